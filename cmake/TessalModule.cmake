@@ -1,0 +1,36 @@
+# One static library per module, its sources found under src/<Dir>.
+function(tessal_module target dir)
+  cmake_parse_arguments(ARG "" "" "DEPS;PCH" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS
+       "${PROJECT_SOURCE_DIR}/src/${dir}/*.cpp" "${PROJECT_SOURCE_DIR}/src/${dir}/*.h")
+  list(FILTER sources INCLUDE REGEX "\\.(cpp|h)$")
+  set(cpp_sources ${sources})
+  list(FILTER cpp_sources INCLUDE REGEX "\\.cpp$")
+  if(NOT cpp_sources)
+    add_library(${target} INTERFACE)
+    target_include_directories(${target} INTERFACE "${PROJECT_SOURCE_DIR}/src")
+    target_link_libraries(${target} INTERFACE ${ARG_DEPS})
+    return()
+  endif()
+  add_library(${target} STATIC ${sources})
+  target_include_directories(${target} PUBLIC "${PROJECT_SOURCE_DIR}/src")
+  target_link_libraries(${target} PUBLIC ${ARG_DEPS})
+  target_compile_definitions(${target} PRIVATE TESSAL_RESOURCE_DIR="${TESSAL_RESOURCE_DIR}")
+  target_precompile_headers(${target} PRIVATE
+    <nlohmann/json.hpp> <string> <string_view> <vector> <optional> <map> <mutex> <functional> ${ARG_PCH})
+endfunction()
+
+# One GoogleTest executable per module, its sources found under tests/<Dir>.
+function(tessal_tests module dir)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/tests/${dir}/*.cpp")
+  if(NOT sources)
+    return()
+  endif()
+  set(target tests_${dir})
+  add_executable(${target} ${sources})
+  target_link_libraries(${target} PRIVATE ${module} tessal_test_support ${ARG_DEPS} GTest::gmock GTest::gtest_main)
+  target_precompile_headers(${target} PRIVATE <gtest/gtest.h> <gmock/gmock.h> <nlohmann/json.hpp> <string> <vector>)
+  gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "TESSAL_TEST_FIXTURES=${PROJECT_SOURCE_DIR}/tests/fixtures;TESSAL_RESOURCE_DIR=${TESSAL_RESOURCE_DIR}")
+endfunction()

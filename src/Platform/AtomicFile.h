@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "Platform/Error.h"
+
+namespace tessal {
+
+class FileError : public Error {
+public:
+    enum class Kind { notFound, tooLarge, notRegularFile, symbolicLink, io };
+    FileError(Kind kind, std::string message) : Error(std::move(message)), kind_(kind) {}
+    Kind kind() const { return kind_; }
+
+private:
+    Kind kind_;
+};
+
+// Whole-file reads and writes for the JSON stores.
+namespace atomic_file {
+
+// Writes `bytes` through a temporary file in the same folder, fsyncs it, renames it
+// over `path` and fsyncs the folder. The folder is created 0700 when missing; the
+// file is 0600. Throws FileError on failure (the old file is then untouched).
+void write(const std::filesystem::path& path, std::string_view bytes);
+
+// Reads a regular file (never through a symbolic link) of at most `maxBytes` bytes,
+// reading at most maxBytes + 1. nullopt when the file does not exist; FileError when
+// it is larger, not a regular file, a link, or unreadable.
+std::optional<std::string> read(const std::filesystem::path& path, std::size_t maxBytes);
+
+}  // namespace atomic_file
+}  // namespace tessal

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <filesystem>
+
+namespace tessal {
+
+// Where the application keeps its files.
+class StoragePaths {
+public:
+    // $XDG_DATA_HOME/TessalAI (default ~/.local/share/TessalAI), created 0700 on demand
+    // and resolved with realpath once, so links above it do not trip no-symlink checks.
+    static std::filesystem::path storageRoot();
+    // $XDG_CONFIG_HOME/TessalAI (default ~/.config/TessalAI).
+    static std::filesystem::path configRoot();
+    // The user's home folder ($HOME, else the password database).
+    static std::filesystem::path homeDirectory();
+
+    // Tests point the roots elsewhere; an empty path restores the default.
+    static void overrideStorageRoot(const std::filesystem::path& root);
+    static void overrideConfigRoot(const std::filesystem::path& root);
+
+    // Creates `folder` and its missing parents with mode 0700.
+    static void createPrivateDirectory(const std::filesystem::path& folder);
+};
+
+}  // namespace tessal

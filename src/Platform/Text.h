@@ -1,0 +1,72 @@
+#pragma once
+
+// Unicode text helpers over ICU. All text is UTF-8; "characters" are extended
+// grapheme clusters; case operations use the root locale.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tessal::text {
+
+bool isValidUtf8(std::string_view bytes);
+// Replaces every invalid sequence with U+FFFD (as a decoder that repairs would).
+std::string sanitizeUtf8(std::string_view bytes);
+
+// Longest prefix of at most `maxBytes` bytes that does not split a scalar.
+// Input is expected to be valid UTF-8; invalid input never yields a partial sequence
+// past a lead byte.
+std::string_view utf8Prefix(std::string_view text, std::size_t maxBytes);
+// Longest suffix of at most `maxBytes` bytes that does not split a scalar.
+std::string_view utf8Suffix(std::string_view text, std::size_t maxBytes);
+
+// Unicode scalars.
+std::vector<char32_t> scalars(std::string_view text);
+std::string fromScalars(const std::vector<char32_t>& scalars);
+std::string fromScalar(char32_t scalar);
+std::size_t scalarCount(std::string_view text);
+
+// UTF-16 code unit count (for Parts that measure in UTF-16).
+std::size_t utf16Length(std::string_view text);
+
+// Extended grapheme clusters.
+std::size_t graphemeCount(std::string_view text);
+// The first `count` grapheme clusters.
+std::string graphemePrefix(std::string_view text, std::size_t count);
+// The last `count` grapheme clusters.
+std::string graphemeSuffix(std::string_view text, std::size_t count);
+std::vector<std::string> graphemes(std::string_view text);
+
+// Trims Unicode white space and newlines (White_Space property) from both ends.
+std::string trimmed(std::string_view text);
+bool isWhitespaceOrEmpty(std::string_view text);
+bool isWhitespace(char32_t scalar);
+bool isControl(char32_t scalar);  // general category Cc
+// True when any scalar is a control character (Cc); `allowNewlinesAndTabs` exempts \n, \r, \t.
+bool containsControlCharacters(std::string_view text, bool allowNewlinesAndTabs = false);
+
+// Root-locale case mapping (never Turkish dotless-i rules).
+std::string lowercased(std::string_view text);
+std::string uppercased(std::string_view text);
+std::string caseFolded(std::string_view text);
+
+// Unicode normalisation form C.
+std::string nfc(std::string_view text);
+
+// Compares like a file manager sorts: case-insensitive, digits by numeric value
+// (ICU collation, root locale, numeric on). Returns <0, 0 or >0.
+int compareNumeric(std::string_view a, std::string_view b);
+
+// Windows-1252 to UTF-8 (for bytes that are not valid UTF-8 where a Part asks for it).
+std::string fromWindows1252(std::string_view bytes);
+
+// Splits on a separator string (empty pieces kept).
+std::vector<std::string> split(std::string_view text, std::string_view separator);
+bool startsWith(std::string_view text, std::string_view prefix);
+bool endsWith(std::string_view text, std::string_view suffix);
+// Replaces every occurrence of `from` (non-empty) with `to`.
+std::string replacingAll(std::string_view text, std::string_view from, std::string_view to);
+
+}  // namespace tessal::text

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json_fwd.hpp>
+
+namespace tessal {
+
+// The application's small settings, kept in one JSON file and safe to use from any
+// thread. A value is any JSON value; the typed accessors read only their own type.
+class UserDefaults {
+public:
+    // Backed by `file` (created on the first write). An unreadable file is left in place
+    // and read as empty; it is replaced on the next write.
+    explicit UserDefaults(std::filesystem::path file);
+    // A store that never touches the disk (tests).
+    static std::shared_ptr<UserDefaults> inMemory();
+    // $XDG_CONFIG_HOME/TessalAI/defaults.json, created once per process.
+    static std::shared_ptr<UserDefaults> standard();
+    // Tests replace the standard store; nullptr restores the default.
+    static void setStandard(std::shared_ptr<UserDefaults> defaults);
+
+    ~UserDefaults();
+
+    std::optional<std::string> stringForKey(std::string_view key) const;
+    std::optional<bool> boolForKey(std::string_view key) const;
+    std::optional<double> numberForKey(std::string_view key) const;
+    // The stored value as compact JSON text, or nullopt.
+    std::optional<std::string> jsonForKey(std::string_view key) const;
+
+    void setString(std::string_view key, std::string_view value);
+    void setBool(std::string_view key, bool value);
+    void setNumber(std::string_view key, double value);
+    void setJson(std::string_view key, std::string_view jsonText);  // throws on invalid JSON
+    void removeObject(std::string_view key);
+
+private:
+    UserDefaults();
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace tessal
