@@ -1,0 +1,105 @@
+#pragma once
+
+// HTTP transport over libcurl. TLS is always verified, redirects are never followed
+// (a 3xx comes back as the response), no cookies, cache or (unless asked) proxy,
+// and verbose output is never enabled. Every transfer stops promptly when the
+// calling task is cancelled (task::currentStopToken()) or its client is destroyed.
+
+#include <chrono>
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "Platform/Error.h"
+
+namespace tessal {
+
+using HttpHeaders = std::vector<std::pair<std::string, std::string>>;
+
+struct HttpRequest {
+    std::string method = "GET";
+    std::string url;
+    HttpHeaders headers;
+    std::string body;
+};
+
+struct HttpResponseHead {
+    int status = 0;
+    HttpHeaders headers;  // names as received
+    // Case-insensitive header lookup (first occurrence).
+    std::optional<std::string> header(std::string_view name) const;
+};
+
+struct HttpResponse : HttpResponseHead {
+    std::string body;
+};
+
+struct HttpSessionConfiguration {
+    // Longest time without any bytes moving before the transfer fails (idle time-out).
+    std::chrono::milliseconds requestTimeout{std::chrono::seconds(60)};
+    // Longest time for the whole transfer.
+    std::chrono::milliseconds resourceTimeout{std::chrono::seconds(3600)};
+    std::chrono::milliseconds connectTimeout{std::chrono::seconds(30)};
+    // Use the environment's proxy settings; off for loopback peers.
+    bool useSystemProxy = false;
+    // Test seams only: "host:port:address" entries and an extra CA bundle file.
+    std::vector<std::string> resolveOverrides;
+    std::optional<std::string> caBundlePath;
+};
+
+class HttpError : public Error {
+public:
+    enum class Kind {
+        invalidURL,        // the URL could not be used
+        connectionFailed,  // could not resolve or connect
+        timedOut,          // idle or total time-out
+        cancelled,         // the task was cancelled or the client released
+        bodyTooLarge,      // more than the caller's byte limit arrived
+        tls,               // certificate or handshake failure
+        transfer,          // any other transport failure
+    };
+    HttpError(Kind kind, std::string detail);
+    Kind kind() const { return kind_; }
+    const std::string& detail() const { return detail_; }
+
+private:
+    Kind kind_;
+    std::string detail_;
+};
+
+class HttpClient {
+public:
+    explicit HttpClient(HttpSessionConfiguration configuration = {});
+    ~HttpClient();  // stops every transfer still running on this client
+    HttpClient(const HttpClient&) = delete;
+    HttpClient& operator=(const HttpClient&) = delete;
+
+    const HttpSessionConfiguration& configuration() const { return configuration_; }
+
+    // Sends the request and collects the body, reading at most maxBodyBytes + 1 bytes;
+    // more fails with bodyTooLarge. Throws HttpError; throws CancellationError when the
+    // calling task is cancelled.
+    HttpResponse send(const HttpRequest& request, std::size_t maxBodyBytes);
+
+    // Streams the body: `onHead` runs once when the status and headers are known;
+    // `onData` runs for every chunk as it arrives and returns false to stop the
+    // transfer early (no error then). Returns the head.
+    HttpResponseHead stream(const HttpRequest& request,
+                            const std::function<void(const HttpResponseHead&)>& onHead,
+                            const std::function<bool(std::string_view)>& onData);
+
+    // Stops every transfer of this client (they fail with `cancelled`).
+    void cancelAll();
+
+private:
+    HttpSessionConfiguration configuration_;
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace tessal
