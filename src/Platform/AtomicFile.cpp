@@ -1,0 +1,105 @@
+#include "Platform/AtomicFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "Platform/StoragePaths.h"
+#include "Platform/Uuid.h"
+
+namespace tessal::atomic_file {
+namespace {
+
+[[noreturn]] void fail(const std::string& what, const std::filesystem::path& path) {
+    throw FileError(FileError::Kind::io, what + " " + path.string() + ": " + std::strerror(errno));
+}
+
+class Descriptor {
+public:
+    explicit Descriptor(int fd) : fd_(fd) {}
+    ~Descriptor() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    int get() const { return fd_; }
+    int release() {
+        int fd = fd_;
+        fd_ = -1;
+        return fd;
+    }
+
+private:
+    int fd_;
+};
+
+}  // namespace
+
+void write(const std::filesystem::path& path, std::string_view bytes) {
+    auto folder = path.parent_path();
+    if (folder.empty()) folder = ".";
+    StoragePaths::createPrivateDirectory(folder);
+    auto temporary = folder / ("." + path.filename().string() + "." + Uuid::random().text() + ".tmp");
+    Descriptor file(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600));
+    if (file.get() < 0) fail("cannot create", temporary);
+    std::size_t written = 0;
+    while (written < bytes.size()) {
+        ssize_t count = ::write(file.get(), bytes.data() + written, bytes.size() - written);
+        if (count < 0) {
+            if (errno == EINTR) continue;
+            int saved = errno;
+            ::unlink(temporary.c_str());
+            errno = saved;
+            fail("cannot write", temporary);
+        }
+        written += static_cast<std::size_t>(count);
+    }
+    if (::fsync(file.get()) != 0 || ::close(file.release()) != 0) {
+        int saved = errno;
+        ::unlink(temporary.c_str());
+        errno = saved;
+        fail("cannot flush", temporary);
+    }
+    if (::rename(temporary.c_str(), path.c_str()) != 0) {
+        int saved = errno;
+        ::unlink(temporary.c_str());
+        errno = saved;
+        fail("cannot replace", path);
+    }
+    Descriptor directory(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (directory.get() >= 0) ::fsync(directory.get());
+}
+
+std::optional<std::string> read(const std::filesystem::path& path, std::size_t maxBytes) {
+    Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+    if (file.get() < 0) {
+        if (errno == ENOENT) return std::nullopt;
+        if (errno == ELOOP) throw FileError(FileError::Kind::symbolicLink, "The file is a symbolic link: " + path.string());
+        fail("cannot open", path);
+    }
+    struct stat info {};
+    if (::fstat(file.get(), &info) != 0) fail("cannot inspect", path);
+    if (!S_ISREG(info.st_mode)) throw FileError(FileError::Kind::notRegularFile, "Not a regular file: " + path.string());
+    std::string out;
+    out.resize(std::min<std::size_t>(maxBytes + 1, 1 << 16));
+    std::size_t total = 0;
+    while (true) {
+        if (total == out.size()) {
+            if (out.size() >= maxBytes + 1) break;
+            out.resize(std::min<std::size_t>(maxBytes + 1, out.size() * 2));
+        }
+        ssize_t count = ::read(file.get(), out.data() + total, out.size() - total);
+        if (count < 0) {
+            if (errno == EINTR) continue;
+            fail("cannot read", path);
+        }
+        if (count == 0) break;
+        total += static_cast<std::size_t>(count);
+    }
+    if (total > maxBytes) throw FileError(FileError::Kind::tooLarge, "The file is too large: " + path.string());
+    out.resize(total);
+    return out;
+}
+
+}  // namespace tessal::atomic_file

@@ -1,0 +1,68 @@
+#pragma once
+
+// Decoding of the image files that travel with messages (PNG, JPEG, WebP) into plain
+// pixels, and PNG encoding. Backed by stb_image / stb_image_write and libwebp.
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "Platform/CodedError.h"
+
+namespace tessal {
+
+enum class ImageFormat { png, jpeg, webp };
+
+// 8-bit RGB pixels, rows top to bottom without padding. Transparent parts of the
+// source are composited on white, as a viewer shows them.
+struct DecodedImage {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> rgb;
+
+    bool operator==(const DecodedImage&) const = default;
+};
+
+class ImageCodecError : public CodedError {
+public:
+    enum class Kind {
+        unsupportedFormat = 1,  // not PNG, JPEG or WebP data
+        malformed = 2,          // the decoder refused the data
+        tooLarge = 3,           // dimensions over the decoding limits
+        encodingFailed = 4,
+    };
+
+    ImageCodecError(Kind kind, std::string detail);
+    Kind kind() const { return kind_; }
+
+private:
+    Kind kind_;
+};
+
+class ImageCodec {
+public:
+    static constexpr const char* errorDomain = "tessal.image-codec";
+
+    // Decoding refuses images whose pixel buffers would be unreasonably large, so a
+    // small compressed file cannot make the process allocate gigabytes.
+    struct Limits {
+        int maximumSide = 32768;
+        std::size_t maximumPixels = 64u * 1024u * 1024u;
+    };
+
+    // The format named by the data's signature, or nullopt.
+    static std::optional<ImageFormat> sniff(std::string_view bytes);
+
+    // Throws ImageCodecError.
+    static DecodedImage decode(std::string_view bytes);
+    static DecodedImage decode(std::string_view bytes, Limits limits);
+
+    // PNG file bytes of the image. Throws ImageCodecError (encodingFailed) for an
+    // image whose buffer does not match its size.
+    static std::string encodePng(const DecodedImage& image);
+};
+
+}  // namespace tessal

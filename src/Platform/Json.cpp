@@ -1,0 +1,361 @@
+#include "Platform/Json.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <limits>
+
+#include <nlohmann/json.hpp>
+
+namespace tessal {
+
+DecodingError::DecodingError(std::string path, std::string reason)
+    : Error(path.empty() ? reason : reason + " (at " + path + ")"), path_(std::move(path)), reason_(std::move(reason)) {}
+
+namespace json {
+namespace {
+
+constexpr char kHex[] = "0123456789abcdef";
+
+void writeString(std::string& out, const std::string& text) {
+    out.push_back('"');
+    for (unsigned char c : text) {
+        switch (c) {
+            case '"': out += "\\\""; break;
+            case '\\': out += "\\\\"; break;
+            case '/': out += "\\/"; break;
+            case '\b': out += "\\b"; break;
+            case '\f': out += "\\f"; break;
+            case '\n': out += "\\n"; break;
+            case '\r': out += "\\r"; break;
+            case '\t': out += "\\t"; break;
+            default:
+                if (c < 0x20) {
+                    out += "\\u00";
+                    out.push_back(kHex[c >> 4]);
+                    out.push_back(kHex[c & 0xF]);
+                } else {
+                    out.push_back(static_cast<char>(c));
+                }
+        }
+    }
+    out.push_back('"');
+}
+
+void writeDouble(std::string& out, double value) {
+    if (!std::isfinite(value)) {
+        out += "null";
+        return;
+    }
+    constexpr double kLimit = 9007199254740992.0 * 1024.0;  // integers written exactly as integers
+    if (std::trunc(value) == value && std::fabs(value) < kLimit) {
+        char buffer[32];
+        auto result = std::to_chars(buffer, buffer + sizeof buffer, static_cast<long long>(value));
+        out.append(buffer, result.ptr);
+        return;
+    }
+    char buffer[64];
+    auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    out.append(buffer, result.ptr);
+}
+
+void write(std::string& out, const Json& value, bool sorted) {
+    switch (value.type()) {
+        case Json::value_t::null:
+        case Json::value_t::discarded:
+            out += "null";
+            return;
+        case Json::value_t::boolean:
+            out += value.get<bool>() ? "true" : "false";
+            return;
+        case Json::value_t::number_integer: {
+            char buffer[32];
+            auto result = std::to_chars(buffer, buffer + sizeof buffer, value.get<std::int64_t>());
+            out.append(buffer, result.ptr);
+            return;
+        }
+        case Json::value_t::number_unsigned: {
+            char buffer[32];
+            auto result = std::to_chars(buffer, buffer + sizeof buffer, value.get<std::uint64_t>());
+            out.append(buffer, result.ptr);
+            return;
+        }
+        case Json::value_t::number_float:
+            writeDouble(out, value.get<double>());
+            return;
+        case Json::value_t::string:
+            writeString(out, value.get_ref<const std::string&>());
+            return;
+        case Json::value_t::array: {
+            out.push_back('[');
+            bool first = true;
+            for (const auto& element : value) {
+                if (!first) out.push_back(',');
+                first = false;
+                write(out, element, sorted);
+            }
+            out.push_back(']');
+            return;
+        }
+        case Json::value_t::object: {
+            out.push_back('{');
+            bool first = true;
+            auto emit = [&](const std::string& key, const Json& member) {
+                if (!first) out.push_back(',');
+                first = false;
+                writeString(out, key);
+                out.push_back(':');
+                write(out, member, sorted);
+            };
+            if (sorted) {
+                std::vector<const std::pair<const std::string, Json>*> members;
+                const auto& object = value.get_ref<const Json::object_t&>();
+                members.reserve(object.size());
+                for (const auto& member : object) members.push_back(&member);
+                std::sort(members.begin(), members.end(),
+                          [](const auto* a, const auto* b) { return a->first < b->first; });
+                for (const auto* member : members) emit(member->first, member->second);
+            } else {
+                for (const auto& member : value.get_ref<const Json::object_t&>()) emit(member.first, member.second);
+            }
+            out.push_back('}');
+            return;
+        }
+        case Json::value_t::binary:
+            out += "null";
+            return;
+    }
+}
+
+std::string typeName(const Json& value) {
+    if (value.is_null()) return "null";
+    if (value.is_boolean()) return "a Boolean";
+    if (value.is_number()) return "a number";
+    if (value.is_string()) return "a string";
+    if (value.is_array()) return "an array";
+    if (value.is_object()) return "an object";
+    return "an unknown value";
+}
+
+[[noreturn]] void typeMismatch(const Json& value, std::string_view expected, std::string_view path) {
+    throw DecodingError(std::string(path), "Expected " + std::string(expected) + " but found " + typeName(value) + ".");
+}
+
+const Json& member(const Json& object, std::string_view key, std::string_view path) {
+    const Json& checked = requireObject(object, path);
+    auto it = checked.find(key);
+    if (it == checked.end() || it->is_null()) {
+        throw DecodingError(childPath(path, key), "The key \"" + std::string(key) + "\" is missing.");
+    }
+    return *it;
+}
+
+}  // namespace
+
+Json parse(std::string_view text) {
+    try {
+        return Json::parse(text.begin(), text.end());
+    } catch (const nlohmann::json::exception& error) {
+        throw DecodingError("", "The data is not valid JSON.");
+    }
+}
+
+std::string writeCompact(const Json& value) {
+    std::string out;
+    write(out, value, false);
+    return out;
+}
+
+std::string writeCompactSorted(const Json& value) {
+    std::string out;
+    write(out, value, true);
+    return out;
+}
+
+std::size_t compactByteCount(const Json& value) { return writeCompact(value).size(); }
+
+bool has(const Json& object, std::string_view key) {
+    if (!object.is_object()) return false;
+    auto it = object.find(key);
+    return it != object.end() && !it->is_null();
+}
+
+const Json& requireObject(const Json& value, std::string_view path) {
+    if (!value.is_object()) typeMismatch(value, "an object", path);
+    return value;
+}
+
+const Json& requireArray(const Json& value, std::string_view path) {
+    if (!value.is_array()) typeMismatch(value, "an array", path);
+    return value;
+}
+
+std::string asString(const Json& value, std::string_view path) {
+    if (!value.is_string()) typeMismatch(value, "a string", path);
+    return value.get<std::string>();
+}
+
+bool asBool(const Json& value, std::string_view path) {
+    if (!value.is_boolean()) typeMismatch(value, "a Boolean", path);
+    return value.get<bool>();
+}
+
+std::int64_t asInt(const Json& value, std::string_view path) {
+    if (value.is_number_unsigned()) {
+        auto number = value.get<std::uint64_t>();
+        if (number > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
+            throw DecodingError(std::string(path), "The number does not fit.");
+        }
+        return static_cast<std::int64_t>(number);
+    }
+    if (value.is_number_integer()) return value.get<std::int64_t>();
+    if (value.is_number_float()) {
+        double number = value.get<double>();
+        if (std::isfinite(number) && std::trunc(number) == number && number >= -9223372036854775808.0 &&
+            number < 9223372036854775808.0) {
+            return static_cast<std::int64_t>(number);
+        }
+        throw DecodingError(std::string(path), "Expected an integer.");
+    }
+    typeMismatch(value, "an integer", path);
+}
+
+double asDouble(const Json& value, std::string_view path) {
+    if (!value.is_number()) typeMismatch(value, "a number", path);
+    return value.get<double>();
+}
+
+const Json& requiredValue(const Json& object, std::string_view key, std::string_view path) {
+    return member(object, key, path);
+}
+
+std::string requiredString(const Json& object, std::string_view key, std::string_view path) {
+    return asString(member(object, key, path), childPath(path, key));
+}
+
+bool requiredBool(const Json& object, std::string_view key, std::string_view path) {
+    return asBool(member(object, key, path), childPath(path, key));
+}
+
+std::int64_t requiredInt(const Json& object, std::string_view key, std::string_view path) {
+    return asInt(member(object, key, path), childPath(path, key));
+}
+
+double requiredDouble(const Json& object, std::string_view key, std::string_view path) {
+    return asDouble(member(object, key, path), childPath(path, key));
+}
+
+const Json* optionalValue(const Json& object, std::string_view key) {
+    if (!object.is_object()) return nullptr;
+    auto it = object.find(key);
+    if (it == object.end() || it->is_null()) return nullptr;
+    return &*it;
+}
+
+std::optional<std::string> optionalString(const Json& object, std::string_view key, std::string_view path) {
+    requireObject(object, path);
+    if (const Json* value = optionalValue(object, key)) return asString(*value, childPath(path, key));
+    return std::nullopt;
+}
+
+std::optional<bool> optionalBool(const Json& object, std::string_view key, std::string_view path) {
+    requireObject(object, path);
+    if (const Json* value = optionalValue(object, key)) return asBool(*value, childPath(path, key));
+    return std::nullopt;
+}
+
+std::optional<std::int64_t> optionalInt(const Json& object, std::string_view key, std::string_view path) {
+    requireObject(object, path);
+    if (const Json* value = optionalValue(object, key)) return asInt(*value, childPath(path, key));
+    return std::nullopt;
+}
+
+std::optional<double> optionalDouble(const Json& object, std::string_view key, std::string_view path) {
+    requireObject(object, path);
+    if (const Json* value = optionalValue(object, key)) return asDouble(*value, childPath(path, key));
+    return std::nullopt;
+}
+
+std::string childPath(std::string_view path, std::string_view key) {
+    if (path.empty()) return std::string(key);
+    std::string result(path);
+    result.push_back('.');
+    result.append(key);
+    return result;
+}
+
+std::string indexPath(std::string_view path, std::size_t index) {
+    return std::string(path) + "[" + std::to_string(index) + "]";
+}
+
+namespace {
+constexpr char kBase64[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+int base64Value(unsigned char c) {
+    if (c >= 'A' && c <= 'Z') return c - 'A';
+    if (c >= 'a' && c <= 'z') return c - 'a' + 26;
+    if (c >= '0' && c <= '9') return c - '0' + 52;
+    if (c == '+') return 62;
+    if (c == '/') return 63;
+    return -1;
+}
+}  // namespace
+
+std::string base64Encode(std::string_view bytes) {
+    std::string out;
+    out.reserve((bytes.size() + 2) / 3 * 4);
+    std::size_t i = 0;
+    for (; i + 2 < bytes.size(); i += 3) {
+        auto n = (static_cast<unsigned char>(bytes[i]) << 16) | (static_cast<unsigned char>(bytes[i + 1]) << 8) |
+                 static_cast<unsigned char>(bytes[i + 2]);
+        out.push_back(kBase64[(n >> 18) & 63]);
+        out.push_back(kBase64[(n >> 12) & 63]);
+        out.push_back(kBase64[(n >> 6) & 63]);
+        out.push_back(kBase64[n & 63]);
+    }
+    std::size_t rest = bytes.size() - i;
+    if (rest == 1) {
+        auto n = static_cast<unsigned char>(bytes[i]) << 16;
+        out.push_back(kBase64[(n >> 18) & 63]);
+        out.push_back(kBase64[(n >> 12) & 63]);
+        out += "==";
+    } else if (rest == 2) {
+        auto n = (static_cast<unsigned char>(bytes[i]) << 16) | (static_cast<unsigned char>(bytes[i + 1]) << 8);
+        out.push_back(kBase64[(n >> 18) & 63]);
+        out.push_back(kBase64[(n >> 12) & 63]);
+        out.push_back(kBase64[(n >> 6) & 63]);
+        out.push_back('=');
+    }
+    return out;
+}
+
+std::optional<std::string> base64Decode(std::string_view text) {
+    if (text.size() % 4 != 0) return std::nullopt;
+    std::string out;
+    out.reserve(text.size() / 4 * 3);
+    for (std::size_t i = 0; i < text.size(); i += 4) {
+        int values[4];
+        int padding = 0;
+        for (int j = 0; j < 4; ++j) {
+            unsigned char c = static_cast<unsigned char>(text[i + j]);
+            if (c == '=') {
+                // Padding only at the very end, and at most two.
+                if (i + 4 != text.size() || j < 2) return std::nullopt;
+                values[j] = 0;
+                ++padding;
+            } else {
+                if (padding > 0) return std::nullopt;
+                values[j] = base64Value(c);
+                if (values[j] < 0) return std::nullopt;
+            }
+        }
+        unsigned n = (values[0] << 18) | (values[1] << 12) | (values[2] << 6) | values[3];
+        out.push_back(static_cast<char>((n >> 16) & 0xFF));
+        if (padding < 2) out.push_back(static_cast<char>((n >> 8) & 0xFF));
+        if (padding < 1) out.push_back(static_cast<char>(n & 0xFF));
+    }
+    return out;
+}
+
+}  // namespace json
+}  // namespace tessal

@@ -1,0 +1,65 @@
+#include "Platform/Locale.h"
+
+#include <cstdlib>
+
+#include <unicode/numberformatter.h>
+
+#include "Platform/Text.h"
+
+namespace tessal::locale {
+namespace {
+
+// "tr_TR.UTF-8@euro" -> "tr_TR"; "" for C and POSIX.
+std::string stripped(std::string_view value) {
+    std::string result(value.substr(0, value.find_first_of(".@")));
+    if (result == "C" || result == "POSIX") return {};
+    return result;
+}
+
+icu::number::LocalizedNumberFormatter formatter(std::string_view localeId, bool grouping, int fractionDigits) {
+    auto settings = icu::number::NumberFormatter::with().grouping(grouping ? UNUM_GROUPING_AUTO : UNUM_GROUPING_OFF);
+    if (fractionDigits >= 0) {
+        settings = settings.precision(icu::number::Precision::fixedFraction(fractionDigits));
+    }
+    return settings.locale(icu::Locale(std::string(localeId).c_str()));
+}
+
+std::string render(const icu::number::LocalizedNumberFormatter& format, double value, bool integral, long long whole) {
+    UErrorCode status = U_ZERO_ERROR;
+    auto formatted = integral ? format.formatInt(whole, status) : format.formatDouble(value, status);
+    std::string out;
+    if (U_FAILURE(status)) return integral ? std::to_string(whole) : std::to_string(value);
+    formatted.toString(status).toUTF8String(out);
+    return out;
+}
+
+}  // namespace
+
+std::vector<std::string> preferredLanguages() {
+    std::vector<std::string> result;
+    if (const char* languages = std::getenv("LANGUAGE"); languages && *languages) {
+        for (const auto& piece : text::split(languages, ":")) {
+            auto value = stripped(piece);
+            if (!value.empty()) result.push_back(value);
+        }
+        if (!result.empty()) return result;
+    }
+    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+        if (const char* value = std::getenv(name); value && *value) {
+            auto language = stripped(value);
+            if (!language.empty()) result.push_back(language);
+            return result;
+        }
+    }
+    return result;
+}
+
+std::string formatInteger(long long value, std::string_view localeId, bool grouping) {
+    return render(formatter(localeId, grouping, -1), 0, true, value);
+}
+
+std::string formatDouble(double value, int fractionDigits, std::string_view localeId, bool grouping) {
+    return render(formatter(localeId, grouping, fractionDigits), value, false, 0);
+}
+
+}  // namespace tessal::locale

@@ -1,0 +1,74 @@
+#include "Platform/StoragePaths.h"
+
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <mutex>
+#include <system_error>
+
+namespace tessal {
+namespace {
+
+std::mutex mutex;
+std::filesystem::path storageOverride;
+std::filesystem::path configOverride;
+std::filesystem::path resolvedStorage;
+
+std::filesystem::path xdg(const char* variable, const char* fallback) {
+    if (const char* value = std::getenv(variable); value && *value == '/') return value;
+    return StoragePaths::homeDirectory() / fallback;
+}
+
+}  // namespace
+
+std::filesystem::path StoragePaths::homeDirectory() {
+    if (const char* home = std::getenv("HOME"); home && *home) return home;
+    if (const passwd* entry = getpwuid(getuid()); entry && entry->pw_dir) return entry->pw_dir;
+    return "/";
+}
+
+void StoragePaths::createPrivateDirectory(const std::filesystem::path& folder) {
+    std::error_code error;
+    if (std::filesystem::is_directory(folder, error)) return;
+    if (folder.has_parent_path() && folder.parent_path() != folder) createPrivateDirectory(folder.parent_path());
+    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
+        throw std::system_error(errno, std::generic_category(), "cannot create " + folder.string());
+    }
+}
+
+std::filesystem::path StoragePaths::storageRoot() {
+    std::lock_guard lock(mutex);
+    if (!storageOverride.empty()) {
+        createPrivateDirectory(storageOverride);
+        return storageOverride;
+    }
+    if (resolvedStorage.empty()) {
+        auto root = xdg("XDG_DATA_HOME", ".local/share") / "TessalAI";
+        createPrivateDirectory(root);
+        std::error_code error;
+        auto canonical = std::filesystem::canonical(root, error);
+        resolvedStorage = error ? root : canonical;
+    }
+    return resolvedStorage;
+}
+
+std::filesystem::path StoragePaths::configRoot() {
+    std::lock_guard lock(mutex);
+    if (!configOverride.empty()) return configOverride;
+    return xdg("XDG_CONFIG_HOME", ".config") / "TessalAI";
+}
+
+void StoragePaths::overrideStorageRoot(const std::filesystem::path& root) {
+    std::lock_guard lock(mutex);
+    storageOverride = root;
+    resolvedStorage.clear();
+}
+
+void StoragePaths::overrideConfigRoot(const std::filesystem::path& root) {
+    std::lock_guard lock(mutex);
+    configOverride = root;
+}
+
+}  // namespace tessal

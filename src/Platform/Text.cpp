@@ -1,0 +1,344 @@
+#include "Platform/Text.h"
+
+#include <memory>
+
+#include <unicode/brkiter.h>
+#include <unicode/coll.h>
+#include <unicode/normalizer2.h>
+#include <unicode/uchar.h>
+#include <unicode/unistr.h>
+#include <unicode/utext.h>
+#include <unicode/utf8.h>
+
+namespace tessal::text {
+namespace {
+
+constexpr char32_t kReplacement = 0xFFFD;
+
+void appendScalar(std::string& out, char32_t c) {
+    if (c < 0x80) {
+        out.push_back(static_cast<char>(c));
+    } else if (c < 0x800) {
+        out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else if (c < 0x10000) {
+        out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else {
+        out.push_back(static_cast<char>(0xF0 | (c >> 18)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    }
+}
+
+// Decodes the scalar at `i`, advancing past it (or past the maximal ill-formed
+// subpart, returning a negative value).
+UChar32 next(std::string_view text, std::size_t& i) {
+    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+    int32_t index = static_cast<int32_t>(i);
+    int32_t length = static_cast<int32_t>(text.size());
+    UChar32 c;
+    U8_NEXT(bytes, index, length, c);
+    i = static_cast<std::size_t>(index);
+    return c;
+}
+
+icu::UnicodeString toUnicode(std::string_view text) {
+    return icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
+}
+
+std::string toUtf8(const icu::UnicodeString& text) {
+    std::string out;
+    text.toUTF8String(out);
+    return out;
+}
+
+icu::BreakIterator& characterIterator() {
+    thread_local std::unique_ptr<icu::BreakIterator> iterator = [] {
+        UErrorCode status = U_ZERO_ERROR;
+        std::unique_ptr<icu::BreakIterator> created(
+            icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+        return created;
+    }();
+    return *iterator;
+}
+
+// Byte offsets of every grapheme boundary, including 0 and the end.
+std::vector<std::size_t> graphemeBoundaries(std::string_view text) {
+    std::vector<std::size_t> boundaries;
+    if (text.empty()) {
+        boundaries.push_back(0);
+        return boundaries;
+    }
+    // UText over UTF-8 reports native (byte) indexes.
+    UErrorCode status = U_ZERO_ERROR;
+    UText* utext = utext_openUTF8(nullptr, text.data(), static_cast<int64_t>(text.size()), &status);
+    auto& iterator = characterIterator();
+    iterator.setText(utext, status);
+    if (U_FAILURE(status)) {
+        utext_close(utext);
+        for (std::size_t i = 0; i <= text.size(); ++i) boundaries.push_back(i);
+        return boundaries;
+    }
+    for (int32_t position = iterator.first(); position != icu::BreakIterator::DONE; position = iterator.next()) {
+        boundaries.push_back(static_cast<std::size_t>(position));
+    }
+    // Detach before closing the UText the iterator refers to.
+    iterator.setText(icu::UnicodeString());
+    utext_close(utext);
+    return boundaries;
+}
+
+}  // namespace
+
+bool isValidUtf8(std::string_view bytes) {
+    std::size_t i = 0;
+    while (i < bytes.size()) {
+        if (static_cast<unsigned char>(bytes[i]) < 0x80) {
+            ++i;
+            continue;
+        }
+        if (next(bytes, i) < 0) return false;
+    }
+    return true;
+}
+
+std::string sanitizeUtf8(std::string_view bytes) {
+    if (isValidUtf8(bytes)) return std::string(bytes);
+    std::string out;
+    out.reserve(bytes.size() + 8);
+    std::size_t i = 0;
+    while (i < bytes.size()) {
+        UChar32 c = next(bytes, i);
+        appendScalar(out, c < 0 ? kReplacement : static_cast<char32_t>(c));
+    }
+    return out;
+}
+
+std::string_view utf8Prefix(std::string_view text, std::size_t maxBytes) {
+    if (text.size() <= maxBytes) return text;
+    std::size_t cut = maxBytes;
+    // Step back over continuation bytes so the cut falls on a scalar start.
+    std::size_t steps = 0;
+    while (cut > 0 && steps < 3 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) {
+        --cut;
+        ++steps;
+    }
+    if ((static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) return text.substr(0, maxBytes);
+    return text.substr(0, cut);
+}
+
+std::string_view utf8Suffix(std::string_view text, std::size_t maxBytes) {
+    if (text.size() <= maxBytes) return text;
+    std::size_t start = text.size() - maxBytes;
+    std::size_t steps = 0;
+    while (start < text.size() && steps < 3 && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80) {
+        ++start;
+        ++steps;
+    }
+    return text.substr(start);
+}
+
+std::vector<char32_t> scalars(std::string_view text) {
+    std::vector<char32_t> out;
+    out.reserve(text.size());
+    std::size_t i = 0;
+    while (i < text.size()) {
+        UChar32 c = next(text, i);
+        out.push_back(c < 0 ? kReplacement : static_cast<char32_t>(c));
+    }
+    return out;
+}
+
+std::string fromScalars(const std::vector<char32_t>& values) {
+    std::string out;
+    out.reserve(values.size());
+    for (char32_t c : values) appendScalar(out, c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF) ? kReplacement : c);
+    return out;
+}
+
+std::string fromScalar(char32_t scalar) { return fromScalars({scalar}); }
+
+std::size_t scalarCount(std::string_view text) {
+    std::size_t count = 0;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        next(text, i);
+        ++count;
+    }
+    return count;
+}
+
+std::size_t utf16Length(std::string_view text) {
+    std::size_t count = 0;
+    for (char32_t c : scalars(text)) count += c >= 0x10000 ? 2 : 1;
+    return count;
+}
+
+std::size_t graphemeCount(std::string_view text) {
+    if (text.empty()) return 0;
+    return graphemeBoundaries(text).size() - 1;
+}
+
+std::string graphemePrefix(std::string_view text, std::size_t count) {
+    auto boundaries = graphemeBoundaries(text);
+    if (count + 1 >= boundaries.size()) return std::string(text);
+    return std::string(text.substr(0, boundaries[count]));
+}
+
+std::string graphemeSuffix(std::string_view text, std::size_t count) {
+    auto boundaries = graphemeBoundaries(text);
+    if (count + 1 >= boundaries.size()) return std::string(text);
+    return std::string(text.substr(boundaries[boundaries.size() - 1 - count]));
+}
+
+std::vector<std::string> graphemes(std::string_view text) {
+    std::vector<std::string> out;
+    auto boundaries = graphemeBoundaries(text);
+    for (std::size_t i = 0; i + 1 < boundaries.size(); ++i) {
+        out.emplace_back(text.substr(boundaries[i], boundaries[i + 1] - boundaries[i]));
+    }
+    return out;
+}
+
+bool isWhitespace(char32_t scalar) { return u_isUWhiteSpace(static_cast<UChar32>(scalar)); }
+
+bool isControl(char32_t scalar) { return u_charType(static_cast<UChar32>(scalar)) == U_CONTROL_CHAR; }
+
+std::string trimmed(std::string_view text) {
+    std::size_t begin = 0;
+    std::size_t end = text.size();
+    while (begin < end) {
+        std::size_t i = begin;
+        UChar32 c = next(text, i);
+        if (c < 0 || !isWhitespace(static_cast<char32_t>(c))) break;
+        begin = i;
+    }
+    while (end > begin) {
+        // Find the start of the last scalar.
+        std::size_t start = end - 1;
+        while (start > begin && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80 && end - start < 4) --start;
+        std::size_t i = start;
+        UChar32 c = next(text.substr(0, end), i);
+        if (c < 0 || i != end || !isWhitespace(static_cast<char32_t>(c))) break;
+        end = start;
+    }
+    return std::string(text.substr(begin, end - begin));
+}
+
+bool isWhitespaceOrEmpty(std::string_view text) { return trimmed(text).empty(); }
+
+bool containsControlCharacters(std::string_view text, bool allowNewlinesAndTabs) {
+    for (char32_t c : scalars(text)) {
+        if (allowNewlinesAndTabs && (c == '\n' || c == '\r' || c == '\t')) continue;
+        if (isControl(c)) return true;
+    }
+    return false;
+}
+
+std::string lowercased(std::string_view text) {
+    auto value = toUnicode(text);
+    value.toLower(icu::Locale::getRoot());
+    return toUtf8(value);
+}
+
+std::string uppercased(std::string_view text) {
+    auto value = toUnicode(text);
+    value.toUpper(icu::Locale::getRoot());
+    return toUtf8(value);
+}
+
+std::string caseFolded(std::string_view text) {
+    auto value = toUnicode(text);
+    value.foldCase();
+    return toUtf8(value);
+}
+
+std::string nfc(std::string_view text) {
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::Normalizer2* normalizer = icu::Normalizer2::getNFCInstance(status);
+    if (U_FAILURE(status)) return std::string(text);
+    auto value = toUnicode(text);
+    auto result = normalizer->normalize(value, status);
+    if (U_FAILURE(status)) return std::string(text);
+    return toUtf8(result);
+}
+
+int compareNumeric(std::string_view a, std::string_view b) {
+    thread_local std::unique_ptr<icu::Collator> collator = [] {
+        UErrorCode status = U_ZERO_ERROR;
+        std::unique_ptr<icu::Collator> created(icu::Collator::createInstance(icu::Locale::getRoot(), status));
+        if (created) {
+            created->setAttribute(UCOL_NUMERIC_COLLATION, UCOL_ON, status);
+            created->setStrength(icu::Collator::SECONDARY);
+        }
+        return created;
+    }();
+    if (!collator) return a.compare(b);
+    UErrorCode status = U_ZERO_ERROR;
+    auto result = collator->compareUTF8(icu::StringPiece(a.data(), static_cast<int32_t>(a.size())),
+                                        icu::StringPiece(b.data(), static_cast<int32_t>(b.size())), status);
+    if (U_FAILURE(status)) return a.compare(b);
+    return result == UCOL_LESS ? -1 : (result == UCOL_GREATER ? 1 : 0);
+}
+
+std::string fromWindows1252(std::string_view bytes) {
+    static constexpr char16_t kHigh[32] = {
+        0x20AC, 0xFFFD, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+        0x2039, 0x0152, 0xFFFD, 0x017D, 0xFFFD, 0xFFFD, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+        0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0xFFFD, 0x017E, 0x0178};
+    std::string out;
+    out.reserve(bytes.size());
+    for (unsigned char c : bytes) {
+        if (c >= 0x80 && c < 0xA0) {
+            appendScalar(out, kHigh[c - 0x80]);
+        } else {
+            appendScalar(out, c);
+        }
+    }
+    return out;
+}
+
+std::vector<std::string> split(std::string_view text, std::string_view separator) {
+    std::vector<std::string> out;
+    if (separator.empty()) {
+        out.emplace_back(text);
+        return out;
+    }
+    std::size_t start = 0;
+    while (true) {
+        std::size_t found = text.find(separator, start);
+        if (found == std::string_view::npos) {
+            out.emplace_back(text.substr(start));
+            return out;
+        }
+        out.emplace_back(text.substr(start, found - start));
+        start = found + separator.size();
+    }
+}
+
+bool startsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
+
+bool endsWith(std::string_view text, std::string_view suffix) {
+    return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
+}
+
+std::string replacingAll(std::string_view text, std::string_view from, std::string_view to) {
+    if (from.empty()) return std::string(text);
+    std::string out;
+    std::size_t start = 0;
+    while (true) {
+        std::size_t found = text.find(from, start);
+        if (found == std::string_view::npos) {
+            out.append(text.substr(start));
+            return out;
+        }
+        out.append(text.substr(start, found - start));
+        out.append(to);
+        start = found + from.size();
+    }
+}
+
+}  // namespace tessal::text
