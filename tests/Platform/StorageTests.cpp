@@ -1,0 +1,164 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cstdlib>
+
+#include "Platform/AtomicFile.h"
+#include "Platform/Json.h"
+#include "Platform/Locale.h"
+#include "Platform/ResourceBundle.h"
+#include "Platform/StoragePaths.h"
+#include "Platform/UserDefaults.h"
+#include "support/TestSupport.h"
+
+using namespace tessal;
+
+namespace {
+
+mode_t modeOf(const std::filesystem::path& path) {
+    struct stat info {};
+    ::lstat(path.c_str(), &info);
+    return info.st_mode & 0777;
+}
+
+}  // namespace
+
+TEST(AtomicFile, WritesPrivateFileInPrivateFolder) {
+    test::TemporaryDirectory directory;
+    auto file = directory / "nested/store.json";
+    atomic_file::write(file, "{\"a\":1}");
+    EXPECT_EQ(test::readFile(file), "{\"a\":1}");
+    EXPECT_EQ(modeOf(file), 0600u);
+    EXPECT_EQ(modeOf(file.parent_path()), 0700u);
+    atomic_file::write(file, "second");
+    EXPECT_EQ(test::readFile(file), "second");
+    // No temporary files are left behind.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(file.parent_path()), {}), 1);
+}
+
+TEST(AtomicFile, ReadEnforcesTheCapWhileReading) {
+    test::TemporaryDirectory directory;
+    auto file = directory / "data";
+    test::writeFile(file, std::string(100, 'x'));
+    EXPECT_EQ(atomic_file::read(file, 100)->size(), 100u);
+    try {
+        atomic_file::read(file, 99);
+        FAIL();
+    } catch (const FileError& error) {
+        EXPECT_EQ(error.kind(), FileError::Kind::tooLarge);
+    }
+    EXPECT_EQ(atomic_file::read(directory / "missing", 10), std::nullopt);
+}
+
+TEST(AtomicFile, RefusesLinksAndFolders) {
+    test::TemporaryDirectory directory;
+    test::writeFile(directory / "target", "secret");
+    std::filesystem::create_symlink(directory / "target", directory / "link");
+    try {
+        atomic_file::read(directory / "link", 100);
+        FAIL();
+    } catch (const FileError& error) {
+        EXPECT_EQ(error.kind(), FileError::Kind::symbolicLink);
+    }
+    try {
+        atomic_file::read(directory.path(), 100);
+        FAIL();
+    } catch (const FileError& error) {
+        EXPECT_EQ(error.kind(), FileError::Kind::notRegularFile);
+    }
+}
+
+TEST(UserDefaults, PersistsTypedValues) {
+    test::TemporaryDirectory directory;
+    auto file = directory / "defaults.json";
+    {
+        UserDefaults defaults(file);
+        defaults.setString("TessalLanguage", "tr");
+        defaults.setBool("flag", true);
+        defaults.setNumber("count", 3);
+        defaults.setJson("list", "[\"a\",\"b\"]");
+    }
+    UserDefaults reopened(file);
+    EXPECT_EQ(reopened.stringForKey("TessalLanguage"), "tr");
+    EXPECT_EQ(reopened.boolForKey("flag"), true);
+    EXPECT_EQ(reopened.numberForKey("count"), 3.0);
+    EXPECT_EQ(reopened.jsonForKey("list"), "[\"a\",\"b\"]");
+    EXPECT_EQ(reopened.stringForKey("flag"), std::nullopt);  // wrong type reads as absent
+    reopened.removeObject("TessalLanguage");
+    EXPECT_EQ(UserDefaults(file).stringForKey("TessalLanguage"), std::nullopt);
+    EXPECT_THROW(reopened.setJson("bad", "{"), DecodingError);
+}
+
+TEST(UserDefaults, UnreadableFileIsKeptAside) {
+    test::TemporaryDirectory directory;
+    auto file = directory / "defaults.json";
+    test::writeFile(file, "not json");
+    UserDefaults defaults(file);
+    EXPECT_EQ(defaults.stringForKey("anything"), std::nullopt);
+    defaults.setString("key", "value");
+    EXPECT_EQ(test::readFile(directory / "defaults.json.unreadable"), "not json");
+    EXPECT_EQ(UserDefaults(file).stringForKey("key"), "value");
+}
+
+TEST(StoragePaths, OverrideIsCreatedPrivate) {
+    test::TemporaryDirectory directory;
+    StoragePaths::overrideStorageRoot(directory / "root");
+    EXPECT_EQ(StoragePaths::storageRoot(), directory / "root");
+    EXPECT_EQ(modeOf(directory / "root"), 0700u);
+    StoragePaths::overrideStorageRoot({});
+}
+
+TEST(ResourceBundle, FindsLanguageFoldersAndTables) {
+    test::TemporaryDirectory directory;
+    auto root = directory / "Sample.bundle";
+    test::writeFile(root / "Localizable.json", R"({"base":"Base text"})");
+    test::writeFile(root / "tr.lproj/Localizable.json", R"({"greeting":"Merhaba","number":3})");
+    auto bundle = ResourceBundle::open(root);
+    ASSERT_TRUE(bundle);
+    EXPECT_EQ(bundle->localizedString("base"), "Base text");
+    EXPECT_EQ(bundle->localizedString("missing"), "missing");
+    auto path = bundle->pathForResource("tr", "lproj");
+    ASSERT_TRUE(path);
+    auto turkish = ResourceBundle::open(*path);
+    EXPECT_EQ(turkish->localizedString("greeting"), "Merhaba");
+    EXPECT_EQ(turkish->localizedString("number"), "number");  // only texts count
+    EXPECT_FALSE(bundle->pathForResource("uk", "lproj"));
+    EXPECT_FALSE(ResourceBundle::open(directory / "absent.bundle"));
+}
+
+TEST(Locale, PreferredLanguagesFromTheEnvironment) {
+    struct Case {
+        const char* language;
+        const char* lcAll;
+        const char* lang;
+        std::vector<std::string> expected;
+    };
+    const std::vector<Case> cases = {
+        {"tr_TR.UTF-8:en_US", nullptr, "uk_UA.UTF-8", {"tr_TR", "en_US"}},
+        {nullptr, "C", "tr_TR.UTF-8", {}},
+        {nullptr, nullptr, "uk_UA.UTF-8@euro", {"uk_UA"}},
+        {"", nullptr, "POSIX", {}},
+    };
+    for (const auto& c : cases) {
+        auto set = [](const char* name, const char* value) {
+            if (value) setenv(name, value, 1); else unsetenv(name);
+        };
+        set("LANGUAGE", c.language);
+        set("LC_ALL", c.lcAll);
+        unsetenv("LC_MESSAGES");
+        set("LANG", c.lang);
+        EXPECT_EQ(locale::preferredLanguages(), c.expected);
+    }
+    unsetenv("LANGUAGE");
+    unsetenv("LC_ALL");
+    unsetenv("LANG");
+}
+
+TEST(Locale, FormatsNumbersForTheLocale) {
+    EXPECT_EQ(locale::formatInteger(3000, "en", true), "3,000");
+    EXPECT_EQ(locale::formatInteger(3000, "tr", true), "3.000");
+    EXPECT_EQ(locale::formatInteger(3000, "en", false), "3000");
+    EXPECT_EQ(locale::formatDouble(2.5, 1, "tr"), "2,5");
+    EXPECT_EQ(locale::formatDouble(2.5, 1, "en"), "2.5");
+}

@@ -1,0 +1,84 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+#include "Platform/Channel.h"
+#include "Platform/Error.h"
+#include "Platform/Clock.h"
+#include "Platform/Task.h"
+
+using namespace tessal;
+using namespace std::chrono_literals;
+
+TEST(Task, CancellationWakesASleepingTask) {
+    std::atomic<bool> cancelled{false};
+    Task task([&] {
+        try {
+            task::sleepFor(1h);
+        } catch (const CancellationError&) {
+            cancelled = true;
+        }
+    });
+    task.cancel();
+    task.join();
+    EXPECT_TRUE(cancelled);
+}
+
+TEST(Task, CurrentTokenIsTheTasksOwn) {
+    std::atomic<bool> sawStop{false};
+    std::atomic<bool> started{false};
+    Task task([&] {
+        started = true;
+        while (!task::isCancelled()) std::this_thread::yield();
+        sawStop = true;
+        task::checkCancellation();
+    });
+    while (!started) std::this_thread::yield();
+    task.cancel();
+    task.join();
+    EXPECT_TRUE(sawStop);
+    EXPECT_FALSE(task::isCancelled());  // this thread is not a task
+}
+
+TEST(Task, WithStopTokenScopesTheToken) {
+    std::stop_source source;
+    source.request_stop();
+    task::withStopToken(source.get_token(), [] { EXPECT_THROW(task::checkCancellation(), CancellationError); });
+    EXPECT_NO_THROW(task::checkCancellation());
+}
+
+TEST(ManualClock, SleepersWakeOnlyWhenTimeIsAdvanced) {
+    ManualClock clock(Date::fromReferenceSeconds(100));
+    std::atomic<bool> woke{false};
+    std::jthread sleeper([&](std::stop_token stop) { woke = clock.sleepFor(10s, stop); });
+    while (clock.sleepers() == 0) std::this_thread::yield();
+    clock.advance(5s);
+    EXPECT_FALSE(woke);
+    clock.advance(5s);
+    sleeper.join();
+    EXPECT_TRUE(woke);
+    EXPECT_DOUBLE_EQ(clock.now().referenceSeconds(), 110);
+}
+
+TEST(ManualClock, StopEndsASleepEarly) {
+    ManualClock clock;
+    bool result = true;
+    std::jthread sleeper([&](std::stop_token stop) { result = clock.sleepFor(1h, stop); });
+    while (clock.sleepers() == 0) std::this_thread::yield();
+    sleeper.request_stop();
+    sleeper.join();
+    EXPECT_FALSE(result);
+}
+
+TEST(Channel, DeliversInOrderThenEndsWhenClosed) {
+    Channel<int> channel;
+    std::jthread producer([&] {
+        for (int i = 0; i < 3; ++i) channel.send(i);
+        channel.close();
+    });
+    std::vector<int> received;
+    while (auto value = channel.receive()) received.push_back(*value);
+    EXPECT_EQ(received, (std::vector<int>{0, 1, 2}));
+    EXPECT_FALSE(channel.send(4));
+}

@@ -1,0 +1,71 @@
+#include <gtest/gtest.h>
+
+#include "Platform/Text.h"
+
+using namespace tessal;
+
+TEST(Utf8, ValidationAndRepair) {
+    EXPECT_TRUE(text::isValidUtf8("héllo 👋"));
+    EXPECT_FALSE(text::isValidUtf8("a\xff"));
+    EXPECT_FALSE(text::isValidUtf8("\xc0\xaf"));      // overlong
+    EXPECT_FALSE(text::isValidUtf8("\xed\xa0\x80"));  // surrogate
+    EXPECT_FALSE(text::isValidUtf8("\xe2\x82"));      // truncated
+    EXPECT_EQ(text::sanitizeUtf8("a\xff" "b"), "a\xEF\xBF\xBD" "b");
+    EXPECT_EQ(text::sanitizeUtf8("ok"), "ok");
+}
+
+TEST(Utf8, PrefixAndSuffixNeverSplitAScalar) {
+    const std::string word = "h\xc3\xa9llo";  // héllo
+    EXPECT_EQ(text::utf8Prefix(word, 2), "h");
+    EXPECT_EQ(text::utf8Prefix(word, 3), "h\xc3\xa9");
+    EXPECT_EQ(text::utf8Suffix(word, 4), "llo");
+    EXPECT_EQ(text::utf8Suffix(word, 5), "\xc3\xa9llo");
+    EXPECT_EQ(text::utf8Prefix(word, 100), word);
+    EXPECT_EQ(text::utf8Prefix("\xf0\x9f\x91\x8b", 3), "");
+}
+
+TEST(Graphemes, CountsUserPerceivedCharacters) {
+    const std::string family = "\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7";
+    const std::string text = "e\xCC\x81" + family + "x";  // e + combining acute, family emoji, x
+    EXPECT_EQ(text::graphemeCount(text), 3u);
+    EXPECT_EQ(text::graphemePrefix(text, 1), "e\xCC\x81");
+    EXPECT_EQ(text::graphemeSuffix(text, 2), family + "x");
+    EXPECT_EQ(text::graphemes(text).size(), 3u);
+    EXPECT_EQ(text::graphemeCount(""), 0u);
+    EXPECT_EQ(text::graphemePrefix("abc", 10), "abc");
+}
+
+TEST(TextCase, RootLocaleIgnoresTurkishRules) {
+    EXPECT_EQ(text::lowercased("TITLE İ"), "title i\xCC\x87");
+    EXPECT_EQ(text::lowercased("I"), "i");
+    EXPECT_EQ(text::uppercased("straße"), "STRASSE");
+}
+
+TEST(TextTrim, TrimsUnicodeWhitespace) {
+    EXPECT_EQ(text::trimmed("\u00A0 \t hello world \n\u2003"), "hello world");
+    EXPECT_EQ(text::trimmed("   "), "");
+    EXPECT_TRUE(text::isWhitespaceOrEmpty("\n\t "));
+    EXPECT_FALSE(text::isWhitespaceOrEmpty(" a "));
+}
+
+TEST(TextNormalization, NfcComposes) { EXPECT_EQ(text::nfc("e\xCC\x81"), "\xC3\xA9"); }
+
+TEST(TextCompare, NumericOrderLikeAFileManager) {
+    EXPECT_LT(text::compareNumeric("file2", "file10"), 0);
+    EXPECT_EQ(text::compareNumeric("File", "file"), 0);
+    EXPECT_GT(text::compareNumeric("b", "A"), 0);
+}
+
+TEST(TextControl, DetectsControlCharacters) {
+    EXPECT_TRUE(text::containsControlCharacters("a\x01"));
+    EXPECT_TRUE(text::containsControlCharacters("a\nb"));
+    EXPECT_FALSE(text::containsControlCharacters("a\nb", true));
+    EXPECT_FALSE(text::containsControlCharacters("plain"));
+}
+
+TEST(TextMisc, Windows1252AndSplitting) {
+    EXPECT_EQ(text::fromWindows1252("\x80 caf\xe9"), "€ café");
+    EXPECT_EQ(text::split("a::b:", ":"), (std::vector<std::string>{"a", "", "b", ""}));
+    EXPECT_EQ(text::replacingAll("aXbXc", "X", "--"), "a--b--c");
+    EXPECT_EQ(text::utf16Length("a\xF0\x9F\x91\x8B"), 3u);
+}
