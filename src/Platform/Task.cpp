@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "Platform/Error.h"
+#include "Platform/Log.h"
 
 namespace tessal {
 namespace {
@@ -19,6 +20,10 @@ Task::Task(std::function<void()> work)
               work();
           } catch (const CancellationError&) {
               // A cancelled task simply ends.
+          } catch (const std::exception& error) {
+              // Work reports its own failures; anything escaping is a bug worth a log line,
+              // not a reason to take the whole application down.
+              log::error("task", error.what());
           }
       }) {}
 
