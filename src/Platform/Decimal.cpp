@@ -182,11 +182,14 @@ struct DecimalAccess {
         while (!mantissa.fitsBelow(kLimit)) {
             dropDigit();
         }
-        while (exponent < Decimal::minimumExponent && !mantissa.isZero()) {
+        while (exponent < Decimal::minimumExponent) {
+            if (mantissa.isZero()) {
+                // Everything was dropped and the digit below the last place is a zero.
+                lastDropped = 0;
+                exponent = Decimal::minimumExponent;
+                break;
+            }
             dropDigit();
-        }
-        if (exponent < Decimal::minimumExponent) {
-            exponent = Decimal::minimumExponent;  // everything was dropped
         }
         if (dropped && lastDropped >= 5) {
             mantissa.add(Wide::from(1));

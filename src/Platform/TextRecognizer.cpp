@@ -1,5 +1,7 @@
 #include "Platform/TextRecognizer.h"
 
+#include <dlfcn.h>
+
 #include <filesystem>
 #include <stop_token>
 
@@ -9,6 +11,7 @@
 
 #include "Platform/ImageCodec.h"
 #include "Platform/Task.h"
+#include "Platform/Text.h"
 
 namespace tessal {
 namespace {
@@ -24,6 +27,16 @@ std::string kindText(TextRecognitionError::Kind kind) {
 
 bool cancelRequested(void* context, int /*words*/) {
     return static_cast<const std::stop_token*>(context)->stop_requested();
+}
+
+// tesseract parallelises with OpenMP and asks for fixed thread counts, which on a busy
+// machine makes recognition many times slower than one thread. Dynamic adjustment lets
+// the runtime fit the threads to the load. The setting belongs to the calling thread,
+// so it is made before every use.
+void adjustOpenMPThreadsToLoad() {
+    using SetDynamic = void (*)(int);
+    static const auto setDynamic = reinterpret_cast<SetDynamic>(dlsym(RTLD_DEFAULT, "omp_set_dynamic"));
+    if (setDynamic != nullptr) setDynamic(1);
 }
 
 std::string withoutTrailingLineBreaks(std::string text) {
@@ -66,6 +79,8 @@ std::vector<std::string> TextRecognizer::recognizeLines(std::string_view encoded
 
     // The engine keeps per-image state, so one image is read at a time.
     std::lock_guard lock(mutex_);
+    task::checkCancellation();
+    adjustOpenMPThreadsToLoad();
     if (!engine_) {
         std::string languages;
         for (const auto& language : options_.languages) {
@@ -89,10 +104,10 @@ std::vector<std::string> TextRecognizer::recognizeLines(std::string_view encoded
     api.SetImage(image.rgb.data(), image.width, image.height, 3, image.width * 3);
     api.SetSourceResolution(96);
 
-    const std::stop_token token = task::currentStopToken();
+    std::stop_token token = task::currentStopToken();
     tesseract::ETEXT_DESC monitor;
     monitor.cancel = &cancelRequested;
-    monitor.cancel_this = const_cast<std::stop_token*>(&token);
+    monitor.cancel_this = &token;
     const int status = api.Recognize(&monitor);
     if (token.stop_requested()) {
         api.Clear();
@@ -109,7 +124,7 @@ std::vector<std::string> TextRecognizer::recognizeLines(std::string_view encoded
         do {
             std::unique_ptr<char[]> text(iterator->GetUTF8Text(tesseract::RIL_TEXTLINE));
             if (text) {
-                std::string line = withoutTrailingLineBreaks(text.get());
+                std::string line = withoutTrailingLineBreaks(text::sanitizeUtf8(text.get()));
                 if (!line.empty()) {
                     lines.push_back(std::move(line));
                 }

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json_fwd.hpp>
+
+namespace tessal {
+
+// A model that a connection offers. Its identity is its name.
+struct LocalModel {
+    std::string name;
+    std::int64_t size = 0;  // bytes; 0 when not reported
+    std::optional<std::string> parameterSize;
+    std::optional<std::string> quantization;
+    std::optional<std::vector<std::string>> capabilities;
+
+    const std::string& id() const { return name; }
+    bool operator==(const LocalModel&) const = default;
+};
+
+// JSON: "name", "size" required; "parameterSize", "quantization", "capabilities"
+// written only when present (an empty capability list is written as []).
+void to_json(nlohmann::ordered_json& json, const LocalModel& model);
+void from_json(const nlohmann::ordered_json& json, LocalModel& model);
+LocalModel decodeLocalModel(const nlohmann::ordered_json& json, std::string_view path = {});
+
+}  // namespace tessal

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <string>
+#include <utility>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include "Platform/Json.h"
+#include "Platform/Uuid.h"
+
+namespace tessal {
+
+// Who a sub-agent (a parallel helper task) is.
+struct TessalSubagentIdentity {
+    Uuid id;
+    std::string name;
+    std::string prompt;
+    std::string model;
+
+    TessalSubagentIdentity() = default;
+    TessalSubagentIdentity(Uuid id, std::string name, std::string prompt, std::string model)
+        : id(id), name(std::move(name)), prompt(std::move(prompt)), model(std::move(model)) {}
+
+    // {"id","name","prompt","model"}, all required when read.
+    Json toJson() const;
+    static TessalSubagentIdentity fromJson(const Json& json);
+
+    bool operator==(const TessalSubagentIdentity&) const = default;
+};
+
+void to_json(Json& json, const TessalSubagentIdentity& identity);
+void from_json(const Json& json, TessalSubagentIdentity& identity);
+
+}  // namespace tessal

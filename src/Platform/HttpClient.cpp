@@ -1,0 +1,386 @@
+#include "Platform/HttpClient.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <set>
+#include <stop_token>
+
+#include "Platform/Task.h"
+
+namespace tessal {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+void initializeCurl() {
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+bool equalsIgnoringCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t index = 0; index < a.size(); ++index) {
+        char x = a[index];
+        char y = b[index];
+        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
+        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
+        if (x != y) return false;
+    }
+    return true;
+}
+
+std::string_view trimmedSpaces(std::string_view text) {
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r' || text.back() == '\n')) {
+        text.remove_suffix(1);
+    }
+    return text;
+}
+
+HttpError::Kind kindOf(CURLcode code) {
+    switch (code) {
+        case CURLE_UNSUPPORTED_PROTOCOL:
+        case CURLE_URL_MALFORMAT:
+            return HttpError::Kind::invalidURL;
+        case CURLE_COULDNT_RESOLVE_PROXY:
+        case CURLE_COULDNT_RESOLVE_HOST:
+        case CURLE_COULDNT_CONNECT:
+            return HttpError::Kind::connectionFailed;
+        case CURLE_OPERATION_TIMEDOUT:
+            return HttpError::Kind::timedOut;
+        case CURLE_SSL_CONNECT_ERROR:
+        case CURLE_PEER_FAILED_VERIFICATION:
+        case CURLE_SSL_ENGINE_NOTFOUND:
+        case CURLE_SSL_ENGINE_SETFAILED:
+        case CURLE_SSL_CERTPROBLEM:
+        case CURLE_SSL_CIPHER:
+        case CURLE_SSL_ENGINE_INITFAILED:
+        case CURLE_SSL_CACERT_BADFILE:
+        case CURLE_SSL_SHUTDOWN_FAILED:
+        case CURLE_SSL_CRL_BADFILE:
+        case CURLE_SSL_ISSUER_ERROR:
+        case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
+        case CURLE_SSL_INVALIDCERTSTATUS:
+        case CURLE_SSL_CLIENTCERT:
+            return HttpError::Kind::tls;
+        default:
+            return HttpError::Kind::transfer;
+    }
+}
+
+}  // namespace
+
+HttpError::HttpError(Kind kind, std::string detail) : Error(detail), kind_(kind), detail_(std::move(detail)) {}
+
+std::optional<std::string> HttpResponseHead::header(std::string_view name) const {
+    for (const auto& [key, value] : headers) {
+        if (equalsIgnoringCase(key, name)) return value;
+    }
+    return std::nullopt;
+}
+
+// One transfer on its own multi handle, so that a wake-up (cancellation) interrupts
+// its wait at once.
+struct Transfer {
+    CURLM* multi = nullptr;
+    std::atomic<bool> clientCancelled{false};
+    std::atomic<bool> taskCancelled{false};
+
+    void wake() {
+        if (multi) curl_multi_wakeup(multi);
+    }
+};
+
+struct HttpClient::Impl {
+    std::mutex mutex;
+    std::condition_variable idle;
+    std::set<Transfer*> active;
+    bool released = false;
+
+    void add(Transfer* transfer) {
+        std::lock_guard lock(mutex);
+        if (released) transfer->clientCancelled = true;
+        active.insert(transfer);
+    }
+    void remove(Transfer* transfer) {
+        std::lock_guard lock(mutex);
+        active.erase(transfer);
+        if (active.empty()) idle.notify_all();
+    }
+    void cancelAll() {
+        std::lock_guard lock(mutex);
+        for (Transfer* transfer : active) {
+            transfer->clientCancelled = true;
+            transfer->wake();
+        }
+    }
+};
+
+namespace {
+
+struct TransferState {
+    Transfer transfer;
+    HttpResponseHead head;
+    bool headDelivered = false;
+    bool stoppedByCaller = false;
+    bool bodyTooLarge = false;
+    bool aborted = false;
+    std::exception_ptr callbackError;
+    Clock::time_point lastActivity = Clock::now();
+    curl_off_t lastUp = 0;
+    curl_off_t lastDown = 0;
+    const std::function<void(const HttpResponseHead&)>* onHead = nullptr;
+    const std::function<bool(std::string_view)>* onData = nullptr;
+
+    bool deliverHead() {
+        if (headDelivered) return true;
+        headDelivered = true;
+        if (onHead && *onHead) {
+            try {
+                (*onHead)(head);
+            } catch (...) {
+                callbackError = std::current_exception();
+                return false;
+            }
+        }
+        return true;
+    }
+};
+
+size_t onHeaderLine(char* buffer, size_t size, size_t count, void* context) {
+    auto* state = static_cast<TransferState*>(context);
+    std::string_view line(buffer, size * count);
+    state->lastActivity = Clock::now();
+    if (line.substr(0, 5) == "HTTP/") {
+        // A new response begins (an interim 1xx or the final one).
+        state->head = HttpResponseHead();
+        auto space = line.find(' ');
+        if (space != std::string_view::npos) {
+            int status = 0;
+            for (std::size_t index = space + 1; index < line.size() && line[index] >= '0' && line[index] <= '9'; ++index) {
+                status = status * 10 + (line[index] - '0');
+                if (status > 999) break;
+            }
+            state->head.status = status;
+        }
+        return size * count;
+    }
+    auto colon = line.find(':');
+    if (colon != std::string_view::npos) {
+        state->head.headers.emplace_back(std::string(trimmedSpaces(line.substr(0, colon))),
+                                         std::string(trimmedSpaces(line.substr(colon + 1))));
+    }
+    return size * count;
+}
+
+size_t onBodyData(char* buffer, size_t size, size_t count, void* context) {
+    auto* state = static_cast<TransferState*>(context);
+    std::size_t length = size * count;
+    if (!state->deliverHead()) return CURL_WRITEFUNC_ERROR;
+    bool keepGoing = true;
+    try {
+        keepGoing = (*state->onData)(std::string_view(buffer, length));
+    } catch (...) {
+        state->callbackError = std::current_exception();
+        return CURL_WRITEFUNC_ERROR;
+    }
+    state->lastActivity = Clock::now();
+    if (!keepGoing) {
+        state->stoppedByCaller = true;
+        return CURL_WRITEFUNC_ERROR;
+    }
+    return length;
+}
+
+int onProgress(void* context, curl_off_t, curl_off_t downloaded, curl_off_t, curl_off_t uploaded) {
+    auto* state = static_cast<TransferState*>(context);
+    if (downloaded != state->lastDown || uploaded != state->lastUp) {
+        state->lastDown = downloaded;
+        state->lastUp = uploaded;
+        state->lastActivity = Clock::now();
+    }
+    if (state->transfer.clientCancelled || state->transfer.taskCancelled) {
+        state->aborted = true;
+        return 1;
+    }
+    return 0;
+}
+
+struct EasyHandle {
+    CURL* handle = curl_easy_init();
+    curl_slist* headers = nullptr;
+    curl_slist* resolve = nullptr;
+    ~EasyHandle() {
+        if (handle) curl_easy_cleanup(handle);
+        curl_slist_free_all(headers);
+        curl_slist_free_all(resolve);
+    }
+};
+
+struct MultiHandle {
+    CURLM* handle = curl_multi_init();
+    ~MultiHandle() {
+        if (handle) curl_multi_cleanup(handle);
+    }
+};
+
+}  // namespace
+
+HttpClient::HttpClient(HttpSessionConfiguration configuration)
+    : configuration_(std::move(configuration)), impl_(std::make_unique<Impl>()) {
+    initializeCurl();
+}
+
+HttpClient::~HttpClient() {
+    std::unique_lock lock(impl_->mutex);
+    impl_->released = true;
+    for (Transfer* transfer : impl_->active) {
+        transfer->clientCancelled = true;
+        transfer->wake();
+    }
+    impl_->idle.wait(lock, [this] { return impl_->active.empty(); });
+}
+
+void HttpClient::cancelAll() { impl_->cancelAll(); }
+
+HttpResponse HttpClient::send(const HttpRequest& request, std::size_t maxBodyBytes) {
+    HttpResponse response;
+    std::string& body = response.body;
+    bool tooLarge = false;
+    std::function<bool(std::string_view)> collect = [&](std::string_view chunk) {
+        if (body.size() + chunk.size() > maxBodyBytes) {
+            tooLarge = true;
+            return false;
+        }
+        body.append(chunk);
+        return true;
+    };
+    HttpResponseHead head = stream(request, nullptr, collect);
+    if (tooLarge) throw HttpError(HttpError::Kind::bodyTooLarge, "The response body is larger than allowed.");
+    static_cast<HttpResponseHead&>(response) = std::move(head);
+    return response;
+}
+
+HttpResponseHead HttpClient::stream(const HttpRequest& request,
+                                    const std::function<void(const HttpResponseHead&)>& onHead,
+                                    const std::function<bool(std::string_view)>& onData) {
+    task::checkCancellation();
+
+    EasyHandle easy;
+    MultiHandle multi;
+    if (!easy.handle || !multi.handle) throw HttpError(HttpError::Kind::transfer, "The HTTP transfer could not start.");
+
+    TransferState state;
+    state.transfer.multi = multi.handle;
+    state.onHead = &onHead;
+    std::function<bool(std::string_view)> discard = [](std::string_view) { return true; };
+    state.onData = onData ? &onData : &discard;
+
+    CURL* curl = easy.handle;
+    curl_easy_setopt(curl, CURLOPT_URL, request.url.c_str());
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl, CURLOPT_VERBOSE, 0L);
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (configuration_.caBundlePath) curl_easy_setopt(curl, CURLOPT_CAINFO, configuration_.caBundlePath->c_str());
+    // An empty proxy turns off every proxy, the environment's included.
+    if (!configuration_.useSystemProxy) curl_easy_setopt(curl, CURLOPT_PROXY, "");
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(configuration_.connectTimeout.count()));
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(configuration_.resourceTimeout.count()));
+    for (const std::string& entry : configuration_.resolveOverrides) {
+        easy.resolve = curl_slist_append(easy.resolve, entry.c_str());
+    }
+    if (easy.resolve) curl_easy_setopt(curl, CURLOPT_RESOLVE, easy.resolve);
+
+    bool hasContentType = false;
+    for (const auto& [name, value] : request.headers) {
+        if (equalsIgnoringCase(name, "Content-Type")) hasContentType = true;
+        std::string line = value.empty() ? name + ";" : name + ": " + value;
+        easy.headers = curl_slist_append(easy.headers, line.c_str());
+    }
+    // No "Expect: 100-continue" round trip before a body.
+    easy.headers = curl_slist_append(easy.headers, "Expect:");
+    if (!hasContentType && !request.body.empty()) easy.headers = curl_slist_append(easy.headers, "Content-Type:");
+    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, easy.headers);
+
+    const std::string& method = request.method;
+    if (method == "HEAD") {
+        curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
+    } else if (method == "POST" || !request.body.empty()) {
+        curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
+        curl_easy_setopt(curl, CURLOPT_POSTFIELDS, request.body.data());
+        if (method != "POST") curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, method.c_str());
+    } else if (method != "GET") {
+        curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, method.c_str());
+    }
+
+    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, onHeaderLine);
+    curl_easy_setopt(curl, CURLOPT_HEADERDATA, &state);
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, onBodyData);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &state);
+    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, onProgress);
+    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &state);
+
+    if (curl_multi_add_handle(multi.handle, curl) != CURLM_OK) {
+        throw HttpError(HttpError::Kind::transfer, "The HTTP transfer could not start.");
+    }
+    impl_->add(&state.transfer);
+    std::stop_callback onTaskStop(task::currentStopToken(), [&state] {
+        state.transfer.taskCancelled = true;
+        state.transfer.wake();
+    });
+
+    bool idleTimedOut = false;
+    CURLcode result = CURLE_OK;
+    bool finished = false;
+    while (true) {
+        int running = 0;
+        CURLMcode code = curl_multi_perform(multi.handle, &running);
+        if (code != CURLM_OK) {
+            result = CURLE_FAILED_INIT;
+            break;
+        }
+        int remaining = 0;
+        while (CURLMsg* message = curl_multi_info_read(multi.handle, &remaining)) {
+            if (message->msg == CURLMSG_DONE) {
+                result = message->data.result;
+                finished = true;
+            }
+        }
+        if (finished || running == 0) break;
+        if (state.transfer.clientCancelled || state.transfer.taskCancelled) break;
+        auto idleFor = Clock::now() - state.lastActivity;
+        if (idleFor >= configuration_.requestTimeout) {
+            idleTimedOut = true;
+            break;
+        }
+        auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(configuration_.requestTimeout - idleFor);
+        int waitMs = static_cast<int>(std::clamp<std::int64_t>(wait.count() + 1, 1, 250));
+        curl_multi_poll(multi.handle, nullptr, 0, waitMs, nullptr);
+    }
+    curl_multi_remove_handle(multi.handle, curl);
+    impl_->remove(&state.transfer);
+
+    if (state.callbackError) std::rethrow_exception(state.callbackError);
+    if (state.transfer.taskCancelled) throw CancellationError();
+    if (state.transfer.clientCancelled) throw HttpError(HttpError::Kind::cancelled, "The HTTP transfer was cancelled.");
+    if (idleTimedOut) throw HttpError(HttpError::Kind::timedOut, "The server sent nothing for too long.");
+    if (!finished && result == CURLE_OK) result = CURLE_FAILED_INIT;
+    if (result != CURLE_OK && !(result == CURLE_WRITE_ERROR && state.stoppedByCaller)) {
+        throw HttpError(kindOf(result), curl_easy_strerror(result));
+    }
+    long status = 0;
+    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+    if (status > 0) state.head.status = static_cast<int>(status);
+    if (!state.stoppedByCaller && !state.deliverHead() && state.callbackError) std::rethrow_exception(state.callbackError);
+    return state.head;
+}
+
+}  // namespace tessal

@@ -1,0 +1,166 @@
+#include "Platform/SafeFile.h"
+
+#include <fcntl.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#ifndef RENAME_NOREPLACE
+#define RENAME_NOREPLACE (1 << 0)
+#endif
+
+namespace tessal {
+
+SafeFileError::SafeFileError(std::string operation, int code)
+    : Error(operation + ": " + std::strerror(code) + "."), operation_(std::move(operation)), code_(code) {}
+
+FileDescriptor& FileDescriptor::operator=(FileDescriptor&& other) noexcept {
+    if (this != &other) reset(other.release());
+    return *this;
+}
+
+void FileDescriptor::reset(int fd) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = fd;
+}
+
+namespace safe_file {
+namespace {
+
+// Reads errno before anything else can change it.
+[[noreturn]] void fail(const char* operation, std::string_view name) {
+    int code = errno;
+    throw SafeFileError(std::string(operation) + " \"" + std::string(name) + "\"", code);
+}
+
+[[noreturn]] void fail(const char* operation, int fd) {
+    int code = errno;
+    throw SafeFileError(std::string(operation) + " (descriptor " + std::to_string(fd) + ")", code);
+}
+
+}  // namespace
+
+FileDescriptor openDirectory(const std::filesystem::path& path) {
+    int fd;
+    do {
+        fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) fail("Could not open the folder", std::string_view(path.c_str()));
+    return FileDescriptor(fd);
+}
+
+FileDescriptor openDirectoryAt(int directory, const std::string& name) {
+    return openAt(directory, name, O_RDONLY | O_DIRECTORY);
+}
+
+FileDescriptor openAt(int directory, const std::string& name, int flags, mode_t mode) {
+    int fd;
+    do {
+        fd = ::openat(directory, name.c_str(), flags | O_NOFOLLOW | O_CLOEXEC, mode);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) fail("Could not open", name);
+    return FileDescriptor(fd);
+}
+
+FileDescriptor duplicate(int fd) {
+    int copy = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    if (copy < 0) fail("Could not duplicate the descriptor", fd);
+    return FileDescriptor(copy);
+}
+
+std::optional<struct stat> statAt(int directory, const std::string& name) {
+    struct stat info {};
+    if (::fstatat(directory, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+        if (errno == ENOENT) return std::nullopt;
+        fail("Could not inspect", name);
+    }
+    return info;
+}
+
+struct stat status(int fd) {
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) fail("Could not inspect the descriptor", fd);
+    return info;
+}
+
+std::optional<struct stat> linkStatus(const std::filesystem::path& path) {
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0) {
+        if (errno == ENOENT) return std::nullopt;
+        fail("Could not inspect", std::string_view(path.c_str()));
+    }
+    return info;
+}
+
+bool makeDirectoryAt(int directory, const std::string& name, mode_t mode) {
+    if (::mkdirat(directory, name.c_str(), mode) == 0) return true;
+    if (errno == EEXIST) return false;
+    fail("Could not create the folder", name);
+}
+
+std::string readUpTo(int fd, std::size_t maxBytes, std::size_t expectedBytes) {
+    std::string bytes;
+    // Start from the expected size (one more byte shows end of file at once) and grow
+    // geometrically, so a small read never clears a large buffer.
+    std::size_t capacity = std::min(maxBytes, std::max<std::size_t>(expectedBytes + 1, 4096));
+    while (bytes.size() < maxBytes) {
+        std::size_t old = bytes.size();
+        if (old == capacity) capacity = std::min(maxBytes, capacity * 2);
+        bytes.resize(capacity);
+        ssize_t count = ::read(fd, bytes.data() + old, capacity - old);
+        if (count < 0) {
+            bytes.resize(old);
+            if (errno == EINTR) continue;
+            fail("Could not read", fd);
+        }
+        bytes.resize(old + static_cast<std::size_t>(count));
+        if (count == 0) break;
+    }
+    return bytes;
+}
+
+void writeAll(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        ssize_t count = ::write(fd, bytes.data(), bytes.size());
+        if (count < 0) {
+            if (errno == EINTR) continue;
+            fail("Could not write", fd);
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(count));
+    }
+}
+
+void synchronize(int fd) {
+    while (::fsync(fd) != 0) {
+        if (errno != EINTR) fail("Could not synchronise", fd);
+    }
+}
+
+void renameAt(int fromDirectory, const std::string& from, int toDirectory, const std::string& to) {
+    if (::renameat(fromDirectory, from.c_str(), toDirectory, to.c_str()) != 0) fail("Could not rename", from);
+}
+
+void renameNoReplace(int fromDirectory, const std::string& from, int toDirectory, const std::string& to) {
+    if (::syscall(SYS_renameat2, fromDirectory, from.c_str(), toDirectory, to.c_str(), RENAME_NOREPLACE) != 0) {
+        fail("Could not rename", from);
+    }
+}
+
+void unlinkAt(int directory, const std::string& name, int flags) {
+    if (::unlinkat(directory, name.c_str(), flags) != 0) fail("Could not remove", name);
+}
+
+std::optional<std::filesystem::path> pathOf(int fd) {
+    std::string link = "/proc/self/fd/" + std::to_string(fd);
+    std::string buffer(4096, '\0');
+    ssize_t count = ::readlink(link.c_str(), buffer.data(), buffer.size());
+    if (count < 0 || static_cast<std::size_t>(count) >= buffer.size()) return std::nullopt;
+    buffer.resize(static_cast<std::size_t>(count));
+    return std::filesystem::path(buffer);
+}
+
+}  // namespace safe_file
+}  // namespace tessal

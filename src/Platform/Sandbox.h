@@ -1,0 +1,59 @@
+#pragma once
+
+// Confinement of child processes with bubblewrap, deny by default: only the system
+// folders are visible (read-only), the home folder, /tmp, /run and $XDG_RUNTIME_DIR are
+// private empty tmpfs mounts (so no host socket such as D-Bus or ssh-agent is
+// reachable), the given writable folders are bound read-write, chosen paths inside them
+// read-only again, and every namespace is unshared (network only when allowed).
+// Killing the launcher kills everything inside: the sandbox has its own pid namespace
+// and dies with its parent.
+
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "Platform/Subprocess.h"
+
+namespace tessal {
+
+struct SandboxPolicy {
+    std::filesystem::path workingDirectory;
+    // Bound read-write at the same path.
+    std::vector<std::filesystem::path> writableFolders;
+    // Bound read-only at the same path (for instance a project's ".git" inside a
+    // writable project). Paths that do not exist or are symbolic links are left out.
+    std::vector<std::filesystem::path> readOnlyPaths;
+    // Covered with an empty private tmpfs (for instance the application's storage root).
+    std::vector<std::filesystem::path> hiddenFolders;
+    bool allowNetwork = false;
+    // The whole environment of the confined program, in order.
+    std::vector<std::pair<std::string, std::string>> environment;
+};
+
+class Sandbox {
+public:
+    enum class Availability { available, notInstalled, cannotCreateNamespaces };
+
+    // "/usr/bin/bwrap"; never looked up in PATH.
+    static const char* launcherPath();
+
+    // Whether bwrap is installed and can create its namespaces here. A successful probe
+    // is remembered for the life of the process; a failed one is repeated next time.
+    static Availability availability();
+
+    // The launcher's argument list (without the launcher itself) that runs `executable`
+    // with `arguments` under `policy`. Mounts are ordered by depth, so a deeper
+    // writable, read-only or hidden folder overrides the one that holds it.
+    static std::vector<std::string> launcherArguments(const SandboxPolicy& policy, const std::string& executable,
+                                                      const std::vector<std::string>& arguments);
+
+    // Spawn options for the launcher: the arguments above, an empty environment for
+    // bwrap itself, standard input from /dev/null and both output streams into one pipe,
+    // in a process group of its own. The caller spawns it from a thread that outlives the
+    // child (bwrap's --die-with-parent follows the spawning thread).
+    static SubprocessOptions processOptions(const SandboxPolicy& policy, const std::string& executable,
+                                            const std::vector<std::string>& arguments);
+};
+
+}  // namespace tessal

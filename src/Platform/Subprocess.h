@@ -1,0 +1,116 @@
+#pragma once
+
+// Child processes started with posix_spawn: pipes for the standard streams, an
+// optional process group of their own, and a kill of that group that is safe to call
+// from any thread at any time (it never signals a process that was already reaped).
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <stop_token>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "Platform/Error.h"
+#include "Platform/SafeFile.h"
+
+namespace tessal {
+
+class SubprocessError : public Error {
+public:
+    enum class Kind { pipeFailed, spawnFailed };
+    SubprocessError(Kind kind, int code, std::string message)
+        : Error(std::move(message)), kind_(kind), code_(code) {}
+    Kind kind() const { return kind_; }
+    int code() const { return code_; }  // errno value
+
+private:
+    Kind kind_;
+    int code_;
+};
+
+struct SubprocessOptions {
+    enum class Stream {
+        null,      // /dev/null
+        pipe,      // a pipe the parent reads or writes
+        inherit,   // the parent's own stream
+        toOutput,  // standard error only: the same pipe or file as standard output
+    };
+
+    std::string executable;               // absolute path; never searched in PATH
+    std::vector<std::string> arguments;   // after argv[0]
+    std::optional<std::string> argv0;     // defaults to `executable`
+    // "NAME=value" entries; nullopt passes the parent's environment on.
+    std::optional<std::vector<std::string>> environment;
+    std::optional<std::filesystem::path> workingDirectory;
+    Stream standardInput = Stream::null;
+    Stream standardOutput = Stream::pipe;
+    Stream standardError = Stream::toOutput;
+    // Puts the child in a process group of its own, so that killGroup reaches what it starts.
+    bool newProcessGroup = true;
+};
+
+class Subprocess {
+public:
+    // Starts the child. Every descriptor except the three standard ones is closed in it.
+    // Throws SubprocessError.
+    static std::unique_ptr<Subprocess> spawn(const SubprocessOptions& options);
+
+    // Kills the group (or the process) and reaps it when it still runs.
+    ~Subprocess();
+    Subprocess(const Subprocess&) = delete;
+    Subprocess& operator=(const Subprocess&) = delete;
+
+    pid_t pid() const { return pid_; }
+
+    // Parent ends of the pipes (-1 when the stream is not a pipe). The parent owns them.
+    int standardInput() const { return stdin_.get(); }
+    int standardOutput() const { return stdout_.get(); }
+    int standardError() const { return stderr_.get(); }
+    void closeStandardInput() { stdin_.reset(); }
+    FileDescriptor takeStandardOutput() { return std::move(stdout_); }
+    FileDescriptor takeStandardError() { return std::move(stderr_); }
+
+    // Sends `signal` to the child's process group (or to the child alone without a group
+    // of its own). Does nothing once the child has been reaped. Any thread.
+    void kill(int signal = 9);
+
+    // Kills the group as soon as `token` is stopped (at once when it already is), for as
+    // long as the returned guard lives. Pass the current task's token to tie the child
+    // to the task's cancellation.
+    using StopGuard = std::unique_ptr<std::stop_callback<std::function<void()>>>;
+    [[nodiscard]] StopGuard killWhenStopped(std::stop_token token);
+
+    // True once the child has ended; does not reap it, so its pid stays reserved and
+    // kill() still reaches the rest of its group.
+    bool hasExited();
+    // Waits for the child to end and reaps it; returns the raw wait status. After this,
+    // kill() does nothing. Calling it again returns the same status.
+    int wait();
+
+    // Decodes a wait status: the exit status (0-255), or 128 + the signal number.
+    static int exitCode(int waitStatus);
+
+private:
+    Subprocess() = default;
+
+    pid_t pid_ = -1;
+    bool ownGroup_ = false;
+    FileDescriptor stdin_;
+    FileDescriptor stdout_;
+    FileDescriptor stderr_;
+    std::mutex mutex_;
+    bool reaped_ = false;
+    int status_ = 0;
+};
+
+// Waits until `fd` is readable or hung up, at most `timeout`; false on time-out.
+bool waitReadable(int fd, std::chrono::milliseconds timeout);
+
+}  // namespace tessal

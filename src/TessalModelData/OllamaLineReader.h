@@ -1,0 +1,85 @@
+#pragma once
+
+// Splits a streamed NDJSON body into lines as the bytes arrive. A line longer than
+// the limit is refused as soon as the limit is crossed, so at most limit + 1 bytes
+// of one line are ever buffered; lines that lie wholly inside a chunk are handed
+// out without being copied.
+
+#include <cstddef>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+namespace tessal {
+
+class OllamaLineReader {
+public:
+    static constexpr std::size_t maximumLineBytes = 2'097'152;
+
+    enum class Status {
+        more,          // waiting for further bytes
+        stopped,       // the line handler asked to stop
+        lineTooLarge,  // a line crossed the limit; nothing more is read
+    };
+
+    explicit OllamaLineReader(std::size_t maximumLine = maximumLineBytes) : maximum_(maximumLine) {}
+
+    // Feeds the next chunk. `onLine(std::string_view)` gets every complete line
+    // without its "\n" (and without one "\r" before it) and returns false to stop.
+    template <typename OnLine>
+    Status feed(std::string_view chunk, OnLine&& onLine) {
+        if (state_ != Status::more) return state_;
+        const char* data = chunk.data();
+        std::size_t size = chunk.size();
+        std::size_t offset = 0;
+        while (offset < size) {
+            const void* found = std::memchr(data + offset, '\n', size - offset);
+            if (found == nullptr) {
+                std::size_t rest = size - offset;
+                // One byte more than the limit may be a "\r" that the newline drops.
+                if (pending_.size() + rest > maximum_ + 1) return state_ = Status::lineTooLarge;
+                pending_.append(data + offset, rest);
+                return state_;
+            }
+            std::size_t end = static_cast<std::size_t>(static_cast<const char*>(found) - data);
+            std::string_view line;
+            if (pending_.empty()) {
+                line = std::string_view(data + offset, end - offset);
+            } else {
+                if (pending_.size() + (end - offset) > maximum_ + 1) return state_ = Status::lineTooLarge;
+                pending_.append(data + offset, end - offset);
+                line = pending_;
+            }
+            offset = end + 1;
+            if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+            if (line.size() > maximum_) return state_ = Status::lineTooLarge;
+            bool goOn = onLine(line);
+            pending_.clear();
+            if (!goOn) return state_ = Status::stopped;
+        }
+        return state_;
+    }
+
+    // Ends the body: an unterminated last line is handed out as a line.
+    template <typename OnLine>
+    Status finish(OnLine&& onLine) {
+        if (state_ != Status::more || pending_.empty()) return state_;
+        std::string_view line = pending_;
+        if (line.back() == '\r') line.remove_suffix(1);
+        if (line.size() > maximum_) return state_ = Status::lineTooLarge;
+        bool goOn = onLine(line);
+        pending_.clear();
+        if (!goOn) state_ = Status::stopped;
+        return state_;
+    }
+
+    // Bytes of the unfinished line held right now.
+    std::size_t bufferedBytes() const { return pending_.size(); }
+
+private:
+    std::size_t maximum_;
+    std::string pending_;
+    Status state_ = Status::more;
+};
+
+}  // namespace tessal

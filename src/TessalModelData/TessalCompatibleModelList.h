@@ -1,0 +1,35 @@
+#pragma once
+
+// The model list of a Chat Completions server (the body of GET "models").
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include "Platform/Json.h"
+
+namespace tessal {
+
+struct TessalCompatibleModelDescriptor {
+    std::string id;
+    std::optional<std::vector<std::string>> capabilities;  // "vision" marks image input
+    std::optional<std::string> quantization;
+    std::optional<std::string> parameterSize;
+
+    bool operator==(const TessalCompatibleModelDescriptor&) const = default;
+};
+
+struct TessalCompatibleModelList {
+    std::vector<TessalCompatibleModelDescriptor> data;
+
+    // "data" is required, and "id" in every entry; one bad entry fails the whole list.
+    static TessalCompatibleModelList fromJson(const Json& json);
+
+    bool operator==(const TessalCompatibleModelList&) const = default;
+};
+
+void from_json(const Json& json, TessalCompatibleModelList& list);
+
+}  // namespace tessal

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <optional>
+
+#include "ModelDomain/LocalModel.h"
+#include "ModelDomain/ModelConnectionProfile.h"
+#include "ModelDomain/TessalModelThinkingSupport.h"
+#include "TessalModelData/TessalNativeToolVerification.h"
+
+namespace tessal {
+
+// What is known about one model on one connection, the feature policy's input.
+struct TessalModelFeatureContext {
+    std::optional<ModelConnectionProfile> connection;  // absent: the built-in local engine
+    LocalModel model;                                  // a blank name means none is selected
+    TessalNativeToolVerification toolVerification = TessalNativeToolVerification::unverified;
+    TessalModelThinkingSupport thinkingSupport = TessalModelThinkingSupport::unverified();
+
+    bool operator==(const TessalModelFeatureContext&) const = default;
+};
+
+}  // namespace tessal

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "Development/DevelopmentError.h"
+#include "Development/DevelopmentWorkspace.h"
+#include "Platform/StoragePaths.h"
+#include "Platform/Text.h"
+#include "support/TestSupport.h"
+
+namespace tessal::test {
+
+// A project folder and a private storage root in a temporary folder.
+class WorkspaceTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        storageRoot = temp.path() / "storage";
+        project = temp.path() / "project";
+        std::filesystem::create_directories(storageRoot);
+        std::filesystem::create_directories(project);
+        StoragePaths::overrideStorageRoot(storageRoot);
+    }
+    void TearDown() override { StoragePaths::overrideStorageRoot({}); }
+
+    std::unique_ptr<DevelopmentWorkspace> open() { return std::make_unique<DevelopmentWorkspace>(project); }
+
+    void write(const std::string& relative, const std::string& bytes) {
+        auto path = project / relative;
+        std::filesystem::create_directories(path.parent_path());
+        writeFile(path, bytes);
+    }
+    std::string read(const std::string& relative) { return readFile(project / relative); }
+    bool exists(const std::string& relative) {
+        struct stat info {};
+        return ::lstat((project / relative).c_str(), &info) == 0;
+    }
+
+    TemporaryDirectory temp;
+    std::filesystem::path storageRoot;
+    std::filesystem::path project;
+};
+
+// The message of the DevelopmentError that `body` throws, or "" when it throws none.
+template <typename Body>
+std::string developmentErrorOf(Body&& body) {
+    try {
+        body();
+    } catch (const DevelopmentError& error) {
+        return error.message();
+    }
+    return {};
+}
+
+}  // namespace tessal::test

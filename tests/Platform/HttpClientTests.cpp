@@ -1,0 +1,249 @@
+#include <gtest/gtest.h>
+
+#include <httplib.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <future>
+#include <thread>
+
+#include "Platform/HttpClient.h"
+#include "Platform/Task.h"
+
+namespace tessal {
+namespace {
+
+using namespace std::chrono_literals;
+
+// A loopback server whose slow handlers end as soon as the test is over.
+class LoopbackServer {
+public:
+    LoopbackServer() {
+        server_.Get("/hello", [](const httplib::Request& request, httplib::Response& response) {
+            response.set_header("X-Reply", "yes");
+            response.set_content("hello " + request.get_header_value("X-Name"), "text/plain");
+        });
+        server_.Post("/echo", [](const httplib::Request& request, httplib::Response& response) {
+            response.set_content(request.method + ":" + request.body, "text/plain");
+        });
+        server_.Get("/redirect", [](const httplib::Request&, httplib::Response& response) {
+            response.set_redirect("/target", 302);
+            response.set_content("moved", "text/plain");
+        });
+        server_.Get("/target", [this](const httplib::Request&, httplib::Response& response) {
+            ++targetHits;
+            response.set_content("target", "text/plain");
+        });
+        server_.Get("/cookie", [](const httplib::Request& request, httplib::Response& response) {
+            response.set_header("Set-Cookie", "session=abc; Path=/");
+            response.set_content(request.has_header("Cookie") ? "had cookie" : "no cookie", "text/plain");
+        });
+        server_.Get("/big", [](const httplib::Request&, httplib::Response& response) {
+            response.set_content(std::string(10000, 'x'), "text/plain");
+        });
+        // Sends one chunk, then nothing until the test ends.
+        server_.Get("/stall", [this](const httplib::Request&, httplib::Response& response) {
+            response.set_chunked_content_provider("text/plain", [this](size_t offset, httplib::DataSink& sink) {
+                if (offset == 0) {
+                    sink.write("first", 5);
+                    return true;
+                }
+                for (int i = 0; i < 200 && !stopping; ++i) std::this_thread::sleep_for(25ms);
+                sink.done();
+                return true;
+            });
+        });
+        port = server_.bind_to_any_port("127.0.0.1");
+        thread_ = std::thread([this] { server_.listen_after_bind(); });
+        while (!server_.is_running()) std::this_thread::sleep_for(5ms);
+    }
+    ~LoopbackServer() {
+        stopping = true;
+        server_.stop();
+        thread_.join();
+    }
+
+    std::string url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port) + path; }
+
+    int port = 0;
+    std::atomic<int> targetHits{0};
+    std::atomic<bool> stopping{false};
+
+private:
+    httplib::Server server_;
+    std::thread thread_;
+};
+
+HttpRequest get(const std::string& url) {
+    HttpRequest request;
+    request.url = url;
+    return request;
+}
+
+HttpError::Kind failureOf(const std::function<void()>& work) {
+    try {
+        work();
+    } catch (const HttpError& error) {
+        return error.kind();
+    }
+    ADD_FAILURE() << "no HttpError";
+    return HttpError::Kind::transfer;
+}
+
+TEST(HttpClientTest, SendsRequestsAndReadsResponses) {
+    LoopbackServer server;
+    HttpClient client;
+    HttpRequest request = get(server.url("/hello"));
+    request.headers = {{"X-Name", "tessal"}};
+    HttpResponse response = client.send(request, 1024);
+    EXPECT_EQ(response.status, 200);
+    EXPECT_EQ(response.body, "hello tessal");
+    EXPECT_EQ(response.header("x-reply"), "yes");
+
+    HttpRequest post = get(server.url("/echo"));
+    post.method = "POST";
+    post.body = R"({"a":1})";
+    post.headers = {{"Content-Type", "application/json"}};
+    EXPECT_EQ(client.send(post, 1024).body, R"(POST:{"a":1})");
+}
+
+TEST(HttpClientTest, RedirectComesBackAsTheResponse) {
+    LoopbackServer server;
+    HttpClient client;
+    HttpResponse response = client.send(get(server.url("/redirect")), 1024);
+    EXPECT_EQ(response.status, 302);
+    EXPECT_EQ(response.header("Location"), "/target");
+    EXPECT_EQ(server.targetHits, 0);
+}
+
+TEST(HttpClientTest, CookiesAreNeverStored) {
+    LoopbackServer server;
+    HttpClient client;
+    client.send(get(server.url("/cookie")), 1024);
+    EXPECT_EQ(client.send(get(server.url("/cookie")), 1024).body, "no cookie");
+}
+
+TEST(HttpClientTest, EnvironmentProxyIsIgnoredUnlessAsked) {
+    LoopbackServer server;
+    const char* previous = std::getenv("http_proxy");
+    std::string saved = previous ? previous : "";
+    ::setenv("http_proxy", "http://127.0.0.1:1", 1);
+    HttpClient client;
+    HttpResponse response = client.send(get(server.url("/hello")), 1024);
+    if (previous) ::setenv("http_proxy", saved.c_str(), 1); else ::unsetenv("http_proxy");
+    EXPECT_EQ(response.status, 200);
+}
+
+TEST(HttpClientTest, BodyLimitAndEarlyStop) {
+    LoopbackServer server;
+    HttpClient client;
+    EXPECT_EQ(failureOf([&] { client.send(get(server.url("/big")), 9999); }), HttpError::Kind::bodyTooLarge);
+    EXPECT_EQ(client.send(get(server.url("/big")), 10000).body.size(), 10000u);
+
+    std::size_t received = 0;
+    int status = 0;
+    HttpResponseHead head = client.stream(
+        get(server.url("/stall")), [&](const HttpResponseHead& h) { status = h.status; },
+        [&](std::string_view chunk) {
+            received += chunk.size();
+            return false;  // stop after the first piece, without error
+        });
+    EXPECT_EQ(head.status, 200);
+    EXPECT_EQ(status, 200);
+    EXPECT_EQ(received, 5u);
+}
+
+TEST(HttpClientTest, IdleStallHitsTheRequestTimeOut) {
+    LoopbackServer server;
+    HttpSessionConfiguration configuration;
+    configuration.requestTimeout = 300ms;
+    HttpClient client(configuration);
+    std::string body;
+    EXPECT_EQ(failureOf([&] {
+                  client.stream(get(server.url("/stall")), nullptr, [&](std::string_view chunk) {
+                      body.append(chunk);
+                      return true;
+                  });
+              }),
+              HttpError::Kind::timedOut);
+    EXPECT_EQ(body, "first");
+}
+
+TEST(HttpClientTest, ClosedPortFailsToConnect) {
+    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    socklen_t length = sizeof address;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+    int port = ntohs(address.sin_port);
+    ::close(fd);  // nobody listens there now
+
+    HttpClient client;
+    EXPECT_EQ(failureOf([&] { client.send(get("http://127.0.0.1:" + std::to_string(port) + "/"), 10); }),
+              HttpError::Kind::connectionFailed);
+}
+
+TEST(HttpClientTest, RefusesOtherSchemes) {
+    HttpClient client;
+    EXPECT_EQ(failureOf([&] { client.send(get("file:///etc/passwd"), 10); }), HttpError::Kind::invalidURL);
+}
+
+TEST(HttpClientTest, TaskCancellationStopsATransferMidBody) {
+    LoopbackServer server;
+    HttpClient client;
+    std::promise<void> firstChunk;
+    std::promise<std::exception_ptr> outcome;
+    Task work([&] {
+        try {
+            client.stream(get(server.url("/stall")), nullptr, [&](std::string_view) {
+                firstChunk.set_value();
+                return true;
+            });
+            outcome.set_value(nullptr);
+        } catch (...) {
+            outcome.set_value(std::current_exception());
+        }
+    });
+    ASSERT_EQ(firstChunk.get_future().wait_for(10s), std::future_status::ready);
+    work.cancel();
+    auto result = outcome.get_future();
+    ASSERT_EQ(result.wait_for(10s), std::future_status::ready);  // safety net only
+    EXPECT_THROW(std::rethrow_exception(result.get()), CancellationError);
+}
+
+TEST(HttpClientTest, CancelAllStopsEveryTransferOfTheClient) {
+    LoopbackServer server;
+    HttpClient client;
+    std::promise<void> firstChunk;
+    auto result = std::async(std::launch::async, [&] {
+        return failureOf([&] {
+            client.stream(get(server.url("/stall")), nullptr, [&](std::string_view) {
+                firstChunk.set_value();
+                return true;
+            });
+        });
+    });
+    ASSERT_EQ(firstChunk.get_future().wait_for(10s), std::future_status::ready);
+    client.cancelAll();
+    ASSERT_EQ(result.wait_for(10s), std::future_status::ready);
+    EXPECT_EQ(result.get(), HttpError::Kind::cancelled);
+}
+
+TEST(HttpClientTest, AlreadyCancelledTaskSendsNothing) {
+    LoopbackServer server;
+    HttpClient client;
+    std::stop_source stop;
+    stop.request_stop();
+    task::withStopToken(stop.get_token(), [&] {
+        EXPECT_THROW(client.send(get(server.url("/target")), 10), CancellationError);
+    });
+    EXPECT_EQ(server.targetHits, 0);
+}
+
+}  // namespace
+}  // namespace tessal

@@ -1,0 +1,131 @@
+#pragma once
+
+// A scripted Ollama engine on loopback: an in-process HTTP server whose routes the
+// test fills in, and which records every request it received.
+
+#include <httplib.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace tessal::test {
+
+class OllamaScriptedEngine {
+public:
+    struct Received {
+        std::string method;
+        std::string path;
+        std::string body;
+        std::string authorization;  // empty when the header was not sent
+        bool hasAuthorization = false;
+    };
+
+    OllamaScriptedEngine() = default;
+
+    ~OllamaScriptedEngine() { stop(); }
+
+    httplib::Server& server() { return server_; }
+
+    void start() {
+        port_ = server_.bind_to_any_port("127.0.0.1");
+        thread_ = std::thread([this] { server_.listen_after_bind(); });
+        for (int i = 0; i < 500 && !server_.is_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+
+    void stop() {
+        release();
+        if (thread_.joinable()) {
+            server_.stop();
+            thread_.join();
+        }
+    }
+
+    int port() const { return port_; }
+    std::string baseURL() const { return "http://127.0.0.1:" + std::to_string(port_); }
+
+    std::vector<Received> received() {
+        std::lock_guard lock(mutex_);
+        return received_;
+    }
+    std::vector<Received> received(const std::string& path) {
+        std::vector<Received> matching;
+        for (auto& entry : received()) {
+            if (entry.path == path) matching.push_back(entry);
+        }
+        return matching;
+    }
+
+    // Answers `path` with `body` and `status`.
+    void answer(const std::string& method, const std::string& path, int status, std::string body) {
+        auto handler = [this, status, body](const httplib::Request& request, httplib::Response& response) {
+            record(request);
+            response.status = status;
+            response.set_content(body, "application/json");
+        };
+        if (method == "GET") {
+            server_.Get(path, handler);
+        } else {
+            server_.Post(path, handler);
+        }
+    }
+
+    // Streams `lines` (each written as given, joined with nothing) as a chunked body.
+    // `endBody` false closes the connection without ending the body; `stallAfter`
+    // keeps the connection silent until release() after that many chunks.
+    void stream(const std::string& path, std::vector<std::string> chunks, bool endBody = true,
+                std::optional<std::size_t> stallAfter = std::nullopt, int status = 200) {
+        server_.Post(path, [this, chunks, endBody, stallAfter, status](const httplib::Request& request,
+                                                                       httplib::Response& response) {
+            record(request);
+            response.status = status;
+            auto index = std::make_shared<std::size_t>(0);
+            response.set_chunked_content_provider(
+                "application/x-ndjson", [this, chunks, endBody, stallAfter, index](std::size_t, httplib::DataSink& sink) {
+                    if (stallAfter && *index == *stallAfter) {
+                        std::unique_lock lock(mutex_);
+                        released_.wait(lock, [this] { return isReleased_; });
+                        return false;
+                    }
+                    if (*index < chunks.size()) {
+                        const std::string& chunk = chunks[(*index)++];
+                        return sink.write(chunk.data(), chunk.size());
+                    }
+                    if (!endBody) return false;
+                    sink.done();
+                    return true;
+                });
+        });
+    }
+
+    // Lets stalled streams end.
+    void release() {
+        {
+            std::lock_guard lock(mutex_);
+            isReleased_ = true;
+        }
+        released_.notify_all();
+    }
+
+private:
+    void record(const httplib::Request& request) {
+        std::lock_guard lock(mutex_);
+        received_.push_back({request.method, request.path, request.body, request.get_header_value("Authorization"),
+                             request.has_header("Authorization")});
+    }
+
+    httplib::Server server_;
+    std::thread thread_;
+    int port_ = 0;
+    std::mutex mutex_;
+    std::condition_variable released_;
+    bool isReleased_ = false;
+    std::vector<Received> received_;
+};
+
+}  // namespace tessal::test
