@@ -31,6 +31,6 @@ function(tessal_tests module dir)
   add_executable(${target} ${sources})
   target_link_libraries(${target} PRIVATE ${module} tessal_test_support ${ARG_DEPS} GTest::gmock GTest::gtest_main)
   target_precompile_headers(${target} PRIVATE <gtest/gtest.h> <gmock/gmock.h> <nlohmann/json.hpp> <string> <vector>)
-  gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60
+  gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES NO_PRETTY_TYPES
     PROPERTIES ENVIRONMENT "TESSAL_TEST_FIXTURES=${PROJECT_SOURCE_DIR}/tests/fixtures;TESSAL_RESOURCE_DIR=${TESSAL_RESOURCE_DIR}")
 endfunction()
