@@ -39,48 +39,88 @@ std::optional<ErrorKind> failure(const std::vector<ChatMessage>& messages) {
 
 struct ValidationCase {
     const char* name;
-    std::vector<ChatMessage> messages;
+    // Built when the test runs: the large cases hold megabytes of image bytes.
+    std::vector<ChatMessage> (*messages)();
     std::optional<ErrorKind> expected;
 };
 
 class ImageValidation : public ::testing::TestWithParam<ValidationCase> {};
 
-TEST_P(ImageValidation, FindsTheFirstFailure) { EXPECT_EQ(failure(GetParam().messages), GetParam().expected); }
+TEST_P(ImageValidation, FindsTheFirstFailure) { EXPECT_EQ(failure(GetParam().messages()), GetParam().expected); }
 
 std::string riff(std::string_view form) { return std::string("RIFF\0\0\0\0", 8) + std::string(form) + "VP8 "; }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ImageValidation,
     ::testing::Values(
-        ValidationCase{"noMessages", {}, std::nullopt},
-        ValidationCase{"assistantEmptyList", {message("assistant", {})}, std::nullopt},
-        ValidationCase{"assistantWithImage", {message("assistant", {image("bad", "")})}, ErrorKind::invalidRole},
-        ValidationCase{"capitalUser", {message("User", {image("image/png", kPng)})}, ErrorKind::invalidRole},
+        ValidationCase{"noMessages", [] { return std::vector<ChatMessage>{}; }, std::nullopt},
+        ValidationCase{"assistantEmptyList", [] { return std::vector<ChatMessage>{message("assistant", {})}; },
+                       std::nullopt},
+        ValidationCase{"assistantWithImage",
+                       [] { return std::vector<ChatMessage>{message("assistant", {image("bad", "")})}; },
+                       ErrorKind::invalidRole},
+        ValidationCase{"capitalUser",
+                       [] { return std::vector<ChatMessage>{message("User", {image("image/png", kPng)})}; },
+                       ErrorKind::invalidRole},
         ValidationCase{"fourInTotal",
-                       {message("user", {image("image/png", kPng), image("image/jpeg", kJpeg)}),
-                        message("user", {image("image/png", kPng), image("image/png", kPng)})},
+                       [] {
+                           return std::vector<ChatMessage>{
+                               message("user", {image("image/png", kPng), image("image/jpeg", kJpeg)}),
+                               message("user", {image("image/png", kPng), image("image/png", kPng)})};
+                       },
                        std::nullopt},
         ValidationCase{"fiveCountedBeforeInspection",
-                       {message("user", {image("image/png", kPng), image("image/png", kPng), image("image/png", kPng)}),
-                        message("user", {image("broken", ""), image("broken", "")})},
+                       [] {
+                           return std::vector<ChatMessage>{
+                               message("user",
+                                       {image("image/png", kPng), image("image/png", kPng), image("image/png", kPng)}),
+                               message("user", {image("broken", ""), image("broken", "")})};
+                       },
                        ErrorKind::tooManyImages},
-        ValidationCase{"exactlyEightMiB", {message("user", {pngOfSize(8'388'608)})}, std::nullopt},
-        ValidationCase{"overEightMiB", {message("user", {pngOfSize(8'388'609)})}, ErrorKind::invalidSize},
-        ValidationCase{"emptyData", {message("user", {image("image/png", "")})}, ErrorKind::invalidSize},
-        ValidationCase{"sixteenMiB", {message("user", {pngOfSize(8'388'608), pngOfSize(8'388'608)})}, std::nullopt},
+        ValidationCase{"exactlyEightMiB",
+                       [] { return std::vector<ChatMessage>{message("user", {pngOfSize(8'388'608)})}; }, std::nullopt},
+        ValidationCase{"overEightMiB", [] { return std::vector<ChatMessage>{message("user", {pngOfSize(8'388'609)})}; },
+                       ErrorKind::invalidSize},
+        ValidationCase{"emptyData", [] { return std::vector<ChatMessage>{message("user", {image("image/png", "")})}; },
+                       ErrorKind::invalidSize},
+        ValidationCase{
+            "sixteenMiB",
+            [] {
+                return std::vector<ChatMessage>{message("user", {pngOfSize(8'388'608), pngOfSize(8'388'608)})};
+            },
+            std::nullopt},
         ValidationCase{"overSixteenMiBInLaterMessage",
-                       {message("user", {pngOfSize(8'388'608), pngOfSize(8'388'608)}),
-                        message("user", {image("broken", "x")})},
+                       [] {
+                           return std::vector<ChatMessage>{
+                               message("user", {pngOfSize(8'388'608), pngOfSize(8'388'608)}),
+                               message("user", {image("broken", "x")})};
+                       },
                        ErrorKind::requestTooLarge},
-        ValidationCase{"pngLabelledJpeg", {message("user", {image("image/jpeg", kPng)})}, ErrorKind::unsupportedFormat},
-        ValidationCase{"jpegLabelledJpg", {message("user", {image("image/jpg", kJpeg)})}, ErrorKind::unsupportedFormat},
-        ValidationCase{"upperCaseType", {message("user", {image("IMAGE/PNG", kPng)})}, ErrorKind::unsupportedFormat},
-        ValidationCase{"shortJpeg", {message("user", {image("image/jpeg", "\xFF\xD8")})}, ErrorKind::unsupportedFormat},
-        ValidationCase{"wave", {message("user", {image("image/webp", riff("WAVE"))})}, ErrorKind::unsupportedFormat},
-        ValidationCase{"webp", {message("user", {image("image/webp", riff("WEBP"))})}, std::nullopt},
-        ValidationCase{"shortWebp", {message("user", {image("image/webp", "RIFF\0\0\0\0WEB")})},
+        ValidationCase{"pngLabelledJpeg",
+                       [] { return std::vector<ChatMessage>{message("user", {image("image/jpeg", kPng)})}; },
                        ErrorKind::unsupportedFormat},
-        ValidationCase{"jpeg", {message("user", {image("image/jpeg", kJpeg + "rest")})}, std::nullopt}),
+        ValidationCase{"jpegLabelledJpg",
+                       [] { return std::vector<ChatMessage>{message("user", {image("image/jpg", kJpeg)})}; },
+                       ErrorKind::unsupportedFormat},
+        ValidationCase{"upperCaseType",
+                       [] { return std::vector<ChatMessage>{message("user", {image("IMAGE/PNG", kPng)})}; },
+                       ErrorKind::unsupportedFormat},
+        ValidationCase{"shortJpeg",
+                       [] { return std::vector<ChatMessage>{message("user", {image("image/jpeg", "\xFF\xD8")})}; },
+                       ErrorKind::unsupportedFormat},
+        ValidationCase{"wave",
+                       [] { return std::vector<ChatMessage>{message("user", {image("image/webp", riff("WAVE"))})}; },
+                       ErrorKind::unsupportedFormat},
+        ValidationCase{"webp",
+                       [] { return std::vector<ChatMessage>{message("user", {image("image/webp", riff("WEBP"))})}; },
+                       std::nullopt},
+        ValidationCase{
+            "shortWebp",
+            [] { return std::vector<ChatMessage>{message("user", {image("image/webp", "RIFF\0\0\0\0WEB")})}; },
+            ErrorKind::unsupportedFormat},
+        ValidationCase{"jpeg",
+                       [] { return std::vector<ChatMessage>{message("user", {image("image/jpeg", kJpeg + "rest")})}; },
+                       std::nullopt}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ImageValidation, CapturedImagesAreNotChecked) {
