@@ -22,6 +22,7 @@
 #include "TessalModelData/OllamaStreamEvents.h"
 #include "TessalModelData/OllamaUntrustedEngineError.h"
 #include "TessalModelData/OllamaScriptedEngine.h"
+#include "support/TestSupport.h"
 
 namespace tessal {
 namespace {
@@ -34,19 +35,6 @@ const std::string kTags =
 std::string chatLine(const std::string& content, bool done = false) {
     Json line = {{"model", "qwen3"}, {"message", {{"role", "assistant"}, {"content", content}}}, {"done", done}};
     return line.dump() + "\n";
-}
-
-int freePort() {
-    // Bind port 0, read the port the system chose, release it.
-    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address));
-    socklen_t length = sizeof(address);
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-    ::close(fd);
-    return ntohs(address.sin_port);
 }
 
 template <typename Body>
@@ -222,7 +210,7 @@ TEST_F(OllamaClientTest, StreamedErrorBodyIsReadOnlyToItsFirst4096Bytes) {
 }
 
 TEST(OllamaClientConnection, RefusedConnectionIsConnectionFailedForBothKinds) {
-    int port = freePort();
+    int port = test::freeLoopbackPort();
     std::string url = "http://127.0.0.1:" + std::to_string(port);
     OllamaClient builtIn(url);
     EXPECT_EQ(localError(failureOf([&] { builtIn.models(); })), LocalAIError::connectionFailed());

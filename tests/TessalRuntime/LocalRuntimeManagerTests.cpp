@@ -59,19 +59,6 @@ private:
     std::chrono::milliseconds realPause_;
 };
 
-int freePort() {
-    // Bind port 0, read the port the system chose, release it.
-    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address));
-    socklen_t length = sizeof(address);
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-    ::close(fd);
-    return ntohs(address.sin_port);
-}
-
 // An engine stand-in on the port: `respond` decides each answer of /api/version.
 class VersionServer {
 public:
@@ -115,7 +102,7 @@ class LocalRuntimeManagerTest : public ::testing::Test {
 protected:
     void SetUp() override {
         StoragePaths::overrideStorageRoot(folder / "store");
-        port = freePort();
+        port = test::freeLoopbackPort();
     }
     void TearDown() override { StoragePaths::overrideStorageRoot({}); }
 

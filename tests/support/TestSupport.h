@@ -23,6 +23,9 @@ private:
 // The folder of committed test fixtures (tests/fixtures).
 std::filesystem::path fixturesDirectory();
 
+// A loopback TCP port that was free a moment ago (bound to port 0, then released).
+int freeLoopbackPort();
+
 std::string readFile(const std::filesystem::path& path);
 void writeFile(const std::filesystem::path& path, const std::string& bytes);
 
