@@ -115,6 +115,12 @@ protected:
         return result;
     }
 
+    // The fake engine records its pid once its shell runs; on a busy machine that can come
+    // after the manager has already moved on.
+    void waitUntilLaunched() {
+        for (int i = 0; i < 2000 && launchedPids().empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+
     std::vector<pid_t> launchedPids() {
         std::vector<pid_t> pids;
         std::ifstream file(folder / "launches");
@@ -332,9 +338,7 @@ TEST_F(LocalRuntimeManagerTest, CancellingTheWaitTerminatesTheLaunchedEngine) {
     for (int i = 0; i < 2000 && !clock->sleeping; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
     ASSERT_TRUE(clock->sleeping);
     EXPECT_TRUE(manager.isOwnedRuntime());
-    // The script records its pid once the shell runs; on a busy machine that can come
-    // after the manager is already waiting.
-    for (int i = 0; i < 2000 && launchedPids().empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    waitUntilLaunched();
     task.cancel();
     task.join();
     EXPECT_THROW(std::rethrow_exception(failure), CancellationError);
@@ -366,7 +370,7 @@ TEST_F(LocalRuntimeManagerTest, OverlappingStartsLaunchOneEngine) {
     b.join();
     EXPECT_TRUE(first);
     EXPECT_TRUE(second);
-    for (int i = 0; i < 2000 && launchedPids().empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    waitUntilLaunched();
     EXPECT_EQ(launchedPids().size(), 1u);
     manager.stopOwnedRuntime();
 }
