@@ -6,7 +6,7 @@
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>
 
-#include "ModelDomain/ChatMessage.h"
+#include "ModelDomain/Chat/ChatMessage.h"
 #include "Platform/Json.h"
 
 namespace {

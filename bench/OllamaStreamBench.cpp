@@ -8,9 +8,9 @@
 #include <string>
 #include <string_view>
 
-#include "TessalModelData/OllamaClient.h"
-#include "TessalModelData/OllamaLineReader.h"
-#include "TessalModelData/OllamaStreamEvents.h"
+#include "TessalModelData/Ollama/OllamaClient.h"
+#include "TessalModelData/Ollama/OllamaLineReader.h"
+#include "TessalModelData/Ollama/OllamaStreamEvents.h"
 
 namespace {
 

@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "Development/DevelopmentWorkspace.h"
+#include "Development/Workspace/DevelopmentWorkspace.h"
 #include "Platform/Regex.h"
 #include "Platform/StoragePaths.h"
 #include "Platform/Subprocess.h"

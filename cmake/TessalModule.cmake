@@ -1,26 +1,41 @@
-# One static library per module, its sources found under src/<Dir>.
+# Module libraries, test executables, and the precompiled headers they share.
+#
+# Every module library reuses one precompiled header (tessal_pch) and every test
+# executable another (tessal_test_pch), so the heavy headers are compiled twice
+# per build instead of once per target. Reuse needs identical compile flags, so
+# targets get no private compile definitions; a build-tree path that one source
+# needs is set on that source alone (see src/CMakeLists.txt).
+
+set(TESSAL_COMMON_PCH <nlohmann/json.hpp> <string> <string_view> <vector> <optional>
+    <map> <mutex> <functional> <memory> <chrono> <filesystem>)
+
+function(tessal_precompiled_headers)
+  file(WRITE "${PROJECT_BINARY_DIR}/pch/pch.cpp" "// Owner of the shared precompiled headers.\n")
+  add_library(tessal_pch OBJECT "${PROJECT_BINARY_DIR}/pch/pch.cpp")
+  target_link_libraries(tessal_pch PRIVATE nlohmann_json::nlohmann_json)
+  target_precompile_headers(tessal_pch PRIVATE ${TESSAL_COMMON_PCH})
+  if(TESSAL_BUILD_TESTS)
+    add_library(tessal_test_pch OBJECT "${PROJECT_BINARY_DIR}/pch/pch.cpp")
+    target_link_libraries(tessal_test_pch PRIVATE nlohmann_json::nlohmann_json GTest::gtest GTest::gmock)
+    target_precompile_headers(tessal_test_pch PRIVATE <gtest/gtest.h> <gmock/gmock.h> ${TESSAL_COMMON_PCH})
+  endif()
+endfunction()
+
+# One static library per module, its sources found under src/<Dir> and its
+# feature folders.
 function(tessal_module target dir)
-  cmake_parse_arguments(ARG "" "" "DEPS;PCH" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPS;PRIVATE_DEPS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS
        "${PROJECT_SOURCE_DIR}/src/${dir}/*.cpp" "${PROJECT_SOURCE_DIR}/src/${dir}/*.h")
-  list(FILTER sources INCLUDE REGEX "\\.(cpp|h)$")
-  set(cpp_sources ${sources})
-  list(FILTER cpp_sources INCLUDE REGEX "\\.cpp$")
-  if(NOT cpp_sources)
-    add_library(${target} INTERFACE)
-    target_include_directories(${target} INTERFACE "${PROJECT_SOURCE_DIR}/src")
-    target_link_libraries(${target} INTERFACE ${ARG_DEPS})
-    return()
-  endif()
   add_library(${target} STATIC ${sources})
   target_include_directories(${target} PUBLIC "${PROJECT_SOURCE_DIR}/src")
-  target_link_libraries(${target} PUBLIC ${ARG_DEPS})
-  target_compile_definitions(${target} PRIVATE TESSAL_RESOURCE_DIR="${TESSAL_RESOURCE_DIR}")
-  target_precompile_headers(${target} PRIVATE
-    <nlohmann/json.hpp> <string> <string_view> <vector> <optional> <map> <mutex> <functional> ${ARG_PCH})
+  target_link_libraries(${target} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
+  target_precompile_headers(${target} REUSE_FROM tessal_pch)
 endfunction()
 
 # One GoogleTest executable per module, its sources found under tests/<Dir>.
+# Test files are compiled in small unity batches: most of their cost is the
+# test framework's headers, which a batch pays once.
 function(tessal_tests module dir)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/tests/${dir}/*.cpp")
@@ -30,7 +45,8 @@ function(tessal_tests module dir)
   set(target tests_${dir})
   add_executable(${target} ${sources})
   target_link_libraries(${target} PRIVATE ${module} tessal_test_support ${ARG_DEPS} GTest::gmock GTest::gtest_main)
-  target_precompile_headers(${target} PRIVATE <gtest/gtest.h> <gmock/gmock.h> <nlohmann/json.hpp> <string> <vector>)
+  target_precompile_headers(${target} REUSE_FROM tessal_test_pch)
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 4)
   gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES NO_PRETTY_TYPES
     PROPERTIES ENVIRONMENT "TESSAL_TEST_FIXTURES=${PROJECT_SOURCE_DIR}/tests/fixtures;TESSAL_RESOURCE_DIR=${TESSAL_RESOURCE_DIR}")
 endfunction()

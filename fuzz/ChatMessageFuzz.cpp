@@ -7,7 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "ModelDomain/ChatMessage.h"
+#include "ModelDomain/Chat/ChatMessage.h"
 #include "Platform/Json.h"
 
 namespace {

@@ -7,7 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "ModelDomain/DevelopmentMessage.h"
+#include "ModelDomain/Development/DevelopmentMessage.h"
 #include "Platform/Json.h"
 
 namespace {

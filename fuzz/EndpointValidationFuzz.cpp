@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "ModelDomain/ModelProviderError.h"
+#include "ModelDomain/Providers/ModelProviderError.h"
 #include "Platform/URLComponents.h"
-#include "TessalModelData/ModelEndpoint.h"
+#include "TessalModelData/Connections/ModelEndpoint.h"
 
 namespace {
 

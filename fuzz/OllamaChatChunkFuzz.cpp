@@ -7,7 +7,7 @@
 #include <exception>
 #include <string_view>
 
-#include "TessalModelData/OllamaStreamEvents.h"
+#include "TessalModelData/Ollama/OllamaStreamEvents.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::string_view line(reinterpret_cast<const char*>(data), size);

@@ -9,8 +9,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "ModelDomain/ResponseActivity.h"
-#include "ModelDomain/TessalSubagentEvent.h"
+#include "ModelDomain/Chat/ResponseActivity.h"
+#include "ModelDomain/Chat/TessalSubagentEvent.h"
 #include "Platform/Json.h"
 
 namespace {

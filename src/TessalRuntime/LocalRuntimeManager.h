@@ -11,7 +11,7 @@
 #include <optional>
 #include <vector>
 
-#include "TessalModelData/OllamaListenerTrust.h"
+#include "TessalModelData/Ollama/OllamaListenerTrust.h"
 
 namespace tessal {
 

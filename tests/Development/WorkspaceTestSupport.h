@@ -8,8 +8,8 @@
 
 #include <gtest/gtest.h>
 
-#include "Development/DevelopmentError.h"
-#include "Development/DevelopmentWorkspace.h"
+#include "Development/Workspace/DevelopmentError.h"
+#include "Development/Workspace/DevelopmentWorkspace.h"
 #include "Platform/StoragePaths.h"
 #include "Platform/Text.h"
 #include "support/TestSupport.h"

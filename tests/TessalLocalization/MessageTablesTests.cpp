@@ -4,7 +4,7 @@
 #include <regex>
 #include <set>
 
-#include "LocalizationTestSupport.h"
+#include "TessalLocalization/LocalizationTestSupport.h"
 #include "Platform/ResourceBundle.h"
 #include "TessalLocalization/TessalModelDataText.h"
 #include "TessalLocalization/TessalModelDomainText.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "LocalizationTestSupport.h"
+#include "TessalLocalization/LocalizationTestSupport.h"
 #include "TessalLocalization/TessalLocalization.h"
 #include "TessalLocalization/TessalModelDomainText.h"
 

@@ -3,7 +3,7 @@
 #include <map>
 #include <nlohmann/json.hpp>
 
-#include "LocalizationTestSupport.h"
+#include "TessalLocalization/LocalizationTestSupport.h"
 #include "Platform/ResourceBundle.h"
 #include "TessalLocalization/TessalLocalizedBundle.h"
 #include "TessalLocalization/TessalSharedResources.h"

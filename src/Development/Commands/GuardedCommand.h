@@ -1,0 +1,55 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <filesystem>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "Development/Commands/CommandResult.h"
+
+namespace tessal {
+
+// The state of one sandboxed run, shared between the runner and whoever cancels it.
+// Every field is read and written under `lock`; no signal is sent once `stopped` is set.
+struct CommandState {
+    std::mutex lock;
+    pid_t pid = 0;
+    bool stopped = false;
+    bool cancelled = false;
+
+    // Marks the run cancelled and kills the process group when it is running. Any thread.
+    void cancel();
+};
+
+// Runs one program inside the sandbox (bubblewrap) with a fixed environment, standard
+// input from /dev/null, output and errors captured together up to 64 KiB, a time-out,
+// and a kill of everything it started when it ends.
+class GuardedCommand {
+public:
+    static constexpr std::size_t readBufferBytes = 8192;
+    static constexpr std::size_t outputCapBytes = 65536;
+    static constexpr int timeoutExitCode = 124;
+
+    // `command` is the label stored in the result; `root` the writable project folder;
+    // `storage` the run folder (writable, holds home/, tmp/ and result.json). Checks
+    // neither the command policy nor the time-out bounds. Throws CancellationError when
+    // `state` was cancelled (no result is written then) and DevelopmentError when the
+    // sandbox cannot start the program.
+    static CommandResult run(const std::string& command, const std::string& executable,
+                             const std::vector<std::string>& arguments, const std::filesystem::path& root,
+                             const std::filesystem::path& storage, double timeout, CommandState& state,
+                             const std::function<void(std::string_view)>& onOutput);
+
+    // The arguments after the executable, with the Git and package-build options applied.
+    static std::vector<std::string> programArguments(const std::string& executable,
+                                                     const std::vector<std::string>& arguments);
+
+    // The fixed environment of a command whose run folder is `storage`.
+    static std::vector<std::pair<std::string, std::string>> environment(const std::filesystem::path& storage);
+};
+
+}  // namespace tessal

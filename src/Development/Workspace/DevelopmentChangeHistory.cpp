@@ -1,0 +1,203 @@
+#include "Development/Workspace/DevelopmentChangeHistory.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <limits>
+#include <set>
+#include <system_error>
+
+#include <nlohmann/json.hpp>
+
+#include "Development/Workspace/DevelopmentError.h"
+#include "Development/Workspace/DevelopmentWorkspace.h"
+#include "Platform/AtomicFile.h"
+#include "Platform/Text.h"
+
+namespace tessal {
+namespace {
+
+constexpr const char* kLinkMessage = "Project history must not be a symbolic link.";
+
+std::mutex registryMutex;
+std::map<std::string, std::weak_ptr<DevelopmentChangeHistory>>& registry() {
+    static std::map<std::string, std::weak_ptr<DevelopmentChangeHistory>> entries;
+    return entries;
+}
+
+bool isSymbolicLink(const std::filesystem::path& path) {
+    struct stat info {};
+    return ::lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode);
+}
+
+bool acceptableEntry(const DevelopmentChange& change) {
+    if (text::startsWith(change.path, "/")) return false;
+    if (change.path.size() > DevelopmentWorkspace::maximumPathBytes) return false;
+    for (const auto& component : text::split(change.path, "/")) {
+        if (!DevelopmentWorkspace::allowedComponent(component)) return false;
+    }
+    if (change.after.size() > DevelopmentWorkspace::maximumFileBytes) return false;
+    if (change.before && change.before->size() > DevelopmentWorkspace::maximumFileBytes) return false;
+    return true;
+}
+
+void setPrivatePermissions(const std::filesystem::path& path) {
+    if (::chmod(path.c_str(), 0600) != 0) {
+        throw std::system_error(errno, std::generic_category(), "cannot set permissions of " + path.string());
+    }
+}
+
+}  // namespace
+
+DevelopmentChangeHistory::DevelopmentChangeHistory(std::string rootPath, std::filesystem::path journalPath)
+    : rootPath_(std::move(rootPath)), journalPath_(std::move(journalPath)) {}
+
+std::shared_ptr<DevelopmentChangeHistory> DevelopmentChangeHistory::open(const std::string& rootPath,
+                                                                         const std::filesystem::path& journalPath) {
+    std::lock_guard lock(registryMutex);
+    auto& entries = registry();
+    std::string key = journalPath.string();
+    if (auto existing = entries[key].lock()) {
+        // The file's rootPath is fixed by the project key, so a live history matches.
+        if (existing->rootPath_ == rootPath) return existing;
+    }
+    std::shared_ptr<DevelopmentChangeHistory> history(new DevelopmentChangeHistory(rootPath, journalPath));
+    history->load();
+    entries[key] = history;
+    // Forget histories nobody holds any more.
+    for (auto it = entries.begin(); it != entries.end();) {
+        it = it->second.expired() ? entries.erase(it) : std::next(it);
+    }
+    return history;
+}
+
+void DevelopmentChangeHistory::load() {
+    if (isSymbolicLink(journalPath_)) throw DevelopmentError(kLinkMessage);
+    auto bytes = atomic_file::read(journalPath_, std::numeric_limits<std::size_t>::max() / 2);
+    if (!bytes) return;
+    Json document = json::parse(*bytes);
+    json::requireObject(document);
+    auto version = json::requiredInt(document, "schemaVersion");
+    auto root = json::requiredString(document, "rootPath");
+    const Json& list = json::requireArray(json::requiredValue(document, "changes"), "changes");
+    std::vector<DevelopmentChange> entries;
+    entries.reserve(list.size());
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        try {
+            entries.push_back(list[i].get<DevelopmentChange>());
+        } catch (const DecodingError& error) {
+            throw DecodingError(json::childPath(json::indexPath("changes", i), error.path()), error.reason());
+        }
+    }
+    std::set<std::string> paths;
+    bool duplicate = false;
+    for (const auto& entry : entries) duplicate |= !paths.insert(entry.path).second;
+    if (version != 1 || root != rootPath_ || duplicate) {
+        throw DevelopmentError(
+            "Project history has an invalid version, root or duplicate file paths. The existing history was "
+            "preserved.");
+    }
+    std::map<std::string, DevelopmentChange> pending;
+    std::map<std::string, std::string> hashes;
+    for (auto& entry : entries) {
+        if (!acceptableEntry(entry)) {
+            throw DevelopmentError(
+                "Project history contains an unsafe file path or oversized source file. The existing history was "
+                "preserved.");
+        }
+        hashes[entry.path] = DevelopmentWorkspace::hash(entry.after);
+        std::string path = entry.path;
+        pending.emplace(std::move(path), std::move(entry));
+    }
+    setPrivatePermissions(journalPath_);
+    pending_ = std::move(pending);
+    writtenHashes_ = std::move(hashes);
+}
+
+std::vector<DevelopmentChange> DevelopmentChangeHistory::changes() const {
+    std::lock_guard lock(mutex_);
+    std::vector<DevelopmentChange> result;
+    result.reserve(pending_.size());
+    for (const auto& [path, change] : pending_) result.push_back(change);
+    return result;
+}
+
+std::optional<DevelopmentChange> DevelopmentChangeHistory::change(const std::string& path) const {
+    std::lock_guard lock(mutex_);
+    auto it = pending_.find(path);
+    if (it == pending_.end()) return std::nullopt;
+    return it->second;
+}
+
+std::optional<std::string> DevelopmentChangeHistory::writtenHash(const std::string& path) const {
+    std::lock_guard lock(mutex_);
+    auto it = writtenHashes_.find(path);
+    if (it == writtenHashes_.end()) return std::nullopt;
+    return it->second;
+}
+
+DevelopmentChange DevelopmentChangeHistory::recordWrite(const std::string& path,
+                                                        const std::optional<std::string>& beforeIfNew,
+                                                        const std::string& after, const std::string& afterHash) {
+    std::lock_guard lock(mutex_);
+    DevelopmentChange change;
+    if (auto it = pending_.find(path); it != pending_.end()) {
+        change.id = it->second.id;
+        change.before = it->second.before;
+    } else {
+        change.id = Uuid::random();
+        change.before = beforeIfNew;
+    }
+    change.path = path;
+    change.after = after;
+    change.unifiedDiff = DevelopmentWorkspace::diff(path, change.before, after);
+    pending_[path] = change;
+    writtenHashes_[path] = afterHash;
+    persistLocked();
+    return change;
+}
+
+void DevelopmentChangeHistory::remove(const std::string& path, const Uuid& id) {
+    std::lock_guard lock(mutex_);
+    auto it = pending_.find(path);
+    if (it != pending_.end() && it->second.id == id) {
+        pending_.erase(it);
+        writtenHashes_.erase(path);
+    }
+    persistLocked();
+}
+
+void DevelopmentChangeHistory::persist() const {
+    std::lock_guard lock(mutex_);
+    persistLocked();
+}
+
+void DevelopmentChangeHistory::persistLocked() const {
+    if (isSymbolicLink(journalPath_)) throw DevelopmentError(kLinkMessage);
+    std::vector<DevelopmentChange> list;
+    list.reserve(pending_.size());
+    for (const auto& [path, change] : pending_) list.push_back(change);
+    atomic_file::write(journalPath_, encode(rootPath_, list));
+    setPrivatePermissions(journalPath_);
+}
+
+std::string DevelopmentChangeHistory::encode(const std::string& rootPath, const std::vector<DevelopmentChange>& changes) {
+    // nlohmann::json keeps object keys sorted and never escapes "/".
+    nlohmann::json document = nlohmann::json::object();
+    document["schemaVersion"] = 1;
+    document["rootPath"] = rootPath;
+    nlohmann::json list = nlohmann::json::array();
+    for (const auto& change : changes) {
+        nlohmann::json entry = nlohmann::json::object();
+        entry["id"] = change.id.text();
+        entry["path"] = change.path;
+        if (change.before) entry["before"] = *change.before;
+        entry["after"] = change.after;
+        entry["unifiedDiff"] = change.unifiedDiff;
+        list.push_back(std::move(entry));
+    }
+    document["changes"] = std::move(list);
+    return document.dump(2);
+}
+
+}  // namespace tessal

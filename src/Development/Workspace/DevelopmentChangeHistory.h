@@ -1,0 +1,64 @@
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Development/Workspace/DevelopmentChange.h"
+
+namespace tessal {
+
+// The saved change history of one project (`changes.json`): per path the agent's
+// change and the hash of the text it last wrote. Every workspace of the same project
+// in this process shares one history object, so a save by one workspace can never drop
+// entries that another one recorded. Safe to use from any thread.
+class DevelopmentChangeHistory {
+public:
+    // The history of the project whose canonical root is `rootPath`, kept in
+    // `journalPath`: the one already open in this process, or loaded from the file
+    // (an empty history when there is no file). Throws DevelopmentError for an unsafe or
+    // invalid file (which is left untouched) and the platform's errors for unreadable ones.
+    static std::shared_ptr<DevelopmentChangeHistory> open(const std::string& rootPath,
+                                                          const std::filesystem::path& journalPath);
+
+    const std::string& rootPath() const { return rootPath_; }
+    const std::filesystem::path& journalPath() const { return journalPath_; }
+
+    // Every change, ordered by path (code-point order).
+    std::vector<DevelopmentChange> changes() const;
+    std::optional<DevelopmentChange> change(const std::string& path) const;
+    std::optional<std::string> writtenHash(const std::string& path) const;
+
+    // Records that the agent wrote `after` (hash `afterHash`) to `path`. The existing entry
+    // keeps its id and `before`; a new entry gets a new id and `beforeIfNew`. Then saves.
+    // The in-memory history stays changed when saving fails (the save error is thrown).
+    DevelopmentChange recordWrite(const std::string& path, const std::optional<std::string>& beforeIfNew,
+                                  const std::string& after, const std::string& afterHash);
+
+    // Removes the entry of `path` when its id is `id`, then saves (errors thrown; the
+    // entry stays removed).
+    void remove(const std::string& path, const Uuid& id);
+
+    // Writes the whole history: pretty-printed, keys sorted, "/" unescaped, atomically, 0600.
+    void persist() const;
+
+    // The journal document for `changes`.
+    static std::string encode(const std::string& rootPath, const std::vector<DevelopmentChange>& changes);
+
+private:
+    DevelopmentChangeHistory(std::string rootPath, std::filesystem::path journalPath);
+    void load();
+    void persistLocked() const;
+
+    std::string rootPath_;
+    std::filesystem::path journalPath_;
+    mutable std::mutex mutex_;
+    std::map<std::string, DevelopmentChange> pending_;
+    std::map<std::string, std::string> writtenHashes_;
+};
+
+}  // namespace tessal

@@ -1,0 +1,29 @@
+#include "ModelDomain/Chat/TessalActivityContent.h"
+
+#include "ModelDomain/RecordCoding.h"
+
+namespace tessal {
+namespace {
+
+using Kind = ResponseActivityEntryKind;
+constexpr std::array<std::pair<Kind, std::string_view>, 3> kRawValues{{
+    {Kind::status, "status"},
+    {Kind::explanation, "explanation"},
+    {Kind::tool, "tool"},
+}};
+
+}  // namespace
+
+std::string_view toRaw(ResponseActivityEntryKind kind) { return coding::rawOf(kRawValues, kind); }
+
+std::optional<ResponseActivityEntryKind> responseActivityEntryKindFromRaw(std::string_view rawValue) {
+    return coding::fromRawIn(kRawValues, rawValue);
+}
+
+void to_json(Json& json, ResponseActivityEntryKind kind) { json = std::string(toRaw(kind)); }
+
+void from_json(const Json& json, ResponseActivityEntryKind& kind) {
+    kind = coding::enumValue<ResponseActivityEntryKind>(json, {}, responseActivityEntryKindFromRaw);
+}
+
+}  // namespace tessal

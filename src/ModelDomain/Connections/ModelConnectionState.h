@@ -1,0 +1,34 @@
+#pragma once
+
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include "ModelDomain/Connections/ModelConnectionProfile.h"
+#include "ModelDomain/Providers/ModelSettings.h"
+#include "Platform/Uuid.h"
+
+namespace tessal {
+
+// Every connection the user added, the active one (absent: the built-in local engine)
+// and the built-in engine's settings. Validation lives in
+// TessalModelData/ModelConnectionValidation.h; the file in ModelConnectionStore.
+struct ModelConnectionState {
+    static constexpr std::size_t maximumProfiles = 100;
+
+    std::vector<ModelConnectionProfile> profiles;
+    std::optional<Uuid> activeConnectionID;
+    ModelSettings builtinSettings;
+
+    bool operator==(const ModelConnectionState&) const = default;
+};
+
+// JSON: "profiles" (required), "activeConnectionID" (optional, never null when
+// written), "builtinSettings" (required).
+void to_json(nlohmann::ordered_json& json, const ModelConnectionState& state);
+void from_json(const nlohmann::ordered_json& json, ModelConnectionState& state);
+ModelConnectionState decodeModelConnectionState(const nlohmann::ordered_json& json, std::string_view path = {});
+
+}  // namespace tessal

@@ -1,0 +1,127 @@
+#include "ModelDomain/Development/DevelopmentEvent.h"
+
+#include "ModelDomain/RecordCoding.h"
+
+namespace tessal {
+namespace {
+
+using Kind = DevelopmentEvent::Kind;
+constexpr std::array<std::pair<Kind, std::string_view>, 8> kRawValues{{
+    {Kind::status, "status"},
+    {Kind::assistant, "assistant"},
+    {Kind::toolStarted, "toolStarted"},
+    {Kind::toolFinished, "toolFinished"},
+    {Kind::fileChanged, "fileChanged"},
+    {Kind::commandStarted, "commandStarted"},
+    {Kind::commandOutput, "commandOutput"},
+    {Kind::commandFinished, "commandFinished"},
+}};
+
+constexpr std::array<std::pair<std::string_view, TessalActivityCategory>, 13> kToolCategories{{
+    {"request_user_input", TessalActivityCategory::question},
+    {"parallel_tasks", TessalActivityCategory::agents},
+    {"open_project_folder", TessalActivityCategory::files},
+    {"list_files", TessalActivityCategory::files},
+    {"create_folder", TessalActivityCategory::files},
+    {"read_file", TessalActivityCategory::read},
+    {"search", TessalActivityCategory::search},
+    {"edit_file", TessalActivityCategory::edit},
+    {"write_file", TessalActivityCategory::edit},
+    {"move_item", TessalActivityCategory::edit},
+    {"rename_item", TessalActivityCategory::edit},
+    {"trash_item", TessalActivityCategory::edit},
+    {"run_command", TessalActivityCategory::command},
+}};
+
+const std::optional<std::string>& firstPresent(const std::optional<std::string>& a, const std::optional<std::string>& b,
+                                               const std::optional<std::string>& c) {
+    if (a) return a;
+    if (b) return b;
+    return c;
+}
+
+}  // namespace
+
+DevelopmentEvent::DevelopmentEvent(Kind kind, std::string message, std::optional<std::string> tool,
+                                   std::optional<std::string> path, std::optional<std::string> command,
+                                   std::optional<std::string> content, std::optional<std::string> failure)
+    : id(Uuid::random()), kind(kind), message(std::move(message)), tool(std::move(tool)), path(std::move(path)),
+      command(std::move(command)), content(std::move(content)), failure(std::move(failure)) {}
+
+std::optional<TessalActivityContent> DevelopmentEvent::activityContent() const {
+    using EntryKind = ResponseActivityEntryKind;
+    std::optional<std::string> detail;
+    EntryKind entryKind = EntryKind::tool;
+    switch (kind) {
+        case Kind::status: {
+            std::string text;
+            if (content) text = *content;
+            if (command) {
+                if (content) text.push_back('\n');
+                text += *command;
+            }
+            entryKind = EntryKind::status;
+            detail = std::move(text);
+            break;
+        }
+        case Kind::assistant:
+            entryKind = EntryKind::explanation;
+            detail = content ? *content : message;
+            break;
+        case Kind::toolStarted:
+            detail = firstPresent(command, content, path);
+            break;
+        case Kind::toolFinished:
+            detail = firstPresent(failure, command, path);
+            break;
+        case Kind::fileChanged:
+        case Kind::commandStarted:
+        case Kind::commandFinished:
+            detail = command ? command : path;
+            break;
+        case Kind::commandOutput:
+            return std::nullopt;
+    }
+    return TessalActivityContent(entryKind, message, std::move(detail), activityCategory());
+}
+
+TessalActivityCategory DevelopmentEvent::activityCategory() const {
+    if (tool) {
+        for (const auto& [name, category] : kToolCategories) {
+            if (name == *tool) return category;
+        }
+        return TessalActivityCategory::integration;
+    }
+    switch (kind) {
+        case Kind::fileChanged:
+            return TessalActivityCategory::edit;
+        case Kind::commandStarted:
+        case Kind::commandOutput:
+        case Kind::commandFinished:
+            return TessalActivityCategory::command;
+        case Kind::status:
+        case Kind::assistant:
+        case Kind::toolStarted:
+        case Kind::toolFinished:
+            break;
+    }
+    return TessalActivityCategory::general;
+}
+
+bool DevelopmentEvent::isParallelTask() const { return tool && *tool == "parallel_tasks"; }
+bool DevelopmentEvent::isProjectFolderOpening() const { return tool && *tool == "open_project_folder"; }
+bool DevelopmentEvent::isUserInput() const { return tool && *tool == "request_user_input"; }
+
+std::string_view toRaw(DevelopmentEvent::Kind kind) { return coding::rawOf(kRawValues, kind); }
+
+std::optional<DevelopmentEvent::Kind> developmentEventKindFromRaw(std::string_view rawValue) {
+    return coding::fromRawIn(kRawValues, rawValue);
+}
+
+void to_json(Json& json, DevelopmentEvent::Kind kind) { json = std::string(toRaw(kind)); }
+
+void from_json(const Json& json, DevelopmentEvent::Kind& kind) {
+    kind = coding::enumValue<Kind>(json, {}, developmentEventKindFromRaw);
+}
+
+}  // namespace tessal

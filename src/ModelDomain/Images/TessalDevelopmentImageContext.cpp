@@ -1,0 +1,58 @@
+#include "ModelDomain/Images/TessalDevelopmentImageContext.h"
+
+#include <nlohmann/json.hpp>
+
+#include "ModelDomain/Chat/ChatMessage.h"
+
+namespace tessal::TessalDevelopmentImageContext {
+
+void validate(const std::vector<DevelopmentMessage>& messages) {
+    std::vector<ChatMessage> chat;
+    chat.reserve(messages.size());
+    for (const auto& message : messages) {
+        chat.push_back(
+            ChatMessage::make(message.role, message.content, message.images.value_or(std::vector<TessalImageAttachment>{})));
+    }
+    TessalImageAttachment::validate(chat);
+}
+
+std::vector<DevelopmentMessage> messagesWithoutImages(const std::vector<DevelopmentMessage>& messages) {
+    std::vector<DevelopmentMessage> result;
+    result.reserve(messages.size());
+    for (const auto& message : messages) {
+        DevelopmentMessage copy(message.role, message.content, message.toolCalls, message.toolName,
+                                message.toolCallID);
+        copy.continuation = message.continuation;
+        result.push_back(std::move(copy));
+    }
+    return result;
+}
+
+std::size_t textMessageBytes(const std::vector<DevelopmentMessage>& messages) {
+    Json array = Json::array();
+    for (const auto& message : messagesWithoutImages(messages)) array.push_back(message.toJson());
+    return json::compactByteCount(array);
+}
+
+std::size_t imageCount(const std::vector<DevelopmentMessage>& messages) {
+    std::size_t count = 0;
+    for (const auto& message : messages) {
+        if (message.images) count += message.images->size();
+    }
+    return count;
+}
+
+std::size_t estimatedMessageBytes(const std::vector<DevelopmentMessage>& messages) {
+    return textMessageBytes(messages) + TessalImageAttachment::estimatedContextTokens * imageCount(messages);
+}
+
+std::string imageDescription(const std::vector<TessalImageAttachment>& images) {
+    if (images.empty()) return {};
+    std::string text = "\n\nAttached visual references (ordered as supplied):";
+    for (std::size_t i = 0; i < images.size(); ++i) {
+        text += "\nImage " + std::to_string(i + 1) + ": " + images[i].name;
+    }
+    return text;
+}
+
+}  // namespace tessal::TessalDevelopmentImageContext

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <string>
+
+#include "ModelDomain/Images/TessalImageAttachment.h"
+
+namespace tessal {
+
+// Recognises the text in an image; throws on failure.
+class TessalImageTextRecognizing {
+public:
+    virtual ~TessalImageTextRecognizing() = default;
+    virtual std::string recognizeText(const TessalImageAttachment& image) = 0;
+};
+
+}  // namespace tessal

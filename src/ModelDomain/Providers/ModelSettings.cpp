@@ -1,0 +1,78 @@
+#include "ModelDomain/Providers/ModelSettings.h"
+
+#include <cmath>
+
+#include <nlohmann/json.hpp>
+
+#include "ModelDomain/Providers/ModelProviderError.h"
+#include "Platform/Json.h"
+#include "Platform/Locale.h"
+#include "TessalLocalization/TessalModelDomainText.h"
+#include "TessalLocalization/TessalResourceLanguage.h"
+
+namespace tessal {
+namespace {
+
+// Numbers in settings messages follow the interface language's grouping.
+std::string formattedBound(long long value) {
+    TessalResourceLanguage language = resolved(tessalResourceLanguageSelection());
+    return locale::formatInteger(value, toRaw(language), true);
+}
+
+[[noreturn]] void fail(std::string sentence) { throw ModelProviderError::invalidSettings(std::move(sentence)); }
+
+}  // namespace
+
+ModelSettings ModelSettings::validated() const { return validated(defaultMaximumContext, defaultMaximumOutput); }
+
+ModelSettings ModelSettings::validated(std::int64_t maximumContext, std::int64_t maximumOutput) const {
+    if (thinking && thinkingLevel) fail(TessalModelDomainText::settingsThinkingConflict());
+    if (contextTokens && (*contextTokens < smallestContext || *contextTokens > maximumContext)) {
+        fail(TessalModelDomainText::settingsContextRange(formattedBound(smallestContext), formattedBound(maximumContext)));
+    }
+    if (maxOutputTokens && (*maxOutputTokens < smallestOutput || *maxOutputTokens > maximumOutput)) {
+        fail(TessalModelDomainText::settingsOutputRange(formattedBound(smallestOutput), formattedBound(maximumOutput)));
+    }
+    if (temperature && !(std::isfinite(*temperature) && *temperature >= 0 && *temperature <= 2)) {
+        fail(TessalModelDomainText::settingsTemperatureRange(formattedBound(0), formattedBound(2)));
+    }
+    if (topP && !(std::isfinite(*topP) && *topP >= 0 && *topP <= 1)) {
+        fail(TessalModelDomainText::settingsTopPRange(formattedBound(0), formattedBound(1)));
+    }
+    if (contextTokens && maxOutputTokens && *maxOutputTokens >= *contextTokens) {
+        fail(TessalModelDomainText::settingsOutputExceedsContext());
+    }
+    return *this;
+}
+
+void to_json(Json& json, const ModelSettings& settings) {
+    json = Json::object();
+    if (settings.contextTokens) json["contextTokens"] = *settings.contextTokens;
+    if (settings.maxOutputTokens) json["maxOutputTokens"] = *settings.maxOutputTokens;
+    if (settings.temperature) json["temperature"] = *settings.temperature;
+    if (settings.topP) json["topP"] = *settings.topP;
+    if (settings.thinking) json["thinking"] = *settings.thinking;
+    if (settings.thinkingLevel) json["thinkingLevel"] = std::string(toRaw(*settings.thinkingLevel));
+    if (settings.responseSpeed) json["responseSpeed"] = std::string(toRaw(*settings.responseSpeed));
+}
+
+ModelSettings decodeModelSettings(const Json& json, std::string_view path) {
+    json::requireObject(json, path);
+    ModelSettings settings;
+    settings.contextTokens = json::optionalInt(json, "contextTokens", path);
+    settings.maxOutputTokens = json::optionalInt(json, "maxOutputTokens", path);
+    settings.temperature = json::optionalDouble(json, "temperature", path);
+    settings.topP = json::optionalDouble(json, "topP", path);
+    settings.thinking = json::optionalBool(json, "thinking", path);
+    if (const Json* level = json::optionalValue(json, "thinkingLevel")) {
+        settings.thinkingLevel = decodeTessalModelThinkingLevel(*level, json::childPath(path, "thinkingLevel"));
+    }
+    if (const Json* speed = json::optionalValue(json, "responseSpeed")) {
+        settings.responseSpeed = decodeTessalResponseSpeed(*speed, json::childPath(path, "responseSpeed"));
+    }
+    return settings;
+}
+
+void from_json(const Json& json, ModelSettings& settings) { settings = decodeModelSettings(json); }
+
+}  // namespace tessal

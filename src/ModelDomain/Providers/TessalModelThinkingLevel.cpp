@@ -1,0 +1,36 @@
+#include "ModelDomain/Providers/TessalModelThinkingLevel.h"
+
+#include <nlohmann/json.hpp>
+
+#include "Platform/Json.h"
+
+namespace tessal {
+
+std::string_view toRaw(TessalModelThinkingLevel level) {
+    switch (level) {
+        case TessalModelThinkingLevel::low: return "low";
+        case TessalModelThinkingLevel::medium: return "medium";
+        case TessalModelThinkingLevel::high: return "high";
+    }
+    return "low";
+}
+
+std::optional<TessalModelThinkingLevel> tessalModelThinkingLevelFromRaw(std::string_view rawValue) {
+    for (TessalModelThinkingLevel level : allTessalModelThinkingLevels) {
+        if (toRaw(level) == rawValue) return level;
+    }
+    return std::nullopt;
+}
+
+void to_json(Json& json, TessalModelThinkingLevel level) { json = std::string(toRaw(level)); }
+
+TessalModelThinkingLevel decodeTessalModelThinkingLevel(const Json& json, std::string_view path) {
+    std::string raw = json::asString(json, path);
+    if (auto level = tessalModelThinkingLevelFromRaw(raw)) return *level;
+    throw DecodingError(std::string(path),
+                        "Cannot initialize TessalModelThinkingLevel from invalid String value " + raw + ".");
+}
+
+void from_json(const Json& json, TessalModelThinkingLevel& level) { level = decodeTessalModelThinkingLevel(json); }
+
+}  // namespace tessal

@@ -1,0 +1,44 @@
+#pragma once
+
+// The JSON object of one server-sent event of a streamed Chat Completions reply.
+// Streamed deltas carry text and reasoning only; tool calls are never streamed.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include "ModelDomain/Development/DevelopmentJSONValue.h"
+#include "Platform/Json.h"
+
+namespace tessal {
+
+struct TessalCompatibleStreamDelta {
+    std::optional<std::string> content;
+    std::optional<std::string> reasoningContent;
+
+    bool operator==(const TessalCompatibleStreamDelta&) const = default;
+};
+
+struct TessalCompatibleStreamChoice {
+    std::optional<std::int64_t> index;
+    std::optional<TessalCompatibleStreamDelta> delta;
+    std::optional<std::string> finishReason;
+
+    bool operator==(const TessalCompatibleStreamChoice&) const = default;
+};
+
+struct TessalCompatibleStreamEvent {
+    std::optional<std::vector<TessalCompatibleStreamChoice>> choices;
+    std::optional<DevelopmentJSONValue> error;  // any JSON value, kept whole; null reads as absent
+
+    static TessalCompatibleStreamEvent fromJson(const Json& json);
+
+    bool operator==(const TessalCompatibleStreamEvent&) const = default;
+};
+
+void from_json(const Json& json, TessalCompatibleStreamEvent& event);
+
+}  // namespace tessal

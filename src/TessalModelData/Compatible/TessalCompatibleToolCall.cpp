@@ -1,0 +1,71 @@
+#include "TessalModelData/Compatible/TessalCompatibleToolCall.h"
+
+#include <nlohmann/json.hpp>
+
+#include "ModelDomain/Development/DevelopmentAgentError.h"
+#include "Platform/Text.h"
+#include "TessalLocalization/TessalModelDataText.h"
+
+namespace tessal {
+
+namespace {
+
+bool isUsableID(std::string_view id) {
+    return !id.empty() && text::graphemeCount(id) <= TessalCompatibleToolCall::maximumIDCharacters;
+}
+
+}  // namespace
+
+TessalCompatibleToolCall::TessalCompatibleToolCall(const DevelopmentToolCall& call) {
+    if (!call.id || !isUsableID(*call.id)) {
+        throw DevelopmentAgentError::invalidTool(TessalModelDataText::missingNativeToolCallID());
+    }
+    id = *call.id;
+    type = "function";
+    function.name = call.function.name;
+    function.arguments = text::sanitizeUtf8(json::writeCompact(developmentJSONObjectToJson(call.function.arguments)));
+}
+
+DevelopmentToolCall TessalCompatibleToolCall::nativeCall() const {
+    if (type != "function" || !isUsableID(id) || function.arguments.size() > maximumArgumentBytes) {
+        throw DevelopmentAgentError::invalidTool(TessalModelDataText::invalidNativeToolCall());
+    }
+    Json arguments = json::parse(function.arguments);
+    json::requireObject(arguments, "arguments");
+    return DevelopmentToolCall(function.name, developmentJSONObjectFromJson(arguments), id);
+}
+
+void to_json(Json& json, const TessalCompatibleToolFunction& function) {
+    json = Json::object();
+    json["name"] = function.name;
+    json["arguments"] = function.arguments;
+}
+
+void from_json(const Json& json, TessalCompatibleToolFunction& function) {
+    json::requireObject(json);
+    function.name = json::requiredString(json, "name");
+    function.arguments = json::requiredString(json, "arguments");
+}
+
+void to_json(Json& json, const TessalCompatibleToolCall& call) {
+    json = Json::object();
+    json["id"] = call.id;
+    json["type"] = call.type;
+    json["function"] = call.function;
+}
+
+void from_json(const Json& json, TessalCompatibleToolCall& call) { call = decodeTessalCompatibleToolCall(json); }
+
+TessalCompatibleToolCall decodeTessalCompatibleToolCall(const Json& json, std::string_view path) {
+    json::requireObject(json, path);
+    TessalCompatibleToolCall call;
+    call.id = json::requiredString(json, "id", path);
+    call.type = json::requiredString(json, "type", path);
+    std::string functionPath = json::childPath(path, "function");
+    const Json& function = json::requireObject(json::requiredValue(json, "function", path), functionPath);
+    call.function.name = json::requiredString(function, "name", functionPath);
+    call.function.arguments = json::requiredString(function, "arguments", functionPath);
+    return call;
+}
+
+}  // namespace tessal

@@ -1,0 +1,102 @@
+#include "TessalModelData/Compatible/TessalDeepSeekReplayScope.h"
+
+#include <nlohmann/json.hpp>
+
+#include "ModelDomain/Providers/ModelProviderError.h"
+#include "TessalLocalization/TessalModelDataText.h"
+#include "TessalModelData/Connections/ModelEndpoint.h"
+#include "TessalModelData/Compatible/TessalDeepSeekReplayState.h"
+#include "TessalModelData/Compatible/TessalDeepSeekRoute.h"
+
+namespace tessal {
+namespace {
+
+[[noreturn]] void invalidExchange() {
+    throw ModelProviderError::invalidResponse(TessalModelDataText::deepSeekInvalidToolExchange());
+}
+
+const std::vector<DevelopmentToolCall>& callsOf(const std::optional<std::vector<DevelopmentToolCall>>& calls) {
+    static const std::vector<DevelopmentToolCall> none;
+    return calls ? *calls : none;
+}
+
+}  // namespace
+
+Json TessalDeepSeekReplayState::toJson() const {
+    Json json = Json::object();
+    json["content"] = content;
+    if (calls) {
+        Json list = Json::array();
+        for (const DevelopmentToolCall& call : *calls) list.push_back(call.toJson());
+        json["calls"] = std::move(list);
+    }
+    json["reasoning"] = reasoning;
+    return json;
+}
+
+TessalDeepSeekReplayState TessalDeepSeekReplayState::fromJson(const Json& json) {
+    json::requireObject(json);
+    TessalDeepSeekReplayState state;
+    state.content = json::requiredString(json, "content");
+    if (const Json* calls = json::optionalValue(json, "calls")) {
+        json::requireArray(*calls, "calls");
+        std::vector<DevelopmentToolCall> list;
+        for (const Json& call : *calls) list.push_back(DevelopmentToolCall::fromJson(call));
+        state.calls = std::move(list);
+    }
+    state.reasoning = json::requiredString(json, "reasoning");
+    return state;
+}
+
+std::optional<TessalDeepSeekReplayScope> TessalDeepSeekReplayScope::make(const ModelConnectionProfile& connection,
+                                                                         const std::string& model) {
+    if (!TessalDeepSeekRoute::matches(connection)) return std::nullopt;
+    std::string endpoint;
+    try {
+        endpoint = ModelEndpoint::validated(connection.endpoint, connection.kind);
+    } catch (const ModelProviderError&) {
+        return std::nullopt;
+    }
+    return TessalDeepSeekReplayScope("deepseek.chat.v1:" + connection.id.text() + ":" + endpoint, model);
+}
+
+std::vector<DevelopmentMessage> TessalDeepSeekReplayScope::scoped(const std::vector<DevelopmentMessage>& messages) const {
+    std::vector<DevelopmentMessage> result;
+    result.reserve(messages.size());
+    for (const DevelopmentMessage& message : messages) {
+        bool keep = message.role == "assistant" && message.continuation && belongs(*message.continuation);
+        result.push_back(keep ? message : message.discardingContinuation());
+    }
+    return result;
+}
+
+std::optional<std::string> TessalDeepSeekReplayScope::reasoning(const DevelopmentMessage& message) const {
+    if (message.role != "assistant") return std::nullopt;
+    if (!message.continuation || !belongs(*message.continuation)) return std::string();
+    const std::string& bytes = message.continuation->state;
+    if (bytes.size() > TessalDeepSeekReplayState::maximumEncodedBytes) invalidExchange();
+    TessalDeepSeekReplayState state;
+    try {
+        state = TessalDeepSeekReplayState::fromJson(json::parse(bytes));
+    } catch (const ModelProviderError&) {
+        throw;
+    } catch (const std::exception&) {
+        invalidExchange();
+    }
+    if (state.content != message.content || !(callsOf(state.calls) == callsOf(message.toolCalls)) ||
+        message.toolName || message.toolCallID) {
+        invalidExchange();
+    }
+    return state.reasoning;
+}
+
+DevelopmentMessage TessalDeepSeekReplayScope::retaining(const DevelopmentMessage& message,
+                                                        const std::optional<std::string>& reasoning) const {
+    if (!reasoning) return message;
+    TessalDeepSeekReplayState state{message.content, message.toolCalls, *reasoning};
+    std::string encoded = json::writeCompact(state.toJson());
+    if (encoded.size() > TessalDeepSeekReplayState::maximumEncodedBytes) invalidExchange();
+    return message.replacingContinuation(TessalModelContinuation(source_, model_, std::move(encoded)));
+}
+
+}  // namespace tessal

@@ -1,0 +1,15 @@
+#pragma once
+
+// Validation of connections and of the saved connection state. Both return a
+// normalised copy (trimmed name and model, canonical endpoint) or throw
+// ModelProviderError; the caller's value never changes.
+
+#include "ModelDomain/Connections/ModelConnectionProfile.h"
+#include "ModelDomain/Connections/ModelConnectionState.h"
+
+namespace tessal {
+
+ModelConnectionProfile validated(const ModelConnectionProfile& profile);
+ModelConnectionState validated(const ModelConnectionState& state);
+
+}  // namespace tessal

@@ -1,0 +1,61 @@
+#include "TessalModelData/Connections/TessalModelProviderFactory.h"
+
+#include "TessalModelData/Connections/ModelConnectionValidation.h"
+#include "TessalModelData/Connections/ModelProviderTransport.h"
+#include "TessalModelData/Ollama/OllamaClient.h"
+#include "TessalModelData/Responses/TessalOpenAIResponsesRoute.h"
+#include "TessalModelData/ImageText/TessalTesseractTextRecognizer.h"
+
+namespace tessal {
+
+ModelProviderUnavailableError::ModelProviderUnavailableError(std::string clientName)
+    : Error("The " + clientName + " is not available in this build."), clientName_(std::move(clientName)) {}
+
+TessalModelProviderFactory::Builders TessalModelProviderFactory::Builders::standard() {
+    Builders builders;
+    builders.ollama = OllamaClient::make;
+    builders.openAIResponses = [](const ModelConnectionProfile&, const ApiKey&, const HttpSessionConfiguration&,
+                                  TessalOpenAIUsageHandler) -> std::shared_ptr<ModelProvider> {
+        throw ModelProviderUnavailableError("OpenAI Responses client (TessalOpenAIResponsesClient)");
+    };
+    builders.openAICompatible = [](const ModelConnectionProfile&, const ApiKey&, const HttpSessionConfiguration&,
+                                   TessalOpenAIUsageHandler) -> std::shared_ptr<ModelProvider> {
+        throw ModelProviderUnavailableError("Chat Completions client (OpenAICompatibleClient)");
+    };
+    builders.anthropic = [](const ModelConnectionProfile&, const ApiKey&,
+                            const HttpSessionConfiguration&) -> std::shared_ptr<ModelProvider> {
+        throw ModelProviderUnavailableError("Anthropic Messages client (TessalAnthropicClient)");
+    };
+    builders.imageTextRecognizer = [] { return std::make_shared<TessalTesseractTextRecognizer>(); };
+    return builders;
+}
+
+std::shared_ptr<ModelProvider> TessalModelProviderFactory::makeProvider(const ModelConnectionProfile& profile,
+                                                                        const ApiKey& apiKey,
+                                                                        TessalOpenAIUsageHandler usageHandler) {
+    static const Builders builders = Builders::standard();
+    return makeProvider(profile, apiKey, std::move(usageHandler), builders);
+}
+
+std::shared_ptr<ModelProvider> TessalModelProviderFactory::makeProvider(const ModelConnectionProfile& profile,
+                                                                        const ApiKey& apiKey,
+                                                                        TessalOpenAIUsageHandler usageHandler,
+                                                                        const Builders& builders) {
+    switch (profile.kind) {
+        case ModelProviderKind::ollama:
+            return builders.ollama(profile, apiKey, ephemeralSessionConfiguration(), builders.imageTextRecognizer());
+        case ModelProviderKind::openAICompatible: {
+            ModelConnectionProfile checked = validated(profile);
+            if (TessalOpenAIResponsesRoute::matches(checked)) {
+                return builders.openAIResponses(checked, apiKey, ephemeralSessionConfiguration(),
+                                                std::move(usageHandler));
+            }
+            return builders.openAICompatible(checked, apiKey, ephemeralSessionConfiguration(), std::move(usageHandler));
+        }
+        case ModelProviderKind::anthropic:
+            return builders.anthropic(profile, apiKey, ephemeralSessionConfiguration());
+    }
+    throw ModelProviderUnavailableError("client for this kind of server");
+}
+
+}  // namespace tessal

@@ -1,0 +1,623 @@
+#include "TessalModelData/Ollama/OllamaClient.h"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+
+#include <nlohmann/json.hpp>
+
+#include "ModelDomain/Planning/AgentModelRouter.h"
+#include "ModelDomain/Development/DevelopmentStep.h"
+#include "ModelDomain/Providers/LocalAIError.h"
+#include "ModelDomain/Providers/ModelCatalog.h"
+#include "ModelDomain/Providers/ModelProviderError.h"
+#include "ModelDomain/Providers/TessalLocalModelTag.h"
+#include "Platform/Task.h"
+#include "Platform/Text.h"
+#include "TessalLocalization/TessalModelDataText.h"
+#include "TessalModelData/Connections/ModelConnectionValidation.h"
+#include "TessalModelData/Connections/ModelEndpoint.h"
+#include "TessalModelData/Ollama/OllamaLineReader.h"
+#include "TessalModelData/Ollama/OllamaStreamEvents.h"
+#include "TessalModelData/Ollama/OllamaUntrustedEngineError.h"
+#include "TessalModelData/ImageText/TessalImageTextPreparation.h"
+#include "TessalModelData/ImageText/TessalTesseractTextRecognizer.h"
+
+namespace tessal {
+namespace {
+
+std::string lowercasedASCII(std::string_view text) {
+    std::string result(text);
+    for (char& c : result) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return result;
+}
+
+// The system recognizer, made on first use so that a client costs nothing until a
+// model without vision meets an image.
+class DeferredTextRecognizer : public TessalImageTextRecognizing {
+public:
+    std::string recognizeText(const TessalImageAttachment& image) override {
+        std::call_once(once_, [this] { recognizer_ = std::make_unique<TessalTesseractTextRecognizer>(); });
+        return recognizer_->recognizeText(image);
+    }
+
+private:
+    std::once_flag once_;
+    std::unique_ptr<TessalTesseractTextRecognizer> recognizer_;
+};
+
+std::shared_ptr<TessalImageTextRecognizing> defaultRecognizer(std::shared_ptr<TessalImageTextRecognizing> given) {
+    return given ? std::move(given) : std::make_shared<DeferredTextRecognizer>();
+}
+
+// The port a canonical built-in endpoint ("http://127.0.0.1[:port]") names.
+std::uint16_t endpointPort(const std::string& endpoint) {
+    auto hostStart = endpoint.find("://");
+    auto colon = endpoint.find(':', hostStart == std::string::npos ? 0 : hostStart + 3);
+    if (colon == std::string::npos) return 80;
+    unsigned port = 80;
+    std::from_chars(endpoint.data() + colon + 1, endpoint.data() + endpoint.size(), port);
+    return static_cast<std::uint16_t>(port);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- construction
+
+OllamaClient::OllamaClient(std::string baseURL, HttpSessionConfiguration configuration,
+                           std::shared_ptr<TessalImageTextRecognizing> imageTextRecognizer)
+    : baseURL_(std::move(baseURL)),
+      configuration_(std::move(configuration)),
+      imageTextPreparation_(std::make_unique<TessalImageTextPreparation>(defaultRecognizer(std::move(imageTextRecognizer)))),
+      listenerTrust_(OllamaListenerTrust::system()) {
+    makeSessions();
+}
+
+OllamaClient::OllamaClient(std::string baseURL) : OllamaClient(std::move(baseURL), HttpSessionConfiguration{}) {}
+
+OllamaClient::OllamaClient(const ModelSettings& settings)
+    : OllamaClient(std::string(builtInBaseURL), HttpSessionConfiguration{}) {
+    settings_ = settings.validated();
+}
+
+OllamaClient::OllamaClient(const ModelConnectionProfile& connection, const std::optional<std::string>& apiKey,
+                           HttpSessionConfiguration configuration,
+                           std::shared_ptr<TessalImageTextRecognizing> imageTextRecognizer)
+    : configuredConnection_(true), configuration_(std::move(configuration)) {
+    ModelConnectionProfile profile = validated(connection);
+    if (profile.kind != ModelProviderKind::ollama) throw ModelProviderError::invalidEndpoint();
+    baseURL_ = ModelEndpoint::validated(profile.endpoint, ModelProviderKind::ollama);
+    apiKey_ = validatedModelAPIKey(apiKey);
+    settings_ = profile.settings;
+    imageTextPreparation_ = std::make_unique<TessalImageTextPreparation>(defaultRecognizer(std::move(imageTextRecognizer)));
+    makeSessions();
+}
+
+OllamaClient::OllamaClient(const ModelConnectionProfile& connection, const std::optional<std::string>& apiKey)
+    : OllamaClient(connection, apiKey, HttpSessionConfiguration{}, nullptr) {}
+
+OllamaClient::~OllamaClient() {
+    for (auto* session : {listSession_.get(), metadataSession_.get(), transferSession_.get()}) {
+        if (session != nullptr) session->cancelAll();
+    }
+}
+
+std::shared_ptr<ModelProvider> OllamaClient::make(const ModelConnectionProfile& connection,
+                                                  const std::optional<std::string>& apiKey,
+                                                  const HttpSessionConfiguration& configuration,
+                                                  std::shared_ptr<TessalImageTextRecognizing> imageTextRecognizer) {
+    return std::make_shared<OllamaClient>(connection, apiKey, configuration, std::move(imageTextRecognizer));
+}
+
+void OllamaClient::makeSessions() {
+    auto build = [&](std::chrono::milliseconds idle) {
+        HttpSessionConfiguration configuration = configuration_;
+        configuration.useSystemProxy = false;
+        configuration.requestTimeout = idle;
+        configuration.resourceTimeout = std::chrono::seconds(3600);
+        return std::make_unique<HttpClient>(configuration);
+    };
+    listSession_ = build(timeouts_.list);
+    metadataSession_ = build(timeouts_.metadata);
+    transferSession_ = build(timeouts_.transfer);
+}
+
+void OllamaClient::applyTestSeams(TestSeams seams) {
+    if (seams.listenerTrust) listenerTrust_ = std::move(seams.listenerTrust);
+    timeouts_ = seams.timeouts;
+    makeSessions();
+}
+
+HttpClient& OllamaClient::session(SessionKind kind) const {
+    switch (kind) {
+    case SessionKind::list:
+        return *listSession_;
+    case SessionKind::metadata:
+        return *metadataSession_;
+    case SessionKind::transfer:
+        break;
+    }
+    return *transferSession_;
+}
+
+// ---------------------------------------------------------------- endpoint and names
+
+std::string OllamaClient::canonicalEndpoint(std::string_view baseURL) {
+    auto fail = [] { throw LocalAIError::invalidEndpoint(); };
+    auto schemeEnd = baseURL.find("://");
+    if (schemeEnd == std::string_view::npos) fail();
+    if (lowercasedASCII(baseURL.substr(0, schemeEnd)) != "http") fail();
+    std::string_view rest = baseURL.substr(schemeEnd + 3);
+    auto authorityEnd = rest.find_first_of("/?#");
+    std::string_view authority = rest.substr(0, authorityEnd);
+    std::string_view tail = authorityEnd == std::string_view::npos ? std::string_view() : rest.substr(authorityEnd);
+    if (authority.find('@') != std::string_view::npos) fail();  // user or password
+    if (tail.find_first_of("?#") != std::string_view::npos) fail();
+    if (!tail.empty() && tail != "/") fail();
+    if (!authority.empty() && authority.front() == '[') fail();  // IPv6 literal
+    auto colon = authority.find(':');
+    std::string host = lowercasedASCII(authority.substr(0, colon));
+    if (host != "localhost" && host != "127.0.0.1") fail();
+    std::string endpoint = "http://127.0.0.1";
+    if (colon != std::string_view::npos) {
+        std::string_view portText = authority.substr(colon + 1);
+        if (!portText.empty()) {
+            unsigned long port = 0;
+            auto [end, error] = std::from_chars(portText.data(), portText.data() + portText.size(), port);
+            if (error != std::errc() || end != portText.data() + portText.size() || port < 1 || port > 65535) fail();
+            endpoint += ":" + std::to_string(port);
+        }
+    }
+    return endpoint;
+}
+
+std::string OllamaClient::connectionEndpoint() const {
+    if (configuredConnection_) return ModelEndpoint::validated(baseURL_, ModelProviderKind::ollama);
+    std::string endpoint = canonicalEndpoint(baseURL_);
+    checkListener(endpoint);
+    return endpoint;
+}
+
+void OllamaClient::checkListener(const std::string& endpoint) const {
+    std::uint16_t port = endpointPort(endpoint);
+    switch (listenerTrust_(port)) {
+    case OllamaListenerTrustResult::trusted:
+        return;
+    case OllamaListenerTrustResult::noListener:
+        throw LocalAIError::connectionFailed();
+    case OllamaListenerTrustResult::untrusted:
+        throw OllamaUntrustedEngineError(port);
+    }
+}
+
+void OllamaClient::validateName(std::string_view name) const {
+    if (configuredConnection_) {
+        ModelEndpoint::validateModelID(name);
+    } else {
+        TessalLocalModelTag::validate(name);
+    }
+}
+
+void OllamaClient::validateModelName(std::string_view name) { TessalLocalModelTag::validate(name); }
+
+std::string OllamaClient::requestURL(std::string_view path) const {
+    return connectionEndpoint() + "/api/" + std::string(path);
+}
+
+HttpRequest OllamaClient::makeRequest(std::string_view path, const Json& body) const {
+    HttpRequest request;
+    request.url = requestURL(path);
+    request.method = "POST";
+    request.headers.emplace_back("Content-Type", "application/json");
+    if (apiKey_) request.headers.emplace_back("Authorization", "Bearer " + *apiKey_);
+    request.body = json::writeCompact(body);
+    return request;
+}
+
+HttpRequest OllamaClient::makeGet(std::string_view path) const {
+    HttpRequest request;
+    request.url = requestURL(path);
+    request.method = "GET";
+    if (apiKey_) request.headers.emplace_back("Authorization", "Bearer " + *apiKey_);
+    return request;
+}
+
+// ---------------------------------------------------------------- errors and lines
+
+std::string OllamaClient::errorDetail(std::string_view body) {
+    try {
+        Json root = json::parse(body);
+        if (!root.is_object()) return {};
+        auto found = root.find("error");
+        if (found == root.end() || !found->is_string()) return {};
+        return text::graphemePrefix(found->get<std::string>(), maximumErrorDetailCharacters);
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
+std::exception_ptr OllamaClient::normalized(std::exception_ptr error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const CancellationError&) {
+        return std::make_exception_ptr(CancellationError());
+    } catch (const HttpError& httpError) {
+        if (httpError.kind() == HttpError::Kind::cancelled || task::isCancelled()) {
+            return std::make_exception_ptr(CancellationError());
+        }
+        return std::make_exception_ptr(LocalAIError::connectionFailed());
+    } catch (...) {
+        if (task::isCancelled()) return std::make_exception_ptr(CancellationError());
+        return std::current_exception();
+    }
+}
+
+template <typename Record>
+Record OllamaClient::decodeLine(std::string_view line) {
+    if (line.size() > OllamaLineReader::maximumLineBytes) {
+        throw LocalAIError::invalidResponse(TessalModelDataText::responseLineTooLarge());
+    }
+    try {
+        return Record::decode(line);
+    } catch (const std::exception&) {
+        throw LocalAIError::invalidResponse(TessalModelDataText::malformedStreamingData());
+    }
+}
+
+template OllamaChatEvent OllamaClient::decodeLine<OllamaChatEvent>(std::string_view);
+template OllamaPullEvent OllamaClient::decodeLine<OllamaPullEvent>(std::string_view);
+
+void OllamaClient::throwStatus(int status, std::string_view body) const {
+    if (configuredConnection_) throw ModelProviderError::http(status);
+    throw LocalAIError::httpError(status, errorDetail(body));
+}
+
+bool OllamaClient::streamLines(const HttpRequest& request, const std::function<bool(std::string_view)>& onLine) {
+    std::stop_token stop = task::currentStopToken();
+    OllamaLineReader reader;
+    int status = 0;
+    std::string errorBody;
+    std::exception_ptr failure;
+    bool stoppedByHandler = false;
+
+    auto handleLine = [&](std::string_view line) {
+        try {
+            if (stop.stop_requested()) throw CancellationError();
+            std::size_t first = line.find_first_not_of(" \t");
+            if (first == std::string_view::npos) return true;  // blank line
+            if (!onLine(line)) {
+                stoppedByHandler = true;
+                return false;
+            }
+            return true;
+        } catch (...) {
+            failure = std::current_exception();
+            return false;
+        }
+    };
+    auto checkReader = [&](OllamaLineReader::Status state) {
+        if (state == OllamaLineReader::Status::lineTooLarge && !failure) {
+            failure = std::make_exception_ptr(LocalAIError::invalidResponse(TessalModelDataText::responseLineTooLarge()));
+        }
+        return state == OllamaLineReader::Status::more;
+    };
+
+    try {
+        session(SessionKind::transfer).stream(
+            request, [&](const HttpResponseHead& head) { status = head.status; },
+            [&](std::string_view chunk) {
+                if (status < 200 || status > 299) {
+                    std::size_t room = maximumErrorBodyBytes - errorBody.size();
+                    errorBody.append(chunk.substr(0, room));
+                    return errorBody.size() < maximumErrorBodyBytes;
+                }
+                return checkReader(reader.feed(chunk, handleLine));
+            });
+    } catch (...) {
+        if (!failure) std::rethrow_exception(normalized(std::current_exception()));
+    }
+    if (status < 200 || status > 299) throwStatus(status, errorBody);
+    if (!failure && !stoppedByHandler) checkReader(reader.finish(handleLine));
+    if (failure) std::rethrow_exception(normalized(failure));
+    return stoppedByHandler;
+}
+
+// ---------------------------------------------------------------- catalogue
+
+std::vector<TessalOllamaModelPayload> OllamaClient::catalog(std::string_view path) {
+    HttpRequest request = makeGet(path);
+    try {
+        HttpResponse response;
+        try {
+            response = session(SessionKind::list).send(request, maximumModelListBytes);
+        } catch (const HttpError& error) {
+            if (error.kind() != HttpError::Kind::bodyTooLarge) throw;
+            throw LocalAIError::invalidResponse(TessalModelDataText::modelListTooLarge());
+        }
+        task::checkCancellation();
+        if (response.status < 200 || response.status > 299) throwStatus(response.status, response.body);
+        try {
+            return TessalOllamaModelList::decode(response.body).models;
+        } catch (const std::exception&) {
+            throw LocalAIError::invalidResponse(TessalModelDataText::malformedModelList());
+        }
+    } catch (...) {
+        std::rethrow_exception(normalized(std::current_exception()));
+    }
+}
+
+namespace {
+
+bool acceptedByBuiltIn(const TessalOllamaModelPayload& entry) {
+    return !entry.isRemote() && TessalLocalModelTag::isValid(entry.name);
+}
+
+bool acceptedByConnection(const TessalOllamaModelPayload& entry) {
+    try {
+        ModelEndpoint::validateModelID(entry.name);
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+std::string withDefaultTag(std::string_view name) {
+    std::string result(name);
+    if (result.find(':') == std::string::npos) result += ":latest";
+    return result;
+}
+
+bool sameTaggedName(std::string_view a, std::string_view b) { return withDefaultTag(a) == withDefaultTag(b); }
+
+bool contains(const std::optional<std::vector<std::string>>& words, std::string_view word) {
+    return words && std::find(words->begin(), words->end(), word) != words->end();
+}
+
+}  // namespace
+
+std::vector<LocalModel> OllamaClient::models() {
+    std::vector<LocalModel> result;
+    for (const auto& entry : catalog("tags")) {
+        if (configuredConnection_ ? acceptedByConnection(entry) : acceptedByBuiltIn(entry)) {
+            result.push_back(entry.localModel());
+        }
+    }
+    std::stable_sort(result.begin(), result.end(), [](const LocalModel& a, const LocalModel& b) {
+        return text::compareNumeric(a.name, b.name) < 0;
+    });
+    return result;
+}
+
+std::vector<LocalModel> OllamaClient::runningModels() {
+    std::vector<LocalModel> result;
+    for (const auto& entry : catalog("ps")) {
+        if (configuredConnection_ || acceptedByBuiltIn(entry)) result.push_back(entry.localModel());
+    }
+    return result;
+}
+
+TessalOllamaModelShowResponse OllamaClient::modelMetadata(const std::string& name) {
+    HttpRequest request = makeRequest("show", TessalOllamaModelShowRequest{name, false}.toJson());
+    TessalOllamaModelShowResponse answer;
+    try {
+        HttpResponse response;
+        try {
+            response = session(SessionKind::metadata).send(request, maximumModelMetadataBytes);
+        } catch (const HttpError& error) {
+            if (error.kind() != HttpError::Kind::bodyTooLarge) throw;
+            throw LocalAIError::invalidResponse(TessalModelDataText::modelMetadataTooLarge());
+        }
+        task::checkCancellation();
+        if (response.status < 200 || response.status > 299) throwStatus(response.status, response.body);
+        answer = TessalOllamaModelShowResponse::decode(response.body);
+        if (!configuredConnection_ && answer.isRemote()) throw LocalAIError::cloudModelNotAllowed();
+    } catch (...) {
+        std::rethrow_exception(normalized(std::current_exception()));
+    }
+    LocalModel bare;
+    bare.name = name;
+    rememberThinkingSupport(thinkingControlSupport(bare, answer), name);
+    return answer;
+}
+
+int OllamaClient::requestedContext(const LocalModel& model, int fallback) {
+    if (!settings_.contextTokens) return fallback;
+    auto setting = static_cast<int>(*settings_.contextTokens);
+    auto maximum = modelMetadata(model.name).maximumContextTokens();
+    if (!maximum || *maximum >= setting) return setting;
+    throw ModelProviderError::invalidSettings(TessalModelDataText::ollamaMaximumContext(std::to_string(*maximum)));
+}
+
+TessalModelThinkingSupport OllamaClient::thinkingControlSupport(const LocalModel& model,
+                                                                const TessalOllamaModelShowResponse& details) {
+    const std::vector<TessalOllamaModelShowResponse::ThinkingValue>* values = nullptr;
+    if (details.thinking && details.thinking->values && !details.thinking->values->empty()) {
+        values = &*details.thinking->values;
+    }
+    if (values != nullptr) {
+        std::vector<TessalModelThinkingLevel> levels;
+        bool on = false;
+        bool off = false;
+        for (const auto& value : *values) {
+            if (auto flag = std::get_if<bool>(&value.value)) {
+                (*flag ? on : off) = true;
+            } else if (auto level = tessalModelThinkingLevelFromRaw(std::get<std::string>(value.value))) {
+                levels.push_back(*level);
+            }
+        }
+        if (levels.empty()) {
+            if (!on && !off) return TessalModelThinkingSupport::providerDefaultOnly();
+            if (on && off) return TessalModelThinkingSupport::boolean();
+        }
+        return TessalModelThinkingSupport::withLevels(TessalModelThinkingLevels(levels, on, off));
+    }
+    const auto& capabilities = details.capabilities ? details.capabilities : model.capabilities;
+    if (capabilities) {
+        return contains(capabilities, "thinking") ? TessalModelThinkingSupport::boolean()
+                                                  : TessalModelThinkingSupport::unsupported();
+    }
+    return isKnownThinkingModel(model) ? TessalModelThinkingSupport::boolean() : TessalModelThinkingSupport::unsupported();
+}
+
+bool OllamaClient::isKnownThinkingModel(const LocalModel& model) {
+    if (auto descriptor = ModelCatalog::descriptor(model.name); descriptor && descriptor->supportsThinking) return true;
+    std::string_view name = model.name;
+    std::string_view base;
+    // The last non-empty "/" part.
+    std::size_t end = name.size();
+    while (end > 0) {
+        std::size_t slash = name.rfind('/', end - 1);
+        std::size_t start = slash == std::string_view::npos ? 0 : slash + 1;
+        if (start < end) {
+            base = name.substr(start, end - start);
+            break;
+        }
+        if (slash == std::string_view::npos) break;
+        end = slash;
+    }
+    std::string lowered = text::lowercased(base);
+    return lowered == "qwen3" || text::startsWith(lowered, "qwen3:") || text::startsWith(lowered, "qwen3.8:") ||
+           text::startsWith(lowered, "qwen3.6:");
+}
+
+std::optional<TessalModelThinkingSupport> OllamaClient::rememberedThinkingSupport(const std::string& name) const {
+    std::lock_guard lock(cacheMutex_);
+    auto found = thinkingSupportByModel_.find(name);
+    if (found == thinkingSupportByModel_.end()) return std::nullopt;
+    return found->second;
+}
+
+void OllamaClient::rememberThinkingSupport(const TessalModelThinkingSupport& support, const std::string& name) {
+    std::lock_guard lock(cacheMutex_);
+    if (!thinkingSupportByModel_.contains(name) && thinkingSupportByModel_.size() >= maximumThinkingCacheEntries) {
+        thinkingSupportByModel_.clear();
+    }
+    thinkingSupportByModel_.insert_or_assign(name, support);
+}
+
+TessalModelThinkingSupport OllamaClient::thinkingControlSupport(const LocalModel& model) {
+    task::checkCancellation();
+    validateName(model.name);
+    auto answer = modelMetadata(model.name);
+    auto support = thinkingControlSupport(model, answer);
+    rememberThinkingSupport(support, model.name);
+    return support;
+}
+
+std::optional<TessalOllamaThinkingValue> OllamaClient::structuredThinkingOption(const LocalModel& model,
+                                                                                AgentEffort effort) {
+    if (settings_.thinking || settings_.thinkingLevel) {
+        if (model.capabilities && !isKnownThinkingModel(model) && !contains(model.capabilities, "thinking")) {
+            auto cached = rememberedThinkingSupport(model.name);
+            bool controllable = cached && (cached->kind() == TessalModelThinkingSupport::Kind::boolean ||
+                                           (cached->kind() == TessalModelThinkingSupport::Kind::levels &&
+                                            cached->levels().hasControls()));
+            if (!controllable) return std::nullopt;
+        }
+        auto answer = modelMetadata(model.name);
+        if (settings_.thinkingLevel) {
+            std::string_view wanted = toRaw(*settings_.thinkingLevel);
+            if (answer.thinking && answer.thinking->values) {
+                for (const auto& value : *answer.thinking->values) {
+                    if (auto text = std::get_if<std::string>(&value.value); text && *text == wanted) {
+                        return TessalOllamaThinkingValue::level(*settings_.thinkingLevel);
+                    }
+                }
+            }
+            return std::nullopt;
+        }
+        bool on = *settings_.thinking;
+        auto toggle = TessalOllamaThinkingValue::toggle(on ? TessalOllamaThinkingToggle::enabled
+                                                           : TessalOllamaThinkingToggle::disabled);
+        auto support = thinkingControlSupport(model, answer);
+        if (support.kind() == TessalModelThinkingSupport::Kind::boolean) return toggle;
+        if (support.kind() == TessalModelThinkingSupport::Kind::levels &&
+            (on ? support.levels().supportsOn() : support.levels().supportsOff())) {
+            return toggle;
+        }
+        return std::nullopt;
+    }
+    auto cached = rememberedThinkingSupport(model.name);
+    if (!cached) return std::nullopt;
+    if (auto level = TessalOllamaEffortThinking::level(effort, *cached)) return TessalOllamaThinkingValue::level(*level);
+    return std::nullopt;
+}
+
+int OllamaClient::structuredOutputTokens(const LocalModel& model, const std::optional<TessalOllamaThinkingValue>& thinking,
+                                         const TessalOllamaStructuredOutputBudget& budget) const {
+    int floor = std::max(budget.requestedOutputTokens, 4096);
+    bool needsThinkingRoom = false;
+    if (thinking) {
+        auto toggle = std::get_if<TessalOllamaThinkingToggle>(&thinking->value);
+        needsThinkingRoom = toggle == nullptr || *toggle == TessalOllamaThinkingToggle::enabled;
+    } else if (auto cached = rememberedThinkingSupport(model.name)) {
+        switch (cached->kind()) {
+        case TessalModelThinkingSupport::Kind::boolean:
+        case TessalModelThinkingSupport::Kind::providerDefaultOnly:
+            needsThinkingRoom = true;
+            break;
+        case TessalModelThinkingSupport::Kind::levels:
+            needsThinkingRoom = cached->levels().hasControls();
+            break;
+        case TessalModelThinkingSupport::Kind::unsupported:
+        case TessalModelThinkingSupport::Kind::unverified:
+            needsThinkingRoom = false;
+            break;
+        }
+    } else {
+        needsThinkingRoom = contains(model.capabilities, "thinking") || isKnownThinkingModel(model);
+    }
+    std::int64_t wanted = needsThinkingRoom ? floor : budget.requestedOutputTokens;
+    std::int64_t room = static_cast<std::int64_t>(budget.contextTokens) - budget.promptBytes - 2048;
+    if (room <= 0) throw LocalAIError::invalidResponse(TessalModelDataText::structuredContextExceeded());
+    std::int64_t cap = settings_.maxOutputTokens && *settings_.maxOutputTokens < wanted ? *settings_.maxOutputTokens : wanted;
+    return static_cast<int>(std::min(room, cap));
+}
+
+LocalModel OllamaClient::developmentModelWithCapabilities(const LocalModel& model) {
+    if (ModelCatalog::descriptor(model.name)) return model;
+    if (model.capabilities && !model.capabilities->empty()) return model;
+    LocalModel result = model;
+    result.capabilities = modelMetadata(model.name).capabilities;
+    return result;
+}
+
+LocalModel OllamaClient::developmentModel(const std::string& model, bool automaticModelSelection, AgentEffort effort) {
+    validateName(model);
+    auto installed = models();
+    if (configuredConnection_) {
+        auto found = std::find_if(installed.begin(), installed.end(),
+                                  [&](const LocalModel& entry) { return sameTaggedName(entry.name, model); });
+        if (found == installed.end()) throw LocalAIError::modelNotInstalled(model);
+        auto answer = modelMetadata(found->name);
+        if (!contains(answer.capabilities, "tools")) throw ModelProviderError::unsupportedTools();
+        LocalModel result = *found;
+        result.capabilities = answer.capabilities;
+        return result;
+    }
+    if (!automaticModelSelection) {
+        auto found = std::find_if(installed.begin(), installed.end(), [&](const LocalModel& entry) {
+            return ModelCatalog::sameInstalledName(entry.name, model);
+        });
+        if (found != installed.end()) *found = developmentModelWithCapabilities(*found);
+    }
+    return AgentModelRouter::selectCodingModel(installed, model, automaticModelSelection, effort);
+}
+
+// ---------------------------------------------------------------- not offered yet
+
+DevelopmentStep OllamaClient::developmentStep(const std::string&, const std::vector<DevelopmentMessage>&, AgentEffort,
+                                              DevelopmentMode) {
+    throw OllamaUnsupportedOperationError("development steps");
+}
+
+DevelopmentStep OllamaClient::developmentStep(const std::string&, const std::vector<DevelopmentMessage>&, AgentEffort,
+                                              DevelopmentMode, const std::vector<DevelopmentExternalTool>&) {
+    throw OllamaUnsupportedOperationError("development steps");
+}
+
+DevelopmentStep OllamaClient::developmentInference(const TessalDevelopmentInferenceRequest&) {
+    throw OllamaUnsupportedOperationError("development steps");
+}
+
+}  // namespace tessal

@@ -1,0 +1,183 @@
+#pragma once
+
+// The client of the Ollama engine's HTTP interface: the built-in engine on this
+// computer (http://127.0.0.1:11434) or a saved connection of kind `ollama`. Every
+// public operation blocks until done, may be called from any thread, and wakes when
+// the calling task is cancelled.
+
+#include <chrono>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ModelDomain/Providers/LocalModel.h"
+#include "ModelDomain/Connections/ModelConnectionProfile.h"
+#include "ModelDomain/Providers/ModelProvider.h"
+#include "ModelDomain/Providers/ModelPullProgress.h"
+#include "ModelDomain/Providers/ModelSettings.h"
+#include "ModelDomain/Providers/TessalModelThinkingSupport.h"
+#include "Platform/Error.h"
+#include "Platform/HttpClient.h"
+#include "Platform/Json.h"
+#include "TessalModelData/Ollama/OllamaListenerTrust.h"
+#include "TessalModelData/Ollama/TessalOllamaModelList.h"
+#include "TessalModelData/Ollama/TessalOllamaModelShowResponse.h"
+#include "TessalModelData/Ollama/TessalOllamaThinkingValue.h"
+
+namespace tessal {
+
+class HttpClient;
+class TessalImageTextRecognizing;
+class TessalImageTextPreparation;
+
+// An operation of the provider interfaces that this client does not offer yet.
+class OllamaUnsupportedOperationError : public Error {
+public:
+    explicit OllamaUnsupportedOperationError(std::string operation)
+        : Error("The local engine client cannot perform " + operation + " yet."), operation_(std::move(operation)) {}
+    const std::string& operation() const { return operation_; }
+
+private:
+    std::string operation_;
+};
+
+class OllamaClient : public TessalEffortChatProviding,
+                     public TessalDevelopmentInferenceProviding,
+                     public TessalModelThinkingControlProviding {
+public:
+    static constexpr std::string_view builtInBaseURL = "http://127.0.0.1:11434";
+    static constexpr std::size_t maximumErrorBodyBytes = 4096;
+    static constexpr std::size_t maximumErrorDetailCharacters = 500;
+    static constexpr std::size_t maximumModelListBytes = 8'388'608;
+    static constexpr std::size_t maximumModelMetadataBytes = 4'194'304;
+    static constexpr std::size_t maximumThinkingCacheEntries = 64;
+
+    // The engine's error body: {"error": text}.
+    struct ServerError {
+        std::string error;
+    };
+
+    // Idle time-outs of the three kinds of request.
+    struct Timeouts {
+        std::chrono::milliseconds list{std::chrono::seconds(60)};
+        std::chrono::milliseconds metadata{std::chrono::seconds(10)};
+        std::chrono::milliseconds transfer{std::chrono::seconds(3600)};
+    };
+    // What tests replace: the ownership check of the built-in engine's listener and
+    // the time-outs.
+    struct TestSeams {
+        OllamaListenerTrust::Check listenerTrust;
+        Timeouts timeouts;
+    };
+
+    // Built-in engine clients. The base URL is not checked here but before every request.
+    OllamaClient(std::string baseURL, HttpSessionConfiguration configuration,
+                 std::shared_ptr<TessalImageTextRecognizing> imageTextRecognizer = nullptr);
+    explicit OllamaClient(std::string baseURL);
+    // The built-in engine at http://127.0.0.1:11434 with saved settings; throws the
+    // settings' validation error.
+    explicit OllamaClient(const ModelSettings& settings);
+    // A saved connection. Throws the profile's validation error, invalidEndpoint for
+    // another kind or a bad endpoint, invalidSettings for an unusable key.
+    OllamaClient(const ModelConnectionProfile& connection, const std::optional<std::string>& apiKey,
+                 HttpSessionConfiguration configuration, std::shared_ptr<TessalImageTextRecognizing> imageTextRecognizer);
+    OllamaClient(const ModelConnectionProfile& connection, const std::optional<std::string>& apiKey);
+    // Stops every transfer still running.
+    ~OllamaClient() override;
+
+    // The maker the provider factory's `ollama` builder uses.
+    static std::shared_ptr<ModelProvider> make(const ModelConnectionProfile& connection,
+                                               const std::optional<std::string>& apiKey,
+                                               const HttpSessionConfiguration& configuration,
+                                               std::shared_ptr<TessalImageTextRecognizing> imageTextRecognizer);
+
+    void applyTestSeams(TestSeams seams);
+
+    bool configuredConnection() const { return configuredConnection_; }
+    const ModelSettings& settings() const { return settings_; }
+
+    // --- core ---
+    // The endpoint of the next request (no trailing slash).
+    std::string connectionEndpoint() const;
+    void validateName(std::string_view name) const;
+    static std::string canonicalEndpoint(std::string_view baseURL);
+    static void validateModelName(std::string_view name);
+    HttpRequest makeRequest(std::string_view path, const Json& body) const;
+    static std::string errorDetail(std::string_view body);
+    // The error an engine call reports when its loading phase fails.
+    static std::exception_ptr normalized(std::exception_ptr error);
+    // Decodes one NDJSON line (at most 2 MiB) with `Record::decode`.
+    template <typename Record>
+    static Record decodeLine(std::string_view line);
+
+    // --- chat ---
+    std::string chat(const std::string& model, const std::vector<ChatMessage>& messages,
+                     const std::optional<std::string>& systemPrompt, const TessalTokenHandler& onToken) override;
+    std::string chat(const TessalChatInferenceRequest& request, const TessalTokenHandler& onToken) override;
+
+    // --- catalogue, metadata and thinking ---
+    std::vector<LocalModel> models() override;
+    std::vector<LocalModel> runningModels();
+    std::vector<TessalOllamaModelPayload> catalog(std::string_view path);
+    TessalOllamaModelShowResponse modelMetadata(const std::string& name);
+    int requestedContext(const LocalModel& model, int fallback);
+    TessalModelThinkingSupport thinkingControlSupport(const LocalModel& model) override;
+    std::optional<TessalOllamaThinkingValue> structuredThinkingOption(const LocalModel& model, AgentEffort effort);
+    int structuredOutputTokens(const LocalModel& model, const std::optional<TessalOllamaThinkingValue>& thinking,
+                               const TessalOllamaStructuredOutputBudget& budget) const;
+    LocalModel developmentModelWithCapabilities(const LocalModel& model);
+    LocalModel developmentModel(const std::string& model, bool automaticModelSelection, AgentEffort effort) override;
+    // The derivation from a show answer, and the known thinking families.
+    static TessalModelThinkingSupport thinkingControlSupport(const LocalModel& model,
+                                                             const TessalOllamaModelShowResponse& details);
+    static bool isKnownThinkingModel(const LocalModel& model);
+    // The cached support of a model name, if any.
+    std::optional<TessalModelThinkingSupport> rememberedThinkingSupport(const std::string& name) const;
+    void rememberThinkingSupport(const TessalModelThinkingSupport& support, const std::string& name);
+
+    // --- pulls ---
+    void pull(const std::string& model, const std::function<void(const ModelPullProgress&)>& onProgress);
+
+    // --- not offered by this client yet ---
+    using ModelProvider::developmentStep;
+    DevelopmentStep developmentStep(const std::string& model, const std::vector<DevelopmentMessage>& messages,
+                                    AgentEffort effort, DevelopmentMode mode) override;
+    DevelopmentStep developmentStep(const std::string& model, const std::vector<DevelopmentMessage>& messages,
+                                    AgentEffort effort, DevelopmentMode mode,
+                                    const std::vector<DevelopmentExternalTool>& externalTools) override;
+    DevelopmentStep developmentInference(const TessalDevelopmentInferenceRequest& request) override;
+
+private:
+    enum class SessionKind { list, metadata, transfer };
+    void makeSessions();
+    HttpClient& session(SessionKind kind) const;
+    HttpRequest makeGet(std::string_view path) const;
+    std::string requestURL(std::string_view path) const;
+    void checkListener(const std::string& endpoint) const;
+    [[noreturn]] void throwStatus(int status, std::string_view body) const;
+    // Sends a streamed request and hands every non-blank line to `onLine`, which
+    // returns false to stop. Returns true when `onLine` stopped the stream.
+    bool streamLines(const HttpRequest& request, const std::function<bool(std::string_view)>& onLine);
+
+    std::string baseURL_;
+    bool configuredConnection_ = false;
+    ModelSettings settings_;
+    std::optional<std::string> apiKey_;
+    HttpSessionConfiguration configuration_;
+    std::unique_ptr<TessalImageTextPreparation> imageTextPreparation_;
+    OllamaListenerTrust::Check listenerTrust_;
+    Timeouts timeouts_;
+    std::unique_ptr<HttpClient> listSession_;
+    std::unique_ptr<HttpClient> metadataSession_;
+    std::unique_ptr<HttpClient> transferSession_;
+
+    mutable std::mutex cacheMutex_;
+    std::map<std::string, TessalModelThinkingSupport> thinkingSupportByModel_;
+};
+
+}  // namespace tessal

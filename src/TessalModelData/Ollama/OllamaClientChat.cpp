@@ -1,0 +1,161 @@
+// The streamed chat of OllamaClient.
+
+#include <algorithm>
+
+#include <nlohmann/json.hpp>
+
+#include "ModelDomain/Chat/ChatMessage.h"
+#include "ModelDomain/Providers/LocalAIError.h"
+#include "ModelDomain/Providers/ModelCatalog.h"
+#include "ModelDomain/Providers/ModelProviderError.h"
+#include "ModelDomain/Chat/TessalChatInferenceRequest.h"
+#include "ModelDomain/Images/TessalImageAttachment.h"
+#include "Platform/Task.h"
+#include "Platform/Text.h"
+#include "TessalLocalization/TessalModelDataText.h"
+#include "TessalModelData/Ollama/OllamaClient.h"
+#include "TessalModelData/Ollama/OllamaStreamEvents.h"
+#include "TessalModelData/ImageText/TessalImageTextPreparation.h"
+#include "TessalModelData/Ollama/TessalOllamaChatRequest.h"
+
+namespace tessal {
+namespace {
+
+constexpr int kLargestFallbackContext = 32768;
+constexpr int kEstimateAllowance = 2048;
+constexpr int kSmallestOutput = 512;
+constexpr double kDefaultTemperature = 0.3;
+
+int outputLimit(AgentEffort effort) {
+    switch (effort) {
+    case AgentEffort::automatic:
+        return 4096;
+    case AgentEffort::quick:
+        return 2048;
+    case AgentEffort::balanced:
+        return 4096;
+    case AgentEffort::deep:
+        return 6144;
+    case AgentEffort::extraHigh:
+        return 8192;
+    case AgentEffort::maximum:
+        return 10240;
+    case AgentEffort::ultra:
+        return 12288;
+    }
+    return 4096;
+}
+
+bool hasImages(const std::vector<ChatMessage>& messages) {
+    return std::any_of(messages.begin(), messages.end(),
+                       [](const ChatMessage& message) { return message.images && !message.images->empty(); });
+}
+
+std::string withDefaultTag(std::string_view name) {
+    std::string result(name);
+    if (result.find(':') == std::string::npos) result += ":latest";
+    return result;
+}
+
+bool hasVision(const std::optional<std::vector<std::string>>& capabilities) {
+    return capabilities && std::find(capabilities->begin(), capabilities->end(), "vision") != capabilities->end();
+}
+
+}  // namespace
+
+std::string OllamaClient::chat(const std::string& model, const std::vector<ChatMessage>& messages,
+                               const std::optional<std::string>& systemPrompt, const TessalTokenHandler& onToken) {
+    return chat(TessalChatInferenceRequest(model, messages,
+                                           TessalChatInferenceConfiguration(systemPrompt, AgentEffort::automatic)),
+                onToken);
+}
+
+std::string OllamaClient::chat(const TessalChatInferenceRequest& request, const TessalTokenHandler& onToken) {
+    validateName(request.model);
+    TessalImageAttachment::validate(request.messages);
+
+    auto installed = catalog("tags");
+    std::string wanted = withDefaultTag(request.model);
+    auto entry = std::find_if(installed.begin(), installed.end(),
+                              [&](const TessalOllamaModelPayload& payload) { return withDefaultTag(payload.name) == wanted; });
+    if (entry == installed.end()) throw LocalAIError::modelNotInstalled(request.model);
+    if (!configuredConnection_ && entry->isRemote()) throw LocalAIError::cloudModelNotAllowed();
+
+    std::vector<ChatMessage> messages = request.messages;
+    if (hasImages(messages)) {
+        auto capabilities = entry->capabilities;
+        if (!capabilities || capabilities->empty()) capabilities = modelMetadata(entry->name).capabilities;
+        if (!hasVision(capabilities)) messages = imageTextPreparation_->chatMessages(messages);
+    }
+    task::checkCancellation();
+
+    std::size_t imageCount = 0;
+    std::vector<TessalOllamaChatMessage> converted;
+    if (request.configuration.systemPrompt && !text::trimmed(*request.configuration.systemPrompt).empty()) {
+        converted.push_back({"system", *request.configuration.systemPrompt, std::nullopt});
+    }
+    for (const auto& message : messages) {
+        TessalOllamaChatMessage wire{message.role, message.content, std::nullopt};
+        if (message.images && !message.images->empty()) {
+            std::vector<std::string> encoded;
+            for (const auto& image : *message.images) encoded.push_back(json::base64Encode(image.data));
+            imageCount += encoded.size();
+            wire.images = std::move(encoded);
+        }
+        if (wire.role != "user" && wire.role != "assistant" && wire.role != "system") {
+            throw LocalAIError::invalidResponse(TessalModelDataText::unsupportedMessageRole());
+        }
+        converted.push_back(std::move(wire));
+    }
+
+    LocalModel installedModel = entry->localModel();
+    int fallback = kLargestFallbackContext;
+    if (auto descriptor = ModelCatalog::descriptor(entry->name); descriptor && descriptor->role() == ModelRole::coding) {
+        fallback = static_cast<int>(std::min<std::int64_t>(descriptor->recommendedContextTokens(), kLargestFallbackContext));
+    }
+    int context = requestedContext(installedModel, fallback);
+
+    Json withoutImages = Json::array();
+    for (const auto& message : converted) {
+        TessalOllamaChatMessage plain{message.role, message.content, std::nullopt};
+        withoutImages.push_back(plain.toJson());
+    }
+    std::int64_t estimate = static_cast<std::int64_t>(json::compactByteCount(withoutImages)) + kEstimateAllowance +
+                            static_cast<std::int64_t>(imageCount * TessalImageAttachment::estimatedContextTokens);
+    std::int64_t available = context - estimate;
+    std::int64_t limit = settings_.maxOutputTokens ? *settings_.maxOutputTokens : outputLimit(request.configuration.effort);
+    if (available < std::min<std::int64_t>(limit, kSmallestOutput)) {
+        throw LocalAIError::invalidResponse(TessalModelDataText::ollamaChatContextExceeded());
+    }
+
+    TessalOllamaChatRequest body;
+    body.model = request.model;
+    body.messages = std::move(converted);
+    body.think = structuredThinkingOption(installedModel, request.configuration.effort);
+    body.stream = true;
+    body.options.numCtx = context;
+    body.options.numPredict = static_cast<int>(std::min(available, limit));
+    body.options.temperature = settings_.temperature.value_or(kDefaultTemperature);
+    body.options.topP = settings_.topP;
+    HttpRequest httpRequest = makeRequest("chat", body.toJson());
+
+    std::string answer;
+    bool finished = streamLines(httpRequest, [&](std::string_view line) {
+        auto event = decodeLine<OllamaChatEvent>(line);
+        if (event.error) {
+            if (configuredConnection_) throw ModelProviderError::invalidResponse(TessalModelDataText::serverInferenceError());
+            throw LocalAIError::invalidResponse(*event.error);
+        }
+        if (event.message && event.message->content && !event.message->content->empty()) {
+            answer += *event.message->content;
+            if (onToken) onToken(*event.message->content);
+        }
+        return !(event.done && *event.done);
+    });
+    task::checkCancellation();
+    if (!finished) throw LocalAIError::incompleteStream();
+    if (text::trimmed(answer).empty()) throw LocalAIError::invalidResponse(TessalModelDataText::ollamaChatNoAnswer());
+    return answer;
+}
+
+}  // namespace tessal

@@ -1,0 +1,365 @@
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+#include <thread>
+
+#include <nlohmann/json.hpp>
+
+#include "Development/Commands/GuardedCommand.h"
+#include "Platform/Sandbox.h"
+#include "Platform/Task.h"
+#include "Platform/Uuid.h"
+#include "Development/WorkspaceTestSupport.h"
+
+namespace tessal::test {
+namespace {
+
+// A listening socket that the test keeps open while it probes the sandbox.
+class Listener {
+public:
+    explicit Listener(int fd) : fd_(fd) {}
+    ~Listener() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    int fd() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+Listener listenOnLoopback(int& port) {
+    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    ::listen(fd, 4);
+    socklen_t length = sizeof address;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+    port = ntohs(address.sin_port);
+    return Listener(fd);
+}
+
+Listener listenOnUnixSocket(const std::string& name, bool abstract) {
+    int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::size_t offset = abstract ? 1 : 0;
+    std::memcpy(address.sun_path + offset, name.data(), name.size());
+    auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + offset + name.size());
+    EXPECT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), length), 0) << name;
+    ::listen(fd, 4);
+    return Listener(fd);
+}
+
+class SandboxedCommand : public WorkspaceTest {
+protected:
+    void SetUp() override {
+        WorkspaceTest::SetUp();
+        auto availability = Sandbox::availability();
+        if (availability == Sandbox::Availability::cannotCreateNamespaces) {
+            GTEST_SKIP() << "bubblewrap cannot create its namespaces on this machine";
+        }
+        ASSERT_EQ(availability, Sandbox::Availability::available) << "bubblewrap (bwrap) is not installed";
+    }
+
+    // Runs a program directly through the runner (no command policy).
+    CommandResult runDirect(const std::string& executable, const std::vector<std::string>& arguments,
+                            double timeout, std::function<void(std::string_view)> onOutput = {}) {
+        runFolder = temp.path() / "storage" / "DevelopmentRuns" / "direct" / Uuid::random().text();
+        StoragePaths::createPrivateDirectory(runFolder);
+        CommandState state;
+        return GuardedCommand::run("label", executable, arguments, std::filesystem::canonical(project), runFolder,
+                                   timeout, state, onOutput);
+    }
+
+    std::filesystem::path runFolder;
+};
+
+TEST_F(SandboxedCommand, TimeoutBoundsAreCheckedBeforeAnythingIsCreated) {
+    auto workspace = open();
+    const std::string refused = "Command timeout must be between 0 and 900 seconds.";
+    for (double timeout : {0.0, -1.0, 900.5, std::numeric_limits<double>::quiet_NaN(),
+                           std::numeric_limits<double>::infinity()}) {
+        EXPECT_EQ(developmentErrorOf([&] { workspace->runCommand("true", timeout, true, {}); }), refused) << timeout;
+    }
+    EXPECT_FALSE(std::filesystem::exists(workspace->storage() / "commands"));
+    auto result = workspace->runCommand("true", 900, true, {});
+    EXPECT_TRUE(result.succeeded());
+}
+
+TEST_F(SandboxedCommand, ReviewIsRequiredUnlessApproved) {
+    auto workspace = open();
+    const std::string review =
+        "Review this local command before running it. Its project code may change files inside the selected project.";
+    EXPECT_EQ(developmentErrorOf([&] { workspace->runCommand("ls", 10, false, {}); }), review);
+    EXPECT_EQ(developmentErrorOf([&] { workspace->runCommand("git push", 10, true, {}); }),
+              "Project mode supports read-only Git inspection. Commits, resets, pushes and other Git mutations are "
+              "unavailable.");
+    EXPECT_EQ(workspace->runCommand("ls", 10, true, {}).exitCode, 0);
+    // Read-only Git inspection runs without review (here outside a repository).
+    auto status = workspace->runCommand("git status", 10, false, {});
+    EXPECT_EQ(status.command, "git status");
+    EXPECT_NE(status.output.find("not a git repository"), std::string::npos) << status.output;
+}
+
+TEST_F(SandboxedCommand, OutputTimeOutResultFileAndExitCodes) {
+    auto workspace = open();
+    auto slept = workspace->runCommand("sleep 30", 0.3, true, {});
+    EXPECT_TRUE(slept.timedOut);
+    EXPECT_EQ(slept.exitCode, 124);
+    EXPECT_FALSE(slept.succeeded());
+
+    std::string chunks;
+    auto big = workspace->runCommand("python3 -c \"import sys; sys.stdout.write('x' * 100000)\"", 30, true,
+                                     [&](std::string_view chunk) { chunks += chunk; });
+    EXPECT_EQ(big.output, std::string(65536, 'x'));
+    EXPECT_TRUE(big.truncated);
+    EXPECT_EQ(chunks, big.output);
+    EXPECT_EQ(big.exitCode, 0);
+
+    EXPECT_EQ(workspace->runCommand("python3 -c \"import sys; sys.exit(3)\"", 30, true, {}).exitCode, 3);
+    EXPECT_EQ(workspace->runCommand("python3 -c \"import os; os.kill(os.getpid(), 9)\"", 30, true, {}).exitCode, 137);
+
+    auto invalid = workspace->runCommand("printf 'a\\377b'", 30, true, {});
+    EXPECT_EQ(invalid.output, "a\xEF\xBF\xBD" "b");
+
+    // Each command has its own run folder with home/, tmp/ and result.json.
+    std::size_t folders = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(workspace->storage() / "commands")) {
+        ++folders;
+        EXPECT_TRUE(std::filesystem::is_directory(entry.path() / "home"));
+        EXPECT_TRUE(std::filesystem::is_directory(entry.path() / "tmp"));
+        auto saved = nlohmann::json::parse(readFile(entry.path() / "result.json"));
+        EXPECT_TRUE(saved.contains("exitCode"));
+    }
+    EXPECT_EQ(folders, 5u);
+}
+
+TEST_F(SandboxedCommand, OneCommandAtATimeAndCancellationKillsIt) {
+    auto workspace = open();
+    std::atomic<bool> ready{false};
+    std::atomic<bool> cancelled{false};
+    Task running([&] {
+        try {
+            workspace->runCommand(
+                "python3 -c \"import time; print('ready', flush=True); time.sleep(60)\"", 120, true,
+                [&](std::string_view chunk) {
+                    if (chunk.find("ready") != std::string_view::npos) ready = true;
+                });
+        } catch (const CancellationError&) {
+            cancelled = true;
+        }
+    });
+    for (int i = 0; i < 3000 && !ready; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(ready);
+    EXPECT_EQ(developmentErrorOf([&] { workspace->runCommand("true", 10, true, {}); }),
+              "Wait for the current project command to finish.");
+    // Other calls go on while the command runs.
+    EXPECT_EQ(workspace->writeFile("during.txt", "x").path, "during.txt");
+    running.cancel();
+    running.join();
+    EXPECT_TRUE(cancelled);
+    for (const auto& entry : std::filesystem::directory_iterator(workspace->storage() / "commands")) {
+        EXPECT_FALSE(std::filesystem::exists(entry.path() / "result.json"));
+    }
+    EXPECT_TRUE(workspace->runCommand("true", 10, true, {}).succeeded());
+}
+
+TEST_F(SandboxedCommand, CancelledBeforeTheStartRunsNothing) {
+    CommandState state;
+    state.cancel();
+    auto folder = temp.path() / "run";
+    EXPECT_THROW(GuardedCommand::run("x", "/usr/bin/true", {}, project, folder, 10, state, {}), CancellationError);
+    EXPECT_FALSE(std::filesystem::exists(folder / "home"));
+}
+
+TEST_F(SandboxedCommand, TimeOutKillsBackgroundChildren) {
+    auto lock = std::filesystem::canonical(project).string() + "/held.lock";
+    auto result = runDirect("/bin/sh",
+                            {"-c", "flock -x '" + lock + "' sh -c 'echo locked; exec sleep 300' & exec sleep 300"}, 1.5);
+    EXPECT_TRUE(result.timedOut);
+    ASSERT_NE(result.output.find("locked"), std::string::npos) << result.output;
+    // The background holder of the lock is gone: the lock can be taken.
+    int fd = ::open(lock.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    bool taken = false;
+    for (int i = 0; i < 500 && !taken; ++i) {
+        taken = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+        if (!taken) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ::close(fd);
+    EXPECT_TRUE(taken);
+}
+
+TEST_F(SandboxedCommand, ABackgroundChildDoesNotKeepTheCommandAlive) {
+    auto result = runDirect("/bin/sh", {"-c", "sleep 300 > /dev/null 2>&1 & echo done"}, 60);
+    EXPECT_FALSE(result.timedOut);
+    EXPECT_EQ(result.output, "done\n");
+}
+
+TEST_F(SandboxedCommand, ProgramArgumentsOfGitAndSwift) {
+    auto git = GuardedCommand::programArguments("/usr/bin/git", {"status"});
+    std::vector<std::string> safety = {"-c", "credential.helper=", "-c", "protocol.allow=never", "-c",
+                                       "core.fsmonitor=false", "-c", "core.hooksPath=/dev/null", "-c", "core.pager=cat"};
+    ASSERT_GE(git.size(), safety.size());
+    EXPECT_EQ(std::vector<std::string>(git.begin(), git.begin() + 10), safety);
+    EXPECT_EQ(git.back(), "status");
+    auto diff = GuardedCommand::programArguments("/usr/bin/git", {"diff", "HEAD"});
+    EXPECT_EQ(std::vector<std::string>(diff.end() - 4, diff.end()),
+              (std::vector<std::string>{"diff", "--no-ext-diff", "--no-textconv", "HEAD"}));
+
+    using Words = std::vector<std::string>;
+    EXPECT_EQ(GuardedCommand::programArguments("/usr/bin/swift", {"build", "-v"}),
+              (Words{"build", "--build-system", "native", "--disable-sandbox", "-v"}));
+    EXPECT_EQ(GuardedCommand::programArguments("/usr/bin/swift", {"test", "--build-system", "xcode"}),
+              (Words{"test", "--disable-sandbox", "--build-system", "xcode"}));
+    EXPECT_EQ(GuardedCommand::programArguments("/usr/bin/swift", {"run"}), (Words{"run"}));
+}
+
+TEST_F(SandboxedCommand, GitInspectionRunsNoProgramFromTheRepositoryConfiguration) {
+    auto root = std::filesystem::canonical(project).string();
+    auto marker = temp.path() / "ran";
+    write("tool.sh", "#!/bin/sh\ntouch '" + marker.string() + "'\ncat \"$1\"\n");
+    ::chmod((project / "tool.sh").c_str(), 0755);
+    write("a.txt", "one\n");
+    write(".gitattributes", "*.txt diff=conv\n");
+    std::string setup = "cd '" + root + "' && git init -q && git config diff.external '" + root +
+                        "/tool.sh' && git config diff.conv.textconv '" + root + "/tool.sh' && git add a.txt && " +
+                        "git -c user.name=t -c user.email=t@t commit -qm one && echo two > a.txt";
+    ASSERT_EQ(std::system(setup.c_str()), 0);
+    auto workspace = open();
+    auto diff = workspace->runCommand("git diff", 30, false, {});
+    EXPECT_EQ(diff.exitCode, 0) << diff.output;
+    EXPECT_NE(diff.output.find("+two"), std::string::npos) << diff.output;
+    auto log = workspace->runCommand("git log -p --format=%G?", 30, false, {});
+    EXPECT_EQ(log.exitCode, 0) << log.output;
+    EXPECT_FALSE(std::filesystem::exists(marker));
+}
+
+TEST_F(SandboxedCommand, ConfinementIsReal) {
+    auto root = std::filesystem::canonical(project).string();
+    // A home folder with credentials, a runtime folder with a session socket, and a
+    // listening loopback port on the host.
+    auto home = temp.path() / "home";
+    auto runtime = temp.path() / "runtime";
+    std::filesystem::create_directories(home / ".ssh");
+    std::filesystem::create_directories(home / ".local/share/keyrings");
+    std::filesystem::create_directories(runtime);
+    writeFile(home / ".ssh/id_ed25519", "PRIVATE KEY");
+    writeFile(home / ".local/share/keyrings/login.keyring", "KEYRING");
+    std::string savedHome = std::getenv("HOME") ? std::getenv("HOME") : "";
+    const char* savedRuntime = std::getenv("XDG_RUNTIME_DIR");
+    std::string savedRuntimeValue = savedRuntime ? savedRuntime : "";
+    ::setenv("HOME", home.c_str(), 1);
+    ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+    struct Restore {
+        std::string home, runtime;
+        bool hadRuntime;
+        ~Restore() {
+            ::setenv("HOME", home.c_str(), 1);
+            if (hadRuntime) {
+                ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+            } else {
+                ::unsetenv("XDG_RUNTIME_DIR");
+            }
+        }
+    } restore{savedHome, savedRuntimeValue, savedRuntime != nullptr};
+
+    int port = 0;
+    auto tcp = listenOnLoopback(port);
+    auto bus = listenOnUnixSocket((runtime / "bus").string(), false);
+    auto agent = listenOnUnixSocket((temp.path() / "agent.sock").string(), false);
+    std::string abstractName = "tessal-test-" + Uuid::random().text();
+    auto abstractSocket = listenOnUnixSocket(abstractName, true);
+    std::filesystem::create_directories(project / ".git");
+    writeFile(storageRoot / "secret-store.json", "{}");
+
+    std::string script = R"PY(
+import json, os, socket, sys
+root, home, runtime, tmp_dir, storage, port, abstract = sys.argv[1:8]
+results = {}
+def attempt(name, action):
+    try:
+        action()
+        results[name] = "allowed"
+    except Exception as error:
+        results[name] = "denied"
+def write(path):
+    with open(path, "w") as f:
+        f.write("x")
+def read(path):
+    with open(path) as f:
+        f.read()
+def connect_tcp():
+    s = socket.create_connection(("127.0.0.1", int(port)), timeout=2)
+    s.close()
+def connect_unix(path):
+    def go():
+        s = socket.socket(socket.AF_UNIX)
+        s.settimeout(2)
+        s.connect(path)
+        s.close()
+    return go
+attempt("project write", lambda: write(root + "/inside.txt"))
+attempt("run folder write", lambda: write(os.environ["HOME"] + "/note.txt"))
+attempt("git write", lambda: write(root + "/.git/hook"))
+attempt("outside write", lambda: write(tmp_dir + "/outside.txt"))
+attempt("system write", lambda: write("/usr/tessal-planted"))
+attempt("etc write", lambda: write("/etc/tessal-planted"))
+attempt("storage write", lambda: write(storage + "/planted.json"))
+attempt("storage read", lambda: read(storage + "/secret-store.json"))
+attempt("ssh read", lambda: read(home + "/.ssh/id_ed25519"))
+attempt("keyring read", lambda: read(home + "/.local/share/keyrings/login.keyring"))
+attempt("loopback connect", connect_tcp)
+attempt("session bus connect", connect_unix(runtime + "/bus"))
+attempt("agent connect", connect_unix(tmp_dir + "/agent.sock"))
+attempt("abstract connect", connect_unix("\0" + abstract))
+results["HOME"] = os.environ.get("HOME")
+results["TMPDIR"] = os.environ.get("TMPDIR")
+results["PATH"] = os.environ.get("PATH")
+results["XDG_RUNTIME_DIR"] = os.environ.get("XDG_RUNTIME_DIR", "")
+results["cwd"] = os.getcwd()
+print(json.dumps(results))
+)PY";
+    writeFile(temp.path() / "probe.py", script);
+    std::filesystem::copy_file(temp.path() / "probe.py", project / "probe.py");
+    auto result = runDirect("/usr/bin/python3",
+                            {root + "/probe.py", root, home.string(), runtime.string(), temp.path().string(),
+                             storageRoot.string(), std::to_string(port), abstractName},
+                            60);
+    ASSERT_EQ(result.exitCode, 0) << result.output;
+    auto results = nlohmann::json::parse(result.output);
+    EXPECT_EQ(results["project write"], "allowed");
+    EXPECT_EQ(results["run folder write"], "allowed");
+    // Writes outside land in private tmpfs mounts at most; the host never sees them.
+    for (const char* denied : {"git write", "system write", "etc write", "storage read", "ssh read",
+                               "keyring read", "loopback connect", "session bus connect", "agent connect",
+                               "abstract connect"}) {
+        EXPECT_EQ(results[denied], "denied") << denied;
+    }
+    EXPECT_EQ(results["HOME"], (runFolder / "home").string());
+    EXPECT_EQ(results["TMPDIR"], (runFolder / "tmp").string() + "/");
+    EXPECT_EQ(results["PATH"], "/usr/bin:/bin:/usr/sbin:/sbin:/usr/local/bin");
+    EXPECT_EQ(results["XDG_RUNTIME_DIR"], "");
+    EXPECT_EQ(results["cwd"], root);
+    EXPECT_TRUE(std::filesystem::exists(project / "inside.txt"));
+    EXPECT_FALSE(std::filesystem::exists(project / ".git/hook"));
+    EXPECT_FALSE(std::filesystem::exists(temp.path() / "outside.txt"));
+    EXPECT_FALSE(std::filesystem::exists(storageRoot / "planted.json"));
+    EXPECT_FALSE(std::filesystem::exists("/usr/tessal-planted"));
+}
+
+}  // namespace
+}  // namespace tessal::test

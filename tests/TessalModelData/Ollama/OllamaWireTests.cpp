@@ -1,0 +1,321 @@
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "ModelDomain/Providers/LocalAIError.h"
+#include "TessalLocalization/TessalModelDataText.h"
+#include "TessalModelData/Ollama/OllamaClient.h"
+#include "TessalModelData/Ollama/OllamaLineReader.h"
+#include "TessalModelData/Ollama/OllamaListenerTrust.h"
+#include "TessalModelData/Ollama/OllamaStreamEvents.h"
+#include "TessalModelData/Ollama/TessalOllamaChatRequest.h"
+#include "TessalModelData/Ollama/TessalOllamaModelList.h"
+#include "TessalModelData/Ollama/TessalOllamaModelShowResponse.h"
+#include "TessalModelData/Ollama/TessalOllamaProgressStatus.h"
+
+namespace tessal {
+namespace {
+
+using Support = TessalModelThinkingSupport;
+using Level = TessalModelThinkingLevel;
+using Value = TessalOllamaModelShowResponse::ThinkingValue;
+
+LocalModel named(std::string name, std::optional<std::vector<std::string>> capabilities = std::nullopt) {
+    return LocalModel{std::move(name), 0, std::nullopt, std::nullopt, std::move(capabilities)};
+}
+
+// ------------------------------------------------------------------ line reader
+
+std::vector<std::string> splitAll(const std::vector<std::string>& chunks, OllamaLineReader::Status* last = nullptr,
+                                  std::size_t limit = OllamaLineReader::maximumLineBytes) {
+    OllamaLineReader reader(limit);
+    std::vector<std::string> lines;
+    auto collect = [&](std::string_view line) {
+        lines.emplace_back(line);
+        return true;
+    };
+    OllamaLineReader::Status status = OllamaLineReader::Status::more;
+    for (const auto& chunk : chunks) {
+        status = reader.feed(chunk, collect);
+        if (status != OllamaLineReader::Status::more) break;
+    }
+    if (status == OllamaLineReader::Status::more) status = reader.finish(collect);
+    if (last) *last = status;
+    return lines;
+}
+
+TEST(OllamaLineReader, SplitsAcrossChunksAndDropsOneCarriageReturn) {
+    EXPECT_EQ(splitAll({"a\nb", "c\r\n", "\n", "d"}), (std::vector<std::string>{"a", "bc", "", "d"}));
+    EXPECT_EQ(splitAll({"x\r\r\n"}), (std::vector<std::string>{"x\r"}));
+    EXPECT_EQ(splitAll({""}), std::vector<std::string>{});
+}
+
+TEST(OllamaLineReader, EnforcesTheLimitWhileReading) {
+    struct Case {
+        std::string name;
+        std::vector<std::string> chunks;
+        OllamaLineReader::Status expected;
+    };
+    const std::vector<Case> cases{
+        {"limit in one chunk", {std::string(8, 'a') + "\n"}, OllamaLineReader::Status::more},
+        {"limit across chunks", {"aaaa", "aaaa", "\r\n"}, OllamaLineReader::Status::more},
+        {"one over in one chunk", {std::string(9, 'a') + "\n"}, OllamaLineReader::Status::lineTooLarge},
+        {"one over across chunks", {"aaaaa", "aaaa"}, OllamaLineReader::Status::lineTooLarge},
+        {"one over unterminated", {std::string(9, 'a')}, OllamaLineReader::Status::lineTooLarge},
+    };
+    for (const auto& item : cases) {
+        SCOPED_TRACE(item.name);
+        OllamaLineReader::Status status{};
+        splitAll(item.chunks, &status, 8);
+        EXPECT_EQ(status, item.expected);
+    }
+    // Never more than limit + 1 bytes are held for an unfinished line.
+    OllamaLineReader reader(8);
+    auto ignore = [](std::string_view) { return true; };
+    EXPECT_EQ(reader.feed("aaaaaaaaa", ignore), OllamaLineReader::Status::more);
+    EXPECT_EQ(reader.bufferedBytes(), 9u);
+    EXPECT_EQ(reader.feed("a", ignore), OllamaLineReader::Status::lineTooLarge);
+}
+
+TEST(OllamaLineReader, RealLimitIsTwoMebibytes) {
+    OllamaLineReader::Status status{};
+    auto lines = splitAll({std::string(OllamaLineReader::maximumLineBytes, 'a') + "\n"}, &status);
+    EXPECT_EQ(status, OllamaLineReader::Status::more);
+    ASSERT_EQ(lines.size(), 1u);
+    splitAll({std::string(OllamaLineReader::maximumLineBytes, 'a'), "a\n"}, &status);
+    EXPECT_EQ(status, OllamaLineReader::Status::lineTooLarge);
+}
+
+TEST(OllamaLineReader, StopsWhenTheHandlerSaysSo) {
+    OllamaLineReader reader;
+    int seen = 0;
+    auto status = reader.feed("a\nb\nc\n", [&](std::string_view) { return ++seen < 2; });
+    EXPECT_EQ(status, OllamaLineReader::Status::stopped);
+    EXPECT_EQ(seen, 2);
+}
+
+// ------------------------------------------------------------------ wire records
+
+TEST(OllamaWire, ChatEventsDecodeStrictly) {
+    auto event = OllamaChatEvent::decode(R"({"message":{"role":"assistant","content":"x","thinking":"t"},"done":false,"extra":1})");
+    EXPECT_EQ(event.message->content, "x");
+    EXPECT_EQ(event.done, false);
+    EXPECT_FALSE(event.error);
+    EXPECT_EQ(OllamaChatEvent::decode(R"({"message":null,"done":null})"), OllamaChatEvent{});
+    EXPECT_EQ(OllamaChatEvent::decode(R"( {"m\u0065ssage":{"content":"caf\u00e9 \ud83d\ude00\n"},"x":[{"y":[]},-0.5e+3,null,true]} )")
+                  .message->content,
+              "caf\u00e9 \U0001F600\n");
+    EXPECT_EQ(OllamaChatEvent::decode(R"({"done":false,"done":true})").done, true);
+    std::string deep(100000, '[');
+    EXPECT_ANY_THROW(OllamaChatEvent::decode("{\"x\":" + deep + "}"));
+    for (std::string bad : {R"({"done":"yes"})", R"({"message":"text"})", R"({"message":{"content":5}})", "[]", "",
+                            "{\"error\":\"\xff\"}", R"({"done":true} x)", R"({"x":"\ud800"})", R"({"x":"\q"})",
+                            R"({"x":01})", R"({"x":1,})", R"({"x":[1,]})", "{\"x\":\"a\tb\"}", R"({"x":tru})",
+                            "{\"x\":\"\xed\xa0\x80\"}", R"({"x":-})", R"({'x':1})"}) {
+        SCOPED_TRACE(bad);
+        EXPECT_ANY_THROW(OllamaChatEvent::decode(bad));
+    }
+}
+
+TEST(OllamaWire, PullEventsReadCountsAsIntegers) {
+    auto event = OllamaPullEvent::decode(R"({"status":"pulling x","completed":5,"total":9007199254740993})");
+    EXPECT_EQ(event.completed, 5);
+    EXPECT_EQ(event.total, 9007199254740993LL);
+    EXPECT_ANY_THROW(OllamaPullEvent::decode(R"({"completed":1.5})"));
+}
+
+TEST(OllamaWire, ChatRequestLeavesOutWhatIsAbsent) {
+    TessalOllamaChatRequest request;
+    request.model = "qwen3";
+    request.messages = {{"user", "hi", std::vector<std::string>{"AAAA"}}, {"assistant", "ok", std::nullopt}};
+    request.options.numCtx = 4096;
+    request.options.numPredict = 100;
+    Json body = request.toJson();
+    EXPECT_EQ(body.dump(),
+              R"({"model":"qwen3","messages":[{"role":"user","content":"hi","images":["AAAA"]},{"role":"assistant","content":"ok"}],"stream":true,"options":{"num_ctx":4096,"num_predict":100,"temperature":0.3},"keep_alive":"5m"})");
+    request.think = TessalOllamaThinkingValue::level(Level::high);
+    request.options.topP = 0.5;
+    body = request.toJson();
+    EXPECT_EQ(body["think"], "high");
+    EXPECT_EQ(body["options"]["top_p"], 0.5);
+    EXPECT_EQ(toJson(TessalOllamaThinkingValue::toggle(TessalOllamaThinkingToggle::disabled)), false);
+    EXPECT_EQ(TessalOllamaChatMessage::fromJson(body["messages"][0]), request.messages[0]);
+}
+
+TEST(OllamaWire, ModelPayloadsDeriveRemoteAndLocalModel) {
+    auto list = TessalOllamaModelList::decode(
+        R"({"models":[{"name":"a:1b","remote_host":""},{"name":"b:1b","remote_model":"x","capabilities":[]},{"name":"c"}]})");
+    ASSERT_EQ(list.models.size(), 3u);
+    EXPECT_FALSE(list.models[0].isRemote());
+    EXPECT_TRUE(list.models[1].isRemote());
+    EXPECT_EQ(list.models[1].localModel().capabilities, std::vector<std::string>{});
+    EXPECT_EQ(list.models[2].localModel(), named("c"));
+    EXPECT_ANY_THROW(TessalOllamaModelList::decode(R"({"models":[{"size":1}]})"));
+}
+
+TEST(OllamaWire, MaximumContextIsTheSmallestUsableContextLength) {
+    struct Case {
+        std::string modelInfo;
+        std::optional<int> expected;
+    };
+    const std::vector<Case> cases{
+        {R"({"qwen3.context_length":40960,"clip.context_length":2048})", 2048},
+        {R"({"llama.context_length":"8192"})", std::nullopt},
+        {R"({"a.context_length":0,"b.context_length":-5,"c.context_length":4096.5,"d.context_length":2147483648})",
+         std::nullopt},
+        {R"({"a.CONTEXT_LENGTH":100,"a.context_length":2147483647})", 2147483647},
+        {R"({})", std::nullopt},
+    };
+    for (const auto& item : cases) {
+        SCOPED_TRACE(item.modelInfo);
+        auto show = TessalOllamaModelShowResponse::decode(R"({"model_info":)" + item.modelInfo + "}");
+        EXPECT_EQ(show.maximumContextTokens(), item.expected);
+    }
+    EXPECT_FALSE(TessalOllamaModelShowResponse::decode("{}").maximumContextTokens());
+    EXPECT_ANY_THROW(TessalOllamaModelShowResponse::decode(R"({"thinking":{"values":[1]}})"));
+}
+
+TEST(OllamaWire, ProgressPhases) {
+    const std::vector<std::pair<std::string, TessalModelPullPhase>> cases{
+        {"success", TessalModelPullPhase::modelFilesReady},
+        {"Success", TessalModelPullPhase::modelFilesReady},
+        {"PULLING MANIFEST", TessalModelPullPhase::findingModelFiles},
+        {"pulling 3a9e1f", TessalModelPullPhase::downloadingModelFiles},
+        {"verifying sha256 digest", TessalModelPullPhase::checkingFiles},
+        {"writing manifest", TessalModelPullPhase::finishingSetup},
+        {"", TessalModelPullPhase::finishingSetup},
+    };
+    for (const auto& [status, phase] : cases) {
+        EXPECT_EQ(TessalOllamaProgressStatus::phase(status), phase) << status;
+    }
+}
+
+// ------------------------------------------------------------------ thinking
+
+TEST(OllamaThinking, SupportFromAdvertisedValues) {
+    struct Case {
+        std::string name;
+        std::vector<Value> values;
+        Support expected;
+    };
+    const std::vector<Case> cases{
+        {"both switches", {Value::boolean(true), Value::boolean(false)}, Support::boolean()},
+        {"on only", {Value::boolean(true)}, Support::withLevels(TessalModelThinkingLevels({}, true, false))},
+        {"off only", {Value::boolean(false)}, Support::withLevels(TessalModelThinkingLevels({}, false, true))},
+        {"levels", {Value::level("high"), Value::level("low")},
+         Support::withLevels(TessalModelThinkingLevels({Level::low, Level::high}, false, false))},
+        {"level and off", {Value::boolean(false), Value::level("medium")},
+         Support::withLevels(TessalModelThinkingLevels({Level::medium}, false, true))},
+        {"unknown level", {Value::level("max")}, Support::providerDefaultOnly()},
+        {"capitalised", {Value::level("High")}, Support::providerDefaultOnly()},
+    };
+    for (const auto& item : cases) {
+        SCOPED_TRACE(item.name);
+        TessalOllamaModelShowResponse show;
+        show.thinking = TessalOllamaModelShowResponse::Thinking{item.values};
+        EXPECT_EQ(OllamaClient::thinkingControlSupport(named("m:1b"), show), item.expected);
+    }
+}
+
+TEST(OllamaThinking, SupportFromCapabilitiesThenKnownFamilies) {
+    TessalOllamaModelShowResponse empty;
+    empty.capabilities = std::vector<std::string>{};
+    EXPECT_EQ(OllamaClient::thinkingControlSupport(named("qwen3:4b"), empty), Support::unsupported());
+    TessalOllamaModelShowResponse none;
+    EXPECT_EQ(OllamaClient::thinkingControlSupport(named("qwen3:4b"), none), Support::boolean());
+    EXPECT_EQ(OllamaClient::thinkingControlSupport(named("x:1b", std::vector<std::string>{"thinking"}), none),
+              Support::boolean());
+    EXPECT_EQ(OllamaClient::thinkingControlSupport(named("x:1b"), none), Support::unsupported());
+
+    for (std::string known : {"library/Qwen3:4b", "qwen3", "qwen3.6:35b", "a//qwen3:1b/"}) {
+        EXPECT_TRUE(OllamaClient::isKnownThinkingModel(named(known))) << known;
+    }
+    for (std::string unknown : {"qwen3-coder:30b", "qwen3.9", "llama3:8b", "///"}) {
+        EXPECT_FALSE(OllamaClient::isKnownThinkingModel(named(unknown))) << unknown;
+    }
+}
+
+TEST(OllamaThinking, CacheHoldsAtMostSixtyFourNames) {
+    OllamaClient client("http://127.0.0.1:1");
+    for (int i = 0; i < 64; ++i) client.rememberThinkingSupport(Support::boolean(), "m" + std::to_string(i));
+    client.rememberThinkingSupport(Support::unsupported(), "m3");
+    EXPECT_EQ(client.rememberedThinkingSupport("m3"), Support::unsupported());
+    EXPECT_TRUE(client.rememberedThinkingSupport("m63"));
+    client.rememberThinkingSupport(Support::boolean(), "m64");
+    EXPECT_TRUE(client.rememberedThinkingSupport("m64"));
+    EXPECT_FALSE(client.rememberedThinkingSupport("m0"));
+    EXPECT_FALSE(client.rememberedThinkingSupport("m63"));
+}
+
+TEST(OllamaThinking, EffortLevelNeedsADeclaredLevel) {
+    OllamaClient client("http://127.0.0.1:1");
+    client.rememberThinkingSupport(Support::withLevels(TessalModelThinkingLevels({Level::medium, Level::high}, false, false)),
+                                   "m:1b");
+    EXPECT_FALSE(client.structuredThinkingOption(named("m:1b"), AgentEffort::quick));
+    EXPECT_EQ(client.structuredThinkingOption(named("m:1b"), AgentEffort::deep), TessalOllamaThinkingValue::level(Level::high));
+    EXPECT_FALSE(client.structuredThinkingOption(named("m:1b"), AgentEffort::automatic));
+    EXPECT_FALSE(client.structuredThinkingOption(named("unknown:1b"), AgentEffort::deep));
+}
+
+TEST(OllamaThinking, StructuredOutputTokens) {
+    OllamaClient client("http://127.0.0.1:1");
+    client.rememberThinkingSupport(Support::boolean(), "thinker:1b");
+    client.rememberThinkingSupport(Support::unsupported(), "plain:1b");
+    TessalOllamaStructuredOutputBudget budget{512, 32768, 6000};
+    EXPECT_EQ(client.structuredOutputTokens(named("thinker:1b"), std::nullopt, budget), 4096);
+    EXPECT_EQ(client.structuredOutputTokens(named("plain:1b"), std::nullopt, budget), 512);
+    EXPECT_EQ(client.structuredOutputTokens(named("thinker:1b"),
+                                            TessalOllamaThinkingValue::toggle(TessalOllamaThinkingToggle::disabled), budget),
+              512);
+    EXPECT_EQ(client.structuredOutputTokens(named("plain:1b"), TessalOllamaThinkingValue::level(Level::low), budget), 4096);
+    EXPECT_EQ(client.structuredOutputTokens(named("qwen3:4b"), std::nullopt, budget), 4096);
+    EXPECT_EQ(client.structuredOutputTokens(named("thinker:1b"), std::nullopt, {512, 8000, 5000}), 952);
+
+    ModelSettings settings;
+    settings.maxOutputTokens = 1024;
+    OllamaClient capped(settings);
+    EXPECT_EQ(capped.structuredOutputTokens(named("qwen3:4b"), std::nullopt, budget), 1024);
+    try {
+        client.structuredOutputTokens(named("plain:1b"), std::nullopt, {512, 4096, 2048});
+        FAIL() << "no room left";
+    } catch (const LocalAIError& error) {
+        EXPECT_EQ(error, LocalAIError::invalidResponse(TessalModelDataText::structuredContextExceeded()));
+    }
+}
+
+// ------------------------------------------------------------------ listener trust
+
+TEST(OllamaListenerTrust, JudgesTheListenersThatReachTheLoopbackPort) {
+    const std::string header =
+        "  sl  local_address rem_address   st tx_queue rx_queue tr tm->when retrnsmt   uid  timeout inode\n";
+    auto row = [](std::string address, std::string state, int uid) {
+        return "   0: " + address + " 00000000:0000 " + state + " 00000000:00000000 00:00000000 00000000  " +
+               std::to_string(uid) + "        0 12345 1 0000000000000000 100 0 0 10 0\n";
+    };
+    const std::string v6header = header;
+    struct Case {
+        std::string name;
+        std::string tcp;
+        std::string tcp6;
+        OllamaListenerTrustResult expected;
+    };
+    const std::vector<Case> cases{
+        {"own loopback listener", header + row("0100007F:2CAA", "0A", 1000), v6header, OllamaListenerTrustResult::trusted},
+        {"service account on any address", header + row("00000000:2CAA", "0A", 998), v6header,
+         OllamaListenerTrustResult::trusted},
+        {"stranger", header + row("0100007F:2CAA", "0A", 1234), v6header, OllamaListenerTrustResult::untrusted},
+        {"stranger on IPv6 any", header + row("0100007F:2CAA", "0A", 1000),
+         v6header + row("00000000000000000000000000000000:2CAA", "0A", 1234), OllamaListenerTrustResult::untrusted},
+        {"connected socket only", header + row("0100007F:2CAA", "01", 1234), v6header,
+         OllamaListenerTrustResult::noListener},
+        {"other port", header + row("0100007F:2CAB", "0A", 1234), v6header, OllamaListenerTrustResult::noListener},
+        {"other address", header + row("0200007F:2CAA", "0A", 1234), v6header, OllamaListenerTrustResult::noListener},
+    };
+    for (const auto& item : cases) {
+        SCOPED_TRACE(item.name);
+        EXPECT_EQ(OllamaListenerTrust::evaluate(item.tcp, item.tcp6, 11434, {1000, 998}), item.expected);
+    }
+}
+
+}  // namespace
+}  // namespace tessal
