@@ -1,0 +1,190 @@
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "Platform/ResourceBundle.h"
+#include "Platform/Text.h"
+#include "TessalLocalization/TessalSharedResources.h"
+#include "support/TestSupport.h"
+
+// The translators' rules that a machine can check: Turkish texts never put a suffix on
+// a placeholder, and Ukrainian texts never put a placeholder before a noun that would
+// have to agree with the number filled in.
+
+namespace tessal {
+namespace {
+
+// Every form a counted noun takes after a number (1, 2-4, 5+ and the genitive singular
+// of "до 21 ..."): after a placeholder any of them is wrong for some numbers.
+const std::set<std::u32string>& ukrainianCountedNounForms() {
+    static const std::set<std::u32string> forms = {
+        U"токен",   U"токени",   U"токенів",   U"токена",                                 // tokens
+        U"символ",  U"символи",  U"символів",  U"символу",      U"символа",               // characters
+        U"секунда", U"секунди",  U"секунд",                                               // seconds
+        U"хвилина", U"хвилини",  U"хвилин",                                               // minutes
+        U"година",  U"години",   U"годин",                                                // hours
+        U"день",    U"дні",      U"днів",      U"дня",                                    // days
+        U"файл",    U"файли",    U"файлів",    U"файлу",        U"файла",                 // files
+        U"рядок",   U"рядки",    U"рядків",    U"рядка",                                  // lines
+        U"зображення", U"зображень",                                                      // images
+        U"повідомлення", U"повідомлень",                                                  // messages
+        U"крок",    U"кроки",    U"кроків",    U"кроку",                                  // steps
+        U"спроба",  U"спроби",   U"спроб",                                                // attempts
+        U"байт",    U"байти",    U"байтів",    U"байта",                                  // bytes
+        U"елемент", U"елементи", U"елементів", U"елемента",                               // items
+    };
+    return forms;
+}
+
+bool isApostropheScalar(char32_t c) { return c == U'\'' || c == U'\u2019' || c == U'\u02BC'; }
+
+bool isLatinLetterScalar(char32_t c) {
+    return (c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z') ||
+           (c >= U'\u00C0' && c <= U'\u024F' && c != U'\u00D7' && c != U'\u00F7');
+}
+
+bool isCyrillicWordScalar(char32_t c) { return (c >= U'\u0400' && c <= U'\u04FF') || isApostropheScalar(c); }
+
+// Each placeholder of a template ("%@", "%ld", "%1$@") with the scalars that follow it;
+// "%%" is a literal percent sign.
+struct PlaceholderAndRest {
+    std::string placeholder;
+    std::u32string rest;
+};
+
+std::vector<PlaceholderAndRest> placeholdersWithWhatFollows(const std::string& text) {
+    static const std::regex pattern(
+        "%%|%(?:[0-9]+\\$)?[-+ 0'#]*[0-9]*(?:\\.[0-9]+)?(?:hh|h|ll|l|q|z|t|j)?[@sdiuxXofFeEgGc]");
+    std::vector<PlaceholderAndRest> found;
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), pattern); it != std::sregex_iterator(); ++it) {
+        if (it->str() == "%%") continue;
+        const auto after = text::scalars(std::string_view(text).substr(it->position() + it->length()));
+        found.push_back({it->str(), std::u32string(after.begin(), after.end())});
+    }
+    return found;
+}
+
+std::string utf8Of(const std::u32string& scalars) {
+    return text::fromScalars(std::vector<char32_t>(scalars.begin(), scalars.end()));
+}
+
+// The placeholder with the letters glued to it ("%@'ı", "%ldden"), or empty.
+std::string turkishSuffixOnPlaceholder(const std::string& text) {
+    for (const auto& [placeholder, rest] : placeholdersWithWhatFollows(text)) {
+        std::size_t glued = 0;
+        while (glued < rest.size() && (isLatinLetterScalar(rest[glued]) || isApostropheScalar(rest[glued]))) ++glued;
+        if (glued > 0) return placeholder + utf8Of(rest.substr(0, glued));
+    }
+    return {};
+}
+
+// The placeholder with the counted noun that follows it ("%ld символів"), or empty.
+std::string ukrainianNounAgreeingWithPlaceholder(const std::string& text) {
+    for (const auto& [placeholder, rest] : placeholdersWithWhatFollows(text)) {
+        std::size_t start = 0;
+        while (start < rest.size() && text::isWhitespace(rest[start])) ++start;
+        std::size_t end = start;
+        while (end < rest.size() && isCyrillicWordScalar(rest[end])) ++end;
+        const std::u32string word = rest.substr(start, end - start);
+        if (ukrainianCountedNounForms().contains(word)) return placeholder + utf8Of(rest.substr(0, end));
+    }
+    return {};
+}
+
+struct StyleRule {
+    const char* language;
+    std::string (*fault)(const std::string&);
+};
+
+const StyleRule styleRules[] = {
+    {"tr", turkishSuffixOnPlaceholder},
+    {"uk", ukrainianNounAgreeingWithPlaceholder},
+};
+
+struct StyleCase {
+    const char* language;
+    std::string text;
+    std::string fault;  // empty: the text keeps the rule
+};
+
+TEST(TextStyle, RulesFindTheWordsGluedToAPlaceholder) {
+    const StyleCase cases[] = {
+        {"tr", "Dosya %@'ı silinemedi.", "%@'ı"},
+        {"tr", "Sınır %ld'den küçük.", "%ld'den"},
+        {"tr", "Model %1$@\u2019de çalışıyor.", "%1$@\u2019de"},
+        {"tr", "%@ın ayarları", "%@ın"},
+        {"tr", "%@ modeli bu bilgisayara indirilmemiş.", ""},
+        {"tr", "Her görsel %@ MB'tan küçük olmalıdır.", ""},
+        {"tr", "Bağlam %@ ile %@ belirteç arasında olmalıdır.", ""},
+        {"tr", "Yüzde %% oranında, %@.", ""},
+        {"uk", "Назва щонайбільше %ld символів.", "%ld символів"},
+        {"uk", "Контекст має бути від %@ до %@ токенів.", "%@ токенів"},
+        {"uk", "Зачекайте %@\u00A0секунд.", "%@\u00A0секунд"},
+        {"uk", "Знайдено %2$@ файли.", "%2$@ файли"},
+        {"uk", "Максимальний розмір контексту в токенах: %@.", ""},
+        {"uk", "Додані зображення перевищують %@ МБ.", ""},
+        {"uk", "Модель %@ не завантажено.", ""},
+    };
+    for (const StyleCase& c : cases) {
+        for (const StyleRule& rule : styleRules) {
+            if (std::string_view(rule.language) == c.language) {
+                EXPECT_EQ(rule.fault(c.text), c.fault) << c.text;
+            }
+        }
+    }
+}
+
+nlohmann::json installedStringTable(std::string_view bundleName, std::string_view language) {
+    const auto folder = loadTessalResourceBundle(bundleName)->path() / (std::string(language) + ".lproj");
+    return nlohmann::json::parse(test::readFile(folder / "Localizable.json"));
+}
+
+constexpr std::string_view bundlesWithTexts[] = {"Tessal_TessalLocalization.bundle", "Tessal_Tessal.bundle"};
+
+TEST(TextStyle, InstalledTurkishAndUkrainianTextsKeepTheRules) {
+    for (std::string_view bundle : bundlesWithTexts) {
+        for (const StyleRule& rule : styleRules) {
+            const nlohmann::json table = installedStringTable(bundle, rule.language);
+            for (const auto& [key, value] : table.items()) {
+                if (!value.is_string()) continue;
+                const std::string text = value.get<std::string>();
+                const std::string fault = rule.fault(text);
+                EXPECT_TRUE(fault.empty()) << bundle << " " << rule.language << ": " << key << " has \"" << fault
+                                           << "\" in \"" << text << "\"";
+            }
+        }
+    }
+}
+
+// Words the glossary rules out: Apple's platform words, and translations that once said
+// the wrong thing.
+TEST(TextStyle, InstalledTurkishAndUkrainianTextsAvoidRuledOutWords) {
+    const std::regex platformWords("\\bMac\\b|macOS|Keychain|Finder|Xcode");
+    const std::vector<std::pair<const char*, std::vector<std::string>>> ruledOut = {
+        {"tr", {"alışveriş", "düşünme anahtar", "görme desteğ"}},
+        {"uk", {"обмін інструментами", "надрукува", "нечитабельн", "підтримка зору", "підтримкою зору",
+                "підтримки зору"}},
+    };
+    for (std::string_view bundle : bundlesWithTexts) {
+        for (const auto& [language, words] : ruledOut) {
+            const nlohmann::json table = installedStringTable(bundle, language);
+            for (const auto& [key, value] : table.items()) {
+                if (!value.is_string()) continue;
+                const std::string text = value.get<std::string>();
+                EXPECT_FALSE(std::regex_search(text, platformWords)) << bundle << " " << language << ": " << key
+                                                                     << " names Apple's platform in \"" << text << "\"";
+                for (const std::string& word : words) {
+                    EXPECT_EQ(text.find(word), std::string::npos)
+                        << bundle << " " << language << ": " << key << " says \"" << word << "\" in \"" << text << "\"";
+                }
+            }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace tessal
