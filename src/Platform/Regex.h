@@ -17,7 +17,9 @@ public:
 };
 
 // ICU regular expressions with a time limit on every match, so that a pathological
-// pattern cannot hang the caller.
+// pattern cannot hang the caller. Meant for patterns that come from outside; a search
+// the code itself needs is written as a scan whose cost follows the input's length.
+// Running out of time is a failure (RegexError) to report, never an answer.
 class Regex {
 public:
     struct Options {

@@ -205,7 +205,12 @@ std::vector<std::string> graphemes(std::string_view text) {
 
 bool isWhitespace(char32_t scalar) { return u_isUWhiteSpace(static_cast<UChar32>(scalar)); }
 
-bool isControl(char32_t scalar) { return u_charType(static_cast<UChar32>(scalar)) == U_CONTROL_CHAR; }
+bool isControl(char32_t scalar) {
+    const auto category = u_charType(static_cast<UChar32>(scalar));
+    return category == U_CONTROL_CHAR || category == U_FORMAT_CHAR;
+}
+
+bool isPunctuation(char32_t scalar) { return u_ispunct(static_cast<UChar32>(scalar)); }
 
 std::string trimmed(std::string_view text) {
     std::size_t begin = 0;

@@ -42,10 +42,14 @@ std::vector<std::string> graphemes(std::string_view text);
 // Trims Unicode white space and newlines (White_Space property) from both ends.
 std::string trimmed(std::string_view text);
 bool isWhitespaceOrEmpty(std::string_view text);
-bool isWhitespace(char32_t scalar);
-bool isControl(char32_t scalar);  // general category Cc
-// True when any scalar is a control character (Cc); `allowNewlinesAndTabs` exempts \n, \r, \t.
+bool isWhitespace(char32_t scalar);  // White_Space property
+// The one control-character set of the application: general categories Cc (control
+// codes, tabs and line breaks among them) and Cf (format characters such as U+200B,
+// the byte order mark and bidirectional overrides).
+bool isControl(char32_t scalar);
+// True when any scalar is a control character; `allowNewlinesAndTabs` exempts \n, \r, \t.
 bool containsControlCharacters(std::string_view text, bool allowNewlinesAndTabs = false);
+bool isPunctuation(char32_t scalar);  // general category P
 
 // Root-locale case mapping (never Turkish dotless-i rules).
 std::string lowercased(std::string_view text);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include "Platform/Text.h"
 
 using namespace tessal;
@@ -61,6 +63,31 @@ TEST(TextControl, DetectsControlCharacters) {
     EXPECT_TRUE(text::containsControlCharacters("a\nb"));
     EXPECT_FALSE(text::containsControlCharacters("a\nb", true));
     EXPECT_FALSE(text::containsControlCharacters("plain"));
+}
+
+TEST(TextControl, ControlAndFormatCharactersAreOneSet) {
+    const struct {
+        char32_t scalar;
+        bool control;
+    } cases[] = {
+        {0x00, true},    {0x1F, true},   {0x7F, true},   {0x85, true},    {0x00AD, true},  {0x0600, true},
+        {0x200B, true},  {0x200D, true}, {0x202E, true}, {0x2066, true},  {0xFEFF, true},  {0x1D173, true},
+        {0xE0001, true}, {'a', false},   {' ', false},   {0x00A0, false}, {0x2028, false}, {0xFFFD, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(text::isControl(c.scalar), c.control) << std::hex << static_cast<std::uint32_t>(c.scalar);
+        EXPECT_EQ(text::containsControlCharacters("a" + text::fromScalar(c.scalar)), c.control)
+            << std::hex << static_cast<std::uint32_t>(c.scalar);
+    }
+}
+
+TEST(TextControl, PunctuationIsCategoryP) {
+    for (const char32_t scalar : {U'.', U'!', U'-', U'\u00BF', U'\u3002', U'\u00AB'}) {
+        EXPECT_TRUE(text::isPunctuation(scalar)) << std::hex << static_cast<std::uint32_t>(scalar);
+    }
+    for (const char32_t scalar : {U'a', U' ', U'+', U'$', U'\u00A0', U'7'}) {
+        EXPECT_FALSE(text::isPunctuation(scalar)) << std::hex << static_cast<std::uint32_t>(scalar);
+    }
 }
 
 TEST(TextMisc, Windows1252AndSplitting) {

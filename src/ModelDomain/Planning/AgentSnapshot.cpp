@@ -1,13 +1,44 @@
 #include "ModelDomain/Planning/AgentSnapshot.h"
 
 #include <charconv>
+#include <optional>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "Platform/Clock.h"
-#include "Platform/Regex.h"
+#include "Platform/Text.h"
 
 namespace tessal {
+
+namespace {
+
+bool isLineTerminator(char32_t scalar) {
+    return (scalar >= U'\n' && scalar <= U'\r') || scalar == 0x85 || scalar == 0x2028 || scalar == 0x2029;
+}
+
+// The number written as ASCII digits from `begin` up to a closing bracket. Nothing when
+// the digits are missing, are not followed by the bracket (digits of other scripts
+// included), or do not fit.
+std::optional<std::int64_t> bracketedNumber(const std::vector<char32_t>& scalars, std::size_t begin) {
+    std::string digits;
+    std::size_t i = begin;
+    while (i < scalars.size() && scalars[i] >= U'0' && scalars[i] <= U'9') {
+        digits.push_back(static_cast<char>(scalars[i]));
+        ++i;
+    }
+    if (digits.empty() || i == scalars.size() || scalars[i] != U']') {
+        return std::nullopt;
+    }
+    std::int64_t number = 0;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
+    if (error != std::errc() || end != digits.data() + digits.size()) {
+        return std::nullopt;
+    }
+    return number;
+}
+
+}  // namespace
 
 bool AgentSnapshot::isFresh() const {
     return isFresh(*Clock::system());
@@ -19,25 +50,23 @@ bool AgentSnapshot::isFresh(const Clock& clock) const {
 }
 
 std::set<std::int64_t> AgentSnapshot::elementIDs() const {
+    // One pass over the text, so that a long snapshot (an accessibility tree with
+    // thousands of blank lines) costs time in proportion to its length.
+    const std::vector<char32_t> scalars = text::scalars(text);
     std::set<std::int64_t> result;
-    try {
-        static const Regex pattern(R"(^\s*\[(\d+)\])", Regex::Options{.multiline = true});
-        for (const auto& match : pattern.allMatches(text)) {
-            if (match.groups.size() < 2 || !match.groups[1]) {
-                continue;
-            }
-            const std::string_view digits =
-                std::string_view(text).substr(match.groups[1]->begin, match.groups[1]->end - match.groups[1]->begin);
-            std::int64_t number = 0;
-            // Digits of other scripts match \d too; only ASCII digits that fit are read.
-            const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
-            if (error != std::errc() || end != digits.data() + digits.size()) {
-                continue;
-            }
-            result.insert(number);
+    bool onlySpaceSinceLineStart = true;
+    for (std::size_t i = 0; i < scalars.size(); ++i) {
+        if (i > 0 && isLineTerminator(scalars[i - 1])) {
+            onlySpaceSinceLineStart = true;
         }
-    } catch (const RegexError&) {
-        return {};
+        if (scalars[i] == U'[' && onlySpaceSinceLineStart) {
+            if (const auto number = bracketedNumber(scalars, i + 1)) {
+                result.insert(*number);
+            }
+        }
+        if (!text::isWhitespace(scalars[i])) {
+            onlySpaceSinceLineStart = false;
+        }
     }
     return result;
 }

@@ -7,7 +7,6 @@
 #include "ModelDomain/Planning/IntentRoutingError.h"
 #include "ModelDomain/Planning/TessalIntentRoutingLimits.h"
 #include "ModelDomain/Development/TessalTaskPromptLimits.h"
-#include "Platform/Regex.h"
 #include "Platform/Text.h"
 #include "TessalLocalization/TessalModelDomainText.h"
 
@@ -54,10 +53,7 @@ bool containsAny(std::string_view text, const std::array<std::string_view, N>& w
     return false;
 }
 
-bool isPunctuationOrSpace(char32_t scalar) {
-    static const Regex pattern(R"(\A[\p{P}\p{White_Space}]\z)");
-    return pattern.matches(text::fromScalar(scalar));
-}
+bool isPunctuationOrSpace(char32_t scalar) { return text::isPunctuation(scalar) || text::isWhitespace(scalar); }
 
 // `text` without punctuation, white space and line breaks at both ends.
 std::string withoutSurroundingPunctuation(std::string_view text) {

@@ -10,7 +10,6 @@
 #include "ModelDomain/Planning/ControlProposal.h"
 #include "ModelDomain/Planning/TessalControlProposalLimits.h"
 #include "Platform/Clock.h"
-#include "Platform/Regex.h"
 #include "Platform/Text.h"
 #include "Platform/URLComponents.h"
 #include "TessalLocalization/TessalModelDomainText.h"
@@ -64,17 +63,19 @@ bool ControlProposal::validApplicationID(std::string_view text) {
 }
 
 bool ControlProposal::hasUnsafeControls(std::string_view text) {
-    static const Regex unsafe(R"([[\p{Cc}\p{Cf}]-[\u0009\u000A]])");
-    return unsafe.search(text);
+    const auto scalars = text::scalars(text);
+    return std::any_of(scalars.begin(), scalars.end(),
+                       [](char32_t scalar) { return scalar != '\t' && scalar != '\n' && text::isControl(scalar); });
 }
 
 bool ControlProposal::validWebURL(std::string_view text) {
     if (text.size() > static_cast<std::size_t>(Limits::maximumURLUTF8Bytes)) {
         return false;
     }
-    static const Regex spacesOrControls(R"([\p{White_Space}\p{Cc}\p{Cf}])");
-    if (spacesOrControls.search(text)) {
-        return false;
+    for (const char32_t scalar : text::scalars(text)) {
+        if (text::isWhitespace(scalar) || text::isControl(scalar)) {
+            return false;
+        }
     }
     const auto parsed = URLComponents::parse(text);
     if (!parsed || !parsed->scheme) {

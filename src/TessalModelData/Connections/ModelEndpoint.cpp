@@ -12,23 +12,6 @@ namespace {
 
 [[noreturn]] void invalidEndpoint() { throw ModelProviderError::invalidEndpoint(); }
 
-// Control characters in the wide sense: general categories Cc and Cf (invisible
-// format characters such as bidirectional overrides).
-bool isControlOrFormat(char32_t scalar) {
-    if (text::isControl(scalar)) return true;
-    return (scalar >= 0x200B && scalar <= 0x200F) || (scalar >= 0x202A && scalar <= 0x202E) ||
-           (scalar >= 0x2060 && scalar <= 0x2064) || (scalar >= 0x2066 && scalar <= 0x206F) || scalar == 0xFEFF ||
-           scalar == 0x00AD || scalar == 0x061C || scalar == 0x180E || (scalar >= 0xFFF9 && scalar <= 0xFFFB) ||
-           (scalar >= 0xE0001 && scalar <= 0xE007F);
-}
-
-bool containsControlOrFormat(std::string_view value) {
-    for (char32_t scalar : text::scalars(value)) {
-        if (isControlOrFormat(scalar)) return true;
-    }
-    return false;
-}
-
 }  // namespace
 
 bool TessalModelEndpointPolicy::isLoopbackHost(std::string_view lowercasedHost) {
@@ -89,7 +72,7 @@ void ModelEndpoint::validateModelID(std::string_view model) {
     if (model.empty() || model.size() > maximumModelIDBytes) throw ModelProviderError::invalidModel();
     if (!text::isValidUtf8(model)) throw ModelProviderError::invalidModel();
     for (char32_t scalar : text::scalars(model)) {
-        if (text::isWhitespace(scalar) || isControlOrFormat(scalar)) throw ModelProviderError::invalidModel();
+        if (text::isWhitespace(scalar) || text::isControl(scalar)) throw ModelProviderError::invalidModel();
     }
 }
 
@@ -98,7 +81,7 @@ std::optional<std::string> validatedModelAPIKey(const std::optional<std::string>
     std::string trimmed = text::trimmed(*apiKey);
     if (trimmed.empty()) return std::nullopt;
     if (apiKey->size() > maximumModelAPIKeyBytes || !text::isValidUtf8(*apiKey) ||
-        containsControlOrFormat(*apiKey)) {
+        text::containsControlCharacters(*apiKey)) {
         throw ModelProviderError::invalidSettings(TessalModelDataText::apiKeyUnsupportedCharacters());
     }
     return trimmed;

@@ -1,9 +1,10 @@
 #include "TessalModelData/DevelopmentRequests/DevelopmentToolMarkup.h"
 
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
-#include "Platform/Regex.h"
 #include "Platform/Text.h"
 
 namespace tessal {
@@ -62,14 +63,74 @@ std::string unfencedText(std::string_view text) {
     return joined;
 }
 
-const Regex& functionTagPattern() {
-    static const Regex pattern(R"((?m)^\s*<function=[A-Za-z_][A-Za-z0-9_]*>)");
-    return pattern;
+// The searches below read the joined text once from left to right (no expression
+// engine, no backtracking), so a long reply costs time in proportion to its length.
+
+bool isAsciiLetterOrUnderscore(char32_t c) { return (c >= U'A' && c <= U'Z') || (c >= U'a' && c <= U'z') || c == U'_'; }
+
+bool isNameCharacter(char32_t c) { return isAsciiLetterOrUnderscore(c) || (c >= U'0' && c <= U'9'); }
+
+// The first non-empty result of `found` at a position that only white space separates
+// from a line start; white space includes the line feeds of the joined text, so a tag
+// after blank lines counts.
+template <typename Found>
+auto firstAfterLineStartSpace(const std::u32string& text, Found found) -> decltype(found(std::size_t{})) {
+    bool onlySpace = true;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (i > 0 && text[i - 1] == U'\n') onlySpace = true;
+        if (onlySpace) {
+            if (auto result = found(i)) return result;
+        }
+        if (!text::isWhitespace(text[i])) onlySpace = false;
+    }
+    return {};
 }
 
-const Regex& toolCallBlockPattern() {
-    static const Regex pattern(R"((?ms)^\s*<tool_call>\s*\{.*?"name"\s*:.*?"arguments"\s*:.*?</tool_call>)");
-    return pattern;
+// "<function=", a name of ASCII letters, digits and underscores that does not begin with
+// a digit, and ">".
+bool functionTagAt(const std::u32string& text, std::size_t at) {
+    static constexpr std::u32string_view open = U"<function=";
+    if (text.compare(at, open.size(), open) != 0) return false;
+    std::size_t i = at + open.size();
+    if (i == text.size() || !isAsciiLetterOrUnderscore(text[i])) return false;
+    while (i < text.size() && isNameCharacter(text[i])) ++i;
+    return i < text.size() && text[i] == U'>';
+}
+
+// The position after "<tool_call>", optional white space and "{" at `at`.
+std::optional<std::size_t> toolCallOpeningAt(const std::u32string& text, std::size_t at) {
+    static constexpr std::u32string_view tag = U"<tool_call>";
+    if (text.compare(at, tag.size(), tag) != 0) return std::nullopt;
+    std::size_t i = at + tag.size();
+    while (i < text.size() && text::isWhitespace(text[i])) ++i;
+    if (i < text.size() && text[i] == U'{') return i + 1;
+    return std::nullopt;
+}
+
+// The position after the first quoted key from `from` on that optional white space and
+// a colon follow.
+std::optional<std::size_t> keyEnd(const std::u32string& text, std::u32string_view quotedKey, std::size_t from) {
+    for (std::size_t at = text.find(quotedKey, from); at != std::u32string::npos; at = text.find(quotedKey, at + 1)) {
+        std::size_t i = at + quotedKey.size();
+        while (i < text.size() && text::isWhitespace(text[i])) ++i;
+        if (i < text.size() && text[i] == U':') return i + 1;
+    }
+    return std::nullopt;
+}
+
+bool hasFunctionTag(const std::u32string& text) {
+    return firstAfterLineStartSpace(text, [&](std::size_t at) { return functionTagAt(text, at); });
+}
+
+// A block may span lines and even several tags; taking each part at its earliest place
+// leaves the most text for the parts after it, so the first opening decides.
+bool hasToolCallBlock(const std::u32string& text) {
+    const auto body = firstAfterLineStartSpace(text, [&](std::size_t at) { return toolCallOpeningAt(text, at); });
+    if (!body) return false;
+    const auto afterName = keyEnd(text, U"\"name\"", *body);
+    if (!afterName) return false;
+    const auto afterArguments = keyEnd(text, U"\"arguments\"", *afterName);
+    return afterArguments && text.find(U"</tool_call>", *afterArguments) != std::u32string::npos;
 }
 
 }  // namespace
@@ -84,15 +145,9 @@ bool developmentUsesFunctionXMLGrammar(std::string_view modelName) {
 }
 
 bool hasUnfencedDevelopmentToolMarkup(std::string_view text) {
-    const std::string visible = unfencedText(text);
-    try {
-        if (functionTagPattern().search(visible)) return true;
-        return toolCallBlockPattern().search(visible);
-    } catch (const RegexError&) {
-        // A reply so contrived that the search runs out of time is not accepted as a
-        // plain answer.
-        return true;
-    }
+    const std::vector<char32_t> scalars = text::scalars(unfencedText(text));
+    const std::u32string visible(scalars.begin(), scalars.end());
+    return hasFunctionTag(visible) || hasToolCallBlock(visible);
 }
 
 }  // namespace tessal

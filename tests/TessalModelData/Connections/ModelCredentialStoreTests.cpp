@@ -8,6 +8,7 @@
 #include "Platform/Task.h"
 #include "TessalLocalization/TessalModelDataText.h"
 #include "TessalModelData/Connections/ModelCredentialStore.h"
+#include "TessalModelData/Connections/ModelEndpoint.h"
 
 namespace tessal {
 namespace {
@@ -101,6 +102,53 @@ TEST_F(ModelCredentialStoreTest, ReaderGivesUpWhenTheTaskIsCancelled) {
     stop.request_stop();
     secrets->setAvailable(false);  // the keyring would fail: cancellation must come first
     task::withStopToken(stop.get_token(), [&] { EXPECT_THROW(reader.key(connection), CancellationError); });
+}
+
+// A key the keyring accepts must be one every client accepts, and the other way round.
+TEST_F(ModelCredentialStoreTest, StoreAndClientsRefuseTheSameKeys) {
+    const struct {
+        const char* label;
+        std::string key;
+        bool accepted;
+    } cases[] = {
+        {"plain key", "sk-proj-abc123", true},
+        {"zero-width space", "sk-\u200Babc", false},
+        {"right-to-left override", "sk-\u202Eabc", false},
+        {"byte order mark", "\uFEFFsk-abc", false},
+        {"soft hyphen", "sk-\u00ADabc", false},
+        {"Arabic number sign", "sk-\u0600abc", false},
+        {"musical symbol format control", "sk-\U0001D173abc", false},
+        {"control code", "sk-\x01-abc", false},
+        {"delete", "sk-abc\x7F", false},
+    };
+    for (const auto& c : cases) {
+        const Uuid id = Uuid::random();
+        bool stored = true;
+        try {
+            store.setKey(c.key, id);
+        } catch (const ModelProviderError& error) {
+            EXPECT_EQ(error.message(), invalidKey) << c.label;
+            stored = false;
+        }
+        bool restored = true;
+        try {
+            restored = store.restoreKeyIfMissing(c.key, Uuid::random());
+        } catch (const ModelProviderError& error) {
+            EXPECT_EQ(error.message(), invalidKey) << c.label;
+            restored = false;
+        }
+        bool usable = true;
+        try {
+            (void)validatedModelAPIKey(c.key);
+        } catch (const ModelProviderError& error) {
+            EXPECT_EQ(error.message(), "The API key contains unsupported characters.") << c.label;
+            usable = false;
+        }
+        EXPECT_EQ(stored, c.accepted) << c.label;
+        EXPECT_EQ(restored, c.accepted) << c.label;
+        EXPECT_EQ(usable, c.accepted) << c.label;
+        EXPECT_EQ(store.key(id), c.accepted ? c.key : "") << c.label;
+    }
 }
 
 }  // namespace

@@ -129,6 +129,10 @@ TEST(ModelEndpointTest, ModelIdentifierRule) {
         {"nbsp\xC2\xA0inside", false},
         {"bell\x07", false},
         {"zero\xE2\x80\x8Bwidth", false},
+        {"arabic\u0600sign", false},  // format characters
+        {"format\U0001D173control", false},
+        {"zwj\u200Djoined", false},
+        {"caf\u00E9-model", true},
     };
     for (const Case& testCase : cases) {
         bool valid = true;

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
+#include "Platform/Regex.h"
+#include "Platform/Text.h"
 #include "TessalModelData/DevelopmentRequests/DevelopmentToolMarkup.h"
 
 namespace tessal {
@@ -61,6 +64,92 @@ TEST(DevelopmentToolMarkup, FindsMarkupOnlyOutsideFences) {
         {"carriage returns end lines", "text\r<function=read_file>", true},
         {"line separator ends a line", "text\u2028<function=read_file>", true},
         {"next line ends a line", "```\u0085<function=read_file>\u0085```\u0085ok", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(hasUnfencedDevelopmentToolMarkup(c.text), c.expected) << c.label;
+    }
+}
+
+// What the two expressions of the detection rule say about a reply without fences: the
+// search runs on the lines joined by line feeds.
+bool markupExpressionsFind(const std::string& reply) {
+    std::string joined = reply;
+    for (const char* lineBreak : {"\r", "\v", "\f", "\u0085", "\u2028", "\u2029"}) {
+        joined = text::replacingAll(joined, lineBreak, "\n");
+    }
+    static const Regex functionTag(R"((?m)^\s*<function=[A-Za-z_][A-Za-z0-9_]*>)");
+    static const Regex toolCallBlock(R"((?ms)^\s*<tool_call>\s*\{.*?"name"\s*:.*?"arguments"\s*:.*?</tool_call>)");
+    return functionTag.search(joined) || toolCallBlock.search(joined);
+}
+
+TEST(DevelopmentToolMarkup, AgreesWithTheExpressionsOnUnfencedReplies) {
+    const std::vector<std::string> replies = {
+        "",
+        "The file looks fine.",
+        "<function=a>",
+        "<function=_x9>",
+        "<function=a",
+        "<function=a b>",
+        "<function=a-b>",
+        "<FUNCTION=a>",
+        "<function=\xC3\xA9>",
+        "\n\n  \t<function=a>",
+        "\xC2\xA0\xE3\x80\x80<function=a>",  // no-break and ideographic spaces
+        "\xE2\x80\x8B<function=a>",          // a zero-width space is not white space
+        "x\n \n<function=a>",
+        "text <function=a>\n<function=b>",
+        "text <function=a>",
+        "a\r\n<function=b>",
+        "a\v<function=b>",
+        "a\u0085 <function=b>",
+        "\xFF<function=a>",
+        "\xFF\n<function=a>",
+        "<tool_call>{\"name\":1,\"arguments\":2}</tool_call>",
+        "<tool_call>{\"name\" :\n\"arguments\"\t:</tool_call>",
+        "<tool_call>\n\n{\"name\":\"arguments\":</tool_call>",
+        "<tool_call>{\"arguments\":1,\"name\":2}</tool_call>",
+        "<tool_call>{\"arguments\":1,\"name\":2,\"arguments\":3}</tool_call>",
+        "<tool_call>{\"name\":1}</tool_call>\n<tool_call>{\"arguments\":2}</tool_call>",
+        "text <tool_call>{\"name\":1,\"arguments\":2}</tool_call>",
+        "<tool_call> x{\"name\":1,\"arguments\":2}</tool_call>",
+        "<tool_call> x\n<tool_call>{\"name\":1,\"arguments\":2}</tool_call>",
+        "text <tool_call>{\n<tool_call>{\"name\":1,\"arguments\":2}</tool_call>",
+        "<tool_call>{\"name\"x:\"name\": \"arguments\" :</tool_call>",
+        "<tool_call>{\"name\":\"arguments\"</tool_call>:",
+        "<tool_call>{\"name\": 1, \"arguments\": 2}</tool_call",
+        "<tool_call>{\"name\": 1, \"arguments\": 2}</TOOL_CALL>",
+        "\"name\":\"arguments\":</tool_call>\n<tool_call>{",
+        "<tool_call>{\"\"name\"\":\"arguments\":</tool_call>",
+        "<tool_call>{\"name\"name\":\"arguments\":</tool_call>",
+        "<tool_call>{\"name\": \"x\", \"parameters\": {}}</tool_call>",
+        "<tool_call>{}</tool_call>{\"name\":1,\"arguments\":2}</tool_call>",
+        "<tool_call>\n{\"name\": \"x\",\n \"arguments\": {}}\n</tool_call>",
+        "a\u2029<tool_call>{\"name\":1,\"arguments\":2}</tool_call>",
+        "<tool_call><tool_call>{\"name\":1,\"arguments\":2}</tool_call>",
+    };
+    for (const auto& reply : replies) {
+        EXPECT_EQ(hasUnfencedDevelopmentToolMarkup(reply), markupExpressionsFind(reply)) << reply;
+    }
+}
+
+std::string repeatedText(std::string_view piece, int count) {
+    std::string result;
+    for (int i = 0; i < count; ++i) result += piece;
+    return result;
+}
+
+TEST(DevelopmentToolMarkup, LongRepliesGetAnAnswer) {
+    const MarkupCase cases[] = {
+        {"unclosed blocks without arguments", repeatedText("<tool_call>{\"name\": \"x\", \"value\": 1}\n", 150), false},
+        {"closed blocks with parameters",
+         repeatedText("<tool_call>{\"name\": \"x\", \"parameters\": {\"path\": \"a\"}}</tool_call>\n", 200), false},
+        {"white space lines before a tag inside a line", repeatedText("   \n", 4000) + "see <function=read_file>",
+         false},
+        {"unclosed blocks before a real one",
+         repeatedText("<tool_call>{\"name\": \"x\", \"value\": 1}\n", 150) +
+             "<tool_call>{\"name\": \"x\", \"arguments\": {}}</tool_call>",
+         true},
+        {"white space lines before a tag", repeatedText(" \t \n", 4000) + "  <function=read_file>", true},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(hasUnfencedDevelopmentToolMarkup(c.text), c.expected) << c.label;
