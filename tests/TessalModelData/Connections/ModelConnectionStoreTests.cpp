@@ -80,6 +80,38 @@ TEST_F(ModelConnectionStoreTest, SaveWritesTheValidatedStateWithSortedKeysAndPri
     EXPECT_EQ(loaded.profiles.at(0).settings, state.profiles[0].settings);
 }
 
+TEST_F(ModelConnectionStoreTest, SavedBytesAreThePlatformEncodersPrettySortedForm) {
+    ModelConnectionState state;
+    state.profiles = {profile("\xC3\x87" "al\xC4\xB1\xC5\x9Fma \"A\"", "https://api.example.com/v1")};
+    state.profiles[0].id = *Uuid::parse("E621E1F8-C36C-495A-93FC-0C247A3E6E5F");
+    state.profiles[0].settings.temperature = 0.5;
+    state.profiles[0].settings.topP = 1.0;
+    state.activeConnectionID = state.profiles[0].id;
+    state.builtinSettings.contextTokens = 8192;
+    store.save(state);
+    EXPECT_EQ(readFile(file), "{\n"
+                              "  \"activeConnectionID\" : \"E621E1F8-C36C-495A-93FC-0C247A3E6E5F\",\n"
+                              "  \"builtinSettings\" : {\n"
+                              "    \"contextTokens\" : 8192\n"
+                              "  },\n"
+                              "  \"profiles\" : [\n"
+                              "    {\n"
+                              "      \"endpoint\" : \"https:\\/\\/api.example.com\\/v1\",\n"
+                              "      \"id\" : \"E621E1F8-C36C-495A-93FC-0C247A3E6E5F\",\n"
+                              "      \"kind\" : \"openAICompatible\",\n"
+                              "      \"name\" : \"\xC3\x87" "al\xC4\xB1\xC5\x9Fma \\\"A\\\"\",\n"
+                              "      \"selectedModel\" : \"model-a\",\n"
+                              "      \"settings\" : {\n"
+                              "        \"temperature\" : 0.5,\n"
+                              "        \"topP\" : 1\n"
+                              "      }\n"
+                              "    }\n"
+                              "  ]\n"
+                              "}");
+    store.save(ModelConnectionState{});
+    EXPECT_EQ(readFile(file), "{\n  \"builtinSettings\" : {},\n  \"profiles\" : []\n}");
+}
+
 TEST_F(ModelConnectionStoreTest, AFailedSaveLeavesTheFileUnchanged) {
     ModelConnectionState good;
     good.profiles = {profile("One", "https://example.com/v1")};
