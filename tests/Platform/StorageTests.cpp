@@ -120,15 +120,18 @@ TEST(UserDefaults, FileHoldsSortedPrettyJson) {
     EXPECT_EQ(defaults.jsonForKey("nested"), R"({"a":{},"b":[1,2.0,{"y":"/","z":null}],"c":[]})");
 }
 
-TEST(UserDefaults, UnreadableFileIsKeptAside) {
-    test::TemporaryDirectory directory;
-    auto file = directory / "defaults.json";
-    test::writeFile(file, "not json");
-    UserDefaults defaults(file);
-    EXPECT_EQ(defaults.stringForKey("anything"), std::nullopt);
-    defaults.setString("key", "value");
-    EXPECT_EQ(test::readFile(directory / "defaults.json.unreadable"), "not json");
-    EXPECT_EQ(UserDefaults(file).stringForKey("key"), "value");
+TEST(UserDefaults, UnreadableFileReadsAsEmptyAndIsKeptAside) {
+    for (const std::string content : {"not json", R"(["key", "value"])"}) {
+        SCOPED_TRACE(content);
+        test::TemporaryDirectory directory;
+        auto file = directory / "defaults.json";
+        test::writeFile(file, content);
+        UserDefaults defaults(file);
+        EXPECT_EQ(defaults.stringForKey("key"), std::nullopt);
+        defaults.setString("key", "value");
+        EXPECT_EQ(test::readFile(directory / "defaults.json.unreadable"), content);
+        EXPECT_EQ(UserDefaults(file).stringForKey("key"), "value");
+    }
 }
 
 TEST(StoragePaths, OverrideIsCreatedPrivate) {

@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
 #include <filesystem>
 #include <string>
 
@@ -18,12 +16,6 @@ namespace {
 using test::readFile;
 using test::TemporaryDirectory;
 using test::writeFile;
-
-mode_t permissions(const std::filesystem::path& path) {
-    struct stat info {};
-    EXPECT_EQ(::stat(path.c_str(), &info), 0);
-    return info.st_mode & 07777;
-}
 
 ModelConnectionProfile profile(std::string name, std::string endpoint) {
     ModelConnectionProfile value;
@@ -47,16 +39,13 @@ TEST_F(ModelConnectionStoreTest, MissingFileLoadsTheDefaultStateAndCreatesNothin
     EXPECT_FALSE(std::filesystem::exists(file.parent_path()));
 }
 
-TEST_F(ModelConnectionStoreTest, SaveWritesTheValidatedStateWithSortedKeysAndPrivatePermissions) {
+TEST_F(ModelConnectionStoreTest, SaveWritesTheValidatedStateWithSortedKeys) {
     ModelConnectionState state;
     state.profiles = {profile("  Work server ", "https://API.example.com/")};
     state.profiles[0].settings.temperature = 0.5;
     state.profiles[0].settings.responseSpeed = TessalResponseSpeed::fast;
     state.activeConnectionID = state.profiles[0].id;
     store.save(state);
-
-    EXPECT_EQ(permissions(file), 0600u);
-    EXPECT_EQ(permissions(file.parent_path()), 0700u);
 
     std::string text = readFile(file);
     EXPECT_NE(text.find("\n"), std::string::npos);
@@ -172,12 +161,14 @@ TEST_F(ModelConnectionStoreTest, LoadsWithoutActiveConnectionAndIgnoresUnknownKe
     EXPECT_EQ(state.builtinSettings.contextTokens, 8192);
 }
 
-TEST_F(ModelConnectionStoreTest, ExistingFolderKeepsItsPermissions) {
+TEST_F(ModelConnectionStoreTest, ASaveAfterAFailedLoadKeepsTheUnreadableFileAside) {
     std::filesystem::create_directories(file.parent_path());
-    ::chmod(file.parent_path().c_str(), 0750);
-    store.save(ModelConnectionState{});
-    EXPECT_EQ(permissions(file.parent_path()), 0750u);
-    EXPECT_EQ(permissions(file), 0600u);
+    writeFile(file, R"({"profiles":[]})");
+    EXPECT_THROW(store.load(), DecodingError);
+    ModelConnectionStore copy = store;
+    copy.save(ModelConnectionState{});
+    EXPECT_EQ(readFile(folder / "private" / "model-connections.json.unreadable"), R"({"profiles":[]})");
+    EXPECT_EQ(store.load(), ModelConnectionState{});
 }
 
 }  // namespace
