@@ -11,6 +11,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "Platform/AtomicFile.h"
 #include "Platform/Json.h"
 
 namespace tessal {
@@ -40,8 +41,8 @@ public:
     bool load(const std::function<void(const Json&)>& decode);
 
     // Writes `document` with json::writePrettySorted through a temporary file in the same
-    // folder, fsyncs it and renames it over the file (0600). Throws FileError, and the
-    // errors of the writer; the file is then untouched.
+    // folder, fsyncs it and renames it over the file (0600). Throws FileError and the
+    // writer's errors; the old file then stays where it was (or at unreadableFile()).
     void save(const Json& document);
 
 private:
