@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 
 #include "Platform/StoragePaths.h"
@@ -81,6 +82,11 @@ std::optional<std::string> read(const std::filesystem::path& path, std::size_t m
     struct stat info {};
     if (::fstat(file.get(), &info) != 0) fail("cannot inspect", path);
     if (!S_ISREG(info.st_mode)) throw FileError(FileError::Kind::notRegularFile, "Not a regular file: " + path.string());
+    // An oversized file is refused before any of it is read; the read below still stops
+    // at the cap for a file that grows meanwhile.
+    if (static_cast<std::uint64_t>(info.st_size) > maxBytes) {
+        throw FileError(FileError::Kind::tooLarge, "The file is too large: " + path.string());
+    }
     std::string out;
     out.resize(std::min<std::size_t>(maxBytes + 1, 1 << 16));
     std::size_t total = 0;

@@ -29,8 +29,9 @@ namespace atomic_file {
 void write(const std::filesystem::path& path, std::string_view bytes);
 
 // Reads a regular file (never through a symbolic link) of at most `maxBytes` bytes,
-// reading at most maxBytes + 1. nullopt when the file does not exist; FileError when
-// it is larger, not a regular file, a link, or unreadable.
+// reading at most maxBytes + 1 and none when its size is already larger. nullopt when
+// the file does not exist; FileError when it is larger, not a regular file, a link, or
+// unreadable.
 std::optional<std::string> read(const std::filesystem::path& path, std::size_t maxBytes);
 
 }  // namespace atomic_file

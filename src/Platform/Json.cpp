@@ -363,3 +363,59 @@ std::optional<std::string> base64Decode(std::string_view text) {
 
 }  // namespace json
 }  // namespace tessal
+
+namespace tessal::json {
+namespace {
+
+std::string prettyScalar(const Json& value, PrettyStyle style) {
+    return style == PrettyStyle::platform ? writeCompact(value) : value.dump();
+}
+
+void writePrettyValue(std::string& out, const Json& value, PrettyStyle style, std::size_t depth) {
+    const bool isObject = value.is_object();
+    if (!isObject && !value.is_array()) {
+        out += prettyScalar(value, style);
+        return;
+    }
+    if (value.empty()) {
+        out += isObject ? "{}" : "[]";
+        return;
+    }
+    out += isObject ? "{\n" : "[\n";
+    auto element = [&](const std::string* key, const Json& member, bool last) {
+        out.append((depth + 1) * 2, ' ');
+        if (key) {
+            out += prettyScalar(Json(*key), style);
+            out += style == PrettyStyle::platform ? " : " : ": ";
+        }
+        writePrettyValue(out, member, style, depth + 1);
+        if (!last) out.push_back(',');
+        out.push_back('\n');
+    };
+    if (isObject) {
+        const auto& object = value.get_ref<const Json::object_t&>();
+        std::vector<const std::pair<const std::string, Json>*> members;
+        members.reserve(object.size());
+        for (const auto& member : object) members.push_back(&member);
+        std::sort(members.begin(), members.end(), [](const auto* a, const auto* b) { return a->first < b->first; });
+        for (std::size_t index = 0; index < members.size(); ++index) {
+            element(&members[index]->first, members[index]->second, index + 1 == members.size());
+        }
+    } else {
+        for (std::size_t index = 0; index < value.size(); ++index) {
+            element(nullptr, value[index], index + 1 == value.size());
+        }
+    }
+    out.append(depth * 2, ' ');
+    out.push_back(isObject ? '}' : ']');
+}
+
+}  // namespace
+
+std::string writePrettySorted(const Json& value, PrettyStyle style) {
+    std::string out;
+    writePrettyValue(out, value, style, 0);
+    return out;
+}
+
+}  // namespace tessal::json

@@ -84,3 +84,22 @@ std::optional<std::string> base64Decode(std::string_view text);
 
 }  // namespace json
 }  // namespace tessal
+
+// The sorted pretty writer that stored files use.
+namespace tessal::json {
+
+// The two layouts of stored files. Both indent by two spaces, sort every object's keys
+// by their UTF-8 bytes and write empty containers as {} and [].
+enum class PrettyStyle {
+    // As the platform encoder writes: `"key" : value`, scalars as writeCompact writes
+    // them ("/" escaped, integral doubles as integers).
+    platform,
+    // `"key": value`, "/" unescaped, doubles always with a fraction or an exponent
+    // ("3.0"); a string that is not valid UTF-8 throws.
+    plain,
+};
+
+// `value` pretty-printed with sorted keys, without a trailing newline.
+std::string writePrettySorted(const Json& value, PrettyStyle style);
+
+}  // namespace tessal::json

@@ -1,12 +1,11 @@
 #include "Platform/UserDefaults.h"
 
-#include <chrono>
 #include <map>
 
 #include <nlohmann/json.hpp>
 
-#include "Platform/AtomicFile.h"
 #include "Platform/Json.h"
+#include "Platform/JsonFileStore.h"
 #include "Platform/Log.h"
 #include "Platform/StoragePaths.h"
 
@@ -22,39 +21,26 @@ std::shared_ptr<UserDefaults> standardDefaults;
 
 struct UserDefaults::Impl {
     mutable std::mutex mutex;
-    std::optional<std::filesystem::path> file;
-    std::map<std::string, nlohmann::json, std::less<>> values;
-    bool unreadable = false;
+    std::unique_ptr<JsonFileStore> store;  // none in memory
+    std::map<std::string, Json, std::less<>> values;
 
     void load() {
-        if (!file) return;
         try {
-            auto bytes = atomic_file::read(*file, kMaximumFileBytes);
-            if (!bytes) return;
-            auto parsed = nlohmann::json::parse(*bytes);
-            if (!parsed.is_object()) throw std::runtime_error("not an object");
-            for (auto& [key, value] : parsed.items()) values[key] = value;
+            store->load([&](const Json& document) {
+                for (const auto& [key, value] : json::requireObject(document).items()) values[key] = value;
+            });
         } catch (const std::exception&) {
-            unreadable = true;
             log::error("defaults", "The settings file could not be read; it is kept and set aside on the next change.");
         }
     }
 
     // Called with the mutex held.
     void save() {
-        if (!file) return;
-        if (unreadable) {
-            // Keep what could not be read instead of overwriting it.
-            std::error_code error;
-            auto aside = *file;
-            aside += ".unreadable";
-            std::filesystem::rename(*file, aside, error);
-            unreadable = false;
-        }
-        nlohmann::json object = nlohmann::json::object();
-        for (const auto& [key, value] : values) object[key] = value;
+        if (!store) return;
+        Json document = Json::object();
+        for (const auto& [key, value] : values) document[key] = value;
         try {
-            atomic_file::write(*file, object.dump(2));
+            store->save(document);
         } catch (const std::exception& error) {
             log::error("defaults", error.what());
         }
@@ -64,7 +50,7 @@ struct UserDefaults::Impl {
 UserDefaults::UserDefaults() : impl_(std::make_unique<Impl>()) {}
 
 UserDefaults::UserDefaults(std::filesystem::path file) : impl_(std::make_unique<Impl>()) {
-    impl_->file = std::move(file);
+    impl_->store = std::make_unique<JsonFileStore>(std::move(file), kMaximumFileBytes, json::PrettyStyle::plain);
     impl_->load();
 }
 
@@ -110,7 +96,8 @@ std::optional<std::string> UserDefaults::jsonForKey(std::string_view key) const 
     std::lock_guard lock(impl_->mutex);
     auto it = impl_->values.find(key);
     if (it == impl_->values.end()) return std::nullopt;
-    return it->second.dump();
+    // Compact, with every object's keys sorted.
+    return nlohmann::json(it->second).dump();
 }
 
 void UserDefaults::setString(std::string_view key, std::string_view value) {
@@ -132,11 +119,11 @@ void UserDefaults::setNumber(std::string_view key, double value) {
 }
 
 void UserDefaults::setJson(std::string_view key, std::string_view jsonText) {
-    nlohmann::json value;
+    Json value;
     try {
-        value = nlohmann::json::parse(jsonText);
-    } catch (const nlohmann::json::exception&) {
-        throw DecodingError(std::string(key), "The data is not valid JSON.");
+        value = json::parse(jsonText);
+    } catch (const DecodingError& error) {
+        throw DecodingError(std::string(key), error.reason());
     }
     std::lock_guard lock(impl_->mutex);
     impl_->values[std::string(key)] = std::move(value);

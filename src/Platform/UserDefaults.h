@@ -15,8 +15,8 @@ namespace tessal {
 // thread. A value is any JSON value; the typed accessors read only their own type.
 class UserDefaults {
 public:
-    // Backed by `file` (created on the first write). An unreadable file is left in place
-    // and read as empty; it is replaced on the next write.
+    // Backed by `file` (created on the first write). A file that cannot be read is left
+    // in place and read as empty; the next write first moves it to "<file>.unreadable".
     explicit UserDefaults(std::filesystem::path file);
     // A store that never touches the disk (tests).
     static std::shared_ptr<UserDefaults> inMemory();

@@ -90,15 +90,48 @@ TEST(UserDefaults, PersistsTypedValues) {
     EXPECT_THROW(reopened.setJson("bad", "{"), DecodingError);
 }
 
-TEST(UserDefaults, UnreadableFileIsKeptAside) {
+TEST(UserDefaults, FileHoldsSortedPrettyJson) {
     test::TemporaryDirectory directory;
     auto file = directory / "defaults.json";
-    test::writeFile(file, "not json");
     UserDefaults defaults(file);
-    EXPECT_EQ(defaults.stringForKey("anything"), std::nullopt);
-    defaults.setString("key", "value");
-    EXPECT_EQ(test::readFile(directory / "defaults.json.unreadable"), "not json");
-    EXPECT_EQ(UserDefaults(file).stringForKey("key"), "value");
+    defaults.setString("path", "a/b \"c\"\n");
+    defaults.setNumber("count", 3);
+    defaults.setNumber("ratio", 0.25);
+    defaults.setBool("flag", false);
+    defaults.setJson("nested", R"({"b":[1,2.0,{"z":null,"y":"\/"}],"a":{},"c":[]})");
+    EXPECT_EQ(test::readFile(file), "{\n"
+                                    "  \"count\": 3.0,\n"
+                                    "  \"flag\": false,\n"
+                                    "  \"nested\": {\n"
+                                    "    \"a\": {},\n"
+                                    "    \"b\": [\n"
+                                    "      1,\n"
+                                    "      2.0,\n"
+                                    "      {\n"
+                                    "        \"y\": \"/\",\n"
+                                    "        \"z\": null\n"
+                                    "      }\n"
+                                    "    ],\n"
+                                    "    \"c\": []\n"
+                                    "  },\n"
+                                    "  \"path\": \"a/b \\\"c\\\"\\n\",\n"
+                                    "  \"ratio\": 0.25\n"
+                                    "}");
+    EXPECT_EQ(defaults.jsonForKey("nested"), R"({"a":{},"b":[1,2.0,{"y":"/","z":null}],"c":[]})");
+}
+
+TEST(UserDefaults, UnreadableFileReadsAsEmptyAndIsKeptAside) {
+    for (const std::string content : {"not json", R"(["key", "value"])"}) {
+        SCOPED_TRACE(content);
+        test::TemporaryDirectory directory;
+        auto file = directory / "defaults.json";
+        test::writeFile(file, content);
+        UserDefaults defaults(file);
+        EXPECT_EQ(defaults.stringForKey("key"), std::nullopt);
+        defaults.setString("key", "value");
+        EXPECT_EQ(test::readFile(directory / "defaults.json.unreadable"), content);
+        EXPECT_EQ(UserDefaults(file).stringForKey("key"), "value");
+    }
 }
 
 TEST(StoragePaths, OverrideIsCreatedPrivate) {

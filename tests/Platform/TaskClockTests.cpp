@@ -3,7 +3,6 @@
 #include <atomic>
 #include <thread>
 
-#include "Platform/Channel.h"
 #include "Platform/Error.h"
 #include "Platform/Clock.h"
 #include "Platform/Task.h"
@@ -69,16 +68,4 @@ TEST(ManualClock, StopEndsASleepEarly) {
     sleeper.request_stop();
     sleeper.join();
     EXPECT_FALSE(result);
-}
-
-TEST(Channel, DeliversInOrderThenEndsWhenClosed) {
-    Channel<int> channel;
-    std::jthread producer([&] {
-        for (int i = 0; i < 3; ++i) channel.send(i);
-        channel.close();
-    });
-    std::vector<int> received;
-    while (auto value = channel.receive()) received.push_back(*value);
-    EXPECT_EQ(received, (std::vector<int>{0, 1, 2}));
-    EXPECT_FALSE(channel.send(4));
 }

@@ -1,14 +1,19 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
 #include <optional>
 
 #include "ModelDomain/Connections/ModelConnectionState.h"
 
 namespace tessal {
 
+class JsonFileStore;
+
 // Reads and writes `model-connections.json`. Holds no cache: every load reads the
-// file, every save writes it. A file that fails to load is never changed.
+// file, every save writes it. A file that fails to load is never changed; a save after
+// that failure first moves it to "model-connections.json.unreadable". Copies share
+// one file.
 class ModelConnectionStore {
 public:
     static constexpr std::size_t maximumFileBytes = 1048576;
@@ -17,7 +22,7 @@ public:
     // Absent: "model-connections.json" in the storage root.
     explicit ModelConnectionStore(std::optional<std::filesystem::path> fileURL = std::nullopt);
 
-    const std::filesystem::path& fileURL() const { return fileURL_; }
+    const std::filesystem::path& fileURL() const;
 
     // The validated state; the default state when the file does not exist (nothing is
     // written then). Throws ModelProviderError (too large, invalid content),
@@ -28,7 +33,7 @@ public:
     void save(const ModelConnectionState& state) const;
 
 private:
-    std::filesystem::path fileURL_;
+    std::shared_ptr<JsonFileStore> file_;
 };
 
 }  // namespace tessal

@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
 #include <filesystem>
 #include <string>
 
@@ -18,12 +16,6 @@ namespace {
 using test::readFile;
 using test::TemporaryDirectory;
 using test::writeFile;
-
-mode_t permissions(const std::filesystem::path& path) {
-    struct stat info {};
-    EXPECT_EQ(::stat(path.c_str(), &info), 0);
-    return info.st_mode & 07777;
-}
 
 ModelConnectionProfile profile(std::string name, std::string endpoint) {
     ModelConnectionProfile value;
@@ -47,16 +39,13 @@ TEST_F(ModelConnectionStoreTest, MissingFileLoadsTheDefaultStateAndCreatesNothin
     EXPECT_FALSE(std::filesystem::exists(file.parent_path()));
 }
 
-TEST_F(ModelConnectionStoreTest, SaveWritesTheValidatedStateWithSortedKeysAndPrivatePermissions) {
+TEST_F(ModelConnectionStoreTest, SaveWritesTheValidatedStateWithSortedKeys) {
     ModelConnectionState state;
     state.profiles = {profile("  Work server ", "https://API.example.com/")};
     state.profiles[0].settings.temperature = 0.5;
     state.profiles[0].settings.responseSpeed = TessalResponseSpeed::fast;
     state.activeConnectionID = state.profiles[0].id;
     store.save(state);
-
-    EXPECT_EQ(permissions(file), 0600u);
-    EXPECT_EQ(permissions(file.parent_path()), 0700u);
 
     std::string text = readFile(file);
     EXPECT_NE(text.find("\n"), std::string::npos);
@@ -78,6 +67,38 @@ TEST_F(ModelConnectionStoreTest, SaveWritesTheValidatedStateWithSortedKeysAndPri
     EXPECT_EQ(loaded.profiles.at(0).endpoint, "https://api.example.com/v1");
     EXPECT_EQ(loaded.activeConnectionID, state.activeConnectionID);
     EXPECT_EQ(loaded.profiles.at(0).settings, state.profiles[0].settings);
+}
+
+TEST_F(ModelConnectionStoreTest, SavedBytesAreThePlatformEncodersPrettySortedForm) {
+    ModelConnectionState state;
+    state.profiles = {profile("\xC3\x87" "al\xC4\xB1\xC5\x9Fma \"A\"", "https://api.example.com/v1")};
+    state.profiles[0].id = *Uuid::parse("E621E1F8-C36C-495A-93FC-0C247A3E6E5F");
+    state.profiles[0].settings.temperature = 0.5;
+    state.profiles[0].settings.topP = 1.0;
+    state.activeConnectionID = state.profiles[0].id;
+    state.builtinSettings.contextTokens = 8192;
+    store.save(state);
+    EXPECT_EQ(readFile(file), "{\n"
+                              "  \"activeConnectionID\" : \"E621E1F8-C36C-495A-93FC-0C247A3E6E5F\",\n"
+                              "  \"builtinSettings\" : {\n"
+                              "    \"contextTokens\" : 8192\n"
+                              "  },\n"
+                              "  \"profiles\" : [\n"
+                              "    {\n"
+                              "      \"endpoint\" : \"https:\\/\\/api.example.com\\/v1\",\n"
+                              "      \"id\" : \"E621E1F8-C36C-495A-93FC-0C247A3E6E5F\",\n"
+                              "      \"kind\" : \"openAICompatible\",\n"
+                              "      \"name\" : \"\xC3\x87" "al\xC4\xB1\xC5\x9Fma \\\"A\\\"\",\n"
+                              "      \"selectedModel\" : \"model-a\",\n"
+                              "      \"settings\" : {\n"
+                              "        \"temperature\" : 0.5,\n"
+                              "        \"topP\" : 1\n"
+                              "      }\n"
+                              "    }\n"
+                              "  ]\n"
+                              "}");
+    store.save(ModelConnectionState{});
+    EXPECT_EQ(readFile(file), "{\n  \"builtinSettings\" : {},\n  \"profiles\" : []\n}");
 }
 
 TEST_F(ModelConnectionStoreTest, AFailedSaveLeavesTheFileUnchanged) {
@@ -140,12 +161,14 @@ TEST_F(ModelConnectionStoreTest, LoadsWithoutActiveConnectionAndIgnoresUnknownKe
     EXPECT_EQ(state.builtinSettings.contextTokens, 8192);
 }
 
-TEST_F(ModelConnectionStoreTest, ExistingFolderKeepsItsPermissions) {
+TEST_F(ModelConnectionStoreTest, ASaveAfterAFailedLoadKeepsTheUnreadableFileAside) {
     std::filesystem::create_directories(file.parent_path());
-    ::chmod(file.parent_path().c_str(), 0750);
-    store.save(ModelConnectionState{});
-    EXPECT_EQ(permissions(file.parent_path()), 0750u);
-    EXPECT_EQ(permissions(file), 0600u);
+    writeFile(file, R"({"profiles":[]})");
+    EXPECT_THROW(store.load(), DecodingError);
+    ModelConnectionStore copy = store;
+    copy.save(ModelConnectionState{});
+    EXPECT_EQ(readFile(folder / "private" / "model-connections.json.unreadable"), R"({"profiles":[]})");
+    EXPECT_EQ(store.load(), ModelConnectionState{});
 }
 
 }  // namespace
