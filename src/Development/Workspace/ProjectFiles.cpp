@@ -16,20 +16,19 @@ namespace tessal {
 std::optional<std::string> ProjectFiles::readData(const std::string& path) const {
     auto parent = folder_.existingParent(path);
     if (!parent) return std::nullopt;
-    FileDescriptor file;
+    safe_file::OpenedFile file;
     try {
-        file = safe_file::openAt(parent->folder.get(), parent->name, O_RDONLY);
+        file = safe_file::openForReadingAt(parent->folder.get(), parent->name);
     } catch (const SafeFileError& error) {
         if (error.code() == ENOENT) return std::nullopt;
         throw DevelopmentError("The file is unavailable or is a symbolic link.");
     }
-    struct stat info {};
-    if (::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode) ||
-        static_cast<std::uint64_t>(info.st_size) > maximumFileBytes) {
+    // Refused before the first read: a FIFO would wait for a writer, a device for input.
+    if (!S_ISREG(file.status.st_mode) || static_cast<std::uint64_t>(file.status.st_size) > maximumFileBytes) {
         throw DevelopmentError("Only regular project files under 512 KB can be read or changed.");
     }
-    std::string bytes =
-        safe_file::readUpTo(file.get(), maximumFileBytes + 1, static_cast<std::size_t>(info.st_size));
+    std::string bytes = safe_file::readUpTo(file.descriptor.get(), maximumFileBytes + 1,
+                                            static_cast<std::size_t>(file.status.st_size));
     if (bytes.size() > maximumFileBytes) throw DevelopmentError("This project file is too large.");
     return bytes;
 }

@@ -2,7 +2,7 @@
 
 // Reading, replacing and removing project files through the project folder's descriptor:
 // bounded reads of regular files only, atomic replacement through a temporary file,
-// never following a symbolic link.
+// never following a symbolic link and never waiting on a FIFO or a device.
 
 #include <cstddef>
 #include <optional>

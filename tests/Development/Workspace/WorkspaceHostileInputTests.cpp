@@ -1,0 +1,33 @@
+// Projects and file names that a hostile project, command or model can produce.
+
+#include <sys/stat.h>
+
+#include "Development/WorkspaceTestSupport.h"
+
+namespace tessal::test {
+namespace {
+
+const std::string kNotRegular = "Only regular project files under 512 KB can be read or changed.";
+
+class HostileNames : public WorkspaceTest {};
+
+TEST_F(HostileNames, AFifoNamedLikeASourceFileIsRefusedWithoutWaitingForAWriter) {
+    write("src/main.c", "int main;\n");
+    ASSERT_EQ(::mkfifo((project / "src/pipe.c").c_str(), 0644), 0);
+    auto workspace = open();
+    // Nobody ever opens the other end: each call must answer at once.
+    EXPECT_EQ(developmentErrorOf([&] { workspace->readData("src/pipe.c"); }), kNotRegular);
+    EXPECT_EQ(developmentErrorOf([&] { workspace->readFile("src/pipe.c", 100, true); }), kNotRegular);
+    EXPECT_EQ(developmentErrorOf([&] { workspace->writeFile("src/pipe.c", "x"); }), kNotRegular);
+    EXPECT_EQ(developmentErrorOf([&] { workspace->fileMatches("src/pipe.c", ""); }), kNotRegular);
+    EXPECT_EQ(developmentErrorOf([&] { workspace->atomicWrite("src/pipe.c", "x"); }),
+              "Only regular files can be replaced.");
+    ASSERT_EQ(workspace->listFiles(100).size(), 1u);
+    EXPECT_EQ(workspace->search("int", 10), "src/main.c:1: int main;");
+    struct stat info {};
+    ASSERT_EQ(::lstat((project / "src/pipe.c").c_str(), &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode));
+}
+
+}  // namespace
+}  // namespace tessal::test
