@@ -73,11 +73,15 @@ std::optional<ProjectFolder::Parent> ProjectFolder::walk(const std::string& path
         try {
             current = safe_file::openDirectoryAt(current.get(), pieces[i]);
         } catch (const SafeFileError&) {
-            // A missing folder means a missing file.
-            struct stat item {};
-            if (missingIsAbsent && ::stat((rootURL_ / path).parent_path().c_str(), &item) != 0 && errno == ENOENT) {
-                return std::nullopt;
+            // Only a name that is not there at all counts as missing; a link (to anything)
+            // or a file in the way is refused.
+            std::optional<struct stat> item;
+            try {
+                item = safe_file::statAt(current.get(), pieces[i]);
+            } catch (const SafeFileError&) {
+                throw DevelopmentError(kLinkedPath);
             }
+            if (!item && missingIsAbsent) return std::nullopt;
             throw DevelopmentError(kLinkedPath);
         }
     }

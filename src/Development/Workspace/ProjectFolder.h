@@ -30,8 +30,9 @@ public:
     // Walks to the folder that holds `path`'s last component; with `create`, missing
     // folders are made (0755). Throws DevelopmentError.
     Parent parentDescriptor(const std::string& path, bool create) const;
-    // As parentDescriptor(path, false), but nullopt when the folder that would hold the
-    // file does not exist.
+    // As parentDescriptor(path, false), but nullopt when a folder on the way does not
+    // exist. Judged without following links: a link on the way is refused whether or not
+    // its target exists, so the answer never tells what lies outside the project.
     std::optional<Parent> existingParent(const std::string& path) const;
 
 private:

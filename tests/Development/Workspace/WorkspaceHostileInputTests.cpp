@@ -7,9 +7,26 @@
 namespace tessal::test {
 namespace {
 
+const std::string kLinkedFolder = "This path is unavailable or contains a symbolic link.";
 const std::string kNotRegular = "Only regular project files under 512 KB can be read or changed.";
 
 class HostileNames : public WorkspaceTest {};
+
+TEST_F(HostileNames, LinksInsideTheProjectGiveOneRefusalWhetherTheirTargetExistsOrNot) {
+    auto outside = temp.path() / "outside";
+    std::filesystem::create_directories(outside);
+    writeFile(outside / "file.txt", "outside");
+    std::filesystem::create_directory_symlink(outside, project / "existing");
+    std::filesystem::create_directory_symlink(temp.path() / "missing", project / "missing");
+    auto workspace = open();
+    for (const char* link : {"existing", "missing"}) {
+        auto path = std::string(link) + "/file.txt";
+        EXPECT_EQ(developmentErrorOf([&] { workspace->readData(path); }), kLinkedFolder) << path;
+        EXPECT_EQ(developmentErrorOf([&] { workspace->readFile(path, 100, false); }), kLinkedFolder) << path;
+        EXPECT_EQ(developmentErrorOf([&] { workspace->writeFile(path, "x"); }), kLinkedFolder) << path;
+    }
+    EXPECT_FALSE(std::filesystem::exists(temp.path() / "missing"));
+}
 
 TEST_F(HostileNames, AFifoNamedLikeASourceFileIsRefusedWithoutWaitingForAWriter) {
     write("src/main.c", "int main;\n");
