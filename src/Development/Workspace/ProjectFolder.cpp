@@ -20,9 +20,11 @@ std::optional<std::filesystem::path> realPath(const std::filesystem::path& path)
     return result;
 }
 
-// "link/" would be followed by lstat; inspect the item itself.
+// "a/b/.", "a/b/" and "a/c/../b" all name "a/b"; the checks look at that one item.
 std::filesystem::path normalised(const std::filesystem::path& given) {
-    auto text = given.string();
+    std::error_code error;
+    auto absolute = std::filesystem::absolute(given, error);
+    auto text = (error ? given : absolute).lexically_normal().string();
     while (text.size() > 1 && text.back() == '/') text.pop_back();
     return text;
 }
@@ -36,6 +38,9 @@ ProjectFolder::ProjectFolder(const std::filesystem::path& givenURL) {
     if (!S_ISDIR(info->st_mode)) throw DevelopmentError(kNotALink);
     auto canonical = realPath(folder);
     if (!canonical) throw SafeFileError("Could not resolve the project folder \"" + folder.string() + "\"", errno);
+    // "link/x/.." is the normal form "link" to us but the link's target's folder to the
+    // kernel: a given path that the kernel resolves elsewhere went through a link.
+    if (realPath(givenURL) != canonical) throw DevelopmentError(kNotALink);
     if (ProjectPathPolicy::refusesProjectRoot(*canonical)) throw DevelopmentError("Choose a specific project folder.");
     rootURL_ = *canonical;
     try {

@@ -20,8 +20,9 @@ public:
         std::string name;
     };
 
-    // Opens the folder at `givenURL`. Throws DevelopmentError for a link, a file or a
-    // folder the path policy refuses, SafeFileError for a missing one.
+    // Opens the folder at `givenURL`. The path is judged in its normalised form, so
+    // "link", "link/" and "link/." are all the link itself. Throws DevelopmentError for a
+    // link, a file or a folder the path policy refuses, SafeFileError for a missing one.
     explicit ProjectFolder(const std::filesystem::path& givenURL);
 
     // The canonical project folder (symbolic links resolved, no trailing "/").

@@ -7,8 +7,38 @@
 namespace tessal::test {
 namespace {
 
+const std::string kNotALink = "Choose an existing project folder, not a symbolic link.";
 const std::string kLinkedFolder = "This path is unavailable or contains a symbolic link.";
 const std::string kNotRegular = "Only regular project files under 512 KB can be read or changed.";
+
+class HostileProject : public WorkspaceTest {};
+
+TEST_F(HostileProject, OpeningTable) {
+    std::filesystem::create_directories(project / "src");
+    std::filesystem::create_directories(temp.path() / "links");
+    std::filesystem::create_directory_symlink(project, temp.path() / "links/projlink");
+
+    struct Case {
+        std::filesystem::path folder;
+        std::string error;  // "" when it opens
+    };
+    const auto links = temp.path() / "links";
+    const Case cases[] = {
+        // A linked project folder in every spelling.
+        {links / "projlink", kNotALink},
+        {links.string() + "/projlink/", kNotALink},
+        {links.string() + "/projlink/.", kNotALink},
+        {links.string() + "/projlink/./", kNotALink},
+        {links.string() + "/projlink/src/..", kNotALink},
+        // Ordinary folders still open.
+        {project, ""},
+        {project.string() + "/.", ""},
+        {project.string() + "/src/..", ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(developmentErrorOf([&] { DevelopmentWorkspace workspace(c.folder); }), c.error) << c.folder;
+    }
+}
 
 class HostileNames : public WorkspaceTest {};
 
