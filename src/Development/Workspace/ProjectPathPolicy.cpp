@@ -67,6 +67,13 @@ std::string resolvedOrWritten(const std::filesystem::path& folder) {
     return written(folder);
 }
 
+// Whether `inner` is `outer` or lies below it (both canonical, no trailing "/").
+bool isWithin(std::string_view inner, std::string_view outer) {
+    if (inner == outer) return true;
+    if (outer == "/") return true;
+    return text::startsWith(inner, outer) && inner.size() > outer.size() && inner[outer.size()] == '/';
+}
+
 }  // namespace
 
 bool ProjectPathPolicy::allowedComponent(std::string_view component) {
@@ -118,6 +125,16 @@ bool ProjectPathPolicy::refusesProjectRoot(const std::filesystem::path& canonica
     broad.push_back(home);
     for (const auto& folder : broad) {
         if (root == written(folder) || root == resolvedOrWritten(folder)) return true;
+    }
+    // The application's own files and the user's credentials are out of reach in
+    // either direction: a project inside them reads them directly, a project that
+    // holds them exposes them to its commands.
+    std::vector<std::filesystem::path> guarded = StoragePaths::credentialDirectories();
+    guarded.push_back(StoragePaths::storageRoot());
+    for (const auto& folder : guarded) {
+        for (const auto& form : {resolvedOrWritten(folder), written(folder)}) {
+            if (isWithin(root, form) || isWithin(form, root)) return true;
+        }
     }
     return false;
 }

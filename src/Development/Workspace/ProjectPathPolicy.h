@@ -27,8 +27,10 @@ public:
     // Whether `components` would accept the path.
     static bool allowedPath(std::string_view path);
 
-    // Whether the folder at `canonicalRoot` (symbolic links resolved) is too broad to be a
-    // project: "/", the system and shared folders and the home folder.
+    // Whether the folder at `canonicalRoot` (symbolic links resolved) is too broad or too
+    // sensitive to be a project: "/", the system and shared folders, the home folder, and
+    // any folder that is, lies inside or contains the application's storage root or one
+    // of the user's credential folders.
     static bool refusesProjectRoot(const std::filesystem::path& canonicalRoot);
 };
 

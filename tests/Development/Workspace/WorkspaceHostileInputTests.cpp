@@ -2,18 +2,50 @@
 
 #include <sys/stat.h>
 
+#include <cstdlib>
+#include <optional>
+
 #include "Development/WorkspaceTestSupport.h"
 
 namespace tessal::test {
 namespace {
 
+const std::string kSpecificFolder = "Choose a specific project folder.";
 const std::string kNotALink = "Choose an existing project folder, not a symbolic link.";
 const std::string kLinkedFolder = "This path is unavailable or contains a symbolic link.";
 const std::string kNotRegular = "Only regular project files under 512 KB can be read or changed.";
 
+// Points HOME at a folder of the test for as long as it lives.
+class HomeOverride {
+public:
+    explicit HomeOverride(const std::filesystem::path& home) {
+        if (const char* value = std::getenv("HOME")) saved_ = value;
+        ::setenv("HOME", home.c_str(), 1);
+    }
+    ~HomeOverride() {
+        if (saved_) {
+            ::setenv("HOME", saved_->c_str(), 1);
+        } else {
+            ::unsetenv("HOME");
+        }
+    }
+    HomeOverride(const HomeOverride&) = delete;
+    HomeOverride& operator=(const HomeOverride&) = delete;
+
+private:
+    std::optional<std::string> saved_;
+};
+
 class HostileProject : public WorkspaceTest {};
 
 TEST_F(HostileProject, OpeningTable) {
+    auto home = temp.path() / "home";
+    for (const char* folder : {".ssh/keys", ".aws", ".codex", ".gnupg", ".local/share/keyrings", ".password-store",
+                               ".kube", ".docker", ".config"}) {
+        std::filesystem::create_directories(home / folder);
+    }
+    HomeOverride homeOverride(home);
+    std::filesystem::create_directories(storageRoot / "DevelopmentRuns");
     std::filesystem::create_directories(project / "src");
     std::filesystem::create_directories(temp.path() / "links");
     std::filesystem::create_directory_symlink(project, temp.path() / "links/projlink");
@@ -24,6 +56,23 @@ TEST_F(HostileProject, OpeningTable) {
     };
     const auto links = temp.path() / "links";
     const Case cases[] = {
+        // The application's own storage: the root, inside it, and a folder that holds it.
+        {storageRoot, kSpecificFolder},
+        {storageRoot / "DevelopmentRuns", kSpecificFolder},
+        {temp.path(), kSpecificFolder},
+        // Credential folders, anything inside them, and the folders that hold them.
+        {home / ".ssh", kSpecificFolder},
+        {home / ".ssh/keys", kSpecificFolder},
+        {home / ".aws", kSpecificFolder},
+        {home / ".codex", kSpecificFolder},
+        {home / ".gnupg", kSpecificFolder},
+        {home / ".local/share/keyrings", kSpecificFolder},
+        {home / ".local/share", kSpecificFolder},
+        {home / ".local", kSpecificFolder},
+        {home / ".password-store", kSpecificFolder},
+        {home / ".kube", kSpecificFolder},
+        {home / ".docker", kSpecificFolder},
+        {home, kSpecificFolder},
         // A linked project folder in every spelling.
         {links / "projlink", kNotALink},
         {links.string() + "/projlink/", kNotALink},
@@ -31,6 +80,7 @@ TEST_F(HostileProject, OpeningTable) {
         {links.string() + "/projlink/./", kNotALink},
         {links.string() + "/projlink/src/..", kNotALink},
         // Ordinary folders still open.
+        {home / ".config", ""},
         {project, ""},
         {project.string() + "/.", ""},
         {project.string() + "/src/..", ""},
