@@ -74,6 +74,15 @@ bool isWithin(std::string_view inner, std::string_view outer) {
     return text::startsWith(inner, outer) && inner.size() > outer.size() && inner[outer.size()] == '/';
 }
 
+// A line or paragraph separator (the whole of Zl and Zp): a name holding one would
+// show as two lines in a listing or a search result, as a line feed would.
+bool containsUnicodeLineBreak(std::string_view component) {
+    for (char32_t c : text::scalars(component)) {
+        if (c == 0x2028 || c == 0x2029) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 bool ProjectPathPolicy::allowedComponent(std::string_view component) {
@@ -82,6 +91,7 @@ bool ProjectPathPolicy::allowedComponent(std::string_view component) {
     // of a listing or a search result.
     if (component.find('\0') != std::string_view::npos) return false;
     if (!text::isValidUtf8(component) || text::containsControlCharacters(component)) return false;
+    if (containsUnicodeLineBreak(component)) return false;
     std::string lower = text::lowercased(component);
     if (excludedNames().count(lower)) return false;
     if (lower.front() == '.' && !hiddenAllowed().count(lower)) return false;

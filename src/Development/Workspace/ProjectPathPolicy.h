@@ -16,8 +16,8 @@ public:
     static constexpr std::size_t maximumPathBytes = 4096;
 
     // Whether one path component may be reached: refuses empty, "." and "..", NUL, control
-    // characters, generated and dependency folders, hidden names (except a few
-    // configuration files) and secret files.
+    // characters and line or paragraph separators, generated and dependency folders,
+    // hidden names (except a few configuration files) and secret files.
     static bool allowedComponent(std::string_view component);
 
     // The components of a relative project path (split at every "/", empty pieces kept).

@@ -12,6 +12,7 @@ namespace {
 
 const std::string kSpecificFolder = "Choose a specific project folder.";
 const std::string kNotALink = "Choose an existing project folder, not a symbolic link.";
+const std::string kExcluded = "Secret files, generated folders, hidden paths and parent-directory traversal are excluded.";
 const std::string kLinkedFolder = "This path is unavailable or contains a symbolic link.";
 const std::string kNotRegular = "Only regular project files under 512 KB can be read or changed.";
 
@@ -106,6 +107,24 @@ TEST_F(HostileNames, LinksInsideTheProjectGiveOneRefusalWhetherTheirTargetExists
         EXPECT_EQ(developmentErrorOf([&] { workspace->writeFile(path, "x"); }), kLinkedFolder) << path;
     }
     EXPECT_FALSE(std::filesystem::exists(temp.path() / "missing"));
+}
+
+TEST_F(HostileNames, LineSeparatorsInNamesAreRefusedAndNeverListed) {
+    const std::string lineSeparator = "a\xE2\x80\xA8" "b.txt";
+    const std::string paragraphSeparator = "a\xE2\x80\xA9" "b.txt";
+    for (const auto& name : {lineSeparator, paragraphSeparator}) {
+        EXPECT_FALSE(DevelopmentWorkspace::allowedComponent(name)) << name;
+        write(name, "needle\n");
+        write("dir" + name + "/inner.txt", "needle\n");
+    }
+    write("plain.txt", "needle\n");
+    auto workspace = open();
+    for (const auto& name : {lineSeparator, paragraphSeparator}) {
+        EXPECT_EQ(developmentErrorOf([&] { workspace->readFile(name, 100, false); }), kExcluded) << name;
+        EXPECT_EQ(developmentErrorOf([&] { workspace->writeFile("new" + name, "x"); }), kExcluded) << name;
+    }
+    ASSERT_EQ(workspace->listFiles(100).size(), 1u);
+    EXPECT_EQ(workspace->search("needle", 100), "plain.txt:1: needle");
 }
 
 TEST_F(HostileNames, AFifoNamedLikeASourceFileIsRefusedWithoutWaitingForAWriter) {
