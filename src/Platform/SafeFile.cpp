@@ -65,6 +65,13 @@ FileDescriptor openAt(int directory, const std::string& name, int flags, mode_t 
     return FileDescriptor(fd);
 }
 
+OpenedFile openForReadingAt(int directory, const std::string& name) {
+    OpenedFile file;
+    file.descriptor = openAt(directory, name, O_RDONLY | O_NONBLOCK);
+    file.status = status(file.descriptor.get());
+    return file;
+}
+
 FileDescriptor duplicate(int fd) {
     int copy = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
     if (copy < 0) fail("Could not duplicate the descriptor", fd);

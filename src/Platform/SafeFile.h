@@ -61,6 +61,16 @@ FileDescriptor openDirectory(const std::filesystem::path& path);
 FileDescriptor openDirectoryAt(int directory, const std::string& name);
 // Opens `name` inside `directory` with `flags` (O_NOFOLLOW and O_CLOEXEC are always added).
 FileDescriptor openAt(int directory, const std::string& name, int flags, mode_t mode = 0);
+// An open file and its status, taken from the descriptor itself.
+struct OpenedFile {
+    FileDescriptor descriptor;
+    struct stat status {};
+};
+// Opens `name` inside `directory` read-only, never following a link and never waiting:
+// O_NONBLOCK keeps a FIFO (or a device) from holding the open until a writer appears.
+// The caller refuses anything but a regular file by `status` before reading; regular
+// files read as usual.
+OpenedFile openForReadingAt(int directory, const std::string& name);
 // A close-on-exec duplicate.
 FileDescriptor duplicate(int fd);
 

@@ -29,6 +29,20 @@ std::filesystem::path StoragePaths::homeDirectory() {
     return "/";
 }
 
+std::vector<std::filesystem::path> StoragePaths::credentialDirectories() {
+    auto home = homeDirectory();
+    std::vector<std::filesystem::path> folders;
+    for (const char* name : {".ssh", ".aws", ".codex", ".gnupg", ".local/share/keyrings", ".password-store", ".kube",
+                             ".docker"}) {
+        folders.push_back(home / name);
+    }
+    // The keyrings follow the data folder when it is moved.
+    if (const char* data = std::getenv("XDG_DATA_HOME"); data && *data == '/') {
+        folders.push_back(std::filesystem::path(data) / "keyrings");
+    }
+    return folders;
+}
+
 void StoragePaths::createPrivateDirectory(const std::filesystem::path& folder) {
     std::error_code error;
     if (std::filesystem::is_directory(folder, error)) return;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <vector>
 
 namespace tessal {
 
@@ -14,6 +15,11 @@ public:
     static std::filesystem::path configRoot();
     // The user's home folder ($HOME, else the password database).
     static std::filesystem::path homeDirectory();
+    // The folders of the home folder that hold the user's keys and credentials
+    // (~/.ssh, ~/.aws, ~/.codex, ~/.gnupg, the keyrings, ~/.password-store, ~/.kube,
+    // ~/.docker), whether or not they exist. Nothing the user's programs run on their
+    // behalf (projects, sandboxed commands) may reach them.
+    static std::vector<std::filesystem::path> credentialDirectories();
 
     // Tests point the roots elsewhere; an empty path restores the default.
     static void overrideStorageRoot(const std::filesystem::path& root);

@@ -6,10 +6,10 @@ namespace tessal {
 
 void to_json(Json& json, const DevelopmentChange& change) {
     json = Json::object();
+    json["after"] = change.after;
+    if (change.before) json["before"] = *change.before;
     json["id"] = change.id.text();
     json["path"] = change.path;
-    if (change.before) json["before"] = *change.before;
-    json["after"] = change.after;
     json["unifiedDiff"] = change.unifiedDiff;
 }
 

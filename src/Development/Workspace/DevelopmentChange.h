@@ -23,7 +23,9 @@ struct DevelopmentChange {
     bool operator==(const DevelopmentChange&) const = default;
 };
 
-// Keys "id", "path", "before" (only when present), "after", "unifiedDiff".
+// Keys in alphabetical order, "after", "before" (only when present), "id", "path",
+// "unifiedDiff", so that the change history file, which sorts its keys, is this
+// encoding as it stands.
 void to_json(Json& json, const DevelopmentChange& change);
 void from_json(const Json& json, DevelopmentChange& change);
 

@@ -10,9 +10,11 @@
 #include <nlohmann/json.hpp>
 
 #include "Development/Workspace/DevelopmentError.h"
-#include "Development/Workspace/DevelopmentWorkspace.h"
+#include "Development/Workspace/ProjectFiles.h"
+#include "Development/Workspace/ProjectPathPolicy.h"
+#include "Development/Workspace/UnifiedDiff.h"
 #include "Platform/AtomicFile.h"
-#include "Platform/Text.h"
+#include "Platform/Crypto.h"
 
 namespace tessal {
 namespace {
@@ -31,13 +33,9 @@ bool isSymbolicLink(const std::filesystem::path& path) {
 }
 
 bool acceptableEntry(const DevelopmentChange& change) {
-    if (text::startsWith(change.path, "/")) return false;
-    if (change.path.size() > DevelopmentWorkspace::maximumPathBytes) return false;
-    for (const auto& component : text::split(change.path, "/")) {
-        if (!DevelopmentWorkspace::allowedComponent(component)) return false;
-    }
-    if (change.after.size() > DevelopmentWorkspace::maximumFileBytes) return false;
-    if (change.before && change.before->size() > DevelopmentWorkspace::maximumFileBytes) return false;
+    if (!ProjectPathPolicy::allowedPath(change.path)) return false;
+    if (change.after.size() > ProjectFiles::maximumFileBytes) return false;
+    if (change.before && change.before->size() > ProjectFiles::maximumFileBytes) return false;
     return true;
 }
 
@@ -54,15 +52,25 @@ DevelopmentChangeHistory::DevelopmentChangeHistory(std::string rootPath, std::fi
 
 std::shared_ptr<DevelopmentChangeHistory> DevelopmentChangeHistory::open(const std::string& rootPath,
                                                                          const std::filesystem::path& journalPath) {
-    std::lock_guard lock(registryMutex);
-    auto& entries = registry();
-    std::string key = journalPath.string();
-    if (auto existing = entries[key].lock()) {
-        // The file's rootPath is fixed by the project key, so a live history matches.
-        if (existing->rootPath_ == rootPath) return existing;
+    const std::string key = journalPath.string();
+    // The file's rootPath is fixed by the project key, so a live history matches.
+    auto live = [&]() -> std::shared_ptr<DevelopmentChangeHistory> {
+        auto it = registry().find(key);
+        if (it == registry().end()) return nullptr;
+        auto existing = it->second.lock();
+        return existing && existing->rootPath_ == rootPath ? existing : nullptr;
+    };
+    {
+        std::lock_guard lock(registryMutex);
+        if (auto existing = live()) return existing;
     }
+    // Loaded without the registry lock; when another opening of the same project won
+    // the race meanwhile, its history is the one to share.
     std::shared_ptr<DevelopmentChangeHistory> history(new DevelopmentChangeHistory(rootPath, journalPath));
     history->load();
+    std::lock_guard lock(registryMutex);
+    if (auto existing = live()) return existing;
+    auto& entries = registry();
     entries[key] = history;
     // Forget histories nobody holds any more.
     for (auto it = entries.begin(); it != entries.end();) {
@@ -105,7 +113,7 @@ void DevelopmentChangeHistory::load() {
                 "Project history contains an unsafe file path or oversized source file. The existing history was "
                 "preserved.");
         }
-        hashes[entry.path] = DevelopmentWorkspace::hash(entry.after);
+        hashes[entry.path] = crypto::sha256Hex(entry.after);
         std::string path = entry.path;
         pending.emplace(std::move(path), std::move(entry));
     }
@@ -138,7 +146,8 @@ std::optional<std::string> DevelopmentChangeHistory::writtenHash(const std::stri
 
 DevelopmentChange DevelopmentChangeHistory::recordWrite(const std::string& path,
                                                         const std::optional<std::string>& beforeIfNew,
-                                                        const std::string& after, const std::string& afterHash) {
+                                                        const std::string& after) {
+    auto afterHash = crypto::sha256Hex(after);
     std::lock_guard lock(mutex_);
     DevelopmentChange change;
     if (auto it = pending_.find(path); it != pending_.end()) {
@@ -150,7 +159,7 @@ DevelopmentChange DevelopmentChangeHistory::recordWrite(const std::string& path,
     }
     change.path = path;
     change.after = after;
-    change.unifiedDiff = DevelopmentWorkspace::diff(path, change.before, after);
+    change.unifiedDiff = unifiedDiff(path, change.before, after);
     pending_[path] = change;
     writtenHashes_[path] = afterHash;
     persistLocked();
@@ -167,11 +176,9 @@ void DevelopmentChangeHistory::remove(const std::string& path, const Uuid& id) {
     persistLocked();
 }
 
-void DevelopmentChangeHistory::persist() const {
-    std::lock_guard lock(mutex_);
-    persistLocked();
-}
-
+// Saved under the lock so that the file always ends up with the latest history; it is
+// the application's own regular file, written through a new temporary file, so nothing
+// outside can make the write wait.
 void DevelopmentChangeHistory::persistLocked() const {
     if (isSymbolicLink(journalPath_)) throw DevelopmentError(kLinkMessage);
     std::vector<DevelopmentChange> list;
@@ -182,21 +189,12 @@ void DevelopmentChangeHistory::persistLocked() const {
 }
 
 std::string DevelopmentChangeHistory::encode(const std::string& rootPath, const std::vector<DevelopmentChange>& changes) {
-    // nlohmann::json keeps object keys sorted and never escapes "/".
-    nlohmann::json document = nlohmann::json::object();
-    document["schemaVersion"] = 1;
+    // Keys written in sorted order (the change record writes its own sorted as well);
+    // the pretty writer never escapes "/".
+    Json document = Json::object();
+    document["changes"] = changes;
     document["rootPath"] = rootPath;
-    nlohmann::json list = nlohmann::json::array();
-    for (const auto& change : changes) {
-        nlohmann::json entry = nlohmann::json::object();
-        entry["id"] = change.id.text();
-        entry["path"] = change.path;
-        if (change.before) entry["before"] = *change.before;
-        entry["after"] = change.after;
-        entry["unifiedDiff"] = change.unifiedDiff;
-        list.push_back(std::move(entry));
-    }
-    document["changes"] = std::move(list);
+    document["schemaVersion"] = 1;
     return document.dump(2);
 }
 

@@ -1,5 +1,10 @@
 #pragma once
 
+// The saved change history of one project (`changes.json`): per path the agent's change
+// and the hash of the text it last wrote. Every workspace of the same project in this
+// process shares one history object, so a save by one workspace can never drop entries
+// that another one recorded. Safe to use from any thread.
+
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -12,10 +17,6 @@
 
 namespace tessal {
 
-// The saved change history of one project (`changes.json`): per path the agent's
-// change and the hash of the text it last wrote. Every workspace of the same project
-// in this process shares one history object, so a save by one workspace can never drop
-// entries that another one recorded. Safe to use from any thread.
 class DevelopmentChangeHistory {
 public:
     // The history of the project whose canonical root is `rootPath`, kept in
@@ -33,20 +34,17 @@ public:
     std::optional<DevelopmentChange> change(const std::string& path) const;
     std::optional<std::string> writtenHash(const std::string& path) const;
 
-    // Records that the agent wrote `after` (hash `afterHash`) to `path`. The existing entry
-    // keeps its id and `before`; a new entry gets a new id and `beforeIfNew`. Then saves.
-    // The in-memory history stays changed when saving fails (the save error is thrown).
+    // Records that the agent wrote `after` to `path`. The existing entry keeps its id and
+    // `before`; a new entry gets a new id and `beforeIfNew`. Then saves. The in-memory
+    // history stays changed when saving fails (the save error is thrown).
     DevelopmentChange recordWrite(const std::string& path, const std::optional<std::string>& beforeIfNew,
-                                  const std::string& after, const std::string& afterHash);
+                                  const std::string& after);
 
     // Removes the entry of `path` when its id is `id`, then saves (errors thrown; the
     // entry stays removed).
     void remove(const std::string& path, const Uuid& id);
 
-    // Writes the whole history: pretty-printed, keys sorted, "/" unescaped, atomically, 0600.
-    void persist() const;
-
-    // The journal document for `changes`.
+    // The journal document for `changes`: pretty-printed, keys sorted, "/" unescaped.
     static std::string encode(const std::string& rootPath, const std::vector<DevelopmentChange>& changes);
 
 private:
@@ -54,8 +52,8 @@ private:
     void load();
     void persistLocked() const;
 
-    std::string rootPath_;
-    std::filesystem::path journalPath_;
+    const std::string rootPath_;
+    const std::filesystem::path journalPath_;
     mutable std::mutex mutex_;
     std::map<std::string, DevelopmentChange> pending_;
     std::map<std::string, std::string> writtenHashes_;

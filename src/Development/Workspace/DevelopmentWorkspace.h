@@ -1,9 +1,23 @@
 #pragma once
 
+// The one way into a project folder for a development run, a helper task or the
+// application's project views: lists, reads, searches, writes and edits files under one
+// path policy with content hashes and a saved change history that can be reverted, and
+// runs commands in the sandbox under the command policy.
+//
+// The workspace puts together parts that each do one job: the opened folder and its path
+// policy (ProjectFolder, ProjectPathPolicy), file access (ProjectFiles, ProjectSearch),
+// what the agent has read (ReadBookkeeping), the project's change history
+// (DevelopmentChangeHistory), and the command policy and runner (Development/Commands).
+// Public methods may be called from any thread. No lock is held while a file is read or
+// written or a command runs, so a slow call never holds up the others; the content
+// hashes decide, as they do between two workspaces of one project. Failures are
+// DevelopmentError sentences, or the platform's own errors (file system, cancellation)
+// passed through.
+
 #include <cstdint>
 #include <filesystem>
 #include <functional>
-#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -15,26 +29,21 @@
 #include "Development/Commands/CommandResult.h"
 #include "Development/Workspace/DevelopmentChange.h"
 #include "Development/Workspace/DevelopmentFile.h"
+#include "Development/Workspace/ProjectFiles.h"
+#include "Development/Workspace/ProjectFolder.h"
+#include "Development/Workspace/ProjectPathPolicy.h"
+#include "Development/Workspace/ProjectSearch.h"
+#include "Development/Workspace/ReadBookkeeping.h"
 #include "Platform/SafeFile.h"
 
 namespace tessal {
 
 class DevelopmentChangeHistory;
 
-// The one way into a project folder for a development run, a helper task or the
-// application's project views: lists, reads, searches, writes and edits files under one
-// path policy with content hashes and a saved change history that can be reverted, and
-// runs commands in the sandbox under the command policy. Every file is reached through
-// the held root descriptor one component at a time, never following a symbolic link.
-//
-// Public methods may be called from any thread; they run one at a time, except that a
-// running command does not hold the workspace (other calls go on meanwhile).
-// Failures are DevelopmentError sentences, or the platform's own errors (file system,
-// cancellation) passed through.
 class DevelopmentWorkspace {
 public:
-    static constexpr std::size_t maximumFileBytes = 512000;
-    static constexpr std::size_t maximumPathBytes = 4096;
+    static constexpr std::size_t maximumFileBytes = ProjectFiles::maximumFileBytes;
+    static constexpr std::size_t maximumPathBytes = ProjectPathPolicy::maximumPathBytes;
 
     // Opens a workspace on the project folder at `rootURL`.
     explicit DevelopmentWorkspace(const std::filesystem::path& rootURL);
@@ -43,7 +52,7 @@ public:
     DevelopmentWorkspace& operator=(const DevelopmentWorkspace&) = delete;
 
     // The canonical project folder (symbolic links resolved, no trailing "/").
-    const std::filesystem::path& rootURL() const { return rootURL_; }
+    const std::filesystem::path& rootURL() const { return folder_.rootURL(); }
     // DevelopmentProjects/<project key>/TaskStates under the storage root.
     const std::filesystem::path& taskStateDirectoryURL() const { return taskStateDirectoryURL_; }
     // The run folder of this opening (DevelopmentRuns/<UUID>).
@@ -71,7 +80,7 @@ public:
     // Runs one command line in the sandbox. `approved` is true when the caller holds an
     // approval for it (from the user, or an approval mode that waives review). `onOutput`
     // receives text chunks on the runner's thread while the command runs. Cancelling the
-    // calling task kills the command and throws CancellationError.
+    // calling task kills the command and throws CancellationError. One command at a time.
     CommandResult runCommand(const std::string& command, double timeout, bool approved,
                              const std::function<void(std::string_view)>& onOutput);
 
@@ -82,12 +91,9 @@ public:
 
     // SHA-256 of `bytes` as 64 lower-case hexadecimal digits.
     static std::string hash(std::string_view bytes);
-    // Whether one path component may be reached: refuses empty, "." and "..", NUL,
-    // generated and dependency folders, hidden names (except a few configuration files)
-    // and secret files.
+    // The path policy for one component (ProjectPathPolicy::allowedComponent).
     static bool allowedComponent(std::string_view component);
-    // The longest prefix of at most `cap` bytes that is valid UTF-8 after dropping 0 to 3
-    // trailing bytes; empty when none is.
+    // ProjectFiles::utf8Prefix.
     static std::string utf8Prefix(std::string_view bytes, std::size_t cap);
     // One hunk that removes every old line and adds every new line.
     static std::string diff(const std::string& path, const std::optional<std::string>& before,
@@ -102,21 +108,28 @@ public:
     void atomicWrite(const std::string& path, std::string_view data);
 
 private:
-    std::vector<DevelopmentFile> listFilesLocked(std::int64_t limit);
-    DevelopmentChange writeFileLocked(const std::string& path, const std::string& content);
-    std::pair<std::string, std::string> checkedEditLocked(const std::string& path, const std::string& fragment);
+    struct CheckedEdit {
+        std::string head;
+        std::string tail;
+        std::string currentHash;
+    };
+    CheckedEdit checkedEdit(const std::string& path, const std::string& fragment);
+    // Writes `content` over `current` (the bytes just read, nullopt for a new file) and
+    // records the change and the read bookkeeping.
+    DevelopmentChange commitWrite(const std::string& path, const std::string& content,
+                                  const std::optional<std::string>& current, bool countsAsCompleteRead);
 
-    std::filesystem::path rootURL_;
+    ProjectFolder folder_;
+    ProjectFiles files_{folder_};
+    ProjectSearch search_{files_};
     std::filesystem::path taskStateDirectoryURL_;
-    FileDescriptor rootFD_;
     std::filesystem::path storage_;
     std::filesystem::path journalURL_;
-
-    mutable std::recursive_mutex mutex_;
-    std::map<std::string, std::string> readHashes_;
-    std::map<std::string, std::string> observedHashes_;
-    std::map<std::string, std::string> observedText_;
+    ReadBookkeeping reads_;
     std::shared_ptr<DevelopmentChangeHistory> history_;
+
+    // Guards `commandRunning_` only.
+    std::mutex commandMutex_;
     bool commandRunning_ = false;
 };
 

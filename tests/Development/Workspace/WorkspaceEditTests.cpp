@@ -213,6 +213,34 @@ TEST_F(WorkspaceHistory, SavedFileIsSortedPrettyAndPrivateAndLoadsAgain) {
     EXPECT_FALSE(exists("a.txt"));
 }
 
+TEST(WorkspaceHistoryFile, EncodingIsTheSortedPrettyDocument) {
+    auto id = *Uuid::parse("0F8FAD5B-D9CB-469F-A165-70867728950E");
+    std::vector<DevelopmentChange> changes = {
+        {id, "a/b.txt", std::string("x\n"), "y\u00e9\n", "diff"},
+        {id, "new.txt", std::nullopt, "", ""},
+    };
+    EXPECT_EQ(DevelopmentChangeHistory::encode("/p/root", changes),
+              "{\n"
+              "  \"changes\": [\n"
+              "    {\n"
+              "      \"after\": \"y\u00e9\\n\",\n"
+              "      \"before\": \"x\\n\",\n"
+              "      \"id\": \"0F8FAD5B-D9CB-469F-A165-70867728950E\",\n"
+              "      \"path\": \"a/b.txt\",\n"
+              "      \"unifiedDiff\": \"diff\"\n"
+              "    },\n"
+              "    {\n"
+              "      \"after\": \"\",\n"
+              "      \"id\": \"0F8FAD5B-D9CB-469F-A165-70867728950E\",\n"
+              "      \"path\": \"new.txt\",\n"
+              "      \"unifiedDiff\": \"\"\n"
+              "    }\n"
+              "  ],\n"
+              "  \"rootPath\": \"/p/root\",\n"
+              "  \"schemaVersion\": 1\n"
+              "}");
+}
+
 TEST_F(WorkspaceHistory, InvalidFilesArePreserved) {
     const std::string invalid =
         "Project history has an invalid version, root or duplicate file paths. The existing history was preserved.";

@@ -135,7 +135,8 @@ TEST_F(WorkspaceFileAccess, PathTable) {
         {"src/a\nb.txt", excluded, {}},
         {"linkout/secret.txt", linkFolder, {}},
         {"linkin/real.txt", linkFolder, {}},
-        {"dangling/file.txt", "", std::nullopt},
+        // A link is refused whether or not its target exists.
+        {"dangling/file.txt", linkFolder, {}},
         {"filelinkout.txt", linkFile, {}},
         {"filelinkin.txt", linkFile, {}},
     };

@@ -1,4 +1,4 @@
-// Listing, reading and searching project files.
+#include "Development/Workspace/ProjectSearch.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -9,8 +9,7 @@
 #include <cstring>
 
 #include "Development/Workspace/DevelopmentError.h"
-#include "Development/Workspace/DevelopmentWorkspace.h"
-#include "Platform/Task.h"
+#include "Development/Workspace/ProjectPathPolicy.h"
 #include "Platform/Text.h"
 
 namespace tessal {
@@ -23,7 +22,6 @@ constexpr std::size_t kSearchedBytesPerFile = 40000;
 constexpr std::int64_t kMaximumSearchResults = 100;
 constexpr std::size_t kMaximumQueryCharacters = 500;
 constexpr std::size_t kResultLineCharacters = 400;
-constexpr const char* kTruncationNotice = "[Excerpt truncated. Read the full file before replacing it.]";
 
 std::int64_t clamp(std::int64_t value, std::int64_t low, std::int64_t high) { return std::min(std::max(value, low), high); }
 
@@ -80,7 +78,7 @@ struct Walk {
             }
             if (type == DT_LNK) continue;
             if (type == DT_DIR) {
-                if (!DevelopmentWorkspace::allowedComponent(entry.name)) continue;
+                if (!ProjectPathPolicy::allowedComponent(entry.name)) continue;
                 FileDescriptor child;
                 try {
                     child = safe_file::openDirectoryAt(directory, entry.name);
@@ -92,8 +90,8 @@ struct Walk {
                 continue;
             }
             if (type == DT_REG && info) {
-                if (!DevelopmentWorkspace::allowedComponent(entry.name)) continue;
-                if (static_cast<std::uint64_t>(info->st_size) > DevelopmentWorkspace::maximumFileBytes) continue;
+                if (!ProjectPathPolicy::allowedComponent(entry.name)) continue;
+                if (static_cast<std::uint64_t>(info->st_size) > ProjectFiles::maximumFileBytes) continue;
                 files.push_back({prefix + entry.name, static_cast<std::int64_t>(info->st_size)});
             }
         }
@@ -230,15 +228,10 @@ bool searchText(const std::string& path, std::string_view content, const QueryMa
 
 }  // namespace
 
-std::vector<DevelopmentFile> DevelopmentWorkspace::listFiles(std::int64_t limit) {
-    std::lock_guard lock(mutex_);
-    return listFilesLocked(limit);
-}
-
-std::vector<DevelopmentFile> DevelopmentWorkspace::listFilesLocked(std::int64_t limit) {
+std::vector<DevelopmentFile> ProjectSearch::listFiles(std::int64_t limit) const {
     FileDescriptor root;
     try {
-        root = safe_file::openDirectory(rootURL_);
+        root = safe_file::openDirectory(files_.folder().rootURL());
     } catch (const SafeFileError&) {
         throw DevelopmentError("The project could not be listed.");
     }
@@ -252,52 +245,20 @@ std::vector<DevelopmentFile> DevelopmentWorkspace::listFilesLocked(std::int64_t 
     return files;
 }
 
-void DevelopmentWorkspace::beginTaskReadScope() {
-    std::lock_guard lock(mutex_);
-    readHashes_.clear();
-    observedHashes_.clear();
-    observedText_.clear();
-}
-
-std::string DevelopmentWorkspace::readFile(const std::string& path, std::int64_t maxBytes, bool forEditing) {
-    std::lock_guard lock(mutex_);
-    auto bytes = readData(path);
-    if (!bytes) throw DevelopmentError("The file does not exist: " + path);
-    if (bytes->find('\0') != std::string::npos || !text::isValidUtf8(*bytes)) {
-        throw DevelopmentError("This file is not supported UTF-8 source text.");
-    }
-    auto cap = static_cast<std::size_t>(clamp(maxBytes, 1, static_cast<std::int64_t>(maximumFileBytes)));
-    bool excerpt = bytes->size() > cap;
-    std::string prefix = excerpt ? utf8Prefix(*bytes, cap) : *bytes;
-    if (forEditing) {
-        auto digest = hash(*bytes);
-        observedHashes_[path] = digest;
-        observedText_[path] = prefix;
-        if (excerpt) {
-            readHashes_.erase(path);
-        } else {
-            readHashes_[path] = digest;
-        }
-    }
-    if (excerpt) return prefix + "\n" + kTruncationNotice;
-    return std::move(*bytes);
-}
-
-std::string DevelopmentWorkspace::search(const std::string& query, std::int64_t limit) {
-    std::lock_guard lock(mutex_);
+std::string ProjectSearch::search(const std::string& query, std::int64_t limit) const {
     auto characters = text::graphemeCount(query);
     if (query.empty() || characters == 0 || characters > kMaximumQueryCharacters) {
         throw DevelopmentError("Use a nonempty search query under 500 characters.");
     }
-    auto files = listFilesLocked(kSearchedFiles);
+    auto listed = listFiles(kSearchedFiles);
     auto resultLimit = static_cast<std::size_t>(clamp(limit, 1, kMaximumSearchResults));
     QueryMatcher matcher(query);
     std::vector<std::string> results;
     if (!matcher.impossible()) {
-        for (const auto& file : files) {
+        for (const auto& file : listed) {
             std::optional<std::string> bytes;
             try {
-                bytes = readData(file.path);
+                bytes = files_.readData(file.path);
             } catch (const Error&) {
                 continue;
             }
@@ -306,7 +267,7 @@ std::string DevelopmentWorkspace::search(const std::string& query, std::int64_t 
             // 40,000th byte falls inside a character is still searched.
             std::string head;
             if (bytes->size() > kSearchedBytesPerFile) {
-                head = utf8Prefix(*bytes, kSearchedBytesPerFile);  // empty when it does not decode
+                head = ProjectFiles::utf8Prefix(*bytes, kSearchedBytesPerFile);  // empty when it does not decode
                 if (head.empty()) continue;
             } else {
                 head = std::move(*bytes);
@@ -322,20 +283,6 @@ std::string DevelopmentWorkspace::search(const std::string& query, std::int64_t 
         joined += results[i];
     }
     return joined;
-}
-
-bool DevelopmentWorkspace::fileMatches(const std::string& path, const std::string& content) {
-    std::lock_guard lock(mutex_);
-    task::checkCancellation();
-    auto bytes = readData(path);
-    return bytes && *bytes == content;
-}
-
-bool DevelopmentWorkspace::fileMatchesRecordedHash(const std::string& path, const std::string& contentHash) {
-    std::lock_guard lock(mutex_);
-    task::checkCancellation();
-    auto bytes = readData(path);
-    return bytes && hash(*bytes) == contentHash;
 }
 
 }  // namespace tessal
