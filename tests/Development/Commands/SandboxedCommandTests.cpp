@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <optional>
 #include <thread>
 
 #include <nlohmann/json.hpp>
@@ -63,6 +64,25 @@ Listener listenOnUnixSocket(const std::string& name, bool abstract) {
     return Listener(fd);
 }
 
+// Points HOME somewhere else for one test.
+class ScopedHome {
+public:
+    explicit ScopedHome(const std::filesystem::path& home) {
+        if (const char* value = std::getenv("HOME")) saved_ = value;
+        ::setenv("HOME", home.c_str(), 1);
+    }
+    ~ScopedHome() {
+        if (saved_) {
+            ::setenv("HOME", saved_->c_str(), 1);
+        } else {
+            ::unsetenv("HOME");
+        }
+    }
+
+private:
+    std::optional<std::string> saved_;
+};
+
 class SandboxedCommand : public WorkspaceTest {
 protected:
     void SetUp() override {
@@ -74,14 +94,15 @@ protected:
         ASSERT_EQ(availability, Sandbox::Availability::available) << "bubblewrap (bwrap) is not installed";
     }
 
-    // Runs a program directly through the runner (no command policy).
+    // Runs a program directly through the runner (no command policy), by default in the project.
     CommandResult runDirect(const std::string& executable, const std::vector<std::string>& arguments,
-                            double timeout, std::function<void(std::string_view)> onOutput = {}) {
+                            double timeout, std::function<void(std::string_view)> onOutput = {},
+                            std::optional<std::filesystem::path> root = {}) {
         runFolder = temp.path() / "storage" / "DevelopmentRuns" / "direct" / Uuid::random().text();
         StoragePaths::createPrivateDirectory(runFolder);
         CommandState state;
-        return GuardedCommand::run("label", executable, arguments, std::filesystem::canonical(project), runFolder,
-                                   timeout, state, onOutput);
+        return GuardedCommand::run("label", executable, arguments, std::filesystem::canonical(root.value_or(project)),
+                                   runFolder, timeout, state, onOutput);
     }
 
     std::filesystem::path runFolder;
@@ -359,6 +380,66 @@ print(json.dumps(results))
     EXPECT_FALSE(std::filesystem::exists(temp.path() / "outside.txt"));
     EXPECT_FALSE(std::filesystem::exists(storageRoot / "planted.json"));
     EXPECT_FALSE(std::filesystem::exists("/usr/tessal-planted"));
+}
+
+TEST_F(SandboxedCommand, EveryCapabilityIsDroppedAndNoPrivilegeCanBeGained) {
+    auto result = runDirect("/bin/cat", {"/proc/self/status"}, 30);
+    ASSERT_EQ(result.exitCode, 0) << result.output;
+    EXPECT_NE(result.output.find("CapEff:\t0000000000000000\n"), std::string::npos) << result.output;
+    EXPECT_NE(result.output.find("CapBnd:\t0000000000000000\n"), std::string::npos) << result.output;
+    EXPECT_NE(result.output.find("NoNewPrivs:\t1\n"), std::string::npos) << result.output;
+}
+
+TEST_F(SandboxedCommand, TheStorageRootStaysHiddenWhenItIsTheProject) {
+    writeFile(storageRoot / "model-connections.json", "SECRET");
+    auto root = std::filesystem::canonical(storageRoot);
+    auto read = runDirect("/bin/cat", {(root / "model-connections.json").string()}, 30, {}, root);
+    EXPECT_NE(read.exitCode, 0);
+    EXPECT_EQ(read.output.find("SECRET"), std::string::npos) << read.output;
+    auto listing = runDirect("/bin/ls", {"-A", root.string()}, 30, {}, root);
+    EXPECT_EQ(listing.output.find("model-connections"), std::string::npos) << listing.output;
+}
+
+TEST_F(SandboxedCommand, CredentialFoldersAreNeverExposed) {
+    auto home = std::filesystem::canonical(temp.path()) / "home";
+    const std::vector<std::string> secrets = {".ssh/id_ed25519", ".aws/credentials", ".codex/auth.json",
+                                              ".gnupg/private-keys-v1.d/key", ".local/share/keyrings/login.keyring",
+                                              ".password-store/mail.gpg", ".docker/config.json"};
+    for (const auto& secret : secrets) {
+        std::filesystem::create_directories((home / secret).parent_path());
+        writeFile(home / secret, "SECRET");
+    }
+    writeFile(home / "notes.txt", "visible");
+    ScopedHome scopedHome(home);
+
+    // The whole home folder as the project: its own files are there, credentials are not,
+    // and what is written in their place (also in one that does not exist yet) never
+    // reaches the host.
+    std::string script = "import os, sys\n"
+                         "for path in sys.argv[1:]:\n"
+                         "    try:\n"
+                         "        print(path, open(path).read())\n"
+                         "    except Exception as error:\n"
+                         "        print(path, 'denied')\n"
+                         "for path in ['.kube/config', '.ssh/authorized_keys']:\n"
+                         "    try:\n"
+                         "        os.makedirs(os.path.dirname(path), exist_ok=True)\n"
+                         "        open(path, 'w').write('planted')\n"
+                         "    except Exception:\n"
+                         "        pass\n";
+    std::vector<std::string> arguments = {"-c", script, "notes.txt"};
+    arguments.insert(arguments.end(), secrets.begin(), secrets.end());
+    auto result = runDirect("/usr/bin/python3", arguments, 60, {}, home);
+    ASSERT_EQ(result.exitCode, 0) << result.output;
+    EXPECT_NE(result.output.find("notes.txt visible"), std::string::npos) << result.output;
+    EXPECT_EQ(result.output.find("SECRET"), std::string::npos) << result.output;
+    EXPECT_FALSE(std::filesystem::exists(home / ".kube/config"));
+    EXPECT_FALSE(std::filesystem::exists(home / ".ssh/authorized_keys"));
+
+    // A project inside a credential folder shows an empty folder.
+    auto inside = runDirect("/bin/cat", {"id_ed25519"}, 30, {}, home / ".ssh");
+    EXPECT_NE(inside.exitCode, 0);
+    EXPECT_EQ(inside.output.find("SECRET"), std::string::npos) << inside.output;
 }
 
 }  // namespace
