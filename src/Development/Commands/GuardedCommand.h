@@ -1,10 +1,8 @@
 #pragma once
 
-#include <sys/types.h>
-
 #include <filesystem>
 #include <functional>
-#include <mutex>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,16 +11,18 @@
 
 namespace tessal {
 
-// The state of one sandboxed run, shared between the runner and whoever cancels it.
-// Every field is read and written under `lock`; no signal is sent once `stopped` is set.
-struct CommandState {
-    std::mutex lock;
-    pid_t pid = 0;
-    bool stopped = false;
-    bool cancelled = false;
+// The cancellation of one sandboxed run, shared between the runner and whoever cancels
+// it. The process itself, and the rule that nothing is signalled after it was reaped,
+// belong to the runner's Subprocess.
+class CommandState {
+public:
+    // Marks the run cancelled; a running command's process group is killed at once. Any thread.
+    void cancel() { source_.request_stop(); }
+    bool isCancelled() const { return source_.stop_requested(); }
+    std::stop_token stopToken() const { return source_.get_token(); }
 
-    // Marks the run cancelled and kills the process group when it is running. Any thread.
-    void cancel();
+private:
+    std::stop_source source_;
 };
 
 // Runs one program inside the sandbox (bubblewrap) with a fixed environment, standard
@@ -38,7 +38,7 @@ public:
     // `storage` the run folder (writable, holds home/, tmp/ and result.json). Checks
     // neither the command policy nor the time-out bounds. Throws CancellationError when
     // `state` was cancelled (no result is written then) and DevelopmentError when the
-    // sandbox cannot start the program.
+    // sandbox cannot start the program. Returns once nothing of the command runs any more.
     static CommandResult run(const std::string& command, const std::string& executable,
                              const std::vector<std::string>& arguments, const std::filesystem::path& root,
                              const std::filesystem::path& storage, double timeout, CommandState& state,
