@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "Development/Commands/GitSafety.h"
 #include "Development/Commands/SandboxMessages.h"
 #include "Development/Workspace/DevelopmentError.h"
 #include "Platform/AtomicFile.h"
@@ -32,21 +33,17 @@ std::string lastComponent(const std::string& path) {
 }  // namespace
 
 std::vector<std::string> GuardedCommand::programArguments(const std::string& executable,
-                                                          const std::vector<std::string>& arguments) {
+                                                          const std::vector<std::string>& arguments,
+                                                          const GitConfiguration& repository) {
     std::vector<std::string> result;
     std::string name = lastComponent(executable);
     if (name == "git") {
-        result = {"-c", "credential.helper=", "-c", "protocol.allow=never", "-c", "core.fsmonitor=false",
-                  "-c", "core.hooksPath=/dev/null", "-c", "core.pager=cat",
-                  // No signature program named by the repository's configuration runs.
-                  "-c", "gpg.program=/usr/bin/false", "-c", "gpg.ssh.program=/usr/bin/false", "-c",
-                  "gpg.x509.program=/usr/bin/false"};
-        result.insert(result.end(), arguments.begin(), arguments.end());
-        std::size_t subcommand = result.size() - arguments.size();
-        if (!arguments.empty() && (arguments[0] == "diff" || arguments[0] == "show" || arguments[0] == "log")) {
-            // Nor an external diff or text conversion program.
-            result.insert(result.begin() + static_cast<std::ptrdiff_t>(subcommand) + 1,
-                          {"--no-ext-diff", "--no-textconv"});
+        result = GitSafety::options(repository);
+        if (!arguments.empty()) {
+            result.push_back(arguments[0]);
+            auto extra = GitSafety::subcommandOptions(arguments[0]);
+            result.insert(result.end(), extra.begin(), extra.end());
+            result.insert(result.end(), arguments.begin() + 1, arguments.end());
         }
         return result;
     }
@@ -103,10 +100,12 @@ CommandResult GuardedCommand::run(const std::string& command, const std::string&
     policy.readOnlyPaths = {root / ".git"};
     policy.hiddenFolders = {StoragePaths::storageRoot()};
     policy.environment = environment(storage);
+    GitConfiguration repository;
+    if (lastComponent(executable) == "git") repository = GitConfiguration::ofRepositoryAt(root);
 
     std::unique_ptr<SandboxProcess> sandbox;
     try {
-        sandbox = Sandbox::spawn(policy, executable, programArguments(executable, arguments));
+        sandbox = Sandbox::spawn(policy, executable, programArguments(executable, arguments, repository));
     } catch (const SubprocessError& error) {
         if (error.kind() == SubprocessError::Kind::pipeFailed) {
             throw DevelopmentError("Could not create command output storage.");

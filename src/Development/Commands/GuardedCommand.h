@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Development/Commands/CommandResult.h"
+#include "Development/Commands/GitConfiguration.h"
 
 namespace tessal {
 
@@ -44,9 +45,11 @@ public:
                              const std::filesystem::path& storage, double timeout, CommandState& state,
                              const std::function<void(std::string_view)>& onOutput);
 
-    // The arguments after the executable, with the Git and package-build options applied.
+    // The arguments after the executable, with the Git and package-build options applied;
+    // `repository` names the filter and diff drivers that a Git run switches off.
     static std::vector<std::string> programArguments(const std::string& executable,
-                                                     const std::vector<std::string>& arguments);
+                                                     const std::vector<std::string>& arguments,
+                                                     const GitConfiguration& repository = {});
 
     // The fixed environment of a command whose run folder is `storage`.
     static std::vector<std::pair<std::string, std::string>> environment(const std::filesystem::path& storage);

@@ -241,6 +241,17 @@ TEST_F(SandboxedCommand, ProgramArgumentsOfGitAndSwift) {
     EXPECT_EQ(std::vector<std::string>(diff.end() - 4, diff.end()),
               (std::vector<std::string>{"diff", "--no-ext-diff", "--no-textconv", "HEAD"}));
 
+    // The drivers a repository defines are switched off by name.
+    auto configured = GuardedCommand::programArguments(
+        "/usr/bin/git", {"status", "-v"},
+        GitConfiguration::parse("[filter \"lfs\"]\n\tclean = x\n[diff \"pdf\"]\n\ttextconv = y\n"));
+    for (const char* word : {"--no-pager", "filter.lfs.clean=", "filter.lfs.smudge=", "filter.lfs.process=",
+                             "filter.lfs.required=false", "diff.pdf.textconv=cat"}) {
+        EXPECT_NE(std::find(configured.begin(), configured.end(), word), configured.end()) << word;
+    }
+    EXPECT_EQ(std::vector<std::string>(configured.end() - 2, configured.end()),
+              (std::vector<std::string>{"status", "-v"}));
+
     using Words = std::vector<std::string>;
     EXPECT_EQ(GuardedCommand::programArguments("/usr/bin/swift", {"build", "-v"}),
               (Words{"build", "--build-system", "native", "--disable-sandbox", "-v"}));
@@ -249,24 +260,29 @@ TEST_F(SandboxedCommand, ProgramArgumentsOfGitAndSwift) {
     EXPECT_EQ(GuardedCommand::programArguments("/usr/bin/swift", {"run"}), (Words{"run"}));
 }
 
-TEST_F(SandboxedCommand, GitInspectionRunsNoProgramFromTheRepositoryConfiguration) {
+TEST_F(SandboxedCommand, GitRunsNoProgramFromTheRepositoryConfiguration) {
     auto root = std::filesystem::canonical(project).string();
     auto marker = temp.path() / "ran";
-    write("tool.sh", "#!/bin/sh\ntouch '" + marker.string() + "'\ncat \"$1\"\n");
+    write("tool.sh", "#!/bin/sh\necho \"$0 $*\" >> '" + marker.string() + "'\ncat \"$1\" 2>/dev/null || cat\n");
     ::chmod((project / "tool.sh").c_str(), 0755);
     write("a.txt", "one\n");
-    write(".gitattributes", "*.txt diff=conv\n");
-    std::string setup = "cd '" + root + "' && git init -q && git config diff.external '" + root +
-                        "/tool.sh' && git config diff.conv.textconv '" + root + "/tool.sh' && git add a.txt && " +
-                        "git -c user.name=t -c user.email=t@t commit -qm one && echo two > a.txt";
+    write(".gitattributes", "*.txt diff=conv filter=flt\n");
+    std::string setup = "cd '" + root + "' && git init -q && git add a.txt .gitattributes && " +
+                        "git -c user.name=t -c user.email=t@t commit -qm one && git config diff.external '" + root +
+                        "/tool.sh' && git config diff.conv.textconv '" + root + "/tool.sh' && " +
+                        "git config filter.flt.clean '" + root + "/tool.sh' && git config filter.flt.required true && " +
+                        "echo two > a.txt && git -c filter.flt.clean=cat add a.txt && echo three > a.txt";
     ASSERT_EQ(std::system(setup.c_str()), 0);
     auto workspace = open();
-    auto diff = workspace->runCommand("git diff", 30, false, {});
-    EXPECT_EQ(diff.exitCode, 0) << diff.output;
+    // Approved, since such a repository makes every Git command reviewed; the runner's own
+    // options hold either way.
+    for (const char* line : {"git diff", "git status -v", "git show", "git log -p --format=%G?"}) {
+        auto result = workspace->runCommand(line, 30, true, {});
+        EXPECT_EQ(result.exitCode, 0) << line << "\n" << result.output;
+    }
+    auto diff = workspace->runCommand("git diff --cached", 30, true, {});
     EXPECT_NE(diff.output.find("+two"), std::string::npos) << diff.output;
-    auto log = workspace->runCommand("git log -p --format=%G?", 30, false, {});
-    EXPECT_EQ(log.exitCode, 0) << log.output;
-    EXPECT_FALSE(std::filesystem::exists(marker));
+    EXPECT_FALSE(std::filesystem::exists(marker)) << readFile(marker);
 }
 
 TEST_F(SandboxedCommand, ConfinementIsReal) {
