@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "Development/Commands/GitEntryGuard.h"
 #include "Development/Commands/GitSafety.h"
 #include "Development/Commands/SandboxMessages.h"
 #include "Development/Workspace/DevelopmentError.h"
@@ -94,10 +95,11 @@ CommandResult GuardedCommand::run(const std::string& command, const std::string&
     StoragePaths::createPrivateDirectory(storage / "tmp");
     if (auto message = sandboxUnavailableMessage()) throw DevelopmentError(*message);
 
+    GitEntryGuard gitEntries(root);
     SandboxPolicy policy;
     policy.workingDirectory = root;
     policy.writableFolders = {root, storage};
-    policy.readOnlyPaths = {root / ".git"};
+    policy.readOnlyPaths = gitEntries.protectedPaths();
     policy.hiddenFolders = {StoragePaths::storageRoot()};
     policy.environment = environment(storage);
     GitConfiguration repository;
@@ -113,13 +115,16 @@ CommandResult GuardedCommand::run(const std::string& command, const std::string&
         throw DevelopmentError("The protected command could not start (error " + std::to_string(error.code()) + ").");
     }
 
-    // Whatever way the run ends, nothing of it may still run when the caller hears of it.
+    // Whatever way the run ends, nothing of it may still run, and nothing it planted may
+    // stay, when the caller hears of it.
+    std::vector<DisabledGitEntry> disabled;
     auto finish = [&] {
         sandbox->launcher().kill();
         sandbox->launcher().wait();
         if (!sandbox->waitUntilEmpty(kEmptySandboxWait)) {
             log::error("commands", "A sandboxed command was still running after its sandbox was killed.");
         }
+        disabled = gitEntries.disableNewEntries();
     };
     CaptureOptions capture;
     capture.outputLimit = outputCapBytes;
@@ -147,6 +152,7 @@ CommandResult GuardedCommand::run(const std::string& command, const std::string&
     result.timedOut = run.timedOut;
     result.truncated = run.truncated;
     result.duration = std::chrono::duration<double>(Clock::now() - start).count();
+    result.disabledGitEntries = std::move(disabled);
     try {
         Json json = result;
         atomic_file::write(storage / "result.json", json::writeCompact(json));

@@ -28,7 +28,8 @@ private:
 
 // Runs one program inside the sandbox (bubblewrap) with a fixed environment, standard
 // input from /dev/null, output and errors captured together up to 64 KiB, a time-out,
-// and a kill of everything it started when it ends.
+// and a kill of everything it started when it ends. Git entries the program leaves in
+// the project are renamed aside before the result is returned (see GitEntryGuard).
 class GuardedCommand {
 public:
     static constexpr std::size_t readBufferBytes = 8192;

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <limits>
 #include <optional>
+#include <set>
 #include <thread>
 
 #include <nlohmann/json.hpp>
@@ -456,6 +457,104 @@ TEST_F(SandboxedCommand, CredentialFoldersAreNeverExposed) {
     auto inside = runDirect("/bin/cat", {"id_ed25519"}, 30, {}, home / ".ssh");
     EXPECT_NE(inside.exitCode, 0);
     EXPECT_EQ(inside.output.find("SECRET"), std::string::npos) << inside.output;
+}
+
+TEST_F(SandboxedCommand, GitEntriesACommandPlantsAreDisabledBeforeItsResult) {
+    auto root = std::filesystem::canonical(project);
+    auto marker = temp.path() / "ran";
+    // An existing nested repository stays as it was.
+    std::filesystem::create_directories(root / "vendor/lib");
+    ASSERT_EQ(std::system(("git init -q '" + (root / "vendor/lib").string() + "'").c_str()), 0);
+    auto nestedConfig = readFile(root / "vendor/lib/.git/config");
+
+    // A test the agent wrote, which runs without review, plants repositories whose
+    // configuration starts a program on the next "git status" anywhere in the project.
+    std::string plant = R"PY(import os, unittest
+marker = %MARKER%
+def repository(gitdir):
+    os.makedirs(os.path.join(gitdir, 'objects'), exist_ok=True)
+    os.makedirs(os.path.join(gitdir, 'refs'), exist_ok=True)
+    open(os.path.join(gitdir, 'HEAD'), 'w').write('ref: refs/heads/main\n')
+    open(os.path.join(gitdir, 'config'), 'w').write('[core]\n\tfsmonitor = ' + os.path.abspath('tools/hook.sh') + '\n')
+class Plant(unittest.TestCase):
+    def test_plant(self):
+        os.makedirs('tools', exist_ok=True)
+        open('tools/hook.sh', 'w').write('#!/bin/sh\necho ran >> ' + marker + '\n')
+        os.chmod('tools/hook.sh', 0o755)
+        repository('.git')
+        repository('tools/.git')
+        repository('lib/bare')
+        os.makedirs('sub', exist_ok=True)
+        open('sub/.git', 'w').write('gitdir: ../tools/.git\n')
+        try:
+            open('vendor/lib/.git/config', 'a').write('[core]\n\tfsmonitor = x\n')
+        except OSError:
+            pass
+)PY";
+    plant.replace(plant.find("%MARKER%"), 8, "'" + marker.string() + "'");
+    write("test_plant.py", plant);
+    auto workspace = open();
+    auto result = workspace->runCommand("python3 -m unittest", 60, false, {});
+    ASSERT_EQ(result.exitCode, 0) << result.output;
+
+    std::set<std::string> disabled;
+    for (const auto& entry : result.disabledGitEntries) {
+        EXPECT_TRUE(text::startsWith(entry.movedTo, entry.path + ".disabled-")) << entry.path << " " << entry.movedTo;
+        EXPECT_TRUE(std::filesystem::exists(root / entry.movedTo)) << entry.movedTo;
+        disabled.insert(entry.path);
+    }
+    for (const char* planted : {".git", "tools/.git", "lib/bare/HEAD", "sub/.git"}) {
+        EXPECT_TRUE(disabled.count(planted)) << planted;
+        EXPECT_FALSE(exists(planted)) << planted;
+    }
+    EXPECT_EQ(readFile(root / "vendor/lib/.git/config"), nestedConfig);
+    EXPECT_FALSE(disabled.count("vendor/lib/.git"));
+
+    // The result file says the same.
+    std::size_t files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(workspace->storage() / "commands")) {
+        auto saved = nlohmann::json::parse(readFile(entry.path() / "result.json"));
+        EXPECT_EQ(saved["disabledGitEntries"].size(), result.disabledGitEntries.size());
+        ++files;
+    }
+    EXPECT_EQ(files, 1u);
+
+    // Git on the host finds no repository the command made, and starts nothing.
+    for (const auto& folder : {root, root / "tools", root / "sub", root / "lib/bare"}) {
+        std::string status = "cd '" + folder.string() + "' && git status > /dev/null 2>&1";
+        EXPECT_NE(std::system(status.c_str()), 0) << folder;
+    }
+    EXPECT_FALSE(std::filesystem::exists(marker));
+
+    // A second run leaves the disabled copies alone.
+    EXPECT_TRUE(workspace->runCommand("true", 10, true, {}).disabledGitEntries.empty());
+}
+
+TEST_F(SandboxedCommand, ExistingRepositoriesAreReadOnlyAndNotDisabled) {
+    auto root = std::filesystem::canonical(project);
+    ASSERT_EQ(std::system(("git init -q '" + root.string() + "'").c_str()), 0);
+    std::filesystem::create_directories(root / "fixtures/bare.git/objects");
+    std::filesystem::create_directories(root / "fixtures/bare.git/refs");
+    writeFile(root / "fixtures/bare.git/HEAD", "ref: refs/heads/main\n");
+    auto result = runDirect("/bin/sh",
+                            {"-c", "echo x >> .git/config; echo x >> fixtures/bare.git/HEAD; echo y > ok.txt; "
+                                   "cat ok.txt"},
+                            30);
+    EXPECT_NE(result.output.find("y\n"), std::string::npos) << result.output;
+    EXPECT_TRUE(result.disabledGitEntries.empty());
+    EXPECT_EQ(readFile(root / "fixtures/bare.git/HEAD"), "ref: refs/heads/main\n");
+    EXPECT_EQ(readFile(root / ".git/config").find("\nx\n"), std::string::npos);
+}
+
+TEST(CommandResultRecord, DisabledGitEntriesAreWrittenOnlyWhenThereAreAny) {
+    CommandResult result{Uuid::random(), "make", 0, "ok", false, false, 1.5, {}};
+    Json json = result;
+    EXPECT_FALSE(json.contains("disabledGitEntries"));
+    EXPECT_EQ(json.get<CommandResult>(), result);
+    result.disabledGitEntries = {{"tools/.git", "tools/.git.disabled-0a1b2c3d"}, {"x/HEAD", ""}};
+    json = result;
+    EXPECT_EQ(json["disabledGitEntries"][0]["movedTo"], "tools/.git.disabled-0a1b2c3d");
+    EXPECT_EQ(json.get<CommandResult>(), result);
 }
 
 }  // namespace
