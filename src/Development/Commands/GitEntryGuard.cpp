@@ -81,6 +81,32 @@ std::optional<struct stat> statAt(int folder, const std::string& name) {
     return info;
 }
 
+// A folder of the project, opened. One of ours that a command made unreadable is opened
+// by lending its owner full permission until the walk leaves it, since it may hide a
+// repository; `restoreMode` then holds the mode to give back.
+struct OpenedFolder {
+    FileDescriptor fd;
+    std::optional<mode_t> restoreMode;
+};
+
+OpenedFolder openFolder(int parent, const std::string& name) {
+    try {
+        return {safe_file::openDirectoryAt(parent, name), std::nullopt};
+    } catch (const SafeFileError& error) {
+        if (error.code() != EACCES) return {};
+    }
+    auto info = statAt(parent, name);
+    if (!info || !S_ISDIR(info->st_mode) || info->st_uid != ::geteuid()) return {};
+    mode_t mode = info->st_mode & 07777;
+    if (::fchmodat(parent, name.c_str(), mode | S_IRWXU, 0) != 0) return {};
+    try {
+        return {safe_file::openDirectoryAt(parent, name), mode};
+    } catch (const SafeFileError&) {
+        ::fchmodat(parent, name.c_str(), mode, 0);
+        return {};
+    }
+}
+
 // Renames `name` inside `folder` to a free "<name>.disabled-<8 hex digits>".
 std::optional<std::string> renameAside(int folder, const std::string& name) {
     for (int attempt = 0; attempt < 8; ++attempt) {
@@ -137,19 +163,19 @@ public:
         while (!frames_.empty()) {
             auto index = frames_.size() - 1;
             if (frames_[index].next >= frames_[index].children.size()) {
+                if (auto mode = frames_[index].restoreMode) {
+                    if (FileDescriptor fd = open(index)) ::fchmod(fd.get(), *mode);
+                }
                 frames_.pop_back();
                 continue;
             }
             std::string name = frames_[index].children[frames_[index].next++];
             FileDescriptor parent = open(index);
             if (!parent) continue;
-            FileDescriptor child;
-            try {
-                child = safe_file::openDirectoryAt(parent.get(), name);
-            } catch (const SafeFileError&) {
-                continue;
+            auto child = openFolder(parent.get(), name);
+            if (child.fd) {
+                push(std::move(child.fd), joined(frames_[index].relative, name), name, child.restoreMode);
             }
-            push(std::move(child), joined(frames_[index].relative, name), name);
         }
     }
 
@@ -160,9 +186,17 @@ private:
         std::string name;
         std::vector<std::string> children;
         std::size_t next = 0;
+        std::optional<mode_t> restoreMode;
     };
 
-    void push(FileDescriptor fd, std::string relative, std::string name) {
+    void push(FileDescriptor fd, std::string relative, std::string name, std::optional<mode_t> restoreMode = {}) {
+        struct Restore {
+            int fd;
+            std::optional<mode_t> mode;
+            ~Restore() {
+                if (mode) ::fchmod(fd, *mode);
+            }
+        } restore{fd.get(), restoreMode};
         struct stat info {};
         if (::fstat(fd.get(), &info) != 0 || !visited_.insert({info.st_dev, info.st_ino}).second) return;
         Frame frame;
@@ -183,6 +217,9 @@ private:
                 if (type == DT_DIR || (status && S_ISDIR(status->st_mode))) frame.children.push_back(entry);
             }
         }
+        // Once on the stack, the frame gives the mode back when the walk leaves it.
+        frame.restoreMode = restore.mode;
+        restore.mode.reset();
         if (frames_.size() >= kOpenDepth) fd.reset();
         frame.fd = std::move(fd);
         frames_.push_back(std::move(frame));

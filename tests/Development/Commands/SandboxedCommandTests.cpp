@@ -486,6 +486,8 @@ class Plant(unittest.TestCase):
         repository('lib/bare')
         os.makedirs('sub', exist_ok=True)
         open('sub/.git', 'w').write('gitdir: ../tools/.git\n')
+        repository('locked/.git')
+        os.chmod('locked', 0)
         try:
             open('vendor/lib/.git/config', 'a').write('[core]\n\tfsmonitor = x\n')
         except OSError:
@@ -496,6 +498,9 @@ class Plant(unittest.TestCase):
     auto workspace = open();
     auto result = workspace->runCommand("python3 -m unittest", 60, false, {});
     ASSERT_EQ(result.exitCode, 0) << result.output;
+    // The runner gives the locked folder its mode back once it has looked inside.
+    EXPECT_EQ(std::filesystem::status(root / "locked").permissions(), std::filesystem::perms::none);
+    std::filesystem::permissions(root / "locked", std::filesystem::perms::owner_all);
 
     std::set<std::string> disabled;
     for (const auto& entry : result.disabledGitEntries) {
@@ -503,7 +508,7 @@ class Plant(unittest.TestCase):
         EXPECT_TRUE(std::filesystem::exists(root / entry.movedTo)) << entry.movedTo;
         disabled.insert(entry.path);
     }
-    for (const char* planted : {".git", "tools/.git", "lib/bare/HEAD", "sub/.git"}) {
+    for (const char* planted : {".git", "tools/.git", "lib/bare/HEAD", "sub/.git", "locked/.git"}) {
         EXPECT_TRUE(disabled.count(planted)) << planted;
         EXPECT_FALSE(exists(planted)) << planted;
     }
