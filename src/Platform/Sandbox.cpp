@@ -1,14 +1,21 @@
 #include "Platform/Sandbox.h"
 
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/syscall.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
-#include <thread>
+#include <cstring>
 
+#include <nlohmann/json.hpp>
+
+#include "Platform/Json.h"
 #include "Platform/StoragePaths.h"
 
 namespace tessal {
@@ -37,12 +44,28 @@ std::filesystem::path normalised(const std::filesystem::path& path) {
     return text;
 }
 
+// The path with every link in it resolved (a missing tail kept as written).
+std::filesystem::path resolved(const std::filesystem::path& path) {
+    std::error_code error;
+    auto result = std::filesystem::weakly_canonical(path, error);
+    return normalised(error ? path : result);
+}
+
 std::size_t depth(const std::filesystem::path& path) {
     std::size_t count = 0;
     for (const auto& part : path) {
         if (part != "/" && !part.empty()) ++count;
     }
     return count;
+}
+
+// True when `path` is `folder` or lies inside it (both normalised).
+bool isWithin(const std::filesystem::path& path, const std::filesystem::path& folder) {
+    const std::string& inner = path.native();
+    const std::string& outer = folder.native();
+    if (outer == "/") return true;
+    return inner == outer || (inner.size() > outer.size() && inner.compare(0, outer.size(), outer) == 0 &&
+                              inner[outer.size()] == '/');
 }
 
 void appendSystemMounts(std::vector<std::string>& args) {
@@ -65,54 +88,127 @@ void appendSystemMounts(std::vector<std::string>& args) {
     args.insert(args.end(), {"--proc", "/proc", "--dev", "/dev"});
 }
 
+// At the same depth a later kind covers an earlier one.
+enum class Kind { scratch, writable, readOnly, hidden };
+
+struct Mount {
+    Kind kind;
+    std::filesystem::path path;  // inside the sandbox
+    std::filesystem::path source;  // binds: the host folder with its links resolved
+    bool isFile = false;  // hidden: a file is covered with /dev/null instead of a tmpfs
+};
+
+// Covers `target` (a host path with its links resolved) wherever a bind would show it.
+// `neverExposed` also covers binds that lie inside it; otherwise a bind deeper inside
+// (a run folder inside the storage root) stays visible.
+void cover(std::vector<Mount>& mounts, const std::filesystem::path& target, bool neverExposed) {
+    struct stat info {};
+    bool exists = ::lstat(target.c_str(), &info) == 0;
+    std::vector<Mount> added;
+    for (const auto& mount : mounts) {
+        if (mount.kind != Kind::writable && mount.kind != Kind::readOnly) continue;
+        if (isWithin(target, mount.source)) {
+            auto shown = normalised(mount.path / std::filesystem::path(target).lexically_relative(mount.source));
+            if (!exists) {
+                // A writable bind would let the command create it on the host: create it
+                // empty and private, then cover it. A read-only bind cannot.
+                if (mount.kind != Kind::writable || !neverExposed) continue;
+                std::error_code error;
+                std::filesystem::create_directories(target, error);
+                if (error) continue;
+                ::chmod(target.c_str(), 0700);
+            }
+            added.push_back({Kind::hidden, shown, {}, exists && !S_ISDIR(info.st_mode)});
+        } else if (neverExposed && isWithin(mount.source, target)) {
+            added.push_back({Kind::hidden, mount.path, {}, !isDirectory(mount.source)});
+        }
+    }
+    mounts.insert(mounts.end(), added.begin(), added.end());
+}
+
+std::vector<std::filesystem::path> homeFolders() {
+    std::vector<std::filesystem::path> homes = {normalised(StoragePaths::homeDirectory())};
+    if (const passwd* entry = ::getpwuid(::getuid()); entry && entry->pw_dir && *entry->pw_dir == '/') {
+        auto database = normalised(entry->pw_dir);
+        if (database != homes.front()) homes.push_back(database);
+    }
+    return homes;
+}
+
 }  // namespace
 
 const char* Sandbox::launcherPath() { return kLauncher; }
+
+std::vector<std::filesystem::path> Sandbox::credentialFolders() {
+    static constexpr const char* kNames[] = {".ssh",           ".aws",  ".codex",  ".gnupg", ".local/share/keyrings",
+                                             ".password-store", ".kube", ".docker"};
+    std::vector<std::filesystem::path> folders;
+    for (const auto& home : homeFolders()) {
+        for (const char* name : kNames) folders.push_back(home / name);
+    }
+    return folders;
+}
 
 std::vector<std::string> Sandbox::launcherArguments(const SandboxPolicy& policy, const std::string& executable,
                                                     const std::vector<std::string>& arguments) {
     std::vector<std::string> args = {"--unshare-all"};
     if (policy.allowNetwork) args.push_back("--share-net");
-    args.insert(args.end(), {"--die-with-parent", "--new-session", "--clearenv"});
+    // bwrap sets no-new-privileges itself; as root the sandbox would otherwise keep every
+    // capability and could remount a read-only folder.
+    args.insert(args.end(), {"--cap-drop", "ALL", "--die-with-parent", "--new-session", "--clearenv"});
     for (const auto& [name, value] : policy.environment) {
         args.insert(args.end(), {"--setenv", name, value});
     }
     appendSystemMounts(args);
 
-    enum class Kind { privateFolder, writable, readOnly };
-    struct Mount {
-        Kind kind;
-        std::filesystem::path path;
-    };
     std::vector<Mount> mounts;
-    auto addPrivate = [&](const std::filesystem::path& path) {
-        if (!path.empty() && path.is_absolute()) mounts.push_back({Kind::privateFolder, normalised(path)});
+    auto addScratch = [&](const std::filesystem::path& path) {
+        if (!path.empty() && path.is_absolute()) mounts.push_back({Kind::scratch, normalised(path), {}});
     };
-    addPrivate("/tmp");
-    addPrivate("/run");
-    addPrivate(StoragePaths::homeDirectory());
-    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime) addPrivate(runtime);
-    for (const auto& folder : policy.hiddenFolders) addPrivate(folder);
-    for (const auto& folder : policy.writableFolders) mounts.push_back({Kind::writable, normalised(folder)});
-    for (const auto& path : policy.readOnlyPaths) {
-        if (existsWithoutLink(path)) mounts.push_back({Kind::readOnly, normalised(path)});
+    addScratch("/tmp");
+    addScratch("/run");
+    addScratch(StoragePaths::homeDirectory());
+    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime) addScratch(runtime);
+    for (const auto& folder : policy.hiddenFolders) {
+        if (!folder.empty() && folder.is_absolute()) mounts.push_back({Kind::hidden, normalised(folder), {}});
     }
+    for (const auto& folder : policy.writableFolders) {
+        mounts.push_back({Kind::writable, normalised(folder), resolved(folder)});
+    }
+    for (const auto& path : policy.readOnlyPaths) {
+        if (existsWithoutLink(path)) mounts.push_back({Kind::readOnly, normalised(path), resolved(path)});
+    }
+    for (const auto& folder : policy.hiddenFolders) {
+        if (!folder.empty() && folder.is_absolute()) cover(mounts, resolved(folder), false);
+    }
+    for (const auto& folder : credentialFolders()) cover(mounts, resolved(folder), true);
+
     // Shallower first, so that a deeper mount lands on top of the one that holds it.
-    std::stable_sort(mounts.begin(), mounts.end(),
-                     [](const Mount& a, const Mount& b) { return depth(a.path) < depth(b.path); });
-    std::vector<std::filesystem::path> seenPrivate;
+    std::stable_sort(mounts.begin(), mounts.end(), [](const Mount& a, const Mount& b) {
+        auto da = depth(a.path), db = depth(b.path);
+        return da != db ? da < db : a.kind < b.kind;
+    });
+    std::vector<std::pair<Kind, std::filesystem::path>> seen;
     for (const auto& mount : mounts) {
+        if (std::find(seen.begin(), seen.end(), std::pair(mount.kind, mount.path)) != seen.end()) continue;
+        seen.emplace_back(mount.kind, mount.path);
+        const std::string& path = mount.path.native();
         switch (mount.kind) {
-        case Kind::privateFolder:
-            if (std::find(seenPrivate.begin(), seenPrivate.end(), mount.path) != seenPrivate.end()) break;
-            seenPrivate.push_back(mount.path);
-            args.insert(args.end(), {"--tmpfs", mount.path.string()});
+        case Kind::scratch:
+            args.insert(args.end(), {"--tmpfs", path});
+            break;
+        case Kind::hidden:
+            if (mount.isFile) {
+                args.insert(args.end(), {"--ro-bind", "/dev/null", path});
+            } else {
+                args.insert(args.end(), {"--tmpfs", path});
+            }
             break;
         case Kind::writable:
-            args.insert(args.end(), {"--bind", mount.path.string(), mount.path.string()});
+            args.insert(args.end(), {"--bind", path, path});
             break;
         case Kind::readOnly:
-            args.insert(args.end(), {"--ro-bind", mount.path.string(), mount.path.string()});
+            args.insert(args.end(), {"--ro-bind", path, path});
             break;
         }
     }
@@ -142,6 +238,61 @@ SubprocessOptions Sandbox::processOptions(const SandboxPolicy& policy, const std
     return options;
 }
 
+std::unique_ptr<SandboxProcess> Sandbox::spawn(const SandboxPolicy& policy, const std::string& executable,
+                                               const std::vector<std::string>& arguments) {
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0) {
+        int code = errno;
+        throw SubprocessError(SubprocessError::Kind::pipeFailed, code,
+                              std::string("Could not create a pipe: ") + std::strerror(code) + ".");
+    }
+    FileDescriptor infoRead(fds[0]);
+    FileDescriptor infoWrite(fds[1]);
+    SubprocessOptions options = processOptions(policy, executable, arguments);
+    // bwrap reports the pid of the sandbox's first process on descriptor 3.
+    options.arguments.insert(options.arguments.begin(), {"--info-fd", "3"});
+    options.extraDescriptors = {infoWrite.get()};
+
+    std::unique_ptr<SandboxProcess> process(new SandboxProcess());
+    process->launcher_ = Subprocess::spawn(options);
+    infoWrite.reset();
+
+    // bwrap writes the report as soon as the sandbox exists and closes the descriptor.
+    std::string report;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    char buffer[1024];
+    while (report.size() < 64 * 1024) {
+        auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0 || !waitReadable(infoRead.get(), left)) break;
+        ssize_t count = ::read(infoRead.get(), buffer, sizeof buffer);
+        if (count < 0 && errno == EINTR) continue;
+        if (count <= 0) break;
+        report.append(buffer, static_cast<std::size_t>(count));
+    }
+    try {
+        Json info = json::parse(report);
+        auto pid = static_cast<pid_t>(json::requiredInt(info, "child-pid"));
+        auto pidNamespace = json::requiredInt(info, "pid-namespace");
+        FileDescriptor handle(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)));
+        // Keep the handle only while that pid still names the sandbox's first process.
+        std::error_code error;
+        auto link = std::filesystem::read_symlink("/proc/" + std::to_string(pid) + "/ns/pid", error);
+        if (handle && !error && link == "pid:[" + std::to_string(pidNamespace) + "]") {
+            process->inside_ = std::move(handle);
+        }
+    } catch (const DecodingError&) {
+        // No report: the sandbox never started, so nothing runs inside it.
+    }
+    return process;
+}
+
+bool SandboxProcess::waitUntilEmpty(std::chrono::milliseconds limit) {
+    if (!inside_) return true;
+    if (!waitReadable(inside_.get(), limit)) return false;
+    inside_.reset();
+    return true;
+}
+
 Sandbox::Availability Sandbox::availability() {
     static std::atomic<bool> known{false};
     if (known.load()) return Availability::available;
@@ -152,23 +303,16 @@ Sandbox::Availability Sandbox::availability() {
     SubprocessOptions options = processOptions(policy, "/usr/bin/true", {});
     options.standardOutput = SubprocessOptions::Stream::null;
     options.standardError = SubprocessOptions::Stream::null;
-    std::unique_ptr<Subprocess> probe;
+    CaptureOptions capture;
+    // A healthy bwrap ends at once; give up on one that hangs.
+    capture.deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    SubprocessRun probe;
     try {
-        probe = Subprocess::spawn(options);
+        probe = Subprocess::run(options, capture);
     } catch (const SubprocessError&) {
         return Availability::cannotCreateNamespaces;
     }
-    // A healthy bwrap ends at once; give up on one that hangs.
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!probe->hasExited()) {
-        if (std::chrono::steady_clock::now() >= deadline) {
-            probe->kill();
-            break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    int status = probe->wait();
-    if (Subprocess::exitCode(status) != 0) return Availability::cannotCreateNamespaces;
+    if (probe.timedOut || probe.exitCode != 0) return Availability::cannotCreateNamespaces;
     known.store(true);
     return Availability::available;
 }

@@ -4,10 +4,16 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/eventfd.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <climits>
+#include <cstdint>
 #include <cstring>
 
 extern char** environ;
@@ -83,7 +89,21 @@ std::unique_ptr<Subprocess> Subprocess::spawn(const SubprocessOptions& options) 
     if (options.workingDirectory) {
         posix_spawn_file_actions_addchdir_np(&setup.actions, options.workingDirectory->c_str());
     }
-    posix_spawn_file_actions_addclosefrom_np(&setup.actions, 3);
+    // The extra descriptors land on 3, 4, ...; copies above that range first, so that no
+    // placement overwrites a descriptor still to be placed.
+    const int firstFree = 3 + static_cast<int>(options.extraDescriptors.size());
+    std::vector<FileDescriptor> extraCopies;
+    for (std::size_t i = 0; i < options.extraDescriptors.size(); ++i) {
+        FileDescriptor copy(::fcntl(options.extraDescriptors[i], F_DUPFD_CLOEXEC, firstFree));
+        if (!copy) {
+            int code = errno;
+            throw SubprocessError(SubprocessError::Kind::spawnFailed, code,
+                                  std::string("Could not pass a descriptor on: ") + std::strerror(code) + ".");
+        }
+        posix_spawn_file_actions_adddup2(&setup.actions, copy.get(), 3 + static_cast<int>(i));
+        extraCopies.push_back(std::move(copy));
+    }
+    posix_spawn_file_actions_addclosefrom_np(&setup.actions, firstFree);
 
     short flags = POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF;
     if (options.newProcessGroup) {
@@ -119,10 +139,16 @@ std::unique_ptr<Subprocess> Subprocess::spawn(const SubprocessOptions& options) 
     }
     process->pid_ = pid;
     process->ownGroup_ = options.newProcessGroup;
+    // The child is ours and not reaped, so its pid cannot name another process here.
+    process->processHandle_ = FileDescriptor(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)));
     process->stdin_ = std::move(input.write);
     process->stdout_ = std::move(output.read);
     process->stderr_ = std::move(error.read);
     return process;
+}
+
+SubprocessRun Subprocess::run(const SubprocessOptions& options, const CaptureOptions& capture) {
+    return spawn(options)->capture(capture);
 }
 
 Subprocess::~Subprocess() {
@@ -150,6 +176,87 @@ void Subprocess::kill(int signal) {
 Subprocess::StopGuard Subprocess::killWhenStopped(std::stop_token token) {
     return std::make_unique<std::stop_callback<std::function<void()>>>(
         std::move(token), std::function<void()>([this] { kill(SIGKILL); }));
+}
+
+SubprocessRun Subprocess::capture(const CaptureOptions& options) {
+    using Clock = std::chrono::steady_clock;
+    SubprocessRun run;
+    FileDescriptor wake(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
+    std::atomic<bool> stopRequested{false};
+    // Removed (waiting for a callback that is running) before what its callback uses.
+    std::optional<std::stop_callback<std::function<void()>>> onStop;
+    if (options.stop.stop_possible()) {
+        onStop.emplace(options.stop, std::function<void()>([this, &stopRequested, &wake] {
+                           stopRequested = true;
+                           kill(SIGKILL);
+                           std::uint64_t one = 1;
+                           [[maybe_unused]] auto written = ::write(wake.get(), &one, sizeof one);
+                       }));
+    }
+
+    FileDescriptor output = takeStandardOutput();
+    if (output) ::fcntl(output.get(), F_SETFL, ::fcntl(output.get(), F_GETFL) | O_NONBLOCK);
+    bool endOfOutput = !output;
+    bool exited = false;
+    std::vector<char> buffer(std::max<std::size_t>(options.readSize, 1));
+    while (!stopRequested) {
+        if (options.deadline && Clock::now() >= *options.deadline) {
+            run.timedOut = true;
+            break;
+        }
+        if (!exited && !processHandle_) exited = hasExited();
+        if (exited && endOfOutput) break;
+
+        pollfd entries[3];
+        nfds_t count = 0;
+        int outputIndex = -1;
+        int exitIndex = -1;
+        if (!endOfOutput) {
+            outputIndex = static_cast<int>(count);
+            entries[count++] = {output.get(), POLLIN, 0};
+        }
+        if (!exited && processHandle_) {
+            exitIndex = static_cast<int>(count);
+            entries[count++] = {processHandle_.get(), POLLIN, 0};
+        }
+        if (wake) entries[count++] = {wake.get(), POLLIN, 0};
+        int timeout = -1;
+        if (options.deadline) {
+            auto left = std::chrono::ceil<std::chrono::milliseconds>(*options.deadline - Clock::now()).count();
+            timeout = static_cast<int>(std::clamp<long long>(left, 0, INT_MAX));
+        }
+        if (!exited && !processHandle_) {
+            // Without a process handle (a kernel before 5.3) the exit is only seen by looking.
+            timeout = timeout < 0 ? 50 : std::min(timeout, 50);
+        }
+        if (::poll(entries, count, timeout) < 0 && errno != EINTR) break;
+
+        if (outputIndex >= 0 && entries[outputIndex].revents != 0) {
+            ssize_t n = ::read(output.get(), buffer.data(), buffer.size());
+            if (n > 0) {
+                auto received = static_cast<std::size_t>(n);
+                std::size_t room = options.outputLimit - std::min(options.outputLimit, run.output.size());
+                std::size_t kept = std::min(received, room);
+                if (kept > 0) {
+                    run.output.append(buffer.data(), kept);
+                    if (options.onOutput) options.onOutput(std::string_view(buffer.data(), kept));
+                }
+                if (received > room) run.truncated = true;
+            } else if (n == 0 || (errno != EAGAIN && errno != EINTR)) {
+                endOfOutput = true;
+            }
+        }
+        if (exitIndex >= 0 && entries[exitIndex].revents != 0) exited = true;
+    }
+
+    // Ends the time-out or stop, and whatever the child left behind in its group.
+    kill(SIGKILL);
+    run.waitStatus = wait();
+    run.exitCode = exitCode(run.waitStatus);
+    onStop.reset();
+    run.stopped = stopRequested;
+    if (run.stopped) run.timedOut = false;
+    return run;
 }
 
 bool Subprocess::hasExited() {

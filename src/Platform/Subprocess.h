@@ -1,12 +1,14 @@
 #pragma once
 
-// Child processes started with posix_spawn: pipes for the standard streams, an
-// optional process group of their own, and a kill of that group that is safe to call
+// The one way to start a child process: posix_spawn without a shell, standard input
+// from /dev/null unless given, a process group of its own, bounded capture of its
+// output, and a time-out or stop request that kills the whole group. A kill is safe
 // from any thread at any time (it never signals a process that was already reaped).
 
 #include <sys/types.h>
 
 #include <chrono>
+#include <cstddef>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -52,15 +54,44 @@ struct SubprocessOptions {
     Stream standardInput = Stream::null;
     Stream standardOutput = Stream::pipe;
     Stream standardError = Stream::toOutput;
-    // Puts the child in a process group of its own, so that killGroup reaches what it starts.
+    // Puts the child in a process group of its own, so that kill() reaches what it starts.
     bool newProcessGroup = true;
+    // Descriptors of the parent handed to the child as 3, 4, ... in this order; every
+    // other descriptor above 2 is closed in the child.
+    std::vector<int> extraDescriptors;
+};
+
+// How Subprocess::capture reads and when it gives up.
+struct CaptureOptions {
+    // Output beyond this many bytes is still read (so the child never blocks on a full
+    // pipe) but dropped.
+    std::size_t outputLimit = 65536;
+    std::size_t readSize = 8192;
+    // Past this moment the group is killed and the run counts as timed out.
+    std::optional<std::chrono::steady_clock::time_point> deadline;
+    // Stopping it kills the group at once and ends the capture.
+    std::stop_token stop;
+    // Called with each kept piece of output, in order, on the capturing thread.
+    std::function<void(std::string_view)> onOutput;
+};
+
+// What a captured run did.
+struct SubprocessRun {
+    int waitStatus = 0;
+    int exitCode = 0;  // Subprocess::exitCode(waitStatus)
+    std::string output;  // the first CaptureOptions::outputLimit bytes
+    bool truncated = false;  // more output came than was kept
+    bool timedOut = false;
+    bool stopped = false;  // ended by the stop request (never also timed out)
 };
 
 class Subprocess {
 public:
-    // Starts the child. Every descriptor except the three standard ones is closed in it.
-    // Throws SubprocessError.
+    // Starts the child. Throws SubprocessError.
     static std::unique_ptr<Subprocess> spawn(const SubprocessOptions& options);
+
+    // spawn() then capture(): the usual way to run a program to its end.
+    static SubprocessRun run(const SubprocessOptions& options, const CaptureOptions& capture = {});
 
     // Kills the group (or the process) and reaps it when it still runs.
     ~Subprocess();
@@ -87,6 +118,12 @@ public:
     using StopGuard = std::unique_ptr<std::stop_callback<std::function<void()>>>;
     [[nodiscard]] StopGuard killWhenStopped(std::stop_token token);
 
+    // Reads standard output (when it is a pipe) until the child has ended and the output
+    // is closed, the deadline has passed, or the stop request comes; then kills the group,
+    // which also ends whatever the child left running, and reaps the child. The thread
+    // sleeps until output, the exit, the deadline or the stop wakes it. Call it once.
+    SubprocessRun capture(const CaptureOptions& options);
+
     // True once the child has ended; does not reap it, so its pid stays reserved and
     // kill() still reaches the rest of its group.
     bool hasExited();
@@ -102,6 +139,7 @@ private:
 
     pid_t pid_ = -1;
     bool ownGroup_ = false;
+    FileDescriptor processHandle_;  // pidfd: readable once the child has ended
     FileDescriptor stdin_;
     FileDescriptor stdout_;
     FileDescriptor stderr_;

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <set>
 
+#include "Development/Commands/GitConfiguration.h"
 #include "Development/Workspace/DevelopmentError.h"
 #include "Platform/Text.h"
 #include "TessalLocalization/TessalProjectApprovalText.h"
@@ -67,6 +68,9 @@ constexpr std::array<std::string_view, 6> kGitRedirectingOptions = {"-C", "-c", 
 // Options that make Git run a program named by the repository's own configuration.
 constexpr std::array<std::string_view, 2> kGitProgramOptions = {"--ext-diff", "--textconv"};
 
+// The option of diff, show and log that writes the output to a file.
+constexpr std::string_view kGitOutputOption = "--output";
+
 // Trusted system executables; compared after resolving their links.
 constexpr std::array<const char*, 4> kTrustedExecutables = {"/usr/bin/git", "/usr/bin/python3", "/usr/bin/python",
                                                             "/usr/bin/swift"};
@@ -102,11 +106,19 @@ std::optional<std::string> resolvedPath(const std::string& path) {
     return result;
 }
 
-bool hasGitProgramOption(const std::vector<std::string>& args) {
+// A Git option that starts a configured program or writes a file, which no read-only
+// inspection does.
+bool hasGitProgramOrFileOption(const std::vector<std::string>& args) {
     for (std::size_t i = 1; i < args.size(); ++i) {
+        std::string_view arg = args[i];
         for (auto option : kGitProgramOptions) {
-            if (args[i] == option) return true;
+            if (arg == option) return true;
         }
+        // "--output=FILE", "--output FILE", and any shortening of the name a Git might accept.
+        auto name = arg.substr(0, arg.find('='));
+        if (name.size() >= 4 && kGitOutputOption.substr(0, name.size()) == name) return true;
+        bool diffLike = args[1] == "diff" || args[1] == "show" || args[1] == "log";
+        if (diffLike && i >= 2 && arg.substr(0, 2) == "-o") return true;
     }
     return false;
 }
@@ -224,7 +236,7 @@ std::optional<std::string> approvalRequirement(std::string_view command) {
     } else if ((name == "python" || name == "python3") && args.size() >= 3 && args[1] == "-m" &&
                args[2] == "unittest") {
         noReview = true;
-    } else if (name == "git" && gitReads().count(subcommand) && !hasGitProgramOption(args)) {
+    } else if (name == "git" && gitReads().count(subcommand) && !hasGitProgramOrFileOption(args)) {
         noReview = true;
     }
     if (noReview) {
@@ -238,6 +250,19 @@ std::optional<std::string> approvalRequirement(std::string_view command) {
             } catch (const DevelopmentError&) {
             }
         }
+    }
+    return TessalProjectApprovalText::commandMayChangeProjectFiles();
+}
+
+std::optional<std::string> approvalRequirement(std::string_view command, const std::filesystem::path& root) {
+    auto reason = approvalRequirement(command);
+    if (reason) return reason;
+    try {
+        auto args = arguments(command);
+        if (lastComponent(args[0]) != "git" || !GitConfiguration::ofRepositoryAt(root).namesProgram()) {
+            return std::nullopt;
+        }
+    } catch (const std::exception&) {
     }
     return TessalProjectApprovalText::commandMayChangeProjectFiles();
 }
@@ -289,7 +314,7 @@ bool isGitInspectionCommand(std::string_view command) {
             if (args[i] == "--no-index") return false;
         }
     }
-    if (hasGitProgramOption(args)) return false;
+    if (hasGitProgramOrFileOption(args)) return false;
     for (std::size_t i = 1; i < args.size(); ++i) {
         for (auto option : kGitRedirectingOptions) {
             if (args[i] == option) return false;

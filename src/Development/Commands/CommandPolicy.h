@@ -28,8 +28,13 @@ void validate(const std::vector<std::string>& arguments);
 
 // The reason why the line needs the user's review, or nullopt when it may run without.
 // "No review" is only ever given to a trusted system executable found by the lookup,
-// never to a program inside the project. Never throws.
+// never to a program inside the project, and never to a Git option that starts a
+// configured program or writes a file. Never throws.
 std::optional<std::string> approvalRequirement(std::string_view command);
+
+// The same for the line run in the project at `root`: a Git command is reviewed as well
+// when the repository's own configuration names a program (see GitConfiguration).
+std::optional<std::string> approvalRequirement(std::string_view command, const std::filesystem::path& root);
 
 // The absolute path of the program to run, symbolic links resolved, validated again
 // under the name of the file actually found.
@@ -39,7 +44,8 @@ std::string executable(const std::string& name, const std::vector<std::string>& 
 // True when `resolvedPath` is one of the trusted system executables.
 bool isTrustedExecutable(const std::string& resolvedPath);
 
-// A read-only Git inspection command that does not redirect the repository.
+// A read-only Git inspection command that does not redirect the repository, start a
+// configured program or write a file.
 bool isGitInspectionCommand(std::string_view command);
 
 }  // namespace CommandPolicy

@@ -15,6 +15,13 @@ void to_json(Json& json, const CommandResult& result) {
     json["timedOut"] = result.timedOut;
     json["truncated"] = result.truncated;
     json["duration"] = result.duration;
+    if (!result.disabledGitEntries.empty()) {
+        Json entries = Json::array();
+        for (const auto& entry : result.disabledGitEntries) {
+            entries.push_back(Json{{"path", entry.path}, {"movedTo", entry.movedTo}});
+        }
+        json["disabledGitEntries"] = std::move(entries);
+    }
 }
 
 void from_json(const Json& json, CommandResult& result) {
@@ -32,6 +39,16 @@ void from_json(const Json& json, CommandResult& result) {
     result.timedOut = json::requiredBool(json, "timedOut");
     result.truncated = json::requiredBool(json, "truncated");
     result.duration = json::requiredDouble(json, "duration");
+    result.disabledGitEntries.clear();
+    if (const Json* entries = json::optionalValue(json, "disabledGitEntries")) {
+        json::requireArray(*entries, "disabledGitEntries");
+        for (std::size_t i = 0; i < entries->size(); ++i) {
+            auto path = json::indexPath("disabledGitEntries", i);
+            const Json& entry = json::requireObject((*entries)[i], path);
+            result.disabledGitEntries.push_back(
+                {json::requiredString(entry, "path", path), json::requiredString(entry, "movedTo", path)});
+        }
+    }
 }
 
 }  // namespace tessal

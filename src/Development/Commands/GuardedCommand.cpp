@@ -1,18 +1,16 @@
 #include "Development/Commands/GuardedCommand.h"
 
-#include <fcntl.h>
-#include <signal.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
-#include <thread>
 
 #include <nlohmann/json.hpp>
 
-#include "Development/Workspace/DevelopmentError.h"
+#include "Development/Commands/GitEntryGuard.h"
+#include "Development/Commands/GitSafety.h"
 #include "Development/Commands/SandboxMessages.h"
+#include "Development/Workspace/DevelopmentError.h"
 #include "Platform/AtomicFile.h"
+#include "Platform/Log.h"
 #include "Platform/Sandbox.h"
 #include "Platform/StoragePaths.h"
 #include "Platform/Subprocess.h"
@@ -22,41 +20,31 @@ namespace tessal {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-constexpr auto kReadinessWait = std::chrono::milliseconds(50);
+
+// How long the runner waits for the sandbox to empty after its launcher has been
+// killed; the kernel ends everything inside at once, so this only bounds a process
+// stuck in the kernel.
+constexpr auto kEmptySandboxWait = std::chrono::seconds(10);
 
 std::string lastComponent(const std::string& path) {
     auto slash = path.rfind('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-void killGroupLocked(CommandState& state) {
-    if (state.pid > 0 && !state.stopped) ::kill(-state.pid, SIGKILL);
-}
-
 }  // namespace
 
-void CommandState::cancel() {
-    std::lock_guard guard(lock);
-    cancelled = true;
-    killGroupLocked(*this);
-}
-
 std::vector<std::string> GuardedCommand::programArguments(const std::string& executable,
-                                                          const std::vector<std::string>& arguments) {
+                                                          const std::vector<std::string>& arguments,
+                                                          const GitConfiguration& repository) {
     std::vector<std::string> result;
     std::string name = lastComponent(executable);
     if (name == "git") {
-        result = {"-c", "credential.helper=", "-c", "protocol.allow=never", "-c", "core.fsmonitor=false",
-                  "-c", "core.hooksPath=/dev/null", "-c", "core.pager=cat",
-                  // No signature program named by the repository's configuration runs.
-                  "-c", "gpg.program=/usr/bin/false", "-c", "gpg.ssh.program=/usr/bin/false", "-c",
-                  "gpg.x509.program=/usr/bin/false"};
-        result.insert(result.end(), arguments.begin(), arguments.end());
-        std::size_t subcommand = result.size() - arguments.size();
-        if (!arguments.empty() && (arguments[0] == "diff" || arguments[0] == "show" || arguments[0] == "log")) {
-            // Nor an external diff or text conversion program.
-            result.insert(result.begin() + static_cast<std::ptrdiff_t>(subcommand) + 1,
-                          {"--no-ext-diff", "--no-textconv"});
+        result = GitSafety::options(repository);
+        if (!arguments.empty()) {
+            result.push_back(arguments[0]);
+            auto extra = GitSafety::subcommandOptions(arguments[0]);
+            result.insert(result.end(), extra.begin(), extra.end());
+            result.insert(result.end(), arguments.begin() + 1, arguments.end());
         }
         return result;
     }
@@ -101,104 +89,70 @@ CommandResult GuardedCommand::run(const std::string& command, const std::string&
                                   const std::vector<std::string>& arguments, const std::filesystem::path& root,
                                   const std::filesystem::path& storage, double timeout, CommandState& state,
                                   const std::function<void(std::string_view)>& onOutput) {
-    {
-        std::lock_guard guard(state.lock);
-        if (state.cancelled) throw CancellationError();
-    }
+    if (state.isCancelled()) throw CancellationError();
     auto start = Clock::now();
     StoragePaths::createPrivateDirectory(storage / "home");
     StoragePaths::createPrivateDirectory(storage / "tmp");
     if (auto message = sandboxUnavailableMessage()) throw DevelopmentError(*message);
 
+    GitEntryGuard gitEntries(root);
     SandboxPolicy policy;
     policy.workingDirectory = root;
     policy.writableFolders = {root, storage};
-    policy.readOnlyPaths = {root / ".git"};
+    policy.readOnlyPaths = gitEntries.protectedPaths();
     policy.hiddenFolders = {StoragePaths::storageRoot()};
     policy.environment = environment(storage);
-    auto options = Sandbox::processOptions(policy, executable, programArguments(executable, arguments));
+    GitConfiguration repository;
+    if (lastComponent(executable) == "git") repository = GitConfiguration::ofRepositoryAt(root);
 
-    std::unique_ptr<Subprocess> process;
+    std::unique_ptr<SandboxProcess> sandbox;
     try {
-        process = Subprocess::spawn(options);
+        sandbox = Sandbox::spawn(policy, executable, programArguments(executable, arguments, repository));
     } catch (const SubprocessError& error) {
         if (error.kind() == SubprocessError::Kind::pipeFailed) {
             throw DevelopmentError("Could not create command output storage.");
         }
         throw DevelopmentError("The protected command could not start (error " + std::to_string(error.code()) + ").");
     }
-    {
-        std::lock_guard guard(state.lock);
-        state.pid = process->pid();
-        if (state.cancelled) killGroupLocked(state);
-    }
-    FileDescriptor output = process->takeStandardOutput();
-    ::fcntl(output.get(), F_SETFL, ::fcntl(output.get(), F_GETFL) | O_NONBLOCK);
 
-    std::string kept;
-    bool endOfOutput = false;
-    bool exited = false;
-    bool truncated = false;
-    bool stoppedEarly = false;
-    char buffer[readBufferBytes];
-    auto limit = std::chrono::duration<double>(timeout);
-    while (true) {
-        bool cancelled;
-        {
-            std::lock_guard guard(state.lock);
-            cancelled = state.cancelled;
+    // Whatever way the run ends, nothing of it may still run, and nothing it planted may
+    // stay, when the caller hears of it.
+    std::vector<DisabledGitEntry> disabled;
+    auto finish = [&] {
+        sandbox->launcher().kill();
+        sandbox->launcher().wait();
+        if (!sandbox->waitUntilEmpty(kEmptySandboxWait)) {
+            log::error("commands", "A sandboxed command was still running after its sandbox was killed.");
         }
-        if (cancelled || Clock::now() - start >= limit) {
-            stoppedEarly = true;
-            break;
-        }
-        if (!endOfOutput && waitReadable(output.get(), kReadinessWait)) {
-            ssize_t count = ::read(output.get(), buffer, sizeof buffer);
-            if (count > 0) {
-                std::size_t n = static_cast<std::size_t>(count);
-                std::size_t room = outputCapBytes - kept.size();
-                std::size_t take = std::min(n, room);
-                if (take > 0) {
-                    kept.append(buffer, take);
-                    if (onOutput) onOutput(text::sanitizeUtf8(std::string_view(buffer, take)));
-                }
-                if (n > room) truncated = true;
-            } else if (count == 0) {
-                endOfOutput = true;
-            }
-        } else if (endOfOutput) {
-            // Output is closed; wait for the exit without spinning.
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        if (!exited && process->hasExited()) exited = true;
-        if (exited && endOfOutput) break;
+        disabled = gitEntries.disableNewEntries();
+    };
+    CaptureOptions capture;
+    capture.outputLimit = outputCapBytes;
+    capture.readSize = readBufferBytes;
+    capture.deadline = start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(timeout));
+    capture.stop = state.stopToken();
+    if (onOutput) {
+        capture.onOutput = [&onOutput](std::string_view bytes) { onOutput(text::sanitizeUtf8(bytes)); };
     }
-
-    bool timedOut = false;
-    if (stoppedEarly) {
-        std::lock_guard guard(state.lock);
-        timedOut = !state.cancelled;
-        killGroupLocked(state);
+    SubprocessRun run;
+    try {
+        run = sandbox->launcher().capture(capture);
+    } catch (...) {
+        finish();
+        throw;
     }
-    // Kill whatever the command left in its group, then reap it.
-    bool cancelled;
-    {
-        std::lock_guard guard(state.lock);
-        killGroupLocked(state);
-        state.stopped = true;
-        cancelled = state.cancelled;
-    }
-    int status = process->wait();
-    if (cancelled) throw CancellationError();
+    finish();
+    if (run.stopped || state.isCancelled()) throw CancellationError();
 
     CommandResult result;
     result.id = Uuid::random();
     result.command = command;
-    result.exitCode = timedOut ? timeoutExitCode : Subprocess::exitCode(status);
-    result.output = text::sanitizeUtf8(kept);
-    result.timedOut = timedOut;
-    result.truncated = truncated;
+    result.exitCode = run.timedOut ? timeoutExitCode : run.exitCode;
+    result.output = text::sanitizeUtf8(run.output);
+    result.timedOut = run.timedOut;
+    result.truncated = run.truncated;
     result.duration = std::chrono::duration<double>(Clock::now() - start).count();
+    result.disabledGitEntries = std::move(disabled);
     try {
         Json json = result;
         atomic_file::write(storage / "result.json", json::writeCompact(json));

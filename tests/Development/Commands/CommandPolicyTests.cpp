@@ -111,6 +111,16 @@ TEST(CommandPolicyApproval, Table) {
         // Programs named by the repository's configuration make Git inspection reviewed.
         {"git diff --ext-diff", kReview},
         {"git log -p --textconv", kReview},
+        // Options that write a file make Git inspection reviewed, in every spelling.
+        {"git diff --output=README.md", kReview},
+        {"git log -1 --output=src/main.c", kReview},
+        {"git show --output X", kReview},
+        {"git diff --outp=x", kReview},
+        {"git log -o x", kReview},
+        {"git show -ox", kReview},
+        {"git log --output-indicator-new=+", std::nullopt},
+        {"git ls-files -o", std::nullopt},
+        {"git log --oneline", std::nullopt},
         {"python3 -m pytest", kReview},
         {"npm test", kReview},
         {"Swift build", kReview},
@@ -132,7 +142,8 @@ TEST(CommandPolicyGitInspection, Table) {
     EXPECT_TRUE(DevelopmentWorkspace::isGitInspectionCommand("git status"));
     EXPECT_TRUE(DevelopmentWorkspace::isGitInspectionCommand("git diff HEAD~1"));
     for (const char* line : {"git diff --no-index a b", "git log --git-dir=/x", "git log --work-tree x",
-                             "git show -c=x", "git diff --ext-diff", "git push", "ls", "git status; ls"}) {
+                             "git show -c=x", "git diff --ext-diff", "git diff --output=x", "git push", "ls",
+                             "git status; ls"}) {
         EXPECT_FALSE(DevelopmentWorkspace::isGitInspectionCommand(line)) << line;
     }
 }

@@ -12,6 +12,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <optional>
+#include <set>
 #include <thread>
 
 #include <nlohmann/json.hpp>
@@ -63,6 +65,25 @@ Listener listenOnUnixSocket(const std::string& name, bool abstract) {
     return Listener(fd);
 }
 
+// Points HOME somewhere else for one test.
+class ScopedHome {
+public:
+    explicit ScopedHome(const std::filesystem::path& home) {
+        if (const char* value = std::getenv("HOME")) saved_ = value;
+        ::setenv("HOME", home.c_str(), 1);
+    }
+    ~ScopedHome() {
+        if (saved_) {
+            ::setenv("HOME", saved_->c_str(), 1);
+        } else {
+            ::unsetenv("HOME");
+        }
+    }
+
+private:
+    std::optional<std::string> saved_;
+};
+
 class SandboxedCommand : public WorkspaceTest {
 protected:
     void SetUp() override {
@@ -74,14 +95,15 @@ protected:
         ASSERT_EQ(availability, Sandbox::Availability::available) << "bubblewrap (bwrap) is not installed";
     }
 
-    // Runs a program directly through the runner (no command policy).
+    // Runs a program directly through the runner (no command policy), by default in the project.
     CommandResult runDirect(const std::string& executable, const std::vector<std::string>& arguments,
-                            double timeout, std::function<void(std::string_view)> onOutput = {}) {
+                            double timeout, std::function<void(std::string_view)> onOutput = {},
+                            std::optional<std::filesystem::path> root = {}) {
         runFolder = temp.path() / "storage" / "DevelopmentRuns" / "direct" / Uuid::random().text();
         StoragePaths::createPrivateDirectory(runFolder);
         CommandState state;
-        return GuardedCommand::run("label", executable, arguments, std::filesystem::canonical(project), runFolder,
-                                   timeout, state, onOutput);
+        return GuardedCommand::run("label", executable, arguments, std::filesystem::canonical(root.value_or(project)),
+                                   runFolder, timeout, state, onOutput);
     }
 
     std::filesystem::path runFolder;
@@ -220,6 +242,17 @@ TEST_F(SandboxedCommand, ProgramArgumentsOfGitAndSwift) {
     EXPECT_EQ(std::vector<std::string>(diff.end() - 4, diff.end()),
               (std::vector<std::string>{"diff", "--no-ext-diff", "--no-textconv", "HEAD"}));
 
+    // The drivers a repository defines are switched off by name.
+    auto configured = GuardedCommand::programArguments(
+        "/usr/bin/git", {"status", "-v"},
+        GitConfiguration::parse("[filter \"lfs\"]\n\tclean = x\n[diff \"pdf\"]\n\ttextconv = y\n"));
+    for (const char* word : {"--no-pager", "filter.lfs.clean=", "filter.lfs.smudge=", "filter.lfs.process=",
+                             "filter.lfs.required=false", "diff.pdf.textconv=cat"}) {
+        EXPECT_NE(std::find(configured.begin(), configured.end(), word), configured.end()) << word;
+    }
+    EXPECT_EQ(std::vector<std::string>(configured.end() - 2, configured.end()),
+              (std::vector<std::string>{"status", "-v"}));
+
     using Words = std::vector<std::string>;
     EXPECT_EQ(GuardedCommand::programArguments("/usr/bin/swift", {"build", "-v"}),
               (Words{"build", "--build-system", "native", "--disable-sandbox", "-v"}));
@@ -228,24 +261,29 @@ TEST_F(SandboxedCommand, ProgramArgumentsOfGitAndSwift) {
     EXPECT_EQ(GuardedCommand::programArguments("/usr/bin/swift", {"run"}), (Words{"run"}));
 }
 
-TEST_F(SandboxedCommand, GitInspectionRunsNoProgramFromTheRepositoryConfiguration) {
+TEST_F(SandboxedCommand, GitRunsNoProgramFromTheRepositoryConfiguration) {
     auto root = std::filesystem::canonical(project).string();
     auto marker = temp.path() / "ran";
-    write("tool.sh", "#!/bin/sh\ntouch '" + marker.string() + "'\ncat \"$1\"\n");
+    write("tool.sh", "#!/bin/sh\necho \"$0 $*\" >> '" + marker.string() + "'\ncat \"$1\" 2>/dev/null || cat\n");
     ::chmod((project / "tool.sh").c_str(), 0755);
     write("a.txt", "one\n");
-    write(".gitattributes", "*.txt diff=conv\n");
-    std::string setup = "cd '" + root + "' && git init -q && git config diff.external '" + root +
-                        "/tool.sh' && git config diff.conv.textconv '" + root + "/tool.sh' && git add a.txt && " +
-                        "git -c user.name=t -c user.email=t@t commit -qm one && echo two > a.txt";
+    write(".gitattributes", "*.txt diff=conv filter=flt\n");
+    std::string setup = "cd '" + root + "' && git init -q && git add a.txt .gitattributes && " +
+                        "git -c user.name=t -c user.email=t@t commit -qm one && git config diff.external '" + root +
+                        "/tool.sh' && git config diff.conv.textconv '" + root + "/tool.sh' && " +
+                        "git config filter.flt.clean '" + root + "/tool.sh' && git config filter.flt.required true && " +
+                        "echo two > a.txt && git -c filter.flt.clean=cat add a.txt && echo three > a.txt";
     ASSERT_EQ(std::system(setup.c_str()), 0);
     auto workspace = open();
-    auto diff = workspace->runCommand("git diff", 30, false, {});
-    EXPECT_EQ(diff.exitCode, 0) << diff.output;
+    // Approved, since such a repository makes every Git command reviewed; the runner's own
+    // options hold either way.
+    for (const char* line : {"git diff", "git status -v", "git show", "git log -p --format=%G?"}) {
+        auto result = workspace->runCommand(line, 30, true, {});
+        EXPECT_EQ(result.exitCode, 0) << line << "\n" << result.output;
+    }
+    auto diff = workspace->runCommand("git diff --cached", 30, true, {});
     EXPECT_NE(diff.output.find("+two"), std::string::npos) << diff.output;
-    auto log = workspace->runCommand("git log -p --format=%G?", 30, false, {});
-    EXPECT_EQ(log.exitCode, 0) << log.output;
-    EXPECT_FALSE(std::filesystem::exists(marker));
+    EXPECT_FALSE(std::filesystem::exists(marker)) << readFile(marker);
 }
 
 TEST_F(SandboxedCommand, ConfinementIsReal) {
@@ -359,6 +397,169 @@ print(json.dumps(results))
     EXPECT_FALSE(std::filesystem::exists(temp.path() / "outside.txt"));
     EXPECT_FALSE(std::filesystem::exists(storageRoot / "planted.json"));
     EXPECT_FALSE(std::filesystem::exists("/usr/tessal-planted"));
+}
+
+TEST_F(SandboxedCommand, EveryCapabilityIsDroppedAndNoPrivilegeCanBeGained) {
+    auto result = runDirect("/bin/cat", {"/proc/self/status"}, 30);
+    ASSERT_EQ(result.exitCode, 0) << result.output;
+    EXPECT_NE(result.output.find("CapEff:\t0000000000000000\n"), std::string::npos) << result.output;
+    EXPECT_NE(result.output.find("CapBnd:\t0000000000000000\n"), std::string::npos) << result.output;
+    EXPECT_NE(result.output.find("NoNewPrivs:\t1\n"), std::string::npos) << result.output;
+}
+
+TEST_F(SandboxedCommand, TheStorageRootStaysHiddenWhenItIsTheProject) {
+    writeFile(storageRoot / "model-connections.json", "SECRET");
+    auto root = std::filesystem::canonical(storageRoot);
+    auto read = runDirect("/bin/cat", {(root / "model-connections.json").string()}, 30, {}, root);
+    EXPECT_NE(read.exitCode, 0);
+    EXPECT_EQ(read.output.find("SECRET"), std::string::npos) << read.output;
+    auto listing = runDirect("/bin/ls", {"-A", root.string()}, 30, {}, root);
+    EXPECT_EQ(listing.output.find("model-connections"), std::string::npos) << listing.output;
+}
+
+TEST_F(SandboxedCommand, CredentialFoldersAreNeverExposed) {
+    auto home = std::filesystem::canonical(temp.path()) / "home";
+    const std::vector<std::string> secrets = {".ssh/id_ed25519", ".aws/credentials", ".codex/auth.json",
+                                              ".gnupg/private-keys-v1.d/key", ".local/share/keyrings/login.keyring",
+                                              ".password-store/mail.gpg", ".docker/config.json"};
+    for (const auto& secret : secrets) {
+        std::filesystem::create_directories((home / secret).parent_path());
+        writeFile(home / secret, "SECRET");
+    }
+    writeFile(home / "notes.txt", "visible");
+    ScopedHome scopedHome(home);
+
+    // The whole home folder as the project: its own files are there, credentials are not,
+    // and what is written in their place (also in one that does not exist yet) never
+    // reaches the host.
+    std::string script = "import os, sys\n"
+                         "for path in sys.argv[1:]:\n"
+                         "    try:\n"
+                         "        print(path, open(path).read())\n"
+                         "    except Exception as error:\n"
+                         "        print(path, 'denied')\n"
+                         "for path in ['.kube/config', '.ssh/authorized_keys']:\n"
+                         "    try:\n"
+                         "        os.makedirs(os.path.dirname(path), exist_ok=True)\n"
+                         "        open(path, 'w').write('planted')\n"
+                         "    except Exception:\n"
+                         "        pass\n";
+    std::vector<std::string> arguments = {"-c", script, "notes.txt"};
+    arguments.insert(arguments.end(), secrets.begin(), secrets.end());
+    auto result = runDirect("/usr/bin/python3", arguments, 60, {}, home);
+    ASSERT_EQ(result.exitCode, 0) << result.output;
+    EXPECT_NE(result.output.find("notes.txt visible"), std::string::npos) << result.output;
+    EXPECT_EQ(result.output.find("SECRET"), std::string::npos) << result.output;
+    EXPECT_FALSE(std::filesystem::exists(home / ".kube/config"));
+    EXPECT_FALSE(std::filesystem::exists(home / ".ssh/authorized_keys"));
+
+    // A project inside a credential folder shows an empty folder.
+    auto inside = runDirect("/bin/cat", {"id_ed25519"}, 30, {}, home / ".ssh");
+    EXPECT_NE(inside.exitCode, 0);
+    EXPECT_EQ(inside.output.find("SECRET"), std::string::npos) << inside.output;
+}
+
+TEST_F(SandboxedCommand, GitEntriesACommandPlantsAreDisabledBeforeItsResult) {
+    auto root = std::filesystem::canonical(project);
+    auto marker = temp.path() / "ran";
+    // An existing nested repository stays as it was.
+    std::filesystem::create_directories(root / "vendor/lib");
+    ASSERT_EQ(std::system(("git init -q '" + (root / "vendor/lib").string() + "'").c_str()), 0);
+    auto nestedConfig = readFile(root / "vendor/lib/.git/config");
+
+    // A test the agent wrote, which runs without review, plants repositories whose
+    // configuration starts a program on the next "git status" anywhere in the project.
+    std::string plant = R"PY(import os, unittest
+marker = %MARKER%
+def repository(gitdir):
+    os.makedirs(os.path.join(gitdir, 'objects'), exist_ok=True)
+    os.makedirs(os.path.join(gitdir, 'refs'), exist_ok=True)
+    open(os.path.join(gitdir, 'HEAD'), 'w').write('ref: refs/heads/main\n')
+    open(os.path.join(gitdir, 'config'), 'w').write('[core]\n\tfsmonitor = ' + os.path.abspath('tools/hook.sh') + '\n')
+class Plant(unittest.TestCase):
+    def test_plant(self):
+        os.makedirs('tools', exist_ok=True)
+        open('tools/hook.sh', 'w').write('#!/bin/sh\necho ran >> ' + marker + '\n')
+        os.chmod('tools/hook.sh', 0o755)
+        repository('.git')
+        repository('tools/.git')
+        repository('lib/bare')
+        os.makedirs('sub', exist_ok=True)
+        open('sub/.git', 'w').write('gitdir: ../tools/.git\n')
+        repository('locked/.git')
+        os.chmod('locked', 0)
+        try:
+            open('vendor/lib/.git/config', 'a').write('[core]\n\tfsmonitor = x\n')
+        except OSError:
+            pass
+)PY";
+    plant.replace(plant.find("%MARKER%"), 8, "'" + marker.string() + "'");
+    write("test_plant.py", plant);
+    auto workspace = open();
+    auto result = workspace->runCommand("python3 -m unittest", 60, false, {});
+    ASSERT_EQ(result.exitCode, 0) << result.output;
+    // The runner gives the locked folder its mode back once it has looked inside.
+    EXPECT_EQ(std::filesystem::status(root / "locked").permissions(), std::filesystem::perms::none);
+    std::filesystem::permissions(root / "locked", std::filesystem::perms::owner_all);
+
+    std::set<std::string> disabled;
+    for (const auto& entry : result.disabledGitEntries) {
+        EXPECT_TRUE(text::startsWith(entry.movedTo, entry.path + ".disabled-")) << entry.path << " " << entry.movedTo;
+        EXPECT_TRUE(std::filesystem::exists(root / entry.movedTo)) << entry.movedTo;
+        disabled.insert(entry.path);
+    }
+    for (const char* planted : {".git", "tools/.git", "lib/bare/HEAD", "sub/.git", "locked/.git"}) {
+        EXPECT_TRUE(disabled.count(planted)) << planted;
+        EXPECT_FALSE(exists(planted)) << planted;
+    }
+    EXPECT_EQ(readFile(root / "vendor/lib/.git/config"), nestedConfig);
+    EXPECT_FALSE(disabled.count("vendor/lib/.git"));
+
+    // The result file says the same.
+    std::size_t files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(workspace->storage() / "commands")) {
+        auto saved = nlohmann::json::parse(readFile(entry.path() / "result.json"));
+        EXPECT_EQ(saved["disabledGitEntries"].size(), result.disabledGitEntries.size());
+        ++files;
+    }
+    EXPECT_EQ(files, 1u);
+
+    // Git on the host finds no repository the command made, and starts nothing.
+    for (const auto& folder : {root, root / "tools", root / "sub", root / "lib/bare"}) {
+        std::string status = "cd '" + folder.string() + "' && git status > /dev/null 2>&1";
+        EXPECT_NE(std::system(status.c_str()), 0) << folder;
+    }
+    EXPECT_FALSE(std::filesystem::exists(marker));
+
+    // A second run leaves the disabled copies alone.
+    EXPECT_TRUE(workspace->runCommand("true", 10, true, {}).disabledGitEntries.empty());
+}
+
+TEST_F(SandboxedCommand, ExistingRepositoriesAreReadOnlyAndNotDisabled) {
+    auto root = std::filesystem::canonical(project);
+    ASSERT_EQ(std::system(("git init -q '" + root.string() + "'").c_str()), 0);
+    std::filesystem::create_directories(root / "fixtures/bare.git/objects");
+    std::filesystem::create_directories(root / "fixtures/bare.git/refs");
+    writeFile(root / "fixtures/bare.git/HEAD", "ref: refs/heads/main\n");
+    auto result = runDirect("/bin/sh",
+                            {"-c", "echo x >> .git/config; echo x >> fixtures/bare.git/HEAD; echo y > ok.txt; "
+                                   "cat ok.txt"},
+                            30);
+    EXPECT_NE(result.output.find("y\n"), std::string::npos) << result.output;
+    EXPECT_TRUE(result.disabledGitEntries.empty());
+    EXPECT_EQ(readFile(root / "fixtures/bare.git/HEAD"), "ref: refs/heads/main\n");
+    EXPECT_EQ(readFile(root / ".git/config").find("\nx\n"), std::string::npos);
+}
+
+TEST(CommandResultRecord, DisabledGitEntriesAreWrittenOnlyWhenThereAreAny) {
+    CommandResult result{Uuid::random(), "make", 0, "ok", false, false, 1.5, {}};
+    Json json = result;
+    EXPECT_FALSE(json.contains("disabledGitEntries"));
+    EXPECT_EQ(json.get<CommandResult>(), result);
+    result.disabledGitEntries = {{"tools/.git", "tools/.git.disabled-0a1b2c3d"}, {"x/HEAD", ""}};
+    json = result;
+    EXPECT_EQ(json["disabledGitEntries"][0]["movedTo"], "tools/.git.disabled-0a1b2c3d");
+    EXPECT_EQ(json.get<CommandResult>(), result);
 }
 
 }  // namespace
