@@ -126,28 +126,9 @@ void cover(std::vector<Mount>& mounts, const std::filesystem::path& target, bool
     mounts.insert(mounts.end(), added.begin(), added.end());
 }
 
-std::vector<std::filesystem::path> homeFolders() {
-    std::vector<std::filesystem::path> homes = {normalised(StoragePaths::homeDirectory())};
-    if (const passwd* entry = ::getpwuid(::getuid()); entry && entry->pw_dir && *entry->pw_dir == '/') {
-        auto database = normalised(entry->pw_dir);
-        if (database != homes.front()) homes.push_back(database);
-    }
-    return homes;
-}
-
 }  // namespace
 
 const char* Sandbox::launcherPath() { return kLauncher; }
-
-std::vector<std::filesystem::path> Sandbox::credentialFolders() {
-    static constexpr const char* kNames[] = {".ssh",           ".aws",  ".codex",  ".gnupg", ".local/share/keyrings",
-                                             ".password-store", ".kube", ".docker"};
-    std::vector<std::filesystem::path> folders;
-    for (const auto& home : homeFolders()) {
-        for (const char* name : kNames) folders.push_back(home / name);
-    }
-    return folders;
-}
 
 std::vector<std::string> Sandbox::launcherArguments(const SandboxPolicy& policy, const std::string& executable,
                                                     const std::vector<std::string>& arguments) {
@@ -181,7 +162,7 @@ std::vector<std::string> Sandbox::launcherArguments(const SandboxPolicy& policy,
     for (const auto& folder : policy.hiddenFolders) {
         if (!folder.empty() && folder.is_absolute()) cover(mounts, resolved(folder), false);
     }
-    for (const auto& folder : credentialFolders()) cover(mounts, resolved(folder), true);
+    for (const auto& folder : StoragePaths::credentialDirectories()) cover(mounts, resolved(folder), true);
 
     // Shallower first, so that a deeper mount lands on top of the one that holds it.
     std::stable_sort(mounts.begin(), mounts.end(), [](const Mount& a, const Mount& b) {

@@ -66,11 +66,6 @@ public:
     // is remembered for the life of the process; a failed one is repeated next time.
     static Availability availability();
 
-    // The user's credential folders under the real home folder ($HOME and the password
-    // database's): .ssh, .aws, .codex, .gnupg, .local/share/keyrings, .password-store,
-    // .kube and .docker. The sandbox never exposes them, whatever the policy binds.
-    static std::vector<std::filesystem::path> credentialFolders();
-
     // The launcher's argument list (without the launcher itself) that runs `executable`
     // with `arguments` under `policy`. Mounts are ordered by depth, so a deeper
     // writable, read-only or hidden folder overrides the one that holds it; at the same

@@ -30,11 +30,18 @@ std::filesystem::path StoragePaths::homeDirectory() {
 }
 
 std::vector<std::filesystem::path> StoragePaths::credentialDirectories() {
-    auto home = homeDirectory();
+    // $HOME can differ from the password database's home; both are the user's.
+    std::vector<std::filesystem::path> homes = {homeDirectory().lexically_normal()};
+    if (const passwd* entry = getpwuid(getuid()); entry && entry->pw_dir && *entry->pw_dir == '/') {
+        auto database = std::filesystem::path(entry->pw_dir).lexically_normal();
+        if (database != homes.front()) homes.push_back(database);
+    }
     std::vector<std::filesystem::path> folders;
-    for (const char* name : {".ssh", ".aws", ".codex", ".gnupg", ".local/share/keyrings", ".password-store", ".kube",
-                             ".docker"}) {
-        folders.push_back(home / name);
+    for (const auto& home : homes) {
+        for (const char* name : {".ssh", ".aws", ".codex", ".gnupg", ".local/share/keyrings", ".password-store",
+                                 ".kube", ".docker"}) {
+            folders.push_back(home / name);
+        }
     }
     // The keyrings follow the data folder when it is moved.
     if (const char* data = std::getenv("XDG_DATA_HOME"); data && *data == '/') {

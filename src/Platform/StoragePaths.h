@@ -17,7 +17,7 @@ public:
     static std::filesystem::path homeDirectory();
     // The folders of the home folder that hold the user's keys and credentials
     // (~/.ssh, ~/.aws, ~/.codex, ~/.gnupg, the keyrings, ~/.password-store, ~/.kube,
-    // ~/.docker), whether or not they exist. Nothing the user's programs run on their
+    // ~/.docker), under $HOME and the password database's home, whether or not they exist. Nothing the user's programs run on their
     // behalf (projects, sandboxed commands) may reach them.
     static std::vector<std::filesystem::path> credentialDirectories();
 

@@ -31,7 +31,7 @@ CommandResult DevelopmentWorkspace::runCommand(const std::string& command, doubl
     // without the lock.
     auto arguments = CommandPolicy::arguments(command);
     CommandPolicy::validate(arguments);
-    if (auto reason = CommandPolicy::approvalRequirement(command); reason && !approved) {
+    if (auto reason = CommandPolicy::approvalRequirement(command, rootURL()); reason && !approved) {
         throw DevelopmentError(*reason);
     }
     if (!(timeout > 0) || !std::isfinite(timeout) || timeout > 900) {
