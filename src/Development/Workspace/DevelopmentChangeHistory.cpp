@@ -13,7 +13,6 @@
 #include "Development/Workspace/ProjectFiles.h"
 #include "Development/Workspace/ProjectPathPolicy.h"
 #include "Development/Workspace/UnifiedDiff.h"
-#include "Platform/AtomicFile.h"
 #include "Platform/Crypto.h"
 
 namespace tessal {
@@ -45,10 +44,22 @@ void setPrivatePermissions(const std::filesystem::path& path) {
     }
 }
 
+Json document(const std::string& rootPath, const std::vector<DevelopmentChange>& changes) {
+    Json document = Json::object();
+    document["changes"] = changes;
+    document["rootPath"] = rootPath;
+    document["schemaVersion"] = 1;
+    return document;
+}
+
 }  // namespace
 
+// The history holds whole project files, so its file has no cap of its own beyond
+// what the entries' size rule allows.
 DevelopmentChangeHistory::DevelopmentChangeHistory(std::string rootPath, std::filesystem::path journalPath)
-    : rootPath_(std::move(rootPath)), journalPath_(std::move(journalPath)) {}
+    : rootPath_(std::move(rootPath)),
+      journalPath_(std::move(journalPath)),
+      file_(journalPath_, std::numeric_limits<std::size_t>::max() / 2, json::PrettyStyle::plain) {}
 
 std::shared_ptr<DevelopmentChangeHistory> DevelopmentChangeHistory::open(const std::string& rootPath,
                                                                          const std::filesystem::path& journalPath) {
@@ -81,22 +92,24 @@ std::shared_ptr<DevelopmentChangeHistory> DevelopmentChangeHistory::open(const s
 
 void DevelopmentChangeHistory::load() {
     if (isSymbolicLink(journalPath_)) throw DevelopmentError(kLinkMessage);
-    auto bytes = atomic_file::read(journalPath_, std::numeric_limits<std::size_t>::max() / 2);
-    if (!bytes) return;
-    Json document = json::parse(*bytes);
-    json::requireObject(document);
-    auto version = json::requiredInt(document, "schemaVersion");
-    auto root = json::requiredString(document, "rootPath");
-    const Json& list = json::requireArray(json::requiredValue(document, "changes"), "changes");
+    std::int64_t version = 0;
+    std::string root;
     std::vector<DevelopmentChange> entries;
-    entries.reserve(list.size());
-    for (std::size_t i = 0; i < list.size(); ++i) {
-        try {
-            entries.push_back(list[i].get<DevelopmentChange>());
-        } catch (const DecodingError& error) {
-            throw DecodingError(json::childPath(json::indexPath("changes", i), error.path()), error.reason());
+    bool found = file_.load([&](const Json& document) {
+        json::requireObject(document);
+        version = json::requiredInt(document, "schemaVersion");
+        root = json::requiredString(document, "rootPath");
+        const Json& list = json::requireArray(json::requiredValue(document, "changes"), "changes");
+        entries.reserve(list.size());
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            try {
+                entries.push_back(list[i].get<DevelopmentChange>());
+            } catch (const DecodingError& error) {
+                throw DecodingError(json::childPath(json::indexPath("changes", i), error.path()), error.reason());
+            }
         }
-    }
+    });
+    if (!found) return;
     std::set<std::string> paths;
     bool duplicate = false;
     for (const auto& entry : entries) duplicate |= !paths.insert(entry.path).second;
@@ -184,18 +197,11 @@ void DevelopmentChangeHistory::persistLocked() const {
     std::vector<DevelopmentChange> list;
     list.reserve(pending_.size());
     for (const auto& [path, change] : pending_) list.push_back(change);
-    atomic_file::write(journalPath_, encode(rootPath_, list));
-    setPrivatePermissions(journalPath_);
+    file_.save(document(rootPath_, list));
 }
 
 std::string DevelopmentChangeHistory::encode(const std::string& rootPath, const std::vector<DevelopmentChange>& changes) {
-    // Keys written in sorted order (the change record writes its own sorted as well);
-    // the pretty writer never escapes "/".
-    Json document = Json::object();
-    document["changes"] = changes;
-    document["rootPath"] = rootPath;
-    document["schemaVersion"] = 1;
-    return document.dump(2);
+    return json::writePrettySorted(document(rootPath, changes), json::PrettyStyle::plain);
 }
 
 }  // namespace tessal

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "Development/Workspace/DevelopmentChange.h"
+#include "Platform/JsonFileStore.h"
 
 namespace tessal {
 
@@ -54,6 +55,7 @@ private:
 
     const std::string rootPath_;
     const std::filesystem::path journalPath_;
+    mutable JsonFileStore file_;
     mutable std::mutex mutex_;
     std::map<std::string, DevelopmentChange> pending_;
     std::map<std::string, std::string> writtenHashes_;
