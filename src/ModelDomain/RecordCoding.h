@@ -15,7 +15,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include "ModelDomain/JsonDateCoding.h"
 #include "Platform/Date.h"
 #include "Platform/Json.h"
 #include "Platform/Uuid.h"

@@ -8,7 +8,6 @@
 
 #include <nlohmann/json_fwd.hpp>
 
-#include "ModelDomain/JsonDateCoding.h"
 #include "ModelDomain/Chat/ResponseActivity.h"
 #include "ModelDomain/Images/TessalImageAttachment.h"
 #include "Platform/Json.h"

@@ -9,7 +9,6 @@
 
 #include <nlohmann/json_fwd.hpp>
 
-#include "ModelDomain/JsonDateCoding.h"
 #include "ModelDomain/Chat/TessalActivityContent.h"
 #include "Platform/Date.h"
 #include "Platform/Json.h"

@@ -5,7 +5,6 @@
 
 #include <nlohmann/json_fwd.hpp>
 
-#include "ModelDomain/JsonDateCoding.h"
 #include "ModelDomain/Chat/ResponseActivity.h"
 #include "ModelDomain/Chat/TessalSubagentIdentity.h"
 #include "Platform/Date.h"
