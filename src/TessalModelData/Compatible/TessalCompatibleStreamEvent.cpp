@@ -26,7 +26,7 @@ TessalCompatibleStreamEvent TessalCompatibleStreamEvent::fromJson(const Json& js
         }
     }
     if (const Json* error = json::optionalValue(json, "error")) {
-        event.error = DevelopmentJSONValue::fromJson(*error);
+        event.error = error->get<DevelopmentJSONValue>();
     }
     return event;
 }

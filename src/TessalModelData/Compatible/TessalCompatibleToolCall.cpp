@@ -1,8 +1,7 @@
 #include "TessalModelData/Compatible/TessalCompatibleToolCall.h"
 
-#include <nlohmann/json.hpp>
-
 #include "ModelDomain/Development/DevelopmentAgentError.h"
+#include "Platform/JsonCoding.h"
 #include "Platform/Text.h"
 #include "TessalLocalization/TessalModelDataText.h"
 
@@ -23,7 +22,7 @@ TessalCompatibleToolCall::TessalCompatibleToolCall(const DevelopmentToolCall& ca
     id = *call.id;
     type = "function";
     function.name = call.function.name;
-    function.arguments = text::sanitizeUtf8(json::writeCompact(developmentJSONObjectToJson(call.function.arguments)));
+    function.arguments = text::sanitizeUtf8(json::writeCompact(Json(call.function.arguments)));
 }
 
 DevelopmentToolCall TessalCompatibleToolCall::nativeCall() const {
@@ -32,7 +31,7 @@ DevelopmentToolCall TessalCompatibleToolCall::nativeCall() const {
     }
     Json arguments = json::parse(function.arguments);
     json::requireObject(arguments, "arguments");
-    return DevelopmentToolCall(function.name, developmentJSONObjectFromJson(arguments), id);
+    return DevelopmentToolCall(function.name, json::decode<DevelopmentJSONObject>(arguments), id);
 }
 
 void to_json(Json& json, const TessalCompatibleToolFunction& function) {

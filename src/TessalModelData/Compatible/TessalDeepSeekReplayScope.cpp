@@ -27,7 +27,7 @@ Json TessalDeepSeekReplayState::toJson() const {
     json["content"] = content;
     if (calls) {
         Json list = Json::array();
-        for (const DevelopmentToolCall& call : *calls) list.push_back(call.toJson());
+        for (const DevelopmentToolCall& call : *calls) list.push_back(Json(call));
         json["calls"] = std::move(list);
     }
     json["reasoning"] = reasoning;
@@ -41,7 +41,7 @@ TessalDeepSeekReplayState TessalDeepSeekReplayState::fromJson(const Json& json) 
     if (const Json* calls = json::optionalValue(json, "calls")) {
         json::requireArray(*calls, "calls");
         std::vector<DevelopmentToolCall> list;
-        for (const Json& call : *calls) list.push_back(DevelopmentToolCall::fromJson(call));
+        for (const Json& call : *calls) list.push_back(call.get<DevelopmentToolCall>());
         state.calls = std::move(list);
     }
     state.reasoning = json::requiredString(json, "reasoning");

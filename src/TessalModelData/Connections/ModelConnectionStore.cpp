@@ -87,7 +87,7 @@ ModelConnectionState ModelConnectionStore::load() const {
         throw;
     }
     if (!bytes) return ModelConnectionState{};
-    return validated(decodeModelConnectionState(json::parse(*bytes)));
+    return validated(json::parse(*bytes).get<ModelConnectionState>());
 }
 
 void ModelConnectionStore::save(const ModelConnectionState& state) const {

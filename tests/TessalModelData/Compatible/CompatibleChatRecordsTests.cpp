@@ -7,7 +7,7 @@
 
 #include "ModelDomain/Development/DevelopmentAgentError.h"
 #include "ModelDomain/Providers/ModelProviderError.h"
-#include "Platform/Json.h"
+#include "Platform/JsonCoding.h"
 #include "TessalModelData/Compatible/TessalCompatibleChatRequest.h"
 #include "TessalModelData/Compatible/TessalCompatibleCompletion.h"
 #include "TessalModelData/Compatible/TessalCompatibleMessage.h"
@@ -318,7 +318,7 @@ TEST(CompatibleStreamEventTest, DecodesEvents) {
     auto errorOnly = TessalCompatibleStreamEvent::fromJson(json::parse(R"({"error":{"message":"boom","code":5}})"));
     EXPECT_FALSE(errorOnly.choices);
     ASSERT_TRUE(errorOnly.error);
-    EXPECT_EQ(*errorOnly.error, DevelopmentJSONValue::fromJson(json::parse(R"({"message":"boom","code":5})")));
+    EXPECT_EQ(*errorOnly.error, json::decode<DevelopmentJSONValue>(json::parse(R"({"message":"boom","code":5})")));
 
     auto textError = TessalCompatibleStreamEvent::fromJson(json::parse(R"({"error":"overloaded"})"));
     EXPECT_EQ(textError.error, DevelopmentJSONValue("overloaded"));
