@@ -42,8 +42,10 @@ void to_json(Json& json, const TessalCompatibleToolFunction& function) {
 
 void from_json(const Json& json, TessalCompatibleToolFunction& function) {
     json::requireObject(json);
-    function.name = json::requiredString(json, "name");
-    function.arguments = json::requiredString(json, "arguments");
+    TessalCompatibleToolFunction decoded;
+    decoded.name = json::requiredString(json, "name");
+    decoded.arguments = json::requiredString(json, "arguments");
+    function = std::move(decoded);
 }
 
 void to_json(Json& json, const TessalCompatibleToolCall& call) {
@@ -53,18 +55,13 @@ void to_json(Json& json, const TessalCompatibleToolCall& call) {
     json["function"] = call.function;
 }
 
-void from_json(const Json& json, TessalCompatibleToolCall& call) { call = decodeTessalCompatibleToolCall(json); }
-
-TessalCompatibleToolCall decodeTessalCompatibleToolCall(const Json& json, std::string_view path) {
-    json::requireObject(json, path);
-    TessalCompatibleToolCall call;
-    call.id = json::requiredString(json, "id", path);
-    call.type = json::requiredString(json, "type", path);
-    std::string functionPath = json::childPath(path, "function");
-    const Json& function = json::requireObject(json::requiredValue(json, "function", path), functionPath);
-    call.function.name = json::requiredString(function, "name", functionPath);
-    call.function.arguments = json::requiredString(function, "arguments", functionPath);
-    return call;
+void from_json(const Json& json, TessalCompatibleToolCall& call) {
+    json::requireObject(json);
+    TessalCompatibleToolCall decoded;
+    decoded.id = json::requiredString(json, "id");
+    decoded.type = json::requiredString(json, "type");
+    decoded.function = json::requiredMember<TessalCompatibleToolFunction>(json, "function");
+    call = std::move(decoded);
 }
 
 }  // namespace tessal
