@@ -22,12 +22,8 @@ void to_json(Json& json, const TessalSubagentActivity& activity, JsonDateCoding 
 void from_json(const Json& json, TessalSubagentActivity& activity, JsonDateCoding dates) {
     json::requireObject(json);
     TessalSubagentActivity decoded;
-    decoded.identity = json::inside("identity", [&] {
-        return json::decode<TessalSubagentIdentity>(json::requiredValue(json, "identity"));
-    });
-    decoded.activity = json::inside("activity", [&] {
-        return json::decode<ResponseActivity>(json::requiredValue(json, "activity"), dates);
-    });
+    decoded.identity = json::requiredMember<TessalSubagentIdentity>(json, "identity");
+    decoded.activity = json::requiredMember<ResponseActivity>(json, "activity", dates);
     decoded.summary = json::optionalString(json, "summary");
     activity = std::move(decoded);
 }

@@ -266,6 +266,43 @@ TEST(TessalSubagentRecords, ActivityWithoutSummaryRoundTrips) {
     EXPECT_NE(TessalSubagentActivity(helper(7, "other"), at(5)), activity);
 }
 
+struct SubagentDecodingFailure {
+    const char* name;
+    const char* subagent;
+    const char* path;
+};
+
+class SubagentLogDecodingFailure : public ::testing::TestWithParam<SubagentDecodingFailure> {};
+
+TEST_P(SubagentLogDecodingFailure, NamesTheKeyOnce) {
+    Json log = json::parse(R"({"startedAt":0,"state":"working","entries":[]})");
+    log["subagents"] = Json::array({json::parse(GetParam().subagent)});
+    try {
+        json::decode<ResponseActivity>(log);
+        FAIL() << "decoded";
+    } catch (const DecodingError& error) {
+        EXPECT_EQ(error.path(), GetParam().path) << error.what();
+    }
+}
+
+#define SUBAGENT_IDENTITY R"("identity":{"id":"00000000-0000-0000-0000-000000000001","name":"a","prompt":"b","model":"c"})"
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SubagentLogDecodingFailure,
+    ::testing::Values(
+        SubagentDecodingFailure{"missingIdentity", R"({"activity":{"startedAt":0,"state":"working","entries":[]}})",
+                                "subagents[0].identity"},
+        SubagentDecodingFailure{"missingActivity", "{" SUBAGENT_IDENTITY "}", "subagents[0].activity"},
+        SubagentDecodingFailure{"nullActivity", "{" SUBAGENT_IDENTITY R"(,"activity":null})", "subagents[0].activity"},
+        SubagentDecodingFailure{"identityWithoutModel",
+                                R"({"identity":{"id":"00000000-0000-0000-0000-000000000001","name":"a","prompt":"b"}})",
+                                "subagents[0].identity.model"},
+        SubagentDecodingFailure{"activityWithoutState", "{" SUBAGENT_IDENTITY R"(,"activity":{"startedAt":0,"entries":[]}})",
+                                "subagents[0].activity.state"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+#undef SUBAGENT_IDENTITY
+
 TEST(TessalSubagentRecords, CompletionNeedsAKnownState) {
     TessalSubagentCompletion completion(State::failed, "broke");
     EXPECT_EQ(json::writeCompact(Json(completion)), R"({"state":"failed","summary":"broke"})");
