@@ -69,9 +69,7 @@ void from_json(const Json& json, ChatMessage& message, JsonDateCoding dates) {
     decoded.id = json::requiredUuid(json, "id");
     decoded.role = json::requiredString(json, "role");
     decoded.content = json::requiredString(json, "content");
-    if (const Json* activity = json::optionalValue(json, "activity")) {
-        decoded.activity = json::inside("activity", [&] { return json::decode<ResponseActivity>(*activity, dates); });
-    }
+    decoded.activity = json::optionalMember<ResponseActivity>(json, "activity", dates);
     if (const Json* questions = json::optionalValue(json, "suggestedQuestions")) {
         decoded.suggestedQuestions = json::asStringArray(*questions, "suggestedQuestions");
     }

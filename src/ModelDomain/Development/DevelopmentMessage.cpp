@@ -121,17 +121,11 @@ void from_json(const Json& json, DevelopmentMessage& message) {
     }
     decoded.toolName = json::optionalString(json, "tool_name");
     decoded.toolCallID = json::optionalString(json, "tool_call_id");
-    if (const Json* continuation = json::optionalValue(json, "continuation")) {
-        decoded.continuation =
-            json::inside("continuation", [&] { return json::decode<TessalModelContinuation>(*continuation); });
-    }
+    decoded.continuation = json::optionalMember<TessalModelContinuation>(json, "continuation");
     if (const Json* images = json::optionalValue(json, "images")) {
         decoded.images = json::decodeArray<TessalImageAttachment>(*images, "images");
     }
-    if (const Json* observation = json::optionalValue(json, "image_observation")) {
-        decoded.imageObservation = json::inside(
-            "image_observation", [&] { return json::decode<TessalDevelopmentImageObservation>(*observation); });
-    }
+    decoded.imageObservation = json::optionalMember<TessalDevelopmentImageObservation>(json, "image_observation");
     message = std::move(decoded);
 }
 

@@ -23,9 +23,7 @@ void from_json(const Json& json, DevelopmentToolCall::Function& function) {
     json::requireObject(json);
     DevelopmentToolCall::Function decoded;
     decoded.name = json::requiredString(json, "name");
-    const Json& arguments = json::requiredValue(json, "arguments");
-    json::requireObject(arguments, "arguments");
-    decoded.arguments = json::inside("arguments", [&] { return json::decode<DevelopmentJSONObject>(arguments); });
+    decoded.arguments = json::requiredMember<DevelopmentJSONObject>(json, "arguments");
     function = std::move(decoded);
 }
 
@@ -39,8 +37,7 @@ void to_json(Json& json, const DevelopmentToolCall& call) {
 void from_json(const Json& json, DevelopmentToolCall& call) {
     json::requireObject(json);
     DevelopmentToolCall decoded;
-    const Json& function = json::requiredValue(json, "function");
-    decoded.function = json::inside("function", [&] { return json::decode<DevelopmentToolCall::Function>(function); });
+    decoded.function = json::requiredMember<DevelopmentToolCall::Function>(json, "function");
     decoded.id = json::optionalString(json, "id");
     call = std::move(decoded);
 }
