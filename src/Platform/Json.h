@@ -13,9 +13,11 @@
 //     void to_json(Json& json, const T& value);
 //     void from_json(const Json& json, T& value);
 //
-// `from_json` throws DecodingError with a key path relative to `json`. A decoder that
-// reads a nested record wraps it in `json::inside(key, ...)`, so the path grows outward
-// and is only built on failure. When the coding depends on where the record travels
+// `from_json` throws DecodingError with a key path relative to `json`. A decoder reads
+// nested records with `json::requiredMember<T>`, `json::optionalMember<T>` and
+// `json::decodeArray<T>` (JsonCoding.h), which put the key in front of the path of a
+// failure inside them (`json::inside` does so by hand), so the path grows outward and
+// is only built on failure. When the coding depends on where the record travels
 // (the date encoding of the file that holds it, the text a reply was parsed from), the
 // same two functions take that as one trailing parameter, and a two-argument pair, if
 // any, is the common case:
