@@ -7,7 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "ModelDomain/Chat/ChatMessage.h"
-#include "Platform/Json.h"
+#include "Platform/JsonCoding.h"
 
 namespace {
 
@@ -41,7 +41,7 @@ std::string makeHistory() {
         messages.push_back(std::move(reply));
     }
     Json history = Json::array();
-    for (const auto& message : messages) history.push_back(message.toJson());
+    for (const auto& message : messages) history.push_back(Json(message));
     return json::writeCompact(history);
 }
 
@@ -56,14 +56,14 @@ std::vector<ChatMessage> decodeHistory(const std::string& bytes) {
     const Json parsed = json::parse(bytes);
     std::vector<ChatMessage> messages;
     messages.reserve(parsed.size());
-    for (const Json& element : parsed) messages.push_back(ChatMessage::fromJson(element));
+    for (const Json& element : parsed) messages.push_back(json::decode<ChatMessage>(element));
     return messages;
 }
 
 std::string encodeHistory(const std::vector<ChatMessage>& messages) {
     Json encoded = Json::array();
     encoded.get_ref<Json::array_t&>().reserve(messages.size());
-    for (const auto& message : messages) encoded.push_back(message.toJson());
+    for (const auto& message : messages) encoded.push_back(Json(message));
     return json::writeCompact(encoded);
 }
 
@@ -100,7 +100,7 @@ void BM_StageDecode(benchmark::State& state) {
     for (auto _ : state) {
         std::vector<ChatMessage> messages;
         messages.reserve(parsed.size());
-        for (const Json& element : parsed) messages.push_back(ChatMessage::fromJson(element));
+        for (const Json& element : parsed) messages.push_back(json::decode<ChatMessage>(element));
         benchmark::DoNotOptimize(messages);
     }
 }
@@ -108,10 +108,10 @@ BENCHMARK(BM_StageDecode)->Unit(benchmark::kMillisecond);
 
 void BM_StageEncode(benchmark::State& state) {
     std::vector<ChatMessage> messages;
-    for (const Json& element : json::parse(history())) messages.push_back(ChatMessage::fromJson(element));
+    for (const Json& element : json::parse(history())) messages.push_back(json::decode<ChatMessage>(element));
     for (auto _ : state) {
         Json encoded = Json::array();
-        for (const auto& message : messages) encoded.push_back(message.toJson());
+        for (const auto& message : messages) encoded.push_back(Json(message));
         benchmark::DoNotOptimize(encoded);
     }
 }

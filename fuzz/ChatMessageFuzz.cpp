@@ -5,19 +5,17 @@
 #include <cstdlib>
 #include <string_view>
 
-#include <nlohmann/json.hpp>
-
 #include "ModelDomain/Chat/ChatMessage.h"
-#include "Platform/Json.h"
+#include "Platform/JsonCoding.h"
 
 namespace {
 
 void check(const tessal::Json& value, tessal::JsonDateCoding dates) {
     try {
-        tessal::ChatMessage message = tessal::ChatMessage::fromJson(value, dates);
-        tessal::Json encoded = message.toJson(dates);
+        tessal::ChatMessage message = tessal::json::decode<tessal::ChatMessage>(value, dates);
+        tessal::Json encoded = tessal::json::encode(message, dates);
         (void)tessal::json::writeCompact(encoded);
-        if (!(tessal::ChatMessage::fromJson(encoded, dates) == message)) std::abort();
+        if (!(tessal::json::decode<tessal::ChatMessage>(encoded, dates) == message)) std::abort();
         (void)message.conversationRole();
         try {
             tessal::TessalImageAttachment::validate({message});

@@ -5,20 +5,18 @@
 #include <cstdlib>
 #include <string_view>
 
-#include <nlohmann/json.hpp>
-
 #include "ModelDomain/Development/DevelopmentMessage.h"
-#include "Platform/Json.h"
+#include "Platform/JsonCoding.h"
 
 namespace {
 
 template <class T>
 void roundTrip(const tessal::Json& value) {
     try {
-        T decoded = T::fromJson(value);
-        tessal::Json encoded = decoded.toJson();
+        T decoded = tessal::json::decode<T>(value);
+        tessal::Json encoded = tessal::Json(decoded);
         (void)tessal::json::writeCompact(encoded);
-        if (!(T::fromJson(tessal::json::parse(tessal::json::writeCompact(encoded))) == decoded)) std::abort();
+        if (!(tessal::json::decode<T>(tessal::json::parse(tessal::json::writeCompact(encoded))) == decoded)) std::abort();
     } catch (const tessal::DecodingError&) {
     }
 }
@@ -39,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (const auto& element : value) roundTrip<tessal::DevelopmentMessage>(element);
     }
     try {
-        tessal::DevelopmentMessage message = tessal::DevelopmentMessage::fromJson(value);
+        tessal::DevelopmentMessage message = tessal::json::decode<tessal::DevelopmentMessage>(value);
         if (message.imageObservation) {
             (void)tessal::DevelopmentMessage::observation(*message.imageObservation, message.images.value_or(
                                                                                          std::vector<tessal::TessalImageAttachment>{}));

@@ -7,11 +7,9 @@
 #include <string>
 #include <string_view>
 
-#include <nlohmann/json.hpp>
-
 #include "ModelDomain/Chat/ResponseActivity.h"
 #include "ModelDomain/Chat/TessalSubagentEvent.h"
-#include "Platform/Json.h"
+#include "Platform/JsonCoding.h"
 
 namespace {
 
@@ -95,7 +93,7 @@ void drive(Reader& reader) {
         }
         checkInvariants(activity);
     }
-    if (!(ResponseActivity::fromJson(activity.toJson()) == activity)) std::abort();
+    if (!(tessal::json::decode<ResponseActivity>(tessal::Json(activity)) == activity)) std::abort();
 }
 
 }  // namespace
@@ -108,9 +106,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     try {
         tessal::Json value = tessal::json::parse(std::string_view(reinterpret_cast<const char*>(data), size));
-        ResponseActivity activity = ResponseActivity::fromJson(value);
-        tessal::Json encoded = activity.toJson();
-        if (!(ResponseActivity::fromJson(encoded) == activity)) std::abort();
+        ResponseActivity activity = tessal::json::decode<ResponseActivity>(value);
+        tessal::Json encoded = tessal::Json(activity);
+        if (!(tessal::json::decode<ResponseActivity>(encoded) == activity)) std::abort();
         (void)activity.latestRecordedAt();
         activity.record(tessal::TessalActivityContent(tessal::ResponseActivityEntryKind::status, "next", std::nullopt,
                                                       std::nullopt),

@@ -141,8 +141,17 @@ std::string typeName(const Json& value) {
     return "an unknown value";
 }
 
-[[noreturn]] void typeMismatch(const Json& value, std::string_view expected, std::string_view path) {
-    throw DecodingError(std::string(path), "Expected " + std::string(expected) + " but found " + typeName(value) + ".");
+// Where a value sits: `path` itself, or its member `key`. The text is only built when
+// reading fails.
+struct Where {
+    std::string_view path;
+    std::optional<std::string_view> key;
+
+    std::string text() const { return key ? childPath(path, *key) : std::string(path); }
+};
+
+[[noreturn]] void typeMismatch(const Json& value, std::string_view expected, const Where& where) {
+    throw DecodingError(where.text(), "Expected " + std::string(expected) + " but found " + typeName(value) + ".");
 }
 
 const Json& member(const Json& object, std::string_view key, std::string_view path) {
@@ -152,6 +161,56 @@ const Json& member(const Json& object, std::string_view key, std::string_view pa
         throw DecodingError(childPath(path, key), "The key \"" + std::string(key) + "\" is missing.");
     }
     return *it;
+}
+
+const std::string& readString(const Json& value, const Where& where) {
+    if (!value.is_string()) typeMismatch(value, "a string", where);
+    return value.get_ref<const std::string&>();
+}
+
+bool readBool(const Json& value, const Where& where) {
+    if (!value.is_boolean()) typeMismatch(value, "a Boolean", where);
+    return value.get<bool>();
+}
+
+std::int64_t readInt(const Json& value, const Where& where) {
+    if (value.is_number_unsigned()) {
+        auto number = value.get<std::uint64_t>();
+        if (number > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
+            throw DecodingError(where.text(), "The number does not fit.");
+        }
+        return static_cast<std::int64_t>(number);
+    }
+    if (value.is_number_integer()) return value.get<std::int64_t>();
+    if (value.is_number_float()) {
+        double number = value.get<double>();
+        if (std::isfinite(number) && std::trunc(number) == number && number >= -9223372036854775808.0 &&
+            number < 9223372036854775808.0) {
+            return static_cast<std::int64_t>(number);
+        }
+        throw DecodingError(where.text(), "Expected an integer.");
+    }
+    typeMismatch(value, "an integer", where);
+}
+
+double readDouble(const Json& value, const Where& where) {
+    if (!value.is_number()) typeMismatch(value, "a number", where);
+    return value.get<double>();
+}
+
+Uuid readUuid(const Json& value, const Where& where) {
+    const std::string& text = readString(value, where);
+    if (auto id = Uuid::parse(text)) return *id;
+    throw DecodingError(where.text(), "The text \"" + text + "\" is not a UUID.");
+}
+
+std::string joinedPath(std::string_view prefix, const std::string& path) {
+    if (path.empty()) return std::string(prefix);
+    if (prefix.empty()) return path;
+    std::string result(prefix);
+    if (path.front() != '[') result.push_back('.');
+    result += path;
+    return result;
 }
 
 }  // namespace
@@ -185,68 +244,38 @@ bool has(const Json& object, std::string_view key) {
 }
 
 const Json& requireObject(const Json& value, std::string_view path) {
-    if (!value.is_object()) typeMismatch(value, "an object", path);
+    if (!value.is_object()) typeMismatch(value, "an object", {path});
     return value;
 }
 
 const Json& requireArray(const Json& value, std::string_view path) {
-    if (!value.is_array()) typeMismatch(value, "an array", path);
+    if (!value.is_array()) typeMismatch(value, "an array", {path});
     return value;
 }
 
-std::string asString(const Json& value, std::string_view path) {
-    if (!value.is_string()) typeMismatch(value, "a string", path);
-    return value.get<std::string>();
-}
-
-bool asBool(const Json& value, std::string_view path) {
-    if (!value.is_boolean()) typeMismatch(value, "a Boolean", path);
-    return value.get<bool>();
-}
-
-std::int64_t asInt(const Json& value, std::string_view path) {
-    if (value.is_number_unsigned()) {
-        auto number = value.get<std::uint64_t>();
-        if (number > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
-            throw DecodingError(std::string(path), "The number does not fit.");
-        }
-        return static_cast<std::int64_t>(number);
-    }
-    if (value.is_number_integer()) return value.get<std::int64_t>();
-    if (value.is_number_float()) {
-        double number = value.get<double>();
-        if (std::isfinite(number) && std::trunc(number) == number && number >= -9223372036854775808.0 &&
-            number < 9223372036854775808.0) {
-            return static_cast<std::int64_t>(number);
-        }
-        throw DecodingError(std::string(path), "Expected an integer.");
-    }
-    typeMismatch(value, "an integer", path);
-}
-
-double asDouble(const Json& value, std::string_view path) {
-    if (!value.is_number()) typeMismatch(value, "a number", path);
-    return value.get<double>();
-}
+std::string asString(const Json& value, std::string_view path) { return readString(value, {path}); }
+bool asBool(const Json& value, std::string_view path) { return readBool(value, {path}); }
+std::int64_t asInt(const Json& value, std::string_view path) { return readInt(value, {path}); }
+double asDouble(const Json& value, std::string_view path) { return readDouble(value, {path}); }
 
 const Json& requiredValue(const Json& object, std::string_view key, std::string_view path) {
     return member(object, key, path);
 }
 
 std::string requiredString(const Json& object, std::string_view key, std::string_view path) {
-    return asString(member(object, key, path), childPath(path, key));
+    return readString(member(object, key, path), {path, key});
 }
 
 bool requiredBool(const Json& object, std::string_view key, std::string_view path) {
-    return asBool(member(object, key, path), childPath(path, key));
+    return readBool(member(object, key, path), {path, key});
 }
 
 std::int64_t requiredInt(const Json& object, std::string_view key, std::string_view path) {
-    return asInt(member(object, key, path), childPath(path, key));
+    return readInt(member(object, key, path), {path, key});
 }
 
 double requiredDouble(const Json& object, std::string_view key, std::string_view path) {
-    return asDouble(member(object, key, path), childPath(path, key));
+    return readDouble(member(object, key, path), {path, key});
 }
 
 const Json* optionalValue(const Json& object, std::string_view key) {
@@ -258,26 +287,78 @@ const Json* optionalValue(const Json& object, std::string_view key) {
 
 std::optional<std::string> optionalString(const Json& object, std::string_view key, std::string_view path) {
     requireObject(object, path);
-    if (const Json* value = optionalValue(object, key)) return asString(*value, childPath(path, key));
+    if (const Json* value = optionalValue(object, key)) return readString(*value, {path, key});
     return std::nullopt;
 }
 
 std::optional<bool> optionalBool(const Json& object, std::string_view key, std::string_view path) {
     requireObject(object, path);
-    if (const Json* value = optionalValue(object, key)) return asBool(*value, childPath(path, key));
+    if (const Json* value = optionalValue(object, key)) return readBool(*value, {path, key});
     return std::nullopt;
 }
 
 std::optional<std::int64_t> optionalInt(const Json& object, std::string_view key, std::string_view path) {
     requireObject(object, path);
-    if (const Json* value = optionalValue(object, key)) return asInt(*value, childPath(path, key));
+    if (const Json* value = optionalValue(object, key)) return readInt(*value, {path, key});
     return std::nullopt;
 }
 
 std::optional<double> optionalDouble(const Json& object, std::string_view key, std::string_view path) {
     requireObject(object, path);
-    if (const Json* value = optionalValue(object, key)) return asDouble(*value, childPath(path, key));
+    if (const Json* value = optionalValue(object, key)) return readDouble(*value, {path, key});
     return std::nullopt;
+}
+
+Uuid asUuid(const Json& value, std::string_view path) { return readUuid(value, {path}); }
+
+Uuid requiredUuid(const Json& object, std::string_view key, std::string_view path) {
+    return readUuid(member(object, key, path), {path, key});
+}
+
+std::optional<Uuid> optionalUuid(const Json& object, std::string_view key, std::string_view path) {
+    requireObject(object, path);
+    if (const Json* value = optionalValue(object, key)) return readUuid(*value, {path, key});
+    return std::nullopt;
+}
+
+Date asDate(const Json& value, std::string_view path, JsonDateCoding dates) {
+    if (dates == JsonDateCoding::referenceSeconds) return Date::fromReferenceSeconds(readDouble(value, {path}));
+    const std::string& text = readString(value, {path});
+    if (auto date = Date::parseIso8601(text)) return *date;
+    fail(path, "The text \"" + text + "\" is not an ISO-8601 date.");
+}
+
+Json dateJson(Date date, JsonDateCoding dates) {
+    if (dates == JsonDateCoding::referenceSeconds) return Json(date.referenceSeconds());
+    return Json(date.iso8601());
+}
+
+std::string asBytes(const Json& value, std::string_view path) {
+    if (auto bytes = base64Decode(readString(value, {path}))) return std::move(*bytes);
+    fail(path, "The text is not valid base64.");
+}
+
+std::vector<std::string> asStringArray(const Json& value, std::string_view path) {
+    const Json& array = requireArray(value, path);
+    std::vector<std::string> result;
+    result.reserve(array.size());
+    std::size_t index = 0;
+    for (const Json& element : array) {
+        if (!element.is_string()) typeMismatch(element, "a string", {indexPath(path, index)});
+        result.push_back(element.get_ref<const std::string&>());
+        ++index;
+    }
+    return result;
+}
+
+void fail(std::string_view path, std::string reason) { throw DecodingError(std::string(path), std::move(reason)); }
+
+void rethrowInside(const DecodingError& error, std::string_view prefix) {
+    throw DecodingError(joinedPath(prefix, error.path()), error.reason());
+}
+
+void rethrowInsideElement(const DecodingError& error, std::string_view key, std::size_t index) {
+    throw DecodingError(joinedPath(indexPath(key, index), error.path()), error.reason());
 }
 
 std::string childPath(std::string_view path, std::string_view key) {

@@ -1,23 +1,55 @@
 #pragma once
 
-// Strict JSON decoding helpers and the compact writer that every byte budget uses.
+// The one JSON form of the system: the strict reader (errors name the key path), the
+// compact writer that every byte budget uses, and the shape of every record's codec.
 // Records use `tessal::Json` (insertion-ordered, so encoded key order is the order
-// the record writes them). Only json_fwd is included here; include
-// <nlohmann/json.hpp> in .cpp files.
+// the record writes them). Only json_fwd is included here; the templates that need
+// the full nlohmann header are in Platform/JsonCoding.h, for .cpp files.
+//
+// Codecs. Every record that is stored or sent has free functions in its own namespace,
+// found by argument-dependent lookup (nlohmann's hooks, so `Json(value)` and
+// `json.get<T>()` use them too):
+//
+//     void to_json(Json& json, const T& value);
+//     void from_json(const Json& json, T& value);
+//
+// `from_json` throws DecodingError with a key path relative to `json`. A decoder reads
+// nested records with `json::requiredMember<T>`, `json::optionalMember<T>` and
+// `json::decodeArray<T>` (JsonCoding.h), which put the key in front of the path of a
+// failure inside them (`json::inside` does so by hand), so the path grows outward and
+// is only built on failure. When the coding depends on where the record travels
+// (the date encoding of the file that holds it, the text a reply was parsed from), the
+// same two functions take that as one trailing parameter, and a two-argument pair, if
+// any, is the common case:
+//
+//     void to_json(Json& json, const T& value, JsonDateCoding dates);
+//     void from_json(const Json& json, T& value, JsonDateCoding dates);
+//
+// `json::encode(value, ...)` and `json::decode<T>(json, ...)` (JsonCoding.h) call either.
+// Enumerations with raw values code as their raw value.
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "Platform/Date.h"
 #include "Platform/Error.h"
+#include "Platform/Uuid.h"
 
 namespace tessal {
 
 using Json = nlohmann::ordered_json;
+
+// How a record writes and reads its dates: the file that holds it decides. The
+// conversation history keeps the platform default (seconds since 2001-01-01 as a
+// JSON number); other files write ISO-8601 text.
+enum class JsonDateCoding { referenceSeconds, iso8601 };
 
 // A decoding failure naming the key path ("activity.entries[3].date").
 class DecodingError : public Error {
@@ -73,6 +105,52 @@ std::string asString(const Json& value, std::string_view path = {});
 bool asBool(const Json& value, std::string_view path = {});
 std::int64_t asInt(const Json& value, std::string_view path = {});
 double asDouble(const Json& value, std::string_view path = {});
+
+// Readers of the platform's own value types, by the same rules.
+Uuid asUuid(const Json& value, std::string_view path = {});
+Uuid requiredUuid(const Json& object, std::string_view key, std::string_view path = {});
+std::optional<Uuid> optionalUuid(const Json& object, std::string_view key, std::string_view path = {});
+// A number of seconds since 2001-01-01 or ISO-8601 text, as `dates` says.
+Date asDate(const Json& value, std::string_view path, JsonDateCoding dates);
+Json dateJson(Date date, JsonDateCoding dates);
+// Base64 text to bytes; anything else fails.
+std::string asBytes(const Json& value, std::string_view path = {});
+std::vector<std::string> asStringArray(const Json& value, std::string_view path = {});
+
+// Fails at `path` with `reason`.
+[[noreturn]] void fail(std::string_view path, std::string reason);
+
+// A string that must be one raw value of an enumeration; `fromRaw` maps it.
+template <class Enum, class FromRaw>
+Enum asEnum(const Json& value, std::string_view path, FromRaw fromRaw) {
+    const std::string raw = asString(value, path);
+    if (auto parsed = fromRaw(raw)) return *parsed;
+    fail(path, "The value \"" + raw + "\" is not one of the expected values.");
+}
+
+// Re-raises `error` with `prefix` ("images[2]") in front of its path.
+[[noreturn]] void rethrowInside(const DecodingError& error, std::string_view prefix);
+[[noreturn]] void rethrowInsideElement(const DecodingError& error, std::string_view key, std::size_t index);
+
+// Runs `decode` and puts `key` (or `key[index]`) in front of the path of its failure,
+// so that paths are only built when decoding fails.
+template <class F>
+decltype(auto) inside(std::string_view key, F&& decode) {
+    try {
+        return decode();
+    } catch (const DecodingError& error) {
+        rethrowInside(error, key);
+    }
+}
+
+template <class F>
+decltype(auto) insideElement(std::string_view key, std::size_t index, F&& decode) {
+    try {
+        return decode();
+    } catch (const DecodingError& error) {
+        rethrowInsideElement(error, key, index);
+    }
+}
 
 // Joins a key path: childPath("a", "b") == "a.b"; indexPath("a", 2) == "a[2]".
 std::string childPath(std::string_view path, std::string_view key);

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "Platform/AtomicFile.h"
+#include "Platform/Json.h"
 #include "Platform/Log.h"
 
 namespace tessal {
@@ -17,7 +18,7 @@ std::map<std::string, std::string, std::less<>> readTable(const std::filesystem:
     try {
         auto bytes = atomic_file::read(file, kMaximumTableBytes);
         if (!bytes) return table;
-        auto parsed = nlohmann::json::parse(*bytes);
+        const Json parsed = json::parse(*bytes);
         if (!parsed.is_object()) return table;
         for (auto& [key, value] : parsed.items()) {
             if (value.is_string()) table.emplace(key, value.get<std::string>());

@@ -1,9 +1,28 @@
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
 #include <nlohmann/json.hpp>
 
-#include "Platform/Json.h"
+#include "Platform/JsonCoding.h"
 
 using namespace tessal;
+
+namespace {
+
+// A record with the codec shape of Platform/Json.h, for the path tests below.
+struct JsonTestPoint {
+    std::int64_t x = 0;
+};
+
+void from_json(const Json& json, JsonTestPoint& point) {
+    json::requireObject(json);
+    point.x = json::requiredInt(json, "x");
+}
+
+}  // namespace
 
 TEST(JsonCompactWriter, WritesIntegralDoublesAsIntegersAndEscapesSlash) {
     Json value = Json::object();
@@ -57,6 +76,74 @@ TEST(JsonStrictReaders, ErrorsNameTheKeyPath) {
         EXPECT_EQ(error.path(), "outer.inner.missing");
     }
     EXPECT_EQ(json::indexPath("entries", 3), "entries[3]");
+}
+
+TEST(JsonStrictReaders, PlatformValueTypes) {
+    auto object = json::parse(
+        R"({"id":"e621e1f8-c36c-495a-93fc-0c247a3e6e5f","at":"2001-01-01T00:01:00Z","seconds":60,"bytes":"aGk=","names":["a","b"]})");
+    EXPECT_EQ(json::requiredUuid(object, "id").text(), "E621E1F8-C36C-495A-93FC-0C247A3E6E5F");
+    EXPECT_EQ(json::optionalUuid(object, "absent"), std::nullopt);
+    EXPECT_EQ(json::asDate(object["at"], "at", JsonDateCoding::iso8601), Date::fromReferenceSeconds(60));
+    EXPECT_EQ(json::asDate(object["seconds"], "seconds", JsonDateCoding::referenceSeconds),
+              Date::fromReferenceSeconds(60));
+    EXPECT_EQ(json::dateJson(Date::fromReferenceSeconds(60), JsonDateCoding::iso8601), "2001-01-01T00:01:00Z");
+    EXPECT_EQ(json::dateJson(Date::fromReferenceSeconds(60), JsonDateCoding::referenceSeconds), 60.0);
+    EXPECT_EQ(json::asBytes(object["bytes"]), "hi");
+    EXPECT_EQ(json::asStringArray(object["names"]), (std::vector<std::string>{"a", "b"}));
+}
+
+struct JsonPathCase {
+    const char* name;
+    std::function<void()> read;
+    const char* path;
+};
+
+class JsonFailurePath : public ::testing::TestWithParam<JsonPathCase> {};
+
+TEST_P(JsonFailurePath, NamesTheWholeKeyPath) {
+    try {
+        GetParam().read();
+        FAIL() << "read";
+    } catch (const DecodingError& error) {
+        EXPECT_EQ(error.path(), GetParam().path) << error.what();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, JsonFailurePath,
+    ::testing::Values(
+        JsonPathCase{"uuidText", [] { json::requiredUuid(json::parse(R"({"id":"x"})"), "id", "outer"); }, "outer.id"},
+        JsonPathCase{"isoDate", [] { json::asDate(Json("yesterday"), "at", JsonDateCoding::iso8601); }, "at"},
+        JsonPathCase{"secondsDate", [] { json::asDate(Json("60"), "at", JsonDateCoding::referenceSeconds); }, "at"},
+        JsonPathCase{"base64", [] { json::asBytes(Json("@@"), "data"); }, "data"},
+        JsonPathCase{"stringElement", [] { json::asStringArray(json::parse(R"(["a",1])"), "names"); }, "names[1]"},
+        JsonPathCase{"inside", [] { json::inside("outer", [] { json::requiredInt(Json::object(), "count"); }); },
+                     "outer.count"},
+        JsonPathCase{"insideElement", [] { json::insideElement("list", 2, [] { json::asInt(Json("x")); }); },
+                     "list[2]"},
+        JsonPathCase{"nestedElement",
+                     [] { json::inside("outer", [] { json::insideElement({}, 1, [] { json::fail({}, "no"); }); }); },
+                     "outer[1]"},
+        JsonPathCase{"arrayElement",
+                     [] { json::decodeArray<JsonTestPoint>(json::parse(R"([{"x":1},{"y":2}])"), "points"); },
+                     "points[1].x"},
+        JsonPathCase{"memberValue",
+                     [] { json::requiredMember<JsonTestPoint>(json::parse(R"({"p":{"x":"a"}})"), "p"); }, "p.x"},
+        JsonPathCase{"missingMember", [] { json::requiredMember<JsonTestPoint>(Json::object(), "p"); }, "p"},
+        JsonPathCase{"optionalMember",
+                     [] { json::optionalMember<JsonTestPoint>(json::parse(R"({"p":[]})"), "p"); }, "p"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(JsonStrictReaders, FailureTextNamesKeyAndPath) {
+    try {
+        json::decodeArray<JsonTestPoint>(json::parse(R"([{"y":2}])"), "points");
+        FAIL();
+    } catch (const DecodingError& error) {
+        EXPECT_STREQ(error.what(), "The key \"x\" is missing. (at points[0].x)");
+        EXPECT_EQ(error.reason(), "The key \"x\" is missing.");
+    }
+    EXPECT_EQ(json::optionalMember<JsonTestPoint>(json::parse(R"({"p":null})"), "p").has_value(), false);
+    EXPECT_EQ(json::decode<JsonTestPoint>(json::parse(R"({"x":4.0})")).x, 4);
 }
 
 TEST(JsonParse, RejectsMalformedAndInvalidUtf8) {

@@ -1,6 +1,6 @@
 #include "ModelDomain/Chat/ChatMessage.h"
 
-#include "ModelDomain/RecordCoding.h"
+#include "Platform/JsonCoding.h"
 
 namespace tessal {
 namespace {
@@ -16,20 +16,12 @@ std::optional<std::vector<TessalImageAttachment>> nonEmpty(std::vector<TessalIma
     return images;
 }
 
-Json imagesJson(const std::vector<TessalImageAttachment>& images) {
-    return coding::arrayJson(images, [](const TessalImageAttachment& image) { return image.toJson(); });
-}
-
-std::vector<TessalImageAttachment> imagesValue(const Json& value, std::string_view key) {
-    return coding::arrayOf<TessalImageAttachment>(value, key, TessalImageAttachment::fromJson);
-}
-
 }  // namespace
 
-std::string_view toRaw(TessalChatMessageRole role) { return coding::rawOf(kRawValues, role); }
+std::string_view toRaw(TessalChatMessageRole role) { return json::rawOf(kRawValues, role); }
 
 std::optional<TessalChatMessageRole> tessalChatMessageRoleFromRaw(std::string_view rawValue) {
-    return coding::fromRawIn(kRawValues, rawValue);
+    return json::fromRawIn(kRawValues, rawValue);
 }
 
 ChatMessage::ChatMessage(Uuid id, TessalChatMessageRole role, std::string content,
@@ -57,42 +49,42 @@ ChatMessage ChatMessage::make(std::string role, std::string content, std::vector
 
 std::optional<TessalChatMessageRole> ChatMessage::conversationRole() const { return tessalChatMessageRoleFromRaw(role); }
 
-Json ChatMessage::toJson(JsonDateCoding dates) const {
-    coding::ObjectWriter writer(9);
-    writer.add("id", id.text());
-    writer.add("role", role);
-    writer.add("content", content);
-    if (activity) writer.add("activity", activity->toJson(dates));
-    if (suggestedQuestions) writer.add("suggestedQuestions", Json(*suggestedQuestions));
-    if (images) writer.add("images", imagesJson(*images));
-    if (developmentTaskFilename) writer.add("developmentTaskFilename", *developmentTaskFilename);
-    if (capturedImages) writer.add("capturedImages", imagesJson(*capturedImages));
-    if (parentResponseID) writer.add("parentResponseID", parentResponseID->text());
-    return writer.take();
+void to_json(Json& json, const ChatMessage& message, JsonDateCoding dates) {
+    json::ObjectWriter writer(9);
+    writer.add("id", message.id.text());
+    writer.add("role", message.role);
+    writer.add("content", message.content);
+    if (message.activity) writer.add("activity", json::encode(*message.activity, dates));
+    if (message.suggestedQuestions) writer.add("suggestedQuestions", Json(*message.suggestedQuestions));
+    if (message.images) writer.add("images", json::encodeArray(*message.images));
+    if (message.developmentTaskFilename) writer.add("developmentTaskFilename", *message.developmentTaskFilename);
+    if (message.capturedImages) writer.add("capturedImages", json::encodeArray(*message.capturedImages));
+    if (message.parentResponseID) writer.add("parentResponseID", message.parentResponseID->text());
+    json = writer.take();
 }
 
-ChatMessage ChatMessage::fromJson(const Json& json, JsonDateCoding dates) {
-    coding::objectValue(json, {});
-    ChatMessage message;
-    message.id = coding::requiredUuid(json, "id");
-    message.role = coding::requiredString(json, "role");
-    message.content = coding::requiredString(json, "content");
-    if (const Json* activity = coding::optional(json, "activity")) {
-        message.activity = coding::inside("activity", [&] { return ResponseActivity::fromJson(*activity, dates); });
+void from_json(const Json& json, ChatMessage& message, JsonDateCoding dates) {
+    json::requireObject(json);
+    ChatMessage decoded;
+    decoded.id = json::requiredUuid(json, "id");
+    decoded.role = json::requiredString(json, "role");
+    decoded.content = json::requiredString(json, "content");
+    decoded.activity = json::optionalMember<ResponseActivity>(json, "activity", dates);
+    if (const Json* questions = json::optionalValue(json, "suggestedQuestions")) {
+        decoded.suggestedQuestions = json::asStringArray(*questions, "suggestedQuestions");
     }
-    if (const Json* questions = coding::optional(json, "suggestedQuestions")) {
-        message.suggestedQuestions = coding::stringArray(*questions, "suggestedQuestions");
+    if (const Json* images = json::optionalValue(json, "images")) {
+        decoded.images = json::decodeArray<TessalImageAttachment>(*images, "images");
     }
-    if (const Json* images = coding::optional(json, "images")) message.images = imagesValue(*images, "images");
-    message.developmentTaskFilename = coding::optionalString(json, "developmentTaskFilename");
-    if (const Json* images = coding::optional(json, "capturedImages")) {
-        message.capturedImages = imagesValue(*images, "capturedImages");
+    decoded.developmentTaskFilename = json::optionalString(json, "developmentTaskFilename");
+    if (const Json* images = json::optionalValue(json, "capturedImages")) {
+        decoded.capturedImages = json::decodeArray<TessalImageAttachment>(*images, "capturedImages");
     }
-    message.parentResponseID = coding::optionalUuid(json, "parentResponseID");
-    return message;
+    decoded.parentResponseID = json::optionalUuid(json, "parentResponseID");
+    message = std::move(decoded);
 }
 
-void to_json(Json& json, const ChatMessage& message) { json = message.toJson(); }
-void from_json(const Json& json, ChatMessage& message) { message = ChatMessage::fromJson(json); }
+void to_json(Json& json, const ChatMessage& message) { to_json(json, message, JsonDateCoding::referenceSeconds); }
+void from_json(const Json& json, ChatMessage& message) { from_json(json, message, JsonDateCoding::referenceSeconds); }
 
 }  // namespace tessal

@@ -8,7 +8,6 @@
 
 #include <nlohmann/json_fwd.hpp>
 
-#include "ModelDomain/JsonDateCoding.h"
 #include "ModelDomain/Chat/ResponseActivity.h"
 #include "ModelDomain/Images/TessalImageAttachment.h"
 #include "Platform/Json.h"
@@ -54,13 +53,13 @@ struct ChatMessage {
     // `user` for "user", `assistant` for "assistant", none otherwise.
     std::optional<TessalChatMessageRole> conversationRole() const;
 
-    Json toJson(JsonDateCoding dates = JsonDateCoding::referenceSeconds) const;
-    static ChatMessage fromJson(const Json& json, JsonDateCoding dates = JsonDateCoding::referenceSeconds);
-
     bool operator==(const ChatMessage&) const = default;
 };
 
-// Conversation-history coding (dates as seconds since 2001).
+// The dates of the activity log as `dates` says; without it, as the conversation history
+// keeps them (seconds since 2001).
+void to_json(Json& json, const ChatMessage& message, JsonDateCoding dates);
+void from_json(const Json& json, ChatMessage& message, JsonDateCoding dates);
 void to_json(Json& json, const ChatMessage& message);
 void from_json(const Json& json, ChatMessage& message);
 

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "ModelDomain/RecordCoding.h"
 #include "ModelDomain/Chat/TessalSubagentActivity.h"
 #include "ModelDomain/Chat/TessalSubagentEvent.h"
+#include "Platform/JsonCoding.h"
 #include "Platform/Text.h"
 
 namespace tessal {
@@ -60,22 +60,22 @@ TessalSubagentActivity* findSubagent(std::optional<std::vector<TessalSubagentAct
 
 }  // namespace
 
-std::string_view toRaw(TessalActivityEntryCodingKey key) { return coding::rawOf(kEntryKeys, key); }
+std::string_view toRaw(TessalActivityEntryCodingKey key) { return json::rawOf(kEntryKeys, key); }
 
 std::optional<TessalActivityEntryCodingKey> tessalActivityEntryCodingKeyFromRaw(std::string_view rawValue) {
-    return coding::fromRawIn(kEntryKeys, rawValue);
+    return json::fromRawIn(kEntryKeys, rawValue);
 }
 
-std::string_view toRaw(ResponseActivity::State state) { return coding::rawOf(kStateRawValues, state); }
+std::string_view toRaw(ResponseActivity::State state) { return json::rawOf(kStateRawValues, state); }
 
 std::optional<ResponseActivity::State> responseActivityStateFromRaw(std::string_view rawValue) {
-    return coding::fromRawIn(kStateRawValues, rawValue);
+    return json::fromRawIn(kStateRawValues, rawValue);
 }
 
 void to_json(Json& json, ResponseActivity::State state) { json = std::string(toRaw(state)); }
 
 void from_json(const Json& json, ResponseActivity::State& state) {
-    state = coding::enumValue<State>(json, {}, responseActivityStateFromRaw);
+    state = json::asEnum<State>(json, {}, responseActivityStateFromRaw);
 }
 
 ResponseActivity::ResponseActivity() = default;
@@ -190,69 +190,67 @@ Date ResponseActivity::latestRecordedAt() const {
     return later(own, fromSubagents);
 }
 
-Json ResponseActivity::Entry::toJson(JsonDateCoding dates) const {
-    coding::ObjectWriter writer(6);
-    writer.add("id", id.text());
-    writer.add("date", coding::dateJson(date, dates));
-    writer.add("kind", std::string(tessal::toRaw(content.kind)));
-    writer.add("title", content.title);
-    if (content.detail) writer.add("detail", *content.detail);
-    if (content.category) writer.add("category", std::string(tessal::toRaw(*content.category)));
-    return writer.take();
+void to_json(Json& json, const ResponseActivity::Entry& entry, JsonDateCoding dates) {
+    json::ObjectWriter writer(6);
+    writer.add("id", entry.id.text());
+    writer.add("date", json::dateJson(entry.date, dates));
+    writer.add("kind", std::string(toRaw(entry.content.kind)));
+    writer.add("title", entry.content.title);
+    if (entry.content.detail) writer.add("detail", *entry.content.detail);
+    if (entry.content.category) writer.add("category", std::string(toRaw(*entry.content.category)));
+    json = writer.take();
 }
 
-ResponseActivity::Entry ResponseActivity::Entry::fromJson(const Json& json, JsonDateCoding dates) {
-    coding::objectValue(json, {});
-    Entry entry;
-    entry.id = coding::requiredUuid(json, "id");
-    entry.date = coding::dateValue(coding::required(json, "date"), "date", dates);
-    entry.content.kind = coding::enumValue<Kind>(coding::required(json, "kind"), "kind", responseActivityEntryKindFromRaw);
-    entry.content.title = coding::requiredString(json, "title");
-    entry.content.detail = coding::optionalString(json, "detail");
-    if (const Json* category = coding::optional(json, "category")) {
-        entry.content.category =
-            coding::enumValue<TessalActivityCategory>(*category, "category", tessalActivityCategoryFromRaw);
+void from_json(const Json& json, ResponseActivity::Entry& entry, JsonDateCoding dates) {
+    json::requireObject(json);
+    ResponseActivity::Entry decoded;
+    decoded.id = json::requiredUuid(json, "id");
+    decoded.date = json::asDate(json::requiredValue(json, "date"), "date", dates);
+    decoded.content.kind =
+        json::asEnum<ResponseActivityEntryKind>(json::requiredValue(json, "kind"), "kind", responseActivityEntryKindFromRaw);
+    decoded.content.title = json::requiredString(json, "title");
+    decoded.content.detail = json::optionalString(json, "detail");
+    if (const Json* category = json::optionalValue(json, "category")) {
+        decoded.content.category =
+            json::asEnum<TessalActivityCategory>(*category, "category", tessalActivityCategoryFromRaw);
     }
-    return entry;
+    entry = std::move(decoded);
 }
 
-Json ResponseActivity::toJson(JsonDateCoding dates) const {
-    coding::ObjectWriter writer(5);
-    writer.add("startedAt", coding::dateJson(startedAt_, dates));
-    if (finishedAt_) writer.add("finishedAt", coding::dateJson(*finishedAt_, dates));
-    writer.add("state", std::string(tessal::toRaw(state_)));
-    writer.add("entries", coding::arrayJson(entries_, [&](const Entry& entry) { return entry.toJson(dates); }));
-    if (subagents_) {
-        writer.add("subagents", coding::arrayJson(*subagents_, [&](const TessalSubagentActivity& subagent) {
-                       return subagent.toJson(dates);
-                   }));
-    }
-    return writer.take();
+void to_json(Json& json, const ResponseActivity& activity, JsonDateCoding dates) {
+    json::ObjectWriter writer(5);
+    writer.add("startedAt", json::dateJson(activity.startedAt(), dates));
+    if (activity.finishedAt()) writer.add("finishedAt", json::dateJson(*activity.finishedAt(), dates));
+    writer.add("state", std::string(toRaw(activity.state())));
+    writer.add("entries", json::encodeArray(activity.entries(), dates));
+    if (activity.subagents()) writer.add("subagents", json::encodeArray(*activity.subagents(), dates));
+    json = writer.take();
 }
 
-ResponseActivity ResponseActivity::fromJson(const Json& json, JsonDateCoding dates) {
+void from_json(const Json& json, ResponseActivity& activity, JsonDateCoding dates) {
     NestingGuard guard;
-    if (decodingNesting > kMaximumNesting) coding::fail({}, "The activity logs are nested too deeply.");
-    coding::objectValue(json, {});
-    ResponseActivity activity;
-    activity.startedAt_ = coding::dateValue(coding::required(json, "startedAt"), "startedAt", dates);
-    if (const Json* finishedAt = coding::optional(json, "finishedAt")) {
-        activity.finishedAt_ = coding::dateValue(*finishedAt, "finishedAt", dates);
+    if (decodingNesting > kMaximumNesting) json::fail({}, "The activity logs are nested too deeply.");
+    json::requireObject(json);
+    ResponseActivity decoded;
+    decoded.startedAt_ = json::asDate(json::requiredValue(json, "startedAt"), "startedAt", dates);
+    if (const Json* finishedAt = json::optionalValue(json, "finishedAt")) {
+        decoded.finishedAt_ = json::asDate(*finishedAt, "finishedAt", dates);
     }
-    activity.state_ = coding::enumValue<State>(coding::required(json, "state"), "state", responseActivityStateFromRaw);
-    activity.entries_ = coding::arrayOf<Entry>(coding::required(json, "entries"), "entries",
-                                               [&](const Json& element) { return Entry::fromJson(element, dates); });
-    if (const Json* subagents = coding::optional(json, "subagents")) {
-        activity.subagents_ = coding::arrayOf<TessalSubagentActivity>(*subagents, "subagents", [&](const Json& element) {
-            return TessalSubagentActivity::fromJson(element, dates);
-        });
+    decoded.state_ = json::asEnum<State>(json::requiredValue(json, "state"), "state", responseActivityStateFromRaw);
+    decoded.entries_ = json::decodeArray<ResponseActivity::Entry>(json::requiredValue(json, "entries"), "entries", dates);
+    if (const Json* subagents = json::optionalValue(json, "subagents")) {
+        decoded.subagents_ = json::decodeArray<TessalSubagentActivity>(*subagents, "subagents", dates);
     }
-    return activity;
+    activity = std::move(decoded);
 }
 
-void to_json(Json& json, const ResponseActivity& activity) { json = activity.toJson(); }
-void from_json(const Json& json, ResponseActivity& activity) { activity = ResponseActivity::fromJson(json); }
-void to_json(Json& json, const ResponseActivity::Entry& entry) { json = entry.toJson(); }
-void from_json(const Json& json, ResponseActivity::Entry& entry) { entry = ResponseActivity::Entry::fromJson(json); }
+void to_json(Json& json, const ResponseActivity& activity) { to_json(json, activity, JsonDateCoding::referenceSeconds); }
+void from_json(const Json& json, ResponseActivity& activity) {
+    from_json(json, activity, JsonDateCoding::referenceSeconds);
+}
+void to_json(Json& json, const ResponseActivity::Entry& entry) { to_json(json, entry, JsonDateCoding::referenceSeconds); }
+void from_json(const Json& json, ResponseActivity::Entry& entry) {
+    from_json(json, entry, JsonDateCoding::referenceSeconds);
+}
 
 }  // namespace tessal

@@ -9,7 +9,6 @@
 
 #include <nlohmann/json_fwd.hpp>
 
-#include "ModelDomain/JsonDateCoding.h"
 #include "ModelDomain/Chat/TessalActivityContent.h"
 #include "Platform/Date.h"
 #include "Platform/Json.h"
@@ -47,9 +46,6 @@ public:
         const std::string& title() const { return content.title; }
         const std::optional<std::string>& detail() const { return content.detail; }
         std::optional<TessalActivityCategory> category() const { return content.category; }
-
-        Json toJson(JsonDateCoding dates = JsonDateCoding::referenceSeconds) const;
-        static Entry fromJson(const Json& json, JsonDateCoding dates = JsonDateCoding::referenceSeconds);
 
         bool operator==(const Entry&) const = default;
     };
@@ -95,10 +91,10 @@ public:
     // The latest date this log and its sub-agents know of.
     Date latestRecordedAt() const;
 
-    Json toJson(JsonDateCoding dates = JsonDateCoding::referenceSeconds) const;
-    static ResponseActivity fromJson(const Json& json, JsonDateCoding dates = JsonDateCoding::referenceSeconds);
-
     bool operator==(const ResponseActivity& other) const;
+
+    // A decoded log is taken as stored, past the guards above.
+    friend void from_json(const Json& json, ResponseActivity& activity, JsonDateCoding dates);
 
 private:
     Date startedAt_;
@@ -118,9 +114,14 @@ std::optional<ResponseActivity::State> responseActivityStateFromRaw(std::string_
 void to_json(Json& json, ResponseActivity::State state);
 void from_json(const Json& json, ResponseActivity::State& state);
 
-// Conversation-history coding (dates as seconds since 2001).
+// The dates as `dates` says; without it, as the conversation history keeps them
+// (seconds since 2001). Sub-agent logs nest; a log nested deeper than 32 levels fails.
+void to_json(Json& json, const ResponseActivity& activity, JsonDateCoding dates);
+void from_json(const Json& json, ResponseActivity& activity, JsonDateCoding dates);
 void to_json(Json& json, const ResponseActivity& activity);
 void from_json(const Json& json, ResponseActivity& activity);
+void to_json(Json& json, const ResponseActivity::Entry& entry, JsonDateCoding dates);
+void from_json(const Json& json, ResponseActivity::Entry& entry, JsonDateCoding dates);
 void to_json(Json& json, const ResponseActivity::Entry& entry);
 void from_json(const Json& json, ResponseActivity::Entry& entry);
 

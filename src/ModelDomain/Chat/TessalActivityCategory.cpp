@@ -1,6 +1,6 @@
 #include "ModelDomain/Chat/TessalActivityCategory.h"
 
-#include "ModelDomain/RecordCoding.h"
+#include "Platform/JsonCoding.h"
 
 namespace tessal {
 namespace {
@@ -20,16 +20,16 @@ constexpr std::array<std::pair<Category, std::string_view>, 9> kRawValues{{
 
 }  // namespace
 
-std::string_view toRaw(TessalActivityCategory category) { return coding::rawOf(kRawValues, category); }
+std::string_view toRaw(TessalActivityCategory category) { return json::rawOf(kRawValues, category); }
 
 std::optional<TessalActivityCategory> tessalActivityCategoryFromRaw(std::string_view rawValue) {
-    return coding::fromRawIn(kRawValues, rawValue);
+    return json::fromRawIn(kRawValues, rawValue);
 }
 
 void to_json(Json& json, TessalActivityCategory category) { json = std::string(toRaw(category)); }
 
 void from_json(const Json& json, TessalActivityCategory& category) {
-    category = coding::enumValue<TessalActivityCategory>(json, {}, tessalActivityCategoryFromRaw);
+    category = json::asEnum<TessalActivityCategory>(json, {}, tessalActivityCategoryFromRaw);
 }
 
 }  // namespace tessal

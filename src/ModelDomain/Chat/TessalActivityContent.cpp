@@ -1,6 +1,6 @@
 #include "ModelDomain/Chat/TessalActivityContent.h"
 
-#include "ModelDomain/RecordCoding.h"
+#include "Platform/JsonCoding.h"
 
 namespace tessal {
 namespace {
@@ -14,16 +14,16 @@ constexpr std::array<std::pair<Kind, std::string_view>, 3> kRawValues{{
 
 }  // namespace
 
-std::string_view toRaw(ResponseActivityEntryKind kind) { return coding::rawOf(kRawValues, kind); }
+std::string_view toRaw(ResponseActivityEntryKind kind) { return json::rawOf(kRawValues, kind); }
 
 std::optional<ResponseActivityEntryKind> responseActivityEntryKindFromRaw(std::string_view rawValue) {
-    return coding::fromRawIn(kRawValues, rawValue);
+    return json::fromRawIn(kRawValues, rawValue);
 }
 
 void to_json(Json& json, ResponseActivityEntryKind kind) { json = std::string(toRaw(kind)); }
 
 void from_json(const Json& json, ResponseActivityEntryKind& kind) {
-    kind = coding::enumValue<ResponseActivityEntryKind>(json, {}, responseActivityEntryKindFromRaw);
+    kind = json::asEnum<ResponseActivityEntryKind>(json, {}, responseActivityEntryKindFromRaw);
 }
 
 }  // namespace tessal

@@ -1,6 +1,6 @@
 #include "ModelDomain/Chat/TessalSubagentActivity.h"
 
-#include "ModelDomain/RecordCoding.h"
+#include "Platform/JsonCoding.h"
 
 namespace tessal {
 
@@ -11,28 +11,28 @@ bool TessalSubagentActivity::operator==(const TessalSubagentActivity& other) con
     return identity == other.identity && activity == other.activity && summary == other.summary;
 }
 
-Json TessalSubagentActivity::toJson(JsonDateCoding dates) const {
-    coding::ObjectWriter writer(3);
-    writer.add("identity", identity.toJson());
-    writer.add("activity", activity.toJson(dates));
-    if (summary) writer.add("summary", *summary);
-    return writer.take();
+void to_json(Json& json, const TessalSubagentActivity& activity, JsonDateCoding dates) {
+    json::ObjectWriter writer(3);
+    writer.add("identity", Json(activity.identity));
+    writer.add("activity", json::encode(activity.activity, dates));
+    if (activity.summary) writer.add("summary", *activity.summary);
+    json = writer.take();
 }
 
-TessalSubagentActivity TessalSubagentActivity::fromJson(const Json& json, JsonDateCoding dates) {
-    coding::objectValue(json, {});
-    TessalSubagentActivity result;
-    result.identity = coding::inside("identity", [&] {
-        return TessalSubagentIdentity::fromJson(coding::required(json, "identity"));
-    });
-    result.activity = coding::inside("activity", [&] {
-        return ResponseActivity::fromJson(coding::required(json, "activity"), dates);
-    });
-    result.summary = coding::optionalString(json, "summary");
-    return result;
+void from_json(const Json& json, TessalSubagentActivity& activity, JsonDateCoding dates) {
+    json::requireObject(json);
+    TessalSubagentActivity decoded;
+    decoded.identity = json::requiredMember<TessalSubagentIdentity>(json, "identity");
+    decoded.activity = json::requiredMember<ResponseActivity>(json, "activity", dates);
+    decoded.summary = json::optionalString(json, "summary");
+    activity = std::move(decoded);
 }
 
-void to_json(Json& json, const TessalSubagentActivity& activity) { json = activity.toJson(); }
-void from_json(const Json& json, TessalSubagentActivity& activity) { activity = TessalSubagentActivity::fromJson(json); }
+void to_json(Json& json, const TessalSubagentActivity& activity) {
+    to_json(json, activity, JsonDateCoding::referenceSeconds);
+}
+void from_json(const Json& json, TessalSubagentActivity& activity) {
+    from_json(json, activity, JsonDateCoding::referenceSeconds);
+}
 
 }  // namespace tessal

@@ -5,7 +5,6 @@
 
 #include <nlohmann/json_fwd.hpp>
 
-#include "ModelDomain/JsonDateCoding.h"
 #include "ModelDomain/Chat/ResponseActivity.h"
 #include "ModelDomain/Chat/TessalSubagentIdentity.h"
 #include "Platform/Date.h"
@@ -26,13 +25,13 @@ struct TessalSubagentActivity {
 
     const Uuid& id() const { return identity.id; }
 
-    // {"identity","activity","summary"?}
-    Json toJson(JsonDateCoding dates = JsonDateCoding::referenceSeconds) const;
-    static TessalSubagentActivity fromJson(const Json& json, JsonDateCoding dates = JsonDateCoding::referenceSeconds);
-
     bool operator==(const TessalSubagentActivity& other) const;
 };
 
+// {"identity","activity","summary"?}; the log's dates as `dates` says, seconds since 2001
+// without it.
+void to_json(Json& json, const TessalSubagentActivity& activity, JsonDateCoding dates);
+void from_json(const Json& json, TessalSubagentActivity& activity, JsonDateCoding dates);
 void to_json(Json& json, const TessalSubagentActivity& activity);
 void from_json(const Json& json, TessalSubagentActivity& activity);
 

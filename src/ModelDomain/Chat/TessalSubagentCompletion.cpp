@@ -1,28 +1,23 @@
 #include "ModelDomain/Chat/TessalSubagentCompletion.h"
 
-#include "ModelDomain/RecordCoding.h"
+#include "Platform/JsonCoding.h"
 
 namespace tessal {
 
-Json TessalSubagentCompletion::toJson() const {
-    coding::ObjectWriter writer(2);
-    writer.add("state", std::string(toRaw(state)));
-    writer.add("summary", summary);
-    return writer.take();
+void to_json(Json& json, const TessalSubagentCompletion& completion) {
+    json::ObjectWriter writer(2);
+    writer.add("state", std::string(toRaw(completion.state)));
+    writer.add("summary", completion.summary);
+    json = writer.take();
 }
 
-TessalSubagentCompletion TessalSubagentCompletion::fromJson(const Json& json) {
-    coding::objectValue(json, {});
-    TessalSubagentCompletion completion;
-    completion.state = coding::enumValue<ResponseActivity::State>(coding::required(json, "state"), "state",
-                                                                 responseActivityStateFromRaw);
-    completion.summary = coding::requiredString(json, "summary");
-    return completion;
-}
-
-void to_json(Json& json, const TessalSubagentCompletion& completion) { json = completion.toJson(); }
 void from_json(const Json& json, TessalSubagentCompletion& completion) {
-    completion = TessalSubagentCompletion::fromJson(json);
+    json::requireObject(json);
+    TessalSubagentCompletion decoded;
+    decoded.state = json::asEnum<ResponseActivity::State>(json::requiredValue(json, "state"), "state",
+                                                          responseActivityStateFromRaw);
+    decoded.summary = json::requiredString(json, "summary");
+    completion = std::move(decoded);
 }
 
 }  // namespace tessal

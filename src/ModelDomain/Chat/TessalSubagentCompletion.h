@@ -19,13 +19,10 @@ struct TessalSubagentCompletion {
     TessalSubagentCompletion(ResponseActivity::State state, std::string summary)
         : state(state), summary(std::move(summary)) {}
 
-    // {"state","summary"}, both required when read.
-    Json toJson() const;
-    static TessalSubagentCompletion fromJson(const Json& json);
-
     bool operator==(const TessalSubagentCompletion&) const = default;
 };
 
+// {"state","summary"}, both required when read.
 void to_json(Json& json, const TessalSubagentCompletion& completion);
 void from_json(const Json& json, TessalSubagentCompletion& completion);
 

@@ -1,29 +1,26 @@
 #include "ModelDomain/Chat/TessalSubagentIdentity.h"
 
-#include "ModelDomain/RecordCoding.h"
+#include "Platform/JsonCoding.h"
 
 namespace tessal {
 
-Json TessalSubagentIdentity::toJson() const {
-    coding::ObjectWriter writer(4);
-    writer.add("id", id.text());
-    writer.add("name", name);
-    writer.add("prompt", prompt);
-    writer.add("model", model);
-    return writer.take();
+void to_json(Json& json, const TessalSubagentIdentity& identity) {
+    json::ObjectWriter writer(4);
+    writer.add("id", identity.id.text());
+    writer.add("name", identity.name);
+    writer.add("prompt", identity.prompt);
+    writer.add("model", identity.model);
+    json = writer.take();
 }
 
-TessalSubagentIdentity TessalSubagentIdentity::fromJson(const Json& json) {
-    coding::objectValue(json, {});
-    TessalSubagentIdentity identity;
-    identity.id = coding::requiredUuid(json, "id");
-    identity.name = coding::requiredString(json, "name");
-    identity.prompt = coding::requiredString(json, "prompt");
-    identity.model = coding::requiredString(json, "model");
-    return identity;
+void from_json(const Json& json, TessalSubagentIdentity& identity) {
+    json::requireObject(json);
+    TessalSubagentIdentity decoded;
+    decoded.id = json::requiredUuid(json, "id");
+    decoded.name = json::requiredString(json, "name");
+    decoded.prompt = json::requiredString(json, "prompt");
+    decoded.model = json::requiredString(json, "model");
+    identity = std::move(decoded);
 }
-
-void to_json(Json& json, const TessalSubagentIdentity& identity) { json = identity.toJson(); }
-void from_json(const Json& json, TessalSubagentIdentity& identity) { identity = TessalSubagentIdentity::fromJson(json); }
 
 }  // namespace tessal

@@ -21,13 +21,10 @@ struct TessalSubagentIdentity {
     TessalSubagentIdentity(Uuid id, std::string name, std::string prompt, std::string model)
         : id(id), name(std::move(name)), prompt(std::move(prompt)), model(std::move(model)) {}
 
-    // {"id","name","prompt","model"}, all required when read.
-    Json toJson() const;
-    static TessalSubagentIdentity fromJson(const Json& json);
-
     bool operator==(const TessalSubagentIdentity&) const = default;
 };
 
+// {"id","name","prompt","model"}, all required when read.
 void to_json(Json& json, const TessalSubagentIdentity& identity);
 void from_json(const Json& json, TessalSubagentIdentity& identity);
 

@@ -1,8 +1,6 @@
 #include "ModelDomain/Connections/ModelConnectionProfile.h"
 
-#include <nlohmann/json.hpp>
-
-#include "Platform/Json.h"
+#include "Platform/JsonCoding.h"
 
 namespace tessal {
 
@@ -13,26 +11,21 @@ void to_json(Json& json, const ModelConnectionProfile& profile) {
     json["kind"] = std::string(toRaw(profile.kind));
     json["endpoint"] = profile.endpoint;
     json["selectedModel"] = profile.selectedModel;
-    Json settings;
-    to_json(settings, profile.settings);
-    json["settings"] = std::move(settings);
+    json["settings"] = profile.settings;
 }
 
-ModelConnectionProfile decodeModelConnectionProfile(const Json& json, std::string_view path) {
-    json::requireObject(json, path);
-    ModelConnectionProfile profile;
-    std::string idText = json::requiredString(json, "id", path);
-    auto id = Uuid::parse(idText);
-    if (!id) throw DecodingError(json::childPath(path, "id"), "Attempted to decode UUID from invalid UUID string.");
-    profile.id = *id;
-    profile.name = json::requiredString(json, "name", path);
-    profile.kind = decodeModelProviderKind(json::requiredValue(json, "kind", path), json::childPath(path, "kind"));
-    profile.endpoint = json::requiredString(json, "endpoint", path);
-    profile.selectedModel = json::requiredString(json, "selectedModel", path);
-    profile.settings = decodeModelSettings(json::requiredValue(json, "settings", path), json::childPath(path, "settings"));
-    return profile;
+void from_json(const Json& json, ModelConnectionProfile& profile) {
+    json::requireObject(json);
+    ModelConnectionProfile decoded;
+    auto id = Uuid::parse(json::requiredString(json, "id"));
+    if (!id) throw DecodingError("id", "Attempted to decode UUID from invalid UUID string.");
+    decoded.id = *id;
+    decoded.name = json::requiredString(json, "name");
+    decoded.kind = json::requiredMember<ModelProviderKind>(json, "kind");
+    decoded.endpoint = json::requiredString(json, "endpoint");
+    decoded.selectedModel = json::requiredString(json, "selectedModel");
+    decoded.settings = json::requiredMember<ModelSettings>(json, "settings");
+    profile = std::move(decoded);
 }
-
-void from_json(const Json& json, ModelConnectionProfile& profile) { profile = decodeModelConnectionProfile(json); }
 
 }  // namespace tessal

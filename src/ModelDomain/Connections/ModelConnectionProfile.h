@@ -7,6 +7,7 @@
 
 #include "ModelDomain/Providers/ModelProviderKind.h"
 #include "ModelDomain/Providers/ModelSettings.h"
+#include "Platform/Json.h"
 #include "Platform/Uuid.h"
 
 namespace tessal {
@@ -29,8 +30,7 @@ struct ModelConnectionProfile {
 
 // JSON object with "id", "name", "kind", "endpoint", "selectedModel", "settings", all
 // required when reading; unknown keys ignored.
-void to_json(nlohmann::ordered_json& json, const ModelConnectionProfile& profile);
-void from_json(const nlohmann::ordered_json& json, ModelConnectionProfile& profile);
-ModelConnectionProfile decodeModelConnectionProfile(const nlohmann::ordered_json& json, std::string_view path = {});
+void to_json(Json& json, const ModelConnectionProfile& profile);
+void from_json(const Json& json, ModelConnectionProfile& profile);
 
 }  // namespace tessal

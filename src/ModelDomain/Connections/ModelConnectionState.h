@@ -8,6 +8,7 @@
 
 #include "ModelDomain/Connections/ModelConnectionProfile.h"
 #include "ModelDomain/Providers/ModelSettings.h"
+#include "Platform/Json.h"
 #include "Platform/Uuid.h"
 
 namespace tessal {
@@ -27,8 +28,7 @@ struct ModelConnectionState {
 
 // JSON: "profiles" (required), "activeConnectionID" (optional, never null when
 // written), "builtinSettings" (required).
-void to_json(nlohmann::ordered_json& json, const ModelConnectionState& state);
-void from_json(const nlohmann::ordered_json& json, ModelConnectionState& state);
-ModelConnectionState decodeModelConnectionState(const nlohmann::ordered_json& json, std::string_view path = {});
+void to_json(Json& json, const ModelConnectionState& state);
+void from_json(const Json& json, ModelConnectionState& state);
 
 }  // namespace tessal

@@ -1,6 +1,6 @@
 #include "ModelDomain/Development/AgentEffort.h"
 
-#include "ModelDomain/RecordCoding.h"
+#include "Platform/JsonCoding.h"
 #include "Platform/Text.h"
 
 namespace tessal {
@@ -85,7 +85,7 @@ AgentEffort resolved(AgentEffort effort, std::string_view requestText, int failu
 void to_json(Json& json, AgentEffort effort) { json = std::string(toRaw(effort)); }
 
 void from_json(const Json& json, AgentEffort& effort) {
-    effort = coding::enumValue<AgentEffort>(json, {}, agentEffortFromRaw);
+    effort = json::asEnum<AgentEffort>(json, {}, agentEffortFromRaw);
 }
 
 }  // namespace tessal

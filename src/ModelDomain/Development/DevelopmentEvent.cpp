@@ -1,6 +1,6 @@
 #include "ModelDomain/Development/DevelopmentEvent.h"
 
-#include "ModelDomain/RecordCoding.h"
+#include "Platform/JsonCoding.h"
 
 namespace tessal {
 namespace {
@@ -112,16 +112,16 @@ bool DevelopmentEvent::isParallelTask() const { return tool && *tool == "paralle
 bool DevelopmentEvent::isProjectFolderOpening() const { return tool && *tool == "open_project_folder"; }
 bool DevelopmentEvent::isUserInput() const { return tool && *tool == "request_user_input"; }
 
-std::string_view toRaw(DevelopmentEvent::Kind kind) { return coding::rawOf(kRawValues, kind); }
+std::string_view toRaw(DevelopmentEvent::Kind kind) { return json::rawOf(kRawValues, kind); }
 
 std::optional<DevelopmentEvent::Kind> developmentEventKindFromRaw(std::string_view rawValue) {
-    return coding::fromRawIn(kRawValues, rawValue);
+    return json::fromRawIn(kRawValues, rawValue);
 }
 
 void to_json(Json& json, DevelopmentEvent::Kind kind) { json = std::string(toRaw(kind)); }
 
 void from_json(const Json& json, DevelopmentEvent::Kind& kind) {
-    kind = coding::enumValue<Kind>(json, {}, developmentEventKindFromRaw);
+    kind = json::asEnum<Kind>(json, {}, developmentEventKindFromRaw);
 }
 
 }  // namespace tessal

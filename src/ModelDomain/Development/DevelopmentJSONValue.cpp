@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "ModelDomain/RecordCoding.h"
+#include "Platform/JsonCoding.h"
 
 namespace tessal {
 namespace {
@@ -17,14 +17,14 @@ DevelopmentJSONObject decodeObject(const Json& json, int depth) {
     DevelopmentJSONObject object;
     for (auto it = json.begin(); it != json.end(); ++it) {
         const std::string& key = it.key();
-        DevelopmentJSONValue value = coding::inside(key, [&] { return decode(it.value(), depth + 1); });
+        DevelopmentJSONValue value = json::inside(key, [&] { return decode(it.value(), depth + 1); });
         object.insert_or_assign(key, std::move(value));
     }
     return object;
 }
 
 DevelopmentJSONValue decode(const Json& json, int depth) {
-    if (depth > kMaximumDepth) coding::fail({}, "The JSON value is nested too deeply.");
+    if (depth > kMaximumDepth) json::fail({}, "The JSON value is nested too deeply.");
     switch (json.type()) {
         case Json::value_t::null:
             return DevelopmentJSONValue();
@@ -43,7 +43,7 @@ DevelopmentJSONValue decode(const Json& json, int depth) {
             array.reserve(json.size());
             std::size_t index = 0;
             for (const Json& element : json) {
-                array.push_back(coding::insideElement({}, index, [&] { return decode(element, depth + 1); }));
+                array.push_back(json::insideElement({}, index, [&] { return decode(element, depth + 1); }));
                 ++index;
             }
             return DevelopmentJSONValue(std::move(array));
@@ -80,43 +80,45 @@ std::optional<bool> DevelopmentJSONValue::boolValue() const {
 
 bool DevelopmentJSONValue::operator==(const DevelopmentJSONValue& other) const { return value_ == other.value_; }
 
-Json DevelopmentJSONValue::toJson() const {
-    switch (kind()) {
+void to_json(Json& json, const DevelopmentJSONValue& value) {
+    using Kind = DevelopmentJSONValue::Kind;
+    switch (value.kind()) {
         case Kind::string:
-            return Json(std::get<std::string>(value_));
+            json = *value.stringValue();
+            return;
         case Kind::number:
-            return numberJson(std::get<double>(value_));
+            json = numberJson(*value.numberValue());
+            return;
         case Kind::boolean:
-            return Json(std::get<bool>(value_));
+            json = *value.boolValue();
+            return;
         case Kind::object:
-            return developmentJSONObjectToJson(std::get<DevelopmentJSONObject>(value_));
-        case Kind::array: {
-            Json array = Json::array();
-            const auto& elements = std::get<DevelopmentJSONArray>(value_);
-            array.get_ref<Json::array_t&>().reserve(elements.size());
-            for (const auto& element : elements) array.push_back(element.toJson());
-            return array;
-        }
+            to_json(json, *value.objectValue());
+            return;
+        case Kind::array:
+            json = json::encodeArray(*value.arrayValue());
+            return;
         case Kind::null:
             break;
     }
-    return Json(nullptr);
+    json = nullptr;
 }
 
-DevelopmentJSONValue DevelopmentJSONValue::fromJson(const Json& json) { return decode(json, 0); }
+void from_json(const Json& json, DevelopmentJSONValue& value) { value = decode(json, 0); }
 
-Json developmentJSONObjectToJson(const DevelopmentJSONObject& object) {
-    coding::ObjectWriter writer(object.size());
-    for (const auto& [key, value] : object) writer.add(key, value.toJson());
-    return writer.take();
+void to_json(Json& json, const DevelopmentJSONObject& object) {
+    json::ObjectWriter writer(object.size());
+    for (const auto& [key, value] : object) {
+        Json member;
+        to_json(member, value);
+        writer.add(key, std::move(member));
+    }
+    json = writer.take();
 }
 
-DevelopmentJSONObject developmentJSONObjectFromJson(const Json& json) {
-    coding::objectValue(json, {});
-    return decodeObject(json, 0);
+void from_json(const Json& json, DevelopmentJSONObject& object) {
+    json::requireObject(json);
+    object = decodeObject(json, 0);
 }
-
-void to_json(Json& json, const DevelopmentJSONValue& value) { json = value.toJson(); }
-void from_json(const Json& json, DevelopmentJSONValue& value) { value = DevelopmentJSONValue::fromJson(json); }
 
 }  // namespace tessal

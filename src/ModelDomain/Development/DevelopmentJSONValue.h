@@ -56,11 +56,6 @@ public:
     const DevelopmentJSONObject* objectValue() const { return std::get_if<DevelopmentJSONObject>(&value_); }
     const DevelopmentJSONArray* arrayValue() const { return std::get_if<DevelopmentJSONArray>(&value_); }
 
-    // The bare JSON value. Decoding takes null, a Boolean (never a number), any number
-    // as a double, a string, an object or an array, in that order.
-    Json toJson() const;
-    static DevelopmentJSONValue fromJson(const Json& json);
-
     // Same case and equal payloads; numbers compare as doubles, objects as maps.
     bool operator==(const DevelopmentJSONValue& other) const;
 
@@ -68,11 +63,12 @@ private:
     std::variant<std::string, double, bool, DevelopmentJSONObject, DevelopmentJSONArray, std::nullptr_t> value_;
 };
 
-// An object's members as a JSON object, and back; reading fails unless the JSON is an object.
-Json developmentJSONObjectToJson(const DevelopmentJSONObject& object);
-DevelopmentJSONObject developmentJSONObjectFromJson(const Json& json);
-
+// The bare JSON value. Decoding takes null, a Boolean (never a number), any number as a
+// double, a string, an object or an array, in that order; deeper than 512 levels fails.
 void to_json(Json& json, const DevelopmentJSONValue& value);
 void from_json(const Json& json, DevelopmentJSONValue& value);
+// An object's members as a JSON object, and back; reading fails unless the JSON is an object.
+void to_json(Json& json, const DevelopmentJSONObject& object);
+void from_json(const Json& json, DevelopmentJSONObject& object);
 
 }  // namespace tessal

@@ -1,7 +1,7 @@
 #include "ModelDomain/Development/DevelopmentMessage.h"
 
 #include "ModelDomain/Chat/BoundedText.h"
-#include "ModelDomain/RecordCoding.h"
+#include "Platform/JsonCoding.h"
 
 namespace tessal {
 namespace {
@@ -57,10 +57,6 @@ std::string observationContent(const TessalDevelopmentImageObservation& observat
     return text;
 }
 
-Json imagesJson(const std::vector<TessalImageAttachment>& images) {
-    return coding::arrayJson(images, [](const TessalImageAttachment& image) { return image.toJson(); });
-}
-
 }  // namespace
 
 DevelopmentMessage::DevelopmentMessage(std::string role, std::string content,
@@ -102,47 +98,35 @@ DevelopmentMessage DevelopmentMessage::replacingContinuation(
 
 DevelopmentMessage DevelopmentMessage::discardingContinuation() const { return replacingContinuation(std::nullopt); }
 
-Json DevelopmentMessage::toJson() const {
-    coding::ObjectWriter writer(8);
-    writer.add("role", role);
-    writer.add("content", content);
-    if (toolCalls) {
-        writer.add("tool_calls",
-                   coding::arrayJson(*toolCalls, [](const DevelopmentToolCall& call) { return call.toJson(); }));
-    }
-    if (toolName) writer.add("tool_name", *toolName);
-    if (toolCallID) writer.add("tool_call_id", *toolCallID);
-    if (continuation) writer.add("continuation", continuation->toJson());
-    if (images) writer.add("images", imagesJson(*images));
-    if (imageObservation) writer.add("image_observation", imageObservation->toJson());
-    return writer.take();
+void to_json(Json& json, const DevelopmentMessage& message) {
+    json::ObjectWriter writer(8);
+    writer.add("role", message.role);
+    writer.add("content", message.content);
+    if (message.toolCalls) writer.add("tool_calls", json::encodeArray(*message.toolCalls));
+    if (message.toolName) writer.add("tool_name", *message.toolName);
+    if (message.toolCallID) writer.add("tool_call_id", *message.toolCallID);
+    if (message.continuation) writer.add("continuation", Json(*message.continuation));
+    if (message.images) writer.add("images", json::encodeArray(*message.images));
+    if (message.imageObservation) writer.add("image_observation", Json(*message.imageObservation));
+    json = writer.take();
 }
 
-DevelopmentMessage DevelopmentMessage::fromJson(const Json& json) {
-    coding::objectValue(json, {});
-    DevelopmentMessage message;
-    message.role = coding::requiredString(json, "role");
-    message.content = coding::optionalString(json, "content").value_or(std::string());
-    if (const Json* calls = coding::optional(json, "tool_calls")) {
-        message.toolCalls = coding::arrayOf<DevelopmentToolCall>(*calls, "tool_calls", DevelopmentToolCall::fromJson);
+void from_json(const Json& json, DevelopmentMessage& message) {
+    json::requireObject(json);
+    DevelopmentMessage decoded;
+    decoded.role = json::requiredString(json, "role");
+    decoded.content = json::optionalString(json, "content").value_or(std::string());
+    if (const Json* calls = json::optionalValue(json, "tool_calls")) {
+        decoded.toolCalls = json::decodeArray<DevelopmentToolCall>(*calls, "tool_calls");
     }
-    message.toolName = coding::optionalString(json, "tool_name");
-    message.toolCallID = coding::optionalString(json, "tool_call_id");
-    if (const Json* continuation = coding::optional(json, "continuation")) {
-        message.continuation =
-            coding::inside("continuation", [&] { return TessalModelContinuation::fromJson(*continuation); });
+    decoded.toolName = json::optionalString(json, "tool_name");
+    decoded.toolCallID = json::optionalString(json, "tool_call_id");
+    decoded.continuation = json::optionalMember<TessalModelContinuation>(json, "continuation");
+    if (const Json* images = json::optionalValue(json, "images")) {
+        decoded.images = json::decodeArray<TessalImageAttachment>(*images, "images");
     }
-    if (const Json* images = coding::optional(json, "images")) {
-        message.images = coding::arrayOf<TessalImageAttachment>(*images, "images", TessalImageAttachment::fromJson);
-    }
-    if (const Json* observation = coding::optional(json, "image_observation")) {
-        message.imageObservation = coding::inside(
-            "image_observation", [&] { return TessalDevelopmentImageObservation::fromJson(*observation); });
-    }
-    return message;
+    decoded.imageObservation = json::optionalMember<TessalDevelopmentImageObservation>(json, "image_observation");
+    message = std::move(decoded);
 }
-
-void to_json(Json& json, const DevelopmentMessage& message) { json = message.toJson(); }
-void from_json(const Json& json, DevelopmentMessage& message) { message = DevelopmentMessage::fromJson(json); }
 
 }  // namespace tessal

@@ -44,14 +44,11 @@ struct DevelopmentMessage {
     DevelopmentMessage replacingContinuation(std::optional<TessalModelContinuation> continuation) const;
     DevelopmentMessage discardingContinuation() const;
 
-    // {"role","content","tool_calls"?,"tool_name"?,"tool_call_id"?,"continuation"?,"images"?,
-    //  "image_observation"?}; a missing or null "content" reads as empty.
-    Json toJson() const;
-    static DevelopmentMessage fromJson(const Json& json);
-
     bool operator==(const DevelopmentMessage&) const = default;
 };
 
+// {"role","content","tool_calls"?,"tool_name"?,"tool_call_id"?,"continuation"?,"images"?,
+//  "image_observation"?}; a missing or null "content" reads as empty.
 void to_json(Json& json, const DevelopmentMessage& message);
 void from_json(const Json& json, DevelopmentMessage& message);
 

@@ -1,6 +1,6 @@
 #include "ModelDomain/Development/DevelopmentMode.h"
 
-#include "ModelDomain/RecordCoding.h"
+#include "Platform/JsonCoding.h"
 
 namespace tessal {
 namespace {
@@ -12,16 +12,16 @@ constexpr std::array<std::pair<DevelopmentMode, std::string_view>, 2> kRawValues
 
 }  // namespace
 
-std::string_view toRaw(DevelopmentMode mode) { return coding::rawOf(kRawValues, mode); }
+std::string_view toRaw(DevelopmentMode mode) { return json::rawOf(kRawValues, mode); }
 
 std::optional<DevelopmentMode> developmentModeFromRaw(std::string_view rawValue) {
-    return coding::fromRawIn(kRawValues, rawValue);
+    return json::fromRawIn(kRawValues, rawValue);
 }
 
 void to_json(Json& json, DevelopmentMode mode) { json = std::string(toRaw(mode)); }
 
 void from_json(const Json& json, DevelopmentMode& mode) {
-    mode = coding::enumValue<DevelopmentMode>(json, {}, developmentModeFromRaw);
+    mode = json::asEnum<DevelopmentMode>(json, {}, developmentModeFromRaw);
 }
 
 }  // namespace tessal

@@ -1,6 +1,6 @@
 #include "ModelDomain/Development/DevelopmentToolCall.h"
 
-#include "ModelDomain/RecordCoding.h"
+#include "Platform/JsonCoding.h"
 
 namespace tessal {
 
@@ -12,44 +12,34 @@ bool DevelopmentToolCall::operator==(const DevelopmentToolCall& other) const {
     return function == other.function && id == other.id;
 }
 
-Json DevelopmentToolCall::Function::toJson() const {
-    coding::ObjectWriter writer(2);
-    writer.add("name", name);
-    writer.add("arguments", developmentJSONObjectToJson(arguments));
-    return writer.take();
+void to_json(Json& json, const DevelopmentToolCall::Function& function) {
+    json::ObjectWriter writer(2);
+    writer.add("name", function.name);
+    writer.add("arguments", Json(function.arguments));
+    json = writer.take();
 }
 
-DevelopmentToolCall::Function DevelopmentToolCall::Function::fromJson(const Json& json) {
-    coding::objectValue(json, {});
-    Function function;
-    function.name = coding::requiredString(json, "name");
-    const Json& arguments = coding::required(json, "arguments");
-    coding::objectValue(arguments, "arguments");
-    function.arguments = coding::inside("arguments", [&] { return developmentJSONObjectFromJson(arguments); });
-    return function;
-}
-
-Json DevelopmentToolCall::toJson() const {
-    coding::ObjectWriter writer(2);
-    writer.add("function", function.toJson());
-    if (id) writer.add("id", *id);
-    return writer.take();
-}
-
-DevelopmentToolCall DevelopmentToolCall::fromJson(const Json& json) {
-    coding::objectValue(json, {});
-    DevelopmentToolCall call;
-    const Json& function = coding::required(json, "function");
-    call.function = coding::inside("function", [&] { return Function::fromJson(function); });
-    call.id = coding::optionalString(json, "id");
-    return call;
-}
-
-void to_json(Json& json, const DevelopmentToolCall::Function& function) { json = function.toJson(); }
 void from_json(const Json& json, DevelopmentToolCall::Function& function) {
-    function = DevelopmentToolCall::Function::fromJson(json);
+    json::requireObject(json);
+    DevelopmentToolCall::Function decoded;
+    decoded.name = json::requiredString(json, "name");
+    decoded.arguments = json::requiredMember<DevelopmentJSONObject>(json, "arguments");
+    function = std::move(decoded);
 }
-void to_json(Json& json, const DevelopmentToolCall& call) { json = call.toJson(); }
-void from_json(const Json& json, DevelopmentToolCall& call) { call = DevelopmentToolCall::fromJson(json); }
+
+void to_json(Json& json, const DevelopmentToolCall& call) {
+    json::ObjectWriter writer(2);
+    writer.add("function", Json(call.function));
+    if (call.id) writer.add("id", *call.id);
+    json = writer.take();
+}
+
+void from_json(const Json& json, DevelopmentToolCall& call) {
+    json::requireObject(json);
+    DevelopmentToolCall decoded;
+    decoded.function = json::requiredMember<DevelopmentToolCall::Function>(json, "function");
+    decoded.id = json::optionalString(json, "id");
+    call = std::move(decoded);
+}
 
 }  // namespace tessal

@@ -21,10 +21,6 @@ struct DevelopmentToolCall {
         Function(std::string name, DevelopmentJSONObject arguments)
             : name(std::move(name)), arguments(std::move(arguments)) {}
 
-        // {"name","arguments"}; arguments must be a JSON object.
-        Json toJson() const;
-        static Function fromJson(const Json& json);
-
         bool operator==(const Function& other) const;
     };
 
@@ -38,15 +34,13 @@ struct DevelopmentToolCall {
     const std::string& name() const { return function.name; }
     const DevelopmentJSONObject& arguments() const { return function.arguments; }
 
-    // {"function":{"name","arguments"},"id"?}
-    Json toJson() const;
-    static DevelopmentToolCall fromJson(const Json& json);
-
     bool operator==(const DevelopmentToolCall& other) const;
 };
 
+// {"name","arguments"}; arguments must be a JSON object.
 void to_json(Json& json, const DevelopmentToolCall::Function& function);
 void from_json(const Json& json, DevelopmentToolCall::Function& function);
+// {"function":{"name","arguments"},"id"?}
 void to_json(Json& json, const DevelopmentToolCall& call);
 void from_json(const Json& json, DevelopmentToolCall& call);
 

@@ -129,12 +129,15 @@ bool isObjectSchema(const DevelopmentJSONObject& schema) {
 
 }  // namespace
 
-Json DevelopmentToolDefinition::Function::Parameters::toJson() const {
-    if (schema) return developmentJSONObjectToJson(*schema);
-    Json json = Json::object();
-    json["type"] = type;
+void to_json(Json& json, const DevelopmentToolDefinition::Function::Parameters& parameters) {
+    if (parameters.schema) {
+        to_json(json, *parameters.schema);
+        return;
+    }
+    json = Json::object();
+    json["type"] = parameters.type;
     Json props = Json::object();
-    for (const auto& [name, property] : properties) {
+    for (const auto& [name, property] : parameters.properties) {
         Json value = Json::object();
         value["type"] = property.type;
         value["description"] = property.description;
@@ -142,28 +145,23 @@ Json DevelopmentToolDefinition::Function::Parameters::toJson() const {
     }
     json["properties"] = std::move(props);
     Json names = Json::array();
-    for (const auto& name : required) names.push_back(name);
+    for (const auto& name : parameters.required) names.push_back(name);
     json["required"] = std::move(names);
-    json["additionalProperties"] = additionalProperties;
-    return json;
+    json["additionalProperties"] = parameters.additionalProperties;
 }
 
-Json DevelopmentToolDefinition::Function::toJson() const {
-    Json json = Json::object();
-    json["name"] = name;
-    json["description"] = description;
-    json["parameters"] = parameters.toJson();
-    return json;
+void to_json(Json& json, const DevelopmentToolDefinition::Function& function) {
+    json = Json::object();
+    json["name"] = function.name;
+    json["description"] = function.description;
+    json["parameters"] = function.parameters;
 }
 
-Json DevelopmentToolDefinition::toJson() const {
-    Json json = Json::object();
-    json["type"] = type;
-    json["function"] = function.toJson();
-    return json;
+void to_json(Json& json, const DevelopmentToolDefinition& definition) {
+    json = Json::object();
+    json["type"] = definition.type;
+    json["function"] = definition.function;
 }
-
-void to_json(Json& json, const DevelopmentToolDefinition& definition) { json = definition.toJson(); }
 
 DevelopmentToolDefinition DevelopmentToolDefinition::make(std::string name, std::string description,
                                                           std::map<std::string, Property> properties,
@@ -231,7 +229,7 @@ std::vector<DevelopmentToolDefinition> DevelopmentToolDefinition::available(
     }
 
     Json schemas = Json::array();
-    for (const auto* tool : offered) schemas.push_back(developmentJSONObjectToJson(tool->inputSchema));
+    for (const auto* tool : offered) schemas.push_back(Json(tool->inputSchema));
     if (json::compactByteCount(schemas) > maximumExternalSchemaBytes) failCatalog();
 
     for (const auto* tool : offered) result.push_back(external(*tool));

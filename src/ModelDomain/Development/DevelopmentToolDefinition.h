@@ -31,22 +31,15 @@ struct DevelopmentToolDefinition {
             bool additionalProperties = false;
             // Raw form: a complete JSON Schema object that replaces the fields above on the wire.
             std::optional<DevelopmentJSONObject> schema;
-
-            Json toJson() const;
         };
 
         std::string name;
         std::string description;
         Parameters parameters;
-
-        Json toJson() const;
     };
 
     std::string type = "function";
     Function function;
-
-    // {"type":"function","function":{"name","description","parameters"}}
-    Json toJson() const;
 
     // The native catalogue (eleven tools) and the question tool; built once.
     static const std::vector<DevelopmentToolDefinition>& all();
@@ -72,6 +65,9 @@ struct DevelopmentToolDefinition {
     static constexpr std::size_t maximumToolNameLength = 64;
 };
 
+// {"type":"function","function":{"name","description","parameters"}}; written only.
 void to_json(Json& json, const DevelopmentToolDefinition& definition);
+void to_json(Json& json, const DevelopmentToolDefinition::Function& function);
+void to_json(Json& json, const DevelopmentToolDefinition::Function::Parameters& parameters);
 
 }  // namespace tessal

@@ -111,7 +111,7 @@ bool isCompleted(const DevelopmentExchange& exchange) {
 
 std::size_t encodedMessageBytes(const std::vector<DevelopmentMessage>& messages) {
     Json array = Json::array();
-    for (const auto& message : messages) array.push_back(message.toJson());
+    for (const auto& message : messages) array.push_back(Json(message));
     return json::compactByteCount(array);
 }
 
@@ -146,7 +146,7 @@ std::vector<DevelopmentMessage> messages(const std::vector<DevelopmentMessage>& 
                                          const MessageMeasure& encodedMessageBytes) {
     const ToolMeasure measure = [&tools] {
         Json array = Json::array();
-        for (const auto& tool : tools) array.push_back(tool.toJson());
+        for (const auto& tool : tools) array.push_back(Json(tool));
         return json::compactByteCount(array);
     };
     return TessalDevelopmentRequestBudget::messages(messages, budget, measure, encodedMessageBytes);

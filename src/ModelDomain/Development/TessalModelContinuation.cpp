@@ -1,29 +1,24 @@
 #include "ModelDomain/Development/TessalModelContinuation.h"
 
-#include "ModelDomain/RecordCoding.h"
+#include "Platform/JsonCoding.h"
 
 namespace tessal {
 
-Json TessalModelContinuation::toJson() const {
-    coding::ObjectWriter writer(3);
-    writer.add("source", source);
-    writer.add("model", model);
-    writer.add("state", json::base64Encode(state));
-    return writer.take();
+void to_json(Json& json, const TessalModelContinuation& continuation) {
+    json::ObjectWriter writer(3);
+    writer.add("source", continuation.source);
+    writer.add("model", continuation.model);
+    writer.add("state", json::base64Encode(continuation.state));
+    json = writer.take();
 }
 
-TessalModelContinuation TessalModelContinuation::fromJson(const Json& json) {
-    coding::objectValue(json, {});
-    TessalModelContinuation continuation;
-    continuation.source = coding::requiredString(json, "source");
-    continuation.model = coding::requiredString(json, "model");
-    continuation.state = coding::bytesValue(coding::required(json, "state"), "state");
-    return continuation;
-}
-
-void to_json(Json& json, const TessalModelContinuation& continuation) { json = continuation.toJson(); }
 void from_json(const Json& json, TessalModelContinuation& continuation) {
-    continuation = TessalModelContinuation::fromJson(json);
+    json::requireObject(json);
+    TessalModelContinuation decoded;
+    decoded.source = json::requiredString(json, "source");
+    decoded.model = json::requiredString(json, "model");
+    decoded.state = json::asBytes(json::requiredValue(json, "state"), "state");
+    continuation = std::move(decoded);
 }
 
 }  // namespace tessal

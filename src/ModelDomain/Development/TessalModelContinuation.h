@@ -24,13 +24,10 @@ struct TessalModelContinuation {
     TessalModelContinuation(std::string source, std::string model, std::string state)
         : source(std::move(source)), model(std::move(model)), state(std::move(state)) {}
 
-    // {"source","model","state" (base64)}, all required when read.
-    Json toJson() const;
-    static TessalModelContinuation fromJson(const Json& json);
-
     bool operator==(const TessalModelContinuation&) const = default;
 };
 
+// {"source","model","state" (base64)}, all required when read.
 void to_json(Json& json, const TessalModelContinuation& continuation);
 void from_json(const Json& json, TessalModelContinuation& continuation);
 

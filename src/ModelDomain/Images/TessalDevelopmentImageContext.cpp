@@ -30,7 +30,7 @@ std::vector<DevelopmentMessage> messagesWithoutImages(const std::vector<Developm
 
 std::size_t textMessageBytes(const std::vector<DevelopmentMessage>& messages) {
     Json array = Json::array();
-    for (const auto& message : messagesWithoutImages(messages)) array.push_back(message.toJson());
+    for (const auto& message : messagesWithoutImages(messages)) array.push_back(Json(message));
     return json::compactByteCount(array);
 }
 

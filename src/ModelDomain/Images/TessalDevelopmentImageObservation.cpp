@@ -1,7 +1,7 @@
 #include "ModelDomain/Images/TessalDevelopmentImageObservation.h"
 
 #include "ModelDomain/Chat/BoundedText.h"
-#include "ModelDomain/RecordCoding.h"
+#include "Platform/JsonCoding.h"
 
 namespace tessal {
 
@@ -28,31 +28,25 @@ TessalDevelopmentImageObservation::TessalDevelopmentImageObservation(std::string
     if (isHistorical) this->isHistorical = true;
 }
 
-Json TessalDevelopmentImageObservation::toJson() const {
-    coding::ObjectWriter writer(4);
-    writer.add("tool", tool);
-    writer.add("omittedImageNames", Json(omittedImageNames));
-    if (textEvidence) writer.add("textEvidence", *textEvidence);
-    if (isHistorical) writer.add("isHistorical", *isHistorical);
-    return writer.take();
+void to_json(Json& json, const TessalDevelopmentImageObservation& observation) {
+    json::ObjectWriter writer(4);
+    writer.add("tool", observation.tool);
+    writer.add("omittedImageNames", Json(observation.omittedImageNames));
+    if (observation.textEvidence) writer.add("textEvidence", *observation.textEvidence);
+    if (observation.isHistorical) writer.add("isHistorical", *observation.isHistorical);
+    json = writer.take();
 }
 
-TessalDevelopmentImageObservation TessalDevelopmentImageObservation::fromJson(const Json& json) {
-    coding::objectValue(json, {});
-    TessalDevelopmentImageObservation observation;
-    observation.tool = coding::requiredString(json, "tool");
-    observation.omittedImageNames =
-        coding::stringArray(coding::required(json, "omittedImageNames"), "omittedImageNames");
-    observation.textEvidence = coding::optionalString(json, "textEvidence");
-    if (const Json* flag = coding::optional(json, "isHistorical")) {
-        observation.isHistorical = coding::boolValue(*flag, "isHistorical");
-    }
-    return observation;
-}
-
-void to_json(Json& json, const TessalDevelopmentImageObservation& observation) { json = observation.toJson(); }
 void from_json(const Json& json, TessalDevelopmentImageObservation& observation) {
-    observation = TessalDevelopmentImageObservation::fromJson(json);
+    json::requireObject(json);
+    TessalDevelopmentImageObservation decoded;
+    decoded.tool = json::requiredString(json, "tool");
+    decoded.omittedImageNames = json::asStringArray(json::requiredValue(json, "omittedImageNames"), "omittedImageNames");
+    decoded.textEvidence = json::optionalString(json, "textEvidence");
+    if (const Json* flag = json::optionalValue(json, "isHistorical")) {
+        decoded.isHistorical = json::asBool(*flag, "isHistorical");
+    }
+    observation = std::move(decoded);
 }
 
 }  // namespace tessal

@@ -31,13 +31,10 @@ struct TessalDevelopmentImageObservation {
     TessalDevelopmentImageObservation(std::string tool, std::vector<std::string> omittedImageNames,
                                       std::optional<std::string> textEvidence, bool isHistorical);
 
-    // {"tool","omittedImageNames","textEvidence"?,"isHistorical"?}; decoding applies no bounds.
-    Json toJson() const;
-    static TessalDevelopmentImageObservation fromJson(const Json& json);
-
     bool operator==(const TessalDevelopmentImageObservation&) const = default;
 };
 
+// {"tool","omittedImageNames","textEvidence"?,"isHistorical"?}; decoding applies no bounds.
 void to_json(Json& json, const TessalDevelopmentImageObservation& observation);
 void from_json(const Json& json, TessalDevelopmentImageObservation& observation);
 

@@ -1,8 +1,8 @@
 #include "ModelDomain/Images/TessalImageAttachment.h"
 
 #include "ModelDomain/Chat/ChatMessage.h"
-#include "ModelDomain/RecordCoding.h"
 #include "ModelDomain/Images/TessalImageAttachmentError.h"
+#include "Platform/JsonCoding.h"
 
 namespace tessal {
 namespace {
@@ -42,26 +42,23 @@ void TessalImageAttachment::validate(const std::vector<ChatMessage>& messages) {
     }
 }
 
-Json TessalImageAttachment::toJson() const {
-    coding::ObjectWriter writer(4);
-    writer.add("id", id.text());
-    writer.add("name", name);
-    writer.add("mimeType", mimeType);
-    writer.add("data", json::base64Encode(data));
-    return writer.take();
+void to_json(Json& json, const TessalImageAttachment& image) {
+    json::ObjectWriter writer(4);
+    writer.add("id", image.id.text());
+    writer.add("name", image.name);
+    writer.add("mimeType", image.mimeType);
+    writer.add("data", json::base64Encode(image.data));
+    json = writer.take();
 }
 
-TessalImageAttachment TessalImageAttachment::fromJson(const Json& json) {
-    coding::objectValue(json, {});
-    TessalImageAttachment image;
-    image.id = coding::requiredUuid(json, "id");
-    image.name = coding::requiredString(json, "name");
-    image.mimeType = coding::requiredString(json, "mimeType");
-    image.data = coding::bytesValue(coding::required(json, "data"), "data");
-    return image;
+void from_json(const Json& json, TessalImageAttachment& image) {
+    json::requireObject(json);
+    TessalImageAttachment decoded;
+    decoded.id = json::requiredUuid(json, "id");
+    decoded.name = json::requiredString(json, "name");
+    decoded.mimeType = json::requiredString(json, "mimeType");
+    decoded.data = json::asBytes(json::requiredValue(json, "data"), "data");
+    image = std::move(decoded);
 }
-
-void to_json(Json& json, const TessalImageAttachment& image) { json = image.toJson(); }
-void from_json(const Json& json, TessalImageAttachment& image) { image = TessalImageAttachment::fromJson(json); }
 
 }  // namespace tessal

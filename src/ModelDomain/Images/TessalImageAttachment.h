@@ -35,13 +35,10 @@ struct TessalImageAttachment {
     // throws the first TessalImageAttachmentError found. Reads only role and images.
     static void validate(const std::vector<ChatMessage>& messages);
 
-    // {"id","name","mimeType","data" (base64)}, all required when read; not validated.
-    Json toJson() const;
-    static TessalImageAttachment fromJson(const Json& json);
-
     bool operator==(const TessalImageAttachment&) const = default;
 };
 
+// {"id","name","mimeType","data" (base64)}, all required when read; not validated.
 void to_json(Json& json, const TessalImageAttachment& image);
 void from_json(const Json& json, TessalImageAttachment& image);
 

@@ -2,8 +2,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include "Platform/Json.h"
-
 namespace tessal {
 
 void to_json(Json& json, const LocalModel& model) {
@@ -19,25 +17,17 @@ void to_json(Json& json, const LocalModel& model) {
     }
 }
 
-LocalModel decodeLocalModel(const Json& json, std::string_view path) {
-    json::requireObject(json, path);
-    LocalModel model;
-    model.name = json::requiredString(json, "name", path);
-    model.size = json::requiredInt(json, "size", path);
-    model.parameterSize = json::optionalString(json, "parameterSize", path);
-    model.quantization = json::optionalString(json, "quantization", path);
+void from_json(const Json& json, LocalModel& model) {
+    json::requireObject(json);
+    LocalModel decoded;
+    decoded.name = json::requiredString(json, "name");
+    decoded.size = json::requiredInt(json, "size");
+    decoded.parameterSize = json::optionalString(json, "parameterSize");
+    decoded.quantization = json::optionalString(json, "quantization");
     if (const Json* capabilities = json::optionalValue(json, "capabilities")) {
-        std::string capabilitiesPath = json::childPath(path, "capabilities");
-        json::requireArray(*capabilities, capabilitiesPath);
-        std::vector<std::string> words;
-        for (std::size_t index = 0; index < capabilities->size(); ++index) {
-            words.push_back(json::asString((*capabilities)[index], json::indexPath(capabilitiesPath, index)));
-        }
-        model.capabilities = std::move(words);
+        decoded.capabilities = json::asStringArray(*capabilities, "capabilities");
     }
-    return model;
+    model = std::move(decoded);
 }
-
-void from_json(const Json& json, LocalModel& model) { model = decodeLocalModel(json); }
 
 }  // namespace tessal

@@ -8,6 +8,8 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "Platform/Json.h"
+
 namespace tessal {
 
 // A model that a connection offers. Its identity is its name.
@@ -24,8 +26,7 @@ struct LocalModel {
 
 // JSON: "name", "size" required; "parameterSize", "quantization", "capabilities"
 // written only when present (an empty capability list is written as []).
-void to_json(nlohmann::ordered_json& json, const LocalModel& model);
-void from_json(const nlohmann::ordered_json& json, LocalModel& model);
-LocalModel decodeLocalModel(const nlohmann::ordered_json& json, std::string_view path = {});
+void to_json(Json& json, const LocalModel& model);
+void from_json(const Json& json, LocalModel& model);
 
 }  // namespace tessal

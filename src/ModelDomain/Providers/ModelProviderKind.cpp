@@ -33,12 +33,13 @@ std::string_view displayName(ModelProviderKind kind) {
 
 void to_json(Json& json, ModelProviderKind kind) { json = std::string(toRaw(kind)); }
 
-ModelProviderKind decodeModelProviderKind(const Json& json, std::string_view path) {
-    std::string raw = json::asString(json, path);
-    if (auto kind = modelProviderKindFromRaw(raw)) return *kind;
-    throw DecodingError(std::string(path), "Cannot initialize ModelProviderKind from invalid String value " + raw + ".");
+void from_json(const Json& json, ModelProviderKind& kind) {
+    const std::string raw = json::asString(json);
+    if (auto parsed = modelProviderKindFromRaw(raw)) {
+        kind = *parsed;
+        return;
+    }
+    throw DecodingError("", "Cannot initialize ModelProviderKind from invalid String value " + raw + ".");
 }
-
-void from_json(const Json& json, ModelProviderKind& kind) { kind = decodeModelProviderKind(json); }
 
 }  // namespace tessal

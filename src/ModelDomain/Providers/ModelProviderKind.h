@@ -7,6 +7,8 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "Platform/Json.h"
+
 namespace tessal {
 
 // The kind of model server a connection reaches.
@@ -22,8 +24,7 @@ std::optional<ModelProviderKind> modelProviderKindFromRaw(std::string_view rawVa
 std::string_view displayName(ModelProviderKind kind);
 
 // JSON: the raw value; any other string fails with DecodingError.
-void to_json(nlohmann::ordered_json& json, ModelProviderKind kind);
-void from_json(const nlohmann::ordered_json& json, ModelProviderKind& kind);
-ModelProviderKind decodeModelProviderKind(const nlohmann::ordered_json& json, std::string_view path = {});
+void to_json(Json& json, ModelProviderKind kind);
+void from_json(const Json& json, ModelProviderKind& kind);
 
 }  // namespace tessal

@@ -2,10 +2,8 @@
 
 #include <cmath>
 
-#include <nlohmann/json.hpp>
-
 #include "ModelDomain/Providers/ModelProviderError.h"
-#include "Platform/Json.h"
+#include "Platform/JsonCoding.h"
 #include "Platform/Locale.h"
 #include "TessalLocalization/TessalModelDomainText.h"
 #include "TessalLocalization/TessalResourceLanguage.h"
@@ -56,23 +54,17 @@ void to_json(Json& json, const ModelSettings& settings) {
     if (settings.responseSpeed) json["responseSpeed"] = std::string(toRaw(*settings.responseSpeed));
 }
 
-ModelSettings decodeModelSettings(const Json& json, std::string_view path) {
-    json::requireObject(json, path);
-    ModelSettings settings;
-    settings.contextTokens = json::optionalInt(json, "contextTokens", path);
-    settings.maxOutputTokens = json::optionalInt(json, "maxOutputTokens", path);
-    settings.temperature = json::optionalDouble(json, "temperature", path);
-    settings.topP = json::optionalDouble(json, "topP", path);
-    settings.thinking = json::optionalBool(json, "thinking", path);
-    if (const Json* level = json::optionalValue(json, "thinkingLevel")) {
-        settings.thinkingLevel = decodeTessalModelThinkingLevel(*level, json::childPath(path, "thinkingLevel"));
-    }
-    if (const Json* speed = json::optionalValue(json, "responseSpeed")) {
-        settings.responseSpeed = decodeTessalResponseSpeed(*speed, json::childPath(path, "responseSpeed"));
-    }
-    return settings;
+void from_json(const Json& json, ModelSettings& settings) {
+    json::requireObject(json);
+    ModelSettings decoded;
+    decoded.contextTokens = json::optionalInt(json, "contextTokens");
+    decoded.maxOutputTokens = json::optionalInt(json, "maxOutputTokens");
+    decoded.temperature = json::optionalDouble(json, "temperature");
+    decoded.topP = json::optionalDouble(json, "topP");
+    decoded.thinking = json::optionalBool(json, "thinking");
+    decoded.thinkingLevel = json::optionalMember<TessalModelThinkingLevel>(json, "thinkingLevel");
+    decoded.responseSpeed = json::optionalMember<TessalResponseSpeed>(json, "responseSpeed");
+    settings = std::move(decoded);
 }
-
-void from_json(const Json& json, ModelSettings& settings) { settings = decodeModelSettings(json); }
 
 }  // namespace tessal

@@ -6,6 +6,8 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "Platform/Json.h"
+
 #include "ModelDomain/Providers/TessalModelThinkingLevel.h"
 #include "ModelDomain/Providers/TessalResponseSpeed.h"
 
@@ -38,8 +40,7 @@ struct ModelSettings {
 
 // JSON object with the keys "contextTokens", "maxOutputTokens", "temperature", "topP",
 // "thinking", "thinkingLevel", "responseSpeed"; absent fields are left out.
-void to_json(nlohmann::ordered_json& json, const ModelSettings& settings);
-void from_json(const nlohmann::ordered_json& json, ModelSettings& settings);
-ModelSettings decodeModelSettings(const nlohmann::ordered_json& json, std::string_view path = {});
+void to_json(Json& json, const ModelSettings& settings);
+void from_json(const Json& json, ModelSettings& settings);
 
 }  // namespace tessal

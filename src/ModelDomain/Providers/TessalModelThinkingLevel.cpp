@@ -24,13 +24,13 @@ std::optional<TessalModelThinkingLevel> tessalModelThinkingLevelFromRaw(std::str
 
 void to_json(Json& json, TessalModelThinkingLevel level) { json = std::string(toRaw(level)); }
 
-TessalModelThinkingLevel decodeTessalModelThinkingLevel(const Json& json, std::string_view path) {
-    std::string raw = json::asString(json, path);
-    if (auto level = tessalModelThinkingLevelFromRaw(raw)) return *level;
-    throw DecodingError(std::string(path),
-                        "Cannot initialize TessalModelThinkingLevel from invalid String value " + raw + ".");
+void from_json(const Json& json, TessalModelThinkingLevel& level) {
+    const std::string raw = json::asString(json);
+    if (auto parsed = tessalModelThinkingLevelFromRaw(raw)) {
+        level = *parsed;
+        return;
+    }
+    throw DecodingError("", "Cannot initialize TessalModelThinkingLevel from invalid String value " + raw + ".");
 }
-
-void from_json(const Json& json, TessalModelThinkingLevel& level) { level = decodeTessalModelThinkingLevel(json); }
 
 }  // namespace tessal

@@ -6,6 +6,8 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "Platform/Json.h"
+
 namespace tessal {
 
 // A thinking level a user can choose and a connection can store.
@@ -17,9 +19,7 @@ inline constexpr std::array<TessalModelThinkingLevel, 3> allTessalModelThinkingL
 std::string_view toRaw(TessalModelThinkingLevel level);  // "low", "medium", "high"
 std::optional<TessalModelThinkingLevel> tessalModelThinkingLevelFromRaw(std::string_view rawValue);
 
-void to_json(nlohmann::ordered_json& json, TessalModelThinkingLevel level);
-void from_json(const nlohmann::ordered_json& json, TessalModelThinkingLevel& level);
-TessalModelThinkingLevel decodeTessalModelThinkingLevel(const nlohmann::ordered_json& json,
-                                                        std::string_view path = {});
+void to_json(Json& json, TessalModelThinkingLevel level);
+void from_json(const Json& json, TessalModelThinkingLevel& level);
 
 }  // namespace tessal

@@ -19,12 +19,13 @@ std::optional<TessalResponseSpeed> tessalResponseSpeedFromRaw(std::string_view r
 
 void to_json(Json& json, TessalResponseSpeed speed) { json = std::string(toRaw(speed)); }
 
-TessalResponseSpeed decodeTessalResponseSpeed(const Json& json, std::string_view path) {
-    std::string raw = json::asString(json, path);
-    if (auto speed = tessalResponseSpeedFromRaw(raw)) return *speed;
-    throw DecodingError(std::string(path), "Cannot initialize TessalResponseSpeed from invalid String value " + raw + ".");
+void from_json(const Json& json, TessalResponseSpeed& speed) {
+    const std::string raw = json::asString(json);
+    if (auto parsed = tessalResponseSpeedFromRaw(raw)) {
+        speed = *parsed;
+        return;
+    }
+    throw DecodingError("", "Cannot initialize TessalResponseSpeed from invalid String value " + raw + ".");
 }
-
-void from_json(const Json& json, TessalResponseSpeed& speed) { speed = decodeTessalResponseSpeed(json); }
 
 }  // namespace tessal

@@ -6,6 +6,8 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "Platform/Json.h"
+
 namespace tessal {
 
 // The user's choice between a model's normal and fast service tier. Where the choice
@@ -18,8 +20,7 @@ inline constexpr std::array<TessalResponseSpeed, 2> allTessalResponseSpeeds{Tess
 std::string_view toRaw(TessalResponseSpeed speed);  // "standard", "fast"
 std::optional<TessalResponseSpeed> tessalResponseSpeedFromRaw(std::string_view rawValue);
 
-void to_json(nlohmann::ordered_json& json, TessalResponseSpeed speed);
-void from_json(const nlohmann::ordered_json& json, TessalResponseSpeed& speed);
-TessalResponseSpeed decodeTessalResponseSpeed(const nlohmann::ordered_json& json, std::string_view path = {});
+void to_json(Json& json, TessalResponseSpeed speed);
+void from_json(const Json& json, TessalResponseSpeed& speed);
 
 }  // namespace tessal

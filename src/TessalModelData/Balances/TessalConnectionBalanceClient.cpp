@@ -5,10 +5,8 @@
 #include <set>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
 #include "ModelDomain/Connections/TessalConnectionBalanceError.h"
-#include "Platform/Json.h"
+#include "Platform/JsonCoding.h"
 #include "Platform/Task.h"
 #include "Platform/Text.h"
 #include "TessalModelData/Balances/TessalConnectionBalanceDecimal.h"
@@ -198,7 +196,7 @@ TessalConnectionBalanceSnapshot TessalConnectionBalanceClient::snapshot(std::str
         TessalConnectionBalanceSnapshot result;
         result.checkedAt = checkedAt;
         if (support == TessalConnectionBalanceSupport::deepSeek) {
-            auto response = TessalDeepSeekBalanceResponse::fromJson(json::parse(body));
+            auto response = json::parse(body).get<TessalDeepSeekBalanceResponse>();
             if (response.balanceInfos.empty() || response.balanceInfos.size() > 2) {
                 fail(Kind::invalidResponse);
             }
@@ -220,7 +218,7 @@ TessalConnectionBalanceSnapshot TessalConnectionBalanceClient::snapshot(std::str
             result.scope = TessalConnectionBalanceScope::account;
             return result;
         }
-        auto response = TessalOpenRouterKeyBalanceResponse::decode(body);
+        auto response = json::decode<TessalOpenRouterKeyBalanceResponse>(json::parse(body), body);
         if (!response.data.limitRemaining) {
             fail(Kind::noKeyLimit);
         }

@@ -1,23 +1,26 @@
 #include "TessalModelData/Balances/TessalDeepSeekBalanceResponse.h"
 
-#include <nlohmann/json.hpp>
+#include "Platform/JsonCoding.h"
 
 namespace tessal {
 
-TessalDeepSeekBalanceResponse TessalDeepSeekBalanceResponse::fromJson(const Json& json) {
+void from_json(const Json& json, TessalDeepSeekBalanceResponse& response) {
     json::requireObject(json);
-    TessalDeepSeekBalanceResponse response;
-    response.isAvailable = json::requiredBool(json, "is_available");
-    const Json& infos = json::requireArray(json::requiredValue(json, "balance_infos"), "balance_infos");
-    for (std::size_t index = 0; index < infos.size(); ++index) {
-        std::string path = json::indexPath("balance_infos", index);
-        const Json& info = json::requireObject(infos[index], path);
-        response.balanceInfos.push_back({json::requiredString(info, "currency", path),
-                                         json::requiredString(info, "total_balance", path),
-                                         json::requiredString(info, "granted_balance", path),
-                                         json::requiredString(info, "topped_up_balance", path)});
-    }
-    return response;
+    TessalDeepSeekBalanceResponse decoded;
+    decoded.isAvailable = json::requiredBool(json, "is_available");
+    decoded.balanceInfos =
+        json::decodeArray<TessalDeepSeekBalanceInfo>(json::requiredValue(json, "balance_infos"), "balance_infos");
+    response = std::move(decoded);
+}
+
+void from_json(const Json& json, TessalDeepSeekBalanceInfo& info) {
+    json::requireObject(json);
+    TessalDeepSeekBalanceInfo decoded;
+    decoded.currency = json::requiredString(json, "currency");
+    decoded.totalBalance = json::requiredString(json, "total_balance");
+    decoded.grantedBalance = json::requiredString(json, "granted_balance");
+    decoded.toppedUpBalance = json::requiredString(json, "topped_up_balance");
+    info = std::move(decoded);
 }
 
 }  // namespace tessal

@@ -22,12 +22,13 @@ struct TessalDeepSeekBalanceResponse {
     bool isAvailable = false;  // checked, but does not change the result
     std::vector<TessalDeepSeekBalanceInfo> balanceInfos;
 
-    // "is_available" (Boolean) and "balance_infos" (array of objects whose "currency",
-    // "total_balance", "granted_balance" and "topped_up_balance" are strings) are required.
-    // Throws DecodingError.
-    static TessalDeepSeekBalanceResponse fromJson(const Json& json);
-
     bool operator==(const TessalDeepSeekBalanceResponse&) const = default;
 };
+
+// "is_available" (Boolean) and "balance_infos" (array of objects whose "currency",
+// "total_balance", "granted_balance" and "topped_up_balance" are strings) are required.
+// Decoded only.
+void from_json(const Json& json, TessalDeepSeekBalanceResponse& response);
+void from_json(const Json& json, TessalDeepSeekBalanceInfo& info);
 
 }  // namespace tessal

@@ -105,31 +105,31 @@ private:
 
 }  // namespace
 
-TessalOpenRouterKeyBalanceResponse TessalOpenRouterKeyBalanceResponse::decode(std::string_view body) {
-    Json document = json::parse(body);
-    json::requireObject(document);
-    const Json& data = json::requireObject(json::requiredValue(document, "data"), "data");
+void from_json(const Json& json, TessalOpenRouterKeyBalanceResponse& response, std::string_view text) {
+    json::requireObject(json);
+    const Json& data = json::requireObject(json::requiredValue(json, "data"), "data");
     auto limit = data.find("limit_remaining");
     if (limit == data.end()) {
         refuse();
     }
-    TessalOpenRouterKeyBalanceResponse response;
     if (limit->is_null()) {
-        return response;
+        response = TessalOpenRouterKeyBalanceResponse{};
+        return;
     }
     if (!limit->is_number()) {
         throw DecodingError("data.limit_remaining", "Expected a number.");
     }
     NumberTextCollector collector;
-    if (!Json::sax_parse(body.begin(), body.end(), &collector)) {
+    if (!Json::sax_parse(text.begin(), text.end(), &collector)) {
         refuse();
     }
     auto written = collector.numbers.find("/data/limit_remaining");
     if (written == collector.numbers.end()) {
         refuse();
     }
-    response.data.limitRemaining = TessalConnectionBalanceDecimal::parse(written->second);
-    return response;
+    TessalOpenRouterKeyBalanceResponse decoded;
+    decoded.data.limitRemaining = TessalConnectionBalanceDecimal::parse(written->second);
+    response = std::move(decoded);
 }
 
 }  // namespace tessal

@@ -5,7 +5,10 @@
 #include <optional>
 #include <string_view>
 
+#include <nlohmann/json_fwd.hpp>
+
 #include "Platform/Decimal.h"
+#include "Platform/Json.h"
 
 namespace tessal {
 
@@ -19,13 +22,13 @@ struct TessalOpenRouterKeyBalance {
 struct TessalOpenRouterKeyBalanceResponse {
     TessalOpenRouterKeyBalance data;
 
-    // Reads the answer's text: "data" is a required object whose "limit_remaining" key
-    // must be present, holding a number (read exactly from its written digits) or null.
-    // Throws TessalConnectionBalanceError(invalidResponse) for a missing
-    // "limit_remaining" or a number that cannot be held exactly, DecodingError otherwise.
-    static TessalOpenRouterKeyBalanceResponse decode(std::string_view body);
-
     bool operator==(const TessalOpenRouterKeyBalanceResponse&) const = default;
 };
+
+// Reads the answer `json` parsed from `text`: "data" is a required object whose
+// "limit_remaining" key must be present, holding a number (read exactly from its written
+// digits in `text`) or null. Throws TessalConnectionBalanceError(invalidResponse) for a
+// missing "limit_remaining" or a number that cannot be held exactly, DecodingError otherwise.
+void from_json(const Json& json, TessalOpenRouterKeyBalanceResponse& response, std::string_view text);
 
 }  // namespace tessal

@@ -4,43 +4,40 @@
 
 namespace tessal {
 
-Json TessalCompatibleChatRequest::toJson() const {
-    Json json = Json::object();
-    json["model"] = model;
+void to_json(Json& json, const TessalCompatibleChatRequest& request) {
+    json = Json::object();
+    json["model"] = request.model;
     Json wireMessages = Json::array();
-    for (const auto& message : messages) {
+    for (const auto& message : request.messages) {
         wireMessages.push_back(message);
     }
     json["messages"] = std::move(wireMessages);
-    json["stream"] = stream;
-    json["max_tokens"] = maxTokens;
-    if (temperature) {
-        json["temperature"] = *temperature;
+    json["stream"] = request.stream;
+    json["max_tokens"] = request.maxTokens;
+    if (request.temperature) {
+        json["temperature"] = *request.temperature;
     }
-    if (topP) {
-        json["top_p"] = *topP;
+    if (request.topP) {
+        json["top_p"] = *request.topP;
     }
-    if (tools) {
+    if (request.tools) {
         Json wireTools = Json::array();
-        for (const auto& tool : *tools) {
+        for (const auto& tool : *request.tools) {
             wireTools.push_back(tool);
         }
         json["tools"] = std::move(wireTools);
     }
-    if (toolChoice) {
-        json["tool_choice"] = *toolChoice;
+    if (request.toolChoice) {
+        json["tool_choice"] = *request.toolChoice;
     }
-    if (deepSeek) {
+    if (request.deepSeek) {
         Json thinking = Json::object();
-        thinking["type"] = deepSeek->enabled ? "enabled" : "disabled";
+        thinking["type"] = request.deepSeek->enabled ? "enabled" : "disabled";
         json["thinking"] = std::move(thinking);
-        if (deepSeek->enabled) {
-            json["reasoning_effort"] = deepSeek->effort;
+        if (request.deepSeek->enabled) {
+            json["reasoning_effort"] = request.deepSeek->effort;
         }
     }
-    return json;
 }
-
-void to_json(Json& json, const TessalCompatibleChatRequest& request) { json = request.toJson(); }
 
 }  // namespace tessal

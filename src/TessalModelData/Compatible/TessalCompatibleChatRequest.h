@@ -29,11 +29,10 @@ struct TessalCompatibleChatRequest {
     // Adds "thinking" and, when thinking is enabled, "reasoning_effort".
     std::optional<TessalDeepSeekRequestConfiguration> deepSeek;
 
-    // Keys "model", "messages", "stream", "max_tokens", then the optional "temperature",
-    // "top_p", "tools", "tool_choice", "thinking", "reasoning_effort" when set (never null).
-    Json toJson() const;
 };
 
+// Keys "model", "messages", "stream", "max_tokens", then the optional "temperature",
+// "top_p", "tools", "tool_choice", "thinking", "reasoning_effort" when set (never null).
 void to_json(Json& json, const TessalCompatibleChatRequest& request);
 
 }  // namespace tessal

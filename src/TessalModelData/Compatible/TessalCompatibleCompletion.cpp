@@ -2,10 +2,9 @@
 
 #include <set>
 
-#include <nlohmann/json.hpp>
-
 #include "ModelDomain/Development/DevelopmentAgentError.h"
 #include "ModelDomain/Providers/ModelProviderError.h"
+#include "Platform/JsonCoding.h"
 #include "Platform/Text.h"
 #include "TessalLocalization/TessalModelDataText.h"
 
@@ -49,25 +48,19 @@ DevelopmentMessage TessalCompatibleCompletion::developmentMessage() const {
     return DevelopmentMessage("assistant", message.content.value_or(""), std::move(calls));
 }
 
-TessalCompatibleCompletion TessalCompatibleCompletion::fromJson(const Json& json) {
+void from_json(const Json& json, TessalCompatibleCompletion& completion) {
     json::requireObject(json);
-    const Json& choices = json::requireArray(json::requiredValue(json, "choices"), "choices");
-    TessalCompatibleCompletion completion;
-    completion.choices.reserve(choices.size());
-    for (std::size_t index = 0; index < choices.size(); ++index) {
-        std::string path = json::indexPath("choices", index);
-        const Json& element = json::requireObject(choices[index], path);
-        TessalCompatibleCompletionChoice choice;
-        choice.message = decodeTessalCompatibleMessage(json::requiredValue(element, "message", path),
-                                                       json::childPath(path, "message"));
-        choice.finishReason = json::optionalString(element, "finish_reason", path);
-        completion.choices.push_back(std::move(choice));
-    }
-    return completion;
+    TessalCompatibleCompletion decoded;
+    decoded.choices = json::decodeArray<TessalCompatibleCompletionChoice>(json::requiredValue(json, "choices"), "choices");
+    completion = std::move(decoded);
 }
 
-void from_json(const Json& json, TessalCompatibleCompletion& completion) {
-    completion = TessalCompatibleCompletion::fromJson(json);
+void from_json(const Json& json, TessalCompatibleCompletionChoice& choice) {
+    json::requireObject(json);
+    TessalCompatibleCompletionChoice decoded;
+    decoded.message = json::requiredMember<TessalCompatibleMessage>(json, "message");
+    decoded.finishReason = json::optionalString(json, "finish_reason");
+    choice = std::move(decoded);
 }
 
 }  // namespace tessal

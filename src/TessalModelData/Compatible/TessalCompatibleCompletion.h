@@ -33,12 +33,11 @@ struct TessalCompatibleCompletion {
     // JSON decoding error of arguments that are not an object.
     DevelopmentMessage developmentMessage() const;
 
-    // "choices" is required; each choice needs "message"; "finish_reason" is optional.
-    static TessalCompatibleCompletion fromJson(const Json& json);
-
     bool operator==(const TessalCompatibleCompletion&) const = default;
 };
 
+// "choices" is required; each choice needs "message"; "finish_reason" is optional.
 void from_json(const Json& json, TessalCompatibleCompletion& completion);
+void from_json(const Json& json, TessalCompatibleCompletionChoice& choice);
 
 }  // namespace tessal

@@ -1,8 +1,7 @@
 #include "TessalModelData/Compatible/TessalCompatibleMessage.h"
 
-#include <nlohmann/json.hpp>
-
 #include "ModelDomain/Development/DevelopmentAgentError.h"
+#include "Platform/JsonCoding.h"
 #include "TessalLocalization/TessalModelDataText.h"
 #include "TessalModelData/Compatible/TessalDeepSeekReplayScope.h"
 
@@ -65,24 +64,17 @@ void to_json(Json& json, const TessalCompatibleMessage& message) {
     }
 }
 
-void from_json(const Json& json, TessalCompatibleMessage& message) { message = decodeTessalCompatibleMessage(json); }
-
-TessalCompatibleMessage decodeTessalCompatibleMessage(const Json& json, std::string_view path) {
-    json::requireObject(json, path);
-    TessalCompatibleMessage message;
-    message.role = json::requiredString(json, "role", path);
-    message.content = json::optionalString(json, "content", path);
+void from_json(const Json& json, TessalCompatibleMessage& message) {
+    json::requireObject(json);
+    TessalCompatibleMessage decoded;
+    decoded.role = json::requiredString(json, "role");
+    decoded.content = json::optionalString(json, "content");
     if (const Json* calls = json::optionalValue(json, "tool_calls")) {
-        std::string callsPath = json::childPath(path, "tool_calls");
-        json::requireArray(*calls, callsPath);
-        message.toolCalls.emplace();
-        for (std::size_t index = 0; index < calls->size(); ++index) {
-            message.toolCalls->push_back(decodeTessalCompatibleToolCall((*calls)[index], json::indexPath(callsPath, index)));
-        }
+        decoded.toolCalls = json::decodeArray<TessalCompatibleToolCall>(*calls, "tool_calls");
     }
-    message.toolCallID = json::optionalString(json, "tool_call_id", path);
-    message.reasoningContent = json::optionalString(json, "reasoning_content", path);
-    return message;
+    decoded.toolCallID = json::optionalString(json, "tool_call_id");
+    decoded.reasoningContent = json::optionalString(json, "reasoning_content");
+    message = std::move(decoded);
 }
 
 }  // namespace tessal

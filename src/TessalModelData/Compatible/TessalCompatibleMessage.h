@@ -43,6 +43,5 @@ struct TessalCompatibleMessage {
 // reads as absent; unknown keys are ignored.
 void to_json(Json& json, const TessalCompatibleMessage& message);
 void from_json(const Json& json, TessalCompatibleMessage& message);
-TessalCompatibleMessage decodeTessalCompatibleMessage(const Json& json, std::string_view path = {});
 
 }  // namespace tessal

@@ -1,35 +1,26 @@
 #include "TessalModelData/Compatible/TessalCompatibleModelList.h"
 
-#include <nlohmann/json.hpp>
+#include "Platform/JsonCoding.h"
 
 namespace tessal {
 
-TessalCompatibleModelList TessalCompatibleModelList::fromJson(const Json& json) {
+void from_json(const Json& json, TessalCompatibleModelList& list) {
     json::requireObject(json);
-    const Json& entries = json::requireArray(json::requiredValue(json, "data"), "data");
-    TessalCompatibleModelList list;
-    list.data.reserve(entries.size());
-    for (std::size_t index = 0; index < entries.size(); ++index) {
-        std::string path = json::indexPath("data", index);
-        const Json& entry = json::requireObject(entries[index], path);
-        TessalCompatibleModelDescriptor descriptor;
-        descriptor.id = json::requiredString(entry, "id", path);
-        if (const Json* capabilities = json::optionalValue(entry, "capabilities")) {
-            std::string capabilitiesPath = json::childPath(path, "capabilities");
-            json::requireArray(*capabilities, capabilitiesPath);
-            descriptor.capabilities.emplace();
-            for (std::size_t item = 0; item < capabilities->size(); ++item) {
-                descriptor.capabilities->push_back(
-                    json::asString((*capabilities)[item], json::indexPath(capabilitiesPath, item)));
-            }
-        }
-        descriptor.quantization = json::optionalString(entry, "quantization", path);
-        descriptor.parameterSize = json::optionalString(entry, "parameter_size", path);
-        list.data.push_back(std::move(descriptor));
-    }
-    return list;
+    TessalCompatibleModelList decoded;
+    decoded.data = json::decodeArray<TessalCompatibleModelDescriptor>(json::requiredValue(json, "data"), "data");
+    list = std::move(decoded);
 }
 
-void from_json(const Json& json, TessalCompatibleModelList& list) { list = TessalCompatibleModelList::fromJson(json); }
+void from_json(const Json& json, TessalCompatibleModelDescriptor& descriptor) {
+    json::requireObject(json);
+    TessalCompatibleModelDescriptor decoded;
+    decoded.id = json::requiredString(json, "id");
+    if (const Json* capabilities = json::optionalValue(json, "capabilities")) {
+        decoded.capabilities = json::asStringArray(*capabilities, "capabilities");
+    }
+    decoded.quantization = json::optionalString(json, "quantization");
+    decoded.parameterSize = json::optionalString(json, "parameter_size");
+    descriptor = std::move(decoded);
+}
 
 }  // namespace tessal

@@ -24,12 +24,11 @@ struct TessalCompatibleModelDescriptor {
 struct TessalCompatibleModelList {
     std::vector<TessalCompatibleModelDescriptor> data;
 
-    // "data" is required, and "id" in every entry; one bad entry fails the whole list.
-    static TessalCompatibleModelList fromJson(const Json& json);
-
     bool operator==(const TessalCompatibleModelList&) const = default;
 };
 
+// "data" is required, and "id" in every entry; one bad entry fails the whole list.
 void from_json(const Json& json, TessalCompatibleModelList& list);
+void from_json(const Json& json, TessalCompatibleModelDescriptor& descriptor);
 
 }  // namespace tessal

@@ -1,36 +1,33 @@
 #include "TessalModelData/Compatible/TessalCompatibleStreamEvent.h"
 
-#include <nlohmann/json.hpp>
+#include "Platform/JsonCoding.h"
 
 namespace tessal {
 
-TessalCompatibleStreamEvent TessalCompatibleStreamEvent::fromJson(const Json& json) {
+void from_json(const Json& json, TessalCompatibleStreamEvent& event) {
     json::requireObject(json);
-    TessalCompatibleStreamEvent event;
+    TessalCompatibleStreamEvent decoded;
     if (const Json* choices = json::optionalValue(json, "choices")) {
-        json::requireArray(*choices, "choices");
-        event.choices.emplace();
-        for (std::size_t index = 0; index < choices->size(); ++index) {
-            std::string path = json::indexPath("choices", index);
-            const Json& element = json::requireObject((*choices)[index], path);
-            TessalCompatibleStreamChoice choice;
-            choice.index = json::optionalInt(element, "index", path);
-            if (const Json* delta = json::optionalValue(element, "delta")) {
-                std::string deltaPath = json::childPath(path, "delta");
-                json::requireObject(*delta, deltaPath);
-                choice.delta = TessalCompatibleStreamDelta{json::optionalString(*delta, "content", deltaPath),
-                                                           json::optionalString(*delta, "reasoning_content", deltaPath)};
-            }
-            choice.finishReason = json::optionalString(element, "finish_reason", path);
-            event.choices->push_back(std::move(choice));
-        }
+        decoded.choices = json::decodeArray<TessalCompatibleStreamChoice>(*choices, "choices");
     }
-    if (const Json* error = json::optionalValue(json, "error")) {
-        event.error = DevelopmentJSONValue::fromJson(*error);
-    }
-    return event;
+    // The error value is kept whole; its own paths start at its root.
+    if (const Json* error = json::optionalValue(json, "error")) decoded.error = json::decode<DevelopmentJSONValue>(*error);
+    event = std::move(decoded);
 }
 
-void from_json(const Json& json, TessalCompatibleStreamEvent& event) { event = TessalCompatibleStreamEvent::fromJson(json); }
+void from_json(const Json& json, TessalCompatibleStreamChoice& choice) {
+    json::requireObject(json);
+    TessalCompatibleStreamChoice decoded;
+    decoded.index = json::optionalInt(json, "index");
+    decoded.delta = json::optionalMember<TessalCompatibleStreamDelta>(json, "delta");
+    decoded.finishReason = json::optionalString(json, "finish_reason");
+    choice = std::move(decoded);
+}
+
+void from_json(const Json& json, TessalCompatibleStreamDelta& delta) {
+    json::requireObject(json);
+    delta = TessalCompatibleStreamDelta{json::optionalString(json, "content"),
+                                        json::optionalString(json, "reasoning_content")};
+}
 
 }  // namespace tessal

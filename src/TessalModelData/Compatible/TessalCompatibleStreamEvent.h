@@ -34,11 +34,12 @@ struct TessalCompatibleStreamEvent {
     std::optional<std::vector<TessalCompatibleStreamChoice>> choices;
     std::optional<DevelopmentJSONValue> error;  // any JSON value, kept whole; null reads as absent
 
-    static TessalCompatibleStreamEvent fromJson(const Json& json);
-
     bool operator==(const TessalCompatibleStreamEvent&) const = default;
 };
 
+// Decoded only; every key is optional and null reads as absent.
 void from_json(const Json& json, TessalCompatibleStreamEvent& event);
+void from_json(const Json& json, TessalCompatibleStreamChoice& choice);
+void from_json(const Json& json, TessalCompatibleStreamDelta& delta);
 
 }  // namespace tessal

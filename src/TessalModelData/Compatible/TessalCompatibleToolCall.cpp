@@ -1,8 +1,7 @@
 #include "TessalModelData/Compatible/TessalCompatibleToolCall.h"
 
-#include <nlohmann/json.hpp>
-
 #include "ModelDomain/Development/DevelopmentAgentError.h"
+#include "Platform/JsonCoding.h"
 #include "Platform/Text.h"
 #include "TessalLocalization/TessalModelDataText.h"
 
@@ -23,7 +22,7 @@ TessalCompatibleToolCall::TessalCompatibleToolCall(const DevelopmentToolCall& ca
     id = *call.id;
     type = "function";
     function.name = call.function.name;
-    function.arguments = text::sanitizeUtf8(json::writeCompact(developmentJSONObjectToJson(call.function.arguments)));
+    function.arguments = text::sanitizeUtf8(json::writeCompact(Json(call.function.arguments)));
 }
 
 DevelopmentToolCall TessalCompatibleToolCall::nativeCall() const {
@@ -32,7 +31,7 @@ DevelopmentToolCall TessalCompatibleToolCall::nativeCall() const {
     }
     Json arguments = json::parse(function.arguments);
     json::requireObject(arguments, "arguments");
-    return DevelopmentToolCall(function.name, developmentJSONObjectFromJson(arguments), id);
+    return DevelopmentToolCall(function.name, json::decode<DevelopmentJSONObject>(arguments), id);
 }
 
 void to_json(Json& json, const TessalCompatibleToolFunction& function) {
@@ -43,8 +42,10 @@ void to_json(Json& json, const TessalCompatibleToolFunction& function) {
 
 void from_json(const Json& json, TessalCompatibleToolFunction& function) {
     json::requireObject(json);
-    function.name = json::requiredString(json, "name");
-    function.arguments = json::requiredString(json, "arguments");
+    TessalCompatibleToolFunction decoded;
+    decoded.name = json::requiredString(json, "name");
+    decoded.arguments = json::requiredString(json, "arguments");
+    function = std::move(decoded);
 }
 
 void to_json(Json& json, const TessalCompatibleToolCall& call) {
@@ -54,18 +55,13 @@ void to_json(Json& json, const TessalCompatibleToolCall& call) {
     json["function"] = call.function;
 }
 
-void from_json(const Json& json, TessalCompatibleToolCall& call) { call = decodeTessalCompatibleToolCall(json); }
-
-TessalCompatibleToolCall decodeTessalCompatibleToolCall(const Json& json, std::string_view path) {
-    json::requireObject(json, path);
-    TessalCompatibleToolCall call;
-    call.id = json::requiredString(json, "id", path);
-    call.type = json::requiredString(json, "type", path);
-    std::string functionPath = json::childPath(path, "function");
-    const Json& function = json::requireObject(json::requiredValue(json, "function", path), functionPath);
-    call.function.name = json::requiredString(function, "name", functionPath);
-    call.function.arguments = json::requiredString(function, "arguments", functionPath);
-    return call;
+void from_json(const Json& json, TessalCompatibleToolCall& call) {
+    json::requireObject(json);
+    TessalCompatibleToolCall decoded;
+    decoded.id = json::requiredString(json, "id");
+    decoded.type = json::requiredString(json, "type");
+    decoded.function = json::requiredMember<TessalCompatibleToolFunction>(json, "function");
+    call = std::move(decoded);
 }
 
 }  // namespace tessal

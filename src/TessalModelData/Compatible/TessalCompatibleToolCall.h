@@ -51,6 +51,5 @@ void to_json(Json& json, const TessalCompatibleToolFunction& function);
 void from_json(const Json& json, TessalCompatibleToolFunction& function);
 void to_json(Json& json, const TessalCompatibleToolCall& call);
 void from_json(const Json& json, TessalCompatibleToolCall& call);
-TessalCompatibleToolCall decodeTessalCompatibleToolCall(const Json& json, std::string_view path = {});
 
 }  // namespace tessal

@@ -1,8 +1,7 @@
 #include "TessalModelData/Compatible/TessalDeepSeekReplayScope.h"
 
-#include <nlohmann/json.hpp>
-
 #include "ModelDomain/Providers/ModelProviderError.h"
+#include "Platform/JsonCoding.h"
 #include "TessalLocalization/TessalModelDataText.h"
 #include "TessalModelData/Connections/ModelEndpoint.h"
 #include "TessalModelData/Compatible/TessalDeepSeekReplayState.h"
@@ -21,32 +20,6 @@ const std::vector<DevelopmentToolCall>& callsOf(const std::optional<std::vector<
 }
 
 }  // namespace
-
-Json TessalDeepSeekReplayState::toJson() const {
-    Json json = Json::object();
-    json["content"] = content;
-    if (calls) {
-        Json list = Json::array();
-        for (const DevelopmentToolCall& call : *calls) list.push_back(call.toJson());
-        json["calls"] = std::move(list);
-    }
-    json["reasoning"] = reasoning;
-    return json;
-}
-
-TessalDeepSeekReplayState TessalDeepSeekReplayState::fromJson(const Json& json) {
-    json::requireObject(json);
-    TessalDeepSeekReplayState state;
-    state.content = json::requiredString(json, "content");
-    if (const Json* calls = json::optionalValue(json, "calls")) {
-        json::requireArray(*calls, "calls");
-        std::vector<DevelopmentToolCall> list;
-        for (const Json& call : *calls) list.push_back(DevelopmentToolCall::fromJson(call));
-        state.calls = std::move(list);
-    }
-    state.reasoning = json::requiredString(json, "reasoning");
-    return state;
-}
 
 std::optional<TessalDeepSeekReplayScope> TessalDeepSeekReplayScope::make(const ModelConnectionProfile& connection,
                                                                          const std::string& model) {
@@ -77,7 +50,7 @@ std::optional<std::string> TessalDeepSeekReplayScope::reasoning(const Developmen
     if (bytes.size() > TessalDeepSeekReplayState::maximumEncodedBytes) invalidExchange();
     TessalDeepSeekReplayState state;
     try {
-        state = TessalDeepSeekReplayState::fromJson(json::parse(bytes));
+        state = json::parse(bytes).get<TessalDeepSeekReplayState>();
     } catch (const ModelProviderError&) {
         throw;
     } catch (const std::exception&) {
@@ -94,7 +67,7 @@ DevelopmentMessage TessalDeepSeekReplayScope::retaining(const DevelopmentMessage
                                                         const std::optional<std::string>& reasoning) const {
     if (!reasoning) return message;
     TessalDeepSeekReplayState state{message.content, message.toolCalls, *reasoning};
-    std::string encoded = json::writeCompact(state.toJson());
+    std::string encoded = json::writeCompact(Json(state));
     if (encoded.size() > TessalDeepSeekReplayState::maximumEncodedBytes) invalidExchange();
     return message.replacingContinuation(TessalModelContinuation(source_, model_, std::move(encoded)));
 }

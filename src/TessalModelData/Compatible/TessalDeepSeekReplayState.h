@@ -17,10 +17,9 @@ struct TessalDeepSeekReplayState {
     std::string content;
     std::optional<std::vector<DevelopmentToolCall>> calls;
     std::string reasoning;
-
-    Json toJson() const;
-    // Throws DecodingError.
-    static TessalDeepSeekReplayState fromJson(const Json& json);
 };
+
+void to_json(Json& json, const TessalDeepSeekReplayState& state);
+void from_json(const Json& json, TessalDeepSeekReplayState& state);
 
 }  // namespace tessal

@@ -21,7 +21,7 @@ const std::filesystem::path& ModelConnectionStore::fileURL() const { return file
 ModelConnectionState ModelConnectionStore::load() const {
     ModelConnectionState state;
     try {
-        file_->load([&](const Json& document) { state = validated(decodeModelConnectionState(document)); });
+        file_->load([&](const Json& document) { state = validated(document.get<ModelConnectionState>()); });
     } catch (const FileError& error) {
         if (error.kind() == FileError::Kind::tooLarge) {
             throw ModelProviderError::invalidSettings(TessalModelDataText::connectionFileTooLarge());

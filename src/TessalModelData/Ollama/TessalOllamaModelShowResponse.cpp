@@ -70,7 +70,7 @@ TessalOllamaModelShowResponse TessalOllamaModelShowResponse::decode(std::string_
     response.remoteHost = json::optionalString(root, "remote_host");
     if (const Json* info = json::optionalValue(root, "model_info")) {
         json::requireObject(*info, "model_info");
-        response.modelInfo = developmentJSONObjectFromJson(*info);
+        response.modelInfo = info->get<DevelopmentJSONObject>();
     }
     return response;
 }

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "ModelDomain/Chat/ChatMessage.h"
-#include "Platform/Json.h"
+#include "Platform/JsonCoding.h"
 #include "support/TestSupport.h"
 
 namespace tessal {
@@ -22,7 +22,7 @@ TessalImageAttachment pngImage() {
 
 TEST(ChatMessageCoding, FullMessageRoundTripsByteForByte) {
     const std::string bytes = fixture("chat-message-full.json");
-    ChatMessage message = ChatMessage::fromJson(json::parse(bytes));
+    ChatMessage message = json::decode<ChatMessage>(json::parse(bytes));
 
     EXPECT_EQ(message.id.text(), "E621E1F8-C36C-495A-93FC-0C247A3E6E5F");
     EXPECT_EQ(message.conversationRole(), TessalChatMessageRole::assistant);
@@ -39,8 +39,8 @@ TEST(ChatMessageCoding, FullMessageRoundTripsByteForByte) {
     EXPECT_EQ(message.capturedImages->front().mimeType, "image/jpeg");
     EXPECT_EQ(message.parentResponseID, uuid("6F708192-A3B4-4F50-91E2-5D6E7F8091A2"));
 
-    EXPECT_EQ(json::writeCompact(message.toJson()), bytes);
-    EXPECT_EQ(ChatMessage::fromJson(message.toJson()), message);
+    EXPECT_EQ(json::writeCompact(Json(message)), bytes);
+    EXPECT_EQ(json::decode<ChatMessage>(Json(message)), message);
 }
 
 TEST(ChatMessageCoding, HistoryArrayRoundTripsByteForByte) {
@@ -63,44 +63,44 @@ TEST(ChatMessageCoding, HistoryArrayRoundTripsByteForByte) {
 
 TEST(ChatMessageCoding, RequiredKeysAreWrittenInOrderAndAbsentOptionalsLeftOut) {
     ChatMessage message(uuid("708192A3-B4C5-4061-A2F3-6E7F8091A2B3"), TessalChatMessageRole::user, "Hi");
-    EXPECT_EQ(json::writeCompact(message.toJson()),
+    EXPECT_EQ(json::writeCompact(Json(message)),
               R"({"id":"708192A3-B4C5-4061-A2F3-6E7F8091A2B3","role":"user","content":"Hi"})");
 }
 
 TEST(ChatMessageCoding, ImagesOnlyKeptWhenPresent) {
     ChatMessage withoutImages = ChatMessage::make(TessalChatMessageRole::user, "Look", {});
     EXPECT_FALSE(withoutImages.images.has_value());
-    EXPECT_FALSE(withoutImages.toJson().contains("images"));
+    EXPECT_FALSE(Json(withoutImages).contains("images"));
 
     ChatMessage withImage = ChatMessage::make("user", "Look", {pngImage()});
-    ASSERT_EQ(withImage.toJson()["images"].size(), 1u);
+    ASSERT_EQ(Json(withImage)["images"].size(), 1u);
     EXPECT_NE(withImage.id, withoutImages.id);
 }
 
 TEST(ChatMessageCoding, LowerCaseUuidsAreReadAndWrittenUpperCase) {
-    ChatMessage message = ChatMessage::fromJson(json::parse(
+    ChatMessage message = json::decode<ChatMessage>(json::parse(
         R"({"id":"e621e1f8-c36c-495a-93fc-0c247a3e6e5f","role":"user","content":"a","parentResponseID":"6f708192-a3b4-4f50-91e2-5d6e7f8091a2"})"));
-    EXPECT_EQ(json::writeCompact(message.toJson()),
+    EXPECT_EQ(json::writeCompact(Json(message)),
               R"({"id":"E621E1F8-C36C-495A-93FC-0C247A3E6E5F","role":"user","content":"a","parentResponseID":"6F708192-A3B4-4F50-91E2-5D6E7F8091A2"})");
 }
 
 TEST(ChatMessageCoding, NullAndUnknownKeysReadAsAbsent) {
-    ChatMessage message = ChatMessage::fromJson(json::parse(
+    ChatMessage message = json::decode<ChatMessage>(json::parse(
         R"({"id":"E621E1F8-C36C-495A-93FC-0C247A3E6E5F","role":"User","content":"a","activity":null,"images":null,"extra":{"x":1}})"));
     EXPECT_EQ(message.conversationRole(), std::nullopt);
     EXPECT_FALSE(message.activity.has_value());
     EXPECT_FALSE(message.images.has_value());
-    EXPECT_EQ(json::writeCompact(message.toJson()),
+    EXPECT_EQ(json::writeCompact(Json(message)),
               R"({"id":"E621E1F8-C36C-495A-93FC-0C247A3E6E5F","role":"User","content":"a"})");
 }
 
 TEST(ChatMessageCoding, EmptyImageListDiffersFromAbsentList) {
-    ChatMessage withEmpty = ChatMessage::fromJson(
+    ChatMessage withEmpty = json::decode<ChatMessage>(
         json::parse(R"({"id":"E621E1F8-C36C-495A-93FC-0C247A3E6E5F","role":"user","content":"a","images":[]})"));
-    ChatMessage without = ChatMessage::fromJson(
+    ChatMessage without = json::decode<ChatMessage>(
         json::parse(R"({"id":"E621E1F8-C36C-495A-93FC-0C247A3E6E5F","role":"user","content":"a"})"));
     EXPECT_NE(withEmpty, without);
-    EXPECT_EQ(json::writeCompact(withEmpty.toJson()).find(R"("images":[])") != std::string::npos, true);
+    EXPECT_EQ(json::writeCompact(Json(withEmpty)).find(R"("images":[])") != std::string::npos, true);
 
     ChatMessage captured = without;
     captured.capturedImages = std::vector<TessalImageAttachment>{pngImage()};
@@ -117,7 +117,7 @@ class ChatMessageDecodingFailure : public ::testing::TestWithParam<DecodingFailu
 
 TEST_P(ChatMessageDecodingFailure, FailsNamingTheKey) {
     try {
-        ChatMessage::fromJson(json::parse(GetParam().json));
+        json::decode<ChatMessage>(json::parse(GetParam().json));
         FAIL() << "decoded";
     } catch (const DecodingError& error) {
         EXPECT_EQ(error.path(), GetParam().path) << error.what();
@@ -159,10 +159,10 @@ TEST(ChatMessageCoding, Iso8601DatesForOtherFiles) {
     ResponseActivity activity(Date::fromReferenceSeconds(0));
     activity.record("Started", std::nullopt, ResponseActivityEntryKind::status, Date::fromReferenceSeconds(60));
     ChatMessage message(uuid("E621E1F8-C36C-495A-93FC-0C247A3E6E5F"), TessalChatMessageRole::assistant, "a", activity);
-    Json encoded = message.toJson(JsonDateCoding::iso8601);
+    Json encoded = json::encode(message, JsonDateCoding::iso8601);
     EXPECT_EQ(encoded["activity"]["startedAt"], "2001-01-01T00:00:00Z");
     EXPECT_EQ(encoded["activity"]["entries"][0]["date"], "2001-01-01T00:01:00Z");
-    EXPECT_EQ(ChatMessage::fromJson(encoded, JsonDateCoding::iso8601), message);
+    EXPECT_EQ(json::decode<ChatMessage>(encoded, JsonDateCoding::iso8601), message);
 }
 
 TEST(TessalChatMessageRole, RawValuesAreExact) {

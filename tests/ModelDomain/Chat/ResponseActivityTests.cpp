@@ -2,7 +2,7 @@
 
 #include "ModelDomain/Chat/ResponseActivity.h"
 #include "ModelDomain/Chat/TessalSubagentEvent.h"
-#include "Platform/Json.h"
+#include "Platform/JsonCoding.h"
 
 namespace tessal {
 namespace {
@@ -50,7 +50,7 @@ TEST(ResponseActivityRecord, NewLogIsWorkingWithNothingRecorded) {
     EXPECT_FALSE(activity.finishedAt().has_value());
     EXPECT_FALSE(activity.subagents().has_value());
     EXPECT_EQ(activity.latestRecordedAt(), at(100));
-    EXPECT_EQ(json::writeCompact(activity.toJson()), R"({"startedAt":100,"state":"working","entries":[]})");
+    EXPECT_EQ(json::writeCompact(Json(activity)), R"({"startedAt":100,"state":"working","entries":[]})");
 }
 
 TEST(ResponseActivityRecord, TitleAndDetailAreTrimmedAndCutInCharacters) {
@@ -119,7 +119,7 @@ TEST(ResponseActivityRecord, StoredLogIsTakenAsIsUntilNextRecord) {
         stored["entries"].push_back(Json{{"id", Uuid::random().text()}, {"date", 500 - i}, {"kind", "status"},
                                          {"title", "  same  "}});
     }
-    ResponseActivity activity = ResponseActivity::fromJson(stored);
+    ResponseActivity activity = json::decode<ResponseActivity>(stored);
     EXPECT_EQ(activity.entries().size(), 500u);
     EXPECT_EQ(activity.entries()[0].title(), "  same  ");
     activity.record(line("next"), at(1));
@@ -237,42 +237,79 @@ TEST(ResponseActivityCoding, SubagentLogsRoundTrip) {
     activity.recordSubagent(reported(1, DevelopmentEvent(DevelopmentEvent::Kind::assistant, "Thinking"), 3));
     activity.finish(State::completed, at(4));
 
-    Json encoded = activity.toJson();
+    Json encoded = Json(activity);
     const std::string text = json::writeCompact(encoded);
     EXPECT_EQ(text.find(R"({"startedAt":0.25,"finishedAt":4,"state":"completed","entries":[{"id":")"), 0u);
     EXPECT_NE(text.find(R"("subagents":[{"identity":{"id":"00000000-0000-0000-0000-000000000001","name":"Helper 1")"),
               std::string::npos);
-    EXPECT_EQ(ResponseActivity::fromJson(json::parse(text)), activity);
+    EXPECT_EQ(json::decode<ResponseActivity>(json::parse(text)), activity);
 }
 
 TEST(ResponseActivityCoding, NestingBeyondAnyStoredDepthIsRefused) {
     Json log = Json::parse(R"({"startedAt":0,"state":"working","entries":[]})");
     for (int i = 0; i < 40; ++i) {
         Json parent = Json::parse(R"({"startedAt":0,"state":"working","entries":[]})");
-        parent["subagents"] = Json::array({Json{{"identity", helper(1).toJson()}, {"activity", log}}});
+        parent["subagents"] = Json::array({Json{{"identity", Json(helper(1))}, {"activity", log}}});
         log = parent;
     }
-    EXPECT_THROW(ResponseActivity::fromJson(log), DecodingError);
+    EXPECT_THROW(json::decode<ResponseActivity>(log), DecodingError);
 }
 
 TEST(TessalSubagentRecords, ActivityWithoutSummaryRoundTrips) {
     TessalSubagentActivity activity(helper(7), at(5));
-    Json encoded = activity.toJson();
+    Json encoded = Json(activity);
     EXPECT_EQ(json::writeCompact(encoded),
               R"({"identity":{"id":"00000000-0000-0000-0000-000000000007","name":"Helper 7","prompt":"Look around","model":"qwen3:8b"},"activity":{"startedAt":5,"state":"working","entries":[]}})");
-    EXPECT_EQ(TessalSubagentActivity::fromJson(encoded), activity);
+    EXPECT_EQ(json::decode<TessalSubagentActivity>(encoded), activity);
     encoded["summary"] = nullptr;
-    EXPECT_EQ(TessalSubagentActivity::fromJson(encoded), activity);
+    EXPECT_EQ(json::decode<TessalSubagentActivity>(encoded), activity);
     EXPECT_NE(TessalSubagentActivity(helper(7, "other"), at(5)), activity);
 }
 
+struct SubagentDecodingFailure {
+    const char* name;
+    const char* subagent;
+    const char* path;
+};
+
+class SubagentLogDecodingFailure : public ::testing::TestWithParam<SubagentDecodingFailure> {};
+
+TEST_P(SubagentLogDecodingFailure, NamesTheKeyOnce) {
+    Json log = json::parse(R"({"startedAt":0,"state":"working","entries":[]})");
+    log["subagents"] = Json::array({json::parse(GetParam().subagent)});
+    try {
+        json::decode<ResponseActivity>(log);
+        FAIL() << "decoded";
+    } catch (const DecodingError& error) {
+        EXPECT_EQ(error.path(), GetParam().path) << error.what();
+    }
+}
+
+#define SUBAGENT_IDENTITY R"("identity":{"id":"00000000-0000-0000-0000-000000000001","name":"a","prompt":"b","model":"c"})"
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SubagentLogDecodingFailure,
+    ::testing::Values(
+        SubagentDecodingFailure{"missingIdentity", R"({"activity":{"startedAt":0,"state":"working","entries":[]}})",
+                                "subagents[0].identity"},
+        SubagentDecodingFailure{"missingActivity", "{" SUBAGENT_IDENTITY "}", "subagents[0].activity"},
+        SubagentDecodingFailure{"nullActivity", "{" SUBAGENT_IDENTITY R"(,"activity":null})", "subagents[0].activity"},
+        SubagentDecodingFailure{"identityWithoutModel",
+                                R"({"identity":{"id":"00000000-0000-0000-0000-000000000001","name":"a","prompt":"b"}})",
+                                "subagents[0].identity.model"},
+        SubagentDecodingFailure{"activityWithoutState", "{" SUBAGENT_IDENTITY R"(,"activity":{"startedAt":0,"entries":[]}})",
+                                "subagents[0].activity.state"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+#undef SUBAGENT_IDENTITY
+
 TEST(TessalSubagentRecords, CompletionNeedsAKnownState) {
     TessalSubagentCompletion completion(State::failed, "broke");
-    EXPECT_EQ(json::writeCompact(completion.toJson()), R"({"state":"failed","summary":"broke"})");
-    EXPECT_EQ(TessalSubagentCompletion::fromJson(completion.toJson()), completion);
-    EXPECT_THROW(TessalSubagentCompletion::fromJson(Json::parse(R"({"state":"done","summary":""})")), DecodingError);
-    EXPECT_THROW(TessalSubagentCompletion::fromJson(Json::parse(R"({"state":"completed"})")), DecodingError);
-    EXPECT_THROW(TessalSubagentIdentity::fromJson(Json::parse(R"({"id":"x","name":"","prompt":"","model":""})")),
+    EXPECT_EQ(json::writeCompact(Json(completion)), R"({"state":"failed","summary":"broke"})");
+    EXPECT_EQ(json::decode<TessalSubagentCompletion>(Json(completion)), completion);
+    EXPECT_THROW(json::decode<TessalSubagentCompletion>(Json::parse(R"({"state":"done","summary":""})")), DecodingError);
+    EXPECT_THROW(json::decode<TessalSubagentCompletion>(Json::parse(R"({"state":"completed"})")), DecodingError);
+    EXPECT_THROW(json::decode<TessalSubagentIdentity>(Json::parse(R"({"id":"x","name":"","prompt":"","model":""})")),
                  DecodingError);
 }
 

@@ -18,7 +18,7 @@
 #include "ModelDomain/Connections/TessalConnectionBalanceSupport.h"
 #include "ModelDomain/Providers/TessalLocalModelTag.h"
 #include "ModelDomain/Providers/TessalModelThinkingSupport.h"
-#include "Platform/Json.h"
+#include "Platform/JsonCoding.h"
 
 namespace tessal {
 namespace {
@@ -40,7 +40,7 @@ TEST(ModelProviderKindTest, RawValuesAndNames) {
     EXPECT_EQ(displayName(ModelProviderKind::openAICompatible), "OpenAI-compatible");
     EXPECT_EQ(modelProviderKindFromRaw("anthropic"), ModelProviderKind::anthropic);
     EXPECT_EQ(modelProviderKindFromRaw("Anthropic"), std::nullopt);
-    EXPECT_THROW(decodeModelProviderKind(Json("openai")), DecodingError);
+    EXPECT_THROW(json::decode<ModelProviderKind>(Json("openai")), DecodingError);
 }
 
 TEST(ModelSettingsTest, RangesWithTheirMessages) {
@@ -108,13 +108,13 @@ TEST(ModelSettingsTest, JsonLeavesAbsentFieldsOutAndReadsStrictly) {
     to_json(encoded, settings);
     EXPECT_EQ(json::writeCompact(encoded),
               R"({"contextTokens":8192,"temperature":0.25,"thinkingLevel":"medium","responseSpeed":"fast"})");
-    EXPECT_EQ(decodeModelSettings(encoded), settings);
+    EXPECT_EQ(json::decode<ModelSettings>(encoded), settings);
 
-    EXPECT_EQ(decodeModelSettings(parse("{}")), ModelSettings{});
-    EXPECT_EQ(decodeModelSettings(parse(R"({"topP":null,"other":"x"})")), ModelSettings{});
+    EXPECT_EQ(json::decode<ModelSettings>(parse("{}")), ModelSettings{});
+    EXPECT_EQ(json::decode<ModelSettings>(parse(R"({"topP":null,"other":"x"})")), ModelSettings{});
     for (const char* bad : {R"({"responseSpeed":"Fast"})", R"({"thinkingLevel":"Low"})", R"({"thinking":1})",
                             R"({"contextTokens":"8192"})", R"({"contextTokens":1.5})", R"([])"}) {
-        EXPECT_THROW(decodeModelSettings(parse(bad)), DecodingError) << bad;
+        EXPECT_THROW(json::decode<ModelSettings>(parse(bad)), DecodingError) << bad;
     }
 }
 
@@ -130,16 +130,16 @@ TEST(ModelConnectionProfileTest, JsonRoundTripAndRequiredKeys) {
     EXPECT_EQ(json::writeCompact(encoded),
               R"({"id":"E621E1F8-C36C-495A-93FC-0C247A3E6E5F","name":"Local","kind":"ollama",)"
               R"("endpoint":"http:\/\/127.0.0.1:11434","selectedModel":"","settings":{}})");
-    EXPECT_EQ(decodeModelConnectionProfile(encoded), profile);
+    EXPECT_EQ(json::decode<ModelConnectionProfile>(encoded), profile);
 
     for (const char* key : {"id", "name", "kind", "endpoint", "selectedModel", "settings"}) {
         Json missing = encoded;
         missing.erase(key);
-        EXPECT_THROW(decodeModelConnectionProfile(missing), DecodingError) << key;
+        EXPECT_THROW(json::decode<ModelConnectionProfile>(missing), DecodingError) << key;
     }
     Json badId = encoded;
     badId["id"] = "not-a-uuid";
-    EXPECT_THROW(decodeModelConnectionProfile(badId), DecodingError);
+    EXPECT_THROW(json::decode<ModelConnectionProfile>(badId), DecodingError);
 }
 
 TEST(ModelConnectionStateTest, ActiveConnectionIsWrittenOnlyWhenPresent) {
@@ -149,8 +149,8 @@ TEST(ModelConnectionStateTest, ActiveConnectionIsWrittenOnlyWhenPresent) {
     EXPECT_EQ(json::writeCompact(encoded), R"({"profiles":[],"builtinSettings":{}})");
     state.activeConnectionID = Uuid::random();
     to_json(encoded, state);
-    EXPECT_EQ(decodeModelConnectionState(encoded), state);
-    EXPECT_THROW(decodeModelConnectionState(parse(R"({"profiles":[]})")), DecodingError);
+    EXPECT_EQ(json::decode<ModelConnectionState>(encoded), state);
+    EXPECT_THROW(json::decode<ModelConnectionState>(parse(R"({"profiles":[]})")), DecodingError);
 }
 
 TEST(TessalModelThinkingLevelsTest, NormalisesLevels) {
@@ -163,12 +163,12 @@ TEST(TessalModelThinkingLevelsTest, NormalisesLevels) {
     EXPECT_TRUE(TessalModelThinkingLevels({}, false, true).hasControls());
     EXPECT_NE(TessalModelThinkingSupport::boolean(), TessalModelThinkingSupport::unverified());
     EXPECT_NE(TessalModelThinkingSupport::withLevels(levels), TessalModelThinkingSupport::withLevels({}));
-    EXPECT_THROW(decodeTessalModelThinkingLevel(Json("Low")), DecodingError);
-    EXPECT_EQ(decodeTessalModelThinkingLevel(Json("high")), Level::high);
+    EXPECT_THROW(json::decode<TessalModelThinkingLevel>(Json("Low")), DecodingError);
+    EXPECT_EQ(json::decode<TessalModelThinkingLevel>(Json("high")), Level::high);
 }
 
 TEST(LocalModelTest, JsonWithOptionalFields) {
-    LocalModel model = decodeLocalModel(parse(R"({"name":"qwen3:4b","size":2500000000,"digest":"x"})"));
+    LocalModel model = json::decode<LocalModel>(parse(R"({"name":"qwen3:4b","size":2500000000,"digest":"x"})"));
     EXPECT_EQ(model.name, "qwen3:4b");
     EXPECT_FALSE(model.parameterSize || model.quantization || model.capabilities);
     Json encoded;
@@ -178,9 +178,9 @@ TEST(LocalModelTest, JsonWithOptionalFields) {
     model.capabilities = std::vector<std::string>{};
     to_json(encoded, model);
     EXPECT_EQ(json::writeCompact(encoded), R"({"name":"qwen3:4b","size":2500000000,"capabilities":[]})");
-    EXPECT_EQ(decodeLocalModel(encoded), model);
-    EXPECT_THROW(decodeLocalModel(parse(R"({"name":"x"})")), DecodingError);
-    EXPECT_THROW(decodeLocalModel(parse(R"({"name":"x","size":1,"capabilities":[1]})")), DecodingError);
+    EXPECT_EQ(json::decode<LocalModel>(encoded), model);
+    EXPECT_THROW(json::decode<LocalModel>(parse(R"({"name":"x"})")), DecodingError);
+    EXPECT_THROW(json::decode<LocalModel>(parse(R"({"name":"x","size":1,"capabilities":[1]})")), DecodingError);
 }
 
 TEST(TessalLocalModelTagTest, NamesTheLocalEngineAccepts) {

@@ -97,7 +97,7 @@ TEST(DevelopmentRequestBudget, GivenToolBytesAreNotMeasuredAgain) {
 TEST(DevelopmentRequestBudget, ToolDefinitionsAreChargedByTheirCompactBytes) {
     const auto tools = DevelopmentToolDefinition::available(DevelopmentMode::agent, {});
     Json array = Json::array();
-    for (const auto& tool : tools) array.push_back(tool.toJson());
+    for (const auto& tool : tools) array.push_back(Json(tool));
     const auto toolBytes = static_cast<long long>(json::compactByteCount(array));
     const Messages transcript{message("system", "s"), message("user", "goal")};
     const auto bytes = static_cast<long long>(Budget::encodedMessageBytes(transcript));

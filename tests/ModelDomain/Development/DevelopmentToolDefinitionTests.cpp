@@ -25,7 +25,7 @@ std::vector<std::string> names(const std::vector<DevelopmentToolDefinition>& too
 
 // Unordered view of a definition's wire form, for comparisons that ignore member order.
 nlohmann::json wire(const DevelopmentToolDefinition& definition) {
-    return nlohmann::json::parse(json::writeCompact(definition.toJson()));
+    return nlohmann::json::parse(json::writeCompact(Json(definition)));
 }
 
 DevelopmentExternalTool tool(std::string name, bool readOnly = true,
@@ -131,7 +131,7 @@ TEST_F(DevelopmentToolCatalogTest, SchemasMayTakeUpToFortyEightThousandCompactBy
 
 TEST(DevelopmentToolDefinition, SimpleFormIsWrittenWithEveryMember) {
     const auto& catalogue = DevelopmentToolDefinition::all();
-    EXPECT_EQ(json::writeCompact(catalogue[1].toJson()),
+    EXPECT_EQ(json::writeCompact(Json(catalogue[1])),
               R"({"type":"function","function":{"name":"read_file","description":"Read a bounded excerpt of a )"
               R"(project file before editing. Truncation is explicit.","parameters":{"type":"object","properties":)"
               R"({"path":{"type":"string","description":"Project-relative file path."}},"required":["path"],)"
@@ -143,7 +143,7 @@ TEST(DevelopmentToolDefinition, SimpleFormIsWrittenWithEveryMember) {
 
 TEST(DevelopmentToolDefinition, RawFormIsWrittenWithExactlyTheSchemaMembers) {
     const auto tools = DevelopmentToolDefinition::available(DevelopmentMode::agent, {tool("probe")});
-    EXPECT_EQ(json::writeCompact(tools.back().toJson()),
+    EXPECT_EQ(json::writeCompact(Json(tools.back())),
               R"({"type":"function","function":{"name":"probe","description":"An external tool.",)"
               R"("parameters":{"type":"object"}}})");
 }
@@ -168,7 +168,7 @@ TEST(DevelopmentToolDefinition, QuestionToolSchema) {
               (nlohmann::json{{"label", {{"type", "string"}, {"minLength", 1}, {"maxLength", 160}}},
                               {"description", {{"type", "string"}, {"minLength", 1}, {"maxLength", 400}}}}));
     // Numbers are written as integers.
-    EXPECT_NE(json::writeCompact(DevelopmentToolDefinition::userInput().toJson()).find(R"("maxItems":3,)"),
+    EXPECT_NE(json::writeCompact(Json(DevelopmentToolDefinition::userInput())).find(R"("maxItems":3,)"),
               std::string::npos);
     EXPECT_EQ(names({DevelopmentToolDefinition::all()[8]}), std::vector<std::string>{"request_user_input"});
 }
@@ -190,7 +190,7 @@ TEST(DevelopmentToolSchemas, PlanAndResumeToolsAreReadOnlyRawSchemas) {
     const auto& plan = TessalDevelopmentPlanToolSchema::definition();
     EXPECT_EQ(plan.name, "update_plan");
     EXPECT_TRUE(plan.isReadOnly);
-    const auto planSchema = nlohmann::json::parse(json::writeCompact(developmentJSONObjectToJson(plan.inputSchema)));
+    const auto planSchema = nlohmann::json::parse(json::writeCompact(Json(plan.inputSchema)));
     EXPECT_EQ(planSchema["required"], nlohmann::json::array({"plan"}));
     EXPECT_EQ(planSchema["properties"]["explanation"]["maxLength"], 1024);
     const auto& steps = planSchema["properties"]["plan"];
@@ -205,7 +205,7 @@ TEST(DevelopmentToolSchemas, PlanAndResumeToolsAreReadOnlyRawSchemas) {
     const auto& resume = TessalDevelopmentResumeToolSchema::definition();
     EXPECT_EQ(resume.name, "resume_task");
     EXPECT_TRUE(resume.isReadOnly);
-    EXPECT_EQ(nlohmann::json::parse(json::writeCompact(developmentJSONObjectToJson(resume.inputSchema))),
+    EXPECT_EQ(nlohmann::json::parse(json::writeCompact(Json(resume.inputSchema))),
               (nlohmann::json{{"type", "object"}, {"properties", nlohmann::json::object()},
                               {"additionalProperties", false}}));
     // The catalogue carries both as raw-form definitions of their schemas.

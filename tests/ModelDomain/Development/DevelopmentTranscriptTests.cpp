@@ -6,7 +6,7 @@
 #include "ModelDomain/Development/DevelopmentMode.h"
 #include "ModelDomain/Development/DevelopmentStep.h"
 #include "ModelDomain/Development/TessalDevelopmentMessageBudget.h"
-#include "Platform/Json.h"
+#include "Platform/JsonCoding.h"
 #include "support/TestSupport.h"
 
 namespace tessal {
@@ -25,7 +25,7 @@ TessalImageAttachment image(std::string name) {
 }
 
 TEST(DevelopmentJSONValue, DecodesEachCaseStrictly) {
-    Value value = Value::fromJson(Json::parse(R"([3, "12", null, {"k": [true]}, "true", 1.5, {}, []])"));
+    Value value = json::decode<Value>(Json::parse(R"([3, "12", null, {"k": [true]}, "true", 1.5, {}, []])"));
     const DevelopmentJSONArray& array = *value.arrayValue();
     ASSERT_EQ(array.size(), 8u);
     EXPECT_EQ(array[0], Value::number(3.0));
@@ -37,46 +37,46 @@ TEST(DevelopmentJSONValue, DecodesEachCaseStrictly) {
     EXPECT_EQ(array[6], Value(DevelopmentJSONObject{}));
     EXPECT_EQ(array[7], Value(DevelopmentJSONArray{}));
 
-    EXPECT_EQ(Value::fromJson(Json(true)).kind(), Value::Kind::boolean);
-    EXPECT_NE(Value::fromJson(Json(true)), Value::number(1));
+    EXPECT_EQ(json::decode<Value>(Json(true)).kind(), Value::Kind::boolean);
+    EXPECT_NE(json::decode<Value>(Json(true)), Value::number(1));
     EXPECT_NE(Value::string("3"), Value::number(3));
     EXPECT_EQ(Value(3), Value(3.0));
 }
 
 TEST(DevelopmentJSONValue, WholeNumbersAreWrittenWithoutFraction) {
     Value value(DevelopmentJSONObject{{"limit", 20.0}, {"ratio", 0.5}, {"big", 9007199254740993.0}, {"neg", -4}});
-    EXPECT_EQ(json::writeCompact(value.toJson()), R"({"big":9007199254740992,"limit":20,"neg":-4,"ratio":0.5})");
-    EXPECT_EQ(value.toJson().dump(), R"({"big":9007199254740992,"limit":20,"neg":-4,"ratio":0.5})");
+    EXPECT_EQ(json::writeCompact(Json(value)), R"({"big":9007199254740992,"limit":20,"neg":-4,"ratio":0.5})");
+    EXPECT_EQ(Json(value).dump(), R"({"big":9007199254740992,"limit":20,"neg":-4,"ratio":0.5})");
     // Beyond 2^53 the nearest double is held.
-    EXPECT_EQ(Value::fromJson(Json::parse("18446744073709551615")).numberValue(), 18446744073709551615.0);
-    EXPECT_EQ(Value::fromJson(Value(1e300).toJson()), Value(1e300));
+    EXPECT_EQ(json::decode<Value>(Json::parse("18446744073709551615")).numberValue(), 18446744073709551615.0);
+    EXPECT_EQ(json::decode<Value>(Json(Value(1e300))), Value(1e300));
 }
 
 TEST(DevelopmentJSONValue, NestedValuesRoundTripAndObjectsIgnoreOrder) {
     Json source = Json::parse(R"([1, "s", null, {"a": [false]}])");
-    EXPECT_EQ(Value::fromJson(source).toJson(), source);
-    EXPECT_EQ(Value::fromJson(Json::parse(R"({"a":1,"b":2})")), Value::fromJson(Json::parse(R"({"b":2,"a":1})")));
+    EXPECT_EQ(Json(json::decode<Value>(source)), source);
+    EXPECT_EQ(json::decode<Value>(Json::parse(R"({"a":1,"b":2})")), json::decode<Value>(Json::parse(R"({"b":2,"a":1})")));
 }
 
 TEST(DevelopmentJSONValue, RefusesNestingDeeperThanAnyRealValue) {
     std::string deep(100000, '[');
     deep += std::string(100000, ']');
-    EXPECT_THROW(Value::fromJson(json::parse(deep)), DecodingError);
+    EXPECT_THROW(json::decode<Value>(json::parse(deep)), DecodingError);
     std::string fine(400, '[');
     fine += std::string(400, ']');
-    EXPECT_NO_THROW(Value::fromJson(json::parse(fine)));
+    EXPECT_NO_THROW(json::decode<Value>(json::parse(fine)));
 }
 
 TEST(DevelopmentToolCall, WritesFunctionThenIdAndReadsStrictly) {
     DevelopmentToolCall call("read_file", {{"path", "a/b.swift"}}, "call_1");
-    EXPECT_EQ(json::writeCompact(call.toJson()),
+    EXPECT_EQ(json::writeCompact(Json(call)),
               R"({"function":{"name":"read_file","arguments":{"path":"a\/b.swift"}},"id":"call_1"})");
 
-    DevelopmentToolCall bare = DevelopmentToolCall::fromJson(
+    DevelopmentToolCall bare = json::decode<DevelopmentToolCall>(
         Json::parse(R"({"function":{"name":"list_files","arguments":{}},"id":null,"other":1})"));
     EXPECT_FALSE(bare.id.has_value());
     EXPECT_TRUE(bare.arguments().empty());
-    EXPECT_EQ(json::writeCompact(bare.toJson()), R"({"function":{"name":"list_files","arguments":{}}})");
+    EXPECT_EQ(json::writeCompact(Json(bare)), R"({"function":{"name":"list_files","arguments":{}}})");
     EXPECT_NE(bare, DevelopmentToolCall("list_files", {}, "x"));
     EXPECT_EQ(bare, DevelopmentToolCall("list_files", {}));
 }
@@ -91,7 +91,7 @@ class DevelopmentToolCallFailure : public ::testing::TestWithParam<CallFailure> 
 
 TEST_P(DevelopmentToolCallFailure, FailsNamingTheKey) {
     try {
-        DevelopmentToolCall::fromJson(json::parse(GetParam().json));
+        json::decode<DevelopmentToolCall>(json::parse(GetParam().json));
         FAIL() << "decoded";
     } catch (const DecodingError& error) {
         EXPECT_EQ(error.path(), GetParam().path) << error.what();
@@ -112,7 +112,7 @@ TEST(DevelopmentMessageCoding, TranscriptRoundTripsByteForByte) {
     const std::string bytes = fixture("development-transcript.json");
     Json transcript = json::parse(bytes);
     std::vector<DevelopmentMessage> messages;
-    for (const Json& element : transcript) messages.push_back(DevelopmentMessage::fromJson(element));
+    for (const Json& element : transcript) messages.push_back(json::decode<DevelopmentMessage>(element));
     ASSERT_EQ(messages.size(), 4u);
 
     const DevelopmentMessage& assistant = messages[1];
@@ -124,21 +124,21 @@ TEST(DevelopmentMessageCoding, TranscriptRoundTripsByteForByte) {
     EXPECT_EQ(messages[3].imageObservation->isHistorical, true);
 
     Json encoded = Json::array();
-    for (const auto& message : messages) encoded.push_back(message.toJson());
+    for (const auto& message : messages) encoded.push_back(Json(message));
     EXPECT_EQ(json::writeCompact(encoded), bytes);
 }
 
 TEST(DevelopmentMessageCoding, MissingContentReadsAsEmptyAndIsWritten) {
-    DevelopmentMessage message = DevelopmentMessage::fromJson(Json::parse(R"({"role":"assistant"})"));
+    DevelopmentMessage message = json::decode<DevelopmentMessage>(Json::parse(R"({"role":"assistant"})"));
     EXPECT_EQ(message, DevelopmentMessage("assistant", ""));
-    EXPECT_EQ(json::writeCompact(message.toJson()), R"({"role":"assistant","content":""})");
-    EXPECT_EQ(DevelopmentMessage::fromJson(Json::parse(R"({"role":"tool","content":null,"tool_name":null})")),
+    EXPECT_EQ(json::writeCompact(Json(message)), R"({"role":"assistant","content":""})");
+    EXPECT_EQ(json::decode<DevelopmentMessage>(Json::parse(R"({"role":"tool","content":null,"tool_name":null})")),
               DevelopmentMessage("tool", ""));
 }
 
 TEST(DevelopmentMessageCoding, EmptyToolCallListIsKept) {
     DevelopmentMessage message("assistant", "x", std::vector<DevelopmentToolCall>{});
-    EXPECT_EQ(json::writeCompact(message.toJson()), R"({"role":"assistant","content":"x","tool_calls":[]})");
+    EXPECT_EQ(json::writeCompact(Json(message)), R"({"role":"assistant","content":"x","tool_calls":[]})");
     EXPECT_NE(message, DevelopmentMessage("assistant", "x"));
 }
 
@@ -152,20 +152,20 @@ TEST(DevelopmentMessageCoding, ReadingFailures) {
         R"({"role":"user","image_observation":{"tool":"t"}})",
         R"({"role":"user","image_observation":{"tool":"t","omittedImageNames":[],"isHistorical":1}})",
     };
-    for (const char* text : cases) EXPECT_THROW(DevelopmentMessage::fromJson(json::parse(text)), DecodingError) << text;
+    for (const char* text : cases) EXPECT_THROW(json::decode<DevelopmentMessage>(json::parse(text)), DecodingError) << text;
 }
 
 TEST(DevelopmentMessageCopies, ImagesAndContinuationsAreReplacedAlone) {
     DevelopmentMessage plain = DevelopmentMessage::withImages("user", "look", {});
     EXPECT_FALSE(plain.images.has_value());
-    EXPECT_FALSE(plain.toJson().contains("images"));
+    EXPECT_FALSE(Json(plain).contains("images"));
 
     TessalModelContinuation continuation("anthropic.messages.v1", "claude", std::string("\0\1", 2));
     DevelopmentMessage withState = plain.replacingContinuation(continuation);
     EXPECT_EQ(withState.continuation, continuation);
     EXPECT_EQ(withState.discardingContinuation(), plain);
     EXPECT_EQ(plain.discardingContinuation(), plain);
-    EXPECT_EQ(json::writeCompact(continuation.toJson()),
+    EXPECT_EQ(json::writeCompact(Json(continuation)),
               R"({"source":"anthropic.messages.v1","model":"claude","state":"AAE="})");
 
     DevelopmentMessage withImages = withState.replacingImages(std::vector<TessalImageAttachment>{image("a.png")});
@@ -208,7 +208,7 @@ TEST(TessalDevelopmentImageObservation, InitializerBoundsItsInput) {
     EXPECT_EQ(names.omittedImageNames,
               (std::vector<std::string>{"3", "4", "5", std::string(160, 'x')}));
     EXPECT_FALSE(names.isHistorical.has_value());
-    EXPECT_FALSE(names.toJson().contains("isHistorical"));
+    EXPECT_FALSE(Json(names).contains("isHistorical"));
 
     std::string exact(4000, 'e');
     EXPECT_EQ(TessalDevelopmentImageObservation("t", {}, exact, false).textEvidence, exact);
@@ -222,11 +222,11 @@ TEST(TessalDevelopmentImageObservation, InitializerBoundsItsInput) {
 }
 
 TEST(TessalDevelopmentImageObservation, DecodingKeepsAFalseFlag) {
-    auto observation = TessalDevelopmentImageObservation::fromJson(
+    auto observation = json::decode<TessalDevelopmentImageObservation>(
         Json::parse(R"({"tool":"t","omittedImageNames":["a","b","c","d","e"],"isHistorical":false,"textEvidence":null})"));
     EXPECT_EQ(observation.isHistorical, false);
     EXPECT_EQ(observation.omittedImageNames.size(), 5u);
-    EXPECT_EQ(json::writeCompact(observation.toJson()),
+    EXPECT_EQ(json::writeCompact(Json(observation)),
               R"({"tool":"t","omittedImageNames":["a","b","c","d","e"],"isHistorical":false})");
 }
 

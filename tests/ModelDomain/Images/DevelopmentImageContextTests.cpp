@@ -65,7 +65,7 @@ TEST(DevelopmentImageContext, MeasuresTextWithoutImagesAndChargesEachImage) {
     EXPECT_EQ(Context::estimatedMessageBytes(withImages), text + 8192);
 
     Json array = Json::array();
-    for (const auto& message : without) array.push_back(message.toJson());
+    for (const auto& message : without) array.push_back(Json(message));
     EXPECT_EQ(text, json::writeCompact(array).size());
 }
 

@@ -2,7 +2,7 @@
 
 #include "ModelDomain/Chat/ChatMessage.h"
 #include "ModelDomain/Images/TessalImageAttachmentError.h"
-#include "Platform/Json.h"
+#include "Platform/JsonCoding.h"
 
 namespace tessal {
 namespace {
@@ -131,20 +131,20 @@ TEST(ImageValidation, CapturedImagesAreNotChecked) {
 
 TEST(TessalImageAttachmentCoding, RoundTripsAndRequiresEveryKey) {
     TessalImageAttachment original = image("image/webp", std::string("\0\xff/+", 4));
-    Json encoded = original.toJson();
+    Json encoded = Json(original);
     EXPECT_EQ(encoded["data"], "AP8vKw==");
     EXPECT_EQ(encoded.begin().key(), "id");
-    EXPECT_EQ(TessalImageAttachment::fromJson(encoded), original);
+    EXPECT_EQ(json::decode<TessalImageAttachment>(encoded), original);
 
     for (const char* key : {"id", "name", "mimeType", "data"}) {
         Json missing = encoded;
         missing.erase(key);
-        EXPECT_THROW(TessalImageAttachment::fromJson(missing), DecodingError) << key;
+        EXPECT_THROW(json::decode<TessalImageAttachment>(missing), DecodingError) << key;
     }
     Json unvalidated = encoded;
     unvalidated["mimeType"] = "text/plain";
     unvalidated["extra"] = 1;
-    EXPECT_EQ(TessalImageAttachment::fromJson(unvalidated).mimeType, "text/plain");
+    EXPECT_EQ(json::decode<TessalImageAttachment>(unvalidated).mimeType, "text/plain");
 }
 
 TEST(TessalImageAttachmentError, EnglishDescriptionsCarryTheLimits) {

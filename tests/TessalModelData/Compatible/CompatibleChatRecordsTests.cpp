@@ -7,7 +7,7 @@
 
 #include "ModelDomain/Development/DevelopmentAgentError.h"
 #include "ModelDomain/Providers/ModelProviderError.h"
-#include "Platform/Json.h"
+#include "Platform/JsonCoding.h"
 #include "TessalModelData/Compatible/TessalCompatibleChatRequest.h"
 #include "TessalModelData/Compatible/TessalCompatibleCompletion.h"
 #include "TessalModelData/Compatible/TessalCompatibleMessage.h"
@@ -167,7 +167,7 @@ TEST(CompatibleChatRequestTest, WritesOnlyTheKeysThatAreSet) {
     request.messages = {user};
     request.stream = true;
     request.maxTokens = 1024;
-    EXPECT_EQ(json::writeCompact(request.toJson()),
+    EXPECT_EQ(json::writeCompact(Json(request)),
               R"({"model":"deepseek-flash","messages":[{"role":"user","content":"Hi"}],"stream":true,"max_tokens":1024})");
 
     request.temperature = 0.5;
@@ -175,24 +175,24 @@ TEST(CompatibleChatRequestTest, WritesOnlyTheKeysThatAreSet) {
     request.tools = std::vector<DevelopmentToolDefinition>{};
     request.toolChoice = TessalCompatibleToolChoice{"function", {"finish"}};
     request.deepSeek = TessalDeepSeekRequestConfiguration{false, "max"};
-    EXPECT_EQ(json::writeCompact(request.toJson()),
+    EXPECT_EQ(json::writeCompact(Json(request)),
               R"({"model":"deepseek-flash","messages":[{"role":"user","content":"Hi"}],"stream":true,)"
               R"("max_tokens":1024,"temperature":0.5,"top_p":1,"tools":[],)"
               R"("tool_choice":{"type":"function","function":{"name":"finish"}},"thinking":{"type":"disabled"}})");
 
     request.deepSeek = TessalDeepSeekRequestConfiguration{true, "max"};
-    Json enabled = request.toJson();
+    Json enabled = Json(request);
     EXPECT_EQ(json::writeCompact(enabled["thinking"]), R"({"type":"enabled"})");
     EXPECT_EQ(enabled["reasoning_effort"], "max");
 }
 
 TEST(CompatibleMessageTest, DecodesStrictly) {
-    auto decoded = decodeTessalCompatibleMessage(json::parse(R"({"role":"assistant","content":null,"extra":1})"));
+    auto decoded = json::decode<TessalCompatibleMessage>(json::parse(R"({"role":"assistant","content":null,"extra":1})"));
     EXPECT_EQ(decoded.role, "assistant");
     EXPECT_FALSE(decoded.content);
     EXPECT_FALSE(decoded.images);
 
-    auto withCalls = decodeTessalCompatibleMessage(json::parse(
+    auto withCalls = json::decode<TessalCompatibleMessage>(json::parse(
         R"({"role":"assistant","content":"x","reasoning_content":"why","tool_call_id":null,)"
         R"("tool_calls":[{"id":"a","type":"function","function":{"name":"f","arguments":"{}"}}]})"));
     ASSERT_TRUE(withCalls.toolCalls);
@@ -211,7 +211,7 @@ TEST(CompatibleMessageTest, DecodesStrictly) {
              R"({"role":"assistant","tool_calls":{}})",
              R"(["role"])",
          }) {
-        EXPECT_THROW(decodeTessalCompatibleMessage(json::parse(refused)), DecodingError) << refused;
+        EXPECT_THROW(json::decode<TessalCompatibleMessage>(json::parse(refused)), DecodingError) << refused;
     }
 }
 
@@ -276,7 +276,7 @@ TEST(CompatibleCompletionTest, ConvertsTheFirstChoice) {
          invalidCall},
     };
     for (const auto& testCase : cases) {
-        auto parsed = TessalCompatibleCompletion::fromJson(json::parse(testCase.body));
+        auto parsed = json::decode<TessalCompatibleCompletion>(json::parse(testCase.body));
         try {
             DevelopmentMessage message = parsed.developmentMessage();
             EXPECT_EQ(testCase.failure, "") << testCase.name;
@@ -287,20 +287,20 @@ TEST(CompatibleCompletionTest, ConvertsTheFirstChoice) {
             EXPECT_EQ(error.message(), testCase.failure) << testCase.name;
         }
     }
-    EXPECT_THROW(TessalCompatibleCompletion::fromJson(json::parse(R"({"id":"x"})")), DecodingError);
-    EXPECT_THROW(TessalCompatibleCompletion::fromJson(json::parse(R"({"choices":[{"finish_reason":"stop"}]})")),
+    EXPECT_THROW(json::decode<TessalCompatibleCompletion>(json::parse(R"({"id":"x"})")), DecodingError);
+    EXPECT_THROW(json::decode<TessalCompatibleCompletion>(json::parse(R"({"choices":[{"finish_reason":"stop"}]})")),
                  DecodingError);
 }
 
 TEST(CompatibleCompletionTest, KeepsTheTextAndCallsAsReceived) {
-    auto spaced = TessalCompatibleCompletion::fromJson(
+    auto spaced = json::decode<TessalCompatibleCompletion>(
                       json::parse(completion(R"({"role":"assistant","content":"  Hi \n","reasoning_content":"r"})",
                                              R"("stop")")))
                       .developmentMessage();
     EXPECT_EQ(spaced, DevelopmentMessage("assistant", "  Hi \n"));
 
     auto withCalls =
-        TessalCompatibleCompletion::fromJson(
+        json::decode<TessalCompatibleCompletion>(
             json::parse(completion(R"({"role":"assistant","content":null,"tool_calls":[)" +
                                        call("c1", R"({"path":"a.txt","limit":5})") + "]}",
                                    R"("tool_calls")")))
@@ -315,19 +315,19 @@ TEST(CompatibleCompletionTest, KeepsTheTextAndCallsAsReceived) {
 }
 
 TEST(CompatibleStreamEventTest, DecodesEvents) {
-    auto errorOnly = TessalCompatibleStreamEvent::fromJson(json::parse(R"({"error":{"message":"boom","code":5}})"));
+    auto errorOnly = json::decode<TessalCompatibleStreamEvent>(json::parse(R"({"error":{"message":"boom","code":5}})"));
     EXPECT_FALSE(errorOnly.choices);
     ASSERT_TRUE(errorOnly.error);
-    EXPECT_EQ(*errorOnly.error, DevelopmentJSONValue::fromJson(json::parse(R"({"message":"boom","code":5})")));
+    EXPECT_EQ(*errorOnly.error, json::decode<DevelopmentJSONValue>(json::parse(R"({"message":"boom","code":5})")));
 
-    auto textError = TessalCompatibleStreamEvent::fromJson(json::parse(R"({"error":"overloaded"})"));
+    auto textError = json::decode<TessalCompatibleStreamEvent>(json::parse(R"({"error":"overloaded"})"));
     EXPECT_EQ(textError.error, DevelopmentJSONValue("overloaded"));
 
-    auto nullError = TessalCompatibleStreamEvent::fromJson(json::parse(R"({"error":null,"choices":[]})"));
+    auto nullError = json::decode<TessalCompatibleStreamEvent>(json::parse(R"({"error":null,"choices":[]})"));
     EXPECT_FALSE(nullError.error);
     EXPECT_EQ(nullError.choices, std::vector<TessalCompatibleStreamChoice>{});
 
-    auto reasoning = TessalCompatibleStreamEvent::fromJson(
+    auto reasoning = json::decode<TessalCompatibleStreamEvent>(
         json::parse(R"({"id":"x","choices":[{"index":0,"delta":{"reasoning_content":"hm"},"finish_reason":null}]})"));
     ASSERT_TRUE(reasoning.choices);
     const auto& choice = reasoning.choices->front();
@@ -337,7 +337,7 @@ TEST(CompatibleStreamEventTest, DecodesEvents) {
     EXPECT_EQ(choice.delta->reasoningContent, "hm");
     EXPECT_FALSE(choice.finishReason);
 
-    auto finished = TessalCompatibleStreamEvent::fromJson(
+    auto finished = json::decode<TessalCompatibleStreamEvent>(
         json::parse(R"({"choices":[{"delta":{"content":"Hi"},"finish_reason":"stop"}]})"));
     EXPECT_FALSE(finished.choices->front().index);
     EXPECT_EQ(finished.choices->front().delta->content, "Hi");
@@ -351,12 +351,12 @@ TEST(CompatibleStreamEventTest, DecodesEvents) {
              R"({"choices":[{"delta":"Hi"}]})",
              R"([])",
          }) {
-        EXPECT_THROW(TessalCompatibleStreamEvent::fromJson(json::parse(refused)), DecodingError) << refused;
+        EXPECT_THROW(json::decode<TessalCompatibleStreamEvent>(json::parse(refused)), DecodingError) << refused;
     }
 }
 
 TEST(CompatibleModelListTest, DecodesEntries) {
-    auto list = TessalCompatibleModelList::fromJson(json::parse(
+    auto list = json::decode<TessalCompatibleModelList>(json::parse(
         R"({"object":"list","data":[{"id":"a"},{"id":"b","capabilities":["vision","tools"],)"
         R"("quantization":"Q4_K_M","parameter_size":"8B","owned_by":"me"}]})"));
     ASSERT_EQ(list.data.size(), 2U);
@@ -372,7 +372,7 @@ TEST(CompatibleModelListTest, DecodesEntries) {
              R"({"data":[{"id":"a","capabilities":[1]}]})",
              R"({"data":[{"id":7}]})",
          }) {
-        EXPECT_THROW(TessalCompatibleModelList::fromJson(json::parse(refused)), DecodingError) << refused;
+        EXPECT_THROW(json::decode<TessalCompatibleModelList>(json::parse(refused)), DecodingError) << refused;
     }
 }
 

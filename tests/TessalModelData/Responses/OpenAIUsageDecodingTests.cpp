@@ -5,7 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "Platform/Json.h"
+#include "Platform/JsonCoding.h"
 #include "TessalModelData/Responses/TessalOpenAIUsageDecoding.h"
 
 namespace tessal {
@@ -13,7 +13,7 @@ namespace {
 
 using Unavailable = TessalOpenAIUsageUnavailable;
 
-DevelopmentJSONValue value(std::string_view text) { return DevelopmentJSONValue::fromJson(json::parse(text)); }
+DevelopmentJSONValue value(std::string_view text) { return json::decode<DevelopmentJSONValue>(json::parse(text)); }
 
 TessalOpenAIUsageResult measured(std::int64_t input, std::int64_t output, std::int64_t cached = 0,
                                  std::int64_t writes30m = 0, std::int64_t writes12h = 0) {
