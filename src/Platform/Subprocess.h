@@ -54,6 +54,10 @@ struct SubprocessOptions {
     Stream standardError = Stream::toOutput;
     // Puts the child in a process group of its own, so that killGroup reaches what it starts.
     bool newProcessGroup = true;
+    // When 0 or more: the child's standard output is this descriptor (a log file the
+    // caller opened, say), whatever `standardOutput` says; standard error follows it
+    // when it is `toOutput`. The caller keeps owning the descriptor.
+    int standardOutputDescriptor = -1;
 };
 
 class Subprocess {
@@ -96,6 +100,11 @@ public:
 
     // Decodes a wait status: the exit status (0-255), or 128 + the signal number.
     static int exitCode(int waitStatus);
+
+    // Lets the child go on without this handle: a thread of its own reaps it when it
+    // ends, and from now on this handle neither signals nor waits for it (kill() does
+    // nothing, hasExited() is true, wait() returns 0, the destructor leaves it alone).
+    void detach();
 
 private:
     Subprocess() = default;
