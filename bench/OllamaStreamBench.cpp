@@ -1,6 +1,6 @@
 // Stream parsing of a recorded chat answer (about 50 MB of NDJSON, generated here)
-// through the local engine client's parser, against splitting the same bytes on
-// newlines with memchr.
+// through the local engine client's line reader and chunk decoder, against splitting
+// the same bytes on newlines with memchr.
 
 #include <benchmark/benchmark.h>
 
@@ -8,7 +8,6 @@
 #include <string>
 #include <string_view>
 
-#include "TessalModelData/Ollama/OllamaClient.h"
 #include "TessalModelData/Ollama/OllamaLineReader.h"
 #include "TessalModelData/Ollama/OllamaStreamEvents.h"
 
@@ -83,7 +82,7 @@ void ClientParser(benchmark::State& state) {
         std::string answer;
         for (std::size_t offset = 0; offset < bytes.size(); offset += kChunkBytes) {
             reader.feed(std::string_view(bytes).substr(offset, kChunkBytes), [&](std::string_view line) {
-                auto event = tessal::OllamaClient::decodeLine<tessal::OllamaChatEvent>(line);
+                auto event = tessal::OllamaChatEvent::decode(line);
                 if (event.message && event.message->content) answer += *event.message->content;
                 return !(event.done && *event.done);
             });

@@ -247,19 +247,32 @@ HttpClient::~HttpClient() {
 
 void HttpClient::cancelAll() { impl_->cancelAll(); }
 
-HttpResponse HttpClient::send(const HttpRequest& request, std::size_t maxBodyBytes) {
+HttpResponse HttpClient::send(const HttpRequest& request, std::size_t maxBodyBytes, std::size_t maxErrorBodyBytes) {
     HttpResponse response;
     std::string& body = response.body;
+    bool successful = false;
+    std::size_t limit = maxBodyBytes;
     bool tooLarge = false;
+    auto onHead = [&](const HttpResponseHead& head) {
+        successful = head.status >= 200 && head.status <= 299;
+        if (!successful) limit = std::min(maxBodyBytes, maxErrorBodyBytes);
+    };
+    // Never more than limit + 1 bytes are looked at: the one byte over is what tells a
+    // body of exactly the limit from a longer one.
     std::function<bool(std::string_view)> collect = [&](std::string_view chunk) {
-        if (body.size() + chunk.size() > maxBodyBytes) {
-            tooLarge = true;
+        if (chunk.size() > limit - body.size()) {
+            if (successful) {
+                tooLarge = true;
+            } else {
+                body.append(chunk.substr(0, limit - body.size()));
+                response.bodyTruncated = true;
+            }
             return false;
         }
         body.append(chunk);
         return true;
     };
-    HttpResponseHead head = stream(request, nullptr, collect);
+    HttpResponseHead head = stream(request, onHead, collect);
     if (tooLarge) throw HttpError(HttpError::Kind::bodyTooLarge, "The response body is larger than allowed.");
     static_cast<HttpResponseHead&>(response) = std::move(head);
     return response;
@@ -337,6 +350,7 @@ HttpResponseHead HttpClient::stream(const HttpRequest& request,
         state.transfer.wake();
     });
 
+    const std::chrono::milliseconds idleTimeout = request.timeout.value_or(configuration_.requestTimeout);
     bool idleTimedOut = false;
     CURLcode result = CURLE_OK;
     bool finished = false;
@@ -357,11 +371,11 @@ HttpResponseHead HttpClient::stream(const HttpRequest& request,
         if (finished || running == 0) break;
         if (state.transfer.clientCancelled || state.transfer.taskCancelled) break;
         auto idleFor = Clock::now() - state.lastActivity;
-        if (idleFor >= configuration_.requestTimeout) {
+        if (idleFor >= idleTimeout) {
             idleTimedOut = true;
             break;
         }
-        auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(configuration_.requestTimeout - idleFor);
+        auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(idleTimeout - idleFor);
         int waitMs = static_cast<int>(std::clamp<std::int64_t>(wait.count() + 1, 1, 250));
         curl_multi_poll(multi.handle, nullptr, 0, waitMs, nullptr);
     }

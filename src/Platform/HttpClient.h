@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstddef>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -26,6 +27,8 @@ struct HttpRequest {
     std::string url;
     HttpHeaders headers;
     std::string body;
+    // This request's idle time-out, in place of the session's requestTimeout.
+    std::optional<std::chrono::milliseconds> timeout;
 };
 
 struct HttpResponseHead {
@@ -37,6 +40,8 @@ struct HttpResponseHead {
 
 struct HttpResponse : HttpResponseHead {
     std::string body;
+    // True when the status was outside 200-299 and more of its body came than was kept.
+    bool bodyTruncated = false;
 };
 
 struct HttpSessionConfiguration {
@@ -81,10 +86,14 @@ public:
 
     const HttpSessionConfiguration& configuration() const { return configuration_; }
 
-    // Sends the request and collects the body, reading at most maxBodyBytes + 1 bytes;
-    // more fails with bodyTooLarge. Throws HttpError; throws CancellationError when the
-    // calling task is cancelled.
-    HttpResponse send(const HttpRequest& request, std::size_t maxBodyBytes);
+    // Sends the request and collects the body. The status decides first: a status from
+    // 200 to 299 reads at most maxBodyBytes + 1 bytes, and more fails with bodyTooLarge;
+    // any other status is the answer whatever its size, with the first
+    // min(maxErrorBodyBytes, maxBodyBytes) bytes of its body kept and the transfer
+    // stopped after them (bodyTruncated tells). Throws HttpError; throws
+    // CancellationError when the calling task is cancelled.
+    HttpResponse send(const HttpRequest& request, std::size_t maxBodyBytes,
+                      std::size_t maxErrorBodyBytes = std::numeric_limits<std::size_t>::max());
 
     // Streams the body: `onHead` runs once when the status and headers are known;
     // `onData` runs for every chunk as it arrives and returns false to stop the

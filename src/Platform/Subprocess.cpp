@@ -15,6 +15,7 @@
 #include <climits>
 #include <cstdint>
 #include <cstring>
+#include <thread>
 
 extern char** environ;
 
@@ -72,7 +73,9 @@ std::unique_ptr<Subprocess> Subprocess::spawn(const SubprocessOptions& options) 
     } else if (options.standardInput == Stream::null) {
         posix_spawn_file_actions_addopen(&setup.actions, 0, "/dev/null", O_RDONLY, 0);
     }
-    if (options.standardOutput == Stream::pipe) {
+    if (options.standardOutputDescriptor >= 0) {
+        posix_spawn_file_actions_adddup2(&setup.actions, options.standardOutputDescriptor, 1);
+    } else if (options.standardOutput == Stream::pipe) {
         output = makePipe();
         posix_spawn_file_actions_adddup2(&setup.actions, output.write.get(), 1);
     } else if (options.standardOutput == Stream::null) {
@@ -295,6 +298,17 @@ int Subprocess::exitCode(int waitStatus) {
     if (WIFSIGNALED(waitStatus)) return 128 + WTERMSIG(waitStatus);
     if (WIFEXITED(waitStatus)) return WEXITSTATUS(waitStatus);
     return 0;
+}
+
+void Subprocess::detach() {
+    std::lock_guard lock(mutex_);
+    if (reaped_ || pid_ <= 0) return;
+    reaped_ = true;
+    status_ = 0;
+    std::thread([pid = pid_] {
+        while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+        }
+    }).detach();
 }
 
 bool waitReadable(int fd, std::chrono::milliseconds timeout) {

@@ -59,6 +59,10 @@ struct SubprocessOptions {
     // Descriptors of the parent handed to the child as 3, 4, ... in this order; every
     // other descriptor above 2 is closed in the child.
     std::vector<int> extraDescriptors;
+    // When 0 or more: the child's standard output is this descriptor (a log file the
+    // caller opened, say), whatever `standardOutput` says; standard error follows it
+    // when it is `toOutput`. The caller keeps owning the descriptor.
+    int standardOutputDescriptor = -1;
 };
 
 // How Subprocess::capture reads and when it gives up.
@@ -133,6 +137,11 @@ public:
 
     // Decodes a wait status: the exit status (0-255), or 128 + the signal number.
     static int exitCode(int waitStatus);
+
+    // Lets the child go on without this handle: a thread of its own reaps it when it
+    // ends, and from now on this handle neither signals nor waits for it (kill() does
+    // nothing, hasExited() is true, wait() returns 0, the destructor leaves it alone).
+    void detach();
 
 private:
     Subprocess() = default;

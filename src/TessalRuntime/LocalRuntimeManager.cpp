@@ -1,6 +1,7 @@
 #include "TessalRuntime/LocalRuntimeManager.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,9 +17,10 @@
 #include "Platform/HttpClient.h"
 #include "Platform/Json.h"
 #include "Platform/StoragePaths.h"
+#include "Platform/Subprocess.h"
 #include "Platform/Task.h"
+#include "TessalModelData/Ollama/OllamaUntrustedEngineError.h"
 #include "TessalRuntime/LocalRuntimeError.h"
-#include "TessalRuntime/RuntimeProcess.h"
 
 namespace tessal {
 namespace {
@@ -41,6 +43,13 @@ std::string temporaryFolder() {
     throw FileError(FileError::Kind::io, what + " " + path.string() + ": " + std::strerror(code) + ".");
 }
 
+// True while the process runs; one that has ended is reaped on the spot.
+bool stillRunning(Subprocess& process) {
+    if (!process.hasExited()) return true;
+    process.wait();
+    return false;
+}
+
 }  // namespace
 
 LocalRuntimeManager::LocalRuntimeManager() : LocalRuntimeManager(Environment{}) {}
@@ -53,7 +62,7 @@ LocalRuntimeManager::LocalRuntimeManager(Environment environment)
 
 LocalRuntimeManager::~LocalRuntimeManager() {
     std::lock_guard lock(mutex_);
-    if (logFd_ >= 0) ::close(logFd_);
+    if (process_) process_->detach();
 }
 
 std::vector<std::filesystem::path> LocalRuntimeManager::defaultExecutableCandidates() {
@@ -74,12 +83,21 @@ std::optional<std::filesystem::path> LocalRuntimeManager::executableURL(
 
 bool LocalRuntimeManager::isOwnedRuntime() const {
     std::lock_guard lock(mutex_);
-    return process_ && process_->isRunning();
+    return process_ && stillRunning(*process_);
 }
 
 bool LocalRuntimeManager::engineIsReady() {
+    switch (environment_.listenerTrust(environment_.port)) {
+    case OllamaListenerTrustResult::trusted:
+        break;
+    case OllamaListenerTrustResult::noListener:
+        return false;
+    case OllamaListenerTrustResult::untrusted:
+        // Not "not ready": a second engine could not bind the port anyway, and the
+        // program holding it must not be taken for the engine.
+        throw OllamaUntrustedEngineError(environment_.port);
+    }
     try {
-        if (environment_.listenerTrust(environment_.port) != OllamaListenerTrustResult::trusted) return false;
         HttpSessionConfiguration configuration;
         configuration.requestTimeout = environment_.probeTimeout;
         configuration.resourceTimeout = environment_.probeTimeout;
@@ -95,7 +113,7 @@ bool LocalRuntimeManager::engineIsReady() {
         auto version = body.find("version");
         return version != body.end() && version->is_string();
     } catch (...) {
-        return false;  // a probe never fails: any error means "not ready"
+        return false;  // an engine that does not answer properly is simply not ready
     }
 }
 
@@ -106,21 +124,22 @@ void LocalRuntimeManager::launch(const std::filesystem::path& executable) {
 
     struct stat info {};
     if (::lstat(logPath.c_str(), &info) != 0) {
-        int created = ::open(logPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
-        if (created >= 0) ::close(created);
+        FileDescriptor created(::open(logPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600));
     }
     if (::stat(logPath.c_str(), &info) == 0 && static_cast<std::uintmax_t>(info.st_size) > maximumLogBytes) {
         atomic_file::write(logPath, "");
     }
-    int logFd = ::open(logPath.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC | O_NOFOLLOW);
-    if (logFd < 0) throwFileError("Could not open the engine log", logPath, errno);
+    FileDescriptor log(::open(logPath.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC | O_NOFOLLOW));
+    if (!log) throwFileError("Could not open the engine log", logPath, errno);
 
-    const std::string address = "127.0.0.1:" + std::to_string(environment_.port);
-    std::vector<std::string> variables{
+    SubprocessOptions options;
+    options.executable = executable.string();
+    options.arguments = {"serve"};
+    options.environment = std::vector<std::string>{
         "PATH=/usr/local/bin:/usr/bin:/bin",
         "HOME=" + StoragePaths::homeDirectory().string(),
         "TMPDIR=" + temporaryFolder(),
-        "OLLAMA_HOST=" + address,
+        "OLLAMA_HOST=127.0.0.1:" + std::to_string(environment_.port),
         "OLLAMA_NO_CLOUD=1",
         "OLLAMA_CONTEXT_LENGTH=32768",
         "OLLAMA_MAX_LOADED_MODELS=1",
@@ -129,23 +148,25 @@ void LocalRuntimeManager::launch(const std::filesystem::path& executable) {
         "OLLAMA_KV_CACHE_TYPE=q8_0",
         "OLLAMA_KEEP_ALIVE=5m",
     };
-    std::unique_ptr<RuntimeProcess> process;
-    try {
-        process = RuntimeProcess::spawn(executable, {"serve"}, variables, logFd);
-    } catch (...) {
-        ::close(logFd);
-        throw;
-    }
-    int previousLog = -1;
-    std::unique_ptr<RuntimeProcess> previousProcess;
+    options.standardInput = SubprocessOptions::Stream::null;
+    options.standardOutputDescriptor = log.get();
+    options.standardError = SubprocessOptions::Stream::toOutput;
+    // A group of its own, so that a terminal's interrupt does not reach the engine.
+    options.newProcessGroup = true;
+    // A launch refused by the system leaves the earlier references as they were; the
+    // log opened for it closes with `log`.
+    std::unique_ptr<Subprocess> process = Subprocess::spawn(options);
+
+    std::unique_ptr<Subprocess> previous;
+    FileDescriptor previousLog;
     {
         std::lock_guard lock(mutex_);
-        previousLog = logFd_;
-        previousProcess = std::move(process_);
-        logFd_ = logFd;
+        previous = std::move(process_);
+        previousLog = std::move(log_);
         process_ = std::move(process);
+        log_ = std::move(log);
     }
-    if (previousLog >= 0) ::close(previousLog);
+    if (previous) previous->detach();
 }
 
 bool LocalRuntimeManager::startIfNeeded() {
@@ -167,7 +188,12 @@ bool LocalRuntimeManager::startIfNeeded() {
             stopOwnedRuntime();
             throw CancellationError();
         }
-        if (engineIsReady()) return true;
+        try {
+            if (engineIsReady()) return true;
+        } catch (const OllamaUntrustedEngineError&) {
+            stopOwnedRuntime();
+            throw;
+        }
         if (!isOwnedRuntime()) {
             stopOwnedRuntime();
             throw LocalRuntimeError(LocalRuntimeError::Kind::didNotStart);
@@ -184,16 +210,16 @@ bool LocalRuntimeManager::startIfNeeded() {
 }
 
 void LocalRuntimeManager::stopOwnedRuntime() {
-    std::unique_ptr<RuntimeProcess> process;
-    int logFd = -1;
+    std::unique_ptr<Subprocess> process;
+    FileDescriptor log;
     {
         std::lock_guard lock(mutex_);
         process = std::move(process_);
-        logFd = logFd_;
-        logFd_ = -1;
+        log = std::move(log_);
     }
-    if (process && process->isRunning()) process->terminate();
-    if (logFd >= 0) ::close(logFd);
+    if (process && stillRunning(*process)) process->kill(SIGTERM);
+    // Asked to terminate, not waited for: a thread of its own reaps it.
+    if (process) process->detach();
 }
 
 }  // namespace tessal

@@ -1,7 +1,8 @@
 #pragma once
 
 // Finds the local engine's executable, starts the engine with "serve" when nothing
-// answers on its loopback address, and stops only what it started itself.
+// answers on its loopback address, and stops only what it started itself. A port held
+// by another account's program is reported as such, and nothing is started then.
 
 #include <chrono>
 #include <cstdint>
@@ -11,12 +12,13 @@
 #include <optional>
 #include <vector>
 
+#include "Platform/SafeFile.h"
 #include "TessalModelData/Ollama/OllamaListenerTrust.h"
 
 namespace tessal {
 
 class Clock;
-class RuntimeProcess;
+class Subprocess;
 
 class LocalRuntimeManager {
 public:
@@ -48,7 +50,8 @@ public:
 
     // False when the engine already answered; true when it answers after this call
     // launched it (or waited for the one an earlier call launched). Throws
-    // LocalRuntimeError, CancellationError, or the file-system or launch error.
+    // LocalRuntimeError, OllamaUntrustedEngineError when the port's listener belongs to
+    // another account, CancellationError, or the file-system or launch error.
     bool startIfNeeded();
 
     // Asks the engine this manager launched to terminate (SIGTERM, no waiting) and
@@ -59,6 +62,8 @@ public:
     static constexpr int maximumProbes = 60;
 
 private:
+    // Whether the engine answers; throws OllamaUntrustedEngineError when the port's
+    // listener belongs to another account. Any other failure means "not ready".
     bool engineIsReady();
     void launch(const std::filesystem::path& executable);
 
@@ -66,8 +71,8 @@ private:
     std::shared_ptr<Clock> clock_;
     std::mutex launchMutex_;     // makes check-and-launch one step for overlapping calls
     mutable std::mutex mutex_;   // guards the two fields below; never held while blocking
-    std::unique_ptr<RuntimeProcess> process_;
-    int logFd_ = -1;
+    std::unique_ptr<Subprocess> process_;
+    FileDescriptor log_;
 };
 
 }  // namespace tessal

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <future>
+#include <limits>
 #include <thread>
 
 #include "Platform/HttpClient.h"
@@ -43,6 +44,12 @@ public:
         });
         server_.Get("/big", [](const httplib::Request&, httplib::Response& response) {
             response.set_content(std::string(10000, 'x'), "text/plain");
+        });
+        // An error whose message comes first, padded to 10000 bytes.
+        server_.Get("/big-error", [](const httplib::Request&, httplib::Response& response) {
+            response.status = 500;
+            std::string message = R"({"error":"boom"})";
+            response.set_content(message + std::string(10000 - message.size(), ' '), "application/json");
         });
         // Sends one chunk, then nothing until the test ends.
         server_.Get("/stall", [this](const httplib::Request&, httplib::Response& response) {
@@ -154,6 +161,45 @@ TEST(HttpClientTest, BodyLimitAndEarlyStop) {
     EXPECT_EQ(head.status, 200);
     EXPECT_EQ(status, 200);
     EXPECT_EQ(received, 5u);
+}
+
+TEST(HttpClientTest, StatusDecidesBeforeTheBodyLimit) {
+    LoopbackServer server;
+    HttpClient client;
+    struct Case {
+        std::string path;
+        std::size_t maxBody;
+        std::size_t maxErrorBody;
+        int status;
+        std::size_t kept;
+        bool truncated;
+    };
+    const std::vector<Case> cases{
+        {"/big-error", 1024, 100, 500, 100, true},
+        {"/big-error", 50, 100, 500, 50, true},
+        {"/big-error", 1024, std::numeric_limits<std::size_t>::max(), 500, 1024, true},
+        {"/big-error", 20000, 10000, 500, 10000, false},
+        {"/redirect", 1024, 2, 302, 2, true},
+    };
+    for (const auto& item : cases) {
+        SCOPED_TRACE(item.path + " " + std::to_string(item.maxBody) + " " + std::to_string(item.maxErrorBody));
+        HttpResponse response = client.send(get(server.url(item.path)), item.maxBody, item.maxErrorBody);
+        EXPECT_EQ(response.status, item.status);
+        EXPECT_EQ(response.body.size(), item.kept);
+        EXPECT_EQ(response.bodyTruncated, item.truncated);
+    }
+    EXPECT_EQ(client.send(get(server.url("/big-error")), 1024, 100).body.substr(0, 16), R"({"error":"boom"})");
+    // A successful answer over the limit still fails.
+    EXPECT_EQ(failureOf([&] { client.send(get(server.url("/big")), 9999, 100); }), HttpError::Kind::bodyTooLarge);
+}
+
+TEST(HttpClientTest, RequestTimeOutReplacesTheSessionsForOneRequest) {
+    LoopbackServer server;
+    HttpClient client;  // a session that would wait 60 seconds
+    HttpRequest request = get(server.url("/stall"));
+    request.timeout = 300ms;
+    EXPECT_EQ(failureOf([&] { client.stream(request, nullptr, [](std::string_view) { return true; }); }),
+              HttpError::Kind::timedOut);
 }
 
 TEST(HttpClientTest, IdleStallHitsTheRequestTimeOut) {

@@ -20,7 +20,9 @@
 #include "Platform/Clock.h"
 #include "Platform/Json.h"
 #include "Platform/StoragePaths.h"
+#include "Platform/Subprocess.h"
 #include "Platform/Task.h"
+#include "TessalModelData/Ollama/OllamaUntrustedEngineError.h"
 #include "TessalRuntime/LocalRuntimeError.h"
 #include "TessalRuntime/LocalRuntimeManager.h"
 #include "support/TestSupport.h"
@@ -311,14 +313,45 @@ TEST_F(LocalRuntimeManagerTest, AnswersThatAreNotAnEngineNeverCountAsReady) {
     }
 }
 
-TEST_F(LocalRuntimeManagerTest, ListenerOfAnotherUserIsNotTakenForTheEngine) {
+// A port held by another account's program is reported as such: a second engine
+// could not bind it, and that program must not be taken for the engine.
+TEST_F(LocalRuntimeManagerTest, PortHeldByAnotherUserIsReportedAndNothingIsLaunched) {
     VersionServer server(port, [](int, httplib::Response& response) { ready(response); });
     auto script = writeScript(folder, "ollama", idleScript(folder.path()));
     auto env = environment({script}, std::make_shared<LoopClock>());
     env.listenerTrust = [](std::uint16_t) { return OllamaListenerTrustResult::untrusted; };
     LocalRuntimeManager manager(env);
-    EXPECT_THROW(manager.startIfNeeded(), LocalRuntimeError);
+    try {
+        manager.startIfNeeded();
+        FAIL() << "expected the untrusted-engine error";
+    } catch (const OllamaUntrustedEngineError& error) {
+        EXPECT_EQ(error.message(), OllamaUntrustedEngineError(static_cast<std::uint16_t>(port)).message());
+    }
     EXPECT_EQ(server.requests.load(), 0);
+    EXPECT_FALSE(manager.isOwnedRuntime());
+    EXPECT_FALSE(fs::exists(folder / "launches"));
+    EXPECT_FALSE(fs::exists(folder / "store"));
+}
+
+TEST_F(LocalRuntimeManagerTest, PortTakenByAnotherUserWhileStartingStopsTheLaunchedEngine) {
+    auto script = writeScript(folder, "ollama", idleScript(folder.path()));
+    auto env = environment({script}, std::make_shared<LoopClock>(std::chrono::milliseconds(50)));
+    // Another account's program appears on the port once the engine has started.
+    env.listenerTrust = [this](std::uint16_t) {
+        return launchedPids().empty() ? OllamaListenerTrustResult::noListener : OllamaListenerTrustResult::untrusted;
+    };
+    LocalRuntimeManager manager(env);
+    EXPECT_THROW(manager.startIfNeeded(), OllamaUntrustedEngineError);
+    EXPECT_FALSE(manager.isOwnedRuntime());
+    ASSERT_EQ(launchedPids().size(), 1u);
+    EXPECT_TRUE(endsWithin(launchedPids()[0], std::chrono::seconds(10)));
+}
+
+TEST_F(LocalRuntimeManagerTest, LaunchRefusedBySystemPassesItsErrorOn) {
+    auto script = writeScript(folder, "ollama", std::string("\x7f" "ELF not really", 15));
+    LocalRuntimeManager manager(environment({script}, std::make_shared<LoopClock>()));
+    EXPECT_THROW(manager.startIfNeeded(), SubprocessError);
+    EXPECT_FALSE(manager.isOwnedRuntime());
 }
 
 TEST_F(LocalRuntimeManagerTest, CancellingTheWaitTerminatesTheLaunchedEngine) {

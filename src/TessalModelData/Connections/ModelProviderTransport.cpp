@@ -18,19 +18,28 @@ std::shared_ptr<HttpClient> modelProviderSession(HttpSessionConfiguration config
     return std::make_shared<HttpClient>(std::move(configuration));
 }
 
-std::exception_ptr normalizedProviderError(std::exception_ptr error) {
-    if (!error) return error;
+ProviderFailureKind providerFailureKind(std::exception_ptr error) {
     try {
         std::rethrow_exception(error);
     } catch (const CancellationError&) {
-        return std::make_exception_ptr(CancellationError());
+        return ProviderFailureKind::cancelled;
     } catch (const HttpError& httpError) {
-        if (httpError.kind() == HttpError::Kind::cancelled || task::isCancelled()) {
-            return std::make_exception_ptr(CancellationError());
-        }
-        return std::make_exception_ptr(ModelProviderError::connectionFailed());
+        if (httpError.kind() == HttpError::Kind::cancelled || task::isCancelled()) return ProviderFailureKind::cancelled;
+        return ProviderFailureKind::transport;
     } catch (...) {
-        if (task::isCancelled()) return std::make_exception_ptr(CancellationError());
+        return task::isCancelled() ? ProviderFailureKind::cancelled : ProviderFailureKind::other;
+    }
+}
+
+std::exception_ptr normalizedProviderError(std::exception_ptr error) {
+    if (!error) return error;
+    switch (providerFailureKind(error)) {
+    case ProviderFailureKind::cancelled:
+        return std::make_exception_ptr(CancellationError());
+    case ProviderFailureKind::transport:
+        return std::make_exception_ptr(ModelProviderError::connectionFailed());
+    case ProviderFailureKind::other:
+        break;
     }
     try {
         std::rethrow_exception(error);

@@ -23,10 +23,17 @@ HttpSessionConfiguration ephemeralSessionConfiguration();
 // idle time-out 60 s, total time-out 3,600 s) and returns a new session.
 std::shared_ptr<HttpClient> modelProviderSession(HttpSessionConfiguration configuration);
 
-// A cancellation for CancellationError, HttpError::cancelled and any error while the
-// current task is cancelled; ModelProviderError::connectionFailed for any other
-// HttpError; ModelProviderError::invalidResponse (malformed JSON) for a DecodingError
-// or a JSON parse error; anything else unchanged.
+// What a failure of a request's loading phase is, read the same way by every client.
+enum class ProviderFailureKind {
+    cancelled,  // CancellationError, HttpError::cancelled, or any error once the current task is cancelled
+    transport,  // any other HttpError: refused, timed out, cut, TLS...
+    other,      // anything else
+};
+ProviderFailureKind providerFailureKind(std::exception_ptr error);
+
+// A cancellation for a cancelled failure; ModelProviderError::connectionFailed for a
+// transport failure; ModelProviderError::invalidResponse (malformed JSON) for a
+// DecodingError or a JSON parse error; anything else unchanged.
 std::exception_ptr normalizedProviderError(std::exception_ptr error);
 // Throws normalizedProviderError(error).
 [[noreturn]] void throwNormalizedProviderError(std::exception_ptr error);

@@ -17,6 +17,7 @@
 #include "TessalLocalization/TessalModelDataText.h"
 #include "TessalModelData/Connections/ModelConnectionValidation.h"
 #include "TessalModelData/Connections/ModelEndpoint.h"
+#include "TessalModelData/Connections/ModelProviderTransport.h"
 #include "TessalModelData/Ollama/OllamaLineReader.h"
 #include "TessalModelData/Ollama/OllamaStreamEvents.h"
 #include "TessalModelData/Ollama/OllamaUntrustedEngineError.h"
@@ -67,11 +68,9 @@ std::uint16_t endpointPort(const std::string& endpoint) {
 OllamaClient::OllamaClient(std::string baseURL, HttpSessionConfiguration configuration,
                            std::shared_ptr<TessalImageTextRecognizing> imageTextRecognizer)
     : baseURL_(std::move(baseURL)),
-      configuration_(std::move(configuration)),
       imageTextPreparation_(std::make_unique<TessalImageTextPreparation>(defaultRecognizer(std::move(imageTextRecognizer)))),
-      listenerTrust_(OllamaListenerTrust::system()) {
-    makeSessions();
-}
+      listenerTrust_(OllamaListenerTrust::system()),
+      session_(modelProviderSession(std::move(configuration))) {}
 
 OllamaClient::OllamaClient(std::string baseURL) : OllamaClient(std::move(baseURL), HttpSessionConfiguration{}) {}
 
@@ -83,23 +82,21 @@ OllamaClient::OllamaClient(const ModelSettings& settings)
 OllamaClient::OllamaClient(const ModelConnectionProfile& connection, const std::optional<std::string>& apiKey,
                            HttpSessionConfiguration configuration,
                            std::shared_ptr<TessalImageTextRecognizing> imageTextRecognizer)
-    : configuredConnection_(true), configuration_(std::move(configuration)) {
+    : configuredConnection_(true) {
     ModelConnectionProfile profile = validated(connection);
     if (profile.kind != ModelProviderKind::ollama) throw ModelProviderError::invalidEndpoint();
     baseURL_ = ModelEndpoint::validated(profile.endpoint, ModelProviderKind::ollama);
     apiKey_ = validatedModelAPIKey(apiKey);
     settings_ = profile.settings;
     imageTextPreparation_ = std::make_unique<TessalImageTextPreparation>(defaultRecognizer(std::move(imageTextRecognizer)));
-    makeSessions();
+    session_ = modelProviderSession(std::move(configuration));
 }
 
 OllamaClient::OllamaClient(const ModelConnectionProfile& connection, const std::optional<std::string>& apiKey)
     : OllamaClient(connection, apiKey, HttpSessionConfiguration{}, nullptr) {}
 
 OllamaClient::~OllamaClient() {
-    for (auto* session : {listSession_.get(), metadataSession_.get(), transferSession_.get()}) {
-        if (session != nullptr) session->cancelAll();
-    }
+    if (session_) session_->cancelAll();
 }
 
 std::shared_ptr<ModelProvider> OllamaClient::make(const ModelConnectionProfile& connection,
@@ -109,35 +106,9 @@ std::shared_ptr<ModelProvider> OllamaClient::make(const ModelConnectionProfile& 
     return std::make_shared<OllamaClient>(connection, apiKey, configuration, std::move(imageTextRecognizer));
 }
 
-void OllamaClient::makeSessions() {
-    auto build = [&](std::chrono::milliseconds idle) {
-        HttpSessionConfiguration configuration = configuration_;
-        configuration.useSystemProxy = false;
-        configuration.requestTimeout = idle;
-        configuration.resourceTimeout = std::chrono::seconds(3600);
-        return std::make_unique<HttpClient>(configuration);
-    };
-    listSession_ = build(timeouts_.list);
-    metadataSession_ = build(timeouts_.metadata);
-    transferSession_ = build(timeouts_.transfer);
-}
-
 void OllamaClient::applyTestSeams(TestSeams seams) {
     if (seams.listenerTrust) listenerTrust_ = std::move(seams.listenerTrust);
     timeouts_ = seams.timeouts;
-    makeSessions();
-}
-
-HttpClient& OllamaClient::session(SessionKind kind) const {
-    switch (kind) {
-    case SessionKind::list:
-        return *listSession_;
-    case SessionKind::metadata:
-        return *metadataSession_;
-    case SessionKind::transfer:
-        break;
-    }
-    return *transferSession_;
 }
 
 // ---------------------------------------------------------------- endpoint and names
@@ -211,6 +182,7 @@ HttpRequest OllamaClient::makeRequest(std::string_view path, const Json& body) c
     request.headers.emplace_back("Content-Type", "application/json");
     if (apiKey_) request.headers.emplace_back("Authorization", "Bearer " + *apiKey_);
     request.body = json::writeCompact(body);
+    request.timeout = timeouts_.transfer;
     return request;
 }
 
@@ -219,6 +191,7 @@ HttpRequest OllamaClient::makeGet(std::string_view path) const {
     request.url = requestURL(path);
     request.method = "GET";
     if (apiKey_) request.headers.emplace_back("Authorization", "Bearer " + *apiKey_);
+    request.timeout = timeouts_.list;
     return request;
 }
 
@@ -237,19 +210,16 @@ std::string OllamaClient::errorDetail(std::string_view body) {
 }
 
 std::exception_ptr OllamaClient::normalized(std::exception_ptr error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const CancellationError&) {
+    // A transport failure is connectionFailed for configured connections as well.
+    switch (providerFailureKind(error)) {
+    case ProviderFailureKind::cancelled:
         return std::make_exception_ptr(CancellationError());
-    } catch (const HttpError& httpError) {
-        if (httpError.kind() == HttpError::Kind::cancelled || task::isCancelled()) {
-            return std::make_exception_ptr(CancellationError());
-        }
+    case ProviderFailureKind::transport:
         return std::make_exception_ptr(LocalAIError::connectionFailed());
-    } catch (...) {
-        if (task::isCancelled()) return std::make_exception_ptr(CancellationError());
-        return std::current_exception();
+    case ProviderFailureKind::other:
+        break;
     }
+    return error;
 }
 
 template <typename Record>
@@ -303,7 +273,7 @@ bool OllamaClient::streamLines(const HttpRequest& request, const std::function<b
     };
 
     try {
-        session(SessionKind::transfer).stream(
+        session_->stream(
             request, [&](const HttpResponseHead& head) { status = head.status; },
             [&](std::string_view chunk) {
                 if (status < 200 || status > 299) {
@@ -329,7 +299,7 @@ std::vector<TessalOllamaModelPayload> OllamaClient::catalog(std::string_view pat
     try {
         HttpResponse response;
         try {
-            response = session(SessionKind::list).send(request, maximumModelListBytes);
+            response = session_->send(request, maximumModelListBytes, maximumErrorBodyBytes);
         } catch (const HttpError& error) {
             if (error.kind() != HttpError::Kind::bodyTooLarge) throw;
             throw LocalAIError::invalidResponse(TessalModelDataText::modelListTooLarge());
@@ -397,12 +367,25 @@ std::vector<LocalModel> OllamaClient::runningModels() {
 }
 
 TessalOllamaModelShowResponse OllamaClient::modelMetadata(const std::string& name) {
+    LocalModel bare;
+    bare.name = name;
+    if (auto cached = cachedModelMetadata(name)) {
+        thinkingSupportByModel_.rememberThinkingSupport(OllamaThinkingSupportCache::thinkingControlSupport(bare, *cached),
+                                                        name);
+        return *cached;
+    }
+    std::uint64_t generation = 0;
+    {
+        std::lock_guard lock(metadataMutex_);
+        generation = metadataGeneration_;
+    }
     HttpRequest request = makeRequest("show", TessalOllamaModelShowRequest{name, false}.toJson());
+    request.timeout = timeouts_.metadata;
     TessalOllamaModelShowResponse answer;
     try {
         HttpResponse response;
         try {
-            response = session(SessionKind::metadata).send(request, maximumModelMetadataBytes);
+            response = session_->send(request, maximumModelMetadataBytes, maximumErrorBodyBytes);
         } catch (const HttpError& error) {
             if (error.kind() != HttpError::Kind::bodyTooLarge) throw;
             throw LocalAIError::invalidResponse(TessalModelDataText::modelMetadataTooLarge());
@@ -414,10 +397,30 @@ TessalOllamaModelShowResponse OllamaClient::modelMetadata(const std::string& nam
     } catch (...) {
         std::rethrow_exception(normalized(std::current_exception()));
     }
-    LocalModel bare;
-    bare.name = name;
-    rememberThinkingSupport(thinkingControlSupport(bare, answer), name);
+    {
+        std::lock_guard lock(metadataMutex_);
+        if (generation == metadataGeneration_) {
+            if (!metadataByModel_.contains(name) && metadataByModel_.size() >= maximumCachedModels) {
+                metadataByModel_.clear();
+            }
+            metadataByModel_.insert_or_assign(name, answer);
+        }
+    }
+    thinkingSupportByModel_.rememberThinkingSupport(OllamaThinkingSupportCache::thinkingControlSupport(bare, answer), name);
     return answer;
+}
+
+std::optional<TessalOllamaModelShowResponse> OllamaClient::cachedModelMetadata(const std::string& name) const {
+    std::lock_guard lock(metadataMutex_);
+    auto found = metadataByModel_.find(name);
+    if (found == metadataByModel_.end()) return std::nullopt;
+    return found->second;
+}
+
+void OllamaClient::forgetModelMetadata() {
+    std::lock_guard lock(metadataMutex_);
+    metadataByModel_.clear();
+    ++metadataGeneration_;
 }
 
 int OllamaClient::requestedContext(const LocalModel& model, int fallback) {
@@ -428,87 +431,21 @@ int OllamaClient::requestedContext(const LocalModel& model, int fallback) {
     throw ModelProviderError::invalidSettings(TessalModelDataText::ollamaMaximumContext(std::to_string(*maximum)));
 }
 
-TessalModelThinkingSupport OllamaClient::thinkingControlSupport(const LocalModel& model,
-                                                                const TessalOllamaModelShowResponse& details) {
-    const std::vector<TessalOllamaModelShowResponse::ThinkingValue>* values = nullptr;
-    if (details.thinking && details.thinking->values && !details.thinking->values->empty()) {
-        values = &*details.thinking->values;
-    }
-    if (values != nullptr) {
-        std::vector<TessalModelThinkingLevel> levels;
-        bool on = false;
-        bool off = false;
-        for (const auto& value : *values) {
-            if (auto flag = std::get_if<bool>(&value.value)) {
-                (*flag ? on : off) = true;
-            } else if (auto level = tessalModelThinkingLevelFromRaw(std::get<std::string>(value.value))) {
-                levels.push_back(*level);
-            }
-        }
-        if (levels.empty()) {
-            if (!on && !off) return TessalModelThinkingSupport::providerDefaultOnly();
-            if (on && off) return TessalModelThinkingSupport::boolean();
-        }
-        return TessalModelThinkingSupport::withLevels(TessalModelThinkingLevels(levels, on, off));
-    }
-    const auto& capabilities = details.capabilities ? details.capabilities : model.capabilities;
-    if (capabilities) {
-        return contains(capabilities, "thinking") ? TessalModelThinkingSupport::boolean()
-                                                  : TessalModelThinkingSupport::unsupported();
-    }
-    return isKnownThinkingModel(model) ? TessalModelThinkingSupport::boolean() : TessalModelThinkingSupport::unsupported();
-}
-
-bool OllamaClient::isKnownThinkingModel(const LocalModel& model) {
-    if (auto descriptor = ModelCatalog::descriptor(model.name); descriptor && descriptor->supportsThinking) return true;
-    std::string_view name = model.name;
-    std::string_view base;
-    // The last non-empty "/" part.
-    std::size_t end = name.size();
-    while (end > 0) {
-        std::size_t slash = name.rfind('/', end - 1);
-        std::size_t start = slash == std::string_view::npos ? 0 : slash + 1;
-        if (start < end) {
-            base = name.substr(start, end - start);
-            break;
-        }
-        if (slash == std::string_view::npos) break;
-        end = slash;
-    }
-    std::string lowered = text::lowercased(base);
-    return lowered == "qwen3" || text::startsWith(lowered, "qwen3:") || text::startsWith(lowered, "qwen3.8:") ||
-           text::startsWith(lowered, "qwen3.6:");
-}
-
-std::optional<TessalModelThinkingSupport> OllamaClient::rememberedThinkingSupport(const std::string& name) const {
-    std::lock_guard lock(cacheMutex_);
-    auto found = thinkingSupportByModel_.find(name);
-    if (found == thinkingSupportByModel_.end()) return std::nullopt;
-    return found->second;
-}
-
-void OllamaClient::rememberThinkingSupport(const TessalModelThinkingSupport& support, const std::string& name) {
-    std::lock_guard lock(cacheMutex_);
-    if (!thinkingSupportByModel_.contains(name) && thinkingSupportByModel_.size() >= maximumThinkingCacheEntries) {
-        thinkingSupportByModel_.clear();
-    }
-    thinkingSupportByModel_.insert_or_assign(name, support);
-}
-
 TessalModelThinkingSupport OllamaClient::thinkingControlSupport(const LocalModel& model) {
     task::checkCancellation();
     validateName(model.name);
     auto answer = modelMetadata(model.name);
-    auto support = thinkingControlSupport(model, answer);
-    rememberThinkingSupport(support, model.name);
+    auto support = OllamaThinkingSupportCache::thinkingControlSupport(model, answer);
+    thinkingSupportByModel_.rememberThinkingSupport(support, model.name);
     return support;
 }
 
 std::optional<TessalOllamaThinkingValue> OllamaClient::structuredThinkingOption(const LocalModel& model,
                                                                                 AgentEffort effort) {
     if (settings_.thinking || settings_.thinkingLevel) {
-        if (model.capabilities && !isKnownThinkingModel(model) && !contains(model.capabilities, "thinking")) {
-            auto cached = rememberedThinkingSupport(model.name);
+        if (model.capabilities && !OllamaThinkingSupportCache::isKnownThinkingModel(model) &&
+            !contains(model.capabilities, "thinking")) {
+            auto cached = thinkingSupportByModel_.rememberedThinkingSupport(model.name);
             bool controllable = cached && (cached->kind() == TessalModelThinkingSupport::Kind::boolean ||
                                            (cached->kind() == TessalModelThinkingSupport::Kind::levels &&
                                             cached->levels().hasControls()));
@@ -529,7 +466,7 @@ std::optional<TessalOllamaThinkingValue> OllamaClient::structuredThinkingOption(
         bool on = *settings_.thinking;
         auto toggle = TessalOllamaThinkingValue::toggle(on ? TessalOllamaThinkingToggle::enabled
                                                            : TessalOllamaThinkingToggle::disabled);
-        auto support = thinkingControlSupport(model, answer);
+        auto support = OllamaThinkingSupportCache::thinkingControlSupport(model, answer);
         if (support.kind() == TessalModelThinkingSupport::Kind::boolean) return toggle;
         if (support.kind() == TessalModelThinkingSupport::Kind::levels &&
             (on ? support.levels().supportsOn() : support.levels().supportsOff())) {
@@ -537,41 +474,10 @@ std::optional<TessalOllamaThinkingValue> OllamaClient::structuredThinkingOption(
         }
         return std::nullopt;
     }
-    auto cached = rememberedThinkingSupport(model.name);
+    auto cached = thinkingSupportByModel_.rememberedThinkingSupport(model.name);
     if (!cached) return std::nullopt;
     if (auto level = TessalOllamaEffortThinking::level(effort, *cached)) return TessalOllamaThinkingValue::level(*level);
     return std::nullopt;
-}
-
-int OllamaClient::structuredOutputTokens(const LocalModel& model, const std::optional<TessalOllamaThinkingValue>& thinking,
-                                         const TessalOllamaStructuredOutputBudget& budget) const {
-    int floor = std::max(budget.requestedOutputTokens, 4096);
-    bool needsThinkingRoom = false;
-    if (thinking) {
-        auto toggle = std::get_if<TessalOllamaThinkingToggle>(&thinking->value);
-        needsThinkingRoom = toggle == nullptr || *toggle == TessalOllamaThinkingToggle::enabled;
-    } else if (auto cached = rememberedThinkingSupport(model.name)) {
-        switch (cached->kind()) {
-        case TessalModelThinkingSupport::Kind::boolean:
-        case TessalModelThinkingSupport::Kind::providerDefaultOnly:
-            needsThinkingRoom = true;
-            break;
-        case TessalModelThinkingSupport::Kind::levels:
-            needsThinkingRoom = cached->levels().hasControls();
-            break;
-        case TessalModelThinkingSupport::Kind::unsupported:
-        case TessalModelThinkingSupport::Kind::unverified:
-            needsThinkingRoom = false;
-            break;
-        }
-    } else {
-        needsThinkingRoom = contains(model.capabilities, "thinking") || isKnownThinkingModel(model);
-    }
-    std::int64_t wanted = needsThinkingRoom ? floor : budget.requestedOutputTokens;
-    std::int64_t room = static_cast<std::int64_t>(budget.contextTokens) - budget.promptBytes - 2048;
-    if (room <= 0) throw LocalAIError::invalidResponse(TessalModelDataText::structuredContextExceeded());
-    std::int64_t cap = settings_.maxOutputTokens && *settings_.maxOutputTokens < wanted ? *settings_.maxOutputTokens : wanted;
-    return static_cast<int>(std::min(room, cap));
 }
 
 LocalModel OllamaClient::developmentModelWithCapabilities(const LocalModel& model) {

@@ -25,6 +25,7 @@
 #include "Platform/HttpClient.h"
 #include "Platform/Json.h"
 #include "TessalModelData/Ollama/OllamaListenerTrust.h"
+#include "TessalModelData/Ollama/OllamaThinkingSupportCache.h"
 #include "TessalModelData/Ollama/TessalOllamaModelList.h"
 #include "TessalModelData/Ollama/TessalOllamaModelShowResponse.h"
 #include "TessalModelData/Ollama/TessalOllamaThinkingValue.h"
@@ -55,7 +56,7 @@ public:
     static constexpr std::size_t maximumErrorDetailCharacters = 500;
     static constexpr std::size_t maximumModelListBytes = 8'388'608;
     static constexpr std::size_t maximumModelMetadataBytes = 4'194'304;
-    static constexpr std::size_t maximumThinkingCacheEntries = 64;
+    static constexpr std::size_t maximumCachedModels = 64;
 
     // The engine's error body: {"error": text}.
     struct ServerError {
@@ -101,44 +102,26 @@ public:
     bool configuredConnection() const { return configuredConnection_; }
     const ModelSettings& settings() const { return settings_; }
 
-    // --- core ---
-    // The endpoint of the next request (no trailing slash).
-    std::string connectionEndpoint() const;
-    void validateName(std::string_view name) const;
+    // The built-in engine's endpoint rule: "http://127.0.0.1[:port]" for an http URL on
+    // localhost or 127.0.0.1 with no path, user, query or fragment; throws
+    // LocalAIError.invalidEndpoint otherwise.
     static std::string canonicalEndpoint(std::string_view baseURL);
+    // The check of a name before it is pulled or imported into the built-in engine.
     static void validateModelName(std::string_view name);
-    HttpRequest makeRequest(std::string_view path, const Json& body) const;
-    static std::string errorDetail(std::string_view body);
-    // The error an engine call reports when its loading phase fails.
-    static std::exception_ptr normalized(std::exception_ptr error);
-    // Decodes one NDJSON line (at most 2 MiB) with `Record::decode`.
-    template <typename Record>
-    static Record decodeLine(std::string_view line);
 
     // --- chat ---
     std::string chat(const std::string& model, const std::vector<ChatMessage>& messages,
                      const std::optional<std::string>& systemPrompt, const TessalTokenHandler& onToken) override;
     std::string chat(const TessalChatInferenceRequest& request, const TessalTokenHandler& onToken) override;
 
-    // --- catalogue, metadata and thinking ---
+    // --- catalogue and thinking ---
     std::vector<LocalModel> models() override;
     std::vector<LocalModel> runningModels();
-    std::vector<TessalOllamaModelPayload> catalog(std::string_view path);
-    TessalOllamaModelShowResponse modelMetadata(const std::string& name);
-    int requestedContext(const LocalModel& model, int fallback);
     TessalModelThinkingSupport thinkingControlSupport(const LocalModel& model) override;
-    std::optional<TessalOllamaThinkingValue> structuredThinkingOption(const LocalModel& model, AgentEffort effort);
-    int structuredOutputTokens(const LocalModel& model, const std::optional<TessalOllamaThinkingValue>& thinking,
-                               const TessalOllamaStructuredOutputBudget& budget) const;
-    LocalModel developmentModelWithCapabilities(const LocalModel& model);
     LocalModel developmentModel(const std::string& model, bool automaticModelSelection, AgentEffort effort) override;
-    // The derivation from a show answer, and the known thinking families.
-    static TessalModelThinkingSupport thinkingControlSupport(const LocalModel& model,
-                                                             const TessalOllamaModelShowResponse& details);
-    static bool isKnownThinkingModel(const LocalModel& model);
-    // The cached support of a model name, if any.
-    std::optional<TessalModelThinkingSupport> rememberedThinkingSupport(const std::string& name) const;
-    void rememberThinkingSupport(const TessalModelThinkingSupport& support, const std::string& name);
+    // Forgets every model's show answer. A pull does it by itself; call it after a
+    // model was imported into the engine some other way.
+    void forgetModelMetadata();
 
     // --- pulls ---
     void pull(const std::string& model, const std::function<void(const ModelPullProgress&)>& onProgress);
@@ -153,31 +136,48 @@ public:
     DevelopmentStep developmentInference(const TessalDevelopmentInferenceRequest& request) override;
 
 private:
-    enum class SessionKind { list, metadata, transfer };
-    void makeSessions();
-    HttpClient& session(SessionKind kind) const;
-    HttpRequest makeGet(std::string_view path) const;
-    std::string requestURL(std::string_view path) const;
+    // --- core ---
+    // The endpoint of the next request (no trailing slash), after the listener check.
+    std::string connectionEndpoint() const;
+    // Refuses a built-in endpoint whose port no trusted account listens on.
     void checkListener(const std::string& endpoint) const;
+    std::string requestURL(std::string_view path) const;
+    void validateName(std::string_view name) const;
+    HttpRequest makeRequest(std::string_view path, const Json& body) const;
+    HttpRequest makeGet(std::string_view path) const;
+    static std::string errorDetail(std::string_view body);
+    // The error an engine call reports when its loading phase fails.
+    static std::exception_ptr normalized(std::exception_ptr error);
+    // Decodes one NDJSON line (at most 2 MiB) with `Record::decode`.
+    template <typename Record>
+    static Record decodeLine(std::string_view line);
     [[noreturn]] void throwStatus(int status, std::string_view body) const;
     // Sends a streamed request and hands every non-blank line to `onLine`, which
     // returns false to stop. Returns true when `onLine` stopped the stream.
     bool streamLines(const HttpRequest& request, const std::function<bool(std::string_view)>& onLine);
 
+    // --- catalogue, metadata and thinking ---
+    std::vector<TessalOllamaModelPayload> catalog(std::string_view path);
+    // The model's show answer, asked of the engine once per name until forgotten.
+    TessalOllamaModelShowResponse modelMetadata(const std::string& name);
+    std::optional<TessalOllamaModelShowResponse> cachedModelMetadata(const std::string& name) const;
+    int requestedContext(const LocalModel& model, int fallback);
+    std::optional<TessalOllamaThinkingValue> structuredThinkingOption(const LocalModel& model, AgentEffort effort);
+    LocalModel developmentModelWithCapabilities(const LocalModel& model);
+
     std::string baseURL_;
     bool configuredConnection_ = false;
     ModelSettings settings_;
     std::optional<std::string> apiKey_;
-    HttpSessionConfiguration configuration_;
     std::unique_ptr<TessalImageTextPreparation> imageTextPreparation_;
     OllamaListenerTrust::Check listenerTrust_;
     Timeouts timeouts_;
-    std::unique_ptr<HttpClient> listSession_;
-    std::unique_ptr<HttpClient> metadataSession_;
-    std::unique_ptr<HttpClient> transferSession_;
+    std::shared_ptr<HttpClient> session_;
+    OllamaThinkingSupportCache thinkingSupportByModel_;
 
-    mutable std::mutex cacheMutex_;
-    std::map<std::string, TessalModelThinkingSupport> thinkingSupportByModel_;
+    mutable std::mutex metadataMutex_;
+    std::map<std::string, TessalOllamaModelShowResponse> metadataByModel_;
+    std::uint64_t metadataGeneration_ = 0;  // counts forgettings, so that an answer asked before one is not kept
 };
 
 }  // namespace tessal

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <nlohmann/json.hpp>
+
 #include "ModelDomain/Providers/LocalAIError.h"
 #include "ModelDomain/Providers/ModelProviderError.h"
 #include "ModelDomain/Providers/TessalLocalModelTag.h"
@@ -35,6 +37,12 @@ void OllamaClient::pull(const std::string& model, const std::function<void(const
     refuseRemoteMatch(catalog("tags"), model);
 
     HttpRequest request = makeRequest("pull", TessalOllamaPullRequest{model, true}.toJson());
+    // Once the request may have reached the engine, what it said about its models may
+    // no longer hold, whether the pull succeeds or not.
+    struct ForgetMetadata {
+        OllamaClient& client;
+        ~ForgetMetadata() { client.forgetModelMetadata(); }
+    } forget{*this};
     bool succeeded = streamLines(request, [&](std::string_view line) {
         auto event = decodeLine<OllamaPullEvent>(line);
         if (event.error) {

@@ -1,17 +1,19 @@
 #pragma once
 
-// Whom a listening socket on a loopback port belongs to. The built-in engine is
-// only used when the process listening on its port runs as the current user or as
-// the engine's service account; anything else on that port could read prompts or
-// answer in the engine's place.
+// Whom the built-in engine may be: it is only used when every socket listening on its
+// loopback port belongs to the current user or to the engine's service account
+// ("ollama"); anything else on that port could read prompts or answer in the
+// engine's place. Which account owns a socket is the operating system's answer
+// (Platform/SocketOwner); this is the engine's policy over it.
+
+#include <sys/types.h>
 
 #include <cstdint>
 #include <functional>
-#include <string>
-#include <string_view>
+#include <optional>
 #include <vector>
 
-#include <sys/types.h>
+#include "Platform/SocketOwner.h"
 
 namespace tessal {
 
@@ -26,16 +28,12 @@ public:
     // The seam the client and the runtime manager call; tests replace it.
     using Check = std::function<OllamaListenerTrustResult(std::uint16_t port)>;
 
-    // The check over /proc/net/tcp and /proc/net/tcp6 with the current user and the
-    // "ollama" service account as the trusted owners.
+    // SocketOwner's listeners judged against the default trusted owners.
     static Check system();
 
-    // Reads the two tables (text in the kernel's format) and judges the LISTEN rows
-    // whose local address reaches 127.0.0.1:port (127.0.0.1, 0.0.0.0, ::, and
-    // ::ffff:127.0.0.1).
-    static OllamaListenerTrustResult evaluate(std::string_view procNetTcp,
-                                              std::string_view procNetTcp6,
-                                              std::uint16_t port,
+    // Judges the listeners that reach the port; none (the tables could not be read)
+    // is untrusted.
+    static OllamaListenerTrustResult evaluate(const std::optional<std::vector<SocketListener>>& listeners,
                                               const std::vector<uid_t>& trustedOwners);
 
     // The current user and, when the account exists, "ollama".

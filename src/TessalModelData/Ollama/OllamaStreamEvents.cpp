@@ -1,79 +1,39 @@
 #include "TessalModelData/Ollama/OllamaStreamEvents.h"
 
-#include <nlohmann/json.hpp>
-
-#include "Platform/Json.h"
-#include "TessalModelData/Ollama/OllamaJsonScanner.h"
+#include "Platform/JsonReader.h"
 
 namespace tessal {
+namespace {
+
+// Token lines arrive by the thousand: each thread keeps one reader and its buffers.
+JsonReader& lineReader() {
+    thread_local JsonReader reader;
+    return reader;
+}
+
+}  // namespace
 
 OllamaChatEvent OllamaChatEvent::decode(std::string_view line) {
-    // Token lines arrive by the thousand: walk them with the scanner instead of
-    // building a document.
-    OllamaJsonScanner scanner(line);
+    auto [message, done, error] = lineReader().parse(line).members({"message", "done", "error"});
     OllamaChatEvent event;
-    std::string key;
-    std::string value;
-    auto members = [&](auto&& onMember) {
-        scanner.expect('{');
-        if (scanner.consume('}')) return;
-        do {
-            std::string_view name = scanner.readString(key);
-            scanner.expect(':');
-            onMember(name);
-        } while (scanner.consume(','));
-        scanner.expect('}');
-    };
-    members([&](std::string_view name) {
-        if (name == "message") {
-            if (scanner.readNull()) {
-                event.message.reset();
-                return;
-            }
-            if (scanner.peek() != '{') throw OllamaJsonScanner::Failure();
-            Message message;
-            members([&](std::string_view inner) {
-                if (inner != "content") {
-                    scanner.skipValue();
-                } else if (scanner.readNull()) {
-                    message.content.reset();
-                } else if (scanner.peek() == '"') {
-                    message.content = std::string(scanner.readString(value));
-                } else {
-                    throw OllamaJsonScanner::Failure();
-                }
-            });
-            event.message = std::move(message);
-        } else if (name == "done") {
-            if (scanner.readNull()) {
-                event.done.reset();
-            } else {
-                event.done = scanner.readBool();
-            }
-        } else if (name == "error") {
-            if (scanner.readNull()) {
-                event.error.reset();
-            } else if (scanner.peek() == '"') {
-                event.error = std::string(scanner.readString(value));
-            } else {
-                throw OllamaJsonScanner::Failure();
-            }
-        } else {
-            scanner.skipValue();
-        }
-    });
-    if (!scanner.atEnd()) throw OllamaJsonScanner::Failure();
+    if (message) {
+        auto [content] = message->members({"content"}, "message");
+        event.message.emplace();
+        if (content) event.message->content.emplace(content->asString("message.content"));
+    }
+    if (done) event.done = done->asBool("done");
+    if (error) event.error = std::string(error->asString("error"));
     return event;
 }
 
 OllamaPullEvent OllamaPullEvent::decode(std::string_view line) {
-    Json root = json::parse(line);
-    json::requireObject(root);
+    auto [status, completed, total, error] =
+        lineReader().parse(line).members({"status", "completed", "total", "error"});
     OllamaPullEvent event;
-    event.status = json::optionalString(root, "status");
-    event.completed = json::optionalInt(root, "completed");
-    event.total = json::optionalInt(root, "total");
-    event.error = json::optionalString(root, "error");
+    if (status) event.status = std::string(status->asString("status"));
+    if (completed) event.completed = completed->asInt("completed");
+    if (total) event.total = total->asInt("total");
+    if (error) event.error = std::string(error->asString("error"));
     return event;
 }
 

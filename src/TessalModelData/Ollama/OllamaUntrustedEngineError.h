@@ -1,5 +1,9 @@
 #pragma once
 
+// The refusal of a built-in engine whose loopback listener belongs to another account
+// (or whose owner cannot be read): nothing is sent to it and nothing is started in its
+// place. The client and the runtime manager report it in the same words.
+
 #include <cstdint>
 #include <string>
 
@@ -7,8 +11,6 @@
 
 namespace tessal {
 
-// The listener on the built-in engine's loopback port belongs to another account
-// (or its owner cannot be read), so nothing is sent to it.
 class OllamaUntrustedEngineError : public Error {
 public:
     explicit OllamaUntrustedEngineError(std::uint16_t port)

@@ -1,7 +1,8 @@
 #pragma once
 
 // A scripted Ollama engine on loopback: an in-process HTTP server whose routes the
-// test fills in, and which records every request it received.
+// test fills in, and which records every request it received, so that a test can
+// count what one call asked of the engine.
 
 #include <httplib.h>
 
@@ -10,8 +11,10 @@
 #include <condition_variable>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace tessal::test {
@@ -65,6 +68,23 @@ public:
     void answer(const std::string& method, const std::string& path, int status, std::string body) {
         auto handler = [this, status, body](const httplib::Request& request, httplib::Response& response) {
             record(request);
+            response.status = status;
+            response.set_content(body, "application/json");
+        };
+        if (method == "GET") {
+            server_.Get(path, handler);
+        } else {
+            server_.Post(path, handler);
+        }
+    }
+
+    // Answers `path` with what `respond` makes of the request's body (for example a
+    // show answer per model): the status and the body.
+    using Responder = std::function<std::pair<int, std::string>(const std::string& body)>;
+    void respond(const std::string& method, const std::string& path, Responder respond) {
+        auto handler = [this, respond](const httplib::Request& request, httplib::Response& response) {
+            record(request);
+            auto [status, body] = respond(request.body);
             response.status = status;
             response.set_content(body, "application/json");
         };

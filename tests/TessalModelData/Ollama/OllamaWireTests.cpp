@@ -4,10 +4,9 @@
 
 #include "ModelDomain/Providers/LocalAIError.h"
 #include "TessalLocalization/TessalModelDataText.h"
-#include "TessalModelData/Ollama/OllamaClient.h"
 #include "TessalModelData/Ollama/OllamaLineReader.h"
-#include "TessalModelData/Ollama/OllamaListenerTrust.h"
 #include "TessalModelData/Ollama/OllamaStreamEvents.h"
+#include "TessalModelData/Ollama/OllamaThinkingSupportCache.h"
 #include "TessalModelData/Ollama/TessalOllamaChatRequest.h"
 #include "TessalModelData/Ollama/TessalOllamaModelList.h"
 #include "TessalModelData/Ollama/TessalOllamaModelShowResponse.h"
@@ -213,107 +212,62 @@ TEST(OllamaThinking, SupportFromAdvertisedValues) {
         SCOPED_TRACE(item.name);
         TessalOllamaModelShowResponse show;
         show.thinking = TessalOllamaModelShowResponse::Thinking{item.values};
-        EXPECT_EQ(OllamaClient::thinkingControlSupport(named("m:1b"), show), item.expected);
+        EXPECT_EQ(OllamaThinkingSupportCache::thinkingControlSupport(named("m:1b"), show), item.expected);
     }
 }
 
 TEST(OllamaThinking, SupportFromCapabilitiesThenKnownFamilies) {
     TessalOllamaModelShowResponse empty;
     empty.capabilities = std::vector<std::string>{};
-    EXPECT_EQ(OllamaClient::thinkingControlSupport(named("qwen3:4b"), empty), Support::unsupported());
+    EXPECT_EQ(OllamaThinkingSupportCache::thinkingControlSupport(named("qwen3:4b"), empty), Support::unsupported());
     TessalOllamaModelShowResponse none;
-    EXPECT_EQ(OllamaClient::thinkingControlSupport(named("qwen3:4b"), none), Support::boolean());
-    EXPECT_EQ(OllamaClient::thinkingControlSupport(named("x:1b", std::vector<std::string>{"thinking"}), none),
+    EXPECT_EQ(OllamaThinkingSupportCache::thinkingControlSupport(named("qwen3:4b"), none), Support::boolean());
+    EXPECT_EQ(OllamaThinkingSupportCache::thinkingControlSupport(named("x:1b", std::vector<std::string>{"thinking"}), none),
               Support::boolean());
-    EXPECT_EQ(OllamaClient::thinkingControlSupport(named("x:1b"), none), Support::unsupported());
+    EXPECT_EQ(OllamaThinkingSupportCache::thinkingControlSupport(named("x:1b"), none), Support::unsupported());
 
     for (std::string known : {"library/Qwen3:4b", "qwen3", "qwen3.6:35b", "a//qwen3:1b/"}) {
-        EXPECT_TRUE(OllamaClient::isKnownThinkingModel(named(known))) << known;
+        EXPECT_TRUE(OllamaThinkingSupportCache::isKnownThinkingModel(named(known))) << known;
     }
     for (std::string unknown : {"qwen3-coder:30b", "qwen3.9", "llama3:8b", "///"}) {
-        EXPECT_FALSE(OllamaClient::isKnownThinkingModel(named(unknown))) << unknown;
+        EXPECT_FALSE(OllamaThinkingSupportCache::isKnownThinkingModel(named(unknown))) << unknown;
     }
 }
 
 TEST(OllamaThinking, CacheHoldsAtMostSixtyFourNames) {
-    OllamaClient client("http://127.0.0.1:1");
-    for (int i = 0; i < 64; ++i) client.rememberThinkingSupport(Support::boolean(), "m" + std::to_string(i));
-    client.rememberThinkingSupport(Support::unsupported(), "m3");
-    EXPECT_EQ(client.rememberedThinkingSupport("m3"), Support::unsupported());
-    EXPECT_TRUE(client.rememberedThinkingSupport("m63"));
-    client.rememberThinkingSupport(Support::boolean(), "m64");
-    EXPECT_TRUE(client.rememberedThinkingSupport("m64"));
-    EXPECT_FALSE(client.rememberedThinkingSupport("m0"));
-    EXPECT_FALSE(client.rememberedThinkingSupport("m63"));
-}
-
-TEST(OllamaThinking, EffortLevelNeedsADeclaredLevel) {
-    OllamaClient client("http://127.0.0.1:1");
-    client.rememberThinkingSupport(Support::withLevels(TessalModelThinkingLevels({Level::medium, Level::high}, false, false)),
-                                   "m:1b");
-    EXPECT_FALSE(client.structuredThinkingOption(named("m:1b"), AgentEffort::quick));
-    EXPECT_EQ(client.structuredThinkingOption(named("m:1b"), AgentEffort::deep), TessalOllamaThinkingValue::level(Level::high));
-    EXPECT_FALSE(client.structuredThinkingOption(named("m:1b"), AgentEffort::automatic));
-    EXPECT_FALSE(client.structuredThinkingOption(named("unknown:1b"), AgentEffort::deep));
+    OllamaThinkingSupportCache cache;
+    for (int i = 0; i < 64; ++i) cache.rememberThinkingSupport(Support::boolean(), "m" + std::to_string(i));
+    cache.rememberThinkingSupport(Support::unsupported(), "m3");
+    EXPECT_EQ(cache.rememberedThinkingSupport("m3"), Support::unsupported());
+    EXPECT_TRUE(cache.rememberedThinkingSupport("m63"));
+    cache.rememberThinkingSupport(Support::boolean(), "m64");
+    EXPECT_TRUE(cache.rememberedThinkingSupport("m64"));
+    EXPECT_FALSE(cache.rememberedThinkingSupport("m0"));
+    EXPECT_FALSE(cache.rememberedThinkingSupport("m63"));
 }
 
 TEST(OllamaThinking, StructuredOutputTokens) {
-    OllamaClient client("http://127.0.0.1:1");
-    client.rememberThinkingSupport(Support::boolean(), "thinker:1b");
-    client.rememberThinkingSupport(Support::unsupported(), "plain:1b");
+    OllamaThinkingSupportCache cache;
+    cache.rememberThinkingSupport(Support::boolean(), "thinker:1b");
+    cache.rememberThinkingSupport(Support::unsupported(), "plain:1b");
     TessalOllamaStructuredOutputBudget budget{512, 32768, 6000};
-    EXPECT_EQ(client.structuredOutputTokens(named("thinker:1b"), std::nullopt, budget), 4096);
-    EXPECT_EQ(client.structuredOutputTokens(named("plain:1b"), std::nullopt, budget), 512);
-    EXPECT_EQ(client.structuredOutputTokens(named("thinker:1b"),
-                                            TessalOllamaThinkingValue::toggle(TessalOllamaThinkingToggle::disabled), budget),
+    const std::optional<std::int64_t> noCap;
+    EXPECT_EQ(cache.structuredOutputTokens(named("thinker:1b"), std::nullopt, budget, noCap), 4096);
+    EXPECT_EQ(cache.structuredOutputTokens(named("plain:1b"), std::nullopt, budget, noCap), 512);
+    EXPECT_EQ(cache.structuredOutputTokens(named("thinker:1b"),
+                                           TessalOllamaThinkingValue::toggle(TessalOllamaThinkingToggle::disabled),
+                                           budget, noCap),
               512);
-    EXPECT_EQ(client.structuredOutputTokens(named("plain:1b"), TessalOllamaThinkingValue::level(Level::low), budget), 4096);
-    EXPECT_EQ(client.structuredOutputTokens(named("qwen3:4b"), std::nullopt, budget), 4096);
-    EXPECT_EQ(client.structuredOutputTokens(named("thinker:1b"), std::nullopt, {512, 8000, 5000}), 952);
-
-    ModelSettings settings;
-    settings.maxOutputTokens = 1024;
-    OllamaClient capped(settings);
-    EXPECT_EQ(capped.structuredOutputTokens(named("qwen3:4b"), std::nullopt, budget), 1024);
+    EXPECT_EQ(cache.structuredOutputTokens(named("plain:1b"), TessalOllamaThinkingValue::level(Level::low), budget, noCap),
+              4096);
+    EXPECT_EQ(cache.structuredOutputTokens(named("qwen3:4b"), std::nullopt, budget, noCap), 4096);
+    EXPECT_EQ(cache.structuredOutputTokens(named("thinker:1b"), std::nullopt, {512, 8000, 5000}, noCap), 952);
+    EXPECT_EQ(cache.structuredOutputTokens(named("qwen3:4b"), std::nullopt, budget, 1024), 1024);
     try {
-        client.structuredOutputTokens(named("plain:1b"), std::nullopt, {512, 4096, 2048});
+        cache.structuredOutputTokens(named("plain:1b"), std::nullopt, {512, 4096, 2048}, noCap);
         FAIL() << "no room left";
     } catch (const LocalAIError& error) {
         EXPECT_EQ(error, LocalAIError::invalidResponse(TessalModelDataText::structuredContextExceeded()));
-    }
-}
-
-// ------------------------------------------------------------------ listener trust
-
-TEST(OllamaListenerTrust, JudgesTheListenersThatReachTheLoopbackPort) {
-    const std::string header =
-        "  sl  local_address rem_address   st tx_queue rx_queue tr tm->when retrnsmt   uid  timeout inode\n";
-    auto row = [](std::string address, std::string state, int uid) {
-        return "   0: " + address + " 00000000:0000 " + state + " 00000000:00000000 00:00000000 00000000  " +
-               std::to_string(uid) + "        0 12345 1 0000000000000000 100 0 0 10 0\n";
-    };
-    const std::string v6header = header;
-    struct Case {
-        std::string name;
-        std::string tcp;
-        std::string tcp6;
-        OllamaListenerTrustResult expected;
-    };
-    const std::vector<Case> cases{
-        {"own loopback listener", header + row("0100007F:2CAA", "0A", 1000), v6header, OllamaListenerTrustResult::trusted},
-        {"service account on any address", header + row("00000000:2CAA", "0A", 998), v6header,
-         OllamaListenerTrustResult::trusted},
-        {"stranger", header + row("0100007F:2CAA", "0A", 1234), v6header, OllamaListenerTrustResult::untrusted},
-        {"stranger on IPv6 any", header + row("0100007F:2CAA", "0A", 1000),
-         v6header + row("00000000000000000000000000000000:2CAA", "0A", 1234), OllamaListenerTrustResult::untrusted},
-        {"connected socket only", header + row("0100007F:2CAA", "01", 1234), v6header,
-         OllamaListenerTrustResult::noListener},
-        {"other port", header + row("0100007F:2CAB", "0A", 1234), v6header, OllamaListenerTrustResult::noListener},
-        {"other address", header + row("0200007F:2CAA", "0A", 1234), v6header, OllamaListenerTrustResult::noListener},
-    };
-    for (const auto& item : cases) {
-        SCOPED_TRACE(item.name);
-        EXPECT_EQ(OllamaListenerTrust::evaluate(item.tcp, item.tcp6, 11434, {1000, 998}), item.expected);
     }
 }
 

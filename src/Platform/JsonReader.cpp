@@ -1,0 +1,264 @@
+#include "Platform/JsonReader.h"
+
+#include <simdjson.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <string>
+
+#include "Platform/Json.h"
+
+namespace tessal {
+
+static_assert(std::is_trivially_copyable_v<simdjson::dom::element>);
+static_assert(sizeof(simdjson::dom::element) == 16 && alignof(simdjson::dom::element) <= 8);
+
+// Moves simdjson's element in and out of a view. Both ways go word by word: the
+// words were just stored one by one, and a single wide load of them would wait for
+// those stores to finish, on every member of every document.
+struct JsonViewAccess {
+    static simdjson::dom::element element(const JsonView& view) {
+        simdjson::dom::element element;
+        auto* target = reinterpret_cast<unsigned char*>(&element);
+        std::memcpy(target, &view.handle_[0], 8);
+        std::memcpy(target + 8, &view.handle_[1], 8);
+        return element;
+    }
+
+    static void assign(JsonView& view, const simdjson::dom::element& element) {
+        const auto* source = reinterpret_cast<const unsigned char*>(&element);
+        std::memcpy(&view.handle_[0], source, 8);
+        std::memcpy(&view.handle_[1], source + 8, 8);
+        view.type_ = static_cast<unsigned char>(element.type());
+    }
+
+    static JsonView view(const simdjson::dom::element& element) {
+        JsonView view;
+        assign(view, element);
+        return view;
+    }
+
+    static simdjson::dom::element_type type(const JsonView& view) {
+        return static_cast<simdjson::dom::element_type>(view.type_);
+    }
+};
+
+namespace {
+
+using simdjson::dom::element;
+using simdjson::dom::element_type;
+
+// Documents up to this size reuse the reader's buffers; a larger one gets buffers of
+// its own, dropped at the next parse, so that one long line does not keep megabytes
+// alive for the rest of a stream.
+constexpr std::size_t kReusedCapacity = 64 * 1024;
+
+const char* typeName(JsonView::Kind kind) {
+    switch (kind) {
+    case JsonView::Kind::null:
+        return "null";
+    case JsonView::Kind::boolean:
+        return "a Boolean";
+    case JsonView::Kind::number:
+        return "a number";
+    case JsonView::Kind::string:
+        return "a string";
+    case JsonView::Kind::array:
+        return "an array";
+    case JsonView::Kind::object:
+        return "an object";
+    }
+    return "an unknown value";
+}
+
+[[noreturn]] void typeMismatch(JsonView::Kind found, std::string_view expected, std::string_view path) {
+    throw DecodingError(std::string(path),
+                        "Expected " + std::string(expected) + " but found " + typeName(found) + ".");
+}
+
+template <typename Word>
+Word load(const char* at) {
+    Word word;
+    std::memcpy(&word, at, sizeof word);
+    return word;
+}
+
+// Keys are short: comparing them a word at a time (the last word overlapping the one
+// before) beats a call to memcmp, and a byte loop, for each of them.
+bool sameKey(std::string_view a, std::string_view b) {
+    const std::size_t size = a.size();
+    if (size != b.size()) return false;
+    const char* x = a.data();
+    const char* y = b.data();
+    if (size >= 8) {
+        for (std::size_t at = 0; at + 8 < size; at += 8) {
+            if (load<std::uint64_t>(x + at) != load<std::uint64_t>(y + at)) return false;
+        }
+        return load<std::uint64_t>(x + size - 8) == load<std::uint64_t>(y + size - 8);
+    }
+    if (size >= 4) {
+        return load<std::uint32_t>(x) == load<std::uint32_t>(y) &&
+               load<std::uint32_t>(x + size - 4) == load<std::uint32_t>(y + size - 4);
+    }
+    for (std::size_t at = 0; at < size; ++at) {
+        if (x[at] != y[at]) return false;
+    }
+    return true;
+}
+
+JsonView::Kind kindOf(element_type type) {
+    switch (type) {
+    case element_type::BOOL:
+        return JsonView::Kind::boolean;
+    case element_type::INT64:
+    case element_type::UINT64:
+    case element_type::DOUBLE:
+        return JsonView::Kind::number;
+    case element_type::STRING:
+        return JsonView::Kind::string;
+    case element_type::ARRAY:
+        return JsonView::Kind::array;
+    case element_type::OBJECT:
+        return JsonView::Kind::object;
+    case element_type::NULL_VALUE:
+        break;
+    }
+    return JsonView::Kind::null;  // a default view too
+}
+
+// Checks the view's type; a default view is null.
+void require(const JsonView& view, element_type wanted, std::string_view expected, std::string_view path) {
+    if (JsonViewAccess::type(view) != wanted) typeMismatch(view.kind(), expected, path);
+}
+
+}  // namespace
+
+JsonView::Kind JsonView::kind() const { return kindOf(JsonViewAccess::type(*this)); }
+
+std::string_view JsonView::asString(std::string_view path) const {
+    require(*this, element_type::STRING, "a string", path);
+    return JsonViewAccess::element(*this).get_string().value_unsafe();
+}
+
+bool JsonView::asBool(std::string_view path) const {
+    require(*this, element_type::BOOL, "a Boolean", path);
+    return JsonViewAccess::element(*this).get_bool().value_unsafe();
+}
+
+std::int64_t JsonView::asInt(std::string_view path) const {
+    if (kind() != Kind::number) typeMismatch(kind(), "an integer", path);
+    element value = JsonViewAccess::element(*this);
+    switch (value.type()) {
+    case element_type::INT64:
+        return value.get_int64().value_unsafe();
+    case element_type::UINT64: {
+        std::uint64_t number = value.get_uint64().value_unsafe();
+        if (number > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
+            throw DecodingError(std::string(path), "The number does not fit.");
+        }
+        return static_cast<std::int64_t>(number);
+    }
+    default: {
+        double number = value.get_double().value_unsafe();
+        if (std::isfinite(number) && std::trunc(number) == number && number >= -9223372036854775808.0 &&
+            number < 9223372036854775808.0) {
+            return static_cast<std::int64_t>(number);
+        }
+        throw DecodingError(std::string(path), "Expected an integer.");
+    }
+    }
+}
+
+double JsonView::asDouble(std::string_view path) const {
+    if (kind() != Kind::number) typeMismatch(kind(), "a number", path);
+    return JsonViewAccess::element(*this).get_double().value_unsafe();
+}
+
+void JsonView::pickMembers(const std::string_view* keys, std::optional<JsonView>* values, std::size_t count,
+                           std::string_view path) const {
+    require(*this, element_type::OBJECT, "an object", path);
+    simdjson::dom::object object = JsonViewAccess::element(*this).get_object().value_unsafe();
+    for (auto field : object) {
+        for (std::size_t index = 0; index < count; ++index) {
+            if (sameKey(field.key, keys[index])) {
+                // Made in place: a view copied right after it was written is slow.
+                if (!values[index]) values[index].emplace();
+                JsonViewAccess::assign(*values[index], field.value);
+                break;
+            }
+        }
+    }
+    for (std::size_t index = 0; index < count; ++index) {
+        if (values[index] && JsonViewAccess::type(*values[index]) == element_type::NULL_VALUE) values[index].reset();
+    }
+}
+
+std::optional<JsonView> JsonView::member(std::string_view key, std::string_view path) const {
+    std::optional<JsonView> found;
+    pickMembers(&key, &found, 1, path);
+    return found;
+}
+
+std::optional<std::string_view> JsonView::optionalString(std::string_view key, std::string_view path) const {
+    if (auto value = member(key, path)) return value->asString(json::childPath(path, key));
+    return std::nullopt;
+}
+
+std::optional<bool> JsonView::optionalBool(std::string_view key, std::string_view path) const {
+    if (auto value = member(key, path)) return value->asBool(json::childPath(path, key));
+    return std::nullopt;
+}
+
+std::optional<std::int64_t> JsonView::optionalInt(std::string_view key, std::string_view path) const {
+    if (auto value = member(key, path)) return value->asInt(json::childPath(path, key));
+    return std::nullopt;
+}
+
+void JsonView::visitMembers(std::string_view path, void* target, MemberVisitor visitor) const {
+    require(*this, element_type::OBJECT, "an object", path);
+    JsonView value;
+    simdjson::dom::object object = JsonViewAccess::element(*this).get_object().value_unsafe();
+    for (auto field : object) {
+        JsonViewAccess::assign(value, field.value);
+        visitor(target, field.key, value);
+    }
+}
+
+void JsonView::visitElements(std::string_view path, void* target, ElementVisitor visitor) const {
+    require(*this, element_type::ARRAY, "an array", path);
+    JsonView value;
+    std::size_t index = 0;
+    simdjson::dom::array array = JsonViewAccess::element(*this).get_array().value_unsafe();
+    for (element item : array) {
+        JsonViewAccess::assign(value, item);
+        visitor(target, index++, value);
+    }
+}
+
+struct JsonReader::Impl {
+    simdjson::dom::parser reused{kReusedCapacity};
+    std::unique_ptr<simdjson::dom::parser> large;
+};
+
+JsonReader::JsonReader() : impl_(std::make_unique<Impl>()) {}
+
+JsonReader::~JsonReader() = default;
+
+JsonView JsonReader::parse(std::string_view text) {
+    impl_->large.reset();
+    simdjson::dom::parser* parser = &impl_->reused;
+    if (text.size() > kReusedCapacity) {
+        impl_->large = std::make_unique<simdjson::dom::parser>(text.size());
+        parser = impl_->large.get();
+    }
+    element root;
+    // The text is copied into the parser's padded buffer: the caller's bytes need no
+    // padding of their own.
+    if (parser->parse(text.data(), text.size(), true).get(root) != simdjson::SUCCESS) {
+        throw DecodingError("", "The data is not valid JSON.");
+    }
+    return JsonViewAccess::view(root);
+}
+
+}  // namespace tessal

@@ -1,0 +1,110 @@
+#pragma once
+
+// A fast, strict reader for hot or large JSON (streamed chunks, long histories):
+// simdjson parses the text into read-only views, and the readers refuse a wrong
+// type with the key path and the words of Platform/Json.h. It accepts exactly what
+// RFC 8259 accepts (valid UTF-8, paired surrogates, nothing after the value).
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string_view>
+#include <type_traits>
+
+namespace tessal {
+
+// One value of a document parsed by a JsonReader. A view, and every string taken
+// from it, stays valid until its reader parses the next document. A view made
+// with the default constructor is null.
+class JsonView {
+public:
+    enum class Kind { null, boolean, number, string, array, object };
+
+    JsonView() = default;
+
+    Kind kind() const;
+    bool isNull() const { return kind() == Kind::null; }
+
+    // Strict readers with Platform/Json.h's rules: a Boolean is never a number, and
+    // an integer must be an integral number in range (3.0 is accepted, 3.5 is not).
+    // `path` is this value's key path, used in error messages.
+    std::string_view asString(std::string_view path = {}) const;
+    bool asBool(std::string_view path = {}) const;
+    std::int64_t asInt(std::string_view path = {}) const;
+    double asDouble(std::string_view path = {}) const;
+
+    // Object members; each throws DecodingError when this is not an object. A key
+    // written twice counts by its last value; a null value counts as absent.
+    std::optional<JsonView> member(std::string_view key, std::string_view path = {}) const;
+    std::optional<std::string_view> optionalString(std::string_view key, std::string_view path = {}) const;
+    std::optional<bool> optionalBool(std::string_view key, std::string_view path = {}) const;
+    std::optional<std::int64_t> optionalInt(std::string_view key, std::string_view path = {}) const;
+    // Several members in one pass, the way a record is decoded:
+    // `auto [name, size] = object.members({"name", "size"});`.
+    template <std::size_t N>
+    std::array<std::optional<JsonView>, N> members(const std::string_view (&keys)[N],
+                                                   std::string_view path = {}) const {
+        std::array<std::optional<JsonView>, N> values;
+        pickMembers(keys, values.data(), N, path);
+        return values;
+    }
+
+    // Every member in the order written: `visit(std::string_view key, const JsonView& value)`.
+    template <typename Visit>
+    void forEachMember(Visit&& visit, std::string_view path = {}) const {
+        visitMembers(path, context(visit), [](void* target, std::string_view key, const JsonView& value) {
+            (*static_cast<std::remove_reference_t<Visit>*>(target))(key, value);
+        });
+    }
+    // Every element in order: `visit(std::size_t index, const JsonView& value)`.
+    // Throws DecodingError when this is not an array.
+    template <typename Visit>
+    void forEachElement(Visit&& visit, std::string_view path = {}) const {
+        visitElements(path, context(visit), [](void* target, std::size_t index, const JsonView& value) {
+            (*static_cast<std::remove_reference_t<Visit>*>(target))(index, value);
+        });
+    }
+
+private:
+    friend struct JsonViewAccess;
+    using MemberVisitor = void (*)(void*, std::string_view, const JsonView&);
+    using ElementVisitor = void (*)(void*, std::size_t, const JsonView&);
+
+    template <typename Visit>
+    static void* context(Visit& visit) {
+        return const_cast<void*>(static_cast<const void*>(std::addressof(visit)));
+    }
+    void visitMembers(std::string_view path, void* target, MemberVisitor visitor) const;
+    void visitElements(std::string_view path, void* target, ElementVisitor visitor) const;
+    void pickMembers(const std::string_view* keys, std::optional<JsonView>* values, std::size_t count,
+                     std::string_view path) const;
+
+    // The parser's own handle of the value (a document and a position in it), kept
+    // as two words, and the parser's mark of the value's type, read once when the
+    // view is made (0 for a default view).
+    std::uint64_t handle_[2] = {0, 0};
+    unsigned char type_ = 0;
+};
+
+// Parses documents one after another, reusing its buffers for small ones. One
+// reader serves one thread at a time.
+class JsonReader {
+public:
+    JsonReader();
+    ~JsonReader();
+    JsonReader(const JsonReader&) = delete;
+    JsonReader& operator=(const JsonReader&) = delete;
+
+    // Throws DecodingError ("The data is not valid JSON.") for anything RFC 8259
+    // refuses, invalid UTF-8, numbers that do not fit 64 bits, or nesting deeper than
+    // 1024 levels.
+    JsonView parse(std::string_view text);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace tessal

@@ -1,0 +1,119 @@
+#include "Platform/SocketOwner.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <string>
+
+#include "Platform/SafeFile.h"
+
+namespace tessal {
+namespace {
+
+// Local addresses (as the kernel prints them) from which 127.0.0.1 is reachable.
+constexpr std::string_view kLoopbackV4 = "0100007F";
+constexpr std::string_view kAnyV4 = "00000000";
+constexpr std::string_view kAnyV6 = "00000000000000000000000000000000";
+constexpr std::string_view kMappedLoopbackV6 = "0000000000000000FFFF00000100007F";
+constexpr std::string_view kListenState = "0A";
+
+// The tables grow with the number of sockets; this is far beyond any desktop's.
+constexpr std::size_t kMaximumTableBytes = 64 * 1024 * 1024;
+
+std::vector<std::string_view> fields(std::string_view line) {
+    std::vector<std::string_view> result;
+    std::size_t i = 0;
+    while (i < line.size()) {
+        while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+        std::size_t start = i;
+        while (i < line.size() && line[i] != ' ' && line[i] != '\t') ++i;
+        if (i > start) result.push_back(line.substr(start, i - start));
+    }
+    return result;
+}
+
+bool equalsIgnoringCase(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::toupper(static_cast<unsigned char>(x)) == std::toupper(static_cast<unsigned char>(y));
+           });
+}
+
+template <typename Number>
+std::optional<Number> number(std::string_view text, int base) {
+    Number value{};
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, base);
+    if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    return value;
+}
+
+void scan(std::string_view table, bool v6, std::uint16_t port, std::vector<SocketListener>& listeners) {
+    std::size_t lineStart = 0;
+    bool header = true;
+    while (lineStart < table.size()) {
+        std::size_t lineEnd = table.find('\n', lineStart);
+        if (lineEnd == std::string_view::npos) lineEnd = table.size();
+        std::string_view line = table.substr(lineStart, lineEnd - lineStart);
+        lineStart = lineEnd + 1;
+        if (header) {  // column titles
+            header = false;
+            continue;
+        }
+        auto columns = fields(line);
+        // sl local_address rem_address st tx:rx tr:when retrnsmt uid timeout inode
+        if (columns.size() < 10) continue;
+        std::string_view local = columns[1];
+        auto colon = local.rfind(':');
+        if (colon == std::string_view::npos) continue;
+        std::string_view address = local.substr(0, colon);
+        if (number<unsigned>(local.substr(colon + 1), 16) != port) continue;
+        if (!equalsIgnoringCase(columns[3], kListenState)) continue;
+        bool reachable = v6 ? (equalsIgnoringCase(address, kAnyV6) || equalsIgnoringCase(address, kMappedLoopbackV6))
+                            : (equalsIgnoringCase(address, kLoopbackV4) || equalsIgnoringCase(address, kAnyV4));
+        if (!reachable) continue;
+        SocketListener listener;
+        listener.inode = number<std::uint64_t>(columns[9], 10).value_or(0);
+        if (auto uid = number<unsigned long>(columns[7], 10)) listener.owner = static_cast<uid_t>(*uid);
+        bool seen = listener.inode != 0 && std::any_of(listeners.begin(), listeners.end(), [&](const SocketListener& other) {
+                        return other.inode == listener.inode;
+                    });
+        if (!seen) listeners.push_back(listener);
+    }
+}
+
+// Reads a /proc table in full; none when it cannot be opened or read.
+std::optional<std::string> readTable(const char* path) {
+    FileDescriptor file(::open(path, O_RDONLY | O_CLOEXEC));
+    if (!file) return std::nullopt;
+    std::string text;
+    char buffer[65536];
+    while (true) {
+        ssize_t count = ::read(file.get(), buffer, sizeof buffer);
+        if (count < 0 && errno == EINTR) continue;
+        if (count < 0) return std::nullopt;
+        if (count == 0) return text;
+        if (text.size() + static_cast<std::size_t>(count) > kMaximumTableBytes) return std::nullopt;
+        text.append(buffer, static_cast<std::size_t>(count));
+    }
+}
+
+}  // namespace
+
+std::vector<SocketListener> SocketOwner::loopbackListeners(std::string_view procNetTcp, std::string_view procNetTcp6,
+                                                          std::uint16_t port) {
+    std::vector<SocketListener> listeners;
+    scan(procNetTcp, false, port, listeners);
+    scan(procNetTcp6, true, port, listeners);
+    return listeners;
+}
+
+std::optional<std::vector<SocketListener>> SocketOwner::loopbackListeners(std::uint16_t port) {
+    auto tcp = readTable("/proc/net/tcp");
+    if (!tcp) return std::nullopt;
+    auto tcp6 = readTable("/proc/net/tcp6");
+    return loopbackListeners(*tcp, tcp6.value_or(std::string()), port);
+}
+
+}  // namespace tessal

@@ -1,0 +1,79 @@
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <string>
+
+#include "Platform/SafeFile.h"
+#include "Platform/SocketOwner.h"
+
+namespace tessal {
+namespace {
+
+const std::string kTableHeader =
+    "  sl  local_address rem_address   st tx_queue rx_queue tr tm->when retrnsmt   uid  timeout inode\n";
+
+std::string tableRow(const std::string& address, const std::string& state, const std::string& uid, int inode) {
+    return "   0: " + address + " 00000000:0000 " + state + " 00000000:00000000 00:00000000 00000000  " + uid +
+           "        0 " + std::to_string(inode) + " 1 0000000000000000 100 0 0 10 0\n";
+}
+
+TEST(SocketOwner, FindsTheListenersThatReachTheLoopbackPort) {
+    struct Case {
+        std::string name;
+        std::string tcp;
+        std::string tcp6;
+        std::vector<SocketListener> expected;
+    };
+    const std::vector<Case> cases{
+        {"loopback listener", kTableHeader + tableRow("0100007F:2CAA", "0A", "1000", 11), kTableHeader, {{11, 1000}}},
+        {"any address", kTableHeader + tableRow("00000000:2CAA", "0A", "998", 12), kTableHeader, {{12, 998}}},
+        {"IPv6 any and mapped loopback", kTableHeader + tableRow("0100007F:2CAA", "0A", "1000", 11),
+         kTableHeader + tableRow("00000000000000000000000000000000:2CAA", "0A", "1234", 13) +
+             tableRow("0000000000000000FFFF00000100007F:2CAA", "0A", "1235", 14),
+         {{11, 1000}, {13, 1234}, {14, 1235}}},
+        {"IPv6 loopback does not reach 127.0.0.1", kTableHeader,
+         kTableHeader + tableRow("00000000000000000000000001000000:2CAA", "0A", "1234", 15), {}},
+        {"connected socket only", kTableHeader + tableRow("0100007F:2CAA", "01", "1234", 16), kTableHeader, {}},
+        {"other port", kTableHeader + tableRow("0100007F:2CAB", "0A", "1234", 17), kTableHeader, {}},
+        {"other address", kTableHeader + tableRow("0200007F:2CAA", "0A", "1234", 18), kTableHeader, {}},
+        {"unreadable owner", kTableHeader + tableRow("0100007F:2CAA", "0A", "x1", 19), kTableHeader,
+         {{19, std::nullopt}}},
+        {"one socket, one entry", kTableHeader + tableRow("0100007F:2CAA", "0A", "1000", 20),
+         kTableHeader + tableRow("00000000000000000000000000000000:2CAA", "0A", "1000", 20), {{20, 1000}}},
+    };
+    for (const auto& item : cases) {
+        SCOPED_TRACE(item.name);
+        EXPECT_EQ(SocketOwner::loopbackListeners(item.tcp, item.tcp6, 11434), item.expected);
+    }
+}
+
+TEST(SocketOwner, OwnListenerIsFoundInTheKernelTables) {
+    FileDescriptor socket(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    ASSERT_TRUE(socket);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(socket.get(), reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(::getsockname(socket.get(), reinterpret_cast<sockaddr*>(&address), &length), 0);
+    auto port = ntohs(address.sin_port);
+
+    auto before = SocketOwner::loopbackListeners(port);
+    ASSERT_TRUE(before);
+    EXPECT_TRUE(before->empty());  // bound, not yet listening
+
+    ASSERT_EQ(::listen(socket.get(), 1), 0);
+    auto listening = SocketOwner::loopbackListeners(port);
+    ASSERT_TRUE(listening);
+    ASSERT_EQ(listening->size(), 1u);
+    EXPECT_EQ(listening->front().owner, ::getuid());
+    EXPECT_NE(listening->front().inode, 0u);
+}
+
+}  // namespace
+}  // namespace tessal
