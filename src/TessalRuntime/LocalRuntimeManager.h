@@ -54,8 +54,8 @@ public:
     // another account, CancellationError, or the file-system or launch error.
     bool startIfNeeded();
 
-    // Asks the engine this manager launched to terminate (SIGTERM, no waiting) and
-    // closes its log. An engine started by anyone else is left alone.
+    // Asks the engine this manager launched to terminate (SIGTERM to its process group,
+    // no waiting) and closes its log. An engine started by anyone else is left alone.
     void stopOwnedRuntime();
 
     static constexpr std::uintmax_t maximumLogBytes = 2'000'000;

@@ -32,7 +32,6 @@
 
 namespace tessal {
 
-class HttpClient;
 class TessalImageTextRecognizing;
 class TessalImageTextPreparation;
 
