@@ -12,8 +12,10 @@
 #include "ModelDomain/Providers/ModelCatalog.h"
 #include "ModelDomain/Providers/ModelProviderError.h"
 #include "ModelDomain/Providers/TessalLocalModelTag.h"
+#include "Platform/Locale.h"
 #include "Platform/Task.h"
 #include "Platform/Text.h"
+#include "TessalLocalization/TessalResourceLanguage.h"
 #include "TessalLocalization/TessalModelDataText.h"
 #include "TessalModelData/Connections/ModelConnectionValidation.h"
 #include "TessalModelData/Connections/ModelEndpoint.h"
@@ -428,7 +430,8 @@ int OllamaClient::requestedContext(const LocalModel& model, int fallback) {
     auto setting = static_cast<int>(*settings_.contextTokens);
     auto maximum = modelMetadata(model.name).maximumContextTokens();
     if (!maximum || *maximum >= setting) return setting;
-    throw ModelProviderError::invalidSettings(TessalModelDataText::ollamaMaximumContext(std::to_string(*maximum)));
+    throw ModelProviderError::invalidSettings(TessalModelDataText::ollamaMaximumContext(
+        locale::formatInteger(*maximum, toRaw(resolved(tessalResourceLanguageSelection())), true)));
 }
 
 TessalModelThinkingSupport OllamaClient::thinkingControlSupport(const LocalModel& model) {

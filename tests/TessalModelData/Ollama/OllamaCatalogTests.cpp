@@ -2,6 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "TessalLocalization/TessalResourceLanguage.h"
+#include "Platform/Locale.h"
 #include "ModelDomain/Chat/TessalChatInferenceRequest.h"
 #include "TessalLocalization/TessalModelDataText.h"
 #include "TessalModelData/Ollama/OllamaClientTestSupport.h"
@@ -136,7 +138,8 @@ TEST_F(OllamaClientTest, RequestedContextRespectsTheAdvertisedMaximum) {
     EXPECT_EQ(providerError(failureOf([&] {
                   configuredWith(tooLarge)->chat("llama3:8b", helloConversation(), std::nullopt, nullptr);
               })),
-              ModelProviderError::invalidSettings(TessalModelDataText::ollamaMaximumContext("8192")));
+              ModelProviderError::invalidSettings(TessalModelDataText::ollamaMaximumContext(
+                  locale::formatInteger(8192, toRaw(resolved(tessalResourceLanguageSelection())), true))));
     ModelSettings fits;
     fits.contextTokens = 8192;
     configuredWith(fits)->chat("llama3:8b", helloConversation(), std::nullopt, nullptr);
