@@ -1,10 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
-#include <regex>
 #include <set>
 
 #include "TessalLocalization/LocalizationTestSupport.h"
+#include "Platform/Json.h"
+#include "Platform/Regex.h"
 #include "Platform/ResourceBundle.h"
 #include "TessalLocalization/TessalModelDataText.h"
 #include "TessalLocalization/TessalModelDomainText.h"
@@ -26,16 +27,16 @@ std::vector<TessalMessage> everyMessage() {
     return messages;
 }
 
-nlohmann::json realTable(std::string_view language) {
+Json realTable(std::string_view language) {
     const auto folder = TessalSharedResources::current().bundle()->path() / (std::string(language) + ".lproj");
-    return nlohmann::json::parse(test::readFile(folder / "Localizable.json"));
+    return json::parse(test::readFile(folder / "Localizable.json"));
 }
 
 std::multiset<std::string> placeholders(const std::string& text) {
-    static const std::regex placeholder("%(?:[0-9]+\\$)?[-+ 0'#]*[0-9]*(?:\\.[0-9]+)?(?:hh|h|ll|l|q|z|t|j)?[@sdiuxXofFeEgGc]");
+    static const Regex placeholder("%(?:[0-9]+\\$)?[-+ 0'#]*[0-9]*(?:\\.[0-9]+)?(?:hh|h|ll|l|q|z|t|j)?[@sdiuxXofFeEgGc]");
     std::multiset<std::string> found;
-    for (auto it = std::sregex_iterator(text.begin(), text.end(), placeholder); it != std::sregex_iterator(); ++it) {
-        std::string form = it->str();
+    for (const Regex::Match& match : placeholder.allMatches(text)) {
+        std::string form = text.substr(match.groups[0]->begin, match.groups[0]->end - match.groups[0]->begin);
         form.erase(1, form.find('$') == std::string::npos ? 0 : form.find('$'));  // positions may be reordered
         found.insert(form);
     }
@@ -58,7 +59,7 @@ TEST(MessageTables, EveryKeyHasARealTextInEveryLanguage) {
     std::set<std::string> codeKeys;
     for (const TessalMessage& message : messages) codeKeys.emplace(message.key);
     for (const char* language : {"en", "tr", "uk"}) {
-        const nlohmann::json table = realTable(language);
+        const Json table = realTable(language);
         for (const TessalMessage& message : messages) {
             const std::string key(message.key);
             ASSERT_TRUE(table.contains(key) && table[key].is_string()) << language << ": " << key;
@@ -79,9 +80,9 @@ TEST(MessageTables, EveryKeyHasARealTextInEveryLanguage) {
 }
 
 TEST(MessageTables, TextsNameLinuxRatherThanApplesPlatform) {
-    const std::regex appleWords("\\bMac\\b|macOS|Keychain|keychain|Finder|Xcode|System Settings");
+    const Regex appleWords("\\bMac\\b|macOS|Keychain|keychain|Finder|Xcode|System Settings");
     for (const TessalMessage& message : everyMessage()) {
-        EXPECT_FALSE(std::regex_search(std::string(message.fallback), appleWords)) << message.key;
+        EXPECT_FALSE(appleWords.search(message.fallback)) << message.key;
     }
 }
 

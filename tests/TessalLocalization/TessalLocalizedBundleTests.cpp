@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "TessalLocalization/LocalizationTestSupport.h"
+#include "Platform/Json.h"
 #include "Platform/ResourceBundle.h"
 #include "TessalLocalization/TessalLocalizedBundle.h"
 #include "TessalLocalization/TessalSharedResources.h"
@@ -24,7 +25,7 @@ protected:
         for (const auto& [language, table] : tables) {
             const auto tableFolder = language.empty() ? folder : folder / (language + ".lproj");
             std::filesystem::create_directories(tableFolder);
-            test::writeFile(tableFolder / "Localizable.json", nlohmann::json(table).dump());
+            test::writeFile(tableFolder / "Localizable.json", json::writeCompact(Json(table)));
         }
         auto bundle = ResourceBundle::open(folder);
         EXPECT_NE(bundle, nullptr);
