@@ -1,8 +1,3 @@
-#ifndef CPPHTTPLIB_OPENSSL_SUPPORT
-#define CPPHTTPLIB_OPENSSL_SUPPORT
-#endif
-#include <httplib.h>
-
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -19,87 +14,12 @@
 #include "ModelDomain/Connections/TessalConnectionBalanceError.h"
 #include "Platform/Task.h"
 #include "TessalModelData/Balances/TessalConnectionBalanceClient.h"
-#include "support/TestSupport.h"
+#include "support/LoopbackHttpsServer.h"
 
 namespace tessal {
 namespace {
 
 using Kind = TessalConnectionBalanceError::Kind;
-
-// A loopback HTTPS server standing in for both balance hosts: the client's fixed host
-// names are resolved to a random 127.x.y.z address (so parallel runs never share a
-// port) and its certificate, made for this run, is the only extra trust anchor.
-class BalanceServer {
-public:
-    using Handler = std::function<void(const httplib::Request&, httplib::Response&)>;
-
-    BalanceServer(const std::filesystem::path& certificate, const std::filesystem::path& key)
-        : server_(certificate.c_str(), key.c_str()) {
-        std::random_device device;
-        std::uniform_int_distribution<int> octet(2, 254);
-        address_ = "127." + std::to_string(octet(device)) + "." + std::to_string(octet(device)) + "." +
-                   std::to_string(octet(device));
-        auto route = [this](const httplib::Request& request, httplib::Response& response) {
-            Handler handler;
-            {
-                std::lock_guard lock(mutex_);
-                paths_.push_back(request.path);
-                authorization_ = request.get_header_value("Authorization");
-                accept_ = request.get_header_value("Accept");
-                handler = handler_;
-            }
-            if (handler) {
-                handler(request, response);
-            }
-        };
-        server_.Get(".*", route);
-        if (!server_.bind_to_port(address_.c_str(), 443)) {
-            return;
-        }
-        thread_ = std::thread([this] { server_.listen_after_bind(); });
-        // Bounded wait for the listener thread to start accepting.
-        for (int attempt = 0; attempt < 2000 && !server_.is_running(); ++attempt) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-    }
-
-    ~BalanceServer() {
-        server_.stop();
-        if (thread_.joinable()) {
-            thread_.join();
-        }
-    }
-
-    bool isRunning() const { return thread_.joinable(); }
-    const std::string& address() const { return address_; }
-
-    void respond(Handler handler) {
-        std::lock_guard lock(mutex_);
-        handler_ = std::move(handler);
-    }
-    std::vector<std::string> paths() const {
-        std::lock_guard lock(mutex_);
-        return paths_;
-    }
-    std::string authorization() const {
-        std::lock_guard lock(mutex_);
-        return authorization_;
-    }
-    std::string accept() const {
-        std::lock_guard lock(mutex_);
-        return accept_;
-    }
-
-private:
-    httplib::SSLServer server_;
-    std::string address_;
-    std::thread thread_;
-    mutable std::mutex mutex_;
-    Handler handler_;
-    std::vector<std::string> paths_;
-    std::string authorization_;
-    std::string accept_;
-};
 
 ModelConnectionProfile profile(const std::string& endpoint) {
     ModelConnectionProfile connection;
@@ -116,34 +36,23 @@ const std::string kDeepSeekAnswer =
 
 class ConnectionBalanceClientTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        directory_ = new test::TemporaryDirectory();
-        std::string command = "openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 2 "
-                              "-subj /CN=tessal-balance-test "
-                              "-addext subjectAltName=DNS:api.deepseek.com,DNS:openrouter.ai,DNS:api.openai.com "
-                              "-keyout '" + (*directory_ / "key.pem").string() + "' -out '" +
-                              (*directory_ / "cert.pem").string() + "' >/dev/null 2>&1";
-        certificateMade_ = std::system(command.c_str()) == 0;
-    }
-
-    static void TearDownTestSuite() {
-        delete directory_;
-        directory_ = nullptr;
-    }
-
     void SetUp() override {
-        ASSERT_TRUE(certificateMade_) << "could not make the test certificate with openssl";
-        server_ = std::make_unique<BalanceServer>(*directory_ / "cert.pem", *directory_ / "key.pem");
-        ASSERT_TRUE(server_->isRunning()) << "could not listen on " << server_->address() << ":443";
-        client_ = makeClient(server_->address());
+        server_ = std::make_unique<test::LoopbackHttpsServer>(
+            std::vector<std::string>{"api.deepseek.com", "openrouter.ai", "api.openai.com"});
+        ASSERT_TRUE(server_->isRunning()) << server_->problem();
+        client_ = makeClient();
     }
 
-    std::unique_ptr<TessalConnectionBalanceClient> makeClient(const std::string& address) {
-        HttpSessionConfiguration configuration;
-        configuration.resolveOverrides = {"api.deepseek.com:443:" + address, "openrouter.ai:443:" + address,
-                                          "api.openai.com:443:" + address};
-        configuration.caBundlePath = (*directory_ / "cert.pem").string();
-        return std::make_unique<TessalConnectionBalanceClient>(configuration, [this] { return now_; });
+    std::unique_ptr<TessalConnectionBalanceClient> makeClient() {
+        return std::make_unique<TessalConnectionBalanceClient>(server_->configuration(), [this] { return now_; });
+    }
+
+    std::vector<std::string> paths() const {
+        std::vector<std::string> paths;
+        for (const auto& request : server_->requests()) {
+            paths.push_back(request.path);
+        }
+        return paths;
     }
 
     // The failure of one fetch: a balance error kind, a retry failure, or success.
@@ -165,17 +74,12 @@ protected:
         return outcome;
     }
 
-    static test::TemporaryDirectory* directory_;
-    static bool certificateMade_;
     Date now_ = Date::fromUnixSeconds(1'800'000'000);
-    std::unique_ptr<BalanceServer> server_;
+    std::unique_ptr<test::LoopbackHttpsServer> server_;
     std::unique_ptr<TessalConnectionBalanceClient> client_;
     const ModelConnectionProfile deepSeek_ = profile("https://api.deepseek.com/v1");
     const ModelConnectionProfile openRouter_ = profile("https://openrouter.ai/api/v1");
 };
-
-test::TemporaryDirectory* ConnectionBalanceClientTest::directory_ = nullptr;
-bool ConnectionBalanceClientTest::certificateMade_ = false;
 
 TEST_F(ConnectionBalanceClientTest, FetchesDeepSeekBalanceWithTheTrimmedKey) {
     server_->respond([](const httplib::Request&, httplib::Response& response) {
@@ -186,9 +90,9 @@ TEST_F(ConnectionBalanceClientTest, FetchesDeepSeekBalanceWithTheTrimmedKey) {
     EXPECT_EQ(*outcome.snapshot,
               (TessalConnectionBalanceSnapshot{{{"USD", *Decimal::parse("12.5")}},
                                                TessalConnectionBalanceScope::account, now_}));
-    EXPECT_EQ(server_->paths(), std::vector<std::string>{"/user/balance"});
-    EXPECT_EQ(server_->authorization(), "Bearer sk-abc");
-    EXPECT_EQ(server_->accept(), "application/json");
+    EXPECT_EQ(paths(), std::vector<std::string>{"/user/balance"});
+    EXPECT_EQ(server_->requests().at(0).header("Authorization"), "Bearer sk-abc");
+    EXPECT_EQ(server_->requests().at(0).header("Accept"), "application/json");
 }
 
 TEST_F(ConnectionBalanceClientTest, RecognisesEndpointSpellingsOfTheFixedHosts) {
@@ -199,7 +103,7 @@ TEST_F(ConnectionBalanceClientTest, RecognisesEndpointSpellingsOfTheFixedHosts) 
                                  " https://api.deepseek.com:443/v1\n"}) {
         EXPECT_TRUE(fetch(profile(endpoint)).snapshot) << endpoint;
     }
-    EXPECT_EQ(server_->paths(), std::vector<std::string>(4, "/user/balance"));
+    EXPECT_EQ(paths(), std::vector<std::string>(4, "/user/balance"));
 }
 
 TEST_F(ConnectionBalanceClientTest, FetchesOpenRouterKeyAllowance) {
@@ -211,7 +115,7 @@ TEST_F(ConnectionBalanceClientTest, FetchesOpenRouterKeyAllowance) {
     ASSERT_TRUE(outcome.snapshot);
     EXPECT_EQ(outcome.snapshot->amounts.front().amount, *Decimal::parse("0.1000000000000000055511151231257827"));
     EXPECT_EQ(outcome.snapshot->scope, TessalConnectionBalanceScope::keyAllowance);
-    EXPECT_EQ(server_->paths(), std::vector<std::string>{"/api/v1/key"});
+    EXPECT_EQ(paths(), std::vector<std::string>{"/api/v1/key"});
 }
 
 TEST_F(ConnectionBalanceClientTest, MapsStatusCodes) {
@@ -266,7 +170,7 @@ TEST_F(ConnectionBalanceClientTest, DoesNotFollowRedirects) {
         response.set_content(kDeepSeekAnswer, "application/json");
     });
     EXPECT_EQ(fetch(deepSeek_).error, Kind::temporarilyUnavailable);
-    EXPECT_EQ(server_->paths(), std::vector<std::string>{"/user/balance"});
+    EXPECT_EQ(paths(), std::vector<std::string>{"/user/balance"});
 }
 
 TEST_F(ConnectionBalanceClientTest, CapsTheBody) {
@@ -324,16 +228,16 @@ TEST_F(ConnectionBalanceClientTest, RefusesUnusableKeysAndConnectionsWithoutRequ
     auto anthropic = deepSeek_;
     anthropic.kind = ModelProviderKind::anthropic;
     EXPECT_EQ(fetch(anthropic).error, Kind::unsupported);
-    EXPECT_TRUE(server_->paths().empty());
+    EXPECT_TRUE(paths().empty());
     // The longest key is still sent (the test server refuses so long a header line itself).
     EXPECT_EQ(fetch(deepSeek_, std::string(8'192, 'k')).error, Kind::temporarilyUnavailable);
 }
 
 TEST_F(ConnectionBalanceClientTest, ReportsAnUnreachableHostAsConnectionFailed) {
     // Nothing listens on this server's address once it is gone.
-    std::string address = server_->address();
+    auto configuration = server_->configuration();
     server_.reset();
-    client_ = makeClient(address);
+    client_ = std::make_unique<TessalConnectionBalanceClient>(configuration, [this] { return now_; });
     EXPECT_EQ(fetch(deepSeek_).error, Kind::connectionFailed);
 }
 
