@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "TessalModelData/Ollama/OllamaLineReader.h"
+#include "Platform/LineReader.h"
 #include "TessalModelData/Ollama/OllamaStreamEvents.h"
 
 namespace {
@@ -62,7 +62,7 @@ void MemchrSplit(benchmark::State& state) {
 void LineReaderOnly(benchmark::State& state) {
     const std::string& bytes = recordedStream();
     for (auto _ : state) {
-        tessal::OllamaLineReader reader;
+        tessal::LineReader reader;
         std::size_t lines = 0;
         for (std::size_t offset = 0; offset < bytes.size(); offset += kChunkBytes) {
             reader.feed(std::string_view(bytes).substr(offset, kChunkBytes), [&](std::string_view) {
@@ -78,7 +78,7 @@ void LineReaderOnly(benchmark::State& state) {
 void ClientParser(benchmark::State& state) {
     const std::string& bytes = recordedStream();
     for (auto _ : state) {
-        tessal::OllamaLineReader reader;
+        tessal::LineReader reader;
         std::string answer;
         for (std::size_t offset = 0; offset < bytes.size(); offset += kChunkBytes) {
             reader.feed(std::string_view(bytes).substr(offset, kChunkBytes), [&](std::string_view line) {

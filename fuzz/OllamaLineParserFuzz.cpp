@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "TessalModelData/Ollama/OllamaLineReader.h"
+#include "Platform/LineReader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0) return 0;
@@ -16,17 +16,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::size_t chunkSize = 1 + (data[0] >> 6) * 7;
     std::string_view bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
 
-    tessal::OllamaLineReader reader(limit);
+    tessal::LineReader reader(limit);
     auto check = [&](std::string_view line) {
         if (line.size() > limit) std::abort();
         return true;
     };
-    auto status = tessal::OllamaLineReader::Status::more;
-    for (std::size_t offset = 0; offset < bytes.size() && status == tessal::OllamaLineReader::Status::more;
+    auto status = tessal::LineReader::Status::more;
+    for (std::size_t offset = 0; offset < bytes.size() && status == tessal::LineReader::Status::more;
          offset += chunkSize) {
         status = reader.feed(bytes.substr(offset, chunkSize), check);
         if (reader.bufferedBytes() > limit + 1) std::abort();
     }
-    if (status == tessal::OllamaLineReader::Status::more) reader.finish(check);
+    if (status == tessal::LineReader::Status::more) reader.finish(check);
     return 0;
 }

@@ -20,7 +20,7 @@
 #include "TessalModelData/Connections/ModelConnectionValidation.h"
 #include "TessalModelData/Connections/ModelEndpoint.h"
 #include "TessalModelData/Connections/ModelProviderTransport.h"
-#include "TessalModelData/Ollama/OllamaLineReader.h"
+#include "Platform/LineReader.h"
 #include "TessalModelData/Ollama/OllamaStreamEvents.h"
 #include "TessalModelData/Ollama/OllamaUntrustedEngineError.h"
 #include "TessalModelData/ImageText/TessalImageTextPreparation.h"
@@ -226,7 +226,7 @@ std::exception_ptr OllamaClient::normalized(std::exception_ptr error) {
 
 template <typename Record>
 Record OllamaClient::decodeLine(std::string_view line) {
-    if (line.size() > OllamaLineReader::maximumLineBytes) {
+    if (line.size() > LineReader::maximumLineBytes) {
         throw LocalAIError::invalidResponse(TessalModelDataText::responseLineTooLarge());
     }
     try {
@@ -246,7 +246,7 @@ void OllamaClient::throwStatus(int status, std::string_view body) const {
 
 bool OllamaClient::streamLines(const HttpRequest& request, const std::function<bool(std::string_view)>& onLine) {
     std::stop_token stop = task::currentStopToken();
-    OllamaLineReader reader;
+    LineReader reader;
     int status = 0;
     std::string errorBody;
     std::exception_ptr failure;
@@ -267,11 +267,11 @@ bool OllamaClient::streamLines(const HttpRequest& request, const std::function<b
             return false;
         }
     };
-    auto checkReader = [&](OllamaLineReader::Status state) {
-        if (state == OllamaLineReader::Status::lineTooLarge && !failure) {
+    auto checkReader = [&](LineReader::Status state) {
+        if (state == LineReader::Status::lineTooLarge && !failure) {
             failure = std::make_exception_ptr(LocalAIError::invalidResponse(TessalModelDataText::responseLineTooLarge()));
         }
-        return state == OllamaLineReader::Status::more;
+        return state == LineReader::Status::more;
     };
 
     try {

@@ -9,7 +9,7 @@
 #include "Platform/Task.h"
 #include "TessalLocalization/TessalModelDataText.h"
 #include "TessalModelData/Ollama/OllamaClientTestSupport.h"
-#include "TessalModelData/Ollama/OllamaLineReader.h"
+#include "Platform/LineReader.h"
 
 namespace tessal {
 namespace {
@@ -137,7 +137,7 @@ TEST(OllamaChatStream, StreamEndings) {
     };
     const std::string prefix = R"({"message":{"content":")";
     const std::string suffix = R"("}})";
-    const std::size_t fullContent = OllamaLineReader::maximumLineBytes - prefix.size() - suffix.size();
+    const std::size_t fullContent = LineReader::maximumLineBytes - prefix.size() - suffix.size();
     const std::vector<Case> cases{
         {"no done", {chatLine("Hi")}, true, LocalAIError::incompleteStream(), {"Hi"}},
         {"only thinking",
@@ -153,7 +153,7 @@ TEST(OllamaChatStream, StreamEndings) {
         {"not an object", {chatLine("Hi"), "[1]\n"}, true,
          LocalAIError::invalidResponse(TessalModelDataText::malformedStreamingData()), {"Hi"}},
         {"over-long line",
-         {chatLine("Hi"), std::string(OllamaLineReader::maximumLineBytes + 10, 'x')},
+         {chatLine("Hi"), std::string(LineReader::maximumLineBytes + 10, 'x')},
          true,
          LocalAIError::invalidResponse(TessalModelDataText::responseLineTooLarge()),
          {"Hi"}},
@@ -183,8 +183,8 @@ TEST(OllamaChatStream, StreamEndings) {
 TEST_F(OllamaClientTest, LineOfExactlyTwoMebibytesIsDecoded) {
     const std::string prefix = R"({"message":{"content":")";
     const std::string suffix = R"("},"done":true})";
-    std::string line = prefix + std::string(OllamaLineReader::maximumLineBytes - prefix.size() - suffix.size(), 'a') + suffix;
-    ASSERT_EQ(line.size(), OllamaLineReader::maximumLineBytes);
+    std::string line = prefix + std::string(LineReader::maximumLineBytes - prefix.size() - suffix.size(), 'a') + suffix;
+    ASSERT_EQ(line.size(), LineReader::maximumLineBytes);
     engine.answer("GET", "/api/tags", 200, kOllamaTags);
     engine.stream("/api/chat", {line + "\n"});
     auto answer = builtIn()->chat("qwen3", helloConversation(), std::nullopt, nullptr);

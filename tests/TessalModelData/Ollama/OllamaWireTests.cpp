@@ -4,7 +4,6 @@
 
 #include "ModelDomain/Providers/LocalAIError.h"
 #include "TessalLocalization/TessalModelDataText.h"
-#include "TessalModelData/Ollama/OllamaLineReader.h"
 #include "TessalModelData/Ollama/OllamaStreamEvents.h"
 #include "TessalModelData/Ollama/OllamaThinkingSupportCache.h"
 #include "TessalModelData/Ollama/TessalOllamaChatRequest.h"
@@ -21,76 +20,6 @@ using Value = TessalOllamaModelShowResponse::ThinkingValue;
 
 LocalModel named(std::string name, std::optional<std::vector<std::string>> capabilities = std::nullopt) {
     return LocalModel{std::move(name), 0, std::nullopt, std::nullopt, std::move(capabilities)};
-}
-
-// ------------------------------------------------------------------ line reader
-
-std::vector<std::string> splitAll(const std::vector<std::string>& chunks, OllamaLineReader::Status* last = nullptr,
-                                  std::size_t limit = OllamaLineReader::maximumLineBytes) {
-    OllamaLineReader reader(limit);
-    std::vector<std::string> lines;
-    auto collect = [&](std::string_view line) {
-        lines.emplace_back(line);
-        return true;
-    };
-    OllamaLineReader::Status status = OllamaLineReader::Status::more;
-    for (const auto& chunk : chunks) {
-        status = reader.feed(chunk, collect);
-        if (status != OllamaLineReader::Status::more) break;
-    }
-    if (status == OllamaLineReader::Status::more) status = reader.finish(collect);
-    if (last) *last = status;
-    return lines;
-}
-
-TEST(OllamaLineReader, SplitsAcrossChunksAndDropsOneCarriageReturn) {
-    EXPECT_EQ(splitAll({"a\nb", "c\r\n", "\n", "d"}), (std::vector<std::string>{"a", "bc", "", "d"}));
-    EXPECT_EQ(splitAll({"x\r\r\n"}), (std::vector<std::string>{"x\r"}));
-    EXPECT_EQ(splitAll({""}), std::vector<std::string>{});
-}
-
-TEST(OllamaLineReader, EnforcesTheLimitWhileReading) {
-    struct Case {
-        std::string name;
-        std::vector<std::string> chunks;
-        OllamaLineReader::Status expected;
-    };
-    const std::vector<Case> cases{
-        {"limit in one chunk", {std::string(8, 'a') + "\n"}, OllamaLineReader::Status::more},
-        {"limit across chunks", {"aaaa", "aaaa", "\r\n"}, OllamaLineReader::Status::more},
-        {"one over in one chunk", {std::string(9, 'a') + "\n"}, OllamaLineReader::Status::lineTooLarge},
-        {"one over across chunks", {"aaaaa", "aaaa"}, OllamaLineReader::Status::lineTooLarge},
-        {"one over unterminated", {std::string(9, 'a')}, OllamaLineReader::Status::lineTooLarge},
-    };
-    for (const auto& item : cases) {
-        SCOPED_TRACE(item.name);
-        OllamaLineReader::Status status{};
-        splitAll(item.chunks, &status, 8);
-        EXPECT_EQ(status, item.expected);
-    }
-    // Never more than limit + 1 bytes are held for an unfinished line.
-    OllamaLineReader reader(8);
-    auto ignore = [](std::string_view) { return true; };
-    EXPECT_EQ(reader.feed("aaaaaaaaa", ignore), OllamaLineReader::Status::more);
-    EXPECT_EQ(reader.bufferedBytes(), 9u);
-    EXPECT_EQ(reader.feed("a", ignore), OllamaLineReader::Status::lineTooLarge);
-}
-
-TEST(OllamaLineReader, RealLimitIsTwoMebibytes) {
-    OllamaLineReader::Status status{};
-    auto lines = splitAll({std::string(OllamaLineReader::maximumLineBytes, 'a') + "\n"}, &status);
-    EXPECT_EQ(status, OllamaLineReader::Status::more);
-    ASSERT_EQ(lines.size(), 1u);
-    splitAll({std::string(OllamaLineReader::maximumLineBytes, 'a'), "a\n"}, &status);
-    EXPECT_EQ(status, OllamaLineReader::Status::lineTooLarge);
-}
-
-TEST(OllamaLineReader, StopsWhenTheHandlerSaysSo) {
-    OllamaLineReader reader;
-    int seen = 0;
-    auto status = reader.feed("a\nb\nc\n", [&](std::string_view) { return ++seen < 2; });
-    EXPECT_EQ(status, OllamaLineReader::Status::stopped);
-    EXPECT_EQ(seen, 2);
 }
 
 // ------------------------------------------------------------------ wire records

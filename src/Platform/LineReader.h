@@ -1,6 +1,6 @@
 #pragma once
 
-// Splits a streamed NDJSON body into lines as the bytes arrive. A line longer than
+// Splits a streamed body (NDJSON, event streams) into lines as the bytes arrive. A line longer than
 // the limit is refused as soon as the limit is crossed, so at most limit + 1 bytes
 // of one line are ever buffered; lines that lie wholly inside a chunk are handed
 // out without being copied.
@@ -12,7 +12,7 @@
 
 namespace tessal {
 
-class OllamaLineReader {
+class LineReader {
 public:
     static constexpr std::size_t maximumLineBytes = 2'097'152;
 
@@ -22,7 +22,7 @@ public:
         lineTooLarge,  // a line crossed the limit; nothing more is read
     };
 
-    explicit OllamaLineReader(std::size_t maximumLine = maximumLineBytes) : maximum_(maximumLine) {}
+    explicit LineReader(std::size_t maximumLine = maximumLineBytes) : maximum_(maximumLine) {}
 
     // Feeds the next chunk. `onLine(std::string_view)` gets every complete line
     // without its "\n" (and without one "\r" before it) and returns false to stop.

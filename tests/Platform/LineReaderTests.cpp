@@ -1,0 +1,80 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Platform/LineReader.h"
+
+namespace tessal {
+namespace {
+
+std::vector<std::string> splitAll(const std::vector<std::string>& chunks, LineReader::Status* last = nullptr,
+                                  std::size_t limit = LineReader::maximumLineBytes) {
+    LineReader reader(limit);
+    std::vector<std::string> lines;
+    auto collect = [&](std::string_view line) {
+        lines.emplace_back(line);
+        return true;
+    };
+    LineReader::Status status = LineReader::Status::more;
+    for (const auto& chunk : chunks) {
+        status = reader.feed(chunk, collect);
+        if (status != LineReader::Status::more) break;
+    }
+    if (status == LineReader::Status::more) status = reader.finish(collect);
+    if (last) *last = status;
+    return lines;
+}
+
+TEST(LineReaderTest, SplitsAcrossChunksAndDropsOneCarriageReturn) {
+    EXPECT_EQ(splitAll({"a\nb", "c\r\n", "\n", "d"}), (std::vector<std::string>{"a", "bc", "", "d"}));
+    EXPECT_EQ(splitAll({"x\r\r\n"}), (std::vector<std::string>{"x\r"}));
+    EXPECT_EQ(splitAll({""}), std::vector<std::string>{});
+}
+
+TEST(LineReaderTest, EnforcesTheLimitWhileReading) {
+    struct Case {
+        std::string name;
+        std::vector<std::string> chunks;
+        LineReader::Status expected;
+    };
+    const std::vector<Case> cases{
+        {"limit in one chunk", {std::string(8, 'a') + "\n"}, LineReader::Status::more},
+        {"limit across chunks", {"aaaa", "aaaa", "\r\n"}, LineReader::Status::more},
+        {"one over in one chunk", {std::string(9, 'a') + "\n"}, LineReader::Status::lineTooLarge},
+        {"one over across chunks", {"aaaaa", "aaaa"}, LineReader::Status::lineTooLarge},
+        {"one over unterminated", {std::string(9, 'a')}, LineReader::Status::lineTooLarge},
+    };
+    for (const auto& item : cases) {
+        SCOPED_TRACE(item.name);
+        LineReader::Status status{};
+        splitAll(item.chunks, &status, 8);
+        EXPECT_EQ(status, item.expected);
+    }
+    // Never more than limit + 1 bytes are held for an unfinished line.
+    LineReader reader(8);
+    auto ignore = [](std::string_view) { return true; };
+    EXPECT_EQ(reader.feed("aaaaaaaaa", ignore), LineReader::Status::more);
+    EXPECT_EQ(reader.bufferedBytes(), 9u);
+    EXPECT_EQ(reader.feed("a", ignore), LineReader::Status::lineTooLarge);
+}
+
+TEST(LineReaderTest, RealLimitIsTwoMebibytes) {
+    LineReader::Status status{};
+    auto lines = splitAll({std::string(LineReader::maximumLineBytes, 'a') + "\n"}, &status);
+    EXPECT_EQ(status, LineReader::Status::more);
+    ASSERT_EQ(lines.size(), 1u);
+    splitAll({std::string(LineReader::maximumLineBytes, 'a'), "a\n"}, &status);
+    EXPECT_EQ(status, LineReader::Status::lineTooLarge);
+}
+
+TEST(LineReaderTest, StopsWhenTheHandlerSaysSo) {
+    LineReader reader;
+    int seen = 0;
+    auto status = reader.feed("a\nb\nc\n", [&](std::string_view) { return ++seen < 2; });
+    EXPECT_EQ(status, LineReader::Status::stopped);
+    EXPECT_EQ(seen, 2);
+}
+
+}  // namespace
+}  // namespace tessal
