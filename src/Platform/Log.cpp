@@ -4,11 +4,31 @@
 
 #include <mutex>
 #include <string>
+#include <utility>
 
 namespace tessal::log {
 namespace {
 
-void emit(int priority, std::string_view category, std::string_view message) {
+std::mutex& sinkMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+Sink& installedSink() {
+    static Sink sink;
+    return sink;
+}
+
+void emit(Level level, int priority, std::string_view category, std::string_view message) {
+    Sink sink;
+    {
+        std::lock_guard lock(sinkMutex());
+        sink = installedSink();
+    }
+    if (sink) {
+        sink(level, category, message);
+        return;
+    }
     static std::once_flag opened;
     std::call_once(opened, [] { openlog("ai.tessal.desktop", LOG_PID | LOG_NDELAY, LOG_USER); });
     std::string line;
@@ -19,8 +39,18 @@ void emit(int priority, std::string_view category, std::string_view message) {
 
 }  // namespace
 
-void info(std::string_view category, std::string_view message) { emit(LOG_INFO, category, message); }
-void error(std::string_view category, std::string_view message) { emit(LOG_ERR, category, message); }
-void debug(std::string_view category, std::string_view message) { emit(LOG_DEBUG, category, message); }
+void info(std::string_view category, std::string_view message) { emit(Level::info, LOG_INFO, category, message); }
+void error(std::string_view category, std::string_view message) { emit(Level::error, LOG_ERR, category, message); }
+void debug(std::string_view category, std::string_view message) { emit(Level::debug, LOG_DEBUG, category, message); }
+
+ScopedSink::ScopedSink(Sink sink) {
+    std::lock_guard lock(sinkMutex());
+    previous_ = std::exchange(installedSink(), std::move(sink));
+}
+
+ScopedSink::~ScopedSink() {
+    std::lock_guard lock(sinkMutex());
+    installedSink() = std::move(previous_);
+}
 
 }  // namespace tessal::log

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string_view>
 
 namespace tessal::log {
@@ -9,5 +10,24 @@ namespace tessal::log {
 void info(std::string_view category, std::string_view message);
 void error(std::string_view category, std::string_view message);
 void debug(std::string_view category, std::string_view message);
+
+enum class Level { debug, info, error };
+
+// Where log lines go instead of the system log while one is installed, so that a test
+// can read what a call logged. Runs on the logging thread.
+using Sink = std::function<void(Level level, std::string_view category, std::string_view message)>;
+
+// Installs `sink` for its lifetime (one at a time); the previous destination comes back
+// when it ends.
+class ScopedSink {
+public:
+    explicit ScopedSink(Sink sink);
+    ~ScopedSink();
+    ScopedSink(const ScopedSink&) = delete;
+    ScopedSink& operator=(const ScopedSink&) = delete;
+
+private:
+    Sink previous_;
+};
 
 }  // namespace tessal::log
