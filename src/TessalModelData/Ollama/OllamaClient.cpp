@@ -111,6 +111,7 @@ std::shared_ptr<ModelProvider> OllamaClient::make(const ModelConnectionProfile& 
 void OllamaClient::applyTestSeams(TestSeams seams) {
     if (seams.listenerTrust) listenerTrust_ = std::move(seams.listenerTrust);
     timeouts_ = seams.timeouts;
+    if (seams.clock) clock_ = std::move(seams.clock);
 }
 
 // ---------------------------------------------------------------- endpoint and names
@@ -483,6 +484,12 @@ std::optional<TessalOllamaThinkingValue> OllamaClient::structuredThinkingOption(
     return std::nullopt;
 }
 
+int OllamaClient::structuredOutputTokens(const LocalModel& model,
+                                         const std::optional<TessalOllamaThinkingValue>& thinking,
+                                         const TessalOllamaStructuredOutputBudget& budget) const {
+    return thinkingSupportByModel_.structuredOutputTokens(model, thinking, budget, settings_.maxOutputTokens);
+}
+
 LocalModel OllamaClient::developmentModelWithCapabilities(const LocalModel& model) {
     if (ModelCatalog::descriptor(model.name)) return model;
     if (model.capabilities && !model.capabilities->empty()) return model;
@@ -511,22 +518,6 @@ LocalModel OllamaClient::developmentModel(const std::string& model, bool automat
         if (found != installed.end()) *found = developmentModelWithCapabilities(*found);
     }
     return AgentModelRouter::selectCodingModel(installed, model, automaticModelSelection, effort);
-}
-
-// ---------------------------------------------------------------- not offered yet
-
-DevelopmentStep OllamaClient::developmentStep(const std::string&, const std::vector<DevelopmentMessage>&, AgentEffort,
-                                              DevelopmentMode) {
-    throw OllamaUnsupportedOperationError("development steps");
-}
-
-DevelopmentStep OllamaClient::developmentStep(const std::string&, const std::vector<DevelopmentMessage>&, AgentEffort,
-                                              DevelopmentMode, const std::vector<DevelopmentExternalTool>&) {
-    throw OllamaUnsupportedOperationError("development steps");
-}
-
-DevelopmentStep OllamaClient::developmentInference(const TessalDevelopmentInferenceRequest&) {
-    throw OllamaUnsupportedOperationError("development steps");
 }
 
 }  // namespace tessal

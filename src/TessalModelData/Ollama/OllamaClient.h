@@ -3,7 +3,9 @@
 // The client of the Ollama engine's HTTP interface: the built-in engine on this
 // computer (http://127.0.0.1:11434) or a saved connection of kind `ollama`. Every
 // public operation blocks until done, may be called from any thread, and wakes when
-// the calling task is cancelled.
+// the calling task is cancelled. Besides chat, model lists and pulls it runs the
+// development agent's steps and the structured requests of request routing,
+// desktop-action proposals and agent planning.
 
 #include <chrono>
 #include <cstdint>
@@ -15,12 +17,18 @@
 #include <string_view>
 #include <vector>
 
+#include "ModelDomain/Planning/AgentApplication.h"
+#include "ModelDomain/Planning/AgentDecision.h"
+#include "ModelDomain/Planning/AgentSnapshot.h"
+#include "ModelDomain/Planning/AssistantRoute.h"
+#include "ModelDomain/Planning/ControlProposal.h"
 #include "ModelDomain/Providers/LocalModel.h"
 #include "ModelDomain/Connections/ModelConnectionProfile.h"
 #include "ModelDomain/Providers/ModelProvider.h"
 #include "ModelDomain/Providers/ModelPullProgress.h"
 #include "ModelDomain/Providers/ModelSettings.h"
 #include "ModelDomain/Providers/TessalModelThinkingSupport.h"
+#include "Platform/Clock.h"
 #include "Platform/Error.h"
 #include "Platform/HttpClient.h"
 #include "Platform/Json.h"
@@ -34,17 +42,7 @@ namespace tessal {
 
 class TessalImageTextRecognizing;
 class TessalImageTextPreparation;
-
-// An operation of the provider interfaces that this client does not offer yet.
-class OllamaUnsupportedOperationError : public Error {
-public:
-    explicit OllamaUnsupportedOperationError(std::string operation)
-        : Error("The local engine client cannot perform " + operation + " yet."), operation_(std::move(operation)) {}
-    const std::string& operation() const { return operation_; }
-
-private:
-    std::string operation_;
-};
+struct TessalOllamaIntentClassification;
 
 class OllamaClient : public TessalEffortChatProviding,
                      public TessalDevelopmentInferenceProviding,
@@ -62,17 +60,27 @@ public:
         std::string error;
     };
 
-    // Idle time-outs of the three kinds of request.
+    static constexpr std::size_t maximumDevelopmentReplyBytes = 131'072;
+    static constexpr std::size_t maximumPlanningReplyBytes = 65'536;
+    static constexpr std::size_t maximumRoutingReplyBytes = 32'768;
+    static constexpr std::size_t maximumPlanningContentBytes = 24'000;
+    static constexpr std::size_t maximumRoutingContentBytes = 16'000;
+    static constexpr std::size_t maximumToolCalls = 4;
+
+    // Idle time-outs of the kinds of request.
     struct Timeouts {
         std::chrono::milliseconds list{std::chrono::seconds(60)};
         std::chrono::milliseconds metadata{std::chrono::seconds(10)};
         std::chrono::milliseconds transfer{std::chrono::seconds(3600)};
+        // Development steps and structured requests, answered in one piece.
+        std::chrono::milliseconds exchange{std::chrono::seconds(180)};
     };
-    // What tests replace: the ownership check of the built-in engine's listener and
-    // the time-outs.
+    // What tests replace: the ownership check of the built-in engine's listener, the
+    // time-outs and the clock that judges a snapshot's age (the system clock when none).
     struct TestSeams {
         OllamaListenerTrust::Check listenerTrust;
         Timeouts timeouts;
+        std::shared_ptr<Clock> clock;
     };
 
     // Built-in engine clients. The base URL is not checked here but before every request.
@@ -125,14 +133,41 @@ public:
     // --- pulls ---
     void pull(const std::string& model, const std::function<void(const ModelPullProgress&)>& onProgress);
 
-    // --- not offered by this client yet ---
+    // --- development steps ---
+    // One non-streamed step with native tools: at most two requests (one markup or
+    // reply repair). Empty or cut-off replies are logged under "Development inference";
+    // after the repair they fail with TessalDevelopmentReplyFailure.
+    DevelopmentStep developmentInference(const TessalDevelopmentInferenceRequest& request) override;
+    // The same through the provider interface: a TessalDevelopmentReplyFailure arrives
+    // as its LocalAIError.
     using ModelProvider::developmentStep;
     DevelopmentStep developmentStep(const std::string& model, const std::vector<DevelopmentMessage>& messages,
                                     AgentEffort effort, DevelopmentMode mode) override;
     DevelopmentStep developmentStep(const std::string& model, const std::vector<DevelopmentMessage>& messages,
                                     AgentEffort effort, DevelopmentMode mode,
                                     const std::vector<DevelopmentExternalTool>& externalTools) override;
-    DevelopmentStep developmentInference(const TessalDevelopmentInferenceRequest& request) override;
+    // Every message without its provider continuation, order kept.
+    static std::vector<DevelopmentMessage> messagesWithoutContinuation(const std::vector<DevelopmentMessage>& messages);
+
+    // --- structured requests ---
+    // Sorts a typed message into conversation, computer task or clarification with a
+    // small installed model (a second model is asked once when the first gives no
+    // usable answer). Throws IntentRoutingError, AgentPlanningError::noEligibleModel or
+    // the engine's errors.
+    AssistantRoute routeRequest(const std::string& text, const std::vector<ChatMessage>& recentConversation,
+                                const std::optional<std::string>& preferredModel);
+    // One checked action on the desktop application `applicationID`, with one
+    // correction when the first proposal fails its checks. `taskHistory` present (even
+    // empty) makes it a step of an iterative task.
+    ControlProposal proposeControl(const std::string& model, const std::string& instruction,
+                                   const std::string& snapshot, const std::string& applicationID,
+                                   const std::optional<std::string>& taskHistory);
+    // The planner's next step for `goal` among `applications`, with the effort, budget
+    // and model that produced it.
+    AgentDecision planAgent(const std::string& model, const std::string& goal,
+                            const std::vector<AgentApplication>& applications,
+                            const std::optional<AgentSnapshot>& snapshot, const std::string& history,
+                            AgentEffort effort, int failureCount);
 
 private:
     // --- core ---
@@ -163,6 +198,21 @@ private:
     int requestedContext(const LocalModel& model, int fallback);
     std::optional<TessalOllamaThinkingValue> structuredThinkingOption(const LocalModel& model, AgentEffort effort);
     LocalModel developmentModelWithCapabilities(const LocalModel& model);
+    int structuredOutputTokens(const LocalModel& model, const std::optional<TessalOllamaThinkingValue>& thinking,
+                               const TessalOllamaStructuredOutputBudget& budget) const;
+
+    // --- development steps ---
+    // One attempt's exchange: the reply body of a non-streamed chat request, the status
+    // checked before the size.
+    std::string developmentReplyBody(const HttpRequest& request);
+
+    // --- structured requests ---
+    // Sends a structured body and returns the reply of at most `maximumResponseBytes`
+    // (size checked before status), falling back once to a schema in the system
+    // message when the engine cannot constrain its output.
+    std::string structuredChatData(const Json& body, std::size_t maximumResponseBytes);
+    std::string readStructuredReply(std::string_view data, std::size_t contentLimit) const;
+    AssistantRoute classifyIntent(const TessalOllamaIntentClassification& classification, const LocalModel& model);
 
     std::string baseURL_;
     bool configuredConnection_ = false;
@@ -171,6 +221,7 @@ private:
     std::unique_ptr<TessalImageTextPreparation> imageTextPreparation_;
     OllamaListenerTrust::Check listenerTrust_;
     Timeouts timeouts_;
+    std::shared_ptr<Clock> clock_ = Clock::system();
     std::shared_ptr<HttpClient> session_;
     OllamaThinkingSupportCache thinkingSupportByModel_;
 

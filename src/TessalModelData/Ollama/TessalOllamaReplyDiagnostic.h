@@ -1,5 +1,8 @@
 #pragma once
 
+// The diagnostic record of a local development reply that had nothing usable: what was
+// sent, what came back, and the one line the system log keeps of it.
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -33,6 +36,10 @@ struct TessalOllamaResponseMetrics {
     std::string finishReason;
     std::optional<long long> generatedTokens;
     std::optional<long long> promptTokens;
+
+    // The metrics of a reply body and its "done_reason"; never fails. Token counts are
+    // read from "eval_count" and "prompt_eval_count" when the body is a JSON object.
+    static TessalOllamaResponseMetrics decode(std::string_view data, const std::optional<std::string>& reason);
 
     bool operator==(const TessalOllamaResponseMetrics&) const = default;
 };

@@ -9,7 +9,10 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <deque>
 #include <functional>
+#include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -123,6 +126,46 @@ public:
         });
     }
 
+    // Answers the POSTs to `path` one after the other with the queued replies (status
+    // and whole body, not streamed); a request beyond the queue gets 500 with an
+    // error body, so that an unexpected extra request shows in the test.
+    void enqueue(const std::string& path, int status, std::string body) {
+        bool first = false;
+        {
+            std::lock_guard lock(mutex_);
+            auto& queue = queues_[path];
+            first = !queue;
+            if (first) queue = std::make_shared<std::deque<std::pair<int, std::string>>>();
+            queue->emplace_back(status, std::move(body));
+        }
+        if (!first) return;
+        server_.Post(path, [this, path](const httplib::Request& request, httplib::Response& response) {
+            record(request);
+            std::pair<int, std::string> reply{500, R"({"error":"no scripted reply left"})"};
+            {
+                std::lock_guard lock(mutex_);
+                auto& queue = *queues_[path];
+                if (!queue.empty()) {
+                    reply = std::move(queue.front());
+                    queue.pop_front();
+                }
+            }
+            response.status = reply.first;
+            response.set_content(reply.second, "application/json");
+        });
+    }
+    void enqueue(const std::string& path, std::string body) { enqueue(path, 200, std::move(body)); }
+
+    // The engine's answer when a model cannot constrain its output to a schema.
+    static std::string structuredOutputUnavailableBody() { return R"({"error":"structured output is unavailable"})"; }
+
+    // The JSON bodies of the POSTs to `path`, in order.
+    std::vector<std::string> bodies(const std::string& path) {
+        std::vector<std::string> result;
+        for (auto& entry : received(path)) result.push_back(entry.body);
+        return result;
+    }
+
     // Lets stalled streams end.
     void release() {
         {
@@ -146,6 +189,7 @@ private:
     std::condition_variable released_;
     bool isReleased_ = false;
     std::vector<Received> received_;
+    std::map<std::string, std::shared_ptr<std::deque<std::pair<int, std::string>>>> queues_;
 };
 
 }  // namespace tessal::test
