@@ -62,6 +62,28 @@ TEST(OllamaStructuredFallback, ContextBoundaryIsMessagesPlusOutputPlusOverhead) 
     }
 }
 
+TEST(OllamaStructuredFallback, ExtremeIntegersNeverWrapAroundTheBoundary) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"9223372036854775807", "9223372036854775807"},
+        {"9223372036854775807", "18446744073709551615"},
+        {"18446744073709551615", "18446744073709551615"},
+        {"9223372036854775807", "-9223372036854775808"},
+    };
+    for (const auto& [numCtx, numPredict] : cases) {
+        SCOPED_TRACE(numCtx + " / " + numPredict);
+        Json body = structuredBodyWithContext(0, 0);
+        std::string text = json::writeCompact(body);
+        text = text.replace(text.find(R"("num_ctx":0)"), 11, R"("num_ctx":)" + numCtx);
+        text = text.replace(text.find(R"("num_predict":0)"), 15, R"("num_predict":)" + numPredict);
+        bool negativeOutput = numPredict.starts_with("-");
+        if (negativeOutput) {
+            EXPECT_TRUE(structuredOutputFallbackBody(text));
+        } else {
+            EXPECT_THROW(structuredOutputFallbackBody(text), LocalAIError);
+        }
+    }
+}
+
 TEST(OllamaStructuredFallback, BodiesWithoutWhatItNeedsGetNoFallback) {
     auto variant = [](auto change) {
         Json body = structuredBodyWithContext(100000, 500);
