@@ -214,6 +214,16 @@ TEST_F(OllamaDevelopmentStepTest, ReadingFailuresInTheirOrder) {
     EXPECT_EQ(engine.received("/api/chat").size(), cases.size());
 }
 
+TEST_F(OllamaDevelopmentStepTest, ConfiguredConnectionsReportProviderErrorsWithoutTheEnginesText) {
+    engine.answer("POST", "/api/show", 200, R"({"capabilities":["completion","tools"]})");
+    engine.enqueue("/api/chat", R"({"error":"secret engine detail","done":true})");
+    engine.enqueue("/api/chat", 404, R"({"error":"missing"})");
+    EXPECT_EQ(providerError(failureOf([&] { configured()->developmentInference(stepRequest("coder")); })),
+              ModelProviderError::invalidResponse(TessalModelDataText::serverInferenceError()));
+    EXPECT_EQ(providerError(failureOf([&] { configured()->developmentInference(stepRequest("coder")); })),
+              ModelProviderError::http(404));
+}
+
 TEST_F(OllamaDevelopmentStepTest, TranscriptsWithoutUsableRolesFailBeforeAnyRequest) {
     for (auto transcript : {std::vector<DevelopmentMessage>{},
                             std::vector<DevelopmentMessage>{DevelopmentMessage("developer", "x")}}) {
