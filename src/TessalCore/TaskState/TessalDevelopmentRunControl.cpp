@@ -14,7 +14,8 @@ namespace {
 
 constexpr std::array<std::string_view, 3> kUnchangedOutcomePrefixes = {"Already matches ", "The replacement is unchanged;",
                                                                        "Previously attempted"};
-constexpr std::array<std::string_view, 2> kListingTools = {"list_files", "search"};
+constexpr std::array<std::string_view, 2> kListingTools = {TessalDevelopmentToolName::listFiles,
+                                                         TessalDevelopmentToolName::search};
 
 bool isUnchangedOutcome(const Json& reply) {
     auto output = reply.find("output");
