@@ -161,30 +161,12 @@ void TessalProjectSetup::setWriteCallForTesting(WriteCall call) {
     writeCall = std::move(call);
 }
 
-TessalProjectSetupContext TessalProjectSetup::inspect(const std::filesystem::path& root, int descriptor) {
-    TessalProjectSetupContext context;
-    for (const auto& name : TessalProjectSetupContext::manifestNames()) {
-        struct stat status {};
-        if (::fstatat(descriptor, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0) {
-            if (S_ISREG(status.st_mode)) context.manifests.push_back(name);
-        } else if (errno != ENOENT) {
-            fail(errno, join(root.string(), name));
-        }
-    }
-    std::string name;
-    for (char32_t scalar : text::scalars(text::sanitizeUtf8(root.filename().string()))) {
-        name += text::isControl(scalar) ? std::string(" ") : text::fromScalar(scalar);
-    }
-    context.projectName = name;
-    return context;
-}
-
 TessalProjectSetupResult TessalProjectSetup::prepare(const std::filesystem::path& folder) {
     const std::string canonical = canonicalRoot(folder);
     int raw = ::open(canonical.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (raw < 0) fail(errno, canonical);
     FileDescriptor root(raw);
-    const TessalProjectSetupContext context = inspect(canonical, root.get());
+    const TessalProjectSetupContext context = TessalProjectSetupContext::inspect(canonical, root.get());
     TessalProjectSetupResult result;
     for (const auto& file : TessalProjectSetupTemplates::files(context)) {
         if (create(file, root.get(), canonical)) {

@@ -32,9 +32,6 @@ struct TessalProjectSetup {
     // created before a failure stay; a later call creates only what is missing.
     static TessalProjectSetupResult prepare(const std::filesystem::path& folder);
 
-    // What the templates see of an opened folder. Throws TessalProjectSetupError.
-    static TessalProjectSetupContext inspect(const std::filesystem::path& root, int descriptor);
-
     // Tests replace the system's write call to make a write fail part of the way.
     using WriteCall = std::function<ssize_t(int fd, const void* bytes, std::size_t count)>;
     static void setWriteCallForTesting(WriteCall call);

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "Development/Guidance/TessalProjectSetupContext.h"
+
 namespace tessal {
 
 // One file to write, its path relative to the project root.
@@ -14,17 +16,6 @@ struct TessalProjectSetupFile {
     std::string contents;
 
     bool operator==(const TessalProjectSetupFile&) const = default;
-};
-
-// What the templates need to know about the folder.
-struct TessalProjectSetupContext {
-    // The manifest names looked for at the root, in detection order.
-    static const std::vector<std::string>& manifestNames();
-
-    std::string projectName;
-    std::vector<std::string> manifests;
-
-    bool operator==(const TessalProjectSetupContext&) const = default;
 };
 
 namespace TessalProjectSetupTemplates {

@@ -95,7 +95,7 @@ TEST_F(ProjectSetupTest, ManifestsShapeTheSentenceAndGitignore) {
     std::filesystem::create_directory(project / "go.mod");  // a folder is not a manifest
     std::filesystem::create_symlink(project / "Makefile", project / "Gemfile");  // nor a link
     FileDescriptor descriptor = safe_file::openDirectory(project);
-    auto context = TessalProjectSetup::inspect(project, descriptor.get());
+    auto context = TessalProjectSetupContext::inspect(project, descriptor.get());
     EXPECT_EQ(context.manifests, (std::vector<std::string>{"Package.swift", "package.json", "pyproject.toml",
                                                            "requirements.txt", "Cargo.toml", "Makefile",
                                                            "CMakeLists.txt", "meson.build"}));
