@@ -80,8 +80,9 @@ TEST_F(ProjectSetupTest, ExistingItemsAndLinksArePreserved) {
     writeFile(project / "README.md", "keep");
     std::filesystem::create_symlink(temp.path() / "outside.md", project / "AGENTS.md");  // dangling
     std::filesystem::create_directory(project / "PLANS.md");
+    ASSERT_EQ(::mkfifo((project / ".gitignore").c_str(), 0600), 0);  // never opened, so never waited on
     auto result = TessalProjectSetup::prepare(project);
-    EXPECT_EQ(result, (TessalProjectSetupResult{{".gitignore"}, {"AGENTS.md", "README.md", "PLANS.md"}}));
+    EXPECT_EQ(result, (TessalProjectSetupResult{{}, kAllFiles}));
     EXPECT_FALSE(std::filesystem::exists(temp.path() / "outside.md"));
     EXPECT_TRUE(std::filesystem::is_symlink(project / "AGENTS.md"));
     EXPECT_EQ(readFile(project / "README.md"), "keep");

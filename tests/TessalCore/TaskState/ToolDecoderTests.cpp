@@ -165,7 +165,11 @@ TEST_F(FolderToolTest, BareProjectNameMeansTheProjectItself) {
               (TessalDevelopmentFolderRequest{"Alpha", false}));
     EXPECT_EQ(decode("open_project_folder", {{"path", "ALPHA"}}), (TessalDevelopmentFolderRequest{"ALPHA", true}));
 
-    // A real sibling that is a link to the project is the project too.
+    // A real sibling folder of the same name in other letters is another folder.
+    std::filesystem::create_directory(temp.path() / "ALPHA");
+    EXPECT_EQ(decode("create_folder", {{"path", "ALPHA"}}), (TessalDevelopmentFolderRequest{"ALPHA", false}));
+
+    // A sibling that is a link is refused while it is inspected.
     std::filesystem::create_directory_symlink(project, temp.path() / "alpha");
     EXPECT_THROW(decode("create_folder", {{"path", "alpha"}}), DevelopmentError);  // a link on the way is refused
 }
