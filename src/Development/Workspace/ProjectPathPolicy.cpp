@@ -128,6 +128,10 @@ bool ProjectPathPolicy::allowedPath(std::string_view path) {
     return true;
 }
 
+std::vector<std::filesystem::path> ProjectPathPolicy::refusedRoots() {
+    return {kRefusedRoots.begin(), kRefusedRoots.end()};
+}
+
 bool ProjectPathPolicy::refusesProjectRoot(const std::filesystem::path& canonicalRoot) {
     const std::string root = canonicalRoot.string();
     auto home = StoragePaths::homeDirectory();

@@ -32,6 +32,10 @@ public:
     // any folder that is, lies inside or contains the application's storage root or one
     // of the user's credential folders.
     static bool refusesProjectRoot(const std::filesystem::path& canonicalRoot);
+
+    // The folders of the file system that are too broad to be a project ("/", /home,
+    // /usr, /etc, /tmp...), as written; the home folder is not among them.
+    static std::vector<std::filesystem::path> refusedRoots();
 };
 
 }  // namespace tessal

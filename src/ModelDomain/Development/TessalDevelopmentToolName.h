@@ -12,6 +12,9 @@ inline constexpr std::string_view requestUserInput = "request_user_input";
 inline constexpr std::string_view parallelTasks = "parallel_tasks";
 inline constexpr std::string_view updatePlan = "update_plan";
 inline constexpr std::string_view resumeTask = "resume_task";
+// The listing tools, whose outcomes the run compares without their arguments.
+inline constexpr std::string_view listFiles = "list_files";
+inline constexpr std::string_view search = "search";
 
 }  // namespace tessal::TessalDevelopmentToolName
 

@@ -1,0 +1,35 @@
+#pragma once
+
+// The chat and response a development run works for, with what the application knows
+// about the chat: the earlier task it continues, selected skills, the summary of older
+// messages, the project's instructions and the attached images.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ModelDomain/Images/TessalImageAttachment.h"
+#include "Platform/Uuid.h"
+#include "TessalCore/TaskState/TessalDevelopmentContinuationContext.h"
+
+namespace tessal {
+
+struct TessalDevelopmentSessionGuidance {
+    std::optional<std::string> skillContext;
+    std::optional<std::string> conversationSummary;
+    std::optional<std::string> projectInstructions;
+    std::vector<TessalImageAttachment> images;
+
+    bool operator==(const TessalDevelopmentSessionGuidance&) const = default;
+};
+
+struct TessalDevelopmentSessionContext {
+    Uuid conversationID;
+    Uuid responseID;
+    std::optional<TessalDevelopmentContinuationContext> continuation;
+    TessalDevelopmentSessionGuidance guidance;
+
+    bool operator==(const TessalDevelopmentSessionContext&) const = default;
+};
+
+}  // namespace tessal
