@@ -134,7 +134,9 @@ public:
     void add(std::size_t bytes) {
         written_ += static_cast<std::int64_t>(bytes);
         auto now = std::chrono::steady_clock::now();
-        if (written_ - reported_ >= static_cast<std::int64_t>(chunkBytes) || now - reportedAt_ >= 100ms) report(now);
+        if (!reportedAt_ || written_ - reported_ >= static_cast<std::int64_t>(chunkBytes) || now - *reportedAt_ >= 100ms) {
+            report(now);
+        }
     }
 
     void finish() {
@@ -154,7 +156,7 @@ private:
     std::optional<std::int64_t> total_;
     std::int64_t written_ = 0;
     std::int64_t reported_ = 0;
-    std::chrono::steady_clock::time_point reportedAt_ = std::chrono::steady_clock::now();
+    std::optional<std::chrono::steady_clock::time_point> reportedAt_;  // none: the first bytes are reported at once
 };
 
 std::int64_t fileSize(int fd) { return static_cast<std::int64_t>(safe_file::status(fd).st_size); }
