@@ -260,7 +260,7 @@ std::string ModelSourceClient::importModel(const ModelSourceVariant& variant, st
     std::int64_t size = 0;
     std::string digest;
     if (downloadHandler_) {
-        DownloadedFile downloaded = downloadHandler_(download, onProgress);
+        DownloadedFile downloaded = downloadHandler_(download, [&](const ModelPullProgress& row) { report(row); });
         HandedOverFile handedOver{downloaded.location};
         if (!downloaded.response) throw ModelSourceError::invalidMetadata();
         checkResponseStatus(*downloaded.response);

@@ -52,6 +52,7 @@ std::pair<char32_t, std::size_t> scalarAt(std::string_view text, std::size_t at)
         if ((next & 0xC0) != 0x80) return {U'\uFFFD', 1};
         scalar = (scalar << 6) | (next & 0x3F);
     }
+    if (scalar > 0x10FFFF) return {U'\uFFFD', 1};
     return {scalar, length};
 }
 

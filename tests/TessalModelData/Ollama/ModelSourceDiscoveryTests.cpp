@@ -14,7 +14,7 @@ namespace tessal {
 namespace {
 
 using namespace test;
-using Kind = ModelSourceError::Kind;
+using SourceKind = ModelSourceError::Kind;
 
 // One hub listing entry.
 Json hubEntry(const std::string& path, std::optional<std::int64_t> size = 1000, const std::string& type = "file") {
@@ -63,7 +63,7 @@ protected:
         return result;
     }
 
-    std::optional<Kind> failureKind(const std::string& url) {
+    std::optional<SourceKind> failureKind(const std::string& url) {
         auto error = sourceError(failureIn([&] { client->discover(url); }));
         return error ? std::optional(error->kind()) : std::nullopt;
     }
@@ -104,7 +104,7 @@ TEST(ModelSourceAddresses, AcceptOnlyHTTPSOrLoopbackHTTPWithoutCredentialsOrFrag
             EXPECT_FALSE(error);
         } else {
             ASSERT_TRUE(error);
-            EXPECT_EQ(error->kind(), Kind::invalidURL);
+            EXPECT_EQ(error->kind(), SourceKind::invalidURL);
         }
     }
 }
@@ -121,25 +121,25 @@ TEST(ModelSourceAddresses, ErrorsReadAsTheirSentences) {
 }
 
 TEST_F(ModelSourceDiscoveryTest, AddressesOfNoKnownShapeFailBeforeAnyRequest) {
-    const std::vector<std::pair<std::string, Kind>> cases{
-        {"https://example.com/model.html", Kind::unsupportedSource},
-        {"https://ollama.com/qwen3", Kind::unsupportedSource},
-        {"https://ollama.com/library/qwen3/blobs", Kind::unsupportedSource},
-        {"https://ollama.com/library", Kind::unsupportedSource},
-        {"https://ollama.com/library/qwen3/tags/more", Kind::unsupportedSource},
-        {"https://ollama.com/library/-qwen3", Kind::unsupportedSource},
-        {"https://huggingface.co/owner", Kind::unsupportedSource},
-        {"https://huggingface.co/owner/repo/tree", Kind::unsupportedSource},
-        {"https://huggingface.co/owner/repo/commits/main", Kind::unsupportedSource},
-        {"https://huggingface.co/datasets/owner/repo", Kind::unsupportedSource},
-        {"https://huggingface.co/spaces/owner/repo", Kind::unsupportedSource},
-        {"https://huggingface.co/api/models/repo", Kind::unsupportedSource},
-        {"https://huggingface.co/owner/re%20po", Kind::unsupportedSource},
-        {"https://huggingface.co/owner/repo/tree/%2E%2E", Kind::unsupportedSource},
-        {"https://huggingface.co/owner/repo/tree/.", Kind::unsupportedSource},
-        {"https://downloads.example.org/model-00002-of-00004.gguf", Kind::splitGGUF},
-        {"https://downloads.example.org/MODEL-00001-OF-00002.GGUF", Kind::splitGGUF},
-        {"http://downloads.example.org/model.gguf", Kind::invalidURL},
+    const std::vector<std::pair<std::string, SourceKind>> cases{
+        {"https://example.com/model.html", SourceKind::unsupportedSource},
+        {"https://ollama.com/qwen3", SourceKind::unsupportedSource},
+        {"https://ollama.com/library/qwen3/blobs", SourceKind::unsupportedSource},
+        {"https://ollama.com/library", SourceKind::unsupportedSource},
+        {"https://ollama.com/library/qwen3/tags/more", SourceKind::unsupportedSource},
+        {"https://ollama.com/library/-qwen3", SourceKind::unsupportedSource},
+        {"https://huggingface.co/owner", SourceKind::unsupportedSource},
+        {"https://huggingface.co/owner/repo/tree", SourceKind::unsupportedSource},
+        {"https://huggingface.co/owner/repo/commits/main", SourceKind::unsupportedSource},
+        {"https://huggingface.co/datasets/owner/repo", SourceKind::unsupportedSource},
+        {"https://huggingface.co/spaces/owner/repo", SourceKind::unsupportedSource},
+        {"https://huggingface.co/api/models/repo", SourceKind::unsupportedSource},
+        {"https://huggingface.co/owner/re%20po", SourceKind::unsupportedSource},
+        {"https://huggingface.co/owner/repo/tree/%2E%2E", SourceKind::unsupportedSource},
+        {"https://huggingface.co/owner/repo/tree/.", SourceKind::unsupportedSource},
+        {"https://downloads.example.org/model-00002-of-00004.gguf", SourceKind::splitGGUF},
+        {"https://downloads.example.org/MODEL-00001-OF-00002.GGUF", SourceKind::splitGGUF},
+        {"http://downloads.example.org/model.gguf", SourceKind::invalidURL},
     };
     for (const auto& [url, kind] : cases) {
         SCOPED_TRACE(url);
@@ -180,12 +180,12 @@ TEST_F(ModelSourceDiscoveryTest, LibraryAddressesListEveryTagOfTheFamily) {
 
 TEST_F(ModelSourceDiscoveryTest, LibraryFamilyKeepsTheLetterCaseTyped) {
     serve({{"ollama.com /library/Qwen3/tags", tagLink("qwen3:8b", "5GB")}});
-    EXPECT_EQ(failureKind("https://ollama.com/library/Qwen3"), Kind::noVariants);
+    EXPECT_EQ(failureKind("https://ollama.com/library/Qwen3"), SourceKind::noVariants);
 }
 
 TEST_F(ModelSourceDiscoveryTest, LibraryPageFailures) {
     serve({{"ollama.com /library/broken/tags", std::string("<a href=\"/library/broken:1b\">\xff\xfe</a>")}});
-    EXPECT_EQ(failureKind("https://ollama.com/library/broken"), Kind::invalidMetadata);
+    EXPECT_EQ(failureKind("https://ollama.com/library/broken"), SourceKind::invalidMetadata);
     auto missing = sourceError(failureIn([&] { client->discover("https://ollama.com/library/absent"); }));
     ASSERT_TRUE(missing);
     EXPECT_EQ(*missing, ModelSourceError::httpStatus(404));
@@ -376,10 +376,10 @@ TEST_F(ModelSourceDiscoveryTest, HubListingFailures) {
     for (int index = 0; index <= 10'000; ++index) tooMany.push_back(hubEntry("m" + std::to_string(index) + ".gguf"));
     const std::string target = "huggingface.co /api/models/owner/repo/tree/main?recursive=true&limit=1000";
     serve({{target, tooMany.dump()}});
-    EXPECT_EQ(failureKind("https://huggingface.co/owner/repo"), Kind::metadataTooLarge);
+    EXPECT_EQ(failureKind("https://huggingface.co/owner/repo"), SourceKind::metadataTooLarge);
 
     serve({{target, Json::array({hubEntry("README.md"), hubEntry("model-00001-of-00002.gguf")}).dump()}});
-    EXPECT_EQ(failureKind("https://huggingface.co/owner/repo"), Kind::noVariants);
+    EXPECT_EQ(failureKind("https://huggingface.co/owner/repo"), SourceKind::noVariants);
 
     serve({{target, R"([{"type":"file","path":"a.gguf"},{"type":"file"}])"}});
     auto undecodable = failureIn([&] { client->discover("https://huggingface.co/owner/repo"); });

@@ -22,7 +22,7 @@ namespace tessal {
 namespace {
 
 using namespace test;
-using Kind = ModelSourceError::Kind;
+using SourceKind = ModelSourceError::Kind;
 
 const std::string kNoModels = R"({"models":[]})";
 const std::string kArchitectureRejected =
@@ -167,7 +167,9 @@ TEST(ModelSourceImport, RefusesFilesThatAreNotSingleSupportedGGUFs) {
                   ModelSourceError::invalidGGUF());
         for (const auto& row : rig.rows) {
             // Nothing beyond the announced size was written.
-            if (item.announced && row.completed) EXPECT_LE(*row.completed, *item.announced);
+            if (item.announced && row.completed) {
+                EXPECT_LE(*row.completed, *item.announced);
+            }
         }
         EXPECT_FALSE(rig.reachedEngineWithData());
         EXPECT_TRUE(importFolders(rig.parent.path()).empty());
