@@ -1,6 +1,9 @@
 #include "Platform/HttpClient.h"
 
 #include <curl/curl.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include <algorithm>
 #include <atomic>
@@ -135,6 +138,11 @@ struct TransferState {
     curl_off_t lastDown = 0;
     const std::function<void(const HttpResponseHead&)>* onHead = nullptr;
     const std::function<bool(std::string_view)>* onData = nullptr;
+    // The request body read from a file: where the next read starts, and whether the
+    // file let the transfer down.
+    const HttpFileBody* bodyFile = nullptr;
+    std::uint64_t bodyFileOffset = 0;
+    bool bodyFileFailed = false;
 
     bool deliverHead() {
         if (headDelivered) return true;
@@ -194,6 +202,35 @@ size_t onBodyData(char* buffer, size_t size, size_t count, void* context) {
         return CURL_WRITEFUNC_ERROR;
     }
     return length;
+}
+
+size_t onBodyFileRead(char* buffer, size_t size, size_t count, void* context) {
+    auto* state = static_cast<TransferState*>(context);
+    const HttpFileBody& file = *state->bodyFile;
+    std::uint64_t remaining = file.length - state->bodyFileOffset;
+    std::size_t wanted = static_cast<std::size_t>(std::min<std::uint64_t>(remaining, size * count));
+    if (wanted == 0) return 0;
+    ssize_t got = -1;
+    do {
+        got = ::pread(file.fileDescriptor, buffer, wanted, static_cast<off_t>(state->bodyFileOffset));
+    } while (got < 0 && errno == EINTR);
+    if (got <= 0) {
+        // Fewer bytes than announced would leave the peer waiting for the rest.
+        state->bodyFileFailed = true;
+        return CURL_READFUNC_ABORT;
+    }
+    state->bodyFileOffset += static_cast<std::uint64_t>(got);
+    state->lastActivity = Clock::now();
+    return static_cast<size_t>(got);
+}
+
+int onBodyFileSeek(void* context, curl_off_t offset, int origin) {
+    auto* state = static_cast<TransferState*>(context);
+    if (origin != SEEK_SET || offset < 0 || static_cast<std::uint64_t>(offset) > state->bodyFile->length) {
+        return CURL_SEEKFUNC_CANTSEEK;
+    }
+    state->bodyFileOffset = static_cast<std::uint64_t>(offset);
+    return CURL_SEEKFUNC_OK;
 }
 
 int onProgress(void* context, curl_off_t, curl_off_t downloaded, curl_off_t, curl_off_t uploaded) {
@@ -319,12 +356,22 @@ HttpResponseHead HttpClient::stream(const HttpRequest& request,
     }
     // No "Expect: 100-continue" round trip before a body.
     easy.headers = curl_slist_append(easy.headers, "Expect:");
-    if (!hasContentType && !request.body.empty()) easy.headers = curl_slist_append(easy.headers, "Content-Type:");
+    bool hasBody = !request.body.empty() || (request.bodyFile && request.bodyFile->length > 0);
+    if (!hasContentType && hasBody) easy.headers = curl_slist_append(easy.headers, "Content-Type:");
     curl_easy_setopt(curl, CURLOPT_HTTPHEADER, easy.headers);
 
     const std::string& method = request.method;
     if (method == "HEAD") {
         curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
+    } else if (request.bodyFile) {
+        state.bodyFile = &*request.bodyFile;
+        curl_easy_setopt(curl, CURLOPT_POST, 1L);
+        curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.bodyFile->length));
+        curl_easy_setopt(curl, CURLOPT_READFUNCTION, onBodyFileRead);
+        curl_easy_setopt(curl, CURLOPT_READDATA, &state);
+        curl_easy_setopt(curl, CURLOPT_SEEKFUNCTION, onBodyFileSeek);
+        curl_easy_setopt(curl, CURLOPT_SEEKDATA, &state);
+        if (method != "POST") curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, method.c_str());
     } else if (method == "POST" || !request.body.empty()) {
         curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
         curl_easy_setopt(curl, CURLOPT_POSTFIELDS, request.body.data());
@@ -386,6 +433,9 @@ HttpResponseHead HttpClient::stream(const HttpRequest& request,
     if (state.transfer.taskCancelled) throw CancellationError();
     if (state.transfer.clientCancelled) throw HttpError(HttpError::Kind::cancelled, "The HTTP transfer was cancelled.");
     if (idleTimedOut) throw HttpError(HttpError::Kind::timedOut, "The server sent nothing for too long.");
+    if (state.bodyFileFailed) {
+        throw HttpError(HttpError::Kind::bodyFileUnreadable, "The request body file ended early or could not be read.");
+    }
     if (!finished && result == CURLE_OK) result = CURLE_FAILED_INIT;
     if (result != CURLE_OK && !(result == CURLE_WRITE_ERROR && state.stoppedByCaller)) {
         throw HttpError(kindOf(result), curl_easy_strerror(result));

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -22,11 +23,22 @@ namespace tessal {
 
 using HttpHeaders = std::vector<std::pair<std::string, std::string>>;
 
+// A request body read from an open file as it is sent, so that a large file never
+// sits in memory: `length` bytes from offset 0 of `fileDescriptor` (not owned, and
+// read with pread, so its offset is left alone). A file that ends sooner fails the
+// transfer.
+struct HttpFileBody {
+    int fileDescriptor = -1;
+    std::uint64_t length = 0;
+};
+
 struct HttpRequest {
     std::string method = "GET";
     std::string url;
     HttpHeaders headers;
     std::string body;
+    // In place of `body` when present.
+    std::optional<HttpFileBody> bodyFile;
     // This request's idle time-out, in place of the session's requestTimeout.
     std::optional<std::chrono::milliseconds> timeout;
 };
@@ -65,6 +77,7 @@ public:
         timedOut,          // idle or total time-out
         cancelled,         // the task was cancelled or the client released
         bodyTooLarge,      // more than the caller's byte limit arrived
+        bodyFileUnreadable,  // the request's body file ended early or could not be read
         tls,               // certificate or handshake failure
         transfer,          // any other transport failure
     };

@@ -5,6 +5,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <fcntl.h>
+
 #include <atomic>
 #include <cstdlib>
 #include <future>
@@ -13,6 +15,7 @@
 
 #include "Platform/HttpClient.h"
 #include "Platform/Task.h"
+#include "support/TestSupport.h"
 
 namespace tessal {
 namespace {
@@ -289,6 +292,32 @@ TEST(HttpClientTest, AlreadyCancelledTaskSendsNothing) {
         EXPECT_THROW(client.send(get(server.url("/target")), 10), CancellationError);
     });
     EXPECT_EQ(server.targetHits, 0);
+}
+
+TEST(HttpClientTest, StreamsARequestBodyFromAFile) {
+    LoopbackServer server;
+    HttpClient client;
+    test::TemporaryDirectory directory;
+    std::string content;
+    for (int index = 0; content.size() < 3 * 1024 * 1024 + 17; ++index) content += std::to_string(index) + ",";
+    test::writeFile(directory / "body.bin", content);
+    int fd = ::open((directory / "body.bin").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    ::lseek(fd, 10, SEEK_SET);
+
+    HttpRequest post = get(server.url("/echo"));
+    post.method = "POST";
+    post.bodyFile = HttpFileBody{fd, content.size()};
+    EXPECT_EQ(client.send(post, 8 * 1024 * 1024).body, "POST:" + content);
+    EXPECT_EQ(::lseek(fd, 0, SEEK_CUR), 10);  // read by position, the offset left alone
+
+    post.bodyFile = HttpFileBody{fd, 5};
+    EXPECT_EQ(client.send(post, 1024).body, "POST:" + content.substr(0, 5));
+
+    // A file shorter than announced fails rather than leaving the peer waiting.
+    post.bodyFile = HttpFileBody{fd, content.size() + 100};
+    EXPECT_EQ(failureOf([&] { client.send(post, 8 * 1024 * 1024); }), HttpError::Kind::bodyFileUnreadable);
+    ::close(fd);
 }
 
 }  // namespace

@@ -20,6 +20,8 @@
 #include <utility>
 #include <vector>
 
+#include "Platform/Crypto.h"
+
 namespace tessal::test {
 
 class OllamaScriptedEngine {
@@ -175,6 +177,33 @@ public:
         released_.notify_all();
     }
 
+    // Blob uploads (POST /api/blobs/<digest>) as the engine takes them: the bytes
+    // received are hashed, and the upload is answered with `status` (and `answer`)
+    // only when they match the digest in the path, else with 400.
+    struct Blob {
+        std::string digest;
+        bool matched = false;
+        std::size_t bytes = 0;
+    };
+    void acceptBlobs(int status = 201, std::string answer = {}) {
+        server_.Post(R"(/api/blobs/(.+))", [this, status, answer](const httplib::Request& request,
+                                                                   httplib::Response& response) {
+            record(request);
+            std::string digest = request.matches[1];
+            bool matched = digest == "sha256:" + crypto::sha256Hex(request.body);
+            {
+                std::lock_guard lock(mutex_);
+                blobs_.push_back({digest, matched, request.body.size()});
+            }
+            response.status = matched ? status : 400;
+            if (matched && !answer.empty()) response.set_content(answer, "application/json");
+        });
+    }
+    std::vector<Blob> blobs() {
+        std::lock_guard lock(mutex_);
+        return blobs_;
+    }
+
 private:
     void record(const httplib::Request& request) {
         std::lock_guard lock(mutex_);
@@ -190,6 +219,7 @@ private:
     bool isReleased_ = false;
     std::vector<Received> received_;
     std::map<std::string, std::shared_ptr<std::deque<std::pair<int, std::string>>>> queues_;
+    std::vector<Blob> blobs_;
 };
 
 }  // namespace tessal::test
