@@ -135,6 +135,11 @@ void TessalProjectFileAccess::validateRoot() const {
 }
 
 TessalProjectFileParent TessalProjectFileAccess::parent(const std::string& path) const {
+    return *walkToParent(path, false);
+}
+
+std::optional<TessalProjectFileParent> TessalProjectFileAccess::walkToParent(const std::string& path,
+                                                                            bool missingIsAbsent) const {
     constexpr const char* kUnsafe = "Use a safe project-relative path, excluding the root, secrets and traversal.";
     if (text::startsWith(path, "/") || path.size() > maximumPathBytes) refuse(kUnsafe);
     auto components = text::split(path, "/");
@@ -148,10 +153,11 @@ TessalProjectFileParent TessalProjectFileAccess::parent(const std::string& path)
     FileDescriptor held(current);
     for (std::size_t i = 0; i + 1 < components.size(); ++i) {
         int next = openAtRetrying(held.get(), components[i], kFolderMode);
+        if (next < 0 && errno == ENOENT && missingIsAbsent) return std::nullopt;
         if (next < 0) refuse("A parent folder is missing or contains a symbolic link.");
         held.reset(next);
     }
-    return {std::move(held), components.back()};
+    return TessalProjectFileParent{std::move(held), components.back()};
 }
 
 std::string TessalProjectFileAccess::relativePath(int descriptor, bool allowRoot) const {
@@ -358,9 +364,11 @@ bool TessalProjectFileAccess::restoreStaged(const TessalPreparedProjectFileOpera
 }
 
 bool TessalProjectFileAccess::sourceMatchesIdentity(const std::string& path, const TessalProjectFileIdentity& identity) const {
-    auto sourceParent = parent(path);
+    // A folder on the way that is gone takes the item with it.
+    auto sourceParent = walkToParent(path, true);
+    if (!sourceParent) return false;
     int error = 0;
-    auto status = statusAt(sourceParent.descriptor.get(), sourceParent.leaf, error);
+    auto status = statusAt(sourceParent->descriptor.get(), sourceParent->leaf, error);
     if (!status) {
         if (error == ENOENT) return false;
         refuse("The source outcome could not be inspected safely.");

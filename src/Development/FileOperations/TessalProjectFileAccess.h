@@ -54,7 +54,8 @@ public:
     // Renames a staged item back; false when nothing is staged any more.
     bool restoreStaged(const TessalPreparedProjectFileOperation& operation, const TessalProjectFileStaging& staging,
                        const TessalProjectFileParent& originalParent) const;
-    // Whether `path` now names the item with the identity's device and inode.
+    // Whether `path` now names the item with the identity's device and inode; false when
+    // it, or a folder on its way, is missing.
     bool sourceMatchesIdentity(const std::string& path, const TessalProjectFileIdentity& identity) const;
 
     // Tests stand in for a volume that ignores letter case; nullopt asks the volume.
@@ -63,6 +64,8 @@ public:
 private:
     void validateRoot() const;
     TessalProjectFileParent parent(const std::string& path) const;
+    // nullopt when `missingIsAbsent` and a folder on the way does not exist.
+    std::optional<TessalProjectFileParent> walkToParent(const std::string& path, bool missingIsAbsent) const;
     std::string relativePath(int descriptor, bool allowRoot) const;
     void requireAbsent(const TessalProjectFileParent& parent) const;
     void collect(int descriptor, const std::string& relativePath, std::vector<TessalProjectFileEntrySnapshot>& entries,
