@@ -1,11 +1,17 @@
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 
 #include <nlohmann/json.hpp>
 
 #include "Development/FileOperations/TessalProjectFileOperations.h"
+#include "Development/Workspace/ProjectPathPolicy.h"
 #include "Development/WorkspaceTestSupport.h"
 #include "Platform/FileURL.h"
 #include "Platform/JsonCoding.h"
+#include "Platform/Sandbox.h"
+#include "Platform/Task.h"
 #include "Platform/Subprocess.h"
 
 namespace tessal::test {
@@ -210,6 +216,71 @@ TEST_F(WorkspaceFileOperations, TrashedItemsAreRestoredByTheDesktopsTrashTools) 
     } else {
         ::unsetenv("XDG_DATA_HOME");
     }
+}
+
+TEST_F(WorkspaceFileOperations, WhileACommandRunsFileOperationsWaitButWritesGoOn) {
+    if (Sandbox::availability() != Sandbox::Availability::available) GTEST_SKIP() << "no sandbox for commands here";
+    write("a.txt", "a\n");
+    auto workspace = open();
+    auto prepared = workspace->prepareFileOperation(TessalProjectFileOperationRequest::rename("a.txt", "b.txt"));
+    std::atomic<bool> ready{false};
+    Task running([&] {
+        try {
+            workspace->runCommand("python3 -c \"import time; print('ready', flush=True); time.sleep(60)\"", 120, true,
+                                  [&](std::string_view chunk) {
+                                      if (chunk.find("ready") != std::string_view::npos) ready = true;
+                                  });
+        } catch (const CancellationError&) {
+        }
+    });
+    for (int i = 0; i < 3000 && !ready; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(ready);
+    constexpr const char* kWait = "Wait for the current project command before changing file locations.";
+    EXPECT_EQ(developmentErrorOf([&] { workspace->prepareFileOperation(TessalProjectFileOperationRequest::trash("a.txt")); }), kWait);
+    EXPECT_EQ(developmentErrorOf([&] { workspace->performFileOperation(prepared); }), kWait);
+    EXPECT_EQ(developmentErrorOf([&] { workspace->configureFileTrash(std::make_shared<FolderTrash>(temp.path() / "t")); }),
+              "Wait for the current project command before configuring file operations.");
+    workspace->writeFile("new.txt", "n\n");
+    workspace->revert("new.txt");
+    running.cancel();
+    running.join();
+    // The write and revert changed the folder that holds a.txt: a new review is needed.
+    EXPECT_EQ(developmentErrorOf([&] { workspace->performFileOperation(prepared); }),
+              "The files or destination changed after review. No item was changed.");
+    workspace->performFileOperation(workspace->prepareFileOperation(TessalProjectFileOperationRequest::rename("a.txt", "b.txt")));
+    EXPECT_TRUE(exists("b.txt"));
+}
+
+TEST_F(WorkspaceFileOperations, AVolumeThatIgnoresCaseComparesHistoryPathsWithoutCase) {
+    TessalProjectFileAccess::overrideCaseSensitivity(false);
+    auto workspace = open();
+    workspace->writeFile("Docs/x.txt", "x\n");
+    std::filesystem::remove_all(project / "Docs");
+    write("a.txt", "a\n");
+    auto error = developmentErrorOf([&] { workspace->prepareFileOperation(TessalProjectFileOperationRequest::move("a.txt", "docs")); });
+    TessalProjectFileAccess::overrideCaseSensitivity(std::nullopt);
+    EXPECT_EQ(error, "The destination has existing change history. Inspect it before moving another item there.");
+    EXPECT_EQ(developmentErrorOf([&] { workspace->prepareFileOperation(TessalProjectFileOperationRequest::move("a.txt", "docs")); }), "");
+}
+
+// A folder on a volume that really ignores letter case (vfat, exfat, or an ext4
+// casefold folder), mounted by whoever runs the tests, named by this variable.
+TEST(FileOperationsOnACaseInsensitiveVolume, SpellingsAsStoredAndCaseOnlyRenamesRefused) {
+    const char* folder = std::getenv("TESSAL_TEST_CASE_INSENSITIVE_DIR");
+    if (!folder) GTEST_SKIP() << "set TESSAL_TEST_CASE_INSENSITIVE_DIR to a folder on a case-insensitive volume";
+    TemporaryDirectory storage;
+    auto project = std::filesystem::path(folder) / ("tessal-" + Uuid::random().text());
+    std::filesystem::create_directories(project);
+    writeFile(project / "README.md", "r");
+    {
+        TessalProjectFileAccess access(std::filesystem::canonical(project),
+                                       [](std::string_view c) { return ProjectPathPolicy::allowedComponent(c); });
+        auto snapshot = access.snapshot(TessalProjectFileOperationRequest::trash("readme.md"));
+        EXPECT_FALSE(snapshot.isCaseSensitive);
+        EXPECT_EQ(developmentErrorOf([&] { access.normalized(TessalProjectFileOperationRequest::rename("README.md", "readme.md")); }),
+                  "The destination already exists or is unavailable. Existing items were preserved.");
+    }
+    std::filesystem::remove_all(project);
 }
 
 }  // namespace
