@@ -1,6 +1,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
+
 #include "Development/FileOperations/FileOperationTestSupport.h"
 #include "Platform/FileURL.h"
 
@@ -285,6 +287,35 @@ TEST(FileOperationVolumes, TrashAcrossDevicesIsRefusedAndMovesStillWork) {
         EXPECT_EQ(readFile(project / "b.md"), "a");
     }
     std::filesystem::remove_all(project);
+}
+
+// The desktop's Trash on another volume than the staged item: the Trash step fails
+// with the platform's error and the item goes back where it was.
+TEST_F(FileOperationEngine, NativeTrashOnAnotherVolumeRestoresTheItem) {
+    char pattern[] = "/dev/shm/tessal-data-XXXXXX";
+    if (!::mkdtemp(pattern)) GTEST_SKIP() << "no /dev/shm";
+    std::filesystem::path data = pattern;
+    std::optional<std::string> saved;
+    if (const char* old = std::getenv("XDG_DATA_HOME")) saved = old;
+    ::setenv("XDG_DATA_HOME", data.c_str(), 1);
+    put("a.md", "a");
+    auto prepared = engine->prepare(TessalProjectFileOperationRequest::trash("a.md"));
+    std::string message;
+    try {
+        engine->perform(prepared, {});
+    } catch (const Error& error) {
+        message = error.message();
+    }
+    EXPECT_EQ(message.find("Could not rename"), 0u) << message;
+    EXPECT_EQ(readFile(project / "a.md"), "a");
+    EXPECT_EQ(recordOf(prepared).state.phase, Phase::notPerformed);
+    EXPECT_TRUE(std::filesystem::is_empty(data / "Trash/info"));
+    if (saved) {
+        ::setenv("XDG_DATA_HOME", saved->c_str(), 1);
+    } else {
+        ::unsetenv("XDG_DATA_HOME");
+    }
+    std::filesystem::remove_all(data);
 }
 
 }  // namespace
