@@ -1,6 +1,9 @@
 #include "Platform/SafeFile.h"
 
 #include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/statfs.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -166,7 +169,40 @@ std::optional<std::filesystem::path> pathOf(int fd) {
     ssize_t count = ::readlink(link.c_str(), buffer.data(), buffer.size());
     if (count < 0 || static_cast<std::size_t>(count) >= buffer.size()) return std::nullopt;
     buffer.resize(static_cast<std::size_t>(count));
+    // "/old/path (deleted)" names an item that is gone; "pipe:[…]", "socket:[…]" and
+    // "anon_inode:…" are not paths at all.
+    constexpr std::string_view kDeleted = " (deleted)";
+    if (buffer.empty() || buffer.front() != '/') return std::nullopt;
+    if (buffer.size() >= kDeleted.size() && buffer.compare(buffer.size() - kDeleted.size(), kDeleted.size(), kDeleted) == 0) {
+        return std::nullopt;
+    }
     return std::filesystem::path(buffer);
+}
+
+std::optional<bool> caseSensitiveNames(int fd) {
+    constexpr unsigned long kMsdos = 0x4d44;
+    constexpr unsigned long kExfat = 0x2011BAB0;
+    constexpr unsigned long kNtfs3 = 0x7366746e;
+    constexpr unsigned long kCifs = 0xFF534D42;
+    constexpr unsigned long kSmb2 = 0xFE534D42;
+    constexpr unsigned long kSmb = 0x517B;
+#ifndef FS_CASEFOLD_FL
+    constexpr int FS_CASEFOLD_FL = 0x40000000;
+#endif
+    std::optional<bool> answer;
+    struct statfs volume {};
+    if (::fstatfs(fd, &volume) == 0) {
+        auto type = static_cast<unsigned long>(volume.f_type) & 0xFFFFFFFFUL;
+        if (type == kMsdos || type == kExfat || type == kNtfs3 || type == kCifs || type == kSmb2 || type == kSmb) {
+            return false;
+        }
+    }
+    int flags = 0;
+    if (::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
+        if (flags & FS_CASEFOLD_FL) return false;
+        answer = true;
+    }
+    return answer;
 }
 
 }  // namespace safe_file

@@ -96,8 +96,15 @@ void renameNoReplace(int fromDirectory, const std::string& from, int toDirectory
 // Removes a file (or, with AT_REMOVEDIR, an empty folder).
 void unlinkAt(int directory, const std::string& name, int flags = 0);
 
-// The current path of an open descriptor, as the kernel reports it.
+// The current path of an open descriptor, as the kernel reports it; nullopt when the
+// kernel cannot tell, or answers with something that is not a path any more (an item
+// that was removed, a pipe or socket, a path outside this process's view).
 std::optional<std::filesystem::path> pathOf(int fd);
+
+// Whether the file system of the open descriptor tells names apart by letter case:
+// false on the case-insensitive file systems (vfat, exfat, ntfs3, cifs/smb2) and in a
+// case-folding folder (FS_CASEFOLD_FL); nullopt when neither can be told.
+std::optional<bool> caseSensitiveNames(int fd);
 
 }  // namespace safe_file
 }  // namespace tessal

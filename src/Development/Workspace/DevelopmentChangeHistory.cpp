@@ -189,6 +189,26 @@ void DevelopmentChangeHistory::remove(const std::string& path, const Uuid& id) {
     persistLocked();
 }
 
+bool DevelopmentChangeHistory::reconcile(const Reconciliation& reconcile) {
+    std::lock_guard lock(mutex_);
+    std::vector<DevelopmentChange> current;
+    current.reserve(pending_.size());
+    for (const auto& [path, change] : pending_) current.push_back(change);
+    auto replacement = reconcile(current);
+    if (!replacement) return false;
+    std::map<std::string, DevelopmentChange> pending;
+    std::map<std::string, std::string> hashes;
+    for (auto& change : *replacement) {
+        hashes[change.path] = crypto::sha256Hex(change.after);
+        std::string path = change.path;
+        pending[std::move(path)] = std::move(change);
+    }
+    pending_ = std::move(pending);
+    writtenHashes_ = std::move(hashes);
+    persistLocked();
+    return true;
+}
+
 // Saved under the lock so that the file always ends up with the latest history; it is
 // the application's own regular file, written through a new temporary file, so nothing
 // outside can make the write wait.

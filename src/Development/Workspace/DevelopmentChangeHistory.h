@@ -6,6 +6,7 @@
 // that another one recorded. Safe to use from any thread.
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -44,6 +45,15 @@ public:
     // Removes the entry of `path` when its id is `id`, then saves (errors thrown; the
     // entry stays removed).
     void remove(const std::string& path, const Uuid& id);
+
+    // Runs `reconcile` on every change (ordered by path) under the history's lock; when
+    // it returns a new list, that list replaces the entries (and the written hashes
+    // become those of each entry's `after`) and is saved (errors thrown; the in-memory
+    // history stays replaced). Returns whether anything was replaced. Reconciling with
+    // moved files happens here, in the one shared history, never on a copy.
+    using Reconciliation =
+        std::function<std::optional<std::vector<DevelopmentChange>>(const std::vector<DevelopmentChange>&)>;
+    bool reconcile(const Reconciliation& reconcile);
 
     // The journal document for `changes`: pretty-printed, keys sorted, "/" unescaped.
     static std::string encode(const std::string& rootPath, const std::vector<DevelopmentChange>& changes);

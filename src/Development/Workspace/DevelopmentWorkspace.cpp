@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "Development/Commands/CommandPolicy.h"
+#include "Development/FileOperations/TessalProjectFileOperations.h"
 #include "Development/Workspace/DevelopmentChangeHistory.h"
 #include "Development/Workspace/DevelopmentError.h"
 #include "Development/Workspace/UnifiedDiff.h"
@@ -35,7 +36,8 @@ void createPrivateFolder(const std::filesystem::path& folder) {
 
 }  // namespace
 
-DevelopmentWorkspace::DevelopmentWorkspace(const std::filesystem::path& givenURL) : folder_(givenURL) {
+DevelopmentWorkspace::DevelopmentWorkspace(const std::filesystem::path& givenURL, FileOperationReferences references)
+    : folder_(givenURL), references_(std::move(references)) {
     auto storageRoot = StoragePaths::storageRoot();
     auto projects = storageRoot / "DevelopmentProjects";
     auto project = projects / hash(rootURL().string());
@@ -49,6 +51,10 @@ DevelopmentWorkspace::DevelopmentWorkspace(const std::filesystem::path& givenURL
         createPrivateFolder(folder);
     }
     history_ = DevelopmentChangeHistory::open(rootURL().string(), journalURL_);
+    fileOperations_ = std::make_unique<TessalProjectFileOperations>(
+        rootURL(), project / "FileOperations", [](std::string_view component) { return allowedComponent(component); });
+    reconcileFileOperationChanges();
+    pruneFileOperations();
 }
 
 DevelopmentWorkspace::~DevelopmentWorkspace() = default;
@@ -81,7 +87,10 @@ void DevelopmentWorkspace::atomicWrite(const std::string& path, std::string_view
 
 std::vector<DevelopmentFile> DevelopmentWorkspace::listFiles(std::int64_t limit) { return search_.listFiles(limit); }
 
-void DevelopmentWorkspace::beginTaskReadScope() { reads_.beginScope(); }
+void DevelopmentWorkspace::beginTaskReadScope() {
+    reads_.beginScope();
+    if (fileOperations_) fileOperations_->clearPrepared();
+}
 
 std::string DevelopmentWorkspace::readFile(const std::string& path, std::int64_t maxBytes, bool forEditing) {
     // A read that is still under way when a new task begins does not count in it.

@@ -3,7 +3,9 @@
 // The one way into a project folder for a development run, a helper task or the
 // application's project views: lists, reads, searches, writes and edits files under one
 // path policy with content hashes and a saved change history that can be reverted, and
-// runs commands in the sandbox under the command policy.
+// runs commands in the sandbox under the command policy, and carries out reviewed
+// moves, renames and Trash operations through the project's file-operation engine,
+// keeping the change history with the files that moved.
 //
 // The workspace puts together parts that each do one job: the opened folder and its path
 // policy (ProjectFolder, ProjectPathPolicy), file access (ProjectFiles, ProjectSearch),
@@ -21,12 +23,15 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 #include "Development/Commands/CommandResult.h"
+#include "Development/FileOperations/TessalPreparedProjectFileOperation.h"
+#include "Development/FileOperations/TessalProjectFileOperationResult.h"
 #include "Development/Workspace/DevelopmentChange.h"
 #include "Development/Workspace/DevelopmentFile.h"
 #include "Development/Workspace/ProjectFiles.h"
@@ -39,14 +44,23 @@
 namespace tessal {
 
 class DevelopmentChangeHistory;
+class TessalProjectFileOperations;
+class TessalProjectFileTrashing;
 
 class DevelopmentWorkspace {
 public:
     static constexpr std::size_t maximumFileBytes = ProjectFiles::maximumFileBytes;
     static constexpr std::size_t maximumPathBytes = ProjectPathPolicy::maximumPathBytes;
 
-    // Opens a workspace on the project folder at `rootURL`.
-    explicit DevelopmentWorkspace(const std::filesystem::path& rootURL);
+    // The operation ids that something else still refers to (a task's pending
+    // file-operation intents); the journal keeps their records when it is pruned.
+    using FileOperationReferences = std::function<std::set<Uuid>()>;
+
+    // Opens a workspace on the project folder at `rootURL`: creates the project's
+    // file-operation engine and reconciles the change history with operations that
+    // took effect earlier (a crash between the two included). With `references`, the
+    // journal is pruned of final records nothing refers to; without, nothing is pruned.
+    explicit DevelopmentWorkspace(const std::filesystem::path& rootURL, FileOperationReferences references = {});
     ~DevelopmentWorkspace();
     DevelopmentWorkspace(const DevelopmentWorkspace&) = delete;
     DevelopmentWorkspace& operator=(const DevelopmentWorkspace&) = delete;
@@ -76,6 +90,23 @@ public:
     // Undoes the agent's changes of one path: restores the text before its first change,
     // or removes a file the agent created.
     void revert(const std::string& path);
+
+    // Reviewed moves, renames and Trash operations. Each fails while a command runs.
+    // Replaces the Trash implementation of the engine.
+    void configureFileTrash(std::shared_ptr<TessalProjectFileTrashing> trash);
+    // Inspects the items for review; refuses a move onto a path with change history.
+    TessalPreparedProjectFileOperation prepareFileOperation(const TessalProjectFileOperationRequest& request);
+    // Carries out a reviewed operation; the history entries of moved files follow them
+    // (trashed ones are dropped) and a new read scope begins, also when it fails.
+    TessalProjectFileOperationResult performFileOperation(const TessalPreparedProjectFileOperation& operation);
+    // The engine's in-memory outcome; uncertain when it knows none.
+    TessalProjectFileOperationDisposition fileOperationDisposition(const TessalPreparedProjectFileOperation& operation) const;
+    // The outcome as the journal tells it.
+    TessalProjectFileOperationRecovery fileOperationRecovery(const Uuid& id);
+    // Installs (or replaces) the provider of referenced operation ids and prunes.
+    void setFileOperationReferences(FileOperationReferences references);
+    // The project's file-operation engine (its journal, staging and test seams).
+    TessalProjectFileOperations& fileOperations() { return *fileOperations_; }
 
     // Runs one command line in the sandbox. `approved` is true when the caller holds an
     // approval for it (from the user, or an approval mode that waives review). `onOutput`
@@ -108,6 +139,14 @@ public:
     void atomicWrite(const std::string& path, std::string_view data);
 
 private:
+    bool isCommandRunning();
+    // Applies the journal's completed operations to the shared change history.
+    void reconcileFileOperationChanges();
+    static std::optional<std::vector<DevelopmentChange>> reconciledFileOperationChanges(
+        const std::vector<DevelopmentChange>& changes, const TessalProjectFileOperations& operations);
+    // Best effort: a journal that cannot be pruned now is pruned after a later operation.
+    void pruneFileOperations();
+
     struct CheckedEdit {
         std::string head;
         std::string tail;
@@ -127,6 +166,12 @@ private:
     std::filesystem::path journalURL_;
     ReadBookkeeping reads_;
     std::shared_ptr<DevelopmentChangeHistory> history_;
+
+    std::unique_ptr<TessalProjectFileOperations> fileOperations_;
+    // Serialises the file-operation hooks (the engine runs one operation at a time).
+    std::mutex fileOperationMutex_;
+    std::mutex referencesMutex_;  // guards `references_`
+    FileOperationReferences references_;
 
     // Guards `commandRunning_` only.
     std::mutex commandMutex_;

@@ -1,0 +1,60 @@
+#include "Development/FileOperations/TessalProjectFileStaging.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+
+#include "Development/Workspace/DevelopmentError.h"
+
+namespace tessal {
+
+TessalProjectFileStaging::TessalProjectFileStaging(const std::filesystem::path& rootURL, const Uuid& operationID,
+                                                   std::string name)
+    : leaf_(std::move(name)) {
+    constexpr const char* kUnavailable = "Private Trash staging contains an unavailable directory or symbolic link.";
+    auto folder = rootURL / operationID.text();
+    FileDescriptor current;
+    try {
+        current = safe_file::openDirectory("/");
+    } catch (const SafeFileError&) {
+        throw DevelopmentError("Private Trash staging is unavailable.");
+    }
+    for (const auto& part : folder.relative_path()) {
+        std::string component = part.string();
+        if (component.empty()) continue;
+        try {
+            current = safe_file::openDirectoryAt(current.get(), component);
+            continue;
+        } catch (const SafeFileError& error) {
+            if (error.code() != ENOENT) throw DevelopmentError(kUnavailable);
+        }
+        try {
+            safe_file::makeDirectoryAt(current.get(), component, 0700);  // one made meanwhile is accepted
+        } catch (const SafeFileError&) {
+            throw DevelopmentError("Private Trash staging could not be created.");
+        }
+        try {
+            current = safe_file::openDirectoryAt(current.get(), component);
+        } catch (const SafeFileError&) {
+            throw DevelopmentError(kUnavailable);
+        }
+    }
+    descriptor_ = std::move(current);
+    url_ = folder / leaf_;
+}
+
+void TessalProjectFileStaging::requireSameVolume(const TessalProjectFileIdentity& identity) const {
+    struct stat info {};
+    if (::fstat(descriptor_.get(), &info) != 0 || static_cast<std::uint64_t>(info.st_dev) != identity.device) {
+        throw DevelopmentError("Trash requires private staging on the same volume. No project item was changed.");
+    }
+    bool occupied = true;
+    try {
+        occupied = safe_file::statAt(descriptor_.get(), leaf_).has_value();
+    } catch (const SafeFileError&) {
+    }
+    if (occupied) throw DevelopmentError("The private Trash staging destination is occupied.");
+}
+
+}  // namespace tessal
