@@ -11,11 +11,6 @@
 
 namespace tessal {
 
-const std::string TessalOfficeConfiguration::setupMessage =
-    "Choose an installed Python executable in Settings → Plugins → Office processing. It must include "
-    "python3-openpyxl and python3-docx, and LibreOffice must be installed. Tessal does not download them "
-    "automatically. Native PDF previews remain available.";
-
 std::filesystem::path TessalOfficeConfiguration::resolvedExecutable() const {
     std::string configured = text::trimmed(pythonExecutable);
     std::vector<std::string> candidates;

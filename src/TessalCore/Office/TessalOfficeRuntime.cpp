@@ -227,9 +227,6 @@ TessalOfficeRuntimeResponse invoke(const TessalOfficeRuntime::Runner& run, Tessa
 
 }  // namespace
 
-const std::string TessalOfficeRuntime::availableMessage =
-    "Local Office conversion, document rendering and spreadsheet recalculation are available.";
-
 TessalOfficeRuntime::TessalOfficeRuntime(TessalOfficeConfiguration configuration)
     : TessalOfficeRuntime(std::move(configuration),
                           [](const TessalOfficeProcessRequest& request) { return TessalOfficeProtectedProcess::run(request); }) {}

@@ -22,7 +22,8 @@ class TessalOfficeRuntime {
 public:
     using Runner = std::function<CommandResult(const TessalOfficeProcessRequest&)>;
 
-    static const std::string availableMessage;
+    inline static const std::string availableMessage =
+        "Local Office conversion, document rendering and spreadsheet recalculation are available.";
 
     // Runs the helper through TessalOfficeProtectedProcess.
     explicit TessalOfficeRuntime(TessalOfficeConfiguration configuration);

@@ -32,10 +32,6 @@ std::string requiredPath(const DevelopmentJSONObject& arguments, const std::stri
 
 }  // namespace
 
-const std::string TessalOfficeToolRequest::refusal =
-    "Use supported Office input and new output paths. Conversion outputs PDF; recalculation reads and writes XLSX; "
-    "rendering creates a new PNG folder. Pages must be distinct positive integers, at most 20.";
-
 std::string TessalOfficeToolRequest::extensionOf(const std::string& path) {
     auto slash = path.rfind('/');
     std::string last = slash == std::string::npos ? path : path.substr(slash + 1);

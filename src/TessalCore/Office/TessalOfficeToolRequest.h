@@ -10,7 +10,9 @@ namespace tessal {
 
 // One decoded call of office_convert, office_render or office_recalculate.
 struct TessalOfficeToolRequest {
-    static const std::string refusal;
+    inline static const std::string refusal =
+        "Use supported Office input and new output paths. Conversion outputs PDF; recalculation reads and writes "
+        "XLSX; rendering creates a new PNG folder. Pages must be distinct positive integers, at most 20.";
 
     TessalOfficeOperation operation = TessalOfficeOperation::convert;
     std::string inputPath;

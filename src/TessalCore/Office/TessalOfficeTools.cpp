@@ -40,8 +40,6 @@ std::string reply(const std::filesystem::path& root, const std::vector<std::stri
 
 }  // namespace
 
-const std::string TessalOfficeTools::busyMessage = "Another local Office operation is still running.";
-
 TessalOfficeTools::TessalOfficeTools(const DevelopmentWorkspace& workspace, TessalOfficeConfiguration configuration)
     : workspace_(workspace.rootURL()), runtime_(std::move(configuration)) {}
 

@@ -21,7 +21,7 @@ class DevelopmentWorkspace;
 // once). Any thread.
 class TessalOfficeTools {
 public:
-    static const std::string busyMessage;
+    inline static const std::string busyMessage = "Another local Office operation is still running.";
 
     TessalOfficeTools(const DevelopmentWorkspace& workspace, TessalOfficeConfiguration configuration);
     TessalOfficeTools(std::filesystem::path rootURL, TessalOfficeRuntime runtime);
