@@ -152,10 +152,10 @@ TEST_F(OfficeWorkspace, PublicationRulesOnArtifacts) {
     for (int index = 1; index <= 20; ++index) twenty.push_back(artifact("page-" + std::to_string(index) + ".png"));
     auto twentyOne = twenty;
     twentyOne.push_back(artifact("page-21.png"));
-    std::vector<TessalOfficeArtifact> fullAllowance = {artifact("a.png", TessalOfficeLimits::maximumOutputBytes / 2),
-                                                       artifact("b.png", TessalOfficeLimits::maximumOutputBytes / 2)};
-    auto overAllowance = fullAllowance;
-    overAllowance.push_back(artifact("c.png"));
+    // Refused before anything is written, so the bytes are never stored.
+    std::vector<TessalOfficeArtifact> overAllowance = {artifact("a.png", TessalOfficeLimits::maximumOutputBytes / 2),
+                                                       artifact("b.png", TessalOfficeLimits::maximumOutputBytes / 2),
+                                                       artifact("c.png")};
     const std::string invalid = "The Office engine returned invalid or oversized output.";
     struct Case {
         std::string label;
@@ -171,19 +171,25 @@ TEST_F(OfficeWorkspace, PublicationRulesOnArtifacts) {
         {"same names", {"out/same", {artifact("a.png"), artifact("a.png")}, true}, invalid},
         {"over 128 MiB", {"out/large", overAllowance, true}, invalid},
         {"twenty", {"out/twenty", twenty, true}, ""},
-        {"exactly 128 MiB", {"out/full", fullAllowance, true}, ""},
         {"one in a folder", {"out/single", {artifact("page-0001.png")}, true}, ""},
         {"names differing in case", {"out/cases", {artifact("a.png"), artifact("A.png")}, true}, ""},
     };
     for (const auto& item : cases) {
         EXPECT_EQ(developmentErrorOf([&] { office().publish(item.publication); }), item.message) << item.label;
     }
-    EXPECT_EQ(entries("out"), (std::vector<std::string>{"cases", "full", "single", "twenty"}));
+    EXPECT_EQ(entries("out"), (std::vector<std::string>{"cases", "single", "twenty"}));
     EXPECT_EQ(entries("out/single"), std::vector<std::string>{"page-0001.png"});
-    EXPECT_EQ(std::filesystem::file_size(project / "out/full/a.png"), TessalOfficeLimits::maximumOutputBytes / 2);
     struct stat info {};
     ASSERT_EQ(::stat((project / "out/twenty/page-1.png").c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
+}
+
+TEST_F(OfficeWorkspace, PublishesExactly128MiB) {
+    std::filesystem::create_directory(project / "out");
+    const std::string half(TessalOfficeLimits::maximumOutputBytes / 2, 'x');
+    EXPECT_EQ(office().publish({"out/full", {{"a.png", half}, {"b.png", half}}, true}),
+              (std::vector<std::string>{"out/full/a.png", "out/full/b.png"}));
+    EXPECT_EQ(std::filesystem::file_size(project / "out/full/b.png"), half.size());
 }
 
 TEST_F(OfficeWorkspace, PublishesOneFileOrAFolderAndNeverReplaces) {

@@ -29,7 +29,10 @@ std::vector<std::string> namesOf(const std::vector<TessalOfficeArtifact>& artifa
     return names;
 }
 
-std::string pagesPdf(int count) { return makeTestPdf(std::vector<TestPdfPage>(static_cast<std::size_t>(count))); }
+// Pages a strip high, so that each preview is 1600 × 4 pixels and quick to draw.
+std::string pagesPdf(int count) {
+    return makeTestPdf(std::vector<TestPdfPage>(static_cast<std::size_t>(count), TestPdfPage{800, 2, 0, ""}));
+}
 
 bool isDark(const DecodedImage& image, int x, int y) {
     auto at = (static_cast<std::size_t>(y) * static_cast<std::size_t>(image.width) + static_cast<std::size_t>(x)) * 3;

@@ -123,7 +123,7 @@ TEST(OfficeToolDefinitions, FourToolsWithStrictSchemas) {
 }
 
 TEST_F(OfficeTools, RendersPdfPagesNativelyAndReplies) {
-    write("docs/slides.pdf", makeTestPdf(std::vector<TestPdfPage>(3)));
+    write("docs/slides.pdf", makeTestPdf(std::vector<TestPdfPage>(3, TestPdfPage{800, 2, 0, ""})));
     TessalOfficeTools tools(project, TessalOfficeRuntime({"python3"}));
     auto result = tools.execute(call("office_render", {{"input_path", "docs/slides.pdf"}, {"output_path", "out/pages"}, {"pages", numbers({1, 2})}}));
     EXPECT_FALSE(result.isError) << result.text;
