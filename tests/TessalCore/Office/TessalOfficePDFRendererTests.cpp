@@ -34,7 +34,7 @@ std::string pagesPdf(int count) {
     return makeTestPdf(std::vector<TestPdfPage>(static_cast<std::size_t>(count), TestPdfPage{800, 2, 0, ""}));
 }
 
-bool isDark(const DecodedImage& image, int x, int y) {
+bool isDarkPixel(const DecodedImage& image, int x, int y) {
     auto at = (static_cast<std::size_t>(y) * static_cast<std::size_t>(image.width) + static_cast<std::size_t>(x)) * 3;
     return image.rgb[at] < 64 && image.rgb[at + 1] < 64 && image.rgb[at + 2] < 64;
 }
@@ -82,10 +82,10 @@ TEST(OfficePDFRenderer, ALetterPageFillsTheWholeWidth) {
     auto pdf = makeTestPdf({{612, 792, 0, "0 0 0 rg 562 0 50 792 re f"}});
     auto image = ImageCodec::decode(TessalOfficePDFRenderer::render(pdf, {1}).front().data);
     ASSERT_EQ(image.width, 1600);
-    EXPECT_TRUE(isDark(image, 1595, 10));
-    EXPECT_TRUE(isDark(image, 1595, image.height - 10));
-    EXPECT_TRUE(isDark(image, 1500, 1000));
-    EXPECT_FALSE(isDark(image, 1400, 1000));
+    EXPECT_TRUE(isDarkPixel(image, 1595, 10));
+    EXPECT_TRUE(isDarkPixel(image, 1595, image.height - 10));
+    EXPECT_TRUE(isDarkPixel(image, 1500, 1000));
+    EXPECT_FALSE(isDarkPixel(image, 1400, 1000));
 }
 
 TEST(OfficePDFRenderer, ChoosesPagesInTheAskedOrder) {

@@ -10,7 +10,7 @@ namespace tessal::test {
 namespace {
 
 // Runs the system Python with `script` and its arguments; returns what it printed.
-std::string python(const std::string& script, const std::vector<std::string>& arguments = {}) {
+std::string runSystemPython(const std::string& script, const std::vector<std::string>& arguments = {}) {
     SubprocessOptions options;
     options.executable = "/usr/bin/python3";
     options.arguments = {"-I", "-c", script};
@@ -36,7 +36,7 @@ protected:
     }
 
     void writeDocument(const std::string& relative) {
-        python("import docx, sys\n"
+        runSystemPython("import docx, sys\n"
                "document = docx.Document()\n"
                "document.add_heading('Quarterly report', 0)\n"
                "document.add_paragraph('Tessal converts this paragraph locally.')\n"
@@ -58,7 +58,7 @@ TEST_F(OfficeRealPeer, ConvertsADocumentToPdf) {
 }
 
 TEST_F(OfficeRealPeer, RecalculatesAWorkbook) {
-    python("import openpyxl, sys\n"
+    runSystemPython("import openpyxl, sys\n"
            "book = openpyxl.Workbook()\n"
            "sheet = book.active\n"
            "sheet['A1'] = 6\n"
@@ -69,10 +69,10 @@ TEST_F(OfficeRealPeer, RecalculatesAWorkbook) {
     const std::string cached = "import openpyxl, sys\n"
                                "print(openpyxl.load_workbook(sys.argv[1], data_only=True).active['A3'].value)\n";
     // openpyxl writes no cached value for a formula.
-    EXPECT_EQ(python(cached, {(project / "book.xlsx").string()}), "None\n");
+    EXPECT_EQ(runSystemPython(cached, {(project / "book.xlsx").string()}), "None\n");
     auto result = run("office_recalculate", {{"input_path", "book.xlsx"}, {"output_path", "out/book.xlsx"}});
     ASSERT_FALSE(result.isError) << result.text;
-    EXPECT_EQ(python(cached, {(project / "out/book.xlsx").string()}), "42.5\n");
+    EXPECT_EQ(runSystemPython(cached, {(project / "out/book.xlsx").string()}), "42.5\n");
 }
 
 TEST_F(OfficeRealPeer, RendersTheFirstPageOfADocument) {

@@ -48,7 +48,7 @@ TessalOfficeRuntime::Runner scriptedHelper(const std::string& script) {
     };
 }
 
-std::string result(const std::string& json) { return "echo 'TESSAL_OFFICE_RESULT " + json + "'"; }
+std::string officeResultLine(const std::string& json) { return "echo 'TESSAL_OFFICE_RESULT " + json + "'"; }
 
 class OfficeRuntime : public WorkspaceTest {
 protected:
@@ -89,7 +89,7 @@ protected:
 
 TEST_F(OfficeRuntime, ReadsTheLastResultLineAndChecksTheExit) {
     const std::string pdf = "mkdir -p output; printf '%%PDF-1.7' > output/document.pdf; ";
-    const std::string ok = result(R"({"ok":true,"code":"ok","files":["document.pdf"]})");
+    const std::string ok = officeResultLine(R"({"ok":true,"code":"ok","files":["document.pdf"]})");
     std::string chatter = "head -c 70000 /dev/zero | tr '\\0' x; echo; ";
     struct Case {
         std::string label;
@@ -99,20 +99,20 @@ TEST_F(OfficeRuntime, ReadsTheLastResultLineAndChecksTheExit) {
     std::vector<Case> cases = {
         {"output around the result line", pdf + "echo before; " + ok + "; echo after", "document.pdf"},
         {"two result lines, the later counts",
-         pdf + result(R"({"ok":false,"code":"missing_module"})") + "; " + ok, "document.pdf"},
-        {"a later failure wins", pdf + ok + "; " + result(R"({"ok":false,"code":"missing_office"})"),
+         pdf + officeResultLine(R"({"ok":false,"code":"missing_module"})") + "; " + ok, "document.pdf"},
+        {"a later failure wins", pdf + ok + "; " + officeResultLine(R"({"ok":false,"code":"missing_office"})"),
          "LibreOffice is not installed for local Office processing. " + kSetup},
         {"result line after a carriage return", pdf + "printf 'noise\\r'; " + ok, "document.pdf"},
         {"non-zero exit with ok", pdf + ok + "; exit 1",
          "The local Office runtime stopped before confirming its output."},
-        {"failure code whatever the exit", result(R"({"ok":false,"code":"missing_module"})") + "; exit 0",
+        {"failure code whatever the exit", officeResultLine(R"({"ok":false,"code":"missing_module"})") + "; exit 0",
          "The selected Python does not include python3-openpyxl or python3-docx. " + kSetup},
-        {"operation failed", result(R"({"ok":false,"code":"operation_failed"})") + "; exit 1", kFailed},
+        {"operation failed", officeResultLine(R"({"ok":false,"code":"operation_failed"})") + "; exit 1", kFailed},
         {"over 64 KiB of chatter", pdf + chatter + ok, kInvalid},
         {"no result line", pdf + "echo done", kInvalid},
         {"marker without its space", pdf + "echo 'TESSAL_OFFICE_RESULT{}'", kInvalid},
-        {"not a response", pdf + result(R"({"ok":"yes","code":"ok"})"), "decoding: ok"},
-        {"malformed JSON", pdf + result(R"({"ok":true,)"), "decoding: "},
+        {"not a response", pdf + officeResultLine(R"({"ok":"yes","code":"ok"})"), "decoding: ok"},
+        {"malformed JSON", pdf + officeResultLine(R"({"ok":true,)"), "decoding: "},
     };
     for (const auto& item : cases) {
         EXPECT_EQ(outcome(TessalOfficeOperation::convert, item.script), item.outcome) << item.label;
@@ -131,46 +131,46 @@ TEST_F(OfficeRuntime, RefusesBadFileListsAndUnsafeOutputs) {
     };
     std::vector<Case> cases = {
         {"same name twice", TessalOfficeOperation::render,
-         "mkdir output; " + png + " > output/a.png; " + result(R"({"ok":true,"code":"ok","files":["a.png","a.png"]})"),
+         "mkdir output; " + png + " > output/a.png; " + officeResultLine(R"({"ok":true,"code":"ok","files":["a.png","a.png"]})"),
          kUnsupported},
-        {"empty list", TessalOfficeOperation::render, result(R"({"ok":true,"code":"operation_failed","files":[]})"),
+        {"empty list", TessalOfficeOperation::render, officeResultLine(R"({"ok":true,"code":"operation_failed","files":[]})"),
          kFailed},
-        {"no list", TessalOfficeOperation::render, result(R"({"ok":true,"code":"ok"})"), kUnsupported},
-        {"twenty-one names", TessalOfficeOperation::render, result(R"({"ok":true,"code":"ok","files":[)" + twentyOne + "]}"),
+        {"no list", TessalOfficeOperation::render, officeResultLine(R"({"ok":true,"code":"ok"})"), kUnsupported},
+        {"twenty-one names", TessalOfficeOperation::render, officeResultLine(R"({"ok":true,"code":"ok","files":[)" + twentyOne + "]}"),
          kUnsupported},
         {"convert names another file", TessalOfficeOperation::convert,
-         result(R"({"ok":true,"code":"ok","files":["report.pdf"]})"), kUnsupported},
+         officeResultLine(R"({"ok":true,"code":"ok","files":["report.pdf"]})"), kUnsupported},
         {"recalculate names a pdf", TessalOfficeOperation::recalculate,
-         result(R"({"ok":true,"code":"ok","files":["document.pdf"]})"), kUnsupported},
+         officeResultLine(R"({"ok":true,"code":"ok","files":["document.pdf"]})"), kUnsupported},
         {"empty output", TessalOfficeOperation::convert,
-         "mkdir output; : > output/document.pdf; " + result(R"({"ok":true,"code":"ok","files":["document.pdf"]})"),
+         "mkdir output; : > output/document.pdf; " + officeResultLine(R"({"ok":true,"code":"ok","files":["document.pdf"]})"),
          kUnsafe},
         {"linked output", TessalOfficeOperation::convert,
          "mkdir output; printf '%%PDF-' > real.pdf; ln -s ../real.pdf output/document.pdf; " +
-             result(R"({"ok":true,"code":"ok","files":["document.pdf"]})"),
+             officeResultLine(R"({"ok":true,"code":"ok","files":["document.pdf"]})"),
          kUnsafe},
-        {"missing output", TessalOfficeOperation::convert, result(R"({"ok":true,"code":"ok","files":["document.pdf"]})"),
+        {"missing output", TessalOfficeOperation::convert, officeResultLine(R"({"ok":true,"code":"ok","files":["document.pdf"]})"),
          kUnsafe},
         {"hidden name", TessalOfficeOperation::render,
-         "mkdir output; " + png + " > output/.a.png; " + result(R"({"ok":true,"code":"ok","files":[".a.png"]})"),
+         "mkdir output; " + png + " > output/.a.png; " + officeResultLine(R"({"ok":true,"code":"ok","files":[".a.png"]})"),
          kUnsafe},
         {"name with a folder", TessalOfficeOperation::render,
-         "mkdir -p output/sub; " + png + " > output/sub/a.png; " + result(R"({"ok":true,"code":"ok","files":["sub/a.png"]})"),
+         "mkdir -p output/sub; " + png + " > output/sub/a.png; " + officeResultLine(R"({"ok":true,"code":"ok","files":["sub/a.png"]})"),
          kUnsafe},
         {"wrong PNG signature", TessalOfficeOperation::render,
-         "mkdir output; printf 'GIF89a' > output/a.png; " + result(R"({"ok":true,"code":"ok","files":["a.png"]})"),
+         "mkdir output; printf 'GIF89a' > output/a.png; " + officeResultLine(R"({"ok":true,"code":"ok","files":["a.png"]})"),
          kUnsafe},
         {"wrong workbook signature", TessalOfficeOperation::recalculate,
          "mkdir output; printf '%%PDF-' > output/workbook.xlsx; " +
-             result(R"({"ok":true,"code":"ok","files":["workbook.xlsx"]})"),
+             officeResultLine(R"({"ok":true,"code":"ok","files":["workbook.xlsx"]})"),
          kUnsafe},
         {"upper-case PNG extension", TessalOfficeOperation::render,
          "mkdir output; " + png + " > output/A.PNG; " + png + " > output/b.png; " +
-             result(R"({"ok":true,"code":"ok","files":["b.png","A.PNG"]})"),
+             officeResultLine(R"({"ok":true,"code":"ok","files":["b.png","A.PNG"]})"),
          "b.png,A.PNG"},
         {"workbook", TessalOfficeOperation::recalculate,
          "mkdir output; printf 'PK\\003\\004' > output/workbook.xlsx; " +
-             result(R"({"ok":true,"code":"ok","files":["workbook.xlsx"]})"),
+             officeResultLine(R"({"ok":true,"code":"ok","files":["workbook.xlsx"]})"),
          "workbook.xlsx"},
     };
     for (const auto& item : cases) {
@@ -197,11 +197,11 @@ TEST_F(OfficeRuntime, PassesTheCommandLineAndCleansWarnings) {
 }
 
 TEST_F(OfficeRuntime, StatusProbe) {
-    auto available = runtime(result(R"({"ok":true,"code":"ok"})")).status();
+    auto available = runtime(officeResultLine(R"({"ok":true,"code":"ok"})")).status();
     EXPECT_EQ(available, (TessalOfficeRuntimeStatus{
                              true, "Local Office conversion, document rendering and spreadsheet recalculation are available.",
                              "/usr/bin/python3"}));
-    auto missing = runtime(result(R"({"ok":false,"code":"missing_office"})")).status();
+    auto missing = runtime(officeResultLine(R"({"ok":false,"code":"missing_office"})")).status();
     EXPECT_FALSE(missing.isAvailable);
     EXPECT_EQ(missing.message, "LibreOffice is not installed for local Office processing. " + kSetup);
     bool ran = false;

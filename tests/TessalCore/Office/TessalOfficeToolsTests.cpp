@@ -17,11 +17,11 @@ namespace {
 const std::string kClosing =
     "The original file was preserved. These binary artifacts are separate from source-edit revert history.";
 
-DevelopmentToolCall call(const std::string& name, DevelopmentJSONObject arguments) {
+DevelopmentToolCall officeCall(const std::string& name, DevelopmentJSONObject arguments) {
     return DevelopmentToolCall(name, std::move(arguments), "call-1");
 }
 
-DevelopmentJSONArray numbers(const std::vector<double>& values) {
+DevelopmentJSONArray pageNumbers(const std::vector<double>& values) {
     DevelopmentJSONArray array;
     for (double value : values) array.emplace_back(value);
     return array;
@@ -69,27 +69,27 @@ TEST(OfficeToolRequest, DecodesOnlyWellFormedCalls) {
         bool accepted;
     };
     std::vector<Case> cases = {
-        {"convert, case-insensitive", call("office_convert", {{"input_path", "report.DOCX"}, {"output_path", "out/report.PDF"}}), true},
-        {"convert a text file", call("office_convert", {{"input_path", "report.txt"}, {"output_path", "out/r.pdf"}}), false},
-        {"convert to png", call("office_convert", {{"input_path", "report.docx"}, {"output_path", "out/r.png"}}), false},
-        {"convert with pages", call("office_convert", {{"input_path", "r.docx"}, {"output_path", "r.pdf"}, {"pages", numbers({1})}}), false},
-        {"recalculate xls", call("office_recalculate", {{"input_path", "book.xls"}, {"output_path", "out/b.xlsx"}}), false},
-        {"recalculate xlsx", call("office_recalculate", {{"input_path", "book.xlsx"}, {"output_path", "out/b.XLSX"}}), true},
-        {"render pdf", call("office_render", {{"input_path", "slides.pdf"}, {"output_path", "out/pages"}}), true},
-        {"render pptx with pages", call("office_render", {{"input_path", "s.pptx"}, {"output_path", "p"}, {"pages", numbers({3, 1})}}), true},
-        {"render a fraction", call("office_render", {{"input_path", "s.pdf"}, {"output_path", "p"}, {"pages", numbers({2.5})}}), false},
-        {"render page 0", call("office_render", {{"input_path", "s.pdf"}, {"output_path", "p"}, {"pages", numbers({0})}}), false},
-        {"render page 10001", call("office_render", {{"input_path", "s.pdf"}, {"output_path", "p"}, {"pages", numbers({10001})}}), false},
-        {"render a repeat", call("office_render", {{"input_path", "s.pdf"}, {"output_path", "p"}, {"pages", numbers({1, 1})}}), false},
-        {"render none", call("office_render", {{"input_path", "s.pdf"}, {"output_path", "p"}, {"pages", DevelopmentJSONArray{}}}), false},
-        {"render 21", call("office_render", {{"input_path", "s.pdf"}, {"output_path", "p"}, {"pages", twentyOne}}), false},
-        {"render text pages", call("office_render", {{"input_path", "s.pdf"}, {"output_path", "p"}, {"pages", DevelopmentJSONArray{"1"}}}), false},
-        {"render a text file", call("office_render", {{"input_path", "s.txt"}, {"output_path", "p"}}), false},
-        {"empty path", call("office_convert", {{"input_path", ""}, {"output_path", "r.pdf"}}), false},
-        {"number path", call("office_convert", {{"input_path", 3}, {"output_path", "r.pdf"}}), false},
-        {"missing output", call("office_convert", {{"input_path", "r.docx"}}), false},
-        {"unknown key", call("office_convert", {{"input_path", "r.docx"}, {"output_path", "r.pdf"}, {"mode", "x"}}), false},
-        {"another tool", call("office_status", {}), false},
+        {"convert, case-insensitive", officeCall("office_convert", {{"input_path", "report.DOCX"}, {"output_path", "out/report.PDF"}}), true},
+        {"convert a text file", officeCall("office_convert", {{"input_path", "report.txt"}, {"output_path", "out/r.pdf"}}), false},
+        {"convert to png", officeCall("office_convert", {{"input_path", "report.docx"}, {"output_path", "out/r.png"}}), false},
+        {"convert with pages", officeCall("office_convert", {{"input_path", "r.docx"}, {"output_path", "r.pdf"}, {"pages", pageNumbers({1})}}), false},
+        {"recalculate xls", officeCall("office_recalculate", {{"input_path", "book.xls"}, {"output_path", "out/b.xlsx"}}), false},
+        {"recalculate xlsx", officeCall("office_recalculate", {{"input_path", "book.xlsx"}, {"output_path", "out/b.XLSX"}}), true},
+        {"render pdf", officeCall("office_render", {{"input_path", "slides.pdf"}, {"output_path", "out/pages"}}), true},
+        {"render pptx with pages", officeCall("office_render", {{"input_path", "s.pptx"}, {"output_path", "p"}, {"pages", pageNumbers({3, 1})}}), true},
+        {"render a fraction", officeCall("office_render", {{"input_path", "s.pdf"}, {"output_path", "p"}, {"pages", pageNumbers({2.5})}}), false},
+        {"render page 0", officeCall("office_render", {{"input_path", "s.pdf"}, {"output_path", "p"}, {"pages", pageNumbers({0})}}), false},
+        {"render page 10001", officeCall("office_render", {{"input_path", "s.pdf"}, {"output_path", "p"}, {"pages", pageNumbers({10001})}}), false},
+        {"render a repeat", officeCall("office_render", {{"input_path", "s.pdf"}, {"output_path", "p"}, {"pages", pageNumbers({1, 1})}}), false},
+        {"render none", officeCall("office_render", {{"input_path", "s.pdf"}, {"output_path", "p"}, {"pages", DevelopmentJSONArray{}}}), false},
+        {"render 21", officeCall("office_render", {{"input_path", "s.pdf"}, {"output_path", "p"}, {"pages", twentyOne}}), false},
+        {"render text pages", officeCall("office_render", {{"input_path", "s.pdf"}, {"output_path", "p"}, {"pages", DevelopmentJSONArray{"1"}}}), false},
+        {"render a text file", officeCall("office_render", {{"input_path", "s.txt"}, {"output_path", "p"}}), false},
+        {"empty path", officeCall("office_convert", {{"input_path", ""}, {"output_path", "r.pdf"}}), false},
+        {"number path", officeCall("office_convert", {{"input_path", 3}, {"output_path", "r.pdf"}}), false},
+        {"missing output", officeCall("office_convert", {{"input_path", "r.docx"}}), false},
+        {"unknown key", officeCall("office_convert", {{"input_path", "r.docx"}, {"output_path", "r.pdf"}, {"mode", "x"}}), false},
+        {"another tool", officeCall("office_status", {}), false},
     };
     for (const auto& item : cases) {
         std::string outcome;
@@ -100,7 +100,7 @@ TEST(OfficeToolRequest, DecodesOnlyWellFormedCalls) {
         }
         EXPECT_EQ(outcome, item.accepted ? "" : refusal) << item.label;
     }
-    TessalOfficeToolRequest pages(call("office_render", {{"input_path", "s.pptx"}, {"output_path", "p"}, {"pages", numbers({3, 1})}}));
+    TessalOfficeToolRequest pages(officeCall("office_render", {{"input_path", "s.pptx"}, {"output_path", "p"}, {"pages", pageNumbers({3, 1})}}));
     EXPECT_EQ(pages.pages, (std::vector<int>{3, 1}));
     EXPECT_EQ(pages.operation, TessalOfficeOperation::render);
 }
@@ -118,24 +118,24 @@ TEST(OfficeToolDefinitions, FourToolsWithStrictSchemas) {
               R"({"additionalProperties":false,"properties":{"input_path":{"type":"string"},"output_path":{"type":"string"},)"
               R"("pages":{"items":{"maximum":10000,"minimum":1,"type":"integer"},"maxItems":20,"minItems":1,"type":"array",)"
               R"("uniqueItems":true}},"required":["input_path","output_path"],"type":"object"})");
-    EXPECT_TRUE(TessalOfficeTools::handles(call("office_render", {})));
-    EXPECT_FALSE(TessalOfficeTools::handles(call("Office_render", {})));
+    EXPECT_TRUE(TessalOfficeTools::handles(officeCall("office_render", {})));
+    EXPECT_FALSE(TessalOfficeTools::handles(officeCall("Office_render", {})));
 }
 
 TEST_F(OfficeTools, RendersPdfPagesNativelyAndReplies) {
     write("docs/slides.pdf", makeTestPdf(std::vector<TestPdfPage>(3, TestPdfPage{800, 2, 0, ""})));
     TessalOfficeTools tools(project, TessalOfficeRuntime({"python3"}));
-    auto result = tools.execute(call("office_render", {{"input_path", "docs/slides.pdf"}, {"output_path", "out/pages"}, {"pages", numbers({1, 2})}}));
+    auto result = tools.execute(officeCall("office_render", {{"input_path", "docs/slides.pdf"}, {"output_path", "out/pages"}, {"pages", pageNumbers({1, 2})}}));
     EXPECT_FALSE(result.isError) << result.text;
     EXPECT_EQ(result.text, "Created local Office output:\n" + absolute("out/pages/page-0001.png").string() + "\n" +
                                absolute("out/pages/page-0002.png").string() + "\n" + kClosing);
     EXPECT_TRUE(result.images.empty());
     EXPECT_TRUE(std::filesystem::is_regular_file(project / "out/pages/page-0002.png"));
     // Without a page list the first pages of the document are drawn.
-    result = tools.execute(call("office_render", {{"input_path", "docs/slides.pdf"}, {"output_path", "out/all"}}));
+    result = tools.execute(officeCall("office_render", {{"input_path", "docs/slides.pdf"}, {"output_path", "out/all"}}));
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(project / "out/all"), {}), 3);
     // The same output again is refused and the first is kept.
-    result = tools.execute(call("office_render", {{"input_path", "docs/slides.pdf"}, {"output_path", "out/pages"}}));
+    result = tools.execute(officeCall("office_render", {{"input_path", "docs/slides.pdf"}, {"output_path", "out/pages"}}));
     EXPECT_TRUE(result.isError);
     EXPECT_EQ(result.text, "Choose a new output path. Office processing never replaces an existing file or folder.");
 }
@@ -145,7 +145,7 @@ TEST_F(OfficeTools, OfficeInputsGoThroughTheRuntimeWithWarnings) {
     write("book.xlsx", "cells");
     AnsweringRunner runner{{"page-0001.png"}, {"first note", "second note"}};
     TessalOfficeTools tools(project, TessalOfficeRuntime({"/usr/bin/python3"}, runner));
-    auto result = tools.execute(call("office_render", {{"input_path", "deck.pptx"}, {"output_path", "out/deck"}}));
+    auto result = tools.execute(officeCall("office_render", {{"input_path", "deck.pptx"}, {"output_path", "out/deck"}}));
     EXPECT_EQ(result.text, "Created local Office output:\n" + absolute("out/deck/page-0001.png").string() +
                                "\nWarnings:\nfirst note\nsecond note\n" + kClosing);
     auto& arguments = *runner.arguments;
@@ -154,7 +154,7 @@ TEST_F(OfficeTools, OfficeInputsGoThroughTheRuntimeWithWarnings) {
 
     AnsweringRunner workbook{{"workbook.xlsx"}, {}};
     TessalOfficeTools recalculation(project, TessalOfficeRuntime({"/usr/bin/python3"}, workbook));
-    result = recalculation.execute(call("office_recalculate", {{"input_path", "book.xlsx"}, {"output_path", "out/new.xlsx"}}));
+    result = recalculation.execute(officeCall("office_recalculate", {{"input_path", "book.xlsx"}, {"output_path", "out/new.xlsx"}}));
     EXPECT_EQ(result.text, "Created local Office output:\n" + absolute("out/new.xlsx").string() + "\n" + kClosing);
     EXPECT_EQ(readFile(project / "out/new.xlsx"), std::string("PK\x03\x04") + "content");
     EXPECT_EQ(read("book.xlsx"), "cells");
@@ -162,9 +162,9 @@ TEST_F(OfficeTools, OfficeInputsGoThroughTheRuntimeWithWarnings) {
 
 TEST_F(OfficeTools, StatusTakesNoArguments) {
     TessalOfficeTools tools(project, TessalOfficeRuntime({"relative/python"}));
-    auto result = tools.execute(call("office_status", {{"verbose", true}}));
+    auto result = tools.execute(officeCall("office_status", {{"verbose", true}}));
     EXPECT_EQ(result, (DevelopmentExternalResult{"office_status takes no arguments.", true, {}}));
-    result = tools.execute(call("office_status", {}));
+    result = tools.execute(officeCall("office_status", {}));
     EXPECT_FALSE(result.isError);
     EXPECT_EQ(result.text,
               R"({"isAvailable":false,"message":")" + TessalOfficeConfiguration::setupMessage + "\"}");
@@ -185,14 +185,14 @@ TEST_F(OfficeTools, OneOperationAtATime) {
     }));
     DevelopmentExternalResult first;
     std::thread running([&] {
-        first = tools.execute(call("office_convert", {{"input_path", "report.docx"}, {"output_path", "out/report.pdf"}}));
+        first = tools.execute(officeCall("office_convert", {{"input_path", "report.docx"}, {"output_path", "out/report.pdf"}}));
     });
     {
         std::unique_lock lock(mutex);
         changed.wait(lock, [&] { return entered; });
     }
-    EXPECT_EQ(tools.execute(call("office_status", {})), (DevelopmentExternalResult{TessalOfficeTools::busyMessage, true, {}}));
-    EXPECT_EQ(tools.execute(call("office_convert", {{"input_path", "report.docx"}, {"output_path", "out/other.pdf"}})).text,
+    EXPECT_EQ(tools.execute(officeCall("office_status", {})), (DevelopmentExternalResult{TessalOfficeTools::busyMessage, true, {}}));
+    EXPECT_EQ(tools.execute(officeCall("office_convert", {{"input_path", "report.docx"}, {"output_path", "out/other.pdf"}})).text,
               "Another local Office operation is still running.");
     auto workspace = open();
     std::string refused;
@@ -224,12 +224,12 @@ TEST_F(OfficeTools, ACancelledCallLeavesNothingAndFreesTheTools) {
         return result;
     }));
     EXPECT_THROW(task::withStopToken(source.get_token(), [&] {
-                     tools.execute(call("office_convert", {{"input_path", "report.docx"}, {"output_path", "out/report.pdf"}}));
+                     tools.execute(officeCall("office_convert", {{"input_path", "report.docx"}, {"output_path", "out/report.pdf"}}));
                  }),
                  CancellationError);
     EXPECT_TRUE(std::filesystem::is_empty(project / "out"));
     cancelNext = false;
-    auto result = tools.execute(call("office_convert", {{"input_path", "report.docx"}, {"output_path", "out/report.pdf"}}));
+    auto result = tools.execute(officeCall("office_convert", {{"input_path", "report.docx"}, {"output_path", "out/report.pdf"}}));
     EXPECT_FALSE(result.isError) << result.text;
 }
 
@@ -241,14 +241,14 @@ TEST_F(OfficeTools, FailuresBecomeErrorResults) {
         std::string text;
     };
     std::vector<Case> cases = {
-        {call("office_convert", {{"input_path", "report.docx"}, {"output_path", "out/r.pdf"}}), TessalOfficeConfiguration::setupMessage},
-        {call("office_convert", {{"input_path", "missing.docx"}, {"output_path", "out/r.pdf"}}),
+        {officeCall("office_convert", {{"input_path", "report.docx"}, {"output_path", "out/r.pdf"}}), TessalOfficeConfiguration::setupMessage},
+        {officeCall("office_convert", {{"input_path", "missing.docx"}, {"output_path", "out/r.pdf"}}),
          "Choose a regular Office file inside this project."},
-        {call("office_convert", {{"input_path", "report.docx"}, {"output_path", "nowhere/r.pdf"}}),
+        {officeCall("office_convert", {{"input_path", "report.docx"}, {"output_path", "nowhere/r.pdf"}}),
          "The parent folder must already exist inside this project and contain no symbolic links."},
-        {call("office_render", {{"input_path", "report.pdf"}, {"output_path", "../pages"}}),
+        {officeCall("office_render", {{"input_path", "report.pdf"}, {"output_path", "../pages"}}),
          "Hidden, secret, generated and parent-directory paths cannot be used for Office processing."},
-        {call("office_open", {}), TessalOfficeToolRequest::refusal},
+        {officeCall("office_open", {}), TessalOfficeToolRequest::refusal},
     };
     for (const auto& item : cases) {
         EXPECT_EQ(tools.execute(item.call), (DevelopmentExternalResult{item.text, true, {}})) << item.call.name();
