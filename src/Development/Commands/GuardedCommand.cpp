@@ -88,7 +88,8 @@ std::vector<std::pair<std::string, std::string>> GuardedCommand::environment(con
 CommandResult GuardedCommand::run(const std::string& command, const std::string& executable,
                                   const std::vector<std::string>& arguments, const std::filesystem::path& root,
                                   const std::filesystem::path& storage, double timeout, CommandState& state,
-                                  const std::function<void(std::string_view)>& onOutput) {
+                                  const std::function<void(std::string_view)>& onOutput,
+                                  const std::vector<std::filesystem::path>& readOnlyFolders) {
     if (state.isCancelled()) throw CancellationError();
     auto start = Clock::now();
     StoragePaths::createPrivateDirectory(storage / "home");
@@ -100,6 +101,7 @@ CommandResult GuardedCommand::run(const std::string& command, const std::string&
     policy.workingDirectory = root;
     policy.writableFolders = {root, storage};
     policy.readOnlyPaths = gitEntries.protectedPaths();
+    policy.readOnlyPaths.insert(policy.readOnlyPaths.end(), readOnlyFolders.begin(), readOnlyFolders.end());
     policy.hiddenFolders = {StoragePaths::storageRoot()};
     policy.environment = environment(storage);
     GitConfiguration repository;

@@ -37,14 +37,16 @@ public:
     static constexpr int timeoutExitCode = 124;
 
     // `command` is the label stored in the result; `root` the writable project folder;
-    // `storage` the run folder (writable, holds home/, tmp/ and result.json). Checks
+    // `storage` the run folder (writable, holds home/, tmp/ and result.json);
+    // `readOnlyFolders` are shown read-only besides the system folders. Checks
     // neither the command policy nor the time-out bounds. Throws CancellationError when
     // `state` was cancelled (no result is written then) and DevelopmentError when the
     // sandbox cannot start the program. Returns once nothing of the command runs any more.
     static CommandResult run(const std::string& command, const std::string& executable,
                              const std::vector<std::string>& arguments, const std::filesystem::path& root,
                              const std::filesystem::path& storage, double timeout, CommandState& state,
-                             const std::function<void(std::string_view)>& onOutput);
+                             const std::function<void(std::string_view)>& onOutput,
+                             const std::vector<std::filesystem::path>& readOnlyFolders = {});
 
     // The arguments after the executable, with the Git and package-build options applied;
     // `repository` names the filter and diff drivers that a Git run switches off.
