@@ -1,5 +1,6 @@
 #include "TessalModelData/Connections/TessalModelProviderFactory.h"
 
+#include "TessalModelData/Anthropic/TessalAnthropicClient.h"
 #include "TessalModelData/Compatible/OpenAICompatibleClient.h"
 #include "TessalModelData/Connections/ModelConnectionValidation.h"
 #include "TessalModelData/Connections/ModelProviderTransport.h"
@@ -20,10 +21,7 @@ TessalModelProviderFactory::Builders TessalModelProviderFactory::Builders::stand
         throw ModelProviderUnavailableError("OpenAI Responses client (TessalOpenAIResponsesClient)");
     };
     builders.openAICompatible = OpenAICompatibleClient::make;
-    builders.anthropic = [](const ModelConnectionProfile&, const ApiKey&,
-                            const HttpSessionConfiguration&) -> std::shared_ptr<ModelProvider> {
-        throw ModelProviderUnavailableError("Anthropic Messages client (TessalAnthropicClient)");
-    };
+    builders.anthropic = TessalAnthropicClient::make;
     builders.imageTextRecognizer = [] { return std::make_shared<TessalTesseractTextRecognizer>(); };
     return builders;
 }

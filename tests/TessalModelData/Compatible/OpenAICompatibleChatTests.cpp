@@ -298,9 +298,9 @@ TEST_F(OpenAICompatibleChatTest, TokensDeliveredStayDeliveredWhenTheCallFails) {
     streamBody({contentEvent("Hi"), contentEvent(" there")}, 200, false);
     std::vector<std::string> tokens;
     auto chatClient = client();
-    auto error = providerError(chatFailure(*chatClient, &tokens));
-    EXPECT_TRUE(error == ModelProviderError::invalidResponse(TessalModelDataText::responseEndedEarly()) ||
-                error == ModelProviderError::connectionFailed());
+    // A cut connection ends the body where it was cut.
+    EXPECT_EQ(providerError(chatFailure(*chatClient, &tokens)),
+              ModelProviderError::invalidResponse(TessalModelDataText::responseEndedEarly()));
     EXPECT_EQ(tokens, (std::vector<std::string>{"Hi", " there"}));
 }
 
