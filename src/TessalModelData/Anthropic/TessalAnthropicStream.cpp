@@ -144,34 +144,42 @@ DevelopmentJSONValue TessalAnthropicStreamBlock::completedContent() const {
 TessalAnthropicStream::TessalAnthropicStream(std::optional<std::string> model, std::optional<std::string> prefixDigest)
     : model_(std::move(model)), prefixDigest_(std::move(prefixDigest)) {}
 
-std::string TessalAnthropicStream::append(std::string_view bytes) {
-    std::string visible;
-    if (completed() || failed_) return visible;
+void TessalAnthropicStream::append(std::string_view bytes, const TextHandler& onText) {
+    if (completed() || failed_) return;
     failed_ = true;  // until the bytes were taken without a failure
-    auto status = lines_.feed(bytes, [&](std::string_view line) { return consumeLine(line, visible); });
+    auto status = lines_.feed(bytes, [&](std::string_view line) { return consumeLine(line, onText); });
     if (status == LineReader::Status::lineTooLarge) tooLarge();
     failed_ = false;
+}
+
+std::string TessalAnthropicStream::append(std::string_view bytes) {
+    std::string visible;
+    append(bytes, [&](std::string_view piece) { visible.append(piece); });
     return visible;
+}
+
+void TessalAnthropicStream::finish(const TextHandler& onText) {
+    if (completed()) return;
+    if (failed_) throw ModelProviderError::invalidResponse(TessalModelDataText::claudeStreamIncomplete());
+    failed_ = true;
+    auto status = lines_.finish([&](std::string_view line) { return consumeLine(line, onText); });
+    if (status == LineReader::Status::lineTooLarge) tooLarge();
+    if (!completed()) consumeEvent(onText);
+    if (!completed()) throw ModelProviderError::invalidResponse(TessalModelDataText::claudeStreamIncomplete());
+    failed_ = false;
 }
 
 std::string TessalAnthropicStream::finish() {
     std::string visible;
-    if (completed()) return visible;
-    if (failed_) throw ModelProviderError::invalidResponse(TessalModelDataText::claudeStreamIncomplete());
-    failed_ = true;
-    auto status = lines_.finish([&](std::string_view line) { return consumeLine(line, visible); });
-    if (status == LineReader::Status::lineTooLarge) tooLarge();
-    if (!completed()) consumeEvent(visible);
-    if (!completed()) throw ModelProviderError::invalidResponse(TessalModelDataText::claudeStreamIncomplete());
-    failed_ = false;
+    finish([&](std::string_view piece) { visible.append(piece); });
     return visible;
 }
 
-bool TessalAnthropicStream::consumeLine(std::string_view line, std::string& visible) {
+bool TessalAnthropicStream::consumeLine(std::string_view line, const TextHandler& onText) {
     if (task::isCancelled()) throw CancellationError();
     if (!isValidLine(line)) invalidEvent();
     if (line.empty()) {
-        consumeEvent(visible);
+        consumeEvent(onText);
         return !completed();
     }
     if (line.substr(0, kDataPrefix.size()) != kDataPrefix) return true;  // names, ids, retries, comments
@@ -184,14 +192,14 @@ bool TessalAnthropicStream::consumeLine(std::string_view line, std::string& visi
     return true;
 }
 
-void TessalAnthropicStream::appendOutput(std::string_view piece, std::string& visible) {
+void TessalAnthropicStream::appendOutput(std::string_view piece, const TextHandler& onText) {
     if (piece.empty()) return;
     if (output_.size() + piece.size() > maximumOutputBytes) tooLarge();
     output_.append(piece);
-    visible.append(piece);
+    if (onText) onText(piece);
 }
 
-void TessalAnthropicStream::consumeEvent(std::string& visible) {
+void TessalAnthropicStream::consumeEvent(const TextHandler& onText) {
     if (event_.empty()) return;
     std::string data;
     data.swap(event_);
@@ -203,7 +211,7 @@ void TessalAnthropicStream::consumeEvent(std::string& visible) {
 
     if (*type == "content_block_delta") {
         if (!indexIs(index, content_.size()) || !isObject(delta) || !activeBlock_) invalidEvent();
-        appendOutput(activeBlock_->append(*delta), visible);
+        appendOutput(activeBlock_->append(*delta), onText);
     } else if (*type == "content_block_start") {
         if (!started_ || stopReason_ || activeBlock_ || !indexIs(index, content_.size()) || !isObject(block)) {
             invalidEvent();
@@ -213,7 +221,7 @@ void TessalAnthropicStream::consumeEvent(std::string& visible) {
         auto blockType = object.find("type");
         if (object.empty() || blockType == object.end() || blockType->second.stringValue() == nullptr) invalidEvent();
         activeBlock_.emplace(object);
-        appendOutput(activeBlock_->visibleText(), visible);
+        appendOutput(activeBlock_->visibleText(), onText);
     } else if (*type == "content_block_stop") {
         if (!indexIs(index, content_.size()) || !activeBlock_) invalidEvent();
         DevelopmentJSONValue completedBlock = activeBlock_->completedContent();

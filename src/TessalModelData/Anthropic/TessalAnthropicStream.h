@@ -6,6 +6,7 @@
 // and bounded in every buffer; a failure throws and leaves the stream unusable.
 
 #include <cstddef>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -50,15 +51,21 @@ public:
     static constexpr std::size_t maximumOutputBytes = 2'097'152;
     static constexpr std::size_t maximumContentBytes = 2'097'152;
 
+    using TextHandler = std::function<void(std::string_view piece)>;
+
     TessalAnthropicStream(std::optional<std::string> model, std::optional<std::string> prefixDigest);
 
-    // Takes the next bytes of the body and returns the visible text they completed.
-    // Bytes after the completing event are ignored. Throws invalidResponse with the
-    // stream's texts, DevelopmentAgentError for tool arguments, the decoder's error for
-    // event data that is not a JSON object, and the errors of the answer conversion.
+    // Takes the next bytes of the body; `onText` receives each piece of visible text as
+    // soon as its event is complete, so text before a failure is handed out. Bytes
+    // after the completing event are ignored. Throws invalidResponse with the stream's
+    // texts, DevelopmentAgentError for tool arguments, the decoder's error for event
+    // data that is not a JSON object, and the errors of the answer conversion.
+    void append(std::string_view bytes, const TextHandler& onText);
+    // The same, returning the visible text the bytes completed.
     std::string append(std::string_view bytes);
     // The body ended: an unterminated last line and a pending event are consumed.
     // Throws the stream-incomplete error when no message was completed.
+    void finish(const TextHandler& onText);
     std::string finish();
 
     bool completed() const { return completedMessage_.has_value(); }
@@ -66,9 +73,9 @@ public:
     const std::string& output() const { return output_; }
 
 private:
-    bool consumeLine(std::string_view line, std::string& visible);
-    void consumeEvent(std::string& visible);
-    void appendOutput(std::string_view piece, std::string& visible);
+    bool consumeLine(std::string_view line, const TextHandler& onText);
+    void consumeEvent(const TextHandler& onText);
+    void appendOutput(std::string_view piece, const TextHandler& onText);
 
     std::optional<std::string> model_;
     std::optional<std::string> prefixDigest_;

@@ -173,8 +173,7 @@ TessalAnthropicStream TessalAnthropicTransport::stream(const std::string& body, 
             if (failure) return false;
             try {
                 task::checkCancellation();
-                std::string visible = result.append(chunk);
-                if (!visible.empty() && onText) onText(visible);
+                result.append(chunk, onText);
                 return !result.completed();
             } catch (...) {
                 failure = std::current_exception();
@@ -182,8 +181,7 @@ TessalAnthropicStream TessalAnthropicTransport::stream(const std::string& body, 
             }
         });
     if (failure) std::rethrow_exception(failure);
-    std::string visible = result.finish();
-    if (!visible.empty() && onText) onText(visible);
+    result.finish(onText);
     task::checkCancellation();
     return result;
 }

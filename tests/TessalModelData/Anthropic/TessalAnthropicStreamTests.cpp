@@ -210,6 +210,14 @@ TEST(TessalAnthropicStreamTest, LimitsPassAtTheirValueAndFailOneByteAbove) {
     EXPECT_EQ(streamFailure(kStart + textBlock(0, {half, half, "!"})), TessalModelDataText::claudeResponseTooLarge());
 }
 
+TEST(TessalAnthropicStreamTest, TextBeforeAFailureInTheSameChunkIsHandedOut) {
+    TessalAnthropicStream stream(std::nullopt, std::nullopt);
+    std::string handed;
+    std::string bytes = kStart + textBlock(0, {"a", "b"}) + sse("error", R"({"type":"error"})");
+    EXPECT_THROW(stream.append(bytes, [&](std::string_view piece) { handed.append(piece); }), ModelProviderError);
+    EXPECT_EQ(handed, "ab");
+}
+
 TEST(TessalAnthropicStreamTest, ThinkingNeverReachesTheOutput) {
     std::string answer = kStart +
                          sse("x", R"({"type":"content_block_start","index":0,"content_block":{"type":"thinking","thinking":""}})") +
