@@ -98,7 +98,7 @@ void CompatibleReader(benchmark::State& state) {
         for (std::size_t offset = 0; offset < bytes.size(); offset += kChunkBytes) {
             if (!reader.feed(std::string_view(bytes).substr(offset, kChunkBytes))) break;
         }
-        if (!reader.done() || reader.eventCount() + 1 != compatibleRecording().payloads.size()) state.SkipWithError("incomplete");
+        if (!reader.done() || reader.eventCount() != compatibleRecording().payloads.size()) state.SkipWithError("incomplete");
         benchmark::DoNotOptimize(reader.answer().data());
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));

@@ -201,8 +201,12 @@ void TessalAnthropicStream::appendOutput(std::string_view piece, const TextHandl
 
 void TessalAnthropicStream::consumeEvent(const TextHandler& onText) {
     if (event_.empty()) return;
-    std::string data;
-    data.swap(event_);
+    // The buffer keeps its capacity for the next event.
+    struct Emptying {
+        std::string& event;
+        ~Emptying() { event.clear(); }
+    } emptying{event_};
+    const std::string& data = event_;
     JsonView root = eventReader().parse(data);
     auto [typeValue, index, message, block, delta] =
         root.members({"type", "index", "message", "content_block", "delta"});

@@ -75,9 +75,12 @@ bool TessalCompatibleStreamReader::line(std::string_view text) {
 
 bool TessalCompatibleStreamReader::dispatch() {
     if (!hasData_) return true;
-    std::string payload;
-    payload.swap(event_);
-    event_.clear();
+    // The buffer keeps its capacity for the next event.
+    struct Emptying {
+        std::string& event;
+        ~Emptying() { event.clear(); }
+    } emptying{event_};
+    const std::string& payload = event_;
     hasData_ = false;
     eventBytes_ = 0;
     if (payload == "[DONE]") {
@@ -92,14 +95,14 @@ bool TessalCompatibleStreamReader::dispatch() {
         if (holdsFinishErrors_) {
             try {
                 json::parse(payload);
-                lastPayload_ = std::move(payload);
+                lastPayload_ = payload;
             } catch (const DecodingError&) {
             }
         }
         throw;
     }
     // A payload the record accepts is valid JSON, so it is the last event value.
-    if (holdsFinishErrors_) lastPayload_ = std::move(payload);
+    if (holdsFinishErrors_) lastPayload_ = payload;
     ++eventCount_;
     handle(event);
     return true;
