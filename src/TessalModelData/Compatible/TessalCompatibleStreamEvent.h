@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <nlohmann/json_fwd.hpp>
@@ -33,6 +34,10 @@ struct TessalCompatibleStreamChoice {
 struct TessalCompatibleStreamEvent {
     std::optional<std::vector<TessalCompatibleStreamChoice>> choices;
     std::optional<DevelopmentJSONValue> error;  // any JSON value, kept whole; null reads as absent
+
+    // The fast reading of one streamed payload, with the rules of from_json. Throws
+    // DecodingError.
+    static TessalCompatibleStreamEvent decode(std::string_view payload);
 
     bool operator==(const TessalCompatibleStreamEvent&) const = default;
 };

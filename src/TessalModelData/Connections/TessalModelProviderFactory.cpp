@@ -1,5 +1,7 @@
 #include "TessalModelData/Connections/TessalModelProviderFactory.h"
 
+#include "TessalModelData/Anthropic/TessalAnthropicClient.h"
+#include "TessalModelData/Compatible/OpenAICompatibleClient.h"
 #include "TessalModelData/Connections/ModelConnectionValidation.h"
 #include "TessalModelData/Connections/ModelProviderTransport.h"
 #include "TessalModelData/Ollama/OllamaClient.h"
@@ -18,14 +20,8 @@ TessalModelProviderFactory::Builders TessalModelProviderFactory::Builders::stand
                                   TessalOpenAIUsageHandler) -> std::shared_ptr<ModelProvider> {
         throw ModelProviderUnavailableError("OpenAI Responses client (TessalOpenAIResponsesClient)");
     };
-    builders.openAICompatible = [](const ModelConnectionProfile&, const ApiKey&, const HttpSessionConfiguration&,
-                                   TessalOpenAIUsageHandler) -> std::shared_ptr<ModelProvider> {
-        throw ModelProviderUnavailableError("Chat Completions client (OpenAICompatibleClient)");
-    };
-    builders.anthropic = [](const ModelConnectionProfile&, const ApiKey&,
-                            const HttpSessionConfiguration&) -> std::shared_ptr<ModelProvider> {
-        throw ModelProviderUnavailableError("Anthropic Messages client (TessalAnthropicClient)");
-    };
+    builders.openAICompatible = OpenAICompatibleClient::make;
+    builders.anthropic = TessalAnthropicClient::make;
     builders.imageTextRecognizer = [] { return std::make_shared<TessalTesseractTextRecognizer>(); };
     return builders;
 }

@@ -66,7 +66,7 @@ TessalModelProviderFactory::Builders recordingBuilders() {
     return builders;
 }
 
-ModelConnectionProfile profile(ModelProviderKind kind, std::string endpoint, std::string model) {
+ModelConnectionProfile factoryProfile(ModelProviderKind kind, std::string endpoint, std::string model) {
     ModelConnectionProfile value;
     value.id = Uuid::random();
     value.name = "Connection";
@@ -101,7 +101,7 @@ TEST(TessalModelProviderFactoryTest, ChoosesTheClientOfEachConnection) {
         {ModelProviderKind::anthropic, "https://api.anthropic.com/v1", "claude-sonnet-5-5", "anthropic", false},
     };
     for (const Case& testCase : cases) {
-        auto provider = make(profile(testCase.kind, testCase.endpoint, testCase.model));
+        auto provider = make(factoryProfile(testCase.kind, testCase.endpoint, testCase.model));
         ASSERT_NE(provider, nullptr);
         EXPECT_EQ(provider->client, testCase.client) << testCase.endpoint << " " << testCase.model;
         EXPECT_EQ(provider->hasUsageHandler, testCase.usageHandler) << testCase.endpoint;
@@ -110,18 +110,18 @@ TEST(TessalModelProviderFactoryTest, ChoosesTheClientOfEachConnection) {
 }
 
 TEST(TessalModelProviderFactoryTest, CompatibleClientsReceiveTheValidatedProfile) {
-    auto provider = make(profile(ModelProviderKind::openAICompatible, "  https://api.openai.com/v1/ ", " gpt-6-sol "));
+    auto provider = make(factoryProfile(ModelProviderKind::openAICompatible, "  https://api.openai.com/v1/ ", " gpt-6-sol "));
     EXPECT_EQ(provider->profile.endpoint, "https://api.openai.com/v1");
     EXPECT_EQ(provider->profile.selectedModel, "gpt-6-sol");
 
     // Other kinds receive the profile as given; their clients validate it.
-    auto local = make(profile(ModelProviderKind::ollama, "http://127.0.0.1:11434/api/", "qwen3:4b"));
+    auto local = make(factoryProfile(ModelProviderKind::ollama, "http://127.0.0.1:11434/api/", "qwen3:4b"));
     EXPECT_EQ(local->profile.endpoint, "http://127.0.0.1:11434/api/");
 }
 
 TEST(TessalModelProviderFactoryTest, InvalidCompatibleProfileMakesNoClient) {
     try {
-        make(profile(ModelProviderKind::openAICompatible, "http://api.openai.com/v1", "gpt-6-sol"));
+        make(factoryProfile(ModelProviderKind::openAICompatible, "http://api.openai.com/v1", "gpt-6-sol"));
         ADD_FAILURE() << "a client was made";
     } catch (const ModelProviderError& error) {
         EXPECT_EQ(error.kind(), ModelProviderError::Kind::invalidEndpoint);
@@ -133,7 +133,7 @@ TEST(TessalModelProviderFactoryTest, MissingClientsReportThemselves) {
     for (ModelProviderKind kind : allModelProviderKinds) {
         try {
             auto provider = TessalModelProviderFactory::makeProvider(
-                profile(kind, "https://api.example.com/v1", "model-a"), std::nullopt);
+                factoryProfile(kind, "https://api.example.com/v1", "model-a"), std::nullopt);
             EXPECT_NE(provider, nullptr);
         } catch (const ModelProviderUnavailableError& error) {
             EXPECT_FALSE(error.clientName().empty());
@@ -145,10 +145,10 @@ TEST(TessalModelProviderFactoryTest, MissingClientsReportThemselves) {
 
 TEST(TessalModelProviderFactoryTest, LocalEngineConnectionGetsTheLocalEngineClient) {
     auto provider = TessalModelProviderFactory::makeProvider(
-        profile(ModelProviderKind::ollama, "http://127.0.0.1:11434/api/", "qwen3:4b"), std::nullopt);
+        factoryProfile(ModelProviderKind::ollama, "http://127.0.0.1:11434/api/", "qwen3:4b"), std::nullopt);
     EXPECT_NE(dynamic_cast<TessalModelThinkingControlProviding*>(provider.get()), nullptr);
     EXPECT_THROW(TessalModelProviderFactory::makeProvider(
-                     profile(ModelProviderKind::ollama, "http://192.168.1.2:11434", "qwen3:4b"), std::nullopt),
+                     factoryProfile(ModelProviderKind::ollama, "http://192.168.1.2:11434", "qwen3:4b"), std::nullopt),
                  ModelProviderError);
 }
 

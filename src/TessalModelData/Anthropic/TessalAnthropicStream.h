@@ -1,0 +1,94 @@
+#pragma once
+
+// Assembles a streamed Messages answer as its bytes arrive: hands out the visible text
+// piece by piece (kept whole in `output()`) and, at "message_stop", builds the
+// assistant message with the request wire. Strict about event order and block indices
+// and bounded in every buffer; a failure throws and leaves the stream unusable.
+
+#include <cstddef>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "ModelDomain/Development/DevelopmentJSONValue.h"
+#include "ModelDomain/Development/DevelopmentMessage.h"
+#include "Platform/LineReader.h"
+
+namespace tessal {
+
+class JsonView;
+
+// One content block between its start and stop events.
+class TessalAnthropicStreamBlock {
+public:
+    static constexpr std::size_t maximumFieldBytes = 2'097'152;
+    static constexpr std::size_t maximumArgumentBytes = 64'000;
+
+    explicit TessalAnthropicStreamBlock(DevelopmentJSONObject fields);
+
+    // Applies one "delta" object; returns its visible text. Throws the stream's errors.
+    std::string append(const JsonView& delta);
+    // The finished block object.
+    DevelopmentJSONValue completedContent() const;
+    // The "text" of a text block, else empty.
+    std::string visibleText() const;
+
+private:
+    void appendField(const std::string& name, std::string_view piece);
+
+    DevelopmentJSONObject fields_;
+    std::string type_;
+    std::map<std::string, std::string> grown_;  // string fields grown by deltas
+    std::string partialArguments_;
+};
+
+class TessalAnthropicStream {
+public:
+    static constexpr std::size_t maximumLineBytes = 2'097'152;
+    static constexpr std::size_t maximumEventBytes = 2'097'152;
+    static constexpr std::size_t maximumOutputBytes = 2'097'152;
+    static constexpr std::size_t maximumContentBytes = 2'097'152;
+
+    using TextHandler = std::function<void(std::string_view piece)>;
+
+    TessalAnthropicStream(std::optional<std::string> model, std::optional<std::string> prefixDigest);
+
+    // Takes the next bytes of the body; `onText` receives each piece of visible text as
+    // soon as its event is complete, so text before a failure is handed out. Bytes
+    // after the completing event are ignored. Throws invalidResponse with the stream's
+    // texts, DevelopmentAgentError for tool arguments, the decoder's error for event
+    // data that is not a JSON object, and the errors of the answer conversion.
+    void append(std::string_view bytes, const TextHandler& onText);
+    // The same, returning the visible text the bytes completed.
+    std::string append(std::string_view bytes);
+    // The body ended: an unterminated last line and a pending event are consumed.
+    // Throws the stream-incomplete error when no message was completed.
+    void finish(const TextHandler& onText);
+    std::string finish();
+
+    bool completed() const { return completedMessage_.has_value(); }
+    const std::optional<DevelopmentMessage>& completedMessage() const { return completedMessage_; }
+    const std::string& output() const { return output_; }
+
+private:
+    bool consumeLine(std::string_view line, const TextHandler& onText);
+    void consumeEvent(const TextHandler& onText);
+    void appendOutput(std::string_view piece, const TextHandler& onText);
+
+    std::optional<std::string> model_;
+    std::optional<std::string> prefixDigest_;
+    LineReader lines_{maximumLineBytes};
+    std::string event_;
+    bool started_ = false;
+    std::optional<TessalAnthropicStreamBlock> activeBlock_;
+    DevelopmentJSONArray content_;
+    std::size_t contentBytes_ = 0;
+    std::optional<std::string> stopReason_;
+    std::optional<DevelopmentMessage> completedMessage_;
+    std::string output_;
+    bool failed_ = false;
+};
+
+}  // namespace tessal
