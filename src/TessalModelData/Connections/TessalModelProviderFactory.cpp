@@ -3,6 +3,7 @@
 #include "TessalModelData/Connections/ModelConnectionValidation.h"
 #include "TessalModelData/Connections/ModelProviderTransport.h"
 #include "TessalModelData/Ollama/OllamaClient.h"
+#include "TessalModelData/Responses/TessalOpenAIResponsesClient.h"
 #include "TessalModelData/Responses/TessalOpenAIResponsesRoute.h"
 #include "TessalModelData/ImageText/TessalTesseractTextRecognizer.h"
 
@@ -14,10 +15,7 @@ ModelProviderUnavailableError::ModelProviderUnavailableError(std::string clientN
 TessalModelProviderFactory::Builders TessalModelProviderFactory::Builders::standard() {
     Builders builders;
     builders.ollama = OllamaClient::make;
-    builders.openAIResponses = [](const ModelConnectionProfile&, const ApiKey&, const HttpSessionConfiguration&,
-                                  TessalOpenAIUsageHandler) -> std::shared_ptr<ModelProvider> {
-        throw ModelProviderUnavailableError("OpenAI Responses client (TessalOpenAIResponsesClient)");
-    };
+    builders.openAIResponses = TessalOpenAIResponsesClient::make;
     builders.openAICompatible = [](const ModelConnectionProfile&, const ApiKey&, const HttpSessionConfiguration&,
                                    TessalOpenAIUsageHandler) -> std::shared_ptr<ModelProvider> {
         throw ModelProviderUnavailableError("Chat Completions client (OpenAICompatibleClient)");
