@@ -36,7 +36,7 @@ TessalOpenAIResponsesDocument TessalOpenAIResponsesDocument::decode(const Develo
     return document;
 }
 
-TessalOpenAIResponsesDocument TessalOpenAIResponsesDocument::decode(std::string_view bytes) {
+TessalOpenAIResponsesDocument TessalOpenAIResponsesDocument::parse(std::string_view bytes) {
     return decode(json::parse(bytes).get<DevelopmentJSONValue>());
 }
 

@@ -20,7 +20,7 @@ struct TessalOpenAIResponsesDocument {
     // Requires a string "status" and an array "output"; other keys are ignored.
     // Throws DecodingError.
     static TessalOpenAIResponsesDocument decode(const DevelopmentJSONValue& value);
-    static TessalOpenAIResponsesDocument decode(std::string_view bytes);
+    static TessalOpenAIResponsesDocument parse(std::string_view bytes);
 
     // The "output" items of a completed response. A non-null "error" or an unfinished
     // status fails with invalidResponse (incomplete response); "incomplete" because of
