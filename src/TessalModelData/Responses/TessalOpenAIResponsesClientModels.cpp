@@ -14,15 +14,19 @@ namespace tessal {
 std::shared_ptr<OpenAICompatibleClient> makeResponsesDiscovery(const ModelConnectionProfile&,
                                                                const std::optional<std::string>&,
                                                                const HttpSessionConfiguration&) {
-    // TODO(discovery): the Chat Completions client is not part of this build yet.
+    // Not wired: this build has no Chat Completions client yet. Until it has, there is no
+    // model list (models() reports modelListUnavailable) and no image capability is known.
     return nullptr;
 }
 
 std::vector<LocalModel> TessalOpenAIResponsesClient::models() {
+    // Unwired discovery (see makeResponsesDiscovery).
     throw ModelProviderError::modelListUnavailable();
 }
 
-void TessalOpenAIResponsesClient::validateImageSupport(const std::string&) {}
+void TessalOpenAIResponsesClient::validateImageSupport(const std::string&) {
+    // Unwired discovery: no model is known to lack vision.
+}
 
 LocalModel TessalOpenAIResponsesClient::developmentModel(const std::string& model, bool automaticModelSelection,
                                                          AgentEffort) {
