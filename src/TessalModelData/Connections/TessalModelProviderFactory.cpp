@@ -5,6 +5,7 @@
 #include "TessalModelData/Connections/ModelConnectionValidation.h"
 #include "TessalModelData/Connections/ModelProviderTransport.h"
 #include "TessalModelData/Ollama/OllamaClient.h"
+#include "TessalModelData/Responses/TessalOpenAIResponsesClient.h"
 #include "TessalModelData/Responses/TessalOpenAIResponsesRoute.h"
 #include "TessalModelData/ImageText/TessalTesseractTextRecognizer.h"
 
@@ -16,10 +17,7 @@ ModelProviderUnavailableError::ModelProviderUnavailableError(std::string clientN
 TessalModelProviderFactory::Builders TessalModelProviderFactory::Builders::standard() {
     Builders builders;
     builders.ollama = OllamaClient::make;
-    builders.openAIResponses = [](const ModelConnectionProfile&, const ApiKey&, const HttpSessionConfiguration&,
-                                  TessalOpenAIUsageHandler) -> std::shared_ptr<ModelProvider> {
-        throw ModelProviderUnavailableError("OpenAI Responses client (TessalOpenAIResponsesClient)");
-    };
+    builders.openAIResponses = TessalOpenAIResponsesClient::make;
     builders.openAICompatible = OpenAICompatibleClient::make;
     builders.anthropic = TessalAnthropicClient::make;
     builders.imageTextRecognizer = [] { return std::make_shared<TessalTesseractTextRecognizer>(); };

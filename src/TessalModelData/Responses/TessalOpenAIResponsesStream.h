@@ -1,0 +1,56 @@
+#pragma once
+
+// The parser of one streamed Responses answer (server-sent events). It hands on each
+// text delta, and completes only when the final response, read with the strict output
+// rules, is a text answer equal to the streamed text.
+
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ModelDomain/Development/DevelopmentJSONValue.h"
+#include "Platform/LineReader.h"
+
+namespace tessal {
+
+class TessalOpenAIResponsesStream {
+public:
+    // A line, one event's data and the streamed text are each capped at this many bytes.
+    static constexpr std::size_t maximumBytes = 2'097'152;
+
+    using TextHandler = std::function<void(std::string_view delta)>;
+
+    // Feeds the next bytes of the body. Every non-empty text piece goes to `onText` as
+    // soon as its line is handled. Reading stops at the line feed that completes the
+    // stream: the bytes after it are never looked at. Throws
+    // ModelProviderError::invalidResponse, the output decoder's failures, or
+    // DecodingError for a payload that is not JSON; the stream is then done.
+    void consume(std::string_view bytes, const TextHandler& onText);
+    // Ends the input: handles an unterminated last line and a pending event, then fails
+    // with invalidResponse (stream incomplete) unless the stream completed.
+    void finish(const TextHandler& onText);
+
+    bool completed() const { return completed_; }
+    // The answer streamed so far.
+    const std::string& text() const { return text_; }
+    // The "response" object of the last completed, incomplete, failed or error event;
+    // it survives a failure so that usage can still be reported.
+    const std::optional<DevelopmentJSONValue>& response() const { return response_; }
+
+private:
+    void consumeLine(std::string_view line, bool overLimit, const TextHandler& onText);
+    void consumeEvent(const TextHandler& onText);
+    void emit(const std::string& delta, const TextHandler& onText);
+
+    LineReader lines_{maximumBytes};
+    std::vector<std::string> dataLines_;
+    std::size_t dataBytes_ = 0;
+    std::string text_;
+    bool completed_ = false;
+    std::optional<DevelopmentJSONValue> response_;
+};
+
+}  // namespace tessal
