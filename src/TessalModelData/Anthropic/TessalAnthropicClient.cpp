@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "ModelDomain/Development/AgentEffort.h"
 #include "ModelDomain/Chat/TessalChatInferenceRequest.h"
 #include "ModelDomain/Development/DevelopmentAgentError.h"
 #include "ModelDomain/Development/DevelopmentStep.h"
@@ -23,25 +24,6 @@
 namespace tessal {
 namespace {
 
-std::int64_t effortCap(AgentEffort effort) {
-    switch (effort) {
-    case AgentEffort::automatic:
-        return 4096;
-    case AgentEffort::quick:
-        return 2048;
-    case AgentEffort::balanced:
-        return 4096;
-    case AgentEffort::deep:
-        return 6144;
-    case AgentEffort::extraHigh:
-        return 8192;
-    case AgentEffort::maximum:
-        return 10240;
-    case AgentEffort::ultra:
-        return 12288;
-    }
-    return 4096;
-}
 
 const DevelopmentToolDefinition& probeTool() {
     static const DevelopmentToolDefinition tool = DevelopmentToolDefinition::make(
@@ -95,7 +77,7 @@ bool TessalAnthropicClient::isVerified(const std::string& model) const {
 
 std::int64_t TessalAnthropicClient::outputAllowance(AgentEffort effort, std::int64_t context) const {
     if (settings_.maxOutputTokens) return *settings_.maxOutputTokens;
-    return std::min(context / 2, effortCap(effort));
+    return std::min(context / 2, std::int64_t{developmentBudget(effort).outputTokens});
 }
 
 std::int64_t TessalAnthropicClient::contextSize(const std::string& model) const {

@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "ModelDomain/Development/AgentEffort.h"
 #include "ModelDomain/Development/DevelopmentAgentError.h"
 #include "ModelDomain/Development/TessalDevelopmentMessageBudget.h"
 #include "ModelDomain/Development/TessalDevelopmentRequestBudget.h"
@@ -41,25 +42,6 @@ bool isOfficialEndpoint(const std::string& endpoint) {
     return parts->percentEncodedPath == "/v1";
 }
 
-std::int64_t effortOutputTokens(AgentEffort effort) {
-    switch (effort) {
-    case AgentEffort::automatic:
-        return 4096;
-    case AgentEffort::quick:
-        return 2048;
-    case AgentEffort::balanced:
-        return 4096;
-    case AgentEffort::deep:
-        return 6144;
-    case AgentEffort::extraHigh:
-        return 8192;
-    case AgentEffort::maximum:
-        return 10240;
-    case AgentEffort::ultra:
-        return 12288;
-    }
-    return 4096;
-}
 
 const char* deepSeekEffort(AgentEffort effort) {
     switch (effort) {
@@ -221,7 +203,7 @@ TessalDevelopmentContextBudget OpenAICompatibleClient::requestedBudget(
         settings().validated();
     }
     std::int64_t context = settings().contextTokens.value_or(defaultContext);
-    std::int64_t output = settings().maxOutputTokens.value_or(effortOutputTokens(effort));
+    std::int64_t output = settings().maxOutputTokens.value_or(std::int64_t{developmentBudget(effort).outputTokens});
     return TessalDevelopmentContextBudget(context, output, std::nullopt, largestMessage);
 }
 

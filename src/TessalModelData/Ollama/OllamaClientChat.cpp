@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "ModelDomain/Development/AgentEffort.h"
 #include "ModelDomain/Chat/ChatMessage.h"
 #include "ModelDomain/Providers/LocalAIError.h"
 #include "ModelDomain/Providers/ModelCatalog.h"
@@ -26,25 +27,6 @@ constexpr int kEstimateAllowance = 2048;
 constexpr int kSmallestOutput = 512;
 constexpr double kDefaultTemperature = 0.3;
 
-int outputLimit(AgentEffort effort) {
-    switch (effort) {
-    case AgentEffort::automatic:
-        return 4096;
-    case AgentEffort::quick:
-        return 2048;
-    case AgentEffort::balanced:
-        return 4096;
-    case AgentEffort::deep:
-        return 6144;
-    case AgentEffort::extraHigh:
-        return 8192;
-    case AgentEffort::maximum:
-        return 10240;
-    case AgentEffort::ultra:
-        return 12288;
-    }
-    return 4096;
-}
 
 bool hasImages(const std::vector<ChatMessage>& messages) {
     return std::any_of(messages.begin(), messages.end(),
@@ -123,7 +105,7 @@ std::string OllamaClient::chat(const TessalChatInferenceRequest& request, const 
     std::int64_t estimate = static_cast<std::int64_t>(json::compactByteCount(withoutImages)) + kEstimateAllowance +
                             static_cast<std::int64_t>(imageCount * TessalImageAttachment::estimatedContextTokens);
     std::int64_t available = context - estimate;
-    std::int64_t limit = settings_.maxOutputTokens ? *settings_.maxOutputTokens : outputLimit(request.configuration.effort);
+    std::int64_t limit = settings_.maxOutputTokens ? *settings_.maxOutputTokens : std::int64_t{developmentBudget(request.configuration.effort).outputTokens};
     if (available < std::min<std::int64_t>(limit, kSmallestOutput)) {
         throw LocalAIError::invalidResponse(TessalModelDataText::ollamaChatContextExceeded());
     }

@@ -40,25 +40,7 @@ std::vector<DevelopmentMessage> developmentMessagesWithToolProtocol(const std::v
     return result;
 }
 
-long long developmentDefaultOutputTokens(AgentEffort effort) {
-    switch (effort) {
-    case AgentEffort::automatic:
-        return 4096;
-    case AgentEffort::quick:
-        return 2048;
-    case AgentEffort::balanced:
-        return 4096;
-    case AgentEffort::deep:
-        return 6144;
-    case AgentEffort::extraHigh:
-        return 8192;
-    case AgentEffort::maximum:
-        return 10240;
-    case AgentEffort::ultra:
-        return 12288;
-    }
-    return 4096;
-}
+long long developmentDefaultOutputTokens(AgentEffort effort) { return developmentBudget(effort).outputTokens; }
 
 DevelopmentStepRequest::Options developmentRequestOptions(const std::vector<DevelopmentMessage>& messages,
                                                           const std::vector<DevelopmentToolDefinition>& tools,

@@ -208,7 +208,9 @@ TEST(OpenAIResponsesClientTest, StreamFailuresStillReportUsage) {
     for (const Case& testCase : cases) {
         serveEventStream(peer.server, testCase.body);
         ChatRun run = runPlainChat(*peer.client());
-        if (!testCase.failure.empty()) EXPECT_EQ(run.failure, testCase.failure) << testCase.name;
+        if (!testCase.failure.empty()) {
+            EXPECT_EQ(run.failure, testCase.failure) << testCase.name;
+        }
         EXPECT_NE(run.failure, "") << testCase.name;
         auto events = peer.usage.events();
         ASSERT_EQ(events.size(), 1u) << testCase.name;
