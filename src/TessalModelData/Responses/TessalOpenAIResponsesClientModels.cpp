@@ -7,25 +7,22 @@
 #include <algorithm>
 
 #include "ModelDomain/Providers/ModelProviderError.h"
+#include "TessalModelData/Compatible/OpenAICompatibleClient.h"
 #include "TessalModelData/Connections/ModelEndpoint.h"
 
 namespace tessal {
 
-std::shared_ptr<OpenAICompatibleClient> makeResponsesDiscovery(const ModelConnectionProfile&,
-                                                               const std::optional<std::string>&,
-                                                               const HttpSessionConfiguration&) {
-    // Not wired: this build has no Chat Completions client yet. Until it has, there is no
-    // model list (models() reports modelListUnavailable) and no image capability is known.
-    return nullptr;
+std::shared_ptr<OpenAICompatibleClient> makeResponsesDiscovery(const ModelConnectionProfile& profile,
+                                                               const std::optional<std::string>& apiKey,
+                                                               const HttpSessionConfiguration& configuration) {
+    // No usage handler: a model list is never billed.
+    return std::make_shared<OpenAICompatibleClient>(profile, apiKey, configuration);
 }
 
-std::vector<LocalModel> TessalOpenAIResponsesClient::models() {
-    // Unwired discovery (see makeResponsesDiscovery).
-    throw ModelProviderError::modelListUnavailable();
-}
+std::vector<LocalModel> TessalOpenAIResponsesClient::models() { return discovery_->models(); }
 
-void TessalOpenAIResponsesClient::validateImageSupport(const std::string&) {
-    // Unwired discovery: no model is known to lack vision.
+void TessalOpenAIResponsesClient::validateImageSupport(const std::string& model) {
+    discovery_->validateImageSupport(model);
 }
 
 LocalModel TessalOpenAIResponsesClient::developmentModel(const std::string& model, bool automaticModelSelection,
