@@ -1,5 +1,8 @@
 #include "Platform/Text.h"
 
+#include <cstdint>
+#include <cstring>
+
 #include <memory>
 
 #include <unicode/brkiter.h>
@@ -95,6 +98,13 @@ std::vector<std::size_t> graphemeBoundaries(std::string_view text) {
 
 bool isValidUtf8(std::string_view bytes) {
     std::size_t i = 0;
+    // Most text is ASCII: skip eight bytes at a time while no high bit is set.
+    while (i + 8 <= bytes.size()) {
+        std::uint64_t word;
+        std::memcpy(&word, bytes.data() + i, 8);
+        if ((word & 0x8080808080808080ULL) != 0) break;
+        i += 8;
+    }
     while (i < bytes.size()) {
         if (static_cast<unsigned char>(bytes[i]) < 0x80) {
             ++i;

@@ -32,18 +32,6 @@ JsonReader& eventReader() {
     return reader;
 }
 
-// Most lines are ASCII: skip eight bytes at a time before the full check.
-bool isValidLine(std::string_view line) {
-    std::size_t offset = 0;
-    while (offset + 8 <= line.size()) {
-        std::uint64_t word;
-        std::memcpy(&word, line.data() + offset, 8);
-        if ((word & 0x8080808080808080ULL) != 0) break;
-        offset += 8;
-    }
-    while (offset < line.size() && static_cast<unsigned char>(line[offset]) < 0x80) ++offset;
-    return offset == line.size() || text::isValidUtf8(line.substr(offset));
-}
 
 std::optional<std::string_view> stringOf(const std::optional<JsonView>& value) {
     if (!value || value->kind() != JsonView::Kind::string) return std::nullopt;
@@ -177,7 +165,7 @@ std::string TessalAnthropicStream::finish() {
 
 bool TessalAnthropicStream::consumeLine(std::string_view line, const TextHandler& onText) {
     if (task::isCancelled()) throw CancellationError();
-    if (!isValidLine(line)) invalidEvent();
+    if (!text::isValidUtf8(line)) invalidEvent();
     if (line.empty()) {
         consumeEvent(onText);
         return !completed();

@@ -14,18 +14,6 @@ namespace {
 
 constexpr std::string_view kDataPrefix = "data:";
 
-// Most lines are ASCII: skip eight bytes at a time before the full check.
-bool isValidLine(std::string_view line) {
-    std::size_t offset = 0;
-    while (offset + 8 <= line.size()) {
-        std::uint64_t word;
-        std::memcpy(&word, line.data() + offset, 8);
-        if ((word & 0x8080808080808080ULL) != 0) break;
-        offset += 8;
-    }
-    while (offset < line.size() && static_cast<unsigned char>(line[offset]) < 0x80) ++offset;
-    return offset == line.size() || text::isValidUtf8(line.substr(offset));
-}
 
 std::string_view trimmedSpaces(std::string_view value) {
     while (!value.empty() && value.front() == ' ') value.remove_prefix(1);
@@ -61,7 +49,7 @@ void TessalCompatibleStreamReader::finish() {
 
 bool TessalCompatibleStreamReader::line(std::string_view text) {
     if (task::isCancelled()) throw CancellationError();
-    if (!isValidLine(text)) fail(TessalModelDataText::invalidStreamingText());
+    if (!text::isValidUtf8(text)) fail(TessalModelDataText::invalidStreamingText());
     if (text.empty()) return dispatch();
     if (text.substr(0, kDataPrefix.size()) != kDataPrefix) return true;  // names, ids, comments
     std::string_view value = trimmedSpaces(text.substr(kDataPrefix.size()));
