@@ -20,18 +20,12 @@
 #include "TessalModelData/Connections/ModelEndpoint.h"
 #include "TessalModelData/Connections/ModelProviderTransport.h"
 #include "TessalModelData/DevelopmentRequests/DevelopmentToolMarkup.h"
+#include "TessalModelData/DevelopmentRequests/TessalNativeToolProbe.h"
 
 namespace tessal {
 namespace {
 
 
-const DevelopmentToolDefinition& probeTool() {
-    static const DevelopmentToolDefinition tool = DevelopmentToolDefinition::make(
-        "tessal_check_tools",
-        "Verify native tool transport. This is a data-only capability check; no action will execute.",
-        {{"nonce", {"string", "Copy the supplied nonce exactly."}}}, {"nonce"});
-    return tool;
-}
 
 // Runs `work` and passes its failure through the provider normalisation.
 template <typename Work>
@@ -146,17 +140,14 @@ void TessalAnthropicClient::verifyTools(const std::string& model) {
     if (isVerified(model)) return;
     std::string nonce = Uuid::random().text();
     std::vector<ChatMessage> transcript{
-        ChatMessage::make("user", "Call tessal_check_tools with nonce " + nonce + ". This is a capability check only.")};
+        ChatMessage::make("user", native_tool_probe::instruction(nonce))};
     TessalAnthropicInput input = TessalAnthropicWire::chatInput(transcript, std::nullopt, false);
-    DevelopmentJSONArray tools{TessalAnthropicWire::tool(probeTool())};
+    DevelopmentJSONArray tools{TessalAnthropicWire::tool(native_tool_probe::tool())};
     std::string body = TessalAnthropicWire::request(model, input, {probeOutputTokens, false, tools});
     std::string answer = transport_.responseData(transport_.request("messages", body),
                                                  TessalAnthropicTransport::maximumMessageBytes);
     DevelopmentMessage reply = TessalAnthropicWire::developmentMessage(answer, model, std::nullopt);
-    bool passes = reply.toolCalls && reply.toolCalls->size() == 1 &&
-                  reply.toolCalls->front().name() == "tessal_check_tools" &&
-                  reply.toolCalls->front().arguments() == DevelopmentJSONObject{{"nonce", DevelopmentJSONValue(nonce)}};
-    if (!passes) throw ModelProviderError::unsupportedTools();
+    if (!native_tool_probe::passes(reply, nonce)) throw ModelProviderError::unsupportedTools();
     std::lock_guard lock(mutex_);
     verifiedToolModels_.insert(model);
 }

@@ -38,7 +38,6 @@ public:
     static constexpr std::size_t maximumDeepSeekCompletionBytes = 2'097'152;
     // The most of a 400 or 422 body read for the completion-token-limit rule.
     static constexpr std::size_t maximumErrorBodyBytes = 16'384;
-    static constexpr std::string_view probeToolName = "tessal_check_tools";
 
     // Throws the profile's validation error, invalidEndpoint for another kind or an
     // unusable endpoint, invalidSettings for an unusable key. The usage handler is kept

@@ -23,6 +23,7 @@
 #include "TessalModelData/Connections/ModelProviderTransport.h"
 #include "TessalModelData/DevelopmentRequests/DevelopmentToolMarkup.h"
 #include "TessalModelData/Responses/TessalOpenAIUsageDecoding.h"
+#include "TessalModelData/DevelopmentRequests/TessalNativeToolProbe.h"
 
 namespace tessal {
 namespace {
@@ -31,13 +32,6 @@ constexpr std::chrono::seconds kCompletionTimeout{180};
 constexpr std::int64_t kProbeOutputTokens = 2048;
 constexpr std::int64_t kSmallestDevelopmentOutput = 512;
 
-const DevelopmentToolDefinition& probeTool() {
-    static const DevelopmentToolDefinition tool = DevelopmentToolDefinition::make(
-        std::string(OpenAICompatibleClient::probeToolName),
-        "Verify native tool transport. This is a data-only capability check; no action will execute.",
-        {{"nonce", {"string", "Copy the supplied nonce exactly."}}}, {"nonce"});
-    return tool;
-}
 
 std::size_t encodedBytes(const std::vector<TessalCompatibleMessage>& messages) {
     Json list = Json::array();
@@ -133,7 +127,7 @@ void OpenAICompatibleClient::verifyToolSupport(const std::string& model) {
     std::string nonce = Uuid::random().text();
     TessalCompatibleMessage message;
     message.role = "user";
-    message.content = "Call tessal_check_tools with nonce " + nonce + ". This is a capability check only.";
+    message.content = native_tool_probe::instruction(nonce);
 
     TessalCompatibleChatRequest body;
     body.model = model;
@@ -142,14 +136,12 @@ void OpenAICompatibleClient::verifyToolSupport(const std::string& model) {
     body.maxTokens = settings().maxOutputTokens && *settings().maxOutputTokens <= kProbeOutputTokens - 1
                          ? *settings().maxOutputTokens
                          : kProbeOutputTokens;
-    body.tools = std::vector<DevelopmentToolDefinition>{probeTool()};
-    body.toolChoice = TessalCompatibleToolChoice{"function", {std::string(probeToolName)}};
+    body.tools = std::vector<DevelopmentToolDefinition>{native_tool_probe::tool()};
+    body.toolChoice = TessalCompatibleToolChoice{"function", {std::string(native_tool_probe::toolName)}};
     body = configured(std::move(body), AgentEffort::quick, true);
 
     DevelopmentMessage reply = completion(body).developmentMessage();
-    bool passes = reply.toolCalls && reply.toolCalls->size() == 1 && reply.toolCalls->front().name() == probeToolName &&
-                  reply.toolCalls->front().arguments() == DevelopmentJSONObject{{"nonce", DevelopmentJSONValue(nonce)}};
-    if (!passes) throw ModelProviderError::unsupportedTools();
+    if (!native_tool_probe::passes(reply, nonce)) throw ModelProviderError::unsupportedTools();
     markVerified(model);
 }
 

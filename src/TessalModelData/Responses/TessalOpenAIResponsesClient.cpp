@@ -67,19 +67,6 @@ std::shared_ptr<ModelProvider> TessalOpenAIResponsesClient::make(const ModelConn
     return std::make_shared<TessalOpenAIResponsesClient>(connection, apiKey, configuration, std::move(usageHandler));
 }
 
-std::int64_t TessalOpenAIResponsesClient::defaultOutputTokens(AgentEffort effort) {
-    switch (effort) {
-        case AgentEffort::automatic: return 4'096;
-        case AgentEffort::quick: return 2'048;
-        case AgentEffort::balanced: return 4'096;
-        case AgentEffort::deep: return 6'144;
-        case AgentEffort::extraHigh: return 8'192;
-        case AgentEffort::maximum: return 10'240;
-        case AgentEffort::ultra: return 12'288;
-    }
-    return 4'096;
-}
-
 TessalDevelopmentMessageBudget TessalOpenAIResponsesClient::developmentMessageBudget(const std::string& model) const {
     return TessalOpenAIResponsesModelBudget::developmentMessages(model);
 }

@@ -40,7 +40,6 @@ public:
     static constexpr std::chrono::seconds requestTimeout{180};
     // Largest body of an answer read whole.
     static constexpr std::size_t maximumResponseBytes = 2'097'152;
-    static constexpr std::string_view probeToolName = "tessal_check_tools";
 
     // Refuses a profile that is invalid, not of kind openAICompatible or not the official
     // API base URL (https, the API host, no port or 443, path "/v1") with its validation
@@ -63,11 +62,6 @@ public:
     // The normalized base URL ("https://api.openai.com/v1").
     const std::string& endpoint() const { return endpoint_; }
     const ModelSettings& settings() const { return settings_; }
-    // Output tokens of a request when the settings set none: 4,096 for automatic and
-    // balanced, 2,048 quick, 6,144 deep, 8,192 extraHigh, 10,240 maximum, 12,288 ultra.
-    static std::int64_t defaultOutputTokens(AgentEffort effort);
-    // The harmless tool whose forced call proves that a model returns native calls.
-    static const DevelopmentToolDefinition& probeTool();
 
     // --- models and chat ---
     // The Chat Completions client's model list, unchanged.

@@ -2,6 +2,7 @@
 
 #include "TessalModelData/Responses/TessalOpenAIResponsesClient.h"
 
+#include "ModelDomain/Development/AgentEffort.h"
 #include "ModelDomain/Chat/TessalChatInferenceRequest.h"
 #include "Platform/Task.h"
 #include "TessalModelData/Connections/ModelEndpoint.h"
@@ -34,7 +35,7 @@ std::string TessalOpenAIResponsesClient::chat(const TessalChatInferenceRequest& 
         }
         TessalOpenAIResponsesOptions options;
         options.generation.maximumOutputTokens =
-            settings_.maxOutputTokens.value_or(defaultOutputTokens(chatRequest.configuration.effort));
+            settings_.maxOutputTokens.value_or(std::int64_t{developmentBudget(chatRequest.configuration.effort).outputTokens});
         options.generation.stream = true;
         body = TessalOpenAIResponsesWire::request(model, input, settings_, options);
     } catch (...) {

@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "ModelDomain/Development/AgentEffort.h"
 #include "ModelDomain/Development/DevelopmentAgentError.h"
 #include "ModelDomain/Development/DevelopmentMessage.h"
 #include "ModelDomain/Development/DevelopmentStep.h"
@@ -27,6 +28,7 @@
 #include "TessalModelData/Responses/TessalOpenAIResponsesReplay.h"
 #include "TessalModelData/Responses/TessalOpenAIResponsesTokenCounter.h"
 #include "TessalModelData/Responses/TessalOpenAIResponsesWire.h"
+#include "TessalModelData/DevelopmentRequests/TessalNativeToolProbe.h"
 
 namespace tessal {
 namespace {
@@ -39,20 +41,6 @@ bool isContextBudget(const DevelopmentAgentError& error) {
 
 }  // namespace
 
-const DevelopmentToolDefinition& TessalOpenAIResponsesClient::probeTool() {
-    static const DevelopmentToolDefinition tool = [] {
-        DevelopmentToolDefinition definition;
-        definition.function.name = std::string(probeToolName);
-        definition.function.description =
-            "Verify native tool transport. This is a data-only capability check; no action will execute.";
-        definition.function.parameters.properties["nonce"] = {"string", "Copy the supplied nonce exactly."};
-        definition.function.parameters.required = {"nonce"};
-        definition.function.parameters.additionalProperties = false;
-        return definition;
-    }();
-    return tool;
-}
-
 bool TessalOpenAIResponsesClient::isVerified(const std::string& model) const {
     std::lock_guard lock(mutex_);
     return verifiedToolModels_.count(model) != 0;
@@ -63,19 +51,15 @@ void TessalOpenAIResponsesClient::verifyTools(const std::string& model) {
     TessalOpenAIResponsesOptions options;
     options.generation.maximumOutputTokens = std::min(settings_.maxOutputTokens.value_or(probeOutputTokens), probeOutputTokens);
     options.generation.reasoningEffort = "low";
-    options.tools = {probeTool()};
-    options.forcedTool = std::string(probeToolName);
+    options.tools = {native_tool_probe::tool()};
+    options.forcedTool = std::string(native_tool_probe::toolName);
     DevelopmentJSONArray input{DevelopmentJSONObject{
         {"role", "user"},
-        {"content", "Call tessal_check_tools with nonce " + nonce + ". This is a capability check only."}}};
+        {"content", native_tool_probe::instruction(nonce)}}};
     std::string body = TessalOpenAIResponsesWire::request(model, input, settings_, options);
 
     TessalOpenAIResponsesOutput output = completion(body, model);
-    const auto& calls = output.message.toolCalls;
-    const DevelopmentJSONObject expected{{"nonce", nonce}};
-    bool passed = calls && calls->size() == 1 && calls->front().name() == probeToolName &&
-                  calls->front().arguments() == expected;
-    if (!passed) throw ModelProviderError::unsupportedTools();
+    if (!native_tool_probe::passes(output.message, nonce)) throw ModelProviderError::unsupportedTools();
     // Two steps may probe the same model at once; the second insertion changes nothing.
     std::lock_guard lock(mutex_);
     verifiedToolModels_.insert(model);
@@ -121,7 +105,7 @@ std::string TessalOpenAIResponsesClient::developmentRequest(const std::string& m
                                                             const std::vector<DevelopmentMessage>& messages,
                                                             AgentEffort effort,
                                                             const std::vector<DevelopmentToolDefinition>& tools) {
-    const std::int64_t outputTokens = settings_.maxOutputTokens.value_or(defaultOutputTokens(effort));
+    const std::int64_t outputTokens = settings_.maxOutputTokens.value_or(std::int64_t{developmentBudget(effort).outputTokens});
     const std::size_t maximumMessageBytes = developmentMessageBudget(model).maximumBytes;
     TessalOpenAIResponsesOptions options;
     options.generation.maximumOutputTokens = outputTokens;

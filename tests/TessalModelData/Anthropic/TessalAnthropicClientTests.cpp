@@ -205,7 +205,9 @@ TEST_F(TessalAnthropicClientTest, ModelListFailuresTable) {
             response.set_content(item.body((*pages)++), "application/json");
         };
         EXPECT_EQ(errorText([&] { client()->models(); }), item.failure) << item.name;
-        if (item.name.find("twenty") != std::string::npos) EXPECT_EQ(*pages, 20u);
+        if (item.name.find("twenty") != std::string::npos) {
+            EXPECT_EQ(*pages, 20u);
+        }
     }
 }
 
