@@ -1,5 +1,7 @@
 #include "Platform/SafeFile.h"
 
+#include <cstdlib>
+
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
@@ -161,6 +163,14 @@ void renameNoReplace(int fromDirectory, const std::string& from, int toDirectory
 
 void unlinkAt(int directory, const std::string& name, int flags) {
     if (::unlinkat(directory, name.c_str(), flags) != 0) fail("Could not remove", name);
+}
+
+std::optional<std::string> resolvedPath(const std::filesystem::path& path) {
+    char* resolved = ::realpath(path.c_str(), nullptr);
+    if (!resolved) return std::nullopt;
+    std::string result(resolved);
+    std::free(resolved);
+    return result;
 }
 
 std::optional<std::filesystem::path> pathOf(int fd) {

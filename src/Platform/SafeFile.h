@@ -96,6 +96,10 @@ void renameNoReplace(int fromDirectory, const std::string& from, int toDirectory
 // Removes a file (or, with AT_REMOVEDIR, an empty folder).
 void unlinkAt(int directory, const std::string& name, int flags = 0);
 
+// The absolute path with every link and "." or ".." resolved (realpath); nullopt with
+// errno set when some part of it cannot be resolved.
+std::optional<std::string> resolvedPath(const std::filesystem::path& path);
+
 // The current path of an open descriptor, as the kernel reports it; nullopt when the
 // kernel cannot tell, or answers with something that is not a path any more (an item
 // that was removed, a pipe or socket, a path outside this process's view).

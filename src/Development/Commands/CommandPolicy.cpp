@@ -9,6 +9,7 @@
 
 #include "Development/Commands/GitConfiguration.h"
 #include "Development/Workspace/DevelopmentError.h"
+#include "Platform/SafeFile.h"
 #include "Platform/Text.h"
 #include "TessalLocalization/TessalProjectApprovalText.h"
 
@@ -98,13 +99,6 @@ bool isExecutableFile(const std::string& path) {
     return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && ::access(path.c_str(), X_OK) == 0;
 }
 
-std::optional<std::string> resolvedPath(const std::string& path) {
-    char* resolved = ::realpath(path.c_str(), nullptr);
-    if (!resolved) return std::nullopt;
-    std::string result(resolved);
-    std::free(resolved);
-    return result;
-}
 
 // A Git option that starts a configured program or writes a file, which no read-only
 // inspection does.
@@ -281,7 +275,7 @@ std::string executable(const std::string& name, const std::vector<std::string>& 
     }
     for (const auto& candidate : candidates) {
         if (!isExecutableFile(candidate)) continue;
-        auto resolved = resolvedPath(candidate);
+        auto resolved = safe_file::resolvedPath(candidate);
         if (!resolved) continue;
         std::vector<std::string> list;
         list.push_back(lastComponent(*resolved));
@@ -295,7 +289,7 @@ std::string executable(const std::string& name, const std::vector<std::string>& 
 bool isTrustedExecutable(const std::string& resolved) {
     for (const char* trusted : kTrustedExecutables) {
         if (resolved == trusted) return true;
-        if (auto target = resolvedPath(trusted); target && *target == resolved) return true;
+        if (auto target = safe_file::resolvedPath(trusted); target && *target == resolved) return true;
     }
     return false;
 }

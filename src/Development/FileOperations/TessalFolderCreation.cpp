@@ -49,18 +49,10 @@ std::string pathText(const std::filesystem::path& path) {
     return text;
 }
 
-// The canonical path, or nullopt with errno set.
-std::optional<std::string> realPath(const std::string& path) {
-    char* resolved = ::realpath(path.c_str(), nullptr);
-    if (!resolved) return std::nullopt;
-    std::string result(resolved);
-    std::free(resolved);
-    return result;
-}
 
 std::string resolvedHome() {
     const std::string home = pathText(StoragePaths::homeDirectory());
-    return realPath(home).value_or(home);
+    return safe_file::resolvedPath(home).value_or(home);
 }
 
 void validateComponents(std::string_view text) {
@@ -84,7 +76,7 @@ std::string projectBase(const std::filesystem::path& projectURL) {
     const std::string project = pathText(projectURL);
     auto status = safe_file::linkStatus(project);
     if (!status || !S_ISDIR(status->st_mode)) refuse(kProjectNotFolder);
-    auto resolved = realPath(project);
+    auto resolved = safe_file::resolvedPath(project);
     if (!resolved) throw SafeFileError("Could not resolve the project folder", errno);
     return *resolved;
 }
@@ -181,7 +173,7 @@ std::filesystem::path TessalFolderCreation::destination(const TessalFolderCreati
 std::optional<std::filesystem::path> TessalFolderCreation::existingDestination(const TessalFolderCreationRequest& request) {
     std::filesystem::path folder = validatedDestination(request);
     if (walk(folder, false) == WalkOutcome::missing) return std::nullopt;
-    auto canonical = realPath(folder.string());
+    auto canonical = safe_file::resolvedPath(folder.string());
     if (!canonical) {
         if (errno == ENOENT || errno == ENOTDIR) return folder;
         throw SafeFileError("Could not resolve the folder", errno);
@@ -199,7 +191,7 @@ TessalFolderCreationResult TessalFolderCreation::create(const TessalFolderCreati
 bool TessalFolderCreation::matchesProjectRoot(const std::filesystem::path& url, const std::filesystem::path& projectURL) {
     const std::string project = pathText(projectURL);
     if (pathText(url) == project) return true;
-    auto canonical = realPath(pathText(url));
+    auto canonical = safe_file::resolvedPath(pathText(url));
     if (!canonical) {
         if (errno == ENOENT || errno == ENOTDIR) return false;
         throw SafeFileError("Could not resolve the folder", errno);

@@ -42,13 +42,6 @@ std::string withoutTrailingSlash(std::string path) {
     return path;
 }
 
-std::optional<std::string> realPath(const std::string& path) {
-    char* resolved = ::realpath(path.c_str(), nullptr);
-    if (!resolved) return std::nullopt;
-    std::string result(resolved);
-    std::free(resolved);
-    return result;
-}
 
 std::string join(const std::string& root, const std::string& name) { return (root == "/" ? "" : root) + "/" + name; }
 
@@ -59,12 +52,12 @@ std::string canonicalRoot(const std::filesystem::path& folder) {
     if (::lstat(path.c_str(), &status) != 0) fail(errno, path);
     if (S_ISLNK(status.st_mode)) fail(ELOOP, path);
     if (!S_ISDIR(status.st_mode)) fail(ENOTDIR, path);
-    auto canonical = realPath(path);
+    auto canonical = safe_file::resolvedPath(path);
     if (!canonical) fail(errno, path);
     const std::string home = withoutTrailingSlash(StoragePaths::homeDirectory().string());
-    if (*canonical == realPath(home).value_or(home)) fail(EACCES, *canonical);
+    if (*canonical == safe_file::resolvedPath(home).value_or(home)) fail(EACCES, *canonical);
     for (const auto& root : ProjectPathPolicy::refusedRoots()) {
-        if (*canonical == root.string() || *canonical == realPath(root.string()).value_or(root.string())) {
+        if (*canonical == root.string() || *canonical == safe_file::resolvedPath(root.string()).value_or(root.string())) {
             fail(EACCES, *canonical);
         }
     }

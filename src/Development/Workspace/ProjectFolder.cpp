@@ -12,13 +12,6 @@ namespace {
 constexpr const char* kNotALink = "Choose an existing project folder, not a symbolic link.";
 constexpr const char* kLinkedPath = "This path is unavailable or contains a symbolic link.";
 
-std::optional<std::filesystem::path> realPath(const std::filesystem::path& path) {
-    char* resolved = ::realpath(path.c_str(), nullptr);
-    if (!resolved) return std::nullopt;
-    std::filesystem::path result(resolved);
-    std::free(resolved);
-    return result;
-}
 
 // "a/b/.", "a/b/" and "a/c/../b" all name "a/b"; the checks look at that one item.
 std::filesystem::path normalised(const std::filesystem::path& given) {
@@ -36,11 +29,11 @@ ProjectFolder::ProjectFolder(const std::filesystem::path& givenURL) {
     auto info = safe_file::linkStatus(folder);
     if (!info) throw SafeFileError("Could not open the project folder \"" + folder.string() + "\"", ENOENT);
     if (!S_ISDIR(info->st_mode)) throw DevelopmentError(kNotALink);
-    auto canonical = realPath(folder);
+    auto canonical = safe_file::resolvedPath(folder);
     if (!canonical) throw SafeFileError("Could not resolve the project folder \"" + folder.string() + "\"", errno);
     // "link/x/.." is the normal form "link" to us but the link's target's folder to the
     // kernel: a given path that the kernel resolves elsewhere went through a link.
-    if (realPath(givenURL) != canonical) throw DevelopmentError(kNotALink);
+    if (safe_file::resolvedPath(givenURL) != canonical) throw DevelopmentError(kNotALink);
     if (ProjectPathPolicy::refusesProjectRoot(*canonical)) throw DevelopmentError("Choose a specific project folder.");
     rootURL_ = *canonical;
     try {

@@ -6,6 +6,7 @@
 #include <set>
 
 #include "Development/Workspace/DevelopmentError.h"
+#include "Platform/SafeFile.h"
 #include "Platform/StoragePaths.h"
 #include "Platform/Text.h"
 
@@ -47,13 +48,6 @@ constexpr std::array<const char*, 16> kRefusedRoots = {"/",    "/home", "/root",
                                                        "/tmp", "/opt",  "/srv",  "/mnt", "/media", "/proc",
                                                        "/sys", "/dev",  "/run",  "/boot"};
 
-std::optional<std::string> realPath(const std::filesystem::path& path) {
-    char* resolved = ::realpath(path.c_str(), nullptr);
-    if (!resolved) return std::nullopt;
-    std::string result(resolved);
-    std::free(resolved);
-    return result;
-}
 
 std::string written(const std::filesystem::path& folder) {
     auto text = folder.lexically_normal().string();
@@ -63,7 +57,7 @@ std::string written(const std::filesystem::path& folder) {
 
 // The folder as the kernel reaches it, or as written when it does not exist (yet).
 std::string resolvedOrWritten(const std::filesystem::path& folder) {
-    if (auto resolved = realPath(folder)) return *resolved;
+    if (auto resolved = safe_file::resolvedPath(folder)) return *resolved;
     return written(folder);
 }
 
