@@ -164,17 +164,41 @@ TEST(JsonFileStore, LinksAreNeverFollowed) {
 
 TEST(JsonFileStore, AFileThatCannotBeSetAsideIsNeverOverwritten) {
     test::TemporaryDirectory directory;
-    JsonFileStore store(directory / "store.json", 1024, json::PrettyStyle::plain);
+    // At the longest name a folder takes, no set-aside name fits.
+    JsonFileStore store(directory / std::string(255, 's'), 1024, json::PrettyStyle::plain);
     test::writeFile(store.file(), "{ not json");
     EXPECT_EQ(loadOutcome(store, acceptAnything), "decoding");
-    // A non-empty folder where the unreadable file would go makes the move fail.
-    test::writeFile(store.unreadableFile() / "occupied", "");
     EXPECT_THROW(store.save(numbered(1)), FileError);
     EXPECT_EQ(test::readFile(store.file()), "{ not json");
+    EXPECT_EQ(entriesIn(directory.path()), 1u);
+}
 
-    std::filesystem::remove_all(store.unreadableFile());
-    store.save(numbered(1));
-    EXPECT_EQ(test::readFile(store.unreadableFile()), "{ not json");
+TEST(JsonFileStore, AnEarlierFileSetAsideIsNeverReplaced) {
+    test::TemporaryDirectory directory;
+    JsonFileStore store(directory / "store.json", 1024, json::PrettyStyle::plain);
+    // Something unrelated already holds the first name.
+    test::writeFile(store.unreadableFile() / "occupied", "");
+    for (const std::string bytes : {"{ first", "{ second", "{ third"}) {
+        test::writeFile(store.file(), bytes);
+        EXPECT_EQ(loadOutcome(store, acceptAnything), "decoding");
+        store.save(numbered(1));
+        ASSERT_TRUE(store.lastSetAside());
+        EXPECT_EQ(test::readFile(*store.lastSetAside()), bytes);
+    }
+    EXPECT_EQ(test::readFile(store.unreadableFile(2)), "{ first");
+    EXPECT_EQ(test::readFile(store.unreadableFile(3)), "{ second");
+    EXPECT_EQ(test::readFile(store.unreadableFile(4)), "{ third");
+    EXPECT_TRUE(std::filesystem::exists(store.unreadableFile() / "occupied"));
+    store.save(numbered(2));
+    EXPECT_FALSE(store.lastSetAside());
+    EXPECT_EQ(entriesIn(directory.path()), 5u);
+}
+
+TEST(JsonFileStore, AStoreCanWriteWithItsOwnWriter) {
+    test::TemporaryDirectory directory;
+    JsonFileStore store(directory / "store.json", 1024, json::writeCompactSorted);
+    store.save(Json::parse(R"({"b":"a/b","a":[1.0]})"));
+    EXPECT_EQ(test::readFile(store.file()), R"({"a":[1],"b":"a\/b"})");
 }
 
 TEST(JsonFileStore, AMendedFileIsNoLongerSetAside) {
