@@ -4,21 +4,42 @@
 # executable another (tessal_test_pch), so the heavy headers are compiled twice
 # per build instead of once per target. Reuse needs identical compile flags, so
 # targets get no private compile definitions; a build-tree path that one source
-# needs is set on that source alone (see src/CMakeLists.txt).
+# needs is set on that source alone (see src/CMakeLists.txt). A header the
+# compiler cannot use is an error rather than a silent full parse of every header.
+#
+# The JSON value types are compiled once, in tessal_json_templates, and only
+# declared in every other source (cmake/pch/TessalJsonTemplates.h), which saves
+# each source that uses them much of its code generation.
 
-set(TESSAL_COMMON_PCH <nlohmann/json.hpp> <string> <string_view> <vector> <optional>
+set(TESSAL_COMMON_PCH <TessalJsonTemplates.h> <string> <string_view> <vector> <optional>
     <map> <mutex> <functional> <memory> <chrono> <filesystem>)
 
 function(tessal_precompiled_headers)
+  add_library(tessal_json_templates STATIC "${PROJECT_SOURCE_DIR}/cmake/pch/TessalJsonTemplates.cpp")
+  target_link_libraries(tessal_json_templates PRIVATE nlohmann_json::nlohmann_json)
+  # Found through a path relative to the build folder, so that the precompiled
+  # headers, and the compiler cache's entries for everything that uses them,
+  # are the same in every checkout.
+  file(RELATIVE_PATH templates "${PROJECT_BINARY_DIR}" "${PROJECT_SOURCE_DIR}/cmake/pch")
   file(WRITE "${PROJECT_BINARY_DIR}/pch/pch.cpp" "// Owner of the shared precompiled headers.\n")
   add_library(tessal_pch OBJECT "${PROJECT_BINARY_DIR}/pch/pch.cpp")
   target_link_libraries(tessal_pch PRIVATE nlohmann_json::nlohmann_json Threads::Threads)
+  target_compile_options(tessal_pch PRIVATE "-I${templates}")
   target_precompile_headers(tessal_pch PRIVATE ${TESSAL_COMMON_PCH})
   if(TESSAL_BUILD_TESTS)
     add_library(tessal_test_pch OBJECT "${PROJECT_BINARY_DIR}/pch/pch.cpp")
     target_link_libraries(tessal_test_pch PRIVATE nlohmann_json::nlohmann_json Threads::Threads GTest::gtest GTest::gmock PkgConfig::HTTPLIB)
+    target_compile_options(tessal_test_pch PRIVATE "-I${templates}")
     target_precompile_headers(tessal_test_pch PRIVATE <gtest/gtest.h> <gmock/gmock.h> ${TESSAL_COMMON_PCH})
   endif()
+endfunction()
+
+# Compiles `target` with the precompiled header of `owner` (tessal_pch or
+# tessal_test_pch) and links the one copy of the JSON value types.
+function(tessal_use_precompiled_headers target owner)
+  target_precompile_headers(${target} REUSE_FROM ${owner})
+  target_compile_options(${target} PRIVATE -Werror=invalid-pch)
+  target_link_libraries(${target} PRIVATE tessal_json_templates)
 endfunction()
 
 # One static library per module, its sources found under src/<Dir> and its
@@ -30,7 +51,7 @@ function(tessal_module target dir)
   add_library(${target} STATIC ${sources})
   target_include_directories(${target} PUBLIC "${PROJECT_SOURCE_DIR}/src")
   target_link_libraries(${target} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
-  target_precompile_headers(${target} REUSE_FROM tessal_pch)
+  tessal_use_precompiled_headers(${target} tessal_pch)
 endfunction()
 
 # Writes the unity batches of `target`: files of `size` sources each that include
@@ -72,9 +93,14 @@ endfunction()
 
 # One GoogleTest executable per module, its sources found under tests/<Dir>.
 # Test files are compiled in small unity batches: most of their cost is the
-# test framework's headers, which a batch pays once. Every test runs in a process
-# of its own, so the executables are linked at a fixed address: the loader then
-# has no relocations to apply to a binary of a hundred megabytes at each start.
+# test framework's headers, which a batch pays once. The executables are linked
+# at a fixed address, so the loader has no relocations to apply to a binary of a
+# hundred megabytes at each start. ctest runs a suite (or up to four of its
+# tests) per process, as cmake/TessalTestEntries.cmake writes them after each
+# link, and every entry leaves a JUnit report in <build>/test-results, which
+# scripts/test-summary counts.
+set(TESSAL_TESTS_PER_ENTRY 4)
+
 function(tessal_tests module dir)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/tests/${dir}/*.cpp")
@@ -85,8 +111,22 @@ function(tessal_tests module dir)
   tessal_unity_batches(${target} 4 "${sources}" batches)
   add_executable(${target} ${batches} ${sources})
   target_link_libraries(${target} PRIVATE ${module} tessal_test_support ${ARG_DEPS} GTest::gmock GTest::gtest_main)
-  target_precompile_headers(${target} REUSE_FROM tessal_test_pch)
+  tessal_use_precompiled_headers(${target} tessal_test_pch)
   target_link_options(${target} PRIVATE -no-pie)
-  gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES NO_PRETTY_TYPES
-    PROPERTIES ENVIRONMENT "TESSAL_TEST_FIXTURES=${PROJECT_SOURCE_DIR}/tests/fixtures;TESSAL_RESOURCE_DIR=${TESSAL_RESOURCE_DIR}")
+
+  set(entries "${CMAKE_CURRENT_BINARY_DIR}/${target}_entries.cmake")
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND "${CMAKE_COMMAND}" -D "EXECUTABLE=$<TARGET_FILE:${target}>" -D "TARGET=${target}"
+            -D "OUTPUT=${entries}" -D "CHUNK=${TESSAL_TESTS_PER_ENTRY}"
+            -D "RESULTS=${PROJECT_BINARY_DIR}/test-results"
+            -D "ENVIRONMENT=TESSAL_TEST_FIXTURES=${PROJECT_SOURCE_DIR}/tests/fixtures|TESSAL_RESOURCE_DIR=${TESSAL_RESOURCE_DIR}"
+            -P "${PROJECT_SOURCE_DIR}/cmake/TessalTestEntries.cmake"
+    BYPRODUCTS "${entries}"
+    VERBATIM)
+  # An executable that was never built shows up as one failing entry.
+  set(include "${CMAKE_CURRENT_BINARY_DIR}/${target}_include.cmake")
+  file(WRITE "${include}"
+    "if(EXISTS \"${entries}\")\n  include(\"${entries}\")\nelse()\n"
+    "  add_test(${target}_NOT_BUILT ${target}_NOT_BUILT)\nendif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${include}")
 endfunction()

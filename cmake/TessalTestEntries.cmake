@@ -1,0 +1,66 @@
+# Run after a test executable is linked: lists its tests and writes the ctest
+# entries for them, one per suite, or per group of at most CHUNK tests of a
+# larger suite. Starting a sanitized test process costs more than most tests,
+# so a process per test would spend most of the run starting processes.
+#
+# Inputs: EXECUTABLE, TARGET, OUTPUT (the file ctest includes), CHUNK,
+# RESULTS (the folder for each entry's XML report) and ENVIRONMENT (a
+# "|"-separated list of NAME=value for every entry).
+
+set(listing "${OUTPUT}.listing.json")
+execute_process(
+  COMMAND "${EXECUTABLE}" --gtest_list_tests "--gtest_output=json:${listing}"
+  RESULT_VARIABLE status OUTPUT_QUIET ERROR_VARIABLE errors TIMEOUT 60)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "Listing the tests of ${EXECUTABLE} failed (${status}):\n${errors}")
+endif()
+file(READ "${listing}" json)
+file(REMOVE "${listing}")
+
+string(REPLACE "|" ";" environment "${ENVIRONMENT}")
+# Entries are named after the module and the suite, since suites of different
+# modules may share a name.
+string(REGEX REPLACE "^tests_" "" module "${TARGET}")
+set(script "# Generated from ${TARGET}'s own list of tests.\n")
+# Entries with more tests start first (COST), so that a large suite is not the
+# last thing left running.
+macro(tessal_write_entry name filter count)
+  string(REGEX REPLACE "[^A-Za-z0-9_.-]" "_" report "${name}")
+  string(APPEND script
+    "add_test([==[${name}]==] \"${EXECUTABLE}\" [==[--gtest_filter=${filter}]==]"
+    " \"--gtest_output=xml:${RESULTS}/${report}.xml\")\n"
+    "set_tests_properties([==[${name}]==] PROPERTIES ENVIRONMENT [==[${environment}]==]"
+    " LABELS ${TARGET} COST ${count})\n")
+endmacro()
+
+string(JSON suiteCount LENGTH "${json}" testsuites)
+if(suiteCount GREATER 0)
+  math(EXPR lastSuite "${suiteCount} - 1")
+  foreach(s RANGE ${lastSuite})
+    string(JSON suite GET "${json}" testsuites ${s} name)
+    string(JSON testCount LENGTH "${json}" testsuites ${s} testsuite)
+    if(testCount LESS_EQUAL CHUNK)
+      tessal_write_entry("${module}.${suite}" "${suite}.*" ${testCount})
+      continue()
+    endif()
+    math(EXPR lastTest "${testCount} - 1")
+    set(filter "")
+    set(inChunk 0)
+    set(part 1)
+    foreach(t RANGE ${lastTest})
+      string(JSON test GET "${json}" testsuites ${s} testsuite ${t} name)
+      if(filter)
+        string(APPEND filter ":")
+      endif()
+      string(APPEND filter "${suite}.${test}")
+      math(EXPR inChunk "${inChunk} + 1")
+      if(inChunk EQUAL CHUNK OR t EQUAL lastTest)
+        tessal_write_entry("${module}.${suite}#${part}" "${filter}" ${inChunk})
+        set(filter "")
+        set(inChunk 0)
+        math(EXPR part "${part} + 1")
+      endif()
+    endforeach()
+  endforeach()
+endif()
+file(WRITE "${OUTPUT}" "${script}")
