@@ -8,6 +8,7 @@
 #include <unicode/brkiter.h>
 #include <unicode/coll.h>
 #include <unicode/normalizer2.h>
+#include <unicode/stsearch.h>
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
 #include <unicode/utext.h>
@@ -354,6 +355,20 @@ std::string replacingAll(std::string_view text, std::string_view from, std::stri
         out.append(to);
         start = found + from.size();
     }
+}
+
+bool containsIgnoringCaseAndAccents(std::string_view text, std::string_view needle) {
+    if (needle.empty()) return true;
+    if (text.empty()) return false;
+    UErrorCode status = U_ZERO_ERROR;
+    auto pattern = toUnicode(needle);
+    auto subject = toUnicode(text);
+    icu::StringSearch search(pattern, subject, icu::Locale::getRoot(), nullptr, status);
+    if (U_FAILURE(status)) return false;
+    search.getCollator()->setStrength(icu::Collator::PRIMARY);
+    search.reset();
+    auto found = search.first(status);
+    return U_SUCCESS(status) && found != USEARCH_DONE;
 }
 
 }  // namespace tessal::text

@@ -73,4 +73,8 @@ bool endsWith(std::string_view text, std::string_view suffix);
 // Replaces every occurrence of `from` (non-empty) with `to`.
 std::string replacingAll(std::string_view text, std::string_view from, std::string_view to);
 
+// Whether `needle` occurs in `text` when letter case and accents are ignored (ICU
+// collation search at primary strength, root locale). An empty needle is found.
+bool containsIgnoringCaseAndAccents(std::string_view text, std::string_view needle);
+
 }  // namespace tessal::text
