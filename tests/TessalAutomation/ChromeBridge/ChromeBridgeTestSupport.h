@@ -51,22 +51,22 @@ inline std::filesystem::path realPath(const std::filesystem::path& path) {
     return *safe_file::resolvedPath(path);
 }
 
-// A home folder with a stand-in host executable in home/bin, registered for kExtensionID.
+// A home folder whose manifests register the host for kExtensionID: a stand-in
+// executable in home/bin, or the real program in `programFolder`.
 struct RegisteredHome {
     TemporaryDirectory directory;
     std::filesystem::path home = realPath(directory.path());
-    std::filesystem::path hostFolder = home / "bin";
-    std::filesystem::path executable = hostFolder / "TessalChromeHost";
+    std::filesystem::path hostFolder;
+    std::filesystem::path executable;
 
-    explicit RegisteredHome(const std::filesystem::path& program = {}) {
-        std::filesystem::create_directory(hostFolder);
-        ::chmod(hostFolder.c_str(), 0755);
-        if (program.empty()) {
+    explicit RegisteredHome(const std::filesystem::path& programFolder = {})
+        : hostFolder(programFolder.empty() ? home / "bin" : programFolder), executable(hostFolder / "TessalChromeHost") {
+        if (programFolder.empty()) {
+            std::filesystem::create_directory(hostFolder);
+            ::chmod(hostFolder.c_str(), 0755);
             writeFile(executable, "#!/bin/sh\n");
-        } else {
-            std::filesystem::copy_file(program, executable);
+            ::chmod(executable.c_str(), 0755);
         }
-        ::chmod(executable.c_str(), 0755);
         TessalChromeNativeRegistration::registerHost(std::string(kExtensionID), hostFolder, home);
     }
 
