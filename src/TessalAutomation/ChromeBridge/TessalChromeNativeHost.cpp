@@ -60,8 +60,6 @@ private:
     Uuid id_;
 };
 
-enum class Wake { interrupted, idle, messages, ended };
-
 }  // namespace
 
 void TessalChromeNativeHost::serve(const std::string& origin, const std::string& executable,
@@ -99,7 +97,6 @@ void TessalChromeNativeHost::serve(const std::string& origin, const std::string&
         }
         const short events = descriptors[0].revents;
         if (events & (POLLERR | POLLNVAL)) fail(Kind::unavailable);
-        Wake wake = Wake::idle;
         if (events & (POLLIN | POLLHUP)) {
             const ssize_t count = ::read(streams.input, chunk.data(), chunk.size());
             if (count < 0) {
@@ -112,12 +109,10 @@ void TessalChromeNativeHost::serve(const std::string& origin, const std::string&
             }
             auto messages = framing.append(std::string_view(chunk.data(), static_cast<std::size_t>(count)));
             for (const auto& message : messages) connection.accept(message);
-            if (!messages.empty()) {
-                accepted = true;
-                wake = Wake::messages;
-            }
+            if (!messages.empty()) accepted = true;
         }
-        if (!accepted && wake != Wake::messages && clock->monotonicNow() > helloDeadline) fail(Kind::timeout);
+        // Until a message (the hello) has come, every wake-up checks the deadline.
+        if (!accepted && clock->monotonicNow() > helloDeadline) fail(Kind::timeout);
         for (const auto& payload : connection.outgoing()) {
             writeFrame(streams.output, TessalChromeNativeFraming::frame(payload));
         }
