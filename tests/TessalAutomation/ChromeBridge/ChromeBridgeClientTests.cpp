@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <atomic>
@@ -96,6 +97,24 @@ TEST_F(ChromeBridgeClientTest, ListsLiveSessionsNewestFirst) {
     ASSERT_EQ(sessions.size(), 3u);
     EXPECT_EQ(sessions[1].id, listed[0]);
     EXPECT_EQ(sessions[2].id, listed[1]);
+}
+
+TEST_F(ChromeBridgeClientTest, FoldersOfDeadHostsDoNotFillTheMailbox) {
+    // 257 folders of hosts that were killed: without their removal every listing would
+    // fail for having more than 256 names.
+    const timespec old[2] = {{::time(nullptr) - 120, 0}, {::time(nullptr) - 120, 0}};
+    for (int i = 0; i < 257; ++i) {
+        const Uuid id = Uuid::random();
+        TessalChromeBridgeMailbox(root(), id, true);
+        ASSERT_EQ(::utimensat(AT_FDCWD, (rootPath / id.text()).c_str(), old, 0), 0);
+    }
+    const Uuid live = Uuid::random();
+    auto running = hostSession(live);
+    running.lock();
+    const auto sessions = client.sessions();
+    ASSERT_EQ(sessions.size(), 1u);
+    EXPECT_EQ(sessions.front().id, live);
+    EXPECT_EQ(std::distance(fs::directory_iterator(rootPath), fs::directory_iterator()), 1);
 }
 
 TEST_F(ChromeBridgeClientTest, UnsafeSessionEntriesFailTheListing) {
