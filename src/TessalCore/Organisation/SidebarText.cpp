@@ -1,6 +1,8 @@
 #include "TessalCore/Organisation/SidebarText.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 
 #include "Platform/Text.h"
 
@@ -8,7 +10,22 @@ namespace tessal::sidebar_text {
 namespace {
 
 bool isAscii(std::string_view text) {
-    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    std::size_t i = 0;
+    for (; i + 8 <= text.size(); i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, text.data() + i, 8);
+        if ((word & 0x8080808080808080ULL) != 0) return false;
+    }
+    for (; i < text.size(); ++i) {
+        if (static_cast<unsigned char>(text[i]) >= 0x80) return false;
+    }
+    return true;
+}
+
+// Cc and Cf; ASCII text needs no Unicode data (its only controls are Cc).
+bool containsControl(std::string_view text) {
+    if (!isAscii(text)) return text::containsControlCharacters(text);
+    return std::any_of(text.begin(), text.end(), [](char c) { return c < 0x20 || c == 0x7F; });
 }
 
 }  // namespace
@@ -60,7 +77,7 @@ std::string trimmed(std::string_view text) {
 
 std::string typedName(std::string_view text) {
     std::string name = text::nfc(trimmed(text));
-    if (name.empty() || name.size() > kMaximumNameBytes || text::containsControlCharacters(name)) return {};
+    if (name.empty() || name.size() > kMaximumNameBytes || containsControl(name)) return {};
     if (text::graphemeCount(name) > kMaximumNameCharacters) return {};
     return name;
 }
@@ -90,7 +107,7 @@ std::string standardizedPath(std::string_view path) {
 }
 
 bool isAcceptablePath(std::string_view path) {
-    return !path.empty() && path.front() == '/' && path.size() <= 4096 && !text::containsControlCharacters(path);
+    return !path.empty() && path.front() == '/' && path.size() <= 4096 && !containsControl(path);
 }
 
 std::string lastPathComponent(std::string_view standardized) {
