@@ -79,7 +79,7 @@ std::vector<std::string> pathsOf(const std::vector<WorkspaceFile>& files) {
 const std::string kHidden = "Hidden files and paths outside the project are excluded.";
 const std::string kSecrets = "Secrets and generated files are excluded from project context.";
 const std::string kLinks = "Symbolic links are excluded from project context.";
-const std::string kUnsupported = "Choose a supported source or documentation file.";
+const std::string kUnsupportedSource = "Choose a supported source or documentation file.";
 
 }  // namespace
 
@@ -144,9 +144,9 @@ TEST(ProjectWorkspace, RefusesPathsOneComponentAtATime) {
         {"linked.py", kLinks},
         {"linkdir/a.py", kLinks},
         {"sub/dirlink/a.py", kLinks},
-        {"main.py", kUnsupported},  // a pipe: refused, never opened
-        {"folder.py", kUnsupported},
-        {"notes.bin", kUnsupported},
+        {"main.py", kUnsupportedSource},  // a pipe: refused, never opened
+        {"folder.py", kUnsupportedSource},
+        {"notes.bin", kUnsupportedSource},
         {"README/x.md", "This project path is not a folder."},
         {"src/missing.py", "system"},
     };

@@ -25,7 +25,7 @@ std::string folderChange(SidebarOrganization& organization, const std::function<
     }
 }
 
-std::string repeatedText(const std::string& piece, int count) {
+std::string repeatedPiece(const std::string& piece, int count) {
     std::string out;
     for (int i = 0; i < count; ++i) out += piece;
     return out;
@@ -65,8 +65,8 @@ TEST(SidebarFolders, FolderNameRule) {
         {"soft\xC2\xADhyphen", ""},
         {std::string(80, 'a'), std::string(80, 'a')},
         {std::string(81, 'a'), ""},
-        {repeatedText("\xF0\x9F\x98\x80", 80), repeatedText("\xF0\x9F\x98\x80", 80)},  // 320 bytes
-        {repeatedText("\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD", 41), ""},                     // 41 characters, 328 bytes
+        {repeatedPiece("\xF0\x9F\x98\x80", 80), repeatedPiece("\xF0\x9F\x98\x80", 80)},  // 320 bytes
+        {repeatedPiece("\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD", 41), ""},                     // 41 characters, 328 bytes
     };
     for (const auto& c : cases) {
         SidebarOrganization organization;
@@ -197,13 +197,13 @@ TEST(SidebarFolders, RemovingSettlesNameClashesWithSuffixes) {
         std::vector<std::string> expected;  // the children's names afterwards
     };
     const std::string long80(80, 'x');
-    const std::string thumbs = repeatedText("\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD", 40);  // 40 characters, 320 bytes
+    const std::string thumbs = repeatedPiece("\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD", 40);  // 40 characters, 320 bytes
     const Case cases[] = {
         {{"Work", "work"}, {"WORK"}, {"Work (2)", "work (3)"}},
         {{long80}, {long80}, {std::string(76, 'x') + " (2)"}},
         {{"Plain"}, {"Other"}, {"Plain"}},
         // Four-byte pairs: the prefix loses whole characters until it fits 320 bytes.
-        {{thumbs}, {thumbs}, {repeatedText("\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD", 39) + " (2)"}},
+        {{thumbs}, {thumbs}, {repeatedPiece("\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD", 39) + " (2)"}},
     };
     for (const auto& c : cases) {
         SidebarOrganization organization;
@@ -249,7 +249,7 @@ TEST(SidebarFolders, SuffixesFromTenOnKeepSeventyFiveCharacters) {
 TEST(SidebarFolders, FourByteCharactersStillSaveAfterARemoval) {
     test::TemporaryDirectory directory;
     SidebarOrganization organization;
-    const std::string thumbs = repeatedText("\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD", 40);
+    const std::string thumbs = repeatedPiece("\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD", 40);
     organization.createFolder(thumbs);
     auto removed = organization.createFolder("Removed");
     organization.createFolder(thumbs, removed);

@@ -56,7 +56,7 @@ std::string storeOutcome(const std::function<void()>& call) {
     }
 }
 
-mode_t modeOf(const std::filesystem::path& path) {
+mode_t sidebarFileMode(const std::filesystem::path& path) {
     struct stat info {};
     EXPECT_EQ(::lstat(path.c_str(), &info), 0) << path;
     return info.st_mode & 07777;
@@ -79,8 +79,8 @@ TEST(SidebarOrganizationStore, EmptyOrganisationIsTheGoldenDocument) {
     const auto bytes = test::readFile(store.fileURL());
     EXPECT_EQ(bytes, kEmptyDocument);
     EXPECT_EQ(bytes.size(), 207u);
-    EXPECT_EQ(modeOf(store.fileURL()), 0600u);
-    EXPECT_EQ(modeOf(store.fileURL().parent_path()), 0700u);
+    EXPECT_EQ(sidebarFileMode(store.fileURL()), 0600u);
+    EXPECT_EQ(sidebarFileMode(store.fileURL().parent_path()), 0700u);
     EXPECT_EQ(store.load(), SidebarOrganization());
     EXPECT_EQ(store.lastSetAside(), std::nullopt);
     // Only sidebar.json is left of the save.
@@ -93,7 +93,7 @@ TEST(SidebarOrganizationStore, AnExistingFolderIsMadePrivate) {
     ::chmod((directory / "shared").c_str(), 0755);
     SidebarOrganizationStore store(directory / "shared/sidebar.json");
     store.save(SidebarOrganization());
-    EXPECT_EQ(modeOf(directory / "shared"), 0700u);
+    EXPECT_EQ(sidebarFileMode(directory / "shared"), 0700u);
 }
 
 TEST(SidebarOrganizationStore, EveryRecordRoundTripsByteForByte) {
