@@ -18,6 +18,11 @@ namespace {
     throw FileError(FileError::Kind::io, what + " " + path.string() + ": " + std::strerror(errno));
 }
 
+[[noreturn]] void fail(AtomicWriteError::Step step, const std::string& what, const std::filesystem::path& path) {
+    int code = errno;
+    throw AtomicWriteError(step, code, what + " " + path.string() + ": " + std::strerror(code));
+}
+
 class Descriptor {
 public:
     explicit Descriptor(int fd) : fd_(fd) {}
@@ -43,7 +48,7 @@ void write(const std::filesystem::path& path, std::string_view bytes) {
     StoragePaths::createPrivateDirectory(folder);
     auto temporary = folder / ("." + path.filename().string() + "." + Uuid::random().text() + ".tmp");
     Descriptor file(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600));
-    if (file.get() < 0) fail("cannot create", temporary);
+    if (file.get() < 0) fail(AtomicWriteError::Step::createTemporary, "cannot create", temporary);
     std::size_t written = 0;
     while (written < bytes.size()) {
         ssize_t count = ::write(file.get(), bytes.data() + written, bytes.size() - written);
@@ -52,7 +57,7 @@ void write(const std::filesystem::path& path, std::string_view bytes) {
             int saved = errno;
             ::unlink(temporary.c_str());
             errno = saved;
-            fail("cannot write", temporary);
+            fail(AtomicWriteError::Step::write, "cannot write", temporary);
         }
         written += static_cast<std::size_t>(count);
     }
@@ -60,13 +65,13 @@ void write(const std::filesystem::path& path, std::string_view bytes) {
         int saved = errno;
         ::unlink(temporary.c_str());
         errno = saved;
-        fail("cannot flush", temporary);
+        fail(AtomicWriteError::Step::flush, "cannot flush", temporary);
     }
     if (::rename(temporary.c_str(), path.c_str()) != 0) {
         int saved = errno;
         ::unlink(temporary.c_str());
         errno = saved;
-        fail("cannot replace", path);
+        fail(AtomicWriteError::Step::rename, "cannot replace", path);
     }
     Descriptor directory(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (directory.get() >= 0) ::fsync(directory.get());

@@ -20,12 +20,28 @@ private:
     Kind kind_;
 };
 
+// A failed step of atomic_file::write, for stores that word each step's failure in
+// their own terms. `code()` is the errno value.
+class AtomicWriteError : public FileError {
+public:
+    enum class Step { createTemporary, write, flush, rename };
+    AtomicWriteError(Step step, int code, std::string message)
+        : FileError(Kind::io, std::move(message)), step_(step), code_(code) {}
+    Step step() const { return step_; }
+    int code() const { return code_; }
+
+private:
+    Step step_;
+    int code_;
+};
+
 // Whole-file reads and writes for the JSON stores.
 namespace atomic_file {
 
 // Writes `bytes` through a temporary file in the same folder, fsyncs it, renames it
 // over `path` and fsyncs the folder. The folder is created 0700 when missing; the
-// file is 0600. Throws FileError on failure (the old file is then untouched).
+// file is 0600. Throws FileError on failure (AtomicWriteError for the steps after the
+// folder; the old file is then untouched).
 void write(const std::filesystem::path& path, std::string_view bytes);
 
 // Reads a regular file (never through a symbolic link) of at most `maxBytes` bytes,

@@ -69,6 +69,23 @@ TEST(AtomicFile, RefusesLinksAndFolders) {
     }
 }
 
+TEST(AtomicFile, AFailedWriteNamesItsStepAndLeavesNoTemporaryFile) {
+    test::TemporaryDirectory directory;
+    // A folder with something in it cannot be replaced by a file.
+    std::filesystem::create_directory(directory / "taken");
+    test::writeFile(directory / "taken/inside", "kept");
+    try {
+        atomic_file::write(directory / "taken", "new");
+        FAIL();
+    } catch (const AtomicWriteError& error) {
+        EXPECT_EQ(error.step(), AtomicWriteError::Step::rename);
+        EXPECT_NE(error.code(), 0);
+        EXPECT_EQ(error.kind(), FileError::Kind::io);
+    }
+    EXPECT_EQ(test::readFile(directory / "taken/inside"), "kept");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(directory.path()), {}), 1);
+}
+
 TEST(UserDefaults, PersistsTypedValues) {
     test::TemporaryDirectory directory;
     auto file = directory / "defaults.json";
