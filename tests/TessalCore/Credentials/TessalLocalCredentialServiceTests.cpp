@@ -351,6 +351,7 @@ TEST_F(LocalCredentialServiceTest, ServiceFaults) {
             return true;
         };
     };
+    const std::string padded28 = json::base64Encode(std::string(28, 'p'));
     std::string sessionPrefix = R"({"service":"tessal-localauth","schema_version":1,"instance_id":"e621e1f8-c36c-495a-93fc-0c247a3e6e5f","has_encrypted_credentials":false)";
     std::vector<Row> rows = {
         {"302 with a Location", on("GET", "session", 302, "", {{"Location", "http://127.0.0.1:8327/v1/session"}}), Kind::unavailable},
@@ -369,6 +370,12 @@ TEST_F(LocalCredentialServiceTest, ServiceFaults) {
         {"409 twice", on("PUT", "credentials", 409, ""), Kind::conflict},
         {"a bad record", on("GET", "credentials", 200, R"({"revision":0,"encrypted_payload":"AAAA"})"), Kind::invalidResponse},
         {"a record without revision", on("GET", "credentials", 200, R"({})"), Kind::invalidResponse},
+        {"revision -1", on("GET", "credentials", 200, R"({"revision":-1})"), Kind::invalidResponse},
+        {"a payload with a line break", on("GET", "credentials", 200, R"({"revision":1,"encrypted_payload":")" + padded28.substr(0, 8) + "\\n" + padded28.substr(8) + "\"}"), Kind::invalidResponse},
+        {"a payload without its padding", on("GET", "credentials", 200, R"({"revision":1,"encrypted_payload":")" + json::base64Encode(std::string(29, 'p')).substr(0, 38) + "\"}"), Kind::invalidResponse},
+        {"a payload of 27 bytes", on("GET", "credentials", 200, R"({"revision":1,"encrypted_payload":")" + json::base64Encode(std::string(27, 'p')) + "\"}"), Kind::invalidResponse},
+        {"a session without instance id", on("GET", "session", 200, R"({"service":"tessal-localauth","schema_version":1,"has_encrypted_credentials":false})"), Kind::invalidResponse},
+        {"a revision that is text", on("PUT", "credentials", 200, R"({"revision":"1"})"), Kind::invalidResponse},
     };
     for (const Row& row : rows) {
         service.fault(row.fault);
