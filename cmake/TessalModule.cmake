@@ -101,8 +101,10 @@ endfunction()
 # scripts/test-summary counts.
 set(TESSAL_TESTS_PER_ENTRY 4)
 
+# SEPARATE_SUITES: a regular expression of suites that get no entry here, because
+# the caller runs them in an entry of its own.
 function(tessal_tests module dir)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "SEPARATE_SUITES" "DEPS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/tests/${dir}/*.cpp")
   if(NOT sources)
     return()
@@ -120,7 +122,7 @@ function(tessal_tests module dir)
   add_custom_command(TARGET ${target} POST_BUILD
     COMMAND "${CMAKE_COMMAND}" -D "EXECUTABLE=$<TARGET_FILE:${target}>" -D "TARGET=${target}"
             -D "OUTPUT=${entries}" -D "CHUNK=${TESSAL_TESTS_PER_ENTRY}"
-            -D "RESULTS=${PROJECT_BINARY_DIR}/test-results"
+            -D "RESULTS=${PROJECT_BINARY_DIR}/test-results" -D "SEPARATE=${ARG_SEPARATE_SUITES}"
             -D "ENVIRONMENT=TESSAL_TEST_FIXTURES=${PROJECT_SOURCE_DIR}/tests/fixtures|TESSAL_RESOURCE_DIR=${TESSAL_RESOURCE_DIR}"
             -P "${PROJECT_SOURCE_DIR}/cmake/TessalTestEntries.cmake"
     BYPRODUCTS "${entries}"

@@ -4,8 +4,9 @@
 # so a process per test would spend most of the run starting processes.
 #
 # Inputs: EXECUTABLE, TARGET, OUTPUT (the file ctest includes), CHUNK,
-# RESULTS (the folder for each entry's XML report) and ENVIRONMENT (a
-# "|"-separated list of NAME=value for every entry).
+# RESULTS (the folder for each entry's XML report), ENVIRONMENT (a
+# "|"-separated list of NAME=value for every entry) and SEPARATE (a regular
+# expression of suites left out, which the caller runs itself).
 
 set(listing "${OUTPUT}.listing.json")
 execute_process(
@@ -38,6 +39,9 @@ if(suiteCount GREATER 0)
   math(EXPR lastSuite "${suiteCount} - 1")
   foreach(s RANGE ${lastSuite})
     string(JSON suite GET "${json}" testsuites ${s} name)
+    if(SEPARATE AND suite MATCHES "${SEPARATE}")
+      continue()
+    endif()
     string(JSON testCount LENGTH "${json}" testsuites ${s} testsuite)
     if(testCount LESS_EQUAL CHUNK)
       tessal_write_entry("${module}.${suite}" "${suite}.*" ${testCount})

@@ -438,7 +438,16 @@ HttpResponseHead HttpClient::stream(const HttpRequest& request,
     }
     if (!finished && result == CURLE_OK) result = CURLE_FAILED_INIT;
     if (result != CURLE_OK && !(result == CURLE_WRITE_ERROR && state.stoppedByCaller)) {
-        throw HttpError(kindOf(result), curl_easy_strerror(result));
+        HttpError::Kind kind = kindOf(result);
+        // curl refuses an HTTP/0.9 answer as an unsupported protocol, but only after it
+        // connected; before that the code means the URL.
+        const char* peer = nullptr;
+        curl_easy_getinfo(curl, CURLINFO_PRIMARY_IP, &peer);
+        bool connected = peer != nullptr && *peer != '\0';
+        if (result == CURLE_WEIRD_SERVER_REPLY || (result == CURLE_UNSUPPORTED_PROTOCOL && connected)) {
+            kind = HttpError::Kind::notHttp;
+        }
+        throw HttpError(kind, curl_easy_strerror(result));
     }
     long status = 0;
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);

@@ -80,6 +80,7 @@ public:
         bodyFileUnreadable,  // the request's body file ended early or could not be read
         tls,               // certificate or handshake failure
         transfer,          // any other transport failure
+        notHttp,           // the peer answered, but not with HTTP (garbage, HTTP/0.9)
     };
     HttpError(Kind kind, std::string detail);
     Kind kind() const { return kind_; }

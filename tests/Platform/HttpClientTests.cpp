@@ -320,5 +320,32 @@ TEST(HttpClientTest, StreamsARequestBodyFromAFile) {
     ::close(fd);
 }
 
+TEST(HttpClientTest, AReplyThatIsNotHttpIsToldApart) {
+    for (const std::string reply : {"garbage\r\n\r\n", "{\"an\":\"HTTP/0.9 body\"}", "HTTP/1.1 abc\r\n\r\n"}) {
+        int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        ASSERT_EQ(::listen(listener, 1), 0);
+        socklen_t length = sizeof address;
+        ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+        std::thread peer([&] {
+            int connection = ::accept(listener, nullptr, nullptr);
+            if (connection < 0) return;
+            char buffer[4096];
+            (void)::read(connection, buffer, sizeof buffer);
+            (void)::write(connection, reply.data(), reply.size());
+            ::close(connection);
+        });
+        HttpClient client;
+        EXPECT_EQ(failureOf([&] { client.send(get("http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/"), 100); }),
+                  HttpError::Kind::notHttp)
+            << reply;
+        peer.join();
+        ::close(listener);
+    }
+}
+
 }  // namespace
 }  // namespace tessal
