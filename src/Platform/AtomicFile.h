@@ -20,6 +20,12 @@ private:
     Kind kind_;
 };
 
+// The temporary file of a write could not be created; nothing on disk changed.
+class TemporaryFileError : public FileError {
+public:
+    explicit TemporaryFileError(std::string message) : FileError(Kind::io, std::move(message)) {}
+};
+
 // Whole-file reads and writes for the JSON stores.
 namespace atomic_file {
 
@@ -27,6 +33,9 @@ namespace atomic_file {
 // over `path` and fsyncs the folder. The folder is created 0700 when missing; the
 // file is 0600. Throws FileError on failure (the old file is then untouched).
 void write(const std::filesystem::path& path, std::string_view bytes);
+// The same with the temporary file named `temporaryPrefix`, a fresh upper-case UUID and
+// ".tmp"; throws TemporaryFileError when that file cannot be created.
+void write(const std::filesystem::path& path, std::string_view bytes, std::string_view temporaryPrefix);
 
 // Reads a regular file (never through a symbolic link) of at most `maxBytes` bytes,
 // reading at most maxBytes + 1 and none when its size is already larger. nullopt when

@@ -73,4 +73,8 @@ bool endsWith(std::string_view text, std::string_view suffix);
 // Replaces every occurrence of `from` (non-empty) with `to`.
 std::string replacingAll(std::string_view text, std::string_view from, std::string_view to);
 
+// The one case-and-accent fold: NFD, nonspacing marks (Mn) removed, then case-folded
+// (root locale), so "Café?" and "CAFE?" fold alike. For de-duplication and matching.
+std::string caseAndAccentFolded(std::string_view text);
+
 }  // namespace tessal::text
