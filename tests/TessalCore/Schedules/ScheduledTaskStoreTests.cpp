@@ -274,6 +274,21 @@ TEST_F(ScheduledTaskStoreTest, StorageFolderMustBeAFolder) {
     EXPECT_EQ(test::readFile(folder), "not a folder");
 }
 
+// The temporary name is longer than the file's own: in a folder deep enough, the file's path
+// still fits the system's limit and the temporary file's does not (permissions would not stop
+// a test run as root).
+TEST_F(ScheduledTaskStoreTest, TemporaryFileThatCannotBeCreatedIsStoreUnavailable) {
+    std::string deep = root.path().string();
+    while (deep.size() < 3800) deep += "/" + std::string(200, 'd');
+    deep += "/" + std::string(4050 - deep.size() - 1, 'e');
+    const fs::path deepFile = fs::path(deep) / "scheduled-tasks.json";
+    ASSERT_LT(deepFile.string().size(), 4096u);
+    TessalScheduledTaskStore store(deepFile);
+    EXPECT_EQ(storeErrorOf([&] { store.save({storedTask()}); }), Kind::storeUnavailable);
+    EXPECT_FALSE(fs::exists(deepFile));
+    EXPECT_TRUE(store.load().empty());
+}
+
 // A file that cannot be loaded used to block every save until it was repaired by hand.
 // It is now kept, byte for byte, under a name of its own, and the new list is saved.
 TEST_F(ScheduledTaskStoreTest, UnloadableFileIsSetAsideNotLostAndDoesNotBlockSaves) {
