@@ -43,10 +43,14 @@ private:
 }  // namespace
 
 void write(const std::filesystem::path& path, std::string_view bytes) {
+    write(path, bytes, "." + path.filename().string() + ".");
+}
+
+void write(const std::filesystem::path& path, std::string_view bytes, std::string_view temporaryPrefix) {
     auto folder = path.parent_path();
     if (folder.empty()) folder = ".";
     StoragePaths::createPrivateDirectory(folder);
-    auto temporary = folder / ("." + path.filename().string() + "." + Uuid::random().text() + ".tmp");
+    auto temporary = folder / (std::string(temporaryPrefix) + Uuid::random().text() + ".tmp");
     Descriptor file(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600));
     if (file.get() < 0) fail(AtomicWriteError::Step::createTemporary, "cannot create", temporary);
     std::size_t written = 0;

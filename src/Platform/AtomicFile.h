@@ -43,6 +43,9 @@ namespace atomic_file {
 // file is 0600. Throws FileError on failure (AtomicWriteError for the steps after the
 // folder; the old file is then untouched).
 void write(const std::filesystem::path& path, std::string_view bytes);
+// The same with the temporary file named `temporaryPrefix`, a fresh upper-case UUID and
+// ".tmp"; throws AtomicWriteError (createTemporary) when that file cannot be created.
+void write(const std::filesystem::path& path, std::string_view bytes, std::string_view temporaryPrefix);
 
 // Reads a regular file (never through a symbolic link) of at most `maxBytes` bytes,
 // reading at most maxBytes + 1 and none when its size is already larger. nullopt when

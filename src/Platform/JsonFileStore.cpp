@@ -61,7 +61,11 @@ void JsonFileStore::save(const Json& document) {
         setAside();
         setAsideOnSave_ = false;
     }
-    atomic_file::write(file_, text);
+    if (temporaryPrefix_) {
+        atomic_file::write(file_, text, *temporaryPrefix_);
+    } else {
+        atomic_file::write(file_, text);
+    }
 }
 
 void JsonFileStore::setAside() {

@@ -33,6 +33,10 @@ public:
     using Writer = std::function<std::string(const Json&)>;
     JsonFileStore(std::filesystem::path file, std::size_t maximumBytes, Writer writer);
 
+    // Names the temporary files of saves `prefix`, a fresh UUID and ".tmp" (by default
+    // "." and the file's name and "."). Set before the store is shared.
+    void setTemporaryPrefix(std::string prefix) { temporaryPrefix_ = std::move(prefix); }
+
     const std::filesystem::path& file() const { return file_; }
     std::size_t maximumBytes() const { return maximumBytes_; }
     // Where a file that could not be used is kept: the file's name plus ".unreadable",
@@ -64,6 +68,7 @@ private:
     mutable std::mutex mutex_;
     bool setAsideOnSave_ = false;  // the last load could not use the file
     std::optional<std::filesystem::path> lastSetAside_;
+    std::optional<std::string> temporaryPrefix_;
 };
 
 }  // namespace tessal

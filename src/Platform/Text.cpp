@@ -372,3 +372,25 @@ bool containsIgnoringCaseAndAccents(std::string_view text, std::string_view need
 }
 
 }  // namespace tessal::text
+
+namespace tessal::text {
+
+std::string caseAndAccentFolded(std::string_view text) {
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::Normalizer2* nfd = icu::Normalizer2::getNFDInstance(status);
+    auto value = toUnicode(text);
+    if (U_SUCCESS(status)) {
+        auto decomposed = nfd->normalize(value, status);
+        if (U_SUCCESS(status)) value = decomposed;
+    }
+    icu::UnicodeString kept;
+    for (int32_t index = 0; index < value.length();) {
+        const UChar32 scalar = value.char32At(index);
+        if (u_charType(scalar) != U_NON_SPACING_MARK) kept.append(scalar);
+        index += U16_LENGTH(scalar);
+    }
+    kept.foldCase();
+    return toUtf8(kept);
+}
+
+}  // namespace tessal::text

@@ -76,5 +76,8 @@ std::string replacingAll(std::string_view text, std::string_view from, std::stri
 // Whether `needle` occurs in `text` when letter case and accents are ignored (ICU
 // collation search at primary strength, root locale). An empty needle is found.
 bool containsIgnoringCaseAndAccents(std::string_view text, std::string_view needle);
+// The one case-and-accent fold: NFD, nonspacing marks (Mn) removed, then case-folded
+// (root locale), so "Café?" and "CAFE?" fold alike. For de-duplication and matching.
+std::string caseAndAccentFolded(std::string_view text);
 
 }  // namespace tessal::text
