@@ -77,7 +77,7 @@ std::string collapsedWhitespace(std::string_view raw) {
 
 // The readable text of events [begin, end): text-free elements and comments dropped,
 // a space at every tag boundary. No recursion: a counter of open text-free elements.
-std::string textOf(const std::vector<Event>& events, std::size_t begin, std::size_t end) {
+std::string textOf(const std::deque<Event>& events, std::size_t begin, std::size_t end) {
     std::string raw;
     for (std::size_t index = begin; index < end; ++index) {
         const Event& event = events[index];

@@ -20,7 +20,7 @@ constexpr std::size_t maximumDepth = 512;
 
 struct Builder {
     htmlParserCtxtPtr context = nullptr;
-    std::vector<Event>* events = nullptr;
+    std::deque<Event>* events = nullptr;
     std::vector<std::size_t> open;  // indices of open start tags
 
     void appendText(const xmlChar* characters, int length) {

@@ -4,6 +4,7 @@
 // (start tags, end tags, text, comments), so that text, title, results and links are
 // all read from the one parse without recursion.
 
+#include <deque>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -35,10 +36,10 @@ public:
     // U+FFFD. Nothing is fetched.
     static TessalWebHTMLDocument parse(std::string_view html);
 
-    const std::vector<Event>& events() const { return events_; }
+    const std::deque<Event>& events() const { return events_; }
 
 private:
-    std::vector<Event> events_;
+    std::deque<Event> events_;
 };
 
 }  // namespace tessal
