@@ -27,7 +27,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const auto& source : sources) {
         if (source.title.empty() || text::graphemeCount(source.title) > 240) std::abort();
         if (text::graphemeCount(source.excerpt) > 1200) std::abort();
-        if (source.url.rfind("https://", 0) != 0 && source.url.rfind("HTTPS://", 0) != 0) std::abort();
+        // The scheme keeps the letter case it was written in.
+        if (text::lowercased(source.url.substr(0, 8)) != "https://") std::abort();
     }
     auto links = TessalWebHTML::pageLinks(document, "https://www.example.com/page");
     if (links.size() > TessalWebPageLinks::maximumCount) std::abort();

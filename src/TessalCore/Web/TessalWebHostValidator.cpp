@@ -10,6 +10,7 @@
 #include <mutex>
 #include <optional>
 #include <stop_token>
+#include <system_error>
 #include <thread>
 
 #include "Platform/Error.h"
@@ -39,20 +40,27 @@ struct PendingResolution {
 
 std::vector<std::string> resolveAwayFromCaller(const std::string& host, const TessalWebHostResolution& resolution) {
     auto pending = std::make_shared<PendingResolution>();
-    std::thread([pending, resolve = resolution.resolve, host] {
-        std::vector<std::string> addresses;
-        std::exception_ptr error;
-        try {
-            addresses = resolve(host);
-        } catch (...) {
-            error = std::current_exception();
-        }
-        std::lock_guard lock(pending->mutex);
-        pending->addresses = std::move(addresses);
-        pending->error = error;
-        pending->done = true;
-        pending->ready.notify_all();
-    }).detach();
+    std::thread resolver;
+    try {
+        resolver = std::thread([pending, resolve = resolution.resolve, host] {
+            std::vector<std::string> addresses;
+            std::exception_ptr error;
+            try {
+                addresses = resolve(host);
+            } catch (...) {
+                error = std::current_exception();
+            }
+            std::lock_guard lock(pending->mutex);
+            pending->addresses = std::move(addresses);
+            pending->error = error;
+            pending->done = true;
+            pending->ready.notify_all();
+        });
+    } catch (const std::system_error&) {
+        throw TessalWebError(TessalWebError::Kind::unavailable);
+    }
+    // The waiter may give up first; the thread then finishes on its own.
+    resolver.detach();
 
     std::stop_token token = task::currentStopToken();
     std::stop_callback wake(token, [&pending] {

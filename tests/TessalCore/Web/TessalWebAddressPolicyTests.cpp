@@ -114,6 +114,22 @@ TEST(TessalWebHostValidatorTest, EveryAddressMustBePublic) {
     EXPECT_EQ(hostFailure(unknown), Kind::unavailable);
 }
 
+TEST(TessalWebURLPolicyTest, CombinedCheckResolvesTheValidatedHost) {
+    auto recording = std::make_shared<std::vector<std::string>>();
+    TessalWebHostResolution resolution{[recording](const std::string& host) {
+                                           recording->push_back(host);
+                                           return std::vector<std::string>{"8.8.8.8"};
+                                       },
+                                       [](const std::string& address) {
+                                           return TessalWebHostValidator::isPublicAddress(address);
+                                       }};
+    EXPECT_EQ(TessalWebURLPolicy::validatePublicHTTPS("https://WWW.Example.com/a#b", resolution),
+              "https://WWW.Example.com/a");
+    EXPECT_EQ(*recording, (std::vector<std::string>{"www.example.com"}));
+    EXPECT_THROW(TessalWebURLPolicy::validatePublicHTTPS("https://localhost/", resolution), TessalWebError);
+    EXPECT_EQ(recording->size(), 1u);
+}
+
 TEST(TessalWebHostValidatorTest, CancelledWaitReturnsAtOnceAndDropsTheLateAnswer) {
     auto release = std::make_shared<std::promise<void>>();
     auto started = std::make_shared<std::promise<void>>();
