@@ -13,6 +13,7 @@
 #include <stop_token>
 
 #include "Platform/Task.h"
+#include "Platform/URLComponents.h"
 
 namespace tessal {
 namespace {
@@ -73,6 +74,25 @@ HttpError::Kind kindOf(CURLcode code) {
         default:
             return HttpError::Kind::transfer;
     }
+}
+
+// "host:port:a,b" for CURLOPT_RESOLVE, IPv6 addresses in brackets; nullopt without a host.
+std::optional<std::string> pinnedResolveEntry(const std::string& url, const std::vector<std::string>& addresses) {
+    auto components = URLComponents::parse(url);
+    if (!components || !components->host || components->host->empty()) return std::nullopt;
+    std::int64_t port = components->port.value_or(0);
+    if (!components->port) {
+        std::string scheme = components->scheme.value_or("");
+        for (char& c : scheme) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+        port = scheme == "http" ? 80 : 443;
+    }
+    std::string entry = *components->host + ":" + std::to_string(port) + ":";
+    for (std::size_t index = 0; index < addresses.size(); ++index) {
+        if (index > 0) entry += ",";
+        bool isIPv6 = addresses[index].find(':') != std::string::npos;
+        entry += isIPv6 ? "[" + addresses[index] + "]" : addresses[index];
+    }
+    return entry;
 }
 
 }  // namespace
@@ -346,7 +366,14 @@ HttpResponseHead HttpClient::stream(const HttpRequest& request,
     for (const std::string& entry : configuration_.resolveOverrides) {
         easy.resolve = curl_slist_append(easy.resolve, entry.c_str());
     }
+    if (!request.pinnedAddresses.empty()) {
+        auto pinned = pinnedResolveEntry(request.url, request.pinnedAddresses);
+        if (!pinned) throw HttpError(HttpError::Kind::invalidURL, "The URL has no host to pin.");
+        easy.resolve = curl_slist_append(easy.resolve, pinned->c_str());
+    }
     if (easy.resolve) curl_easy_setopt(curl, CURLOPT_RESOLVE, easy.resolve);
+    if (request.httpsOnly) curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "https");
+    if (request.decodesContentEncoding) curl_easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, "");
 
     bool hasContentType = false;
     for (const auto& [name, value] : request.headers) {

@@ -41,6 +41,13 @@ struct HttpRequest {
     std::optional<HttpFileBody> bodyFile;
     // This request's idle time-out, in place of the session's requestTimeout.
     std::optional<std::chrono::milliseconds> timeout;
+    // When not empty, the only addresses this request may connect to (numeric texts,
+    // IPv6 without brackets): the URL's host is never resolved by the transfer itself.
+    std::vector<std::string> pinnedAddresses;
+    // Refuses every scheme but https.
+    bool httpsOnly = false;
+    // Asks for every content encoding libcurl knows and hands over the decoded body.
+    bool decodesContentEncoding = false;
 };
 
 struct HttpResponseHead {

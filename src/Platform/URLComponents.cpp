@@ -198,4 +198,92 @@ std::string URLComponents::string() const {
     return out;
 }
 
+std::string removingDotSegments(std::string_view path) {
+    std::string input(path);
+    std::string output;
+    std::size_t position = 0;
+    auto rest = [&] { return std::string_view(input).substr(position); };
+    while (position < input.size()) {
+        std::string_view in = rest();
+        if (in.substr(0, 3) == "../") {
+            position += 3;
+        } else if (in.substr(0, 2) == "./") {
+            position += 2;
+        } else if (in.substr(0, 3) == "/./") {
+            position += 2;
+        } else if (in == "/.") {
+            input.replace(position, 2, "/");
+        } else if (in.substr(0, 4) == "/../") {
+            position += 3;
+            auto slash = output.rfind('/');
+            output.erase(slash == std::string::npos ? 0 : slash);
+        } else if (in == "/..") {
+            input.replace(position, 3, "/");
+            auto slash = output.rfind('/');
+            output.erase(slash == std::string::npos ? 0 : slash);
+        } else if (in == "." || in == "..") {
+            position = input.size();
+        } else {
+            // The first segment, with its leading "/" if any, up to the next "/".
+            std::size_t end = in.find('/', in.front() == '/' ? 1 : 0);
+            if (end == std::string_view::npos) end = in.size();
+            output.append(in.substr(0, end));
+            position += end;
+        }
+    }
+    return output;
+}
+
+URLComponents URLComponents::resolving(const URLComponents& reference) const {
+    URLComponents target;
+    if (reference.scheme) {
+        target = reference;
+        target.percentEncodedPath = removingDotSegments(reference.percentEncodedPath);
+        return target;
+    }
+    target.scheme = scheme;
+    if (reference.host) {
+        target.user = reference.user;
+        target.password = reference.password;
+        target.host = reference.host;
+        target.port = reference.port;
+        target.percentEncodedPath = removingDotSegments(reference.percentEncodedPath);
+        target.percentEncodedQuery = reference.percentEncodedQuery;
+    } else {
+        target.user = user;
+        target.password = password;
+        target.host = host;
+        target.port = port;
+        if (reference.percentEncodedPath.empty()) {
+            target.percentEncodedPath = percentEncodedPath;
+            target.percentEncodedQuery = reference.percentEncodedQuery ? reference.percentEncodedQuery : percentEncodedQuery;
+        } else {
+            if (reference.percentEncodedPath.front() == '/') {
+                target.percentEncodedPath = removingDotSegments(reference.percentEncodedPath);
+            } else {
+                // Merge (5.2.3): an authority with an empty path merges as "/".
+                std::string merged;
+                if (host && percentEncodedPath.empty()) {
+                    merged = "/" + reference.percentEncodedPath;
+                } else {
+                    auto slash = percentEncodedPath.rfind('/');
+                    merged = (slash == std::string::npos ? std::string() : percentEncodedPath.substr(0, slash + 1)) +
+                             reference.percentEncodedPath;
+                }
+                target.percentEncodedPath = removingDotSegments(merged);
+            }
+            target.percentEncodedQuery = reference.percentEncodedQuery;
+        }
+    }
+    target.percentEncodedFragment = reference.percentEncodedFragment;
+    return target;
+}
+
+std::optional<URLComponents> resolvedReference(std::string_view reference, std::string_view base) {
+    auto baseComponents = URLComponents::parse(base);
+    auto referenceComponents = URLComponents::parse(reference);
+    if (!baseComponents || !referenceComponents || !baseComponents->scheme) return std::nullopt;
+    return baseComponents->resolving(*referenceComponents);
+}
+
 }  // namespace tessal

@@ -34,7 +34,19 @@ struct URLComponents {
     std::string string() const;
 
     bool operator==(const URLComponents&) const = default;
+
+    // RFC 3986 section 5.2: `reference` resolved against this base (which should carry a
+    // scheme), with dot segments removed from the merged path. The fragment comes from
+    // the reference.
+    URLComponents resolving(const URLComponents& reference) const;
 };
+
+// Parses `reference` and resolves it against `base`; nullopt when either does not parse
+// or the base has no scheme.
+std::optional<URLComponents> resolvedReference(std::string_view reference, std::string_view base);
+
+// RFC 3986 section 5.2.4: removes "." and ".." segments from a path.
+std::string removingDotSegments(std::string_view path);
 
 // Decodes "%XX" escapes; nullopt on a malformed escape.
 std::optional<std::string> percentDecoded(std::string_view text);

@@ -349,3 +349,27 @@ TEST(HttpClientTest, AReplyThatIsNotHttpIsToldApart) {
 
 }  // namespace
 }  // namespace tessal
+
+namespace tessal {
+namespace {
+
+// The name below is reserved and never resolves: only the pinned address can be reached.
+TEST(HttpClientTest, PinnedAddressesReplaceResolution) {
+    LoopbackServer server;
+    HttpClient client;
+    HttpRequest request = get("http://pinned.invalid:" + std::to_string(server.port) + "/hello");
+    request.pinnedAddresses = {"127.0.0.1"};
+    request.headers = {{"X-Name", "pinned"}};
+    EXPECT_EQ(client.send(request, 1024).body, "hello pinned");
+}
+
+TEST(HttpClientTest, HttpsOnlyRefusesPlainHttp) {
+    LoopbackServer server;
+    HttpClient client;
+    HttpRequest request = get(server.url("/hello"));
+    request.httpsOnly = true;
+    EXPECT_EQ(failureOf([&] { client.send(request, 1024); }), HttpError::Kind::invalidURL);
+}
+
+}  // namespace
+}  // namespace tessal

@@ -55,3 +55,70 @@ TEST(URLComponentsTest, ReferencesWithoutAuthority) {
 
 }  // namespace
 }  // namespace tessal
+
+namespace tessal {
+namespace {
+
+// RFC 3986 section 5.4, normal and abnormal examples, against "http://a/b/c/d;p?q".
+TEST(URLComponentsTest, ResolvesReferencesAsTheRfcExamples) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"g:h", "g:h"},
+        {"g", "http://a/b/c/g"},
+        {"./g", "http://a/b/c/g"},
+        {"g/", "http://a/b/c/g/"},
+        {"/g", "http://a/g"},
+        {"//g", "http://g"},
+        {"?y", "http://a/b/c/d;p?y"},
+        {"g?y", "http://a/b/c/g?y"},
+        {"#s", "http://a/b/c/d;p?q#s"},
+        {"g#s", "http://a/b/c/g#s"},
+        {"g?y#s", "http://a/b/c/g?y#s"},
+        {";x", "http://a/b/c/;x"},
+        {"g;x", "http://a/b/c/g;x"},
+        {"g;x?y#s", "http://a/b/c/g;x?y#s"},
+        {"", "http://a/b/c/d;p?q"},
+        {".", "http://a/b/c/"},
+        {"./", "http://a/b/c/"},
+        {"..", "http://a/b/"},
+        {"../", "http://a/b/"},
+        {"../g", "http://a/b/g"},
+        {"../..", "http://a/"},
+        {"../../", "http://a/"},
+        {"../../g", "http://a/g"},
+        {"../../../g", "http://a/g"},
+        {"../../../../g", "http://a/g"},
+        {"/./g", "http://a/g"},
+        {"/../g", "http://a/g"},
+        {"g.", "http://a/b/c/g."},
+        {".g", "http://a/b/c/.g"},
+        {"g..", "http://a/b/c/g.."},
+        {"..g", "http://a/b/c/..g"},
+        {"./../g", "http://a/b/g"},
+        {"./g/.", "http://a/b/c/g/"},
+        {"g/./h", "http://a/b/c/g/h"},
+        {"g/../h", "http://a/b/c/h"},
+        {"g;x=1/./y", "http://a/b/c/g;x=1/y"},
+        {"g;x=1/../y", "http://a/b/c/y"},
+        {"g?y/./x", "http://a/b/c/g?y/./x"},
+        {"g?y/../x", "http://a/b/c/g?y/../x"},
+        {"g#s/./x", "http://a/b/c/g#s/./x"},
+        {"g#s/../x", "http://a/b/c/g#s/../x"},
+        {"http:g", "http:g"},
+    };
+    for (const auto& [reference, expected] : cases) {
+        auto resolved = resolvedReference(reference, "http://a/b/c/d;p?q");
+        ASSERT_TRUE(resolved) << reference;
+        EXPECT_EQ(resolved->string(), expected) << reference;
+    }
+}
+
+TEST(URLComponentsTest, ResolutionNeedsAnAbsoluteBaseAndAParseableReference) {
+    EXPECT_FALSE(resolvedReference("g", "/relative/base"));
+    EXPECT_FALSE(resolvedReference("a b", "https://h/"));
+    EXPECT_EQ(resolvedReference("x", "https://h")->string(), "https://h/x");
+    EXPECT_EQ(removingDotSegments("/a/b/c/./../../g"), "/a/g");
+    EXPECT_EQ(removingDotSegments("mid/content=5/../6"), "mid/6");
+}
+
+}  // namespace
+}  // namespace tessal

@@ -1,0 +1,197 @@
+#include "TessalCore/Web/TessalAssistantRequestPolicy.h"
+
+#include <string>
+#include <vector>
+
+#include "Platform/Text.h"
+
+namespace tessal::TessalAssistantRequestPolicy {
+namespace {
+
+using Words = std::vector<std::string_view>;
+
+// Entries match character for character, spaces included.
+const Words questionOpeners = {"how do i ", "how can i ", "how to ", "show me how ", "tell me how ", "explain ",
+                                   "what if ", "what happens ", "can i ", "could i ", "can you explain ", "nasıl "};
+const Words codingOpeners = {"implement ", "refactor ", "debug ", "write code", "write a function",
+                                 "write a swift", "write a python", "fix the test", "fix this test", "fix the build",
+                                 "fix this build"};
+const Words projectEditOpeners = {"fix ", "add ", "update ", "build ", "create ", "change "};
+const Words codeMarkers = {".swift", ".py", ".js", ".ts", "viewmodel", "view model", "source code",
+                               "unused import", "failing test", "selection state", "compiler", "stack trace",
+                               "this function", "the function", "this method", "the method", "readme",
+                               "package.swift"};
+const Words projectFileOpeners = {"remove ", "rename ", "move ", "inspect "};
+const Words webPhrases = {"search the web", "search online", "search internet", "look up ", "look this up",
+                              "browse ", "find online", "on the internet", "check online", "verify online",
+                              "internet'te", "internette", "web'de", "пошукай", "знайди в інтернеті"};
+const Words currentTopics = {"opening hours", "weather", "exchange rate", "stock price", "news about",
+                                 "who is the ceo", "who is the president", "güncel", "bugün", "hava durumu",
+                                 "nöbetçi", "сьогодні", "погода", "актуальн"};
+const Words timeWords = {"latest ", "current ", "today", "tonight", "this week", "right now", "güncel", "bugün",
+                             "сьогодні"};
+const Words placeWords = {"pharmac", "restaurant", "hotel", "cafe", "café", "dentist", "hospital", "museum",
+                              "eczane", "restoran", "otel", "аптек", "ресторан", "готел"};
+const Words lookupWords = {"list", "find", "recommend", "near", " in ", "listele", "bul", "öner", "знайди",
+                               "список"};
+
+const Words scopePhrases = {"entire website", "whole website", "entire site", "whole site", "all subpages",
+                                "all its subpages", "all the subpages", "all pages", "all its pages", "every page",
+                                "every subpage", "including subpages", "including its subpages", "site-wide",
+                                "sitewide", "tüm web sitesi", "tüm sayfaları", "tüm alt sayfaları", "весь сайт",
+                                "усі сторінки", "всі сторінки"};
+const Words analysisVerbs = {"analyze", "analyse", "analysis", "review", "audit", "summarize", "inspect",
+                                 "analiz", "проаналіз"};
+const Words siteNouns = {"website", "site", "subpage", "sayfa", "сайт"};
+const Words crawlOpeners = {"crawl ", "please crawl "};
+
+const Words politeOpeners = {"please ", "can you ", "can u ", "could you ", "would you ", "i want you to "};
+const Words actionVerbs = {"open ", "launch ", "activate ", "click ", "type ", "press ", "scroll ",
+                               "switch to ", "close ", "quit ", "inspect ", "delete ", "remove ", "uninstall ",
+                               "move ", "rename ", "aç ", "tıkla ", "uygulamayı aç", "відкрий ", "натисни "};
+const Words codeWords = {"source code", "swift file", "python file", "this function", "the function", "readme",
+                             "package.swift"};
+// The desktop words, with the Linux applications of the same kinds beside the Mac ones.
+const Words computerWords = {"mac", "safari", "chrome", "finder", "calculator", "outlook", "xcode", "settings",
+                                 "browser", "application", " apps", "the app", "button", " menu", "window",
+                                 "desktop", "keyboard", "mouse", "dock", "terminal", "firefox", "chromium",
+                                 "nautilus", "dolphin", "thunderbird", "libreoffice"};
+
+const Words launchVerbs = {"open", "launch", "run"};
+const Words allowedWords = {"the", "ios", "iphone", "ipad", "apple", "simulator", "device", "hub", "devicehub",
+                                "app", "application", "here", "now", "on", "my", "mac", "please", "for", "me"};
+
+bool startsWithAny(std::string_view text, const Words& words) {
+    for (std::string_view word : words) {
+        if (text.substr(0, word.size()) == word) return true;
+    }
+    return false;
+}
+
+bool containsAny(std::string_view text, const Words& words) {
+    for (std::string_view word : words) {
+        if (text.find(word) != std::string_view::npos) return true;
+    }
+    return false;
+}
+
+bool isAny(std::string_view text, const Words& words) {
+    for (std::string_view word : words) {
+        if (text == word) return true;
+    }
+    return false;
+}
+
+// Length of the scalar at `index` and whether it is white space.
+bool whitespaceAt(std::string_view text, std::size_t index, std::size_t& length) {
+    auto byte = static_cast<unsigned char>(text[index]);
+    length = byte < 0x80 ? 1 : byte < 0xE0 ? 2 : byte < 0xF0 ? 3 : 4;
+    if (index + length > text.size()) length = text.size() - index;
+    auto decoded = text::scalars(text.substr(index, length));
+    return !decoded.empty() && text::isWhitespace(decoded.front());
+}
+
+// Every "http://..." or "https://..." run up to white space, "<" or ">" becomes one space.
+std::string withoutLinks(std::string_view text) {
+    std::string out;
+    std::size_t index = 0;
+    while (index < text.size()) {
+        std::size_t prefix = text.substr(index, 8) == "https://" ? 8 : text.substr(index, 7) == "http://" ? 7 : 0;
+        std::size_t end = index + prefix;
+        if (prefix > 0) {
+            std::size_t length = 0;
+            while (end < text.size() && text[end] != '<' && text[end] != '>' && !whitespaceAt(text, end, length)) {
+                end += length;
+            }
+        }
+        if (prefix > 0 && end > index + prefix) {
+            out.push_back(' ');
+            index = end;
+        } else {
+            out.push_back(text[index]);
+            ++index;
+        }
+    }
+    return out;
+}
+
+std::vector<std::string> whitespaceWords(std::string_view text) {
+    std::vector<std::string> words;
+    std::string word;
+    for (char32_t scalar : text::scalars(text)) {
+        if (text::isWhitespace(scalar)) {
+            if (!word.empty()) words.push_back(std::move(word));
+            word.clear();
+        } else {
+            word += text::fromScalar(scalar);
+        }
+    }
+    if (!word.empty()) words.push_back(std::move(word));
+    return words;
+}
+
+bool isWebsiteAnalysis(std::string_view s, bool hasURL) {
+    bool namesSite = hasURL || containsAny(s, siteNouns);
+    bool wholeSite = (containsAny(s, scopePhrases) && containsAny(s, analysisVerbs)) || startsWithAny(s, crawlOpeners);
+    return namesSite && wholeSite;
+}
+
+bool isSimulatorLaunchRequest(std::string_view u) {
+    auto scalars = text::scalars(u);
+    std::size_t begin = 0;
+    std::size_t end = scalars.size();
+    auto trimmable = [](char32_t scalar) { return text::isWhitespace(scalar) || text::isPunctuation(scalar); };
+    while (begin < end && trimmable(scalars[begin])) ++begin;
+    while (end > begin && trimmable(scalars[end - 1])) --end;
+    std::string trimmedText = text::fromScalars(std::vector<char32_t>(scalars.begin() + begin, scalars.begin() + end));
+    std::vector<std::string> words = whitespaceWords(trimmedText);
+    if (words.empty() || !isAny(words.front(), launchVerbs)) return false;
+    bool namesSimulator = false;
+    for (std::size_t index = 1; index < words.size(); ++index) {
+        if (words[index] == "simulator" || words[index] == "devicehub") namesSimulator = true;
+        if (words[index] == "device" && index + 1 < words.size() && words[index + 1] == "hub") namesSimulator = true;
+        if (!isAny(words[index], allowedWords)) return false;
+    }
+    return namesSimulator;
+}
+
+bool isComputerRequest(std::string_view t, bool projectIsOpen) {
+    std::string_view u = t;
+    for (std::string_view opener : politeOpeners) {
+        if (u.substr(0, opener.size()) == opener) u.remove_prefix(opener.size());
+    }
+    if (isSimulatorLaunchRequest(u)) return true;
+    if (!startsWithAny(u, actionVerbs)) return false;
+    if (containsAny(u, codeWords)) return false;
+    if (!projectIsOpen) return true;
+    return containsAny(u, computerWords);
+}
+
+}  // namespace
+
+TessalAssistantRequestKind classify(std::string_view message, bool projectIsOpen) {
+    using Kind = TessalAssistantRequestKind;
+    std::string t = text::lowercased(text::trimmed(text::sanitizeUtf8(message)));
+    if (t.empty() || t.find("```") != std::string::npos || t.front() == '>' || t.front() == '"') return Kind::standard;
+    bool question = startsWithAny(t, questionOpeners);
+    std::string s = withoutLinks(t);
+    bool hasLink = s != t;
+    bool site = isWebsiteAnalysis(s, hasLink);
+    if (startsWithAny(t, codingOpeners)) return Kind::standard;
+    if (projectIsOpen && startsWithAny(t, projectEditOpeners)) return Kind::standard;
+    if (containsAny(site ? s : t, codeMarkers)) return Kind::standard;
+    if (!question) {
+        if (site) return Kind::websiteAnalysis;
+        if (isComputerRequest(t, projectIsOpen)) return Kind::computerTask;
+    }
+    if (projectIsOpen && startsWithAny(t, projectFileOpeners)) return Kind::standard;
+    if (containsAny(t, webPhrases)) return Kind::webSearch;
+    if (t.find("http://") != std::string::npos || t.find("https://") != std::string::npos) return Kind::webSearch;
+    bool topic = containsAny(t, currentTopics);
+    bool time = !projectIsOpen && containsAny(t, timeWords);
+    bool place = containsAny(t, placeWords);
+    if (containsAny(t, lookupWords)) return topic || time || place ? Kind::webSearch : Kind::standard;
+    return topic || time ? Kind::webSearch : Kind::standard;
+}
+
+}  // namespace tessal::TessalAssistantRequestPolicy

@@ -1,0 +1,27 @@
+#pragma once
+
+// The one error of public web access: six cases, each with one fixed English sentence.
+
+#include <string>
+
+#include "Platform/Error.h"
+
+namespace tessal {
+
+class TessalWebError : public Error {
+public:
+    enum class Kind { invalidQuery, unsafeURL, unavailable, unsupportedContent, responseTooLarge, noResults };
+
+    explicit TessalWebError(Kind kind);
+
+    Kind kind() const { return kind_; }
+    // The case's sentence (fixed English, never translated).
+    static std::string description(Kind kind);
+
+    bool operator==(const TessalWebError& other) const { return kind_ == other.kind_; }
+
+private:
+    Kind kind_;
+};
+
+}  // namespace tessal
