@@ -356,4 +356,8 @@ std::string replacingAll(std::string_view text, std::string_view from, std::stri
     }
 }
 
+bool isLetterOrNumber(char32_t scalar) {
+    return (U_GET_GC_MASK(static_cast<UChar32>(scalar)) & (U_GC_L_MASK | U_GC_N_MASK)) != 0;
+}
+
 }  // namespace tessal::text

@@ -73,4 +73,7 @@ bool endsWith(std::string_view text, std::string_view suffix);
 // Replaces every occurrence of `from` (non-empty) with `to`.
 std::string replacingAll(std::string_view text, std::string_view from, std::string_view to);
 
+// General categories L (letters) and N (numbers).
+bool isLetterOrNumber(char32_t scalar);
+
 }  // namespace tessal::text
