@@ -28,7 +28,8 @@ void readEvents(std::string_view bytes, std::size_t chunkSize, std::size_t limit
         if (status != tessal::MCPEventStreamReader::Status::more) return;
     }
     reader.finish(onEvent);
-    if (eventBytes > bytes.size()) std::abort();
+    // A byte that is not UTF-8 becomes U+FFFD, three bytes.
+    if (eventBytes > 3 * bytes.size()) std::abort();
 }
 
 void frameLines(std::string_view bytes, std::size_t chunkSize, std::size_t limit) {

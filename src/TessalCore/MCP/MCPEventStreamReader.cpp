@@ -37,7 +37,9 @@ MCPEventStreamReader::Status MCPEventStreamReader::finish(const EventHandler& on
 }
 
 bool MCPEventStreamReader::endLine(const EventHandler& onEvent) {
-    std::string line = text::sanitizeUtf8(line_);
+    // Lines are kept as received and repaired as UTF-8 when their event is handed out, so
+    // that what is held never grows beyond what was read.
+    std::string line = std::move(line_);
     line_.clear();
     std::size_t begin = line.find_first_not_of('\r');
     if (begin == std::string::npos) return dispatch(onEvent);
@@ -61,7 +63,7 @@ bool MCPEventStreamReader::dispatch(const EventHandler& onEvent) {
     data_.clear();
     dataBytes_ = 0;
     if (joined.empty()) return true;
-    return onEvent(joined);
+    return onEvent(text::sanitizeUtf8(joined));
 }
 
 }  // namespace tessal

@@ -39,6 +39,7 @@ TEST(MCPEventStreamReader, EventFormats) {
              {{"data: last\n"}, {"last"}},     // a last event without its blank line
              {{"data:\n\n", "\n\n"}, {}},      // empty data gives no event
              {{"data: a\rdata: b\n\n"}, {"a\rdata: b"}},  // a carriage return alone ends nothing
+             {{"data: caf\xC3", "\n\n"}, {"caf\xEF\xBF\xBD"}},  // repaired as UTF-8
          }) {
         EXPECT_EQ(eventsOf(c.chunks), c.events) << c.chunks.front();
     }
