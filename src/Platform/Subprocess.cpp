@@ -15,6 +15,7 @@
 #include <climits>
 #include <cstdint>
 #include <cstring>
+#include <mutex>
 #include <thread>
 
 extern char** environ;
@@ -59,6 +60,18 @@ std::vector<char*> pointers(std::vector<std::string>& strings) {
     return result;
 }
 
+// A write to a child that has exited must fail with EPIPE, not end the application.
+void ignoreBrokenPipes() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        struct sigaction current {};
+        if (::sigaction(SIGPIPE, nullptr, &current) == 0 && current.sa_handler == SIG_DFL &&
+            (current.sa_flags & SA_SIGINFO) == 0) {
+            ::signal(SIGPIPE, SIG_IGN);
+        }
+    });
+}
+
 }  // namespace
 
 std::unique_ptr<Subprocess> Subprocess::spawn(const SubprocessOptions& options) {
@@ -68,6 +81,7 @@ std::unique_ptr<Subprocess> Subprocess::spawn(const SubprocessOptions& options) 
 
     Pipe input, output, error;
     if (options.standardInput == Stream::pipe) {
+        ignoreBrokenPipes();
         input = makePipe();
         posix_spawn_file_actions_adddup2(&setup.actions, input.read.get(), 0);
     } else if (options.standardInput == Stream::null) {

@@ -51,6 +51,9 @@ struct SubprocessOptions {
     // "NAME=value" entries; nullopt passes the parent's environment on.
     std::optional<std::vector<std::string>> environment;
     std::optional<std::filesystem::path> workingDirectory;
+    // A pipe here makes the application ignore SIGPIPE from then on (unless it installed a
+    // handler of its own), so that writing to a child that has gone fails with EPIPE
+    // instead of ending the application. The child's signals are reset all the same.
     Stream standardInput = Stream::null;
     Stream standardOutput = Stream::pipe;
     Stream standardError = Stream::toOutput;
@@ -109,6 +112,9 @@ public:
     int standardOutput() const { return stdout_.get(); }
     int standardError() const { return stderr_.get(); }
     void closeStandardInput() { stdin_.reset(); }
+    // Hands the write end of standard input to one owner (a writer thread), which alone
+    // writes to and closes it.
+    FileDescriptor takeStandardInput() { return std::move(stdin_); }
     FileDescriptor takeStandardOutput() { return std::move(stdout_); }
     FileDescriptor takeStandardError() { return std::move(stderr_); }
 

@@ -371,10 +371,6 @@ bool containsIgnoringCaseAndAccents(std::string_view text, std::string_view need
     return U_SUCCESS(status) && found != USEARCH_DONE;
 }
 
-}  // namespace tessal::text
-
-namespace tessal::text {
-
 std::string caseAndAccentFolded(std::string_view text) {
     UErrorCode status = U_ZERO_ERROR;
     const icu::Normalizer2* nfd = icu::Normalizer2::getNFDInstance(status);
@@ -391,6 +387,10 @@ std::string caseAndAccentFolded(std::string_view text) {
     }
     kept.foldCase();
     return toUtf8(kept);
+}
+
+bool isLetterOrNumber(char32_t scalar) {
+    return (U_GET_GC_MASK(static_cast<UChar32>(scalar)) & (U_GC_L_MASK | U_GC_N_MASK)) != 0;
 }
 
 }  // namespace tessal::text

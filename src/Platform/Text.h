@@ -79,5 +79,7 @@ bool containsIgnoringCaseAndAccents(std::string_view text, std::string_view need
 // The one case-and-accent fold: NFD, nonspacing marks (Mn) removed, then case-folded
 // (root locale), so "Café?" and "CAFE?" fold alike. For de-duplication and matching.
 std::string caseAndAccentFolded(std::string_view text);
+// General categories L (letters) and N (numbers).
+bool isLetterOrNumber(char32_t scalar);
 
 }  // namespace tessal::text

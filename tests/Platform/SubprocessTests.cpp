@@ -251,3 +251,24 @@ TEST(SubprocessCapture, ExtraDescriptorsArriveInOrderAndNothingElseLeaks) {
 
 }  // namespace
 }  // namespace tessal
+
+namespace tessal {
+namespace {
+
+TEST(Subprocess, WritingToAChildThatHasGoneFailsInsteadOfEndingTheProcess) {
+    SubprocessOptions options;
+    options.executable = "/bin/true";
+    options.standardInput = SubprocessOptions::Stream::pipe;
+    options.standardOutput = SubprocessOptions::Stream::null;
+    auto child = Subprocess::spawn(options);
+    FileDescriptor input = child->takeStandardInput();
+    ASSERT_TRUE(input);
+    EXPECT_FALSE(child->standardInput() >= 0);
+    child->wait();
+    errno = 0;
+    EXPECT_EQ(::write(input.get(), "x\n", 2), -1);
+    EXPECT_EQ(errno, EPIPE);
+}
+
+}  // namespace
+}  // namespace tessal

@@ -1,0 +1,36 @@
+#pragma once
+
+// One tool an MCP server advertises: its name as the server gave it, description,
+// argument schema and annotations, and whether it counts as read-only.
+
+#include <optional>
+#include <string>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include "ModelDomain/Development/DevelopmentJSONValue.h"
+#include "Platform/Json.h"
+
+namespace tessal {
+
+struct MCPTool {
+    std::string name;
+    std::optional<std::string> description;
+    DevelopmentJSONObject inputSchema;
+    std::optional<DevelopmentJSONObject> annotations;
+
+    const std::string& id() const { return name; }
+
+    // True only when the annotations say "readOnlyHint": true and no word of the name
+    // is a writing verb (execute, run, write, delete, set, ...).
+    bool isReadOnly() const;
+
+    bool operator==(const MCPTool&) const = default;
+};
+
+// "name" and "inputSchema" required; "description" and "annotations" may be absent or
+// null; other keys ignored.
+void to_json(Json& json, const MCPTool& tool);
+void from_json(const Json& json, MCPTool& tool);
+
+}  // namespace tessal

@@ -1,0 +1,122 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "Platform/Json.h"
+#include "TessalCore/MCP/MCPError.h"
+#include "TessalCore/MCP/MCPTool.h"
+#include "TessalCore/MCP/MCPToolResult.h"
+
+namespace tessal {
+namespace {
+
+MCPTool toolFromText(const std::string& text) { return json::parse(text).get<MCPTool>(); }
+MCPToolResult resultFromText(const std::string& text) { return json::parse(text).get<MCPToolResult>(); }
+
+TEST(MCPTools, ReadOnlyRule) {
+    struct Case {
+        std::string name;
+        std::string annotations;  // "" for none
+        bool readOnly;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"get_design", R"({"readOnlyHint":true})", true},
+             {"runQuery", R"({"readOnlyHint":true})", false},
+             {"export-shapes", R"({"readOnlyHint":true})", false},
+             {"executeCode", R"({"readOnlyHint":true})", false},
+             {"delete_file", R"({"readOnlyHint":true})", false},
+             {"setup_info", R"({"readOnlyHint":true})", true},
+             {"listExecutions", R"({"readOnlyHint":true})", true},
+             {"SET.value", R"({"readOnlyHint":true})", false},
+             {"get_file", "", false},
+             {"get_file", "{}", false},
+             {"get_file", R"({"readOnlyHint":false})", false},
+             {"get_file", R"({"readOnlyHint":"true"})", false},
+             {"get_file", R"({"readOnlyHint":1})", false},
+         }) {
+        MCPTool tool{c.name, std::nullopt, {}, std::nullopt};
+        if (!c.annotations.empty()) tool.annotations = json::parse(c.annotations).get<DevelopmentJSONObject>();
+        EXPECT_EQ(tool.isReadOnly(), c.readOnly) << c.name << " " << c.annotations;
+    }
+}
+
+TEST(MCPTools, NameWordsSplitAtCamelCaseHumps) {
+    auto readOnly = [](const std::string& name) {
+        MCPTool tool{name, std::nullopt, {}, DevelopmentJSONObject{{"readOnlyHint", true}}};
+        return tool.isReadOnly();
+    };
+    // "aBC" gives the words a and bc; "a1B2C" gives a1, b2 and c.
+    EXPECT_TRUE(readOnly("aBC"));
+    EXPECT_FALSE(readOnly("xRun"));
+    EXPECT_FALSE(readOnly("a1Run"));
+    EXPECT_FALSE(readOnly("aRUN"));  // a and run
+    EXPECT_TRUE(readOnly("RUNNER"));  // one word, runner
+}
+
+TEST(MCPTools, Decoding) {
+    EXPECT_THROW(toolFromText(R"({"name":"get"})"), DecodingError);
+    MCPTool extra = toolFromText(R"({"name":"get","inputSchema":{"type":"object"},"title":"Get","description":null})");
+    EXPECT_EQ(extra.name, "get");
+    EXPECT_FALSE(extra.description.has_value());
+    EXPECT_FALSE(extra.annotations.has_value());
+    EXPECT_EQ(extra.id(), "get");
+    EXPECT_EQ(Json(extra).dump(), R"({"name":"get","inputSchema":{"type":"object"}})");
+}
+
+TEST(MCPTools, ResultDecoding) {
+    MCPToolResult empty = resultFromText("{}");
+    EXPECT_TRUE(empty.content.empty());
+    EXPECT_FALSE(empty.structuredContent.has_value());
+    EXPECT_FALSE(empty.isError);
+    EXPECT_FALSE(resultFromText(R"({"isError":null})").isError);
+    EXPECT_TRUE(resultFromText(R"({"isError":true})").isError);
+    EXPECT_THROW(resultFromText(R"({"isError":"yes"})"), DecodingError);
+    EXPECT_THROW(resultFromText(R"({"content":[1]})"), DecodingError);
+    EXPECT_EQ(Json(empty).dump(), R"({"content":[],"isError":false})");
+}
+
+TEST(MCPTools, ReadableText) {
+    struct Case {
+        std::string result;
+        std::string text;
+    };
+    for (const Case& c : std::vector<Case>{
+             {R"({"content":[{"type":"text","text":"a"},{"type":"image","data":"AAAA"},)"
+              R"({"type":"resource","resource":{"text":"b"}},{"foo":1}]})",
+              "a\n[MCP image content]\nb"},
+             {R"({"content":[{"type":"text","text":5}]})", "[MCP text content]"},
+             {R"({"content":[{"type":"text","text":"hello"}],"structuredContent":{"ok":true}})", "hello\n{\"ok\":true}"},
+             {R"({"structuredContent":{"path":"/a/b"}})", R"({"path":"\/a\/b"})"},
+             {R"({"content":[],"isError":true})", ""},
+         }) {
+        EXPECT_EQ(resultFromText(c.result).readableText(), c.text) << c.result;
+    }
+}
+
+TEST(MCPTools, ReadableTextKeepsWholeCharacters) {
+    MCPToolResult result;
+    result.content.push_back({{"type", "text"}, {"text", std::string(48001, 'x')}});
+    EXPECT_EQ(result.readableText().size(), 48000u);
+
+    std::string accented = std::string(47999, 'x') + "e\xCC\x81" + "y";  // e + combining acute: one character
+    result.content = {{{"type", "text"}, {"text", accented}}};
+    EXPECT_EQ(result.readableText(), std::string(47999, 'x') + "e\xCC\x81");
+}
+
+TEST(MCPErrors, Sentences) {
+    EXPECT_EQ(MCPError::http(401).message(),
+              "The MCP server returned HTTP 401. Check its URL, credentials, and server status.");
+    EXPECT_EQ(MCPError::server(-32601).message(),
+              "The MCP server returned error -32601. Check the server and its connection to the design file.");
+    EXPECT_EQ(MCPError::timeout().message(), "The MCP server did not respond before the request timed out.");
+    EXPECT_EQ(MCPError::disconnected().message(), "The MCP connection is closed. Connect again before using its tools.");
+    EXPECT_EQ(MCPError::busy().message(), "This MCP connection is already handling a request.");
+    EXPECT_NE(MCPError::configuration("One."), MCPError::configuration("Two."));
+    EXPECT_EQ(MCPError::http(401), MCPError::http(401));
+}
+
+}  // namespace
+}  // namespace tessal
