@@ -54,6 +54,23 @@ bool equal(std::string_view lhs, std::string_view rhs) {
     return text::nfc(lhs) == text::nfc(rhs);
 }
 
+bool isHash64(std::string_view text) {
+    if (text.size() != 64) return false;
+    for (char c : text) {
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+    }
+    return true;
+}
+
+std::string withoutNul(std::string_view text) {
+    std::string result;
+    result.reserve(text.size());
+    for (char c : text) {
+        if (c != '\0') result += c;
+    }
+    return result;
+}
+
 namespace {
 
 std::string braced(char32_t scalar, int digits) {
