@@ -48,6 +48,30 @@ inline TessalDevelopmentFileOperationIntent intentFor(const Uuid& id, const std:
     return {id, {destination ? "move_item" : "trash_item", digest(hashDigit)}, {source, std::move(destination)}, disposition};
 }
 
+// A valid task whose encoded checkpoint is exactly `bytes` long (at least about 1 KB):
+// the affected paths of one Trash record fill it, as no count limit applies to them.
+inline TessalDevelopmentTaskState taskOfEncodedSize(const std::string& projectPath, std::size_t bytes,
+                                                   TessalDevelopmentTaskState task) {
+    TessalProjectFileOperationImpact impact{{"big", std::nullopt}, {}, true};
+    task.progress.fileEvidence.operations.push_back(
+        {Uuid::random(), TessalProjectFileOperationKind::trash, TessalDevelopmentFileOperationImpact::complete(impact), at(1e6)});
+    auto& paths = std::get<TessalProjectFileOperationImpact>(task.progress.fileEvidence.operations.back().impact.value)
+                      .affectedFilePaths;
+    std::size_t size = TessalDevelopmentTaskArchive::encode(task).size();
+    while (size < bytes) {
+        const std::size_t cost = paths.empty() ? 2 : 3;  // quotes, and a comma after the first
+        const std::size_t room = bytes - size;
+        const std::size_t length = room <= cost + 4008 ? room - cost : 4000;
+        paths.push_back(std::string(length, 'p'));
+        size += cost + length;
+    }
+    return task;
+}
+
+inline TessalDevelopmentTaskState taskOfEncodedSize(const std::string& projectPath, std::size_t bytes) {
+    return taskOfEncodedSize(projectPath, bytes, makeTask(projectPath));
+}
+
 // The message of the TessalDevelopmentTaskStateError `body` throws; "" when none.
 template <class Body>
 std::string stateErrorOf(Body&& body) {
