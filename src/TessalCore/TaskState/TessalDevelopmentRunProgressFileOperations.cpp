@@ -63,25 +63,34 @@ void apply(const TessalProjectFileOperationResult& result, TessalDevelopmentTask
                                             TessalDevelopmentFileOperationOutput::summary(result)));
 }
 
-// Refuses an operation whose completed outcome would leave less than the reserve free.
-void preflight(const TessalPreparedProjectFileOperation& operation, const TessalDevelopmentFileOperationIntent& intent,
-               TessalDevelopmentTaskState trial) {
+}  // namespace
+
+namespace run_progress {
+
+std::size_t preflightedBytes(const TessalPreparedProjectFileOperation& operation,
+                             const TessalDevelopmentFileOperationIntent& intent, TessalDevelopmentTaskState trial,
+                             Date recordedAt) {
     TessalProjectFileOperationImpact impact{intent.paths, operation.affectedFilePaths(), operation.isCaseSensitive()};
     trial.progress.fileEvidence.record(
-        {operation.id, operation.kind(), TessalDevelopmentFileOperationImpact::complete(std::move(impact)), Date::now()});
+        {operation.id, operation.kind(), TessalDevelopmentFileOperationImpact::complete(std::move(impact)), recordedAt});
     trial.touch();
     auto completed = intent;
     completed.disposition = Disposition::completed;
     trial.progress.fileEvidence.recordIntent(completed);
     trial.touch();
-    const std::size_t bytes = TessalDevelopmentTaskArchive::encode(trial).size();
-    if (bytes > Limits::maximumStoredBytes - Limits::fileOperationOutcomeReserveBytes) {
+    return TessalDevelopmentTaskArchive::encode(trial).size();
+}
+
+void preflight(const TessalPreparedProjectFileOperation& operation, const TessalDevelopmentFileOperationIntent& intent,
+               const TessalDevelopmentTaskState& candidate, Date recordedAt) {
+    if (preflightedBytes(operation, intent, candidate, recordedAt) >
+        Limits::maximumStoredBytes - Limits::fileOperationOutcomeReserveBytes) {
         throw TessalDevelopmentCheckpointFailure(
             "The file operation would exceed task recovery storage. No item was changed.");
     }
 }
 
-}  // namespace
+}  // namespace run_progress
 
 void TessalDevelopmentRunProgress::beginFileOperation(const TessalPreparedProjectFileOperation& operation,
                                                       const DevelopmentToolCall& call) {
@@ -98,7 +107,7 @@ void TessalDevelopmentRunProgress::beginFileOperation(const TessalPreparedProjec
     candidate.recordIntegration(integration(
         identity, TessalDevelopmentIntegrationStatus::started,
         "The native file operation was prepared; reconcile its saved outcome before any retry."));
-    preflight(operation, intent, candidate);
+    run_progress::preflight(operation, intent, candidate, Date::now());
     persist(std::move(candidate));
 }
 

@@ -12,6 +12,7 @@
 #include <filesystem>
 
 #include "Platform/Subprocess.h"
+#include "Platform/Text.h"
 #include "TessalCore/TaskState/TaskStateTestSupport.h"
 #include "TessalCore/TaskState/TessalDevelopmentTaskStore.h"
 #include "support/TestSupport.h"
