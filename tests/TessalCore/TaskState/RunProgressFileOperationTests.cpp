@@ -13,6 +13,7 @@
 #include "Platform/Subprocess.h"
 #include "TessalCore/TaskState/TaskStateTestSupport.h"
 #include "TessalCore/TaskState/TessalDevelopmentFileOperationTools.h"
+#include "TessalCore/TaskState/TessalDevelopmentRunControl.h"
 #include "TessalCore/TaskState/TessalDevelopmentRunProgress.h"
 #include "TessalCore/TaskState/TessalDevelopmentRunProgressSupport.h"
 
