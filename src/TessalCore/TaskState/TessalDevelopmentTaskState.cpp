@@ -26,6 +26,14 @@ constexpr const char* kGuidanceMessage = "The task's saved user guidance exceeds
 
 [[noreturn]] void refuse(const char* message) { throw TessalDevelopmentTaskStateError(message); }
 
+// The key under which canonically equivalent texts meet; ASCII is its own NFC.
+std::string canonicalKey(const std::string& text) {
+    for (unsigned char c : text) {
+        if (c >= 0x80) return text::nfc(text);
+    }
+    return text;
+}
+
 bool finite(const Date& date) { return std::isfinite(date.referenceSeconds()); }
 
 bool boundedOrEmpty(std::string_view text, long long maximumBytes) { return Text::isValid(text, maximumBytes, true); }
@@ -148,7 +156,7 @@ void TessalDevelopmentTaskState::validate(std::string_view projectPath) const {
     if (evidence.files.size() > Limits::maximumFiles) refuse(kProgressMessage);
     std::set<std::string> paths;
     for (const auto& file : evidence.files) {
-        if (!paths.insert(text::nfc(file.path)).second) refuse(kProgressMessage);
+        if (!paths.insert(canonicalKey(file.path)).second) refuse(kProgressMessage);
     }
     if (progress.checks.size() > Limits::maximumChecks || progress.integrations.size() > Limits::maximumIntegrations) {
         refuse(kProgressMessage);
