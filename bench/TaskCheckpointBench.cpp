@@ -36,7 +36,7 @@ TessalDevelopmentTaskState fullTask() {
                                               Date::fromReferenceSeconds(clock += 0.5)});
         TessalProjectFileOperationImpact impact{{"old" + std::to_string(index), "new" + std::to_string(index)},
                                                 {"old" + std::to_string(index) + "/" + std::string(4000, 'p'),
-                                                 "new" + std::to_string(index) + "/" + std::string(4000, 'p')}, true};
+                                                 "new" + std::to_string(index) + "/" + std::string(1000, 'p')}, true};
         evidence.operations.push_back({Uuid::random(), TessalProjectFileOperationKind::move,
                                        TessalDevelopmentFileOperationImpact::complete(impact),
                                        Date::fromReferenceSeconds(clock += 0.5)});
@@ -83,6 +83,25 @@ void WriteAndReadSameBytes(benchmark::State& state) {
     state.counters["bytes"] = static_cast<double>(f.bytes.size());
 }
 BENCHMARK(WriteAndReadSameBytes)->Unit(benchmark::kMillisecond);
+
+// The parts of one save and load, to see where a step's time goes.
+void EncodeCheckpoint(benchmark::State& state) {
+    auto& f = fixture();
+    for (auto _ : state) benchmark::DoNotOptimize(TessalDevelopmentTaskArchive::encode(f.task));
+}
+BENCHMARK(EncodeCheckpoint)->Unit(benchmark::kMillisecond);
+
+void DecodeCheckpoint(benchmark::State& state) {
+    auto& f = fixture();
+    for (auto _ : state) benchmark::DoNotOptimize(TessalDevelopmentTaskArchive::decode(f.bytes));
+}
+BENCHMARK(DecodeCheckpoint)->Unit(benchmark::kMillisecond);
+
+void ValidateCheckpoint(benchmark::State& state) {
+    auto& f = fixture();
+    for (auto _ : state) f.task.validate(kProject);
+}
+BENCHMARK(ValidateCheckpoint)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

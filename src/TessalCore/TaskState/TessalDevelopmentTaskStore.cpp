@@ -140,15 +140,27 @@ std::string TessalDevelopmentTaskStore::encodedForSave(const TessalDevelopmentTa
     if (bytes.size() > Limits::maximumStoredBytes) refuse("The task checkpoint exceeds its bounded storage allowance.");
     prepareDirectory(true);
     // Whatever stands there must read back as this project's checkpoint of this task.
-    (void)load(state.id());
+    if (!holdsLastWrite(state.id())) (void)load(state.id());
     if (beforeWrite) beforeWrite(bytes);
     return bytes;
 }
 
+bool TessalDevelopmentTaskStore::holdsLastWrite(const Uuid& id) const {
+    if (!lastWrite_ || lastWrite_->first != id) return false;
+    try {
+        auto bytes = atomic_file::read(fileURL(id), Limits::maximumStoredBytes);
+        return bytes && *bytes == lastWrite_->second;
+    } catch (const FileError&) {
+        return false;  // the full read reports it
+    }
+}
+
 void TessalDevelopmentTaskStore::save(const TessalDevelopmentTaskState& state) const {
-    const std::string bytes = encodedForSave(state);
+    std::string bytes = encodedForSave(state);
+    lastWrite_.reset();
     atomic_file::write(fileURL(state.id()), bytes);
     if (::chmod(fileURL(state.id()).c_str(), 0600) != 0) throw SafeFileError("Could not protect the checkpoint", errno);
+    lastWrite_.emplace(state.id(), std::move(bytes));
 }
 
 void TessalDevelopmentTaskStore::saveNew(const TessalDevelopmentTaskState& state, const std::string& existsMessage) const {

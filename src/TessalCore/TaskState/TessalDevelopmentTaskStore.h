@@ -64,9 +64,13 @@ public:
 private:
     bool prepareDirectory(bool create) const;
     std::string encodedForSave(const TessalDevelopmentTaskState& state) const;
+    // Whether the checkpoint of `id` still holds exactly the bytes this store last wrote
+    // there; such a file reads back as that valid checkpoint without decoding it again.
+    bool holdsLastWrite(const Uuid& id) const;
 
     std::filesystem::path directoryURL_;
     std::string projectPath_;
+    mutable std::optional<std::pair<Uuid, std::string>> lastWrite_;
 };
 
 }  // namespace tessal
