@@ -124,6 +124,18 @@ TEST_F(TaskStore, ForeignOrUnreadableCheckpointsStayByteForByte) {
     }
 }
 
+TEST_F(TaskStore, AFileReplacedAfterOurSaveIsReadBackInFull) {
+    auto tasks = store();
+    auto task = makeTask(kStoreProject);
+    tasks.save(task);
+    task.recordDecision("second save");
+    tasks.save(task);  // the file still holds our own bytes
+    const std::string foreign = TessalDevelopmentTaskArchive::encode(makeTask("/projects/other", task.id()));
+    writeFile(tasks.fileURL(task.id()), foreign);
+    EXPECT_EQ(stateErrorOf([&] { tasks.save(task); }), "The saved task has an invalid project, goal, or lifecycle.");
+    EXPECT_EQ(readFile(tasks.fileURL(task.id())), foreign);
+}
+
 TEST_F(TaskStore, ListingCountsVisibleEntriesAndSkipsOthers) {
     auto tasks = store();
     const auto open = makeTask(kStoreProject);
