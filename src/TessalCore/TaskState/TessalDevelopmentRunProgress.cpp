@@ -268,9 +268,7 @@ std::optional<TessalDevelopmentIntegrationProgress> TessalDevelopmentRunProgress
     const auto identity = run_progress::identityOf(call);
     const auto& integrations = state.progress.integrations;
     for (auto record = integrations.rbegin(); record != integrations.rend(); ++record) {
-        if (record->identity.toolName == identity.toolName && record->identity.argumentsHash == identity.argumentsHash) {
-            return *record;
-        }
+        if (record->identity == identity) return *record;
     }
     return std::nullopt;
 }

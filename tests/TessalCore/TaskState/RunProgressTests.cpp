@@ -252,6 +252,15 @@ TEST_F(RunProgress, ForkAndUndo) {
               "The forked checkpoint changed; it was preserved for review.");
     EXPECT_EQ(readFile(again->store.fileURL(intruder.id())), bytes);
 
+    // One that appears after the existence test, just before the write, is kept as well.
+    auto raced = TessalDevelopmentTaskFork::prepare(*workspace, source, {Uuid::random(), Uuid::random(), std::nullopt, {}});
+    ASSERT_TRUE(raced);
+    raced->store.beforeWrite = [&](const std::string&) {
+        writeFile(raced->store.fileURL(raced->state.id()), "written meanwhile");
+    };
+    EXPECT_EQ(agentErrorOf([&] { raced->save(); }), "The new chat already has a task checkpoint; it was preserved.");
+    EXPECT_EQ(readFile(raced->store.fileURL(raced->state.id())), "written meanwhile");
+
     TessalDevelopmentSessionContext empty{Uuid::random(), Uuid::random(),
                                           TessalDevelopmentContinuationContext{"Fix it", {Uuid::random()}, {}}, {}};
     EXPECT_FALSE(TessalDevelopmentTaskFork::prepare(*workspace, empty, destination));
