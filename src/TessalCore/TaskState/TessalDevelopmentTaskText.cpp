@@ -43,8 +43,18 @@ std::string trimmed(std::string_view text) {
 }
 
 bool isBlank(std::string_view text) {
-    for (char32_t scalar : text::scalars(text)) {
+    // Stops at the first scalar that is not blank, so a long text costs nothing here.
+    std::size_t index = 0;
+    while (index < text.size()) {
+        const auto lead = static_cast<unsigned char>(text[index]);
+        std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+        if (index + length > text.size()) return false;
+        char32_t scalar = length == 1 ? lead : lead & (0xFF >> (length + 1));
+        for (std::size_t next = 1; next < length; ++next) {
+            scalar = (scalar << 6) | (static_cast<unsigned char>(text[index + next]) & 0x3F);
+        }
         if (!isBlankScalar(scalar)) return false;
+        index += length;
     }
     return true;
 }
@@ -52,6 +62,23 @@ bool isBlank(std::string_view text) {
 bool equal(std::string_view lhs, std::string_view rhs) {
     if (lhs == rhs) return true;
     return text::nfc(lhs) == text::nfc(rhs);
+}
+
+bool isHash64(std::string_view text) {
+    if (text.size() != 64) return false;
+    for (char c : text) {
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+    }
+    return true;
+}
+
+std::string withoutNul(std::string_view text) {
+    std::string result;
+    result.reserve(text.size());
+    for (char c : text) {
+        if (c != '\0') result += c;
+    }
+    return result;
 }
 
 namespace {

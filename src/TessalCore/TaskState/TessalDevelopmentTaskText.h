@@ -27,6 +27,10 @@ bool isBlank(std::string_view text);
 
 // Equal as canonically equivalent Unicode (NFC of both sides).
 bool equal(std::string_view lhs, std::string_view rhs);
+// Exactly 64 characters, each 0-9 or a-f.
+bool isHash64(std::string_view text);
+// The text without any U+0000.
+std::string withoutNul(std::string_view text);
 
 // The text in double quotes: backslash, double and single quote escaped with a
 // backslash; NUL, tab, line feed and carriage return as \0, \t, \n, \r; any other
