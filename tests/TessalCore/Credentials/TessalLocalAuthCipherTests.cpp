@@ -12,12 +12,12 @@
 namespace tessal {
 namespace {
 
-using Kind = TessalLocalAuthError::Kind;
+using LocalAuthErrorKind = TessalLocalAuthError::Kind;
 
 const Uuid connection = *Uuid::parse("E621E1F8-C36C-495A-93FC-0C247A3E6E5F");
 
 template <typename Call>
-std::optional<Kind> cipherFailure(Call call) {
+std::optional<LocalAuthErrorKind> cipherFailure(Call call) {
     try {
         call();
     } catch (const TessalLocalAuthError& error) {
@@ -66,9 +66,9 @@ TEST(LocalAuthCipherTest, SealsFreshlyAndOpensOnlyWithTheSameKeyAndConnection) {
     EXPECT_EQ(TessalLocalAuthCipher::decrypt(one, connection, key), "sk-live-1");
     EXPECT_EQ(TessalLocalAuthCipher::decrypt(two, connection, key), "sk-live-1");
 
-    EXPECT_EQ(cipherFailure([&] { TessalLocalAuthCipher::decrypt(one, Uuid::random(), key); }), Kind::integrityFailed);
+    EXPECT_EQ(cipherFailure([&] { TessalLocalAuthCipher::decrypt(one, Uuid::random(), key); }), LocalAuthErrorKind::integrityFailed);
     EXPECT_EQ(cipherFailure([&] { TessalLocalAuthCipher::decrypt(one, connection, TessalLocalAuthCipher::newKey()); }),
-              Kind::integrityFailed);
+              LocalAuthErrorKind::integrityFailed);
     std::string sealed = *json::base64Decode(one);
     for (std::size_t index : {std::size_t{0}, std::size_t{12}, sealed.size() - 1}) {
         std::string changed = sealed;
@@ -76,7 +76,7 @@ TEST(LocalAuthCipherTest, SealsFreshlyAndOpensOnlyWithTheSameKeyAndConnection) {
         EXPECT_EQ(cipherFailure([&] {
                       TessalLocalAuthCipher::decrypt(json::base64Encode(changed), connection, key);
                   }),
-                  Kind::integrityFailed)
+                  LocalAuthErrorKind::integrityFailed)
             << index;
     }
 }
@@ -91,12 +91,12 @@ TEST(LocalAuthCipherTest, PlaintextRule) {
     for (const std::string& refused : std::vector<std::string>{
              "", "   ", largest + "k", "sk-key\n", "sk\tkey", "\tsk-key", "sk\xe2\x80\x8bkey", "sk-\xff"}) {
         EXPECT_EQ(cipherFailure([&] { TessalLocalAuthCipher::encrypt(refused, connection, key); }),
-                  Kind::integrityFailed)
+                  LocalAuthErrorKind::integrityFailed)
             << refused.size();
     }
     // A payload that opens to a text breaking the rule is refused as well.
     std::string tab = json::base64Encode(crypto::aesGcmSeal(key, "sk\tkey", TessalLocalAuthCipher::associatedData(connection)));
-    EXPECT_EQ(cipherFailure([&] { TessalLocalAuthCipher::decrypt(tab, connection, key); }), Kind::integrityFailed);
+    EXPECT_EQ(cipherFailure([&] { TessalLocalAuthCipher::decrypt(tab, connection, key); }), LocalAuthErrorKind::integrityFailed);
 }
 
 TEST(LocalAuthCipherTest, KeyOfWrongLengthAndMalformedPayloads) {
@@ -104,9 +104,9 @@ TEST(LocalAuthCipherTest, KeyOfWrongLengthAndMalformedPayloads) {
     std::string payload = TessalLocalAuthCipher::encrypt("sk-live-1", connection, key);
     std::string shortKey = key.substr(0, 31);
     EXPECT_EQ(cipherFailure([&] { TessalLocalAuthCipher::encrypt("sk-live-1", connection, shortKey); }),
-              Kind::credentialsUnavailable);
+              LocalAuthErrorKind::credentialsUnavailable);
     EXPECT_EQ(cipherFailure([&] { TessalLocalAuthCipher::decrypt(payload, connection, shortKey); }),
-              Kind::integrityFailed);
+              LocalAuthErrorKind::integrityFailed);
 
     std::vector<std::string> malformed = {
         payload.substr(0, 20) + "\n" + payload.substr(20),
@@ -116,7 +116,7 @@ TEST(LocalAuthCipherTest, KeyOfWrongLengthAndMalformedPayloads) {
         "!!!!",
     };
     for (const std::string& text : malformed) {
-        EXPECT_EQ(cipherFailure([&] { TessalLocalAuthCipher::decrypt(text, connection, key); }), Kind::integrityFailed);
+        EXPECT_EQ(cipherFailure([&] { TessalLocalAuthCipher::decrypt(text, connection, key); }), LocalAuthErrorKind::integrityFailed);
     }
 }
 

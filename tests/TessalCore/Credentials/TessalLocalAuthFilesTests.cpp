@@ -20,7 +20,7 @@ namespace tessal {
 namespace {
 
 namespace fs = std::filesystem;
-using Kind = TessalLocalAuthError::Kind;
+using LocalAuthErrorKind = TessalLocalAuthError::Kind;
 
 const std::string validConfiguration = R"({"schema_version":1,"endpoint":"http://127.0.0.1:8327"})";
 const Uuid first = *Uuid::parse("11111111-1111-4111-8111-111111111111");
@@ -28,7 +28,7 @@ const Uuid second = *Uuid::parse("AAAAAAAA-AAAA-4AAA-8AAA-AAAAAAAAAAAA");
 const Uuid third = *Uuid::parse("0000000F-0000-4000-8000-000000000000");
 
 template <typename Call>
-std::optional<Kind> failureOf(Call call) {
+std::optional<LocalAuthErrorKind> failureOf(Call call) {
     try {
         call();
     } catch (const TessalLocalAuthError& error) {
@@ -134,7 +134,7 @@ TEST_F(LocalAuthFilesTest, RefusesEveryUnsafeOrMalformedConfiguration) {
         fs::remove_all(folder);
         makeFolder();
         row.prepare(folder);
-        EXPECT_EQ(failureOf([&] { store().load(); }), Kind::invalidConfiguration) << row.name;
+        EXPECT_EQ(failureOf([&] { store().load(); }), LocalAuthErrorKind::invalidConfiguration) << row.name;
     }
 
     fs::remove_all(folder);
@@ -180,10 +180,10 @@ TEST_F(LocalAuthFilesTest, RefusesAnUnsafeFolderForEveryOperation) {
         fs::remove(root / "above");
         fs::path used = row.prepare();
         TessalLocalAuthFileConfigurationStore unsafe(used);
-        EXPECT_EQ(failureOf([&] { unsafe.load(); }), Kind::invalidConfiguration) << row.name;
-        EXPECT_EQ(failureOf([&] { unsafe.bootstrapToken(); }), Kind::invalidConfiguration) << row.name;
-        EXPECT_EQ(failureOf([&] { unsafe.pendingRemovals(); }), Kind::invalidConfiguration) << row.name;
-        EXPECT_EQ(failureOf([&] { unsafe.recordRemoval(first); }), Kind::invalidConfiguration) << row.name;
+        EXPECT_EQ(failureOf([&] { unsafe.load(); }), LocalAuthErrorKind::invalidConfiguration) << row.name;
+        EXPECT_EQ(failureOf([&] { unsafe.bootstrapToken(); }), LocalAuthErrorKind::invalidConfiguration) << row.name;
+        EXPECT_EQ(failureOf([&] { unsafe.pendingRemovals(); }), LocalAuthErrorKind::invalidConfiguration) << row.name;
+        EXPECT_EQ(failureOf([&] { unsafe.recordRemoval(first); }), LocalAuthErrorKind::invalidConfiguration) << row.name;
     }
 }
 
@@ -192,13 +192,13 @@ TEST_F(LocalAuthFilesTest, RefusesAFolderOrFileOfAnotherOwner) {
     makeFolder();
     writePrivate(folder / "config.json", validConfiguration);
     ASSERT_EQ(::chown((folder / "config.json").c_str(), 65534, 65534), 0);
-    EXPECT_EQ(failureOf([&] { store().load(); }), Kind::invalidConfiguration);
+    EXPECT_EQ(failureOf([&] { store().load(); }), LocalAuthErrorKind::invalidConfiguration);
 
     ASSERT_EQ(::chown((folder / "config.json").c_str(), 0, 0), 0);
     EXPECT_TRUE(store().load());
     ASSERT_EQ(::chown(folder.c_str(), 65534, 65534), 0);
-    EXPECT_EQ(failureOf([&] { store().load(); }), Kind::invalidConfiguration);
-    EXPECT_EQ(failureOf([&] { store().completeRemoval(first); }), Kind::invalidConfiguration);
+    EXPECT_EQ(failureOf([&] { store().load(); }), LocalAuthErrorKind::invalidConfiguration);
+    EXPECT_EQ(failureOf([&] { store().completeRemoval(first); }), LocalAuthErrorKind::invalidConfiguration);
 }
 
 TEST_F(LocalAuthFilesTest, BootstrapTokenForms) {
@@ -226,7 +226,7 @@ TEST_F(LocalAuthFilesTest, BootstrapTokenForms) {
         "",
     };
     for (const std::string& text : refused) {
-        EXPECT_EQ(failureOf([&] { TessalLocalAuthToken::decode(text); }), Kind::invalidConfiguration) << text;
+        EXPECT_EQ(failureOf([&] { TessalLocalAuthToken::decode(text); }), LocalAuthErrorKind::invalidConfiguration) << text;
     }
 
     makeFolder();
@@ -235,7 +235,7 @@ TEST_F(LocalAuthFilesTest, BootstrapTokenForms) {
     writePrivate(folder / "bootstrap.token", token + std::string(128 - token.size(), '\n'));
     EXPECT_EQ(store().bootstrapToken(), bytes);
     writePrivate(folder / "bootstrap.token", token + std::string(129 - token.size(), '\n'));
-    EXPECT_EQ(failureOf([&] { store().bootstrapToken(); }), Kind::invalidConfiguration);
+    EXPECT_EQ(failureOf([&] { store().bootstrapToken(); }), LocalAuthErrorKind::invalidConfiguration);
 }
 
 TEST_F(LocalAuthFilesTest, RemovalsStaySortedUpperCaseAndRewriteUnchangedContent) {
@@ -276,21 +276,21 @@ TEST_F(LocalAuthFilesTest, RemovalLimitsAndDuplicates) {
     makeFolder();
     writePrivate(folder / "pending-removals.json", listOf(1000));
     EXPECT_EQ(store().pendingRemovals().size(), 1000u);
-    EXPECT_EQ(failureOf([&] { store().recordRemoval(Uuid::random()); }), Kind::invalidConfiguration);
+    EXPECT_EQ(failureOf([&] { store().recordRemoval(Uuid::random()); }), LocalAuthErrorKind::invalidConfiguration);
     EXPECT_EQ(removalsFile(), listOf(1000)) << "a refused update leaves the file as it was";
 
     writePrivate(folder / "pending-removals.json", listOf(1001));
-    EXPECT_EQ(failureOf([&] { store().pendingRemovals(); }), Kind::invalidConfiguration);
-    EXPECT_EQ(failureOf([&] { store().completeRemoval(first); }), Kind::invalidConfiguration);
+    EXPECT_EQ(failureOf([&] { store().pendingRemovals(); }), LocalAuthErrorKind::invalidConfiguration);
+    EXPECT_EQ(failureOf([&] { store().completeRemoval(first); }), LocalAuthErrorKind::invalidConfiguration);
 
     writePrivate(folder / "pending-removals.json",
                  "[\"AAAAAAAA-AAAA-4AAA-8AAA-AAAAAAAAAAAA\",\"aaaaaaaa-aaaa-4aaa-8aaa-aaaaaaaaaaaa\"]");
-    EXPECT_EQ(failureOf([&] { store().pendingRemovals(); }), Kind::invalidConfiguration);
-    EXPECT_EQ(failureOf([&] { store().recordRemoval(first); }), Kind::invalidConfiguration);
+    EXPECT_EQ(failureOf([&] { store().pendingRemovals(); }), LocalAuthErrorKind::invalidConfiguration);
+    EXPECT_EQ(failureOf([&] { store().recordRemoval(first); }), LocalAuthErrorKind::invalidConfiguration);
 
     for (const char* malformed : {"{}", "[1]", "[\"not-a-uuid\"]", "["}) {
         writePrivate(folder / "pending-removals.json", malformed);
-        EXPECT_EQ(failureOf([&] { store().pendingRemovals(); }), Kind::invalidConfiguration) << malformed;
+        EXPECT_EQ(failureOf([&] { store().pendingRemovals(); }), LocalAuthErrorKind::invalidConfiguration) << malformed;
     }
 }
 
@@ -302,7 +302,7 @@ TEST_F(LocalAuthFilesTest, LockFileRules) {
     EXPECT_EQ(store().pendingRemovals(), (std::vector<Uuid>{first, second}));
 
     writePrivate(folder / "pending-removals.lock", "x");
-    EXPECT_EQ(failureOf([&] { store().recordRemoval(third); }), Kind::invalidConfiguration);
+    EXPECT_EQ(failureOf([&] { store().recordRemoval(third); }), LocalAuthErrorKind::invalidConfiguration);
     writePrivate(folder / "pending-removals.lock", "");
 
     // Another process holds the lock: the update fails at once and changes nothing.
@@ -327,7 +327,7 @@ TEST_F(LocalAuthFilesTest, LockFileRules) {
     ASSERT_EQ(::read(ready[0], &byte, 1), 1);
     ASSERT_EQ(byte, 'y');
     std::string before = removalsFile();
-    EXPECT_EQ(failureOf([&] { store().recordRemoval(third); }), Kind::unavailable);
+    EXPECT_EQ(failureOf([&] { store().recordRemoval(third); }), LocalAuthErrorKind::unavailable);
     EXPECT_EQ(removalsFile(), before);
     ::close(release[1]);
     ::waitpid(child, nullptr, 0);

@@ -15,10 +15,10 @@
 namespace tessal {
 namespace {
 
-using Kind = TessalLocalAuthError::Kind;
+using LocalAuthErrorKind = TessalLocalAuthError::Kind;
 
 template <typename Call>
-std::optional<Kind> wireFailure(Call call) {
+std::optional<LocalAuthErrorKind> wireFailure(Call call) {
     try {
         call();
     } catch (const TessalLocalAuthError& error) {
@@ -65,7 +65,7 @@ TEST(LocalAuthWireRecordsTest, ReadsSessionsInEitherSpelling) {
     }
     for (const char* body : {"", "[]", "{}", R"({"service":"x","schema_version":1,"instance_id":"nope","has_encrypted_credentials":false})",
                              R"({"service":"x","schema_version":1,"instance_id":"e621e1f8-c36c-495a-93fc-0c247a3e6e5f","has_encrypted_credentials":1})"}) {
-        EXPECT_EQ(wireFailure([&] { TessalLocalAuthSession::decode(body); }), Kind::invalidResponse) << body;
+        EXPECT_EQ(wireFailure([&] { TessalLocalAuthSession::decode(body); }), LocalAuthErrorKind::invalidResponse) << body;
     }
 }
 
@@ -93,10 +93,10 @@ TEST(LocalAuthWireRecordsTest, RecordRules) {
     };
     for (const Row& row : rows) {
         auto failure = wireFailure([&] { TessalLocalAuthCredentialRecord::decode(row.body).validate(); });
-        EXPECT_EQ(failure, row.valid ? std::nullopt : std::optional<Kind>(Kind::invalidResponse)) << row.body;
+        EXPECT_EQ(failure, row.valid ? std::nullopt : std::optional<LocalAuthErrorKind>(LocalAuthErrorKind::invalidResponse)) << row.body;
     }
     EXPECT_EQ(TessalLocalAuthRevision::decode(R"({"revision":9})").revision, 9);
-    EXPECT_EQ(wireFailure([] { TessalLocalAuthRevision::decode("{}"); }), Kind::invalidResponse);
+    EXPECT_EQ(wireFailure([] { TessalLocalAuthRevision::decode("{}"); }), LocalAuthErrorKind::invalidResponse);
 }
 
 TEST(LocalAuthWireRecordsTest, MutationBodiesAreSnakeCase) {
@@ -162,17 +162,17 @@ TEST(LocalAuthTransportTest, ValidatesEveryRequestBeforeSending) {
     for (const Row& row : rows) {
         TessalLocalAuthRequest request{row.url, row.method, {}, std::nullopt};
         auto failure = wireFailure([&] { TessalLocalAuthHTTPTransport::validate(request); });
-        EXPECT_EQ(failure, row.accepted ? std::nullopt : std::optional<Kind>(Kind::invalidConfiguration))
+        EXPECT_EQ(failure, row.accepted ? std::nullopt : std::optional<LocalAuthErrorKind>(LocalAuthErrorKind::invalidConfiguration))
             << row.method << " " << row.url;
     }
 
     TessalLocalAuthRequest put{"http://127.0.0.1:8327/v1/credentials/" + id, "PUT", {}, std::string(65536, 'x')};
     EXPECT_EQ(wireFailure([&] { TessalLocalAuthHTTPTransport::validate(put); }), std::nullopt);
     put.body->push_back('x');
-    EXPECT_EQ(wireFailure([&] { TessalLocalAuthHTTPTransport::validate(put); }), Kind::invalidConfiguration);
+    EXPECT_EQ(wireFailure([&] { TessalLocalAuthHTTPTransport::validate(put); }), LocalAuthErrorKind::invalidConfiguration);
     for (const char* header : {"Origin", "referer"}) {
         TessalLocalAuthRequest request{"http://127.0.0.1:8327/v1/session", "GET", {{header, "http://x"}}, std::nullopt};
-        EXPECT_EQ(wireFailure([&] { TessalLocalAuthHTTPTransport::validate(request); }), Kind::invalidConfiguration);
+        EXPECT_EQ(wireFailure([&] { TessalLocalAuthHTTPTransport::validate(request); }), LocalAuthErrorKind::invalidConfiguration);
     }
 }
 

@@ -19,7 +19,7 @@
 namespace tessal {
 namespace {
 
-using Kind = TessalLocalAuthError::Kind;
+using LocalAuthErrorKind = TessalLocalAuthError::Kind;
 using Account = TessalLocalAuthSecretAccount;
 
 const std::string bootstrap(32, '\x07');
@@ -84,7 +84,7 @@ public:
         if (hook) {
             if (auto answer = hook(request)) return *answer;
         }
-        if (down) throw TessalLocalAuthError(Kind::unavailable);
+        if (down) throw TessalLocalAuthError(LocalAuthErrorKind::unavailable);
         return answer(request);
     }
 
@@ -157,7 +157,7 @@ protected:
     }
 
     template <typename Call>
-    std::optional<Kind> failure(Call call) {
+    std::optional<LocalAuthErrorKind> failure(Call call) {
         try {
             call();
         } catch (const TessalLocalAuthError& error) {
@@ -204,7 +204,7 @@ TEST_F(CredentialBackupTest, TheLocalKeyWinsOverADifferentRemoteKey) {
 
 TEST_F(CredentialBackupTest, ConnectionLimitAndDuplicates) {
     std::vector<Uuid> many(101, a);
-    EXPECT_EQ(failure([&] { backup.synchronize(many); }), Kind::invalidConfiguration);
+    EXPECT_EQ(failure([&] { backup.synchronize(many); }), LocalAuthErrorKind::invalidConfiguration);
     EXPECT_TRUE(service->requests.empty());
 
     std::vector<Uuid> hundred;
@@ -223,9 +223,9 @@ TEST_F(CredentialBackupTest, NotConfiguredOrBadlyConfigured) {
     EXPECT_TRUE(store->pending.empty()) << "nothing is recorded without a configuration";
 
     store->configuration = TessalLocalAuthConfiguration{2, "http://127.0.0.1:8327"};
-    EXPECT_EQ(failure([&] { backup.synchronize({a}); }), Kind::invalidConfiguration);
+    EXPECT_EQ(failure([&] { backup.synchronize({a}); }), LocalAuthErrorKind::invalidConfiguration);
     store->configuration = TessalLocalAuthConfiguration{1, "http://localhost:8327"};
-    EXPECT_EQ(failure([&] { backup.synchronize({a}); }), Kind::invalidConfiguration);
+    EXPECT_EQ(failure([&] { backup.synchronize({a}); }), LocalAuthErrorKind::invalidConfiguration);
     EXPECT_TRUE(service->requests.empty());
 }
 
@@ -255,7 +255,7 @@ TEST_F(CredentialBackupTest, DeviceTokenRules) {
         if (row.racing) rowCredentials->racingSecrets[Account::deviceToken] = *row.racing;
         TessalLocalCredentialBackup rowBackup(rowStore, rowCredentials, rowService);
         auto kind = failure([&] { rowBackup.synchronize({}); });
-        EXPECT_EQ(kind, row.works ? std::nullopt : std::optional<Kind>(Kind::credentialsUnavailable)) << row.name;
+        EXPECT_EQ(kind, row.works ? std::nullopt : std::optional<LocalAuthErrorKind>(LocalAuthErrorKind::credentialsUnavailable)) << row.name;
         EXPECT_EQ(rowService->requests.empty(), !row.works) << row.name;
     }
 }
@@ -268,7 +268,7 @@ TEST_F(CredentialBackupTest, EncryptionKeyRules) {
 
     // The service reports ciphertext and the key is gone.
     service->records["00000000-0000-4000-8000-0000000000ff"] = {1, json::base64Encode(std::string(40, 'z'))};
-    EXPECT_EQ(failure([&] { backup.synchronize({}); }), Kind::encryptionKeyMissing);
+    EXPECT_EQ(failure([&] { backup.synchronize({}); }), LocalAuthErrorKind::encryptionKeyMissing);
     service->records.clear();
     // A record of the first pass holds a payload although the session said none.
     service->hook = [&](const TessalLocalAuthRequest& request) -> std::optional<TessalLocalAuthHTTPResponse> {
@@ -279,7 +279,7 @@ TEST_F(CredentialBackupTest, EncryptionKeyRules) {
         return std::nullopt;
     };
     credentials->modelKeys[a] = "sk-a";
-    EXPECT_EQ(failure([&] { backup.synchronize({a}); }), Kind::encryptionKeyMissing);
+    EXPECT_EQ(failure([&] { backup.synchronize({a}); }), LocalAuthErrorKind::encryptionKeyMissing);
     EXPECT_FALSE(credentials->secrets.count(Account::encryptionKey)) << "no new key while ciphertext exists";
     service->hook = nullptr;
 
@@ -291,7 +291,7 @@ TEST_F(CredentialBackupTest, EncryptionKeyRules) {
     EXPECT_EQ(TessalLocalAuthCipher::decrypt(*service->records[lowerText(a)].payload, a, racing), "sk-a");
 
     credentials->secrets[Account::encryptionKey] = std::string(31, 'k');
-    EXPECT_EQ(failure([&] { backup.synchronize({a}); }), Kind::credentialsUnavailable);
+    EXPECT_EQ(failure([&] { backup.synchronize({a}); }), LocalAuthErrorKind::credentialsUnavailable);
 }
 
 TEST_F(CredentialBackupTest, WriteConflicts) {
@@ -301,7 +301,7 @@ TEST_F(CredentialBackupTest, WriteConflicts) {
         if (request.method == "PUT") return TessalLocalAuthHTTPResponse{409, ""};
         return std::nullopt;
     };
-    EXPECT_EQ(failure([&] { backup.synchronize({a}); }), Kind::conflict);
+    EXPECT_EQ(failure([&] { backup.synchronize({a}); }), LocalAuthErrorKind::conflict);
     EXPECT_EQ(service->count("PUT"), 2);
 
     // 409 once because another writer stored the same key meanwhile: nothing more is written.
@@ -338,7 +338,7 @@ TEST_F(CredentialBackupTest, WriteConflicts) {
         return std::nullopt;
     };
     credentials->modelKeys[a] = "sk-changed";
-    EXPECT_EQ(failure([&] { backup.synchronize({a}); }), Kind::invalidResponse);
+    EXPECT_EQ(failure([&] { backup.synchronize({a}); }), LocalAuthErrorKind::invalidResponse);
 }
 
 TEST_F(CredentialBackupTest, StatusesOfTheService) {
@@ -347,25 +347,25 @@ TEST_F(CredentialBackupTest, StatusesOfTheService) {
         const char* pathPart;
         int status;
         std::string body;
-        Kind expected;
+        LocalAuthErrorKind expected;
     };
     credentials->modelKeys[a] = "sk-a";
     std::vector<Row> rows = {
-        {"GET", "session", 401, "", Kind::unauthorized},
-        {"GET", "session", 403, "", Kind::unauthorized},
-        {"GET", "session", 409, "", Kind::conflict},
-        {"GET", "session", 500, "", Kind::unavailable},
-        {"GET", "session", 302, "", Kind::unavailable},
-        {"GET", "session", 200, R"({"service":"other-service-xx","schema_version":1,"instance_id":"e621e1f8-c36c-495a-93fc-0c247a3e6e5f","has_encrypted_credentials":false})", Kind::invalidResponse},
-        {"GET", "session", 200, R"({"service":"tessal-localauth","schema_version":2,"instance_id":"e621e1f8-c36c-495a-93fc-0c247a3e6e5f","has_encrypted_credentials":false})", Kind::invalidResponse},
-        {"GET", "session", 401, std::string(65537, ' '), Kind::invalidResponse},
-        {"GET", "credentials", 404, "", Kind::unavailable},
-        {"GET", "credentials", 409, "", Kind::conflict},
-        {"GET", "credentials", 200, "{\"revision\":-1}", Kind::invalidResponse},
-        {"GET", "credentials", 200, "not json", Kind::invalidResponse},
-        {"PUT", "credentials", 500, "", Kind::unavailable},
-        {"PUT", "credentials", 403, "", Kind::unauthorized},
-        {"PUT", "credentials", 200, "{}", Kind::invalidResponse},
+        {"GET", "session", 401, "", LocalAuthErrorKind::unauthorized},
+        {"GET", "session", 403, "", LocalAuthErrorKind::unauthorized},
+        {"GET", "session", 409, "", LocalAuthErrorKind::conflict},
+        {"GET", "session", 500, "", LocalAuthErrorKind::unavailable},
+        {"GET", "session", 302, "", LocalAuthErrorKind::unavailable},
+        {"GET", "session", 200, R"({"service":"other-service-xx","schema_version":1,"instance_id":"e621e1f8-c36c-495a-93fc-0c247a3e6e5f","has_encrypted_credentials":false})", LocalAuthErrorKind::invalidResponse},
+        {"GET", "session", 200, R"({"service":"tessal-localauth","schema_version":2,"instance_id":"e621e1f8-c36c-495a-93fc-0c247a3e6e5f","has_encrypted_credentials":false})", LocalAuthErrorKind::invalidResponse},
+        {"GET", "session", 401, std::string(65537, ' '), LocalAuthErrorKind::invalidResponse},
+        {"GET", "credentials", 404, "", LocalAuthErrorKind::unavailable},
+        {"GET", "credentials", 409, "", LocalAuthErrorKind::conflict},
+        {"GET", "credentials", 200, "{\"revision\":-1}", LocalAuthErrorKind::invalidResponse},
+        {"GET", "credentials", 200, "not json", LocalAuthErrorKind::invalidResponse},
+        {"PUT", "credentials", 500, "", LocalAuthErrorKind::unavailable},
+        {"PUT", "credentials", 403, "", LocalAuthErrorKind::unauthorized},
+        {"PUT", "credentials", 200, "{}", LocalAuthErrorKind::invalidResponse},
     };
     for (const Row& row : rows) {
         service->hook = [&](const TessalLocalAuthRequest& request) -> std::optional<TessalLocalAuthHTTPResponse> {
@@ -383,7 +383,7 @@ TEST_F(CredentialBackupTest, RemovalsWaitWhileTheServiceIsDownAndComeFirstLater)
     credentials->modelKeys[b] = "sk-b";
     remoteKey(a, "sk-a", 2);
     service->down = true;
-    EXPECT_EQ(failure([&] { backup.remove(a); }), Kind::unavailable);
+    EXPECT_EQ(failure([&] { backup.remove(a); }), LocalAuthErrorKind::unavailable);
     EXPECT_EQ(store->pending, std::vector<Uuid>{a});
 
     service->down = false;
@@ -413,7 +413,7 @@ TEST_F(CredentialBackupTest, RemovalsWaitWhileTheServiceIsDownAndComeFirstLater)
         return std::nullopt;
     };
     service->requests.clear();
-    EXPECT_EQ(failure([&] { backup.synchronize({b}); }), Kind::conflict);
+    EXPECT_EQ(failure([&] { backup.synchronize({b}); }), LocalAuthErrorKind::conflict);
     EXPECT_EQ(service->count("DELETE"), 2);
     EXPECT_EQ(service->count("PUT"), 0);
     EXPECT_EQ(store->pending, std::vector<Uuid>{c});

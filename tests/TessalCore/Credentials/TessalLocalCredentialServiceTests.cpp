@@ -41,7 +41,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-using Kind = TessalLocalAuthError::Kind;
+using LocalAuthErrorKind = TessalLocalAuthError::Kind;
 
 const std::string serviceToken(32, '\x5a');
 
@@ -256,7 +256,7 @@ protected:
     }
 
     template <typename Call>
-    std::optional<Kind> failure(Call call) {
+    std::optional<LocalAuthErrorKind> failure(Call call) {
         try {
             call();
         } catch (const TessalLocalAuthError& error) {
@@ -320,13 +320,13 @@ TEST_F(LocalCredentialServiceTest, NothingIsSentForTooManyIdsOrABadConfiguration
     ScriptedCredentialService service;
     ASSERT_TRUE(service.running());
     auto backup = makeBackup();
-    EXPECT_EQ(failure([&] { backup->synchronize(std::vector<Uuid>(101, a)); }), Kind::invalidConfiguration);
+    EXPECT_EQ(failure([&] { backup->synchronize(std::vector<Uuid>(101, a)); }), LocalAuthErrorKind::invalidConfiguration);
     for (const char* configuration : {R"({"schema_version":1,"endpoint":"http://localhost:8327"})",
                                       R"({"schema_version":1,"endpoint":"http://127.0.0.1:8327/"})",
                                       R"({"schema_version":2,"endpoint":"http://127.0.0.1:8327"})"}) {
         writePrivate("config.json", configuration);
-        EXPECT_EQ(failure([&] { backup->synchronize({a}); }), Kind::invalidConfiguration) << configuration;
-        EXPECT_EQ(failure([&] { backup->remove(a); }), Kind::invalidConfiguration) << configuration;
+        EXPECT_EQ(failure([&] { backup->synchronize({a}); }), LocalAuthErrorKind::invalidConfiguration) << configuration;
+        EXPECT_EQ(failure([&] { backup->remove(a); }), LocalAuthErrorKind::invalidConfiguration) << configuration;
     }
     EXPECT_TRUE(service.requests().empty());
 }
@@ -339,7 +339,7 @@ TEST_F(LocalCredentialServiceTest, ServiceFaults) {
     struct Row {
         const char* name;
         ScriptedCredentialService::Fault fault;
-        std::optional<Kind> expected;
+        std::optional<LocalAuthErrorKind> expected;
     };
     auto on = [](std::string method, std::string pathPart, int status, std::string body,
                  httplib::Headers headers = {}) -> ScriptedCredentialService::Fault {
@@ -354,28 +354,28 @@ TEST_F(LocalCredentialServiceTest, ServiceFaults) {
     const std::string padded28 = json::base64Encode(std::string(28, 'p'));
     std::string sessionPrefix = R"({"service":"tessal-localauth","schema_version":1,"instance_id":"e621e1f8-c36c-495a-93fc-0c247a3e6e5f","has_encrypted_credentials":false)";
     std::vector<Row> rows = {
-        {"302 with a Location", on("GET", "session", 302, "", {{"Location", "http://127.0.0.1:8327/v1/session"}}), Kind::unavailable},
-        {"401", on("GET", "session", 401, ""), Kind::unauthorized},
-        {"403", on("PUT", "credentials", 403, ""), Kind::unauthorized},
-        {"500", on("GET", "credentials", 500, ""), Kind::unavailable},
-        {"404 on a read", on("GET", "credentials", 404, ""), Kind::unavailable},
-        {"409 on the session", on("GET", "session", 409, ""), Kind::conflict},
-        {"wrong service", on("GET", "session", 200, R"({"service":"tessal-otherauth","schema_version":1,"instance_id":"e621e1f8-c36c-495a-93fc-0c247a3e6e5f","has_encrypted_credentials":false})"), Kind::invalidResponse},
-        {"schema 2", on("GET", "session", 200, R"({"service":"tessal-localauth","schema_version":2,"instance_id":"e621e1f8-c36c-495a-93fc-0c247a3e6e5f","has_encrypted_credentials":false})"), Kind::invalidResponse},
+        {"302 with a Location", on("GET", "session", 302, "", {{"Location", "http://127.0.0.1:8327/v1/session"}}), LocalAuthErrorKind::unavailable},
+        {"401", on("GET", "session", 401, ""), LocalAuthErrorKind::unauthorized},
+        {"403", on("PUT", "credentials", 403, ""), LocalAuthErrorKind::unauthorized},
+        {"500", on("GET", "credentials", 500, ""), LocalAuthErrorKind::unavailable},
+        {"404 on a read", on("GET", "credentials", 404, ""), LocalAuthErrorKind::unavailable},
+        {"409 on the session", on("GET", "session", 409, ""), LocalAuthErrorKind::conflict},
+        {"wrong service", on("GET", "session", 200, R"({"service":"tessal-otherauth","schema_version":1,"instance_id":"e621e1f8-c36c-495a-93fc-0c247a3e6e5f","has_encrypted_credentials":false})"), LocalAuthErrorKind::invalidResponse},
+        {"schema 2", on("GET", "session", 200, R"({"service":"tessal-localauth","schema_version":2,"instance_id":"e621e1f8-c36c-495a-93fc-0c247a3e6e5f","has_encrypted_credentials":false})"), LocalAuthErrorKind::invalidResponse},
         {"camelCase keys", on("GET", "session", 200, R"({"service":"tessal-localauth","schemaVersion":1,"instanceId":"e621e1f8-c36c-495a-93fc-0c247a3e6e5f","hasEncryptedCredentials":false})"), std::nullopt},
         {"65,536 bytes", on("GET", "session", 200, sessionPrefix + std::string(65536 - sessionPrefix.size() - 1, ' ') + "}"), std::nullopt},
-        {"65,537 bytes", on("GET", "session", 200, sessionPrefix + std::string(65537 - sessionPrefix.size() - 1, ' ') + "}"), Kind::invalidResponse},
-        {"65,537 bytes with 404", on("GET", "credentials", 404, std::string(65537, 'x')), Kind::invalidResponse},
-        {"revision +2", on("PUT", "credentials", 200, R"({"revision":2})"), Kind::invalidResponse},
-        {"409 twice", on("PUT", "credentials", 409, ""), Kind::conflict},
-        {"a bad record", on("GET", "credentials", 200, R"({"revision":0,"encrypted_payload":"AAAA"})"), Kind::invalidResponse},
-        {"a record without revision", on("GET", "credentials", 200, R"({})"), Kind::invalidResponse},
-        {"revision -1", on("GET", "credentials", 200, R"({"revision":-1})"), Kind::invalidResponse},
-        {"a payload with a line break", on("GET", "credentials", 200, R"({"revision":1,"encrypted_payload":")" + padded28.substr(0, 8) + "\\n" + padded28.substr(8) + "\"}"), Kind::invalidResponse},
-        {"a payload without its padding", on("GET", "credentials", 200, R"({"revision":1,"encrypted_payload":")" + json::base64Encode(std::string(29, 'p')).substr(0, 38) + "\"}"), Kind::invalidResponse},
-        {"a payload of 27 bytes", on("GET", "credentials", 200, R"({"revision":1,"encrypted_payload":")" + json::base64Encode(std::string(27, 'p')) + "\"}"), Kind::invalidResponse},
-        {"a session without instance id", on("GET", "session", 200, R"({"service":"tessal-localauth","schema_version":1,"has_encrypted_credentials":false})"), Kind::invalidResponse},
-        {"a revision that is text", on("PUT", "credentials", 200, R"({"revision":"1"})"), Kind::invalidResponse},
+        {"65,537 bytes", on("GET", "session", 200, sessionPrefix + std::string(65537 - sessionPrefix.size() - 1, ' ') + "}"), LocalAuthErrorKind::invalidResponse},
+        {"65,537 bytes with 404", on("GET", "credentials", 404, std::string(65537, 'x')), LocalAuthErrorKind::invalidResponse},
+        {"revision +2", on("PUT", "credentials", 200, R"({"revision":2})"), LocalAuthErrorKind::invalidResponse},
+        {"409 twice", on("PUT", "credentials", 409, ""), LocalAuthErrorKind::conflict},
+        {"a bad record", on("GET", "credentials", 200, R"({"revision":0,"encrypted_payload":"AAAA"})"), LocalAuthErrorKind::invalidResponse},
+        {"a record without revision", on("GET", "credentials", 200, R"({})"), LocalAuthErrorKind::invalidResponse},
+        {"revision -1", on("GET", "credentials", 200, R"({"revision":-1})"), LocalAuthErrorKind::invalidResponse},
+        {"a payload with a line break", on("GET", "credentials", 200, R"({"revision":1,"encrypted_payload":")" + padded28.substr(0, 8) + "\\n" + padded28.substr(8) + "\"}"), LocalAuthErrorKind::invalidResponse},
+        {"a payload without its padding", on("GET", "credentials", 200, R"({"revision":1,"encrypted_payload":")" + json::base64Encode(std::string(29, 'p')).substr(0, 38) + "\"}"), LocalAuthErrorKind::invalidResponse},
+        {"a payload of 27 bytes", on("GET", "credentials", 200, R"({"revision":1,"encrypted_payload":")" + json::base64Encode(std::string(27, 'p')) + "\"}"), LocalAuthErrorKind::invalidResponse},
+        {"a session without instance id", on("GET", "session", 200, R"({"service":"tessal-localauth","schema_version":1,"has_encrypted_credentials":false})"), LocalAuthErrorKind::invalidResponse},
+        {"a revision that is text", on("PUT", "credentials", 200, R"({"revision":"1"})"), LocalAuthErrorKind::invalidResponse},
     };
     for (const Row& row : rows) {
         service.fault(row.fault);
@@ -458,14 +458,14 @@ TEST_F(LocalCredentialServiceTest, PeersThatDoNotSpeakHttp) {
         const char* name;
         RawPeer::Action action;
         std::string reply;
-        Kind expected;
+        LocalAuthErrorKind expected;
     };
     std::vector<Row> rows = {
-        {"garbage", RawPeer::Action::reply, "garbage\r\n\r\n", Kind::invalidResponse},
-        {"HTTP/0.9", RawPeer::Action::reply, "{\"service\":\"tessal-localauth\"}", Kind::invalidResponse},
-        {"a broken status line", RawPeer::Action::reply, "HTTP/1.1 abc\r\n\r\n", Kind::invalidResponse},
-        {"a close without reply", RawPeer::Action::close, "", Kind::unavailable},
-        {"silence past 5 s", RawPeer::Action::silence, "", Kind::unavailable},
+        {"garbage", RawPeer::Action::reply, "garbage\r\n\r\n", LocalAuthErrorKind::invalidResponse},
+        {"HTTP/0.9", RawPeer::Action::reply, "{\"service\":\"tessal-localauth\"}", LocalAuthErrorKind::invalidResponse},
+        {"a broken status line", RawPeer::Action::reply, "HTTP/1.1 abc\r\n\r\n", LocalAuthErrorKind::invalidResponse},
+        {"a close without reply", RawPeer::Action::close, "", LocalAuthErrorKind::unavailable},
+        {"silence past 5 s", RawPeer::Action::silence, "", LocalAuthErrorKind::unavailable},
     };
     TessalLocalAuthHTTPTransport transport;
     for (const Row& row : rows) {
@@ -474,7 +474,7 @@ TEST_F(LocalCredentialServiceTest, PeersThatDoNotSpeakHttp) {
         EXPECT_EQ(failure([&] { transport.data(sessionRequest()); }), row.expected) << row.name;
     }
     // Nothing listening at all.
-    EXPECT_EQ(failure([&] { transport.data(sessionRequest()); }), Kind::unavailable);
+    EXPECT_EQ(failure([&] { transport.data(sessionRequest()); }), LocalAuthErrorKind::unavailable);
 }
 
 TEST_F(LocalCredentialServiceTest, CancellationEndsARequestThatWaits) {
@@ -521,9 +521,9 @@ TEST_F(LocalCredentialServiceTest, AListenerOfAnotherAccountReceivesNothing) {
     }
 
     auto backup = makeBackup();
-    EXPECT_EQ(failure([&] { backup->synchronize({a}); }), Kind::unavailable);
+    EXPECT_EQ(failure([&] { backup->synchronize({a}); }), LocalAuthErrorKind::unavailable);
     TessalLocalAuthHTTPTransport transport;
-    EXPECT_EQ(failure([&] { transport.data(sessionRequest()); }), Kind::unavailable);
+    EXPECT_EQ(failure([&] { transport.data(sessionRequest()); }), LocalAuthErrorKind::unavailable);
 
     child->kill();
     child->wait();

@@ -18,7 +18,7 @@ namespace tessal {
 namespace {
 
 namespace fs = std::filesystem;
-using Kind = TessalScheduledTaskError::Kind;
+using TaskErrorKind = TessalScheduledTaskError::Kind;
 
 const Uuid kTaskID = *Uuid::parse("11111111-2222-4333-8444-555555555555");
 const Uuid kRunID = *Uuid::parse("AAAAAAAA-BBBB-4CCC-8DDD-EEEEEEEEEEEE");
@@ -55,7 +55,7 @@ const char* kGolden =
     R"("schedule":{"recurrence":"daily","startsAt":0,"timeZoneIdentifier":"Europe\/Berlin"}}],"version":1})";
 
 template <class F>
-std::optional<Kind> storeErrorOf(F&& operation) {
+std::optional<TaskErrorKind> storeErrorOf(F&& operation) {
     try {
         operation();
     } catch (const TessalScheduledTaskError& error) {
@@ -123,7 +123,7 @@ TEST_F(ScheduledTaskStoreTest, LoadRefusals) {
     struct Case {
         std::string name;
         std::function<void(const fs::path&)> make;
-        std::optional<Kind> expected;
+        std::optional<TaskErrorKind> expected;
         std::size_t tasks = 0;
     };
     const std::string empty = R"({"tasks":[],"version":1})";
@@ -131,17 +131,17 @@ TEST_F(ScheduledTaskStoreTest, LoadRefusals) {
     auto taskJson = json::writeCompact(json::parse(kGolden)["tasks"][0]);
     const std::vector<Case> cases = {
         {"4 MiB exactly", [&](const fs::path& p) { test::writeFile(p, padded(4'194'304)); }, std::nullopt},
-        {"one byte over 4 MiB", [&](const fs::path& p) { test::writeFile(p, padded(4'194'305)); }, Kind::invalidStore},
+        {"one byte over 4 MiB", [&](const fs::path& p) { test::writeFile(p, padded(4'194'305)); }, TaskErrorKind::invalidStore},
         {"link to a valid file",
          [&](const fs::path& p) {
              test::writeFile(p.parent_path() / "real.json", empty);
              fs::create_symlink("real.json", p);
          },
-         Kind::invalidStore},
-        {"folder", [](const fs::path& p) { fs::create_directory(p); }, Kind::invalidStore},
-        {"pipe", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }, Kind::invalidStore},
+         TaskErrorKind::invalidStore},
+        {"folder", [](const fs::path& p) { fs::create_directory(p); }, TaskErrorKind::invalidStore},
+        {"pipe", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }, TaskErrorKind::invalidStore},
         {"version 2", [&](const fs::path& p) { test::writeFile(p, R"({"tasks":[)" + taskJson + R"(],"version":2})"); },
-         Kind::unsupportedVersion},
+         TaskErrorKind::unsupportedVersion},
         {"101 tasks",
          [&](const fs::path& p) {
              std::string tasks;
@@ -152,24 +152,24 @@ TEST_F(ScheduledTaskStoreTest, LoadRefusals) {
              }
              test::writeFile(p, R"({"tasks":[)" + tasks + R"(],"version":1})");
          },
-         Kind::invalidStore},
+         TaskErrorKind::invalidStore},
         {"repeated id",
          [&](const fs::path& p) { test::writeFile(p, R"({"tasks":[)" + taskJson + "," + taskJson + R"(],"version":1})"); },
-         Kind::invalidStore},
+         TaskErrorKind::invalidStore},
         {"invalid task",
          [&](const fs::path& p) {
              auto task = json::parse(taskJson);
              task["definition"]["title"] = " ";
              test::writeFile(p, R"({"tasks":[)" + json::writeCompact(task) + R"(],"version":1})");
          },
-         Kind::invalidTask},
+         TaskErrorKind::invalidTask},
         {"unknown zone",
          [&](const fs::path& p) {
              auto task = json::parse(taskJson);
              task["schedule"]["timeZoneIdentifier"] = "Mars/Olympus";
              test::writeFile(p, R"({"tasks":[)" + json::writeCompact(task) + R"(],"version":1})");
          },
-         Kind::invalidSchedule},
+         TaskErrorKind::invalidSchedule},
         {"extra keys and null last run, lower-case ids",
          [&](const fs::path& p) {
              auto task = json::parse(taskJson);
@@ -236,10 +236,10 @@ TEST_F(ScheduledTaskStoreTest, RefusedSavesLeaveTheFileAsItWas) {
     for (auto& task : tooMany) task = storedTask();
     auto invalid = storedTask();
     invalid.definition.prompt = "";
-    const std::vector<std::pair<std::vector<TessalScheduledTask>, Kind>> cases = {
-        {tooMany, Kind::invalidStore},
-        {{storedTask(kTaskID), storedTask(kTaskID)}, Kind::invalidStore},
-        {{storedTask(), invalid}, Kind::invalidTask},
+    const std::vector<std::pair<std::vector<TessalScheduledTask>, TaskErrorKind>> cases = {
+        {tooMany, TaskErrorKind::invalidStore},
+        {{storedTask(kTaskID), storedTask(kTaskID)}, TaskErrorKind::invalidStore},
+        {{storedTask(), invalid}, TaskErrorKind::invalidTask},
     };
     for (const auto& [tasks, kind] : cases) {
         EXPECT_EQ(storeErrorOf([&] { store.save(tasks); }), kind);
@@ -259,18 +259,18 @@ TEST_F(ScheduledTaskStoreTest, EncodedListOver4MiBIsRefused) {
         tasks.push_back(task);
     }
     TessalScheduledTaskStore store(file);
-    EXPECT_EQ(storeErrorOf([&] { store.save(tasks); }), Kind::invalidStore);
+    EXPECT_EQ(storeErrorOf([&] { store.save(tasks); }), TaskErrorKind::invalidStore);
     EXPECT_FALSE(fs::exists(file));
 }
 
 TEST_F(ScheduledTaskStoreTest, StorageFolderMustBeAFolder) {
     test::TemporaryDirectory elsewhere;
     fs::create_symlink(elsewhere.path(), folder);
-    EXPECT_EQ(storeErrorOf([&] { TessalScheduledTaskStore(file).save({storedTask()}); }), Kind::invalidStore);
+    EXPECT_EQ(storeErrorOf([&] { TessalScheduledTaskStore(file).save({storedTask()}); }), TaskErrorKind::invalidStore);
     EXPECT_TRUE(fs::is_empty(elsewhere.path()));
     fs::remove(folder);
     test::writeFile(folder, "not a folder");
-    EXPECT_EQ(storeErrorOf([&] { TessalScheduledTaskStore(file).save({storedTask()}); }), Kind::invalidStore);
+    EXPECT_EQ(storeErrorOf([&] { TessalScheduledTaskStore(file).save({storedTask()}); }), TaskErrorKind::invalidStore);
     EXPECT_EQ(test::readFile(folder), "not a folder");
 }
 
@@ -284,7 +284,7 @@ TEST_F(ScheduledTaskStoreTest, TemporaryFileThatCannotBeCreatedIsStoreUnavailabl
     const fs::path deepFile = fs::path(deep) / "scheduled-tasks.json";
     ASSERT_LT(deepFile.string().size(), 4096u);
     TessalScheduledTaskStore store(deepFile);
-    EXPECT_EQ(storeErrorOf([&] { store.save({storedTask()}); }), Kind::storeUnavailable);
+    EXPECT_EQ(storeErrorOf([&] { store.save({storedTask()}); }), TaskErrorKind::storeUnavailable);
     EXPECT_FALSE(fs::exists(deepFile));
     EXPECT_TRUE(store.load().empty());
 }

@@ -21,7 +21,7 @@
 namespace tessal {
 namespace {
 
-using Kind = TessalSkillInstallError::Kind;
+using InstallErrorKind = TessalSkillInstallError::Kind;
 
 std::string packageDocument(const std::string& identifier) {
     return "---\nname: " + identifier + "\ndescription: Installs cleanly.\n---\nBody\n";
@@ -31,7 +31,7 @@ void writePackage(const std::filesystem::path& folder, const std::string& identi
     test::writeFile(folder / "SKILL.md", packageDocument(identifier));
 }
 
-std::optional<Kind> installFailure(TessalSkillInstaller& installer, const TessalSkillInstallRequest& request) {
+std::optional<InstallErrorKind> installFailure(TessalSkillInstaller& installer, const TessalSkillInstallRequest& request) {
     try {
         installer.install(request);
         return std::nullopt;
@@ -94,7 +94,7 @@ TEST_F(SkillInstallerTest, Identifiers) {
     writePackage(folder_ / "package", "x");
     const std::string refused[] = {"", "1a", "-a", "A", "a_b", "a.b", "a" + std::string(64, 'b')};
     for (const auto& identifier : refused) {
-        EXPECT_EQ(installFailure(installer_, request(identifier)), Kind::invalidIdentifier) << identifier;
+        EXPECT_EQ(installFailure(installer_, request(identifier)), InstallErrorKind::invalidIdentifier) << identifier;
     }
 }
 
@@ -111,7 +111,7 @@ TEST_F(SkillInstallerTest, SamePackageTwiceAndAChangedByte) {
     EXPECT_EQ(before.st_mtim.tv_nsec, after.st_mtim.tv_nsec);
 
     test::writeFile(folder_ / "package/data.txt", "abd");
-    EXPECT_EQ(installFailure(installer_, request("demo")), Kind::destinationConflict);
+    EXPECT_EQ(installFailure(installer_, request("demo")), InstallErrorKind::destinationConflict);
     EXPECT_EQ(test::readFile(first / "data.txt"), "abc");
     EXPECT_TRUE(stagingLeftIn(folder_ / "installed").empty());
 }
@@ -119,25 +119,25 @@ TEST_F(SkillInstallerTest, SamePackageTwiceAndAChangedByte) {
 TEST_F(SkillInstallerTest, RefusesLinksAndSpecialFiles) {
     writePackage(folder_ / "package", "demo");
     std::filesystem::create_symlink(folder_ / "package/SKILL.md", folder_ / "package/inside");
-    EXPECT_EQ(installFailure(installer_, request("demo")), Kind::unsafePath);
+    EXPECT_EQ(installFailure(installer_, request("demo")), InstallErrorKind::unsafePath);
     std::filesystem::remove(folder_ / "package/inside");
 
     std::filesystem::create_directory_symlink(folder_ / "package", folder_ / "alias");
-    EXPECT_EQ(installFailure(installer_, request("demo", "alias")), Kind::unsafePath);
-    EXPECT_EQ(installFailure(installer_, {folder_ / "package", folder_ / "alias/installed", "demo"}), Kind::unsafePath);
+    EXPECT_EQ(installFailure(installer_, request("demo", "alias")), InstallErrorKind::unsafePath);
+    EXPECT_EQ(installFailure(installer_, {folder_ / "package", folder_ / "alias/installed", "demo"}), InstallErrorKind::unsafePath);
     EXPECT_EQ(installFailure(installer_, {folder_ / "package/../package", folder_ / "installed", "demo"}),
-              Kind::unsafePath);
+              InstallErrorKind::unsafePath);
 
     std::filesystem::create_directories(folder_ / "installed");
     std::filesystem::create_directory_symlink(folder_ / "package", folder_ / "installed/demo");
-    EXPECT_EQ(installFailure(installer_, request("demo")), Kind::unsafePath);
+    EXPECT_EQ(installFailure(installer_, request("demo")), InstallErrorKind::unsafePath);
     std::filesystem::remove(folder_ / "installed/demo");
     test::writeFile(folder_ / "installed/demo", "a file");
-    EXPECT_EQ(installFailure(installer_, request("demo")), Kind::unsafePath);
+    EXPECT_EQ(installFailure(installer_, request("demo")), InstallErrorKind::unsafePath);
     std::filesystem::remove(folder_ / "installed/demo");
 
     skilltest::makePipe(folder_ / "package/pipe");
-    EXPECT_EQ(installFailure(installer_, request("demo")), Kind::invalidPackage);
+    EXPECT_EQ(installFailure(installer_, request("demo")), InstallErrorKind::invalidPackage);
     EXPECT_TRUE(stagingLeftIn(folder_ / "installed").empty());
     EXPECT_FALSE(std::filesystem::exists(folder_ / "installed/demo"));
 }
@@ -146,19 +146,19 @@ TEST_F(SkillInstallerTest, Documents) {
     struct DocumentCase {
         const char* label;
         std::optional<std::string> document;  // nullopt: no SKILL.md at the top
-        std::optional<Kind> expected;
+        std::optional<InstallErrorKind> expected;
     };
     const DocumentCase cases[] = {
         {"crlf after the fence", "---\r\nname: demo\r\ndescription: d\r\n---\r\n", std::nullopt},
-        {"blank first line", "\n---\nname: demo\ndescription: d\n---\n", Kind::invalidPackage},
-        {"byte order mark", "\xEF\xBB\xBF---\nname: demo\ndescription: d\n---\n", Kind::invalidPackage},
-        {"text first", "Demo\n---\nname: demo\ndescription: d\n---\n", Kind::invalidPackage},
-        {"another name", "---\nname: other\ndescription: d\n---\n", Kind::invalidPackage},
-        {"empty description", "---\nname: demo\n---\n", Kind::invalidPackage},
-        {"unclosed", "---\nname: demo\ndescription: d\n", Kind::invalidPackage},
-        {"not utf-8", "---\nname: demo\ndescription: \xFF\n---\n", Kind::invalidPackage},
-        {"nul", std::string("---\nname: demo\ndescription: d\0\n---\n", 35), Kind::invalidPackage},
-        {"missing", std::nullopt, Kind::invalidPackage},
+        {"blank first line", "\n---\nname: demo\ndescription: d\n---\n", InstallErrorKind::invalidPackage},
+        {"byte order mark", "\xEF\xBB\xBF---\nname: demo\ndescription: d\n---\n", InstallErrorKind::invalidPackage},
+        {"text first", "Demo\n---\nname: demo\ndescription: d\n---\n", InstallErrorKind::invalidPackage},
+        {"another name", "---\nname: other\ndescription: d\n---\n", InstallErrorKind::invalidPackage},
+        {"empty description", "---\nname: demo\n---\n", InstallErrorKind::invalidPackage},
+        {"unclosed", "---\nname: demo\ndescription: d\n", InstallErrorKind::invalidPackage},
+        {"not utf-8", "---\nname: demo\ndescription: \xFF\n---\n", InstallErrorKind::invalidPackage},
+        {"nul", std::string("---\nname: demo\ndescription: d\0\n---\n", 35), InstallErrorKind::invalidPackage},
+        {"missing", std::nullopt, InstallErrorKind::invalidPackage},
     };
     int index = 0;
     for (const auto& testCase : cases) {
@@ -232,7 +232,7 @@ TEST_F(SkillInstallerTest, LimitsAtTheirBoundaries) {
         TessalSkillInstallRequest caseRequest{package, folder_ / ("installed" + std::to_string(index)), "demo"};
         ++index;
         EXPECT_EQ(installFailure(installer_, caseRequest),
-                  testCase.fits ? std::nullopt : std::optional(Kind::packageTooLarge))
+                  testCase.fits ? std::nullopt : std::optional(InstallErrorKind::packageTooLarge))
             << testCase.label;
         EXPECT_TRUE(stagingLeftIn(caseRequest.installationDirectory).empty());
         std::filesystem::remove_all(package);
@@ -244,7 +244,7 @@ TEST_F(SkillInstallerTest, LimitsAtTheirBoundaries) {
         test::writeFile(package / "SKILL.md", header + std::string(size - header.size(), 'x'));
         test::writeFile(package / "sub/SKILL.md", std::string(size, 'x'));
         EXPECT_EQ(installFailure(installer_, {package, folder_ / "documents", "demo"}),
-                  size == 65536 ? std::nullopt : std::optional(Kind::packageTooLarge));
+                  size == 65536 ? std::nullopt : std::optional(InstallErrorKind::packageTooLarge));
         std::filesystem::remove_all(folder_ / "documents");
     }
 }

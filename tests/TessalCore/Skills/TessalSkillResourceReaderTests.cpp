@@ -12,9 +12,9 @@
 namespace tessal {
 namespace {
 
-using Kind = TessalSkillActivationError::Kind;
+using ActivationErrorKind = TessalSkillActivationError::Kind;
 
-std::optional<Kind> readerFailure(const std::string& relativePath, const std::filesystem::path& folder) {
+std::optional<ActivationErrorKind> readerFailure(const std::string& relativePath, const std::filesystem::path& folder) {
     try {
         TessalSkillResourceReader::read(relativePath, folder);
         return std::nullopt;
@@ -73,17 +73,17 @@ TEST(TessalSkillResourceReader, RefusesPathsAndFiles) {
                                    "pipe.md",
                                    "folder.md",
                                    "missing.md"};
-    for (const auto& path : refused) EXPECT_EQ(readerFailure(path, skill), Kind::unavailableDocument) << path;
-    for (const char* name : names) EXPECT_EQ(readerFailure(name, skill), Kind::unavailableDocument) << name;
-    EXPECT_EQ(readerFailure("null", "/dev"), Kind::unavailableDocument);
-    EXPECT_EQ(readerFailure("SKILL.md", "relative/folder"), Kind::unavailableDocument);
+    for (const auto& path : refused) EXPECT_EQ(readerFailure(path, skill), ActivationErrorKind::unavailableDocument) << path;
+    for (const char* name : names) EXPECT_EQ(readerFailure(name, skill), ActivationErrorKind::unavailableDocument) << name;
+    EXPECT_EQ(readerFailure("null", "/dev"), ActivationErrorKind::unavailableDocument);
+    EXPECT_EQ(readerFailure("SKILL.md", "relative/folder"), ActivationErrorKind::unavailableDocument);
 }
 
 TEST(TessalSkillResourceReader, RefusesALinkOnTheFolderPathItself) {
     skilltest::SkillFolder root;
     skilltest::writeSkill(root / "real/pdf", "pdf", "Forms.");
     std::filesystem::create_directory_symlink(root / "real", root / "alias");
-    EXPECT_EQ(readerFailure("SKILL.md", root / "alias/pdf"), Kind::unavailableDocument);
+    EXPECT_EQ(readerFailure("SKILL.md", root / "alias/pdf"), ActivationErrorKind::unavailableDocument);
     EXPECT_EQ(readerFailure("SKILL.md", root / "real/pdf"), std::nullopt);
 }
 
@@ -94,9 +94,9 @@ TEST(TessalSkillResourceReader, SizeAndEncoding) {
     test::writeFile(root / "invalid.md", "bad \xC3\x28 byte");
     test::writeFile(root / "zero.md", std::string("a\0b", 3));
     EXPECT_EQ(TessalSkillResourceReader::read("full.md", root.path()).size(), 65536u);
-    EXPECT_EQ(readerFailure("over.md", root.path()), Kind::truncatedDocument);
-    EXPECT_EQ(readerFailure("invalid.md", root.path()), Kind::invalidDocument);
-    EXPECT_EQ(readerFailure("zero.md", root.path()), Kind::invalidDocument);
+    EXPECT_EQ(readerFailure("over.md", root.path()), ActivationErrorKind::truncatedDocument);
+    EXPECT_EQ(readerFailure("invalid.md", root.path()), ActivationErrorKind::invalidDocument);
+    EXPECT_EQ(readerFailure("zero.md", root.path()), ActivationErrorKind::invalidDocument);
 }
 
 }  // namespace

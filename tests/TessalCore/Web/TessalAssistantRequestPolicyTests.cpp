@@ -7,58 +7,58 @@
 namespace tessal {
 namespace {
 
-using Kind = TessalAssistantRequestKind;
+using RequestKind = TessalAssistantRequestKind;
 
 struct ClassificationCase {
     std::string message;
-    Kind withoutProject;
-    Kind withProject;
+    RequestKind withoutProject;
+    RequestKind withProject;
 };
 
 TEST(TessalAssistantRequestPolicyTest, ClassifiesByTable) {
     const ClassificationCase cases[] = {
-        {"", Kind::standard, Kind::standard},
-        {"   \n\t ", Kind::standard, Kind::standard},
-        {"> search the web for cats", Kind::standard, Kind::standard},
-        {"\"weather in paris\"", Kind::standard, Kind::standard},
-        {"look at this ```search the web``` block", Kind::standard, Kind::standard},
-        {"open safari", Kind::computerTask, Kind::computerTask},
-        {"open firefox", Kind::computerTask, Kind::computerTask},
-        {"open the readme", Kind::standard, Kind::standard},
-        {"close the sidebar", Kind::computerTask, Kind::standard},
-        {"please open the ios simulator", Kind::computerTask, Kind::computerTask},
-        {"run the simulator.", Kind::computerTask, Kind::computerTask},
-        {"launch device hub now", Kind::computerTask, Kind::computerTask},
-        {"run the simulator and build", Kind::standard, Kind::standard},
-        {"run the simulator, now", Kind::standard, Kind::standard},
-        {"please can you open safari", Kind::computerTask, Kind::computerTask},
-        {"can you please open safari", Kind::standard, Kind::standard},
-        {"how do i open safari", Kind::standard, Kind::standard},
-        {"how do i check the weather", Kind::webSearch, Kind::webSearch},
-        {"weather in paris", Kind::webSearch, Kind::webSearch},
-        {"pharmacy", Kind::standard, Kind::standard},
-        {"find a pharmacy", Kind::webSearch, Kind::webSearch},
-        {"pharmacy near me", Kind::webSearch, Kind::webSearch},
-        {"latest release notes", Kind::webSearch, Kind::standard},
-        {"bugün ne var", Kind::webSearch, Kind::webSearch},
-        {"BUGÜN NE VAR", Kind::webSearch, Kind::webSearch},
-        {"яка погода", Kind::webSearch, Kind::webSearch},
-        {"пошукай новини", Kind::webSearch, Kind::webSearch},
-        {"summarize https://example.com/news", Kind::webSearch, Kind::webSearch},
-        {"analyze the entire website https://example.com", Kind::websiteAnalysis, Kind::websiteAnalysis},
-        {"crawl https://example.com", Kind::websiteAnalysis, Kind::websiteAnalysis},
-        {"crawl https://example.com/app.js", Kind::websiteAnalysis, Kind::websiteAnalysis},
-        {"summarize https://example.com/app.js", Kind::standard, Kind::standard},
-        {"crawl the docs", Kind::standard, Kind::standard},
-        {"crawl the docs site", Kind::websiteAnalysis, Kind::websiteAnalysis},
-        {"how do i crawl the docs site", Kind::standard, Kind::standard},
-        {"implement search the web feature", Kind::standard, Kind::standard},
-        {"fix the login page", Kind::standard, Kind::standard},
-        {"add a weather widget", Kind::webSearch, Kind::standard},
-        {"rename the weather file", Kind::computerTask, Kind::standard},
-        {"search the web for tessal", Kind::webSearch, Kind::webSearch},
-        {"  Search The Web for tessal  ", Kind::webSearch, Kind::webSearch},
-        {"what is a monad", Kind::standard, Kind::standard},
+        {"", RequestKind::standard, RequestKind::standard},
+        {"   \n\t ", RequestKind::standard, RequestKind::standard},
+        {"> search the web for cats", RequestKind::standard, RequestKind::standard},
+        {"\"weather in paris\"", RequestKind::standard, RequestKind::standard},
+        {"look at this ```search the web``` block", RequestKind::standard, RequestKind::standard},
+        {"open safari", RequestKind::computerTask, RequestKind::computerTask},
+        {"open firefox", RequestKind::computerTask, RequestKind::computerTask},
+        {"open the readme", RequestKind::standard, RequestKind::standard},
+        {"close the sidebar", RequestKind::computerTask, RequestKind::standard},
+        {"please open the ios simulator", RequestKind::computerTask, RequestKind::computerTask},
+        {"run the simulator.", RequestKind::computerTask, RequestKind::computerTask},
+        {"launch device hub now", RequestKind::computerTask, RequestKind::computerTask},
+        {"run the simulator and build", RequestKind::standard, RequestKind::standard},
+        {"run the simulator, now", RequestKind::standard, RequestKind::standard},
+        {"please can you open safari", RequestKind::computerTask, RequestKind::computerTask},
+        {"can you please open safari", RequestKind::standard, RequestKind::standard},
+        {"how do i open safari", RequestKind::standard, RequestKind::standard},
+        {"how do i check the weather", RequestKind::webSearch, RequestKind::webSearch},
+        {"weather in paris", RequestKind::webSearch, RequestKind::webSearch},
+        {"pharmacy", RequestKind::standard, RequestKind::standard},
+        {"find a pharmacy", RequestKind::webSearch, RequestKind::webSearch},
+        {"pharmacy near me", RequestKind::webSearch, RequestKind::webSearch},
+        {"latest release notes", RequestKind::webSearch, RequestKind::standard},
+        {"bugün ne var", RequestKind::webSearch, RequestKind::webSearch},
+        {"BUGÜN NE VAR", RequestKind::webSearch, RequestKind::webSearch},
+        {"яка погода", RequestKind::webSearch, RequestKind::webSearch},
+        {"пошукай новини", RequestKind::webSearch, RequestKind::webSearch},
+        {"summarize https://example.com/news", RequestKind::webSearch, RequestKind::webSearch},
+        {"analyze the entire website https://example.com", RequestKind::websiteAnalysis, RequestKind::websiteAnalysis},
+        {"crawl https://example.com", RequestKind::websiteAnalysis, RequestKind::websiteAnalysis},
+        {"crawl https://example.com/app.js", RequestKind::websiteAnalysis, RequestKind::websiteAnalysis},
+        {"summarize https://example.com/app.js", RequestKind::standard, RequestKind::standard},
+        {"crawl the docs", RequestKind::standard, RequestKind::standard},
+        {"crawl the docs site", RequestKind::websiteAnalysis, RequestKind::websiteAnalysis},
+        {"how do i crawl the docs site", RequestKind::standard, RequestKind::standard},
+        {"implement search the web feature", RequestKind::standard, RequestKind::standard},
+        {"fix the login page", RequestKind::standard, RequestKind::standard},
+        {"add a weather widget", RequestKind::webSearch, RequestKind::standard},
+        {"rename the weather file", RequestKind::computerTask, RequestKind::standard},
+        {"search the web for tessal", RequestKind::webSearch, RequestKind::webSearch},
+        {"  Search The Web for tessal  ", RequestKind::webSearch, RequestKind::webSearch},
+        {"what is a monad", RequestKind::standard, RequestKind::standard},
     };
     for (const auto& entry : cases) {
         EXPECT_EQ(TessalAssistantRequestPolicy::classify(entry.message, false), entry.withoutProject) << entry.message;
@@ -67,10 +67,10 @@ TEST(TessalAssistantRequestPolicyTest, ClassifiesByTable) {
 }
 
 TEST(TessalAssistantRequestPolicyTest, WebEvidenceKinds) {
-    EXPECT_TRUE(usesWebEvidence(Kind::webSearch));
-    EXPECT_TRUE(usesWebEvidence(Kind::websiteAnalysis));
-    EXPECT_FALSE(usesWebEvidence(Kind::standard));
-    EXPECT_FALSE(usesWebEvidence(Kind::computerTask));
+    EXPECT_TRUE(usesWebEvidence(RequestKind::webSearch));
+    EXPECT_TRUE(usesWebEvidence(RequestKind::websiteAnalysis));
+    EXPECT_FALSE(usesWebEvidence(RequestKind::standard));
+    EXPECT_FALSE(usesWebEvidence(RequestKind::computerTask));
 }
 
 }  // namespace

@@ -13,9 +13,9 @@
 namespace tessal {
 namespace {
 
-using Kind = TessalWebError::Kind;
+using WebErrorKind = TessalWebError::Kind;
 
-std::optional<Kind> policyFailure(const std::string& url) {
+std::optional<WebErrorKind> policyFailure(const std::string& url) {
     try {
         TessalWebURLPolicy::validated(url);
         return std::nullopt;
@@ -69,7 +69,7 @@ TEST(TessalWebURLPolicyTest, RefusesByForm) {
         "https://a" + host253 + "/",
         "https:///nohost",
     };
-    for (const std::string& url : refused) EXPECT_EQ(policyFailure(url), Kind::unsafeURL) << url;
+    for (const std::string& url : refused) EXPECT_EQ(policyFailure(url), WebErrorKind::unsafeURL) << url;
 }
 
 TEST(TessalWebHostValidatorTest, PublicAddressesByTable) {
@@ -92,7 +92,7 @@ TessalWebHostResolution answering(std::vector<std::string> addresses) {
             [](const std::string& address) { return TessalWebHostValidator::isPublicAddress(address); }};
 }
 
-std::optional<Kind> hostFailure(const TessalWebHostResolution& resolution) {
+std::optional<WebErrorKind> hostFailure(const TessalWebHostResolution& resolution) {
     try {
         TessalWebHostValidator::validate("www.example.com", resolution);
         return std::nullopt;
@@ -104,14 +104,14 @@ std::optional<Kind> hostFailure(const TessalWebHostResolution& resolution) {
 TEST(TessalWebHostValidatorTest, EveryAddressMustBePublic) {
     EXPECT_EQ(TessalWebHostValidator::validate("www.example.com", answering({"8.8.8.8", "2a00:1450::1"})),
               (std::vector<std::string>{"8.8.8.8", "2a00:1450::1"}));
-    EXPECT_EQ(hostFailure(answering({"8.8.8.8", "10.0.0.1"})), Kind::unsafeURL);
-    EXPECT_EQ(hostFailure(answering({"127.0.0.1"})), Kind::unsafeURL);
-    EXPECT_EQ(hostFailure(answering({})), Kind::unsafeURL);
+    EXPECT_EQ(hostFailure(answering({"8.8.8.8", "10.0.0.1"})), WebErrorKind::unsafeURL);
+    EXPECT_EQ(hostFailure(answering({"127.0.0.1"})), WebErrorKind::unsafeURL);
+    EXPECT_EQ(hostFailure(answering({})), WebErrorKind::unsafeURL);
     TessalWebHostResolution unknown{[](const std::string&) -> std::vector<std::string> {
-                                        throw TessalWebError(Kind::unavailable);
+                                        throw TessalWebError(WebErrorKind::unavailable);
                                     },
                                     [](const std::string&) { return true; }};
-    EXPECT_EQ(hostFailure(unknown), Kind::unavailable);
+    EXPECT_EQ(hostFailure(unknown), WebErrorKind::unavailable);
 }
 
 TEST(TessalWebURLPolicyTest, CombinedCheckResolvesTheValidatedHost) {
@@ -198,17 +198,17 @@ TEST(TessalWebsiteScopeTest, PagesInsideAndOutside) {
 }
 
 TEST(TessalWebErrorTest, SentencesAndEquality) {
-    EXPECT_EQ(TessalWebError(Kind::invalidQuery).message(), "Enter a web search using at most 2,000 bytes.");
-    EXPECT_EQ(TessalWebError(Kind::unsafeURL).message(),
+    EXPECT_EQ(TessalWebError(WebErrorKind::invalidQuery).message(), "Enter a web search using at most 2,000 bytes.");
+    EXPECT_EQ(TessalWebError(WebErrorKind::unsafeURL).message(),
               "Web access requires a public HTTPS website without credentials or a custom port.");
-    EXPECT_EQ(TessalWebError(Kind::unavailable).message(),
+    EXPECT_EQ(TessalWebError(WebErrorKind::unavailable).message(),
               "The website could not be reached. Check your internet connection or try again later.");
-    EXPECT_EQ(TessalWebError(Kind::unsupportedContent).message(), "This website did not return readable web text.");
-    EXPECT_EQ(TessalWebError(Kind::responseTooLarge).message(), "The web response exceeded the reading limit.");
-    EXPECT_EQ(TessalWebError(Kind::noResults).message(),
+    EXPECT_EQ(TessalWebError(WebErrorKind::unsupportedContent).message(), "This website did not return readable web text.");
+    EXPECT_EQ(TessalWebError(WebErrorKind::responseTooLarge).message(), "The web response exceeded the reading limit.");
+    EXPECT_EQ(TessalWebError(WebErrorKind::noResults).message(),
               "The search service returned no readable results. Try a different search.");
-    EXPECT_EQ(TessalWebError(Kind::noResults), TessalWebError(Kind::noResults));
-    EXPECT_FALSE(TessalWebError(Kind::noResults) == TessalWebError(Kind::unavailable));
+    EXPECT_EQ(TessalWebError(WebErrorKind::noResults), TessalWebError(WebErrorKind::noResults));
+    EXPECT_FALSE(TessalWebError(WebErrorKind::noResults) == TessalWebError(WebErrorKind::unavailable));
 }
 
 }  // namespace

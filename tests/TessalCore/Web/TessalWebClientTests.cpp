@@ -9,7 +9,7 @@
 namespace tessal {
 namespace {
 
-using Kind = TessalWebError::Kind;
+using WebErrorKind = TessalWebError::Kind;
 
 const std::string resultsPage =
     "<html><body><div class=\"result\">"
@@ -33,7 +33,7 @@ protected:
     }
 
     template <typename Work>
-    std::optional<Kind> failure(Work work) {
+    std::optional<WebErrorKind> failure(Work work) {
         try {
             work();
             return std::nullopt;
@@ -60,7 +60,7 @@ TEST_F(TessalWebClientTest, InvalidQueriesAreRefusedWithoutARequest) {
     serve(resultsPage, "text/html");
     for (const std::string& query : {std::string(" \n\t "), std::string("a\0b", 3), std::string("a\xE2\x80\x8B" "b"),
                                      std::string(2001, 'q')}) {
-        EXPECT_EQ(failure([&] { client().search(query); }), Kind::invalidQuery);
+        EXPECT_EQ(failure([&] { client().search(query); }), WebErrorKind::invalidQuery);
     }
     EXPECT_TRUE(peer_.server.requests().empty());
     EXPECT_NO_THROW(client().search(std::string(1000, 'q') + " \t " + std::string(999, 'q')));
@@ -68,9 +68,9 @@ TEST_F(TessalWebClientTest, InvalidQueriesAreRefusedWithoutARequest) {
 
 TEST_F(TessalWebClientTest, SearchFailures) {
     serve(resultsPage, "text/plain");
-    EXPECT_EQ(failure([&] { client().search("x"); }), Kind::unsupportedContent);
+    EXPECT_EQ(failure([&] { client().search("x"); }), WebErrorKind::unsupportedContent);
     serve("<p>nothing here</p>", "text/html");
-    EXPECT_EQ(failure([&] { client().search("x"); }), Kind::noResults);
+    EXPECT_EQ(failure([&] { client().search("x"); }), WebErrorKind::noResults);
 }
 
 TEST_F(TessalWebClientTest, ReadsAnHtmlPage) {
@@ -107,16 +107,16 @@ TEST_F(TessalWebClientTest, PageLimitsAndDecoding) {
     EXPECT_EQ(long_.source.excerpt, long_.text.substr(0, 1200));
 
     serve("<p> \n </p><script>only()</script>", "text/html");
-    EXPECT_EQ(failure([&] { client().read("https://www.example.com/empty"); }), Kind::unsupportedContent);
+    EXPECT_EQ(failure([&] { client().read("https://www.example.com/empty"); }), WebErrorKind::unsupportedContent);
     serve("{}", "application/json");
-    EXPECT_EQ(failure([&] { client().read("https://www.example.com/data"); }), Kind::unsupportedContent);
+    EXPECT_EQ(failure([&] { client().read("https://www.example.com/data"); }), WebErrorKind::unsupportedContent);
 }
 
 TEST_F(TessalWebClientTest, UnsafeAddressesAreRefusedBeforeAnyRequest) {
     serve("<p>x</p>", "text/html");
     for (const char* url : {"http://www.example.com/", "https://user@www.example.com/", "https://www.example.com:8443/",
                             "https://private.example.com/"}) {
-        EXPECT_EQ(failure([&] { client().read(url); }), Kind::unsafeURL) << url;
+        EXPECT_EQ(failure([&] { client().read(url); }), WebErrorKind::unsafeURL) << url;
     }
     EXPECT_TRUE(peer_.server.requests().empty());
 }

@@ -15,7 +15,7 @@
 namespace tessal {
 namespace {
 
-using Kind = TessalWebError::Kind;
+using WebErrorKind = TessalWebError::Kind;
 using std::chrono::seconds;
 
 const std::vector<std::string> pageTypes = {"text/html", "application/xhtml+xml", "text/plain"};
@@ -42,7 +42,7 @@ protected:
         return TessalWebURLSessionTransport(std::move(types), seconds(20), seconds(30), peer_.environment());
     }
 
-    std::optional<Kind> failure(const std::string& url, std::vector<std::string> types = pageTypes) {
+    std::optional<WebErrorKind> failure(const std::string& url, std::vector<std::string> types = pageTypes) {
         try {
             transport(std::move(types)).fetch(url);
             return std::nullopt;
@@ -99,13 +99,13 @@ TEST_F(TessalWebTransportTest, RefusedStatusesAndMediaTypes) {
         int status;
         std::string contentType;
         std::vector<std::string> accepted;
-        std::optional<Kind> expected;
+        std::optional<WebErrorKind> expected;
     };
     const Case cases[] = {
-        {404, "text/html", pageTypes, Kind::unavailable},
-        {500, "text/html", pageTypes, Kind::unavailable},
-        {200, "application/json", pageTypes, Kind::unsupportedContent},
-        {200, "application/octet-stream", pageTypes, Kind::unsupportedContent},
+        {404, "text/html", pageTypes, WebErrorKind::unavailable},
+        {500, "text/html", pageTypes, WebErrorKind::unavailable},
+        {200, "application/json", pageTypes, WebErrorKind::unsupportedContent},
+        {200, "application/octet-stream", pageTypes, WebErrorKind::unsupportedContent},
         {200, "application/octet-stream", {"text/plain", "application/octet-stream"}, std::nullopt},
     };
     for (const auto& entry : cases) {
@@ -120,7 +120,7 @@ TEST_F(TessalWebTransportTest, RedirectsAreNeverFollowedOrResolved) {
         response.status = 301;
         response.set_header("Location", "https://private.example.com/");
     });
-    EXPECT_EQ(failure("https://www.example.com/old"), Kind::unavailable);
+    EXPECT_EQ(failure("https://www.example.com/old"), WebErrorKind::unavailable);
     EXPECT_EQ(peer_.namesAsked(), (std::vector<std::string>{"www.example.com"}));
     EXPECT_EQ(peer_.server.requests().size(), 1u);
 }
@@ -129,10 +129,10 @@ TEST_F(TessalWebTransportTest, PrivateAddressesAreRefusedBeforeAnyConnection) {
     serve(200, "never", "text/html");
     for (const char* url : {"https://private.example.com/", "https://loopback.example.com/",
                             "https://mixed.example.com/"}) {
-        EXPECT_EQ(failure(url), Kind::unsafeURL) << url;
+        EXPECT_EQ(failure(url), WebErrorKind::unsafeURL) << url;
     }
-    EXPECT_EQ(failure("https://unknown.example.com/"), Kind::unavailable);
-    EXPECT_EQ(failure("http://www.example.com/"), Kind::unsafeURL);
+    EXPECT_EQ(failure("https://unknown.example.com/"), WebErrorKind::unavailable);
+    EXPECT_EQ(failure("http://www.example.com/"), WebErrorKind::unsafeURL);
     EXPECT_TRUE(peer_.server.requests().empty());
 }
 
@@ -143,7 +143,7 @@ TEST_F(TessalWebTransportTest, NameIsResolvedOncePerFetchAndTheCheckedAddressIsU
     EXPECT_EQ(peer_.namesAsked(), (std::vector<std::string>{"flaky.example.com"}));
     EXPECT_EQ(peer_.server.requests().size(), 1u);
     // The next fetch asks again and gets the private answer.
-    EXPECT_EQ(failure("https://flaky.example.com/"), Kind::unsafeURL);
+    EXPECT_EQ(failure("https://flaky.example.com/"), WebErrorKind::unsafeURL);
     EXPECT_EQ(peer_.server.requests().size(), 1u);
 }
 
@@ -154,11 +154,11 @@ TEST_F(TessalWebTransportTest, BodyLimitWithAndWithoutDeclaredLength) {
     serve(200, std::string(limit, 'x'), "application/octet-stream");
     EXPECT_EQ(transport(binary).fetch("https://www.example.com/").body.size(), limit);
     serve(200, std::string(limit + 1, 'x'), "application/octet-stream");
-    EXPECT_EQ(failure("https://www.example.com/", binary), Kind::responseTooLarge);
+    EXPECT_EQ(failure("https://www.example.com/", binary), WebErrorKind::responseTooLarge);
     serveChunked(limit);
     EXPECT_EQ(transport(binary).fetch("https://www.example.com/").body.size(), limit);
     serveChunked(limit + 1);
-    EXPECT_EQ(failure("https://www.example.com/", binary), Kind::responseTooLarge);
+    EXPECT_EQ(failure("https://www.example.com/", binary), WebErrorKind::responseTooLarge);
 }
 
 TEST_F(TessalWebTransportTest, ContentEncodingIsDecoded) {
