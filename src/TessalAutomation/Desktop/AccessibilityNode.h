@@ -14,6 +14,16 @@
 
 namespace tessal {
 
+// A rectangle in screen coordinates (pixels, origin at the top left of the screen).
+struct ScreenRect {
+    double x = 0;
+    double y = 0;
+    double width = 0;
+    double height = 0;
+
+    bool operator==(const ScreenRect&) const = default;
+};
+
 class AccessibilityNode {
 public:
     using Node = std::shared_ptr<AccessibilityNode>;
@@ -33,14 +43,18 @@ public:
     virtual std::optional<std::string> value() const = 0;
     virtual std::vector<std::string> actionNames() const = 0;
     virtual bool isAttributeSettable(std::string_view name) const = 0;
+    // The process that owns the element; nullopt when it cannot be read.
+    virtual std::optional<int> processIdentifier() const = 0;
+    // Position and size on the screen, as the application reports them.
+    virtual std::optional<ScreenRect> frame() const { return std::nullopt; }
     // The same element of the same application.
     virtual bool equals(const AccessibilityNode& other) const = 0;
     // Bounds how long the next reads may wait for the application.
     virtual void setMessagingTimeout(std::chrono::milliseconds) {}
 
-    // Actions; false when the application refused or did not answer.
-    virtual bool performAction(std::string_view name) = 0;
-    virtual bool setValue(std::string_view text) = 0;
+    // Actions: 0 when done, else the accessibility layer's error code.
+    virtual int performAction(std::string_view name) = 0;
+    virtual int setValue(std::string_view text) = 0;
 };
 
 }  // namespace tessal

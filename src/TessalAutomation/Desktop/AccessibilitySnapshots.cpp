@@ -278,7 +278,7 @@ AutomationSnapshot inspectApplication(AccessibilityNode& application, const std:
         joined += walk.lines()[index];
     }
     AutomationSnapshot snapshot{Uuid::random(), name, applicationID, now, std::move(joined)};
-    store.insert(snapshot.id, StoredSnapshot{std::move(running), now, std::move(walk.references())});
+    store.insert(snapshot.id, StoredSnapshot{std::move(running), applicationID, now, std::move(walk.references())});
     return snapshot;
 }
 

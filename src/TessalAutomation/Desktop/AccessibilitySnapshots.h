@@ -43,6 +43,7 @@ struct ElementReference {
 
 struct StoredSnapshot {
     std::shared_ptr<RunningApplication> application;
+    std::string applicationID;  // desktop-entry ID or "pid:N", as inspected
     Date capturedAt;
     std::map<std::int64_t, ElementReference> elements;
 };

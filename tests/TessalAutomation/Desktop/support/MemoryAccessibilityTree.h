@@ -84,19 +84,24 @@ public:
     std::vector<std::string> actionNames() const override { return actions; }
     bool isAttributeSettable(std::string_view name) const override { return settable.contains(std::string(name)); }
     bool equals(const AccessibilityNode& other) const override { return &other == this; }
-    bool performAction(std::string_view name) override {
+    std::optional<int> processIdentifier() const override { return pid; }
+    std::optional<ScreenRect> frame() const override { return bounds; }
+    int performAction(std::string_view name) override {
+        if (actionError != 0) {
+            return actionError;
+        }
         performed.emplace_back(name);
         if (onAction) {
             onAction(name);
         }
-        return actionSucceeds;
+        return 0;
     }
-    bool setValue(std::string_view newValue) override {
-        if (!setSucceeds) {
-            return false;
+    int setValue(std::string_view newValue) override {
+        if (actionError != 0) {
+            return actionError;
         }
         text = std::string(newValue);
-        return true;
+        return 0;
     }
 
     std::map<std::string, std::string> strings;
@@ -113,8 +118,9 @@ public:
     std::vector<std::string> performed;
     std::function<void(std::string_view)> onAction;
     std::function<void()> onRead;  // lets a test move the clock while the walk reads
-    bool actionSucceeds = true;
-    bool setSucceeds = true;
+    int actionError = 0;
+    std::optional<int> pid = 42;
+    std::optional<ScreenRect> bounds;
 
 private:
     void touched() const {
