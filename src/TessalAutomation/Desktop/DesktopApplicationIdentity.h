@@ -1,0 +1,33 @@
+#pragma once
+
+// Tells which desktop entry a running process belongs to, from what the process and
+// the desktop left behind: the launcher's environment variable, the systemd scope the
+// session put it in, or its window class.
+
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tessal::DesktopApplicationIdentity {
+
+// GIO_LAUNCHED_DESKTOP_FILE of a NUL-separated /proc/<pid>/environ, as an entry ID.
+std::optional<std::string> fromEnvironment(std::string_view environ,
+                                           const std::vector<std::filesystem::path>& dataDirectories);
+
+// The ID in an "app[-<launcher>]-<ID>[-<random>].scope" or "...-<ID>[@<random>].service"
+// unit of /proc/<pid>/cgroup, with systemd's \xNN escapes undone.
+std::optional<std::string> fromControlGroup(std::string_view cgroup);
+
+// The entry whose StartupWMClass is the window's class or instance, else the entry
+// whose ID is one of them (letter case ignored). `startupClasses` maps ID → StartupWMClass.
+std::optional<std::string> fromWindowClass(std::string_view instance, std::string_view windowClass,
+                                           const std::map<std::string, std::string>& startupClasses,
+                                           const std::vector<std::string>& entryIDs);
+
+// "pid:" and the process number.
+std::string processID(int processIdentifier);
+
+}  // namespace tessal::DesktopApplicationIdentity
