@@ -1,13 +1,11 @@
 #include "TessalAutomation/ChromeBridge/TessalChromeBridgeClient.h"
 
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <string_view>
 
 #include "Platform/SafeFile.h"
 #include "Platform/Task.h"
+#include "TessalAutomation/ChromeBridge/TessalChromeBridgeDiagnostics.h"
 #include "TessalAutomation/ChromeBridge/TessalChromeBridgeError.h"
 #include "TessalAutomation/ChromeBridge/TessalChromeBridgeMailbox.h"
 #include "TessalAutomation/ChromeBridge/TessalChromeBridgePaths.h"
@@ -19,15 +17,6 @@ namespace {
 using Kind = TessalChromeBridgeError::Kind;
 
 [[noreturn]] void fail(Kind kind) { throw TessalChromeBridgeError(kind); }
-
-void writeStandardError(std::string_view line) {
-    while (!line.empty()) {
-        ssize_t count = ::write(2, line.data(), line.size());
-        if (count < 0 && errno == EINTR) continue;
-        if (count <= 0) return;
-        line.remove_prefix(static_cast<std::size_t>(count));
-    }
-}
 
 bool somethingAt(const std::filesystem::path& path) {
     try {
@@ -131,7 +120,7 @@ TessalChromeBridgeResponse TessalChromeBridgeClient::send(const TessalChromeBrid
         try {
             mailbox->cancel(request.id);
         } catch (...) {
-            writeStandardError("Tessal Chrome bridge: request cancellation cleanup failed.\n");
+            chrome_bridge::writeStandardError("Tessal Chrome bridge: request cancellation cleanup failed.\n");
         }
         release(false);
         throw;

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "Platform/SafeFile.h"
+#include "TessalAutomation/ChromeBridge/TessalChromeBridgeDiagnostics.h"
 #include "TessalAutomation/ChromeBridge/TessalChromeBridgeError.h"
 #include "TessalAutomation/ChromeBridge/TessalChromeBridgeMailbox.h"
 #include "TessalAutomation/ChromeBridge/TessalChromeBridgePaths.h"
@@ -23,15 +24,6 @@ namespace {
 using Kind = TessalChromeBridgeError::Kind;
 
 [[noreturn]] void fail(Kind kind) { throw TessalChromeBridgeError(kind); }
-
-void writeStandardError(std::string_view line) {
-    while (!line.empty()) {
-        ssize_t count = ::write(2, line.data(), line.size());
-        if (count < 0 && errno == EINTR) continue;
-        if (count <= 0) return;
-        line.remove_prefix(static_cast<std::size_t>(count));
-    }
-}
 
 void writeFrame(int output, std::string_view frame) {
     while (!frame.empty()) {
@@ -51,7 +43,7 @@ public:
         try {
             TessalChromeBridgeMailbox::remove(root_, id_);
         } catch (...) {
-            writeStandardError("Tessal Chrome bridge: session cleanup failed.\n");
+            chrome_bridge::writeStandardError("Tessal Chrome bridge: session cleanup failed.\n");
         }
     }
 
