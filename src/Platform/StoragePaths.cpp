@@ -1,10 +1,14 @@
 #include "Platform/StoragePaths.h"
 
+#include "Platform/AtomicFile.h"
+
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <system_error>
 
@@ -56,6 +60,23 @@ void StoragePaths::createPrivateDirectory(const std::filesystem::path& folder) {
     if (folder.has_parent_path() && folder.parent_path() != folder) createPrivateDirectory(folder.parent_path());
     if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
         throw std::system_error(errno, std::generic_category(), "cannot create " + folder.string());
+    }
+}
+
+void StoragePaths::preparePrivateFolder(const std::filesystem::path& folder) {
+    try {
+        createPrivateDirectory(folder);
+    } catch (const std::system_error& error) {
+        throw FileError(FileError::Kind::io, error.what());
+    }
+    struct stat info {};
+    if (::lstat(folder.c_str(), &info) != 0) {
+        throw FileError(FileError::Kind::io, "cannot inspect " + folder.string() + ": " + std::strerror(errno));
+    }
+    if (S_ISLNK(info.st_mode)) throw FileError(FileError::Kind::symbolicLink, folder.string() + " is a symbolic link");
+    if (!S_ISDIR(info.st_mode)) throw FileError(FileError::Kind::notRegularFile, folder.string() + " is not a folder");
+    if (::chmod(folder.c_str(), 0700) != 0) {
+        throw FileError(FileError::Kind::io, "cannot protect " + folder.string() + ": " + std::strerror(errno));
     }
 }
 

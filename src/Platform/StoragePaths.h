@@ -27,6 +27,10 @@ public:
 
     // Creates `folder` and its missing parents with mode 0700.
     static void createPrivateDirectory(const std::filesystem::path& folder);
+    // The folder a private store writes into: created 0700 when missing, refused when it
+    // is a link or not a folder, and made owner-only when it already existed. Throws
+    // FileError (symbolicLink, notRegularFile for a non-folder, io).
+    static void preparePrivateFolder(const std::filesystem::path& folder);
 };
 
 }  // namespace tessal

@@ -159,6 +159,34 @@ TEST(StoragePaths, OverrideIsCreatedPrivate) {
     StoragePaths::overrideStorageRoot({});
 }
 
+TEST(StoragePaths, APrivateFolderIsMadeOwnerOnlyAndNeverALinkOrAFile) {
+    test::TemporaryDirectory directory;
+    const auto missing = directory / "a/b";
+    StoragePaths::preparePrivateFolder(missing);
+    EXPECT_EQ(modeOf(missing), 0700u);
+
+    const auto open = directory / "open";
+    std::filesystem::create_directory(open);
+    ::chmod(open.c_str(), 0755);
+    StoragePaths::preparePrivateFolder(open);
+    EXPECT_EQ(modeOf(open), 0700u);
+
+    const auto link = directory / "link";
+    std::filesystem::create_directory_symlink(open, link);
+    const auto file = directory / "file";
+    test::writeFile(file, "x");
+    const std::pair<std::filesystem::path, FileError::Kind> refused[] = {
+        {link, FileError::Kind::symbolicLink}, {file, FileError::Kind::notRegularFile}};
+    for (const auto& [path, kind] : refused) {
+        try {
+            StoragePaths::preparePrivateFolder(path);
+            ADD_FAILURE() << path;
+        } catch (const FileError& error) {
+            EXPECT_EQ(error.kind(), kind) << path;
+        }
+    }
+}
+
 TEST(ResourceBundle, FindsLanguageFoldersAndTables) {
     test::TemporaryDirectory directory;
     auto root = directory / "Sample.bundle";

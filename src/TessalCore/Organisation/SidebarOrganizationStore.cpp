@@ -1,8 +1,5 @@
 #include "TessalCore/Organisation/SidebarOrganizationStore.h"
 
-#include <sys/stat.h>
-
-#include <cerrno>
 #include <cstring>
 #include <system_error>
 
@@ -10,7 +7,6 @@
 
 #include "Platform/AtomicFile.h"
 #include "Platform/JsonFileStore.h"
-#include "Platform/SafeFile.h"
 #include "Platform/StoragePaths.h"
 #include "TessalCore/Organisation/SidebarOrganizationError.h"
 
@@ -34,26 +30,6 @@ std::optional<SidebarOrganization> loadFrom(JsonFileStore& file) {
         throw SidebarOrganizationError::unreadableStore(error.what());
     }
     return organization;
-}
-
-// Creates the folder 0700 when missing, refuses a link or a non-folder, and makes it
-// private whether it is new or not.
-void preparePrivateFolder(const std::filesystem::path& folder) {
-    try {
-        StoragePaths::createPrivateDirectory(folder);
-    } catch (const std::system_error& error) {
-        throw SidebarOrganizationError::writeFailed(error.what());
-    }
-    std::optional<struct stat> status;
-    try {
-        status = safe_file::linkStatus(folder);
-    } catch (const SafeFileError& error) {
-        throw SidebarOrganizationError::writeFailed(error.message());
-    }
-    if (!status || !S_ISDIR(status->st_mode)) {
-        throw SidebarOrganizationError::writeFailed("The private storage directory is invalid.");
-    }
-    if (::chmod(folder.c_str(), 0700) != 0) throw SidebarOrganizationError::writeFailed(std::strerror(errno));
 }
 
 }  // namespace
@@ -95,7 +71,14 @@ void SidebarOrganizationStore::save(const SidebarOrganization& organization) {
 
     auto folder = fileURL_.parent_path();
     if (folder.empty()) folder = ".";
-    preparePrivateFolder(folder);
+    try {
+        StoragePaths::preparePrivateFolder(folder);
+    } catch (const FileError& error) {
+        if (error.kind() != FileError::Kind::io) {
+            throw SidebarOrganizationError::writeFailed("The private storage directory is invalid.");
+        }
+        throw SidebarOrganizationError::writeFailed(error.message());
+    }
 
     try {
         file.save(Json());

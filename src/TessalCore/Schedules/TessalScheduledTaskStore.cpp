@@ -1,9 +1,5 @@
 #include "TessalCore/Schedules/TessalScheduledTaskStore.h"
 
-#include <sys/stat.h>
-
-#include <cerrno>
-#include <system_error>
 #include <unordered_set>
 
 #include "Platform/AtomicFile.h"
@@ -36,20 +32,6 @@ std::vector<TessalScheduledTask> decodeArchive(const Json& document) {
     if (json::requiredInt(document, "version") != kVersion) fail(TessalScheduledTaskError::Kind::unsupportedVersion);
     validate(tasks);
     return tasks;
-}
-
-// The folder that holds the file: created 0700 when missing, refused when it is a link
-// or not a folder, and made owner-only when it already existed.
-void preparePrivateFolder(const std::filesystem::path& folder) {
-    StoragePaths::createPrivateDirectory(folder);
-    struct stat info {};
-    if (::lstat(folder.c_str(), &info) != 0) {
-        throw std::system_error(errno, std::generic_category(), "cannot inspect " + folder.string());
-    }
-    if (S_ISLNK(info.st_mode) || !S_ISDIR(info.st_mode)) fail(TessalScheduledTaskError::Kind::invalidStore);
-    if (::chmod(folder.c_str(), 0700) != 0) {
-        throw std::system_error(errno, std::generic_category(), "cannot protect " + folder.string());
-    }
 }
 
 }  // namespace
@@ -88,7 +70,12 @@ void TessalScheduledTaskStore::save(const std::vector<TessalScheduledTask>& task
 
     auto folder = fileURL_.parent_path();
     if (folder.empty()) folder = ".";
-    preparePrivateFolder(folder);
+    try {
+        StoragePaths::preparePrivateFolder(folder);
+    } catch (const FileError& error) {
+        if (error.kind() != FileError::Kind::io) fail(TessalScheduledTaskError::Kind::invalidStore);
+        throw;
+    }
 
     // A current file that does not load is not an error here: the file store sets it
     // aside before writing, so it stays on disk for the user.
