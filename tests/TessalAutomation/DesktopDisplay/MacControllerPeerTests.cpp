@@ -7,7 +7,9 @@
 #include <regex>
 #include <thread>
 
+#include "Platform/Error.h"
 #include "Platform/ImageCodec.h"
+#include "Platform/Task.h"
 #include "TessalAutomation/Desktop/MacControlError.h"
 #include "TessalAutomation/Desktop/TessalMacPreviewError.h"
 #include "TessalAutomation/DesktopDisplay/DesktopPeers.h"
@@ -246,6 +248,62 @@ TEST(DesktopControllerPeerTest, LaunchStartsAnInstalledEntryAndWaitsForIt) {
     ::kill(launched.processIdentifier, SIGKILL);
     EXPECT_TRUE(eventuallyOnDesktop([&] { return !listedProcess(controller, launched.processIdentifier); }));
     EXPECT_EQ(controlFailure([&] { controller.activate(launched); }), ControlKind::applicationUnavailable);
+}
+
+TEST(DesktopControllerPeerTest, ActivationBringsAnApplicationBackToTheFront) {
+    REQUIRE_PRIVATE_DESKTOP();
+    MacController controller;
+    controller.requestAccessibility();
+    std::unique_ptr<Subprocess> first;
+    std::unique_ptr<Subprocess> second;
+    auto behind = startListedFixture(controller, first);
+    auto snapshot = controller.inspect(behind);
+    auto front = startListedFixture(controller, second, {"--title", "Second Fixture"});
+
+    EXPECT_EQ(controlFailure([&] { controller.click(numberOf(snapshot, "Button \u00B7 Add \\{click\\}"), snapshot.id); }),
+              ControlKind::targetNotFrontmost);
+    EXPECT_EQ(controlFailure([&] { controller.pressKey("tab", behind); }), ControlKind::targetNotFrontmost);
+    controller.activate(behind);
+    EXPECT_TRUE(eventuallyOnDesktop([&] {
+        auto display = X11Display::open();
+        auto window = display ? display->activeWindow() : std::nullopt;
+        return window && display->windowProcess(*window) == behind.processIdentifier;
+    }));
+
+    // The snapshot's process handle sees the end of the process.
+    first.reset();
+    EXPECT_EQ(controlFailure([&] { controller.elementInfo(1, snapshot.id); }), ControlKind::snapshotExpired);
+    EXPECT_EQ(controlFailure([&] { controller.activate(behind); }), ControlKind::applicationUnavailable);
+    EXPECT_EQ(front.id, "org.tessal.AccessibilityFixture");
+}
+
+TEST(DesktopControllerPeerTest, WebAddressesNeedAnOrdinaryAddressAndABrowser) {
+    REQUIRE_PRIVATE_DESKTOP();
+    MacController controller;
+    for (const std::string& url : std::vector<std::string>{"ftp://example.com/", "https:///path", "https://user@example.com/",
+                                  "https://@example.com/", "https://user:secret@example.com/",
+                                  "https://example.com/" + std::string(8173, 'a')}) {
+        EXPECT_EQ(controlFailure([&] { controller.openBrowser(url, std::nullopt); }), ControlKind::invalidURL) << url;
+    }
+    std::unique_ptr<Subprocess> fixture;
+    auto notABrowser = startListedFixture(controller, fixture);
+    EXPECT_EQ(controlFailure([&] { controller.openBrowser("HTTPS://example.com/", notABrowser); }),
+              ControlKind::browserRequired);
+    DesktopApplication gone = notABrowser;
+    gone.processIdentifier = 0;
+    EXPECT_EQ(controlFailure([&] { controller.openBrowser("https://example.com/", gone); }),
+              ControlKind::applicationUnavailable);
+}
+
+TEST(DesktopControllerPeerTest, ACancelledCallerStopsWaiting) {
+    REQUIRE_PRIVATE_DESKTOP();
+    MacController controller;
+    std::stop_source cancelled;
+    cancelled.request_stop();
+    task::withStopToken(cancelled.get_token(), [&] {
+        EXPECT_THROW(controller.applications(), CancellationError);
+        EXPECT_THROW(controller.launch("org.gnome.TextEditor"), CancellationError);
+    });
 }
 
 }  // namespace
