@@ -132,7 +132,8 @@ struct MacController::State {
     std::optional<std::string> identify(int processIdentifier, const std::vector<X11Window>& windows,
                                         std::optional<std::vector<DesktopEntries::Entry>>& entries) {
         if (auto id = DesktopApplicationIdentity::fromEnvironment(readProcessFile(processIdentifier, "environ"),
-                                                                  TessalDevelopmentApplicationCatalog::xdgDataDirectories())) {
+                                                                  TessalDevelopmentApplicationCatalog::xdgDataDirectories(),
+                                                                  processIdentifier)) {
             return id;
         }
         if (auto id = DesktopApplicationIdentity::fromControlGroup(readProcessFile(processIdentifier, "cgroup"))) {
