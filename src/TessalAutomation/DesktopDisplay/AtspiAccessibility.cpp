@@ -169,7 +169,7 @@ public:
             return hasState(accessible_, ATSPI_STATE_SELECTED);
         }
         if (name == "AXExpanded") {
-            return hasState(accessible_, ATSPI_STATE_EXPANDED);
+            return expanded();
         }
         return std::nullopt;
     }
@@ -374,6 +374,29 @@ private:
             }
         }
         return AtspiRoleTable::role(context);
+    }
+
+    // A menu item's menu is open when it says so, or, for toolkits that do not (Qt),
+    // when its menu is showing.
+    std::optional<bool> expanded() const {
+        auto state = hasState(accessible_, ATSPI_STATE_EXPANDED);
+        if (state == true) {
+            return state;
+        }
+        std::string role = roleName(accessible_);
+        if (role != "menu item" && role != "menu") {
+            return state;
+        }
+        bool showing = false;
+        for (AtspiAccessible* child : children(accessible_)) {
+            std::string childRole = roleName(child);
+            if (!showing && (childRole == "menu" || childRole == "popup menu") &&
+                hasState(child, ATSPI_STATE_SHOWING) == true) {
+                showing = true;
+            }
+            g_object_unref(child);
+        }
+        return showing ? std::optional<bool>(true) : state;
     }
 
     std::vector<Node> windows() const {

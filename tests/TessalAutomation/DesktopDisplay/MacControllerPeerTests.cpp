@@ -13,6 +13,7 @@
 #include "TessalAutomation/Desktop/MacControlError.h"
 #include "TessalAutomation/Desktop/TessalMacPreviewError.h"
 #include "TessalAutomation/DesktopDisplay/DesktopPeers.h"
+#include "TessalAutomation/DesktopDisplay/InputEvents.h"
 #include "TessalAutomation/DesktopDisplay/MacController.h"
 #include "TessalAutomation/DesktopDisplay/X11Display.h"
 
@@ -248,6 +249,38 @@ TEST(DesktopControllerPeerTest, LaunchStartsAnInstalledEntryAndWaitsForIt) {
     ::kill(launched.processIdentifier, SIGKILL);
     EXPECT_TRUE(eventuallyOnDesktop([&] { return !listedProcess(controller, launched.processIdentifier); }));
     EXPECT_EQ(controlFailure([&] { controller.activate(launched); }), ControlKind::applicationUnavailable);
+}
+
+TEST(DesktopControllerPeerTest, AnOpenedMenuIsWalkedAndItsItemsNumbered) {
+    REQUIRE_PRIVATE_DESKTOP();
+    MacController controller;
+    controller.requestAccessibility();
+    std::unique_ptr<Subprocess> fixture;
+    auto application = startListedFixture(controller, fixture);
+    auto closed = controller.inspect(application);
+    EXPECT_EQ(closed.text.find("Reset"), std::string::npos) << closed.text;
+    controller.click(numberOf(closed, "MenuBarItem \u00B7 File \\{click\\}"), closed.id);
+    std::string text;
+    EXPECT_TRUE(eventuallyOnDesktop([&] {
+        text = controller.inspect(application).text;
+        return text.find("MenuItem \u00B7 Reset") != std::string::npos;
+    })) << text;
+
+    // Numbered while its menu was open, an item is no longer there to act on once the
+    // user closed the menu (Escape typed on the display, not through the controller).
+    auto open = controller.inspect(application);
+    std::int64_t reset = numberOf(open, "MenuItem \u00B7 Reset \\{click\\}");
+    EXPECT_EQ(controller.elementInfo(reset, open.id).title, "Reset");
+    auto display = X11Display::open();
+    ASSERT_TRUE(display && InputEvents::sendKey(*display, KeyStroke{"Escape", {}}));
+    EXPECT_TRUE(eventuallyOnDesktop([&] {
+        try {
+            controller.elementInfo(reset, open.id);
+            return false;
+        } catch (const MacControlError& error) {
+            return error.kind() == ControlKind::elementUnavailable;
+        }
+    }));
 }
 
 TEST(DesktopControllerPeerTest, ActivationBringsAnApplicationBackToTheFront) {
