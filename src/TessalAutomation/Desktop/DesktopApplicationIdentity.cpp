@@ -61,9 +61,20 @@ std::optional<std::string> fromUnit(std::string_view unit) {
 }  // namespace
 
 std::optional<std::string> fromEnvironment(std::string_view environ,
-                                           const std::vector<std::filesystem::path>& dataDirectories) {
+                                           const std::vector<std::filesystem::path>& dataDirectories,
+                                           std::optional<int> processIdentifier) {
     constexpr std::string_view key = "GIO_LAUNCHED_DESKTOP_FILE=";
-    for (const auto& entry : text::split(environ, std::string_view("\0", 1))) {
+    constexpr std::string_view launchedKey = "GIO_LAUNCHED_DESKTOP_FILE_PID=";
+    auto entries = text::split(environ, std::string_view("\0", 1));
+    if (processIdentifier) {
+        for (const auto& entry : entries) {
+            if (entry.starts_with(launchedKey) &&
+                entry.substr(launchedKey.size()) != std::to_string(*processIdentifier)) {
+                return std::nullopt;
+            }
+        }
+    }
+    for (const auto& entry : entries) {
         if (entry.starts_with(key)) {
             std::filesystem::path file(entry.substr(key.size()));
             if (auto id = TessalDevelopmentApplicationCatalog::desktopEntryID(file, dataDirectories)) {

@@ -14,8 +14,11 @@
 namespace tessal::DesktopApplicationIdentity {
 
 // GIO_LAUNCHED_DESKTOP_FILE of a NUL-separated /proc/<pid>/environ, as an entry ID.
+// Given the process's number, an entry that GIO_LAUNCHED_DESKTOP_FILE_PID says was
+// launched as another process is not taken: the process inherited it from its launcher.
 std::optional<std::string> fromEnvironment(std::string_view environ,
-                                           const std::vector<std::filesystem::path>& dataDirectories);
+                                           const std::vector<std::filesystem::path>& dataDirectories,
+                                           std::optional<int> processIdentifier = std::nullopt);
 
 // The ID in an "app[-<launcher>]-<ID>[-<random>].scope" or "...-<ID>[@<random>].service"
 // unit of /proc/<pid>/cgroup, with systemd's \xNN escapes undone.

@@ -185,6 +185,13 @@ std::vector<PolicyCase> policyCases() {
         {"rebuild is not build", "click", builder, buildItem, {}, {}, {}, "rebuild everything", {}, Kind::review, kOutside},
         {"quoted goal", "click", builder, buildItem, {}, {}, {}, "\"build the app\"", {}, Kind::review, kOutside},
         {"fenced goal", "click", builder, buildItem, {}, {}, {}, "build it ```x```", {}, Kind::review, kOutside},
+        // Every line break starts a request and its blanks are retried one by one, so the
+        // search for the request runs out of time before it reaches "build it"; the
+        // unfinished search never counts as a request. With few lines it finds it.
+        {"request found after a few lines", "click", builder, buildItem, {}, {}, {}, "x\n\n\n x. build it", {},
+         Kind::automatic, kMenuOperation},
+        {"regular-expression time-out is never automatic", "click", builder, buildItem, {}, {}, {},
+         "x" + std::string(20000, '\n') + " x. build it", {}, Kind::review, kOutside},
         {"two labels never match the menu rule", "click", builder,
          withDescription(policyElement(builder, "AXMenuItem", "Build"), "Compile"), {}, {}, {}, "build it", {}, Kind::review,
          kOutside},

@@ -19,6 +19,19 @@ TEST(DesktopApplicationIdentityTest, LauncherEnvironmentNamesTheEntry) {
     EXPECT_EQ(identity::fromEnvironment("PATH=/bin\0"s, folders), std::nullopt);
 }
 
+TEST(DesktopApplicationIdentityTest, AnEntryLaunchedAsAnotherProcessWasInherited) {
+    const std::vector<std::filesystem::path> folders{"/usr/share"};
+    using namespace std::string_literals;
+    // A terminal started from an editor that was launched from its entry.
+    std::string environ = "GIO_LAUNCHED_DESKTOP_FILE=/usr/share/applications/code.desktop\0"
+                          "GIO_LAUNCHED_DESKTOP_FILE_PID=4100\0"s;
+    EXPECT_EQ(identity::fromEnvironment(environ, folders, 4100), "code");
+    EXPECT_EQ(identity::fromEnvironment(environ, folders, 4321), std::nullopt);
+    EXPECT_EQ(identity::fromEnvironment("GIO_LAUNCHED_DESKTOP_FILE=/usr/share/applications/code.desktop\0"s, folders,
+                                        4321),
+              "code");
+}
+
 TEST(DesktopApplicationIdentityTest, SystemdScopesAndServicesNameTheApplication) {
     struct ScopeCase {
         std::string cgroup;
