@@ -330,9 +330,11 @@ TEST_F(ForegroundRun, FinishingOneAgentRunLeavesAnotherRunsSteering)
     executor->runUntil([&] { return order.size() == 1; });
 
     run->complete(foreground.generationID);
+    // Enqueued after the other run finished, so it runs in any case: it marks the end.
+    run->enqueueSteering(background.generationID, [&] { order.add("third"); });
     hold.open();
-    executor->runUntil([&] { return order.size() == 2; });
-    EXPECT_EQ(order.entries(), (std::vector<std::string>{"first", "second"}));
+    executor->runUntil([&] { return order.size() == 3 || (order.size() == 2 && order.entries().back() == "third"); });
+    EXPECT_EQ(order.entries(), (std::vector<std::string>{"first", "second", "third"}));
     EXPECT_EQ(foregroundInbox->closes, 1);
     EXPECT_EQ(backgroundInbox->closes, 0);
 }
