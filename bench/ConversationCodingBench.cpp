@@ -1,127 +1,121 @@
-// Decoding and re-encoding a conversation history of 10,000 chat messages with
-// activity logs, against nlohmann's plain parse and dump of the same bytes.
+// Loading and saving conversations.json as the history store does, for a history of
+// 10,000 messages in 50 chats (about 15 MB: activity logs of about 8 entries on the
+// replies, one message in 50 with a 20 KB image), against simdjson's DOM parse of the
+// same bytes and an atomic write of the same bytes. Aim: load within 2x of the parse,
+// save within 2x of the plain atomic write.
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include <benchmark/benchmark.h>
-#include <nlohmann/json.hpp>
+#include <simdjson.h>
 
-#include "ModelDomain/Chat/ChatMessage.h"
-#include "Platform/JsonCoding.h"
+#include "Platform/AtomicFile.h"
+#include "TessalConversation/History/ConversationHistoryCoding.h"
+#include "TessalConversation/History/TessalConversationHistoryStore.h"
 
 namespace {
 
 using namespace tessal;
 
-std::string makeHistory() {
-    std::vector<ChatMessage> messages;
-    messages.reserve(10'000);
+std::vector<Conversation> makeHistory() {
+    std::vector<Conversation> chats;
     double clock = 787'017'600.0;
-    for (int i = 0; i < 5'000; ++i) {
-        messages.push_back(ChatMessage(Uuid::random(), TessalChatMessageRole::user,
-                                       "Please look at Sources/Feature" + std::to_string(i) +
-                                           ".swift and explain what the parser does with \"quoted\" input."));
-        ResponseActivity activity(Date::fromReferenceSeconds(clock));
-        for (int step = 0; step < 8; ++step) {
-            clock += 0.375;
-            activity.record(TessalActivityContent(ResponseActivityEntryKind::tool, "Reading file " + std::to_string(step),
-                                                  "Sources/Feature" + std::to_string(i) + "/Part" +
-                                                      std::to_string(step) + ".swift",
-                                                  TessalActivityCategory::read),
+    int message = 0;
+    for (int chat = 0; chat < 50; ++chat) {
+        Conversation conversation;
+        conversation.id = Uuid::random();
+        conversation.title = "Chat about feature " + std::to_string(chat);
+        conversation.updatedAt = Date::fromReferenceSeconds(clock + chat);
+        for (int turn = 0; turn < 100; ++turn, message += 2) {
+            ChatMessage question = ChatMessage::make(
+                TessalChatMessageRole::user, "Please look at Sources/Feature" + std::to_string(message) +
+                                                 ".swift and explain what the parser does with \"quoted\" input.");
+            if (message % 50 == 0) {
+                question.images = std::vector<TessalImageAttachment>{TessalImageAttachment(
+                    Uuid::random(), "screen.png", "image/png", std::string(20 * 1024, static_cast<char>(message)))};
+            }
+            ResponseActivity activity(Date::fromReferenceSeconds(clock));
+            for (int step = 0; step < 7; ++step) {
+                clock += 0.375;
+                activity.record(TessalActivityContent(ResponseActivityEntryKind::tool, "Reading file " + std::to_string(step),
+                                                      "Sources/Feature" + std::to_string(message) + "/Part" +
+                                                          std::to_string(step) + ".swift",
+                                                      TessalActivityCategory::read),
+                                Date::fromReferenceSeconds(clock));
+            }
+            activity.record("Response ready", std::nullopt, ResponseActivityEntryKind::status,
                             Date::fromReferenceSeconds(clock));
+            activity.finish(ResponseActivity::State::completed, Date::fromReferenceSeconds(clock + 1));
+            ChatMessage reply(Uuid::random(), TessalChatMessageRole::assistant,
+                              "The parser reads the input line by line.\n\nIt keeps quoted text whole — see "
+                              "`parseQuoted(_:)` — and reports an error at the first unmatched quote.",
+                              activity);
+            reply.suggestedQuestions = std::vector<std::string>{"Can you add a test?"};
+            conversation.messages.push_back(std::move(question));
+            conversation.messages.push_back(std::move(reply));
         }
-        activity.record("Response ready", std::nullopt, ResponseActivityEntryKind::status,
-                        Date::fromReferenceSeconds(clock));
-        activity.finish(ResponseActivity::State::completed, Date::fromReferenceSeconds(clock + 1));
-        ChatMessage reply(Uuid::random(), TessalChatMessageRole::assistant,
-                          "The parser reads the input line by line.\n\nIt keeps quoted text whole — "
-                          "see `parseQuoted(_:)` — and reports an error at the first unmatched quote.",
-                          activity);
-        reply.suggestedQuestions = std::vector<std::string>{"Can you add a test?", "What about escapes?"};
-        messages.push_back(std::move(reply));
+        chats.push_back(std::move(conversation));
     }
-    Json history = Json::array();
-    for (const auto& message : messages) history.push_back(Json(message));
-    return json::writeCompact(history);
+    return chats;
 }
 
-const std::string& history() {
-    static const std::string bytes = makeHistory();
-    return bytes;
+struct Fixture {
+    std::filesystem::path folder;
+    TessalConversationHistoryStore store;
+    std::vector<Conversation> chats;
+    std::string bytes;
+
+    Fixture()
+        : folder(std::filesystem::temp_directory_path() / ("tessal-history-bench-" + Uuid::random().text())),
+          store{folder / "conversations.json"},
+          chats(makeHistory()),
+          bytes(ConversationHistoryCoding::encode(chats)) {
+        store.load();
+        atomic_file::write(store.historyURL, bytes);
+    }
+    ~Fixture() { std::filesystem::remove_all(folder); }
+};
+
+Fixture& fixture() {
+    static Fixture shared;
+    return shared;
 }
 
-// As the history file is read and written: the parsed tree is dropped once the
-// messages are decoded, and the encoded tree once its bytes are written.
-std::vector<ChatMessage> decodeHistory(const std::string& bytes) {
-    const Json parsed = json::parse(bytes);
-    std::vector<ChatMessage> messages;
-    messages.reserve(parsed.size());
-    for (const Json& element : parsed) messages.push_back(json::decode<ChatMessage>(element));
-    return messages;
+void BM_HistoryLoad(benchmark::State& state) {
+    Fixture& history = fixture();
+    atomic_file::write(history.store.historyURL, history.bytes);
+    for (auto _ : state) benchmark::DoNotOptimize(history.store.load());
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * history.bytes.size()));
 }
+BENCHMARK(BM_HistoryLoad)->Unit(benchmark::kMillisecond);
 
-std::string encodeHistory(const std::vector<ChatMessage>& messages) {
-    Json encoded = Json::array();
-    encoded.get_ref<Json::array_t&>().reserve(messages.size());
-    for (const auto& message : messages) encoded.push_back(Json(message));
-    return json::writeCompact(encoded);
-}
-
-void BM_TessalDecodeEncodeHistory(benchmark::State& state) {
-    const std::string& bytes = history();
+void BM_SimdjsonDomParse(benchmark::State& state) {
+    Fixture& history = fixture();
+    simdjson::dom::parser parser;
+    const simdjson::padded_string padded(history.bytes);
     for (auto _ : state) {
-        std::string out = encodeHistory(decodeHistory(bytes));
-        benchmark::DoNotOptimize(out);
+        simdjson::dom::element root;
+        if (parser.parse(padded).get(root) != simdjson::SUCCESS) state.SkipWithError("not JSON");
+        benchmark::DoNotOptimize(root);
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * history.bytes.size()));
 }
-BENCHMARK(BM_TessalDecodeEncodeHistory)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SimdjsonDomParse)->Unit(benchmark::kMillisecond);
 
-void BM_NlohmannParseDumpHistory(benchmark::State& state) {
-    const std::string& bytes = history();
-    for (auto _ : state) {
-        nlohmann::json parsed = nlohmann::json::parse(bytes);
-        std::string out = parsed.dump();
-        benchmark::DoNotOptimize(out);
-    }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
+void BM_HistorySave(benchmark::State& state) {
+    Fixture& history = fixture();
+    for (auto _ : state) history.store.save(history.chats);
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * history.bytes.size()));
 }
-BENCHMARK(BM_NlohmannParseDumpHistory)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HistorySave)->Unit(benchmark::kMillisecond);
 
-// The stages of the round trip, to see where its time goes.
-void BM_StageParse(benchmark::State& state) {
-    const std::string& bytes = history();
-    for (auto _ : state) benchmark::DoNotOptimize(json::parse(bytes));
+void BM_AtomicWriteOfTheSameBytes(benchmark::State& state) {
+    Fixture& history = fixture();
+    for (auto _ : state) atomic_file::write(history.store.historyURL, history.bytes);
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * history.bytes.size()));
 }
-BENCHMARK(BM_StageParse)->Unit(benchmark::kMillisecond);
-
-void BM_StageDecode(benchmark::State& state) {
-    const Json parsed = json::parse(history());
-    for (auto _ : state) {
-        std::vector<ChatMessage> messages;
-        messages.reserve(parsed.size());
-        for (const Json& element : parsed) messages.push_back(json::decode<ChatMessage>(element));
-        benchmark::DoNotOptimize(messages);
-    }
-}
-BENCHMARK(BM_StageDecode)->Unit(benchmark::kMillisecond);
-
-void BM_StageEncode(benchmark::State& state) {
-    std::vector<ChatMessage> messages;
-    for (const Json& element : json::parse(history())) messages.push_back(json::decode<ChatMessage>(element));
-    for (auto _ : state) {
-        Json encoded = Json::array();
-        for (const auto& message : messages) encoded.push_back(Json(message));
-        benchmark::DoNotOptimize(encoded);
-    }
-}
-BENCHMARK(BM_StageEncode)->Unit(benchmark::kMillisecond);
-
-void BM_StageWriteCompact(benchmark::State& state) {
-    const Json parsed = json::parse(history());
-    for (auto _ : state) benchmark::DoNotOptimize(json::writeCompact(parsed));
-}
-BENCHMARK(BM_StageWriteCompact)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AtomicWriteOfTheSameBytes)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -84,7 +84,9 @@ bool isVerificationCommand(std::string_view command) {
     if (program == "swiftc" && !anyPiece(pieces, {"--version"})) return true;
     if (program == "xcodebuild" && !anyPiece(pieces, {"-version", "-list", "-showsdks"})) return true;
     if (!pieces.empty() && isLinuxCheck(program, pieces)) return true;
-    return command.find("-m unittest") != std::string_view::npos || program == "pytest";
+    // Node's own test runner counts wherever it stands in the line, like "-m unittest".
+    return command.find("-m unittest") != std::string_view::npos || command.find("node --test") != std::string_view::npos ||
+           program == "pytest";
 }
 
 bool requiresVerification(std::string_view path) {

@@ -9,7 +9,7 @@
 namespace tessal::TessalDevelopmentVerification {
 
 // A build or test command: swift build/test, swiftc, xcodebuild (not -version, -list or
-// -showsdks), "-m unittest" anywhere or pytest; make and ninja (not with --version,
+// -showsdks), "-m unittest" or "node --test" anywhere or pytest; make and ninja (not with --version,
 // --help, -n or clean), cmake --build, ctest, meson test/compile, cargo and go
 // build/test, npm/pnpm/yarn test or build (also after run), mvn/mvnw and gradle/gradlew
 // with test, build, check, compile, package or verify. The program is the last path

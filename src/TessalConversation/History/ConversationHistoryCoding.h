@@ -1,0 +1,23 @@
+#pragma once
+
+// The bytes of conversations.json: one compact JSON array of chats, in list order.
+// Reading goes through the fast reader and falls back to the strict one, whose error
+// then names the failing key, so both always agree on what a file holds.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "TessalConversation/History/Conversation.h"
+
+namespace tessal::ConversationHistoryCoding {
+
+// Compact, unsorted, "/" escaped, dates as seconds since 2001.
+std::string encode(const std::vector<Conversation>& conversations);
+
+// Throws DecodingError for anything that is not an array of chats.
+std::vector<Conversation> decode(std::string_view bytes);
+// The same through the strict reader alone.
+std::vector<Conversation> decodeStrict(std::string_view bytes);
+
+}  // namespace tessal::ConversationHistoryCoding

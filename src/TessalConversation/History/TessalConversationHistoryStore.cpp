@@ -1,0 +1,83 @@
+#include "TessalConversation/History/TessalConversationHistoryStore.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <limits>
+#include <system_error>
+
+#include "Platform/AtomicFile.h"
+#include "TessalConversation/History/ConversationHistoryCoding.h"
+
+namespace tessal {
+namespace {
+
+constexpr std::size_t unlimited = std::numeric_limits<std::size_t>::max() / 2;
+
+[[noreturn]] void failWith(const std::string& what, const std::filesystem::path& path)
+{
+    throw FileError(FileError::Kind::io, what + " " + path.string() + ": " + std::generic_category().message(errno));
+}
+
+}  // namespace
+
+std::vector<Conversation> TessalConversationHistoryStore::load() const
+{
+    const std::filesystem::path folder = historyURL.parent_path();
+    std::filesystem::create_directories(folder);
+    std::filesystem::permissions(folder, std::filesystem::perms::owner_all, std::filesystem::perm_options::replace);
+    const auto bytes = atomic_file::read(historyURL, unlimited);
+    if (!bytes)
+        return {};
+    std::vector<Conversation> conversations = ConversationHistoryCoding::decode(*bytes);
+    std::stable_sort(conversations.begin(), conversations.end(),
+                     [](const Conversation& a, const Conversation& b) { return a.updatedAt > b.updatedAt; });
+    return conversations;
+}
+
+void TessalConversationHistoryStore::save(const std::vector<Conversation>& conversations) const
+{
+    // The temporary file is created 0600, so the history is never readable by others.
+    atomic_file::write(historyURL, ConversationHistoryCoding::encode(conversations));
+}
+
+bool TessalConversationHistoryStore::createRecoveryCopyIfPresent() const
+{
+    std::error_code ignored;
+    if (!std::filesystem::exists(std::filesystem::symlink_status(historyURL, ignored)))
+        return false;
+    const auto bytes = atomic_file::read(historyURL, unlimited);
+    if (!bytes)
+        return false;
+    const std::filesystem::path copy =
+        historyURL.parent_path() / ("conversations-recovery-" + Uuid::random().text() + ".json");
+    const int file = ::open(copy.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (file < 0)
+        failWith("Cannot create", copy);
+    std::size_t written = 0;
+    while (written < bytes->size()) {
+        const ssize_t count = ::write(file, bytes->data() + written, bytes->size() - written);
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count <= 0) {
+            const int error = errno;
+            ::close(file);
+            ::unlink(copy.c_str());
+            errno = error;
+            failWith("Cannot write", copy);
+        }
+        written += static_cast<std::size_t>(count);
+    }
+    const bool synced = ::fsync(file) == 0;
+    const bool closed = ::close(file) == 0;
+    if (!synced || !closed) {
+        ::unlink(copy.c_str());
+        failWith("Cannot write", copy);
+    }
+    return true;
+}
+
+}  // namespace tessal

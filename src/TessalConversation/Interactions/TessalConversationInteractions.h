@@ -1,0 +1,305 @@
+#pragma once
+
+// Holds what a running agent asks of the user and waits for: one command approval and
+// one question set at a time, each with the one-shot reply its asker is blocked on, and
+// the project command approval mode kept in the user defaults.
+//
+// A main-thread object: every member runs on the executor's thread, except
+// reviewCommand and requestUserInput, which the asker's worker calls and which block
+// it until the answer. A reply is resumed exactly once, only from the main thread and
+// only after it has left its slot; a cancellation of the asker's token posts the
+// withdrawal of its own wait, found by its waiter identifier.
+//
+// The question records belong to the agent; `Port` names them:
+//   Port::Request  { Uuid id; questions, each with a Uuid `id` }
+//   Port::Response { Uuid requestID; answers, each with a Uuid `questionID` and text `value` }
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <set>
+#include <stop_token>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "Platform/Clock.h"
+#include "Platform/Error.h"
+#include "Platform/MainExecutor.h"
+#include "Platform/OneShotGate.h"
+#include "Platform/Text.h"
+#include "Platform/UserDefaults.h"
+#include "Platform/Uuid.h"
+#include "TessalConversation/Interactions/TessalProjectApprovalModeSetting.h"
+#include "TessalConversation/Support/TessalObservers.h"
+#include "TessalCore/Agent/CommandApproval.h"
+
+namespace tessal {
+
+template <typename Port>
+class TessalConversationInteractions
+    : public std::enable_shared_from_this<TessalConversationInteractions<Port>> {
+public:
+    using Request = typename Port::Request;
+    using Response = typename Port::Response;
+    using Mode = TessalProjectApprovalModeSetting::Mode;
+    enum class Field { pendingUserInput, pendingCommandApproval, showCommandApproval, projectApprovalMode };
+
+    // The answer limit of a question, in UTF-8 bytes.
+    static constexpr std::size_t maximumAnswerBytes = 2000;
+
+    static std::shared_ptr<TessalConversationInteractions> create(std::shared_ptr<MainExecutor> executor,
+                                                                  std::shared_ptr<UserDefaults> defaults,
+                                                                  std::shared_ptr<Clock> clock)
+    {
+        return std::shared_ptr<TessalConversationInteractions>(
+            new TessalConversationInteractions(std::move(executor), std::move(defaults), std::move(clock)));
+    }
+
+    const std::optional<Request>& pendingUserInput() const { return pendingUserInput_; }
+    const std::optional<CommandApproval>& pendingCommandApproval() const { return pendingCommandApproval_; }
+    bool showCommandApproval() const { return showCommandApproval_; }
+    Mode projectApprovalMode() const { return mode_.mode(); }
+    const std::optional<Uuid>& userInputGeneration() const { return userInputGeneration_; }
+    const std::optional<Uuid>& userInputConversationID() const { return userInputConversationID_; }
+    const std::optional<Uuid>& approvalGeneration() const { return approvalGeneration_; }
+    const std::optional<Date>& userInputObservedAt() const { return userInputObservedAt_; }
+    const std::optional<Date>& commandObservedAt() const { return commandObservedAt_; }
+
+    void selectProjectApprovalMode(Mode mode)
+    {
+        TESSAL_ASSERT_ON_MAIN(*executor_);
+        if (mode_.select(mode))
+            observers_.notify(Field::projectApprovalMode);
+    }
+
+    // Worker side. False at once when `cancel` was already requested or `canPresent`
+    // refuses; false too when replaced, withdrawn or cancelled.
+    bool reviewCommand(CommandApproval approval, Uuid generationID, std::function<bool()> canPresent,
+                       std::function<void()> willPresent, std::stop_token cancel)
+    {
+        if (cancel.stop_requested())
+            return false;
+        const Uuid waiter = Uuid::random();
+        const std::weak_ptr<TessalConversationInteractions> weak = this->weak_from_this();
+        const std::shared_ptr<MainExecutor> executor = executor_;
+        std::stop_callback withdraw(cancel, [weak, executor, waiter] {
+            executor->post([weak, waiter] {
+                auto self = weak.lock();
+                if (self && self->approvalWaiterID_ == waiter)
+                    self->respondToCommandApproval(false, std::nullopt);
+            });
+        });
+        try {
+            return awaitReply<bool>(cancel, [&](OneShotReply<bool> reply) {
+                post(reply, [weak, reply, waiter, cancel, approval = std::move(approval), generationID,
+                              canPresent = std::move(canPresent), willPresent = std::move(willPresent)]() mutable {
+                    auto self = weak.lock();
+                    if (!self || cancel.stop_requested() || !canPresent()) {
+                        reply(false);
+                        return;
+                    }
+                    std::optional<OneShotReply<bool>> replaced = std::exchange(self->approvalReply_, reply);
+                    self->approvalWaiterID_ = waiter;
+                    self->approvalGeneration_ = generationID;
+                    self->setPendingCommandApproval(std::move(approval));
+                    // The earlier approval has left its slot: it counts as declined.
+                    if (replaced)
+                        (*replaced)(false);
+                    if (willPresent)
+                        willPresent();
+                    self->setShowCommandApproval(true);
+                });
+            });
+        } catch (const CancellationError&) {
+            return false;
+        }
+    }
+
+    // With an identifier, only the approval that has it is answered; without one,
+    // whatever waits (and nothing, when nothing does).
+    void respondToCommandApproval(bool decision, std::optional<Uuid> approvalID)
+    {
+        TESSAL_ASSERT_ON_MAIN(*executor_);
+        if (approvalID && (!pendingCommandApproval_ || pendingCommandApproval_->id != *approvalID))
+            return;
+        std::optional<OneShotReply<bool>> reply = std::exchange(approvalReply_, std::nullopt);
+        approvalWaiterID_.reset();
+        approvalGeneration_.reset();
+        setPendingCommandApproval(std::nullopt);
+        setShowCommandApproval(false);
+        // Resumed last, so that the asker finds the slot empty.
+        if (reply)
+            (*reply)(decision);
+    }
+
+    // Worker side. Throws CancellationError when refused, replaced, withdrawn or cancelled.
+    Response requestUserInput(Request request, Uuid generationID, std::function<std::optional<Uuid>()> conversation,
+                              std::function<void()> didPresent, std::stop_token cancel)
+    {
+        if (cancel.stop_requested())
+            throw CancellationError();
+        const Uuid waiter = Uuid::random();
+        const std::weak_ptr<TessalConversationInteractions> weak = this->weak_from_this();
+        const std::shared_ptr<MainExecutor> executor = executor_;
+        std::stop_callback withdraw(cancel, [weak, executor, waiter] {
+            executor->post([weak, waiter] {
+                auto self = weak.lock();
+                if (self && self->userInputWaiterID_ == waiter) {
+                    if (auto reply = self->takeUserInputContinuation())
+                        reply->fail(std::make_exception_ptr(CancellationError()));
+                }
+            });
+        });
+        return awaitReply<Response>(cancel, [&](OneShotReply<Response> reply) {
+            post(reply, [weak, reply, waiter, cancel, request = std::move(request), generationID,
+                          conversation = std::move(conversation), didPresent = std::move(didPresent)]() mutable {
+                auto self = weak.lock();
+                const std::optional<Uuid> conversationID =
+                    self && !cancel.stop_requested() && conversation ? conversation() : std::nullopt;
+                if (!conversationID) {
+                    reply.fail(std::make_exception_ptr(CancellationError()));
+                    return;
+                }
+                // An earlier question set is withdrawn, not answered.
+                std::optional<OneShotReply<Response>> replaced = self->takeUserInputContinuation();
+                if (replaced)
+                    replaced->fail(std::make_exception_ptr(CancellationError()));
+                self->userInputReply_ = reply;
+                self->userInputWaiterID_ = waiter;
+                self->userInputGeneration_ = generationID;
+                self->userInputConversationID_ = conversationID;
+                self->setPendingUserInput(std::move(request));
+                if (didPresent)
+                    didPresent();
+            });
+        });
+    }
+
+    // Accepts a complete, valid answer set for the waiting questions: `record` runs
+    // while they are still pending, then the asker resumes with the answers untrimmed.
+    bool respondToUserInput(const Response& response, std::optional<Uuid> conversationID,
+                            const std::function<bool(Uuid)>& canRespond,
+                            const std::function<void(const Request&)>& record)
+    {
+        TESSAL_ASSERT_ON_MAIN(*executor_);
+        if (!pendingUserInput_ || pendingUserInput_->id != response.requestID)
+            return false;
+        if (!userInputGeneration_ || !canRespond || !canRespond(*userInputGeneration_))
+            return false;
+        if (conversationID != userInputConversationID_)
+            return false;
+        const auto& questions = pendingUserInput_->questions;
+        if (response.answers.size() != questions.size())
+            return false;
+        std::set<Uuid> asked, answered;
+        for (const auto& question : questions)
+            asked.insert(question.id);
+        for (const auto& answer : response.answers)
+            answered.insert(answer.questionID);
+        if (asked != answered)
+            return false;
+        for (const auto& answer : response.answers) {
+            if (text::isWhitespaceOrEmpty(answer.value) || answer.value.size() > maximumAnswerBytes)
+                return false;
+        }
+        if (record)
+            record(*pendingUserInput_);
+        if (auto reply = takeUserInputContinuation())
+            (*reply)(response);
+        return true;
+    }
+
+    // Empties the question slot and hands over its reply, for the caller to resume.
+    std::optional<OneShotReply<Response>> takeUserInputContinuation()
+    {
+        TESSAL_ASSERT_ON_MAIN(*executor_);
+        std::optional<OneShotReply<Response>> reply = std::exchange(userInputReply_, std::nullopt);
+        userInputWaiterID_.reset();
+        userInputGeneration_.reset();
+        userInputConversationID_.reset();
+        setPendingUserInput(std::nullopt);
+        return reply;
+    }
+
+    using SubscriptionId = typename TessalObservers<Field>::SubscriptionId;
+    SubscriptionId subscribe(typename TessalObservers<Field>::Observer observer)
+    {
+        return observers_.subscribe(std::move(observer));
+    }
+    void unsubscribe(SubscriptionId id) { observers_.unsubscribe(id); }
+
+private:
+    TessalConversationInteractions(std::shared_ptr<MainExecutor> executor, std::shared_ptr<UserDefaults> defaults,
+                                   std::shared_ptr<Clock> clock)
+        : executor_(std::move(executor)), clock_(std::move(clock)), mode_(std::move(defaults)) {}
+
+    // Posts `work`; a closure the executor drops unrun fails the asker's reply, so no
+    // asker waits for a main thread that has gone.
+    template <typename T, typename Work>
+    void post(const OneShotReply<T>& reply, Work work)
+    {
+        struct Unanswered {
+            explicit Unanswered(OneShotReply<T> answer) : reply(std::move(answer)) {}
+            OneShotReply<T> reply;
+            bool ran = false;
+            ~Unanswered()
+            {
+                if (!ran)
+                    reply.fail(std::make_exception_ptr(CancellationError()));
+            }
+        };
+        auto guard = std::make_shared<Unanswered>(reply);
+        executor_->post([guard, work = std::move(work)]() mutable {
+            guard->ran = true;
+            work();
+        });
+    }
+
+    void setPendingCommandApproval(std::optional<CommandApproval> approval)
+    {
+        const bool sameID = (approval ? std::optional<Uuid>(approval->id) : std::nullopt) ==
+                            (pendingCommandApproval_ ? std::optional<Uuid>(pendingCommandApproval_->id) : std::nullopt);
+        pendingCommandApproval_ = std::move(approval);
+        if (!sameID)
+            commandObservedAt_ = pendingCommandApproval_ ? std::optional<Date>(clock_->now()) : std::nullopt;
+        observers_.notify(Field::pendingCommandApproval);
+    }
+
+    void setPendingUserInput(std::optional<Request> request)
+    {
+        const bool sameID = (request ? std::optional<Uuid>(request->id) : std::nullopt) ==
+                            (pendingUserInput_ ? std::optional<Uuid>(pendingUserInput_->id) : std::nullopt);
+        pendingUserInput_ = std::move(request);
+        if (!sameID)
+            userInputObservedAt_ = pendingUserInput_ ? std::optional<Date>(clock_->now()) : std::nullopt;
+        observers_.notify(Field::pendingUserInput);
+    }
+
+    void setShowCommandApproval(bool show)
+    {
+        if (showCommandApproval_ == show)
+            return;
+        showCommandApproval_ = show;
+        observers_.notify(Field::showCommandApproval);
+    }
+
+    std::shared_ptr<MainExecutor> executor_;
+    std::shared_ptr<Clock> clock_;
+    TessalProjectApprovalModeSetting mode_;
+    std::optional<Request> pendingUserInput_;
+    std::optional<CommandApproval> pendingCommandApproval_;
+    bool showCommandApproval_ = false;
+    std::optional<Uuid> userInputGeneration_;
+    std::optional<Uuid> userInputConversationID_;
+    std::optional<Uuid> approvalGeneration_;
+    std::optional<Date> userInputObservedAt_;
+    std::optional<Date> commandObservedAt_;
+    std::optional<OneShotReply<Response>> userInputReply_;
+    std::optional<OneShotReply<bool>> approvalReply_;
+    std::optional<Uuid> userInputWaiterID_;
+    std::optional<Uuid> approvalWaiterID_;
+    TessalObservers<Field> observers_;
+};
+
+}  // namespace tessal
