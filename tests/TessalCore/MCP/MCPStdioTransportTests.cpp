@@ -62,15 +62,19 @@ TEST_F(MCPStdioTransportTest, RepliesReachTheirRequestsWholeAndOnce) {
         "B");
     EXPECT_EQ(textOf(split), "split");
 
-    // Two replies in one write, the second for a request the server read while scripting.
+    // Two replies in one write, one of them for a request the server read while scripting.
+    // Whichever request reaches the server first reads the other and answers both, so the
+    // outcome does not depend on which thread writes first.
     auto first = std::async(std::launch::async, [&] {
         return transport->request(
             scriptCall("C", {}, 1,
                        {"", R"({"jsonrpc":"2.0","id":"D","result":{"n":2}})", R"({"jsonrpc":"2.0","id":$ID,"result":{"n":1}})"}),
             "C");
     });
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    auto second = transport->request(R"({"jsonrpc":"2.0","id":"D","method":"tools/call","params":{}})", "D");
+    auto second = transport->request(
+        scriptCall("D", {}, 1,
+                   {"", R"({"jsonrpc":"2.0","id":"C","result":{"n":1}})", R"({"jsonrpc":"2.0","id":$ID,"result":{"n":2}})"}),
+        "D");
     EXPECT_EQ(second.at("result"), DevelopmentJSONValue(DevelopmentJSONObject{{"n", 2}}));
     EXPECT_EQ(first.get().at("result"), DevelopmentJSONValue(DevelopmentJSONObject{{"n", 1}}));
     EXPECT_FALSE(transport->isClosed());
