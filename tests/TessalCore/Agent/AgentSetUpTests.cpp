@@ -99,6 +99,10 @@ TEST_F(AgentSetUp, OfferedToolsByModeAndAccess)
         EXPECT_EQ(systemTextMentions(request, connected), row.connectedParagraph);
         EXPECT_EQ(systemTextMentions(request, "PLAN MODE:"), row.mode == DevelopmentMode::plan);
         EXPECT_TRUE(systemTextMentions(request, "This run cannot delegate work."));
+        EXPECT_EQ(events.lines().at(1),
+                  row.mode == DevelopmentMode::plan ? "status: Considering the next planning step | Step 1 of 20"
+                                                    : "status: Considering the next step | Step 1 of 20");
+        events.clear();
     }
 }
 
