@@ -14,7 +14,7 @@
 #include "Platform/MainExecutor.h"
 #include "TessalConversation/Runs/TessalForegroundRun.h"
 #include "TessalModelData/Ollama/OllamaClient.h"
-#include "TessalModelData/Ollama/OllamaScriptedEngine.h"
+#include "support/OllamaScriptedEngine.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "Platform/Json.h"
 #include "TessalConversation/Runs/RunTestSupport.h"
 #include "TessalModelData/Ollama/OllamaClient.h"
-#include "TessalModelData/Ollama/OllamaScriptedEngine.h"
+#include "support/OllamaScriptedEngine.h"
 
 namespace tessal {
 namespace {

@@ -100,7 +100,7 @@ TEST(ProjectApprovalMode, StoredSettingAndRawValues)
 {
     EXPECT_EQ(projectApprovalModeFromSetting("fullAccess"), TessalProjectApprovalMode::fullAccess);
     EXPECT_EQ(projectApprovalModeFromSetting("askForApproval"), TessalProjectApprovalMode::askForApproval);
-    for (const std::optional<std::string> stored : {std::optional<std::string>("approveForMe"),
+    for (const std::optional<std::string>& stored : {std::optional<std::string>("approveForMe"),
                                                    std::optional<std::string>(""), std::optional<std::string>("FULLACCESS"),
                                                    std::optional<std::string>()})
         EXPECT_EQ(projectApprovalModeFromSetting(stored), TessalProjectApprovalMode::approveForMe);

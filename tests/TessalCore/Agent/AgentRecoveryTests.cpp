@@ -209,8 +209,9 @@ TEST_F(AgentRecovery, FourCallsWithoutTextAreUsableAndAnnounceNothing)
     RunOutcome outcome = agentRunOutcome(*agent, parameters("Fix the parser"));
     EXPECT_NE(outcome.error, DevelopmentAgentError::invalidTool("Use at most four tools per round.").message());
     for (const auto& event : events.events()) {
-        if (event.kind == DevelopmentEvent::Kind::assistant)
+        if (event.kind == DevelopmentEvent::Kind::assistant) {
             EXPECT_FALSE(event.message.empty());
+        }
     }
 }
 

@@ -236,7 +236,7 @@ TEST(CheckpointRecord, RecordRulesTable) {
         auto file = fileRecord(c.path, 'a', 1);
         EXPECT_EQ(stateErrorOf([&] { TessalDevelopmentTaskState::validateFile(file); }).empty(), c.valid) << c.path;
     }
-    for (const std::string hash : {std::string(63, 'a'), std::string(65, 'a'), "A" + std::string(63, 'a')}) {
+    for (const std::string& hash : {std::string(63, 'a'), std::string(65, 'a'), "A" + std::string(63, 'a')}) {
         TessalDevelopmentFileProgress file{"a", hash, TessalDevelopmentFileStatus::saved, at(1)};
         EXPECT_FALSE(stateErrorOf([&] { TessalDevelopmentTaskState::validateFile(file); }).empty()) << hash;
     }

@@ -249,11 +249,11 @@ TEST_F(RunFileOperations, PreflightAtTheReserve) {
     base.progress.fileEvidence.recordIntent(intent);
     base.lifecycle.updatedAt = at(3e9);  // later than now, so that the trial's time keeps its width
     const Date completedAt = at(2e6);
-    const auto unpadded = taskOfEncodedSize(base.identity.projectPath, 0, base);
+    const auto unpadded = taskOfEncodedSize(0, base);
     const std::size_t delta = run_progress::preflightedBytes(prepared, intent, unpadded, completedAt) -
                               TessalDevelopmentTaskArchive::encode(unpadded).size();
     for (std::size_t target : {1'997'696u, 1'997'697u}) {
-        const auto candidate = taskOfEncodedSize(base.identity.projectPath, target - delta, base);
+        const auto candidate = taskOfEncodedSize(target - delta, base);
         ASSERT_EQ(run_progress::preflightedBytes(prepared, intent, candidate, completedAt), target);
         const std::string refusal =
             checkpointFailureOf([&] { run_progress::preflight(prepared, intent, candidate, completedAt); });
@@ -261,7 +261,7 @@ TEST_F(RunFileOperations, PreflightAtTheReserve) {
     }
 
     // Through the public step: the checkpoint file is unchanged by the refusal.
-    progress.state = taskOfEncodedSize(base.identity.projectPath, 1'999'000, progress.state);
+    progress.state = taskOfEncodedSize(1'999'000, progress.state);
     progress.save();
     const std::string bytes = readFile(progress.store.fileURL(progress.state.id()));
     EXPECT_EQ(checkpointFailureOf([&] { progress.beginFileOperation(prepared, call); }),

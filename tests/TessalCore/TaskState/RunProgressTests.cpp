@@ -80,7 +80,9 @@ TEST_F(RunProgress, OpeningTable) {
             EXPECT_EQ(progress.state.identity.originalGoal, row.goal) << row.name;
             EXPECT_FALSE(progress.restoredTaskID) << row.name;
             EXPECT_EQ(progress.previousTask.has_value(), row.taskIndex >= 0) << row.name;
-            if (progress.previousTask) EXPECT_EQ(progress.previousTask->id(), saved[row.taskIndex].id()) << row.name;
+            if (progress.previousTask) {
+                EXPECT_EQ(progress.previousTask->id(), saved[row.taskIndex].id()) << row.name;
+            }
         }
     }
 }

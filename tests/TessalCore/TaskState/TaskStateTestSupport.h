@@ -50,8 +50,7 @@ inline TessalDevelopmentFileOperationIntent intentFor(const Uuid& id, const std:
 
 // A valid task whose encoded checkpoint is exactly `bytes` long (at least about 1 KB):
 // the affected paths of one Trash record fill it, as no count limit applies to them.
-inline TessalDevelopmentTaskState taskOfEncodedSize(const std::string& projectPath, std::size_t bytes,
-                                                   TessalDevelopmentTaskState task) {
+inline TessalDevelopmentTaskState taskOfEncodedSize(std::size_t bytes, TessalDevelopmentTaskState task) {
     TessalProjectFileOperationImpact impact{{"big", std::nullopt}, {}, true};
     task.progress.fileEvidence.operations.push_back(
         {Uuid::random(), TessalProjectFileOperationKind::trash, TessalDevelopmentFileOperationImpact::complete(impact), at(1e6)});
@@ -69,7 +68,7 @@ inline TessalDevelopmentTaskState taskOfEncodedSize(const std::string& projectPa
 }
 
 inline TessalDevelopmentTaskState taskOfEncodedSize(const std::string& projectPath, std::size_t bytes) {
-    return taskOfEncodedSize(projectPath, bytes, makeTask(projectPath));
+    return taskOfEncodedSize(bytes, makeTask(projectPath));
 }
 
 // The message of the TessalDevelopmentTaskStateError `body` throws; "" when none.
