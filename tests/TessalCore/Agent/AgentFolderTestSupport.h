@@ -102,6 +102,8 @@ public:
     enum class Outcome { opens, fails, never };
     Outcome outcome = Outcome::opens;
     Signal reached;
+    // Runs before the hook answers, while the application moves the conversation.
+    std::function<void(DevelopmentWorkspace& workspace)> whileOpening;
 
     std::vector<std::filesystem::path> opened() const
     {
@@ -117,6 +119,8 @@ public:
                 opened_.push_back(workspace->rootURL());
             }
             reached.raise();
+            if (whileOpening)
+                whileOpening(*workspace);
             if (outcome == Outcome::never)
                 return;
             threads_.emplace_back([reply, fails = outcome == Outcome::fails] {
