@@ -328,6 +328,29 @@ TEST_F(AgentConversationMove, TheTaskContinuesInTheNewFolder)
     EXPECT_EQ(reviewer.questions().size(), 1u);
 }
 
+TEST_F(AgentConversationMove, ACreationThatOpensTheFolderMovesUnderTheOpenToolsName)
+{
+    start();
+    const auto call = toolCall("create_folder", {{"path", site.string()}, {"open_as_project", true}});
+    EXPECT_EQ(answer(call), movedReply());
+    EXPECT_EQ(eventLines(), (std::vector<std::string>{
+                                "toolStarted: Opening project (open_project_folder, " + site.string() + ")",
+                                "toolFinished: Folder is ready (open_project_folder, " + site.string() + ")"}));
+    EXPECT_EQ(run->roundMessages.back().toolName, "create_folder");
+    EXPECT_EQ(agent->workspace()->rootURL(), site);
+}
+
+TEST_F(AgentConversationMove, AnApprovedMoveWithoutFolderAccessFailsInsteadOfClaimingIt)
+{
+    // The access goes away while the user decides; the run is blocked in the question.
+    reviewer.beforeAnswer = [this] { run->folderAccess.reset(); };
+    start();
+    EXPECT_EQ(answer(openCall(site.string())), refused("Moving the conversation is unavailable in this run."));
+    EXPECT_TRUE(opener.opened().empty());
+    EXPECT_EQ(agent->workspace()->rootURL(), root);
+    EXPECT_FALSE(run->conversationMoved);
+}
+
 TEST_F(AgentConversationMove, AFailedHookLeavesEverythingAsItWas)
 {
     opener.outcome = ThreadedProjectOpener::Outcome::fails;
