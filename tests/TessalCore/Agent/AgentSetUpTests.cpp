@@ -99,6 +99,10 @@ TEST_F(AgentSetUp, OfferedToolsByModeAndAccess)
         EXPECT_EQ(systemTextMentions(request, connected), row.connectedParagraph);
         EXPECT_EQ(systemTextMentions(request, "PLAN MODE:"), row.mode == DevelopmentMode::plan);
         EXPECT_TRUE(systemTextMentions(request, "This run cannot delegate work."));
+        EXPECT_EQ(events.lines().at(1),
+                  row.mode == DevelopmentMode::plan ? "status: Considering the next planning step | Step 1 of 20"
+                                                    : "status: Considering the next step | Step 1 of 20");
+        events.clear();
     }
 }
 
@@ -165,6 +169,35 @@ TEST_F(AgentSetUp, AProviderThatCannotChooseAModelFailsTheTask)
     EXPECT_FALSE(agent->isRunning());
     EXPECT_EQ(checkpoint()->lifecycle.status, TessalDevelopmentTaskStatus::failed);
     EXPECT_EQ(checkpoint()->lifecycle.detail, ModelProviderError::invalidModel().message());
+}
+
+TEST_F(AgentSetUp, TheProvidersMessageBudgetBoundsTheTranscript)
+{
+    // Saved guidance is never compacted away, so 30,000 bytes of it fit only a larger budget.
+    const std::string guidance(30000, 'g');
+    struct Row {
+        std::string name;
+        bool budgeted;
+        bool finishes;
+    };
+    const Row rows[] = {{"standard budget", false, false}, {"the provider's own budget", true, true}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        session = {Uuid::random(), Uuid::random(), std::nullopt, {}};
+        saveUnfinishedTask("Fix the parser", [&](TessalDevelopmentTaskState& task) { task.recordGuidance(guidance); });
+        provider = row.budgeted ? std::make_shared<BudgetedDevelopmentProvider>()
+                                : std::make_shared<ScriptedDevelopmentProvider>();
+        provider->script({ScriptedDevelopmentProvider::reply("Done.")});
+        auto agent = makeAgent();
+        if (row.finishes) {
+            EXPECT_EQ(agent->run(parameters("Fix the parser")).finalMessage, "Done.");
+        } else {
+            auto failure = agentFailureOf([&] { agent->run(parameters("Fix the parser")); });
+            ASSERT_TRUE(failure);
+            EXPECT_EQ(failure->first, DevelopmentAgentError::Kind::contextBudget);
+            EXPECT_TRUE(provider->requests().empty());
+        }
+    }
 }
 
 }  // namespace
