@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "Development/Commands/CommandResult.h"
+#include "Development/FileOperations/TessalFolderCreation.h"
 #include "ModelDomain/Development/AgentEffort.h"
 #include "ModelDomain/Development/DevelopmentEvent.h"
 #include "ModelDomain/Development/DevelopmentExchange.h"
@@ -186,6 +187,22 @@ public:
     DevelopmentToolAnswer editFile(const DevelopmentToolCall& call, const DevelopmentInvocation::Edit& edit);
     // The file changed on disk although the workspace reports a failure.
     void recordUnsavedChange(const std::string& path);
+
+    // ---- File operations, folders and the conversation's move
+    // (DevelopmentRunFileOperations.cpp, DevelopmentRunFolders.cpp, DevelopmentRunProjectMove.cpp).
+    // Each answers through the answer's `completion`, with its own events.
+    DevelopmentToolAnswer fileOperationCall(const DevelopmentToolCall& call);
+    // The answer for an operation attempted before that may not run again; nothing otherwise.
+    std::optional<DevelopmentToolAnswer> previousFileOperation(const DevelopmentToolCall& call,
+                                                               const DevelopmentToolCall& identity);
+    // A cleared operation: the last look for steering, the intent, the operation, its record.
+    DevelopmentToolAnswer applyFileOperation(const DevelopmentToolCall& call,
+                                             const TessalPreparedProjectFileOperation& prepared,
+                                             const DevelopmentToolCall& identity);
+    DevelopmentToolAnswer folderCall(const DevelopmentToolCall& call);
+    // After the user approved moving to `reviewed`, the existing folder `creation` named.
+    DevelopmentToolAnswer moveConversation(const DevelopmentToolCall& call, const TessalFolderCreationRequest& creation,
+                                           const std::filesystem::path& reviewed);
 
     // ---- Stagnation (DevelopmentRunRoundEnd.cpp).
     // After `finishRound`: reconsider after one or two rounds without progress, pause after three.

@@ -54,7 +54,9 @@ void DevelopmentRun::dispatchBatch()
         } catch (...) {
             answering().fail(call, std::current_exception());
         }
-        if (answer)
+        if (answer && answer->completion)
+            answer->completion();
+        else if (answer)
             answering().complete(call, answer->reply, answer->failure);
     }
 }
@@ -93,10 +95,12 @@ DevelopmentToolAnswer DevelopmentRun::handleCall(const DevelopmentToolCall& call
     switch (route) {
         case ToolRoute::native:
             return nativeTool(call);
+        case ToolRoute::fileOperation:
+            return fileOperationCall(call);
+        case ToolRoute::folder:
+            return folderCall(call);
         // Handlers of their own follow; until then these names are decoded as native
         // calls, which refuse them as unavailable.
-        case ToolRoute::fileOperation:
-        case ToolRoute::folder:
         case ToolRoute::resume:
         case ToolRoute::plan:
         case ToolRoute::delegation:

@@ -26,6 +26,9 @@ namespace tessal {
 struct DevelopmentToolAnswer {
     std::string reply;
     std::optional<std::string> failure;
+    // When set, answers the call in place of `complete`, for calls with events and an
+    // order of their own; it runs outside the failure routine, like `complete`.
+    std::function<void()> completion;
 };
 
 struct DevelopmentToolAnswering {
