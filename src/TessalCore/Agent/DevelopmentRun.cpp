@@ -91,21 +91,22 @@ std::vector<DevelopmentExchange> compacted(const std::vector<DevelopmentExchange
 }
 
 // After a batch every call has exactly one tool message, so the model sees one answer per call.
+// Every call has exactly one tool message. A model may repeat a call id within a batch,
+// so the ids are compared as multisets rather than required to be unique.
 [[maybe_unused]] bool holdsOneToolMessagePerCall(const std::vector<DevelopmentMessage>& roundMessages,
                                 const std::vector<DevelopmentToolCall>& calls)
 {
-    std::vector<std::string> answered;
+    std::vector<std::optional<std::string>> answered;
     for (const auto& message : roundMessages) {
-        if (message.role != "tool")
-            continue;
-        if (message.toolCallID) {
-            if (std::ranges::find(answered, *message.toolCallID) != answered.end())
-                return false;
-            answered.push_back(*message.toolCallID);
-        }
+        if (message.role == "tool")
+            answered.push_back(message.toolCallID);
     }
-    auto toolMessages = std::ranges::count_if(roundMessages, [](const auto& message) { return message.role == "tool"; });
-    return static_cast<std::size_t>(toolMessages) == calls.size();
+    std::vector<std::optional<std::string>> asked;
+    for (const auto& call : calls)
+        asked.push_back(call.id);
+    std::ranges::sort(answered);
+    std::ranges::sort(asked);
+    return answered == asked;
 }
 
 DevelopmentEvent status(std::string message, std::optional<std::string> content = std::nullopt)

@@ -127,8 +127,9 @@ TEST_F(AgentFolderTools, InsideOrOutsideByModeByAccessByAnswer)
         EXPECT_EQ(std::filesystem::is_directory(destination), row.created);
         EXPECT_EQ(run->declinedFolderPaths.contains(destination.string()), row.declined);
         EXPECT_EQ(run->runControl.madeProgress, row.created);
-        if (row.ok)
+        if (row.ok) {
             EXPECT_EQ(run->task().progress.context.decisions.back(), "Folder available at " + destination.string());
+        }
         run.reset();
         agent.reset();
     }

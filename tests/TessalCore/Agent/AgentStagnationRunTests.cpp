@@ -131,6 +131,26 @@ TEST_F(AgentStagnation, RepeatedRoundsReconsiderTwiceThenPauseWithTheSummary)
     }
 }
 
+// A model may give two calls of one batch the same id; each still gets its one reply.
+TEST_F(AgentStagnation, CallsSharingAnIdEachGetOneReply)
+{
+    write("notes.txt", "remember the parser\n");
+    provider->script({callsOf({DevelopmentToolCall("read_file", {{"path", "notes.txt"}}, "same"),
+                               DevelopmentToolCall("list_files", {}, "same")}),
+                      [](const TessalDevelopmentInferenceRequest&) {
+                          return DevelopmentStep(DevelopmentMessage("assistant", "The notes mention the parser."));
+                      }});
+    auto agent = makeAgent();
+    agent->run(parameters("Read the parser notes"));
+    const auto requests = provider->requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(std::ranges::count_if(requests[1].messages,
+                                    [](const DevelopmentMessage& message) {
+                                        return message.role == "tool" && message.toolCallID == "same";
+                                    }),
+              2);
+}
+
 TEST_F(AgentStagnation, SteeringQueuedJustBeforeThePauseReachesTheSummary)
 {
     scriptRepeatedReads();
