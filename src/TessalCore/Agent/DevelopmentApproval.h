@@ -1,0 +1,26 @@
+#pragma once
+
+// The run's wait for the user's answer to one approval request: the handler shows the
+// request and returns at once, the application answers later from any thread, and
+// cancelling the run ends the wait at once (a later answer is then ignored).
+
+#include <functional>
+
+#include "Platform/OneShotGate.h"
+#include "TessalCore/Agent/CommandApproval.h"
+
+namespace tessal {
+
+// Shows the request; answers true (allowed) or false (declined, or not shown) through
+// the reply, now or later, from any thread. Must not block.
+using DevelopmentApprovalHandler = std::function<void(const CommandApproval&, OneShotReply<bool>)>;
+
+namespace DevelopmentApproval {
+
+// Blocks until the answer or the cancellation of the current task, which throws
+// CancellationError. The handler is not called when the task is already cancelled; a
+// missing handler declines.
+bool approve(const CommandApproval& approval, const DevelopmentApprovalHandler& handler);
+
+}  // namespace DevelopmentApproval
+}  // namespace tessal
