@@ -4,7 +4,7 @@
 
 namespace tessal::DevelopmentApproval {
 
-bool approve(const CommandApproval& approval, const DevelopmentApprovalHandler& handler) {
+bool approve(const CommandApproval& approval, const DevelopmentRunParameters::ApproveCommand& handler) {
     return awaitReply<bool>(task::currentStopToken(), [&](OneShotReply<bool> reply) {
         if (!handler) {
             reply(false);

@@ -4,23 +4,14 @@
 // request and returns at once, the application answers later from any thread, and
 // cancelling the run ends the wait at once (a later answer is then ignored).
 
-#include <functional>
-
-#include "Platform/OneShotGate.h"
 #include "TessalCore/Agent/CommandApproval.h"
+#include "TessalCore/Agent/DevelopmentRunParameters.h"
 
-namespace tessal {
-
-// Shows the request; answers true (allowed) or false (declined, or not shown) through
-// the reply, now or later, from any thread. Must not block.
-using DevelopmentApprovalHandler = std::function<void(const CommandApproval&, OneShotReply<bool>)>;
-
-namespace DevelopmentApproval {
+namespace tessal::DevelopmentApproval {
 
 // Blocks until the answer or the cancellation of the current task, which throws
 // CancellationError. The handler is not called when the task is already cancelled; a
 // missing handler declines.
-bool approve(const CommandApproval& approval, const DevelopmentApprovalHandler& handler);
+bool approve(const CommandApproval& approval, const DevelopmentRunParameters::ApproveCommand& handler);
 
-}  // namespace DevelopmentApproval
-}  // namespace tessal
+}  // namespace tessal::DevelopmentApproval

@@ -24,7 +24,7 @@ struct ApprovalOutcome {
 // the test's own thread.
 class PendingApprovals {
 public:
-    DevelopmentApprovalHandler handler() {
+    DevelopmentRunParameters::ApproveCommand handler() {
         return [this](const CommandApproval& approval, OneShotReply<bool> reply) {
             std::lock_guard lock(mutex_);
             ++calls_;
@@ -62,7 +62,7 @@ private:
     std::optional<OneShotReply<bool>> reply_;
 };
 
-std::future<ApprovalOutcome> approveOnTask(Task& task, const DevelopmentApprovalHandler& handler) {
+std::future<ApprovalOutcome> approveOnTask(Task& task, const DevelopmentRunParameters::ApproveCommand& handler) {
     auto promise = std::make_shared<std::promise<ApprovalOutcome>>();
     auto future = promise->get_future();
     task = Task([promise, handler] {
