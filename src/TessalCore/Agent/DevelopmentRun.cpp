@@ -106,25 +106,6 @@ struct DevelopmentRun::Recovery {
     bool contextBudget = false;
 };
 
-DevelopmentBatchFacts DevelopmentBatchFacts::of(const std::vector<DevelopmentToolCall>& calls)
-{
-    DevelopmentBatchFacts facts;
-    facts.callCount = calls.size();
-    const auto& fileOperationNames = TessalDevelopmentFileOperationTools::names();
-    for (const auto& call : calls) {
-        const std::string& name = call.name();
-        facts.hasQuestion |= name == TessalUserInputToolName::value;
-        facts.hasDelegation |= name == TessalDevelopmentToolName::parallelTasks;
-        facts.hasFolderTool |=
-            name == TessalDevelopmentToolName::createFolder || name == TessalDevelopmentToolName::openProjectFolder;
-        facts.hasFileOperation |= fileOperationNames.contains(name);
-        facts.hasResume |= name == TessalDevelopmentToolName::resumeTask;
-        facts.hasPlanOrResume |=
-            name == TessalDevelopmentToolName::updatePlan || name == TessalDevelopmentToolName::resumeTask;
-    }
-    return facts;
-}
-
 DevelopmentRun::DevelopmentRun(DevelopmentAgent& agent, DevelopmentAgent::Configuration configuration,
                                DevelopmentRunParameters parameters, std::string trimmedGoal, std::string goalText)
     : agent(agent), parameters(std::move(parameters)), client(agent.client()),

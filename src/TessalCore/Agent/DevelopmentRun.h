@@ -40,6 +40,9 @@
 #include "ModelDomain/Images/TessalImageAttachment.h"
 #include "ModelDomain/Providers/LocalModel.h"
 #include "TessalCore/Agent/DevelopmentAgent.h"
+#include "TessalCore/Agent/DevelopmentBatchRules.h"
+#include "TessalCore/Agent/DevelopmentInvocation.h"
+#include "TessalCore/Agent/DevelopmentToolAnswering.h"
 #include "TessalCore/Agent/DevelopmentResult.h"
 #include "TessalCore/Agent/DevelopmentRunParameters.h"
 #include "TessalCore/TaskState/TessalDevelopmentGitContext.h"
@@ -57,19 +60,6 @@ struct DevelopmentPause {
     std::optional<std::string> message;
     // The model's findings, after repeated actions without progress.
     std::optional<std::string> findingsSummary;
-};
-
-// What the calls of one reply hold, taken from their names before the first call.
-struct DevelopmentBatchFacts {
-    bool hasQuestion = false;
-    bool hasDelegation = false;
-    bool hasFolderTool = false;
-    bool hasFileOperation = false;
-    bool hasResume = false;
-    bool hasPlanOrResume = false;
-    std::size_t callCount = 0;
-
-    static DevelopmentBatchFacts of(const std::vector<DevelopmentToolCall>& calls);
 };
 
 class DevelopmentRun {
@@ -192,6 +182,32 @@ public:
     void startCommand(const CommandStart& start);
     void finishCommand(const CommandStart& start, const CommandResult& result);
     std::optional<DevelopmentPause> endRound();
+
+    // ---- Tool calls (DevelopmentRunDispatch.cpp, DevelopmentRunFileTools.cpp).
+    // The completion and failure routine over this run's round.
+    DevelopmentToolAnswering answering();
+    // One call that passed the batch rules: the handler its name chooses. Whatever it
+    // throws goes to the failure routine; its answer is completed afterwards, so an
+    // error of the completion ends the run instead of answering the call twice.
+    DevelopmentToolAnswer handleCall(const DevelopmentToolCall& call);
+    // The external tool of this run named `name`, among those set-up offered (plan mode
+    // offers only read-only ones); nothing when none.
+    const DevelopmentExternalTool* offeredExternalTool(const std::string& name) const;
+    // Decoding, the plan-mode rule, the command check and the started event, then the tool.
+    DevelopmentToolAnswer nativeTool(const DevelopmentToolCall& call);
+    DevelopmentToolAnswer listFiles(const DevelopmentInvocation::List& list);
+    DevelopmentToolAnswer readFile(const DevelopmentInvocation::Read& read);
+    DevelopmentToolAnswer searchFiles(const DevelopmentInvocation::Search& search);
+    DevelopmentToolAnswer writeFile(const DevelopmentToolCall& call, const DevelopmentInvocation::Write& write);
+    DevelopmentToolAnswer editFile(const DevelopmentToolCall& call, const DevelopmentInvocation::Edit& edit);
+    // The file changed on disk although the workspace reports a failure.
+    void recordUnsavedChange(const std::string& path);
+
+    // ---- Stagnation (DevelopmentRunRoundEnd.cpp).
+    // After `finishRound`: reconsider after one or two rounds without progress, pause after three.
+    std::optional<DevelopmentPause> checkStagnation();
+    // Closes the inbox, takes what it still held and asks the model for its findings.
+    DevelopmentPause stagnationPause();
     // A reply without tool calls: the result when the run ends, nothing when another
     // round follows (a reminder or late steering).
     std::optional<DevelopmentResult> finishReply(const DevelopmentMessage& reply);

@@ -21,6 +21,13 @@
 
 namespace tessal {
 
+// What a tool handler answers a call with: the reply text, and the failure text the
+// finished event carries when the call did not do what was asked.
+struct DevelopmentToolAnswer {
+    std::string reply;
+    std::optional<std::string> failure;
+};
+
 struct DevelopmentToolAnswering {
     // Characters of an error's description kept in the decision and the event.
     static constexpr std::size_t failureCharacters = 500;
