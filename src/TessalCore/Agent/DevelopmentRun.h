@@ -204,6 +204,22 @@ public:
     DevelopmentToolAnswer moveConversation(const DevelopmentToolCall& call, const TessalFolderCreationRequest& creation,
                                            const std::filesystem::path& reviewed);
 
+    // ---- Commands (DevelopmentRunCommands.cpp).
+    // What a command call carries from its guards to its start and its result.
+    struct CommandStart {
+        DevelopmentToolCall call;
+        std::string command;
+        double timeout = 0;
+        bool check = false;  // a build or test
+        std::optional<std::string> requirement;  // the command policy's review reason
+        DevelopmentToolCall action;  // run_command with the command alone: the decline key and record identity
+        bool approved = false;
+    };
+    // The guards, the review, the last look for steering, the start and the result.
+    DevelopmentToolAnswer runCommand(const DevelopmentToolCall& call, const DevelopmentInvocation::Command& command);
+    DevelopmentToolAnswer startCommand(const CommandStart& start);
+    DevelopmentToolAnswer finishCommand(const CommandStart& start, const CommandResult& result);
+
     // ---- Stagnation (DevelopmentRunRoundEnd.cpp).
     // After `finishRound`: reconsider after one or two rounds without progress, pause after three.
     std::optional<DevelopmentPause> checkStagnation();
