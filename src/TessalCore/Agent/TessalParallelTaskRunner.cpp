@@ -56,18 +56,26 @@ std::string TessalParallelTaskRunner::run(const std::vector<TessalParallelTask>&
     // Each helper fills its own slot, so the results are in task order whatever order
     // the helpers finish in.
     std::vector<std::optional<TessalParallelTaskResult>> results(identities.size());
+    // Each helper watches a stop of its own that the parent's stop reaches before any
+    // helper starts, so a helper never runs unstopped under a stopped parent.
+    std::vector<std::stop_source> stops(identities.size());
+    std::stop_callback stopHelpers(task::currentStopToken(), [&stops] {
+        for (auto& stop : stops) stop.request_stop();
+    });
     {
         std::vector<Task> helpers;
         helpers.reserve(identities.size());
-        for (std::size_t index = 0; index < identities.size(); ++index) {
-            helpers.emplace_back([this, &identities, &context, &results, index] {
-                results[index] = runOne(identities[index], context);
-            });
+        try {
+            for (std::size_t index = 0; index < identities.size(); ++index) {
+                helpers.emplace_back([this, &identities, &context, &results, index, stop = stops[index].get_token()] {
+                    task::withStopToken(stop, [&] { results[index] = runOne(identities[index], context); });
+                });
+            }
+        } catch (...) {
+            // The helpers already started are stopped and joined before the failure leaves.
+            for (auto& stop : stops) stop.request_stop();
+            throw;
         }
-        // Declared after the helpers, so it is gone before they are joined.
-        std::stop_callback stopHelpers(task::currentStopToken(), [&helpers] {
-            for (auto& helper : helpers) helper.cancel();
-        });
         for (auto& helper : helpers) helper.join();
     }
     task::checkCancellation();

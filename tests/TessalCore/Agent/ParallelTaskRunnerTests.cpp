@@ -3,6 +3,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <algorithm>
+#include <atomic>
 #include <exception>
 #include <stdexcept>
 #include <thread>
@@ -215,6 +216,25 @@ TEST(ParallelTaskRunner, CancellingTheParentStopsEveryHelperThenThrows) {
     for (const auto& task : threeTasks) {
         EXPECT_EQ(events.of(task.name), (std::vector<std::string>{"started", "activity:Working",
                                                                   "finished:stopped:Stopped with the parent task."}));
+    }
+}
+
+TEST(ParallelTaskRunner, AnAlreadyCancelledParentStartsNoHelperRun) {
+    SubagentEventLog events;
+    std::atomic<int> runs = 0;
+    TessalParallelTaskRunner runner(
+        [&](const TessalSubagentIdentity&, const TessalParallelTaskContext&,
+            const std::function<void(const DevelopmentEvent&)>&) {
+            ++runs;
+            return std::string("never");
+        },
+        events.handler(), test::agentToolResponse);
+    std::stop_source parent;
+    parent.request_stop();
+    EXPECT_THROW(task::withStopToken(parent.get_token(), [&] { runner.run(threeTasks, {}, 4000); }), CancellationError);
+    EXPECT_EQ(runs, 0);
+    for (const auto& task : threeTasks) {
+        EXPECT_EQ(events.of(task.name), (std::vector<std::string>{"started", "finished:stopped:Stopped with the parent task."}));
     }
 }
 
