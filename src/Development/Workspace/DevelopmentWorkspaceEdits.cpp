@@ -2,6 +2,7 @@
 
 #include "Development/Workspace/DevelopmentChangeHistory.h"
 #include "Development/Workspace/DevelopmentError.h"
+#include "Development/Workspace/DevelopmentUnrecordedChangeError.h"
 #include "Development/Workspace/DevelopmentWorkspace.h"
 #include "Platform/AtomicFile.h"
 #include "Platform/Task.h"
@@ -56,8 +57,7 @@ DevelopmentChange DevelopmentWorkspace::commitWrite(const std::string& path, con
     try {
         return history_->recordWrite(path, before, content);
     } catch (const std::exception& error) {
-        throw DevelopmentError("The file was written, but its change history could not be saved: " +
-                               errorDescription(error));
+        throw DevelopmentUnrecordedChangeError(path, errorDescription(error));
     }
 }
 

@@ -27,6 +27,9 @@ struct DevelopmentEvent {
         commandFinished
     };
 
+    // The status message when a run's failure could not be written to its checkpoint.
+    static constexpr std::string_view taskCheckpointUnavailableMessage = "Task progress could not be saved";
+
     Uuid id;
     Kind kind = Kind::status;
     std::string message;

@@ -16,17 +16,20 @@
 #include "Development/FileOperations/TessalProjectFileOperationResult.h"
 #include "ModelDomain/Development/DevelopmentExternalTool.h"
 #include "ModelDomain/Development/DevelopmentToolCall.h"
+#include "Platform/OneShotGate.h"
 #include "TessalCore/Agent/CommandApproval.h"
 
 namespace tessal {
 
-// Installed by the application; `approve` may be called from any thread and answers
-// whether the user allowed the operation. Without it no file-operation tool is offered.
+// Installed by the application; `approve` is called on the run's thread, returns at once
+// and answers later, from any thread, whether the user allowed the operation. Without it
+// no file-operation tool is offered.
 struct TessalDevelopmentFileOperationAccess {
-    std::function<bool(const CommandApproval&)> approve;
+    using Approve = std::function<void(const CommandApproval& approval, OneShotReply<bool> reply)>;
 
-    explicit TessalDevelopmentFileOperationAccess(std::function<bool(const CommandApproval&)> approve)
-        : approve(std::move(approve)) {}
+    Approve approve;
+
+    explicit TessalDevelopmentFileOperationAccess(Approve approve) : approve(std::move(approve)) {}
 };
 
 struct TessalDevelopmentFileOperationTools {

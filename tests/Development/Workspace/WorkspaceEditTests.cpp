@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "Development/Workspace/DevelopmentChangeHistory.h"
+#include "Development/Workspace/DevelopmentUnrecordedChangeError.h"
 #include "Platform/Task.h"
 #include "Development/WorkspaceTestSupport.h"
 
@@ -70,6 +71,39 @@ TEST_F(WorkspaceWriting, ContentLimits) {
     EXPECT_EQ(developmentErrorOf([&] { workspace->writeFile("zero.txt", std::string("a\0b", 3)); }), refused);
     EXPECT_EQ(developmentErrorOf([&] { workspace->writeFile("bad.txt", "caf\xE9"); }), refused);
     EXPECT_FALSE(exists("over.txt"));
+}
+
+// A write whose change history cannot be saved still changed the file; callers tell that
+// case apart by its error type, whose sentence stays the one the model is shown.
+TEST_F(WorkspaceWriting, AWrittenButUnrecordedChangeHasItsOwnErrorType) {
+    write("notes.txt", "old\n");
+    auto workspace = open();
+    workspace->readFile("notes.txt", 100, true);
+    std::filesystem::remove_all(workspace->journalURL());
+    std::filesystem::create_directories(workspace->journalURL() / "blocker");
+    struct Case {
+        std::string path;
+        std::function<void()> change;
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        {"fresh.c", [&] { workspace->writeFile("fresh.c", "int x;\n"); }, "int x;\n"},
+        {"notes.txt", [&] { workspace->editFile("notes.txt", "old", "new"); }, "new\n"},
+    };
+    for (const auto& entry : cases) {
+        SCOPED_TRACE(entry.path);
+        std::optional<std::string> path;
+        std::string message;
+        try {
+            entry.change();
+        } catch (const DevelopmentUnrecordedChangeError& error) {
+            path = error.path();
+            message = error.message();
+        }
+        EXPECT_EQ(path, entry.path);
+        EXPECT_TRUE(message.starts_with("The file was written, but its change history could not be saved: ")) << message;
+        EXPECT_EQ(read(entry.path), entry.expected);
+    }
 }
 
 TEST_F(WorkspaceWriting, BinaryFilesAreNotReplaced) {

@@ -20,7 +20,7 @@
 #include "TessalCore/TaskState/TessalDevelopmentRecoveryGuidance.h"
 #include "TessalCore/TaskState/TessalDevelopmentStagnationSummary.h"
 #include "TessalModelData/Ollama/OllamaClient.h"
-#include "TessalModelData/Ollama/OllamaScriptedEngine.h"
+#include "support/OllamaScriptedEngine.h"
 
 namespace tessal {
 namespace {

@@ -13,7 +13,7 @@
 #include "Platform/Task.h"
 #include "TessalModelData/Ollama/ModelSourceClient.h"
 #include "TessalModelData/Ollama/ModelSourceTestSupport.h"
-#include "TessalModelData/Ollama/OllamaScriptedEngine.h"
+#include "support/OllamaScriptedEngine.h"
 #include "TessalModelData/Ollama/OllamaUntrustedEngineError.h"
 #include "support/LoopbackHttpsServer.h"
 #include "support/TestSupport.h"

@@ -20,7 +20,7 @@
 #include "Platform/Json.h"
 #include "Platform/Uuid.h"
 #include "TessalModelData/Ollama/OllamaClient.h"
-#include "TessalModelData/Ollama/OllamaScriptedEngine.h"
+#include "support/OllamaScriptedEngine.h"
 
 namespace tessal::test {
 

@@ -1,0 +1,143 @@
+#include "TessalCore/Agent/DevelopmentRun.h"
+
+#include <exception>
+
+#include "Development/Workspace/DevelopmentWorkspace.h"
+#include "ModelDomain/Development/DevelopmentAgentError.h"
+#include "ModelDomain/Development/TessalDevelopmentToolName.h"
+#include "Platform/Task.h"
+#include "TessalCore/Agent/DevelopmentToolReply.h"
+#include "TessalCore/TaskState/TessalDevelopmentFileOperationTools.h"
+#include "TessalCore/TaskState/TessalDevelopmentFolderTool.h"
+#include "TessalCore/TaskState/TessalDevelopmentRunLimits.h"
+
+namespace tessal {
+namespace {
+
+constexpr auto kReplyBytes = static_cast<std::int64_t>(TessalDevelopmentRunLimits::toolOutputBytes);
+
+// The handler a call's name chooses, tried in this order.
+enum class ToolRoute { fileOperation, folder, resume, plan, delegation, question, external, native };
+
+}  // namespace
+
+DevelopmentToolAnswering DevelopmentRun::answering()
+{
+    return DevelopmentToolAnswering{*runProgress, runControl, roundMessages, parameters.onEvent};
+}
+
+void DevelopmentRun::dispatchBatch()
+{
+    for (const DevelopmentToolCall& call : batchCalls) {
+        task::checkCancellation();
+        // Once steering is pending the rest of the batch is skipped, so it is not drained again.
+        if (pendingSteering.empty() && parameters.steeringInbox) {
+            pendingSteering = drainSteering(false);
+            task::checkCancellation();
+        }
+
+        if (auto refusal = developmentBatchRefusal(batchFacts, call.name(), !pendingSteering.empty(),
+                                                   !answerMessages.empty())) {
+            // A batch rule answers the call itself; the run control never sees it.
+            roundMessages.push_back(DevelopmentToolReply::toolMessage(
+                call, DevelopmentToolReply::toolResponse(false, refusal->text, kReplyBytes)));
+            if (refusal->sendsEvent) {
+                emit(DevelopmentEvent(DevelopmentEvent::Kind::toolFinished, "Tool could not complete", call.name(),
+                                      std::nullopt, std::nullopt, std::nullopt, refusal->text));
+            }
+            continue;
+        }
+
+        std::optional<DevelopmentToolAnswer> answer;
+        try {
+            answer = handleCall(call);
+        } catch (...) {
+            answering().fail(call, std::current_exception());
+        }
+        if (answer)
+            answering().complete(call, answer->reply, answer->failure);
+    }
+}
+
+const DevelopmentExternalTool* DevelopmentRun::offeredExternalTool(const std::string& name) const
+{
+    // The catalogue starts with the external tools set-up kept; the file-operation
+    // definitions after them are routed by name before this lookup.
+    for (std::size_t index = 0; index < offeredExternalToolCount && index < toolCatalogue.size(); ++index) {
+        if (toolCatalogue[index].name == name)
+            return &toolCatalogue[index];
+    }
+    return nullptr;
+}
+
+DevelopmentToolAnswer DevelopmentRun::handleCall(const DevelopmentToolCall& call)
+{
+    namespace Name = TessalDevelopmentToolName;
+    const std::string& name = call.name();
+    ToolRoute route = ToolRoute::native;
+    if (TessalDevelopmentFileOperationTools::names().contains(name))
+        route = ToolRoute::fileOperation;
+    else if (TessalDevelopmentFolderTool::names().contains(name))
+        route = ToolRoute::folder;
+    else if (name == Name::resumeTask)
+        route = ToolRoute::resume;
+    else if (name == Name::updatePlan)
+        route = ToolRoute::plan;
+    else if (name == Name::parallelTasks)
+        route = ToolRoute::delegation;
+    else if (name == Name::requestUserInput)
+        route = ToolRoute::question;
+    else if (offeredExternalTool(name))
+        route = ToolRoute::external;
+
+    switch (route) {
+        case ToolRoute::native:
+            return nativeTool(call);
+        // Handlers of their own follow; until then these names are decoded as native
+        // calls, which refuse them as unavailable.
+        case ToolRoute::fileOperation:
+        case ToolRoute::folder:
+        case ToolRoute::resume:
+        case ToolRoute::plan:
+        case ToolRoute::delegation:
+        case ToolRoute::question:
+        case ToolRoute::external:
+            return nativeTool(call);
+    }
+    return nativeTool(call);
+}
+
+DevelopmentToolAnswer DevelopmentRun::nativeTool(const DevelopmentToolCall& call)
+{
+    using Kind = DevelopmentInvocation::Kind;
+    const DevelopmentInvocation invocation = DevelopmentInvocation::decode(call);
+    const Kind kind = invocation.kind();
+    if (parameters.mode == DevelopmentMode::plan && kind != Kind::list && kind != Kind::read && kind != Kind::search) {
+        throw DevelopmentAgentError::invalidTool(
+            "Plan mode is read-only. Editing files and executing commands are unavailable.");
+    }
+    if (kind == Kind::command) {
+        DevelopmentWorkspace::validateCommand(invocation.as<DevelopmentInvocation::Command>().command);
+        // Commands are not run yet: refused before anything is announced.
+        throw DevelopmentAgentError::invalidTool("This tool is not available.");
+    }
+    emit(DevelopmentToolReply::toolStartedEvent(invocation, call.name()));
+
+    switch (kind) {
+        case Kind::list:
+            return listFiles(invocation.as<DevelopmentInvocation::List>());
+        case Kind::read:
+            return readFile(invocation.as<DevelopmentInvocation::Read>());
+        case Kind::search:
+            return searchFiles(invocation.as<DevelopmentInvocation::Search>());
+        case Kind::write:
+            return writeFile(call, invocation.as<DevelopmentInvocation::Write>());
+        case Kind::edit:
+            return editFile(call, invocation.as<DevelopmentInvocation::Edit>());
+        case Kind::command:
+            break;
+    }
+    throw DevelopmentAgentError::invalidTool("This tool is not available.");
+}
+
+}  // namespace tessal

@@ -1,0 +1,50 @@
+#include "TessalCore/Agent/DevelopmentToolAnswering.h"
+
+#include "Platform/Error.h"
+#include "Platform/Task.h"
+#include "Platform/Text.h"
+#include "TessalCore/Agent/DevelopmentToolReply.h"
+#include "TessalCore/TaskState/TessalDevelopmentRunLimits.h"
+
+namespace tessal {
+
+std::string DevelopmentToolAnswering::description(const std::exception& error) {
+    if (const auto* described = dynamic_cast<const Error*>(&error)) return described->message();
+    return error.what();
+}
+
+void DevelopmentToolAnswering::complete(const DevelopmentToolCall& call, const std::string& reply,
+                                        const std::optional<std::string>& failure) {
+    roundMessages.push_back(DevelopmentToolReply::toolMessage(call, reply));
+    runControl.observe(call, reply);
+    std::string message = failure ? std::string("Tool could not complete") : call.name() + " finished";
+    if (onEvent) {
+        onEvent(DevelopmentEvent(DevelopmentEvent::Kind::toolFinished, std::move(message), call.name(), std::nullopt,
+                                 std::nullopt, reply, failure));
+    }
+}
+
+void DevelopmentToolAnswering::fail(const DevelopmentToolCall& call, std::exception_ptr error) {
+    std::string text;
+    try {
+        std::rethrow_exception(error);
+    } catch (const CancellationError&) {
+        throw CancellationError();
+    } catch (const TessalDevelopmentCheckpointFailure&) {
+        if (task::isCancelled()) throw CancellationError();
+        throw;
+    } catch (const std::exception& other) {
+        if (task::isCancelled()) throw CancellationError();
+        text = description(other);
+    }
+    // Anything that is not a std::exception is not a failed step; it left above.
+    std::string failureText = text::graphemePrefix(text, failureCharacters);
+    progress.state.recordDecision(call.name() + " did not complete: " + failureText);
+    progress.save();
+    std::string reply = DevelopmentToolReply::toolResponse(
+        false, text + " Do not bypass a refused tool or project boundary.",
+        static_cast<std::int64_t>(TessalDevelopmentRunLimits::toolOutputBytes));
+    complete(call, reply, failureText);
+}
+
+}  // namespace tessal

@@ -1,0 +1,60 @@
+#pragma once
+
+// How a development run answers one tool call of a batch: the completion that every
+// answered call ends with (tool message, the run control's observation, the finished
+// event), and the one failure routine for a call whose handling threw, which ends the
+// run on a cancellation or an unsaved checkpoint and otherwise reports the failure to
+// the model, the checkpoint and the user so that the batch can go on.
+
+#include <exception>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ModelDomain/Development/DevelopmentEvent.h"
+#include "ModelDomain/Development/DevelopmentMessage.h"
+#include "ModelDomain/Development/DevelopmentToolCall.h"
+#include "TessalCore/TaskState/TessalDevelopmentRunControl.h"
+#include "TessalCore/TaskState/TessalDevelopmentRunProgress.h"
+
+namespace tessal {
+
+// What a tool handler answers a call with: the reply text, and the failure text the
+// finished event carries when the call did not do what was asked.
+struct DevelopmentToolAnswer {
+    std::string reply;
+    std::optional<std::string> failure;
+};
+
+struct DevelopmentToolAnswering {
+    // Characters of an error's description kept in the decision and the event.
+    static constexpr std::size_t failureCharacters = 500;
+
+    TessalDevelopmentRunProgress& progress;
+    TessalDevelopmentRunControl& runControl;
+    // The round's reply message and the tool messages answered so far.
+    std::vector<DevelopmentMessage>& roundMessages;
+    std::function<void(const DevelopmentEvent&)> onEvent;
+
+    // Appends the call's tool message, lets the run control observe it, then sends
+    // `toolFinished`: "<tool> finished", or "Tool could not complete" with `failure`.
+    // An error of the observation is thrown (it ends the run) and no event is sent.
+    void complete(const DevelopmentToolCall& call, const std::string& reply,
+                  const std::optional<std::string>& failure = std::nullopt);
+
+    // For an error caught while handling `call`, in this order: a CancellationError,
+    // or any error once the task's stop was requested, throws a new CancellationError;
+    // a TessalDevelopmentCheckpointFailure is thrown again; anything else is reported:
+    // the decision "<tool> did not complete: <first 500 characters>" is recorded and
+    // saved, the whole description with " Do not bypass a refused tool or project
+    // boundary." becomes the unsuccessful reply, and the call completes with the
+    // failure text. Errors of the save and of the observation are thrown.
+    void fail(const DevelopmentToolCall& call, std::exception_ptr error);
+
+    // The description a failure report quotes: an Error's sentence, else what().
+    static std::string description(const std::exception& error);
+};
+
+}  // namespace tessal

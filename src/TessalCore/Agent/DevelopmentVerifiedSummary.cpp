@@ -1,0 +1,69 @@
+#include "TessalCore/Agent/DevelopmentVerifiedSummary.h"
+
+#include <array>
+#include <string_view>
+
+#include "Platform/Regex.h"
+
+namespace tessal {
+namespace {
+
+constexpr std::array<std::string_view, 4> kTrailingMarkup{"<tool_call>", "</tool_call>", "<|im_end|>",
+                                                          "<|endoftext|>"};
+
+constexpr std::string_view kClaimPattern =
+    R"(\b(tests?|build|checks?|compilation)\b.{0,48}\b(pass(?:ed)?|success(?:ful(?:ly)?)?|succeed(?:ed)?)\b)";
+
+bool isTrailingWhitespace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+void trimTrailingWhitespace(std::string& text)
+{
+    while (!text.empty() && isTrailingWhitespace(text.back()))
+        text.pop_back();
+}
+
+bool claimsSuccess(const std::string& text)
+{
+    static const Regex claim(kClaimPattern, Regex::Options{.caseInsensitive = true});
+    try {
+        return claim.search(text);
+    } catch (const RegexError&) {
+        // A text too long to scan in time is treated as a claim: nothing unverified gets through.
+        return true;
+    }
+}
+
+}  // namespace
+
+std::string developmentVerifiedSummary(const std::string& message, const std::vector<DevelopmentVerification>& checks)
+{
+    std::string text = message;
+    trimTrailingWhitespace(text);
+    for (bool removed = true; removed;) {
+        removed = false;
+        for (std::string_view ending : kTrailingMarkup) {
+            if (text.ends_with(ending)) {
+                text.resize(text.size() - ending.size());
+                trimTrailingWhitespace(text);
+                removed = true;
+                break;
+            }
+        }
+    }
+
+    const DevelopmentVerification* latest = checks.empty() ? nullptr : &checks.back();
+    bool latestPassed = latest && latest->exitCode == 0 && !latest->timedOut;
+    if (!latestPassed && claimsSuccess(text)) {
+        text = latest ? "The changes need review. The latest build or test did not finish successfully."
+                      : "The changes are ready for review. A successful build or test has not been verified.";
+    }
+    if (text.empty())
+        text = "Task finished.";
+    if (latest && !latestPassed) {
+        text += "\n\nVerification: latest `" + latest->command + "` " + (latest->timedOut ? "timed out" : "failed") +
+                " (exit " + std::to_string(latest->exitCode) + ").";
+    }
+    return text;
+}
+
+}  // namespace tessal
