@@ -114,6 +114,10 @@ public:
     // calling task kills the command and throws CancellationError. One command at a time.
     CommandResult runCommand(const std::string& command, double timeout, bool approved,
                              const std::function<void(std::string_view)>& onOutput);
+    // The checks `runCommand` makes before it starts anything (command policy, review,
+    // time-out bounds, the sandbox, the executable, a command already running), without
+    // running or creating anything; throws the same errors.
+    void preflightCommand(const std::string& command, double timeout, bool approved);
 
     // Command policy entry points.
     static std::optional<std::string> approvalRequirement(const std::string& command);
@@ -140,6 +144,11 @@ public:
 
 private:
     bool isCommandRunning();
+    struct CheckedCommand {
+        std::string executable;
+        std::vector<std::string> arguments;  // after the executable
+    };
+    CheckedCommand checkedCommand(const std::string& command, double timeout, bool approved);
     // Applies the journal's completed operations to the shared change history.
     void reconcileFileOperationChanges();
     static std::optional<std::vector<DevelopmentChange>> reconciledFileOperationChanges(

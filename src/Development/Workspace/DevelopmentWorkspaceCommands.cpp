@@ -20,8 +20,8 @@ constexpr const char* kBusyMessage = "Wait for the current project command to fi
 
 }  // namespace
 
-CommandResult DevelopmentWorkspace::runCommand(const std::string& command, double timeout, bool approved,
-                                               const std::function<void(std::string_view)>& onOutput) {
+DevelopmentWorkspace::CheckedCommand DevelopmentWorkspace::checkedCommand(const std::string& command, double timeout,
+                                                                          bool approved) {
     task::checkCancellation();
     {
         std::lock_guard lock(commandMutex_);
@@ -43,6 +43,16 @@ CommandResult DevelopmentWorkspace::runCommand(const std::string& command, doubl
     if (!approved && !CommandPolicy::isTrustedExecutable(executable)) {
         throw DevelopmentError("Review commands that use a custom executable before running them.");
     }
+    return {std::move(executable), std::move(rest)};
+}
+
+void DevelopmentWorkspace::preflightCommand(const std::string& command, double timeout, bool approved) {
+    checkedCommand(command, timeout, approved);
+}
+
+CommandResult DevelopmentWorkspace::runCommand(const std::string& command, double timeout, bool approved,
+                                               const std::function<void(std::string_view)>& onOutput) {
+    auto [executable, rest] = checkedCommand(command, timeout, approved);
     auto runFolder = storage_ / "commands" / Uuid::random().text();
     StoragePaths::createPrivateDirectory(runFolder);
     {

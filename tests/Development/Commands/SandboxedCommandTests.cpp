@@ -136,6 +136,64 @@ TEST_F(SandboxedCommand, ReviewIsRequiredUnlessApproved) {
     EXPECT_NE(status.output.find("not a git repository"), std::string::npos) << status.output;
 }
 
+// The preflight refuses exactly what the runner would refuse before starting, and
+// starts and creates nothing.
+TEST_F(SandboxedCommand, PreflightRefusesWhatTheRunnerWouldRefuseBeforeStarting) {
+    auto workspace = open();
+    struct Case {
+        std::string command;
+        double timeout;
+        bool approved;
+        std::string refusal;  // "" when the command would start
+    };
+    const std::vector<Case> cases{
+        {"ls", 10, true, ""},
+        {"git status", 10, false, ""},
+        {"ls", 10, false,
+         "Review this local command before running it. Its project code may change files inside the selected project."},
+        {"tessal-no-such-program --help", 10, true, "This executable is not installed locally: tessal-no-such-program"},
+        {"git push", 10, true,
+         "Project mode supports read-only Git inspection. Commits, resets, pushes and other Git mutations are "
+         "unavailable."},
+        {"true", 0, true, "Command timeout must be between 0 and 900 seconds."},
+        {"ls | wc", 10, true,
+         "Shell operators, redirects, pipelines and background commands are unsupported. Run one executable with "
+         "arguments."},
+    };
+    for (const auto& row : cases) {
+        EXPECT_EQ(developmentErrorOf([&] { workspace->preflightCommand(row.command, row.timeout, row.approved); }),
+                  row.refusal)
+            << row.command;
+        EXPECT_EQ(developmentErrorOf([&] { workspace->runCommand(row.command, row.timeout, row.approved, {}); }),
+                  row.refusal)
+            << row.command;
+    }
+    std::size_t runFolders = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(workspace->storage() / "commands")) {
+        ++runFolders;
+    }
+    EXPECT_EQ(runFolders, 2u);  // only the two commands that ran
+
+    // A command already running makes the preflight refuse as the runner does.
+    std::atomic<bool> ready{false};
+    Task running([&] {
+        try {
+            workspace->runCommand("python3 -c \"import time; print('ready', flush=True); time.sleep(60)\"", 120, true,
+                                  [&](std::string_view chunk) {
+                                      if (chunk.find("ready") != std::string_view::npos) ready = true;
+                                  });
+        } catch (const CancellationError&) {
+        }
+    });
+    for (int i = 0; i < 3000 && !ready; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(ready);
+    EXPECT_EQ(developmentErrorOf([&] { workspace->preflightCommand("true", 10, true); }),
+              "Wait for the current project command to finish.");
+    running.cancel();
+    running.join();
+    EXPECT_EQ(developmentErrorOf([&] { workspace->preflightCommand("true", 10, true); }), "");
+}
+
 TEST_F(SandboxedCommand, OutputTimeOutResultFileAndExitCodes) {
     auto workspace = open();
     auto slept = workspace->runCommand("sleep 30", 0.3, true, {});
