@@ -46,6 +46,7 @@
 #include "TessalCore/Agent/DevelopmentResult.h"
 #include "TessalCore/Agent/DevelopmentRunParameters.h"
 #include "TessalCore/TaskState/TessalDevelopmentGitContext.h"
+#include "TessalCore/TaskState/TessalDevelopmentPlanTool.h"
 #include "TessalCore/TaskState/TessalDevelopmentRunControl.h"
 #include "TessalCore/TaskState/TessalDevelopmentRunProgress.h"
 #include "TessalCore/TaskState/TessalDevelopmentToolImagePreparation.h"
@@ -202,6 +203,15 @@ public:
     DevelopmentToolAnswer editFile(const DevelopmentToolCall& call, const DevelopmentInvocation::Edit& edit);
     // The file changed on disk although the workspace reports a failure.
     void recordUnsavedChange(const std::string& path);
+
+    // ---- Plans (DevelopmentRunPlans.cpp).
+    DevelopmentToolAnswer updatePlan(const DevelopmentToolCall& call);
+    // The one plan application of an accepted update: save, progress, and for a
+    // completed stage a new work cycle, compacted exchanges and a fresh stage.
+    void applyPlan(const TessalDevelopmentPlanUpdate& update, bool completesStage);
+    DevelopmentToolAnswer resumeTask(const DevelopmentToolCall& call);
+    // The checkpoint's compact summary as a successful reply.
+    std::string checkpointSummaryReply() const;
 
     // ---- Stagnation (DevelopmentRunRoundEnd.cpp).
     // After `finishRound`: reconsider after one or two rounds without progress, pause after three.

@@ -55,7 +55,7 @@ void DevelopmentRun::dispatchBatch()
             answering().fail(call, std::current_exception());
         }
         if (answer)
-            answering().complete(call, answer->reply, answer->failure);
+            answering().complete(call, *answer);
     }
 }
 
@@ -93,12 +93,14 @@ DevelopmentToolAnswer DevelopmentRun::handleCall(const DevelopmentToolCall& call
     switch (route) {
         case ToolRoute::native:
             return nativeTool(call);
+        case ToolRoute::resume:
+            return resumeTask(call);
+        case ToolRoute::plan:
+            return updatePlan(call);
         // Handlers of their own follow; until then these names are decoded as native
         // calls, which refuse them as unavailable.
         case ToolRoute::fileOperation:
         case ToolRoute::folder:
-        case ToolRoute::resume:
-        case ToolRoute::plan:
         case ToolRoute::delegation:
         case ToolRoute::question:
         case ToolRoute::external:

@@ -26,6 +26,11 @@ namespace tessal {
 struct DevelopmentToolAnswer {
     std::string reply;
     std::optional<std::string> failure;
+    // The finished event's own message (an answer received, an integration finished);
+    // absent: "<tool> finished", or "Tool could not complete" with a failure.
+    std::optional<std::string> finishedMessage;
+    // Plan and resume calls, and a repeated external action, are answered without an event.
+    bool reportsFinish = true;
 };
 
 struct DevelopmentToolAnswering {
@@ -43,6 +48,9 @@ struct DevelopmentToolAnswering {
     // An error of the observation is thrown (it ends the run) and no event is sent.
     void complete(const DevelopmentToolCall& call, const std::string& reply,
                   const std::optional<std::string>& failure = std::nullopt);
+    // The same for a handler's answer. With its own event message, the event comes
+    // before the observation; a plan or resume answer sends none.
+    void complete(const DevelopmentToolCall& call, const DevelopmentToolAnswer& answer);
 
     // For an error caught while handling `call`, in this order: a CancellationError,
     // or any error once the task's stop was requested, throws a new CancellationError;

@@ -1,26 +1,22 @@
 #include "TessalCore/Agent/AgentTestSupport.h"
 
-#include <nlohmann/json.hpp>
-
-#include "ModelDomain/Chat/BoundedText.h"
 #include "Platform/Json.h"
+#include "Platform/JsonCoding.h"
 
 namespace tessal::test {
 
-std::string agentToolResponse(bool ok, const std::string& output, long long maximumBytes) {
-    std::string kept = output;
-    bool truncated = false;
-    while (true) {
-        Json reply = Json::object();
-        reply["ok"] = ok;
-        reply["output"] = kept;
-        reply["truncated"] = truncated;
-        std::string text = json::writeCompact(reply);
-        if (static_cast<long long>(text.size()) <= maximumBytes) return text;
-        kept = boundedAgentPrefix(kept, static_cast<long long>(kept.size()) * 3 / 4);
-        truncated = true;
-        if (kept.empty()) return R"({"ok":false,"output":"Tool output exceeded its budget.","truncated":true})";
-    }
+DevelopmentToolCall modelCall(std::string name, const std::string& argumentsJson, std::string id) {
+    return DevelopmentToolCall(std::move(name), json::decode<DevelopmentJSONObject>(json::parse(argumentsJson)),
+                               std::move(id));
 }
+
+std::string toolReplyIn(const TessalDevelopmentInferenceRequest& request, const std::string& id) {
+    for (const auto& message : request.messages) {
+        if (message.role == "tool" && message.toolCallID == id) return message.content;
+    }
+    return {};
+}
+
+std::string replyOutput(const std::string& reply) { return json::requiredString(json::parse(reply), "output"); }
 
 }  // namespace tessal::test

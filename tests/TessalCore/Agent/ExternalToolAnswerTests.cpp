@@ -12,6 +12,7 @@
 #include "ModelDomain/Images/TessalImageTextRecognizing.h"
 #include "Platform/Json.h"
 #include "TessalCore/Agent/AgentTestSupport.h"
+#include "TessalCore/Agent/DevelopmentToolReply.h"
 #include "TessalCore/Agent/TessalExternalToolAnswer.h"
 #include "support/TestSupport.h"
 
@@ -42,7 +43,7 @@ TEST(ExternalToolAnswer, AFailedResultIsAnsweredWithoutItsImages) {
     const DevelopmentExternalResult result("Window not found: a/b", true,
                                            std::vector<TessalImageAttachment>(5, screenshot("shot.png")));
     const auto answer = TessalExternalToolAnswer::answering(screenshotCall, result, preparation,
-                                                            std::vector<std::string>{"tools"}, test::agentToolResponse);
+                                                            std::vector<std::string>{"tools"}, DevelopmentToolReply::toolResponse);
     EXPECT_EQ(answer.reply, R"({"ok":false,"output":"Window not found: a\/b","truncated":false})");
     EXPECT_EQ(answer.event.kind, DevelopmentEvent::Kind::toolFinished);
     EXPECT_EQ(answer.event.message, "Integration reported an error");
@@ -60,8 +61,8 @@ TEST(ExternalToolAnswer, AGoodResultWithoutImagesHasNoObservation) {
     const DevelopmentToolCall search("web_search", {{"query", "tessal"}});
     const std::string longText(9000, 'r');
     const auto answer = TessalExternalToolAnswer::answering(search, DevelopmentExternalResult(longText, false), preparation,
-                                                            std::vector<std::string>{"tools"}, test::agentToolResponse);
-    EXPECT_EQ(answer.reply, test::agentToolResponse(true, longText, 4000));
+                                                            std::vector<std::string>{"tools"}, DevelopmentToolReply::toolResponse);
+    EXPECT_EQ(answer.reply, DevelopmentToolReply::toolResponse(true, longText, 4000));
     EXPECT_LE(answer.reply.size(), 4000u);
     EXPECT_EQ(json::parse(answer.reply)["truncated"], true);
     EXPECT_EQ(answer.event.message, "Integration finished");
@@ -76,7 +77,7 @@ TEST(ExternalToolAnswer, ImagesReachAModelThatSeesAsPixels) {
     for (const Capabilities& capabilities : {Capabilities(), Capabilities(std::vector<std::string>{})}) {
         const auto answer = TessalExternalToolAnswer::answering(
             screenshotCall, DevelopmentExternalResult("Captured.", false, {screenshot("editor.png")}), preparation,
-            capabilities, test::agentToolResponse);
+            capabilities, DevelopmentToolReply::toolResponse);
         EXPECT_EQ(answer.reply, R"({"ok":true,"output":"Captured.","truncated":false})");
         ASSERT_TRUE(answer.observation);
         ASSERT_TRUE(answer.observation->images);
@@ -91,7 +92,7 @@ TEST(ExternalToolAnswer, AModelWithoutVisionGetsTheRecognisedText) {
     TessalDevelopmentToolImagePreparation preparation;
     const auto answer = TessalExternalToolAnswer::answering(
         screenshotCall, DevelopmentExternalResult("Captured.", false, {screenshot("editor.png")}), preparation,
-        std::vector<std::string>{"tools"}, test::agentToolResponse);
+        std::vector<std::string>{"tools"}, DevelopmentToolReply::toolResponse);
     ASSERT_TRUE(answer.observation);
     EXPECT_FALSE(answer.observation->images);
     ASSERT_TRUE(answer.observation->imageObservation);
@@ -108,7 +109,7 @@ TEST(ExternalToolAnswer, ImagesOutsideTheRulesFailTheAnswer) {
         std::vector<TessalImageAttachment>(5, screenshot("shot.png")), {gif}};
     for (const auto& images : cases) {
         EXPECT_THROW(TessalExternalToolAnswer::answering(screenshotCall, DevelopmentExternalResult("Captured.", false, images),
-                                                         preparation, Capabilities(), test::agentToolResponse),
+                                                         preparation, Capabilities(), DevelopmentToolReply::toolResponse),
                      TessalImageAttachmentError);
     }
 }

@@ -20,6 +20,7 @@
 #include "Platform/Json.h"
 #include "Platform/Task.h"
 #include "TessalCore/Agent/AgentTestSupport.h"
+#include "TessalCore/Agent/DevelopmentToolReply.h"
 #include "TessalCore/Agent/TessalParallelTaskRunner.h"
 
 namespace tessal {
@@ -121,7 +122,7 @@ TEST(ParallelTaskRunner, HelpersFinishingThreeOneTwoAnswerInTaskOrder) {
             order.waitForTurn(identity.name);
             return "Found by " + identity.name + " for: " + identity.prompt;
         },
-        events.handler(), test::agentToolResponse);
+        events.handler(), DevelopmentToolReply::toolResponse);
     const TessalParallelTaskContext context("qwen3-coder", AgentEffort::deep, "Coordinating task (reference only):\nFix");
 
     std::string reply;
@@ -167,7 +168,7 @@ TEST(ParallelTaskRunner, AFailedHelperIsReportedBesideTheOthers) {
             // A transfer cut by cancellation is a stop, not a failure.
             throw HttpError(HttpError::Kind::cancelled, "stopped");
         },
-        events.handler(), test::agentToolResponse);
+        events.handler(), DevelopmentToolReply::toolResponse);
 
     const Json entries = entriesOf(runner.run(threeTasks, {}, 4000));
     ASSERT_EQ(entries.size(), 3u);
@@ -197,7 +198,7 @@ TEST(ParallelTaskRunner, CancellingTheParentStopsEveryHelperThenThrows) {
             task::sleepFor(std::chrono::hours(24));
             return "never";
         },
-        events.handler(), test::agentToolResponse);
+        events.handler(), DevelopmentToolReply::toolResponse);
 
     std::exception_ptr thrown;
     Task parent([&] {
@@ -228,7 +229,7 @@ TEST(ParallelTaskRunner, AnAlreadyCancelledParentStartsNoHelperRun) {
             ++runs;
             return std::string("never");
         },
-        events.handler(), test::agentToolResponse);
+        events.handler(), DevelopmentToolReply::toolResponse);
     std::stop_source parent;
     parent.request_stop();
     EXPECT_THROW(task::withStopToken(parent.get_token(), [&] { runner.run(threeTasks, {}, 4000); }), CancellationError);
@@ -250,8 +251,8 @@ std::vector<TessalParallelTaskResult> resultsWithSummaries(const std::vector<std
 TEST(ParallelTaskRunnerResponse, ShortSummariesAreWrittenWhole) {
     auto results = resultsWithSummaries({"See a/b.", "Nothing found."});
     results[1].completion.state = ResponseActivity::State::failed;
-    EXPECT_EQ(TessalParallelTaskRunner::response(results, 4000, test::agentToolResponse),
-              test::agentToolResponse(true,
+    EXPECT_EQ(TessalParallelTaskRunner::response(results, 4000, DevelopmentToolReply::toolResponse),
+              DevelopmentToolReply::toolResponse(true,
                                       "[{\"task\":1,\"state\":\"completed\",\"summary\":\"See a\\/b.\",\"truncated\":false},"
                                       "{\"task\":2,\"state\":\"failed\",\"summary\":\"Nothing found.\",\"truncated\":false}]",
                                       4000));
@@ -259,7 +260,7 @@ TEST(ParallelTaskRunnerResponse, ShortSummariesAreWrittenWhole) {
 
 TEST(ParallelTaskRunnerResponse, ThreeFullSummariesShrinkUntilTheReplyFits) {
     const auto results = resultsWithSummaries({std::string(6000, 'a'), std::string(6000, 'b'), std::string(6000, 'c')});
-    const std::string reply = TessalParallelTaskRunner::response(results, 4000, test::agentToolResponse);
+    const std::string reply = TessalParallelTaskRunner::response(results, 4000, DevelopmentToolReply::toolResponse);
     EXPECT_LE(reply.size(), 4000u);
     const Json entries = entriesOf(reply);
     ASSERT_EQ(entries.size(), 3u);
