@@ -204,7 +204,7 @@ public:
     // The file changed on disk although the workspace reports a failure.
     void recordUnsavedChange(const std::string& path);
 
-    // ---- Plans (DevelopmentRunPlans.cpp).
+    // ---- Plans and questions (DevelopmentRunPlans.cpp, DevelopmentRunQuestions.cpp).
     DevelopmentToolAnswer updatePlan(const DevelopmentToolCall& call);
     // The one plan application of an accepted update: save, progress, and for a
     // completed stage a new work cycle, compacted exchanges and a fresh stage.
@@ -212,6 +212,7 @@ public:
     DevelopmentToolAnswer resumeTask(const DevelopmentToolCall& call);
     // The checkpoint's compact summary as a successful reply.
     std::string checkpointSummaryReply() const;
+    DevelopmentToolAnswer requestUserInput(const DevelopmentToolCall& call);
 
     // ---- Stagnation (DevelopmentRunRoundEnd.cpp).
     // After `finishRound`: reconsider after one or two rounds without progress, pause after three.
