@@ -204,7 +204,8 @@ public:
     // The file changed on disk although the workspace reports a failure.
     void recordUnsavedChange(const std::string& path);
 
-    // ---- Plans and questions (DevelopmentRunPlans.cpp, DevelopmentRunQuestions.cpp).
+    // ---- Plans, questions and helpers (DevelopmentRunPlans.cpp, DevelopmentRunQuestions.cpp,
+    // DevelopmentRunHelpers.cpp).
     DevelopmentToolAnswer updatePlan(const DevelopmentToolCall& call);
     // The one plan application of an accepted update: save, progress, and for a
     // completed stage a new work cycle, compacted exchanges and a fresh stage.
@@ -213,6 +214,10 @@ public:
     // The checkpoint's compact summary as a successful reply.
     std::string checkpointSummaryReply() const;
     DevelopmentToolAnswer requestUserInput(const DevelopmentToolCall& call);
+    DevelopmentToolAnswer parallelTasks(const DevelopmentToolCall& call);
+    // The reference text the helpers get: the goal, the earlier conversation and the
+    // user's guidance so far, each cut to its share.
+    std::string coordinationText() const;
 
     // ---- Stagnation (DevelopmentRunRoundEnd.cpp).
     // After `finishRound`: reconsider after one or two rounds without progress, pause after three.

@@ -97,13 +97,14 @@ DevelopmentToolAnswer DevelopmentRun::handleCall(const DevelopmentToolCall& call
             return resumeTask(call);
         case ToolRoute::plan:
             return updatePlan(call);
+        case ToolRoute::delegation:
+            return parallelTasks(call);
         case ToolRoute::question:
             return requestUserInput(call);
         // Handlers of their own follow; until then these names are decoded as native
         // calls, which refuse them as unavailable.
         case ToolRoute::fileOperation:
         case ToolRoute::folder:
-        case ToolRoute::delegation:
         case ToolRoute::external:
             return nativeTool(call);
     }
