@@ -204,8 +204,8 @@ public:
     // The file changed on disk although the workspace reports a failure.
     void recordUnsavedChange(const std::string& path);
 
-    // ---- Plans, questions and helpers (DevelopmentRunPlans.cpp, DevelopmentRunQuestions.cpp,
-    // DevelopmentRunHelpers.cpp).
+    // ---- Plans, questions, helpers and external tools (DevelopmentRunPlans.cpp,
+    // DevelopmentRunQuestions.cpp, DevelopmentRunHelpers.cpp, DevelopmentRunExternalTools.cpp).
     DevelopmentToolAnswer updatePlan(const DevelopmentToolCall& call);
     // The one plan application of an accepted update: save, progress, and for a
     // completed stage a new work cycle, compacted exchanges and a fresh stage.
@@ -218,6 +218,7 @@ public:
     // The reference text the helpers get: the goal, the earlier conversation and the
     // user's guidance so far, each cut to its share.
     std::string coordinationText() const;
+    DevelopmentToolAnswer externalTool(const DevelopmentToolCall& call, DevelopmentExternalTool tool);
 
     // ---- Stagnation (DevelopmentRunRoundEnd.cpp).
     // After `finishRound`: reconsider after one or two rounds without progress, pause after three.

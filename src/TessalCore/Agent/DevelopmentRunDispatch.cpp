@@ -101,11 +101,12 @@ DevelopmentToolAnswer DevelopmentRun::handleCall(const DevelopmentToolCall& call
             return parallelTasks(call);
         case ToolRoute::question:
             return requestUserInput(call);
+        case ToolRoute::external:
+            return externalTool(call, *offeredExternalTool(name));
         // Handlers of their own follow; until then these names are decoded as native
         // calls, which refuse them as unavailable.
         case ToolRoute::fileOperation:
         case ToolRoute::folder:
-        case ToolRoute::external:
             return nativeTool(call);
     }
     return nativeTool(call);
