@@ -166,22 +166,6 @@ public:
     // Checks and records a usable reply; true when its tool calls go to the dispatch.
     bool acceptReply(const DevelopmentStep& reply);
     void dispatchBatch();
-    // ---- Commands (DevelopmentRunCommands.cpp).
-    // What a command call carries from its guards to its start and its result.
-    struct CommandStart {
-        DevelopmentToolCall call;
-        std::string command;
-        double timeout = 0;
-        bool check = false;  // a build or test
-        std::optional<std::string> requirement;  // the command policy's review reason
-        DevelopmentToolCall action;  // run_command with the command alone: the decline key and record identity
-        bool approved = false;
-    };
-    // A decoded `run_command` call after its tool-started event: the guards, the
-    // review, the start and the result, ending with the call's one tool message.
-    void runCommandCall(const DevelopmentToolCall& call, const std::string& command, double timeout);
-    void startCommand(const CommandStart& start);
-    void finishCommand(const CommandStart& start, const CommandResult& result);
     std::optional<DevelopmentPause> endRound();
 
     // ---- Tool calls (DevelopmentRunDispatch.cpp, DevelopmentRunFileTools.cpp).
@@ -203,6 +187,22 @@ public:
     DevelopmentToolAnswer editFile(const DevelopmentToolCall& call, const DevelopmentInvocation::Edit& edit);
     // The file changed on disk although the workspace reports a failure.
     void recordUnsavedChange(const std::string& path);
+
+    // ---- Commands (DevelopmentRunCommands.cpp).
+    // What a command call carries from its guards to its start and its result.
+    struct CommandStart {
+        DevelopmentToolCall call;
+        std::string command;
+        double timeout = 0;
+        bool check = false;  // a build or test
+        std::optional<std::string> requirement;  // the command policy's review reason
+        DevelopmentToolCall action;  // run_command with the command alone: the decline key and record identity
+        bool approved = false;
+    };
+    // The guards, the review, the last look for steering, the start and the result.
+    DevelopmentToolAnswer runCommand(const DevelopmentToolCall& call, const DevelopmentInvocation::Command& command);
+    DevelopmentToolAnswer startCommand(const CommandStart& start);
+    DevelopmentToolAnswer finishCommand(const CommandStart& start, const CommandResult& result);
 
     // ---- Plans, questions, helpers and external tools (DevelopmentRunPlans.cpp,
     // DevelopmentRunQuestions.cpp, DevelopmentRunHelpers.cpp, DevelopmentRunExternalTools.cpp).

@@ -2,9 +2,8 @@
 // budget, the user's earlier decline, Git inspection outside a repository, an outside
 // action already attempted in this task), the user's review, the last look for new
 // guidance, the sandboxed run with its streamed output, and what its result records
-// and answers.
+// and answers. A step that throws goes to the dispatch's failure routine.
 
-#include <exception>
 #include <string_view>
 
 #include "Development/Workspace/DevelopmentWorkspace.h"
@@ -12,7 +11,6 @@
 #include "TessalCore/Agent/DevelopmentApproval.h"
 #include "TessalCore/Agent/DevelopmentCommandText.h"
 #include "TessalCore/Agent/DevelopmentRun.h"
-#include "TessalCore/Agent/DevelopmentToolAnswering.h"
 #include "TessalCore/Agent/DevelopmentToolReply.h"
 #include "TessalCore/Interaction/TessalProjectApprovalMode.h"
 #include "TessalCore/TaskState/TessalDevelopmentRunLimits.h"
@@ -23,41 +21,33 @@ namespace {
 
 constexpr auto kReplyBytes = static_cast<std::int64_t>(TessalDevelopmentRunLimits::toolOutputBytes);
 
-std::string reply(bool ok, std::string_view output) { return DevelopmentToolReply::toolResponse(ok, output, kReplyBytes); }
-
-DevelopmentToolAnswering answeringOf(DevelopmentRun& run) {
-    return DevelopmentToolAnswering{*run.runProgress, run.runControl, run.roundMessages, run.parameters.onEvent};
+DevelopmentToolAnswer answer(bool ok, std::string_view output, std::optional<std::string_view> failure = std::nullopt) {
+    return {DevelopmentToolReply::toolResponse(ok, output, kReplyBytes),
+            failure ? std::optional<std::string>(*failure) : std::nullopt};
 }
 
 }  // namespace
 
-void DevelopmentRun::runCommandCall(const DevelopmentToolCall& call, const std::string& command, double timeout) {
-    auto answering = answeringOf(*this);
+DevelopmentToolAnswer DevelopmentRun::runCommand(const DevelopmentToolCall& call,
+                                                 const DevelopmentInvocation::Command& invocation) {
+    const std::string& command = invocation.command;
     const bool check = DevelopmentAgent::isVerificationCommand(command);
     if (check && verification.verificationAttempts >= TessalDevelopmentVerificationState::maximumVerificationAttempts) {
-        answering.complete(call, reply(false, DevelopmentCommandText::budgetExhaustedOutput),
-                           std::string(DevelopmentCommandText::budgetExhaustedFailure));
-        return;
+        return answer(false, DevelopmentCommandText::budgetExhaustedOutput, DevelopmentCommandText::budgetExhaustedFailure);
     }
-    CommandStart start{call, command, timeout, check, DevelopmentWorkspace::approvalRequirement(command),
+    CommandStart start{call, command, invocation.timeout, check, DevelopmentWorkspace::approvalRequirement(command),
                        DevelopmentToolCall("run_command", {{"command", DevelopmentJSONValue(command)}})};
-    // The identity of an outside action and the key of a decline: the command text alone.
+    // The decline key and the outside action's identity: the command text alone.
     const auto key = TessalDevelopmentRunControl::callKey(start.action);
     if (declinedCommandKeys.contains(key)) {
-        answering.complete(call, reply(false, DevelopmentCommandText::alreadyDeclinedOutput),
-                           std::string(DevelopmentCommandText::declinedFailure));
-        return;
+        return answer(false, DevelopmentCommandText::alreadyDeclinedOutput, DevelopmentCommandText::declinedFailure);
     }
     if (DevelopmentWorkspace::isGitInspectionCommand(command)) {
-        if (auto skip = gitContext.skipReason(command)) {
-            answering.complete(call, reply(false, *skip));
-            return;
-        }
+        if (auto skip = gitContext.skipReason(command)) return answer(false, *skip);
     }
     if (!check && start.requirement) {
         if (auto earlier = runProgress->previousIntegration(start.action)) {
-            answering.complete(call, reply(earlier->succeeded(), DevelopmentCommandText::previouslyAttempted(*earlier)));
-            return;
+            return answer(earlier->succeeded(), DevelopmentCommandText::previouslyAttempted(*earlier));
         }
     }
     start.approved = commandApprovalMode == TessalProjectApprovalMode::fullAccess;
@@ -66,65 +56,43 @@ void DevelopmentRun::runCommandCall(const DevelopmentToolCall& call, const std::
         CommandApproval approval(command, *reason, TessalDevelopmentApprovalAction::command,
                                  start.requirement ? TessalCommandReviewSource::classification
                                                    : TessalCommandReviewSource::approvalSetting);
-        bool allowed = false;
-        try {
-            allowed = DevelopmentApproval::approve(approval, parameters.approveCommand);
-        } catch (...) {
-            answering.fail(call, std::current_exception());
-            return;
-        }
-        if (!allowed) {
+        if (!DevelopmentApproval::approve(approval, parameters.approveCommand)) {
             declinedCommandKeys.insert(key);
-            answering.complete(call, reply(false, DevelopmentCommandText::declinedOutput),
-                               std::string(DevelopmentCommandText::declinedFailure));
-            return;
+            return answer(false, DevelopmentCommandText::declinedOutput, DevelopmentCommandText::declinedFailure);
         }
         start.approved = true;
     }
-    startCommand(start);
+    return startCommand(start);
 }
 
-void DevelopmentRun::startCommand(const CommandStart& start) {
-    auto answering = answeringOf(*this);
+DevelopmentToolAnswer DevelopmentRun::startCommand(const CommandStart& start) {
     task::checkCancellation();
     auto drained = drainSteering(false);
     task::checkCancellation();
     if (!drained.empty()) {
-        answering.complete(start.call, DevelopmentToolReply::skippedToolMessage(start.call, kReplyBytes).content,
-                           std::string(DevelopmentCommandText::supersededFailure));
+        // The update becomes the round's steering; the command is left for the model to reconsider.
         pendingSteering.insert(pendingSteering.end(), drained.begin(), drained.end());
-        return;
+        return {DevelopmentToolReply::skippedToolMessage(start.call, kReplyBytes).content,
+                std::string(DevelopmentCommandText::supersededFailure)};
     }
     if (start.check) {
         verification.beginCheck();
     } else if (start.requirement) {
-        // A command the runner would refuse before starting must leave no "started"
-        // record: that record would answer every later try as already attempted.
-        try {
-            workspace->preflightCommand(start.command, start.timeout, start.approved);
-        } catch (...) {
-            answering.fail(start.call, std::current_exception());
-            return;
-        }
+        // A command the runner would refuse before starting it must leave no "started"
+        // record, which would answer every later try as already attempted.
+        workspace->preflightCommand(start.command, start.timeout, start.approved);
         runProgress->recordIntegrationStart(start.action);
     }
     emit(DevelopmentCommandText::startedEvent(start.call.name(), start.command));
-    CommandResult result;
-    try {
-        result = workspace->runCommand(
-            start.command, start.timeout, start.approved,
-            [onEvent = parameters.onEvent, tool = start.call.name(), command = start.command](std::string_view chunk) {
-                if (onEvent) onEvent(DevelopmentToolReply::commandOutputEvent(tool, command, std::string(chunk)));
-            });
-    } catch (...) {
-        answering.fail(start.call, std::current_exception());
-        return;
-    }
-    finishCommand(start, result);
+    auto result = workspace->runCommand(
+        start.command, start.timeout, start.approved,
+        [onEvent = parameters.onEvent, tool = start.call.name(), command = start.command](std::string_view chunk) {
+            if (onEvent) onEvent(DevelopmentToolReply::commandOutputEvent(tool, command, std::string(chunk)));
+        });
+    return finishCommand(start, result);
 }
 
-void DevelopmentRun::finishCommand(const CommandStart& start, const CommandResult& result) {
-    auto answering = answeringOf(*this);
+DevelopmentToolAnswer DevelopmentRun::finishCommand(const CommandStart& start, const CommandResult& result) {
     commands.push_back(result);
     if (gitContext.observe(result)) {
         if (auto guidance = gitContext.guidance()) {
@@ -132,31 +100,26 @@ void DevelopmentRun::finishCommand(const CommandStart& start, const CommandResul
             task().recordDecision(*guidance);
         }
     }
-    try {
-        if (start.check) {
-            runProgress->recordCheck(result);
-            if (verification.recordCheck(result.succeeded())) runControl.recordProgress();
-        } else {
-            if (start.requirement) {
-                runProgress->recordIntegration(
-                    start.action, DevelopmentExternalResult(DevelopmentCommandText::outcomeSummary(result), !result.succeeded()));
-            }
-            task().recordDecision(DevelopmentCommandText::decision(result));
-            saveProgress();
+    // Each of these saves; a failure is a checkpoint failure, which ends the run unanswered.
+    if (start.check) {
+        runProgress->recordCheck(result);
+        if (verification.recordCheck(result.succeeded())) runControl.recordProgress();
+    } else {
+        if (start.requirement) {
+            runProgress->recordIntegration(
+                start.action, DevelopmentExternalResult(DevelopmentCommandText::outcomeSummary(result), !result.succeeded()));
         }
-    } catch (...) {
-        // Only a checkpoint failure (or a cancellation meanwhile) comes here; it ends the run.
-        answering.fail(start.call, std::current_exception());
-        return;
+        task().recordDecision(DevelopmentCommandText::decision(result));
+        saveProgress();
     }
-    const auto failure = DevelopmentCommandText::failureText(result);
+    auto failure = DevelopmentCommandText::failureText(result);
     emit(DevelopmentCommandText::finishedEvent(start.call.name(), start.command, result));
     auto body = DevelopmentCommandText::replyBody(result);
     if (auto guidance = gitContext.guidance(); guidance && DevelopmentWorkspace::isGitInspectionCommand(start.command)) {
         body += "\n\n" + *guidance;
     }
     body = TessalDevelopmentSimulatorDiagnostic::contextualOutput(body, result);
-    answering.complete(start.call, reply(result.succeeded(), body), failure);
+    return {DevelopmentToolReply::toolResponse(result.succeeded(), body, kReplyBytes), std::move(failure)};
 }
 
 }  // namespace tessal

@@ -123,8 +123,6 @@ DevelopmentToolAnswer DevelopmentRun::nativeTool(const DevelopmentToolCall& call
     }
     if (kind == Kind::command) {
         DevelopmentWorkspace::validateCommand(invocation.as<DevelopmentInvocation::Command>().command);
-        // Commands are not run yet: refused before anything is announced.
-        throw DevelopmentAgentError::invalidTool("This tool is not available.");
     }
     emit(DevelopmentToolReply::toolStartedEvent(invocation, call.name()));
 
@@ -140,7 +138,7 @@ DevelopmentToolAnswer DevelopmentRun::nativeTool(const DevelopmentToolCall& call
         case Kind::edit:
             return editFile(call, invocation.as<DevelopmentInvocation::Edit>());
         case Kind::command:
-            break;
+            return runCommand(call, invocation.as<DevelopmentInvocation::Command>());
     }
     throw DevelopmentAgentError::invalidTool("This tool is not available.");
 }

@@ -9,7 +9,7 @@
 namespace tessal::test {
 namespace {
 
-CommandResult commandResult(std::string command, std::int32_t exitCode, std::string output, bool timedOut) {
+CommandResult exitedCommand(std::string command, std::int32_t exitCode, std::string output, bool timedOut) {
     CommandResult result;
     result.command = std::move(command);
     result.exitCode = exitCode;
@@ -28,17 +28,17 @@ TEST(DevelopmentCommandText, TextsMadeFromAResult) {
         std::string body;
     };
     const std::vector<Row> rows{
-        {commandResult("make", 0, "ok\n", false), "Exit 0; timed out: false. ok\n",
+        {exitedCommand("make", 0, "ok\n", false), "Exit 0; timed out: false. ok\n",
          "Command make exited 0; timed out: false.", "Command exited 0", std::nullopt,
          "Command: make\nExit code: 0\nTimed out: false\nok\n"},
-        {commandResult("make check", 2, "boom", false), "Exit 2; timed out: false. boom",
+        {exitedCommand("make check", 2, "boom", false), "Exit 2; timed out: false. boom",
          "Command make check exited 2; timed out: false.", "Command exited 2",
          "The command exited with status 2.", "Command: make check\nExit code: 2\nTimed out: false\nboom"},
         // A time-out keeps its recorded exit code in the texts.
-        {commandResult("sleep 30", 124, "", true), "Exit 124; timed out: true. ",
+        {exitedCommand("sleep 30", 124, "", true), "Exit 124; timed out: true. ",
          "Command sleep 30 exited 124; timed out: true.", "Command timed out", "The command timed out.",
          "Command: sleep 30\nExit code: 124\nTimed out: true\n"},
-        {commandResult("x", -1, "", false), "Exit -1; timed out: false. ", "Command x exited -1; timed out: false.",
+        {exitedCommand("x", -1, "", false), "Exit -1; timed out: false. ", "Command x exited -1; timed out: false.",
          "Command exited -1", "The command exited with status -1.", "Command: x\nExit code: -1\nTimed out: false\n"},
     };
     for (const auto& row : rows) {
@@ -54,10 +54,10 @@ TEST(DevelopmentCommandText, TheOutcomeSummaryKeepsTheLast800BytesOnACharacterBo
     // 500 two-byte letters: the last 800 bytes are exactly the last 400 letters.
     std::string cyrillic;
     for (int i = 0; i < 500; ++i) cyrillic += "\xD0\x96";
-    auto summary = DevelopmentCommandText::outcomeSummary(commandResult("make", 1, "x" + cyrillic, false));
+    auto summary = DevelopmentCommandText::outcomeSummary(exitedCommand("make", 1, "x" + cyrillic, false));
     EXPECT_EQ(summary, "Exit 1; timed out: false. " + cyrillic.substr(200));
     // An odd cut backs off to the next whole character.
-    auto odd = DevelopmentCommandText::outcomeSummary(commandResult("make", 1, cyrillic + "x", false));
+    auto odd = DevelopmentCommandText::outcomeSummary(exitedCommand("make", 1, cyrillic + "x", false));
     EXPECT_EQ(odd, "Exit 1; timed out: false. " + cyrillic.substr(202) + "x");
 }
 
@@ -74,7 +74,7 @@ TEST(DevelopmentCommandText, PreviouslyAttemptedNamesTheRecordsStatus) {
 }
 
 TEST(DevelopmentCommandText, EventsOfACommand) {
-    auto result = commandResult("make", 2, "whole output", false);
+    auto result = exitedCommand("make", 2, "whole output", false);
     auto finished = DevelopmentCommandText::finishedEvent("run_command", "make", result);
     EXPECT_EQ(finished.kind, DevelopmentEvent::Kind::commandFinished);
     EXPECT_EQ(finished.message, "Command exited 2");
