@@ -108,6 +108,10 @@ TessalActivityCategory DevelopmentEvent::activityCategory() const {
     return TessalActivityCategory::general;
 }
 
+bool DevelopmentEvent::isTaskCheckpointFailure() const {
+    return kind == Kind::status && message == taskCheckpointUnavailableMessage;
+}
+
 bool DevelopmentEvent::isParallelTask() const { return tool && *tool == "parallel_tasks"; }
 bool DevelopmentEvent::isProjectFolderOpening() const { return tool && *tool == "open_project_folder"; }
 bool DevelopmentEvent::isUserInput() const { return tool && *tool == "request_user_input"; }

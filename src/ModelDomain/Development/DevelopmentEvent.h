@@ -49,6 +49,8 @@ struct DevelopmentEvent {
     std::optional<TessalActivityContent> activityContent() const;
     TessalActivityCategory activityCategory() const;
 
+    // A status event with `taskCheckpointUnavailableMessage`: the application shows its own text.
+    bool isTaskCheckpointFailure() const;
     bool isParallelTask() const;          // tool == "parallel_tasks"
     bool isProjectFolderOpening() const;  // tool == "open_project_folder"
     bool isUserInput() const;             // tool == "request_user_input"

@@ -73,11 +73,6 @@ private:
 
 }  // namespace
 
-bool DevelopmentInvocation::isNativeToolName(std::string_view name) {
-    return name == "list_files" || name == "read_file" || name == "search" || name == "write_file" ||
-           name == "edit_file" || name == "run_command";
-}
-
 DevelopmentInvocation DevelopmentInvocation::decode(const DevelopmentToolCall& call) {
     const std::string& name = call.name();
     const Arguments arguments(call.arguments());

@@ -60,8 +60,6 @@ struct DevelopmentInvocation {
     // "Unknown arguments are not supported.", "Invalid <key> argument." or "Paths must
     // stay inside the selected project and exclude secrets.". No side effects.
     static DevelopmentInvocation decode(const DevelopmentToolCall& call);
-    // Whether `name` is one of the six native tool names.
-    static bool isNativeToolName(std::string_view name);
 
     bool operator==(const DevelopmentInvocation&) const = default;
 };

@@ -115,5 +115,13 @@ TEST(DevelopmentAgentError, EnglishSentenceHoldsTheReason) {
               "Describe the development task.");
 }
 
+TEST(DevelopmentEvent, OnlyAStatusEventReportsAnUnsavedCheckpoint) {
+    using Kind = DevelopmentEvent::Kind;
+    const std::string message(DevelopmentEvent::taskCheckpointUnavailableMessage);
+    EXPECT_TRUE(DevelopmentEvent(Kind::status, message).isTaskCheckpointFailure());
+    EXPECT_FALSE(DevelopmentEvent(Kind::toolFinished, message).isTaskCheckpointFailure());
+    EXPECT_FALSE(DevelopmentEvent(Kind::status, message + ".").isTaskCheckpointFailure());
+}
+
 }  // namespace
 }  // namespace tessal

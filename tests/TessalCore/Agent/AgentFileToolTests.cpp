@@ -391,6 +391,27 @@ TEST_F(AgentToolDispatch, BatchRulesAnswerWithoutTheRunControl)
     }
 }
 
+TEST_F(AgentToolDispatch, ExternalNamesMatchOnlyToolsThisRunOffered)
+{
+    const DevelopmentExternalTool deploy("deploy", "Deploys the site.", {}, false);
+    const DevelopmentExternalTool lookup("lookup", "Looks a word up.", {}, true);
+    for (DevelopmentMode mode : {DevelopmentMode::agent, DevelopmentMode::plan}) {
+        SCOPED_TRACE(toRaw(mode));
+        session = TessalDevelopmentSessionContext{Uuid::random(), Uuid::random(), std::nullopt, {}};
+        agent = makeAgent();
+        auto runParameters = parameters(kGoal);
+        runParameters.mode = mode;
+        runParameters.externalTools = {deploy, lookup};
+        run.reset(new DevelopmentRun(*agent, {.sessionContext = session, .workspace = workspace}, runParameters, kGoal,
+                                     kGoal));
+        run->setUp();
+        // Plan mode did not offer the tool that changes things, so its name is no external tool.
+        EXPECT_EQ(run->offeredExternalTool("deploy") != nullptr, mode == DevelopmentMode::agent);
+        EXPECT_NE(run->offeredExternalTool("lookup"), nullptr);
+        EXPECT_EQ(run->offeredExternalTool("move_item"), nullptr);
+    }
+}
+
 TEST_F(AgentToolDispatch, RoundEndKeepsARoundThatFitsTheWorkingBudget)
 {
     write("a.txt", "abc");
