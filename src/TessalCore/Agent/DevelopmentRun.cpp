@@ -1,6 +1,7 @@
 #include "TessalCore/Agent/DevelopmentRun.h"
 
 #include <algorithm>
+#include <cassert>
 #include <exception>
 #include <string_view>
 #include <utility>
@@ -88,6 +89,24 @@ std::vector<DevelopmentExchange> compacted(const std::vector<DevelopmentExchange
     for (const auto& exchange : exchanges)
         result.push_back(TessalDevelopmentExchangeCompactor::compact(exchange));
     return result;
+}
+
+// After a batch every call has exactly one tool message, so the model sees one answer per call.
+[[maybe_unused]] bool holdsOneToolMessagePerCall(const std::vector<DevelopmentMessage>& roundMessages,
+                                const std::vector<DevelopmentToolCall>& calls)
+{
+    std::vector<std::string> answered;
+    for (const auto& message : roundMessages) {
+        if (message.role != "tool")
+            continue;
+        if (message.toolCallID) {
+            if (std::ranges::find(answered, *message.toolCallID) != answered.end())
+                return false;
+            answered.push_back(*message.toolCallID);
+        }
+    }
+    auto toolMessages = std::ranges::count_if(roundMessages, [](const auto& message) { return message.role == "tool"; });
+    return static_cast<std::size_t>(toolMessages) == calls.size();
 }
 
 DevelopmentEvent status(std::string message, std::optional<std::string> content = std::nullopt)
@@ -246,6 +265,7 @@ DevelopmentResult DevelopmentRun::runRounds()
         DevelopmentStep reply = infer();
         if (acceptReply(reply)) {
             dispatchBatch();
+            assert(holdsOneToolMessagePerCall(roundMessages, batchCalls));
             if (auto pause = endRound())
                 return pauseEnd(*pause);
         } else if (auto finished = finishReply(reply.message)) {

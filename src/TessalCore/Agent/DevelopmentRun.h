@@ -8,7 +8,7 @@
 // - `dispatchBatch()` (DevelopmentRunDispatch.cpp) handles the calls of one reply in
 //   order. `acceptReply` has prepared `batchCalls`, `batchFacts` and `roundMessages`
 //   (the reply first); the dispatch appends exactly one tool message per call to
-//   `roundMessages` and may fill `pendingSteering`, `answerMessages` and
+//   `roundMessages` (asserted before the round end) and may fill `pendingSteering`, `answerMessages` and
 //   `imageObservations`. A cancellation, a checkpoint failure or a failed
 //   `runControl.observe` leaves it as an exception, which ends the run through the
 //   error exit. Tool handlers are further member functions beside it.

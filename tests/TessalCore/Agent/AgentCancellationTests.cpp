@@ -150,5 +150,20 @@ TEST_F(AgentCancellation, AFailureRecordThatCannotBeWrittenIsReportedOnce)
     EXPECT_FALSE(unsaved[0].tool || unsaved[0].path || unsaved[0].command || unsaved[0].failure);
 }
 
+TEST_F(AgentCancellation, AFailureDetailLosesNulCharacters)
+{
+    const auto failure = ModelProviderError::invalidResponse(std::string("bad\0reply", 9));
+    provider->script({ScriptedDevelopmentProvider::failure(failure)});
+    auto agent = makeAgent();
+    EXPECT_THROW(agent->run(parameters("Fix the parser")), ModelProviderError);
+
+    std::string expected = failure.message();
+    std::erase(expected, '\0');
+    auto saved = checkpoint();
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->lifecycle.status, TessalDevelopmentTaskStatus::failed);
+    EXPECT_EQ(saved->lifecycle.detail, expected);
+}
+
 }  // namespace
 }  // namespace tessal::test

@@ -11,9 +11,9 @@
 namespace tessal::test {
 namespace {
 
-TessalSteeringMessage steering(const std::string& content) { return TessalSteeringMessage(Uuid::random(), content); }
+TessalSteeringMessage steeringMessage(const std::string& content) { return TessalSteeringMessage(Uuid::random(), content); }
 
-std::vector<std::string> contents(const std::vector<TessalSteeringMessage>& messages)
+std::vector<std::string> steeringContents(const std::vector<TessalSteeringMessage>& messages)
 {
     std::vector<std::string> result;
     for (const auto& message : messages)
@@ -25,33 +25,33 @@ TEST(SteeringInbox, DrainsInArrivalOrderAndClosesForGood)
 {
     TessalSteeringInbox inbox;
     EXPECT_TRUE(inbox.drain(false).empty());
-    EXPECT_TRUE(inbox.append(steering("one")));
-    EXPECT_TRUE(inbox.append(steering("two")));
-    EXPECT_TRUE(inbox.append(steering("three")));
-    EXPECT_EQ(contents(inbox.drain(false)), (std::vector<std::string>{"one", "two", "three"}));
+    EXPECT_TRUE(inbox.append(steeringMessage("one")));
+    EXPECT_TRUE(inbox.append(steeringMessage("two")));
+    EXPECT_TRUE(inbox.append(steeringMessage("three")));
+    EXPECT_EQ(steeringContents(inbox.drain(false)), (std::vector<std::string>{"one", "two", "three"}));
     EXPECT_TRUE(inbox.drain(false).empty());
 
     // A finishing drain that finds a message leaves the inbox open.
-    inbox.append(steering("late"));
-    EXPECT_EQ(contents(inbox.drain(true)), std::vector<std::string>{"late"});
-    EXPECT_TRUE(inbox.append(steering("later")));
+    inbox.append(steeringMessage("late"));
+    EXPECT_EQ(steeringContents(inbox.drain(true)), std::vector<std::string>{"late"});
+    EXPECT_TRUE(inbox.append(steeringMessage("later")));
     inbox.drain(false);
 
     // One that finds nothing closes it in the same step.
     EXPECT_TRUE(inbox.drain(true).empty());
-    EXPECT_FALSE(inbox.append(steering("refused")));
+    EXPECT_FALSE(inbox.append(steeringMessage("refused")));
     EXPECT_TRUE(inbox.drain(false).empty());
 }
 
 TEST(SteeringInbox, AClosedInboxStillHandsOutWhatWasQueued)
 {
     TessalSteeringInbox inbox;
-    inbox.append(steering("first"));
-    inbox.append(steering("second"));
+    inbox.append(steeringMessage("first"));
+    inbox.append(steeringMessage("second"));
     inbox.close();
     inbox.close();
-    EXPECT_FALSE(inbox.append(steering("third")));
-    EXPECT_EQ(contents(inbox.drain(false)), (std::vector<std::string>{"first", "second"}));
+    EXPECT_FALSE(inbox.append(steeringMessage("third")));
+    EXPECT_EQ(steeringContents(inbox.drain(false)), (std::vector<std::string>{"first", "second"}));
 }
 
 TEST(SteeringInbox, EveryAppendIsEitherDrainedOrRefused)
@@ -60,7 +60,7 @@ TEST(SteeringInbox, EveryAppendIsEitherDrainedOrRefused)
     std::atomic<int> accepted = 0;
     std::thread sender([&] {
         for (int index = 0; index < 2000; ++index) {
-            if (inbox.append(steering(std::to_string(index))))
+            if (inbox.append(steeringMessage(std::to_string(index))))
                 ++accepted;
         }
     });

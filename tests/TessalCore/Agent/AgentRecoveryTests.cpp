@@ -20,7 +20,7 @@ struct RunOutcome {
     std::string error;
 };
 
-RunOutcome outcomeOf(DevelopmentAgent& agent, const DevelopmentRunParameters& parameters)
+RunOutcome agentRunOutcome(DevelopmentAgent& agent, const DevelopmentRunParameters& parameters)
 {
     try {
         return {agent.run(parameters), {}};
@@ -31,7 +31,7 @@ RunOutcome outcomeOf(DevelopmentAgent& agent, const DevelopmentRunParameters& pa
     }
 }
 
-TessalDevelopmentReplyFailure malformedReply()
+TessalDevelopmentReplyFailure malformedLocalReply()
 {
     TessalOllamaReplyDiagnostic diagnostic;
     diagnostic.request = {8192, 4096, 1200, 300};
@@ -44,10 +44,10 @@ class AgentRecovery : public AgentRunTest {};
 TEST_F(AgentRecovery, RecoveryTable)
 {
     using Provider = ScriptedDevelopmentProvider;
-    const std::string malformedSummary = malformedReply().diagnostic().summary();
+    const std::string malformedSummary = malformedLocalReply().diagnostic().summary();
     const auto outputLimit = Provider::failure(ModelProviderError::outputLimitReached());
     const auto contextBudget = Provider::failure(DevelopmentAgentError::contextBudget());
-    const auto malformed = Provider::failure(malformedReply());
+    const auto malformed = Provider::failure(malformedLocalReply());
     const auto blank = Provider::reply(" \n\t ");
     const auto done = Provider::reply("Done.");
     auto recovery = [](int count, const std::string& summary) {
@@ -108,7 +108,7 @@ TEST_F(AgentRecovery, RecoveryTable)
         events.clear();
 
         auto agent = makeAgent();
-        RunOutcome outcome = outcomeOf(*agent, parameters("Fix the parser"));
+        RunOutcome outcome = agentRunOutcome(*agent, parameters("Fix the parser"));
 
         if (row.fails) {
             EXPECT_FALSE(outcome.result);
@@ -206,7 +206,7 @@ TEST_F(AgentRecovery, FourCallsWithoutTextAreUsableAndAnnounceNothing)
 {
     provider->script({ScriptedDevelopmentProvider::calls("", 4), ScriptedDevelopmentProvider::reply("Done.")});
     auto agent = makeAgent();
-    RunOutcome outcome = outcomeOf(*agent, parameters("Fix the parser"));
+    RunOutcome outcome = agentRunOutcome(*agent, parameters("Fix the parser"));
     EXPECT_NE(outcome.error, DevelopmentAgentError::invalidTool("Use at most four tools per round.").message());
     for (const auto& event : events.events()) {
         if (event.kind == DevelopmentEvent::Kind::assistant)

@@ -15,7 +15,7 @@ constexpr const char* kVerificationNotePrefix = "Verification still lacks a curr
 constexpr const char* kPlanReminderPrefix = "The saved plan still has unfinished stages.";
 
 // How many messages of the request start with `prefix`.
-std::size_t countStartingWith(const TessalDevelopmentInferenceRequest& request, const std::string& prefix)
+std::size_t messagesStartingWith(const TessalDevelopmentInferenceRequest& request, const std::string& prefix)
 {
     return std::ranges::count_if(request.messages,
                                  [&](const DevelopmentMessage& message) { return message.content.starts_with(prefix); });
@@ -108,8 +108,8 @@ TEST_F(AgentRuns, WholeRunTable)
         auto requests = provider->requests();
         ASSERT_EQ(requests.size(), row.notes.size());
         for (std::size_t index = 0; index < requests.size(); ++index) {
-            EXPECT_EQ(countStartingWith(requests[index], kVerificationNotePrefix), row.notes[index].first) << index;
-            EXPECT_EQ(countStartingWith(requests[index], kPlanReminderPrefix), row.notes[index].second) << index;
+            EXPECT_EQ(messagesStartingWith(requests[index], kVerificationNotePrefix), row.notes[index].first) << index;
+            EXPECT_EQ(messagesStartingWith(requests[index], kPlanReminderPrefix), row.notes[index].second) << index;
         }
 
         auto saved = checkpoint(taskID);

@@ -11,13 +11,13 @@
 namespace tessal::test {
 namespace {
 
-DevelopmentExternalTool externalTool(const std::string& name, bool isReadOnly)
+DevelopmentExternalTool connectedTool(const std::string& name, bool isReadOnly)
 {
     return DevelopmentExternalTool(name, "A connected tool.", DevelopmentJSONObject{{"type", DevelopmentJSONValue::string("object")}},
                                    isReadOnly);
 }
 
-std::vector<std::string> toolNames(const TessalDevelopmentInferenceRequest& request)
+std::vector<std::string> offeredToolNames(const TessalDevelopmentInferenceRequest& request)
 {
     std::vector<std::string> names;
     for (const auto& tool : request.configuration.externalTools)
@@ -25,7 +25,7 @@ std::vector<std::string> toolNames(const TessalDevelopmentInferenceRequest& requ
     return names;
 }
 
-bool mentions(const TessalDevelopmentInferenceRequest& request, const std::string& text)
+bool systemTextMentions(const TessalDevelopmentInferenceRequest& request, const std::string& text)
 {
     return request.messages.front().content.find(text) != std::string::npos;
 }
@@ -43,7 +43,7 @@ TEST_F(AgentSetUp, ConnectedToolsMayNotTakeANativeName)
         auto agent = makeAgent();
         auto run = parameters("Fix the parser");
         run.mode = DevelopmentMode::plan;
-        run.externalTools = {externalTool("web_search", true), externalTool(name, true)};
+        run.externalTools = {connectedTool("web_search", true), connectedTool(name, true)};
         auto failure = agentFailureOf([&] { agent->run(run); });
         ASSERT_TRUE(failure);
         EXPECT_EQ(failure->second, "A connected tool uses a reserved native tool name.");
@@ -73,12 +73,12 @@ TEST_F(AgentSetUp, OfferedToolsByModeAndAccess)
     withOperations.insert(withOperations.end(), fileOperations.begin(), fileOperations.end());
     const Row rows[] = {
         {"agent mode with file-operation access", DevelopmentMode::agent, true,
-         {externalTool("web_search", true), externalTool("office_write", false)}, withOperations, true},
-        {"agent mode without access", DevelopmentMode::agent, false, {externalTool("office_write", false)},
+         {connectedTool("web_search", true), connectedTool("office_write", false)}, withOperations, true},
+        {"agent mode without access", DevelopmentMode::agent, false, {connectedTool("office_write", false)},
          {"office_write"}, true},
         {"plan mode keeps read-only tools", DevelopmentMode::plan, true,
-         {externalTool("web_search", true), externalTool("office_write", false)}, {"web_search"}, true},
-        {"plan mode with only a write tool", DevelopmentMode::plan, true, {externalTool("office_write", false)}, {},
+         {connectedTool("web_search", true), connectedTool("office_write", false)}, {"web_search"}, true},
+        {"plan mode with only a write tool", DevelopmentMode::plan, true, {connectedTool("office_write", false)}, {},
          false},
     };
     for (const auto& row : rows) {
@@ -94,11 +94,15 @@ TEST_F(AgentSetUp, OfferedToolsByModeAndAccess)
         run.externalTools = row.tools;
         agent->run(run);
         auto request = provider->requests().at(0);
-        EXPECT_EQ(toolNames(request), row.offered);
+        EXPECT_EQ(offeredToolNames(request), row.offered);
         EXPECT_EQ(request.configuration.mode, row.mode);
-        EXPECT_EQ(mentions(request, connected), row.connectedParagraph);
-        EXPECT_EQ(mentions(request, "PLAN MODE:"), row.mode == DevelopmentMode::plan);
-        EXPECT_TRUE(mentions(request, "This run cannot delegate work."));
+        EXPECT_EQ(systemTextMentions(request, connected), row.connectedParagraph);
+        EXPECT_EQ(systemTextMentions(request, "PLAN MODE:"), row.mode == DevelopmentMode::plan);
+        EXPECT_TRUE(systemTextMentions(request, "This run cannot delegate work."));
+        EXPECT_EQ(events.lines().at(1),
+                  row.mode == DevelopmentMode::plan ? "status: Considering the next planning step | Step 1 of 20"
+                                                    : "status: Considering the next step | Step 1 of 20");
+        events.clear();
     }
 }
 
@@ -150,7 +154,7 @@ TEST_F(AgentSetUp, AttachedImagesKeepTheUsersModel)
     EXPECT_EQ(provider->modelRequests[0].model, "coder");
     auto request = provider->requests().at(0);
     EXPECT_EQ(request.model, "vision-coder");
-    EXPECT_TRUE(mentions(request, "Attached images are user-supplied visual reference data."));
+    EXPECT_TRUE(systemTextMentions(request, "Attached images are user-supplied visual reference data."));
     const DevelopmentMessage& user = request.messages.back();
     ASSERT_TRUE(user.images);
     EXPECT_EQ(*user.images, std::vector<TessalImageAttachment>{image});
@@ -165,6 +169,35 @@ TEST_F(AgentSetUp, AProviderThatCannotChooseAModelFailsTheTask)
     EXPECT_FALSE(agent->isRunning());
     EXPECT_EQ(checkpoint()->lifecycle.status, TessalDevelopmentTaskStatus::failed);
     EXPECT_EQ(checkpoint()->lifecycle.detail, ModelProviderError::invalidModel().message());
+}
+
+TEST_F(AgentSetUp, TheProvidersMessageBudgetBoundsTheTranscript)
+{
+    // Saved guidance is never compacted away, so 30,000 bytes of it fit only a larger budget.
+    const std::string guidance(30000, 'g');
+    struct Row {
+        std::string name;
+        bool budgeted;
+        bool finishes;
+    };
+    const Row rows[] = {{"standard budget", false, false}, {"the provider's own budget", true, true}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        session = {Uuid::random(), Uuid::random(), std::nullopt, {}};
+        saveUnfinishedTask("Fix the parser", [&](TessalDevelopmentTaskState& task) { task.recordGuidance(guidance); });
+        provider = row.budgeted ? std::make_shared<BudgetedDevelopmentProvider>()
+                                : std::make_shared<ScriptedDevelopmentProvider>();
+        provider->script({ScriptedDevelopmentProvider::reply("Done.")});
+        auto agent = makeAgent();
+        if (row.finishes) {
+            EXPECT_EQ(agent->run(parameters("Fix the parser")).finalMessage, "Done.");
+        } else {
+            auto failure = agentFailureOf([&] { agent->run(parameters("Fix the parser")); });
+            ASSERT_TRUE(failure);
+            EXPECT_EQ(failure->first, DevelopmentAgentError::Kind::contextBudget);
+            EXPECT_TRUE(provider->requests().empty());
+        }
+    }
 }
 
 }  // namespace
