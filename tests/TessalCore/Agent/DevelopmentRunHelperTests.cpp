@@ -137,6 +137,8 @@ TEST_F(RunHelpers, ThreeLongFindingsComeBackInTaskOrderWithinTheReplyBudget) {
     EXPECT_EQ(result.finalMessage, "Done.");
     const auto requests = provider->requests();
     ASSERT_EQ(requests.size(), 3u);
+    ASSERT_FALSE(requests[0].configuration.externalTools.empty());
+    EXPECT_EQ(requests[0].configuration.externalTools.back().name, "parallel_tasks");
     const std::string reply = toolReplyIn(requests[1], "d1");
     EXPECT_LE(reply.size(), 4000u);
     EXPECT_THAT(reply, HasSubstr(R"("ok":true)"));

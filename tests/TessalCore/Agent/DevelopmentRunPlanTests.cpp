@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "Platform/Sandbox.h"
 #include "TessalCore/Agent/AgentTestSupport.h"
 #include "TessalCore/TaskState/TessalDevelopmentFileProgress.h"
 
@@ -117,6 +118,61 @@ TEST_F(RunPlans, CompletingAStageAfterACodeEditWithoutACheckIsRefused) {
     EXPECT_THAT(toolReplyIn(requests[2], "p1"), HasSubstr(kVerifyFirst));
     EXPECT_TRUE(checkpoint()->plan.empty());
 }
+
+// Completing a stage after code edits, with a real check in the sandbox between them:
+// it completes only when the check passed and the written files are still as recorded.
+struct CheckedStageCase {
+    std::string label;
+    std::string test;
+    bool changeAfterCheck = false;
+    bool accepted = false;
+};
+
+class RunCheckedStages : public AgentRunTest, public ::testing::WithParamInterface<CheckedStageCase> {
+protected:
+    void SetUp() override {
+        AgentRunTest::SetUp();
+        const auto availability = Sandbox::availability();
+        if (availability == Sandbox::Availability::cannotCreateNamespaces)
+            GTEST_SKIP() << "bubblewrap cannot create its namespaces on this machine";
+        ASSERT_EQ(availability, Sandbox::Availability::available) << "bubblewrap (bwrap) is not installed";
+    }
+};
+
+TEST_P(RunCheckedStages, AStageCompletesOnlyAfterAPassingCheckOfTheRecordedFiles) {
+    const CheckedStageCase& row = GetParam();
+    const std::string test = "import unittest\\n\\nclass T(unittest.TestCase):\\n    def test_app(self):\\n        " + row.test +
+                             "\\n";
+    provider->script(
+        {Provider::toolCalls({modelCall("write_file", R"({"path":"app.py","content":"VALUE = 1\n"})", "w1")}),
+         Provider::toolCalls({modelCall("write_file", R"({"path":"test_app.py","content":")" + test + R"("})", "w2")}),
+         Provider::toolCalls({modelCall("run_command", R"({"command":"python3 -m unittest","timeout_seconds":60})", "c1")}),
+         [this, row](const TessalDevelopmentInferenceRequest& request) {
+             if (row.changeAfterCheck) write("app.py", "VALUE = 2\n");
+             return Provider::toolCalls({modelCall("update_plan", planArguments({{"Build", "completed"}}), "p1")})(request);
+         },
+         Provider::reply("Done."), Provider::reply("Done."), Provider::reply("Done.")});
+    auto agent = makeAgent();
+    agent->run(parameters("Write the app"));
+
+    const auto requests = provider->requests();
+    ASSERT_GE(requests.size(), 5u);
+    EXPECT_THAT(toolReplyIn(requests[3], "c1"), HasSubstr(row.test == "pass" ? R"("ok":true)" : R"("ok":false)"));
+    const std::string reply = toolReplyIn(requests[4], "p1");
+    if (row.accepted) {
+        EXPECT_THAT(reply, HasSubstr(R"("ok":true)"));
+        EXPECT_EQ(planOf(*checkpoint()), std::vector<std::string>{"Build:completed"});
+    } else {
+        EXPECT_THAT(reply, HasSubstr(kVerifyFirst));
+        EXPECT_TRUE(checkpoint()->plan.empty());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, RunCheckedStages,
+                         ::testing::Values(CheckedStageCase{"Passed", "pass", false, true},
+                                           CheckedStageCase{"FileChangedAfterwards", "pass", true, false},
+                                           CheckedStageCase{"Failed", "self.fail('broken')", false, false}),
+                         [](const auto& info) { return info.param.label; });
 
 TEST_F(RunPlans, AnEvidenceCheckThatCannotReadARecordedFileIsReported) {
     // A continued task whose saved code file has become a folder.
