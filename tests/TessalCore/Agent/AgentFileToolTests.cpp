@@ -144,6 +144,12 @@ TEST_F(AgentToolDispatch, FileToolTable)
         {"search without matches", {{"a.txt", "abc"}}, {call("search", {{"query", "zzz"}})},
          reply(true, "No matches in the bounded project search."),
          {"toolStarted: Searching the project", "toolFinished: search finished"}, "a.txt", std::nullopt, 0, false},
+        // No approval handler: a command that needs review is declined, and nothing runs.
+        {"a command without an approval handler", {}, {call("run_command", {{"command", "make"}})},
+         reply(false, "The user declined this command. Do not bypass the decision with another launcher or wrapper."),
+         {"toolStarted: Preparing a local command", "status: Command needs your review",
+          "toolFinished: Tool could not complete"},
+         "Makefile", std::nullopt, 0, false},
         {"a workspace refusal", {{"kept.txt", "old\n"}}, {call("write_file", {{"path", "kept.txt"}, {"content", "new\n"}})},
          failed("Read the complete current file before editing. It may have changed since the previous read: kept.txt"),
          {"toolStarted: Writing kept.txt", "toolFinished: Tool could not complete"}, "kept.txt", std::nullopt, 0, false},
