@@ -23,6 +23,7 @@
 #include "Platform/OneShotGate.h"
 #include "TessalCore/Agent/DevelopmentResult.h"
 #include "TessalCore/Agent/DevelopmentRunParameters.h"
+#include "TessalCore/Agent/TessalUserInputGate.h"
 #include "TessalCore/Interaction/TessalProjectApprovalMode.h"
 #include "TessalCore/Interaction/TessalSteeringMessage.h"
 #include "TessalCore/TaskState/TessalDevelopmentFileOperationTools.h"
@@ -35,17 +36,13 @@ class DevelopmentRun;
 class DevelopmentWorkspace;
 class ModelProvider;
 struct TessalDevelopmentRunProgress;
-struct TessalUserInputRequest;
-struct TessalUserInputResponse;
 
 class DevelopmentAgent {
 public:
     // Puts the agent's questions to the user: returns at once and answers later, from
     // any thread, through the reply. `withdrawn` stops when the run no longer waits
     // (an answer arrived, or the run was cancelled), so the question can be taken down.
-    using RequestUserInput = std::function<void(const TessalUserInputRequest& request,
-                                                OneShotReply<TessalUserInputResponse> reply,
-                                                std::stop_token withdrawn)>;
+    using RequestUserInput = TessalUserInputHandler;
     // Receives the progress of parallel helper tasks; never blocks.
     using SubagentEventHandler = std::function<void(const TessalSubagentEvent& event)>;
 

@@ -18,6 +18,7 @@
 #include "ModelDomain/Providers/ModelProviderError.h"
 #include "Platform/Task.h"
 #include "TessalCore/Agent/DevelopmentSystemPrompt.h"
+#include "TessalCore/Agent/TessalParallelTaskTool.h"
 #include "TessalCore/TaskState/TessalDevelopmentContinuationContext.h"
 #include "TessalCore/TaskState/TessalDevelopmentRecoveryGuidance.h"
 #include "TessalCore/TaskState/TessalDevelopmentTaskText.h"
@@ -174,7 +175,9 @@ void DevelopmentRun::setUp()
         const auto& definitions = TessalDevelopmentFileOperationTools::definitions();
         toolCatalogue.insert(toolCatalogue.end(), definitions.begin(), definitions.end());
     }
-    // parallel_tasks joins the catalogue here when the agent has a sub-agent handler.
+    // Only an agent whose helpers' progress has somewhere to go may delegate.
+    if (agent.onSubagentEvent())
+        toolCatalogue.push_back(TessalParallelTaskTool::definition());
 
     runProgress.emplace(TessalDevelopmentRunProgress::open(*workspace, sessionContext, trimmedGoal));
     runProgress->reconcileFileOperations(*workspace);

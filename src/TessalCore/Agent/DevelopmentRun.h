@@ -47,6 +47,7 @@
 #include "TessalCore/Agent/DevelopmentResult.h"
 #include "TessalCore/Agent/DevelopmentRunParameters.h"
 #include "TessalCore/TaskState/TessalDevelopmentGitContext.h"
+#include "TessalCore/TaskState/TessalDevelopmentPlanTool.h"
 #include "TessalCore/TaskState/TessalDevelopmentRunControl.h"
 #include "TessalCore/TaskState/TessalDevelopmentRunProgress.h"
 #include "TessalCore/TaskState/TessalDevelopmentToolImagePreparation.h"
@@ -219,6 +220,22 @@ public:
     DevelopmentToolAnswer runCommand(const DevelopmentToolCall& call, const DevelopmentInvocation::Command& command);
     DevelopmentToolAnswer startCommand(const CommandStart& start);
     DevelopmentToolAnswer finishCommand(const CommandStart& start, const CommandResult& result);
+
+    // ---- Plans, questions, helpers and external tools (DevelopmentRunPlans.cpp,
+    // DevelopmentRunQuestions.cpp, DevelopmentRunHelpers.cpp, DevelopmentRunExternalTools.cpp).
+    DevelopmentToolAnswer updatePlan(const DevelopmentToolCall& call);
+    // The one plan application of an accepted update: save, progress, and for a
+    // completed stage a new work cycle, compacted exchanges and a fresh stage.
+    void applyPlan(const TessalDevelopmentPlanUpdate& update, bool completesStage);
+    DevelopmentToolAnswer resumeTask(const DevelopmentToolCall& call);
+    // The checkpoint's compact summary as a successful reply.
+    std::string checkpointSummaryReply() const;
+    DevelopmentToolAnswer requestUserInput(const DevelopmentToolCall& call);
+    DevelopmentToolAnswer parallelTasks(const DevelopmentToolCall& call);
+    // The reference text the helpers get: the goal, the earlier conversation and the
+    // user's guidance so far, each cut to its share.
+    std::string coordinationText() const;
+    DevelopmentToolAnswer externalTool(const DevelopmentToolCall& call, DevelopmentExternalTool tool);
 
     // ---- Stagnation (DevelopmentRunRoundEnd.cpp).
     // After `finishRound`: reconsider after one or two rounds without progress, pause after three.

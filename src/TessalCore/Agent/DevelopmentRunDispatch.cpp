@@ -57,7 +57,7 @@ void DevelopmentRun::dispatchBatch()
         if (answer && answer->completion)
             answer->completion();
         else if (answer)
-            answering().complete(call, answer->reply, answer->failure);
+            answering().complete(call, *answer);
     }
 }
 
@@ -99,14 +99,16 @@ DevelopmentToolAnswer DevelopmentRun::handleCall(const DevelopmentToolCall& call
             return fileOperationCall(call);
         case ToolRoute::folder:
             return folderCall(call);
-        // Handlers of their own follow; until then these names are decoded as native
-        // calls, which refuse them as unavailable.
         case ToolRoute::resume:
+            return resumeTask(call);
         case ToolRoute::plan:
+            return updatePlan(call);
         case ToolRoute::delegation:
+            return parallelTasks(call);
         case ToolRoute::question:
+            return requestUserInput(call);
         case ToolRoute::external:
-            return nativeTool(call);
+            return externalTool(call, *offeredExternalTool(name));
     }
     return nativeTool(call);
 }

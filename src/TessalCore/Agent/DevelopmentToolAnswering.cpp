@@ -24,6 +24,20 @@ void DevelopmentToolAnswering::complete(const DevelopmentToolCall& call, const s
     }
 }
 
+void DevelopmentToolAnswering::complete(const DevelopmentToolCall& call, const DevelopmentToolAnswer& answer) {
+    if (answer.reportsFinish && !answer.finishedMessage) {
+        complete(call, answer.reply, answer.failure);
+        return;
+    }
+    // These answers report their end before the run control observes them.
+    roundMessages.push_back(DevelopmentToolReply::toolMessage(call, answer.reply));
+    if (answer.reportsFinish && onEvent) {
+        onEvent(DevelopmentEvent(DevelopmentEvent::Kind::toolFinished, *answer.finishedMessage, call.name(),
+                                 std::nullopt, std::nullopt, answer.reply, answer.failure));
+    }
+    runControl.observe(call, answer.reply);
+}
+
 void DevelopmentToolAnswering::fail(const DevelopmentToolCall& call, std::exception_ptr error) {
     std::string text;
     try {

@@ -29,6 +29,11 @@ struct DevelopmentToolAnswer {
     // When set, answers the call in place of `complete`, for calls with events and an
     // order of their own; it runs outside the failure routine, like `complete`.
     std::function<void()> completion;
+    // The finished event's own message (an answer received, an integration finished);
+    // absent: "<tool> finished", or "Tool could not complete" with a failure.
+    std::optional<std::string> finishedMessage;
+    // Plan and resume calls, and a repeated external action, are answered without an event.
+    bool reportsFinish = true;
 };
 
 struct DevelopmentToolAnswering {
@@ -46,6 +51,9 @@ struct DevelopmentToolAnswering {
     // An error of the observation is thrown (it ends the run) and no event is sent.
     void complete(const DevelopmentToolCall& call, const std::string& reply,
                   const std::optional<std::string>& failure = std::nullopt);
+    // The same for a handler's answer. With its own event message, the event comes
+    // before the observation; a plan or resume answer sends none.
+    void complete(const DevelopmentToolCall& call, const DevelopmentToolAnswer& answer);
 
     // For an error caught while handling `call`, in this order: a CancellationError,
     // or any error once the task's stop was requested, throws a new CancellationError;

@@ -78,10 +78,9 @@ bool TessalDevelopmentVerificationState::recordFileOperation(const TessalProject
 }
 
 void TessalDevelopmentVerificationState::recordResume(const TessalDevelopmentTaskState& restored) {
-    if (!hasSavedCode(restored)) {
-        unverifiedChanges = false;
-        return;
-    }
+    // Without saved code the restored task adds nothing to verify, but code this run
+    // already edited stays unverified.
+    if (!hasSavedCode(restored)) return;
     ++changeVersion;
     verifiedChangeVersion = 0;
     unverifiedChanges = true;

@@ -45,7 +45,8 @@ struct TessalDevelopmentVerificationState {
     bool recordCheck(bool succeeded);
     // A performed move, rename or Trash; answers whether it touched code files.
     bool recordFileOperation(const TessalProjectFileOperationResult& result);
-    // resume_task switched to `restored`: saved code in its file evidence is unverified.
+    // resume_task switched to `restored`: saved code in its file evidence is unverified;
+    // without any, the run's own unverified changes stay as they are.
     void recordResume(const TessalDevelopmentTaskState& restored);
     // A plan update completed a stage: a fresh attempt count, no unverified stage changes.
     void recordCompletedStage();

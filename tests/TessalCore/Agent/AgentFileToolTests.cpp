@@ -366,7 +366,9 @@ TEST_F(AgentToolDispatch, BatchRulesAnswerWithoutTheRunControl)
          {reply(false, steering), reply(false, steering)}, {}},
         {"plan first", {call("update_plan", {}, "1"), call("write_file", {{"path", "a.txt"}, {"content", "x"}}, "2")},
          false,
-         {failed("The development tool request could not be used. This tool is not available."), reply(false, planFirst)},
+         {failed("The development tool request could not be used. Provide one to twelve distinct plan steps with "
+                 "pending, in_progress, or completed status; at most one may be in progress."),
+          reply(false, planFirst)},
          {"toolFinished: Tool could not complete"}},
     };
     write("a.txt", "abc");

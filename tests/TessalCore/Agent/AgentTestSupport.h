@@ -53,6 +53,13 @@ public:
             return DevelopmentStep(DevelopmentMessage("assistant", content, calls));
         };
     }
+    // A reply whose tool calls are `calls`, in order.
+    static Step toolCalls(std::vector<DevelopmentToolCall> calls)
+    {
+        return [calls](const TessalDevelopmentInferenceRequest&) {
+            return DevelopmentStep(DevelopmentMessage("assistant", "", calls));
+        };
+    }
     template <typename ErrorType>
     static Step failure(ErrorType error)
     {
@@ -86,7 +93,9 @@ public:
         }
         if (onDevelopmentModel)
             onDevelopmentModel();
-        return LocalModel{chosenModel.empty() ? model : chosenModel};
+        LocalModel chosen{chosenModel.empty() ? model : chosenModel};
+        chosen.capabilities = chosenCapabilities;
+        return chosen;
     }
     DevelopmentStep developmentStep(const std::string&, const std::vector<DevelopmentMessage>&, AgentEffort,
                                     DevelopmentMode) override
@@ -115,6 +124,7 @@ public:
     };
     std::vector<ModelRequest> modelRequests;
     std::string chosenModel;
+    std::optional<std::vector<std::string>> chosenCapabilities;
     std::function<void()> onDevelopmentModel;
 
 private:
@@ -210,9 +220,11 @@ protected:
         provider = std::make_shared<ScriptedDevelopmentProvider>();
     }
 
-    std::unique_ptr<DevelopmentAgent> makeAgent()
+    std::unique_ptr<DevelopmentAgent> makeAgent(DevelopmentAgent::RequestUserInput requestUserInput = {},
+                                                DevelopmentAgent::SubagentEventHandler onSubagentEvent = {})
     {
-        auto agent = std::make_unique<DevelopmentAgent>(provider, workspace);
+        auto agent = std::make_unique<DevelopmentAgent>(provider, workspace, std::move(requestUserInput),
+                                                        std::move(onSubagentEvent));
         agent->configureSession(session);
         return agent;
     }
@@ -266,5 +278,13 @@ std::optional<std::pair<DevelopmentAgentError::Kind, std::string>> agentFailureO
     }
     return std::nullopt;
 }
+
+// A tool call of the model with its arguments as JSON text.
+DevelopmentToolCall modelCall(std::string name, const std::string& argumentsJson, std::string id);
+
+// The content of the tool message answering `id` in a request; "" when there is none.
+std::string toolReplyIn(const TessalDevelopmentInferenceRequest& request, const std::string& id);
+// The "output" of a tool reply, unescaped.
+std::string replyOutput(const std::string& reply);
 
 }  // namespace tessal::test

@@ -67,7 +67,9 @@ TEST(VerificationState, FileOperationsAndResumes) {
     auto restored = makeTask(kVerificationProject);
     resumed.unverifiedChanges = true;
     resumed.recordResume(restored);
-    EXPECT_FALSE(resumed.unverifiedChanges);
+    // Code this run edited before the switch still needs its check.
+    EXPECT_TRUE(resumed.unverifiedChanges);
+    EXPECT_EQ(resumed.changeVersion, 0);
     restored.progress.fileEvidence.files = {fileRecord("App.swift", 'a', 1)};
     resumed.recordResume(restored);
     EXPECT_EQ(resumed.changeVersion, 1);
