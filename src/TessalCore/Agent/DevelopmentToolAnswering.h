@@ -26,14 +26,14 @@ namespace tessal {
 struct DevelopmentToolAnswer {
     std::string reply;
     std::optional<std::string> failure;
-    // When set, answers the call in place of `complete`, for calls with events and an
-    // order of their own; it runs outside the failure routine, like `complete`.
-    std::function<void()> completion;
     // The finished event's own message (an answer received, an integration finished);
     // absent: "<tool> finished", or "Tool could not complete" with a failure.
     std::optional<std::string> finishedMessage;
     // Plan and resume calls, and a repeated external action, are answered without an event.
     bool reportsFinish = true;
+    // When set, answers the call in place of `complete`, for calls with events and an
+    // order of their own; it runs outside the failure routine, like `complete`.
+    std::function<void()> completion;
 };
 
 struct DevelopmentToolAnswering {

@@ -337,7 +337,9 @@ TEST_F(DevelopmentRunCommands, ReviewTable) {
                 EXPECT_TRUE(seen.empty());
             }
             // A decline is remembered whatever the timeout: no second review.
-            if (row.answer == Answer::no) EXPECT_EQ(seen.size(), 1u);
+            if (row.answer == Answer::no) {
+                EXPECT_EQ(seen.size(), 1u);
+            }
         }
         // The first call's events, in order.
         std::vector<std::string> expected{"toolStarted:Preparing a local command"};

@@ -194,7 +194,9 @@ TEST_F(RunExternalTools, AVisionModelGetsThePixelsWithTheNextRequest) {
     const auto request = provider->requests()[1];
     bool observed = false;
     for (const auto& message : request.messages) {
-        if (message.role == "tool") EXPECT_FALSE(message.images);
+        if (message.role == "tool") {
+            EXPECT_FALSE(message.images);
+        }
         if (message.imageObservation) observed = message.images && message.images->size() == 1;
     }
     EXPECT_TRUE(observed);
