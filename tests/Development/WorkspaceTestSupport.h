@@ -2,15 +2,20 @@
 
 #include <sys/stat.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <thread>
 
 #include <gtest/gtest.h>
 
 #include "Development/Workspace/DevelopmentError.h"
 #include "Development/Workspace/DevelopmentWorkspace.h"
 #include "Platform/StoragePaths.h"
+#include "Platform/Task.h"
 #include "Platform/Text.h"
 #include "support/TestSupport.h"
 
@@ -55,6 +60,24 @@ std::string developmentErrorOf(Body&& body) {
         return error.message();
     }
     return {};
+}
+
+// Starts a sandboxed command that runs until its task is cancelled, and returns once the
+// command is running; the task cancels and joins it when destroyed.
+inline Task startLongCommand(DevelopmentWorkspace& workspace) {
+    auto ready = std::make_shared<std::atomic<bool>>(false);
+    Task running([&workspace, ready] {
+        try {
+            workspace.runCommand("python3 -c \"import time; print('ready', flush=True); time.sleep(60)\"", 120, true,
+                                 [ready](std::string_view chunk) {
+                                     if (chunk.find("ready") != std::string_view::npos) *ready = true;
+                                 });
+        } catch (const CancellationError&) {
+        }
+    });
+    for (int i = 0; i < 3000 && !*ready; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_TRUE(*ready) << "the long command did not start";
+    return running;
 }
 
 }  // namespace tessal::test

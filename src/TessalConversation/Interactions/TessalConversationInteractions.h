@@ -258,22 +258,26 @@ private:
 
     void setPendingCommandApproval(std::optional<CommandApproval> approval)
     {
-        const bool sameID = (approval ? std::optional<Uuid>(approval->id) : std::nullopt) ==
-                            (pendingCommandApproval_ ? std::optional<Uuid>(pendingCommandApproval_->id) : std::nullopt);
-        pendingCommandApproval_ = std::move(approval);
-        if (!sameID)
-            commandObservedAt_ = pendingCommandApproval_ ? std::optional<Date>(clock_->now()) : std::nullopt;
-        observers_.notify(Field::pendingCommandApproval);
+        setPending(pendingCommandApproval_, commandObservedAt_, std::move(approval), Field::pendingCommandApproval);
     }
 
     void setPendingUserInput(std::optional<Request> request)
     {
-        const bool sameID = (request ? std::optional<Uuid>(request->id) : std::nullopt) ==
-                            (pendingUserInput_ ? std::optional<Uuid>(pendingUserInput_->id) : std::nullopt);
-        pendingUserInput_ = std::move(request);
+        setPending(pendingUserInput_, userInputObservedAt_, std::move(request), Field::pendingUserInput);
+    }
+
+    // A new item (another id, or none) restarts the time it has been shown.
+    template <typename Item>
+    void setPending(std::optional<Item>& pending, std::optional<Date>& observedAt, std::optional<Item> item, Field field)
+    {
+        const auto idOf = [](const std::optional<Item>& value) {
+            return value ? std::optional<Uuid>(value->id) : std::nullopt;
+        };
+        const bool sameID = idOf(item) == idOf(pending);
+        pending = std::move(item);
         if (!sameID)
-            userInputObservedAt_ = pendingUserInput_ ? std::optional<Date>(clock_->now()) : std::nullopt;
-        observers_.notify(Field::pendingUserInput);
+            observedAt = pending ? std::optional<Date>(clock_->now()) : std::nullopt;
+        observers_.notify(field);
     }
 
     void setShowCommandApproval(bool show)

@@ -255,6 +255,10 @@ public:
     std::vector<DevelopmentMessage> checkpointBase() const;
     // Without a steering inbox, nothing.
     std::vector<TessalSteeringMessage> drainSteering(bool finishingIfEmpty);
+    // The last look for new guidance before a reviewed call takes effect: drains the inbox
+    // into `pendingSteering`, checks for cancellation and, when the user wrote meanwhile,
+    // answers the call as skipped.
+    std::optional<DevelopmentToolAnswer> skipForNewSteering(const DevelopmentToolCall& call);
     void closeSteering();
     // The run and the agent continue in `replacement`.
     void adoptWorkspace(std::shared_ptr<DevelopmentWorkspace> replacement);

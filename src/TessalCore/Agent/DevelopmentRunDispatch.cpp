@@ -113,6 +113,19 @@ DevelopmentToolAnswer DevelopmentRun::handleCall(const DevelopmentToolCall& call
     return nativeTool(call);
 }
 
+std::optional<DevelopmentToolAnswer> DevelopmentRun::skipForNewSteering(const DevelopmentToolCall& call)
+{
+    pendingSteering = drainSteering(false);
+    task::checkCancellation();
+    if (pendingSteering.empty())
+        return std::nullopt;
+    DevelopmentToolAnswer skipped;
+    skipped.completion = [this, call] {
+        roundMessages.push_back(DevelopmentToolReply::skippedToolMessage(call, kReplyBytes));
+    };
+    return skipped;
+}
+
 DevelopmentToolAnswer DevelopmentRun::nativeTool(const DevelopmentToolCall& call)
 {
     using Kind = DevelopmentInvocation::Kind;

@@ -104,15 +104,8 @@ DevelopmentToolAnswer DevelopmentRun::applyFileOperation(const DevelopmentToolCa
                                                          const DevelopmentToolCall& identity)
 {
     // The user may have changed course while the operation waited for review.
-    pendingSteering = drainSteering(false);
-    task::checkCancellation();
-    if (!pendingSteering.empty()) {
-        DevelopmentToolAnswer skipped;
-        skipped.completion = [this, call] {
-            roundMessages.push_back(DevelopmentToolReply::skippedToolMessage(call, kReplyBytes));
-        };
-        return skipped;
-    }
+    if (auto skipped = skipForNewSteering(call))
+        return std::move(*skipped);
 
     emit(DevelopmentEvent(DevelopmentEvent::Kind::toolStarted, "Applying file operation", call.name(),
                           prepared.sourcePath()));

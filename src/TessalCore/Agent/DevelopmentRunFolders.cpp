@@ -108,15 +108,8 @@ DevelopmentToolAnswer DevelopmentRun::folderCall(const DevelopmentToolCall& call
     }
 
     // The last look for new guidance before the folder call takes effect.
-    pendingSteering = drainSteering(false);
-    task::checkCancellation();
-    if (!pendingSteering.empty()) {
-        DevelopmentToolAnswer skipped;
-        skipped.completion = [this, call] {
-            roundMessages.push_back(DevelopmentToolReply::skippedToolMessage(call, kReplyBytes));
-        };
-        return skipped;
-    }
+    if (auto skipped = skipForNewSteering(call))
+        return std::move(*skipped);
 
     if (moveApproved) {
         // The run takes its folder access when it starts; should it ever be gone here,

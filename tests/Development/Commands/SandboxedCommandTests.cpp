@@ -175,18 +175,7 @@ TEST_F(SandboxedCommand, PreflightRefusesWhatTheRunnerWouldRefuseBeforeStarting)
     EXPECT_EQ(runFolders, 2u);  // only the two commands that ran
 
     // A command already running makes the preflight refuse as the runner does.
-    std::atomic<bool> ready{false};
-    Task running([&] {
-        try {
-            workspace->runCommand("python3 -c \"import time; print('ready', flush=True); time.sleep(60)\"", 120, true,
-                                  [&](std::string_view chunk) {
-                                      if (chunk.find("ready") != std::string_view::npos) ready = true;
-                                  });
-        } catch (const CancellationError&) {
-        }
-    });
-    for (int i = 0; i < 3000 && !ready; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    ASSERT_TRUE(ready);
+    Task running = startLongCommand(*workspace);
     EXPECT_EQ(developmentErrorOf([&] { workspace->preflightCommand("true", 10, true); }),
               "Wait for the current project command to finish.");
     running.cancel();

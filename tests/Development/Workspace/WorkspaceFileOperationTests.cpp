@@ -223,18 +223,7 @@ TEST_F(WorkspaceFileOperations, WhileACommandRunsFileOperationsWaitButWritesGoOn
     write("a.txt", "a\n");
     auto workspace = open();
     auto prepared = workspace->prepareFileOperation(TessalProjectFileOperationRequest::rename("a.txt", "b.txt"));
-    std::atomic<bool> ready{false};
-    Task running([&] {
-        try {
-            workspace->runCommand("python3 -c \"import time; print('ready', flush=True); time.sleep(60)\"", 120, true,
-                                  [&](std::string_view chunk) {
-                                      if (chunk.find("ready") != std::string_view::npos) ready = true;
-                                  });
-        } catch (const CancellationError&) {
-        }
-    });
-    for (int i = 0; i < 3000 && !ready; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    ASSERT_TRUE(ready);
+    Task running = startLongCommand(*workspace);
     constexpr const char* kWait = "Wait for the current project command before changing file locations.";
     EXPECT_EQ(developmentErrorOf([&] { workspace->prepareFileOperation(TessalProjectFileOperationRequest::trash("a.txt")); }), kWait);
     EXPECT_EQ(developmentErrorOf([&] { workspace->performFileOperation(prepared); }), kWait);

@@ -10,6 +10,7 @@
 #include "ModelDomain/Images/TessalDevelopmentImageContext.h"
 #include "ModelDomain/Development/TessalDevelopmentExchangeCompactor.h"
 #include "Platform/Json.h"
+#include "TessalCore/Agent/AgentBatchSupport.h"
 #include "TessalCore/Agent/AgentTestSupport.h"
 #include "TessalCore/Agent/DevelopmentRun.h"
 #include "TessalCore/Agent/DevelopmentToolReply.h"
@@ -39,14 +40,7 @@ protected:
     // The tool messages the batch produced, in order.
     std::vector<DevelopmentMessage> dispatch(const std::vector<DevelopmentToolCall>& calls)
     {
-        run->batchCalls = calls;
-        run->batchFacts = DevelopmentBatchFacts::of(calls);
-        run->roundMessages = {DevelopmentMessage("assistant", "", calls)};
-        run->answerMessages.clear();
-        run->pendingSteering.clear();
-        run->imageObservations.clear();
-        run->dispatchBatch();
-        return {run->roundMessages.begin() + 1, run->roundMessages.end()};
+        return dispatchOneBatch(*run, calls);
     }
 
     // "kind: message" of every event since the last clear.

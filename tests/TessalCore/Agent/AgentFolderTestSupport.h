@@ -9,6 +9,7 @@
 #include <mutex>
 #include <thread>
 
+#include "TessalCore/Agent/AgentBatchSupport.h"
 #include "TessalCore/Agent/AgentTestSupport.h"
 #include "TessalCore/Agent/DevelopmentRun.h"
 #include "TessalCore/Agent/DevelopmentToolReply.h"
@@ -207,14 +208,7 @@ protected:
     // The tool messages of one batch, in order.
     std::vector<DevelopmentMessage> dispatch(const std::vector<DevelopmentToolCall>& calls)
     {
-        run->batchCalls = calls;
-        run->batchFacts = DevelopmentBatchFacts::of(calls);
-        run->roundMessages = {DevelopmentMessage("assistant", "", calls)};
-        run->answerMessages.clear();
-        run->pendingSteering.clear();
-        run->imageObservations.clear();
-        run->dispatchBatch();
-        return {run->roundMessages.begin() + 1, run->roundMessages.end()};
+        return dispatchOneBatch(*run, calls);
     }
     // The content of the one tool message of a batch of `call` alone.
     std::string answer(const DevelopmentToolCall& call)
