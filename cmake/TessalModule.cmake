@@ -42,64 +42,108 @@ function(tessal_use_precompiled_headers target owner)
   target_link_libraries(${target} PRIVATE tessal_json_templates)
 endfunction()
 
+# Sources of one folder are compiled together, in unity batches of at most this
+# many files: most of a source's cost is generating the same template code as its
+# neighbours, which a batch pays once.
+set(TESSAL_UNITY_SOURCES 8)
+
 # One static library per module, its sources found under src/<Dir> and its
-# feature folders.
+# feature folders. OWN_UNITS: sources (relative to src/) compiled alone, because
+# they carry compile settings of their own.
 function(tessal_module target dir)
-  cmake_parse_arguments(ARG "" "" "DEPS;PRIVATE_DEPS" ${ARGN})
-  file(GLOB_RECURSE sources CONFIGURE_DEPENDS
-       "${PROJECT_SOURCE_DIR}/src/${dir}/*.cpp" "${PROJECT_SOURCE_DIR}/src/${dir}/*.h")
-  add_library(${target} STATIC ${sources})
+  cmake_parse_arguments(ARG "" "" "DEPS;PRIVATE_DEPS;OWN_UNITS" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/src/${dir}/*.cpp")
+  file(GLOB_RECURSE headers CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/src/${dir}/*.h")
+  set(own)
+  foreach(source IN LISTS ARG_OWN_UNITS)
+    list(APPEND own "${PROJECT_SOURCE_DIR}/src/${source}")
+  endforeach()
+  set(batched ${sources})
+  if(own)
+    list(REMOVE_ITEM batched ${own})
+  endif()
+  string(REPLACE "/" "_" name "${dir}")
+  tessal_unity_batches("${name}-unity" "${PROJECT_SOURCE_DIR}/src/${dir}" ${TESSAL_UNITY_SOURCES}
+                       "${batched}" batches)
+  add_library(${target} STATIC ${batches} ${sources} ${headers})
   target_include_directories(${target} PUBLIC "${PROJECT_SOURCE_DIR}/src")
   target_link_libraries(${target} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
   tessal_use_precompiled_headers(${target} tessal_pch)
 endfunction()
 
-# Writes the unity batches of `target`: files of `size` sources each that include
-# them by paths relative to the batch file. CMake's own unity files name the sources
-# by absolute paths, which makes every clone's objects different to the compiler
-# cache. A batch is rewritten only when its list changes. The sources stay in the
-# target as headers, so that tools still list them.
-function(tessal_unity_batches target size sources out)
-  set(folder "${CMAKE_CURRENT_BINARY_DIR}/${target}-unity")
+# Writes the unity batches for `sources` under `root` into the build folder
+# `folder`: a batch per `size` sources of one source folder, named after that
+# folder, so that adding a file renames no other folder's batches. The batches
+# include the sources by paths relative to the batch file: CMake's own unity
+# files name them by absolute paths, which makes every clone's objects different
+# to the compiler cache. A batch is rewritten only when its list changes. The
+# sources stay in the target as headers, so that tools still list them, and
+# helpers in anonymous namespaces must not collide within a folder.
+function(tessal_unity_batches folder root size sources out)
+  set(folder "${CMAKE_CURRENT_BINARY_DIR}/${folder}")
   list(SORT sources)
-  list(LENGTH sources count)
   set(batches)
-  set(index 0)
+  set(current "")
+  set(members "")
   set(batch 0)
-  while(index LESS count)
-    set(content "// Generated: one compilation unit for several test files.\n")
-    set(end ${index})
-    math(EXPR end "${index} + ${size}")
-    while(index LESS end AND index LESS count)
-      list(GET sources ${index} source)
-      file(RELATIVE_PATH relative "${folder}" "${source}")
-      string(APPEND content "#include \"${relative}\"\n")
-      math(EXPR index "${index} + 1")
-    endwhile()
-    set(file "${folder}/batch_${batch}.cpp")
-    file(CONFIGURE OUTPUT "${file}" CONTENT "${content}" @ONLY)
-    list(APPEND batches "${file}")
-    math(EXPR batch "${batch} + 1")
-  endwhile()
+  foreach(source IN LISTS sources)
+    get_filename_component(sourceFolder "${source}" DIRECTORY)
+    file(RELATIVE_PATH key "${root}" "${sourceFolder}")
+    if(key STREQUAL "")
+      set(key "root")
+    endif()
+    string(REPLACE "/" "_" key "${key}")
+    list(LENGTH members inBatch)
+    if(inBatch GREATER 0 AND (NOT key STREQUAL current OR inBatch EQUAL size))
+      tessal_write_unity_batch("${folder}/${current}_${batch}.cpp" "${members}")
+      set(members "")
+      if(key STREQUAL current)
+        math(EXPR batch "${batch} + 1")
+      else()
+        set(batch 0)
+      endif()
+    endif()
+    set(current "${key}")
+    list(APPEND members "${source}")
+  endforeach()
+  if(members)
+    tessal_write_unity_batch("${folder}/${current}_${batch}.cpp" "${members}")
+  endif()
   # Batches left over from a larger list would be harmless but confusing.
-  file(GLOB stale "${folder}/batch_*.cpp")
-  list(REMOVE_ITEM stale ${batches})
+  file(GLOB stale "${folder}/*.cpp")
+  if(batches)
+    list(REMOVE_ITEM stale ${batches})
+  endif()
   if(stale)
     file(REMOVE ${stale})
   endif()
-  set_source_files_properties(${sources} PROPERTIES HEADER_FILE_ONLY ON)
+  if(sources)
+    set_source_files_properties(${sources} PROPERTIES HEADER_FILE_ONLY ON)
+  endif()
   set(${out} ${batches} PARENT_SCOPE)
 endfunction()
+
+# Writes one batch of tessal_unity_batches and adds it to its list.
+macro(tessal_write_unity_batch file members)
+  set(content "// Generated: one compilation unit for several source files.\n")
+  foreach(member ${members})
+    get_filename_component(batchFolder "${file}" DIRECTORY)
+    file(RELATIVE_PATH relative "${batchFolder}" "${member}")
+    string(APPEND content "#include \"${relative}\"\n")
+  endforeach()
+  file(CONFIGURE OUTPUT "${file}" CONTENT "${content}" @ONLY)
+  list(APPEND batches "${file}")
+endmacro()
 
 # One GoogleTest executable per module, its sources found under tests/<Dir>.
 # Test files are compiled in small unity batches: most of their cost is the
 # test framework's headers, which a batch pays once. The executables are linked
 # at a fixed address, so the loader has no relocations to apply to a binary of a
-# hundred megabytes at each start. ctest runs a suite (or up to four of its
+# hundred megabytes at each start. ctest runs a suite (or up to eight of its
 # tests) per process, as cmake/TessalTestEntries.cmake writes them after each
 # link, and every entry leaves a JUnit report in <build>/test-results, which
 # scripts/test-summary counts.
-set(TESSAL_TESTS_PER_ENTRY 4)
+set(TESSAL_TESTS_PER_ENTRY 8)
 
 # SEPARATE_SUITES: a regular expression of suites that get no entry here, because
 # the caller runs them in an entry of its own.
@@ -112,7 +156,7 @@ function(tessal_tests module dir)
   # A module in a subfolder (TessalAutomation/ChromeBridge) gets tests_TessalAutomation_ChromeBridge.
   string(REPLACE "/" "_" name "${dir}")
   set(target tests_${name})
-  tessal_unity_batches(${target} 4 "${sources}" batches)
+  tessal_unity_batches(${target}-unity "${PROJECT_SOURCE_DIR}/tests/${dir}" 4 "${sources}" batches)
   add_executable(${target} ${batches} ${sources})
   target_link_libraries(${target} PRIVATE ${module} tessal_test_support ${ARG_DEPS} GTest::gmock GTest::gtest_main)
   tessal_use_precompiled_headers(${target} tessal_test_pch)

@@ -18,7 +18,7 @@
 namespace tessal {
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using SteadyClock = std::chrono::steady_clock;
 
 void initializeCurl() {
     static std::once_flag once;
@@ -153,7 +153,7 @@ struct TransferState {
     bool bodyTooLarge = false;
     bool aborted = false;
     std::exception_ptr callbackError;
-    Clock::time_point lastActivity = Clock::now();
+    SteadyClock::time_point lastActivity = SteadyClock::now();
     curl_off_t lastUp = 0;
     curl_off_t lastDown = 0;
     const std::function<void(const HttpResponseHead&)>* onHead = nullptr;
@@ -182,7 +182,7 @@ struct TransferState {
 size_t onHeaderLine(char* buffer, size_t size, size_t count, void* context) {
     auto* state = static_cast<TransferState*>(context);
     std::string_view line(buffer, size * count);
-    state->lastActivity = Clock::now();
+    state->lastActivity = SteadyClock::now();
     if (line.substr(0, 5) == "HTTP/") {
         // A new response begins (an interim 1xx or the final one).
         state->head = HttpResponseHead();
@@ -216,7 +216,7 @@ size_t onBodyData(char* buffer, size_t size, size_t count, void* context) {
         state->callbackError = std::current_exception();
         return CURL_WRITEFUNC_ERROR;
     }
-    state->lastActivity = Clock::now();
+    state->lastActivity = SteadyClock::now();
     if (!keepGoing) {
         state->stoppedByCaller = true;
         return CURL_WRITEFUNC_ERROR;
@@ -240,7 +240,7 @@ size_t onBodyFileRead(char* buffer, size_t size, size_t count, void* context) {
         return CURL_READFUNC_ABORT;
     }
     state->bodyFileOffset += static_cast<std::uint64_t>(got);
-    state->lastActivity = Clock::now();
+    state->lastActivity = SteadyClock::now();
     return static_cast<size_t>(got);
 }
 
@@ -258,7 +258,7 @@ int onProgress(void* context, curl_off_t, curl_off_t downloaded, curl_off_t, cur
     if (downloaded != state->lastDown || uploaded != state->lastUp) {
         state->lastDown = downloaded;
         state->lastUp = uploaded;
-        state->lastActivity = Clock::now();
+        state->lastActivity = SteadyClock::now();
     }
     if (state->transfer.clientCancelled || state->transfer.taskCancelled) {
         state->aborted = true;
@@ -444,7 +444,7 @@ HttpResponseHead HttpClient::stream(const HttpRequest& request,
         }
         if (finished || running == 0) break;
         if (state.transfer.clientCancelled || state.transfer.taskCancelled) break;
-        auto idleFor = Clock::now() - state.lastActivity;
+        auto idleFor = SteadyClock::now() - state.lastActivity;
         if (idleFor >= idleTimeout) {
             idleTimedOut = true;
             break;

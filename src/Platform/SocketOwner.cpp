@@ -21,7 +21,7 @@ constexpr std::string_view kMappedLoopbackV6 = "0000000000000000FFFF00000100007F
 constexpr std::string_view kListenState = "0A";
 
 // The tables grow with the number of sockets; this is far beyond any desktop's.
-constexpr std::size_t kMaximumTableBytes = 64 * 1024 * 1024;
+constexpr std::size_t kMaximumSocketTableBytes = 64 * 1024 * 1024;
 
 std::vector<std::string_view> fields(std::string_view line) {
     std::vector<std::string_view> result;
@@ -94,7 +94,7 @@ std::optional<std::string> readTable(const char* path) {
         if (count < 0 && errno == EINTR) continue;
         if (count < 0) return std::nullopt;
         if (count == 0) return text;
-        if (text.size() + static_cast<std::size_t>(count) > kMaximumTableBytes) return std::nullopt;
+        if (text.size() + static_cast<std::size_t>(count) > kMaximumSocketTableBytes) return std::nullopt;
         text.append(buffer, static_cast<std::size_t>(count));
     }
 }

@@ -22,7 +22,7 @@ namespace {
 
 constexpr const char* kTruncationNotice = "[Excerpt truncated. Read the full file before replacing it.]";
 
-bool isSymbolicLink(const std::filesystem::path& path) {
+bool isSymbolicLinkAt(const std::filesystem::path& path) {
     struct stat info {};
     return ::lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode);
 }
@@ -47,7 +47,7 @@ DevelopmentWorkspace::DevelopmentWorkspace(const std::filesystem::path& givenURL
 
     createPrivateFolder(storage_);
     for (const auto& folder : {projects, project}) {
-        if (isSymbolicLink(folder)) throw DevelopmentError("Project history storage must not be a symbolic link.");
+        if (isSymbolicLinkAt(folder)) throw DevelopmentError("Project history storage must not be a symbolic link.");
         createPrivateFolder(folder);
     }
     history_ = DevelopmentChangeHistory::open(rootURL().string(), journalURL_);

@@ -6,7 +6,7 @@ namespace tessal {
 namespace {
 
 using Role = TessalChatMessageRole;
-constexpr std::array<std::pair<Role, std::string_view>, 2> kRawValues{{
+constexpr std::array<std::pair<Role, std::string_view>, 2> kRoleRawValues{{
     {Role::user, "user"},
     {Role::assistant, "assistant"},
 }};
@@ -18,10 +18,10 @@ std::optional<std::vector<TessalImageAttachment>> nonEmpty(std::vector<TessalIma
 
 }  // namespace
 
-std::string_view toRaw(TessalChatMessageRole role) { return json::rawOf(kRawValues, role); }
+std::string_view toRaw(TessalChatMessageRole role) { return json::rawOf(kRoleRawValues, role); }
 
 std::optional<TessalChatMessageRole> tessalChatMessageRoleFromRaw(std::string_view rawValue) {
-    return json::fromRawIn(kRawValues, rawValue);
+    return json::fromRawIn(kRoleRawValues, rawValue);
 }
 
 ChatMessage::ChatMessage(Uuid id, TessalChatMessageRole role, std::string content,

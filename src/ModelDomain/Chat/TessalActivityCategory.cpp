@@ -6,7 +6,7 @@ namespace tessal {
 namespace {
 
 using Category = TessalActivityCategory;
-constexpr std::array<std::pair<Category, std::string_view>, 9> kRawValues{{
+constexpr std::array<std::pair<Category, std::string_view>, 9> kCategoryRawValues{{
     {Category::files, "files"},
     {Category::read, "read"},
     {Category::search, "search"},
@@ -20,10 +20,10 @@ constexpr std::array<std::pair<Category, std::string_view>, 9> kRawValues{{
 
 }  // namespace
 
-std::string_view toRaw(TessalActivityCategory category) { return json::rawOf(kRawValues, category); }
+std::string_view toRaw(TessalActivityCategory category) { return json::rawOf(kCategoryRawValues, category); }
 
 std::optional<TessalActivityCategory> tessalActivityCategoryFromRaw(std::string_view rawValue) {
-    return json::fromRawIn(kRawValues, rawValue);
+    return json::fromRawIn(kCategoryRawValues, rawValue);
 }
 
 void to_json(Json& json, TessalActivityCategory category) { json = std::string(toRaw(category)); }

@@ -6,7 +6,7 @@ namespace tessal {
 namespace {
 
 using Kind = ResponseActivityEntryKind;
-constexpr std::array<std::pair<Kind, std::string_view>, 3> kRawValues{{
+constexpr std::array<std::pair<Kind, std::string_view>, 3> kKindRawValues{{
     {Kind::status, "status"},
     {Kind::explanation, "explanation"},
     {Kind::tool, "tool"},
@@ -14,10 +14,10 @@ constexpr std::array<std::pair<Kind, std::string_view>, 3> kRawValues{{
 
 }  // namespace
 
-std::string_view toRaw(ResponseActivityEntryKind kind) { return json::rawOf(kRawValues, kind); }
+std::string_view toRaw(ResponseActivityEntryKind kind) { return json::rawOf(kKindRawValues, kind); }
 
 std::optional<ResponseActivityEntryKind> responseActivityEntryKindFromRaw(std::string_view rawValue) {
-    return json::fromRawIn(kRawValues, rawValue);
+    return json::fromRawIn(kKindRawValues, rawValue);
 }
 
 void to_json(Json& json, ResponseActivityEntryKind kind) { json = std::string(toRaw(kind)); }

@@ -6,7 +6,7 @@ namespace tessal {
 namespace {
 
 using Kind = DevelopmentEvent::Kind;
-constexpr std::array<std::pair<Kind, std::string_view>, 8> kRawValues{{
+constexpr std::array<std::pair<Kind, std::string_view>, 8> kKindRawValues{{
     {Kind::status, "status"},
     {Kind::assistant, "assistant"},
     {Kind::toolStarted, "toolStarted"},
@@ -116,10 +116,10 @@ bool DevelopmentEvent::isParallelTask() const { return tool && *tool == "paralle
 bool DevelopmentEvent::isProjectFolderOpening() const { return tool && *tool == "open_project_folder"; }
 bool DevelopmentEvent::isUserInput() const { return tool && *tool == "request_user_input"; }
 
-std::string_view toRaw(DevelopmentEvent::Kind kind) { return json::rawOf(kRawValues, kind); }
+std::string_view toRaw(DevelopmentEvent::Kind kind) { return json::rawOf(kKindRawValues, kind); }
 
 std::optional<DevelopmentEvent::Kind> developmentEventKindFromRaw(std::string_view rawValue) {
-    return json::fromRawIn(kRawValues, rawValue);
+    return json::fromRawIn(kKindRawValues, rawValue);
 }
 
 void to_json(Json& json, DevelopmentEvent::Kind kind) { json = std::string(toRaw(kind)); }

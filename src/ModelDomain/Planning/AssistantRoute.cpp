@@ -44,7 +44,7 @@ constexpr std::array<std::string_view, 10> balancedKeywords{
 };
 
 template <std::size_t N>
-bool containsAny(std::string_view text, const std::array<std::string_view, N>& words) {
+bool mentionsAny(std::string_view text, const std::array<std::string_view, N>& words) {
     for (const auto word : words) {
         if (text.find(word) != std::string_view::npos) {
             return true;
@@ -72,10 +72,10 @@ std::string withoutSurroundingPunctuation(std::string_view text) {
 
 AgentEffort conversationEffort(std::string_view request, AgentEffort fallback) {
     const std::string lower = text::lowercased(request);
-    if (containsAny(lower, deepKeywords)) {
+    if (mentionsAny(lower, deepKeywords)) {
         return AgentEffort::deep;
     }
-    if (containsAny(lower, balancedKeywords)) {
+    if (mentionsAny(lower, balancedKeywords)) {
         return AgentEffort::balanced;
     }
     return fallback;

@@ -62,6 +62,12 @@ void TessalChromeNativeHost::serve(const std::string& origin, const std::string&
     auto root = TessalChromeBridgeDirectory::open(TessalChromeBridgePaths::mailboxRoot(home), true, true);
     TessalChromeBridgeMailbox::removeAbandoned(root, clock->now());
 
+    // Taken before the session folder appears, so that whoever sees the folder knows the
+    // hello's time has started.
+    const auto helloDeadline =
+        clock->monotonicNow() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                    std::chrono::duration<double>(helloSeconds));
+
     const Uuid id = Uuid::random();
     TessalChromeNativeHostConnection connection(root, id, extensionID, clock);
     // Declared after the connection, so the folder goes while its lock is still held.
@@ -69,9 +75,6 @@ void TessalChromeNativeHost::serve(const std::string& origin, const std::string&
     ::signal(SIGPIPE, SIG_IGN);
 
     TessalChromeNativeFraming framing;
-    const auto helloDeadline =
-        clock->monotonicNow() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                                    std::chrono::duration<double>(helloSeconds));
     bool accepted = false;
     std::string chunk(TessalChromeNativeFraming::readSize, '\0');
 

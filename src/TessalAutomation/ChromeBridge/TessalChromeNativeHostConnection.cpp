@@ -14,11 +14,11 @@ namespace {
 
 using Kind = TessalChromeBridgeError::Kind;
 
-[[noreturn]] void fail(Kind kind) { throw TessalChromeBridgeError(kind); }
+[[noreturn]] void failConnection(Kind kind) { throw TessalChromeBridgeError(kind); }
 
 Uuid identifierOf(const std::string& name) {
     auto id = TessalChromeBridgeMailbox::identifierOfFileName(name);
-    if (!id) fail(Kind::invalidPath);
+    if (!id) failConnection(Kind::invalidPath);
     return *id;
 }
 
@@ -48,20 +48,20 @@ void TessalChromeNativeHostConnection::heartbeat() {
 
 void TessalChromeNativeHostConnection::accept(std::string_view payload) {
     const auto signal = TessalChromeBridgePolicy::decode<TessalChromeBridgeSignal>(payload);
-    if (signal.version != 1) fail(Kind::invalidMessage);
+    if (signal.version != 1) failConnection(Kind::invalidMessage);
     if (signal.type) {
-        if (signal.id) fail(Kind::invalidMessage);
+        if (signal.id) failConnection(Kind::invalidMessage);
         if (*signal.type == "hello" && !greeted_) {
             greeted_ = true;
             heartbeat();
         } else if (*signal.type == "heartbeat" && greeted_) {
             heartbeat();
         } else {
-            fail(Kind::invalidMessage);
+            failConnection(Kind::invalidMessage);
         }
         return;
     }
-    if (!greeted_) fail(Kind::invalidMessage);
+    if (!greeted_) failConnection(Kind::invalidMessage);
     const auto response = TessalChromeBridgePolicy::decode<TessalChromeBridgeResponse>(payload);
     response.validate();
     auto entry = pending_.find(response.id);
@@ -109,13 +109,13 @@ std::vector<std::string> TessalChromeNativeHostConnection::outgoing() {
         auto data = mailbox_.requests.read(name);
         if (!data) continue;
         const auto request = TessalChromeBridgePolicy::decode<TessalChromeBridgeRequest>(*data);
-        if (request.id != id) fail(Kind::invalidMessage);
+        if (request.id != id) failConnection(Kind::invalidMessage);
         if (!(request.expiresAt > now)) {
             mailbox_.requests.removeFile(name);
             continue;
         }
         request.validate(clock_->now());
-        if (dispatched_.contains(id)) fail(Kind::invalidMessage);
+        if (dispatched_.contains(id)) failConnection(Kind::invalidMessage);
         mailbox_.requests.removeFile(name);
         if (mailbox_.cancellations.read(name)) continue;  // the next pass clears the cancellation
         pending_[id] = request.expiresAt;

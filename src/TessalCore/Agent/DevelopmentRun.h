@@ -49,12 +49,17 @@
 #include "TessalCore/TaskState/TessalDevelopmentGitContext.h"
 #include "TessalCore/TaskState/TessalDevelopmentPlanTool.h"
 #include "TessalCore/TaskState/TessalDevelopmentRunControl.h"
+#include "TessalCore/TaskState/TessalDevelopmentRunLimits.h"
 #include "TessalCore/TaskState/TessalDevelopmentRunProgress.h"
 #include "TessalCore/TaskState/TessalDevelopmentToolImagePreparation.h"
 #include "TessalCore/TaskState/TessalDevelopmentVerificationState.h"
 #include "TessalCore/TaskState/TessalDevelopmentWorkCycle.h"
 
 namespace tessal {
+
+// The bound on every tool reply the run sends back to the model.
+inline constexpr std::int64_t kDevelopmentReplyBytes =
+    static_cast<std::int64_t>(TessalDevelopmentRunLimits::toolOutputBytes);
 
 // Why the run stops taking rounds without finishing.
 struct DevelopmentPause {

@@ -19,10 +19,8 @@
 namespace tessal {
 namespace {
 
-constexpr auto kReplyBytes = static_cast<std::int64_t>(TessalDevelopmentRunLimits::toolOutputBytes);
-
 DevelopmentToolAnswer answer(bool ok, std::string_view output, std::optional<std::string_view> failure = std::nullopt) {
-    return {DevelopmentToolReply::toolResponse(ok, output, kReplyBytes),
+    return {DevelopmentToolReply::toolResponse(ok, output, kDevelopmentReplyBytes),
             failure ? std::optional<std::string>(*failure) : std::nullopt};
 }
 
@@ -72,7 +70,7 @@ DevelopmentToolAnswer DevelopmentRun::startCommand(const CommandStart& start) {
     if (!drained.empty()) {
         // The update becomes the round's steering; the command is left for the model to reconsider.
         pendingSteering.insert(pendingSteering.end(), drained.begin(), drained.end());
-        return {DevelopmentToolReply::skippedToolMessage(start.call, kReplyBytes).content,
+        return {DevelopmentToolReply::skippedToolMessage(start.call, kDevelopmentReplyBytes).content,
                 std::string(DevelopmentCommandText::supersededFailure)};
     }
     if (start.check) {
@@ -119,7 +117,7 @@ DevelopmentToolAnswer DevelopmentRun::finishCommand(const CommandStart& start, c
         body += "\n\n" + *guidance;
     }
     body = TessalDevelopmentSimulatorDiagnostic::contextualOutput(body, result);
-    return {DevelopmentToolReply::toolResponse(result.succeeded(), body, kReplyBytes), std::move(failure)};
+    return {DevelopmentToolReply::toolResponse(result.succeeded(), body, kDevelopmentReplyBytes), std::move(failure)};
 }
 
 }  // namespace tessal

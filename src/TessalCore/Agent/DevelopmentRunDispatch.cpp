@@ -14,8 +14,6 @@
 namespace tessal {
 namespace {
 
-constexpr auto kReplyBytes = static_cast<std::int64_t>(TessalDevelopmentRunLimits::toolOutputBytes);
-
 // The handler a call's name chooses, tried in this order.
 enum class ToolRoute { fileOperation, folder, resume, plan, delegation, question, external, native };
 
@@ -40,7 +38,7 @@ void DevelopmentRun::dispatchBatch()
                                                    !answerMessages.empty())) {
             // A batch rule answers the call itself; the run control never sees it.
             roundMessages.push_back(DevelopmentToolReply::toolMessage(
-                call, DevelopmentToolReply::toolResponse(false, refusal->text, kReplyBytes)));
+                call, DevelopmentToolReply::toolResponse(false, refusal->text, kDevelopmentReplyBytes)));
             if (refusal->sendsEvent) {
                 emit(DevelopmentEvent(DevelopmentEvent::Kind::toolFinished, "Tool could not complete", call.name(),
                                       std::nullopt, std::nullopt, std::nullopt, refusal->text));
@@ -121,7 +119,7 @@ std::optional<DevelopmentToolAnswer> DevelopmentRun::skipForNewSteering(const De
         return std::nullopt;
     DevelopmentToolAnswer skipped;
     skipped.completion = [this, call] {
-        roundMessages.push_back(DevelopmentToolReply::skippedToolMessage(call, kReplyBytes));
+        roundMessages.push_back(DevelopmentToolReply::skippedToolMessage(call, kDevelopmentReplyBytes));
     };
     return skipped;
 }

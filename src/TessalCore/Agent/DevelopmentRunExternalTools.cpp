@@ -17,7 +17,6 @@
 namespace tessal {
 namespace {
 
-constexpr auto kReplyBytes = static_cast<std::int64_t>(TessalDevelopmentRunLimits::toolOutputBytes);
 constexpr std::size_t kDescriptionCharacters = 100;
 
 }  // namespace
@@ -29,7 +28,7 @@ DevelopmentToolAnswer DevelopmentRun::externalTool(const DevelopmentToolCall& ca
             const std::string output = "Previously attempted (" + std::string(toRaw(previous->status)) +
                                        "); this action was not executed again. " + previous->summary +
                                        " Inspect an unfinished or uncertain external outcome before retrying.";
-            return {DevelopmentToolReply::toolResponse(previous->succeeded(), output, kReplyBytes), std::nullopt,
+            return {DevelopmentToolReply::toolResponse(previous->succeeded(), output, kDevelopmentReplyBytes), std::nullopt,
                     std::nullopt, false};
         }
     }

@@ -20,8 +20,6 @@
 namespace tessal {
 namespace {
 
-constexpr auto kReplyBytes = static_cast<std::int64_t>(TessalDevelopmentRunLimits::toolOutputBytes);
-
 constexpr const char* kWorkModeOnly = "Move, rename and Trash actions are available only in interactive Work mode.";
 constexpr const char* kDeclinedCall = "This file operation was declined. It was not requested again.";
 constexpr const char* kDeclinedOperation =
@@ -54,7 +52,7 @@ std::optional<DevelopmentToolAnswer> DevelopmentRun::previousFileOperation(const
         previous->succeeded(),
         "Previously attempted (" + std::string(toRaw(previous->status)) + "); no file operation was replayed. " +
             previous->summary + " Inspect the current files before choosing another action.",
-        kReplyBytes);
+        kDevelopmentReplyBytes);
     // Answered without an event: nothing happened this time.
     DevelopmentToolAnswer answer;
     answer.completion = [this, call, reply] {
@@ -136,7 +134,7 @@ DevelopmentToolAnswer DevelopmentRun::applyFileOperation(const DevelopmentToolCa
         verification.recordFileOperation(result);
     runControl.recordProgress();
 
-    const std::string reply = DevelopmentToolReply::toolResponse(true, summary, kReplyBytes);
+    const std::string reply = DevelopmentToolReply::toolResponse(true, summary, kDevelopmentReplyBytes);
     const std::string path = result.destinationPath().value_or(result.sourcePath());
     DevelopmentToolAnswer answer;
     answer.completion = [this, call, reply, summary, path] {

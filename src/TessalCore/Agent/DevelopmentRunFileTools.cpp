@@ -15,12 +15,11 @@
 namespace tessal {
 namespace {
 
-constexpr auto kReplyBytes = static_cast<std::int64_t>(TessalDevelopmentRunLimits::toolOutputBytes);
 // Half the reply budget, at least 256 bytes: 2000 with the budget of 4000.
-constexpr std::int64_t kReadBytes = std::max<std::int64_t>(256, kReplyBytes / 2);
+constexpr std::int64_t kReadBytes = std::max<std::int64_t>(256, kDevelopmentReplyBytes / 2);
 
 DevelopmentToolAnswer succeeded(const std::string& output) {
-    return {DevelopmentToolReply::toolResponse(true, output, kReplyBytes), std::nullopt};
+    return {DevelopmentToolReply::toolResponse(true, output, kDevelopmentReplyBytes), std::nullopt};
 }
 
 }  // namespace

@@ -22,8 +22,6 @@
 namespace tessal {
 namespace {
 
-constexpr auto kReplyBytes = static_cast<std::int64_t>(TessalDevelopmentRunLimits::toolOutputBytes);
-
 constexpr const char* kPlanMode = "Plan mode is read-only. Folder creation and project switching are unavailable.";
 constexpr const char* kLookup = "Use read-only tools for this lookup and continue in the current project.";
 constexpr const char* kUseOpen = "Use open_project_folder to move the conversation to an existing folder.";
@@ -131,7 +129,7 @@ DevelopmentToolAnswer DevelopmentRun::folderCall(const DevelopmentToolCall& call
 
     const std::string output = std::string(created ? "Created folder at " : "Folder already exists at ") + path +
                                (request.openAsProject ? kActiveProject : kCurrentProject);
-    const std::string reply = DevelopmentToolReply::toolResponse(true, output, kReplyBytes);
+    const std::string reply = DevelopmentToolReply::toolResponse(true, output, kDevelopmentReplyBytes);
     const std::string eventTool =
         request.openAsProject ? std::string(TessalDevelopmentFolderTool::openName) : call.name();
     DevelopmentToolAnswer answer;

@@ -18,7 +18,6 @@
 namespace tessal {
 namespace {
 
-constexpr long long kReplyBytes = static_cast<long long>(TessalDevelopmentRunLimits::toolOutputBytes);
 constexpr std::int64_t kMaximumHelperTasks = 3;
 constexpr long long kGoalBytes = 1000;
 constexpr long long kConversationBytes = 500;
@@ -85,7 +84,7 @@ DevelopmentToolAnswer DevelopmentRun::parallelTasks(const DevelopmentToolCall& c
                                           [](bool ok, const std::string& output, long long maximumBytes) {
                                               return DevelopmentToolReply::toolResponse(ok, output, maximumBytes);
                                           });
-    std::string reply = runner.run(tasks, context, kReplyBytes);
+    std::string reply = runner.run(tasks, context, kDevelopmentReplyBytes);
 
     task().recordDecision("Read-only helper findings: " + boundedAgentPrefix(reply, kFindingsNoteBytes));
     saveProgress();

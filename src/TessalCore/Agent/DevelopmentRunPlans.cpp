@@ -20,7 +20,6 @@
 namespace tessal {
 namespace {
 
-constexpr auto kReplyBytes = static_cast<std::int64_t>(TessalDevelopmentRunLimits::toolOutputBytes);
 constexpr std::string_view kCompletedStagesKept =
     "Completed stages must remain recorded. Add a follow-up stage for revisions.";
 constexpr std::string_view kVerifyFirst =
@@ -41,7 +40,7 @@ std::set<std::string> stageTitles(const std::vector<TessalDevelopmentPlanStep>& 
 std::string DevelopmentRun::checkpointSummaryReply() const {
     return DevelopmentToolReply::toolResponse(
         true, runProgress->state.compactSummary(static_cast<long long>(TessalDevelopmentTaskLimits::defaultContextBytes)),
-        kReplyBytes);
+        kDevelopmentReplyBytes);
 }
 
 DevelopmentToolAnswer DevelopmentRun::updatePlan(const DevelopmentToolCall& call) {

@@ -22,8 +22,6 @@
 namespace tessal {
 namespace {
 
-constexpr auto kReplyBytes = static_cast<std::int64_t>(TessalDevelopmentRunLimits::toolOutputBytes);
-
 constexpr const char* kChangedDuringReview =
     "The destination folder changed during review. Continue in the current project.";
 constexpr const char* kRootChanged = "The reviewed project path changed.";
@@ -107,7 +105,7 @@ DevelopmentToolAnswer DevelopmentRun::moveConversation(const DevelopmentToolCall
 
     const std::string reply = DevelopmentToolReply::toolResponse(
         true, "Folder already exists at " + path + ". This is the active project. File paths and commands start here.",
-        kReplyBytes);
+        kDevelopmentReplyBytes);
     DevelopmentToolAnswer answer;
     answer.completion = [this, call, reply, eventTool, path] {
         roundMessages.push_back(DevelopmentToolReply::toolMessage(call, reply));

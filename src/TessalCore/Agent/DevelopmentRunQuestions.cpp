@@ -20,7 +20,6 @@
 namespace tessal {
 namespace {
 
-constexpr auto kReplyBytes = static_cast<std::int64_t>(TessalDevelopmentRunLimits::toolOutputBytes);
 constexpr std::string_view kGuidanceFull = "The task's saved user guidance exceeds its bounded storage allowance.";
 
 }  // namespace
@@ -42,7 +41,7 @@ DevelopmentToolAnswer DevelopmentRun::requestUserInput(const DevelopmentToolCall
     task().recordGuidance(context);
     saveProgress();
     runControl.appliedGuidance();
-    const std::string reply = DevelopmentToolReply::toolResponse(true, answers, kReplyBytes);
+    const std::string reply = DevelopmentToolReply::toolResponse(true, answers, kDevelopmentReplyBytes);
     answerMessages.emplace_back("user", context);
     return {reply, std::nullopt, std::string("Your answer was received")};
 }

@@ -8,7 +8,7 @@
 namespace tessal {
 namespace {
 
-[[noreturn]] void invalid() { throw TessalLocalAuthError(TessalLocalAuthError::Kind::invalidConfiguration); }
+[[noreturn]] void refuseConfiguration() { throw TessalLocalAuthError(TessalLocalAuthError::Kind::invalidConfiguration); }
 
 bool isTokenCharacter(char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
@@ -17,19 +17,19 @@ bool isTokenCharacter(char c) {
 }  // namespace
 
 std::string TessalLocalAuthToken::decode(std::string_view fileBytes) {
-    if (!text::isValidUtf8(fileBytes)) invalid();
+    if (!text::isValidUtf8(fileBytes)) refuseConfiguration();
     std::string trimmed = text::trimmed(fileBytes);
-    if (trimmed.size() != 43) invalid();
+    if (trimmed.size() != 43) refuseConfiguration();
     std::string standard;
     for (char c : trimmed) {
-        if (!isTokenCharacter(c)) invalid();
+        if (!isTokenCharacter(c)) refuseConfiguration();
         standard.push_back(c == '-' ? '+' : c == '_' ? '/' : c);
     }
     standard.push_back('=');
     std::optional<std::string> bytes = json::base64Decode(standard);
-    if (!bytes || bytes->size() != local_auth::secretBytes) invalid();
+    if (!bytes || bytes->size() != local_auth::secretBytes) refuseConfiguration();
     // Low bits left in the last character would give a second text for the same token.
-    if (encode(*bytes) != trimmed) invalid();
+    if (encode(*bytes) != trimmed) refuseConfiguration();
     return std::move(*bytes);
 }
 

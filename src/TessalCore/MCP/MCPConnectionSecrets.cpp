@@ -13,7 +13,7 @@ namespace {
     throw MCPError::configuration("MCP credentials contain invalid values or exceed the size limit.");
 }
 
-bool containsNul(std::string_view text) { return text.find('\0') != std::string_view::npos; }
+bool hasNul(std::string_view text) { return text.find('\0') != std::string_view::npos; }
 
 // RFC 7230 token characters.
 bool isTokenCharacter(char c) {
@@ -74,16 +74,16 @@ MCPConnectionSecrets MCPConnectionSecrets::validated() const {
     if (environment.size() > maximumEnvironment) invalidSecrets();
     for (const auto& [name, value] : environment) {
         if (name.empty() || name.size() > maximumNameBytes || name.find('=') != std::string::npos ||
-            containsNul(name) || !validText(name)) {
+            hasNul(name) || !validText(name)) {
             invalidSecrets();
         }
-        if (value.size() > maximumValueBytes || containsNul(value) || !validText(value)) invalidSecrets();
+        if (value.size() > maximumValueBytes || hasNul(value) || !validText(value)) invalidSecrets();
     }
 
     if (queryParameters.size() > maximumQueryParameters) invalidSecrets();
     for (const auto& [name, value] : queryParameters) {
-        if (name.empty() || name.size() > maximumNameBytes || containsNul(name) || !validText(name)) invalidSecrets();
-        if (value.size() > maximumValueBytes || containsNul(value) || !validText(value)) invalidSecrets();
+        if (name.empty() || name.size() > maximumNameBytes || hasNul(name) || !validText(name)) invalidSecrets();
+        if (value.size() > maximumValueBytes || hasNul(value) || !validText(value)) invalidSecrets();
     }
     return *this;
 }

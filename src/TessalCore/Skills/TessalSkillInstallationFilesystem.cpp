@@ -17,7 +17,7 @@ namespace {
 
 using Kind = TessalSkillInstallError::Kind;
 
-constexpr int folderFlags = O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_DIRECTORY | O_CLOEXEC;
+constexpr int kFolderOpenFlags = O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_DIRECTORY | O_CLOEXEC;
 
 [[noreturn]] void posixFailure(const std::string& operation, int code) {
     throw SafeFileError(operation, code == 0 ? EIO : code);
@@ -32,7 +32,7 @@ FileDescriptor duplicateOf(int descriptor) {
 FileDescriptor openFolderAt(int descriptor, const std::string& name) {
     int fd;
     do {
-        fd = ::openat(descriptor, name.c_str(), folderFlags);
+        fd = ::openat(descriptor, name.c_str(), kFolderOpenFlags);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) {
         int code = errno;
@@ -59,7 +59,7 @@ FileDescriptor TessalSkillInstallationFilesystem::openDirectory(const std::files
     for (const auto& component : text::split(text, "/")) {
         if (component == "." || component == "..") throw TessalSkillInstallError(Kind::unsafePath);
     }
-    int fd = ::open("/", folderFlags);
+    int fd = ::open("/", kFolderOpenFlags);
     if (fd < 0) posixFailure("Could not open \"/\"", errno);
     FileDescriptor root(fd);
     return openRelativeDirectory(std::string_view(text).substr(1), root.get(), create);

@@ -12,7 +12,7 @@ constexpr const char* kBoundedPath = "Use a bounded relative project path withou
 constexpr const char* kTraversal = "Project paths cannot contain traversal or empty components.";
 constexpr const char* kNewName = "new_name must be one filename under 256 bytes.";
 
-[[noreturn]] void refuse(const char* message) { throw DevelopmentAgentError::invalidTool(message); }
+[[noreturn]] void refuseTool(const char* message) { throw DevelopmentAgentError::invalidTool(message); }
 
 DevelopmentExternalTool definition(const char* name, const char* description,
                                    std::vector<std::pair<const char*, const char*>> arguments) {
@@ -60,15 +60,15 @@ const std::set<std::string, std::less<>>& TessalDevelopmentFileOperationTools::n
 
 std::string TessalDevelopmentFileOperationTools::path(const DevelopmentJSONObject& arguments, std::string_view key) {
     auto found = arguments.find(std::string(key));
-    if (found == arguments.end() || !found->second.stringValue()) refuse(kBoundedPath);
+    if (found == arguments.end() || !found->second.stringValue()) refuseTool(kBoundedPath);
     const std::string& value = *found->second.stringValue();
-    if (value.empty() || value.size() > 4096 || value.front() == '/' || value.front() == '~') refuse(kBoundedPath);
-    if (!text::isValidUtf8(value)) refuse(kBoundedPath);
+    if (value.empty() || value.size() > 4096 || value.front() == '/' || value.front() == '~') refuseTool(kBoundedPath);
+    if (!text::isValidUtf8(value)) refuseTool(kBoundedPath);
     for (char32_t scalar : text::scalars(value)) {
-        if (isRefusedScalar(scalar)) refuse(kBoundedPath);
+        if (isRefusedScalar(scalar)) refuseTool(kBoundedPath);
     }
     for (const auto& component : text::split(value, "/")) {
-        if (component.empty() || component == "." || component == ".." || component.size() > 255) refuse(kTraversal);
+        if (component.empty() || component == "." || component == ".." || component.size() > 255) refuseTool(kTraversal);
     }
     return value;
 }
@@ -83,11 +83,11 @@ TessalProjectFileOperationRequest TessalDevelopmentFileOperationTools::decode(co
     } else if (name == "trash_item") {
         expected = {"path"};
     } else {
-        refuse(kUnavailable);
+        refuseTool(kUnavailable);
     }
     std::set<std::string> given;
     for (const auto& [key, value] : call.arguments()) given.insert(key);
-    if (given != expected) refuse(kArguments);
+    if (given != expected) refuseTool(kArguments);
     const auto& arguments = call.arguments();
     if (name == "move_item") {
         std::string source = path(arguments, "source");
@@ -95,7 +95,7 @@ TessalProjectFileOperationRequest TessalDevelopmentFileOperationTools::decode(co
     }
     if (name == "rename_item") {
         std::string newName = path(arguments, "new_name");
-        if (newName.find('/') != std::string::npos || newName.size() > 255) refuse(kNewName);
+        if (newName.find('/') != std::string::npos || newName.size() > 255) refuseTool(kNewName);
         return TessalProjectFileOperationRequest::rename(path(arguments, "path"), std::move(newName));
     }
     return TessalProjectFileOperationRequest::trash(path(arguments, "path"));

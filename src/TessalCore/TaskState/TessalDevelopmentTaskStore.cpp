@@ -25,7 +25,7 @@ namespace Text = TessalDevelopmentTaskText;
 constexpr const char* kLinkedFolder = "Task history directories must not contain symbolic links.";
 constexpr const char* kBoundedFile = "Task history must be a bounded regular file, not a symbolic link.";
 
-[[noreturn]] void refuse(const char* message) { throw TessalDevelopmentTaskStateError(message); }
+[[noreturn]] void refuseStore(const char* message) { throw TessalDevelopmentTaskStateError(message); }
 
 // The item's own status; nothing when it or a level above it does not exist.
 std::optional<struct stat> itemStatus(const std::filesystem::path& path) {
@@ -48,7 +48,7 @@ std::vector<std::string> visibleEntries(const std::filesystem::path& folder) {
     }
     ::closedir(directory);
     if (names.size() > TessalDevelopmentTaskStore::maximumEntries) {
-        refuse("The task history contains too many records to inspect safely.");
+        refuseStore("The task history contains too many records to inspect safely.");
     }
     return names;
 }
@@ -80,7 +80,7 @@ TessalDevelopmentTaskStore::TessalDevelopmentTaskStore(const std::filesystem::pa
     const std::string folder = directoryURL.string();
     if (folder.empty() || folder.front() != '/' || directoryURL.lexically_normal() == "/" || projectPath_.empty() ||
         projectPath_.front() != '/' || !Text::isValid(projectPath_, 4096, false)) {
-        refuse("Choose a specific local task checkpoint directory and project.");
+        refuseStore("Choose a specific local task checkpoint directory and project.");
     }
     directoryURL_ = directoryURL.lexically_normal();
     if (directoryURL_.has_filename() == false && directoryURL_ != "/") directoryURL_ = directoryURL_.parent_path();
@@ -99,7 +99,7 @@ bool TessalDevelopmentTaskStore::prepareDirectory(bool create) const {
             missing.push_back(level);
             continue;
         }
-        if (!S_ISDIR(status->st_mode)) refuse(kLinkedFolder);
+        if (!S_ISDIR(status->st_mode)) refuseStore(kLinkedFolder);
     }
     if (missing.empty()) return true;
     if (!create) return false;
@@ -115,20 +115,20 @@ std::optional<TessalDevelopmentTaskState> TessalDevelopmentTaskStore::load(const
     auto status = itemStatus(file);
     if (!status) return std::nullopt;
     if (!S_ISREG(status->st_mode) || static_cast<std::uint64_t>(status->st_size) > Limits::maximumStoredBytes) {
-        refuse(kBoundedFile);
+        refuseStore(kBoundedFile);
     }
     std::optional<std::string> bytes;
     try {
         bytes = atomic_file::read(file, Limits::maximumStoredBytes);
     } catch (const FileError& error) {
-        if (error.kind() == FileError::Kind::tooLarge) refuse("The saved task checkpoint is oversized.");
+        if (error.kind() == FileError::Kind::tooLarge) refuseStore("The saved task checkpoint is oversized.");
         if (error.kind() == FileError::Kind::io) throw;
-        refuse(kBoundedFile);
+        refuseStore(kBoundedFile);
     }
     if (!bytes) return std::nullopt;
     auto archive = TessalDevelopmentTaskArchive::decode(*bytes);
     if (archive.schemaVersion != TessalDevelopmentTaskArchive::currentSchemaVersion || archive.task.id() != id) {
-        refuse("The saved task checkpoint has an invalid version or identity.");
+        refuseStore("The saved task checkpoint has an invalid version or identity.");
     }
     archive.task.validate(projectPath_);
     return std::move(archive.task);
@@ -137,7 +137,7 @@ std::optional<TessalDevelopmentTaskState> TessalDevelopmentTaskStore::load(const
 std::string TessalDevelopmentTaskStore::encodedForSave(const TessalDevelopmentTaskState& state) const {
     state.validate(projectPath_);
     std::string bytes = TessalDevelopmentTaskArchive::encode(state);
-    if (bytes.size() > Limits::maximumStoredBytes) refuse("The task checkpoint exceeds its bounded storage allowance.");
+    if (bytes.size() > Limits::maximumStoredBytes) refuseStore("The task checkpoint exceeds its bounded storage allowance.");
     prepareDirectory(true);
     // Whatever stands there must read back as this project's checkpoint of this task.
     if (!holdsLastWrite(state.id())) (void)load(state.id());
@@ -207,7 +207,7 @@ std::vector<TessalDevelopmentTaskState> TessalDevelopmentTaskStore::unfinishedTa
 void TessalDevelopmentTaskStore::removeCreatedFork(const TessalDevelopmentTaskState& state) const {
     auto stored = load(state.id());
     if (!stored) return;
-    if (!(*stored == state)) refuse("The forked checkpoint changed; it was preserved for review.");
+    if (!(*stored == state)) refuseStore("The forked checkpoint changed; it was preserved for review.");
     if (::unlink(fileURL(state.id()).c_str()) != 0) throw SafeFileError("Could not remove the checkpoint", errno);
 }
 
@@ -221,7 +221,7 @@ std::vector<TessalDevelopmentTaskState> TessalDevelopmentTaskStore::orderedConti
         const auto& previous = records[index - 1];
         const auto& next = records[index];
         if (previous.lifecycle.updatedAt == next.lifecycle.updatedAt && !agree(previous, next)) {
-            refuse("The continuation checkpoints disagree without a reliable update order. Review the saved tasks first.");
+            refuseStore("The continuation checkpoints disagree without a reliable update order. Review the saved tasks first.");
         }
     }
     return records;
@@ -276,7 +276,7 @@ std::set<Uuid> TessalDevelopmentTaskStore::pendingFileOperationIDs(const std::fi
         const auto folder = root.directoryURL_ / name;
         auto status = itemStatus(folder);
         if (!status) continue;
-        if (S_ISLNK(status->st_mode)) refuse(kLinkedFolder);
+        if (S_ISLNK(status->st_mode)) refuseStore(kLinkedFolder);
         if (!S_ISDIR(status->st_mode) || !Uuid::parse(name)) continue;
         for (const auto& record : TessalDevelopmentTaskStore(folder, projectPath).taskRecords()) {
             for (const auto& intent : record.progress.fileEvidence.intents) {

@@ -14,12 +14,12 @@ constexpr std::array<std::string_view, 7> kWeekdays{"Sun", "Mon", "Tue", "Wed", 
 constexpr std::array<std::string_view, 12> kMonths{"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                                    "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isAsciiDigit(char c) { return c >= '0' && c <= '9'; }
 
 std::optional<int> digits(std::string_view text) {
     int value = 0;
     for (char c : text) {
-        if (!isDigit(c)) {
+        if (!isAsciiDigit(c)) {
             return std::nullopt;
         }
         value = value * 10 + (c - '0');
@@ -96,7 +96,7 @@ std::optional<Date> TessalConnectionBalanceRetryAdvice::deadline(const std::opti
     }
     bool allDigits = true;
     for (char c : text) {
-        allDigits = allDigits && isDigit(c);
+        allDigits = allDigits && isAsciiDigit(c);
     }
     if (allDigits) {
         double seconds = std::strtod(std::string(text).c_str(), nullptr);

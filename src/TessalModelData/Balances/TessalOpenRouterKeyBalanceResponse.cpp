@@ -99,7 +99,7 @@ private:
     std::string pendingKey_;
 };
 
-[[noreturn]] void refuse() {
+[[noreturn]] void refuseResponse() {
     throw TessalConnectionBalanceError(TessalConnectionBalanceError::Kind::invalidResponse);
 }
 
@@ -110,7 +110,7 @@ void from_json(const Json& json, TessalOpenRouterKeyBalanceResponse& response, s
     const Json& data = json::requireObject(json::requiredValue(json, "data"), "data");
     auto limit = data.find("limit_remaining");
     if (limit == data.end()) {
-        refuse();
+        refuseResponse();
     }
     if (limit->is_null()) {
         response = TessalOpenRouterKeyBalanceResponse{};
@@ -121,11 +121,11 @@ void from_json(const Json& json, TessalOpenRouterKeyBalanceResponse& response, s
     }
     NumberTextCollector collector;
     if (!Json::sax_parse(text.begin(), text.end(), &collector)) {
-        refuse();
+        refuseResponse();
     }
     auto written = collector.numbers.find("/data/limit_remaining");
     if (written == collector.numbers.end()) {
-        refuse();
+        refuseResponse();
     }
     TessalOpenRouterKeyBalanceResponse decoded;
     decoded.data.limitRemaining = TessalConnectionBalanceDecimal::parse(written->second);

@@ -45,7 +45,7 @@ constexpr std::string_view downloadingStatus = "Downloading GGUF";
 constexpr std::string_view verifyingStatus = "Verifying GGUF";
 constexpr std::string_view importingStatus = "Importing model weights into Ollama";
 
-std::string lowercasedASCII(std::string_view text) {
+std::string asciiLowercased(std::string_view text) {
     std::string result(text);
     for (char& c : result) {
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
@@ -53,7 +53,7 @@ std::string lowercasedASCII(std::string_view text) {
     return result;
 }
 
-bool isSuccess(int status) { return status >= 200 && status <= 299; }
+bool isSuccessStatus(int status) { return status >= 200 && status <= 299; }
 
 // "GGUF", version 2 or 3 (32-bit little-endian), and the two counts present.
 bool isSupportedGGUFHeader(std::string_view header) {
@@ -69,8 +69,8 @@ std::string digestText(const crypto::Sha256Digest& digest) {
 // no path, user, query or fragment; throws invalidLocalEndpoint otherwise.
 std::string localImportEndpoint(std::string_view endpoint) {
     auto parts = URLComponents::parse(endpoint);
-    if (!parts || !parts->scheme || lowercasedASCII(*parts->scheme) != "http" || !parts->host ||
-        !TessalModelEndpointPolicy::isLocalOllamaHost(lowercasedASCII(*parts->host)) || parts->user || parts->password ||
+    if (!parts || !parts->scheme || asciiLowercased(*parts->scheme) != "http" || !parts->host ||
+        !TessalModelEndpointPolicy::isLocalOllamaHost(asciiLowercased(*parts->host)) || parts->user || parts->password ||
         parts->percentEncodedQuery || parts->percentEncodedFragment ||
         (!parts->percentEncodedPath.empty() && parts->percentEncodedPath != "/") ||
         (parts->port && (*parts->port < 1 || *parts->port > 65535))) {
@@ -227,7 +227,7 @@ std::string ModelSourceClient::importModel(const ModelSourceVariant& variant, st
     validateSourceURL(url);
     auto parts = URLComponents::parse(url);
     std::string fileName = ModelSourcePatterns::lastPathComponent(parts->path().value_or(parts->percentEncodedPath));
-    if (lowercasedASCII(ModelSourcePatterns::pathExtension(fileName)) != "gguf") {
+    if (asciiLowercased(ModelSourcePatterns::pathExtension(fileName)) != "gguf") {
         throw ModelSourceError::unsupportedSource();
     }
     if (ModelSourcePatterns::isSplitPart(fileName)) throw ModelSourceError::splitGGUF();
@@ -325,7 +325,7 @@ std::string ModelSourceClient::importModel(const ModelSourceVariant& variant, st
     bool uploaded = false;
     std::size_t answered = 0;
     HttpResponseHead uploadHead = importSession_->stream(
-        upload, [&](const HttpResponseHead& head) { uploaded = isSuccess(head.status); },
+        upload, [&](const HttpResponseHead& head) { uploaded = isSuccessStatus(head.status); },
         [&](std::string_view chunk) {
             if (!uploaded) return false;
             answered += chunk.size();
@@ -367,7 +367,7 @@ std::string ModelSourceClient::importModel(const ModelSourceVariant& variant, st
     };
     bool created = false;
     HttpResponseHead createHead = importSession_->stream(
-        create, [&](const HttpResponseHead& head) { created = isSuccess(head.status); },
+        create, [&](const HttpResponseHead& head) { created = isSuccessStatus(head.status); },
         [&](std::string_view chunk) {
             if (!created) return false;
             auto state = lines.feed(chunk, onLine);

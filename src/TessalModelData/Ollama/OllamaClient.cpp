@@ -29,7 +29,7 @@
 namespace tessal {
 namespace {
 
-std::string lowercasedASCII(std::string_view text) {
+std::string lowercaseASCII(std::string_view text) {
     std::string result(text);
     for (char& c : result) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return result;
@@ -120,7 +120,7 @@ std::string OllamaClient::canonicalEndpoint(std::string_view baseURL) {
     auto fail = [] { throw LocalAIError::invalidEndpoint(); };
     auto schemeEnd = baseURL.find("://");
     if (schemeEnd == std::string_view::npos) fail();
-    if (lowercasedASCII(baseURL.substr(0, schemeEnd)) != "http") fail();
+    if (lowercaseASCII(baseURL.substr(0, schemeEnd)) != "http") fail();
     std::string_view rest = baseURL.substr(schemeEnd + 3);
     auto authorityEnd = rest.find_first_of("/?#");
     std::string_view authority = rest.substr(0, authorityEnd);
@@ -130,7 +130,7 @@ std::string OllamaClient::canonicalEndpoint(std::string_view baseURL) {
     if (!tail.empty() && tail != "/") fail();
     if (!authority.empty() && authority.front() == '[') fail();  // IPv6 literal
     auto colon = authority.find(':');
-    std::string host = lowercasedASCII(authority.substr(0, colon));
+    std::string host = lowercaseASCII(authority.substr(0, colon));
     if (host != "localhost" && host != "127.0.0.1") fail();
     std::string endpoint = "http://127.0.0.1";
     if (colon != std::string_view::npos) {

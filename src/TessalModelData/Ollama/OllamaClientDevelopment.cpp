@@ -30,8 +30,8 @@ namespace {
 
 constexpr std::string_view kInferenceLogCategory = "Development inference";
 constexpr long long kUnsetContextTokens = 32768;
-constexpr long long kSmallestOutput = 512;
-constexpr double kDefaultTemperature = 0.1;
+constexpr long long kSmallestDevelopmentOutput = 512;
+constexpr double kDevelopmentTemperature = 0.1;
 
 constexpr std::string_view kMarkupRepairOpening =
     "The previous response printed a bare function block in assistant text, but the API returned no native "
@@ -188,7 +188,7 @@ DevelopmentStep OllamaClient::developmentInference(const TessalDevelopmentInfere
                 model, thinking,
                 TessalOllamaStructuredOutputBudget{static_cast<int>(options.numPredict), static_cast<int>(options.numCtx),
                                                    static_cast<int>(messageBytes + schemaBytes)});
-            if (output < kSmallestOutput) throw DevelopmentAgentError::contextBudget();
+            if (output < kSmallestDevelopmentOutput) throw DevelopmentAgentError::contextBudget();
 
             DevelopmentStepRequest body;
             body.model = request.model;
@@ -197,7 +197,7 @@ DevelopmentStep OllamaClient::developmentInference(const TessalDevelopmentInfere
             body.tools = tools;
             body.options.numCtx = options.numCtx;
             body.options.numPredict = output;
-            body.options.temperature = settings_.temperature.value_or(kDefaultTemperature);
+            body.options.temperature = settings_.temperature.value_or(kDevelopmentTemperature);
             body.options.topP = settings_.topP;
             HttpRequest httpRequest = makeRequest("chat", body.toJson());
             httpRequest.timeout = timeouts_.exchange;

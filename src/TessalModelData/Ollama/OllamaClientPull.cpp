@@ -17,16 +17,16 @@
 namespace tessal {
 namespace {
 
-std::string withDefaultTag(std::string_view name) {
+std::string nameWithDefaultTag(std::string_view name) {
     std::string result(name);
     if (result.find(':') == std::string::npos) result += ":latest";
     return result;
 }
 
 void refuseRemoteMatch(const std::vector<TessalOllamaModelPayload>& installed, const std::string& model) {
-    std::string wanted = withDefaultTag(model);
+    std::string wanted = nameWithDefaultTag(model);
     for (const auto& entry : installed) {
-        if (withDefaultTag(entry.name) == wanted && entry.isRemote()) throw LocalAIError::cloudModelNotAllowed();
+        if (nameWithDefaultTag(entry.name) == wanted && entry.isRemote()) throw LocalAIError::cloudModelNotAllowed();
     }
 }
 

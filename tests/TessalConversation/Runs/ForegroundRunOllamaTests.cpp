@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "ModelDomain/Chat/ChatMessage.h"
 #include "Platform/Error.h"
 #include "Platform/Json.h"
 #include "TessalConversation/Runs/RunTestSupport.h"

@@ -115,7 +115,8 @@ TEST(OfficePDFRenderer, RefusesUnreadableAndEncryptedDocuments) {
                              (temp / name).string()};
         auto run = Subprocess::run(options);
         ASSERT_EQ(run.exitCode, 0) << run.output;
-        EXPECT_EQ(officeErrorOf([&] { TessalOfficePDFRenderer::render(readFile(temp / name), {}); }), kUnreadable)
+        const auto path = temp / name;
+        EXPECT_EQ(officeErrorOf([&] { TessalOfficePDFRenderer::render(readFile(path), {}); }), kUnreadable)
             << name;
     }
     for (const std::string& bytes : {std::string(), std::string("%PDF-1.4\nnot really"), std::string("PK\x03\x04")}) {

@@ -170,9 +170,9 @@ TEST(SidebarOrganizationStore, HostileFilesAreReportedKeptAsideAndNeverOverwritt
         {"parent cycle",
          documentWith([&](auto& d) { d["folders"] = {folderJson(kFolderA, "A", kFolderB), folderJson(kFolderB, "B", kFolderA)}; }),
          invalid + "Folder nesting contains a cycle."},
-        {"missing parent", documentWith([&](auto& d) { d["folders"] = {folderJson(kFolderA, "A", kFolderB)}; }),
+        {"missing parent", documentWith([&](auto& d) { d["folders"] = nlohmann::json::array({folderJson(kFolderA, "A", kFolderB)}); }),
          "The sidebar folder no longer exists."},
-        {"trailing blank", documentWith([&](auto& d) { d["folders"] = {folderJson(kFolderA, "Work ")}; }),
+        {"trailing blank", documentWith([&](auto& d) { d["folders"] = nlohmann::json::array({folderJson(kFolderA, "Work ")}); }),
          invalid + "A folder name is invalid."},
         {"Work and work", documentWith([&](auto& d) { d["folders"] = {folderJson(kFolderA, "Work"), folderJson(kFolderB, "work")}; }),
          "A folder with this name already exists in that location."},
@@ -210,12 +210,12 @@ TEST(SidebarOrganizationStore, HostileFilesAreReportedKeptAsideAndNeverOverwritt
          documentWith([](auto& d) {
              d["allProjects"] = {"/a"};
              d["expandedProjects"] = {"/a"};
-             d["pinnedItems"] = {projectItem("/a/")};
+             d["pinnedItems"] = nlohmann::json::array({projectItem("/a/")});
          }),
          invalid + "A pinned item is invalid."},
         {"two placements",
          documentWith([&](auto& d) {
-             d["folders"] = {folderJson(kFolderA, "A")};
+             d["folders"] = nlohmann::json::array({folderJson(kFolderA, "A")});
              d["conversationIDs"] = {kChat};
              d["placements"] = {{{"folderID", kFolderA}, {"item", chatItem(kChat)}}, {{"folderID", kFolderA}, {"item", chatItem(kChat)}}};
          }),

@@ -242,7 +242,8 @@ TEST_F(ScheduledTaskStoreTest, RefusedSavesLeaveTheFileAsItWas) {
         {{storedTask(), invalid}, TaskErrorKind::invalidTask},
     };
     for (const auto& [tasks, kind] : cases) {
-        EXPECT_EQ(storeErrorOf([&] { store.save(tasks); }), kind);
+        const auto& list = tasks;
+        EXPECT_EQ(storeErrorOf([&] { store.save(list); }), kind);
         EXPECT_EQ(test::readFile(file), kGolden);
     }
 }
