@@ -2,7 +2,8 @@
 #
 # Every module library reuses one precompiled header (tessal_pch) and every test
 # executable another (tessal_test_pch), so the heavy headers are compiled twice
-# per build instead of once per target. Reuse needs identical compile flags, so
+# per build instead of once per target (with clang and unity batches, they still
+# save two fifths of the build). Reuse needs identical compile flags, so
 # targets get no private compile definitions; a build-tree path that one source
 # needs is set on that source alone (see src/CMakeLists.txt). A header the
 # compiler cannot use is an error rather than a silent full parse of every header.
@@ -17,29 +18,70 @@ set(TESSAL_COMMON_PCH <TessalJsonTemplates.h> <string> <string_view> <vector> <o
 function(tessal_precompiled_headers)
   add_library(tessal_json_templates STATIC "${PROJECT_SOURCE_DIR}/cmake/pch/TessalJsonTemplates.cpp")
   target_link_libraries(tessal_json_templates PRIVATE nlohmann_json::nlohmann_json)
-  # Found through a path relative to the build folder, so that the precompiled
-  # headers, and the compiler cache's entries for everything that uses them,
-  # are the same in every checkout.
-  file(RELATIVE_PATH templates "${PROJECT_BINARY_DIR}" "${PROJECT_SOURCE_DIR}/cmake/pch")
   file(WRITE "${PROJECT_BINARY_DIR}/pch/pch.cpp" "// Owner of the shared precompiled headers.\n")
-  add_library(tessal_pch OBJECT "${PROJECT_BINARY_DIR}/pch/pch.cpp")
-  target_link_libraries(tessal_pch PRIVATE nlohmann_json::nlohmann_json Threads::Threads)
-  target_compile_options(tessal_pch PRIVATE "-I${templates}")
-  target_precompile_headers(tessal_pch PRIVATE ${TESSAL_COMMON_PCH})
+  tessal_precompiled_header_owner(tessal_pch "${TESSAL_COMMON_PCH}"
+    nlohmann_json::nlohmann_json Threads::Threads)
   if(TESSAL_BUILD_TESTS)
-    add_library(tessal_test_pch OBJECT "${PROJECT_BINARY_DIR}/pch/pch.cpp")
-    target_link_libraries(tessal_test_pch PRIVATE nlohmann_json::nlohmann_json Threads::Threads GTest::gtest GTest::gmock PkgConfig::HTTPLIB)
-    target_compile_options(tessal_test_pch PRIVATE "-I${templates}")
-    target_precompile_headers(tessal_test_pch PRIVATE <gtest/gtest.h> <gmock/gmock.h> ${TESSAL_COMMON_PCH})
+    tessal_precompiled_header_owner(tessal_test_pch "<gtest/gtest.h>;<gmock/gmock.h>;${TESSAL_COMMON_PCH}"
+      nlohmann_json::nlohmann_json Threads::Threads GTest::gtest GTest::gmock PkgConfig::HTTPLIB)
   endif()
+endfunction()
+
+# The target `owner` that compiles one precompiled header of `headers` with the
+# usage requirements of the libraries that follow.
+#
+# A precompiled header holds the absolute paths of its checkout, so the compiler
+# cache would find nothing compiled with it in a second clone. So the header is
+# compiled afresh in every checkout, and the cache knows it by a checksum file
+# beside it (CCACHE_PCH_EXTSUM): the hash of the headers' text, preprocessed with
+# the same settings. The sources' own compile lines add the flags.
+function(tessal_precompiled_header_owner owner headers)
+  set(libraries ${ARGN})
+  # Found through a path relative to the build folder, so that the compile lines,
+  # and the compiler cache's entries, are the same in every checkout.
+  file(RELATIVE_PATH templates "${PROJECT_BINARY_DIR}" "${PROJECT_SOURCE_DIR}/cmake/pch")
+  add_library(${owner} OBJECT "${PROJECT_BINARY_DIR}/pch/pch.cpp")
+  target_link_libraries(${owner} PRIVATE ${libraries})
+  target_compile_options(${owner} PRIVATE "-I${templates}")
+  target_precompile_headers(${owner} PRIVATE ${headers})
+  set_target_properties(${owner} PROPERTIES CXX_COMPILER_LAUNCHER "")
+
+  set(content "// Generated: the text of the precompiled header ${owner}.\n")
+  foreach(header IN LISTS headers)
+    string(APPEND content "#include ${header}\n")
+  endforeach()
+  set(text "${PROJECT_BINARY_DIR}/pch/${owner}_text.cpp")
+  file(CONFIGURE OUTPUT "${text}" CONTENT "${content}" @ONLY)
+  add_library(${owner}_text OBJECT "${text}")
+  target_link_libraries(${owner}_text PRIVATE ${libraries})
+  # Preprocessed without line markers, which would name the checkout's folders.
+  target_compile_options(${owner}_text PRIVATE "-I${templates}" -E -P)
+  set_target_properties(${owner}_text PROPERTIES CXX_COMPILER_LAUNCHER "")
+
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    set(compiled "cmake_pch.hxx.pch")
+  else()
+    set(compiled "cmake_pch.hxx.gch")
+  endif()
+  set(sum "${PROJECT_BINARY_DIR}/CMakeFiles/${owner}.dir/${compiled}.sum")
+  add_custom_command(OUTPUT "${sum}"
+    COMMAND "${CMAKE_COMMAND}" -D "TEXT=$<TARGET_OBJECTS:${owner}_text>" -D "SUM=${sum}"
+            -P "${PROJECT_SOURCE_DIR}/cmake/TessalHeaderChecksum.cmake"
+    DEPENDS ${owner}_text "$<TARGET_OBJECTS:${owner}_text>" "${PROJECT_SOURCE_DIR}/cmake/TessalHeaderChecksum.cmake"
+    VERBATIM)
+  add_custom_target(${owner}_sum DEPENDS "${sum}")
 endfunction()
 
 # Compiles `target` with the precompiled header of `owner` (tessal_pch or
 # tessal_test_pch) and links the one copy of the JSON value types.
 function(tessal_use_precompiled_headers target owner)
   target_precompile_headers(${target} REUSE_FROM ${owner})
-  target_compile_options(${target} PRIVATE -Werror=invalid-pch)
+  # The compiler cache preprocesses a source with the header's text rather than the
+  # precompiled header, so every target finds what the header includes.
+  file(RELATIVE_PATH templates "${PROJECT_BINARY_DIR}" "${PROJECT_SOURCE_DIR}/cmake/pch")
+  target_compile_options(${target} PRIVATE -Werror=invalid-pch "-I${templates}")
   target_link_libraries(${target} PRIVATE tessal_json_templates)
+  add_dependencies(${target} ${owner}_sum)
 endfunction()
 
 # Sources of one folder are compiled together, in unity batches of at most this
