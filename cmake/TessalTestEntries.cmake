@@ -6,7 +6,9 @@
 # Inputs: EXECUTABLE, TARGET, OUTPUT (the file ctest includes), CHUNK,
 # RESULTS (the folder for each entry's XML report), ENVIRONMENT (a
 # "|"-separated list of NAME=value for every entry) and SEPARATE (a regular
-# expression of suites left out, which the caller runs itself).
+# expression of suites left out, which the caller runs itself) and FIRST (a
+# regular expression of suites that take far longer than their count of tests
+# says, which start before everything else).
 
 set(listing "${OUTPUT}.listing.json")
 execute_process(
@@ -27,11 +29,15 @@ set(script "# Generated from ${TARGET}'s own list of tests.\n")
 # last thing left running.
 macro(tessal_write_entry name filter count)
   string(REGEX REPLACE "[^A-Za-z0-9_.-]" "_" report "${name}")
+  set(cost ${count})
+  if(FIRST AND suite MATCHES "${FIRST}")
+    math(EXPR cost "${count} + 1000")
+  endif()
   string(APPEND script
     "add_test([==[${name}]==] \"${EXECUTABLE}\" [==[--gtest_filter=${filter}]==]"
     " \"--gtest_output=xml:${RESULTS}/${report}.xml\")\n"
     "set_tests_properties([==[${name}]==] PROPERTIES ENVIRONMENT [==[${environment}]==]"
-    " LABELS ${TARGET} COST ${count})\n")
+    " LABELS ${TARGET} COST ${cost})\n")
 endmacro()
 
 string(JSON suiteCount LENGTH "${json}" testsuites)

@@ -176,14 +176,19 @@ TEST_F(TessalWebTransportTest, CancellationWhileTheBodyStreams) {
     std::condition_variable released;
     bool release = false;
     std::promise<void> firstChunk;
+    // Set when the server's thread no longer touches this test's locals.
+    std::promise<void> providerLeft;
     std::atomic<bool> signalled{false};
     peer_.server.respond([&](const httplib::Request&, httplib::Response& response) {
         response.set_chunked_content_provider("text/html", [&](std::size_t offset, httplib::DataSink& sink) {
             if (offset > 0) {
                 if (!signalled.exchange(true)) firstChunk.set_value();
-                std::unique_lock lock(mutex);
-                released.wait(lock, [&] { return release; });
+                {
+                    std::unique_lock lock(mutex);
+                    released.wait(lock, [&] { return release; });
+                }
                 sink.done();
+                providerLeft.set_value();
                 return true;
             }
             std::string chunk(8192, 'x');
@@ -208,6 +213,7 @@ TEST_F(TessalWebTransportTest, CancellationWhileTheBodyStreams) {
         release = true;
     }
     released.notify_all();
+    providerLeft.get_future().wait();
     EXPECT_TRUE(cancelled);
 }
 
