@@ -87,7 +87,7 @@ endfunction()
 # Sources of one folder are compiled together, in unity batches of at most this
 # many files: most of a source's cost is generating the same template code as its
 # neighbours, which a batch pays once.
-set(TESSAL_UNITY_SOURCES 8)
+set(TESSAL_UNITY_SOURCES 16)
 
 # One static library per module, its sources found under src/<Dir> and its
 # feature folders. OWN_UNITS: sources (relative to src/) compiled alone, because
@@ -178,8 +178,8 @@ macro(tessal_write_unity_batch file members)
 endmacro()
 
 # One GoogleTest executable per module, its sources found under tests/<Dir>.
-# Test files are compiled in small unity batches: most of their cost is the
-# test framework's headers, which a batch pays once. The executables are linked
+# Test files are compiled in unity batches of eight: their cost is mostly their
+# own test bodies, so larger batches save little and slow a one-file rebuild. The executables are linked
 # at a fixed address, so the loader has no relocations to apply to a binary of a
 # hundred megabytes at each start. ctest runs a suite (or up to eight of its
 # tests) per process, as cmake/TessalTestEntries.cmake writes them after each
@@ -200,7 +200,7 @@ function(tessal_tests module dir)
   # A module in a subfolder (TessalAutomation/ChromeBridge) gets tests_TessalAutomation_ChromeBridge.
   string(REPLACE "/" "_" name "${dir}")
   set(target tests_${name})
-  tessal_unity_batches(${target}-unity "${PROJECT_SOURCE_DIR}/tests/${dir}" 4 "${sources}" batches)
+  tessal_unity_batches(${target}-unity "${PROJECT_SOURCE_DIR}/tests/${dir}" 8 "${sources}" batches)
   add_executable(${target} ${batches} ${sources})
   target_link_libraries(${target} PRIVATE ${module} tessal_test_support ${ARG_DEPS} GTest::gmock GTest::gtest_main)
   tessal_use_precompiled_headers(${target} tessal_test_pch)

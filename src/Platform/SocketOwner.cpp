@@ -35,7 +35,7 @@ std::vector<std::string_view> fields(std::string_view line) {
     return result;
 }
 
-bool equalsIgnoringCase(std::string_view a, std::string_view b) {
+bool equalsIgnoringASCIICase(std::string_view a, std::string_view b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
                return std::toupper(static_cast<unsigned char>(x)) == std::toupper(static_cast<unsigned char>(y));
            });
@@ -69,9 +69,9 @@ void scan(std::string_view table, bool v6, std::uint16_t port, std::vector<Socke
         if (colon == std::string_view::npos) continue;
         std::string_view address = local.substr(0, colon);
         if (number<unsigned>(local.substr(colon + 1), 16) != port) continue;
-        if (!equalsIgnoringCase(columns[3], kListenState)) continue;
-        bool reachable = v6 ? (equalsIgnoringCase(address, kAnyV6) || equalsIgnoringCase(address, kMappedLoopbackV6))
-                            : (equalsIgnoringCase(address, kLoopbackV4) || equalsIgnoringCase(address, kAnyV4));
+        if (!equalsIgnoringASCIICase(columns[3], kListenState)) continue;
+        bool reachable = v6 ? (equalsIgnoringASCIICase(address, kAnyV6) || equalsIgnoringASCIICase(address, kMappedLoopbackV6))
+                            : (equalsIgnoringASCIICase(address, kLoopbackV4) || equalsIgnoringASCIICase(address, kAnyV4));
         if (!reachable) continue;
         SocketListener listener;
         listener.inode = number<std::uint64_t>(columns[9], 10).value_or(0);

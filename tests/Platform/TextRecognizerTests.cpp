@@ -11,7 +11,7 @@
 namespace tessal {
 namespace {
 
-std::string fixture(const std::string& name) { return test::readFile(test::fixturesDirectory() / "ocr" / name); }
+std::string ocrFixture(const std::string& name) { return test::readFile(test::fixturesDirectory() / "ocr" / name); }
 
 TEST(TextRecognizer, ReadsLinesOfEachFormatAndLanguage) {
     TextRecognizer recognizer;
@@ -26,9 +26,9 @@ TEST(TextRecognizer, ReadsLinesOfEachFormatAndLanguage) {
         {"blank.png", {}},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(recognizer.recognizeLines(fixture(c.file)), c.lines) << c.file;
+        EXPECT_EQ(recognizer.recognizeLines(ocrFixture(c.file)), c.lines) << c.file;
     }
-    const auto turkish = recognizer.recognizeLines(fixture("turkish.webp"));
+    const auto turkish = recognizer.recognizeLines(ocrFixture("turkish.webp"));
     ASSERT_EQ(turkish.size(), 1u);
     EXPECT_TRUE(turkish[0].starts_with("Merhaba dünya")) << turkish[0];
 }
@@ -54,7 +54,7 @@ TEST(TextRecognizer, MissingLanguageDataFails) {
     test::TemporaryDirectory empty;
     TextRecognizer recognizer(TextRecognizer::Options{empty.path().string(), {"eng"}});
     try {
-        recognizer.recognizeLines(fixture("hello.png"));
+        recognizer.recognizeLines(ocrFixture("hello.png"));
         FAIL();
     } catch (const TextRecognitionError& error) {
         EXPECT_EQ(error.kind(), TextRecognitionError::Kind::engineUnavailable);
@@ -66,10 +66,10 @@ TEST(TextRecognizer, ACancelledTaskDoesNotRecognise) {
     std::stop_source source;
     source.request_stop();
     task::withStopToken(source.get_token(), [&] {
-        EXPECT_THROW(recognizer.recognizeLines(fixture("hello.png")), CancellationError);
+        EXPECT_THROW(recognizer.recognizeLines(ocrFixture("hello.png")), CancellationError);
     });
     // The recogniser stays usable.
-    EXPECT_EQ(recognizer.recognizeLines(fixture("report.jpg")), std::vector<std::string>{"Quarterly report ready"});
+    EXPECT_EQ(recognizer.recognizeLines(ocrFixture("report.jpg")), std::vector<std::string>{"Quarterly report ready"});
 }
 
 }  // namespace

@@ -18,7 +18,7 @@ constexpr std::array<std::pair<TessalProjectFileOperationKind, std::string_view>
     {TessalProjectFileOperationKind::trash, "trash"},
 }};
 
-bool equalOptional(const std::optional<std::string>& a, const std::optional<std::string>& b) {
+bool equalOptionalPath(const std::optional<std::string>& a, const std::optional<std::string>& b) {
     if (!a || !b) return !a && !b;
     return equal(*a, *b);
 }
@@ -42,7 +42,7 @@ bool TessalProjectFileTrashRequest::operator==(const TessalProjectFileTrashReque
 }
 
 bool TessalProjectFileOperationPaths::operator==(const TessalProjectFileOperationPaths& other) const {
-    return equal(sourcePath, other.sourcePath) && equalOptional(destinationPath, other.destinationPath);
+    return equal(sourcePath, other.sourcePath) && equalOptionalPath(destinationPath, other.destinationPath);
 }
 
 TessalProjectFileOperationRequest TessalProjectFileOperationRequest::move(std::string sourcePath,

@@ -23,13 +23,13 @@ namespace {
 
 using Kind = TessalChromeBridgeError::Kind;
 
-[[noreturn]] void fail(Kind kind) { throw TessalChromeBridgeError(kind); }
+[[noreturn]] void failHost(Kind kind) { throw TessalChromeBridgeError(kind); }
 
 void writeFrame(int output, std::string_view frame) {
     while (!frame.empty()) {
         ssize_t count = ::write(output, frame.data(), frame.size());
         if (count < 0 && errno == EINTR) continue;
-        if (count <= 0) fail(Kind::unavailable);
+        if (count <= 0) failHost(Kind::unavailable);
         frame.remove_prefix(static_cast<std::size_t>(count));
     }
 }
@@ -83,7 +83,7 @@ void TessalChromeNativeHost::serve(const std::string& origin, const std::string&
         const int ready = ::poll(descriptors, streams.signals >= 0 ? 2 : 1, pollMilliseconds);
         if (ready < 0) {
             if (errno == EINTR) continue;
-            fail(Kind::unavailable);
+            failHost(Kind::unavailable);
         }
         if (streams.signals >= 0 && (descriptors[1].revents & POLLIN)) {
             // Asked to end: the same as the end of input.
@@ -91,12 +91,12 @@ void TessalChromeNativeHost::serve(const std::string& origin, const std::string&
             return;
         }
         const short events = descriptors[0].revents;
-        if (events & (POLLERR | POLLNVAL)) fail(Kind::unavailable);
+        if (events & (POLLERR | POLLNVAL)) failHost(Kind::unavailable);
         if (events & (POLLIN | POLLHUP)) {
             const ssize_t count = ::read(streams.input, chunk.data(), chunk.size());
             if (count < 0) {
                 if (errno == EINTR) continue;
-                fail(Kind::unavailable);
+                failHost(Kind::unavailable);
             }
             if (count == 0) {
                 framing.finish();
@@ -107,7 +107,7 @@ void TessalChromeNativeHost::serve(const std::string& origin, const std::string&
             if (!messages.empty()) accepted = true;
         }
         // Until a message (the hello) has come, every wake-up checks the deadline.
-        if (!accepted && clock->monotonicNow() > helloDeadline) fail(Kind::timeout);
+        if (!accepted && clock->monotonicNow() > helloDeadline) failHost(Kind::timeout);
         for (const auto& payload : connection.outgoing()) {
             writeFrame(streams.output, TessalChromeNativeFraming::frame(payload));
         }
@@ -122,9 +122,9 @@ void TessalChromeNativeHost::run(const std::string& origin, const std::string& e
     sigaddset(&endings, SIGTERM);
     sigaddset(&endings, SIGHUP);
     sigaddset(&endings, SIGINT);
-    if (::sigprocmask(SIG_BLOCK, &endings, nullptr) != 0) fail(Kind::unavailable);
+    if (::sigprocmask(SIG_BLOCK, &endings, nullptr) != 0) failHost(Kind::unavailable);
     FileDescriptor signals(::signalfd(-1, &endings, SFD_CLOEXEC | SFD_NONBLOCK));
-    if (!signals) fail(Kind::unavailable);
+    if (!signals) failHost(Kind::unavailable);
     TessalChromeNativeHostStreams streams;
     streams.signals = signals.get();
     serve(origin, executable, streams);

@@ -18,7 +18,7 @@ constexpr std::string_view kScheme = "chrome-extension://";
 
 // Whether something exists at `path`; a folder that is there but unsafe is refused
 // later, when it is opened.
-bool somethingAt(const std::filesystem::path& path) {
+bool hasEntryAt(const std::filesystem::path& path) {
     try {
         return safe_file::linkStatus(path).has_value();
     } catch (const SafeFileError&) {
@@ -45,7 +45,7 @@ std::string TessalChromeNativeOrigin::validate(const std::string& origin, const 
 
     std::size_t manifests = 0;
     for (const auto& folderPath : TessalChromeBridgePaths::manifestFolders(home)) {
-        if (!somethingAt(folderPath)) continue;
+        if (!hasEntryAt(folderPath)) continue;
         auto folder = TessalChromeBridgeDirectory::open(folderPath, false, false);
         auto data = folder.read(std::string(TessalChromeBridgePaths::manifestFileName));
         if (!data) continue;

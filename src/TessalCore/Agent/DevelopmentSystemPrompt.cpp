@@ -113,7 +113,7 @@ constexpr std::array<std::string_view, 13> kInstructions{
     "run them; use run_command when execution is needed. Use at most four tool calls in one response.",
 };
 
-constexpr std::string_view kPlanMode =
+constexpr std::string_view kPlanModeParagraph =
     "PLAN MODE: Only list_files, read_file, search, update_plan and request_user_input are available. Read the "
     "relevant project files and produce a concrete implementation plan. Do not edit, write or run commands.";
 
@@ -158,7 +158,7 @@ std::string DevelopmentSystemPrompt::compose(const Conditions& conditions)
         text += piece;
     };
     if (conditions.mode == DevelopmentMode::plan)
-        paragraph(kPlanMode);
+        paragraph(kPlanModeParagraph);
     if (conditions.offeredExternalToolCount != 0)
         paragraph(kConnectedTools);
     paragraph(conditions.delegationAvailable ? kDelegation : kNoDelegation);

@@ -16,7 +16,7 @@ namespace {
 
 using Kind = TessalLocalAuthError::Kind;
 
-[[noreturn]] void fail(Kind kind) { throw TessalLocalAuthError(kind); }
+[[noreturn]] void failBackup(Kind kind) { throw TessalLocalAuthError(kind); }
 
 std::string recordPath(const Uuid& connectionID) { return "v1/credentials/" + text::lowercased(connectionID.text()); }
 
@@ -58,7 +58,7 @@ std::optional<TessalLocalAuthConnection> TessalLocalCredentialBackup::connection
     }
     auto configuration = withStore([](auto& store) { return store.load(); });
     if (!configuration) return std::nullopt;
-    if (!configuration->isAcceptable()) fail(Kind::invalidConfiguration);
+    if (!configuration->isAcceptable()) failBackup(Kind::invalidConfiguration);
 
     std::optional<std::string> stored = credentials_->deviceSecret(TessalLocalAuthSecretAccount::deviceToken);
     checkpoint(generation);
@@ -67,14 +67,14 @@ std::optional<TessalLocalAuthConnection> TessalLocalCredentialBackup::connection
     std::string token;
     if (stored) {
         if (stored->size() != local_auth::secretBytes || (bootstrap && *bootstrap != *stored)) {
-            fail(Kind::credentialsUnavailable);
+            failBackup(Kind::credentialsUnavailable);
         }
         token = std::move(*stored);
     } else {
-        if (!bootstrap) fail(Kind::credentialsUnavailable);
+        if (!bootstrap) failBackup(Kind::credentialsUnavailable);
         token = credentials_->storeDeviceSecretIfMissing(*bootstrap, TessalLocalAuthSecretAccount::deviceToken);
         checkpoint(generation);
-        if (token != *bootstrap || token.size() != local_auth::secretBytes) fail(Kind::credentialsUnavailable);
+        if (token != *bootstrap || token.size() != local_auth::secretBytes) failBackup(Kind::credentialsUnavailable);
     }
     return TessalLocalAuthConnection{*configuration, std::move(token), generation};
 }
@@ -92,21 +92,21 @@ TessalLocalAuthHTTPResponse TessalLocalCredentialBackup::send(const TessalLocalA
         throw;
     } catch (const std::exception&) {
         if (task::isCancelled()) throw CancellationError();
-        fail(Kind::unavailable);
+        failBackup(Kind::unavailable);
     }
     checkpoint(connection.generation);
-    if (response.data.size() > local_auth::maximumBodyBytes) fail(Kind::invalidResponse);
-    if (response.statusCode == 401 || response.statusCode == 403) fail(Kind::unauthorized);
+    if (response.data.size() > local_auth::maximumBodyBytes) failBackup(Kind::invalidResponse);
+    if (response.statusCode == 401 || response.statusCode == 403) failBackup(Kind::unauthorized);
     return response;
 }
 
 TessalLocalAuthSession TessalLocalCredentialBackup::verifiedSession(const TessalLocalAuthConnection& connection) {
     TessalLocalAuthHTTPResponse response = send(connection.request("v1/session", "GET"), connection);
-    if (response.statusCode == 409) fail(Kind::conflict);
-    if (response.statusCode != 200) fail(Kind::unavailable);
+    if (response.statusCode == 409) failBackup(Kind::conflict);
+    if (response.statusCode != 200) failBackup(Kind::unavailable);
     TessalLocalAuthSession session = TessalLocalAuthSession::decode(response.data);
     if (session.service != local_auth::serviceIdentity || session.schemaVersion != local_auth::schemaVersion) {
-        fail(Kind::invalidResponse);
+        failBackup(Kind::invalidResponse);
     }
     return session;
 }
@@ -114,8 +114,8 @@ TessalLocalAuthSession TessalLocalCredentialBackup::verifiedSession(const Tessal
 TessalLocalAuthCredentialRecord TessalLocalCredentialBackup::record(const Uuid& connectionID,
                                                                     const TessalLocalAuthConnection& connection) {
     TessalLocalAuthHTTPResponse response = send(connection.request(recordPath(connectionID), "GET"), connection);
-    if (response.statusCode == 409) fail(Kind::conflict);
-    if (response.statusCode != 200) fail(Kind::unavailable);
+    if (response.statusCode == 409) failBackup(Kind::conflict);
+    if (response.statusCode != 200) failBackup(Kind::unavailable);
     TessalLocalAuthCredentialRecord record = TessalLocalAuthCredentialRecord::decode(response.data);
     record.validate();
     return record;
@@ -123,11 +123,11 @@ TessalLocalAuthCredentialRecord TessalLocalCredentialBackup::record(const Uuid& 
 
 void TessalLocalCredentialBackup::validateMutation(const TessalLocalAuthHTTPResponse& response,
                                                    std::int64_t previousRevision) {
-    if (response.statusCode == 409) fail(Kind::conflict);
-    if (response.statusCode != 200) fail(Kind::unavailable);
+    if (response.statusCode == 409) failBackup(Kind::conflict);
+    if (response.statusCode != 200) failBackup(Kind::unavailable);
     TessalLocalAuthRevision revision = TessalLocalAuthRevision::decode(response.data);
     if (previousRevision == std::numeric_limits<std::int64_t>::max() || revision.revision != previousRevision + 1) {
-        fail(Kind::invalidResponse);
+        failBackup(Kind::invalidResponse);
     }
 }
 
@@ -153,15 +153,15 @@ std::optional<std::string> TessalLocalCredentialBackup::encryptionKey(const Tess
     std::optional<std::string> stored = credentials_->deviceSecret(TessalLocalAuthSecretAccount::encryptionKey);
     checkpoint(connection.generation);
     if (stored) {
-        if (stored->size() != local_auth::secretBytes) fail(Kind::credentialsUnavailable);
+        if (stored->size() != local_auth::secretBytes) failBackup(Kind::credentialsUnavailable);
         return stored;
     }
     // A new key would not open the records already sealed.
-    if (hasCiphertext) fail(Kind::encryptionKeyMissing);
+    if (hasCiphertext) failBackup(Kind::encryptionKeyMissing);
     std::string key = credentials_->storeDeviceSecretIfMissing(TessalLocalAuthCipher::newKey(),
                                                                TessalLocalAuthSecretAccount::encryptionKey);
     checkpoint(connection.generation);
-    if (key.size() != local_auth::secretBytes) fail(Kind::credentialsUnavailable);
+    if (key.size() != local_auth::secretBytes) failBackup(Kind::credentialsUnavailable);
     return key;
 }
 
@@ -204,7 +204,7 @@ std::optional<TessalLocalCredentialRestoration> TessalLocalCredentialBackup::syn
 
 TessalLocalCredentialBackupResult TessalLocalCredentialBackup::synchronize(const std::vector<Uuid>& connectionIDs) {
     replaceGeneration();
-    if (connectionIDs.size() > local_auth::maximumConnections) fail(Kind::invalidConfiguration);
+    if (connectionIDs.size() > local_auth::maximumConnections) failBackup(Kind::invalidConfiguration);
     std::optional<TessalLocalAuthConnection> connection = this->connection();
     if (!connection) return {TessalLocalAuthStatus::notConfigured, {}};
     TessalLocalAuthSession session = verifiedSession(*connection);
@@ -241,7 +241,7 @@ TessalLocalCredentialBackupResult TessalLocalCredentialBackup::synchronize(const
     TessalLocalCredentialBackupResult result{TessalLocalAuthStatus::connected, {}};
     for (const Uuid& identifier : work) {
         auto remembered = records.find(identifier);
-        if (remembered == records.end()) fail(Kind::invalidResponse);
+        if (remembered == records.end()) failBackup(Kind::invalidResponse);
         if (auto restoration = synchronizeRecord(identifier, remembered->second, *key, *connection)) {
             result.restorations.push_back(std::move(*restoration));
         }

@@ -20,7 +20,7 @@ constexpr std::array<std::pair<TessalTaskRecurrence, std::string_view>, 3> kRecu
 // Enough days for a weekly run behind any gap; the searches end long before.
 constexpr int kSearchDays = 400;
 
-bool isFinite(Date date) { return std::isfinite(date.referenceSeconds()); }
+bool isFiniteValue(Date date) { return std::isfinite(date.referenceSeconds()); }
 
 // Proleptic Gregorian day numbers (days since 1970-01-01) and back.
 std::int64_t daysFromCivil(std::int64_t year, int month, int day) {
@@ -90,14 +90,14 @@ std::optional<TessalTaskRecurrence> tessalTaskRecurrenceFromRaw(std::string_view
 }
 
 const TessalTaskSchedule& TessalTaskSchedule::validated() const {
-    if (!isFinite(startsAt) || !ZonedCalendar::named(timeZoneIdentifier)) {
+    if (!isFiniteValue(startsAt) || !ZonedCalendar::named(timeZoneIdentifier)) {
         throw TessalScheduledTaskError(TessalScheduledTaskError::Kind::invalidSchedule);
     }
     return *this;
 }
 
 std::optional<Date> TessalTaskSchedule::nextRun(Date after) const {
-    if (!isFinite(after) || !isFinite(startsAt)) return std::nullopt;
+    if (!isFiniteValue(after) || !isFiniteValue(startsAt)) return std::nullopt;
     auto calendar = ZonedCalendar::named(timeZoneIdentifier);
     if (!calendar) return std::nullopt;
     if (startsAt > after) return startsAt;

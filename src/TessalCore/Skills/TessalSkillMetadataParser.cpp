@@ -12,7 +12,7 @@ namespace {
 
 constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
 
-bool isLineBreak(char32_t scalar) {
+bool isMetadataLineBreak(char32_t scalar) {
     return (scalar >= 0x0A && scalar <= 0x0D) || scalar == 0x85 || scalar == 0x2028 || scalar == 0x2029;
 }
 
@@ -21,7 +21,7 @@ std::string horizontallyTrimmed(std::string_view text) {
     auto scalars = text::scalars(text);
     std::size_t begin = 0;
     std::size_t end = scalars.size();
-    auto horizontal = [](char32_t s) { return text::isWhitespace(s) && !isLineBreak(s); };
+    auto horizontal = [](char32_t s) { return text::isWhitespace(s) && !isMetadataLineBreak(s); };
     while (begin < end && horizontal(scalars[begin])) ++begin;
     while (end > begin && horizontal(scalars[end - 1])) --end;
     return text::fromScalars(std::vector<char32_t>(scalars.begin() + begin, scalars.begin() + end));

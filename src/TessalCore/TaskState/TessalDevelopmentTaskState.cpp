@@ -24,7 +24,7 @@ constexpr const char* kPlanMessage = "Provide one to twelve distinct bounded pla
 constexpr const char* kProgressMessage = "The saved task contains invalid or oversized progress evidence.";
 constexpr const char* kGuidanceMessage = "The task's saved user guidance exceeds its bounded storage allowance.";
 
-[[noreturn]] void refuse(const char* message) { throw TessalDevelopmentTaskStateError(message); }
+[[noreturn]] void refuseState(const char* message) { throw TessalDevelopmentTaskStateError(message); }
 
 // The key under which canonically equivalent texts meet; ASCII is its own NFC.
 std::string canonicalKey(const std::string& text) {
@@ -46,9 +46,9 @@ bool isSafeFilePath(std::string_view path) {
     return true;
 }
 
-std::string cleaned(std::string_view text) { return Text::prefix(Text::withoutNul(text), Limits::maximumSummaryBytes); }
+std::string cleanedText(std::string_view text) { return Text::prefix(Text::withoutNul(text), Limits::maximumSummaryBytes); }
 
-bool equalOptional(const std::optional<std::string>& lhs, const std::optional<std::string>& rhs) {
+bool equalOptionalText(const std::optional<std::string>& lhs, const std::optional<std::string>& rhs) {
     if (lhs.has_value() != rhs.has_value()) return false;
     return !lhs || Text::equal(*lhs, *rhs);
 }
@@ -102,7 +102,7 @@ bool TessalDevelopmentTaskIdentity::operator==(const TessalDevelopmentTaskIdenti
 std::string_view toRaw(TessalDevelopmentTaskStatus status) { return kStatusTexts[static_cast<int>(status)]; }
 
 bool TessalDevelopmentTaskLifecycle::operator==(const TessalDevelopmentTaskLifecycle& other) const {
-    return status == other.status && updatedAt == other.updatedAt && equalOptional(detail, other.detail);
+    return status == other.status && updatedAt == other.updatedAt && equalOptionalText(detail, other.detail);
 }
 
 TessalDevelopmentTaskState::TessalDevelopmentTaskState(TessalDevelopmentTaskIdentity identity)
@@ -118,19 +118,19 @@ bool TessalDevelopmentTaskState::operator==(const TessalDevelopmentTaskState& ot
 // MARK: validation
 
 void TessalDevelopmentTaskState::validatePlan(const std::vector<TessalDevelopmentPlanStep>& steps, bool permitsEmpty) {
-    if (!TessalDevelopmentPlanStep::isValidPlan(steps, permitsEmpty)) refuse(kPlanMessage);
+    if (!TessalDevelopmentPlanStep::isValidPlan(steps, permitsEmpty)) refuseState(kPlanMessage);
 }
 
 void TessalDevelopmentTaskState::validateFile(const TessalDevelopmentFileProgress& file) {
     if (!isSafeFilePath(file.path) || !Text::isHash64(file.contentHash) || !finite(file.recordedAt)) {
-        refuse("The task's file evidence has an unsafe path or invalid content hash.");
+        refuseState("The task's file evidence has an unsafe path or invalid content hash.");
     }
 }
 
 void TessalDevelopmentTaskState::validateCheck(const TessalDevelopmentCheckProgress& check) {
     if (!Text::isValid(check.command, 2000, false) || !boundedOrEmpty(check.summary, Limits::maximumSummaryBytes) ||
         !finite(check.recordedAt)) {
-        refuse("The task's command evidence is invalid or oversized.");
+        refuseState("The task's command evidence is invalid or oversized.");
     }
 }
 
@@ -138,7 +138,7 @@ void TessalDevelopmentTaskState::validateIntegration(const TessalDevelopmentInte
     if (!Text::isValid(integration.identity.toolName, 256, false) ||
         !Text::isHash64(integration.identity.argumentsHash) ||
         !boundedOrEmpty(integration.summary, Limits::maximumSummaryBytes) || !finite(integration.recordedAt)) {
-        refuse("The task's integration evidence is invalid or oversized.");
+        refuseState("The task's integration evidence is invalid or oversized.");
     }
 }
 
@@ -148,41 +148,41 @@ void TessalDevelopmentTaskState::validate(std::string_view projectPath) const {
                                Text::isValid(identity.originalGoal, Limits::maximumGoalBytes, false) &&
                                finite(identity.startedAt) && finite(lifecycle.updatedAt) &&
                                (!lifecycle.detail || boundedOrEmpty(*lifecycle.detail, Limits::maximumSummaryBytes));
-    if (!identityValid) refuse(kLifecycleMessage);
+    if (!identityValid) refuseState(kLifecycleMessage);
     validatePlan(plan, true);
 
     const auto& evidence = progress.fileEvidence;
     const auto& context = progress.context;
-    if (evidence.files.size() > Limits::maximumFiles) refuse(kProgressMessage);
+    if (evidence.files.size() > Limits::maximumFiles) refuseState(kProgressMessage);
     std::set<std::string> paths;
     for (const auto& file : evidence.files) {
-        if (!paths.insert(canonicalKey(file.path)).second) refuse(kProgressMessage);
+        if (!paths.insert(canonicalKey(file.path)).second) refuseState(kProgressMessage);
     }
     if (progress.checks.size() > Limits::maximumChecks || progress.integrations.size() > Limits::maximumIntegrations) {
-        refuse(kProgressMessage);
+        refuseState(kProgressMessage);
     }
     std::set<Uuid> ids;
-    if (evidence.operations.size() > Limits::maximumFileOperations) refuse(kProgressMessage);
+    if (evidence.operations.size() > Limits::maximumFileOperations) refuseState(kProgressMessage);
     for (const auto& operation : evidence.operations) {
-        if (!ids.insert(operation.id).second) refuse(kProgressMessage);
+        if (!ids.insert(operation.id).second) refuseState(kProgressMessage);
     }
     ids.clear();
-    if (evidence.intents.size() > Limits::maximumFileOperations) refuse(kProgressMessage);
+    if (evidence.intents.size() > Limits::maximumFileOperations) refuseState(kProgressMessage);
     for (const auto& intent : evidence.intents) {
-        if (!ids.insert(intent.id).second) refuse(kProgressMessage);
+        if (!ids.insert(intent.id).second) refuseState(kProgressMessage);
     }
-    if (context.guidance.size() > Limits::maximumGuidanceEntries) refuse(kProgressMessage);
+    if (context.guidance.size() > Limits::maximumGuidanceEntries) refuseState(kProgressMessage);
     std::size_t guidanceBytes = 0;
     for (const auto& entry : context.guidance) {
         guidanceBytes += entry.size();
-        if (!Text::isValid(entry, Limits::maximumGuidanceBytes, false)) refuse(kProgressMessage);
+        if (!Text::isValid(entry, Limits::maximumGuidanceBytes, false)) refuseState(kProgressMessage);
     }
-    if (guidanceBytes > Limits::maximumGuidanceBytes) refuse(kProgressMessage);
-    if (context.decisions.size() > Limits::maximumDecisions) refuse(kProgressMessage);
+    if (guidanceBytes > Limits::maximumGuidanceBytes) refuseState(kProgressMessage);
+    if (context.decisions.size() > Limits::maximumDecisions) refuseState(kProgressMessage);
     for (const auto& decision : context.decisions) {
-        if (!Text::isValid(decision, Limits::maximumSummaryBytes, false)) refuse(kProgressMessage);
+        if (!Text::isValid(decision, Limits::maximumSummaryBytes, false)) refuseState(kProgressMessage);
     }
-    if (!boundedOrEmpty(context.summary, Limits::maximumSummaryBytes)) refuse(kProgressMessage);
+    if (!boundedOrEmpty(context.summary, Limits::maximumSummaryBytes)) refuseState(kProgressMessage);
 
     for (const auto& file : evidence.files) validateFile(file);
     for (const auto& check : progress.checks) validateCheck(check);
@@ -203,7 +203,7 @@ void TessalDevelopmentTaskState::updatePlan(const TessalDevelopmentPlanUpdate& u
 }
 
 void TessalDevelopmentTaskState::recordDecision(std::string_view text) {
-    std::string decision = cleaned(text);
+    std::string decision = cleanedText(text);
     if (Text::isBlank(decision)) return;
     auto& decisions = progress.context.decisions;
     decisions.push_back(std::move(decision));
@@ -212,25 +212,25 @@ void TessalDevelopmentTaskState::recordDecision(std::string_view text) {
 }
 
 void TessalDevelopmentTaskState::updateSummary(std::string_view text) {
-    progress.context.summary = cleaned(text);
+    progress.context.summary = cleanedText(text);
     touch();
 }
 
 void TessalDevelopmentTaskState::recordGuidance(const std::string& text) {
     auto& guidance = progress.context.guidance;
     if (!Text::isValid(text, Limits::maximumGuidanceBytes, false) || guidance.size() >= Limits::maximumGuidanceEntries) {
-        refuse(kGuidanceMessage);
+        refuseState(kGuidanceMessage);
     }
     std::size_t total = text.size();
     for (const auto& entry : guidance) total += entry.size();
-    if (total > Limits::maximumGuidanceBytes) refuse(kGuidanceMessage);
+    if (total > Limits::maximumGuidanceBytes) refuseState(kGuidanceMessage);
     guidance.push_back(text);
     touch();
 }
 
 void TessalDevelopmentTaskState::finish(TessalDevelopmentTaskStatus status, const std::optional<std::string>& detail) {
     lifecycle.status = status;
-    lifecycle.detail = detail ? std::optional<std::string>(cleaned(*detail)) : std::nullopt;
+    lifecycle.detail = detail ? std::optional<std::string>(cleanedText(*detail)) : std::nullopt;
     touch();
 }
 
@@ -239,7 +239,7 @@ void TessalDevelopmentTaskState::recordFile(const TessalDevelopmentFileProgress&
     auto& files = progress.fileEvidence.files;
     auto saved = std::find_if(files.begin(), files.end(), [&](const auto& record) { return Text::equal(record.path, file.path); });
     if (saved == files.end() && files.size() >= Limits::maximumFiles) {
-        refuse("The saved file-evidence allowance is exhausted. Review the checkpoint before starting another task.");
+        refuseState("The saved file-evidence allowance is exhausted. Review the checkpoint before starting another task.");
     }
     TessalDevelopmentFileProgress stored = file;
     if (saved != files.end() && saved->status == TessalDevelopmentFileStatus::saved &&
@@ -269,7 +269,7 @@ void TessalDevelopmentTaskState::recordIntegration(const TessalDevelopmentIntegr
         *found = integration;
     } else {
         if (integrations.size() >= Limits::maximumIntegrations) {
-            refuse("The saved integration-action allowance is exhausted. Review completed actions before starting another task.");
+            refuseState("The saved integration-action allowance is exhausted. Review completed actions before starting another task.");
         }
         integrations.push_back(integration);
     }
@@ -304,7 +304,7 @@ TessalDevelopmentTaskState TessalDevelopmentTaskState::continuing(
                     return other.status == TessalDevelopmentPlanStepStatus::completed && Text::equal(other.title, step.title);
                 });
                 if (!stillCompleted) {
-                    refuse("The continuation records disagree about completed plan stages. Review the saved tasks first.");
+                    refuseState("The continuation records disagree about completed plan stages. Review the saved tasks first.");
                 }
             }
             merged.plan = checkpoint.plan;
@@ -316,7 +316,7 @@ TessalDevelopmentTaskState TessalDevelopmentTaskState::continuing(
                 merged.recordFile(file);
             } else if (found->recordedAt == file.recordedAt) {
                 if (!Text::equal(found->contentHash, file.contentHash)) {
-                    refuse("The continuation has conflicting file evidence without a reliable order.");
+                    refuseState("The continuation has conflicting file evidence without a reliable order.");
                 }
                 merged.recordFile(file);
             }
@@ -343,7 +343,7 @@ TessalDevelopmentTaskState TessalDevelopmentTaskState::continuing(
             } else if (found->recordedAt < integration.recordedAt || *found == integration) {
                 *found = integration;
             } else if (found->recordedAt == integration.recordedAt) {
-                refuse("The continuation has conflicting action outcomes without a reliable order.");
+                refuseState("The continuation has conflicting action outcomes without a reliable order.");
             }
         }
         merged.mergeContinuationGuidance(checkpoint.progress.context.guidance);

@@ -38,7 +38,7 @@ std::optional<unsigned long long> declaredLength(const HttpResponseHead& head) {
     return length;
 }
 
-[[noreturn]] void fail(TessalWebError::Kind kind) { throw TessalWebError(kind); }
+[[noreturn]] void failTransport(TessalWebError::Kind kind) { throw TessalWebError(kind); }
 
 }  // namespace
 
@@ -77,16 +77,16 @@ TessalWebResponse TessalWebURLSessionTransport::fetch(std::string_view url) cons
     try {
         task::checkCancellation();
         auto onHead = [&](const HttpResponseHead& head) {
-            if (head.status < 200 || head.status > 299) fail(TessalWebError::Kind::unavailable);
+            if (head.status < 200 || head.status > 299) failTransport(TessalWebError::Kind::unavailable);
             response.mediaType = mediaTypeOf(head);
             bool accepted = false;
             for (const std::string& type : acceptedMediaTypes_) accepted = accepted || type == response.mediaType;
-            if (!accepted) fail(TessalWebError::Kind::unsupportedContent);
+            if (!accepted) failTransport(TessalWebError::Kind::unsupportedContent);
             auto length = declaredLength(head);
-            if (length && *length > maximumBodyBytes) fail(TessalWebError::Kind::responseTooLarge);
+            if (length && *length > maximumBodyBytes) failTransport(TessalWebError::Kind::responseTooLarge);
         };
         auto onData = [&](std::string_view chunk) {
-            if (chunk.size() > maximumBodyBytes - response.body.size()) fail(TessalWebError::Kind::responseTooLarge);
+            if (chunk.size() > maximumBodyBytes - response.body.size()) failTransport(TessalWebError::Kind::responseTooLarge);
             response.body.append(chunk);
             return true;
         };
@@ -99,7 +99,7 @@ TessalWebResponse TessalWebURLSessionTransport::fetch(std::string_view url) cons
         throw;
     } catch (...) {
         task::checkCancellation();
-        fail(TessalWebError::Kind::unavailable);
+        failTransport(TessalWebError::Kind::unavailable);
     }
     return response;
 }

@@ -33,7 +33,7 @@ bool hasImages(const std::vector<ChatMessage>& messages) {
                        [](const ChatMessage& message) { return message.images && !message.images->empty(); });
 }
 
-std::string withDefaultTag(std::string_view name) {
+std::string modelWithDefaultTag(std::string_view name) {
     std::string result(name);
     if (result.find(':') == std::string::npos) result += ":latest";
     return result;
@@ -57,9 +57,9 @@ std::string OllamaClient::chat(const TessalChatInferenceRequest& request, const 
     TessalImageAttachment::validate(request.messages);
 
     auto installed = catalog("tags");
-    std::string wanted = withDefaultTag(request.model);
+    std::string wanted = modelWithDefaultTag(request.model);
     auto entry = std::find_if(installed.begin(), installed.end(),
-                              [&](const TessalOllamaModelPayload& payload) { return withDefaultTag(payload.name) == wanted; });
+                              [&](const TessalOllamaModelPayload& payload) { return modelWithDefaultTag(payload.name) == wanted; });
     if (entry == installed.end()) throw LocalAIError::modelNotInstalled(request.model);
     if (!configuredConnection_ && entry->isRemote()) throw LocalAIError::cloudModelNotAllowed();
 

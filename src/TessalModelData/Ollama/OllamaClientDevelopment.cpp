@@ -29,7 +29,6 @@ namespace tessal {
 namespace {
 
 constexpr std::string_view kInferenceLogCategory = "Development inference";
-constexpr long long kUnsetContextTokens = 32768;
 constexpr long long kSmallestDevelopmentOutput = 512;
 constexpr double kDevelopmentTemperature = 0.1;
 
@@ -168,11 +167,11 @@ DevelopmentStep OllamaClient::developmentInference(const TessalDevelopmentInfere
     std::optional<long long> contextOverride;
     for (;;) {
         try {
-            long long fallback = kUnsetContextTokens;
+            long long fallback = kOllamaUnsetContextTokens;
             if (auto descriptor = ModelCatalog::descriptor(installedName)) fallback = descriptor->recommendedContextTokens();
             const long long requested = requestedContext(model, static_cast<int>(fallback));
             const long long sizing = contextOverride ? *contextOverride
-                                                     : std::min<long long>(settings_.contextTokens.value_or(kUnsetContextTokens),
+                                                     : std::min<long long>(settings_.contextTokens.value_or(kOllamaUnsetContextTokens),
                                                                            requested);
             std::vector<DevelopmentMessage> sent =
                 TessalDevelopmentRequestBudget::messages(messages, tools, TessalDevelopmentContextBudget(sizing));

@@ -18,9 +18,8 @@ constexpr std::string_view kToolProtocolInstruction =
     "outer <tool_call> and </tool_call> delimiters around each <function=...> block. A bare function block is "
     "ordinary text and will NOT execute. Do not omit the outer delimiters. Only Ollama API tool_calls are executable.";
 
-constexpr long long kUnsetContextTokens = 32768;
 constexpr long long kQuickContextTokens = 16384;
-constexpr long long kSmallestOutput = 512;
+constexpr long long kSmallestSizedOutput = 512;
 
 }  // namespace
 
@@ -50,12 +49,12 @@ DevelopmentStepRequest::Options developmentRequestOptions(const std::vector<Deve
                          static_cast<long long>(json::compactByteCount(developmentToolsJson(tools))) +
                          TessalDevelopmentRequestBudget::requestOverheadTokens;
     long long outputMaximum = limits.outputTokens.value_or(developmentDefaultOutputTokens(effort));
-    long long context = std::min(limits.contextTokens.value_or(kUnsetContextTokens), limits.requestedContextTokens);
+    long long context = std::min(limits.contextTokens.value_or(kOllamaUnsetContextTokens), limits.requestedContextTokens);
     if (effort == AgentEffort::quick && !limits.contextTokens && estimate + outputMaximum <= kQuickContextTokens) {
         context = std::min(context, kQuickContextTokens);
     }
     long long output = std::min(context - estimate, outputMaximum);
-    if (output < kSmallestOutput) throw DevelopmentAgentError::contextBudget();
+    if (output < kSmallestSizedOutput) throw DevelopmentAgentError::contextBudget();
     DevelopmentStepRequest::Options options;
     options.numCtx = context;
     options.numPredict = output;

@@ -15,6 +15,9 @@
 
 namespace tessal {
 
+// The context size assumed when neither the connection nor an override sets one.
+inline constexpr long long kOllamaUnsetContextTokens = 32768;
+
 // The token values the sizing starts from.
 struct TessalOllamaDevelopmentTokenLimits {
     long long requestedContextTokens = 0;    // what the model's context rule gave

@@ -13,7 +13,7 @@ using Unavailable = TessalOpenAIUsageUnavailable;
 constexpr double kCountLimit = 9'007'199'254'740'992.0;  // 2^53
 constexpr std::size_t kMaximumStringBytes = 512;
 
-const DevelopmentJSONValue* member(const DevelopmentJSONObject& object, std::string_view key) {
+const DevelopmentJSONValue* usageMember(const DevelopmentJSONObject& object, std::string_view key) {
     auto found = object.find(std::string(key));
     return found == object.end() ? nullptr : &found->second;
 }
@@ -73,11 +73,11 @@ TessalOpenAIUsageResult TessalOpenAIUsageDecoding::result(const DevelopmentJSONV
     if (object == nullptr) {
         return unavailable(Unavailable::invalidUsage);
     }
-    auto input = count(member(*object, compatible ? "prompt_tokens" : "input_tokens"));
+    auto input = count(usageMember(*object, compatible ? "prompt_tokens" : "input_tokens"));
     if (!input) {
         return unavailable(Unavailable::invalidUsage);
     }
-    auto output = count(member(*object, compatible ? "completion_tokens" : "output_tokens"));
+    auto output = count(usageMember(*object, compatible ? "completion_tokens" : "output_tokens"));
     if (!output) {
         return unavailable(Unavailable::invalidUsage);
     }
@@ -85,7 +85,7 @@ TessalOpenAIUsageResult TessalOpenAIUsageDecoding::result(const DevelopmentJSONV
     static const DevelopmentJSONObject empty;
     const DevelopmentJSONObject* inputDetails = &empty;
     const DevelopmentJSONValue* inputDetailsValue =
-        member(*object, compatible ? "prompt_tokens_details" : "input_tokens_details");
+        usageMember(*object, compatible ? "prompt_tokens_details" : "input_tokens_details");
     if (!isAbsent(inputDetailsValue)) {
         inputDetails = inputDetailsValue->objectValue();
         if (inputDetails == nullptr) {
@@ -94,10 +94,10 @@ TessalOpenAIUsageResult TessalOpenAIUsageDecoding::result(const DevelopmentJSONV
     }
 
     const DevelopmentJSONValue* outputDetailsValue =
-        member(*object, compatible ? "completion_tokens_details" : "output_tokens_details");
+        usageMember(*object, compatible ? "completion_tokens_details" : "output_tokens_details");
     if (outputDetailsValue != nullptr) {
         if (const DevelopmentJSONObject* outputDetails = outputDetailsValue->objectValue()) {
-            if (hasAudio(member(*outputDetails, "audio_tokens"))) {
+            if (hasAudio(usageMember(*outputDetails, "audio_tokens"))) {
                 return unavailable(Unavailable::unsupportedModality);
             }
         }
@@ -108,20 +108,20 @@ TessalOpenAIUsageResult TessalOpenAIUsageDecoding::result(const DevelopmentJSONV
     std::int64_t writes30m = 0;
     std::int64_t writes12h = 0;
     if (!inputDetails->empty()) {
-        if (hasAudio(member(*inputDetails, "audio_tokens"))) {
+        if (hasAudio(usageMember(*inputDetails, "audio_tokens"))) {
             return unavailable(Unavailable::unsupportedModality);
         }
-        auto cachedCount = countOrZero(member(*inputDetails, "cached_tokens"));
+        auto cachedCount = countOrZero(usageMember(*inputDetails, "cached_tokens"));
         if (!cachedCount) {
             return unavailable(Unavailable::invalidUsage);
         }
         cached = *cachedCount;
-        auto writeCount = countOrZero(member(*inputDetails, "cache_write_tokens"));
+        auto writeCount = countOrZero(usageMember(*inputDetails, "cache_write_tokens"));
         if (!writeCount) {
             return unavailable(Unavailable::invalidUsage);
         }
         writes = *writeCount;
-        const DevelopmentJSONValue* breakdown = member(*inputDetails, "cache_write_tokens_details");
+        const DevelopmentJSONValue* breakdown = usageMember(*inputDetails, "cache_write_tokens_details");
         if (isAbsent(breakdown)) {
             if (!compatible) {
                 // A total without a breakdown counts as 30-minute writes.
@@ -131,8 +131,8 @@ TessalOpenAIUsageResult TessalOpenAIUsageDecoding::result(const DevelopmentJSONV
                 }
             }
         } else if (const DevelopmentJSONObject* lifetimes = breakdown->objectValue()) {
-            auto thirty = countOrZero(member(*lifetimes, "ttl_30m_tokens"));
-            auto twelve = countOrZero(member(*lifetimes, "ttl_12h_tokens"));
+            auto thirty = countOrZero(usageMember(*lifetimes, "ttl_30m_tokens"));
+            auto twelve = countOrZero(usageMember(*lifetimes, "ttl_12h_tokens"));
             if (!thirty || !twelve) {
                 return unavailable(Unavailable::invalidUsage);
             }
@@ -170,11 +170,11 @@ TessalOpenAIUsageObservation TessalOpenAIUsageDecoding::observation(const std::o
         observation.result = TessalOpenAIUsageResult::unavailable(Unavailable::interrupted);
         return observation;
     }
-    observation.responseID = string(member(*object, "id"));
-    if (auto answeringModel = string(member(*object, "model"))) {
+    observation.responseID = string(usageMember(*object, "id"));
+    if (auto answeringModel = string(usageMember(*object, "model"))) {
         observation.model = *answeringModel;
     }
-    const DevelopmentJSONValue* tierValue = member(*object, "service_tier");
+    const DevelopmentJSONValue* tierValue = usageMember(*object, "service_tier");
     observation.serviceTier = string(tierValue);
     bool invalidTier = !isAbsent(tierValue) && !observation.serviceTier;
     if ((requestedSpeed == TessalResponseSpeed::fast && !observation.serviceTier) || invalidTier) {
@@ -182,7 +182,7 @@ TessalOpenAIUsageObservation TessalOpenAIUsageDecoding::observation(const std::o
         observation.result = TessalOpenAIUsageResult::unavailable(Unavailable::invalidUsage);
         return observation;
     }
-    observation.result = result(member(*object, "usage"), compatible);
+    observation.result = result(usageMember(*object, "usage"), compatible);
     return observation;
 }
 

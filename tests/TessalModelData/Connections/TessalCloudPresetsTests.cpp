@@ -16,7 +16,7 @@
 namespace tessal {
 namespace {
 
-std::string settingsFailure(const std::function<void()>& work) {
+std::string presetSettingsFailure(const std::function<void()>& work) {
     try {
         work();
         return "";
@@ -112,7 +112,7 @@ TEST(TessalClaudeModelBudgetTest, SettingsValidation) {
         {"no output, any context", "claude-opus-5", with([](auto& s) { s.contextTokens = 1000000; }), ""},
     };
     for (const Case& testCase : cases) {
-        EXPECT_EQ(settingsFailure([&] {
+        EXPECT_EQ(presetSettingsFailure([&] {
                       EXPECT_EQ(TessalClaudeModelBudget::validated(testCase.settings, testCase.model),
                                 testCase.settings);
                   }),
