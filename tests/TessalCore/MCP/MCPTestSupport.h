@@ -59,11 +59,12 @@ inline MCPConnectionProfile stdioProfile(const std::string& command, std::vector
 }  // namespace tessal::test
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/types.h>
 #include <unistd.h>
 
 #include <chrono>
-#include <fstream>
+#include <memory>
 #include <sstream>
 #include <thread>
 
@@ -71,25 +72,46 @@ inline MCPConnectionProfile stdioProfile(const std::string& command, std::vector
 
 namespace tessal::test {
 
+// One process as /proc/<pid>/stat shows it.
+struct ProcessStat {
+    pid_t pid = 0;
+    char state = 0;
+    long parent = 0;
+    long group = 0;
+};
+
+// Every process /proc lists. A process may end while it is read; it is then left out.
+inline std::vector<ProcessStat> processStats() {
+    std::vector<ProcessStat> result;
+    std::unique_ptr<DIR, int (*)(DIR*)> proc(::opendir("/proc"), ::closedir);
+    if (!proc) return result;
+    while (dirent* entry = ::readdir(proc.get())) {
+        pid_t pid = static_cast<pid_t>(std::atoi(entry->d_name));
+        if (pid <= 0) continue;
+        const std::string path = "/proc/" + std::string(entry->d_name) + "/stat";
+        const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (descriptor < 0) continue;
+        char buffer[1024];
+        const ssize_t count = ::read(descriptor, buffer, sizeof buffer);
+        ::close(descriptor);
+        if (count <= 0) continue;
+        const std::string text(buffer, static_cast<std::size_t>(count));
+        auto close = text.rfind(')');
+        if (close == std::string::npos || close + 2 > text.size()) continue;
+        std::istringstream fields(text.substr(close + 2));
+        ProcessStat stat{pid};
+        fields >> stat.state >> stat.parent >> stat.group;
+        if (fields) result.push_back(stat);
+    }
+    return result;
+}
+
 // The processes of group `group` that have not ended (zombies count as ended).
 inline std::vector<pid_t> liveProcessesInGroup(pid_t group) {
     std::vector<pid_t> result;
-    DIR* proc = ::opendir("/proc");
-    if (!proc) return result;
-    while (dirent* entry = ::readdir(proc)) {
-        pid_t pid = static_cast<pid_t>(std::atoi(entry->d_name));
-        if (pid <= 0) continue;
-        std::ifstream stat("/proc/" + std::string(entry->d_name) + "/stat");
-        std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-        auto close = text.rfind(')');
-        if (close == std::string::npos) continue;
-        std::istringstream fields(text.substr(close + 2));
-        char state = 0;
-        long parent = 0, processGroup = 0;
-        fields >> state >> parent >> processGroup;
-        if (processGroup == group && state != 'Z' && state != 'X') result.push_back(pid);
+    for (const auto& process : processStats()) {
+        if (process.group == group && process.state != 'Z' && process.state != 'X') result.push_back(process.pid);
     }
-    ::closedir(proc);
     return result;
 }
 
@@ -105,23 +127,10 @@ inline bool groupEnds(pid_t group) {
 // The children of this process, as /proc shows them.
 inline std::vector<pid_t> childProcesses() {
     std::vector<pid_t> result;
-    pid_t self = ::getpid();
-    DIR* proc = ::opendir("/proc");
-    if (!proc) return result;
-    while (dirent* entry = ::readdir(proc)) {
-        pid_t pid = static_cast<pid_t>(std::atoi(entry->d_name));
-        if (pid <= 0) continue;
-        std::ifstream stat("/proc/" + std::string(entry->d_name) + "/stat");
-        std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-        auto close = text.rfind(')');
-        if (close == std::string::npos) continue;
-        std::istringstream fields(text.substr(close + 2));
-        char state = 0;
-        long parent = 0;
-        fields >> state >> parent;
-        if (parent == self && state != 'Z') result.push_back(pid);
+    const pid_t self = ::getpid();
+    for (const auto& process : processStats()) {
+        if (process.parent == self && process.state != 'Z') result.push_back(process.pid);
     }
-    ::closedir(proc);
     return result;
 }
 
