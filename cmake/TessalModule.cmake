@@ -12,6 +12,10 @@
 # declared in every other source (cmake/pch/TessalJsonTemplates.h), which saves
 # each source that uses them much of its code generation.
 
+# The folder of the JSON templates header, relative to the build folder, so that the
+# compile lines, and the compiler cache's entries, are the same in every checkout.
+file(RELATIVE_PATH TESSAL_TEMPLATES_INCLUDE "${PROJECT_BINARY_DIR}" "${PROJECT_SOURCE_DIR}/cmake/pch")
+
 set(TESSAL_COMMON_PCH <TessalJsonTemplates.h> <string> <string_view> <vector> <optional>
     <map> <mutex> <functional> <memory> <chrono> <filesystem>)
 
@@ -37,12 +41,9 @@ endfunction()
 # the same settings. The sources' own compile lines add the flags.
 function(tessal_precompiled_header_owner owner headers)
   set(libraries ${ARGN})
-  # Found through a path relative to the build folder, so that the compile lines,
-  # and the compiler cache's entries, are the same in every checkout.
-  file(RELATIVE_PATH templates "${PROJECT_BINARY_DIR}" "${PROJECT_SOURCE_DIR}/cmake/pch")
   add_library(${owner} OBJECT "${PROJECT_BINARY_DIR}/pch/pch.cpp")
   target_link_libraries(${owner} PRIVATE ${libraries})
-  target_compile_options(${owner} PRIVATE "-I${templates}")
+  target_compile_options(${owner} PRIVATE "-I${TESSAL_TEMPLATES_INCLUDE}")
   target_precompile_headers(${owner} PRIVATE ${headers})
   set_target_properties(${owner} PROPERTIES CXX_COMPILER_LAUNCHER "")
 
@@ -55,7 +56,7 @@ function(tessal_precompiled_header_owner owner headers)
   add_library(${owner}_text OBJECT "${text}")
   target_link_libraries(${owner}_text PRIVATE ${libraries})
   # Preprocessed without line markers, which would name the checkout's folders.
-  target_compile_options(${owner}_text PRIVATE "-I${templates}" -E -P)
+  target_compile_options(${owner}_text PRIVATE "-I${TESSAL_TEMPLATES_INCLUDE}" -E -P)
   set_target_properties(${owner}_text PROPERTIES CXX_COMPILER_LAUNCHER "")
 
   if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
@@ -78,8 +79,7 @@ function(tessal_use_precompiled_headers target owner)
   target_precompile_headers(${target} REUSE_FROM ${owner})
   # The compiler cache preprocesses a source with the header's text rather than the
   # precompiled header, so every target finds what the header includes.
-  file(RELATIVE_PATH templates "${PROJECT_BINARY_DIR}" "${PROJECT_SOURCE_DIR}/cmake/pch")
-  target_compile_options(${target} PRIVATE -Werror=invalid-pch "-I${templates}")
+  target_compile_options(${target} PRIVATE -Werror=invalid-pch "-I${TESSAL_TEMPLATES_INCLUDE}")
   target_link_libraries(${target} PRIVATE tessal_json_templates)
   add_dependencies(${target} ${owner}_sum)
 endfunction()
@@ -168,8 +168,8 @@ endfunction()
 # Writes one batch of tessal_unity_batches and adds it to its list.
 macro(tessal_write_unity_batch file members)
   set(content "// Generated: one compilation unit for several source files.\n")
+  get_filename_component(batchFolder "${file}" DIRECTORY)
   foreach(member ${members})
-    get_filename_component(batchFolder "${file}" DIRECTORY)
     file(RELATIVE_PATH relative "${batchFolder}" "${member}")
     string(APPEND content "#include \"${relative}\"\n")
   endforeach()

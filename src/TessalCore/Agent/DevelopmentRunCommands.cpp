@@ -13,7 +13,6 @@
 #include "TessalCore/Agent/DevelopmentRun.h"
 #include "TessalCore/Agent/DevelopmentToolReply.h"
 #include "TessalCore/Interaction/TessalProjectApprovalMode.h"
-#include "TessalCore/TaskState/TessalDevelopmentRunLimits.h"
 #include "TessalCore/TaskState/TessalDevelopmentSimulatorDiagnostic.h"
 
 namespace tessal {

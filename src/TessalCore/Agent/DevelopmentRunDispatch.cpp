@@ -9,7 +9,6 @@
 #include "TessalCore/Agent/DevelopmentToolReply.h"
 #include "TessalCore/TaskState/TessalDevelopmentFileOperationTools.h"
 #include "TessalCore/TaskState/TessalDevelopmentFolderTool.h"
-#include "TessalCore/TaskState/TessalDevelopmentRunLimits.h"
 
 namespace tessal {
 namespace {

@@ -12,7 +12,6 @@
 #include "TessalCore/Agent/DevelopmentRun.h"
 #include "TessalCore/Agent/DevelopmentToolReply.h"
 #include "TessalCore/Agent/TessalExternalToolAnswer.h"
-#include "TessalCore/TaskState/TessalDevelopmentRunLimits.h"
 
 namespace tessal {
 namespace {

@@ -15,7 +15,6 @@
 #include "TessalCore/Agent/DevelopmentToolAnswering.h"
 #include "TessalCore/Agent/DevelopmentToolReply.h"
 #include "TessalCore/TaskState/TessalDevelopmentFileOperationTools.h"
-#include "TessalCore/TaskState/TessalDevelopmentRunLimits.h"
 
 namespace tessal {
 namespace {

@@ -17,7 +17,6 @@
 #include "TessalCore/Agent/DevelopmentToolReply.h"
 #include "TessalCore/TaskState/TessalDevelopmentFolderIntent.h"
 #include "TessalCore/TaskState/TessalDevelopmentFolderTool.h"
-#include "TessalCore/TaskState/TessalDevelopmentRunLimits.h"
 
 namespace tessal {
 namespace {

@@ -13,7 +13,6 @@
 #include "TessalCore/Agent/DevelopmentToolReply.h"
 #include "TessalCore/Agent/TessalParallelTaskRunner.h"
 #include "TessalCore/Agent/TessalParallelTaskTool.h"
-#include "TessalCore/TaskState/TessalDevelopmentRunLimits.h"
 
 namespace tessal {
 namespace {

@@ -15,7 +15,6 @@
 #include "TessalCore/Agent/DevelopmentToolReply.h"
 #include "TessalCore/TaskState/TessalDevelopmentPlanTool.h"
 #include "TessalCore/TaskState/TessalDevelopmentResumeTool.h"
-#include "TessalCore/TaskState/TessalDevelopmentRunLimits.h"
 
 namespace tessal {
 namespace {

@@ -14,7 +14,6 @@
 #include "TessalCore/Agent/DevelopmentToolReply.h"
 #include "TessalCore/Agent/TessalUserInputGate.h"
 #include "TessalCore/Agent/TessalUserInputTool.h"
-#include "TessalCore/TaskState/TessalDevelopmentRunLimits.h"
 #include "TessalCore/TaskState/TessalDevelopmentTaskStateError.h"
 
 namespace tessal {

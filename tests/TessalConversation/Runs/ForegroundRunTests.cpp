@@ -20,6 +20,13 @@ protected:
     void TearDown() override
     {
         // Every worker ends before the test does.
+        shutDownAndWait();
+        executor->runUntilIdle();
+    }
+
+    // Shuts the run down and runs the main queue until every worker it handed back is done.
+    void shutDownAndWait()
+    {
         const auto handles = run->shutdown();
         executor->runUntil([&] {
             for (const auto& handle : handles) {
@@ -28,7 +35,6 @@ protected:
             }
             return true;
         });
-        executor->runUntilIdle();
     }
 
     // An operation that waits until its generation is stopped.
@@ -295,14 +301,7 @@ TEST_F(ForegroundRun, SteeringRunsInOrderAndIsSkippedAfterComplete)
     EXPECT_TRUE(steering->pendingMessageIDs.empty());
     holdFourth.open();
     // TearDown waits for every steering operation to end; none of the later two ran.
-    const auto handles = run->shutdown();
-    executor->runUntil([&] {
-        for (const auto& handle : handles) {
-            if (!handle.isDone())
-                return false;
-        }
-        return true;
-    });
+    shutDownAndWait();
     EXPECT_EQ(order.entries(), (std::vector<std::string>{"1", "2", "3", "4"}));
 }
 
