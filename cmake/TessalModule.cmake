@@ -92,8 +92,10 @@ set(TESSAL_UNITY_SOURCES 16)
 # One static library per module, its sources found under src/<Dir> and its
 # feature folders. OWN_UNITS: sources (relative to src/) compiled alone, because
 # they carry compile settings of their own.
+# QT: the module's QObjects go through moc, and it compiles without the shared
+# precompiled header, whose flags Qt's position-independent code would not match.
 function(tessal_module target dir)
-  cmake_parse_arguments(ARG "" "" "DEPS;PRIVATE_DEPS;OWN_UNITS" ${ARGN})
+  cmake_parse_arguments(ARG "QT" "" "DEPS;PRIVATE_DEPS;OWN_UNITS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/src/${dir}/*.cpp")
   file(GLOB_RECURSE headers CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/src/${dir}/*.h")
   set(own)
@@ -110,7 +112,13 @@ function(tessal_module target dir)
   add_library(${target} STATIC ${batches} ${sources} ${headers})
   target_include_directories(${target} PUBLIC "${PROJECT_SOURCE_DIR}/src")
   target_link_libraries(${target} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
-  tessal_use_precompiled_headers(${target} tessal_pch)
+  if(ARG_QT)
+    set_target_properties(${target} PROPERTIES AUTOMOC ON)
+    target_compile_options(${target} PRIVATE "-I${TESSAL_TEMPLATES_INCLUDE}")
+    target_link_libraries(${target} PRIVATE tessal_json_templates)
+  else()
+    tessal_use_precompiled_headers(${target} tessal_pch)
+  endif()
 endfunction()
 
 # Writes the unity batches for `sources` under `root` into the build folder
@@ -191,8 +199,9 @@ set(TESSAL_TESTS_PER_ENTRY 8)
 # the caller runs them in an entry of its own. SLOW_SUITES: a regular expression
 # of suites whose few tests take tens of seconds; they start first, so that they
 # are not what is left running at the end.
+# QT: tests of a Qt module, compiled as the module is (moc, no shared precompiled header).
 function(tessal_tests module dir)
-  cmake_parse_arguments(ARG "" "SEPARATE_SUITES;SLOW_SUITES" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "QT" "SEPARATE_SUITES;SLOW_SUITES" "DEPS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/tests/${dir}/*.cpp")
   if(NOT sources)
     return()
@@ -203,7 +212,13 @@ function(tessal_tests module dir)
   tessal_unity_batches(${target}-unity "${PROJECT_SOURCE_DIR}/tests/${dir}" 8 "${sources}" batches)
   add_executable(${target} ${batches} ${sources})
   target_link_libraries(${target} PRIVATE ${module} tessal_test_support ${ARG_DEPS} GTest::gmock GTest::gtest_main)
-  tessal_use_precompiled_headers(${target} tessal_test_pch)
+  if(ARG_QT)
+    set_target_properties(${target} PROPERTIES AUTOMOC ON)
+    target_compile_options(${target} PRIVATE "-I${TESSAL_TEMPLATES_INCLUDE}")
+    target_link_libraries(${target} PRIVATE tessal_json_templates)
+  else()
+    tessal_use_precompiled_headers(${target} tessal_test_pch)
+  endif()
   target_link_options(${target} PRIVATE -no-pie)
 
   set(entries "${CMAKE_CURRENT_BINARY_DIR}/${target}_entries.cmake")

@@ -1,0 +1,22 @@
+#pragma once
+
+// The images, screenshots and folders attached to the draft. This is the seam the
+// attachments work fills; shut-down resets the screenshot and folder drafts.
+
+#include <QObject>
+
+namespace tessal {
+
+class TessalComposerAttachmentState : public QObject {
+    Q_OBJECT
+public:
+    explicit TessalComposerAttachmentState(QObject* parent = nullptr) : QObject(parent) {}
+
+    virtual void resetScreenshotDraft() {}
+    virtual void resetFolderAttachmentDraft() {}
+
+signals:
+    void changed();
+};
+
+}  // namespace tessal

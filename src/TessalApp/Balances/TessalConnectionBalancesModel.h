@@ -1,0 +1,23 @@
+#pragma once
+
+// Provider balances and their estimates, polled with a back-off. This is the seam the
+// balances work fills: start-up starts the polling and shut-down stops it. Until then
+// it polls nothing.
+
+#include <QObject>
+
+namespace tessal {
+
+class TessalConnectionBalancesModel : public QObject {
+    Q_OBJECT
+public:
+    explicit TessalConnectionBalancesModel(QObject* parent = nullptr) : QObject(parent) {}
+
+    virtual void start() {}
+    virtual void shutdown(bool waitForUsage) { (void)waitForUsage; }
+
+signals:
+    void changed();
+};
+
+}  // namespace tessal

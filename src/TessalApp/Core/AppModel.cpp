@@ -1,0 +1,280 @@
+#include "TessalApp/Core/AppModel.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+
+#include <QPointer>
+
+#include "Platform/Clock.h"
+#include "TessalApp/Core/QtMainExecutor.h"
+#include "TessalApp/Core/TessalAppText.h"
+#include "TessalAutomation/ChromeBridge/TessalChromeBridgeClient.h"
+#include "TessalConversation/FollowUps/TessalConversationFollowUpRequests.h"
+#include "TessalConversation/History/TessalConversationHistoryRestoration.h"
+#include "TessalConversation/Runs/TessalForegroundRun.h"
+#include "TessalCore/Credentials/TessalLocalCredentialBackup.h"
+#include "TessalCore/Web/TessalWebClient.h"
+#include "TessalModelData/Connections/ModelCredentialStore.h"
+#include "TessalRuntime/LocalRuntimeManager.h"
+
+namespace tessal {
+namespace {
+
+constexpr const char* kModelCredentialService = "com.tessal.model-connections";
+
+// Installed memory in bytes, the unsigned system value clamped to a signed one.
+qint64 installedMemoryBytes()
+{
+    const long pages = sysconf(_SC_PHYS_PAGES);
+    const long pageSize = sysconf(_SC_PAGE_SIZE);
+    if (pages <= 0 || pageSize <= 0)
+        return 0;
+    const auto bytes = static_cast<unsigned __int128>(pages) * static_cast<unsigned __int128>(pageSize);
+    constexpr auto largest = static_cast<unsigned __int128>(std::numeric_limits<qint64>::max());
+    return static_cast<qint64>(std::min(bytes, largest));
+}
+
+template <typename T>
+T* adopt(std::unique_ptr<T> object, QObject* parent)
+{
+    T* raw = object.release();
+    raw->setParent(parent);
+    return raw;
+}
+
+TessalAppModelDependencies modelDependencies(const TessalAppStoragePaths& storagePaths)
+{
+    TessalAppModelDependencies models;
+    models.credentialBackup = std::make_shared<TessalLocalCredentialBackup>(storagePaths.localAuthDirectory());
+    models.localAuthentication = std::make_unique<TessalLocalAuthenticationModel>();
+    models.modelSelection = std::make_unique<TessalModelSelectionModel>();
+    models.modelDownloads = std::make_unique<TessalModelDownloads>();
+    models.connectionBalances = std::make_unique<TessalConnectionBalancesModel>();
+    models.modelCredentialStore = std::make_shared<ModelCredentialStore>(kModelCredentialService);
+    return models;
+}
+
+}  // namespace
+
+AppModel::AppModel(const TessalAppStoragePaths& storagePaths, std::shared_ptr<UserDefaults> preferences,
+                   TessalAppModelOverrides modelOverrides, std::unique_ptr<TessalVoiceModel> voice, Ports ports,
+                   QObject* parent)
+    : AppModel(preferences,
+               TessalAppConversationDependencies{TessalConversationHistoryStore{storagePaths.historyFile()},
+                                                 std::make_unique<TessalNotificationsModel>(),
+                                                 voice ? std::move(voice) : std::make_unique<TessalVoiceModel>()},
+               TessalAppWorkspaceDependencies{std::make_unique<TessalSidebarState>(),
+                                              std::make_unique<MCPConnectionsModel>(),
+                                              std::make_unique<TessalScheduledTasksModel>()},
+               modelDependencies(storagePaths), std::move(ports), parent)
+{
+    (void)modelOverrides;
+}
+
+AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversationDependencies conversation,
+                   TessalAppWorkspaceDependencies workspace, TessalAppModelDependencies models, Ports ports,
+                   QObject* parent)
+    : QObject(parent), preferences_(std::move(preferences))
+{
+    executor_ = ports.executor ? std::move(ports.executor) : std::make_shared<QtMainExecutor>(this);
+    sleeper_ = ports.sleeper ? std::move(ports.sleeper) : TessalAppSleeper::timers(this);
+    const auto clock = Clock::system();
+
+    appNavigation_ = new TessalAppNavigationState(this);
+    inspector_ = new TessalWorkspaceInspectorState(this);
+    composerAttachments_ = new TessalComposerAttachmentState(this);
+    composerSkills_ = new TessalComposerSkillsModel(this);
+    foregroundRun_ = TessalForegroundRun::create(executor_);
+    followUpQuestions_ = TessalConversationFollowUpRequests::create(executor_, clock);
+    handoff_ = new TessalChatHandoffFlow(this);
+    computerWork_ = new TessalComputerWorkState(this);
+    modelFeatures_ = new TessalModelFeatureState(this);
+    runtime_ = std::make_shared<LocalRuntimeManager>();
+    physicalMemoryBytes_ = installedMemoryBytes();
+    webAccess_ = std::make_shared<TessalWebClient>();
+    chromeBridge_ = std::make_shared<TessalChromeBridgeClient>();
+    startup_ = TessalAppStartup::create(executor_);
+    stopOwnedRuntime_ = ports.stopOwnedRuntime ? std::move(ports.stopOwnedRuntime)
+                                               : std::function<void()>([runtime = runtime_] { runtime->stopOwnedRuntime(); });
+
+    workspaceState_ = new TessalWorkspaceState(preferences_, this);
+    composer_ = new TessalComposerModel(preferences_, this);
+    interactions_ = Interactions::create(executor_, preferences_, clock);
+
+    historyStore_ = conversation.historyStore;
+    notifications_ = adopt(std::move(conversation.notifications), this);
+    voice_ = adopt(std::move(conversation.voice), this);
+    sidebarState_ = adopt(std::move(workspace.sidebarState), this);
+    mcpConnections_ = adopt(std::move(workspace.mcpConnections), this);
+    scheduledTasks_ = adopt(std::move(workspace.scheduledTasks), this);
+    modelSelection_ = adopt(std::move(models.modelSelection), this);
+    modelDownloads_ = adopt(std::move(models.modelDownloads), this);
+    connectionBalances_ = adopt(std::move(models.connectionBalances), this);
+    modelCredentialStore_ = models.modelCredentialStore
+                                ? std::move(models.modelCredentialStore)
+                                : std::make_shared<ModelCredentialStore>(kModelCredentialService);
+    modelCredentialReader_ = std::make_shared<TessalModelCredentialReader>(*modelCredentialStore_);
+    localAuthentication_ = adopt(std::move(models.localAuthentication), this);
+    credentialBackup_ = std::move(models.credentialBackup);
+
+    // The hooks hold the model weakly: a sub-model never keeps it alive.
+    QPointer<AppModel> weak(this);
+    composer_->isModeCompatible = [weak](ComposerMode mode) {
+        if (!weak || !weak->isConversationModeLocked())
+            return true;
+        const auto restored = weak->restoredConversationMode();
+        return (mode == ComposerMode::chat) == (restored == ComposerMode::chat);
+    };
+    composer_->didChangeMode = [weak] {
+        if (weak)
+            weak->voice_->end(true);
+    };
+
+    auto restoration = restoreConversationHistory(historyStore_);
+    conversations_ = std::move(restoration.conversations);
+    historyIsWritable_ = restoration.historyIsWritable;
+    if (restoration.errorMessage)
+        setErrorMessage(restoration.errorMessage);
+    workspaceState_->restoreWorkspaceLocation();
+    modelSelection_->load();
+    observeFeatureChanges();
+    if (restoration.repaired)
+        saveHistory();
+    notifications_->commitResponses();
+    notifications_->reloadReadState();
+}
+
+AppModel::~AppModel() = default;
+
+void AppModel::observeFeatureChanges()
+{
+    const QObject* sources[] = {appNavigation_, workspaceState_, sidebarState_, inspector_, composer_,
+                                composerAttachments_, notifications_, handoff_, computerWork_, modelSelection_,
+                                modelFeatures_};
+    for (const QObject* source : sources)
+        connect(source, SIGNAL(changed()), this, SLOT(bumpRevision()));
+    // Only the start and the end of a transfer, never its progress.
+    connect(modelDownloads_, &TessalModelDownloads::activeChanged, this, &AppModel::bumpRevision);
+    QPointer<AppModel> weak(this);
+    foregroundRun_->subscribe([weak](auto) {
+        if (weak)
+            weak->bumpRevision();
+    });
+    interactions_->subscribe([weak](auto) {
+        if (weak)
+            weak->bumpRevision();
+    });
+}
+
+void AppModel::bumpRevision()
+{
+    ++revision_;
+    emit revisionChanged();
+}
+
+bool AppModel::isGenerating() const { return foregroundRun_->isGenerating(); }
+
+void AppModel::setSelectedConversationID(std::optional<Uuid> id)
+{
+    TESSAL_ASSERT_ON_MAIN(*executor_);
+    const bool different = id != selectedConversationID_;
+    selectedConversationID_ = id;
+    emit selectedConversationIDChanged();
+    if (different)
+        appNavigation_->setTrackingSelection(std::nullopt);
+}
+
+QString AppModel::selectedConversationIDText() const
+{
+    return selectedConversationID_ ? QString::fromStdString(selectedConversationID_->text()) : QString();
+}
+
+std::optional<ComposerMode> AppModel::restoredConversationMode() const
+{
+    if (!selectedConversationID_)
+        return std::nullopt;
+    for (const auto& conversation : conversations_)
+        if (conversation.id == *selectedConversationID_)
+            return conversation.mode ? composerModeFromRaw(*conversation.mode) : std::nullopt;
+    return std::nullopt;
+}
+
+bool AppModel::saveHistory()
+{
+    TESSAL_ASSERT_ON_MAIN(*executor_);
+    if (!historyIsWritable_)
+        return false;
+    try {
+        historyStore_.save(conversations_);
+    } catch (const std::exception& error) {
+        setErrorMessage(TessalAppText::bundle().format("statusHistorySaveFailed", "Conversation could not be saved. %@",
+                                                       {std::string(error.what())}));
+        return false;
+    }
+    notifications_->commitResponses();
+    return true;
+}
+
+void AppModel::setWorkspaceError(std::optional<TessalWorkspaceError> error)
+{
+    TESSAL_ASSERT_ON_MAIN(*executor_);
+    workspaceError_ = std::move(error);
+    emit workspaceErrorChanged();
+}
+
+void AppModel::setErrorMessage(std::optional<std::string> message)
+{
+    if (message)
+        setWorkspaceError(TessalWorkspaceError{std::move(*message), false});
+    else
+        setWorkspaceError(std::nullopt);
+}
+
+QString AppModel::workspaceErrorMessage() const
+{
+    return workspaceError_ ? QString::fromStdString(workspaceError_->message) : QString();
+}
+
+void AppModel::setStatusMessage(std::optional<std::string> message)
+{
+    TESSAL_ASSERT_ON_MAIN(*executor_);
+    statusMessage_ = std::move(message);
+    emit statusMessageChanged();
+}
+
+QString AppModel::statusMessageText() const
+{
+    return statusMessage_ ? QString::fromStdString(*statusMessage_) : QString();
+}
+
+void AppModel::newConversation()
+{
+    TESSAL_ASSERT_ON_MAIN(*executor_);
+    if (isShuttingDown_)
+        return;
+    forceConversationNextSend_ = false;
+    setSelectedConversationID(std::nullopt);
+    appNavigation_->setDestination(TessalAppDestination::workspace);
+}
+
+void AppModel::chooseWorkspace() { TESSAL_ASSERT_ON_MAIN(*executor_); }
+
+void AppModel::loadWorkspace(const std::filesystem::path&, std::optional<std::string>, std::function<void()> done)
+{
+    done();
+}
+
+void AppModel::startEngine(std::function<void()> done) { done(); }
+
+void AppModel::refreshModels(bool, std::function<void()> done) { done(); }
+
+void AppModel::requestLocalCredentialSynchronization() { localAuthentication_->requestSynchronization(); }
+
+void AppModel::finishStoppedResponse(const TessalResponseIdentity&, const std::string&, const std::optional<std::string>&)
+{
+}
+
+}  // namespace tessal

@@ -1,0 +1,277 @@
+#pragma once
+
+// The one object every window talks to: the chats, the selected chat, the status and
+// error lines, and every sub-model of the application, which it owns. It lives on the
+// main thread for the life of the process; views get it as a shared object and never
+// own it. Start-up and shut-down are its own; sending, projects, models and the rest
+// are operations that their feature folders add.
+
+#include <chrono>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <stop_token>
+#include <string>
+#include <vector>
+
+#include <QObject>
+#include <QString>
+
+#include "Platform/UserDefaults.h"
+#include "Platform/Uuid.h"
+#include "TessalApp/AgentTools/TessalComputerWorkState.h"
+#include "TessalApp/Attachments/TessalComposerAttachmentState.h"
+#include "TessalApp/Core/TessalAgentQuestionPort.h"
+#include "TessalApp/Core/TessalAppDependencies.h"
+#include "TessalApp/Core/TessalAppNavigationState.h"
+#include "TessalApp/Core/TessalAppSleeper.h"
+#include "TessalApp/Core/TessalAppStartup.h"
+#include "TessalApp/Core/TessalAppStoragePaths.h"
+#include "TessalApp/Handoff/TessalChatHandoffFlow.h"
+#include "TessalApp/Integrations/TessalComposerSkillsModel.h"
+#include "TessalApp/Models/TessalModelFeatureState.h"
+#include "TessalApp/Projects/TessalWorkspaceInspectorState.h"
+#include "TessalApp/Projects/TessalWorkspaceState.h"
+#include "TessalApp/Sending/TessalComposerModel.h"
+#include "TessalConversation/History/Conversation.h"
+#include "TessalConversation/Interactions/TessalConversationInteractions.h"
+#include "TessalConversation/Runs/TessalResponseIdentity.h"
+
+namespace tessal {
+
+class LocalRuntimeManager;
+class MainExecutor;
+class TessalChromeBridgeClient;
+class TessalConversationFollowUpRequests;
+class TessalForegroundRun;
+class TessalModelCredentialReader;
+class TessalWebAccessing;
+
+class AppModel : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(int conversationCount READ conversationCount NOTIFY conversationsChanged)
+    Q_PROPERTY(QString selectedConversationID READ selectedConversationIDText NOTIFY selectedConversationIDChanged)
+    Q_PROPERTY(int newSideChatSessionCount READ newSideChatSessionCount NOTIFY newSideChatSessionsChanged)
+    Q_PROPERTY(QString workspaceErrorMessage READ workspaceErrorMessage NOTIFY workspaceErrorChanged)
+    Q_PROPERTY(bool showsLocalContextBudgetHelp READ showsLocalContextBudgetHelp NOTIFY workspaceErrorChanged)
+    Q_PROPERTY(QString statusMessage READ statusMessageText NOTIFY statusMessageChanged)
+    Q_PROPERTY(bool isRunningScheduledTask READ isRunningScheduledTask NOTIFY isRunningScheduledTaskChanged)
+    Q_PROPERTY(tessal::TessalAppNavigationState* appNavigation READ appNavigation CONSTANT)
+    Q_PROPERTY(tessal::TessalWorkspaceState* workspaceState READ workspaceState CONSTANT)
+    Q_PROPERTY(tessal::TessalWorkspaceInspectorState* inspector READ inspector CONSTANT)
+    Q_PROPERTY(tessal::TessalSidebarState* sidebarState READ sidebarState CONSTANT)
+    Q_PROPERTY(tessal::TessalComposerModel* composer READ composer CONSTANT)
+    Q_PROPERTY(tessal::TessalComposerAttachmentState* composerAttachments READ composerAttachments CONSTANT)
+    Q_PROPERTY(tessal::TessalComposerSkillsModel* composerSkills READ composerSkills CONSTANT)
+    Q_PROPERTY(tessal::TessalNotificationsModel* notifications READ notifications CONSTANT)
+    Q_PROPERTY(tessal::TessalChatHandoffFlow* handoff READ handoff CONSTANT)
+    Q_PROPERTY(tessal::TessalComputerWorkState* computerWork READ computerWork CONSTANT)
+    Q_PROPERTY(tessal::TessalModelSelectionModel* modelSelection READ modelSelection CONSTANT)
+    Q_PROPERTY(tessal::TessalModelDownloads* modelDownloads READ modelDownloads CONSTANT)
+    Q_PROPERTY(tessal::TessalModelFeatureState* modelFeatures READ modelFeatures CONSTANT)
+    Q_PROPERTY(tessal::TessalConnectionBalancesModel* connectionBalances READ connectionBalances CONSTANT)
+    Q_PROPERTY(tessal::TessalLocalAuthenticationModel* localAuthentication READ localAuthentication CONSTANT)
+    Q_PROPERTY(tessal::MCPConnectionsModel* mcpConnections READ mcpConnections CONSTANT)
+    Q_PROPERTY(tessal::TessalScheduledTasksModel* scheduledTasks READ scheduledTasks CONSTANT)
+    Q_PROPERTY(tessal::TessalVoiceModel* voice READ voice CONSTANT)
+    Q_PROPERTY(qint64 physicalMemoryBytes READ physicalMemoryBytes CONSTANT)
+    // Values recomputed on every read (and the engine-side sub-models) change together
+    // under one coarse revision that bindings read.
+    Q_PROPERTY(int revision READ revision NOTIFY revisionChanged)
+    Q_PROPERTY(bool isShuttingDown READ isShuttingDown NOTIFY revisionChanged)
+    Q_PROPERTY(bool historyIsWritable READ historyIsWritable NOTIFY revisionChanged)
+    Q_PROPERTY(bool isGenerating READ isGenerating NOTIFY revisionChanged)
+
+public:
+    using Interactions = TessalConversationInteractions<TessalAgentQuestionPort>;
+    // Reads the API key of a connection off the main thread; the reply comes on it.
+    using KeyReader = TessalModelSelectionModel::KeyReader;
+
+    // What tests replace: where the main thread lives, how it waits, and how the
+    // engine this process started is stopped. Empty members take the defaults.
+    struct Ports {
+        std::shared_ptr<MainExecutor> executor;
+        std::shared_ptr<TessalAppSleeper> sleeper;
+        std::function<void()> stopOwnedRuntime;
+    };
+
+    // The storage initializer: builds what lives under the storage root (nothing is
+    // read or written yet), then runs the main initializer.
+    AppModel(const TessalAppStoragePaths& storagePaths, std::shared_ptr<UserDefaults> preferences,
+             TessalAppModelOverrides modelOverrides, std::unique_ptr<TessalVoiceModel> voice = nullptr,
+             Ports ports = {}, QObject* parent = nullptr);
+    // The main initializer: the remaining sub-models, then the saved state (history,
+    // workspace location, model selection) and the observers. Never fails.
+    AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversationDependencies conversation,
+             TessalAppWorkspaceDependencies workspace, TessalAppModelDependencies models, Ports ports = {},
+             QObject* parent = nullptr);
+    ~AppModel() override;
+
+    // Start-up: at most once successfully, shared by concurrent callers, retried after an
+    // attempt that stopped early. `done` runs on the main thread when this call is
+    // served. Without a key reader, keys come from the keyring, off the main thread.
+    void start(std::optional<KeyReader> readKey, std::stop_token caller, std::function<void()> done);
+    // The ordered shut-down; `done` runs once the history is saved (at least 1.2 s and
+    // at most about 3.2 s after the runs were asked to stop). A second call returns at
+    // once without calling `done`.
+    void shutdownAsync(std::function<void()> done);
+
+    // Chats.
+    const std::vector<Conversation>& conversations() const { return conversations_; }
+    int conversationCount() const { return static_cast<int>(conversations_.size()); }
+    const std::optional<Uuid>& selectedConversationID() const { return selectedConversationID_; }
+    // A different value clears the activity panel's selection; the same value does not.
+    void setSelectedConversationID(std::optional<Uuid> id);
+    QString selectedConversationIDText() const;
+    int newSideChatSessionCount() const { return 0; }
+    // Saves the chats unless the file must be protected; a failure goes to the error
+    // line. True when saved.
+    bool saveHistory();
+
+    // The error and status lines.
+    const std::optional<TessalWorkspaceError>& workspaceError() const { return workspaceError_; }
+    void setWorkspaceError(std::optional<TessalWorkspaceError> error);
+    // Writes a plain error sentence (no context-budget hint), or clears the line.
+    void setErrorMessage(std::optional<std::string> message);
+    QString workspaceErrorMessage() const;
+    bool showsLocalContextBudgetHelp() const { return workspaceError_ && workspaceError_->showsLocalContextBudgetHelp; }
+    const std::optional<std::string>& statusMessage() const { return statusMessage_; }
+    void setStatusMessage(std::optional<std::string> message);
+    QString statusMessageText() const;
+    bool isRunningScheduledTask() const { return isRunningScheduledTask_; }
+
+    // Commands of the menus; each does nothing while quitting where its owner says so.
+    Q_INVOKABLE void newConversation();
+    Q_INVOKABLE void chooseWorkspace();
+
+    // Sub-models.
+    TessalAppNavigationState* appNavigation() const { return appNavigation_; }
+    TessalWorkspaceState* workspaceState() const { return workspaceState_; }
+    TessalWorkspaceInspectorState* inspector() const { return inspector_; }
+    TessalSidebarState* sidebarState() const { return sidebarState_; }
+    TessalComposerModel* composer() const { return composer_; }
+    TessalComposerAttachmentState* composerAttachments() const { return composerAttachments_; }
+    TessalComposerSkillsModel* composerSkills() const { return composerSkills_; }
+    TessalNotificationsModel* notifications() const { return notifications_; }
+    TessalChatHandoffFlow* handoff() const { return handoff_; }
+    TessalComputerWorkState* computerWork() const { return computerWork_; }
+    TessalModelSelectionModel* modelSelection() const { return modelSelection_; }
+    TessalModelDownloads* modelDownloads() const { return modelDownloads_; }
+    TessalModelFeatureState* modelFeatures() const { return modelFeatures_; }
+    TessalConnectionBalancesModel* connectionBalances() const { return connectionBalances_; }
+    TessalLocalAuthenticationModel* localAuthentication() const { return localAuthentication_; }
+    MCPConnectionsModel* mcpConnections() const { return mcpConnections_; }
+    TessalScheduledTasksModel* scheduledTasks() const { return scheduledTasks_; }
+    TessalVoiceModel* voice() const { return voice_; }
+    const std::shared_ptr<TessalForegroundRun>& foregroundRun() const { return foregroundRun_; }
+    const std::shared_ptr<TessalConversationFollowUpRequests>& followUpQuestions() const { return followUpQuestions_; }
+    const std::shared_ptr<Interactions>& interactions() const { return interactions_; }
+
+    // Services and state the views do not observe.
+    const TessalConversationHistoryStore& historyStore() const { return historyStore_; }
+    const std::shared_ptr<ModelCredentialStore>& modelCredentialStore() const { return modelCredentialStore_; }
+    const std::shared_ptr<TessalModelCredentialReader>& modelCredentialReader() const { return modelCredentialReader_; }
+    const std::shared_ptr<LocalRuntimeManager>& runtime() const { return runtime_; }
+    qint64 physicalMemoryBytes() const { return physicalMemoryBytes_; }
+    const std::shared_ptr<TessalWebAccessing>& webAccess() const { return webAccess_; }
+    const std::shared_ptr<TessalChromeBridgeClient>& chromeBridge() const { return chromeBridge_; }
+    bool historyIsWritable() const { return historyIsWritable_; }
+    bool isShuttingDown() const { return isShuttingDown_; }
+    bool shutdownTasksSettled() const { return shutdownTasksSettled_; }
+    const std::shared_ptr<TessalAppStartup>& startup() const { return startup_; }
+    bool forceConversationNextSend() const { return forceConversationNextSend_; }
+    const std::shared_ptr<MainExecutor>& executor() const { return executor_; }
+    bool isGenerating() const;
+    int revision() const { return revision_; }
+
+signals:
+    void conversationsChanged();
+    void selectedConversationIDChanged();
+    void newSideChatSessionsChanged();
+    void workspaceErrorChanged();
+    void statusMessageChanged();
+    void isRunningScheduledTaskChanged();
+    void revisionChanged();
+
+protected:
+    // Operations that their own feature folders fill; until then each finishes at once.
+    // They run on the main thread and call `done` there.
+    virtual void loadWorkspace(const std::filesystem::path& folder, std::optional<std::string> projectPath,
+                               std::function<void()> done);
+    virtual void startEngine(std::function<void()> done);
+    virtual void refreshModels(bool quiet, std::function<void()> done);
+    virtual void startRefreshingModels() {}
+    virtual void requestLocalCredentialSynchronization();
+    // Side chats stopped at quit, with the tasks to wait for.
+    virtual std::vector<TessalRunHandle> stopSideChatsForShutdown() { return {}; }
+    // Ends a reply's activity as stopped with `title`; a development reply's text is
+    // replaced by `developmentText` when given.
+    virtual void finishStoppedResponse(const TessalResponseIdentity& identity, const std::string& title,
+                                       const std::optional<std::string>& developmentText);
+    virtual void cancelPendingUserInput() {}
+    virtual void stopQueuedMessageDelivery() {}
+    virtual void reportAgentProgress(const PendingAgentGoal& goal, const std::string& state) { (void)goal, (void)state; }
+    // Whether the selected chat's mode is fixed, and the mode it was saved with.
+    virtual bool isConversationModeLocked() const { return false; }
+    std::optional<ComposerMode> restoredConversationMode() const;
+
+private:
+    void prepareStartup(KeyReader readKey, std::stop_token token, TessalAppStartup::Finished finished);
+    void observeFeatureChanges();
+    Q_SLOT void bumpRevision();
+    KeyReader keyringReader();
+    // The shut-down after the runs were asked to stop: polls, the final pause, the
+    // engine and the history.
+    void settleAfterShutdown(std::vector<TessalRunHandle> tasks, int polls, std::function<void()> done);
+    void finishShutdown(std::function<void()> done);
+
+    std::shared_ptr<MainExecutor> executor_;
+    std::shared_ptr<TessalAppSleeper> sleeper_;
+    std::shared_ptr<UserDefaults> preferences_;
+
+    std::vector<Conversation> conversations_;
+    std::optional<Uuid> selectedConversationID_;
+    std::optional<TessalWorkspaceError> workspaceError_;
+    std::optional<std::string> statusMessage_;
+    bool isRunningScheduledTask_ = false;
+
+    TessalAppNavigationState* appNavigation_ = nullptr;
+    TessalWorkspaceState* workspaceState_ = nullptr;
+    TessalWorkspaceInspectorState* inspector_ = nullptr;
+    TessalSidebarState* sidebarState_ = nullptr;
+    TessalComposerModel* composer_ = nullptr;
+    TessalComposerAttachmentState* composerAttachments_ = nullptr;
+    TessalComposerSkillsModel* composerSkills_ = nullptr;
+    std::shared_ptr<TessalForegroundRun> foregroundRun_;
+    std::shared_ptr<TessalConversationFollowUpRequests> followUpQuestions_;
+    std::shared_ptr<Interactions> interactions_;
+    TessalNotificationsModel* notifications_ = nullptr;
+    TessalChatHandoffFlow* handoff_ = nullptr;
+    TessalComputerWorkState* computerWork_ = nullptr;
+    TessalModelSelectionModel* modelSelection_ = nullptr;
+    TessalModelDownloads* modelDownloads_ = nullptr;
+    TessalModelFeatureState* modelFeatures_ = nullptr;
+    TessalConnectionBalancesModel* connectionBalances_ = nullptr;
+    TessalLocalAuthenticationModel* localAuthentication_ = nullptr;
+    MCPConnectionsModel* mcpConnections_ = nullptr;
+    TessalScheduledTasksModel* scheduledTasks_ = nullptr;
+    TessalVoiceModel* voice_ = nullptr;
+    TessalConversationHistoryStore historyStore_;
+    std::shared_ptr<ModelCredentialStore> modelCredentialStore_;
+    std::shared_ptr<TessalModelCredentialReader> modelCredentialReader_;
+    std::shared_ptr<TessalLocalCredentialBackup> credentialBackup_;
+    std::shared_ptr<LocalRuntimeManager> runtime_;
+    qint64 physicalMemoryBytes_ = 0;
+    std::shared_ptr<TessalWebAccessing> webAccess_;
+    std::shared_ptr<TessalChromeBridgeClient> chromeBridge_;
+    bool historyIsWritable_ = true;
+    bool isShuttingDown_ = false;
+    bool shutdownTasksSettled_ = false;
+    std::shared_ptr<TessalAppStartup> startup_;
+    bool forceConversationNextSend_ = false;
+    std::function<void()> stopOwnedRuntime_;
+    int revision_ = 0;
+};
+
+}  // namespace tessal

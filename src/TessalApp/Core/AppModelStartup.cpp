@@ -1,0 +1,96 @@
+#include "TessalApp/Core/AppModel.h"
+
+#include <QPointer>
+
+#include "Platform/Task.h"
+#include "TessalModelData/Connections/ModelCredentialStore.h"
+
+namespace tessal {
+
+void AppModel::start(std::optional<KeyReader> readKey, std::stop_token caller, std::function<void()> done)
+{
+    TESSAL_ASSERT_ON_MAIN(*executor_);
+    if (isShuttingDown_ || caller.stop_requested()) {
+        done();
+        return;
+    }
+    KeyReader reader = readKey ? std::move(*readKey) : keyringReader();
+    QPointer<AppModel> weak(this);
+    startup_->run(
+        [weak, reader](std::stop_token token, TessalAppStartup::Finished finished) {
+            if (!weak) {
+                finished(false);
+                return;
+            }
+            weak->prepareStartup(reader, token, std::move(finished));
+        },
+        caller, std::move(done));
+}
+
+AppModel::KeyReader AppModel::keyringReader()
+{
+    // The keyring may wait on an unlock prompt: never on the main thread.
+    return [reader = modelCredentialReader_, executor = executor_](Uuid connectionID,
+                                                                   std::function<void(std::optional<std::string>)> reply) {
+        startDetachedWork({}, [reader, executor, connectionID, reply = std::move(reply)] {
+            std::optional<std::string> key;
+            try {
+                key = reader->key(connectionID);
+            } catch (const std::exception&) {
+            }
+            executor->post([reply, key = std::move(key)] { reply(key); });
+        });
+    };
+}
+
+// Checks the shut-down and the attempt's cancellation at four points only; between
+// them the steps run and report their own failures.
+void AppModel::prepareStartup(KeyReader readKey, std::stop_token token, TessalAppStartup::Finished finished)
+{
+    QPointer<AppModel> weak(this);
+    auto stopped = [weak, token] { return !weak || weak->isShuttingDown_ || token.stop_requested(); };
+    if (stopped()) {
+        finished(false);
+        return;
+    }
+    requestLocalCredentialSynchronization();
+
+    auto lastSteps = [weak, stopped, finished] {
+        if (stopped()) {
+            finished(false);
+            return;
+        }
+        weak->modelSelection_->startPeriodicRefresh([weak] {
+            if (weak)
+                weak->startRefreshingModels();
+        });
+        weak->scheduledTasks_->start();
+        finished(true);
+    };
+    auto engineOrRefresh = [weak, stopped, finished, lastSteps] {
+        if (stopped()) {
+            finished(false);
+            return;
+        }
+        if (weak->modelSelection_->isBuiltinConnection())
+            weak->startEngine(lastSteps);
+        else
+            weak->refreshModels(false, lastSteps);
+    };
+    auto afterConnection = [weak, stopped, finished, engineOrRefresh] {
+        if (stopped()) {
+            finished(false);
+            return;
+        }
+        weak->connectionBalances_->start();
+        const auto& workspace = *weak->workspaceState_;
+        if (workspace.workspaceURL() && !workspace.developmentWorkspace)
+            weak->loadWorkspace(*workspace.workspaceURL(), workspace.selectedProjectPath(), engineOrRefresh);
+        else
+            engineOrRefresh();
+    };
+    modelSelection_->prepareActiveConnection(
+        std::move(readKey), [weak] { return weak && !weak->isShuttingDown_; }, afterConnection);
+}
+
+}  // namespace tessal

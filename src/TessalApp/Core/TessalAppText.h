@@ -1,0 +1,22 @@
+#pragma once
+
+// The application's own texts: the string tables of the application bundle, looked up
+// in the saved language with the English text as fallback. Views go through
+// TessalAppLocalization, which also tells them when the language changes.
+
+#include <string>
+#include <string_view>
+
+#include "TessalLocalization/TessalLocalizedBundle.h"
+
+namespace tessal::TessalAppText {
+
+// The bundle "Tessal_Tessal.bundle", located once per process.
+const TessalLocalizedBundle& bundle();
+
+std::string string(std::string_view key, std::string_view fallback);
+
+// "%d/%d decisions · %d actions performed", filled in order.
+std::string automationDecisionCounts(int decisions, int total, int actions);
+
+}  // namespace tessal::TessalAppText

@@ -1,0 +1,21 @@
+#pragma once
+
+// The MCP servers the user connected, their tool sessions and reviews. This is the seam
+// the MCP screens fill; shut-down disconnects every server. Until then none connects.
+
+#include <QObject>
+
+namespace tessal {
+
+class MCPConnectionsModel : public QObject {
+    Q_OBJECT
+public:
+    explicit MCPConnectionsModel(QObject* parent = nullptr) : QObject(parent) {}
+
+    virtual void shutdown() {}
+
+signals:
+    void changed();
+};
+
+}  // namespace tessal

@@ -1,0 +1,27 @@
+#pragma once
+
+// What the selected model was found to support (tool calls, thinking), checked in the
+// background. This is the seam the feature checks fill; shut-down cancels a check and
+// waits for its task. Until then no check runs.
+
+#include <optional>
+
+#include <QObject>
+
+#include "TessalConversation/Runs/TessalRunHandle.h"
+
+namespace tessal {
+
+class TessalModelFeatureState : public QObject {
+    Q_OBJECT
+public:
+    explicit TessalModelFeatureState(QObject* parent = nullptr) : QObject(parent) {}
+
+    virtual std::optional<TessalRunHandle> verificationTask() const { return std::nullopt; }
+    virtual void cancelVerification() {}
+
+signals:
+    void changed();
+};
+
+}  // namespace tessal

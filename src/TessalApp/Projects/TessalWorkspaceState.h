@@ -1,0 +1,103 @@
+#pragma once
+
+// The project folder the workspace has open: its location, the project selected in
+// the sidebar, its files, the recently opened projects, the project services over it
+// and the last opening and setup failures. One per application, on the main thread;
+// the application model's project operations keep it, and agent runs take their
+// development workspace from it. Settings live in the user defaults it is given.
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include "Platform/UserDefaults.h"
+#include "TessalCore/Organisation/WorkspaceFile.h"
+
+namespace tessal {
+
+class DevelopmentWorkspace;
+class ProjectWorkspace;
+
+// The error line the application model shows: one sentence, and whether the failure
+// came from the local model's context limit (the notice then adds a hint).
+struct TessalWorkspaceError {
+    std::string message;
+    bool showsLocalContextBudgetHelp = false;
+
+    bool operator==(const TessalWorkspaceError&) const = default;
+};
+
+class TessalWorkspaceState : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QString workspacePath READ workspacePath NOTIFY changed)
+    Q_PROPERTY(QString selectedProjectPath READ selectedProjectPathText NOTIFY changed)
+    Q_PROPERTY(bool isLoadingWorkspace READ isLoadingWorkspace NOTIFY changed)
+    Q_PROPERTY(QString searchText READ searchText WRITE setSearchText NOTIFY changed)
+    Q_PROPERTY(QStringList recentWorkspacePaths READ recentWorkspacePathList NOTIFY changed)
+public:
+    static constexpr std::size_t maximumRecentWorkspaces = 8;
+
+    // Reads the recents from `defaults` (a value that is not a list of texts reads as
+    // none); reads neither the location nor the selection.
+    explicit TessalWorkspaceState(std::shared_ptr<UserDefaults> defaults, QObject* parent = nullptr);
+    ~TessalWorkspaceState() override;
+
+    const std::optional<std::filesystem::path>& workspaceURL() const { return workspaceURL_; }
+    void setWorkspaceURL(std::optional<std::filesystem::path> url);
+    const std::optional<std::string>& selectedProjectPath() const { return selectedProjectPath_; }
+    // Stores the value under "selectedSidebarProjectPath" (none removes it) on every
+    // assignment, also of the value already held.
+    void setSelectedProjectPath(std::optional<std::string> path);
+    const std::vector<WorkspaceFile>& workspaceFiles() const { return workspaceFiles_; }
+    void setWorkspaceFiles(std::vector<WorkspaceFile> files);
+    bool isLoadingWorkspace() const { return isLoadingWorkspace_; }
+    void setLoadingWorkspace(bool loading);
+    QString searchText() const { return searchText_; }
+    void setSearchText(const QString& text);
+    const std::vector<std::string>& recentWorkspacePaths() const { return recentWorkspacePaths_; }
+    // The application model removes a project's path this way, then saves.
+    void setRecentWorkspacePaths(std::vector<std::string> paths);
+
+    // Not observed by the views.
+    std::shared_ptr<ProjectWorkspace> workspace;
+    std::shared_ptr<DevelopmentWorkspace> developmentWorkspace;
+    // By the project root's path; entries are never removed.
+    std::map<std::string, std::shared_ptr<DevelopmentWorkspace>> developmentWorkspaces;
+    std::optional<std::string> workspaceOpeningError;
+    std::optional<std::string> projectSetupError;
+    const std::shared_ptr<UserDefaults>& defaults() const { return defaults_; }
+
+    // Sets the location from "workspacePath" when one is stored; the folder need not
+    // exist. A stored folder that could never be a project (the home folder, a system
+    // folder, the storage root, a credential folder) is not restored.
+    void restoreWorkspaceLocation();
+    // Moves or adds `path` to the front (equal under canonical equivalence), keeps the
+    // first eight and saves.
+    void recordRecentWorkspace(const std::string& path);
+    void saveRecentWorkspacePaths();
+
+    QString workspacePath() const;
+    QString selectedProjectPathText() const;
+    QStringList recentWorkspacePathList() const;
+
+signals:
+    void changed();
+
+private:
+    std::shared_ptr<UserDefaults> defaults_;
+    std::optional<std::filesystem::path> workspaceURL_;
+    std::optional<std::string> selectedProjectPath_;
+    std::vector<WorkspaceFile> workspaceFiles_;
+    bool isLoadingWorkspace_ = false;
+    QString searchText_;
+    std::vector<std::string> recentWorkspacePaths_;
+};
+
+}  // namespace tessal

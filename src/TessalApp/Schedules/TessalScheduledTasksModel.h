@@ -1,0 +1,28 @@
+#pragma once
+
+// Scheduled tasks, their 15-second timer and their runs. This is the seam the
+// scheduled-tasks work fills: start-up starts the timer, shut-down stops it and waits
+// for a run in progress. Until then nothing runs.
+
+#include <QObject>
+#include <optional>
+
+#include "TessalConversation/Runs/TessalRunHandle.h"
+
+namespace tessal {
+
+class TessalScheduledTasksModel : public QObject {
+    Q_OBJECT
+public:
+    explicit TessalScheduledTasksModel(QObject* parent = nullptr) : QObject(parent) {}
+
+    virtual void start() {}
+    virtual void shutdown() {}
+    // The scheduled run in progress, if any.
+    virtual std::optional<TessalRunHandle> execution() const { return std::nullopt; }
+
+signals:
+    void changed();
+};
+
+}  // namespace tessal

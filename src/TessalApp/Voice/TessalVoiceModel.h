@@ -1,0 +1,24 @@
+#pragma once
+
+// Dictation and the live voice conversation. This is the seam the voice work fills:
+// the rail, the menu commands and shut-down end voice mode. Until then voice is never
+// on, and ending it does nothing.
+
+#include <QObject>
+
+namespace tessal {
+
+class TessalVoiceModel : public QObject {
+    Q_OBJECT
+public:
+    explicit TessalVoiceModel(QObject* parent = nullptr) : QObject(parent) {}
+
+    // Ends listening and speaking; with `cancelResponse`, also the answer of the turn.
+    virtual void end(bool cancelResponse) { (void)cancelResponse; }
+    virtual void clearGenerationID() {}
+
+signals:
+    void changed();
+};
+
+}  // namespace tessal

@@ -1,0 +1,127 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include <QSignalSpy>
+
+#include "TessalApp/Support/AppTestSupport.h"
+#include "TessalApp/Core/ComposerMode.h"
+#include "TessalApp/Core/TessalAppStoragePaths.h"
+#include "support/TestSupport.h"
+
+namespace tessal::test {
+namespace {
+
+class AppModelState : public ::testing::Test {
+protected:
+    void SetUp() override { ensureQtApplication(); }
+    TemporaryDirectory folder;
+    Trace trace = std::make_shared<std::vector<std::string>>();
+    std::shared_ptr<ManualExecutor> executor = std::make_shared<ManualExecutor>();
+    std::shared_ptr<ManualSleeper> sleeper = std::make_shared<ManualSleeper>();
+};
+
+TEST_F(AppModelState, AnEmptyStorageRootGivesAnEmptyHistoryAndWritesNothing)
+{
+    TracedAppModel model(folder.path(), trace, executor, sleeper);
+    EXPECT_TRUE(model.conversations().empty());
+    EXPECT_FALSE(model.workspaceError());
+    EXPECT_TRUE(model.historyIsWritable());
+    EXPECT_FALSE(std::filesystem::exists(folder / "conversations.json"));
+    // The feed is told of the restored chats once; nothing is saved.
+    EXPECT_EQ(std::count(trace->begin(), trace->end(), "notifications.commitResponses"), 1);
+}
+
+TEST_F(AppModelState, SelectingAnotherChatClearsTheActivitySelection)
+{
+    TracedAppModel model(folder.path(), trace, executor, sleeper);
+    const auto a = Uuid::random();
+    auto selection = [] { return TessalTrackingSelection{Uuid::random(), Uuid::random(), Uuid::random(), {}, {}}; };
+    model.setSelectedConversationID(a);
+    model.appNavigation()->setTrackingSelection(selection());
+    model.setSelectedConversationID(a);
+    EXPECT_TRUE(model.appNavigation()->hasTrackingSelection()) << "the same chat again keeps it";
+    model.setSelectedConversationID(Uuid::random());
+    EXPECT_FALSE(model.appNavigation()->hasTrackingSelection());
+    model.appNavigation()->setTrackingSelection(selection());
+    model.setSelectedConversationID(std::nullopt);
+    EXPECT_FALSE(model.appNavigation()->hasTrackingSelection());
+}
+
+TEST_F(AppModelState, ErrorMessageSetsAPlainErrorAndClearsIt)
+{
+    TracedAppModel model(folder.path(), trace, executor, sleeper);
+    model.setErrorMessage("Something failed.");
+    ASSERT_TRUE(model.workspaceError());
+    EXPECT_EQ(model.workspaceError()->message, "Something failed.");
+    EXPECT_FALSE(model.workspaceError()->showsLocalContextBudgetHelp);
+    model.setErrorMessage(std::nullopt);
+    EXPECT_FALSE(model.workspaceError());
+}
+
+TEST_F(AppModelState, SubModelChangesRaiseTheRevisionButDownloadProgressDoesNot)
+{
+    TracedAppModel model(folder.path(), trace, executor, sleeper);
+    QSignalSpy revision(&model, &AppModel::revisionChanged);
+    model.appNavigation()->setShowSetup(true);
+    model.workspaceState()->setSearchText("x");
+    EXPECT_EQ(revision.count(), 2);
+    emit model.modelDownloads()->activeChanged();
+    EXPECT_EQ(revision.count(), 3);
+}
+
+TEST_F(AppModelState, AnUnwritableHistoryReportsTheSaveFailure)
+{
+    // A file where the history's folder should be: opening and saving both fail.
+    { std::ofstream(folder / "blocker") << "x"; }
+    TracedAppModel model(folder / "blocker", trace, executor, sleeper);
+    EXPECT_TRUE(model.historyIsWritable());
+    model.setErrorMessage(std::nullopt);
+    EXPECT_FALSE(model.saveHistory());
+    ASSERT_TRUE(model.workspaceError());
+    EXPECT_EQ(model.workspaceError()->message.rfind("Conversation could not be saved. ", 0), 0u);
+}
+
+TEST(ComposerModes, RawValuesAreExact)
+{
+    EXPECT_EQ(composerModeFromRaw("Agent"), ComposerMode::agent);
+    EXPECT_EQ(composerModeFromRaw("Plan"), ComposerMode::plan);
+    EXPECT_EQ(composerModeFromRaw("Chat"), ComposerMode::chat);
+    for (const char* text : {"agent", "", "CHAT", "Chat "})
+        EXPECT_EQ(composerModeFromRaw(text), std::nullopt) << text;
+}
+
+TEST(AppStoragePaths, FollowTheDataHomeOnlyWhenItIsAbsolute)
+{
+    TemporaryDirectory home;
+    const auto fallback = std::filesystem::canonical(home.path()) / ".local" / "share" / "TessalAI";
+    struct Case {
+        std::optional<std::string> dataHome;
+        std::filesystem::path expected;
+    };
+    const std::vector<Case> cases = {
+        {(home / "data").string(), std::filesystem::canonical(home.path()) / "data" / "TessalAI"},
+        {std::string("relative/data"), fallback},
+        {std::string(""), fallback},
+        {std::nullopt, fallback},
+    };
+    for (const auto& c : cases) {
+        const auto paths = TessalAppStoragePaths::resolve(c.dataHome, home.path());
+        EXPECT_EQ(paths.directory, c.expected) << c.dataHome.value_or("(unset)");
+    }
+    EXPECT_FALSE(std::filesystem::exists(fallback)) << "resolving creates nothing";
+}
+
+TEST(AppStoragePaths, ResolveALinkedHome)
+{
+    TemporaryDirectory folder;
+    std::filesystem::create_directories(folder / "real");
+    std::filesystem::create_directory_symlink(folder / "real", folder / "link");
+    const auto paths = TessalAppStoragePaths::resolve(std::nullopt, folder / "link");
+    EXPECT_EQ(paths.directory, std::filesystem::canonical(folder / "real") / ".local" / "share" / "TessalAI");
+    EXPECT_EQ(paths.historyFile().filename(), "conversations.json");
+    EXPECT_EQ(paths.sidebarFile().parent_path(), paths.directory);
+}
+
+}  // namespace
+}  // namespace tessal::test

@@ -1,0 +1,165 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "TessalApp/Support/AppTestSupport.h"
+#include "support/TestSupport.h"
+
+namespace tessal::test {
+namespace {
+
+class AppStartup : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ensureQtApplication();
+        model = std::make_unique<TracedAppModel>(folder.path(), trace, executor, sleeper);
+        trace->clear();
+    }
+
+    void start(std::stop_token caller = {}) { model->start(noKeys(), caller, [this] { ++returned; }); }
+    static AppModel::KeyReader noKeys()
+    {
+        return [](Uuid, std::function<void(std::optional<std::string>)> reply) { reply(std::nullopt); };
+    }
+    long count(const std::string& step) const { return std::count(trace->begin(), trace->end(), step); }
+
+    TemporaryDirectory folder;
+    Trace trace = std::make_shared<std::vector<std::string>>();
+    std::shared_ptr<ManualExecutor> executor = std::make_shared<ManualExecutor>();
+    std::shared_ptr<ManualSleeper> sleeper = std::make_shared<ManualSleeper>();
+    std::unique_ptr<TracedAppModel> model;
+    int returned = 0;
+};
+
+TEST_F(AppStartup, RunsItsStepsInOrderOnce)
+{
+    start();
+    executor->runUntilIdle();
+    EXPECT_EQ(*trace, (std::vector<std::string>{"requestLocalCredentialSynchronization", "prepareActiveConnection",
+                                                "connectionBalances.start", "startEngine", "startPeriodicRefresh",
+                                                "scheduledTasks.start"}));
+    EXPECT_EQ(returned, 1);
+    EXPECT_TRUE(model->startup()->completed());
+
+    start();
+    executor->runUntilIdle();
+    EXPECT_EQ(returned, 2);
+    EXPECT_EQ(count("prepareActiveConnection"), 1) << "a completed start-up starts nothing";
+}
+
+TEST_F(AppStartup, ACloudConnectionRefreshesInsteadOfStartingTheEngine)
+{
+    model->selection()->builtin = false;
+    start();
+    executor->runUntilIdle();
+    EXPECT_EQ(count("refreshModels"), 1);
+    EXPECT_EQ(count("startEngine"), 0);
+}
+
+TEST_F(AppStartup, ARememberedWorkspaceIsLoadedBeforeTheEngine)
+{
+    model->workspaceState()->setWorkspaceURL(folder.path());
+    start();
+    executor->runUntilIdle();
+    auto at = [this](const std::string& step) { return std::find(trace->begin(), trace->end(), step) - trace->begin(); };
+    EXPECT_LT(at("connectionBalances.start"), at("loadWorkspace"));
+    EXPECT_LT(at("loadWorkspace"), at("startEngine"));
+}
+
+TEST_F(AppStartup, ConcurrentCallersShareOneAttempt)
+{
+    model->selection()->holdPreparation = true;
+    start();
+    start();
+    executor->runUntilIdle();
+    EXPECT_EQ(returned, 0);
+    model->selection()->held();
+    executor->runUntilIdle();
+    EXPECT_EQ(returned, 2);
+    EXPECT_EQ(count("prepareActiveConnection"), 1);
+}
+
+TEST_F(AppStartup, ACancelledAttemptIsRetriedByTheCallerThatWaited)
+{
+    model->selection()->holdPreparation = true;
+    std::stop_source first;
+    start(first.get_token());
+    start();
+    executor->runUntilIdle();
+    first.request_stop();
+    model->selection()->held();
+    executor->runUntilIdle();
+    // The starter returns; the waiting caller starts the next attempt itself.
+    EXPECT_EQ(returned, 1);
+    EXPECT_EQ(count("connectionBalances.start"), 0);
+    EXPECT_EQ(count("prepareActiveConnection"), 2);
+    model->selection()->held();
+    executor->runUntilIdle();
+    EXPECT_EQ(returned, 2);
+    EXPECT_TRUE(model->startup()->completed());
+    EXPECT_EQ(count("requestLocalCredentialSynchronization"), 2) << "a retry runs every step again";
+}
+
+TEST_F(AppStartup, ACancelledJoinerStillWaitsAndStartsNothing)
+{
+    model->selection()->holdPreparation = true;
+    std::stop_source first;
+    std::stop_source second;
+    start(first.get_token());
+    start(second.get_token());
+    executor->runUntilIdle();
+    second.request_stop();
+    EXPECT_EQ(returned, 0) << "a joiner's wait is not cut short";
+    first.request_stop();
+    model->selection()->held();
+    executor->runUntilIdle();
+    EXPECT_EQ(returned, 2);
+    EXPECT_EQ(count("prepareActiveConnection"), 1);
+    EXPECT_FALSE(model->startup()->completed());
+}
+
+// Quitting at each check point: no later step runs, and the start-up stays undone.
+TEST_F(AppStartup, QuittingStopsItAtEachCheckPoint)
+{
+    struct Case {
+        const char* name;
+        std::function<void(TracedAppModel&)> hold;
+        std::function<void(TracedAppModel&)> release;
+        const char* firstSkipped;
+    };
+    const std::vector<Case> cases = {
+        {"after the connection", [](TracedAppModel& m) { m.selection()->holdPreparation = true; },
+         [](TracedAppModel& m) { m.selection()->held(); }, "connectionBalances.start"},
+        {"after the workspace",
+         [this](TracedAppModel& m) {
+             m.holdWorkspace = true;
+             m.workspaceState()->setWorkspaceURL(folder.path());
+         },
+         [](TracedAppModel& m) { m.heldWorkspace(); }, "startEngine"},
+        {"after the engine", [](TracedAppModel& m) { m.holdEngine = true; }, [](TracedAppModel& m) { m.heldEngine(); },
+         "startPeriodicRefresh"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        trace->clear();
+        returned = 0;
+        model = std::make_unique<TracedAppModel>(folder.path(), trace, executor, sleeper);
+        c.hold(*model);
+        start();
+        executor->runUntilIdle();
+        model->shutdownAsync([] {});
+        c.release(*model);
+        executor->runUntilIdle();
+        EXPECT_EQ(returned, 1);
+        EXPECT_EQ(count(c.firstSkipped), 0);
+        EXPECT_EQ(count("scheduledTasks.start"), 0);
+        EXPECT_FALSE(model->startup()->completed());
+        start();
+        executor->runUntilIdle();
+        EXPECT_EQ(returned, 2) << "after quitting, start returns at once";
+    }
+}
+
+}  // namespace
+}  // namespace tessal::test

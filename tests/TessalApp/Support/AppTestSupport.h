@@ -1,0 +1,176 @@
+#pragma once
+
+// What the application model's tests share: a Qt application object, a storage root
+// in a temporary folder, sub-models that write what is asked of them into one trace,
+// and a sleeper whose time moves only when the test says so.
+
+#include <chrono>
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Platform/MainExecutor.h"
+#include "Platform/UserDefaults.h"
+#include "TessalApp/Core/AppModel.h"
+#include "TessalApp/Core/TessalAppSleeper.h"
+
+namespace tessal::test {
+
+// Creates the process's QCoreApplication once.
+void ensureQtApplication();
+
+using Trace = std::shared_ptr<std::vector<std::string>>;
+
+class ManualSleeper : public TessalAppSleeper {
+public:
+    void after(std::chrono::milliseconds delay, std::function<void()> then) override
+    {
+        delays.push_back(delay);
+        pending.push_back(std::move(then));
+    }
+    // Runs the next pending continuation; false when none is pending.
+    bool fireNext()
+    {
+        if (pending.empty())
+            return false;
+        auto next = std::move(pending.front());
+        pending.pop_front();
+        next();
+        return true;
+    }
+    std::vector<std::chrono::milliseconds> delays;
+    std::deque<std::function<void()>> pending;
+};
+
+class TracedModelSelection : public TessalModelSelectionModel {
+public:
+    explicit TracedModelSelection(Trace trace) : trace_(std::move(trace)) {}
+    bool isBuiltinConnection() const override { return builtin; }
+    void prepareActiveConnection(KeyReader, std::function<bool()>, std::function<void()> done) override
+    {
+        trace_->push_back("prepareActiveConnection");
+        if (holdPreparation)
+            held = std::move(done);
+        else
+            done();
+    }
+    void startPeriodicRefresh(std::function<void()>) override { trace_->push_back("startPeriodicRefresh"); }
+    void stop() override
+    {
+        TessalModelSelectionModel::stop();
+        trace_->push_back("modelSelection.stop");
+    }
+    bool builtin = true;
+    bool holdPreparation = false;
+    std::function<void()> held;
+
+private:
+    Trace trace_;
+};
+
+class TracedDownloads : public TessalModelDownloads {
+public:
+    explicit TracedDownloads(Trace trace) : trace_(std::move(trace)) {}
+    void stop() override
+    {
+        TessalModelDownloads::stop();
+        trace_->push_back("modelDownloads.stop");
+    }
+    std::optional<TessalRunHandle> task() const override { return transfer; }
+    std::optional<TessalRunHandle> transfer;
+
+private:
+    Trace trace_;
+};
+
+class TracedBalances : public TessalConnectionBalancesModel {
+public:
+    explicit TracedBalances(Trace trace) : trace_(std::move(trace)) {}
+    void start() override { trace_->push_back("connectionBalances.start"); }
+    void shutdown(bool) override { trace_->push_back("connectionBalances.shutdown"); }
+
+private:
+    Trace trace_;
+};
+
+class TracedLocalAuthentication : public TessalLocalAuthenticationModel {
+public:
+    explicit TracedLocalAuthentication(Trace trace) : trace_(std::move(trace)) {}
+    void requestSynchronization() override { trace_->push_back("requestLocalCredentialSynchronization"); }
+    void stop() override
+    {
+        TessalLocalAuthenticationModel::stop();
+        trace_->push_back("localAuthentication.stop");
+    }
+
+private:
+    Trace trace_;
+};
+
+class TracedScheduledTasks : public TessalScheduledTasksModel {
+public:
+    explicit TracedScheduledTasks(Trace trace) : trace_(std::move(trace)) {}
+    void start() override { trace_->push_back("scheduledTasks.start"); }
+    void shutdown() override { trace_->push_back("scheduledTasks.shutdown"); }
+
+private:
+    Trace trace_;
+};
+
+class TracedMCPConnections : public MCPConnectionsModel {
+public:
+    explicit TracedMCPConnections(Trace trace) : trace_(std::move(trace)) {}
+    void shutdown() override { trace_->push_back("mcpConnections.shutdown"); }
+
+private:
+    Trace trace_;
+};
+
+class TracedVoice : public TessalVoiceModel {
+public:
+    explicit TracedVoice(Trace trace) : trace_(std::move(trace)) {}
+    void end(bool cancelResponse) override { trace_->push_back(cancelResponse ? "voice.end(cancel)" : "voice.end"); }
+
+private:
+    Trace trace_;
+};
+
+class TracedNotifications : public TessalNotificationsModel {
+public:
+    explicit TracedNotifications(Trace trace) : trace_(std::move(trace)) {}
+    // Told after every successful save of the history.
+    void commitResponses() override { trace_->push_back("notifications.commitResponses"); }
+
+private:
+    Trace trace_;
+};
+
+// An application model over traced sub-models, a manual executor and sleeper, in a
+// temporary storage root; its engine, workspace and refresh steps can be held.
+class TracedAppModel : public AppModel {
+public:
+    TracedAppModel(const std::filesystem::path& root, Trace trace, std::shared_ptr<ManualExecutor> executor,
+                   std::shared_ptr<ManualSleeper> sleeper);
+
+    TracedModelSelection* selection() const { return static_cast<TracedModelSelection*>(modelSelection()); }
+    TracedDownloads* downloads() const { return static_cast<TracedDownloads*>(modelDownloads()); }
+
+    bool holdEngine = false;
+    bool holdWorkspace = false;
+    std::function<void()> heldEngine;
+    std::function<void()> heldWorkspace;
+
+protected:
+    void loadWorkspace(const std::filesystem::path&, std::optional<std::string>, std::function<void()> done) override;
+    void startEngine(std::function<void()> done) override;
+    void refreshModels(bool quiet, std::function<void()> done) override;
+
+private:
+    Trace trace_;
+};
+
+}  // namespace tessal::test
