@@ -40,10 +40,19 @@ public:
 
     httplib::Server& server() { return server_; }
 
-    void start() {
-        port_ = server_.bind_to_any_port("127.0.0.1");
+    // Listens on a free loopback port, or on `port` when one is given; false when that
+    // port cannot be bound.
+    bool start(int port = 0) {
+        if (port == 0) {
+            port_ = server_.bind_to_any_port("127.0.0.1");
+        } else if (server_.bind_to_port("127.0.0.1", port)) {
+            port_ = port;
+        } else {
+            return false;
+        }
         thread_ = std::thread([this] { server_.listen_after_bind(); });
         for (int i = 0; i < 500 && !server_.is_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        return true;
     }
 
     void stop() {

@@ -1,0 +1,664 @@
+"""Drives the Tessal application in a real window over AT-SPI, for tests/app/test_*.py.
+
+A test file is a plain Python module with functions named test_*; run-app-test runs them
+in file order on a private desktop (see its docstring), each with a fresh home and XDG
+folders, and stops whatever application a test left running. A test fails by raising
+(a plain `assert` is fine). Every AT-SPI search waits up to its timeout and, when nothing
+matches, fails with a dump of the tree it searched.
+
+    import tessal_atspi as ui
+
+    def test_settings_opens_with_ctrl_comma():
+        app = ui.start_app()
+        main = app.window("Tessal")
+        ui.screenshot("main window", main)
+        ui.find(main, "push button", "Chats").press()
+        ui.key("ctrl+comma")
+        settings = app.window("Settings")
+        assert ui.geometry(settings).width >= 901
+        ui.key("Escape")
+        returncode, seconds = app.terminate()
+        assert returncode == 0 and seconds <= 3.5
+        assert ui.storage_path("conversations.json").exists()
+
+    def test_second_instance_raises_the_first():
+        first = ui.start_app()
+        first.window("Tessal")
+        ui.cover_screen()
+        second = ui.start_app()
+        assert second.wait_exit() == 0
+        ui.wait_for(lambda: ui.active_window().pid == first.pid, what="the first window raised")
+
+The API, by what it works on:
+- the application: start_app(*arguments) -> App; App.window(name) / App.windows();
+  App.wait_exit(timeout) -> return code; App.terminate(limit) -> (return code, seconds)
+  after SIGTERM; App.kill(); App.pid; App.log_text().
+- controls: find(root, role, name, timeout) -> Element; find_all(root, role, name);
+  wait_gone(root, role, name, timeout). A role is an Atspi.Role or its AT-SPI name
+  ("push button", "frame", "label", "text", "menu item", "check box", "list item");
+  a name is the exact accessible name, a compiled regular expression (searched), or a
+  function of the name. Element: .name, .role, .description, .states, .text, .geometry,
+  .press(), .focus(), .set_text(text), .find(...), .children(), .dump().
+- the keyboard, over XTest (as a person types): type_text("Hello"), key("ctrl+comma"),
+  key("Return"), key("ctrl+shift+o"); key names are X keysym names.
+- the desktop: screenshot(step, element=None) -> PNG path (the whole screen, or cropped
+  to the element); active_window() -> Window(id, pid, title) from the window manager;
+  cover_screen() starts another window over everything (for checks that a window is
+  raised); storage_path(name) -> the application's storage root / name;
+  engine_requests(path=None) -> what the scripted engine received.
+- waiting for anything else: wait_for(condition, timeout, what) -> the condition's first
+  true value.
+
+The application runs with QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 and QT_ACCESSIBILITY=1, and
+with ASan leak checking on, leaks under Qt and the system libraries suppressed through
+tests/sanitizer-suppressions.txt; a sanitizer report in its output fails the test.
+"""
+
+import collections
+import contextlib
+import json
+import os
+import pathlib
+import re
+import shutil
+import signal
+import struct
+import subprocess
+import time
+import zlib
+
+import gi
+
+gi.require_version("Atspi", "2.0")
+from gi.repository import Atspi, GLib  # noqa: E402
+
+DEFAULT_TIMEOUT = 10.0
+WINDOW_TIMEOUT = 30.0  # the first window of a sanitizer build takes a few seconds
+SOURCE_TESTS = pathlib.Path(__file__).resolve().parent.parent
+
+Rect = collections.namedtuple("Rect", "x y width height")
+Window = collections.namedtuple("Window", "id pid title")
+
+
+class NotFound(AssertionError):
+    pass
+
+
+session = None  # set by run-app-test before the test file is loaded
+
+Atspi.init()
+
+
+def _pump():
+    """Lets libatspi take the events that keep its cache true."""
+    context = GLib.MainContext.default()
+    while context.pending():
+        context.iteration(False)
+
+
+# -- the run ------------------------------------------------------------------------------
+
+class Session:
+    """What run-app-test made for the run, and the state of the test that runs."""
+
+    def __init__(self, app, screenshots, logs, engine_log, runtime, profiles):
+        self.app_executable = pathlib.Path(app)
+        self.screenshots_root = pathlib.Path(screenshots)
+        self.logs_root = pathlib.Path(logs)
+        self.engine_log = pathlib.Path(engine_log)
+        self.runtime = pathlib.Path(runtime)
+        self.profiles = pathlib.Path(profiles)
+        self.test = None
+        self.apps = []
+        self.helpers = []
+        self.step = 0
+
+    def begin(self, test):
+        self.test = test
+        self.apps, self.helpers, self.step = [], [], 0
+        self.profile = self.profiles / test
+        shutil.rmtree(self.profile, ignore_errors=True)
+        for folder in ("home", "data", "config", "cache", "state"):
+            (self.profile / folder).mkdir(parents=True)
+        self.profile.chmod(0o700)
+        (self.logs_root / test).mkdir(parents=True, exist_ok=True)
+
+    def end(self):
+        for process in self.helpers:
+            if process.poll() is None:
+                process.kill()
+            process.wait()
+        for app in self.apps:
+            app.kill()
+
+    @property
+    def data_home(self):
+        return self.profile / "data"
+
+    def app_environment(self, extra):
+        environment = dict(os.environ)
+        for name in ("http_proxy", "https_proxy", "HTTP_PROXY", "HTTPS_PROXY", "all_proxy", "ALL_PROXY",
+                     "no_proxy", "NO_PROXY", "AT_SPI_BUS_ADDRESS", "SESSION_MANAGER"):
+            environment.pop(name, None)
+        environment.update({
+            "HOME": str(self.profile / "home"),
+            "XDG_DATA_HOME": str(self.profile / "data"),
+            "XDG_CONFIG_HOME": str(self.profile / "config"),
+            "XDG_CACHE_HOME": str(self.profile / "cache"),
+            "XDG_STATE_HOME": str(self.profile / "state"),
+            "XDG_RUNTIME_DIR": str(self.runtime),
+            "QT_QPA_PLATFORM": "xcb",
+            "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1",
+            "QT_ACCESSIBILITY": "1",
+            "GSETTINGS_BACKEND": "memory",
+            "LANG": "C.UTF-8",
+            # As scripts/test runs every test; leaks inside Qt and the other system
+            # libraries are suppressed by library name in the one suppressions file.
+            "ASAN_OPTIONS": "halt_on_error=1:abort_on_error=1:detect_leaks=1:detect_stack_use_after_return=1",
+            "UBSAN_OPTIONS": "halt_on_error=1:print_stacktrace=1",
+            "LSAN_OPTIONS": f"suppressions={SOURCE_TESTS / 'sanitizer-suppressions.txt'}:print_suppressions=0",
+        })
+        environment.update(extra or {})
+        return environment
+
+    def next_log(self, stem):
+        folder = self.logs_root / self.test
+        index = 1
+        while (folder / f"{stem}-{index}.log").exists():
+            index += 1
+        return folder / f"{stem}-{index}.log"
+
+    def screenshot(self, step, element=None):
+        self.step += 1
+        slug = re.sub(r"[^A-Za-z0-9]+", "-", step).strip("-").lower() or "step"
+        path = self.screenshots_root / self.test / f"{self.step:02d}-{slug}.png"
+        path.parent.mkdir(parents=True, exist_ok=True)
+        image = subprocess.run(["xwd", "-root", "-silent"], capture_output=True, check=True).stdout
+        area = element.geometry if isinstance(element, Element) else element
+        _write_png(path, *_decode_xwd(image, area))
+        return path
+
+    def check_sanitizer_reports(self):
+        for app in self.apps:
+            text = app.log_text()
+            match = re.search(r"^.*(ERROR: (Address|Leak)Sanitizer|runtime error:).*$", text, re.MULTILINE)
+            if match:
+                start = max(0, match.start() - 200)
+                raise AssertionError(f"sanitizer report in {app.log}:\n{text[start:start + 4000]}")
+
+    def log_tails(self, lines=40):
+        parts = []
+        for app in self.apps:
+            tail = app.log_text().splitlines()[-lines:]
+            parts.append(f"--- last lines of {app.log} ---\n" + "\n".join(tail) + "\n")
+        return "".join(parts)
+
+
+def _session():
+    if session is None or session.test is None:
+        raise RuntimeError("tessal_atspi is used outside run-app-test")
+    return session
+
+
+# -- the application ----------------------------------------------------------------------
+
+class App:
+    """One Tessal process started by the test; stopped at the test's end if still running."""
+
+    def __init__(self, arguments=(), environment=None):
+        run = _session()
+        self.log = run.next_log("tessal")
+        with open(self.log, "wb") as log:
+            self.process = subprocess.Popen([str(run.app_executable), *arguments], stdin=subprocess.DEVNULL,
+                                            stdout=log, stderr=subprocess.STDOUT, cwd=run.profile / "home",
+                                            env=run.app_environment(environment), start_new_session=True)
+        self.pid = self.process.pid
+        run.apps.append(self)
+
+    @property
+    def returncode(self):
+        return self.process.poll()
+
+    def running(self):
+        return self.process.poll() is None
+
+    def log_text(self):
+        return self.log.read_text(errors="replace") if self.log.exists() else ""
+
+    def application(self, timeout=WINDOW_TIMEOUT):
+        """The process's node on the accessibility bus."""
+        def registered():
+            if not self.running():
+                raise AssertionError(f"Tessal exited with {self.returncode} before it showed a window\n"
+                                     + self.log_text()[-3000:])
+            desktop = Atspi.get_desktop(0)
+            for index in range(desktop.get_child_count()):
+                child = desktop.get_child_at_index(index)
+                with contextlib.suppress(GLib.Error):
+                    if child is not None and child.get_process_id() == self.pid:
+                        return child
+            return None
+        return Element(_wait(registered, timeout, lambda: f"process {self.pid} on the accessibility bus"))
+
+    def windows(self):
+        """The process's top-level windows, as they stand (a Qt Quick window is a frame)."""
+        application = self.application()
+        application.accessible.clear_cache()
+        return application.children()
+
+    def window(self, name="Tessal", timeout=WINDOW_TIMEOUT):
+        """The top-level window with this accessible name (its title), once it is on
+        screen."""
+        application = self.application(timeout)
+        matches = _name_matcher(name)
+
+        def shown():
+            if not self.running():
+                raise AssertionError(f"Tessal exited with {self.returncode}\n" + self.log_text()[-3000:])
+            application.accessible.clear_cache()
+            _pump()
+            for child in application.children():
+                if matches(child.name) and "showing" in child.states:
+                    return child
+            return None
+        return _wait(shown, timeout, lambda: f"a window named {name!r}\n{application.dump(depth=1)}")
+
+    def wait_exit(self, timeout=DEFAULT_TIMEOUT):
+        """The process's return code; fails when it is still running after `timeout` s."""
+        try:
+            return self.process.wait(timeout)
+        except subprocess.TimeoutExpired:
+            raise AssertionError(f"Tessal (pid {self.pid}) still runs after {timeout} s") from None
+
+    def terminate(self, limit=10.0):
+        """Sends SIGTERM; returns (return code, seconds until the process was gone). The
+        limit only bounds the wait: the caller checks the seconds against its budget."""
+        started = time.monotonic()
+        self.process.send_signal(signal.SIGTERM)
+        returncode = self.wait_exit(limit)
+        return returncode, time.monotonic() - started
+
+    def kill(self):
+        if self.running():
+            with contextlib.suppress(ProcessLookupError):
+                os.killpg(self.pid, signal.SIGKILL)
+        self.process.wait()
+
+
+def start_app(*arguments, environment=None):
+    """Starts the built Tessal with `arguments` (e.g. a tessal://chat/ link) in the test's
+    profile; `environment` adds or replaces variables. Returns at once: wait with
+    App.window() or App.wait_exit()."""
+    return App(arguments, environment)
+
+
+# -- controls -----------------------------------------------------------------------------
+
+def _role_name(role):
+    if isinstance(role, Atspi.Role):
+        return Atspi.role_get_name(role)
+    return role.lower().replace("_", " ")
+
+
+def _name_matcher(name):
+    if name is None:
+        return lambda _: True
+    if isinstance(name, re.Pattern):
+        return lambda actual: actual is not None and name.search(actual) is not None
+    if callable(name):
+        return name
+    return lambda actual: actual == name
+
+
+class Element:
+    """One accessible object; `accessible` is the Atspi.Accessible for what this lacks."""
+
+    def __init__(self, accessible):
+        self.accessible = accessible
+
+    def __repr__(self):
+        return f"<{self.role} {self.name!r}>"
+
+    @property
+    def name(self):
+        return self.accessible.get_name() or ""
+
+    @property
+    def role(self):
+        return self.accessible.get_role_name()
+
+    @property
+    def description(self):
+        return self.accessible.get_description() or ""
+
+    @property
+    def states(self):
+        state_set = self.accessible.get_state_set()
+        return {Atspi.StateType(value).value_nick for value in range(Atspi.StateType.LAST_DEFINED)
+                if state_set.contains(Atspi.StateType(value))}
+
+    @property
+    def text(self):
+        """The text of a text control or label; its name when it has no text interface."""
+        text = self.accessible.get_text_iface()
+        if text is None:
+            return self.name
+        return Atspi.Text.get_text(text, 0, Atspi.Text.get_character_count(text))
+
+    @property
+    def geometry(self):
+        """The extents on the screen, in pixels."""
+        extents = Atspi.Component.get_extents(self.accessible.get_component_iface(), Atspi.CoordType.SCREEN)
+        return Rect(extents.x, extents.y, extents.width, extents.height)
+
+    def actions(self):
+        action = self.accessible.get_action_iface()
+        if action is None:
+            return []
+        return [Atspi.Action.get_action_name(action, index) for index in range(Atspi.Action.get_n_actions(action))]
+
+    def press(self):
+        """Runs the control's press action (or click, activate, toggle, else its first):
+        what a screen reader does, not a pointer click."""
+        names = [name.lower() for name in self.actions()]
+        if not names:
+            raise AssertionError(f"{self!r} has no action to press")
+        for wanted in ("press", "click", "activate", "toggle"):
+            if wanted in names:
+                index = names.index(wanted)
+                break
+        else:
+            index = 0
+        if not Atspi.Action.do_action(self.accessible.get_action_iface(), index):
+            raise AssertionError(f"{self!r} refused its action {names[index]!r}")
+        return self
+
+    def focus(self):
+        Atspi.Component.grab_focus(self.accessible.get_component_iface())
+        return self
+
+    def set_text(self, text):
+        """Replaces a field's text through AT-SPI (for long texts; type_text() types)."""
+        editable = self.accessible.get_editable_text_iface()
+        if editable is None or not Atspi.EditableText.set_text_contents(editable, text):
+            raise AssertionError(f"{self!r} takes no text")
+        return self
+
+    def children(self):
+        result = []
+        for index in range(self.accessible.get_child_count()):
+            child = self.accessible.get_child_at_index(index)
+            if child is not None:
+                result.append(Element(child))
+        return result
+
+    def find(self, role=None, name=None, timeout=DEFAULT_TIMEOUT, **filters):
+        return find(self, role, name, timeout, **filters)
+
+    def find_all(self, role=None, name=None, **filters):
+        return find_all(self, role, name, **filters)
+
+    def dump(self, depth=12, indent=0):
+        """The tree under this element, one `role "name"` per line, for failure messages."""
+        try:
+            line = "  " * indent + f"{self.role} {self.name!r}"
+            if self.description:
+                line += f" ({self.description!r})"
+            lines = [line]
+            if depth > 0:
+                for child in self.children():
+                    lines.append(child.dump(depth - 1, indent + 1))
+            return "\n".join(lines)
+        except GLib.Error as error:
+            return "  " * indent + f"<gone: {error.message}>"
+
+
+def _walk(element):
+    stack = [element]
+    while stack:
+        current = stack.pop()
+        yield current
+        with contextlib.suppress(GLib.Error):
+            stack.extend(reversed(current.children()))
+
+
+def find_all(root, role=None, name=None, showing=None, description=None):
+    """Every element under `root` (itself included) with this role and name, in tree
+    order, as the tree stands now. `showing` True keeps only elements on screen;
+    `description` matches like `name`."""
+    wanted_role = None if role is None else _role_name(role)
+    matches_name = _name_matcher(name)
+    matches_description = _name_matcher(description)
+    root.accessible.clear_cache()
+    _pump()
+    found = []
+    for element in _walk(root):
+        try:
+            if wanted_role is not None and element.role != wanted_role:
+                continue
+            if not matches_name(element.name) or not matches_description(element.description):
+                continue
+            if showing is not None and ("showing" in element.states) != showing:
+                continue
+        except GLib.Error:
+            continue  # gone while the tree was read
+        found.append(element)
+    return found
+
+
+def find(root, role=None, name=None, timeout=DEFAULT_TIMEOUT, **filters):
+    """The first element under `root` with this role and name, waiting up to `timeout` s
+    for it to appear; fails with the tree when none does."""
+    def first():
+        found = find_all(root, role, name, **filters)
+        return found[0] if found else None
+    what = lambda: (f"no {_role_name(role) if role else 'element'} named {name!r} under {root!r} "
+                    f"after {timeout} s; the tree:\n{root.dump()}")
+    return _wait(first, timeout, what)
+
+
+def wait_gone(root, role=None, name=None, timeout=DEFAULT_TIMEOUT, **filters):
+    """Waits until nothing under `root` has this role and name."""
+    _wait(lambda: not find_all(root, role, name, **filters), timeout,
+          lambda: f"{_role_name(role) if role else 'element'} {name!r} still there after {timeout} s")
+
+
+def text(element):
+    return element.text
+
+
+def geometry(element):
+    return element.geometry
+
+
+def press(element):
+    return element.press()
+
+
+def wait_for(condition, timeout=DEFAULT_TIMEOUT, what="the condition"):
+    """Polls `condition` until it returns a true value, which it returns; fails after
+    `timeout` s naming `what`."""
+    return _wait(condition, timeout, lambda: f"{what}: not so after {timeout} s")
+
+
+def _wait(condition, timeout, describe):
+    deadline = time.monotonic() + timeout
+    while True:
+        _pump()
+        try:
+            result = condition()
+        except GLib.Error:
+            result = None  # the tree changed under the search
+        if result:
+            return result
+        if time.monotonic() >= deadline:
+            raise NotFound(describe())
+        time.sleep(0.1)
+
+
+# -- the keyboard (XTest, through the accessibility registry) -----------------------------
+
+_MODIFIERS = {"ctrl": "Control_L", "control": "Control_L", "shift": "Shift_L", "alt": "Alt_L", "super": "Super_L",
+              "meta": "Super_L"}
+_ALIASES = {"enter": "Return", "esc": "Escape", "del": "Delete", ",": "comma", ".": "period", "+": "plus",
+            "-": "minus", "/": "slash", " ": "space"}
+
+
+class _X11:
+    """The keysym and keycode tables of the display, from libX11."""
+
+    def __init__(self):
+        import ctypes
+        self.library = ctypes.CDLL("libX11.so.6")
+        self.library.XOpenDisplay.restype = ctypes.c_void_p
+        self.library.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        self.library.XStringToKeysym.restype = ctypes.c_ulong
+        self.library.XStringToKeysym.argtypes = [ctypes.c_char_p]
+        self.library.XKeysymToKeycode.restype = ctypes.c_ubyte
+        self.library.XKeysymToKeycode.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+        self.display = self.library.XOpenDisplay(None)
+        if not self.display:
+            raise RuntimeError("no X display")
+
+    def keysym(self, name):
+        value = self.library.XStringToKeysym(name.encode())
+        if value == 0:
+            raise ValueError(f"unknown key name {name!r}")
+        return value
+
+    def keycode(self, name):
+        code = self.library.XKeysymToKeycode(self.display, self.keysym(name))
+        if code == 0:
+            raise ValueError(f"no key for {name!r} on this keyboard")
+        return code
+
+
+_x11 = None
+
+
+def _keys():
+    global _x11
+    if _x11 is None:
+        _x11 = _X11()
+    return _x11
+
+
+def key(combination):
+    """Presses a key with modifiers, e.g. "ctrl+comma", "ctrl+shift+o", "Escape",
+    "Return", "Tab", "shift+Tab", "F10"."""
+    parts = combination.split("+") if combination != "+" else ["+"]
+    *modifiers, last = [part for part in parts if part] or ["plus"]
+    codes = [_keys().keycode(_MODIFIERS[m.lower()]) for m in modifiers]
+    name = _ALIASES.get(last.lower(), last)
+    keycode = _keys().keycode(name)
+    for code in codes:
+        Atspi.generate_keyboard_event(code, None, Atspi.KeySynthType.PRESS)
+    Atspi.generate_keyboard_event(keycode, None, Atspi.KeySynthType.PRESSRELEASE)
+    for code in reversed(codes):
+        Atspi.generate_keyboard_event(code, None, Atspi.KeySynthType.RELEASE)
+    time.sleep(0.05)
+
+
+def type_text(text):
+    """Types `text` into whatever has the keyboard focus, key by key."""
+    Atspi.generate_keyboard_event(0, text, Atspi.KeySynthType.STRING)
+    time.sleep(0.05)
+
+
+# -- the desktop --------------------------------------------------------------------------
+
+def screenshot(step, element=None):
+    """Saves a PNG of the screen, or of `element`'s extents (an Element or a Rect), as the
+    test's next numbered step under the build folder; returns its path."""
+    return _session().screenshot(step, element)
+
+
+def active_window():
+    """The window the window manager shows as active: Window(id, pid, title); id 0 and
+    pid None when there is none."""
+    def prop(*arguments):
+        return subprocess.run(["xprop", *arguments], capture_output=True, text=True).stdout
+    match = re.search(r"window id # (0x[0-9a-f]+)", prop("-root", "_NET_ACTIVE_WINDOW"))
+    if not match or int(match.group(1), 16) == 0:
+        return Window(0, None, "")
+    window = match.group(1)
+    details = prop("-id", window, "_NET_WM_PID", "_NET_WM_NAME", "WM_NAME")
+    pid = re.search(r"_NET_WM_PID\(CARDINAL\) = (\d+)", details)
+    title = (re.search(r'_NET_WM_NAME\(UTF8_STRING\) = "(.*)"', details)
+             or re.search(r'WM_NAME\([A-Z_]+\) = "(.*)"', details))
+    return Window(int(window, 16), int(pid.group(1)) if pid else None, title.group(1) if title else "")
+
+
+def cover_screen(title="Other window"):
+    """Starts a plain window over the whole screen that takes the focus (so that a later
+    check can see a Tessal window come back to the front); closed at the test's end."""
+    run = _session()
+    process = subprocess.Popen(["xmessage", "-geometry", "1600x1000+0+0", "-title", title, title],
+                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    run.helpers.append(process)
+    deadline = time.monotonic() + DEFAULT_TIMEOUT
+    while time.monotonic() < deadline:
+        window = active_window()
+        if window and window.title == title:
+            return process
+        time.sleep(0.05)
+    raise AssertionError(f"the window {title!r} did not become active")
+
+
+def storage_path(name=""):
+    """A path under the application's storage root ($XDG_DATA_HOME/TessalAI) of this test."""
+    return _session().data_home / "TessalAI" / name
+
+
+def profile_path(name=""):
+    """A path under this test's profile: home, data, config, cache, state."""
+    return _session().profile / name
+
+
+def engine_requests(path=None):
+    """The requests the scripted engine received in this run, oldest first, each a dict
+    with method, path and body; only those to `path` when given."""
+    log = _session().engine_log
+    if not log.exists():
+        return []
+    requests = [json.loads(line) for line in log.read_text().splitlines() if line.strip()]
+    return [request for request in requests if path is None or request["path"] == path]
+
+
+# -- screenshots: XWD in, PNG out ---------------------------------------------------------
+
+def _decode_xwd(data, area=None):
+    """Width, height and RGB rows of an `xwd` picture (TrueColor with 24 or 32 bits per
+    pixel, as Xvfb makes), cropped to `area` when given."""
+    fields = struct.unpack(">25I", data[:100])
+    header_size, _, _, _, width, height = fields[:6]
+    byte_order, bits_per_pixel, bytes_per_line = fields[7], fields[11], fields[12]
+    red_mask, green_mask, blue_mask, ncolors = fields[14], fields[15], fields[16], fields[19]
+    if bits_per_pixel not in (24, 32) or (red_mask, green_mask, blue_mask) != (0xFF0000, 0xFF00, 0xFF):
+        raise RuntimeError(f"unexpected picture format: {bits_per_pixel} bits, masks {red_mask:x}/{green_mask:x}")
+    step = bits_per_pixel // 8
+    pixels = data[header_size + 12 * ncolors:]
+    left, top, right, bottom = 0, 0, width, height
+    if area is not None:
+        left, top = max(0, area.x), max(0, area.y)
+        right, bottom = min(width, area.x + area.width), min(height, area.y + area.height)
+        if right <= left or bottom <= top:
+            left, top, right, bottom = 0, 0, width, height
+    # Byte positions of red, green and blue inside one pixel: least significant byte
+    # first (0) or last.
+    red, green, blue = (2, 1, 0) if byte_order == 0 else (step - 3, step - 2, step - 1)
+    rows = []
+    for y in range(top, bottom):
+        source = pixels[y * bytes_per_line + left * step:y * bytes_per_line + right * step]
+        row = bytearray(len(source) // step * 3)
+        row[0::3], row[1::3], row[2::3] = source[red::step], source[green::step], source[blue::step]
+        rows.append(bytes(row))
+    return right - left, bottom - top, rows
+
+
+def _write_png(path, width, height, rows):
+    def chunk(kind, body):
+        return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body))
+    raw = b"".join(b"\0" + row for row in rows)
+    path.write_bytes(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0))
+                     + chunk(b"IDAT", zlib.compress(raw, 6)) + chunk(b"IEND", b""))
