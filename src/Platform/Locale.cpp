@@ -1,9 +1,11 @@
 #include "Platform/Locale.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include <unicode/numberformatter.h>
 
+#include "Platform/Decimal.h"
 #include "Platform/Text.h"
 
 namespace tessal::locale {
@@ -21,7 +23,7 @@ icu::number::LocalizedNumberFormatter formatter(std::string_view localeId, bool 
     if (fractionDigits >= 0) {
         settings = settings.precision(icu::number::Precision::fixedFraction(fractionDigits));
     }
-    return settings.locale(icu::Locale(std::string(localeId).c_str()));
+    return settings.locale(icu::Locale(interfaceLocaleId(localeId).c_str()));
 }
 
 std::string render(const icu::number::LocalizedNumberFormatter& format, double value, bool integral, long long whole) {
@@ -54,12 +56,35 @@ std::vector<std::string> preferredLanguages() {
     return result;
 }
 
+std::string interfaceLocaleId(std::string_view language) {
+    return language.empty() ? std::string("en") : std::string(language);
+}
+
 std::string formatInteger(long long value, std::string_view localeId, bool grouping) {
     return render(formatter(localeId, grouping, -1), 0, true, value);
 }
 
 std::string formatDouble(double value, int fractionDigits, std::string_view localeId, bool grouping) {
     return render(formatter(localeId, grouping, fractionDigits), value, false, 0);
+}
+
+std::optional<std::string> formatDecimal(const Decimal& value, int minimumFractionDigits, int maximumFractionDigits,
+                                         std::string_view localeId, bool grouping) {
+    if (value.isNaN()) return std::nullopt;
+    const int minimum = std::clamp(minimumFractionDigits, 0, 999);
+    const int maximum = std::clamp(maximumFractionDigits, minimum, 999);
+    const auto format = icu::number::NumberFormatter::with()
+                            .grouping(grouping ? UNUM_GROUPING_AUTO : UNUM_GROUPING_OFF)
+                            .precision(icu::number::Precision::minMaxFraction(minimum, maximum))
+                            .roundingMode(UNUM_ROUND_HALFEVEN)
+                            .locale(icu::Locale(interfaceLocaleId(localeId).c_str()));
+    const std::string plain = value.text();
+    UErrorCode status = U_ZERO_ERROR;
+    auto formatted = format.formatDecimal(icu::StringPiece(plain.data(), static_cast<int32_t>(plain.size())), status);
+    std::string out;
+    formatted.toString(status).toUTF8String(out);
+    if (U_FAILURE(status)) return plain;
+    return out;
 }
 
 }  // namespace tessal::locale

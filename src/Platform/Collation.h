@@ -1,0 +1,45 @@
+#pragma once
+
+// Ordering and searching texts the way the interface language does, for what the user
+// sees sorted or filtered (titles, names, search fields). For an order or a match that
+// must not depend on the language (stored records, file lists, tool catalogues) use
+// text::compareNumeric and text::containsIgnoringCaseAndAccents in Text.h.
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace tessal::locale {
+
+// One language's collator (ICU). Copies share it; every member may be called from any
+// thread.
+class Collation {
+public:
+    // `language`: "en", "tr", "uk" (English when empty).
+    explicit Collation(std::string_view language);
+
+    const std::string& language() const { return language_; }
+
+    // <0, 0 or >0 in the language's alphabetical order: letters first, then accents, then
+    // case as the last tie-breaker; digits by numeric value ("Chat 2" before "Chat 10").
+    // Falls back to byte order only when ICU has no collator.
+    int compare(std::string_view a, std::string_view b) const;
+    // Bytes that order as `compare` does under std::string's operator<, for sorting many
+    // texts once or keeping a sorted index.
+    std::string sortKey(std::string_view text) const;
+
+    // Whether `haystack` contains `needle` when case and diacritics are ignored, as a search
+    // field matches ("cafe" finds "Café", "CAY" finds "çay"). In Turkish, I pairs with ı and
+    // İ with i ("ısparta" finds "ISPARTA", "istanbul" finds "İSTANBUL"); because Turkish
+    // users also search English text, I still matches i as it does in English. An empty
+    // needle is found everywhere.
+    bool contains(std::string_view haystack, std::string_view needle) const;
+
+private:
+    struct State;
+    std::string language_;
+    bool turkic_ = false;
+    std::shared_ptr<const State> state_;
+};
+
+}  // namespace tessal::locale
