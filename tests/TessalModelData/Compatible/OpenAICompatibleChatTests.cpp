@@ -133,6 +133,9 @@ TEST(TessalCompatibleStreamReaderTest, LimitsPassAtTheirValueAndFailOneByteAbove
     // A comment line exactly at the limit, then one byte over it.
     EXPECT_EQ(failure(":" + std::string(limit - 1, 'x') + "\n" + contentEvent("ok")), "");
     EXPECT_EQ(failure(":" + std::string(limit, 'x') + "\n"), TessalModelDataText::streamingEventTooLarge());
+    // A carriage return before the line feed counts towards the line.
+    EXPECT_EQ(failure(":" + std::string(limit - 2, 'x') + "\r\n" + contentEvent("ok")), "");
+    EXPECT_EQ(failure(":" + std::string(limit - 1, 'x') + "\r\n"), TessalModelDataText::streamingEventTooLarge());
     // Event data is counted without the joining line feed: two lines that hold the
     // limit together pass, one byte more fails.
     auto event = [&](std::size_t total) {
