@@ -133,8 +133,19 @@ CommandResult GuardedCommand::run(const std::string& command, const std::string&
     capture.readSize = readBufferBytes;
     capture.deadline = start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(timeout));
     capture.stop = state.stopToken();
+    // A character cut by the end of a read is held back until the next read completes it.
+    std::string heldBack;
     if (onOutput) {
-        capture.onOutput = [&onOutput](std::string_view bytes) { onOutput(text::sanitizeUtf8(bytes)); };
+        capture.onOutput = [&onOutput, &heldBack](std::string_view bytes) {
+            std::string joined;
+            if (!heldBack.empty()) {
+                joined = std::move(heldBack) + std::string(bytes);
+                bytes = joined;
+            }
+            std::size_t tail = text::incompleteUtf8Tail(bytes);
+            heldBack = std::string(bytes.substr(bytes.size() - tail));
+            if (tail < bytes.size()) onOutput(text::sanitizeUtf8(bytes.substr(0, bytes.size() - tail)));
+        };
     }
     SubprocessRun run;
     try {
@@ -145,6 +156,8 @@ CommandResult GuardedCommand::run(const std::string& command, const std::string&
     }
     finish();
     if (run.stopped || state.isCancelled()) throw CancellationError();
+    // What the cap or the end of the output left unfinished is shown as the result shows it.
+    if (!heldBack.empty()) onOutput(text::sanitizeUtf8(heldBack));
 
     CommandResult result;
     result.id = Uuid::random();
