@@ -73,6 +73,9 @@ std::vector<std::pair<std::string, std::string>> GuardedCommand::environment(con
         {"NO_COLOR", "1"},
         {"PIP_NO_INDEX", "1"},
         {"PIP_DISABLE_PIP_VERSION_CHECK", "1"},
+        // Bytecode caches are keyed on size and whole seconds: a same-size edit within a
+        // second would otherwise run the old code.
+        {"PYTHONDONTWRITEBYTECODE", "1"},
         {"NPM_CONFIG_OFFLINE", "true"},
         {"COREPACK_ENABLE_NETWORK", "0"},
         {"CARGO_NET_OFFLINE", "true"},

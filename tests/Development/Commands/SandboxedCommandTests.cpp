@@ -248,6 +248,14 @@ TEST_F(SandboxedCommand, LiveOutputNeverSplitsACharacterAcrossReads) {
     }
 }
 
+TEST_F(SandboxedCommand, PythonWritesNoBytecodeIntoTheProject) {
+    write("helper.py", "VALUE = 1\n");
+    auto result =
+        runDirect("/usr/bin/python3", {"-c", "import helper, sys; print(helper.VALUE, sys.dont_write_bytecode)"}, 60);
+    EXPECT_EQ(result.output, "1 True\n");
+    EXPECT_FALSE(std::filesystem::exists(project / "__pycache__"));
+}
+
 TEST_F(SandboxedCommand, OneCommandAtATimeAndCancellationKillsIt) {
     auto workspace = open();
     std::atomic<bool> ready{false};
