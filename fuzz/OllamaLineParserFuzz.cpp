@@ -1,6 +1,6 @@
 // The NDJSON line splitter never crashes, never hands out a line over its limit and
-// never holds more than limit + 1 bytes of an unfinished line, however the bytes are
-// cut into chunks.
+// never holds more than limit bytes of an unfinished line, however the bytes are cut
+// into chunks.
 
 #include <cstddef>
 #include <cstdint>
@@ -25,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::size_t offset = 0; offset < bytes.size() && status == tessal::LineReader::Status::more;
          offset += chunkSize) {
         status = reader.feed(bytes.substr(offset, chunkSize), check);
-        if (reader.bufferedBytes() > limit + 1) std::abort();
+        if (reader.bufferedBytes() > limit) std::abort();
     }
     if (status == tessal::LineReader::Status::more) reader.finish(check);
     return 0;

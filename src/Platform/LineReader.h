@@ -1,9 +1,9 @@
 #pragma once
 
-// Splits a streamed body (NDJSON, event streams) into lines as the bytes arrive. A line longer than
-// the limit is refused as soon as the limit is crossed, so at most limit + 1 bytes
-// of one line are ever buffered; lines that lie wholly inside a chunk are handed
-// out without being copied.
+// Splits a streamed body (NDJSON, event streams) into lines as the bytes arrive. Every byte
+// but the line feed counts towards the limit, a carriage return before it included, and a
+// line is refused as soon as it crosses the limit, so at most limit bytes of one line are
+// ever buffered; lines that lie wholly inside a chunk are handed out without being copied.
 
 #include <cstddef>
 #include <cstring>
@@ -36,23 +36,21 @@ public:
             const void* found = std::memchr(data + offset, '\n', size - offset);
             if (found == nullptr) {
                 std::size_t rest = size - offset;
-                // One byte more than the limit may be a "\r" that the newline drops.
-                if (pending_.size() + rest > maximum_ + 1) return state_ = Status::lineTooLarge;
+                if (pending_.size() + rest > maximum_) return state_ = Status::lineTooLarge;
                 pending_.append(data + offset, rest);
                 return state_;
             }
             std::size_t end = static_cast<std::size_t>(static_cast<const char*>(found) - data);
+            if (pending_.size() + (end - offset) > maximum_) return state_ = Status::lineTooLarge;
             std::string_view line;
             if (pending_.empty()) {
                 line = std::string_view(data + offset, end - offset);
             } else {
-                if (pending_.size() + (end - offset) > maximum_ + 1) return state_ = Status::lineTooLarge;
                 pending_.append(data + offset, end - offset);
                 line = pending_;
             }
             offset = end + 1;
             if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-            if (line.size() > maximum_) return state_ = Status::lineTooLarge;
             bool goOn = onLine(line);
             pending_.clear();
             if (!goOn) return state_ = Status::stopped;
@@ -66,7 +64,6 @@ public:
         if (state_ != Status::more || pending_.empty()) return state_;
         std::string_view line = pending_;
         if (line.back() == '\r') line.remove_suffix(1);
-        if (line.size() > maximum_) return state_ = Status::lineTooLarge;
         bool goOn = onLine(line);
         pending_.clear();
         if (!goOn) state_ = Status::stopped;

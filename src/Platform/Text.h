@@ -15,6 +15,11 @@ bool isValidUtf8(std::string_view bytes);
 // Replaces every invalid sequence with U+FFFD (as a decoder that repairs would).
 std::string sanitizeUtf8(std::string_view bytes);
 
+// How many bytes at the end (0 to 3) begin a character that more bytes could still
+// complete. A reader that decodes bytes as they arrive keeps these for the next piece;
+// anything else, valid or not, decodes the same now as later.
+std::size_t incompleteUtf8Tail(std::string_view bytes);
+
 // Longest prefix of at most `maxBytes` bytes that does not split a scalar.
 // Input is expected to be valid UTF-8; invalid input never yields a partial sequence
 // past a lead byte.

@@ -40,10 +40,17 @@ TEST(LineReaderTest, EnforcesTheLimitWhileReading) {
     };
     const std::vector<Case> cases{
         {"limit in one chunk", {std::string(8, 'a') + "\n"}, LineReader::Status::more},
-        {"limit across chunks", {"aaaa", "aaaa", "\r\n"}, LineReader::Status::more},
+        {"limit across chunks", {"aaaa", "aaaa", "\n"}, LineReader::Status::more},
+        {"limit with its carriage return", {std::string(7, 'a') + "\r\n"}, LineReader::Status::more},
+        {"limit with its carriage return across chunks", {"aaaa", "aaa\r", "\n"}, LineReader::Status::more},
         {"one over in one chunk", {std::string(9, 'a') + "\n"}, LineReader::Status::lineTooLarge},
         {"one over across chunks", {"aaaaa", "aaaa"}, LineReader::Status::lineTooLarge},
         {"one over unterminated", {std::string(9, 'a')}, LineReader::Status::lineTooLarge},
+        // A carriage return counts like any other byte that is not a line feed.
+        {"limit plus carriage return in one chunk", {std::string(8, 'a') + "\r\n"}, LineReader::Status::lineTooLarge},
+        {"limit plus carriage return across chunks", {"aaaa", "aaaa", "\r\n"}, LineReader::Status::lineTooLarge},
+        {"limit plus carriage return before a late line feed", {"aaaaaaaa\r", "\n"}, LineReader::Status::lineTooLarge},
+        {"limit plus carriage return unterminated", {"aaaaaaaa\r"}, LineReader::Status::lineTooLarge},
     };
     for (const auto& item : cases) {
         SCOPED_TRACE(item.name);
@@ -51,12 +58,12 @@ TEST(LineReaderTest, EnforcesTheLimitWhileReading) {
         splitAll(item.chunks, &status, 8);
         EXPECT_EQ(status, item.expected);
     }
-    // Never more than limit + 1 bytes are held for an unfinished line.
+    // Never more than limit bytes are held for an unfinished line.
     LineReader reader(8);
     auto ignore = [](std::string_view) { return true; };
-    EXPECT_EQ(reader.feed("aaaaaaaaa", ignore), LineReader::Status::more);
-    EXPECT_EQ(reader.bufferedBytes(), 9u);
-    EXPECT_EQ(reader.feed("a", ignore), LineReader::Status::lineTooLarge);
+    EXPECT_EQ(reader.feed("aaaaaaaa", ignore), LineReader::Status::more);
+    EXPECT_EQ(reader.bufferedBytes(), 8u);
+    EXPECT_EQ(reader.feed("\r", ignore), LineReader::Status::lineTooLarge);
 }
 
 TEST(LineReaderTest, RealLimitIsTwoMebibytes) {
@@ -65,6 +72,8 @@ TEST(LineReaderTest, RealLimitIsTwoMebibytes) {
     EXPECT_EQ(status, LineReader::Status::more);
     ASSERT_EQ(lines.size(), 1u);
     splitAll({std::string(LineReader::maximumLineBytes, 'a'), "a\n"}, &status);
+    EXPECT_EQ(status, LineReader::Status::lineTooLarge);
+    splitAll({std::string(LineReader::maximumLineBytes, 'a') + "\r\n"}, &status);
     EXPECT_EQ(status, LineReader::Status::lineTooLarge);
 }
 

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "Platform/Text.h"
 
@@ -24,6 +26,49 @@ TEST(Utf8, PrefixAndSuffixNeverSplitAScalar) {
     EXPECT_EQ(text::utf8Suffix(word, 5), "\xc3\xa9llo");
     EXPECT_EQ(text::utf8Prefix(word, 100), word);
     EXPECT_EQ(text::utf8Prefix("\xf0\x9f\x91\x8b", 3), "");
+}
+
+TEST(Utf8, IncompleteTailIsOnlyWhatMoreBytesCouldComplete) {
+    struct Case {
+        std::string bytes;
+        std::size_t tail;
+    };
+    const std::vector<Case> cases{
+        {"", 0},
+        {"abc", 0},
+        {"a\xC3", 1},
+        {"a\xC3\xA9", 0},
+        {"\xE2", 1},
+        {"\xE2\x82", 2},
+        {"\xE2\x82\xAC", 0},
+        {"\xE2\x82\xAC\xF0\x9F\x98", 3},
+        {"\xF0\x9F\x98\x80", 0},
+        // Bytes no continuation can repair are left to the decoder.
+        {"\x80", 0},
+        {"a\xE2\x82\x82", 0},
+        {"\xC0", 0},
+        {"\xC1", 0},
+        {"\xF5", 0},
+        {"\xFF", 0},
+        {"\xE0\x80", 0},
+        {"\xED\xA0", 0},
+        {"\xF0\x80", 0},
+        {"\xF4\x90", 0},
+        {"\xE0\xA0", 2},
+        {"\xED\x9F", 2},
+        {"\xF4\x8F\xBF", 3},
+    };
+    for (const auto& item : cases) EXPECT_EQ(text::incompleteUtf8Tail(item.bytes), item.tail) << item.bytes;
+
+    // Holding the tail back for the next piece decodes any split like the whole.
+    const std::string sample = "a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80\xFFz\xE2\x82 \xED\xA0\x80!";
+    for (std::size_t cut = 0; cut <= sample.size(); ++cut) {
+        std::string first = sample.substr(0, cut);
+        std::size_t held = text::incompleteUtf8Tail(first);
+        std::string decoded = text::sanitizeUtf8(std::string_view(first).substr(0, first.size() - held)) +
+                              text::sanitizeUtf8(first.substr(first.size() - held) + sample.substr(cut));
+        EXPECT_EQ(decoded, text::sanitizeUtf8(sample)) << cut;
+    }
 }
 
 TEST(Graphemes, CountsUserPerceivedCharacters) {

@@ -73,6 +73,9 @@ std::vector<std::pair<std::string, std::string>> GuardedCommand::environment(con
         {"NO_COLOR", "1"},
         {"PIP_NO_INDEX", "1"},
         {"PIP_DISABLE_PIP_VERSION_CHECK", "1"},
+        // Bytecode caches are keyed on size and whole seconds: a same-size edit within a
+        // second would otherwise run the old code.
+        {"PYTHONDONTWRITEBYTECODE", "1"},
         {"NPM_CONFIG_OFFLINE", "true"},
         {"COREPACK_ENABLE_NETWORK", "0"},
         {"CARGO_NET_OFFLINE", "true"},
@@ -133,8 +136,19 @@ CommandResult GuardedCommand::run(const std::string& command, const std::string&
     capture.readSize = readBufferBytes;
     capture.deadline = start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(timeout));
     capture.stop = state.stopToken();
+    // A character cut by the end of a read is held back until the next read completes it.
+    std::string heldBack;
     if (onOutput) {
-        capture.onOutput = [&onOutput](std::string_view bytes) { onOutput(text::sanitizeUtf8(bytes)); };
+        capture.onOutput = [&onOutput, &heldBack](std::string_view bytes) {
+            std::string joined;
+            if (!heldBack.empty()) {
+                joined = std::move(heldBack) + std::string(bytes);
+                bytes = joined;
+            }
+            std::size_t tail = text::incompleteUtf8Tail(bytes);
+            heldBack = std::string(bytes.substr(bytes.size() - tail));
+            if (tail < bytes.size()) onOutput(text::sanitizeUtf8(bytes.substr(0, bytes.size() - tail)));
+        };
     }
     SubprocessRun run;
     try {
@@ -145,6 +159,8 @@ CommandResult GuardedCommand::run(const std::string& command, const std::string&
     }
     finish();
     if (run.stopped || state.isCancelled()) throw CancellationError();
+    // What the cap or the end of the output left unfinished is shown as the result shows it.
+    if (!heldBack.empty()) onOutput(text::sanitizeUtf8(heldBack));
 
     CommandResult result;
     result.id = Uuid::random();

@@ -38,7 +38,8 @@ public:
 
     // `command` is the label stored in the result; `root` the writable project folder;
     // `storage` the run folder (writable, holds home/, tmp/ and result.json);
-    // `readOnlyFolders` are shown read-only besides the system folders. Checks
+    // `readOnlyFolders` are shown read-only besides the system folders. `onOutput` gets the
+    // kept output as it arrives, as UTF-8 that never splits a character between calls. Checks
     // neither the command policy nor the time-out bounds. Throws CancellationError when
     // `state` was cancelled (no result is written then) and DevelopmentError when the
     // sandbox cannot start the program. Returns once nothing of the command runs any more.

@@ -151,16 +151,9 @@ TessalAnthropicStream TessalAnthropicTransport::stream(const std::string& body, 
     }
     TessalAnthropicStream result(model, prefixDigest);
     std::exception_ptr failure;
-    // A connection cut in the middle of the body ends the bytes: what arrived is judged
-    // as a body that ended there.
-    auto streamUntilCut = [&](auto&&... arguments) {
-        try {
-            session->stream(arguments...);
-        } catch (const HttpError& error) {
-            if (error.kind() != HttpError::Kind::transfer || failure) throw;
-        }
-    };
-    streamUntilCut(
+    // A transfer that fails, even after the status, is never the end of the body: its
+    // error is passed on for the client to report as a failed connection.
+    session->stream(
         streamed,
         [&](const HttpResponseHead& head) {
             try {

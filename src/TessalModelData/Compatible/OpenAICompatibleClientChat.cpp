@@ -91,16 +91,9 @@ std::string OpenAICompatibleClient::streamAnswer(const TessalCompatibleChatReque
             bool testsErrorBody = false;
             std::string errorBody;
             std::exception_ptr failure;
-            // A connection cut in the middle of the body ends the bytes: what arrived is
-            // judged as a body that ended there.
-            auto streamUntilCut = [&](auto&&... arguments) {
-                try {
-                    session_->stream(arguments...);
-                } catch (const HttpError& error) {
-                    if (error.kind() != HttpError::Kind::transfer || failure || status < 200 || status > 299) throw;
-                }
-            };
-            streamUntilCut(
+            // A transfer that fails, even after the status, is never the end of the body: its
+            // error reaches the caller as a failed connection.
+            session_->stream(
                 http,
                 [&](const HttpResponseHead& head) {
                     status = head.status;

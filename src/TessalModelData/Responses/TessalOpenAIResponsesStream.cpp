@@ -27,12 +27,7 @@ std::optional<DevelopmentJSONValue> responseOf(const Json& event) {
 
 void TessalOpenAIResponsesStream::consume(std::string_view bytes, const TextHandler& onText) {
     auto status = lines_.feed(bytes, [&](std::string_view line) {
-        // The line reader keeps one carriage return beyond its limit for the line feed to
-        // drop; here the carriage return counts towards the line, so a full line followed
-        // by one is too long. The byte after a handed-out line is the dropped carriage
-        // return, its line feed, or the end of the reader's own buffer.
-        bool overLimit = line.size() == maximumBytes && line.data()[line.size()] == '\r';
-        consumeLine(line, overLimit, onText);
+        consumeLine(line, onText);
         return !completed_;
     });
     if (status == LineReader::Status::lineTooLarge) tooLarge();
@@ -40,8 +35,7 @@ void TessalOpenAIResponsesStream::consume(std::string_view bytes, const TextHand
 
 void TessalOpenAIResponsesStream::finish(const TextHandler& onText) {
     auto status = lines_.finish([&](std::string_view line) {
-        bool overLimit = line.size() == maximumBytes && line.data()[line.size()] == '\r';
-        consumeLine(line, overLimit, onText);
+        consumeLine(line, onText);
         return !completed_;
     });
     if (status == LineReader::Status::lineTooLarge) tooLarge();
@@ -49,8 +43,7 @@ void TessalOpenAIResponsesStream::finish(const TextHandler& onText) {
     if (!completed_) fail(TessalModelDataText::responseStreamIncomplete());
 }
 
-void TessalOpenAIResponsesStream::consumeLine(std::string_view line, bool overLimit, const TextHandler& onText) {
-    if (overLimit) tooLarge();
+void TessalOpenAIResponsesStream::consumeLine(std::string_view line, const TextHandler& onText) {
     if (!text::isValidUtf8(line)) fail(TessalModelDataText::invalidStreamingText());
     if (line.empty()) {
         consumeEvent(onText);

@@ -41,7 +41,7 @@ public:
     const std::optional<DevelopmentJSONValue>& response() const { return response_; }
 
 private:
-    void consumeLine(std::string_view line, bool overLimit, const TextHandler& onText);
+    void consumeLine(std::string_view line, const TextHandler& onText);
     void consumeEvent(const TextHandler& onText);
     void emit(const std::string& delta, const TextHandler& onText);
 

@@ -7,6 +7,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -83,6 +84,13 @@ public:
 private:
     std::optional<std::string> saved_;
 };
+
+// Where two texts first differ (npos when they are equal); keeps failures on long texts short.
+std::size_t firstDifference(std::string_view left, std::string_view right) {
+    auto [leftEnd, rightEnd] = std::mismatch(left.begin(), left.end(), right.begin(), right.end());
+    if (leftEnd == left.end() && rightEnd == right.end()) return std::string::npos;
+    return static_cast<std::size_t>(leftEnd - left.begin());
+}
 
 class SandboxedCommand : public WorkspaceTest {
 protected:
@@ -214,6 +222,38 @@ TEST_F(SandboxedCommand, OutputTimeOutResultFileAndExitCodes) {
         EXPECT_TRUE(saved.contains("exitCode"));
     }
     EXPECT_EQ(folders, 5u);
+}
+
+TEST_F(SandboxedCommand, LiveOutputNeverSplitsACharacterAcrossReads) {
+    // Three-byte characters: the 8 KiB reads end inside them. Below the cap the live
+    // chunks carry every character whole; above it they end like the kept output, whose
+    // last character the cap cut.
+    struct Case {
+        std::size_t characters;
+        bool truncated;
+    };
+    for (Case item : {Case{20'000, false}, Case{30'000, true}}) {
+        SCOPED_TRACE(item.characters);
+        std::string chunks;
+        auto result = runDirect("/usr/bin/python3",
+                                {"-c", "import sys; sys.stdout.buffer.write('\u20ac'.encode() * " +
+                                           std::to_string(item.characters) + ")"},
+                                60, [&](std::string_view chunk) { chunks += chunk; });
+        EXPECT_EQ(result.truncated, item.truncated);
+        std::string euros;
+        for (std::size_t index = 0; index < (item.truncated ? 65'536 / 3 : item.characters); ++index) euros += "\u20ac";
+        if (item.truncated) euros += "\uFFFD";
+        EXPECT_EQ(firstDifference(result.output, euros), std::string::npos);
+        EXPECT_EQ(firstDifference(chunks, result.output), std::string::npos);
+    }
+}
+
+TEST_F(SandboxedCommand, PythonWritesNoBytecodeIntoTheProject) {
+    write("helper.py", "VALUE = 1\n");
+    auto result =
+        runDirect("/usr/bin/python3", {"-c", "import helper, sys; print(helper.VALUE, sys.dont_write_bytecode)"}, 60);
+    EXPECT_EQ(result.output, "1 True\n");
+    EXPECT_FALSE(std::filesystem::exists(project / "__pycache__"));
 }
 
 TEST_F(SandboxedCommand, OneCommandAtATimeAndCancellationKillsIt) {

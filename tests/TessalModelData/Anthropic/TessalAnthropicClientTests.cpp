@@ -15,6 +15,7 @@
 #include "TessalLocalization/TessalModelDataText.h"
 #include "TessalModelData/Anthropic/TessalAnthropicClient.h"
 #include "TessalModelData/Compatible/CloudScriptedPeer.h"
+#include "TessalModelData/Compatible/CutStreamPeer.h"
 #include "TessalModelData/Compatible/OpenAICompatibleClient.h"
 #include "TessalModelData/Connections/TessalModelProviderFactory.h"
 
@@ -258,8 +259,8 @@ TEST_F(TessalAnthropicClientTest, StreamEndings) {
             peer.stream(response, {chunks, endBody, std::nullopt});
         });
     };
-    // The connection closes right after message_stop, before its blank line.
-    serve({whole.substr(0, whole.size() - 1)}, false);
+    // The body ends right after message_stop, before its blank line.
+    serve({whole.substr(0, whole.size() - 1)}, true);
     std::string seen;
     auto stream = messages.stream("{}", std::string("claude-test"), std::nullopt, [&](std::string_view piece) { seen += piece; });
     EXPECT_TRUE(stream.completed());
@@ -267,16 +268,63 @@ TEST_F(TessalAnthropicClientTest, StreamEndings) {
     auto request = peer.received("/v1/messages").back();
     EXPECT_EQ(request.header("Accept"), "text/event-stream");
 
-    // A cut after content_block_stop.
+    // A connection cut there, or after content_block_stop, is passed on as the transport's
+    // failure (the client makes it a connection failure).
+    serve({whole.substr(0, whole.size() - 1)}, false);
+    EXPECT_THROW(messages.stream("{}", std::nullopt, std::nullopt, nullptr), HttpError);
     std::string cut = whole.substr(0, whole.find("data: {\"type\":\"message_delta\""));
     serve({cut}, false);
-    EXPECT_EQ(errorText([&] { messages.stream("{}", std::nullopt, std::nullopt, nullptr); }),
-              TessalModelDataText::claudeStreamIncomplete());
+    EXPECT_THROW(messages.stream("{}", std::nullopt, std::nullopt, nullptr), HttpError);
+    // A body that ends there is incomplete.
     serve({cut}, true);
     EXPECT_EQ(errorText([&] { messages.stream("{}", std::nullopt, std::nullopt, nullptr); }),
               TessalModelDataText::claudeStreamIncomplete());
     peer.respond([](const test::CloudRecordedRequest&, httplib::Response& response) { response.status = 529; });
     EXPECT_EQ(errorText([&] { messages.stream("{}", std::nullopt, std::nullopt, nullptr); }), "http 529");
+}
+
+TEST(TessalAnthropicClientCutTest, ABrokenConnectionFailsWhereverItBreaks) {
+    using Ending = test::CutStreamPeer::Ending;
+    test::CutStreamPeer peer;
+    TessalAnthropicClient chatClient(claudeConnection(peer.baseURL() + "/v1"), std::string("sk-ant"));
+    // The answer, or the message of the failure.
+    auto outcome = [&]() -> std::string {
+        try {
+            return "answer " + chatClient.chat("claude-test", {ChatMessage::make("user", "Hi")}, std::nullopt, nullptr);
+        } catch (const ModelProviderError& error) {
+            return error.message();
+        }
+    };
+    const std::string whole = streamedText("Hi");
+    struct Cut {
+        std::string name;
+        std::size_t bytes;
+    };
+    const std::vector<Cut> cuts{
+        {"before the first byte", 0},
+        {"inside message_start", 20},
+        {"after the text", whole.find("data: {\"type\":\"content_block_stop\"")},
+        {"after content_block_stop", whole.find("data: {\"type\":\"message_delta\"")},
+        {"inside message_stop", whole.size() - 8},
+        {"right after message_stop, before its blank line", whole.size() - 1},
+    };
+    const std::string connectionFailed = ModelProviderError::connectionFailed().message();
+    for (Ending ending : {Ending::closed, Ending::reset}) {
+        for (const auto& cut : cuts) {
+            SCOPED_TRACE(cut.name + (ending == Ending::reset ? ", reset" : ", closed"));
+            peer.answer(whole.substr(0, cut.bytes), ending);
+            EXPECT_EQ(outcome(), connectionFailed);
+        }
+    }
+    // A body that really ends is judged by what it holds.
+    peer.answer(whole.substr(0, whole.size() - 1), Ending::finished);
+    EXPECT_EQ(outcome(), "answer Hi");
+    peer.answer(whole.substr(0, cuts[3].bytes), Ending::finished);
+    EXPECT_EQ(outcome(), ModelProviderError::invalidResponse(TessalModelDataText::claudeStreamIncomplete()).message());
+    // Nothing after the completing event is read, so a break there is never seen.
+    peer.answer(whole, Ending::reset);
+    EXPECT_EQ(outcome(), "answer Hi");
+    EXPECT_EQ(peer.requests(), 2 * cuts.size() + 3);
 }
 
 TEST_F(TessalAnthropicClientTest, RequestsWithoutKeyCarryNoKeyHeader) {

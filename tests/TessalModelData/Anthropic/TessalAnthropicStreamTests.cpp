@@ -182,6 +182,10 @@ TEST(TessalAnthropicStreamTest, LimitsPassAtTheirValueAndFailOneByteAbove) {
     auto answer = kStart + textBlock(0, {"a"}) + stop("end_turn");
     EXPECT_EQ(streamFailure(":" + std::string(limit - 1, 'c') + "\n" + answer), "");
     EXPECT_EQ(streamFailure(":" + std::string(limit, 'c') + "\n" + answer), TessalModelDataText::claudeStreamTooLarge());
+    // A carriage return before the line feed counts towards the line.
+    EXPECT_EQ(streamFailure(":" + std::string(limit - 2, 'c') + "\r\n" + answer), "");
+    EXPECT_EQ(streamFailure(":" + std::string(limit - 1, 'c') + "\r\n" + answer),
+              TessalModelDataText::claudeStreamTooLarge());
     // Event data counts its joining line feed.
     auto event = [&](std::size_t total) {
         std::string first = R"({"type":"ping","a":")" + std::string(limit / 2, 'a') + "\",";

@@ -15,6 +15,7 @@
 #include "Platform/Task.h"
 #include "TessalLocalization/TessalModelDataText.h"
 #include "TessalModelData/Compatible/CloudScriptedPeer.h"
+#include "TessalModelData/Compatible/CutStreamPeer.h"
 #include "TessalModelData/Compatible/OpenAICompatibleClient.h"
 #include "TessalModelData/Compatible/TessalCompatibleStreamReader.h"
 #include "support/LoopbackHttpsServer.h"
@@ -133,6 +134,9 @@ TEST(TessalCompatibleStreamReaderTest, LimitsPassAtTheirValueAndFailOneByteAbove
     // A comment line exactly at the limit, then one byte over it.
     EXPECT_EQ(failure(":" + std::string(limit - 1, 'x') + "\n" + contentEvent("ok")), "");
     EXPECT_EQ(failure(":" + std::string(limit, 'x') + "\n"), TessalModelDataText::streamingEventTooLarge());
+    // A carriage return before the line feed counts towards the line.
+    EXPECT_EQ(failure(":" + std::string(limit - 2, 'x') + "\r\n" + contentEvent("ok")), "");
+    EXPECT_EQ(failure(":" + std::string(limit - 1, 'x') + "\r\n"), TessalModelDataText::streamingEventTooLarge());
     // Event data is counted without the joining line feed: two lines that hold the
     // limit together pass, one byte more fails.
     auto event = [&](std::size_t total) {
@@ -298,10 +302,56 @@ TEST_F(OpenAICompatibleChatTest, TokensDeliveredStayDeliveredWhenTheCallFails) {
     streamBody({contentEvent("Hi"), contentEvent(" there")}, 200, false);
     std::vector<std::string> tokens;
     auto chatClient = client();
-    // A cut connection ends the body where it was cut.
-    EXPECT_EQ(providerError(chatFailure(*chatClient, &tokens)),
-              ModelProviderError::invalidResponse(TessalModelDataText::responseEndedEarly()));
+    // A cut connection is a failed connection, never the end of the body.
+    EXPECT_EQ(providerError(chatFailure(*chatClient, &tokens)), ModelProviderError::connectionFailed());
     EXPECT_EQ(tokens, (std::vector<std::string>{"Hi", " there"}));
+}
+
+TEST(OpenAICompatibleChatCutTest, ABrokenConnectionFailsWhereverItBreaks) {
+    using Ending = test::CutStreamPeer::Ending;
+    test::CutStreamPeer peer;
+    OpenAICompatibleClient chatClient(chatConnection(peer.baseURL() + "/v1"), std::string("sk-1"));
+    // The answer, or the message of the failure.
+    auto outcome = [&]() -> std::string {
+        try {
+            return "answer " + chatClient.chat("model-a", hello(), std::nullopt, nullptr);
+        } catch (const ModelProviderError& error) {
+            return error.message();
+        }
+    };
+    const std::string first = contentEvent("Hel");
+    const std::string stop = contentEvent("lo", "stop");
+    const std::string whole = first + stop + "data: [DONE]\n\n";
+    struct Cut {
+        std::string name;
+        std::size_t bytes;
+    };
+    const std::vector<Cut> cuts{
+        {"before the first byte", 0},
+        {"inside the first event", first.size() / 2},
+        {"after the first event", first.size()},
+        {"inside the stop event", first.size() + stop.size() / 2},
+        {"right after the stop event", first.size() + stop.size()},
+        {"inside [DONE]", first.size() + stop.size() + 9},
+        {"before the blank line after [DONE]", whole.size() - 1},
+    };
+    const std::string connectionFailed = ModelProviderError::connectionFailed().message();
+    for (Ending ending : {Ending::closed, Ending::reset}) {
+        for (const auto& cut : cuts) {
+            SCOPED_TRACE(cut.name + (ending == Ending::reset ? ", reset" : ", closed"));
+            peer.answer(whole.substr(0, cut.bytes), ending);
+            EXPECT_EQ(outcome(), connectionFailed);
+        }
+    }
+    // A body that really ends is judged by what it holds.
+    peer.answer(first + stop, Ending::finished);
+    EXPECT_EQ(outcome(), "answer Hello");
+    peer.answer(first, Ending::finished);
+    EXPECT_EQ(outcome(), ModelProviderError::invalidResponse(TessalModelDataText::responseEndedEarly()).message());
+    // Nothing after [DONE] is read, so a break there is never seen.
+    peer.answer(whole, Ending::reset);
+    EXPECT_EQ(outcome(), "answer Hello");
+    EXPECT_EQ(peer.requests(), 2 * cuts.size() + 3);
 }
 
 TEST_F(OpenAICompatibleChatTest, StatusFailures) {
