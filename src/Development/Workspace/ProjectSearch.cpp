@@ -263,16 +263,11 @@ std::string ProjectSearch::search(const std::string& query, std::int64_t limit) 
                 continue;
             }
             if (!bytes || bytes->find('\0') != std::string::npos) continue;
-            // The searched part ends on a character boundary, so a long file whose
-            // 40,000th byte falls inside a character is still searched.
-            std::string head;
-            if (bytes->size() > kSearchedBytesPerFile) {
-                head = ProjectFiles::utf8Prefix(*bytes, kSearchedBytesPerFile);  // empty when it does not decode
-                if (head.empty()) continue;
-            } else {
-                head = std::move(*bytes);
-                if (!text::isValidUtf8(head)) continue;
-            }
+            // Only the first 40,000 bytes are decoded; a file whose cut falls inside a
+            // character does not decode and is passed over like any other non-text file.
+            if (bytes->size() > kSearchedBytesPerFile) bytes->resize(kSearchedBytesPerFile);
+            std::string head = std::move(*bytes);
+            if (!text::isValidUtf8(head)) continue;
             if (!searchText(file.path, head, matcher, resultLimit, results)) break;
         }
     }

@@ -18,7 +18,7 @@ using Kind = MacControlError::Kind;
 
 // Terminals, and with them password managers and system settings, take no text and no keys.
 bool refusesKeyboard(const std::string& applicationID) {
-    return AutomationPolicy::terminalIDs().contains(applicationID) ||
+    return AutomationPolicy::isTerminal(applicationID) ||
            AutomationPolicy::protectedApplicationIDs().contains(applicationID);
 }
 

@@ -313,12 +313,74 @@ const std::set<std::string>& browserIDs() {
 
 const std::set<std::string>& terminalIDs() {
     static const std::set<std::string> ids{
-        "org.gnome.Terminal", "org.gnome.Console", "org.kde.konsole", "xterm", "kitty", "Alacritty",
-        "com.mitchellh.ghostty", "org.wezfurlong.wezterm", "xfce4-terminal", "terminator",
-        "com.gexperts.Tilix", "foot",
-        // The names Debian and the terminals' own packages give the same programs.
-        "debian-xterm", "debian-uxterm", "footclient", "foot-server"};
+        // GNOME, GTK and their neighbours.
+        "org.gnome.Terminal", "gnome-terminal", "org.gnome.Console", "kgx", "org.gnome.Ptyxis", "app.devsuite.Ptyxis",
+        "com.raggesilver.BlackBox", "io.elementary.terminal", "com.gexperts.Tilix", "mate-terminal", "xfce4-terminal",
+        "lxterminal", "terminator", "guake", "tilda", "sakura", "roxterm", "termit", "terminology", "deepin-terminal",
+        "com.github.amezin.ddterm",
+        // KDE and Qt.
+        "org.kde.konsole", "org.kde.yakuake", "qterminal", "qterminal-drop", "qterminal_drop", "cool-retro-term",
+        // X11 classics.
+        "xterm", "uxterm", "rxvt-unicode", "urxvt", "urxvtc", "urxvt-tabbed", "rxvt", "mlterm", "pterm", "eterm",
+        "stterm", "zutty", "xiterm+thai",
+        // GPU-drawn and newer terminals.
+        "kitty", "Alacritty", "foot", "footclient", "foot-server", "com.mitchellh.ghostty", "org.wezfurlong.wezterm",
+        "org.contourterminal.Contour", "dev.warp.Warp", "com.rioterm.Rio", "dev.commandline.waveterm",
+        // The names Debian gives xterm.
+        "debian-xterm", "debian-uxterm"};
     return ids;
+}
+
+namespace {
+
+std::string asciiLowercased(std::string_view text) {
+    std::string result(text);
+    for (char& c : result) {
+        if (c >= 'A' && c <= 'Z') {
+            c = static_cast<char>(c - 'A' + 'a');
+        }
+    }
+    return result;
+}
+
+// The last label of a reverse-DNS ID ("org.kde.yakuake" -> "yakuake").
+std::string_view lastLabel(std::string_view id) { return id.substr(id.rfind('.') + 1); }
+
+struct TerminalIndex {
+    std::set<std::string, std::less<>> ids;             // every entry, lower-cased
+    std::set<std::string, std::less<>> plainIDs;        // entries without a dot
+    std::set<std::string, std::less<>> reverseDNSLast;  // last labels of the dotted entries
+};
+
+const TerminalIndex& terminalIndex() {
+    static const TerminalIndex index = [] {
+        TerminalIndex result;
+        for (const auto& id : terminalIDs()) {
+            std::string lowered = asciiLowercased(id);
+            if (lowered.find('.') == std::string::npos) {
+                result.plainIDs.insert(lowered);
+            } else {
+                result.reverseDNSLast.insert(std::string(lastLabel(lowered)));
+            }
+            result.ids.insert(std::move(lowered));
+        }
+        return result;
+    }();
+    return index;
+}
+
+}  // namespace
+
+bool isTerminal(std::string_view applicationID) {
+    const auto& index = terminalIndex();
+    const std::string lowered = asciiLowercased(applicationID);
+    if (index.ids.contains(lowered)) {
+        return true;
+    }
+    if (lowered.find('.') == std::string::npos) {
+        return index.reverseDNSLast.contains(lowered);
+    }
+    return index.plainIDs.contains(lastLabel(lowered));
 }
 
 const std::set<std::string>& protectedApplicationIDs() {
@@ -447,7 +509,7 @@ AutomationDecision evaluate(std::string_view kind, std::string_view applicationI
         return AutomationDecision::refused("Secure fields cannot be read or controlled.");
     }
     bool keyboard = k == "typetext" || k == "presskey";
-    if (keyboard && terminalIDs().contains(application)) {
+    if (keyboard && isTerminal(application)) {
         return AutomationDecision::refused("Terminal text and keyboard control are disabled.");
     }
     if (keyboard && protectedApplicationIDs().contains(application)) {

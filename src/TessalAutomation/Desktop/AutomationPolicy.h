@@ -30,6 +30,11 @@ std::set<std::string> explicitOrigins(std::string_view text);
 const std::set<std::string>& knownApplicationIDs();
 const std::set<std::string>& browserIDs();
 const std::set<std::string>& terminalIDs();
+// Whether the application is a terminal: an ID of `terminalIDs()` in any letter case, or
+// the same program under the other form of its desktop-entry ID, reverse-DNS or plain
+// ("org.kde.yakuake" and "yakuake", "org.codeberg.dnkl.foot" and "foot"). Two
+// reverse-DNS IDs match only when equal.
+bool isTerminal(std::string_view applicationID);
 // Password managers, keyrings and system settings: no typing, no keys.
 const std::set<std::string>& protectedApplicationIDs();
 

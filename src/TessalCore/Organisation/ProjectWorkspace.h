@@ -32,7 +32,8 @@ public:
     // At most `limit` (1 to 2000) files, the first ones the walk finds, sorted by path
     // as a file manager sorts (case-insensitive, digit runs by value).
     std::vector<WorkspaceFile> files(int limit) const;
-    // The first `maxBytes` (1 to 65536) bytes as text, with a marker when cut.
+    // The first `maxBytes` (1 to 65536) bytes as text, with a marker when cut. A character
+    // the cap cuts in half is dropped; invalid bytes among the last three show as U+FFFD.
     std::string readFile(std::string_view relativePath, int maxBytes) const;
     // Lines that contain the trimmed query, ignoring case, over the first 100 files;
     // at most `limit` (1 to 100) matches. Files that cannot be read are left out.

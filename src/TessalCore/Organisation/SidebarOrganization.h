@@ -103,7 +103,6 @@ private:
     static std::optional<SidebarItem> normalized(const SidebarItem& item);
     SidebarItem registerItem(const SidebarItem& item);
     bool isProjectRegistered(std::string_view standardized) const;
-    bool isStandardAndRegistered(const SidebarItem& item) const;
     // Registers an already standardised path.
     void registerStandardizedProject(const std::string& standardized);
 

@@ -2,7 +2,10 @@
 // fixed order; the first failing step is reported.
 
 #include <algorithm>
+#include <map>
+#include <unordered_map>
 #include <unordered_set>
+#include <utility>
 
 #include "TessalCore/Organisation/SidebarOrganization.h"
 #include "TessalCore/Organisation/SidebarOrganizationError.h"
@@ -18,36 +21,60 @@ bool pathsRepeat(const Records& records) {
     return std::any_of(records.begin(), records.end(), [&](const auto& record) { return !paths.insert(record.path); });
 }
 
-}  // namespace
-
-bool SidebarOrganization::isStandardAndRegistered(const SidebarItem& item) const {
-    if (!item.isProject()) {
-        return std::find(conversationIDs_.begin(), conversationIDs_.end(), item.conversationID()) != conversationIDs_.end();
-    }
+// A conversation is registered when its id is; a project when its path is in standard
+// form and registered.
+bool isStandardAndRegistered(const SidebarItem& item, const sidebar_text::CanonicalTextSet& projects,
+                             const std::unordered_set<Uuid>& conversations) {
+    if (!item.isProject()) return conversations.count(item.conversationID()) > 0;
     if (!sidebar_text::isAcceptablePath(item.path())) return false;
     std::string standardized = sidebar_text::standardizedPath(item.path());
-    return sidebar_text::canonicallyEqual(standardized, item.path()) && isProjectRegistered(standardized);
+    return sidebar_text::canonicallyEqual(standardized, item.path()) && projects.contains(standardized);
 }
 
+}  // namespace
+
+// Every look-up goes through a set or map built once, so that a file at the size budget
+// is checked in time that grows with its size, not with its square or cube.
 void SidebarOrganization::validate() const {
     if (version_ != 1) invalid("The saved version is not supported.");
 
-    std::unordered_set<Uuid> folderIDs;
-    for (const auto& folder : folders_) folderIDs.insert(folder.id);
-    if (folderIDs.size() != folders_.size()) invalid("Folder identifiers are duplicated.");
+    std::unordered_map<Uuid, std::size_t> folderIndex;  // id -> position in folders_
+    folderIndex.reserve(folders_.size());
+    for (std::size_t index = 0; index < folders_.size(); ++index) folderIndex.emplace(folders_[index].id, index);
+    if (folderIndex.size() != folders_.size()) invalid("Folder identifiers are duplicated.");
 
+    // How many folders share a parent and a name under the sibling-name rule.
+    std::map<std::pair<std::optional<Uuid>, std::string>, std::size_t> siblingNames;
+    std::vector<std::string> foldedNames;
+    foldedNames.reserve(folders_.size());
     for (const auto& folder : folders_) {
+        foldedNames.push_back(sidebar_text::foldedKey(folder.name));
+        ++siblingNames[{folder.parentID, foldedNames.back()}];
+    }
+
+    // The cycle test walks each chain of parents once: a folder whose chain is known to
+    // end is not walked again, and meeting a folder of the walk in progress is a cycle.
+    enum class Chain : unsigned char { unknown, walking, ends };
+    std::vector<Chain> chains(folders_.size(), Chain::unknown);
+    std::vector<std::size_t> walk;
+    for (std::size_t index = 0; index < folders_.size(); ++index) {
+        const auto& folder = folders_[index];
         std::string stored = folderName(folder.name);
         if (!sidebar_text::canonicallyEqual(stored, folder.name)) invalid("A folder name is invalid.");
-        requireFolder(folder.parentID);
-        requireUniqueName(folder.name, folder.parentID, folder.id);
-        std::unordered_set<Uuid> visited{folder.id};
-        for (auto current = folder.parentID; current;) {
-            if (!visited.insert(*current).second) invalid("Folder nesting contains a cycle.");
-            auto parent = std::find_if(folders_.begin(), folders_.end(), [&](const SidebarFolder& f) { return f.id == *current; });
-            if (parent == folders_.end()) break;
-            current = parent->parentID;
+        if (folder.parentID && folderIndex.count(*folder.parentID) == 0) throw SidebarOrganizationError::folderNotFound();
+        if (siblingNames[{folder.parentID, foldedNames[index]}] > 1) throw SidebarOrganizationError::duplicateFolderName();
+        walk.clear();
+        for (std::size_t current = index; chains[current] != Chain::ends;) {
+            if (chains[current] == Chain::walking) invalid("Folder nesting contains a cycle.");
+            chains[current] = Chain::walking;
+            walk.push_back(current);
+            const auto& parentID = folders_[current].parentID;
+            if (!parentID) break;
+            auto parent = folderIndex.find(*parentID);
+            if (parent == folderIndex.end()) break;  // reported when that folder's own turn comes
+            current = parent->second;
         }
+        for (std::size_t walked : walk) chains[walked] = Chain::ends;
     }
 
     sidebar_text::CanonicalTextSet projects;
@@ -59,13 +86,13 @@ void SidebarOrganization::validate() const {
 
     if (pathsRepeat(projectNames_)) invalid("Project labels are duplicated.");
     for (const auto& label : projectNames_) {
-        if (!isProjectRegistered(label.path)) invalid("A project label has no registered project.");
+        if (!projects.contains(label.path)) invalid("A project label has no registered project.");
         if (!sidebar_text::canonicallyEqual(projectName(label.name), label.name)) invalid("A project label is invalid.");
     }
 
     if (pathsRepeat(projectSources_)) invalid("Project source records are duplicated.");
     for (const auto& sources : projectSources_) {
-        if (!isProjectRegistered(sources.path)) invalid("Project sources have no registered project.");
+        if (!projects.contains(sources.path)) invalid("Project sources have no registered project.");
         auto folders = TessalSidebarProjectSources::normalizedFolders(sources.folders);
         if (!(TessalSidebarProjectSources{sources.path, folders} == sources)) invalid("Project source folders are invalid.");
     }
@@ -79,23 +106,24 @@ void SidebarOrganization::validate() const {
     std::unordered_set<SidebarItem> pinned(pinnedItems_.begin(), pinnedItems_.end());
     if (pinned.size() != pinnedItems_.size()) invalid("A pinned item is invalid.");
     for (const auto& item : pinnedItems_) {
-        if (!isStandardAndRegistered(item)) invalid("A pinned item is invalid.");
+        if (!isStandardAndRegistered(item, projects, conversations)) invalid("A pinned item is invalid.");
     }
 
     std::unordered_set<SidebarItem> placed;
     for (const auto& placement : placements_) placed.insert(placement.item);
     if (placed.size() != placements_.size()) invalid("An item has multiple placements.");
     for (const auto& placement : placements_) {
-        if (!isStandardAndRegistered(placement.item) || folderIDs.count(placement.folderID) == 0) {
+        if (!isStandardAndRegistered(placement.item, projects, conversations) ||
+            folderIndex.count(placement.folderID) == 0) {
             invalid("An item placement is invalid.");
         }
     }
 
     for (const auto& id : expandedFolders_) {
-        if (folderIDs.count(id) == 0) invalid("An expanded item is invalid.");
+        if (folderIndex.count(id) == 0) invalid("An expanded item is invalid.");
     }
     for (const auto& path : expandedProjects_.values()) {
-        if (!isProjectRegistered(path)) invalid("An expanded item is invalid.");
+        if (!projects.contains(path)) invalid("An expanded item is invalid.");
     }
 }
 

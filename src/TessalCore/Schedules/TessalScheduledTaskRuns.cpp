@@ -62,7 +62,8 @@ TessalScheduledTask ended(TessalScheduledTask task, const Uuid& runID, const Run
     if (!run || run->id != runID) return task;
     run->state = outcome.stopRequested ? TessalScheduledTaskRunState::stopped : outcome.state;
     run->output.finishedAt = std::max(run->output.startedAt, clock.now());
-    run->output.conversationID = outcome.conversationID;
+    // A runner that reports no conversation keeps the one recorded when it was created.
+    if (outcome.conversationID) run->output.conversationID = outcome.conversationID;
     run->output.detail = outcome.stopRequested ? std::optional<std::string>(std::string(stoppedDetail)) : outcome.detail;
     return task;
 }

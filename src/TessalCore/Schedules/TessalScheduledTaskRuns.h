@@ -48,7 +48,8 @@ std::optional<TessalScheduledTask> enabled(TessalScheduledTask task, const Clock
 TessalScheduledTask started(TessalScheduledTask task, const Clock& clock, bool byHand);
 // The run's conversation, recorded as soon as it exists; only for the run `runID`.
 TessalScheduledTask withConversation(TessalScheduledTask task, const Uuid& runID, const Uuid& conversationID);
-// The end of run `runID`; a newer run that replaced it is left alone.
+// The end of run `runID`; a newer run that replaced it is left alone. The conversation
+// recorded by `withConversation` stays unless the runner reports another.
 TessalScheduledTask ended(TessalScheduledTask task, const Uuid& runID, const RunOutcome& outcome, const Clock& clock);
 // At launch, every run still marked running was cut short by the application closing.
 // Returns the changed list, or none when nothing changed (nothing needs saving).

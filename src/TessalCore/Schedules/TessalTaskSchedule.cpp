@@ -62,7 +62,9 @@ struct Pattern {
 
 // The first instant strictly later than `after` whose local time matches `pattern`.
 // A time the clocks skip that day moves to the next existing hour with the same minute
-// and second; a repeated one counts at its first occurrence only.
+// and second, on that day only: a day the clocks skip entirely, or whose remaining
+// hours are all skipped, has no match, and the search goes on with the next day. A
+// repeated time counts at its first occurrence only.
 std::optional<Date> firstMatch(const ZonedCalendar& calendar, const Pattern& pattern, Date after) {
     auto local = calendar.fields(after);
     if (!local) return std::nullopt;
@@ -72,7 +74,7 @@ std::optional<Date> firstMatch(const ZonedCalendar& calendar, const Pattern& pat
         if (pattern.weekday && weekdayOf(days) != *pattern.weekday) continue;
         const CivilDate date = civilFromDays(days);
         std::optional<Date> candidate;
-        for (int laterHours = 0; laterHours < 24 && !candidate; ++laterHours) {
+        for (int laterHours = 0; pattern.hour + laterHours < 24 && !candidate; ++laterHours) {
             candidate = calendar.firstOccurrence(static_cast<int>(date.year), date.month, date.day,
                                                  pattern.hour + laterHours, pattern.minute, pattern.second);
         }

@@ -4,6 +4,7 @@
 #include <set>
 
 #include "ModelDomain/Development/TessalDevelopmentTaskLimits.h"
+#include "Platform/Crypto.h"
 #include "Platform/Text.h"
 #include "TessalCore/TaskState/TessalDevelopmentTaskText.h"
 
@@ -24,6 +25,8 @@ std::optional<TessalDevelopmentPlanStepStatus> planStepStatusFromRaw(std::string
     if (raw == "completed") return TessalDevelopmentPlanStepStatus::completed;
     return std::nullopt;
 }
+
+std::string TessalDevelopmentPlanStep::id() const { return crypto::sha256Hex(title); }
 
 bool TessalDevelopmentPlanStep::isValidPlan(const std::vector<TessalDevelopmentPlanStep>& steps, bool allowsEmpty) {
     if (steps.empty()) return allowsEmpty;

@@ -23,6 +23,11 @@ struct TessalDevelopmentPlanStep {
 
     bool operator==(const TessalDevelopmentPlanStep&) const = default;
 
+    // The step's identity in lists: the SHA-256 of the title's UTF-8 bytes as 64
+    // lower-case hexadecimal digits. Derived, never stored: checkpoints hold only title
+    // and status, and the distinct titles of a plan give distinct ids.
+    std::string id() const;
+
     // The plan rule: at most twelve steps (at least one unless `allowsEmpty`), titles
     // pairwise different as Unicode text (letter case matters), at most one in
     // progress, every title a task text of at most 512 bytes.

@@ -41,8 +41,11 @@ std::size_t decodeScalar(std::string_view text, std::size_t index, char32_t& sca
     return length;
 }
 
+// C0 and C1 controls and U+007F that are not white space carry nothing a reader sees.
+bool isDroppedControl(char32_t scalar) { return scalar < 0x20 || (scalar >= 0x7F && scalar <= 0x9F); }
+
 // White space runs (U+00A0 among them, which is how "&nbsp;" becomes a plain space)
-// collapse to one space; both ends are trimmed.
+// collapse to one space; both ends are trimmed; other controls are dropped.
 std::string collapsedWhitespace(std::string_view raw) {
     std::string out;
     out.reserve(raw.size());
@@ -53,7 +56,7 @@ std::string collapsedWhitespace(std::string_view raw) {
             bool space = byte == ' ' || (byte >= 0x09 && byte <= 0x0D);
             if (space) {
                 pendingSpace = true;
-            } else {
+            } else if (!isDroppedControl(byte)) {
                 if (pendingSpace && !out.empty()) out.push_back(' ');
                 pendingSpace = false;
                 out.push_back(static_cast<char>(byte));
@@ -65,7 +68,7 @@ std::string collapsedWhitespace(std::string_view raw) {
         std::size_t length = decodeScalar(raw, index, scalar);
         if (text::isWhitespace(scalar)) {
             pendingSpace = true;
-        } else {
+        } else if (!isDroppedControl(scalar)) {
             if (pendingSpace && !out.empty()) out.push_back(' ');
             pendingSpace = false;
             out.append(raw.substr(index, length));

@@ -17,7 +17,8 @@ namespace tessal::TessalWebHTML {
 inline constexpr std::string_view defaultSearchEngineDomain = "duckduckgo.com";
 
 // Text outside comments and head, title, script, style, noscript, svg and template
-// elements, with a space at every tag boundary, white space collapsed and trimmed.
+// elements, with a space at every tag boundary, white space collapsed and trimmed, and
+// other C0 and C1 controls dropped.
 std::string text(const TessalWebHTMLDocument& document);
 std::string text(std::string_view html);
 

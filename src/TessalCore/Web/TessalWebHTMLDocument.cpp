@@ -3,6 +3,7 @@
 #include <libxml/HTMLparser.h>
 #include <libxml/parserInternals.h>
 
+#include <cstdint>
 #include <cstring>
 
 #include "Platform/Text.h"
@@ -90,6 +91,46 @@ void onProcessingInstruction(void* context, const xmlChar*, const xmlChar*) { on
 
 void onStructuredError(void*, xmlErrorPtr) {}
 
+bool isXmlCharacter(std::uint32_t value) {
+    return value == 0x9 || value == 0xA || value == 0xD || (value >= 0x20 && value <= 0xD7FF) ||
+           (value >= 0xE000 && value <= 0xFFFD) || (value >= 0x10000 && value <= 0x10FFFF);
+}
+
+int digitValue(char c, bool hexadecimal) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (!hexadecimal) return -1;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// The parser silently drops a numeric reference whose value is no character ("&#;",
+// "&#x110000;", "&#1;"), and decodes one to U+007F. Such a reference is read the way
+// the parser reads it, and its "&" is escaped beforehand, so that the reference stays
+// in the text as written.
+std::string escapingUnusableReferences(std::string input) {
+    if (input.find("&#") == std::string::npos) return input;
+    std::string out;
+    out.reserve(input.size() + 64);
+    std::size_t from = 0;
+    for (std::size_t at = input.find("&#"); at != std::string::npos; at = input.find("&#", at + 1)) {
+        out.append(input, from, at - from);
+        std::size_t index = at + 2;
+        const bool hexadecimal = index < input.size() && (input[index] == 'x' || input[index] == 'X');
+        if (hexadecimal) ++index;
+        std::uint32_t value = 0;
+        for (; index < input.size() && input[index] != ';'; ++index) {
+            int digit = digitValue(input[index], hexadecimal);
+            if (digit < 0) break;
+            if (value < 0x110000) value = value * (hexadecimal ? 16 : 10) + static_cast<std::uint32_t>(digit);
+        }
+        out += isXmlCharacter(value) && value != 0x7F ? "&" : "&amp;";
+        from = at + 1;
+    }
+    out.append(input, from, std::string::npos);
+    return out;
+}
+
 }  // namespace
 
 const TessalWebHTMLDocument::Attribute* TessalWebHTMLDocument::Event::attribute(std::string_view attributeName) const {
@@ -103,6 +144,7 @@ TessalWebHTMLDocument TessalWebHTMLDocument::parse(std::string_view html) {
     TessalWebHTMLDocument document;
     std::string input = text::isValidUtf8(html) ? std::string(html) : text::sanitizeUtf8(html);
     if (input.find('\0') != std::string::npos) input = text::replacingAll(input, std::string_view("\0", 1), "\xEF\xBF\xBD");
+    input = escapingUnusableReferences(std::move(input));
     if (input.empty()) return document;
 
     htmlSAXHandler handler;

@@ -33,7 +33,8 @@ public:
 
     // Elements deeper than 512 levels end the reading (the text before them stays).
     // Input is taken as UTF-8 whatever a <meta charset> says; invalid bytes and NUL become
-    // U+FFFD. Nothing is fetched.
+    // U+FFFD. A numeric reference to no character, or to U+007F, stays as written.
+    // Nothing is fetched.
     static TessalWebHTMLDocument parse(std::string_view html);
 
     const std::deque<Event>& events() const { return events_; }

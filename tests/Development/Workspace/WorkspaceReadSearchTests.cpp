@@ -134,14 +134,16 @@ TEST_F(WorkspaceSearching, LineNumbersResultLimitsAndCase) {
     EXPECT_EQ(workspace->search("absent words", 10), "No matches in the bounded project search.");
 }
 
-TEST_F(WorkspaceSearching, SearchesTheFirst40000BytesCutAtACharacterBoundary) {
-    // The 40,000th byte falls inside "é"; the file is still searched up to the boundary.
+TEST_F(WorkspaceSearching, SearchesOnlyFilesWhoseFirst40000BytesDecode) {
+    // The 40,000th byte falls inside "é": the cut does not decode, so the file is passed over.
     std::string head = "needle\n" + std::string(40000 - 7 - 1, 'x');
     write("cut.txt", head + "\xC3\xA9" + "\nlater needle\n");
+    // A cut on a boundary decodes; what lies past it is never looked at.
+    write("whole.txt", "needle\n" + std::string(40000 - 7, 'w') + "\xFF needle\n");
     write("zero.txt", "needle\n" + std::string(1, '\0'));
     write("tail.txt", std::string(40000, 'y') + "needle");
     auto workspace = open();
-    EXPECT_EQ(workspace->search("needle", 10), "cut.txt:1: needle");
+    EXPECT_EQ(workspace->search("needle", 10), "whole.txt:1: needle");
 }
 
 TEST_F(WorkspaceSearching, LongLinesAreCutTo400Characters) {

@@ -94,6 +94,16 @@ std::vector<PolicyCase> policyCases() {
         {"typing in a terminal even into a search field", "typeText", "org.gnome.Terminal",
          searchField("org.gnome.Terminal"), "ls", {}, {}, "ls", {}, Kind::refused, kTerminal},
         {"keys in a terminal", "pressKey", "kitty", {}, {}, "tab", {}, "", {}, Kind::refused, kTerminal},
+        {"keys in a terminal under its plain ID", "pressKey", "yakuake", {}, {}, "escape", {}, "", {}, Kind::refused,
+         kTerminal},
+        {"keys in a terminal under its reverse-DNS ID", "pressKey", "org.codeberg.dnkl.foot", {}, {}, "up", {}, "", {},
+         Kind::refused, kTerminal},
+        {"keys in a terminal whatever the letter case", "pressKey", "alacritty", {}, {}, "tab", {}, "", {},
+         Kind::refused, kTerminal},
+        {"typing in a Flatpak terminal", "typeText", "com.raggesilver.BlackBox", searchField("com.raggesilver.BlackBox"),
+         "ls", {}, {}, "ls", {}, Kind::refused, kTerminal},
+        {"another vendor's ID with a terminal's last label is no terminal", "pressKey", "app.drey.Warp", {}, {}, "tab",
+         {}, "", {}, Kind::automatic, "Routine focus or navigation key; the native controller rechecks the target."},
         {"click in a terminal is not the terminal rule", "click", "org.gnome.Terminal",
          policyElement("org.gnome.Terminal", "AXButton", "Back"), {}, {}, {}, "", {}, Kind::automatic,
          "Use an exactly recognized native navigation or search control."},
@@ -277,9 +287,28 @@ TEST(AutomationPolicyTest, FindsLinkOriginsInProse) {
     EXPECT_TRUE(AutomationPolicy::explicitOrigins("nothing here").empty());
 }
 
+// The terminals Debian and Flathub ship, under the IDs their desktop entries use.
+TEST(AutomationPolicyTest, CommonTerminalsTakeNoKeys) {
+    for (const char* terminal :
+         {"org.gnome.Ptyxis", "org.kde.yakuake", "mate-terminal", "lxterminal", "qterminal", "io.elementary.terminal",
+          "terminology", "guake", "com.raggesilver.BlackBox", "rxvt-unicode", "cool-retro-term", "gnome-terminal",
+          "org.gnome.Console", "kgx", "konsole", "tilix", "com.gexperts.Tilix", "org.wezfurlong.wezterm", "ghostty",
+          "org.alacritty.Alacritty", "org.contourterminal.Contour", "com.github.amezin.ddterm", "sakura", "tilda",
+          "xfce4-terminal", "terminator", "urxvt", "mlterm", "debian-uxterm"}) {
+        for (const char* key : {"up", "tab", "escape"}) {
+            auto decision = AutomationPolicy::evaluate("pressKey", terminal, std::nullopt, std::nullopt, key, std::nullopt,
+                                                       "", {});
+            EXPECT_EQ(decision, AutomationDecision::refused(kTerminal)) << terminal << " " << key;
+        }
+    }
+}
+
 TEST(AutomationPolicyTest, TablesKeepTerminalsOutOfTheKnownApplications) {
     for (const auto& terminal : AutomationPolicy::terminalIDs()) {
         EXPECT_FALSE(AutomationPolicy::knownApplicationIDs().contains(terminal)) << terminal;
+    }
+    for (const auto& known : AutomationPolicy::knownApplicationIDs()) {
+        EXPECT_FALSE(AutomationPolicy::isTerminal(known)) << known;
     }
     for (const auto& browser : AutomationPolicy::browserIDs()) {
         EXPECT_TRUE(AutomationPolicy::knownApplicationIDs().contains(browser)) << browser;

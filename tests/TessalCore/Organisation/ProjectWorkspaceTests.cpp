@@ -174,6 +174,35 @@ TEST(ProjectWorkspace, ExcerptsAreCutAtTheCap) {
     EXPECT_EQ(workspace.readFile("text/nul.txt", 1), "a\n[Excerpt truncated at 1 bytes.]");  // the zero byte lies past the cap
 }
 
+// Final bytes that do not decode are dropped only where the cap cut a character in half;
+// anywhere else they show as U+FFFD, so that nothing is lost without a mark.
+TEST(ProjectWorkspace, InvalidFinalBytesAreMarkedUnlessTheCapCutACharacter) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        int cap;
+        std::string expected;
+    };
+    const std::string replacement = "\xEF\xBF\xBD";
+    const std::string marker4 = "\n[Excerpt truncated at 4 bytes.]";
+    const std::string marker3 = "\n[Excerpt truncated at 3 bytes.]";
+    const Case cases[] = {
+        {"Latin-1 e acute at the end", "caf\xE9", 100, "caf" + replacement},
+        {"file ends inside a character", "caf\xC3", 100, "caf" + replacement},
+        {"three stray bytes at the end", "ok\x80\x80\x80", 100, "ok" + replacement + replacement + replacement},
+        {"cap cuts a character in half", "caf\xC3\xA9s", 4, "caf" + marker4},
+        {"cap cuts a four-byte character", "ab\xF0\x9F\x98\x80", 4, "ab" + marker4},
+        {"cap falls after an invalid byte", "ab\xFF" "cdef", 3, "ab" + replacement + marker3},
+        {"cap falls after a complete character", "caf\xC3\xA9s", 5, "caf\xC3\xA9\n[Excerpt truncated at 5 bytes.]"},
+    };
+    for (const auto& c : cases) {
+        test::TemporaryDirectory directory;
+        putFile(directory.path() / "text.txt", c.bytes);
+        ProjectWorkspace workspace(directory.path());
+        EXPECT_EQ(workspace.readFile("text.txt", c.cap), c.expected) << c.name;
+    }
+}
+
 TEST(ProjectWorkspace, SearchesLinesIgnoringCase) {
     test::TemporaryDirectory directory;
     makeProjectTree(directory.path());

@@ -170,6 +170,12 @@ TEST(SidebarOrganizationStore, HostileFilesAreReportedKeptAsideAndNeverOverwritt
         {"parent cycle",
          documentWith([&](auto& d) { d["folders"] = {folderJson(kFolderA, "A", kFolderB), folderJson(kFolderB, "B", kFolderA)}; }),
          invalid + "Folder nesting contains a cycle."},
+        {"chain that runs into a cycle",
+         documentWith([&](auto& d) {
+             const std::string c = "44444444-4444-4444-8444-444444444444";
+             d["folders"] = {folderJson(kFolderA, "A", kFolderB), folderJson(kFolderB, "B", c), folderJson(c, "C", kFolderB)};
+         }),
+         invalid + "Folder nesting contains a cycle."},
         {"missing parent", documentWith([&](auto& d) { d["folders"] = nlohmann::json::array({folderJson(kFolderA, "A", kFolderB)}); }),
          "The sidebar folder no longer exists."},
         {"trailing blank", documentWith([&](auto& d) { d["folders"] = nlohmann::json::array({folderJson(kFolderA, "Work ")}); }),
@@ -363,6 +369,76 @@ TEST(SidebarOrganizationStore, TheBudgetHoldsBothWaysAtExactlyTwoMebibytes) {
     padded.append(target - padded.size(), ' ');
     test::writeFile(store.fileURL(), padded);
     EXPECT_EQ(store.load(), SidebarOrganization());
+}
+
+// A file at the size budget whose folders form one chain of parents, or all share one
+// parent, is checked with one look-up per folder and per step of the chain.
+TEST(SidebarOrganizationStore, AFileAtTheBudgetWithThousandsOfFoldersLoads) {
+    auto folderID = [](std::size_t index) {
+        char text[40];
+        std::snprintf(text, sizeof text, "%08zX-0000-4000-8000-000000000000", index);
+        return std::string(text);
+    };
+    // Folders, each one expanded, until the next would come within 64 bytes of `size`
+    // (room for one more parent), then spaces up to exactly `size`.
+    auto document = [&](const std::function<nlohmann::json(std::size_t)>& folder, std::size_t size,
+                        std::size_t& count) {
+        std::string folders;
+        std::string expanded;
+        const std::string shell = storeDocument([](auto&) {});
+        for (count = 0;; ++count) {
+            std::string next = (count == 0 ? "" : ",") + folder(count).dump();
+            std::string nextExpanded = (count == 0 ? "\"" : ",\"") + folderID(count) + "\"";
+            if (shell.size() + folders.size() + expanded.size() + next.size() + nextExpanded.size() + 64 > size) break;
+            folders += next;
+            expanded += nextExpanded;
+        }
+        std::string text = shell;
+        text.replace(text.find("\"folders\":[]"), 12, "\"folders\":[" + folders + "]");
+        text.replace(text.find("\"expandedFolders\":[]"), 20, "\"expandedFolders\":[" + expanded + "]");
+        text.append(size - text.size(), ' ');
+        return text;
+    };
+    // Each folder inside the one before it.
+    auto chained = [&](std::size_t index) {
+        return index == 0 ? folderJson(folderID(index), "a") : folderJson(folderID(index), "a", folderID(index - 1));
+    };
+    auto sibling = [&](std::size_t index) { return folderJson(folderID(index), "f" + std::to_string(index)); };
+    test::TemporaryDirectory directory;
+    SidebarOrganizationStore store(directory / "sidebar.json");
+    const std::size_t budget = SidebarOrganizationStore::maximumBytes;
+
+    std::size_t count = 0;
+    const std::string chain = document(chained, budget, count);
+    ASSERT_EQ(chain.size(), budget);
+    ASSERT_GT(count, 14000u);
+    test::writeFile(store.fileURL(), chain);
+    auto loaded = store.load();
+    ASSERT_TRUE(loaded);
+    ASSERT_EQ(loaded->folders().size(), count);
+    EXPECT_EQ(loaded->folders().back().parentID, Uuid::parse(folderID(count - 2)));
+    EXPECT_TRUE(loaded->isFolderExpanded(*Uuid::parse(folderID(count - 1))));
+
+    test::writeFile(store.fileURL(), document(sibling, budget, count));
+    ASSERT_GT(count, 20000u);
+    loaded = store.load();
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(loaded->folderChildren(std::nullopt).size(), count);
+
+    // A long chain closed into a ring is a cycle; two siblings named alike in another
+    // letter case clash.
+    std::string ring = document(chained, 65536, count);
+    const std::string top = folderJson(folderID(0), "a").dump();
+    ring.replace(ring.find(top), top.size(), folderJson(folderID(0), "a", folderID(count - 1)).dump());
+    test::writeFile(store.fileURL(), ring);
+    EXPECT_EQ(storeOutcome([&] { store.load(); }),
+              kUnreadablePrefix + "The sidebar organization is invalid. Folder nesting contains a cycle.");
+    std::string clash = document(sibling, 65536, count);
+    const std::string last = "\"name\":\"f" + std::to_string(count - 1) + "\"";
+    clash.replace(clash.find(last), last.size(), "\"name\":\"F" + std::to_string(count - 2) + "\"");
+    test::writeFile(store.fileURL(), clash);
+    EXPECT_EQ(storeOutcome([&] { store.load(); }),
+              kUnreadablePrefix + "A folder with this name already exists in that location.");
 }
 
 TEST(SidebarOrganizationStore, DefaultFileIsInTheStorageRoot) {

@@ -248,31 +248,41 @@ TEST(ScheduledTaskRuns, EndOfARunThatWasReplacedChangesNothing) {
 }
 
 TEST(ScheduledTaskRuns, EndStates) {
+    const Uuid recorded = Uuid::random();
+    const Uuid reported = Uuid::random();
     struct Case {
+        std::optional<Uuid> recorded;  // by withConversation before the end
         TessalScheduledTaskRuns::RunOutcome outcome;
         TessalScheduledTaskRunState state;
         std::optional<std::string> detail;
+        std::optional<Uuid> conversation;
     };
     const std::vector<Case> cases = {
-        {{TessalScheduledTaskRunState::failed, std::nullopt, "The model is not available.", false},
-         TessalScheduledTaskRunState::failed, "The model is not available."},
-        {{TessalScheduledTaskRunState::completed, std::nullopt, "Scheduled task completed.", true},
-         TessalScheduledTaskRunState::stopped, "Stopped. Review any completed edits before running again."},
-        {{TessalScheduledTaskRunState::stopped, std::nullopt, std::nullopt, false}, TessalScheduledTaskRunState::stopped,
-         std::nullopt},
+        {recorded, {TessalScheduledTaskRunState::failed, std::nullopt, "The model is not available.", false},
+         TessalScheduledTaskRunState::failed, "The model is not available.", recorded},
+        {recorded, {TessalScheduledTaskRunState::completed, std::nullopt, "Scheduled task completed.", true},
+         TessalScheduledTaskRunState::stopped, "Stopped. Review any completed edits before running again.", recorded},
+        {recorded, {TessalScheduledTaskRunState::stopped, std::nullopt, std::nullopt, false},
+         TessalScheduledTaskRunState::stopped, std::nullopt, recorded},
+        {recorded, {TessalScheduledTaskRunState::completed, reported, "Scheduled task completed.", false},
+         TessalScheduledTaskRunState::completed, "Scheduled task completed.", reported},
+        {std::nullopt, {TessalScheduledTaskRunState::completed, reported, "Scheduled task completed.", false},
+         TessalScheduledTaskRunState::completed, "Scheduled task completed.", reported},
+        {std::nullopt, {TessalScheduledTaskRunState::failed, std::nullopt, "The model is not available.", false},
+         TessalScheduledTaskRunState::failed, "The model is not available.", std::nullopt},
     };
     for (const auto& row : cases) {
         ManualClock clock(Date::fromReferenceSeconds(10 * kDay));
         auto task = TessalScheduledTaskRuns::started(dailyTask(), clock, true);
-        task = TessalScheduledTaskRuns::withConversation(task, task.progress.lastRun->id, Uuid::random());
+        if (row.recorded) task = TessalScheduledTaskRuns::withConversation(task, task.progress.lastRun->id, *row.recorded);
         // The clock went back meanwhile: the end is never before the start.
         clock.set(Date::fromReferenceSeconds(9 * kDay));
         auto ended = TessalScheduledTaskRuns::ended(task, task.progress.lastRun->id, row.outcome, clock);
         EXPECT_EQ(ended.progress.lastRun->state, row.state);
         EXPECT_EQ(ended.progress.lastRun->output.detail, row.detail);
         EXPECT_EQ(ended.progress.lastRun->output.finishedAt, Date::fromReferenceSeconds(10 * kDay));
-        // The conversation is what the runner reports.
-        EXPECT_EQ(ended.progress.lastRun->output.conversationID, std::nullopt);
+        // The runner's conversation, else the one recorded when it was created.
+        EXPECT_EQ(ended.progress.lastRun->output.conversationID, row.conversation);
     }
 }
 

@@ -45,10 +45,10 @@ std::string oracleLocalText(const std::string& zone, Date date) {
     const auto seconds = static_cast<std::time_t>(std::floor(date.unixSeconds()));
     std::tm local{};
     ::localtime_r(&seconds, &local);
+    static const char* const weekdays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
     char buffer[64];
     std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d %02d:%02d:%02d %s", local.tm_year + 1900, local.tm_mon + 1,
-                  local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec,
-                  local.tm_wday == 1 ? "Mon" : (local.tm_wday == 0 ? "Sun" : "-"));
+                  local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec, weekdays[local.tm_wday]);
     return buffer;
 }
 
@@ -103,16 +103,22 @@ TEST(TaskSchedule, NextRunAcrossZonesAndClockChanges) {
         {"midnight found on the day of after", "Asia/Tokyo", R::daily, "2023-12-31T15:00:00.500Z",
          "2024-05-04T15:00:00.200Z", "2024-05-05 00:00:00 Sun"},
         {"start ahead, once", "Europe/Berlin", R::once, "2030-01-01T00:00:00Z", "2024-01-01T00:00:00Z",
-         "2030-01-01 01:00:00 -"},
+         "2030-01-01 01:00:00 Tue"},
         {"start ahead, weekly", "Europe/Berlin", R::weekly, "2030-01-01T00:00:00Z", "2024-01-01T00:00:00Z",
-         "2030-01-01 01:00:00 -"},
+         "2030-01-01 01:00:00 Tue"},
         {"once at its start", "Europe/Berlin", R::once, "2024-01-01T00:00:00Z", "2024-01-01T00:00:00Z", nullptr},
         {"daily at its start", "Europe/Berlin", R::daily, "2024-01-01T08:00:00Z", "2024-01-01T08:00:00Z",
-         "2024-01-02 09:00:00 -"},
+         "2024-01-02 09:00:00 Tue"},
         {"weekly at its start", "Europe/Berlin", R::weekly, "2024-01-01T08:00:00Z", "2024-01-01T08:00:00Z",
          "2024-01-08 09:00:00 Mon"},
         {"start far in the past", "Europe/Berlin", R::daily, "1990-06-01T06:00:00Z", "2024-07-10T12:00:00Z",
-         "2024-07-11 08:00:00 -"},
+         "2024-07-11 08:00:00 Thu"},
+        {"Apia daily skips 30 December 2011 to the same time next day", "Pacific/Apia", R::daily,
+         "2011-12-20T20:00:00Z", "2011-12-29T21:00:00Z", "2011-12-31 10:00:00 Sat"},
+        {"Apia weekly Friday skips to the next Friday", "Pacific/Apia", R::weekly, "2011-12-23T20:00:00Z",
+         "2011-12-29T21:00:00Z", "2012-01-06 10:00:00 Fri"},
+        {"Apia daily at midnight after the skipped day", "Pacific/Apia", R::daily, "2011-12-20T10:00:00Z",
+         "2011-12-29T21:00:00Z", "2011-12-31 00:00:00 Sat"},
         {"unknown zone", "Mars/Olympus", R::daily, "2024-01-01T08:00:00Z", "2024-07-10T12:00:00Z", nullptr},
         {"ICU's unknown zone", "Etc/Unknown", R::daily, "2024-01-01T08:00:00Z", "2024-07-10T12:00:00Z", nullptr},
     };

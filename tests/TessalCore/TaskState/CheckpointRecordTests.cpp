@@ -39,6 +39,22 @@ TEST(CheckpointRecord, WritesTheGoldenDocument) {
     EXPECT_EQ(archive.task, goldenTask());
 }
 
+TEST(CheckpointRecord, PlanStepIdIsTheDigestOfItsTitleAndIsNotStored) {
+    const TessalDevelopmentPlanStep abc{"abc"};
+    EXPECT_EQ(abc.id(), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+    EXPECT_EQ((TessalDevelopmentPlanStep{"abc", TessalDevelopmentPlanStepStatus::completed}.id()), abc.id());
+    EXPECT_NE(TessalDevelopmentPlanStep{"Abc"}.id(), abc.id());
+    // A checkpoint holds no id; one read back, or one that carries an "id" key, gets it from its title.
+    const std::string encoded = TessalDevelopmentTaskArchive::encode(goldenTask());
+    EXPECT_EQ(encoded.find("\"id\":\"738d"), std::string::npos);
+    auto read = TessalDevelopmentTaskArchive::decode(encoded).task;
+    EXPECT_EQ(read.plan.at(0).id(), "738d031a226f5a4c08aae5c2f12f723f8fe640fe6b655820f78dc656bb660187");
+    std::string withKey = encoded;
+    const std::string step = R"({"title":"Read the parser")";
+    withKey.replace(withKey.find(step), step.size(), R"({"id":"other","title":"Read the parser")");
+    EXPECT_EQ(TessalDevelopmentTaskArchive::decode(withKey).task.plan.at(0).id(), read.plan.at(0).id());
+}
+
 TEST(CheckpointRecord, WritesFileOperationListsOnlyWhenNotEmpty) {
     auto task = goldenTask();
     task.progress.fileEvidence.operations = {moveEvidence("docs", "archive/docs", 5)};
