@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -96,13 +97,19 @@ std::optional<std::string> read(const std::filesystem::path& path, std::size_t m
     if (static_cast<std::uint64_t>(info.st_size) > maxBytes) {
         throw FileError(FileError::Kind::tooLarge, "The file is too large: " + path.string());
     }
+    // Sized from the file's own length: one buffer and, for a file that stays put, one
+    // read. The byte past that length shows a file that grew meanwhile (or one, like
+    // those of /proc, that reports no size); the buffer then doubles, never beyond
+    // maxBytes + 1.
+    constexpr std::size_t kSmallestBuffer = 4096;
+    const std::size_t expected = std::max(static_cast<std::size_t>(info.st_size) + 1, kSmallestBuffer);
     std::string out;
-    out.resize(std::min<std::size_t>(maxBytes + 1, 1 << 16));
+    out.resize(std::min(expected, maxBytes + 1));
     std::size_t total = 0;
     while (true) {
         if (total == out.size()) {
             if (out.size() >= maxBytes + 1) break;
-            out.resize(std::min<std::size_t>(maxBytes + 1, out.size() * 2));
+            out.resize(out.size() > (maxBytes + 1) / 2 ? maxBytes + 1 : out.size() * 2);
         }
         ssize_t count = ::read(file.get(), out.data() + total, out.size() - total);
         if (count < 0) {

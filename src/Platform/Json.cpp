@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include <nlohmann/json.hpp>
@@ -19,30 +20,54 @@ constexpr char kHex[] = "0123456789abcdef";
 
 bool needsEscape(unsigned char c) { return c < 0x20 || c == '"' || c == '\\' || c == '/'; }
 
-void writeString(std::string& out, const std::string& text) {
+// Whether any of the eight bytes of `word` needs escaping: a control byte, '"', '\\'
+// or '/'. Exact for the word as a whole; the bytes are then looked at one by one.
+bool wordNeedsEscape(std::uint64_t word) {
+    constexpr std::uint64_t ones = 0x0101010101010101ULL;
+    constexpr std::uint64_t highs = 0x8080808080808080ULL;
+    auto hasZero = [](std::uint64_t value) { return (value - ones) & ~value & highs; };
+    const std::uint64_t control = (word - ones * 0x20) & ~word & highs;
+    return (control | hasZero(word ^ (ones * '"')) | hasZero(word ^ (ones * '\\')) | hasZero(word ^ (ones * '/'))) != 0;
+}
+
+void writeString(std::string& out, std::string_view text) {
     out.push_back('"');
     std::size_t runStart = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        auto c = static_cast<unsigned char>(text[i]);
-        if (!needsEscape(c)) continue;
-        out.append(text, runStart, i - runStart);
-        runStart = i + 1;
-        switch (c) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '/': out += "\\/"; break;
-            case '\b': out += "\\b"; break;
-            case '\f': out += "\\f"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\t': out += "\\t"; break;
-            default:
-                out += "\\u00";
-                out.push_back(kHex[c >> 4]);
-                out.push_back(kHex[c & 0xF]);
+    std::size_t i = 0;
+    const std::size_t size = text.size();
+    while (i < size) {
+        // Plain runs go eight bytes at a time.
+        if (i + 8 <= size) {
+            std::uint64_t word;
+            std::memcpy(&word, text.data() + i, 8);
+            if (!wordNeedsEscape(word)) {
+                i += 8;
+                continue;
+            }
+        }
+        const std::size_t end = std::min(size, i + 8);
+        for (; i < end; ++i) {
+            auto c = static_cast<unsigned char>(text[i]);
+            if (!needsEscape(c)) continue;
+            out.append(text.data() + runStart, i - runStart);
+            runStart = i + 1;
+            switch (c) {
+                case '"': out += "\\\""; break;
+                case '\\': out += "\\\\"; break;
+                case '/': out += "\\/"; break;
+                case '\b': out += "\\b"; break;
+                case '\f': out += "\\f"; break;
+                case '\n': out += "\\n"; break;
+                case '\r': out += "\\r"; break;
+                case '\t': out += "\\t"; break;
+                default:
+                    out += "\\u00";
+                    out.push_back(kHex[c >> 4]);
+                    out.push_back(kHex[c & 0xF]);
+            }
         }
     }
-    out.append(text, runStart, text.size() - runStart);
+    out.append(text.data() + runStart, size - runStart);
     out.push_back('"');
 }
 
@@ -237,6 +262,10 @@ std::string writeCompactSorted(const Json& value) {
 
 std::size_t compactByteCount(const Json& value) { return writeCompact(value).size(); }
 
+void appendString(std::string& out, std::string_view text) { writeString(out, text); }
+
+void appendNumber(std::string& out, double value) { writeDouble(out, value); }
+
 bool has(const Json& object, std::string_view key) {
     if (!object.is_object()) return false;
     auto it = object.find(key);
@@ -376,7 +405,7 @@ std::string indexPath(std::string_view path, std::size_t index) {
 namespace {
 constexpr char kBase64[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
-int base64Value(unsigned char c) {
+constexpr int base64Value(unsigned char c) {
     if (c >= 'A' && c <= 'Z') return c - 'A';
     if (c >= 'a' && c <= 'z') return c - 'a' + 26;
     if (c >= '0' && c <= '9') return c - '0' + 52;
@@ -384,61 +413,92 @@ int base64Value(unsigned char c) {
     if (c == '/') return 63;
     return -1;
 }
+
+// The 6-bit value of each character already shifted to its place in a group of four,
+// so that a group is four lookups and three ORs; a character outside the alphabet
+// (also '=') sets bit 24.
+struct Base64Table {
+    std::uint32_t shifted[4][256];
+};
+
+constexpr Base64Table makeBase64Table() {
+    Base64Table table{};
+    for (int c = 0; c < 256; ++c) {
+        const int value = base64Value(static_cast<unsigned char>(c));
+        for (int place = 0; place < 4; ++place) {
+            table.shifted[place][c] =
+                value < 0 ? 0x01000000u : static_cast<std::uint32_t>(value) << (18 - 6 * place);
+        }
+    }
+    return table;
+}
+
+constexpr Base64Table kBase64Table = makeBase64Table();
+
+std::uint32_t base64Group(const unsigned char* at) {
+    return kBase64Table.shifted[0][at[0]] | kBase64Table.shifted[1][at[1]] | kBase64Table.shifted[2][at[2]] |
+           kBase64Table.shifted[3][at[3]];
+}
 }  // namespace
 
 std::string base64Encode(std::string_view bytes) {
-    std::string out;
-    out.reserve((bytes.size() + 2) / 3 * 4);
+    std::string out((bytes.size() + 2) / 3 * 4, '\0');
+    const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
+    char* to = out.data();
     std::size_t i = 0;
     for (; i + 2 < bytes.size(); i += 3) {
-        auto n = (static_cast<unsigned char>(bytes[i]) << 16) | (static_cast<unsigned char>(bytes[i + 1]) << 8) |
-                 static_cast<unsigned char>(bytes[i + 2]);
-        out.push_back(kBase64[(n >> 18) & 63]);
-        out.push_back(kBase64[(n >> 12) & 63]);
-        out.push_back(kBase64[(n >> 6) & 63]);
-        out.push_back(kBase64[n & 63]);
+        const std::uint32_t n = (std::uint32_t{in[i]} << 16) | (std::uint32_t{in[i + 1]} << 8) | in[i + 2];
+        to[0] = kBase64[(n >> 18) & 63];
+        to[1] = kBase64[(n >> 12) & 63];
+        to[2] = kBase64[(n >> 6) & 63];
+        to[3] = kBase64[n & 63];
+        to += 4;
     }
-    std::size_t rest = bytes.size() - i;
+    const std::size_t rest = bytes.size() - i;
     if (rest == 1) {
-        auto n = static_cast<unsigned char>(bytes[i]) << 16;
-        out.push_back(kBase64[(n >> 18) & 63]);
-        out.push_back(kBase64[(n >> 12) & 63]);
-        out += "==";
+        const std::uint32_t n = std::uint32_t{in[i]} << 16;
+        to[0] = kBase64[(n >> 18) & 63];
+        to[1] = kBase64[(n >> 12) & 63];
+        to[2] = '=';
+        to[3] = '=';
     } else if (rest == 2) {
-        auto n = (static_cast<unsigned char>(bytes[i]) << 16) | (static_cast<unsigned char>(bytes[i + 1]) << 8);
-        out.push_back(kBase64[(n >> 18) & 63]);
-        out.push_back(kBase64[(n >> 12) & 63]);
-        out.push_back(kBase64[(n >> 6) & 63]);
-        out.push_back('=');
+        const std::uint32_t n = (std::uint32_t{in[i]} << 16) | (std::uint32_t{in[i + 1]} << 8);
+        to[0] = kBase64[(n >> 18) & 63];
+        to[1] = kBase64[(n >> 12) & 63];
+        to[2] = kBase64[(n >> 6) & 63];
+        to[3] = '=';
     }
     return out;
 }
 
 std::optional<std::string> base64Decode(std::string_view text) {
     if (text.size() % 4 != 0) return std::nullopt;
-    std::string out;
-    out.reserve(text.size() / 4 * 3);
-    for (std::size_t i = 0; i < text.size(); i += 4) {
-        int values[4];
-        int padding = 0;
-        for (int j = 0; j < 4; ++j) {
-            unsigned char c = static_cast<unsigned char>(text[i + j]);
-            if (c == '=') {
-                // Padding only at the very end, and at most two.
-                if (i + 4 != text.size() || j < 2) return std::nullopt;
-                values[j] = 0;
-                ++padding;
-            } else {
-                if (padding > 0) return std::nullopt;
-                values[j] = base64Value(c);
-                if (values[j] < 0) return std::nullopt;
-            }
-        }
-        unsigned n = (values[0] << 18) | (values[1] << 12) | (values[2] << 6) | values[3];
-        out.push_back(static_cast<char>((n >> 16) & 0xFF));
-        if (padding < 2) out.push_back(static_cast<char>((n >> 8) & 0xFF));
-        if (padding < 1) out.push_back(static_cast<char>(n & 0xFF));
+    if (text.empty()) return std::string();
+    const auto* in = reinterpret_cast<const unsigned char*>(text.data());
+    const std::size_t groups = text.size() / 4;
+    // Padding only at the very end, and at most two.
+    const std::size_t padding = in[text.size() - 1] != '=' ? 0 : in[text.size() - 2] != '=' ? 1 : 2;
+    std::string out(groups * 3 - padding, '\0');
+    auto* to = reinterpret_cast<unsigned char*>(out.data());
+    std::uint32_t invalid = 0;
+    for (std::size_t group = 0; group + 1 < groups; ++group) {
+        const std::uint32_t n = base64Group(in + group * 4);
+        invalid |= n;
+        to[0] = static_cast<unsigned char>(n >> 16);
+        to[1] = static_cast<unsigned char>(n >> 8);
+        to[2] = static_cast<unsigned char>(n);
+        to += 3;
     }
+    // The last group with its padding read as 'A'.
+    unsigned char last[4];
+    std::memcpy(last, in + text.size() - 4, 4);
+    for (std::size_t place = 4 - padding; place < 4; ++place) last[place] = 'A';
+    const std::uint32_t n = base64Group(last);
+    invalid |= n;
+    if (invalid & 0x01000000u) return std::nullopt;
+    to[0] = static_cast<unsigned char>(n >> 16);
+    if (padding < 2) to[1] = static_cast<unsigned char>(n >> 8);
+    if (padding < 1) to[2] = static_cast<unsigned char>(n);
     return out;
 }
 

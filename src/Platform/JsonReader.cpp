@@ -7,6 +7,8 @@
 #include <limits>
 #include <string>
 
+#include <nlohmann/json.hpp>
+
 #include "Platform/Json.h"
 
 namespace tessal {
@@ -215,6 +217,49 @@ std::optional<std::int64_t> JsonView::optionalInt(std::string_view key, std::str
     return std::nullopt;
 }
 
+namespace {
+
+Json treeOf(const element& value) {
+    switch (value.type()) {
+    case element_type::NULL_VALUE:
+        return Json();
+    case element_type::BOOL:
+        return Json(value.get_bool().value_unsafe());
+    // The strict parser's number types: an integer as a signed one when it fits, as an
+    // unsigned one when only that fits, anything else as a double.
+    case element_type::INT64:
+        return Json(value.get_int64().value_unsafe());
+    case element_type::UINT64:
+        return Json(value.get_uint64().value_unsafe());
+    case element_type::DOUBLE:
+        return Json(value.get_double().value_unsafe());
+    case element_type::STRING:
+        return Json(std::string(value.get_string().value_unsafe()));
+    case element_type::ARRAY: {
+        Json array = Json::array();
+        auto& elements = array.get_ref<Json::array_t&>();
+        simdjson::dom::array items = value.get_array().value_unsafe();
+        elements.reserve(items.size());
+        for (element item : items) elements.push_back(treeOf(item));
+        return array;
+    }
+    case element_type::OBJECT: {
+        Json object = Json::object();
+        simdjson::dom::object fields = value.get_object().value_unsafe();
+        for (auto field : fields) object[std::string(field.key)] = treeOf(field.value);
+        return object;
+    }
+    }
+    return Json();
+}
+
+}  // namespace
+
+Json JsonView::tree() const {
+    if (type_ == 0) return Json();  // a default view
+    return treeOf(JsonViewAccess::element(*this));
+}
+
 void JsonView::visitMembers(std::string_view path, void* target, MemberVisitor visitor) const {
     require(*this, element_type::OBJECT, "an object", path);
     JsonView value;
@@ -238,24 +283,49 @@ void JsonView::visitElements(std::string_view path, void* target, ElementVisitor
 
 struct JsonReader::Impl {
     simdjson::dom::parser reused{kReusedCapacity};
+    // Grows to the largest document seen when large documents are kept.
     std::unique_ptr<simdjson::dom::parser> large;
+    LargeDocuments largeDocuments = LargeDocuments::released;
+    // The padded copy of a large document, kept with the parser.
+    std::unique_ptr<char[]> padded;
+    std::size_t paddedCapacity = 0;
 };
 
-JsonReader::JsonReader() : impl_(std::make_unique<Impl>()) {}
+JsonReader::JsonReader(LargeDocuments large) : impl_(std::make_unique<Impl>()) { impl_->largeDocuments = large; }
 
 JsonReader::~JsonReader() = default;
 
 JsonView JsonReader::parse(std::string_view text) {
-    impl_->large.reset();
+    const bool keep = impl_->largeDocuments == LargeDocuments::kept;
+    if (!keep) impl_->large.reset();
     simdjson::dom::parser* parser = &impl_->reused;
+    const char* bytes = text.data();
+    bool copy = true;
     if (text.size() > kReusedCapacity) {
-        impl_->large = std::make_unique<simdjson::dom::parser>(text.size());
+        if (!impl_->large) {
+            impl_->large = keep ? std::make_unique<simdjson::dom::parser>()
+                                : std::make_unique<simdjson::dom::parser>(text.size());
+        }
         parser = impl_->large.get();
+        if (keep) {
+            // Copied into the kept padded buffer: simdjson's own copy would be a new
+            // allocation every time.
+            const std::size_t needed = text.size() + simdjson::SIMDJSON_PADDING;
+            if (impl_->paddedCapacity < needed) {
+                impl_->padded.reset();
+                impl_->padded.reset(new char[needed]);
+                impl_->paddedCapacity = needed;
+            }
+            std::memcpy(impl_->padded.get(), text.data(), text.size());
+            std::memset(impl_->padded.get() + text.size(), ' ', simdjson::SIMDJSON_PADDING);
+            bytes = impl_->padded.get();
+            copy = false;
+        }
     }
     element root;
-    // The text is copied into the parser's padded buffer: the caller's bytes need no
-    // padding of their own.
-    if (parser->parse(text.data(), text.size(), true).get(root) != simdjson::SUCCESS) {
+    // Unless copied above, the text is copied into the parser's padded buffer: the
+    // caller's bytes need no padding of their own.
+    if (parser->parse(bytes, text.size(), copy).get(root) != simdjson::SUCCESS) {
         throw DecodingError("", "The data is not valid JSON.");
     }
     return JsonViewAccess::view(root);

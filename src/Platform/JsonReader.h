@@ -13,6 +13,8 @@
 #include <string_view>
 #include <type_traits>
 
+#include <nlohmann/json_fwd.hpp>
+
 namespace tessal {
 
 // One value of a document parsed by a JsonReader. A view, and every string taken
@@ -50,6 +52,11 @@ public:
         pickMembers(keys, values.data(), N, path);
         return values;
     }
+
+    // The value as a tree of Platform/Json.h, exactly as its strict parser reads the
+    // same text (integers as integers, a key written twice by its last value), for
+    // records whose one decoder reads trees.
+    nlohmann::ordered_json tree() const;
 
     // Every member in the order written: `visit(std::string_view key, const JsonView& value)`.
     template <typename Visit>
@@ -92,7 +99,13 @@ private:
 // reader serves one thread at a time.
 class JsonReader {
 public:
-    JsonReader();
+    // What becomes of the buffers of a document larger than the small ones: released
+    // at the next parse (a stream with one long line keeps no megabytes), or kept for
+    // the next large document (a reader of whole files that come back, such as the
+    // conversation history, where a new parser would cost more than the parse).
+    enum class LargeDocuments { released, kept };
+
+    explicit JsonReader(LargeDocuments large = LargeDocuments::released);
     ~JsonReader();
     JsonReader(const JsonReader&) = delete;
     JsonReader& operator=(const JsonReader&) = delete;
