@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <charconv>
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -439,6 +442,53 @@ std::uint32_t base64Group(const unsigned char* at) {
     return kBase64Table.shifted[0][at[0]] | kBase64Table.shifted[1][at[1]] | kBase64Table.shifted[2][at[2]] |
            kBase64Table.shifted[3][at[3]];
 }
+
+#if defined(__x86_64__)
+// Eight groups at a time with AVX2 (images make most of a history's bytes): each
+// character is checked against the alphabet by its two nibbles, moved to its 6-bit value
+// and the values packed into 24 bytes. Leaves at the first block that holds anything
+// else, for the loop after it to refuse. Stores 32 bytes for every 24 it writes.
+__attribute__((target("avx2"))) std::size_t base64DecodeBlocks(const unsigned char* in, std::size_t groups,
+                                                               unsigned char* out) {
+    // For each low nibble, the high nibbles (as bits) that make a character of the alphabet.
+    const __m256i validHigh = _mm256_setr_epi8(
+        char(0xA8), char(0xF8), char(0xF8), char(0xF8), char(0xF8), char(0xF8), char(0xF8), char(0xF8), char(0xF8),
+        char(0xF8), char(0xF0), 0x54, 0x50, 0x50, 0x50, 0x54, char(0xA8), char(0xF8), char(0xF8), char(0xF8),
+        char(0xF8), char(0xF8), char(0xF8), char(0xF8), char(0xF8), char(0xF8), char(0xF0), 0x54, 0x50, 0x50, 0x50,
+        0x54);
+    const __m256i highBit = _mm256_setr_epi8(0x01, 0x02, 0x04, 0x08, 0x10, 0x20, 0x40, char(0x80), 0, 0, 0, 0, 0, 0, 0, 0,
+                                             0x01, 0x02, 0x04, 0x08, 0x10, 0x20, 0x40, char(0x80), 0, 0, 0, 0, 0, 0, 0, 0);
+    // What to add to a character, by its high nibble, for its value; '/' apart.
+    const __m256i shift = _mm256_setr_epi8(0, 0, 19, 4, -65, -65, -71, -71, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 19, 4, -65, -65,
+                                           -71, -71, 0, 0, 0, 0, 0, 0, 0, 0);
+    const __m256i nibble = _mm256_set1_epi8(0x0F);
+    const __m256i slash = _mm256_set1_epi8('/');
+    const __m256i order = _mm256_setr_epi8(2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1, 2, 1, 0, 6, 5, 4, 10,
+                                           9, 8, 14, 13, 12, -1, -1, -1, -1);
+    std::size_t done = 0;
+    for (; done + 8 <= groups; done += 8) {
+        const __m256i text = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + done * 4));
+        const __m256i high = _mm256_and_si256(_mm256_srli_epi32(text, 4), nibble);
+        const __m256i low = _mm256_and_si256(text, nibble);
+        const __m256i allowed = _mm256_and_si256(_mm256_shuffle_epi8(validHigh, low), _mm256_shuffle_epi8(highBit, high));
+        if (_mm256_movemask_epi8(_mm256_cmpeq_epi8(allowed, _mm256_setzero_si256())) != 0) break;
+        const __m256i isSlash = _mm256_cmpeq_epi8(text, slash);
+        const __m256i values =
+            _mm256_add_epi8(text, _mm256_blendv_epi8(_mm256_shuffle_epi8(shift, high), _mm256_set1_epi8(16), isSlash));
+        const __m256i pairs = _mm256_maddubs_epi16(values, _mm256_set1_epi32(0x01400140));
+        const __m256i words = _mm256_madd_epi16(pairs, _mm256_set1_epi32(0x00011000));
+        const __m256i bytes = _mm256_permutevar8x32_epi32(_mm256_shuffle_epi8(words, order),
+                                                          _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 7, 7));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + done * 3), bytes);
+    }
+    return done;
+}
+
+const bool kHasAvx2 = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+}();
+#endif
 }  // namespace
 
 std::string base64Encode(std::string_view bytes) {
@@ -481,7 +531,16 @@ std::optional<std::string> base64Decode(std::string_view text) {
     std::string out(groups * 3 - padding, '\0');
     auto* to = reinterpret_cast<unsigned char*>(out.data());
     std::uint32_t invalid = 0;
-    for (std::size_t group = 0; group + 1 < groups; ++group) {
+    std::size_t group = 0;
+#if defined(__x86_64__)
+    // The blocks stay eleven groups clear of the end: the last group is read below, and
+    // each block's store runs eight bytes past what it writes.
+    if (kHasAvx2 && groups >= 12) {
+        group = base64DecodeBlocks(in, groups - 11, to);
+        to += group * 3;
+    }
+#endif
+    for (; group + 1 < groups; ++group) {
         const std::uint32_t n = base64Group(in + group * 4);
         invalid |= n;
         to[0] = static_cast<unsigned char>(n >> 16);

@@ -181,14 +181,20 @@ void JsonView::pickMembers(const std::string_view* keys, std::optional<JsonView>
                            std::string_view path) const {
     require(*this, element_type::OBJECT, "an object", path);
     simdjson::dom::object object = JsonViewAccess::element(*this).get_object().value_unsafe();
+    // Each key is looked for from the one after the last found: members written in the
+    // order asked cost one comparison each.
+    std::size_t next = 0;
     for (auto field : object) {
-        for (std::size_t index = 0; index < count; ++index) {
+        std::size_t index = next;
+        for (std::size_t tried = 0; tried < count; ++tried) {
             if (sameKey(field.key, keys[index])) {
                 // Made in place: a view copied right after it was written is slow.
                 if (!values[index]) values[index].emplace();
                 JsonViewAccess::assign(*values[index], field.value);
+                next = index + 1 == count ? 0 : index + 1;
                 break;
             }
+            index = index + 1 == count ? 0 : index + 1;
         }
     }
     for (std::size_t index = 0; index < count; ++index) {
@@ -289,46 +295,60 @@ struct JsonReader::Impl {
     // The padded copy of a large document, kept with the parser.
     std::unique_ptr<char[]> padded;
     std::size_t paddedCapacity = 0;
+
+    // The parser for a document of `size` bytes, dropping the last large one's
+    // buffers unless they are kept.
+    simdjson::dom::parser& parserFor(std::size_t size);
 };
 
 JsonReader::JsonReader(LargeDocuments large) : impl_(std::make_unique<Impl>()) { impl_->largeDocuments = large; }
 
 JsonReader::~JsonReader() = default;
 
-JsonView JsonReader::parse(std::string_view text) {
-    const bool keep = impl_->largeDocuments == LargeDocuments::kept;
-    if (!keep) impl_->large.reset();
-    simdjson::dom::parser* parser = &impl_->reused;
-    const char* bytes = text.data();
-    bool copy = true;
-    if (text.size() > kReusedCapacity) {
-        if (!impl_->large) {
-            impl_->large = keep ? std::make_unique<simdjson::dom::parser>()
-                                : std::make_unique<simdjson::dom::parser>(text.size());
-        }
-        parser = impl_->large.get();
-        if (keep) {
-            // Copied into the kept padded buffer: simdjson's own copy would be a new
-            // allocation every time.
-            const std::size_t needed = text.size() + simdjson::SIMDJSON_PADDING;
-            if (impl_->paddedCapacity < needed) {
-                impl_->padded.reset();
-                impl_->padded.reset(new char[needed]);
-                impl_->paddedCapacity = needed;
-            }
-            std::memcpy(impl_->padded.get(), text.data(), text.size());
-            std::memset(impl_->padded.get() + text.size(), ' ', simdjson::SIMDJSON_PADDING);
-            bytes = impl_->padded.get();
-            copy = false;
-        }
-    }
+static_assert(JsonReader::padding >= simdjson::SIMDJSON_PADDING);
+
+namespace {
+
+JsonView parseWith(simdjson::dom::parser& parser, const char* bytes, std::size_t size, bool copy) {
     element root;
-    // Unless copied above, the text is copied into the parser's padded buffer: the
-    // caller's bytes need no padding of their own.
-    if (parser->parse(bytes, text.size(), copy).get(root) != simdjson::SUCCESS) {
+    if (parser.parse(bytes, size, copy).get(root) != simdjson::SUCCESS) {
         throw DecodingError("", "The data is not valid JSON.");
     }
     return JsonViewAccess::view(root);
+}
+
+}  // namespace
+
+simdjson::dom::parser& JsonReader::Impl::parserFor(std::size_t size) {
+    const bool keep = largeDocuments == LargeDocuments::kept;
+    if (!keep) large.reset();
+    if (size <= kReusedCapacity) return reused;
+    if (!large) large = keep ? std::make_unique<simdjson::dom::parser>() : std::make_unique<simdjson::dom::parser>(size);
+    return *large;
+}
+
+JsonView JsonReader::parse(std::string_view text) {
+    simdjson::dom::parser& parser = impl_->parserFor(text.size());
+    if (impl_->largeDocuments == LargeDocuments::kept && text.size() > kReusedCapacity) {
+        // Copied into the kept padded buffer: simdjson's own copy would be a new
+        // allocation every time.
+        const std::size_t needed = text.size() + simdjson::SIMDJSON_PADDING;
+        if (impl_->paddedCapacity < needed) {
+            impl_->padded.reset();
+            impl_->padded.reset(new char[needed]);
+            impl_->paddedCapacity = needed;
+        }
+        std::memcpy(impl_->padded.get(), text.data(), text.size());
+        std::memset(impl_->padded.get() + text.size(), ' ', simdjson::SIMDJSON_PADDING);
+        return parseWith(parser, impl_->padded.get(), text.size(), false);
+    }
+    // The text is copied into the parser's padded buffer: the caller's bytes need no
+    // padding of their own.
+    return parseWith(parser, text.data(), text.size(), true);
+}
+
+JsonView JsonReader::parsePadded(std::string_view text) {
+    return parseWith(impl_->parserFor(text.size()), text.data(), text.size(), false);
 }
 
 }  // namespace tessal

@@ -115,6 +115,13 @@ public:
     // 1024 levels.
     JsonView parse(std::string_view text);
 
+    // The bytes past a text that parsePadded may read (their values do not matter).
+    static constexpr std::size_t padding = 64;
+    // The same as parse for a text followed by `padding` readable bytes (a buffer read
+    // with that much to spare), which is then read in place instead of being copied.
+    // The text must stay unchanged as long as the views.
+    JsonView parsePadded(std::string_view text);
+
 private:
     struct Impl;
     std::unique_ptr<Impl> impl_;

@@ -106,7 +106,7 @@ TEST(JsonReader, TreeIsTheStrictParsersTree) {
     JsonReader reader;
     for (const std::string text :
          {R"({"i":-3,"u":18446744073709551615,"f":3.0,"e":1e2,"h":-0.5,"s":"a\/b\u00e9","n":null,"t":true})",
-          R"({"z":1,"a":[{"b":[]},{}],"z":{"c":false}})", R"([[],[[1]],"x",9007199254740993])", "null", "\"text\""}) {
+          R"({"z":1,"a":[{"b":[]},{}],"z":{"c":false}})", R"([[],[[1]],"x",9007199254740993])", "null", "\"text\"", "-0", "[-0.0,0e0,-9223372036854775808]"}) {
         SCOPED_TRACE(text);
         const Json strict = json::parse(text);
         const Json tree = reader.parse(text).tree();

@@ -157,6 +157,24 @@ TEST(JsonParse, KeepsKeyOrder) {
     EXPECT_EQ(json::writeCompact(value), R"({"z":1,"a":2})");
 }
 
+TEST(Base64, LongTextsDecodeAndRefuseAnywhere) {
+    std::string bytes;
+    for (int index = 0; index < 3 * 97 + 2; ++index) bytes.push_back(static_cast<char>(index * 37 + index / 256));
+    for (std::size_t size : {bytes.size(), bytes.size() - 1, bytes.size() - 2, std::size_t{36}, std::size_t{33}}) {
+        const std::string part = bytes.substr(0, size);
+        EXPECT_EQ(json::base64Decode(json::base64Encode(part)), part) << size;
+    }
+    const std::string text = json::base64Encode(bytes);
+    // Every place but the last group, whose padding forms the short tests cover.
+    for (std::size_t place = 0; place + 4 < text.size(); ++place) {
+        for (char bad : {'*', '=', '\x80', '\0', ':', '@', '[', '`', '{'}) {
+            std::string broken = text;
+            broken[place] = bad;
+            EXPECT_EQ(json::base64Decode(broken), std::nullopt) << place << " " << int(bad);
+        }
+    }
+}
+
 TEST(JsonWriter, EscapesAtEveryPlaceOfALongText) {
     struct Escape {
         char byte;

@@ -403,6 +403,19 @@ std::vector<Conversation> decodeTree(const Json& tree)
     return json::decodeArray<Conversation>(tree, "");
 }
 
+// One reader per thread, its buffers kept: the history comes back whole, and a new
+// parser for it would cost more than the parse.
+std::vector<Conversation> decodeWith(std::string_view bytes, bool padded)
+{
+    thread_local JsonReader reader(JsonReader::LargeDocuments::kept);
+    try {
+        return elements<Conversation>(padded ? reader.parsePadded(bytes) : reader.parse(bytes), readConversation);
+    } catch (const DecodingError&) {
+        // The strict reader words the failure (or, for the rare text only it accepts, reads it).
+        return decodeStrict(bytes);
+    }
+}
+
 }  // namespace
 
 std::string encode(const std::vector<Conversation>& conversations)
@@ -419,15 +432,12 @@ std::vector<Conversation> decodeStrict(std::string_view bytes)
 
 std::vector<Conversation> decode(std::string_view bytes)
 {
-    // One reader per thread, its buffers kept: the history comes back whole, and a
-    // new parser for it would cost more than the parse.
-    thread_local JsonReader reader(JsonReader::LargeDocuments::kept);
-    try {
-        return elements<Conversation>(reader.parse(bytes), readConversation);
-    } catch (const DecodingError&) {
-        // The strict reader words the failure (or, for the rare text only it accepts, reads it).
-        return decodeStrict(bytes);
-    }
+    return decodeWith(bytes, false);
+}
+
+std::vector<Conversation> decodePadded(std::string_view bytes)
+{
+    return decodeWith(bytes, true);
 }
 
 }  // namespace tessal::ConversationHistoryCoding

@@ -10,6 +10,7 @@
 #include <system_error>
 
 #include "Platform/AtomicFile.h"
+#include "Platform/JsonReader.h"
 #include "TessalConversation/History/ConversationHistoryCoding.h"
 
 namespace tessal {
@@ -29,10 +30,14 @@ std::vector<Conversation> TessalConversationHistoryStore::load() const
     const std::filesystem::path folder = historyURL.parent_path();
     std::filesystem::create_directories(folder);
     std::filesystem::permissions(folder, std::filesystem::perms::owner_all, std::filesystem::perm_options::replace);
-    const auto bytes = atomic_file::read(historyURL, unlimited);
-    if (!bytes)
+    // The file is read into a buffer kept by the thread, with the parser's padding to
+    // spare, and parsed where it lies.
+    thread_local std::string buffer;
+    const auto size = atomic_file::read(historyURL, unlimited, buffer, JsonReader::padding);
+    if (!size)
         return {};
-    std::vector<Conversation> conversations = ConversationHistoryCoding::decode(*bytes);
+    std::vector<Conversation> conversations =
+        ConversationHistoryCoding::decodePadded(std::string_view(buffer.data(), *size));
     std::stable_sort(conversations.begin(), conversations.end(),
                      [](const Conversation& a, const Conversation& b) { return a.updatedAt > b.updatedAt; });
     return conversations;
