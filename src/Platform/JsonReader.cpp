@@ -276,6 +276,11 @@ void JsonView::visitMembers(std::string_view path, void* target, MemberVisitor v
     }
 }
 
+std::size_t JsonView::elementCount(std::string_view path) const {
+    require(*this, element_type::ARRAY, "an array", path);
+    return JsonViewAccess::element(*this).get_array().value_unsafe().size();
+}
+
 void JsonView::visitElements(std::string_view path, void* target, ElementVisitor visitor) const {
     require(*this, element_type::ARRAY, "an array", path);
     JsonView value;

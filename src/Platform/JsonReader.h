@@ -65,6 +65,9 @@ public:
             (*static_cast<std::remove_reference_t<Visit>*>(target))(key, value);
         });
     }
+    // How many elements an array holds, for reserving room: exact up to 16,777,215 and
+    // that many for a larger array. Throws DecodingError when this is not an array.
+    std::size_t elementCount(std::string_view path = {}) const;
     // Every element in order: `visit(std::size_t index, const JsonView& value)`.
     // Throws DecodingError when this is not an array.
     template <typename Visit>

@@ -2,11 +2,17 @@
 
 #include <openssl/rand.h>
 
+#include <cstring>
 #include <stdexcept>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace tessal {
 namespace {
 
+#if !defined(__SSE2__)
 // The value of each hex digit; -1 for every other byte.
 constexpr std::array<std::int8_t, 256> kHexValues = [] {
     std::array<std::int8_t, 256> values{};
@@ -21,6 +27,7 @@ constexpr std::array<std::int8_t, 256> kHexValues = [] {
 
 // Where each byte's two digits start in the 8-4-4-4-12 form.
 constexpr std::array<std::uint8_t, 16> kDigitOffsets{0, 2, 4, 6, 9, 11, 14, 16, 19, 21, 24, 26, 28, 30, 32, 34};
+#endif
 
 }  // namespace
 
@@ -37,6 +44,31 @@ Uuid Uuid::random() {
 std::optional<Uuid> Uuid::parse(std::string_view text) {
     if (text.size() != 36 || text[8] != '-' || text[13] != '-' || text[18] != '-' || text[23] != '-') return std::nullopt;
     std::array<std::uint8_t, 16> bytes{};
+#if defined(__SSE2__)
+    // Sixteen digits at a time: each checked and turned into its value, then the pairs
+    // joined into bytes.
+    char digits[32];
+    std::memcpy(digits, text.data(), 8);
+    std::memcpy(digits + 8, text.data() + 9, 4);
+    std::memcpy(digits + 12, text.data() + 14, 4);
+    std::memcpy(digits + 16, text.data() + 19, 4);
+    std::memcpy(digits + 20, text.data() + 24, 12);
+    for (int half = 0; half < 2; ++half) {
+        const __m128i characters = _mm_loadu_si128(reinterpret_cast<const __m128i*>(digits + 16 * half));
+        const __m128i decimal = _mm_sub_epi8(characters, _mm_set1_epi8('0'));
+        const __m128i letter = _mm_sub_epi8(_mm_or_si128(characters, _mm_set1_epi8(0x20)), _mm_set1_epi8('a'));
+        const __m128i isDecimal = _mm_cmpeq_epi8(_mm_subs_epu8(decimal, _mm_set1_epi8(9)), _mm_setzero_si128());
+        const __m128i isLetter = _mm_cmpeq_epi8(_mm_subs_epu8(letter, _mm_set1_epi8(5)), _mm_setzero_si128());
+        if (_mm_movemask_epi8(_mm_or_si128(isDecimal, isLetter)) != 0xFFFF) return std::nullopt;
+        const __m128i values = _mm_or_si128(_mm_and_si128(isDecimal, decimal),
+                                            _mm_and_si128(isLetter, _mm_add_epi8(letter, _mm_set1_epi8(10))));
+        // Each 16-bit lane holds a pair: the first digit is the high half of its byte.
+        const __m128i joined = _mm_or_si128(_mm_and_si128(_mm_slli_epi16(values, 4), _mm_set1_epi16(0x00F0)),
+                                            _mm_srli_epi16(values, 8));
+        const __m128i packed = _mm_packus_epi16(joined, joined);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(bytes.data() + 8 * half), packed);
+    }
+#else
     int invalid = 0;
     for (std::size_t index = 0; index < bytes.size(); ++index) {
         const int high = kHexValues[static_cast<unsigned char>(text[kDigitOffsets[index]])];
@@ -45,6 +77,7 @@ std::optional<Uuid> Uuid::parse(std::string_view text) {
         bytes[index] = static_cast<std::uint8_t>(((high & 0xF) << 4) | (low & 0xF));
     }
     if (invalid < 0) return std::nullopt;
+#endif
     return Uuid(bytes);
 }
 

@@ -86,6 +86,11 @@ TEST(JsonReader, WalksMembersAndElementsInOrderAndTheLastRepeatedKeyCounts) {
     EXPECT_EQ(keys, (std::vector<std::string>{"z", "a", "z"}));
     EXPECT_EQ(root.optionalInt("z"), 2);
 
+    EXPECT_EQ(root.member("a")->elementCount(), 2u);
+    EXPECT_EQ(reader.parse("[]").elementCount(), 0u);
+    EXPECT_EQ(failureText([&] { reader.parse("{}").elementCount("x"); }), "Expected an array but found an object. (at x)");
+    root = reader.parse(R"({"z":1,"a":[true,"x"],"z":2})");
+
     std::vector<JsonView::Kind> kinds;
     root.member("a")->forEachElement([&](std::size_t index, const JsonView& value) {
         EXPECT_EQ(index, kinds.size());

@@ -49,10 +49,8 @@ Enum raw(const JsonView& value, FromRaw fromRaw) {
 // The elements of an array, each decoded in place by `decode(view, element)`.
 template <class T, class Decode>
 std::vector<T> elements(const JsonView& array, Decode&& decode) {
-    std::size_t count = 0;
-    array.forEachElement([&](std::size_t, const JsonView&) { ++count; });
     std::vector<T> result;
-    result.reserve(count);
+    result.reserve(array.elementCount());
     array.forEachElement([&](std::size_t, const JsonView& element) { decode(element, result.emplace_back()); });
     return result;
 }
