@@ -172,9 +172,7 @@ void readConversation(const JsonView& object, Conversation& conversation) {
 
 class Writer {
 public:
-    explicit Writer(std::size_t capacity) { out_.reserve(capacity); }
-
-    std::string take() { return std::move(out_); }
+    Writer(std::string& out, std::size_t capacity) : out_(out) { out_.reserve(out_.size() + capacity); }
 
     void raw(std::string_view bytes) { out_.append(bytes); }
     void string(std::string_view value) { json::appendString(out_, value); }
@@ -354,7 +352,7 @@ public:
     }
 
 private:
-    std::string out_;
+    std::string& out_;
 };
 
 // About the size of the text: the texts themselves, base64 for image bytes, and the
@@ -393,7 +391,8 @@ std::size_t estimatedSize(const std::vector<Conversation>& conversations) {
             }
         }
     }
-    return size + size / 16;
+    // Room to spare costs nothing until written; growing would copy it all.
+    return size + size / 8;
 }
 
 std::vector<Conversation> decodeTree(const Json& tree)
@@ -418,9 +417,15 @@ std::vector<Conversation> decodeWith(std::string_view bytes, bool padded)
 
 std::string encode(const std::vector<Conversation>& conversations)
 {
-    Writer writer(estimatedSize(conversations));
+    std::string out;
+    encode(conversations, out);
+    return out;
+}
+
+void encode(const std::vector<Conversation>& conversations, std::string& out)
+{
+    Writer writer(out, estimatedSize(conversations));
     writer.array(conversations, [&](const Conversation& conversation) { writer.conversation(conversation); });
-    return writer.take();
 }
 
 std::vector<Conversation> decodeStrict(std::string_view bytes)

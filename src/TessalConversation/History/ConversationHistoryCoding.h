@@ -14,6 +14,8 @@ namespace tessal::ConversationHistoryCoding {
 
 // Compact, unsorted, "/" escaped, dates as seconds since 2001.
 std::string encode(const std::vector<Conversation>& conversations);
+// The same appended to `out` (a buffer kept from save to save).
+void encode(const std::vector<Conversation>& conversations, std::string& out);
 
 // Throws DecodingError for anything that is not an array of chats.
 std::vector<Conversation> decode(std::string_view bytes);

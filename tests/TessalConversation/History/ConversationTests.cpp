@@ -211,6 +211,9 @@ TEST(Conversation, WriterGivesTheBytesOfTheTreeWriter)
     EXPECT_EQ(ConversationHistoryCoding::decode(bytes), chats);
     EXPECT_EQ(ConversationHistoryCoding::decodeStrict(bytes), chats);
     EXPECT_EQ(ConversationHistoryCoding::encode({}), "[]");
+    std::string kept = "[]";
+    ConversationHistoryCoding::encode(chats, kept);
+    EXPECT_EQ(kept, "[]" + bytes) << "appended to what the buffer holds";
 }
 
 }  // namespace
