@@ -1,9 +1,20 @@
-// Loading and saving conversations.json as the history store does, for a history of
-// 10,000 messages in 50 chats (about 15 MB: activity logs of about 8 entries on the
-// replies, one message in 50 with a 20 KB image), against simdjson's DOM parse of the
-// same bytes and an atomic write of the same bytes. Aim: load within 2x of the parse,
-// save within 2x of the plain atomic write.
+// Loading and saving conversations.json as the history store does, at 1,000, 10,000 and
+// 100,000 messages (about 1.5, 15 and 150 MB: chats of 200 messages, activity logs of
+// about 8 entries on the replies, one message in 50 with a 20 KB image). Each run times
+// the store and its anchor on the same bytes in turn, in one process: for a load,
+// simdjson's DOM parse of the text with a parser that is reused; for a save, an atomic
+// write of the bytes. The counters give both sides' min and median and their ratios;
+// the last lines give how each side grows with the size (a slope of 1 is linear).
+// Aim: load within 2x of the parse and linear, save within 2x of the atomic write.
+//
+//   taskset -c 3 build/bench/ConversationCodingBench
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
 #include <filesystem>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,12 +28,13 @@
 namespace {
 
 using namespace tessal;
+using Clock = std::chrono::steady_clock;
 
-std::vector<Conversation> makeHistory() {
+std::vector<Conversation> makeHistory(int chatCount) {
     std::vector<Conversation> chats;
     double clock = 787'017'600.0;
     int message = 0;
-    for (int chat = 0; chat < 50; ++chat) {
+    for (int chat = 0; chat < chatCount; ++chat) {
         Conversation conversation;
         conversation.id = Uuid::random();
         conversation.title = "Chat about feature " + std::to_string(chat);
@@ -60,63 +72,147 @@ std::vector<Conversation> makeHistory() {
     return chats;
 }
 
-struct Fixture {
+struct History {
     std::filesystem::path folder;
     TessalConversationHistoryStore store;
     std::vector<Conversation> chats;
     std::string bytes;
 
-    Fixture()
+    explicit History(int messages)
         : folder(std::filesystem::temp_directory_path() / ("tessal-history-bench-" + Uuid::random().text())),
           store{folder / "conversations.json"},
-          chats(makeHistory()),
+          chats(makeHistory(messages / 200)),
           bytes(ConversationHistoryCoding::encode(chats)) {
         store.load();
         atomic_file::write(store.historyURL, bytes);
     }
-    ~Fixture() { std::filesystem::remove_all(folder); }
+    ~History() { std::filesystem::remove_all(folder); }
 };
 
-Fixture& fixture() {
-    static Fixture shared;
-    return shared;
+History& history(int messages) {
+    static std::map<int, std::unique_ptr<History>> histories;
+    auto& entry = histories[messages];
+    if (!entry) entry = std::make_unique<History>(messages);
+    return *entry;
 }
 
-void BM_HistoryLoad(benchmark::State& state) {
-    Fixture& history = fixture();
-    atomic_file::write(history.store.historyURL, history.bytes);
-    for (auto _ : state) benchmark::DoNotOptimize(history.store.load());
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * history.bytes.size()));
-}
-BENCHMARK(BM_HistoryLoad)->Unit(benchmark::kMillisecond);
+double seconds(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
-void BM_SimdjsonDomParse(benchmark::State& state) {
-    Fixture& history = fixture();
+struct Sides {
+    std::vector<double> measured;
+    std::vector<double> anchor;
+};
+
+double minimum(std::vector<double> values) { return *std::min_element(values.begin(), values.end()); }
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const std::size_t middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+// Per path and size: the min and median of both sides, for the slopes at the end.
+std::map<std::string, std::map<int, std::pair<double, double>>> results;
+
+void report(benchmark::State& state, const std::string& path, const Sides& sides, std::size_t bytes) {
+    if (sides.measured.empty()) return;
+    const double measuredMin = minimum(sides.measured), measuredMedian = median(sides.measured);
+    const double anchorMin = minimum(sides.anchor), anchorMedian = median(sides.anchor);
+    state.counters["MB"] = static_cast<double>(bytes) / 1e6;
+    state.counters["ms_min"] = measuredMin * 1e3;
+    state.counters["ms_median"] = measuredMedian * 1e3;
+    state.counters["anchor_ms_min"] = anchorMin * 1e3;
+    state.counters["anchor_ms_median"] = anchorMedian * 1e3;
+    state.counters["ratio_min"] = measuredMin / anchorMin;
+    state.counters["ratio_median"] = measuredMedian / anchorMedian;
+    const int messages = static_cast<int>(state.range(0));
+    results[path][messages] = {measuredMedian, anchorMedian};
+}
+
+// The store's load against simdjson parsing the same text with a reused parser, in turn
+// (which goes first alternates). The loaded list is freed outside the timed part.
+void HistoryLoad(benchmark::State& state) {
+    History& fixture = history(static_cast<int>(state.range(0)));
     simdjson::dom::parser parser;
-    const simdjson::padded_string padded(history.bytes);
+    const simdjson::padded_string padded(fixture.bytes);
+    simdjson::dom::element root;
+    if (parser.parse(padded).get(root) != simdjson::SUCCESS) state.SkipWithError("not JSON");
+    benchmark::DoNotOptimize(fixture.store.load());
+    Sides sides;
+    bool anchorFirst = true;
     for (auto _ : state) {
-        simdjson::dom::element root;
-        if (parser.parse(padded).get(root) != simdjson::SUCCESS) state.SkipWithError("not JSON");
-        benchmark::DoNotOptimize(root);
+        auto anchor = [&] {
+            const auto start = Clock::now();
+            if (parser.parse(padded).get(root) != simdjson::SUCCESS) state.SkipWithError("not JSON");
+            benchmark::DoNotOptimize(root);
+            sides.anchor.push_back(seconds(start));
+        };
+        if (anchorFirst) anchor();
+        const auto start = Clock::now();
+        auto loaded = fixture.store.load();
+        const double elapsed = seconds(start);
+        benchmark::DoNotOptimize(loaded.data());
+        sides.measured.push_back(elapsed);
+        loaded = {};
+        if (!anchorFirst) anchor();
+        anchorFirst = !anchorFirst;
+        state.SetIterationTime(elapsed);
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * history.bytes.size()));
+    report(state, "load", sides, fixture.bytes.size());
 }
-BENCHMARK(BM_SimdjsonDomParse)->Unit(benchmark::kMillisecond);
 
-void BM_HistorySave(benchmark::State& state) {
-    Fixture& history = fixture();
-    for (auto _ : state) history.store.save(history.chats);
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * history.bytes.size()));
+// The store's save against an atomic write of the same bytes to a file beside it.
+void HistorySave(benchmark::State& state) {
+    History& fixture = history(static_cast<int>(state.range(0)));
+    const auto plain = fixture.folder / "plain.json";
+    Sides sides;
+    bool anchorFirst = true;
+    for (auto _ : state) {
+        auto anchor = [&] {
+            const auto start = Clock::now();
+            atomic_file::write(plain, fixture.bytes);
+            sides.anchor.push_back(seconds(start));
+        };
+        if (anchorFirst) anchor();
+        const auto start = Clock::now();
+        fixture.store.save(fixture.chats);
+        const double elapsed = seconds(start);
+        sides.measured.push_back(elapsed);
+        if (!anchorFirst) anchor();
+        anchorFirst = !anchorFirst;
+        state.SetIterationTime(elapsed);
+    }
+    report(state, "save", sides, fixture.bytes.size());
 }
-BENCHMARK(BM_HistorySave)->Unit(benchmark::kMillisecond);
 
-void BM_AtomicWriteOfTheSameBytes(benchmark::State& state) {
-    Fixture& history = fixture();
-    for (auto _ : state) atomic_file::write(history.store.historyURL, history.bytes);
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * history.bytes.size()));
+BENCHMARK(HistoryLoad)->Arg(1'000)->Iterations(60)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(HistoryLoad)->Arg(10'000)->Iterations(30)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(HistoryLoad)->Arg(100'000)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(HistorySave)->Arg(1'000)->Iterations(30)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(HistorySave)->Arg(10'000)->Iterations(20)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(HistorySave)->Arg(100'000)->Iterations(6)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// How each side grows from the smallest to the largest size measured: the exponent of
+// time against size (1 is linear), from the medians.
+void printSlopes() {
+    for (const auto& [path, sizes] : results) {
+        if (sizes.size() < 2) continue;
+        const auto& [smallest, first] = *sizes.begin();
+        const auto& [largest, last] = *sizes.rbegin();
+        const double scale = std::log(static_cast<double>(largest) / smallest);
+        std::printf("%s: slope %.2f (anchor %.2f) from %d to %d messages\n", path.c_str(),
+                    std::log(last.first / first.first) / scale, std::log(last.second / first.second) / scale, smallest,
+                    largest);
+    }
 }
-BENCHMARK(BM_AtomicWriteOfTheSameBytes)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    printSlopes();
+    benchmark::Shutdown();
+    return 0;
+}

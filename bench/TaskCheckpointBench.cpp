@@ -1,8 +1,15 @@
 // Saving and reloading a task checkpoint near its 2,000,000-byte allowance (every list
 // full, 128,000 bytes of guidance), against atomic_file::write and read of the same
 // bytes; every recorded step of a run saves once, so the ratio is what a step costs.
+// SaveAndReloadAgainstWriteAndRead times both in turn in one process and gives their
+// min and median and the ratios. Aim: within 3x.
+//
+//   taskset -c 3 build/bench/TaskCheckpointBench
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include <benchmark/benchmark.h>
 
@@ -83,6 +90,50 @@ void WriteAndReadSameBytes(benchmark::State& state) {
     state.counters["bytes"] = static_cast<double>(f.bytes.size());
 }
 BENCHMARK(WriteAndReadSameBytes)->Unit(benchmark::kMillisecond);
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const std::size_t middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+// The store's save and reload and the plain write and read, in turn (which goes first
+// alternates), each timed on its own.
+void SaveAndReloadAgainstWriteAndRead(benchmark::State& state) {
+    using Clock = std::chrono::steady_clock;
+    auto& f = fixture();
+    const auto path = f.folder / "plain" / "checkpoint.json";
+    std::vector<double> measured;
+    std::vector<double> anchor;
+    auto elapsed = [](Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); };
+    bool anchorFirst = true;
+    for (auto _ : state) {
+        auto plain = [&] {
+            const auto start = Clock::now();
+            atomic_file::write(path, f.bytes);
+            benchmark::DoNotOptimize(atomic_file::read(path, 2'000'000));
+            anchor.push_back(elapsed(start));
+        };
+        if (anchorFirst) plain();
+        const auto start = Clock::now();
+        f.store.save(f.task);
+        benchmark::DoNotOptimize(f.store.load(f.task.id()));
+        measured.push_back(elapsed(start));
+        if (!anchorFirst) plain();
+        anchorFirst = !anchorFirst;
+        state.SetIterationTime(measured.back());
+    }
+    const double measuredMin = *std::min_element(measured.begin(), measured.end());
+    const double anchorMin = *std::min_element(anchor.begin(), anchor.end());
+    state.counters["ms_min"] = measuredMin * 1e3;
+    state.counters["ms_median"] = median(measured) * 1e3;
+    state.counters["anchor_ms_min"] = anchorMin * 1e3;
+    state.counters["anchor_ms_median"] = median(anchor) * 1e3;
+    state.counters["ratio_min"] = measuredMin / anchorMin;
+    state.counters["ratio_median"] = median(measured) / median(anchor);
+    state.counters["bytes"] = static_cast<double>(f.bytes.size());
+}
+BENCHMARK(SaveAndReloadAgainstWriteAndRead)->Iterations(40)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // The parts of one save and load, to see where a step's time goes.
 void EncodeCheckpoint(benchmark::State& state) {

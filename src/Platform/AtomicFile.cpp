@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -81,7 +82,8 @@ void write(const std::filesystem::path& path, std::string_view bytes, std::strin
     if (directory.get() >= 0) ::fsync(directory.get());
 }
 
-std::optional<std::string> read(const std::filesystem::path& path, std::size_t maxBytes) {
+std::optional<std::size_t> read(const std::filesystem::path& path, std::size_t maxBytes, std::string& buffer,
+                                std::size_t spare) {
     Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
     if (file.get() < 0) {
         if (errno == ENOENT) return std::nullopt;
@@ -96,15 +98,23 @@ std::optional<std::string> read(const std::filesystem::path& path, std::size_t m
     if (static_cast<std::uint64_t>(info.st_size) > maxBytes) {
         throw FileError(FileError::Kind::tooLarge, "The file is too large: " + path.string());
     }
-    std::string out;
-    out.resize(std::min<std::size_t>(maxBytes + 1, 1 << 16));
+    // Sized from the file's own length: one buffer and, for a file that stays put, one
+    // read. The byte past that length shows a file that grew meanwhile (or one, like
+    // those of /proc, that reports no size); the window then doubles, never beyond
+    // maxBytes + 1.
+    constexpr std::size_t kSmallestWindow = 4096;
+    const std::size_t limit = maxBytes + 1;
+    std::size_t window = std::min(std::max(static_cast<std::size_t>(info.st_size) + 1, kSmallestWindow), limit);
+    if (buffer.size() < window + spare) buffer.resize(window + spare);
+    window = std::min(buffer.size() - spare, limit);
     std::size_t total = 0;
     while (true) {
-        if (total == out.size()) {
-            if (out.size() >= maxBytes + 1) break;
-            out.resize(std::min<std::size_t>(maxBytes + 1, out.size() * 2));
+        if (total == window) {
+            if (window >= limit) break;
+            window = window > limit / 2 ? limit : window * 2;
+            if (buffer.size() < window + spare) buffer.resize(window + spare);
         }
-        ssize_t count = ::read(file.get(), out.data() + total, out.size() - total);
+        ssize_t count = ::read(file.get(), buffer.data() + total, window - total);
         if (count < 0) {
             if (errno == EINTR) continue;
             fail("cannot read", path);
@@ -113,7 +123,14 @@ std::optional<std::string> read(const std::filesystem::path& path, std::size_t m
         total += static_cast<std::size_t>(count);
     }
     if (total > maxBytes) throw FileError(FileError::Kind::tooLarge, "The file is too large: " + path.string());
-    out.resize(total);
+    return total;
+}
+
+std::optional<std::string> read(const std::filesystem::path& path, std::size_t maxBytes) {
+    std::string out;
+    const auto size = read(path, maxBytes, out, 0);
+    if (!size) return std::nullopt;
+    out.resize(*size);
     return out;
 }
 

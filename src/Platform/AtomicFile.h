@@ -52,6 +52,11 @@ void write(const std::filesystem::path& path, std::string_view bytes, std::strin
 // the file does not exist; FileError when it is larger, not a regular file, a link, or
 // unreadable.
 std::optional<std::string> read(const std::filesystem::path& path, std::size_t maxBytes);
+// The same into `buffer`, from its start; the number of bytes read. The buffer grows to
+// hold them and `spare` bytes more (a parser's padding), and never shrinks, so that one
+// kept from read to read is not cleared or grown again.
+std::optional<std::size_t> read(const std::filesystem::path& path, std::size_t maxBytes, std::string& buffer,
+                                std::size_t spare);
 
 }  // namespace atomic_file
 }  // namespace tessal

@@ -2,7 +2,11 @@
 
 #include <algorithm>
 #include <charconv>
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include <nlohmann/json.hpp>
@@ -19,30 +23,54 @@ constexpr char kHex[] = "0123456789abcdef";
 
 bool needsEscape(unsigned char c) { return c < 0x20 || c == '"' || c == '\\' || c == '/'; }
 
-void writeString(std::string& out, const std::string& text) {
+// Whether any of the eight bytes of `word` needs escaping: a control byte, '"', '\\'
+// or '/'. Exact for the word as a whole; the bytes are then looked at one by one.
+bool wordNeedsEscape(std::uint64_t word) {
+    constexpr std::uint64_t ones = 0x0101010101010101ULL;
+    constexpr std::uint64_t highs = 0x8080808080808080ULL;
+    auto hasZero = [](std::uint64_t value) { return (value - ones) & ~value & highs; };
+    const std::uint64_t control = (word - ones * 0x20) & ~word & highs;
+    return (control | hasZero(word ^ (ones * '"')) | hasZero(word ^ (ones * '\\')) | hasZero(word ^ (ones * '/'))) != 0;
+}
+
+void writeString(std::string& out, std::string_view text) {
     out.push_back('"');
     std::size_t runStart = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        auto c = static_cast<unsigned char>(text[i]);
-        if (!needsEscape(c)) continue;
-        out.append(text, runStart, i - runStart);
-        runStart = i + 1;
-        switch (c) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '/': out += "\\/"; break;
-            case '\b': out += "\\b"; break;
-            case '\f': out += "\\f"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\t': out += "\\t"; break;
-            default:
-                out += "\\u00";
-                out.push_back(kHex[c >> 4]);
-                out.push_back(kHex[c & 0xF]);
+    std::size_t i = 0;
+    const std::size_t size = text.size();
+    while (i < size) {
+        // Plain runs go eight bytes at a time.
+        if (i + 8 <= size) {
+            std::uint64_t word;
+            std::memcpy(&word, text.data() + i, 8);
+            if (!wordNeedsEscape(word)) {
+                i += 8;
+                continue;
+            }
+        }
+        const std::size_t end = std::min(size, i + 8);
+        for (; i < end; ++i) {
+            auto c = static_cast<unsigned char>(text[i]);
+            if (!needsEscape(c)) continue;
+            out.append(text.data() + runStart, i - runStart);
+            runStart = i + 1;
+            switch (c) {
+                case '"': out += "\\\""; break;
+                case '\\': out += "\\\\"; break;
+                case '/': out += "\\/"; break;
+                case '\b': out += "\\b"; break;
+                case '\f': out += "\\f"; break;
+                case '\n': out += "\\n"; break;
+                case '\r': out += "\\r"; break;
+                case '\t': out += "\\t"; break;
+                default:
+                    out += "\\u00";
+                    out.push_back(kHex[c >> 4]);
+                    out.push_back(kHex[c & 0xF]);
+            }
         }
     }
-    out.append(text, runStart, text.size() - runStart);
+    out.append(text.data() + runStart, size - runStart);
     out.push_back('"');
 }
 
@@ -237,6 +265,10 @@ std::string writeCompactSorted(const Json& value) {
 
 std::size_t compactByteCount(const Json& value) { return writeCompact(value).size(); }
 
+void appendString(std::string& out, std::string_view text) { writeString(out, text); }
+
+void appendNumber(std::string& out, double value) { writeDouble(out, value); }
+
 bool has(const Json& object, std::string_view key) {
     if (!object.is_object()) return false;
     auto it = object.find(key);
@@ -376,7 +408,7 @@ std::string indexPath(std::string_view path, std::size_t index) {
 namespace {
 constexpr char kBase64[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
-int base64Value(unsigned char c) {
+constexpr int base64Value(unsigned char c) {
     if (c >= 'A' && c <= 'Z') return c - 'A';
     if (c >= 'a' && c <= 'z') return c - 'a' + 26;
     if (c >= '0' && c <= '9') return c - '0' + 52;
@@ -384,61 +416,148 @@ int base64Value(unsigned char c) {
     if (c == '/') return 63;
     return -1;
 }
+
+// The 6-bit value of each character already shifted to its place in a group of four,
+// so that a group is four lookups and three ORs; a character outside the alphabet
+// (also '=') sets bit 24.
+struct Base64Table {
+    std::uint32_t shifted[4][256];
+};
+
+constexpr Base64Table makeBase64Table() {
+    Base64Table table{};
+    for (int c = 0; c < 256; ++c) {
+        const int value = base64Value(static_cast<unsigned char>(c));
+        for (int place = 0; place < 4; ++place) {
+            table.shifted[place][c] =
+                value < 0 ? 0x01000000u : static_cast<std::uint32_t>(value) << (18 - 6 * place);
+        }
+    }
+    return table;
+}
+
+constexpr Base64Table kBase64Table = makeBase64Table();
+
+std::uint32_t base64Group(const unsigned char* at) {
+    return kBase64Table.shifted[0][at[0]] | kBase64Table.shifted[1][at[1]] | kBase64Table.shifted[2][at[2]] |
+           kBase64Table.shifted[3][at[3]];
+}
+
+#if defined(__x86_64__)
+// Eight groups at a time with AVX2 (images make most of a history's bytes): each
+// character is checked against the alphabet by its two nibbles, moved to its 6-bit value
+// and the values packed into 24 bytes. Leaves at the first block that holds anything
+// else, for the loop after it to refuse. Stores 32 bytes for every 24 it writes.
+__attribute__((target("avx2"))) std::size_t base64DecodeBlocks(const unsigned char* in, std::size_t groups,
+                                                               unsigned char* out) {
+    // For each low nibble, the high nibbles (as bits) that make a character of the alphabet.
+    const __m256i validHigh = _mm256_setr_epi8(
+        char(0xA8), char(0xF8), char(0xF8), char(0xF8), char(0xF8), char(0xF8), char(0xF8), char(0xF8), char(0xF8),
+        char(0xF8), char(0xF0), 0x54, 0x50, 0x50, 0x50, 0x54, char(0xA8), char(0xF8), char(0xF8), char(0xF8),
+        char(0xF8), char(0xF8), char(0xF8), char(0xF8), char(0xF8), char(0xF8), char(0xF0), 0x54, 0x50, 0x50, 0x50,
+        0x54);
+    const __m256i highBit = _mm256_setr_epi8(0x01, 0x02, 0x04, 0x08, 0x10, 0x20, 0x40, char(0x80), 0, 0, 0, 0, 0, 0, 0, 0,
+                                             0x01, 0x02, 0x04, 0x08, 0x10, 0x20, 0x40, char(0x80), 0, 0, 0, 0, 0, 0, 0, 0);
+    // What to add to a character, by its high nibble, for its value; '/' apart.
+    const __m256i shift = _mm256_setr_epi8(0, 0, 19, 4, -65, -65, -71, -71, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 19, 4, -65, -65,
+                                           -71, -71, 0, 0, 0, 0, 0, 0, 0, 0);
+    const __m256i nibble = _mm256_set1_epi8(0x0F);
+    const __m256i slash = _mm256_set1_epi8('/');
+    const __m256i order = _mm256_setr_epi8(2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1, 2, 1, 0, 6, 5, 4, 10,
+                                           9, 8, 14, 13, 12, -1, -1, -1, -1);
+    std::size_t done = 0;
+    for (; done + 8 <= groups; done += 8) {
+        const __m256i text = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + done * 4));
+        const __m256i high = _mm256_and_si256(_mm256_srli_epi32(text, 4), nibble);
+        const __m256i low = _mm256_and_si256(text, nibble);
+        const __m256i allowed = _mm256_and_si256(_mm256_shuffle_epi8(validHigh, low), _mm256_shuffle_epi8(highBit, high));
+        if (_mm256_movemask_epi8(_mm256_cmpeq_epi8(allowed, _mm256_setzero_si256())) != 0) break;
+        const __m256i isSlash = _mm256_cmpeq_epi8(text, slash);
+        const __m256i values =
+            _mm256_add_epi8(text, _mm256_blendv_epi8(_mm256_shuffle_epi8(shift, high), _mm256_set1_epi8(16), isSlash));
+        const __m256i pairs = _mm256_maddubs_epi16(values, _mm256_set1_epi32(0x01400140));
+        const __m256i words = _mm256_madd_epi16(pairs, _mm256_set1_epi32(0x00011000));
+        const __m256i bytes = _mm256_permutevar8x32_epi32(_mm256_shuffle_epi8(words, order),
+                                                          _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 7, 7));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + done * 3), bytes);
+    }
+    return done;
+}
+
+const bool kHasAvx2 = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+}();
+#endif
 }  // namespace
 
 std::string base64Encode(std::string_view bytes) {
-    std::string out;
-    out.reserve((bytes.size() + 2) / 3 * 4);
+    std::string out((bytes.size() + 2) / 3 * 4, '\0');
+    const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
+    char* to = out.data();
     std::size_t i = 0;
     for (; i + 2 < bytes.size(); i += 3) {
-        auto n = (static_cast<unsigned char>(bytes[i]) << 16) | (static_cast<unsigned char>(bytes[i + 1]) << 8) |
-                 static_cast<unsigned char>(bytes[i + 2]);
-        out.push_back(kBase64[(n >> 18) & 63]);
-        out.push_back(kBase64[(n >> 12) & 63]);
-        out.push_back(kBase64[(n >> 6) & 63]);
-        out.push_back(kBase64[n & 63]);
+        const std::uint32_t n = (std::uint32_t{in[i]} << 16) | (std::uint32_t{in[i + 1]} << 8) | in[i + 2];
+        to[0] = kBase64[(n >> 18) & 63];
+        to[1] = kBase64[(n >> 12) & 63];
+        to[2] = kBase64[(n >> 6) & 63];
+        to[3] = kBase64[n & 63];
+        to += 4;
     }
-    std::size_t rest = bytes.size() - i;
+    const std::size_t rest = bytes.size() - i;
     if (rest == 1) {
-        auto n = static_cast<unsigned char>(bytes[i]) << 16;
-        out.push_back(kBase64[(n >> 18) & 63]);
-        out.push_back(kBase64[(n >> 12) & 63]);
-        out += "==";
+        const std::uint32_t n = std::uint32_t{in[i]} << 16;
+        to[0] = kBase64[(n >> 18) & 63];
+        to[1] = kBase64[(n >> 12) & 63];
+        to[2] = '=';
+        to[3] = '=';
     } else if (rest == 2) {
-        auto n = (static_cast<unsigned char>(bytes[i]) << 16) | (static_cast<unsigned char>(bytes[i + 1]) << 8);
-        out.push_back(kBase64[(n >> 18) & 63]);
-        out.push_back(kBase64[(n >> 12) & 63]);
-        out.push_back(kBase64[(n >> 6) & 63]);
-        out.push_back('=');
+        const std::uint32_t n = (std::uint32_t{in[i]} << 16) | (std::uint32_t{in[i + 1]} << 8);
+        to[0] = kBase64[(n >> 18) & 63];
+        to[1] = kBase64[(n >> 12) & 63];
+        to[2] = kBase64[(n >> 6) & 63];
+        to[3] = '=';
     }
     return out;
 }
 
 std::optional<std::string> base64Decode(std::string_view text) {
     if (text.size() % 4 != 0) return std::nullopt;
-    std::string out;
-    out.reserve(text.size() / 4 * 3);
-    for (std::size_t i = 0; i < text.size(); i += 4) {
-        int values[4];
-        int padding = 0;
-        for (int j = 0; j < 4; ++j) {
-            unsigned char c = static_cast<unsigned char>(text[i + j]);
-            if (c == '=') {
-                // Padding only at the very end, and at most two.
-                if (i + 4 != text.size() || j < 2) return std::nullopt;
-                values[j] = 0;
-                ++padding;
-            } else {
-                if (padding > 0) return std::nullopt;
-                values[j] = base64Value(c);
-                if (values[j] < 0) return std::nullopt;
-            }
-        }
-        unsigned n = (values[0] << 18) | (values[1] << 12) | (values[2] << 6) | values[3];
-        out.push_back(static_cast<char>((n >> 16) & 0xFF));
-        if (padding < 2) out.push_back(static_cast<char>((n >> 8) & 0xFF));
-        if (padding < 1) out.push_back(static_cast<char>(n & 0xFF));
+    if (text.empty()) return std::string();
+    const auto* in = reinterpret_cast<const unsigned char*>(text.data());
+    const std::size_t groups = text.size() / 4;
+    // Padding only at the very end, and at most two.
+    const std::size_t padding = in[text.size() - 1] != '=' ? 0 : in[text.size() - 2] != '=' ? 1 : 2;
+    std::string out(groups * 3 - padding, '\0');
+    auto* to = reinterpret_cast<unsigned char*>(out.data());
+    std::uint32_t invalid = 0;
+    std::size_t group = 0;
+#if defined(__x86_64__)
+    // The blocks stay eleven groups clear of the end: the last group is read below, and
+    // each block's store runs eight bytes past what it writes.
+    if (kHasAvx2 && groups >= 12) {
+        group = base64DecodeBlocks(in, groups - 11, to);
+        to += group * 3;
     }
+#endif
+    for (; group + 1 < groups; ++group) {
+        const std::uint32_t n = base64Group(in + group * 4);
+        invalid |= n;
+        to[0] = static_cast<unsigned char>(n >> 16);
+        to[1] = static_cast<unsigned char>(n >> 8);
+        to[2] = static_cast<unsigned char>(n);
+        to += 3;
+    }
+    // The last group with its padding read as 'A'.
+    unsigned char last[4];
+    std::memcpy(last, in + text.size() - 4, 4);
+    for (std::size_t place = 4 - padding; place < 4; ++place) last[place] = 'A';
+    const std::uint32_t n = base64Group(last);
+    invalid |= n;
+    if (invalid & 0x01000000u) return std::nullopt;
+    to[0] = static_cast<unsigned char>(n >> 16);
+    if (padding < 2) to[1] = static_cast<unsigned char>(n >> 8);
+    if (padding < 1) to[2] = static_cast<unsigned char>(n);
     return out;
 }
 

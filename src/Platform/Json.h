@@ -75,6 +75,10 @@ std::string writeCompact(const Json& value);
 std::string writeCompactSorted(const Json& value);
 // Byte count of writeCompact without building the string twice.
 std::size_t compactByteCount(const Json& value);
+// One string or number appended to `out` with the bytes writeCompact gives it, for
+// writers of large documents that build the text without a tree first.
+void appendString(std::string& out, std::string_view text);
+void appendNumber(std::string& out, double value);
 
 // True when `object` holds `key` with a non-null value.
 bool has(const Json& object, std::string_view key);

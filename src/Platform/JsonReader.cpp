@@ -7,6 +7,8 @@
 #include <limits>
 #include <string>
 
+#include <nlohmann/json.hpp>
+
 #include "Platform/Json.h"
 
 namespace tessal {
@@ -179,14 +181,20 @@ void JsonView::pickMembers(const std::string_view* keys, std::optional<JsonView>
                            std::string_view path) const {
     require(*this, element_type::OBJECT, "an object", path);
     simdjson::dom::object object = JsonViewAccess::element(*this).get_object().value_unsafe();
+    // Each key is looked for from the one after the last found: members written in the
+    // order asked cost one comparison each.
+    std::size_t next = 0;
     for (auto field : object) {
-        for (std::size_t index = 0; index < count; ++index) {
+        std::size_t index = next;
+        for (std::size_t tried = 0; tried < count; ++tried) {
             if (sameKey(field.key, keys[index])) {
                 // Made in place: a view copied right after it was written is slow.
                 if (!values[index]) values[index].emplace();
                 JsonViewAccess::assign(*values[index], field.value);
+                next = index + 1 == count ? 0 : index + 1;
                 break;
             }
+            index = index + 1 == count ? 0 : index + 1;
         }
     }
     for (std::size_t index = 0; index < count; ++index) {
@@ -215,6 +223,49 @@ std::optional<std::int64_t> JsonView::optionalInt(std::string_view key, std::str
     return std::nullopt;
 }
 
+namespace {
+
+Json treeOf(const element& value) {
+    switch (value.type()) {
+    case element_type::NULL_VALUE:
+        return Json();
+    case element_type::BOOL:
+        return Json(value.get_bool().value_unsafe());
+    // The strict parser's number types: an integer as a signed one when it fits, as an
+    // unsigned one when only that fits, anything else as a double.
+    case element_type::INT64:
+        return Json(value.get_int64().value_unsafe());
+    case element_type::UINT64:
+        return Json(value.get_uint64().value_unsafe());
+    case element_type::DOUBLE:
+        return Json(value.get_double().value_unsafe());
+    case element_type::STRING:
+        return Json(std::string(value.get_string().value_unsafe()));
+    case element_type::ARRAY: {
+        Json array = Json::array();
+        auto& elements = array.get_ref<Json::array_t&>();
+        simdjson::dom::array items = value.get_array().value_unsafe();
+        elements.reserve(items.size());
+        for (element item : items) elements.push_back(treeOf(item));
+        return array;
+    }
+    case element_type::OBJECT: {
+        Json object = Json::object();
+        simdjson::dom::object fields = value.get_object().value_unsafe();
+        for (auto field : fields) object[std::string(field.key)] = treeOf(field.value);
+        return object;
+    }
+    }
+    return Json();
+}
+
+}  // namespace
+
+Json JsonView::tree() const {
+    if (type_ == 0) return Json();  // a default view
+    return treeOf(JsonViewAccess::element(*this));
+}
+
 void JsonView::visitMembers(std::string_view path, void* target, MemberVisitor visitor) const {
     require(*this, element_type::OBJECT, "an object", path);
     JsonView value;
@@ -223,6 +274,11 @@ void JsonView::visitMembers(std::string_view path, void* target, MemberVisitor v
         JsonViewAccess::assign(value, field.value);
         visitor(target, field.key, value);
     }
+}
+
+std::size_t JsonView::elementCount(std::string_view path) const {
+    require(*this, element_type::ARRAY, "an array", path);
+    return JsonViewAccess::element(*this).get_array().value_unsafe().size();
 }
 
 void JsonView::visitElements(std::string_view path, void* target, ElementVisitor visitor) const {
@@ -238,27 +294,66 @@ void JsonView::visitElements(std::string_view path, void* target, ElementVisitor
 
 struct JsonReader::Impl {
     simdjson::dom::parser reused{kReusedCapacity};
+    // Grows to the largest document seen when large documents are kept.
     std::unique_ptr<simdjson::dom::parser> large;
+    LargeDocuments largeDocuments = LargeDocuments::released;
+    // The padded copy of a large document, kept with the parser.
+    std::unique_ptr<char[]> padded;
+    std::size_t paddedCapacity = 0;
+
+    // The parser for a document of `size` bytes, dropping the last large one's
+    // buffers unless they are kept.
+    simdjson::dom::parser& parserFor(std::size_t size);
 };
 
-JsonReader::JsonReader() : impl_(std::make_unique<Impl>()) {}
+JsonReader::JsonReader(LargeDocuments large) : impl_(std::make_unique<Impl>()) { impl_->largeDocuments = large; }
 
 JsonReader::~JsonReader() = default;
 
-JsonView JsonReader::parse(std::string_view text) {
-    impl_->large.reset();
-    simdjson::dom::parser* parser = &impl_->reused;
-    if (text.size() > kReusedCapacity) {
-        impl_->large = std::make_unique<simdjson::dom::parser>(text.size());
-        parser = impl_->large.get();
-    }
+static_assert(JsonReader::padding >= simdjson::SIMDJSON_PADDING);
+
+namespace {
+
+JsonView parseWith(simdjson::dom::parser& parser, const char* bytes, std::size_t size, bool copy) {
     element root;
-    // The text is copied into the parser's padded buffer: the caller's bytes need no
-    // padding of their own.
-    if (parser->parse(text.data(), text.size(), true).get(root) != simdjson::SUCCESS) {
+    if (parser.parse(bytes, size, copy).get(root) != simdjson::SUCCESS) {
         throw DecodingError("", "The data is not valid JSON.");
     }
     return JsonViewAccess::view(root);
+}
+
+}  // namespace
+
+simdjson::dom::parser& JsonReader::Impl::parserFor(std::size_t size) {
+    const bool keep = largeDocuments == LargeDocuments::kept;
+    if (!keep) large.reset();
+    if (size <= kReusedCapacity) return reused;
+    if (!large) large = keep ? std::make_unique<simdjson::dom::parser>() : std::make_unique<simdjson::dom::parser>(size);
+    return *large;
+}
+
+JsonView JsonReader::parse(std::string_view text) {
+    simdjson::dom::parser& parser = impl_->parserFor(text.size());
+    if (impl_->largeDocuments == LargeDocuments::kept && text.size() > kReusedCapacity) {
+        // Copied into the kept padded buffer: simdjson's own copy would be a new
+        // allocation every time.
+        const std::size_t needed = text.size() + simdjson::SIMDJSON_PADDING;
+        if (impl_->paddedCapacity < needed) {
+            impl_->padded.reset();
+            impl_->padded.reset(new char[needed]);
+            impl_->paddedCapacity = needed;
+        }
+        std::memcpy(impl_->padded.get(), text.data(), text.size());
+        std::memset(impl_->padded.get() + text.size(), ' ', simdjson::SIMDJSON_PADDING);
+        return parseWith(parser, impl_->padded.get(), text.size(), false);
+    }
+    // The text is copied into the parser's padded buffer: the caller's bytes need no
+    // padding of their own.
+    return parseWith(parser, text.data(), text.size(), true);
+}
+
+JsonView JsonReader::parsePadded(std::string_view text) {
+    return parseWith(impl_->parserFor(text.size()), text.data(), text.size(), false);
 }
 
 }  // namespace tessal

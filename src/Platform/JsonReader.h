@@ -13,6 +13,8 @@
 #include <string_view>
 #include <type_traits>
 
+#include <nlohmann/json_fwd.hpp>
+
 namespace tessal {
 
 // One value of a document parsed by a JsonReader. A view, and every string taken
@@ -51,6 +53,11 @@ public:
         return values;
     }
 
+    // The value as a tree of Platform/Json.h, exactly as its strict parser reads the
+    // same text (integers as integers, a key written twice by its last value), for
+    // records whose one decoder reads trees.
+    nlohmann::ordered_json tree() const;
+
     // Every member in the order written: `visit(std::string_view key, const JsonView& value)`.
     template <typename Visit>
     void forEachMember(Visit&& visit, std::string_view path = {}) const {
@@ -58,6 +65,9 @@ public:
             (*static_cast<std::remove_reference_t<Visit>*>(target))(key, value);
         });
     }
+    // How many elements an array holds, for reserving room: exact up to 16,777,215 and
+    // that many for a larger array. Throws DecodingError when this is not an array.
+    std::size_t elementCount(std::string_view path = {}) const;
     // Every element in order: `visit(std::size_t index, const JsonView& value)`.
     // Throws DecodingError when this is not an array.
     template <typename Visit>
@@ -92,7 +102,13 @@ private:
 // reader serves one thread at a time.
 class JsonReader {
 public:
-    JsonReader();
+    // What becomes of the buffers of a document larger than the small ones: released
+    // at the next parse (a stream with one long line keeps no megabytes), or kept for
+    // the next large document (a reader of whole files that come back, such as the
+    // conversation history, where a new parser would cost more than the parse).
+    enum class LargeDocuments { released, kept };
+
+    explicit JsonReader(LargeDocuments large = LargeDocuments::released);
     ~JsonReader();
     JsonReader(const JsonReader&) = delete;
     JsonReader& operator=(const JsonReader&) = delete;
@@ -101,6 +117,13 @@ public:
     // refuses, invalid UTF-8, numbers that do not fit 64 bits, or nesting deeper than
     // 1024 levels.
     JsonView parse(std::string_view text);
+
+    // The bytes past a text that parsePadded may read (their values do not matter).
+    static constexpr std::size_t padding = 64;
+    // The same as parse for a text followed by `padding` readable bytes (a buffer read
+    // with that much to spare), which is then read in place instead of being copied.
+    // The text must stay unchanged as long as the views.
+    JsonView parsePadded(std::string_view text);
 
 private:
     struct Impl;

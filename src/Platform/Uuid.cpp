@@ -2,17 +2,32 @@
 
 #include <openssl/rand.h>
 
+#include <cstring>
 #include <stdexcept>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace tessal {
 namespace {
 
-int hexDigitValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
+#if !defined(__SSE2__)
+// The value of each hex digit; -1 for every other byte.
+constexpr std::array<std::int8_t, 256> kHexValues = [] {
+    std::array<std::int8_t, 256> values{};
+    for (int c = 0; c < 256; ++c) {
+        values[c] = c >= '0' && c <= '9'   ? static_cast<std::int8_t>(c - '0')
+                    : c >= 'a' && c <= 'f' ? static_cast<std::int8_t>(c - 'a' + 10)
+                    : c >= 'A' && c <= 'F' ? static_cast<std::int8_t>(c - 'A' + 10)
+                                           : std::int8_t{-1};
+    }
+    return values;
+}();
+
+// Where each byte's two digits start in the 8-4-4-4-12 form.
+constexpr std::array<std::uint8_t, 16> kDigitOffsets{0, 2, 4, 6, 9, 11, 14, 16, 19, 21, 24, 26, 28, 30, 32, 34};
+#endif
 
 }  // namespace
 
@@ -27,34 +42,60 @@ Uuid Uuid::random() {
 }
 
 std::optional<Uuid> Uuid::parse(std::string_view text) {
-    if (text.size() != 36) return std::nullopt;
+    if (text.size() != 36 || text[8] != '-' || text[13] != '-' || text[18] != '-' || text[23] != '-') return std::nullopt;
     std::array<std::uint8_t, 16> bytes{};
-    std::size_t byte = 0;
-    for (std::size_t i = 0; i < text.size();) {
-        if (i == 8 || i == 13 || i == 18 || i == 23) {
-            if (text[i] != '-') return std::nullopt;
-            ++i;
-            continue;
-        }
-        int high = hexDigitValue(text[i]);
-        int low = hexDigitValue(text[i + 1]);
-        if (high < 0 || low < 0) return std::nullopt;
-        bytes[byte++] = static_cast<std::uint8_t>((high << 4) | low);
-        i += 2;
+#if defined(__SSE2__)
+    // Sixteen digits at a time: each checked and turned into its value, then the pairs
+    // joined into bytes.
+    char digits[32];
+    std::memcpy(digits, text.data(), 8);
+    std::memcpy(digits + 8, text.data() + 9, 4);
+    std::memcpy(digits + 12, text.data() + 14, 4);
+    std::memcpy(digits + 16, text.data() + 19, 4);
+    std::memcpy(digits + 20, text.data() + 24, 12);
+    for (int half = 0; half < 2; ++half) {
+        const __m128i characters = _mm_loadu_si128(reinterpret_cast<const __m128i*>(digits + 16 * half));
+        const __m128i decimal = _mm_sub_epi8(characters, _mm_set1_epi8('0'));
+        const __m128i letter = _mm_sub_epi8(_mm_or_si128(characters, _mm_set1_epi8(0x20)), _mm_set1_epi8('a'));
+        const __m128i isDecimal = _mm_cmpeq_epi8(_mm_subs_epu8(decimal, _mm_set1_epi8(9)), _mm_setzero_si128());
+        const __m128i isLetter = _mm_cmpeq_epi8(_mm_subs_epu8(letter, _mm_set1_epi8(5)), _mm_setzero_si128());
+        if (_mm_movemask_epi8(_mm_or_si128(isDecimal, isLetter)) != 0xFFFF) return std::nullopt;
+        const __m128i values = _mm_or_si128(_mm_and_si128(isDecimal, decimal),
+                                            _mm_and_si128(isLetter, _mm_add_epi8(letter, _mm_set1_epi8(10))));
+        // Each 16-bit lane holds a pair: the first digit is the high half of its byte.
+        const __m128i joined = _mm_or_si128(_mm_and_si128(_mm_slli_epi16(values, 4), _mm_set1_epi16(0x00F0)),
+                                            _mm_srli_epi16(values, 8));
+        const __m128i packed = _mm_packus_epi16(joined, joined);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(bytes.data() + 8 * half), packed);
     }
+#else
+    int invalid = 0;
+    for (std::size_t index = 0; index < bytes.size(); ++index) {
+        const int high = kHexValues[static_cast<unsigned char>(text[kDigitOffsets[index]])];
+        const int low = kHexValues[static_cast<unsigned char>(text[kDigitOffsets[index] + 1])];
+        invalid |= high | low;
+        bytes[index] = static_cast<std::uint8_t>(((high & 0xF) << 4) | (low & 0xF));
+    }
+    if (invalid < 0) return std::nullopt;
+#endif
     return Uuid(bytes);
 }
 
 std::string Uuid::text() const {
-    static constexpr char kHex[] = "0123456789ABCDEF";
     std::string out;
-    out.reserve(36);
-    for (std::size_t i = 0; i < bytes_.size(); ++i) {
-        if (i == 4 || i == 6 || i == 8 || i == 10) out.push_back('-');
-        out.push_back(kHex[bytes_[i] >> 4]);
-        out.push_back(kHex[bytes_[i] & 0xF]);
-    }
+    appendText(out);
     return out;
+}
+
+void Uuid::appendText(std::string& out) const {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    char text[36];
+    for (std::size_t index = 0, at = 0; index < bytes_.size(); ++index) {
+        if (index == 4 || index == 6 || index == 8 || index == 10) text[at++] = '-';
+        text[at++] = kHex[bytes_[index] >> 4];
+        text[at++] = kHex[bytes_[index] & 0xF];
+    }
+    out.append(text, sizeof text);
 }
 
 }  // namespace tessal

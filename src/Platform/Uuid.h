@@ -21,6 +21,7 @@ public:
     static std::optional<Uuid> parse(std::string_view text);
 
     std::string text() const;  // upper case
+    void appendText(std::string& out) const;  // the same text, appended
     const std::array<std::uint8_t, 16>& bytes() const { return bytes_; }
 
     auto operator<=>(const Uuid&) const = default;

@@ -30,6 +30,19 @@ TEST(Uuid, ParsesEitherCaseAndRejectsOtherForms) {
     }
 }
 
+TEST(Uuid, EveryDigitIsReadAndCheckedInItsPlace) {
+    const std::string canonical = "01234567-89AB-CDEF-ABCD-EF0123456789";
+    EXPECT_EQ(Uuid::parse("01234567-89ab-cdef-AbCd-ef0123456789")->text(), canonical);
+    for (std::size_t place = 0; place < canonical.size(); ++place) {
+        if (canonical[place] == '-') continue;
+        for (char bad : {'/', ':', '@', 'G', '`', 'g', '\xc6', ' '}) {
+            std::string broken = canonical;
+            broken[place] = bad;
+            EXPECT_FALSE(Uuid::parse(broken)) << broken;
+        }
+    }
+}
+
 TEST(Date, ReferenceSecondsAndIso8601) {
     auto reference = Date::fromReferenceSeconds(0);
     EXPECT_EQ(reference.iso8601(), "2001-01-01T00:00:00Z");

@@ -86,6 +86,11 @@ TEST(JsonReader, WalksMembersAndElementsInOrderAndTheLastRepeatedKeyCounts) {
     EXPECT_EQ(keys, (std::vector<std::string>{"z", "a", "z"}));
     EXPECT_EQ(root.optionalInt("z"), 2);
 
+    EXPECT_EQ(root.member("a")->elementCount(), 2u);
+    EXPECT_EQ(reader.parse("[]").elementCount(), 0u);
+    EXPECT_EQ(failureText([&] { reader.parse("{}").elementCount("x"); }), "Expected an array but found an object. (at x)");
+    root = reader.parse(R"({"z":1,"a":[true,"x"],"z":2})");
+
     std::vector<JsonView::Kind> kinds;
     root.member("a")->forEachElement([&](std::size_t index, const JsonView& value) {
         EXPECT_EQ(index, kinds.size());
@@ -100,6 +105,31 @@ TEST(JsonReader, LargeDocumentsAndTheNextSmallOneAreReadAlike) {
     JsonView large = reader.parse("{\"t\":\"" + text + "\"}");
     EXPECT_EQ(large.optionalString("t")->size(), text.size());
     EXPECT_EQ(reader.parse(R"({"t":"small"})").optionalString("t"), "small");
+}
+
+TEST(JsonReader, TreeIsTheStrictParsersTree) {
+    JsonReader reader;
+    for (const std::string text :
+         {R"({"i":-3,"u":18446744073709551615,"f":3.0,"e":1e2,"h":-0.5,"s":"a\/b\u00e9","n":null,"t":true})",
+          R"({"z":1,"a":[{"b":[]},{}],"z":{"c":false}})", R"([[],[[1]],"x",9007199254740993])", "null", "\"text\"", "-0", "[-0.0,0e0,-9223372036854775808]"}) {
+        SCOPED_TRACE(text);
+        const Json strict = json::parse(text);
+        const Json tree = reader.parse(text).tree();
+        EXPECT_EQ(tree, strict);
+        // The same number types: dump writes 3.0 and 3 differently.
+        EXPECT_EQ(tree.dump(), strict.dump());
+    }
+    EXPECT_TRUE(JsonView().tree().is_null());
+}
+
+TEST(JsonReader, KeptLargeBuffersReadEachDocumentAfresh) {
+    JsonReader reader(JsonReader::LargeDocuments::kept);
+    for (std::size_t size : {300'000u, 100u, 1'000'000u, 200'000u}) {
+        const std::string text(size, static_cast<char>('a' + size % 7));
+        SCOPED_TRACE(size);
+        EXPECT_EQ(reader.parse("{\"t\":\"" + text + "\"}").optionalString("t"), text);
+    }
+    EXPECT_EQ(failureText([&] { reader.parse("[\"" + std::string(100'000, 'x') + "\""); }), "The data is not valid JSON.");
 }
 
 }  // namespace

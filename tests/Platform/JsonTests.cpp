@@ -157,6 +157,45 @@ TEST(JsonParse, KeepsKeyOrder) {
     EXPECT_EQ(json::writeCompact(value), R"({"z":1,"a":2})");
 }
 
+TEST(Base64, LongTextsDecodeAndRefuseAnywhere) {
+    std::string bytes;
+    for (int index = 0; index < 3 * 97 + 2; ++index) bytes.push_back(static_cast<char>(index * 37 + index / 256));
+    for (std::size_t size : {bytes.size(), bytes.size() - 1, bytes.size() - 2, std::size_t{36}, std::size_t{33}}) {
+        const std::string part = bytes.substr(0, size);
+        EXPECT_EQ(json::base64Decode(json::base64Encode(part)), part) << size;
+    }
+    const std::string text = json::base64Encode(bytes);
+    // Every place but the last group, whose padding forms the short tests cover.
+    for (std::size_t place = 0; place + 4 < text.size(); ++place) {
+        for (char bad : {'*', '=', '\x80', '\0', ':', '@', '[', '`', '{'}) {
+            std::string broken = text;
+            broken[place] = bad;
+            EXPECT_EQ(json::base64Decode(broken), std::nullopt) << place << " " << int(bad);
+        }
+    }
+}
+
+TEST(JsonWriter, EscapesAtEveryPlaceOfALongText) {
+    struct Escape {
+        char byte;
+        std::string written;
+    };
+    const Escape escapes[] = {{'"', "\\\""}, {'\\', "\\\\"}, {'/', "\\/"}, {'\n', "\\n"}, {'\x01', "\\u0001"}, {'\x1f', "\\u001f"}};
+    // Plain bytes around it, high and DEL bytes among them, which stay as they are.
+    const std::string plain = "ab\xc3\xa9\x7f cdefghij\xffklmnop";
+    for (const Escape& escape : escapes) {
+        for (std::size_t place = 0; place <= plain.size(); ++place) {
+            SCOPED_TRACE(std::to_string(place) + " " + escape.written);
+            std::string text = plain;
+            text.insert(place, 1, escape.byte);
+            std::string out = "x";
+            json::appendString(out, text);
+            EXPECT_EQ(out, "x\"" + plain.substr(0, place) + escape.written + plain.substr(place) + "\"");
+            EXPECT_EQ(json::writeCompact(Json(text)), out.substr(1));
+        }
+    }
+}
+
 TEST(Base64, RoundTripsAndRejectsBadInput) {
     struct Case {
         std::string bytes;
@@ -167,7 +206,7 @@ TEST(Base64, RoundTripsAndRejectsBadInput) {
         EXPECT_EQ(json::base64Encode(c.bytes), c.text);
         EXPECT_EQ(json::base64Decode(c.text), c.bytes);
     }
-    for (const char* bad : {"Zg=", "Z===", "Zg==Zg==", "Zm9*", "=Zm9"}) {
+    for (const char* bad : {"Zg=", "Z===", "Zg==Zg==", "Zm9*", "=Zm9", "Zg=a", "====", "Zm9vZm9*Zm9v", "Zm9v=m9v"}) {
         EXPECT_EQ(json::base64Decode(bad), std::nullopt) << bad;
     }
 }

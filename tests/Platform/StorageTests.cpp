@@ -51,6 +51,21 @@ TEST(AtomicFile, ReadEnforcesTheCapWhileReading) {
     EXPECT_EQ(atomic_file::read(directory / "missing", 10), std::nullopt);
 }
 
+TEST(AtomicFile, ReadsAFileThatReportsNoSizeUpToTheCap) {
+    // Files of /proc report a size of 0; the read still takes all of one, and still
+    // stops at the cap.
+    const auto maps = atomic_file::read("/proc/self/maps", 64 * 1024 * 1024);
+    ASSERT_TRUE(maps);
+    EXPECT_GT(maps->size(), 0u);
+    EXPECT_EQ(maps->back(), '\n');
+    try {
+        atomic_file::read("/proc/self/maps", 100);
+        FAIL();
+    } catch (const FileError& error) {
+        EXPECT_EQ(error.kind(), FileError::Kind::tooLarge);
+    }
+}
+
 TEST(AtomicFile, RefusesLinksAndFolders) {
     test::TemporaryDirectory directory;
     test::writeFile(directory / "target", "secret");

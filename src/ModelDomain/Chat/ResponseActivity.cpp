@@ -86,6 +86,17 @@ ResponseActivity& ResponseActivity::operator=(const ResponseActivity&) = default
 ResponseActivity& ResponseActivity::operator=(ResponseActivity&&) noexcept = default;
 ResponseActivity::~ResponseActivity() = default;
 
+ResponseActivity ResponseActivity::stored(Date startedAt, std::optional<Date> finishedAt, State state,
+                                          std::vector<Entry> entries,
+                                          std::optional<std::vector<TessalSubagentActivity>> subagents) {
+    ResponseActivity activity(startedAt);
+    activity.finishedAt_ = finishedAt;
+    activity.state_ = state;
+    activity.entries_ = std::move(entries);
+    activity.subagents_ = std::move(subagents);
+    return activity;
+}
+
 bool ResponseActivity::operator==(const ResponseActivity& other) const {
     return startedAt_ == other.startedAt_ && finishedAt_ == other.finishedAt_ && state_ == other.state_ &&
            entries_ == other.entries_ && subagents_ == other.subagents_;
@@ -231,17 +242,16 @@ void from_json(const Json& json, ResponseActivity& activity, JsonDateCoding date
     NestingGuard guard;
     if (decodingNesting > kMaximumNesting) json::fail({}, "The activity logs are nested too deeply.");
     json::requireObject(json);
-    ResponseActivity decoded;
-    decoded.startedAt_ = json::asDate(json::requiredValue(json, "startedAt"), "startedAt", dates);
-    if (const Json* finishedAt = json::optionalValue(json, "finishedAt")) {
-        decoded.finishedAt_ = json::asDate(*finishedAt, "finishedAt", dates);
+    const Date startedAt = json::asDate(json::requiredValue(json, "startedAt"), "startedAt", dates);
+    std::optional<Date> finishedAt;
+    if (const Json* value = json::optionalValue(json, "finishedAt")) finishedAt = json::asDate(*value, "finishedAt", dates);
+    const State state = json::asEnum<State>(json::requiredValue(json, "state"), "state", responseActivityStateFromRaw);
+    auto entries = json::decodeArray<ResponseActivity::Entry>(json::requiredValue(json, "entries"), "entries", dates);
+    std::optional<std::vector<TessalSubagentActivity>> subagents;
+    if (const Json* value = json::optionalValue(json, "subagents")) {
+        subagents = json::decodeArray<TessalSubagentActivity>(*value, "subagents", dates);
     }
-    decoded.state_ = json::asEnum<State>(json::requiredValue(json, "state"), "state", responseActivityStateFromRaw);
-    decoded.entries_ = json::decodeArray<ResponseActivity::Entry>(json::requiredValue(json, "entries"), "entries", dates);
-    if (const Json* subagents = json::optionalValue(json, "subagents")) {
-        decoded.subagents_ = json::decodeArray<TessalSubagentActivity>(*subagents, "subagents", dates);
-    }
-    activity = std::move(decoded);
+    activity = ResponseActivity::stored(startedAt, finishedAt, state, std::move(entries), std::move(subagents));
 }
 
 void to_json(Json& json, const ResponseActivity& activity) { to_json(json, activity, JsonDateCoding::referenceSeconds); }

@@ -93,8 +93,11 @@ public:
 
     bool operator==(const ResponseActivity& other) const;
 
-    // A decoded log is taken as stored, past the guards above.
-    friend void from_json(const Json& json, ResponseActivity& activity, JsonDateCoding dates);
+    // A log as it was stored, taken past the guards above: what a reader of stored logs
+    // makes of one (the JSON decoder below, the fast reader of the conversation history).
+    static ResponseActivity stored(Date startedAt, std::optional<Date> finishedAt, State state,
+                                   std::vector<Entry> entries,
+                                   std::optional<std::vector<TessalSubagentActivity>> subagents);
 
 private:
     Date startedAt_;

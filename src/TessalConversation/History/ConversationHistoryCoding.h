@@ -14,9 +14,14 @@ namespace tessal::ConversationHistoryCoding {
 
 // Compact, unsorted, "/" escaped, dates as seconds since 2001.
 std::string encode(const std::vector<Conversation>& conversations);
+// The same appended to `out` (a buffer kept from save to save).
+void encode(const std::vector<Conversation>& conversations, std::string& out);
 
 // Throws DecodingError for anything that is not an array of chats.
 std::vector<Conversation> decode(std::string_view bytes);
+// The same for bytes followed by JsonReader::padding readable bytes (a buffer read with
+// that much to spare), which the fast reader then reads in place.
+std::vector<Conversation> decodePadded(std::string_view bytes);
 // The same through the strict reader alone.
 std::vector<Conversation> decodeStrict(std::string_view bytes);
 

@@ -10,12 +10,17 @@
 #include <system_error>
 
 #include "Platform/AtomicFile.h"
+#include "Platform/JsonReader.h"
 #include "TessalConversation/History/ConversationHistoryCoding.h"
 
 namespace tessal {
 namespace {
 
 constexpr std::size_t unlimited = std::numeric_limits<std::size_t>::max() / 2;
+
+// The history's text, kept by the thread from load to save: a buffer as large as the
+// history, newly mapped for every load and save, would cost more than filling it.
+thread_local std::string historyText;
 
 [[noreturn]] void failWith(const std::string& what, const std::filesystem::path& path)
 {
@@ -29,10 +34,12 @@ std::vector<Conversation> TessalConversationHistoryStore::load() const
     const std::filesystem::path folder = historyURL.parent_path();
     std::filesystem::create_directories(folder);
     std::filesystem::permissions(folder, std::filesystem::perms::owner_all, std::filesystem::perm_options::replace);
-    const auto bytes = atomic_file::read(historyURL, unlimited);
-    if (!bytes)
+    // Read with the parser's padding to spare, and parsed where it lies.
+    const auto size = atomic_file::read(historyURL, unlimited, historyText, JsonReader::padding);
+    if (!size)
         return {};
-    std::vector<Conversation> conversations = ConversationHistoryCoding::decode(*bytes);
+    std::vector<Conversation> conversations =
+        ConversationHistoryCoding::decodePadded(std::string_view(historyText.data(), *size));
     std::stable_sort(conversations.begin(), conversations.end(),
                      [](const Conversation& a, const Conversation& b) { return a.updatedAt > b.updatedAt; });
     return conversations;
@@ -40,8 +47,10 @@ std::vector<Conversation> TessalConversationHistoryStore::load() const
 
 void TessalConversationHistoryStore::save(const std::vector<Conversation>& conversations) const
 {
+    historyText.clear();
+    ConversationHistoryCoding::encode(conversations, historyText);
     // The temporary file is created 0600, so the history is never readable by others.
-    atomic_file::write(historyURL, ConversationHistoryCoding::encode(conversations));
+    atomic_file::write(historyURL, historyText);
 }
 
 bool TessalConversationHistoryStore::createRecoveryCopyIfPresent() const

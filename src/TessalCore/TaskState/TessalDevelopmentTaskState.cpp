@@ -8,6 +8,7 @@
 
 #include "ModelDomain/Development/TessalDevelopmentTaskLimits.h"
 #include "Platform/JsonCoding.h"
+#include "Platform/JsonReader.h"
 #include "Platform/Text.h"
 #include "TessalCore/TaskState/TessalDevelopmentContinuationContext.h"
 #include "TessalCore/TaskState/TessalDevelopmentTaskStateError.h"
@@ -498,7 +499,17 @@ std::string TessalDevelopmentTaskArchive::encode(const TessalDevelopmentTaskStat
 }
 
 TessalDevelopmentTaskArchive TessalDevelopmentTaskArchive::decode(std::string_view bytes) {
-    const Json document = json::parse(bytes);
+    // simdjson reads the text into the very tree the strict parser would make; the rare
+    // text it refuses goes to the strict parser, which reads it or words the failure.
+    // Checkpoints are read again and again near their 2,000,000-byte bound, so the
+    // buffers stay with the thread.
+    thread_local JsonReader reader(JsonReader::LargeDocuments::kept);
+    Json document;
+    try {
+        document = reader.parse(bytes).tree();
+    } catch (const DecodingError&) {
+        document = json::parse(bytes);
+    }
     json::requireObject(document);
     TessalDevelopmentTaskArchive archive;
     archive.schemaVersion = json::requiredInt(document, "schemaVersion");

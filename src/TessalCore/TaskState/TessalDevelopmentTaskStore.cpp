@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 
 #include "ModelDomain/Development/DevelopmentAgentError.h"
 #include "ModelDomain/Development/TessalDevelopmentTaskLimits.h"
@@ -147,12 +148,31 @@ std::string TessalDevelopmentTaskStore::encodedForSave(const TessalDevelopmentTa
 
 bool TessalDevelopmentTaskStore::holdsLastWrite(const Uuid& id) const {
     if (!lastWrite_ || lastWrite_->first != id) return false;
-    try {
-        auto bytes = atomic_file::read(fileURL(id), Limits::maximumStoredBytes);
-        return bytes && *bytes == lastWrite_->second;
-    } catch (const FileError&) {
-        return false;  // the full read reports it
+    // The file is compared piece by piece with the bytes kept from the write: the answer
+    // of reading it whole, without a buffer of its size. Any failure reads it in full.
+    const std::string& written = lastWrite_->second;
+    const int file = ::open(fileURL(id).c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (file < 0) return false;
+    struct stat info {};
+    bool same = ::fstat(file, &info) == 0 && S_ISREG(info.st_mode) &&
+                static_cast<std::uint64_t>(info.st_size) == written.size();
+    std::size_t compared = 0;
+    char piece[16 * 1024];
+    while (same) {
+        const ssize_t count = ::read(file, piece, sizeof piece);
+        if (count < 0 && errno == EINTR) continue;
+        if (count < 0) {
+            same = false;
+        } else if (count == 0) {
+            break;
+        } else {
+            const auto size = static_cast<std::size_t>(count);
+            same = size <= written.size() - compared && std::memcmp(piece, written.data() + compared, size) == 0;
+            compared += size;
+        }
     }
+    ::close(file);
+    return same && compared == written.size();
 }
 
 void TessalDevelopmentTaskStore::save(const TessalDevelopmentTaskState& state) const {

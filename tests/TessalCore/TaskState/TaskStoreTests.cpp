@@ -136,6 +136,18 @@ TEST_F(TaskStore, AFileReplacedAfterOurSaveIsReadBackInFull) {
     EXPECT_EQ(readFile(tasks.fileURL(task.id())), foreign);
 }
 
+TEST_F(TaskStore, AFileRewrittenInPlaceToTheSameSizeIsReadBackInFull) {
+    auto tasks = store();
+    auto task = makeTask(kStoreProject);
+    tasks.save(task);
+    std::string changed = readFile(tasks.fileURL(task.id()));
+    const std::string ours = R"(\/projects\/app")";
+    changed.replace(changed.find(ours), ours.size(), R"(\/projects\/apq")");
+    writeFile(tasks.fileURL(task.id()), changed);
+    EXPECT_EQ(stateErrorOf([&] { tasks.save(task); }), "The saved task has an invalid project, goal, or lifecycle.");
+    EXPECT_EQ(readFile(tasks.fileURL(task.id())), changed);
+}
+
 TEST_F(TaskStore, ListingCountsVisibleEntriesAndSkipsOthers) {
     auto tasks = store();
     const auto open = makeTask(kStoreProject);
