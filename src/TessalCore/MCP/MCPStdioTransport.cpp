@@ -195,7 +195,8 @@ void MCPStdioTransport::closeFailing(const std::string& failingID, std::exceptio
         writeQueued_.notify_all();
     }
     wakeReader();
-    wakeWriter();  // the writer closes the server's standard input as it leaves
+    // The server sees the end of its input before the signal, so that it can end on its own.
+    closeInput();
     if (processID_ <= 0) return;
     process_->kill(SIGTERM);
     std::lock_guard lock(killerMutex_);
@@ -208,7 +209,19 @@ void MCPStdioTransport::closeFailing(const std::string& failingID, std::exceptio
 }
 
 void MCPStdioTransport::wakeReader() { signalEvent(readerWake_.get()); }
-void MCPStdioTransport::wakeWriter() { signalEvent(writerWake_.get()); }
+
+void MCPStdioTransport::closeInput() {
+    if (!writer_.joinable() || std::this_thread::get_id() == writer_.get_id()) {
+        // No writer, or the writer itself, which is not writing now.
+        input_.reset();
+        std::lock_guard lock(mutex_);
+        inputClosed_ = true;
+        return;
+    }
+    signalEvent(writerWake_.get());
+    std::unique_lock lock(mutex_);
+    inputClosedChanged_.wait(lock, [&] { return inputClosed_; });
+}
 
 void MCPStdioTransport::writeLoop() {
     while (true) {
@@ -243,6 +256,9 @@ void MCPStdioTransport::writeLoop() {
         }
     }
     input_.reset();
+    std::lock_guard lock(mutex_);
+    inputClosed_ = true;
+    inputClosedChanged_.notify_all();
 }
 
 void MCPStdioTransport::readLoop() {

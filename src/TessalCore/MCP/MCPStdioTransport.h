@@ -3,8 +3,9 @@
 // The JSON-RPC traffic of one local MCP server: starts the command as the leader of its
 // own process group, writes each message as one line on its standard input (one writer
 // thread owns that pipe), reads newline-delimited replies from its standard output,
-// answers the server's own requests, and ends the whole group when the connection
-// closes (SIGTERM, then SIGKILL 0.25 s later). Any thread may call it.
+// answers the server's own requests, and when the connection closes, closes the
+// server's standard input and then ends the whole group (SIGTERM, then SIGKILL 0.25 s
+// later). Any thread may call it.
 
 #include <sys/types.h>
 
@@ -66,7 +67,9 @@ private:
     // so that its caller sees the connection closed when it resumes.
     void closeFailing(const std::string& id, std::exception_ptr error);
     void wakeReader();
-    void wakeWriter();
+    // Closes the server's standard input and returns once it is closed: on the writer
+    // thread at once, from any other thread by waking the writer and waiting for it.
+    void closeInput();
 
     std::chrono::nanoseconds timeout_;
     std::shared_ptr<Subprocess> process_;
@@ -84,6 +87,8 @@ private:
     std::map<std::string, std::shared_ptr<Waiter>> pending_;
     std::deque<std::string> writeQueue_;
     std::condition_variable writeQueued_;
+    bool inputClosed_ = false;
+    std::condition_variable inputClosedChanged_;
 
     std::thread reader_;
     std::thread writer_;

@@ -189,6 +189,22 @@ TEST_F(MCPStdioTransportTest, CloseTwiceEndsTheGroupOnce) {
     EXPECT_TRUE(test::groupEnds(group));
 }
 
+TEST_F(MCPStdioTransportTest, TheServerSeesTheEndOfItsInputBeforeTheSignal) {
+    // A wrong order is a race, so several servers are closed one after another.
+    test::TemporaryDirectory folder;
+    std::vector<std::unique_ptr<MCPStdioTransport>> transports;
+    for (int index = 0; index < 16; ++index) transports.push_back(start());
+    for (std::size_t index = 0; index < transports.size(); ++index) {
+        auto record = folder / std::to_string(index);
+        transports[index]->request(toolCall("U", "close_order", {{"path", record.string()}}), "U");
+    }
+    for (auto& transport : transports) transport->close();
+    transports.clear();  // every server has been reaped, so every record is complete
+    for (int index = 0; index < 16; ++index) {
+        EXPECT_EQ(test::readFile(folder / std::to_string(index)), "input closed first") << "server " << index;
+    }
+}
+
 TEST(MCPStdioLaunch, ChildEnvironmentIsBuiltFromScratch) {
     std::map<std::string, std::string> application{
         {"HOME", "/home/u"}, {"LANG", "tr_TR.UTF-8"}, {"SHELL", "/bin/zsh"}, {"PATH", "/usr/bin:relative::/opt/x"}};
