@@ -73,8 +73,11 @@ Json parse(std::string_view text);
 std::string writeCompact(const Json& value);
 // The same with every object's keys sorted by their UTF-8 bytes.
 std::string writeCompactSorted(const Json& value);
-// Byte count of writeCompact without building the string twice.
+// Byte count of writeCompact, counted without writing.
 std::size_t compactByteCount(const Json& value);
+// Bytes of the JSON string writeCompact writes for `text`, quotes included: the count
+// for values held in other forms than Json.
+std::size_t compactStringByteCount(std::string_view text);
 
 // True when `object` holds `key` with a non-null value.
 bool has(const Json& object, std::string_view key);
