@@ -62,9 +62,8 @@ std::string toolElements(const std::string& shape, std::size_t bytes) {
             properties += "\"p" + std::to_string(index) + R"(":{"type":"integer","minimum":0})";
         }
         for (int index = 0;; ++index) {
-            if (!append(tool("query_" + std::to_string(index), "Runs a query.", ",\"properties\":{" + properties + "}"))) {
-                break;
-            }
+            std::string name = "query_" + std::to_string(index);
+            if (!append(tool(name, "Runs a query.", ",\"properties\":{" + properties + "}"))) break;
         }
     } else if (shape == "one-description") {
         append(tool("describe", std::string(bytes - 200, 'd'), ""));
@@ -88,8 +87,8 @@ std::string pageReply(const std::string& shape, const std::string& id, std::size
 }
 
 std::string initializeReply(const std::string& id) {
-    return R"({"jsonrpc":"2.0","id":)" + id +
-           R"(,"result":{"protocolVersion":"2025-06-18","capabilities":{"tools":{}},"serverInfo":{"name":"bench","version":"1"}}})";
+    return R"({"jsonrpc":"2.0","id":)" + id + R"(,"result":{"protocolVersion":"2025-06-18",)" +
+           R"("capabilities":{"tools":{}},"serverInfo":{"name":"bench","version":"1"}}})";
 }
 
 // The server on standard streams.

@@ -17,8 +17,8 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
-#include "ModelDomain/Development/DevelopmentJSONValue.h"
 #include "Platform/SafeFile.h"
 #include "TessalCore/MCP/MCPConnectionProfile.h"
 #include "TessalCore/MCP/MCPConnectionSecrets.h"
@@ -42,10 +42,12 @@ public:
     MCPStdioTransport& operator=(const MCPStdioTransport&) = delete;
 
     // Sends one encoded request (no trailing newline) whose "id" is the string `id`, and
-    // waits for the whole reply object. Throws MCPError::timeout (the connection then
-    // closes), MCPError::disconnected, or CancellationError (already cancelled: nothing
-    // sent; cancelled while waiting: the connection closes).
-    DevelopmentJSONObject request(const std::string& data, const std::string& id);
+    // waits for the reply: its text as the server wrote it, one JSON object whose
+    // "jsonrpc" is "2.0" and whose "id" is `id` (MCPMessageReader reads it). Throws
+    // MCPError::timeout (the connection then closes), MCPError::disconnected, or
+    // CancellationError (already cancelled: nothing sent; cancelled while waiting: the
+    // connection closes).
+    std::string request(const std::string& data, const std::string& id);
     // Queues one encoded notification without waiting. Throws MCPError::disconnected
     // when the transport is closed.
     void notify(const std::string& data);
@@ -60,9 +62,10 @@ private:
 
     void readLoop();
     void writeLoop();
-    void handleLines(const std::vector<std::string>& lines);
+    // Routes each line, moving a reply's text to its waiter.
+    void handleLines(std::vector<std::string>& lines);
     void enqueue(std::string line);
-    void complete(const std::string& id, DevelopmentJSONObject reply);
+    void complete(const std::string& id, std::string reply);
     // Closes, resuming the request `id` with `error` and every other one as disconnected,
     // so that its caller sees the connection closed when it resumes.
     void closeFailing(const std::string& id, std::exception_ptr error);
