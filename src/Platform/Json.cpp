@@ -23,6 +23,16 @@ constexpr char kHex[] = "0123456789abcdef";
 
 bool needsEscape(unsigned char c) { return c < 0x20 || c == '"' || c == '\\' || c == '/'; }
 
+// Where the writer puts its bytes: a string, or a count of them, so that a byte budget
+// is measured by the very code that writes.
+struct ByteCounter {
+    std::size_t count = 0;
+    void push_back(char) { ++count; }
+};
+
+void put(std::string& out, std::string_view bytes) { out.append(bytes); }
+void put(ByteCounter& out, std::string_view bytes) { out.count += bytes.size(); }
+
 // Whether any of the eight bytes of `word` needs escaping: a control byte, '"', '\\'
 // or '/'. Exact for the word as a whole; the bytes are then looked at one by one.
 bool wordNeedsEscape(std::uint64_t word) {
@@ -33,7 +43,8 @@ bool wordNeedsEscape(std::uint64_t word) {
     return (control | hasZero(word ^ (ones * '"')) | hasZero(word ^ (ones * '\\')) | hasZero(word ^ (ones * '/'))) != 0;
 }
 
-void writeString(std::string& out, std::string_view text) {
+template <class Out>
+void writeString(Out& out, std::string_view text) {
     out.push_back('"');
     std::size_t runStart = 0;
     std::size_t i = 0;
@@ -52,66 +63,67 @@ void writeString(std::string& out, std::string_view text) {
         for (; i < end; ++i) {
             auto c = static_cast<unsigned char>(text[i]);
             if (!needsEscape(c)) continue;
-            out.append(text.data() + runStart, i - runStart);
+            put(out, text.substr(runStart, i - runStart));
             runStart = i + 1;
             switch (c) {
-                case '"': out += "\\\""; break;
-                case '\\': out += "\\\\"; break;
-                case '/': out += "\\/"; break;
-                case '\b': out += "\\b"; break;
-                case '\f': out += "\\f"; break;
-                case '\n': out += "\\n"; break;
-                case '\r': out += "\\r"; break;
-                case '\t': out += "\\t"; break;
-                default:
-                    out += "\\u00";
-                    out.push_back(kHex[c >> 4]);
-                    out.push_back(kHex[c & 0xF]);
+                case '"': put(out, "\\\""); break;
+                case '\\': put(out, "\\\\"); break;
+                case '/': put(out, "\\/"); break;
+                case '\b': put(out, "\\b"); break;
+                case '\f': put(out, "\\f"); break;
+                case '\n': put(out, "\\n"); break;
+                case '\r': put(out, "\\r"); break;
+                case '\t': put(out, "\\t"); break;
+                default: {
+                    const char escaped[] = {'\\', 'u', '0', '0', kHex[c >> 4], kHex[c & 0xF]};
+                    put(out, std::string_view(escaped, sizeof escaped));
+                }
             }
         }
     }
-    out.append(text.data() + runStart, size - runStart);
+    put(out, text.substr(runStart));
     out.push_back('"');
 }
 
-void writeDouble(std::string& out, double value) {
+template <class Out, class Number>
+void writeInteger(Out& out, Number value) {
+    char buffer[32];
+    auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    put(out, std::string_view(buffer, static_cast<std::size_t>(result.ptr - buffer)));
+}
+
+template <class Out>
+void writeDouble(Out& out, double value) {
     if (!std::isfinite(value)) {
-        out += "null";
+        put(out, "null");
         return;
     }
     constexpr double kLimit = 9007199254740992.0 * 1024.0;  // integers written exactly as integers
     if (std::trunc(value) == value && std::fabs(value) < kLimit) {
-        char buffer[32];
-        auto result = std::to_chars(buffer, buffer + sizeof buffer, static_cast<long long>(value));
-        out.append(buffer, result.ptr);
+        writeInteger(out, static_cast<long long>(value));
         return;
     }
     char buffer[64];
     auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    out.append(buffer, result.ptr);
+    put(out, std::string_view(buffer, static_cast<std::size_t>(result.ptr - buffer)));
 }
 
-void write(std::string& out, const Json& value, bool sorted) {
+template <class Out>
+void write(Out& out, const Json& value, bool sorted) {
     switch (value.type()) {
         case Json::value_t::null:
         case Json::value_t::discarded:
-            out += "null";
+            put(out, "null");
             return;
         case Json::value_t::boolean:
-            out += value.get<bool>() ? "true" : "false";
+            put(out, value.get<bool>() ? "true" : "false");
             return;
-        case Json::value_t::number_integer: {
-            char buffer[32];
-            auto result = std::to_chars(buffer, buffer + sizeof buffer, value.get<std::int64_t>());
-            out.append(buffer, result.ptr);
+        case Json::value_t::number_integer:
+            writeInteger(out, value.get<std::int64_t>());
             return;
-        }
-        case Json::value_t::number_unsigned: {
-            char buffer[32];
-            auto result = std::to_chars(buffer, buffer + sizeof buffer, value.get<std::uint64_t>());
-            out.append(buffer, result.ptr);
+        case Json::value_t::number_unsigned:
+            writeInteger(out, value.get<std::uint64_t>());
             return;
-        }
         case Json::value_t::number_float:
             writeDouble(out, value.get<double>());
             return;
@@ -154,7 +166,7 @@ void write(std::string& out, const Json& value, bool sorted) {
             return;
         }
         case Json::value_t::binary:
-            out += "null";
+            put(out, "null");
             return;
     }
 }
@@ -263,7 +275,17 @@ std::string writeCompactSorted(const Json& value) {
     return out;
 }
 
-std::size_t compactByteCount(const Json& value) { return writeCompact(value).size(); }
+std::size_t compactByteCount(const Json& value) {
+    ByteCounter counter;
+    write(counter, value, false);
+    return counter.count;
+}
+
+std::size_t compactStringByteCount(std::string_view text) {
+    ByteCounter counter;
+    writeString(counter, text);
+    return counter.count;
+}
 
 void appendString(std::string& out, std::string_view text) { writeString(out, text); }
 

@@ -73,12 +73,15 @@ Json parse(std::string_view text);
 std::string writeCompact(const Json& value);
 // The same with every object's keys sorted by their UTF-8 bytes.
 std::string writeCompactSorted(const Json& value);
-// Byte count of writeCompact without building the string twice.
+// Byte count of writeCompact, counted without writing.
 std::size_t compactByteCount(const Json& value);
 // One string or number appended to `out` with the bytes writeCompact gives it, for
 // writers of large documents that build the text without a tree first.
 void appendString(std::string& out, std::string_view text);
 void appendNumber(std::string& out, double value);
+// Bytes of the JSON string writeCompact writes for `text`, quotes included: the count
+// for values held in other forms than Json.
+std::size_t compactStringByteCount(std::string_view text);
 
 // True when `object` holds `key` with a non-null value.
 bool has(const Json& object, std::string_view key);

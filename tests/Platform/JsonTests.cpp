@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,26 @@ TEST(JsonCompactWriter, EscapesControlCharactersAndKeepsUnicode) {
 TEST(JsonCompactWriter, ShortestRoundTripForFractions) {
     EXPECT_EQ(json::writeCompact(Json(0.1)), "0.1");
     EXPECT_EQ(json::writeCompact(Json(1e-7)), "1e-07");
+}
+
+TEST(JsonCompactWriter, CountsExactlyTheBytesItWrites) {
+    const std::string strings[] = {
+        "", "plain", "a/b//", "q\"\\", std::string("\b\f\n\r\t\x01\x1f\x7f", 8), std::string(1, '\0'),
+        "caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80", "\xFF\xFE not UTF-8",
+    };
+    for (const std::string& text : strings) {
+        EXPECT_EQ(json::compactStringByteCount(text), json::writeCompact(Json(text)).size()) << text;
+        EXPECT_EQ(json::compactByteCount(Json(text)), json::writeCompact(Json(text)).size()) << text;
+    }
+    const Json values[] = {
+        Json(3.0), Json(-0.0), Json(0.1), Json(1e300), Json(-9223372036854775808.0), Json(9223372036854775808.0),
+        Json(9007199254740993.0), Json(std::numeric_limits<double>::infinity()), Json(std::int64_t{-42}),
+        Json(std::numeric_limits<std::uint64_t>::max()), Json(true), Json(false), Json(nullptr), Json::array(),
+        Json::object(), json::parse(R"({"a/b":[1,2.5,{"c":"\u00e9\n"}],"":{},"d":[[],[null]]})"),
+    };
+    for (const Json& value : values) {
+        EXPECT_EQ(json::compactByteCount(value), json::writeCompact(value).size()) << json::writeCompact(value);
+    }
 }
 
 TEST(JsonStrictReaders, TypesAreNeverConverted) {

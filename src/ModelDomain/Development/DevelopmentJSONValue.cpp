@@ -7,9 +7,7 @@
 namespace tessal {
 namespace {
 
-// Deeper values are refused so that no input can exhaust the stack while it is decoded,
-// compared, written or destroyed.
-constexpr int kMaximumDepth = 512;
+constexpr int kMaximumDepth = DevelopmentJSONValue::maximumDepth;
 
 DevelopmentJSONValue decode(const Json& json, int depth);
 
@@ -119,6 +117,35 @@ void to_json(Json& json, const DevelopmentJSONObject& object) {
 void from_json(const Json& json, DevelopmentJSONObject& object) {
     json::requireObject(json);
     object = decodeObject(json, 0);
+}
+
+std::size_t compactByteCount(const DevelopmentJSONValue& value) {
+    using Kind = DevelopmentJSONValue::Kind;
+    switch (value.kind()) {
+        case Kind::string:
+            return json::compactStringByteCount(*value.stringValue());
+        case Kind::number:
+            return json::compactByteCount(numberJson(*value.numberValue()));
+        case Kind::boolean:
+            return *value.boolValue() ? 4 : 5;
+        case Kind::object:
+            return compactByteCount(*value.objectValue());
+        case Kind::array: {
+            const DevelopmentJSONArray& array = *value.arrayValue();
+            std::size_t count = array.empty() ? 2 : 1 + array.size();  // brackets and commas
+            for (const DevelopmentJSONValue& element : array) count += compactByteCount(element);
+            return count;
+        }
+        case Kind::null:
+            break;
+    }
+    return 4;
+}
+
+std::size_t compactByteCount(const DevelopmentJSONObject& object) {
+    std::size_t count = object.empty() ? 2 : 1 + object.size();  // braces and commas
+    for (const auto& [key, value] : object) count += json::compactStringByteCount(key) + 1 + compactByteCount(value);
+    return count;
 }
 
 }  // namespace tessal

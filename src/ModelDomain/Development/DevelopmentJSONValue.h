@@ -27,6 +27,10 @@ class DevelopmentJSONValue {
 public:
     enum class Kind { string, number, boolean, object, array, null };
 
+    // Deeper values are refused when read, so that no input can exhaust the stack while
+    // it is decoded, compared, written or destroyed.
+    static constexpr int maximumDepth = 512;
+
     DevelopmentJSONValue() : value_(nullptr) {}
     DevelopmentJSONValue(std::nullptr_t) : value_(nullptr) {}
     DevelopmentJSONValue(std::string text) : value_(std::move(text)) {}
@@ -55,6 +59,9 @@ public:
     std::optional<bool> boolValue() const;
     const DevelopmentJSONObject* objectValue() const { return std::get_if<DevelopmentJSONObject>(&value_); }
     const DevelopmentJSONArray* arrayValue() const { return std::get_if<DevelopmentJSONArray>(&value_); }
+    // The same, for taking the payload out instead of copying it.
+    DevelopmentJSONObject* objectValue() { return std::get_if<DevelopmentJSONObject>(&value_); }
+    DevelopmentJSONArray* arrayValue() { return std::get_if<DevelopmentJSONArray>(&value_); }
 
     // Same case and equal payloads; numbers compare as doubles, objects as maps.
     bool operator==(const DevelopmentJSONValue& other) const;
@@ -70,5 +77,9 @@ void from_json(const Json& json, DevelopmentJSONValue& value);
 // An object's members as a JSON object, and back; reading fails unless the JSON is an object.
 void to_json(Json& json, const DevelopmentJSONObject& object);
 void from_json(const Json& json, DevelopmentJSONObject& object);
+
+// The length of json::writeCompact(Json(value)), counted without building either.
+std::size_t compactByteCount(const DevelopmentJSONValue& value);
+std::size_t compactByteCount(const DevelopmentJSONObject& object);
 
 }  // namespace tessal

@@ -8,36 +8,12 @@
 #include "Platform/URLComponents.h"
 #include "TessalCore/MCP/MCPEndpoint.h"
 #include "TessalCore/MCP/MCPError.h"
+#include "TessalCore/MCP/MCPMessageReader.h"
 #include "TessalCore/MCP/MCPStdioTransport.h"
 
 namespace tessal {
 
 namespace {
-
-bool isToolNameCharacter(char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '.' ||
-           c == '-';
-}
-
-bool meetsToolLimits(const MCPTool& tool) {
-    if (tool.name.empty() || tool.name.size() > MCPClient::maximumToolNameCharacters) return false;
-    for (char c : tool.name) {
-        if (!isToolNameCharacter(c)) return false;
-    }
-    auto type = tool.inputSchema.find("type");
-    if (type == tool.inputSchema.end() || type->second != DevelopmentJSONValue("object")) return false;
-    if (tool.description && tool.description->size() > MCPClient::maximumToolDescriptionBytes) return false;
-    return json::compactByteCount(json::encode(tool)) <= MCPClient::maximumToolBytes;
-}
-
-bool meetsListLimits(const std::vector<MCPTool>& tools) {
-    if (tools.size() > MCPClient::maximumTools) return false;
-    std::set<std::string> names;
-    for (const MCPTool& tool : tools) {
-        if (!names.insert(tool.name).second) return false;
-    }
-    return json::compactByteCount(json::encodeArray(tools)) <= MCPClient::maximumToolListBytes;
-}
 
 bool isSupportedVersion(const std::string& version) {
     for (const char* supported : MCPClient::supportedProtocolVersions) {
@@ -49,6 +25,21 @@ bool isSupportedVersion(const std::string& version) {
 const DevelopmentJSONValue* member(const DevelopmentJSONObject& object, const std::string& key) {
     auto found = object.find(key);
     return found == object.end() ? nullptr : &found->second;
+}
+
+// The checks of every reply, before its result is looked at.
+void checkReply(const MCPReplyHead& reply, const std::string& id) {
+    if (!reply.jsonrpc || *reply.jsonrpc != DevelopmentJSONValue("2.0") || !reply.id ||
+        *reply.id != DevelopmentJSONValue(id)) {
+        throw MCPError::protocolError("The MCP server returned a mismatched response.");
+    }
+    if (reply.errorHasMembers && reply.errorCode) {
+        std::optional<double> number = reply.errorCode->numberValue();
+        if (number && std::isfinite(*number) && std::fabs(*number) <= 2147483647.0) {
+            throw MCPError::server(static_cast<std::int64_t>(std::trunc(*number)));
+        }
+    }
+    if (!reply.resultIsObject) throw MCPError::protocolError("The MCP server returned an invalid result.");
 }
 
 }  // namespace
@@ -173,27 +164,20 @@ std::vector<MCPTool> MCPClient::connectSteps(Operation& operation) {
         throw MCPError::protocolError("This MCP server does not advertise tools.");
     }
 
-    std::vector<MCPTool> collected;
+    // Each page is read one tool at a time from its text, which is let go before the next.
+    MCPToolList tools;
     std::set<std::string> cursors;
     DevelopmentJSONObject params;
     while (true) {
         task::checkCancellation();
-        DevelopmentJSONObject page = request("tools/list", params);
-        const DevelopmentJSONValue* tools = member(page, "tools");
-        if (!tools || !tools->arrayValue()) {
-            throw MCPError::protocolError("The MCP server returned an invalid tool list.");
-        }
-        for (const DevelopmentJSONValue& element : *tools->arrayValue()) {
-            MCPTool tool = json::decode<MCPTool>(Json(element));
-            if (!meetsToolLimits(tool)) {
-                throw MCPError::protocolError("The MCP server advertised an invalid tool definition.");
-            }
-            collected.push_back(std::move(tool));
-        }
-        if (!meetsListLimits(collected)) {
-            throw MCPError::protocolError("The MCP server returned too many tools or duplicate tool names.");
-        }
-        const DevelopmentJSONValue* next = member(page, "nextCursor");
+        std::string id;
+        std::string text = exchange("tools/list", params, id);
+        MCPReplyHead page = MCPReplyHead::read(text, MCPReplyHead::Result::toolList);
+        checkReply(page, id);
+        if (!page.toolsIsArray) throw MCPError::protocolError("The MCP server returned an invalid tool list.");
+        tools.readPage(text, page);
+        text = std::string();
+        const std::optional<DevelopmentJSONValue>& next = page.nextCursor;
         if (!next || next->isNull()) break;
         const std::string* cursor = next->stringValue();
         if (!cursor || cursor->empty() || cursor->size() > maximumCursorBytes || !cursors.insert(*cursor).second ||
@@ -202,7 +186,7 @@ std::vector<MCPTool> MCPClient::connectSteps(Operation& operation) {
         }
         params = DevelopmentJSONObject{{"cursor", *cursor}};
     }
-    return collected;
+    return std::move(tools).take();
 }
 
 MCPToolResult MCPClient::callTool(const std::string& name, const DevelopmentJSONObject& arguments, bool approved) {
@@ -231,7 +215,7 @@ MCPToolResult MCPClient::callTool(const std::string& name, const DevelopmentJSON
                     "Review and approve this MCP tool call before allowing it to make changes.");
             }
         }
-        if (json::compactByteCount(Json(arguments)) > maximumArgumentBytes) {
+        if (compactByteCount(arguments) > maximumArgumentBytes) {
             throw MCPError::configuration("The MCP tool arguments exceed the size limit.");
         }
         busy_ = true;
@@ -314,8 +298,8 @@ void MCPClient::disconnect() {
     disconnecting_ = false;
 }
 
-DevelopmentJSONObject MCPClient::request(const std::string& method, DevelopmentJSONObject params) {
-    std::string id = Uuid::random().text();
+std::string MCPClient::exchange(const std::string& method, const DevelopmentJSONObject& params, std::string& id) {
+    id = Uuid::random().text();
     Json message = Json::object();
     message["jsonrpc"] = "2.0";
     message["id"] = id;
@@ -323,33 +307,18 @@ DevelopmentJSONObject MCPClient::request(const std::string& method, DevelopmentJ
     message["params"] = Json(params);
     std::string body = json::writeCompact(message);
 
-    DevelopmentJSONObject reply;
-    if (profile_.transport == MCPTransport::http) {
-        reply = exchangeHTTP(body, id);
-    } else {
-        auto transport = currentStdio();
-        if (!transport) throw MCPError::disconnected();
-        reply = transport->request(body, id);
-    }
+    if (profile_.transport == MCPTransport::http) return exchangeHTTP(body, id);
+    auto transport = currentStdio();
+    if (!transport) throw MCPError::disconnected();
+    return transport->request(body, id);
+}
 
-    const DevelopmentJSONValue* version = member(reply, "jsonrpc");
-    const DevelopmentJSONValue* replyID = member(reply, "id");
-    if (!version || *version != DevelopmentJSONValue("2.0") || !replyID || *replyID != DevelopmentJSONValue(id)) {
-        throw MCPError::protocolError("The MCP server returned a mismatched response.");
-    }
-    if (const DevelopmentJSONValue* error = member(reply, "error")) {
-        if (const DevelopmentJSONObject* object = error->objectValue(); object && !object->empty()) {
-            if (const DevelopmentJSONValue* code = member(*object, "code")) {
-                std::optional<double> number = code->numberValue();
-                if (number && std::isfinite(*number) && std::fabs(*number) <= 2147483647.0) {
-                    throw MCPError::server(static_cast<std::int64_t>(std::trunc(*number)));
-                }
-            }
-        }
-    }
-    const DevelopmentJSONValue* result = member(reply, "result");
-    if (result && result->objectValue()) return *result->objectValue();
-    throw MCPError::protocolError("The MCP server returned an invalid result.");
+DevelopmentJSONObject MCPClient::request(const std::string& method, const DevelopmentJSONObject& params) {
+    std::string id;
+    std::string text = exchange(method, params, id);
+    MCPReplyHead reply = MCPReplyHead::read(text, MCPReplyHead::Result::whole);
+    checkReply(reply, id);
+    return std::move(reply.result);
 }
 
 void MCPClient::notify(const std::string& method) {

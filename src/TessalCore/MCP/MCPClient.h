@@ -78,11 +78,15 @@ private:
     };
 
     std::vector<MCPTool> connectSteps(Operation& operation);
-    DevelopmentJSONObject request(const std::string& method, DevelopmentJSONObject params);
+    // Sends one request under a new id (set in `id`) and returns the reply's text.
+    std::string exchange(const std::string& method, const DevelopmentJSONObject& params, std::string& id);
+    // The checked reply's "result", read whole.
+    DevelopmentJSONObject request(const std::string& method, const DevelopmentJSONObject& params);
     void notify(const std::string& method);
     HttpRequest httpRequest(std::optional<std::string> body) const;
-    DevelopmentJSONObject exchangeHTTP(const std::string& body, const std::optional<std::string>& expectedID);
-    std::optional<DevelopmentJSONObject> consumeEvent(const std::string& data, const std::string& expectedID);
+    // The text of the reply to `expectedID`; nothing for a notification.
+    std::string exchangeHTTP(const std::string& body, const std::optional<std::string>& expectedID);
+    std::optional<std::string> consumeEvent(std::string data, const std::string& expectedID);
     std::exception_ptr normalized(std::exception_ptr error, const Operation& operation) const;
     std::shared_ptr<MCPStdioTransport> currentStdio() const;
     template <typename Work>

@@ -3,6 +3,8 @@
 
 #include "TessalCore/MCP/MCPClient.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 
 #include "Platform/JsonCoding.h"
@@ -11,6 +13,7 @@
 #include "TessalCore/MCP/MCPEndpoint.h"
 #include "TessalCore/MCP/MCPError.h"
 #include "TessalCore/MCP/MCPEventStreamReader.h"
+#include "TessalCore/MCP/MCPMessageReader.h"
 
 namespace tessal {
 namespace {
@@ -53,8 +56,16 @@ bool isValidSessionID(const std::string& value) {
     return true;
 }
 
-DevelopmentJSONObject decodedObject(std::string_view text) {
-    return json::decode<DevelopmentJSONObject>(json::parse(text));
+// Room for a JSON body: its announced length when it has one within the limit, so that
+// the text is held in one buffer of its own size.
+void reserveBody(std::string& body, const HttpResponseHead& head) {
+    auto length = head.header("Content-Length");
+    if (!length) return;
+    std::size_t bytes = 0;
+    auto [end, error] = std::from_chars(length->data(), length->data() + length->size(), bytes);
+    if (error == std::errc() && end == length->data() + length->size() && bytes <= MCPClient::maximumBytes) {
+        body.reserve(bytes);
+    }
 }
 
 }  // namespace
@@ -84,14 +95,14 @@ HttpRequest MCPClient::httpRequest(std::optional<std::string> body) const {
     return request;
 }
 
-DevelopmentJSONObject MCPClient::exchangeHTTP(const std::string& body, const std::optional<std::string>& expectedID) {
+std::string MCPClient::exchangeHTTP(const std::string& body, const std::optional<std::string>& expectedID) {
     HttpRequest request = httpRequest(body);
     enum class Body { unread, json, events } kind = Body::unread;
     std::string jsonBody;
     MCPEventStreamReader events(maximumBytes);
-    std::optional<DevelopmentJSONObject> reply;
-    auto onEvent = [&](const std::string& data) {
-        reply = consumeEvent(data, *expectedID);
+    std::optional<std::string> reply;
+    auto onEvent = [&](std::string data) {
+        reply = consumeEvent(std::move(data), *expectedID);
         return !reply.has_value();
     };
 
@@ -110,6 +121,7 @@ DevelopmentJSONObject MCPClient::exchangeHTTP(const std::string& body, const std
             kind = Body::events;
         } else if (contentType.find("application/json") != std::string::npos) {
             kind = Body::json;
+            reserveBody(jsonBody, head);
         } else {
             throw MCPError::protocolError("The MCP server returned an unsupported content type.");
         }
@@ -120,6 +132,11 @@ DevelopmentJSONObject MCPClient::exchangeHTTP(const std::string& body, const std
                 return false;
             case Body::json:
                 if (chunk.size() > maximumBytes - jsonBody.size()) tooLarge();
+                if (jsonBody.capacity() < jsonBody.size() + chunk.size()) {
+                    // Doubling, but never past the most a body may bring.
+                    jsonBody.reserve(
+                        std::min(maximumBytes, std::max(jsonBody.size() + chunk.size(), 2 * jsonBody.capacity())));
+                }
                 jsonBody.append(chunk);
                 return true;
             case Body::events:
@@ -139,31 +156,26 @@ DevelopmentJSONObject MCPClient::exchangeHTTP(const std::string& body, const std
 
     if (!expectedID) return {};
     if (kind == Body::json) {
-        DevelopmentJSONObject object = decodedObject(jsonBody);
-        auto id = object.find("id");
-        if (id == object.end() || id->second != DevelopmentJSONValue(*expectedID)) {
+        MCPEnvelope envelope = MCPEnvelope::read(jsonBody);
+        if (!envelope.id || *envelope.id != DevelopmentJSONValue(*expectedID)) {
             throw MCPError::protocolError("The MCP server returned a mismatched response.");
         }
-        return object;
+        return jsonBody;
     }
     if (!reply) events.finish(onEvent);
     if (!reply) throw MCPError::protocolError("The MCP stream ended before the result arrived.");
     return std::move(*reply);
 }
 
-std::optional<DevelopmentJSONObject> MCPClient::consumeEvent(const std::string& data, const std::string& expectedID) {
-    DevelopmentJSONObject message = decodedObject(data);
-    auto id = message.find("id");
-    auto method = message.find("method");
-    if (id != message.end() && id->second == DevelopmentJSONValue(expectedID) && method == message.end()) {
-        return message;
-    }
-    if (id != message.end() && method != message.end() && method->second.stringValue()) {
+std::optional<std::string> MCPClient::consumeEvent(std::string data, const std::string& expectedID) {
+    MCPEnvelope message = MCPEnvelope::read(data);
+    if (message.id && *message.id == DevelopmentJSONValue(expectedID) && !message.method) return data;
+    if (message.id && message.method && message.method->stringValue()) {
         // Answered before the stream is read on; "ping" is the one request a client must serve.
         Json answer = Json::object();
         answer["jsonrpc"] = "2.0";
-        answer["id"] = Json(id->second);
-        if (*method->second.stringValue() == "ping") {
+        answer["id"] = Json(*message.id);
+        if (*message.method->stringValue() == "ping") {
             answer["result"] = Json::object();
         } else {
             answer["error"] = Json{{"code", -32601}, {"message", "Client capability not supported"}};

@@ -46,7 +46,14 @@ std::vector<MCPConnectionProfile> MCPConnectionStore::load() const {
 }
 
 void MCPConnectionStore::save(const std::vector<MCPConnectionProfile>& profiles) const {
-    file_->save(json::encodeArray(checkedList(profiles)));
+    Json document = json::encodeArray(checkedList(profiles));
+    // Whichever store object saves, a file that does not load is never replaced: the
+    // failed load makes the file store set it aside first.
+    try {
+        load();
+    } catch (const std::exception&) {
+    }
+    file_->save(document);
 }
 
 }  // namespace tessal

@@ -2,8 +2,8 @@
 
 // The saved MCP connections, `mcp-connections.json` in the storage root: every load
 // reads the file and every save rewrites it whole, both through the profile rules. A
-// file that cannot be used is never changed by a load, and the next save keeps it
-// aside ("mcp-connections.json.unreadable") before writing.
+// file that cannot be used is never changed by a load, and every save, by whichever
+// store object, keeps it aside ("mcp-connections.json.unreadable") before writing.
 
 #include <filesystem>
 #include <memory>

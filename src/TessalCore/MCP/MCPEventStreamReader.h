@@ -23,8 +23,9 @@ public:
         tooLarge,  // a byte beyond the maximum arrived; nothing more is read
     };
 
-    // Gets one event's data lines joined by "\n" (never empty) and returns false to stop.
-    using EventHandler = std::function<bool(const std::string& data)>;
+    // Gets one event's data lines joined by "\n" (never empty; its own copy, to keep or
+    // move) and returns false to stop.
+    using EventHandler = std::function<bool(std::string data)>;
 
     explicit MCPEventStreamReader(std::size_t maximum = maximumBytes) : maximum_(maximum) {}
 
@@ -38,6 +39,7 @@ public:
     std::size_t bufferedBytes() const { return line_.size() + dataBytes_; }
 
 private:
+    void append(std::string_view bytes);
     bool endLine(const EventHandler& onEvent);
     bool dispatch(const EventHandler& onEvent);
 

@@ -19,6 +19,7 @@
 #include "Platform/Task.h"
 #include "TessalCore/MCP/MCPError.h"
 #include "TessalCore/MCP/MCPLineFramer.h"
+#include "TessalCore/MCP/MCPMessageReader.h"
 #include "TessalCore/MCP/MCPStdioLaunch.h"
 
 namespace tessal {
@@ -43,11 +44,11 @@ void drainEvent(int fd) {
 }
 
 // The answer to a request the server sent: "ping" is answered, everything else refused.
-std::string serverRequestAnswer(const DevelopmentJSONObject& message) {
+std::string serverRequestAnswer(const MCPEnvelope& message) {
     Json answer = Json::object();
     answer["jsonrpc"] = "2.0";
-    answer["id"] = Json(message.at("id"));
-    if (*message.at("method").stringValue() == "ping") {
+    answer["id"] = Json(*message.id);
+    if (*message.method->stringValue() == "ping") {
         answer["result"] = Json::object();
     } else {
         answer["error"] = Json{{"code", -32601}, {"message", "Client capability not supported"}};
@@ -60,7 +61,7 @@ std::string serverRequestAnswer(const DevelopmentJSONObject& message) {
 struct MCPStdioTransport::Waiter {
     std::chrono::nanoseconds deadline{};
     bool done = false;
-    DevelopmentJSONObject reply;
+    std::string reply;
     std::exception_ptr error;
 };
 
@@ -122,7 +123,7 @@ bool MCPStdioTransport::isClosed() const {
     return closed_;
 }
 
-DevelopmentJSONObject MCPStdioTransport::request(const std::string& data, const std::string& id) {
+std::string MCPStdioTransport::request(const std::string& data, const std::string& id) {
     task::checkCancellation();
     auto waiter = std::make_shared<Waiter>();
     bool registered = false;
@@ -167,7 +168,7 @@ void MCPStdioTransport::enqueue(std::string line) {
     writeQueued_.notify_one();
 }
 
-void MCPStdioTransport::complete(const std::string& id, DevelopmentJSONObject reply) {
+void MCPStdioTransport::complete(const std::string& id, std::string reply) {
     std::lock_guard lock(mutex_);
     auto found = pending_.find(id);
     if (found == pending_.end()) return;
@@ -195,7 +196,8 @@ void MCPStdioTransport::closeFailing(const std::string& failingID, std::exceptio
         writeQueued_.notify_all();
     }
     wakeReader();
-    wakeWriter();  // the writer closes the server's standard input as it leaves
+    // The server sees the end of its input before the signal, so that it can end on its own.
+    closeInput();
     if (processID_ <= 0) return;
     process_->kill(SIGTERM);
     std::lock_guard lock(killerMutex_);
@@ -208,7 +210,19 @@ void MCPStdioTransport::closeFailing(const std::string& failingID, std::exceptio
 }
 
 void MCPStdioTransport::wakeReader() { signalEvent(readerWake_.get()); }
-void MCPStdioTransport::wakeWriter() { signalEvent(writerWake_.get()); }
+
+void MCPStdioTransport::closeInput() {
+    if (!writer_.joinable() || std::this_thread::get_id() == writer_.get_id()) {
+        // No writer, or the writer itself, which is not writing now.
+        input_.reset();
+        std::lock_guard lock(mutex_);
+        inputClosed_ = true;
+        return;
+    }
+    signalEvent(writerWake_.get());
+    std::unique_lock lock(mutex_);
+    inputClosedChanged_.wait(lock, [&] { return inputClosed_; });
+}
 
 void MCPStdioTransport::writeLoop() {
     while (true) {
@@ -243,6 +257,9 @@ void MCPStdioTransport::writeLoop() {
         }
     }
     input_.reset();
+    std::lock_guard lock(mutex_);
+    inputClosed_ = true;
+    inputClosedChanged_.notify_all();
 }
 
 void MCPStdioTransport::readLoop() {
@@ -330,26 +347,23 @@ void MCPStdioTransport::readLoop() {
     output_.reset();
 }
 
-void MCPStdioTransport::handleLines(const std::vector<std::string>& lines) {
-    for (const std::string& line : lines) {
+void MCPStdioTransport::handleLines(std::vector<std::string>& lines) {
+    for (std::string& line : lines) {
         if (isClosed()) return;
         if (line.empty()) continue;
-        DevelopmentJSONObject message;
+        MCPEnvelope message;
         try {
-            json::decode<DevelopmentJSONObject>(json::parse(line)).swap(message);
+            message = MCPEnvelope::read(line);
         } catch (const std::exception&) {
             close();
             return;
         }
-        auto version = message.find("jsonrpc");
-        if (version == message.end() || version->second != DevelopmentJSONValue("2.0")) {
+        if (!message.jsonrpc || *message.jsonrpc != DevelopmentJSONValue("2.0")) {
             close();
             return;
         }
-        auto method = message.find("method");
-        auto id = message.find("id");
-        if (method != message.end() && method->second.stringValue()) {
-            if (id != message.end()) {
+        if (message.method && message.method->stringValue()) {
+            if (message.id) {
                 try {
                     enqueue(serverRequestAnswer(message));
                 } catch (const std::exception&) {
@@ -358,9 +372,9 @@ void MCPStdioTransport::handleLines(const std::vector<std::string>& lines) {
             }
             continue;
         }
-        if (id != message.end() && id->second.stringValue()) {
-            std::string key = *id->second.stringValue();
-            complete(key, std::move(message));
+        if (message.id && message.id->stringValue()) {
+            std::string key = *message.id->stringValue();
+            complete(key, std::move(line));
         }
     }
 }

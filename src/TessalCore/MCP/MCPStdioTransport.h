@@ -3,8 +3,9 @@
 // The JSON-RPC traffic of one local MCP server: starts the command as the leader of its
 // own process group, writes each message as one line on its standard input (one writer
 // thread owns that pipe), reads newline-delimited replies from its standard output,
-// answers the server's own requests, and ends the whole group when the connection
-// closes (SIGTERM, then SIGKILL 0.25 s later). Any thread may call it.
+// answers the server's own requests, and when the connection closes, closes the
+// server's standard input and then ends the whole group (SIGTERM, then SIGKILL 0.25 s
+// later). Any thread may call it.
 
 #include <sys/types.h>
 
@@ -16,8 +17,8 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
-#include "ModelDomain/Development/DevelopmentJSONValue.h"
 #include "Platform/SafeFile.h"
 #include "TessalCore/MCP/MCPConnectionProfile.h"
 #include "TessalCore/MCP/MCPConnectionSecrets.h"
@@ -41,10 +42,12 @@ public:
     MCPStdioTransport& operator=(const MCPStdioTransport&) = delete;
 
     // Sends one encoded request (no trailing newline) whose "id" is the string `id`, and
-    // waits for the whole reply object. Throws MCPError::timeout (the connection then
-    // closes), MCPError::disconnected, or CancellationError (already cancelled: nothing
-    // sent; cancelled while waiting: the connection closes).
-    DevelopmentJSONObject request(const std::string& data, const std::string& id);
+    // waits for the reply: its text as the server wrote it, one JSON object whose
+    // "jsonrpc" is "2.0" and whose "id" is `id` (MCPMessageReader reads it). Throws
+    // MCPError::timeout (the connection then closes), MCPError::disconnected, or
+    // CancellationError (already cancelled: nothing sent; cancelled while waiting: the
+    // connection closes).
+    std::string request(const std::string& data, const std::string& id);
     // Queues one encoded notification without waiting. Throws MCPError::disconnected
     // when the transport is closed.
     void notify(const std::string& data);
@@ -59,14 +62,17 @@ private:
 
     void readLoop();
     void writeLoop();
-    void handleLines(const std::vector<std::string>& lines);
+    // Routes each line, moving a reply's text to its waiter.
+    void handleLines(std::vector<std::string>& lines);
     void enqueue(std::string line);
-    void complete(const std::string& id, DevelopmentJSONObject reply);
+    void complete(const std::string& id, std::string reply);
     // Closes, resuming the request `id` with `error` and every other one as disconnected,
     // so that its caller sees the connection closed when it resumes.
     void closeFailing(const std::string& id, std::exception_ptr error);
     void wakeReader();
-    void wakeWriter();
+    // Closes the server's standard input and returns once it is closed: on the writer
+    // thread at once, from any other thread by waking the writer and waiting for it.
+    void closeInput();
 
     std::chrono::nanoseconds timeout_;
     std::shared_ptr<Subprocess> process_;
@@ -84,6 +90,8 @@ private:
     std::map<std::string, std::shared_ptr<Waiter>> pending_;
     std::deque<std::string> writeQueue_;
     std::condition_variable writeQueued_;
+    bool inputClosed_ = false;
+    std::condition_variable inputClosedChanged_;
 
     std::thread reader_;
     std::thread writer_;

@@ -73,4 +73,17 @@ void from_json(const Json& json, MCPTool& tool) {
     tool.annotations = json::optionalMember<DevelopmentJSONObject>(json, "annotations");
 }
 
+std::size_t compactByteCount(const MCPTool& tool) {
+    // The members to_json writes, in braces with a comma between each two.
+    std::size_t count = 1 + json::compactStringByteCount("name") + 1 + json::compactStringByteCount(tool.name);
+    if (tool.description) {
+        count += 1 + json::compactStringByteCount("description") + 1 + json::compactStringByteCount(*tool.description);
+    }
+    count += 1 + json::compactStringByteCount("inputSchema") + 1 + compactByteCount(tool.inputSchema);
+    if (tool.annotations) {
+        count += 1 + json::compactStringByteCount("annotations") + 1 + compactByteCount(*tool.annotations);
+    }
+    return count + 1;
+}
+
 }  // namespace tessal

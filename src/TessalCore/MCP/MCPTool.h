@@ -33,4 +33,7 @@ struct MCPTool {
 void to_json(Json& json, const MCPTool& tool);
 void from_json(const Json& json, MCPTool& tool);
 
+// The length of json::writeCompact(json::encode(tool)), counted without building either.
+std::size_t compactByteCount(const MCPTool& tool);
+
 }  // namespace tessal

@@ -35,6 +35,12 @@ void ModelConnectionStore::save(const ModelConnectionState& state) const {
     ModelConnectionState checked = validated(state);
     Json document;
     to_json(document, checked);
+    // Whichever store object saves, a file that does not load is never replaced: the
+    // failed load makes the file store set it aside first.
+    try {
+        load();
+    } catch (const std::exception&) {
+    }
     file_->save(document);
 }
 

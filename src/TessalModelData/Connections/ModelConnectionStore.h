@@ -11,9 +11,10 @@ namespace tessal {
 class JsonFileStore;
 
 // Reads and writes `model-connections.json`. Holds no cache: every load reads the
-// file, every save writes it. A file that fails to load is never changed; a save after
-// that failure first moves it to "model-connections.json.unreadable" (numbered when that
-// name is taken). Copies share one file.
+// file, every save writes it. A file that fails to load is never changed by a load;
+// every save, by whichever store object, first moves such a file to
+// "model-connections.json.unreadable" (numbered when that name is taken). Copies share
+// one file.
 class ModelConnectionStore {
 public:
     static constexpr std::size_t maximumFileBytes = 1048576;

@@ -130,6 +130,31 @@ TEST_F(MCPConnectionStoreTest, InvalidContentFailsAndIsKeptAsideOnTheNextSave) {
     EXPECT_EQ(store.load().size(), 1u);
 }
 
+TEST_F(MCPConnectionStoreTest, AStoreThatNeverLoadedKeepsAnUnreadableFileAside) {
+    std::filesystem::create_directories(file.parent_path());
+    auto blank = manyProfiles(1);
+    blank[0].name = "   ";
+    const std::string cases[] = {
+        "[{ not json",
+        json::writeCompact(json::encodeArray(blank)),
+        json::writeCompact(json::encodeArray(manyProfiles(1))) + std::string(MCPConnectionStore::maximumFileBytes, ' '),
+    };
+    const std::filesystem::path aside = file.string() + ".unreadable";
+    for (const std::string& content : cases) {
+        writeFile(file, content);
+        std::filesystem::remove(aside);
+        MCPConnectionStore(file).save(manyProfiles(2));
+        EXPECT_EQ(readFile(aside), content) << content.substr(0, 40);
+        EXPECT_EQ(store.load().size(), 2u);
+    }
+
+    // A file that loads is replaced and nothing is set aside.
+    std::filesystem::remove(aside);
+    MCPConnectionStore(file).save(manyProfiles(1));
+    EXPECT_FALSE(std::filesystem::exists(aside));
+    EXPECT_EQ(store.load().size(), 1u);
+}
+
 class MCPCredentialStoreTest : public ::testing::Test {
 protected:
     std::shared_ptr<InMemorySecretStore> keyring = std::make_shared<InMemorySecretStore>();

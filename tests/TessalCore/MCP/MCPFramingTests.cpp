@@ -97,6 +97,24 @@ TEST(MCPLineFramer, SplitsAndJoinsLines) {
     EXPECT_EQ(framer.bufferedBytes(), 0u);
 }
 
+TEST(MCPLineFramer, LinesOfEveryLengthLeaveWholeAndInOrder) {
+    std::vector<std::string> sent;
+    std::string stream;
+    for (std::size_t length : {0, 1, 65535, 65536, 65537, 10, 300000, 3, 70000, 140000, 5}) {
+        sent.push_back(std::string(length, static_cast<char>('a' + sent.size())));
+        stream += sent.back() + "\n";
+    }
+    for (std::size_t chunkSize : {std::size_t{7000}, std::size_t{65536}, std::size_t{131072}, stream.size()}) {
+        MCPLineFramer framer;
+        std::vector<std::string> lines;
+        for (std::size_t offset = 0; offset < stream.size(); offset += chunkSize) {
+            ASSERT_TRUE(framer.receive(std::string_view(stream).substr(offset, chunkSize), lines));
+        }
+        EXPECT_EQ(lines, sent) << "chunks of " << chunkSize;
+        EXPECT_EQ(framer.bufferedBytes(), 0u);
+    }
+}
+
 TEST(MCPLineFramer, HoldsAtMostTheLimitWithTheNewChunk) {
     std::vector<std::string> lines;
     MCPLineFramer exact;

@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "ModelDomain/Development/DevelopmentJSONReader.h"
 #include "Platform/Json.h"
 #include "Platform/Task.h"
 #include "TessalCore/MCP/MCPStdioLaunch.h"
@@ -32,7 +33,11 @@ std::string scriptCall(const std::string& id, const std::vector<std::string>& li
     return toolCall(id, "script", {{"lines", lines}, {"read", read}, {"after", after}, {"pieces", pieces}});
 }
 
-std::string textOf(const DevelopmentJSONObject& reply) {
+// The reply object the transport hands over as text.
+DevelopmentJSONObject replyOf(const std::string& text) { return parseDevelopmentJSONObject(text); }
+
+std::string textOf(const std::string& text) {
+    DevelopmentJSONObject reply = replyOf(text);
     const auto& result = *reply.at("result").objectValue();
     const auto& content = *result.at("content").arrayValue();
     return *content.at(0).objectValue()->at("text").stringValue();
@@ -75,8 +80,8 @@ TEST_F(MCPStdioTransportTest, RepliesReachTheirRequestsWholeAndOnce) {
         scriptCall("D", {}, 1,
                    {"", R"({"jsonrpc":"2.0","id":"C","result":{"n":1}})", R"({"jsonrpc":"2.0","id":$ID,"result":{"n":2}})"}),
         "D");
-    EXPECT_EQ(second.at("result"), DevelopmentJSONValue(DevelopmentJSONObject{{"n", 2}}));
-    EXPECT_EQ(first.get().at("result"), DevelopmentJSONValue(DevelopmentJSONObject{{"n", 1}}));
+    EXPECT_EQ(replyOf(second).at("result"), DevelopmentJSONValue(DevelopmentJSONObject{{"n", 2}}));
+    EXPECT_EQ(replyOf(first.get()).at("result"), DevelopmentJSONValue(DevelopmentJSONObject{{"n", 1}}));
     EXPECT_FALSE(transport->isClosed());
 }
 
@@ -187,6 +192,22 @@ TEST_F(MCPStdioTransportTest, CloseTwiceEndsTheGroupOnce) {
     transport->close();
     transport.reset();
     EXPECT_TRUE(test::groupEnds(group));
+}
+
+TEST_F(MCPStdioTransportTest, TheServerSeesTheEndOfItsInputBeforeTheSignal) {
+    // A wrong order is a race, so several servers are closed one after another.
+    test::TemporaryDirectory folder;
+    std::vector<std::unique_ptr<MCPStdioTransport>> transports;
+    for (int index = 0; index < 16; ++index) transports.push_back(start());
+    for (std::size_t index = 0; index < transports.size(); ++index) {
+        auto record = folder / std::to_string(index);
+        transports[index]->request(toolCall("U", "close_order", {{"path", record.string()}}), "U");
+    }
+    for (auto& transport : transports) transport->close();
+    transports.clear();  // every server has been reaped, so every record is complete
+    for (int index = 0; index < 16; ++index) {
+        EXPECT_EQ(test::readFile(folder / std::to_string(index)), "input closed first") << "server " << index;
+    }
 }
 
 TEST(MCPStdioLaunch, ChildEnvironmentIsBuiltFromScratch) {

@@ -171,5 +171,32 @@ TEST_F(ModelConnectionStoreTest, ASaveAfterAFailedLoadKeepsTheUnreadableFileAsid
     EXPECT_EQ(store.load(), ModelConnectionState{});
 }
 
+TEST_F(ModelConnectionStoreTest, AStoreThatNeverLoadedKeepsAnUnreadableFileAside) {
+    std::filesystem::create_directories(file.parent_path());
+    const std::string valid = R"({"profiles":[],"builtinSettings":{}})";
+    const std::string cases[] = {
+        "{ not json",
+        R"({"profiles":[]})",
+        R"({"profiles":[],"builtinSettings":{},"activeConnectionID":"E621E1F8-C36C-495A-93FC-0C247A3E6E5F"})",
+        valid + std::string(ModelConnectionStore::maximumFileBytes, ' '),
+    };
+    const std::filesystem::path aside = file.string() + ".unreadable";
+    ModelConnectionState saved;
+    saved.profiles = {profile("One", "https://example.com/v1")};
+    for (const std::string& content : cases) {
+        writeFile(file, content);
+        std::filesystem::remove(aside);
+        ModelConnectionStore(file).save(saved);
+        EXPECT_EQ(readFile(aside), content) << content.substr(0, 40);
+        EXPECT_EQ(store.load(), saved);
+    }
+
+    // A file that loads is replaced and nothing is set aside.
+    std::filesystem::remove(aside);
+    ModelConnectionStore(file).save(ModelConnectionState{});
+    EXPECT_FALSE(std::filesystem::exists(aside));
+    EXPECT_EQ(store.load(), ModelConnectionState{});
+}
+
 }  // namespace
 }  // namespace tessal
