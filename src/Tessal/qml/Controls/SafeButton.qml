@@ -9,6 +9,8 @@ Button {
 
     property string toolTipText: ""
     property color foreground: AppPalette.text
+    // The tool tip, for a control that places it elsewhere than above itself.
+    readonly property alias toolTip: tip
 
     font.pixelSize: 13
     hoverEnabled: true
@@ -37,6 +39,7 @@ Button {
     Accessible.onPressAction: if (enabled) clicked()
 
     SafeToolTip {
+        id: tip
         text: control.toolTipText
         visible: control.hovered && control.toolTipText.length > 0
     }

@@ -6,8 +6,20 @@ import Tessal
 Menu {
     id: control
 
+    // As wide as its widest item (up to a limit), which the Basic menu is not.
+    readonly property real widestItem: {
+        let widest = 0
+        for (let i = 0; i < count; ++i) {
+            const item = itemAt(i)
+            if (item)
+                widest = Math.max(widest, item.implicitWidth)
+        }
+        return widest
+    }
+
     delegate: SafeMenuItem {}
     padding: 4
+    width: Math.max(220, Math.min(widestItem, 520)) + leftPadding + rightPadding
 
     background: Rectangle {
         implicitWidth: 220

@@ -14,6 +14,9 @@ SafeButton {
     property int iconWeight: Font.Normal
 
     toolTipText: text
+    // Beside the rail, not over its neighbours.
+    toolTip.x: width + 8
+    toolTip.y: (height - toolTip.height) / 2
     implicitWidth: 36
     implicitHeight: 36
     padding: 0
