@@ -76,7 +76,7 @@ TEST_F(NavigationRail, ShowsItsElementsInOrderWithTheirNames)
     EXPECT_TRUE(selected("railWorkspace"));
     for (const char* name : {"railScheduledTasks", "railPlugins", "railManageModels", "railSettings"})
         EXPECT_FALSE(selected(name)) << name;
-    EXPECT_FALSE(item("railTransfer")->isVisible());
+    EXPECT_EQ(findNamed(window, QStringLiteral("railTransfer")), nullptr);
 }
 
 TEST_F(NavigationRail, TheTransferIndicatorShowsOnlyWhileATransferRuns)
@@ -84,14 +84,14 @@ TEST_F(NavigationRail, TheTransferIndicatorShowsOnlyWhileATransferRuns)
     shell.downloads->setTransfer(true, QStringLiteral("qwen3:8b"));
     processEventsFor(10);
     QQuickItem* transfer = item("railTransfer");
+    ASSERT_NE(transfer, nullptr);
     EXPECT_TRUE(transfer->isVisible());
     EXPECT_EQ(accessibleText(transfer, QAccessible::Name), QStringLiteral("Manage models…"));
     const qreal y = transfer->mapToScene({0, 0}).y();
     EXPECT_GT(y, item("railAdvancedTools")->mapToScene({0, 0}).y());
     EXPECT_LT(y, item("railManageModels")->mapToScene({0, 0}).y());
     shell.downloads->setTransfer(false, {});
-    processEventsFor(10);
-    EXPECT_FALSE(transfer->isVisible());
+    EXPECT_TRUE(processEventsUntil([this] { return findNamed(window, QStringLiteral("railTransfer")) == nullptr; }));
 }
 
 TEST_F(NavigationRail, SettingsCarriesTheConnectionStatus)

@@ -65,7 +65,6 @@ Rectangle {
             symbol: "ellipsis"
             iconWeight: Font.Bold
             selectable: false
-            Accessible.role: Accessible.ButtonMenu
             onClicked: advancedMenu.opened ? advancedMenu.close() : advancedMenu.open()
 
             SafeMenu {
@@ -97,24 +96,30 @@ Rectangle {
             Layout.fillHeight: true
         }
 
-        BusyIndicator {
+        // Only while a transfer runs; absent otherwise, also to accessibility.
+        Loader {
             id: transfer
-            objectName: "railTransfer"
             readonly property var downloads: rail.model ? rail.model.modelDownloads : null
             Layout.alignment: Qt.AlignHCenter
             Layout.preferredWidth: 36
             Layout.preferredHeight: 36
-            visible: downloads !== null && downloads.hasActiveTransfer
-            running: visible
-            Accessible.role: Accessible.ProgressBar
-            Accessible.name: Texts.get("sidebarManageModels", "Manage models…")
+            active: downloads !== null && downloads.hasActiveTransfer
+            visible: active
+            sourceComponent: BusyIndicator {
+                objectName: "railTransfer"
+                running: true
+                Accessible.role: Accessible.ProgressBar
+                Accessible.name: Texts.get("sidebarManageModels", "Manage models…")
 
-            HoverHandler {
-                id: transferHover
-            }
-            SafeToolTip {
-                text: transfer.downloads ? transfer.downloads.activeTag : ""
-                visible: transferHover.hovered && text.length > 0
+                HoverHandler {
+                    id: transferHover
+                }
+                SafeToolTip {
+                    x: parent.width + 8
+                    y: (parent.height - height) / 2
+                    text: transfer.downloads ? transfer.downloads.activeTag : ""
+                    visible: transferHover.hovered && text.length > 0
+                }
             }
         }
 
