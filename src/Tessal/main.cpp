@@ -1,16 +1,120 @@
-#include <QGuiApplication>
-#include <QQmlApplicationEngine>
-#include <QUrl>
+// The application entry: one process per user and storage root, the ordered quit for
+// every way of quitting, and the main window. The application reads no command-line
+// options; the arguments a desktop passes (a tessal:// link) are only forwarded and
+// logged.
 
-int main(int argc, char* argv[]) {
-    QGuiApplication app(argc, argv);
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include <QGuiApplication>
+#include <QQuickStyle>
+
+#include "Platform/Log.h"
+#include "Platform/StoragePaths.h"
+#include "Tessal/Shell/TessalAppDelegate.h"
+#include "Tessal/Shell/TessalAppObjects.h"
+#include "Tessal/Shell/TessalShell.h"
+#include "Tessal/Shell/TessalSignalWatcher.h"
+#include "Tessal/SingleInstance/TessalInstanceClient.h"
+#include "Tessal/SingleInstance/TessalInstanceLock.h"
+#include "Tessal/SingleInstance/TessalInstanceProtocol.h"
+#include "Tessal/SingleInstance/TessalInstanceServer.h"
+#include "Tessal/SingleInstance/TessalRuntimeFolder.h"
+#include "TessalApp/Core/TessalAppStoragePaths.h"
+
+#include <QtQml/qqmlextensionplugin.h>
+
+// The views' module, linked statically.
+Q_IMPORT_QML_PLUGIN(TessalPlugin)
+
+namespace {
+
+using namespace tessal;
+
+// Links are opened by a later version; until then they are only noted.
+void logLinks(const QStringList& arguments)
+{
+    for (const QString& argument : arguments) {
+        if (!argument.startsWith(QLatin1String("tessal:"), Qt::CaseInsensitive))
+            continue;
+        QString shown = argument.left(512);
+        for (QChar& character : shown)
+            if (character.category() == QChar::Other_Control || character.category() == QChar::Other_Format)
+                character = QChar(u'\uFFFD');
+        log::info("Deep links", "Received " + shown.toStdString());
+    }
+}
+
+}  // namespace
+
+int main(int argc, char* argv[])
+{
+    // Before any thread starts, so that every thread leaves them to the signalfd.
+    TessalSignalWatcher::blockTerminationSignals();
+
+    TessalAppStoragePaths storage = TessalAppStoragePaths::applicationSupport();
+    const TessalInstanceLock lock(storage.directory);
+    const std::vector<std::string> arguments(argv + 1, argv + argc);
+    const TessalRuntimeFolder runtime = TessalRuntimeFolder::prepare();
+    const auto socketPath = instance_protocol::socketPath(runtime.path, storage.directory);
+    if (lock.state() == TessalInstanceLock::State::heldElsewhere) {
+        const std::string failure = runtime.usable() ? TessalInstanceClient::forward(socketPath, arguments)
+                                                     : runtime.failure;
+        if (!failure.empty()) {
+            std::fprintf(stderr, "Tessal is already running but could not be reached (%s).\n", failure.c_str());
+            return 1;
+        }
+        return 0;
+    }
+    if (lock.state() == TessalInstanceLock::State::failed)
+        log::error("Single instance", "No instance lock: " + lock.failure());
+
+    // The root exists now; resolved once, so that a linked folder above it does not trip
+    // the stores' link checks.
+    std::error_code error;
+    if (auto resolved = std::filesystem::canonical(storage.directory, error); !error)
+        storage.directory = resolved;
+    StoragePaths::overrideStorageRoot(storage.directory);
+
+    QGuiApplication application(argc, argv);
     QGuiApplication::setApplicationName(QStringLiteral("Tessal"));
     QGuiApplication::setOrganizationName(QStringLiteral("TessalAI"));
-    QGuiApplication::setDesktopFileName(QStringLiteral("ai.tessal.desktop"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("ai.tessal"));
+    QGuiApplication::setQuitOnLastWindowClosed(false);
+    QQuickStyle::setStyle(QStringLiteral("Basic"));
 
-    QQmlApplicationEngine engine;
-    QObject::connect(&engine, &QQmlApplicationEngine::objectCreationFailed, &app,
-                     [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);
-    engine.load(QUrl(QStringLiteral("qrc:/qml/Main.qml")));
+    TessalAppDelegate delegate;
+    delegate.watch(application);
+    TessalSignalWatcher signalWatcher;
+    QObject::connect(&signalWatcher, &TessalSignalWatcher::terminationRequested, &delegate,
+                     &TessalAppDelegate::requestQuit);
+
+    const auto objects = TessalAppObjects::build(storage);
+    TessalShell shell(*objects->model, *objects->localization, delegate);
+
+    // Without the lock another instance may be listening; its socket stays untouched.
+    TessalInstanceServer server;
+    if (lock.state() != TessalInstanceLock::State::acquired)
+        log::error("Single instance", "No instance socket without the lock");
+    else if (!runtime.usable())
+        log::error("Single instance", "No instance socket: " + runtime.failure);
+    else if (const std::string failure = server.listen(socketPath); !failure.empty())
+        log::error("Single instance", "No instance socket: " + failure);
+    QObject::connect(&delegate, &TessalAppDelegate::aboutToLeave, &server, &TessalInstanceServer::close);
+    QObject::connect(&server, &TessalInstanceServer::argumentsReceived, &shell.windows(),
+                     [&shell](const QStringList& forwarded) {
+                         shell.windows().showMainWindow();
+                         logLinks(forwarded);
+                     });
+
+    if (!shell.windows().showMainWindow()) {
+        std::fprintf(stderr, "Tessal could not load its main window: %s\n",
+                     shell.windows().loadFailure().toLocal8Bit().constData());
+        return 1;
+    }
+    logLinks(QGuiApplication::arguments().mid(1));
     return QGuiApplication::exec();
 }

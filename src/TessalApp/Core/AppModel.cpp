@@ -262,6 +262,12 @@ void AppModel::newConversation()
 
 void AppModel::chooseWorkspace() { TESSAL_ASSERT_ON_MAIN(*executor_); }
 
+void AppModel::endVoice(bool cancelResponse)
+{
+    TESSAL_ASSERT_ON_MAIN(*executor_);
+    voice_->end(cancelResponse);
+}
+
 void AppModel::loadWorkspace(const std::filesystem::path&, std::optional<std::string>, std::function<void()> done)
 {
     done();

@@ -144,6 +144,9 @@ public:
     // Commands of the menus; each does nothing while quitting where its owner says so.
     Q_INVOKABLE void newConversation();
     Q_INVOKABLE void chooseWorkspace();
+    // Ends voice mode (listening and speaking), with `cancelResponse` also the answer of
+    // the turn; the rail and the Plugins command call it before they change the page.
+    Q_INVOKABLE void endVoice(bool cancelResponse);
 
     // Sub-models.
     TessalAppNavigationState* appNavigation() const { return appNavigation_; }

@@ -1,0 +1,77 @@
+#include "Tessal/Shell/TessalAppDelegate.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+
+#include <QEvent>
+#include <QGuiApplication>
+#include <QSessionManager>
+
+#include "Platform/Log.h"
+#include "TessalApp/Core/AppModel.h"
+
+namespace tessal {
+namespace {
+
+// Workers that are still running (a stuck request, a reply that ignored its stop) are
+// never joined: the history is saved by now, so the process leaves without running
+// destructors, which would wait for them or free what they still use.
+void leaveProcess()
+{
+    std::fflush(nullptr);
+    ::_exit(0);
+}
+
+}  // namespace
+
+TessalAppDelegate::TessalAppDelegate(ExitProcess exitProcess, QObject* parent)
+    : QObject(parent), exitProcess_(exitProcess ? std::move(exitProcess) : ExitProcess(leaveProcess))
+{
+}
+
+void TessalAppDelegate::setModel(AppModel* model) { model_ = model; }
+
+void TessalAppDelegate::watch(QGuiApplication& application)
+{
+    connect(&application, &QGuiApplication::lastWindowClosed, this, &TessalAppDelegate::requestQuit);
+    // Asked when the session ends; the shut-down saves what there is to save, and the
+    // session manager's "die" that follows arrives as a Quit event.
+    connect(&application, &QGuiApplication::commitDataRequest, this, [this](QSessionManager& manager) {
+        manager.setRestartHint(QSessionManager::RestartNever);
+        requestQuit();
+    });
+    application.installEventFilter(this);
+}
+
+bool TessalAppDelegate::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Quit && watched == QCoreApplication::instance()) {
+        requestQuit();
+        return true;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void TessalAppDelegate::requestQuit()
+{
+    if (isTerminating_)
+        return;
+    AppModel* model = model_.data();
+    if (!model) {
+        log::info("Application", "Quit before start-up; leaving at once");
+        emit aboutToLeave();
+        exitProcess_();
+        return;
+    }
+    isTerminating_ = true;
+    log::info("Application", "Quit requested; shutting down");
+    model->shutdownAsync([self = QPointer<TessalAppDelegate>(this), exit = exitProcess_] {
+        log::info("Application", "Shut-down finished");
+        if (self)
+            emit self->aboutToLeave();
+        exit();
+    });
+}
+
+}  // namespace tessal

@@ -1,0 +1,24 @@
+#include "Tessal/Shell/TessalAppObjects.h"
+
+#include <string>
+
+#include "Platform/UserDefaults.h"
+#include "TessalLocalization/TessalLocalization.h"
+#include "TessalModelData/Ollama/OllamaClient.h"
+
+namespace tessal {
+
+std::unique_ptr<TessalAppObjects> TessalAppObjects::build(const TessalAppStoragePaths& storagePaths)
+{
+    auto objects = std::make_unique<TessalAppObjects>();
+    const auto preferences = UserDefaults::standard();
+    objects->localization =
+        std::make_unique<TessalAppLocalization>(std::make_shared<TessalLocalization>(preferences));
+
+    TessalAppModelOverrides overrides;
+    overrides.builtinClient = std::make_shared<OllamaClient>(std::string(OllamaClient::builtInBaseURL));
+    objects->model = std::make_unique<AppModel>(storagePaths, preferences, std::move(overrides));
+    return objects;
+}
+
+}  // namespace tessal

@@ -1,0 +1,45 @@
+#include "Tessal/Shell/TessalShell.h"
+
+#include <QCoreApplication>
+
+#include "Tessal/Shell/TessalAppDelegate.h"
+#include "TessalApp/Core/AppModel.h"
+#include "TessalApp/Support/TessalAppLocalization.h"
+
+namespace tessal {
+
+void TessalShell::prepareEngine(QQmlEngine& engine, QQmlNetworkAccessManagerFactory& network,
+                                TessalViewContext& context)
+{
+    engine.setNetworkAccessManagerFactory(&network);
+    // The module's qmldir sits at the root of its resources.
+    engine.addImportPath(QStringLiteral("qrc:/"));
+    context.install(engine);
+}
+
+TessalShell::TessalShell(AppModel& model, TessalAppLocalization& localization, TessalAppDelegate& delegate)
+    : context_(&model, &localization), startTask_(model, delegate)
+{
+    prepareEngine(engine_, network_, context_);
+    // Qt.quit() and Qt.exit() from a view go through the one quit path too.
+    QObject::disconnect(&engine_, &QQmlEngine::quit, QCoreApplication::instance(), nullptr);
+    QObject::disconnect(&engine_, &QQmlEngine::exit, QCoreApplication::instance(), nullptr);
+    QObject::connect(&engine_, &QQmlEngine::quit, &delegate, &TessalAppDelegate::requestQuit);
+    QObject::connect(&engine_, &QQmlEngine::exit, &delegate, &TessalAppDelegate::requestQuit);
+
+    windows_ = std::make_unique<TessalWindowManager>(engine_);
+    context_.setWindows(windows_.get());
+    QObject::connect(windows_.get(), &TessalWindowManager::quitRequested, &delegate, &TessalAppDelegate::requestQuit);
+    QObject::connect(windows_.get(), &TessalWindowManager::mainWindowShown, windows_.get(),
+                     [this] { startTask_.windowShown(); });
+    QObject::connect(windows_.get(), &TessalWindowManager::mainWindowHidden, windows_.get(),
+                     [this] { startTask_.windowHidden(); });
+}
+
+TessalShell::~TessalShell()
+{
+    context_.setWindows(nullptr);
+    windows_.reset();
+}
+
+}  // namespace tessal

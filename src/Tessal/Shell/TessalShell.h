@@ -1,0 +1,48 @@
+#pragma once
+
+// The application's views: one QML engine that refuses network access, the view context
+// it gives every view, the window manager and the main window's start task, wired to the
+// application model and the delegate. The executable and the start-up benchmark build
+// the same shell; the process-wide parts (signals, single instance) stay in main.
+
+#include <memory>
+
+#include <QQmlApplicationEngine>
+
+#include "Tessal/Shell/TessalRefusingNetworkAccess.h"
+#include "Tessal/Shell/TessalStartTask.h"
+#include "Tessal/Shell/TessalViewContext.h"
+#include "Tessal/Shell/TessalWindowManager.h"
+
+namespace tessal {
+
+class AppModel;
+class TessalAppDelegate;
+class TessalAppLocalization;
+
+class TessalShell {
+public:
+    TessalShell(AppModel& model, TessalAppLocalization& localization, TessalAppDelegate& delegate);
+    ~TessalShell();
+    TessalShell(const TessalShell&) = delete;
+    TessalShell& operator=(const TessalShell&) = delete;
+
+    QQmlApplicationEngine& engine() { return engine_; }
+    TessalWindowManager& windows() { return *windows_; }
+    TessalStartTask& startTask() { return startTask_; }
+
+    // Prepares a QML engine as the application's: the refusing network access, the
+    // module's import path and `context` as its `App`. Tests prepare their engines so.
+    static void prepareEngine(QQmlEngine& engine, QQmlNetworkAccessManagerFactory& network,
+                              TessalViewContext& context);
+
+private:
+    // The factory and the context outlive the engine; the windows go before it.
+    TessalRefusingNetworkAccessFactory network_;
+    TessalViewContext context_;
+    QQmlApplicationEngine engine_;
+    std::unique_ptr<TessalWindowManager> windows_;
+    TessalStartTask startTask_;
+};
+
+}  // namespace tessal

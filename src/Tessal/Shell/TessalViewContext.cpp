@@ -1,0 +1,37 @@
+#include "Tessal/Shell/TessalViewContext.h"
+
+#include <QQmlEngine>
+
+namespace tessal {
+namespace {
+
+constexpr const char* kEngineProperty = "tessalViewContext";
+
+}  // namespace
+
+TessalViewContext::TessalViewContext(QObject* model, QObject* localization, QObject* parent)
+    : QObject(parent), model_(model), localization_(localization)
+{
+}
+
+void TessalViewContext::setWindows(QObject* windows)
+{
+    windows_ = windows;
+    emit windowsChanged();
+}
+
+void TessalViewContext::install(QQmlEngine& engine)
+{
+    engine.setProperty(kEngineProperty, QVariant::fromValue(static_cast<QObject*>(this)));
+}
+
+TessalViewContext* TessalViewContext::create(QQmlEngine* engine, QJSEngine*)
+{
+    auto* context = qobject_cast<TessalViewContext*>(engine->property(kEngineProperty).value<QObject*>());
+    Q_ASSERT_X(context, "TessalViewContext", "install the view context before loading views");
+    // Owned by whoever installed it, never by the engine.
+    QJSEngine::setObjectOwnership(context, QJSEngine::CppOwnership);
+    return context;
+}
+
+}  // namespace tessal

@@ -1,0 +1,48 @@
+#pragma once
+
+// What every view of one QML engine reads: the application model, the language setting
+// and the window manager, as the QML singleton `App` of the Tessal module. Set on the
+// engine (`install`) before anything is loaded; one per engine, owned by its creator.
+
+#include <QObject>
+#include <QPointer>
+#include <QtQml/qqmlregistration.h>
+
+class QJSEngine;
+class QQmlEngine;
+
+namespace tessal {
+
+class TessalViewContext : public QObject {
+    Q_OBJECT
+    QML_NAMED_ELEMENT(App)
+    QML_SINGLETON
+    // The AppModel.
+    Q_PROPERTY(QObject* model READ model CONSTANT)
+    // The TessalAppLocalization.
+    Q_PROPERTY(QObject* localization READ localization CONSTANT)
+    // The TessalWindowManager; null where a test loads views without windows.
+    Q_PROPERTY(QObject* windows READ windows NOTIFY windowsChanged)
+public:
+    TessalViewContext(QObject* model, QObject* localization, QObject* parent = nullptr);
+
+    QObject* model() const { return model_; }
+    QObject* localization() const { return localization_; }
+    QObject* windows() const { return windows_; }
+    void setWindows(QObject* windows);
+
+    // Makes this the `App` of `engine`.
+    void install(QQmlEngine& engine);
+    // The singleton's factory, called by the engine on first use.
+    static TessalViewContext* create(QQmlEngine* engine, QJSEngine* scriptEngine);
+
+signals:
+    void windowsChanged();
+
+private:
+    QPointer<QObject> model_;
+    QPointer<QObject> localization_;
+    QPointer<QObject> windows_;
+};
+
+}  // namespace tessal

@@ -1,0 +1,33 @@
+pragma Singleton
+import QtQuick
+
+// The one table from the symbol names the views use to the code points of the Material
+// Icons font, and the font itself, loaded from the system package. Without the font the
+// icons show nothing (an empty text), never a wrong glyph.
+QtObject {
+    id: icons
+
+    readonly property var codePoints: ({
+        "house.fill": "\ue88a",            // home
+        "clock": "\ue8b5",                 // schedule
+        "puzzlepiece.extension": "\ue87b", // extension
+        "ellipsis": "\ue5d3",              // more_horiz
+        "bolt.fill": "\uea0b",             // bolt
+        "gearshape": "\ue8b8",             // settings
+        "magnifyingglass": "\ue8b6",       // search
+        "xmark.circle.fill": "\ue5c9",     // cancel
+        "xmark": "\ue5cd",                // close
+        "chevron.up.chevron.down": "\ue5d7" // unfold_more
+    })
+
+    readonly property FontLoader loader: FontLoader {
+        source: "file:///usr/share/fonts/truetype/material-design-icons-iconfont/MaterialIcons-Regular.ttf"
+    }
+    readonly property bool available: loader.status === FontLoader.Ready
+    readonly property string family: available ? loader.font.family : ""
+
+    // The glyph of `symbol`, or an empty text when the font or the symbol is missing.
+    function glyph(symbol) {
+        return available && codePoints.hasOwnProperty(symbol) ? codePoints[symbol] : ""
+    }
+}

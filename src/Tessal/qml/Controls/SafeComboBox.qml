@@ -1,0 +1,86 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Tessal
+
+// A drop-down choice for any texts: the shown choice and every row are plain text. Give
+// it an Accessible.name that says what is chosen; a screen reader's Press opens it.
+ComboBox {
+    id: control
+
+    font.pixelSize: 13
+    leftPadding: 12
+    rightPadding: 12 + (indicator ? indicator.width + spacing : 0)
+
+    delegate: SafeItemDelegate {
+        required property var model
+        required property int index
+        width: ListView.view ? ListView.view.width : implicitWidth
+        text: control.textRole ? (Array.isArray(control.model) ? model.modelData[control.textRole]
+                                                                : model[control.textRole])
+                               : model.modelData
+        font.weight: control.currentIndex === index ? Font.DemiBold : Font.Normal
+        highlighted: control.highlightedIndex === index
+    }
+
+    contentItem: Text {
+        text: control.displayText
+        textFormat: Text.PlainText
+        font: control.font
+        elide: Text.ElideRight
+        color: AppPalette.text
+        verticalAlignment: Text.AlignVCenter
+        Accessible.ignored: true
+    }
+
+    indicator: Text {
+        x: control.width - width - 8
+        y: (control.height - height) / 2
+        text: Icons.glyph("chevron.up.chevron.down")
+        font.family: Icons.family
+        font.pixelSize: 16
+        color: AppPalette.muted
+        Accessible.ignored: true
+    }
+
+    background: Rectangle {
+        implicitWidth: 140
+        implicitHeight: 32
+        radius: 6
+        color: AppPalette.field
+        border.width: control.visualFocus ? 2 : 1
+        border.color: control.visualFocus ? AppPalette.controlAccent : AppPalette.border
+    }
+
+    popup: Popup {
+        y: control.height + 2
+        width: control.width
+        height: Math.min(contentItem.implicitHeight + topPadding + bottomPadding, 320)
+        padding: 4
+
+        contentItem: ListView {
+            clip: true
+            implicitHeight: contentHeight
+            model: control.delegateModel
+            currentIndex: control.highlightedIndex
+            highlightMoveDuration: 0
+            Accessible.role: Accessible.List
+            Accessible.name: control.Accessible.name
+        }
+
+        background: Rectangle {
+            radius: 8
+            color: AppPalette.surface
+            border.color: AppPalette.border
+        }
+    }
+
+    Accessible.name: displayText
+    Accessible.onPressAction: {
+        if (!enabled)
+            return
+        if (popup.opened)
+            popup.close()
+        else
+            popup.open()
+    }
+}

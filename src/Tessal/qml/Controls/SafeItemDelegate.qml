@@ -1,0 +1,37 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Tessal
+
+// A list row for any text, drawn as plain text; a screen reader's Press clicks it.
+ItemDelegate {
+    id: control
+
+    font.pixelSize: 13
+    hoverEnabled: true
+    leftPadding: 12
+    rightPadding: 12
+    topPadding: 6
+    bottomPadding: 6
+
+    contentItem: Text {
+        text: control.text
+        textFormat: Text.PlainText
+        font: control.font
+        elide: Text.ElideRight
+        color: AppPalette.text
+        verticalAlignment: Text.AlignVCenter
+        Accessible.ignored: true
+    }
+
+    background: Rectangle {
+        implicitWidth: 100
+        implicitHeight: 30
+        radius: 6
+        color: control.down || control.highlighted || control.hovered ? AppPalette.selection : "transparent"
+        border.width: control.visualFocus ? 2 : 0
+        border.color: AppPalette.controlAccent
+    }
+
+    Accessible.name: text
+    Accessible.onPressAction: if (enabled) clicked()
+}

@@ -1,0 +1,31 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Tessal
+
+// A menu whose items are SafeMenuItems; Qt gives it its title as accessible name.
+Menu {
+    id: control
+
+    // As wide as its widest item (up to a limit), which the Basic menu is not.
+    readonly property real widestItem: {
+        let widest = 0
+        for (let i = 0; i < count; ++i) {
+            const item = itemAt(i)
+            if (item)
+                widest = Math.max(widest, item.implicitWidth)
+        }
+        return widest
+    }
+
+    delegate: SafeMenuItem {}
+    padding: 4
+    width: Math.max(220, Math.min(widestItem, 520)) + leftPadding + rightPadding
+
+    background: Rectangle {
+        implicitWidth: 220
+        implicitHeight: 28
+        radius: 8
+        color: AppPalette.surface
+        border.color: AppPalette.border
+    }
+}

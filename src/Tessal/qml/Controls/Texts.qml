@@ -1,0 +1,28 @@
+pragma Singleton
+import QtQml
+import Tessal
+
+// Every text the views show: the application's string table by key in the interface
+// language, else English, else the given fallback. A binding that calls `get` reads the
+// language revision, so it is evaluated again when the language changes.
+QtObject {
+    // The product name, the title of every window; never translated.
+    readonly property string productName: "Tessal"
+
+    function get(key, fallback) {
+        const localization = App.localization
+        return localization ? localization.string(key, fallback, localization.revision) : fallback
+    }
+    // `text` in upper case; Turkish dotted and dotless i keep their own capitals.
+    function upperCase(text) {
+        const localization = App.localization
+        if (localization && localization.localeName === "tr")
+            text = text.replace(/i/g, "\u0130").replace(/\u0131/g, "I")
+        return text.toUpperCase()
+    }
+    // The interface locale ("en", "tr" or "uk") for case changes and formatting.
+    function locale() {
+        const localization = App.localization
+        return Qt.locale(localization ? localization.localeName : "en")
+    }
+}

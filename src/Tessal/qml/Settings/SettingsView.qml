@@ -1,0 +1,24 @@
+import QtQuick
+import Tessal
+
+// The settings screen, shown in the settings window and as the main window's settings
+// page. A later version fills it with the searchable sidebar of the settings sections
+// and their pages; the selected section lives in the navigation state.
+Rectangle {
+    objectName: "settingsView"
+
+    implicitWidth: 901
+    implicitHeight: 700
+    color: AppPalette.canvas
+
+    SafeLabel {
+        x: 44
+        y: 40
+        width: Math.min(800, parent.width - 88)
+        elide: Text.ElideRight
+        text: Texts.get("sidebarSettings", "Settings")
+        font.pixelSize: 28
+        font.weight: Font.DemiBold
+        Accessible.role: Accessible.Heading
+    }
+}

@@ -1,0 +1,104 @@
+import QtQuick
+import QtQuick.Layouts
+import Tessal
+
+// The main window's root view: the navigation rail beside the page of the destination
+// (the settings screen, or the plug-ins or workspace content), the minimum width that
+// page needs, and the sheets and alerts of the main window.
+Item {
+    id: root
+
+    readonly property var model: App.model
+    readonly property var navigation: model ? model.appNavigation : null
+    // Whether the project sidebar is shown; the workspace toolbar of a later version
+    // toggles it.
+    property bool showSidebar: true
+    // The project inspector of a later version; until it exists it is never visible.
+    readonly property bool isWorkspaceInspectorVisible: false
+    readonly property int minimumWidth: {
+        if (!navigation)
+            return 720
+        if (navigation.destination === Navigation.settings)
+            return 953
+        if (navigation.destination === Navigation.plugins)
+            return 982
+        if (showSidebar)
+            return isWorkspaceInspectorVisible ? 1094 : 833
+        return isWorkspaceInspectorVisible ? 873 : 720
+    }
+
+    Rectangle {
+        anchors.fill: parent
+        color: AppPalette.canvas
+    }
+
+    // The window toolbar of a later version (the workspace toolbar and, on the workspace
+    // page, the tools button) goes above this row, on the rail's background.
+    RowLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        NavigationRail {
+            Layout.fillHeight: true
+        }
+        Loader {
+            objectName: "destinationPage"
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            sourceComponent: root.navigation && root.navigation.destination === Navigation.settings
+                             ? settingsPage : destinationContent
+        }
+    }
+
+    Component {
+        id: settingsPage
+        SettingsView {}
+    }
+    Component {
+        id: destinationContent
+        DestinationContent {
+            showSidebar: root.showSidebar
+            isWorkspaceInspectorVisible: root.isWorkspaceInspectorVisible
+        }
+    }
+
+    // The sheets, each shown while its flag is set; closing one clears its flag. Their
+    // content comes later: Manage Models (SetupView, 660 by 690), the automation centre
+    // (not operable while a scheduled task runs) and the scheduled tasks.
+    Loader {
+        objectName: "setupSheet"
+        active: root.navigation !== null && root.navigation.showSetup
+        sourceComponent: SheetPlaceholder {
+            title: Texts.get("sidebarManageModels", "Manage models…").replace(/…$/, "")
+            sheetWidth: 660
+            sheetHeight: 690
+            onDismissed: root.navigation.showSetup = false
+            Component.onCompleted: open()
+        }
+    }
+    Loader {
+        objectName: "automationSheet"
+        active: root.navigation !== null && root.navigation.showAutomation
+        sourceComponent: SheetPlaceholder {
+            title: Texts.get("sidebarMacControls", "Computer & browser controls…").replace(/…$/, "")
+            operable: !root.model.isRunningScheduledTask
+            onDismissed: root.navigation.showAutomation = false
+            Component.onCompleted: open()
+        }
+    }
+    Loader {
+        objectName: "scheduledTasksSheet"
+        active: root.navigation !== null && root.navigation.showScheduledTasks
+        sourceComponent: SheetPlaceholder {
+            title: Texts.get("scheduledTasks", "Scheduled tasks")
+            onDismissed: root.navigation.showScheduledTasks = false
+            Component.onCompleted: open()
+        }
+    }
+    // Later presentations, in this order after the sheets: the hand-off sheet (while
+    // AppModel.handoff has a presentation), the MCP review presenter (over
+    // AppModel.mcpConnections) and the command approval alert (while a command approval
+    // is selected). Later handlers: install the rendered-page reader while the window is
+    // shown, stop the foreground response when it closes, and keep the workspace tabs in
+    // step with the selected conversation and the destination.
+}

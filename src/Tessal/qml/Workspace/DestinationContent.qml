@@ -1,0 +1,82 @@
+import QtQuick
+import QtQuick.Layouts
+import Tessal
+
+// The page beside the rail for the plug-ins and workspace destinations: the customise
+// sidebar, a rule and the plug-ins page; or the project sidebar beside the workspace.
+Loader {
+    id: content
+
+    property bool showSidebar: true
+    property bool isWorkspaceInspectorVisible: false
+    readonly property var navigation: App.model ? App.model.appNavigation : null
+
+    sourceComponent: navigation && navigation.destination === Navigation.plugins ? pluginsPage : workspacePage
+
+    Component {
+        id: pluginsPage
+        RowLayout {
+            spacing: 0
+            // The customise sidebar (plug-ins and skills sections) of a later version.
+            Rectangle {
+                objectName: "customizeSidebar"
+                Layout.preferredWidth: 250
+                Layout.fillHeight: true
+                color: AppPalette.surface
+            }
+            Rectangle {
+                Layout.preferredWidth: 1
+                Layout.fillHeight: true
+                color: AppPalette.border
+            }
+            // The plug-ins page, or the skills browser for the skills section.
+            PlaceholderPage {
+                objectName: "pluginsPage"
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                text: Texts.get("pluginsTitle", "Plugins")
+            }
+        }
+    }
+
+    Component {
+        id: workspacePage
+        RowLayout {
+            id: split
+            // The workspace keeps at least this much beside the project sidebar.
+            readonly property int minimumContentWidth: content.isWorkspaceInspectorVisible ? 821 : 560
+            spacing: 0
+
+            // The project sidebar of a later version, in a split of 220 to 480 pixels
+            // that starts at 300.
+            Rectangle {
+                objectName: "projectSidebar"
+                visible: content.showSidebar
+                Layout.preferredWidth: Math.max(220, Math.min(300, split.width - 1 - split.minimumContentWidth))
+                Layout.fillHeight: true
+                color: AppPalette.surface
+
+                SafeLabel {
+                    x: 16
+                    y: 16
+                    width: parent.width - 32
+                    elide: Text.ElideRight
+                    text: Texts.get("sidebarHome", "Workspace")
+                    font.pixelSize: 16
+                    font.weight: Font.Bold
+                    Accessible.role: Accessible.Heading
+                }
+            }
+            Rectangle {
+                visible: content.showSidebar
+                Layout.preferredWidth: 1
+                Layout.fillHeight: true
+                color: AppPalette.border
+            }
+            WorkspaceView {
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+            }
+        }
+    }
+}

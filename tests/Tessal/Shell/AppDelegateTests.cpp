@@ -1,0 +1,76 @@
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QGuiApplication>
+
+#include "Tessal/Shell/TessalAppDelegate.h"
+#include "Tessal/Support/ShellTestSupport.h"
+
+namespace tessal::test {
+namespace {
+
+class AppDelegate : public ::testing::Test {
+protected:
+    void SetUp() override { ensureGuiApplication(); }
+
+    int exits = 0;
+    TessalAppDelegate delegate{[this] { ++exits; }};
+};
+
+TEST_F(AppDelegate, QuitWithoutAModelLeavesAtOnce)
+{
+    int leaving = 0;
+    QObject::connect(&delegate, &TessalAppDelegate::aboutToLeave, [&leaving] { ++leaving; });
+    delegate.requestQuit();
+    EXPECT_EQ(exits, 1);
+    EXPECT_EQ(leaving, 1);
+    EXPECT_FALSE(delegate.isTerminating());
+}
+
+TEST_F(AppDelegate, QuitRunsTheShutDownOnceAndLeavesWhenItHasFinished)
+{
+    ShellModel shell;
+    delegate.setModel(shell.model.get());
+    delegate.requestQuit();
+    EXPECT_TRUE(delegate.isTerminating());
+    EXPECT_TRUE(shell.model->isShuttingDown());
+    EXPECT_EQ(exits, 0) << "the process waits for the shut-down";
+    delegate.requestQuit();
+    ASSERT_TRUE(processEventsUntil([this] { return exits > 0; }));
+    EXPECT_EQ(exits, 1);
+    EXPECT_TRUE(std::filesystem::exists(shell.folder / "conversations.json")) << "the history is saved before leaving";
+    processEventsFor(50);
+    EXPECT_EQ(exits, 1);
+}
+
+TEST_F(AppDelegate, AModelThatIsGoneLeavesAtOnce)
+{
+    auto shell = std::make_unique<ShellModel>();
+    delegate.setModel(shell->model.get());
+    shell.reset();
+    delegate.requestQuit();
+    EXPECT_EQ(exits, 1);
+}
+
+// Every way the application is asked to quit ends in the one shut-down.
+TEST_F(AppDelegate, TheApplicationsQuitRequestsComeHere)
+{
+    const std::vector<std::pair<const char*, std::function<void()>>> requests = {
+        {"last window closed", [] { emit qGuiApp->lastWindowClosed(); }},
+        {"quit event", [] {
+             QEvent quit(QEvent::Quit);
+             QCoreApplication::sendEvent(QCoreApplication::instance(), &quit);
+         }},
+    };
+    for (const auto& [name, request] : requests) {
+        int localExits = 0;
+        TessalAppDelegate watcher{[&localExits] { ++localExits; }};
+        watcher.watch(*qGuiApp);
+        request();
+        EXPECT_EQ(localExits, 1) << name;
+    }
+}
+
+}  // namespace
+}  // namespace tessal::test

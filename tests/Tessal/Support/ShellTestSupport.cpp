@@ -1,0 +1,213 @@
+#include "Tessal/Support/ShellTestSupport.h"
+
+#include <cstdio>
+
+#include <QAccessible>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickStyle>
+#include <QQuickWindow>
+#include <QTcpSocket>
+#include <QTimer>
+#include <QtQml/qqmlextensionplugin.h>
+#include <gtest/gtest.h>
+
+#include "Platform/UserDefaults.h"
+#include "Tessal/Shell/TessalShell.h"
+#include "TessalLocalization/TessalLocalization.h"
+
+Q_IMPORT_QML_PLUGIN(TessalPlugin)
+
+namespace tessal::test {
+
+namespace {
+
+QtMessageHandler previousHandler = nullptr;
+
+// The offscreen platform cannot raise a window, and says so each time.
+void quietMessages(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (message.startsWith(QLatin1String("This plugin does not support raise()")))
+        return;
+    if (previousHandler)
+        previousHandler(type, context, message);
+    else
+        std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
+}
+
+}  // namespace
+
+void ensureGuiApplication()
+{
+    if (QCoreApplication::instance())
+        return;
+    previousHandler = qInstallMessageHandler(quietMessages);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    QQuickStyle::setStyle(QStringLiteral("Basic"));
+    static int argc = 1;
+    static char name[] = "tests_Tessal";
+    static char* argv[] = {name, nullptr};
+    new QGuiApplication(argc, argv);
+    QGuiApplication::setQuitOnLastWindowClosed(false);
+}
+
+bool processEventsUntil(const std::function<bool()>& condition, int milliseconds)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition()) {
+        if (timer.elapsed() > milliseconds)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    return true;
+}
+
+void processEventsFor(int milliseconds)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < milliseconds)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+void ImmediateSleeper::after(std::chrono::milliseconds, std::function<void()> then)
+{
+    QTimer::singleShot(0, QCoreApplication::instance(), std::move(then));
+}
+
+ShellModel::ShellModel()
+{
+    ensureGuiApplication();
+    auto voiceModel = std::make_unique<RecordingVoice>();
+    auto selectionModel = std::make_unique<StandInModelSelection>();
+    auto downloadsModel = std::make_unique<StandInDownloads>();
+    voice = voiceModel.get();
+    selection = selectionModel.get();
+    downloads = downloadsModel.get();
+    AppModel::Ports ports;
+    ports.sleeper = std::make_shared<ImmediateSleeper>();
+    ports.stopOwnedRuntime = [] {};
+    model = std::make_unique<AppModel>(
+        UserDefaults::inMemory(),
+        TessalAppConversationDependencies{TessalConversationHistoryStore{folder / "conversations.json"},
+                                          std::make_unique<TessalNotificationsModel>(), std::move(voiceModel)},
+        TessalAppWorkspaceDependencies{std::make_unique<TessalSidebarState>(), std::make_unique<MCPConnectionsModel>(),
+                                       std::make_unique<TessalScheduledTasksModel>()},
+        TessalAppModelDependencies{std::move(selectionModel), std::move(downloadsModel),
+                                   std::make_unique<TessalConnectionBalancesModel>(), nullptr,
+                                   std::make_unique<TessalLocalAuthenticationModel>(), nullptr},
+        std::move(ports));
+}
+
+ScopedLocalization::ScopedLocalization()
+{
+    UserDefaults::setStandard(UserDefaults::inMemory());
+    localization_ = std::make_unique<TessalAppLocalization>(std::make_shared<TessalLocalization>(UserDefaults::standard()));
+}
+
+ScopedLocalization::~ScopedLocalization()
+{
+    localization_.reset();
+    UserDefaults::setStandard(nullptr);
+}
+
+ViewHarness::ViewHarness(AppModel& model, TessalAppLocalization& localization, bool refuseNetwork)
+    : context_(&model, &localization), engine_(std::make_unique<QQmlEngine>())
+{
+    ensureGuiApplication();
+    TessalShell::prepareEngine(*engine_, network_, context_);
+    if (!refuseNetwork)
+        engine_->setNetworkAccessManagerFactory(nullptr);
+    windows_ = std::make_unique<TessalWindowManager>(*engine_);
+    context_.setWindows(windows_.get());
+}
+
+ViewHarness::~ViewHarness()
+{
+    hosts_.clear();
+    context_.setWindows(nullptr);
+    windows_.reset();
+    engine_.reset();
+}
+
+QQuickItem* ViewHarness::load(const QString& url, const QVariantMap& properties)
+{
+    auto host = std::make_unique<QQuickWindow>();
+    host->resize(1280, 840);
+    QQmlComponent component(engine_.get(), QUrl(url));
+    // Placed into its window before it completes, as a view of a real window is.
+    QObject* object = component.isReady() ? component.beginCreate(engine_->rootContext()) : nullptr;
+    auto* item = qobject_cast<QQuickItem*>(object);
+    if (!item) {
+        delete object;
+        ADD_FAILURE() << url.toStdString() << ": " << component.errorString().toStdString();
+        return nullptr;
+    }
+    item->setParentItem(host->contentItem());
+    item->setParent(host.get());
+    component.setInitialProperties(item, properties);
+    component.completeCreate();
+    if (component.isError()) {
+        ADD_FAILURE() << url.toStdString() << ": " << component.errorString().toStdString();
+        return nullptr;
+    }
+    item->setSize(host->size());
+    hosts_.push_back(std::move(host));
+    return item;
+}
+
+bool ViewHarness::render(QQuickWindow& window)
+{
+    window.show();
+    if (!processEventsUntil([&window] { return window.isExposed(); }))
+        return false;
+    // A grab renders a frame now, text layout and image loading included.
+    return !window.grabWindow().isNull();
+}
+
+LoopbackListener::LoopbackListener()
+{
+    ensureGuiApplication();
+    QObject::connect(&server_, &QTcpServer::newConnection, this, [this] {
+        while (QTcpSocket* socket = server_.nextPendingConnection()) {
+            ++connections_;
+            socket->close();
+            socket->deleteLater();
+        }
+    });
+    EXPECT_TRUE(server_.listen(QHostAddress::LocalHost, 0));
+}
+
+QObject* findNamed(QObject* root, const QString& objectName)
+{
+    if (!root)
+        return nullptr;
+    if (root->objectName() == objectName)
+        return root;
+    if (auto* found = root->findChild<QObject*>(objectName))
+        return found;
+    // Items placed into other items (a window's content, a popup's) are reached through
+    // their visual children as well.
+    if (auto* item = qobject_cast<QQuickItem*>(root))
+        for (QQuickItem* child : item->childItems())
+            if (QObject* found = findNamed(child, objectName))
+                return found;
+    if (auto* window = qobject_cast<QQuickWindow*>(root))
+        return findNamed(window->contentItem(), objectName);
+    return nullptr;
+}
+
+QString accessibleText(QObject* object, int text)
+{
+    QAccessibleInterface* interface = object ? QAccessible::queryAccessibleInterface(object) : nullptr;
+    return interface ? interface->text(static_cast<QAccessible::Text>(text)) : QString();
+}
+
+}  // namespace tessal::test

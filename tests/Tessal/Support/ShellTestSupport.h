@@ -1,0 +1,147 @@
+#pragma once
+
+// What the window code's tests share: one offscreen Qt Quick application (software
+// renderer, Basic style), an application model over stand-in sub-models in a temporary
+// root, the views of one QML engine prepared as the application prepares its own, and a
+// loopback listener that counts the connections it is offered.
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <QObject>
+#include <QString>
+#include <QTcpServer>
+
+#include "Tessal/Shell/TessalRefusingNetworkAccess.h"
+#include "Tessal/Shell/TessalViewContext.h"
+#include "Tessal/Shell/TessalWindowManager.h"
+#include "TessalApp/Core/AppModel.h"
+#include "TessalApp/Core/TessalAppSleeper.h"
+#include "TessalApp/Support/TessalAppLocalization.h"
+#include "support/TestSupport.h"
+
+class QQmlEngine;
+class QQuickItem;
+class QQuickWindow;
+
+namespace tessal::test {
+
+// Creates the process's QGuiApplication once, offscreen unless QT_QPA_PLATFORM says
+// otherwise.
+void ensureGuiApplication();
+
+// Runs the event loop until `condition` holds or `milliseconds` pass; whether it held.
+bool processEventsUntil(const std::function<bool()>& condition, int milliseconds = 5000);
+// Runs the event loop for a while, so that queued work (and any request) can happen.
+void processEventsFor(int milliseconds);
+
+class RecordingVoice : public TessalVoiceModel {
+public:
+    void end(bool cancelResponse) override { ends.push_back(cancelResponse); }
+    std::vector<bool> ends;
+};
+
+class StandInModelSelection : public TessalModelSelectionModel {
+public:
+    QString connectionLabel() const override { return label; }
+    void prepareActiveConnection(KeyReader, std::function<bool()>, std::function<void()> done) override
+    {
+        ++preparations;
+        if (hold)
+            held = std::move(done);
+        else
+            done();
+    }
+    QString label;
+    bool hold = false;
+    int preparations = 0;
+    std::function<void()> held;
+};
+
+class StandInDownloads : public TessalModelDownloads {
+public:
+    bool hasActiveTransfer() const override { return active; }
+    QString activeTag() const override { return tag; }
+    void setTransfer(bool isActive, QString transferTag)
+    {
+        active = isActive;
+        tag = std::move(transferTag);
+        emit activeChanged();
+    }
+    bool active = false;
+    QString tag;
+};
+
+// Runs each wait on the next turn of the event loop, so that a shut-down ends at once.
+class ImmediateSleeper : public TessalAppSleeper {
+public:
+    void after(std::chrono::milliseconds delay, std::function<void()> then) override;
+};
+
+// An application model over the stand-ins, saving into a temporary folder, with no
+// engine to stop and waits that end at once.
+struct ShellModel {
+    ShellModel();
+
+    TemporaryDirectory folder;
+    RecordingVoice* voice = nullptr;
+    StandInModelSelection* selection = nullptr;
+    StandInDownloads* downloads = nullptr;
+    std::unique_ptr<AppModel> model;
+};
+
+// The interface language over a private standard store, restored afterwards.
+class ScopedLocalization {
+public:
+    ScopedLocalization();
+    ~ScopedLocalization();
+    TessalAppLocalization& get() { return *localization_; }
+
+private:
+    std::unique_ptr<TessalAppLocalization> localization_;
+};
+
+// One QML engine with the application's preparation (or, with `refuseNetwork` false,
+// the engine's own network access), its view context and a window manager.
+class ViewHarness {
+public:
+    ViewHarness(AppModel& model, TessalAppLocalization& localization, bool refuseNetwork = true);
+    ~ViewHarness();
+
+    QQmlEngine& engine() { return *engine_; }
+    TessalWindowManager& windows() { return *windows_; }
+    // Creates a component from `url` (with `properties`) inside a plain window that the
+    // harness keeps; null (and a test failure) when it does not load.
+    QQuickItem* load(const QString& url, const QVariantMap& properties = {});
+    // Shows `window` and waits until it has drawn a frame.
+    static bool render(QQuickWindow& window);
+
+private:
+    TessalRefusingNetworkAccessFactory network_;
+    TessalViewContext context_;
+    std::unique_ptr<QQmlEngine> engine_;
+    std::unique_ptr<TessalWindowManager> windows_;
+    std::vector<std::unique_ptr<QQuickWindow>> hosts_;
+};
+
+// A loopback TCP listener that counts the connections made to it.
+class LoopbackListener : public QObject {
+public:
+    LoopbackListener();
+    quint16 port() const { return server_.serverPort(); }
+    int connections() const { return connections_; }
+
+private:
+    QTcpServer server_;
+    int connections_ = 0;
+};
+
+// The item named `objectName` below `root` (items, popups and their contents).
+QObject* findNamed(QObject* root, const QString& objectName);
+
+// The accessible text of `object` of kind `text` (QAccessible::Name, Description...).
+QString accessibleText(QObject* object, int text);
+
+}  // namespace tessal::test

@@ -1,0 +1,149 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include <QMetaObject>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QUrl>
+
+#include "Tessal/Support/ShellTestSupport.h"
+
+// Names from outside (a chat title, a model or server name, a file name) can carry markup,
+// an image address, mnemonics, direction overrides or simply great length. Every view is
+// loaded with each of them and must neither crash nor make a single request: neither with
+// the application's refusing network access nor with the engine's own, which shows that
+// the controls themselves never read markup.
+
+namespace tessal::test {
+namespace {
+
+QString fixture(const char* name)
+{
+    return QUrl::fromLocalFile(QString::fromStdString((fixturesDirectory() / "qml" / name).string())).toString();
+}
+
+std::vector<QString> hostileNames(quint16 port)
+{
+    QString longName(10'000, QChar(u'W'));
+    longName.replace(5'000, 30, QStringLiteral("<img src=http://127.0.0.1:%1/l>").arg(port).left(30));
+    return {
+        QStringLiteral("<img src=http://127.0.0.1:%1/x>").arg(port),
+        QStringLiteral("<img src=\"http://127.0.0.1:%1/y\"> after").arg(port),
+        QStringLiteral("<b>bold</b>"),
+        QStringLiteral("R&D"),
+        QStringLiteral("\u202Eexe.txt"),
+        longName,
+    };
+}
+
+// The views that join this test, each with the properties it is loaded with. A later
+// view adds its row here, and its hostile data to the stand-in model below.
+struct HostileView {
+    const char* url;
+    std::function<QVariantMap(const QString& hostile)> properties;
+};
+
+const std::vector<HostileView>& hostileViews()
+{
+    static const std::vector<HostileView> views = {
+        {"qrc:/Tessal/qml/Shell/ContentView.qml", [](const QString&) { return QVariantMap(); }},
+        {"qrc:/Tessal/qml/Navigation/NavigationRail.qml", [](const QString&) { return QVariantMap(); }},
+        {"qrc:/Tessal/qml/Settings/SettingsView.qml", [](const QString&) { return QVariantMap(); }},
+        {"qrc:/Tessal/qml/Conversation/ConversationWindowView.qml",
+         [](const QString& hostile) { return QVariantMap{{"conversationID", hostile}}; }},
+        {"fixture:HostileControls.qml", [](const QString& hostile) { return QVariantMap{{"hostile", hostile}}; }},
+    };
+    return views;
+}
+
+void openMenu(QQuickWindow* window, const char* name)
+{
+    QObject* menu = findNamed(window, QString::fromLatin1(name));
+    ASSERT_NE(menu, nullptr) << name;
+    QMetaObject::invokeMethod(menu, "open");
+}
+
+// Shows every view and window with `hostile` in every text that comes from outside.
+void showEverything(ViewHarness& views, const QString& hostile)
+{
+    for (const auto& view : hostileViews()) {
+        const QString url = QString::fromLatin1(view.url).startsWith("fixture:")
+                                ? fixture(view.url + std::strlen("fixture:"))
+                                : QString::fromLatin1(view.url);
+        QQuickItem* item = views.load(url, view.properties(hostile));
+        ASSERT_NE(item, nullptr) << view.url;
+        item->window()->setTitle(hostile);
+        EXPECT_TRUE(ViewHarness::render(*item->window())) << view.url;
+    }
+
+    ASSERT_TRUE(views.windows().showMainWindow());
+    QQuickWindow* main = views.windows().mainWindow();
+    main->setTitle(hostile);
+    openMenu(main, "applicationMenu");
+    openMenu(main, "railAdvancedMenu");
+    EXPECT_TRUE(ViewHarness::render(*main));
+    openMenu(main, "fileMenu");
+    EXPECT_TRUE(ViewHarness::render(*main));
+
+    views.windows().openConversation(QStringLiteral("6F9619FF-8B86-D011-B42D-00C04FC964FF"));
+    QQuickWindow* conversation = views.windows().conversationWindow(QStringLiteral("6F9619FF-8B86-D011-B42D-00C04FC964FF"));
+    ASSERT_NE(conversation, nullptr);
+    conversation->setTitle(hostile);
+    EXPECT_TRUE(ViewHarness::render(*conversation));
+
+    views.windows().openSettings();
+    ASSERT_NE(views.windows().settingsWindow(), nullptr);
+    views.windows().settingsWindow()->setTitle(hostile);
+    EXPECT_TRUE(ViewHarness::render(*views.windows().settingsWindow()));
+}
+
+class HostileText : public ::testing::TestWithParam<bool> {
+protected:
+    LoopbackListener listener;
+};
+
+TEST_P(HostileText, EveryViewShowsHostileNamesWithoutARequest)
+{
+    const bool refuseNetwork = GetParam();
+    for (const QString& hostile : hostileNames(listener.port())) {
+        ShellModel shell;
+        shell.selection->label = hostile;
+        shell.downloads->setTransfer(true, hostile);
+        ScopedLocalization localization;
+        ViewHarness views(*shell.model, localization.get(), refuseNetwork);
+        showEverything(views, hostile);
+        // Time for a request to arrive, were one made.
+        processEventsFor(100);
+    }
+    processEventsFor(200);
+    EXPECT_EQ(listener.connections(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(NetworkAccess, HostileText, ::testing::Values(true, false),
+                         [](const auto& info) { return info.param ? "Refused" : "EnginesOwn"; });
+
+// The listener does see what an item that reads markup fetches; the application's
+// network access refuses even that.
+TEST(HostileTextListener, SeesTheRequestOfAnUnsafeTextUnlessTheNetworkIsRefused)
+{
+    for (const bool refuseNetwork : {false, true}) {
+        LoopbackListener listener;
+        ShellModel shell;
+        ScopedLocalization localization;
+        ViewHarness views(*shell.model, localization.get(), refuseNetwork);
+        QQuickItem* item = views.load(fixture("UnsafeText.qml"),
+                                      {{"hostile", QStringLiteral("<img src=\"http://127.0.0.1:%1/x\">").arg(listener.port())}});
+        ASSERT_NE(item, nullptr);
+        ViewHarness::render(*item->window());
+        if (refuseNetwork) {
+            processEventsFor(300);
+            EXPECT_EQ(listener.connections(), 0);
+        } else {
+            EXPECT_TRUE(processEventsUntil([&listener] { return listener.connections() > 0; }));
+        }
+    }
+}
+
+}  // namespace
+}  // namespace tessal::test

@@ -1,0 +1,109 @@
+#include <gtest/gtest.h>
+
+#include <QQuickWindow>
+#include <QSignalSpy>
+#include <QTest>
+
+#include "Tessal/Support/ShellTestSupport.h"
+
+namespace tessal::test {
+namespace {
+
+class Windows : public ::testing::Test {
+protected:
+    ShellModel shell;
+    ScopedLocalization localization;
+    ViewHarness views{*shell.model, localization.get()};
+};
+
+TEST_F(Windows, OpenAtTheirSizesWithTheirMinimums)
+{
+    ASSERT_TRUE(views.windows().showMainWindow());
+    QQuickWindow* main = views.windows().mainWindow();
+    EXPECT_EQ(main->title(), QStringLiteral("Tessal"));
+    EXPECT_EQ(main->size(), QSize(1280, 840));
+    EXPECT_EQ(main->minimumHeight(), 600);
+
+    views.windows().openSettings();
+    QQuickWindow* settings = views.windows().settingsWindow();
+    ASSERT_NE(settings, nullptr);
+    EXPECT_EQ(settings->size(), QSize(1080, 780));
+    EXPECT_EQ(settings->minimumSize(), QSize(901, 700));
+
+    views.windows().openConversation(QStringLiteral("6f9619ff-8b86-d011-b42d-00c04fc964ff"));
+    QQuickWindow* conversation = views.windows().conversationWindow(QStringLiteral("6F9619FF-8B86-D011-B42D-00C04FC964FF"));
+    ASSERT_NE(conversation, nullptr);
+    EXPECT_EQ(conversation->title(), QStringLiteral("Tessal"));
+    EXPECT_EQ(conversation->size(), QSize(1000, 760));
+    EXPECT_EQ(conversation->minimumSize(), QSize(700, 500));
+}
+
+TEST_F(Windows, OneWindowPerConversationAndAnEmptyOneWithoutIdentifier)
+{
+    const QString id = QStringLiteral("6F9619FF-8B86-D011-B42D-00C04FC964FF");
+    views.windows().openConversation(id);
+    views.windows().openConversation(id.toLower());
+    views.windows().openConversation(QStringLiteral("7A9619FF-8B86-D011-B42D-00C04FC964FF"));
+    views.windows().openConversation(QStringLiteral("not an identifier"));
+    EXPECT_EQ(views.windows().conversationWindowIDs().size(), 3);
+    QQuickWindow* empty = views.windows().conversationWindow(QString());
+    ASSERT_NE(empty, nullptr);
+    EXPECT_EQ(empty->property("conversationID").toString(), QString());
+    EXPECT_EQ(views.windows().conversationWindow(id)->property("conversationID").toString(), id.toLower());
+
+    QPointer<QQuickWindow> closed = views.windows().conversationWindow(id);
+    closed->close();
+    EXPECT_TRUE(processEventsUntil([&closed] { return closed.isNull(); }));
+    EXPECT_EQ(views.windows().conversationWindow(id), nullptr);
+    views.windows().openConversation(id);
+    EXPECT_NE(views.windows().conversationWindow(id), nullptr);
+}
+
+TEST_F(Windows, SettingsIsOneWindowGoneWhenClosed)
+{
+    views.windows().openSettings();
+    QPointer<QQuickWindow> settings = views.windows().settingsWindow();
+    views.windows().openSettings();
+    EXPECT_EQ(views.windows().settingsWindow(), settings.data());
+    settings->close();
+    EXPECT_TRUE(processEventsUntil([&settings] { return settings.isNull(); }));
+    EXPECT_EQ(views.windows().settingsWindow(), nullptr);
+}
+
+TEST_F(Windows, TheMainWindowReportsShowingAndHiding)
+{
+    QSignalSpy shown(&views.windows(), &TessalWindowManager::mainWindowShown);
+    QSignalSpy hidden(&views.windows(), &TessalWindowManager::mainWindowHidden);
+    ASSERT_TRUE(views.windows().showMainWindow());
+    views.windows().mainWindow()->close();
+    ASSERT_TRUE(views.windows().showMainWindow());
+    EXPECT_EQ(shown.count(), 2);
+    EXPECT_EQ(hidden.count(), 1);
+}
+
+// The commands' shortcuts, in any window: Ctrl+, opens the settings, Ctrl+Q asks to quit,
+// Ctrl+N starts a new task on the workspace page.
+TEST_F(Windows, TheShortcutsRunTheCommands)
+{
+    QSignalSpy quit(&views.windows(), &TessalWindowManager::quitRequested);
+    ASSERT_TRUE(views.windows().showMainWindow());
+    QQuickWindow* main = views.windows().mainWindow();
+    ASSERT_TRUE(ViewHarness::render(*main));
+    main->requestActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(main));
+
+    QTest::keySequence(main, QKeySequence(QStringLiteral("Ctrl+,")));
+    EXPECT_TRUE(processEventsUntil([this] { return views.windows().settingsWindow() != nullptr; }));
+
+    shell.model->appNavigation()->setDestination(TessalAppNavigationState::Destination::plugins);
+    main->requestActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(main));
+    QTest::keySequence(main, QKeySequence(QStringLiteral("Ctrl+N")));
+    EXPECT_EQ(shell.model->appNavigation()->destination(), TessalAppNavigationState::Destination::workspace);
+
+    QTest::keySequence(main, QKeySequence(QStringLiteral("Ctrl+Q")));
+    EXPECT_EQ(quit.count(), 1);
+}
+
+}  // namespace
+}  // namespace tessal::test
