@@ -1,17 +1,61 @@
-"""The application starts, shows its main window and quits in order on SIGTERM."""
+"""The application starts, shows its main window with the navigation rail, opens its
+settings window, quits in order on SIGTERM and stays one process per user."""
+
+import json
 
 import tessal_atspi as ui
 
 # The termination handshake gives workers at most about 3.2 s before the process leaves.
 EXIT_BUDGET_SECONDS = 3.5
 
+RAIL = ["Workspace", "Scheduled tasks", "Plugins", "Advanced tools", "Manage models…", "Settings"]
 
-def test_main_window_shows_and_sigterm_quits():
+
+def test_main_window_shows_the_rail_and_sigterm_quits_in_order():
     app = ui.start_app()
     main = app.window("Tessal")
+    for name in RAIL:
+        ui.find(main, None, name)
+    geometry = ui.geometry(main)
+    assert geometry.width >= 720 and geometry.height >= 600, geometry
     ui.screenshot("main window", main)
 
     returncode, seconds = app.terminate()
     assert returncode == 0, (f"Tessal was killed by signal {-returncode} instead of quitting in order"
                              if returncode < 0 else f"Tessal exited with {returncode} after SIGTERM")
     assert seconds <= EXIT_BUDGET_SECONDS, f"Tessal took {seconds:.2f} s to exit after SIGTERM"
+    history = ui.storage_path("conversations.json")
+    assert history.exists(), "the history was not saved on the way out"
+    assert json.loads(history.read_text()) == []
+
+
+def test_ctrl_comma_opens_the_settings_window():
+    app = ui.start_app()
+    main = app.window("Tessal")
+    ui.find(main, None, "Workspace")
+    ui.key("ctrl+comma")
+    settings = app.window("Settings")
+    size = ui.geometry(settings)
+    assert size.width >= 901 and size.height >= 700, size
+    ui.screenshot("settings window", settings)
+    ui.key("alt+F4")
+    ui.wait_for(lambda: all(w.name != "Settings" for w in app.windows()), what="the settings window closed")
+
+    # The rail's Settings shows the settings page inside the main window.
+    ui.find(main, None, "Settings").press()
+    ui.screenshot("settings inside the main window", main)
+    returncode, _ = app.terminate()
+    assert returncode == 0
+
+
+def test_a_second_start_raises_the_first_and_leaves():
+    first = ui.start_app()
+    first.window("Tessal")
+    ui.cover_screen()
+    second = ui.start_app("tessal://chat/6F9619FF-8B86-D011-B42D-00C04FC964FF")
+    assert second.wait_exit(timeout=20) == 0
+    ui.wait_for(lambda: ui.active_window().pid == first.pid, what="the first window raised")
+    ui.screenshot("first window raised")
+    assert first.running()
+    returncode, _ = first.terminate()
+    assert returncode == 0

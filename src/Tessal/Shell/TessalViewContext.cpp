@@ -2,6 +2,8 @@
 
 #include <QQmlEngine>
 
+#include "TessalApp/Support/TessalColors.h"
+
 namespace tessal {
 namespace {
 
@@ -10,7 +12,7 @@ constexpr const char* kEngineProperty = "tessalViewContext";
 }  // namespace
 
 TessalViewContext::TessalViewContext(QObject* model, QObject* localization, QObject* parent)
-    : QObject(parent), model_(model), localization_(localization)
+    : QObject(parent), model_(model), localization_(localization), colors_(new TessalColors(this))
 {
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
-// What every view of one QML engine reads: the application model, the language setting
-// and the window manager, as the QML singleton `App` of the Tessal module. Set on the
+// What every view of one QML engine reads: the application model, the language setting,
+// the named colours and the window manager, as the QML singleton `App` of the Tessal module. Set on the
 // engine (`install`) before anything is loaded; one per engine, owned by its creator.
 
 #include <QObject>
@@ -21,6 +21,8 @@ class TessalViewContext : public QObject {
     Q_PROPERTY(QObject* model READ model CONSTANT)
     // The TessalAppLocalization.
     Q_PROPERTY(QObject* localization READ localization CONSTANT)
+    // The TessalColors of the effort control.
+    Q_PROPERTY(QObject* colors READ colors CONSTANT)
     // The TessalWindowManager; null where a test loads views without windows.
     Q_PROPERTY(QObject* windows READ windows NOTIFY windowsChanged)
 public:
@@ -29,6 +31,7 @@ public:
     QObject* model() const { return model_; }
     QObject* localization() const { return localization_; }
     QObject* windows() const { return windows_; }
+    QObject* colors() const { return colors_; }
     void setWindows(QObject* windows);
 
     // Makes this the `App` of `engine`.
@@ -43,6 +46,7 @@ private:
     QPointer<QObject> model_;
     QPointer<QObject> localization_;
     QPointer<QObject> windows_;
+    QObject* colors_ = nullptr;
 };
 
 }  // namespace tessal
