@@ -92,6 +92,14 @@ set(TESSAL_UNITY_SOURCES 16)
 # One static library per module, its sources found under src/<Dir> and its
 # feature folders. OWN_UNITS: sources (relative to src/) compiled alone, because
 # they carry compile settings of their own.
+# A target with QObjects: moc, and no shared precompiled header, whose flags Qt's
+# position-independent code would not match; the one copy of the JSON value types.
+function(tessal_use_qt target)
+  set_target_properties(${target} PROPERTIES AUTOMOC ON)
+  target_compile_options(${target} PRIVATE "-I${TESSAL_TEMPLATES_INCLUDE}")
+  target_link_libraries(${target} PRIVATE tessal_json_templates)
+endfunction()
+
 # QT: the module's QObjects go through moc, and it compiles without the shared
 # precompiled header, whose flags Qt's position-independent code would not match.
 function(tessal_module target dir)
@@ -113,9 +121,7 @@ function(tessal_module target dir)
   target_include_directories(${target} PUBLIC "${PROJECT_SOURCE_DIR}/src")
   target_link_libraries(${target} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
   if(ARG_QT)
-    set_target_properties(${target} PROPERTIES AUTOMOC ON)
-    target_compile_options(${target} PRIVATE "-I${TESSAL_TEMPLATES_INCLUDE}")
-    target_link_libraries(${target} PRIVATE tessal_json_templates)
+    tessal_use_qt(${target})
   else()
     tessal_use_precompiled_headers(${target} tessal_pch)
   endif()
@@ -213,9 +219,7 @@ function(tessal_tests module dir)
   add_executable(${target} ${batches} ${sources})
   target_link_libraries(${target} PRIVATE ${module} tessal_test_support ${ARG_DEPS} GTest::gmock GTest::gtest_main)
   if(ARG_QT)
-    set_target_properties(${target} PROPERTIES AUTOMOC ON)
-    target_compile_options(${target} PRIVATE "-I${TESSAL_TEMPLATES_INCLUDE}")
-    target_link_libraries(${target} PRIVATE tessal_json_templates)
+    tessal_use_qt(${target})
   else()
     tessal_use_precompiled_headers(${target} tessal_test_pch)
   endif()

@@ -4,55 +4,49 @@ namespace tessal {
 
 TessalAppNavigationState::TessalAppNavigationState(QObject* parent) : QObject(parent) {}
 
+template <typename T>
+void TessalAppNavigationState::assign(T& field, T value, void (TessalAppNavigationState::*changedSignal)())
+{
+    field = std::move(value);
+    emit(this->*changedSignal)();
+    emit changed();
+}
+
 void TessalAppNavigationState::setDestination(Destination destination)
 {
-    destination_ = destination;
-    emit destinationChanged();
-    emit changed();
+    assign(destination_, destination, &TessalAppNavigationState::destinationChanged);
 }
 
 void TessalAppNavigationState::setSettingsSection(SettingsSection section)
 {
-    settingsSection_ = section;
-    emit settingsSectionChanged();
-    emit changed();
+    assign(settingsSection_, section, &TessalAppNavigationState::settingsSectionChanged);
 }
 
 void TessalAppNavigationState::setShowSetup(bool show)
 {
-    showSetup_ = show;
-    emit showSetupChanged();
-    emit changed();
+    assign(showSetup_, show, &TessalAppNavigationState::showSetupChanged);
 }
 
 void TessalAppNavigationState::setShowScheduledTasks(bool show)
 {
-    showScheduledTasks_ = show;
-    emit showScheduledTasksChanged();
-    emit changed();
+    assign(showScheduledTasks_, show, &TessalAppNavigationState::showScheduledTasksChanged);
 }
 
 void TessalAppNavigationState::setShowAutomation(bool show)
 {
-    showAutomation_ = show;
-    emit showAutomationChanged();
-    emit changed();
+    assign(showAutomation_, show, &TessalAppNavigationState::showAutomationChanged);
 }
 
 void TessalAppNavigationState::setShowWorkspace(bool show)
 {
-    showWorkspace_ = show;
-    emit showWorkspaceChanged();
-    emit changed();
+    assign(showWorkspace_, show, &TessalAppNavigationState::showWorkspaceChanged);
     if (show)
         setTrackingSelection(std::nullopt);
 }
 
 void TessalAppNavigationState::setTrackingSelection(std::optional<TessalTrackingSelection> selection)
 {
-    trackingSelection_ = std::move(selection);
-    emit trackingSelectionChanged();
-    emit changed();
+    assign(trackingSelection_, std::move(selection), &TessalAppNavigationState::trackingSelectionChanged);
 }
 
 }  // namespace tessal

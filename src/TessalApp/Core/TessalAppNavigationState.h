@@ -78,6 +78,10 @@ signals:
     void changed();
 
 private:
+    // Stores the value, then tells its own signal and `changed`.
+    template <typename T>
+    void assign(T& field, T value, void (TessalAppNavigationState::*changedSignal)());
+
     Destination destination_ = Destination::workspace;
     SettingsSection settingsSection_ = SettingsSection::general;
     bool showSetup_ = false;

@@ -5,40 +5,20 @@
 namespace tessal {
 
 // Each colour is read on first use, once, thread-safely.
-QColor TessalColors::effortAccent()
-{
-    static const QColor color = TessalColorAssets::color(QStringLiteral("EffortAccent"));
-    return color;
-}
+#define TESSAL_NAMED_COLOR(member, asset)                                                  \
+    QColor TessalColors::member()                                                         \
+    {                                                                                     \
+        static const QColor color = TessalColorAssets::color(QStringLiteral(asset));      \
+        return color;                                                                     \
+    }
 
-QColor TessalColors::effortSparkle()
-{
-    static const QColor color = TessalColorAssets::color(QStringLiteral("EffortSparkle"));
-    return color;
-}
+TESSAL_NAMED_COLOR(effortAccent, "EffortAccent")
+TESSAL_NAMED_COLOR(effortSparkle, "EffortSparkle")
+TESSAL_NAMED_COLOR(effortTrackEnd, "EffortTrackEnd")
+TESSAL_NAMED_COLOR(effortTrackInactive, "EffortTrackInactive")
+TESSAL_NAMED_COLOR(effortTrackMiddle, "EffortTrackMiddle")
+TESSAL_NAMED_COLOR(effortTrackStart, "EffortTrackStart")
 
-QColor TessalColors::effortTrackEnd()
-{
-    static const QColor color = TessalColorAssets::color(QStringLiteral("EffortTrackEnd"));
-    return color;
-}
-
-QColor TessalColors::effortTrackInactive()
-{
-    static const QColor color = TessalColorAssets::color(QStringLiteral("EffortTrackInactive"));
-    return color;
-}
-
-QColor TessalColors::effortTrackMiddle()
-{
-    static const QColor color = TessalColorAssets::color(QStringLiteral("EffortTrackMiddle"));
-    return color;
-}
-
-QColor TessalColors::effortTrackStart()
-{
-    static const QColor color = TessalColorAssets::color(QStringLiteral("EffortTrackStart"));
-    return color;
-}
+#undef TESSAL_NAMED_COLOR
 
 }  // namespace tessal
