@@ -16,15 +16,20 @@ void validate(const std::vector<DevelopmentMessage>& messages) {
     TessalImageAttachment::validate(chat);
 }
 
+namespace {
+
+DevelopmentMessage withoutImages(const DevelopmentMessage& message) {
+    DevelopmentMessage copy(message.role, message.content, message.toolCalls, message.toolName, message.toolCallID);
+    copy.continuation = message.continuation;
+    return copy;
+}
+
+}  // namespace
+
 std::vector<DevelopmentMessage> messagesWithoutImages(const std::vector<DevelopmentMessage>& messages) {
     std::vector<DevelopmentMessage> result;
     result.reserve(messages.size());
-    for (const auto& message : messages) {
-        DevelopmentMessage copy(message.role, message.content, message.toolCalls, message.toolName,
-                                message.toolCallID);
-        copy.continuation = message.continuation;
-        result.push_back(std::move(copy));
-    }
+    for (const auto& message : messages) result.push_back(withoutImages(message));
     return result;
 }
 
@@ -32,6 +37,10 @@ std::size_t textMessageBytes(const std::vector<DevelopmentMessage>& messages) {
     Json array = Json::array();
     for (const auto& message : messagesWithoutImages(messages)) array.push_back(Json(message));
     return json::compactByteCount(array);
+}
+
+std::size_t textMessageBytes(const DevelopmentMessage& message) {
+    return json::compactByteCount(Json(withoutImages(message)));
 }
 
 std::size_t imageCount(const std::vector<DevelopmentMessage>& messages) {
