@@ -32,6 +32,7 @@ public:
         std::string body;
         std::string authorization;  // empty when the header was not sent
         bool hasAuthorization = false;
+        int remotePort = 0;  // the client's end of the connection, which tells connections apart
     };
 
     OllamaScriptedEngine() = default;
@@ -40,8 +41,15 @@ public:
 
     httplib::Server& server() { return server_; }
 
-    void start() {
-        port_ = server_.bind_to_any_port("127.0.0.1");
+    // Listens on a free port, or on `port` (an engine started again in another's place).
+    void start(int port = 0) {
+        if (port == 0) {
+            port_ = server_.bind_to_any_port("127.0.0.1");
+        } else if (server_.bind_to_port("127.0.0.1", port)) {
+            port_ = port;
+        } else {
+            return;
+        }
         thread_ = std::thread([this] { server_.listen_after_bind(); });
         for (int i = 0; i < 500 && !server_.is_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
@@ -208,7 +216,7 @@ private:
     void record(const httplib::Request& request) {
         std::lock_guard lock(mutex_);
         received_.push_back({request.method, request.path, request.body, request.get_header_value("Authorization"),
-                             request.has_header("Authorization")});
+                             request.has_header("Authorization"), request.remote_port});
     }
 
     httplib::Server server_;
