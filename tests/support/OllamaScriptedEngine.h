@@ -35,7 +35,9 @@ public:
         int remotePort = 0;  // the client's end of the connection, which tells connections apart
     };
 
-    OllamaScriptedEngine() = default;
+    // Like the engine's own server, it answers at once on connections kept open between
+    // requests (no Nagle delay waiting for the client's acknowledgement).
+    OllamaScriptedEngine() { server_.set_tcp_nodelay(true); }
 
     ~OllamaScriptedEngine() { stop(); }
 
