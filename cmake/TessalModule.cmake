@@ -91,9 +91,12 @@ set(TESSAL_UNITY_SOURCES 16)
 
 # One static library per module, its sources found under src/<Dir> and its
 # feature folders. OWN_UNITS: sources (relative to src/) compiled alone, because
-# they carry compile settings of their own.
+# they carry compile settings of their own. EVERY_UNIT_ALONE: no batches at all, so
+# that each source is its own object in the archive and a program links only the
+# objects it uses, and with them only their system libraries (--as-needed drops the
+# rest).
 function(tessal_module target dir)
-  cmake_parse_arguments(ARG "" "" "DEPS;PRIVATE_DEPS;OWN_UNITS" ${ARGN})
+  cmake_parse_arguments(ARG "EVERY_UNIT_ALONE" "" "DEPS;PRIVATE_DEPS;OWN_UNITS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/src/${dir}/*.cpp")
   file(GLOB_RECURSE headers CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/src/${dir}/*.h")
   set(own)
@@ -101,7 +104,9 @@ function(tessal_module target dir)
     list(APPEND own "${PROJECT_SOURCE_DIR}/src/${source}")
   endforeach()
   set(batched ${sources})
-  if(own)
+  if(ARG_EVERY_UNIT_ALONE)
+    set(batched "")
+  elseif(own)
     list(REMOVE_ITEM batched ${own})
   endif()
   string(REPLACE "/" "_" name "${dir}")
