@@ -36,6 +36,17 @@ JsonReader& eventReader() {
     return reader;
 }
 
+// The event's data as JSON. The JSON reader checks the text's UTF-8: text that is not
+// fails as an invalid event.
+JsonView parsedEvent(const std::string& data) {
+    try {
+        // Returned in place: a view copied right after it was written is slow.
+        return eventReader().parse(data);
+    } catch (const DecodingError&) {
+        if (!text::isValidUtf8(data)) invalidEvent();
+        throw;
+    }
+}
 
 std::optional<std::string_view> stringOf(const std::optional<JsonView>& value) {
     if (!value || value->kind() != JsonView::Kind::string) return std::nullopt;
@@ -211,14 +222,7 @@ void TessalAnthropicStream::consumeEvent(const TextHandler& onText) {
         ~Emptying() { event.clear(); }
     } emptying{event_};
     const std::string& data = event_;
-    JsonView root;
-    try {
-        root = eventReader().parse(data);
-    } catch (const DecodingError&) {
-        // The JSON reader checks the text's UTF-8, and refuses text that is not.
-        if (!text::isValidUtf8(data)) invalidEvent();
-        throw;
-    }
+    const JsonView root = parsedEvent(data);
     // The members of the frequent events; the others read theirs when they come.
     auto [typeValue, index, delta] = root.members({"type", "index", "delta"});
     auto type = stringOf(typeValue);

@@ -21,6 +21,15 @@ JsonReader& eventReader() {
     return reader;
 }
 
+// The event's data as the fast reader sees it; none when it refuses it.
+std::optional<JsonView> fastParse(const std::string& data) {
+    try {
+        return eventReader().parse(data);
+    } catch (const DecodingError&) {
+        return std::nullopt;
+    }
+}
+
 // The event's "response" member; null reads as absent.
 std::optional<DevelopmentJSONValue> responseOf(const Json& event) {
     auto found = event.find("response");
@@ -108,14 +117,13 @@ void TessalOpenAIResponsesStream::consumeEvent(const TextHandler& onText) {
     // Text deltas, nearly every event, are read straight from the fast reader. What it
     // refuses (text that is not UTF-8, or valid JSON beyond its limits) and the final
     // events go through the platform's JSON form, which decides as it always did.
-    JsonView event;
-    try {
-        event = eventReader().parse(data_);
-    } catch (const DecodingError&) {
+    std::optional<JsonView> parsed = fastParse(data_);
+    if (!parsed) {
         if (!text::isValidUtf8(data_)) fail(TessalModelDataText::invalidStreamingText());
         consumeParsedEvent(json::parse(data_), onText);
         return;
     }
+    const JsonView& event = *parsed;
     if (event.kind() != JsonView::Kind::object) throw DecodingError("", "The event is not a JSON object.");
     auto [typeValue, deltaValue] = event.members({"type", "delta"});
     if (!typeValue || typeValue->kind() != JsonView::Kind::string) fail(TessalModelDataText::invalidStreamEvent());
