@@ -163,10 +163,11 @@ bool readCompatible() {
 bool readAnthropic() {
     const std::string& bytes = anthropicRecording().stream;
     tessal::TessalAnthropicStream stream(std::string("claude-opus-5"), std::nullopt);
+    auto onText = [](std::string_view piece) { benchmark::DoNotOptimize(piece.data()); };
     for (std::size_t offset = 0; offset < bytes.size() && !stream.completed(); offset += kChunkBytes) {
-        benchmark::DoNotOptimize(stream.append(std::string_view(bytes).substr(offset, kChunkBytes)).data());
+        stream.append(std::string_view(bytes).substr(offset, kChunkBytes), onText);
     }
-    stream.finish();
+    stream.finish(onText);
     benchmark::DoNotOptimize(stream.output().data());
     return stream.completed();
 }
