@@ -7,11 +7,12 @@
 namespace tessal::TessalDevelopmentImageContext {
 
 void validate(const std::vector<DevelopmentMessage>& messages) {
+    // The rules read only the roles and images of the messages that carry images, so
+    // the others, and every text, are left out rather than copied on every round.
     std::vector<ChatMessage> chat;
-    chat.reserve(messages.size());
     for (const auto& message : messages) {
-        chat.push_back(
-            ChatMessage::make(message.role, message.content, message.images.value_or(std::vector<TessalImageAttachment>{})));
+        if (!message.images || message.images->empty()) continue;
+        chat.push_back(ChatMessage::make(message.role, std::string(), *message.images));
     }
     TessalImageAttachment::validate(chat);
 }
