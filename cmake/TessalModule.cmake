@@ -89,9 +89,6 @@ endfunction()
 # neighbours, which a batch pays once.
 set(TESSAL_UNITY_SOURCES 16)
 
-# One static library per module, its sources found under src/<Dir> and its
-# feature folders. OWN_UNITS: sources (relative to src/) compiled alone, because
-# they carry compile settings of their own.
 # A target with QObjects: moc, and no shared precompiled header, whose flags Qt's
 # position-independent code would not match; the one copy of the JSON value types.
 function(tessal_use_qt target)
@@ -100,10 +97,15 @@ function(tessal_use_qt target)
   target_link_libraries(${target} PRIVATE tessal_json_templates)
 endfunction()
 
-# QT: the module's QObjects go through moc, and it compiles without the shared
-# precompiled header, whose flags Qt's position-independent code would not match.
+# One static library per module, its sources found under src/<Dir> and its
+# feature folders. OWN_UNITS: sources (relative to src/) compiled alone, because
+# they carry compile settings of their own. EVERY_UNIT_ALONE: no batches at all, so
+# that each source is its own object in the archive and a program links only the
+# objects it uses, and with them only their system libraries (--as-needed drops the
+# rest).
+# QT: the module's QObjects go through moc (tessal_use_qt).
 function(tessal_module target dir)
-  cmake_parse_arguments(ARG "QT" "" "DEPS;PRIVATE_DEPS;OWN_UNITS" ${ARGN})
+  cmake_parse_arguments(ARG "QT;EVERY_UNIT_ALONE" "" "DEPS;PRIVATE_DEPS;OWN_UNITS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/src/${dir}/*.cpp")
   file(GLOB_RECURSE headers CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/src/${dir}/*.h")
   set(own)
@@ -111,7 +113,9 @@ function(tessal_module target dir)
     list(APPEND own "${PROJECT_SOURCE_DIR}/src/${source}")
   endforeach()
   set(batched ${sources})
-  if(own)
+  if(ARG_EVERY_UNIT_ALONE)
+    set(batched "")
+  elseif(own)
     list(REMOVE_ITEM batched ${own})
   endif()
   string(REPLACE "/" "_" name "${dir}")

@@ -11,6 +11,7 @@
 #include <mutex>
 #include <set>
 #include <stop_token>
+#include <utility>
 
 #include "Platform/Task.h"
 #include "Platform/URLComponents.h"
@@ -106,6 +107,21 @@ std::optional<std::string> HttpResponseHead::header(std::string_view name) const
     return std::nullopt;
 }
 
+namespace {
+
+// A multi handle owns the cache of the connections its transfers made.
+struct MultiHandle {
+    CURLM* handle = curl_multi_init();
+    MultiHandle() = default;
+    MultiHandle(const MultiHandle&) = delete;
+    MultiHandle& operator=(const MultiHandle&) = delete;
+    ~MultiHandle() {
+        if (handle) curl_multi_cleanup(handle);
+    }
+};
+
+}  // namespace
+
 // One transfer on its own multi handle, so that a wake-up (cancellation) interrupts
 // its wait at once.
 struct Transfer {
@@ -119,10 +135,28 @@ struct Transfer {
 };
 
 struct HttpClient::Impl {
+    // Idle multi handles whose connection caches hold the open connections of finished
+    // transfers, most recent last (only when the session reuses connections).
+    static constexpr std::size_t maximumIdleHandles = 4;
+
     std::mutex mutex;
     std::condition_variable idle;
     std::set<Transfer*> active;
+    std::vector<std::unique_ptr<MultiHandle>> idleHandles;
     bool released = false;
+
+    std::unique_ptr<MultiHandle> takeIdleHandle() {
+        std::lock_guard lock(mutex);
+        if (idleHandles.empty()) return nullptr;
+        std::unique_ptr<MultiHandle> handle = std::move(idleHandles.back());
+        idleHandles.pop_back();
+        return handle;
+    }
+    void keepIdleHandle(std::unique_ptr<MultiHandle> handle) {
+        std::lock_guard lock(mutex);
+        if (released || idleHandles.size() >= maximumIdleHandles) return;  // closed on the way out
+        idleHandles.push_back(std::move(handle));
+    }
 
     void add(Transfer* transfer) {
         std::lock_guard lock(mutex);
@@ -158,6 +192,10 @@ struct TransferState {
     curl_off_t lastDown = 0;
     const std::function<void(const HttpResponseHead&)>* onHead = nullptr;
     const std::function<bool(std::string_view)>* onData = nullptr;
+    // The session's check of new connections, and whether this transfer opened one
+    // that the check has not seen yet.
+    const std::function<void()>* connectionCheck = nullptr;
+    bool uncheckedConnection = false;
     // The request body read from a file: where the next read starts, and whether the
     // file let the transfer down.
     const HttpFileBody* bodyFile = nullptr;
@@ -253,6 +291,26 @@ int onBodyFileSeek(void* context, curl_off_t offset, int origin) {
     return CURL_SEEKFUNC_OK;
 }
 
+int onSocketOpened(void* context, curl_socket_t, curlsocktype purpose) {
+    auto* state = static_cast<TransferState*>(context);
+    if (purpose == CURLSOCKTYPE_IPCXN) state->uncheckedConnection = true;
+    return CURL_SOCKOPT_OK;
+}
+
+// Called once the connection is ready and before the request goes out on it.
+int onConnectionReady(void* context, char*, char*, int, int) {
+    auto* state = static_cast<TransferState*>(context);
+    if (!state->uncheckedConnection) return CURL_PREREQFUNC_OK;
+    state->uncheckedConnection = false;
+    try {
+        (*state->connectionCheck)();
+    } catch (...) {
+        state->callbackError = std::current_exception();
+        return CURL_PREREQFUNC_ABORT;
+    }
+    return CURL_PREREQFUNC_OK;
+}
+
 int onProgress(void* context, curl_off_t, curl_off_t downloaded, curl_off_t, curl_off_t uploaded) {
     auto* state = static_cast<TransferState*>(context);
     if (downloaded != state->lastDown || uploaded != state->lastUp) {
@@ -275,13 +333,6 @@ struct EasyHandle {
         if (handle) curl_easy_cleanup(handle);
         curl_slist_free_all(headers);
         curl_slist_free_all(resolve);
-    }
-};
-
-struct MultiHandle {
-    CURLM* handle = curl_multi_init();
-    ~MultiHandle() {
-        if (handle) curl_multi_cleanup(handle);
     }
 };
 
@@ -341,7 +392,12 @@ HttpResponseHead HttpClient::stream(const HttpRequest& request,
     task::checkCancellation();
 
     EasyHandle easy;
-    MultiHandle multi;
+    // A session that reuses connections takes an idle multi handle with its open
+    // connections, and gives it back after a transfer that succeeded.
+    std::unique_ptr<MultiHandle> multiOwner;
+    if (configuration_.reusesConnections) multiOwner = impl_->takeIdleHandle();
+    if (!multiOwner) multiOwner = std::make_unique<MultiHandle>();
+    MultiHandle& multi = *multiOwner;
     if (!easy.handle || !multi.handle) throw HttpError(HttpError::Kind::transfer, "The HTTP transfer could not start.");
 
     TransferState state;
@@ -414,6 +470,13 @@ HttpResponseHead HttpClient::stream(const HttpRequest& request,
     curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, onProgress);
     curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &state);
+    if (configuration_.connectionCheck) {
+        state.connectionCheck = &configuration_.connectionCheck;
+        curl_easy_setopt(curl, CURLOPT_SOCKOPTFUNCTION, onSocketOpened);
+        curl_easy_setopt(curl, CURLOPT_SOCKOPTDATA, &state);
+        curl_easy_setopt(curl, CURLOPT_PREREQFUNCTION, onConnectionReady);
+        curl_easy_setopt(curl, CURLOPT_PREREQDATA, &state);
+    }
 
     if (curl_multi_add_handle(multi.handle, curl) != CURLM_OK) {
         throw HttpError(HttpError::Kind::transfer, "The HTTP transfer could not start.");
@@ -480,6 +543,13 @@ HttpResponseHead HttpClient::stream(const HttpRequest& request,
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
     if (status > 0) state.head.status = static_cast<int>(status);
     if (!state.stoppedByCaller && !state.deliverHead() && state.callbackError) std::rethrow_exception(state.callbackError);
+    // Only a transfer that ran to its end leaves its connection to the next one; after
+    // any failure (a refused check among them) or an early stop the handle goes, and
+    // its connections are closed with it.
+    if (configuration_.reusesConnections && finished && result == CURLE_OK && !state.stoppedByCaller) {
+        curl_easy_cleanup(std::exchange(easy.handle, nullptr));
+        impl_->keepIdleHandle(std::move(multiOwner));
+    }
     return state.head;
 }
 

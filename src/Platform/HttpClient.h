@@ -74,6 +74,13 @@ struct HttpSessionConfiguration {
     // Test seams only: "host:port:address" entries and an extra CA bundle file.
     std::vector<std::string> resolveOverrides;
     std::optional<std::string> caBundlePath;
+    // Keeps the connections of finished transfers open for this client's next requests
+    // (HTTP keep-alive). Meant for a client whose requests all go to one peer.
+    bool reusesConnections = false;
+    // Runs for every connection this client makes, once it is made and before any
+    // request is sent on it; a reused connection is not checked again. Whatever it
+    // throws ends the transfer with that exception, and the connection is closed.
+    std::function<void()> connectionCheck;
 };
 
 class HttpError : public Error {

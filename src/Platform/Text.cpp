@@ -1,14 +1,14 @@
 #include "Platform/Text.h"
 
+// The collation helpers are in TextCollation.cpp: they alone need ICU's i18n library.
+
 #include <cstdint>
 #include <cstring>
 
 #include <memory>
 
 #include <unicode/brkiter.h>
-#include <unicode/coll.h>
 #include <unicode/normalizer2.h>
-#include <unicode/stsearch.h>
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
 #include <unicode/utext.h>
@@ -307,24 +307,6 @@ std::string nfc(std::string_view text) {
     return toUtf8(result);
 }
 
-int compareNumeric(std::string_view a, std::string_view b) {
-    thread_local std::unique_ptr<icu::Collator> collator = [] {
-        UErrorCode status = U_ZERO_ERROR;
-        std::unique_ptr<icu::Collator> created(icu::Collator::createInstance(icu::Locale::getRoot(), status));
-        if (created) {
-            created->setAttribute(UCOL_NUMERIC_COLLATION, UCOL_ON, status);
-            created->setStrength(icu::Collator::SECONDARY);
-        }
-        return created;
-    }();
-    if (!collator) return a.compare(b);
-    UErrorCode status = U_ZERO_ERROR;
-    auto result = collator->compareUTF8(icu::StringPiece(a.data(), static_cast<int32_t>(a.size())),
-                                        icu::StringPiece(b.data(), static_cast<int32_t>(b.size())), status);
-    if (U_FAILURE(status)) return a.compare(b);
-    return result == UCOL_LESS ? -1 : (result == UCOL_GREATER ? 1 : 0);
-}
-
 std::string fromWindows1252(std::string_view bytes) {
     static constexpr char16_t kHigh[32] = {
         0x20AC, 0xFFFD, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
@@ -380,20 +362,6 @@ std::string replacingAll(std::string_view text, std::string_view from, std::stri
         out.append(to);
         start = found + from.size();
     }
-}
-
-bool containsIgnoringCaseAndAccents(std::string_view text, std::string_view needle) {
-    if (needle.empty()) return true;
-    if (text.empty()) return false;
-    UErrorCode status = U_ZERO_ERROR;
-    auto pattern = toUnicode(needle);
-    auto subject = toUnicode(text);
-    icu::StringSearch search(pattern, subject, icu::Locale::getRoot(), nullptr, status);
-    if (U_FAILURE(status)) return false;
-    search.getCollator()->setStrength(icu::Collator::PRIMARY);
-    search.reset();
-    auto found = search.first(status);
-    return U_SUCCESS(status) && found != USEARCH_DONE;
 }
 
 std::string caseAndAccentFolded(std::string_view text) {

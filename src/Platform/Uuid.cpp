@@ -1,8 +1,9 @@
 #include "Platform/Uuid.h"
 
-#include <openssl/rand.h>
+#include <sys/random.h>
 
 #include <cstring>
+#include <cerrno>
 #include <stdexcept>
 
 #if defined(__SSE2__)
@@ -32,9 +33,15 @@ constexpr std::array<std::uint8_t, 16> kDigitOffsets{0, 2, 4, 6, 9, 11, 14, 16, 
 }  // namespace
 
 Uuid Uuid::random() {
+    // The kernel's generator: programs that make identifiers (the Chrome host among
+    // them) need not load a cryptography library for it.
     std::array<std::uint8_t, 16> bytes{};
-    if (RAND_bytes(bytes.data(), static_cast<int>(bytes.size())) != 1) {
-        throw std::runtime_error("no random source");
+    std::size_t filled = 0;
+    while (filled < bytes.size()) {
+        const ssize_t count = ::getrandom(bytes.data() + filled, bytes.size() - filled, 0);
+        if (count < 0 && errno == EINTR) continue;
+        if (count <= 0) throw std::runtime_error("no random source");
+        filled += static_cast<std::size_t>(count);
     }
     bytes[6] = static_cast<std::uint8_t>((bytes[6] & 0x0F) | 0x40);
     bytes[8] = static_cast<std::uint8_t>((bytes[8] & 0x3F) | 0x80);

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <future>
 #include <limits>
+#include <stdexcept>
 #include <thread>
 
 #include "Platform/HttpClient.h"
@@ -40,6 +41,11 @@ public:
         server_.Get("/target", [this](const httplib::Request&, httplib::Response& response) {
             ++targetHits;
             response.set_content("target", "text/plain");
+        });
+        // The client's end of the connection, which tells connections apart.
+        server_.Get("/port", [this](const httplib::Request& request, httplib::Response& response) {
+            ++portHits;
+            response.set_content(std::to_string(request.remote_port), "text/plain");
         });
         server_.Get("/cookie", [](const httplib::Request& request, httplib::Response& response) {
             response.set_header("Set-Cookie", "session=abc; Path=/");
@@ -80,6 +86,7 @@ public:
 
     int port = 0;
     std::atomic<int> targetHits{0};
+    std::atomic<int> portHits{0};
     std::atomic<bool> stopping{false};
 
 private:
@@ -118,6 +125,42 @@ TEST(HttpClientTest, SendsRequestsAndReadsResponses) {
     post.body = R"({"a":1})";
     post.headers = {{"Content-Type", "application/json"}};
     EXPECT_EQ(client.send(post, 1024).body, R"(POST:{"a":1})");
+}
+
+TEST(HttpClientTest, ConnectionsAreKeptOnlyWhenAskedAndCheckedOnceEach) {
+    LoopbackServer server;
+    for (bool reuses : {false, true}) {
+        SCOPED_TRACE(reuses);
+        HttpSessionConfiguration configuration;
+        configuration.reusesConnections = reuses;
+        std::atomic<int> checks{0};
+        configuration.connectionCheck = [&] { ++checks; };
+        HttpClient client(configuration);
+        std::string first = client.send(get(server.url("/port")), 64).body;
+        std::string second = client.send(get(server.url("/port")), 64).body;
+        EXPECT_EQ(first == second, reuses);
+        EXPECT_EQ(checks.load(), reuses ? 1 : 2);
+    }
+}
+
+TEST(HttpClientTest, ARefusedConnectionCarriesNothingAndIsClosed) {
+    LoopbackServer server;
+    HttpSessionConfiguration configuration;
+    configuration.reusesConnections = true;
+    std::atomic<bool> refuse{true};
+    std::atomic<int> checks{0};
+    configuration.connectionCheck = [&] {
+        ++checks;
+        if (refuse) throw std::runtime_error("not this peer");
+    };
+    HttpClient client(configuration);
+    EXPECT_THROW(client.send(get(server.url("/port")), 64), std::runtime_error);
+    EXPECT_EQ(server.portHits.load(), 0);
+    // The refused connection is not used again: the next request makes and checks its own.
+    refuse = false;
+    EXPECT_EQ(client.send(get(server.url("/port")), 64).status, 200);
+    EXPECT_EQ(checks.load(), 2);
+    EXPECT_EQ(server.portHits.load(), 1);
 }
 
 TEST(HttpClientTest, RedirectComesBackAsTheResponse) {

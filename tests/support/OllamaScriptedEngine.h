@@ -32,9 +32,12 @@ public:
         std::string body;
         std::string authorization;  // empty when the header was not sent
         bool hasAuthorization = false;
+        int remotePort = 0;  // the client's end of the connection, which tells connections apart
     };
 
-    OllamaScriptedEngine() = default;
+    // Like the engine's own server, it answers at once on connections kept open between
+    // requests (no Nagle delay waiting for the client's acknowledgement).
+    OllamaScriptedEngine() { server_.set_tcp_nodelay(true); }
 
     ~OllamaScriptedEngine() { stop(); }
 
@@ -217,7 +220,7 @@ private:
     void record(const httplib::Request& request) {
         std::lock_guard lock(mutex_);
         received_.push_back({request.method, request.path, request.body, request.get_header_value("Authorization"),
-                             request.has_header("Authorization")});
+                             request.has_header("Authorization"), request.remote_port});
     }
 
     httplib::Server server_;

@@ -7,24 +7,30 @@
 namespace tessal::TessalDevelopmentImageContext {
 
 void validate(const std::vector<DevelopmentMessage>& messages) {
+    // The rules read only the roles and images of the messages that carry images, so
+    // the others, and every text, are left out rather than copied on every round.
     std::vector<ChatMessage> chat;
-    chat.reserve(messages.size());
     for (const auto& message : messages) {
-        chat.push_back(
-            ChatMessage::make(message.role, message.content, message.images.value_or(std::vector<TessalImageAttachment>{})));
+        if (!message.images || message.images->empty()) continue;
+        chat.push_back(ChatMessage::make(message.role, std::string(), *message.images));
     }
     TessalImageAttachment::validate(chat);
 }
 
+namespace {
+
+DevelopmentMessage withoutImages(const DevelopmentMessage& message) {
+    DevelopmentMessage copy(message.role, message.content, message.toolCalls, message.toolName, message.toolCallID);
+    copy.continuation = message.continuation;
+    return copy;
+}
+
+}  // namespace
+
 std::vector<DevelopmentMessage> messagesWithoutImages(const std::vector<DevelopmentMessage>& messages) {
     std::vector<DevelopmentMessage> result;
     result.reserve(messages.size());
-    for (const auto& message : messages) {
-        DevelopmentMessage copy(message.role, message.content, message.toolCalls, message.toolName,
-                                message.toolCallID);
-        copy.continuation = message.continuation;
-        result.push_back(std::move(copy));
-    }
+    for (const auto& message : messages) result.push_back(withoutImages(message));
     return result;
 }
 
@@ -32,6 +38,10 @@ std::size_t textMessageBytes(const std::vector<DevelopmentMessage>& messages) {
     Json array = Json::array();
     for (const auto& message : messagesWithoutImages(messages)) array.push_back(Json(message));
     return json::compactByteCount(array);
+}
+
+std::size_t textMessageBytes(const DevelopmentMessage& message) {
+    return json::compactByteCount(Json(withoutImages(message)));
 }
 
 std::size_t imageCount(const std::vector<DevelopmentMessage>& messages) {

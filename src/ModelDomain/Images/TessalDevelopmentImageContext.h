@@ -26,6 +26,9 @@ std::vector<DevelopmentMessage> messagesWithoutImages(const std::vector<Developm
 
 // Bytes of the compact JSON array of the messages without images and observations.
 std::size_t textMessageBytes(const std::vector<DevelopmentMessage>& messages);
+// The same for one message alone. An array of messages measures the sum of its
+// messages, a comma between each two and its two brackets.
+std::size_t textMessageBytes(const DevelopmentMessage& message);
 // textMessageBytes plus 4096 for every image.
 std::size_t estimatedMessageBytes(const std::vector<DevelopmentMessage>& messages);
 std::size_t imageCount(const std::vector<DevelopmentMessage>& messages);

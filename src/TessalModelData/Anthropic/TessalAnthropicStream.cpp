@@ -18,6 +18,10 @@ namespace {
 
 constexpr std::string_view kDataPrefix = "data:";
 
+bool startsWithDataPrefix(std::string_view line) {
+    return line.size() >= kDataPrefix.size() && std::memcmp(line.data(), kDataPrefix.data(), kDataPrefix.size()) == 0;
+}
+
 [[noreturn]] void invalidEvent() {
     throw ModelProviderError::invalidResponse(TessalModelDataText::claudeInvalidStreamEvent());
 }
@@ -32,6 +36,17 @@ JsonReader& eventReader() {
     return reader;
 }
 
+// The event's data as JSON. The JSON reader checks the text's UTF-8: text that is not
+// fails as an invalid event.
+JsonView parsedEvent(const std::string& data) {
+    try {
+        // Returned in place: a view copied right after it was written is slow.
+        return eventReader().parse(data);
+    } catch (const DecodingError&) {
+        if (!text::isValidUtf8(data)) invalidEvent();
+        throw;
+    }
+}
 
 std::optional<std::string_view> stringOf(const std::optional<JsonView>& value) {
     if (!value || value->kind() != JsonView::Kind::string) return std::nullopt;
@@ -59,16 +74,16 @@ std::string TessalAnthropicStreamBlock::visibleText() const {
     return *found->second.stringValue();
 }
 
-void TessalAnthropicStreamBlock::appendField(const std::string& name, std::string_view piece) {
+void TessalAnthropicStreamBlock::appendField(std::string_view name, std::string_view piece) {
     auto grown = grown_.find(name);
     if (grown == grown_.end()) {
         std::string start;
-        auto existing = fields_.find(name);
+        auto existing = fields_.find(std::string(name));
         if (existing != fields_.end()) {
             if (existing->second.stringValue() == nullptr) invalidContent();
             start = *existing->second.stringValue();
         }
-        grown = grown_.emplace(name, std::move(start)).first;
+        grown = grown_.emplace(std::string(name), std::move(start)).first;
     }
     if (grown->second.size() + piece.size() > maximumFieldBytes) {
         throw ModelProviderError::invalidResponse(TessalModelDataText::claudeResponseTooLarge());
@@ -76,19 +91,19 @@ void TessalAnthropicStreamBlock::appendField(const std::string& name, std::strin
     grown->second.append(piece);
 }
 
-std::string TessalAnthropicStreamBlock::append(const JsonView& delta) {
-    auto [type, textValue, partialJSON, thinking, signature] =
-        delta.members({"type", "text", "partial_json", "thinking", "signature"});
+std::string_view TessalAnthropicStreamBlock::append(const JsonView& delta) {
+    // A text piece, nearly every delta, reads two members; the others read theirs after.
+    auto [type, textValue] = delta.members({"type", "text"});
     auto kind = stringOf(type);
     if (!kind) return {};
     if (*kind == "text_delta") {
         auto piece = stringOf(textValue);
         if (type_ != "text" || !piece) invalidContent();
         appendField("text", *piece);
-        return std::string(*piece);
+        return *piece;
     }
     if (*kind == "input_json_delta") {
-        auto piece = stringOf(partialJSON);
+        auto piece = stringOf(delta.member("partial_json"));
         if (type_ != "tool_use" || !piece) invalidContent();
         if (partialArguments_.size() + piece->size() > maximumArgumentBytes) {
             throw DevelopmentAgentError::invalidTool(TessalModelDataText::claudeToolArgumentsTooLarge());
@@ -98,7 +113,7 @@ std::string TessalAnthropicStreamBlock::append(const JsonView& delta) {
     }
     if (*kind == "thinking_delta" || *kind == "signature_delta") {
         bool isThinking = *kind == "thinking_delta";
-        auto piece = stringOf(isThinking ? thinking : signature);
+        auto piece = stringOf(delta.member(isThinking ? "thinking" : "signature"));
         if (type_ != "thinking" || !piece) invalidContent();
         appendField(isThinking ? "thinking" : "signature", *piece);
         return {};
@@ -136,7 +151,7 @@ void TessalAnthropicStream::append(std::string_view bytes, const TextHandler& on
     if (completed() || failed_) return;
     failed_ = true;  // until the bytes were taken without a failure
     auto status = lines_.feed(bytes, [&](std::string_view line) { return consumeLine(line, onText); });
-    if (status == LineReader::Status::lineTooLarge) tooLarge();
+    if (status == LineReader::Status::lineTooLarge) failTooLarge();
     failed_ = false;
 }
 
@@ -151,7 +166,7 @@ void TessalAnthropicStream::finish(const TextHandler& onText) {
     if (failed_) throw ModelProviderError::invalidResponse(TessalModelDataText::claudeStreamIncomplete());
     failed_ = true;
     auto status = lines_.finish([&](std::string_view line) { return consumeLine(line, onText); });
-    if (status == LineReader::Status::lineTooLarge) tooLarge();
+    if (status == LineReader::Status::lineTooLarge) failTooLarge();
     if (!completed()) consumeEvent(onText);
     if (!completed()) throw ModelProviderError::invalidResponse(TessalModelDataText::claudeStreamIncomplete());
     failed_ = false;
@@ -163,18 +178,30 @@ std::string TessalAnthropicStream::finish() {
     return visible;
 }
 
+void TessalAnthropicStream::failTooLarge() const {
+    // Data lines are checked for UTF-8 only when their event is read (the JSON reader
+    // does it); one that came before this failure still fails first, as it always did.
+    if (!text::isValidUtf8(event_)) invalidEvent();
+    tooLarge();
+}
+
 bool TessalAnthropicStream::consumeLine(std::string_view line, const TextHandler& onText) {
     if (task::isCancelled()) throw CancellationError();
-    if (!text::isValidUtf8(line)) invalidEvent();
     if (line.empty()) {
         consumeEvent(onText);
         return !completed();
     }
-    if (line.substr(0, kDataPrefix.size()) != kDataPrefix) return true;  // names, ids, retries, comments
+    if (!startsWithDataPrefix(line)) {  // names, ids, retries, comments
+        if (!text::isValidUtf8(line)) invalidEvent();
+        return true;
+    }
     std::string_view value = line.substr(kDataPrefix.size());
     while (!value.empty() && value.front() == ' ') value.remove_prefix(1);
     std::size_t separator = event_.empty() ? 0 : 1;
-    if (event_.size() + separator + value.size() > maximumEventBytes) tooLarge();
+    if (event_.size() + separator + value.size() > maximumEventBytes) {
+        if (!text::isValidUtf8(value)) invalidEvent();
+        failTooLarge();
+    }
     if (separator) event_ += '\n';
     event_.append(value);
     return true;
@@ -195,9 +222,9 @@ void TessalAnthropicStream::consumeEvent(const TextHandler& onText) {
         ~Emptying() { event.clear(); }
     } emptying{event_};
     const std::string& data = event_;
-    JsonView root = eventReader().parse(data);
-    auto [typeValue, index, message, block, delta] =
-        root.members({"type", "index", "message", "content_block", "delta"});
+    const JsonView root = parsedEvent(data);
+    // The members of the frequent events; the others read theirs when they come.
+    auto [typeValue, index, delta] = root.members({"type", "index", "delta"});
     auto type = stringOf(typeValue);
     if (!type) invalidEvent();
 
@@ -205,7 +232,8 @@ void TessalAnthropicStream::consumeEvent(const TextHandler& onText) {
         if (!indexIs(index, content_.size()) || !isObject(delta) || !activeBlock_) invalidEvent();
         appendOutput(activeBlock_->append(*delta), onText);
     } else if (*type == "content_block_start") {
-        if (!started_ || stopReason_ || activeBlock_ || !indexIs(index, content_.size()) || !isObject(block)) {
+        if (!started_ || stopReason_ || activeBlock_ || !indexIs(index, content_.size()) ||
+            !isObject(root.member("content_block"))) {
             invalidEvent();
         }
         auto fields = json::decode<DevelopmentJSONValue>(json::parse(data)["content_block"]);
@@ -222,6 +250,7 @@ void TessalAnthropicStream::consumeEvent(const TextHandler& onText) {
         content_.push_back(std::move(completedBlock));
         activeBlock_.reset();
     } else if (*type == "message_start") {
+        auto message = root.member("message");
         if (started_ || !isObject(message)) invalidEvent();
         auto [role] = message->members({"role"});
         auto roleText = stringOf(role);

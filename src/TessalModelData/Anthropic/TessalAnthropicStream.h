@@ -28,19 +28,20 @@ public:
 
     explicit TessalAnthropicStreamBlock(DevelopmentJSONObject fields);
 
-    // Applies one "delta" object; returns its visible text. Throws the stream's errors.
-    std::string append(const JsonView& delta);
+    // Applies one "delta" object; returns its visible text, a view into `delta`'s
+    // document. Throws the stream's errors.
+    std::string_view append(const JsonView& delta);
     // The finished block object.
     DevelopmentJSONValue completedContent() const;
     // The "text" of a text block, else empty.
     std::string visibleText() const;
 
 private:
-    void appendField(const std::string& name, std::string_view piece);
+    void appendField(std::string_view name, std::string_view piece);
 
     DevelopmentJSONObject fields_;
     std::string type_;
-    std::map<std::string, std::string> grown_;  // string fields grown by deltas
+    std::map<std::string, std::string, std::less<>> grown_;  // string fields grown by deltas
     std::string partialArguments_;
 };
 
@@ -76,6 +77,7 @@ private:
     bool consumeLine(std::string_view line, const TextHandler& onText);
     void consumeEvent(const TextHandler& onText);
     void appendOutput(std::string_view piece, const TextHandler& onText);
+    [[noreturn]] void failTooLarge() const;
 
     std::optional<std::string> model_;
     std::optional<std::string> prefixDigest_;

@@ -12,38 +12,80 @@ JsonReader& eventReader() {
     return reader;
 }
 
-}  // namespace
-
-TessalCompatibleStreamEvent TessalCompatibleStreamEvent::decode(std::string_view payload) {
-    JsonView root = eventReader().parse(payload);
-    auto [choices, error] = root.members({"choices", "error"});
-    TessalCompatibleStreamEvent event;
-    if (choices) {
-        event.choices.emplace();
-        choices->forEachElement(
-            [&](std::size_t index, const JsonView& element) {
-                std::string path = json::indexPath("choices", index);
-                auto [number, delta, finishReason] = element.members({"index", "delta", "finish_reason"}, path);
-                TessalCompatibleStreamChoice choice;
-                if (number) choice.index = number->asInt(json::childPath(path, "index"));
-                if (delta) {
-                    std::string deltaPath = json::childPath(path, "delta");
-                    auto [content, reasoning] = delta->members({"content", "reasoning_content"}, deltaPath);
-                    choice.delta.emplace();
+// The choices as the record reads them. `kPaths` false is the fast pass, which builds
+// no key path; a failure is read again with paths, so that its error names where.
+template <bool kPaths>
+void decodeChoices(const JsonView& choices, std::vector<TessalCompatibleStreamChoice>& decoded) {
+    choices.forEachElement(
+        [&](std::size_t index, const JsonView& element) {
+            std::string path;
+            if constexpr (kPaths) path = json::indexPath("choices", index);
+            auto [number, delta, finishReason] = element.members({"index", "delta", "finish_reason"}, path);
+            TessalCompatibleStreamChoice& choice = decoded.emplace_back();
+            if (number) {
+                if constexpr (kPaths) {
+                    choice.index = number->asInt(json::childPath(path, "index"));
+                } else {
+                    choice.index = number->asInt();
+                }
+            }
+            if (delta) {
+                std::string deltaPath;
+                if constexpr (kPaths) deltaPath = json::childPath(path, "delta");
+                auto [content, reasoning] = delta->members({"content", "reasoning_content"}, deltaPath);
+                choice.delta.emplace();
+                if constexpr (kPaths) {
                     if (content) choice.delta->content.emplace(content->asString(json::childPath(deltaPath, "content")));
                     if (reasoning) {
                         choice.delta->reasoningContent.emplace(
                             reasoning->asString(json::childPath(deltaPath, "reasoning_content")));
                     }
+                } else {
+                    if (content) choice.delta->content.emplace(content->asString());
+                    if (reasoning) choice.delta->reasoningContent.emplace(reasoning->asString());
                 }
-                if (finishReason) choice.finishReason.emplace(finishReason->asString(json::childPath(path, "finish_reason")));
-                event.choices->push_back(std::move(choice));
-            },
-            "choices");
+            }
+            if (finishReason) {
+                if constexpr (kPaths) {
+                    choice.finishReason.emplace(finishReason->asString(json::childPath(path, "finish_reason")));
+                } else {
+                    choice.finishReason.emplace(finishReason->asString());
+                }
+            }
+        },
+        "choices");
+}
+
+}  // namespace
+
+TessalCompatibleStreamEvent TessalCompatibleStreamEvent::decode(std::string_view payload) {
+    TessalCompatibleStreamEvent event;
+    decode(payload, event);
+    return event;
+}
+
+void TessalCompatibleStreamEvent::decode(std::string_view payload, TessalCompatibleStreamEvent& event) {
+    JsonView root = eventReader().parse(payload);
+    auto [choices, error] = root.members({"choices", "error"});
+    event.error.reset();
+    if (!choices) {
+        event.choices.reset();
+    } else {
+        if (event.choices) {
+            event.choices->clear();
+        } else {
+            event.choices.emplace();
+        }
+        try {
+            decodeChoices<false>(*choices, *event.choices);
+        } catch (const DecodingError&) {
+            std::vector<TessalCompatibleStreamChoice> again;
+            decodeChoices<true>(*choices, again);
+            throw;  // not reached: the second pass fails where the first did
+        }
     }
     // Rare: the whole value is read again in the platform's form.
     if (error) event.error = json::decode<DevelopmentJSONValue>(json::parse(payload)["error"]);
-    return event;
 }
 
 void from_json(const Json& json, TessalCompatibleStreamEvent& event) {

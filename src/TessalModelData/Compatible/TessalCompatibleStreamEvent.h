@@ -38,6 +38,9 @@ struct TessalCompatibleStreamEvent {
     // The fast reading of one streamed payload, with the rules of from_json. Throws
     // DecodingError.
     static TessalCompatibleStreamEvent decode(std::string_view payload);
+    // The same into `event`, whose storage is reused; on a failure `event` is left
+    // partly read.
+    static void decode(std::string_view payload, TessalCompatibleStreamEvent& event);
 
     bool operator==(const TessalCompatibleStreamEvent&) const = default;
 };

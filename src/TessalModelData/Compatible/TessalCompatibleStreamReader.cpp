@@ -13,6 +13,11 @@ namespace tessal {
 namespace {
 
 constexpr std::string_view kDataPrefix = "data:";
+constexpr std::string_view kDone = "[DONE]";
+
+bool startsWithDataPrefix(std::string_view text) {
+    return text.size() >= kDataPrefix.size() && std::memcmp(text.data(), kDataPrefix.data(), kDataPrefix.size()) == 0;
+}
 
 
 std::string_view trimmedSpaces(std::string_view value) {
@@ -33,7 +38,7 @@ bool TessalCompatibleStreamReader::feed(std::string_view bytes) {
     task::checkCancellation();
     failed_ = true;  // until the chunk was read without a failure
     auto status = lines_.feed(bytes, [this](std::string_view text) { return line(text); });
-    if (status == LineReader::Status::lineTooLarge) fail(TessalModelDataText::streamingEventTooLarge());
+    if (status == LineReader::Status::lineTooLarge) failTooLarge();
     failed_ = false;
     return !done_;
 }
@@ -42,19 +47,31 @@ void TessalCompatibleStreamReader::finish() {
     if (done_ || failed_) return;
     failed_ = true;
     auto status = lines_.finish([this](std::string_view text) { return line(text); });
-    if (status == LineReader::Status::lineTooLarge) fail(TessalModelDataText::streamingEventTooLarge());
+    if (status == LineReader::Status::lineTooLarge) failTooLarge();
     if (!done_) dispatch();
     failed_ = false;
 }
 
+void TessalCompatibleStreamReader::failTooLarge() const {
+    // Data lines are checked for UTF-8 only when their event is read (the JSON reader
+    // does it); one that came before this failure still fails first, as it always did.
+    if (hasData_ && !text::isValidUtf8(event_)) fail(TessalModelDataText::invalidStreamingText());
+    fail(TessalModelDataText::streamingEventTooLarge());
+}
+
 bool TessalCompatibleStreamReader::line(std::string_view text) {
     if (task::isCancelled()) throw CancellationError();
-    if (!text::isValidUtf8(text)) fail(TessalModelDataText::invalidStreamingText());
     if (text.empty()) return dispatch();
-    if (text.substr(0, kDataPrefix.size()) != kDataPrefix) return true;  // names, ids, comments
+    if (!startsWithDataPrefix(text)) {  // names, ids, comments
+        if (!text::isValidUtf8(text)) fail(TessalModelDataText::invalidStreamingText());
+        return true;
+    }
     std::string_view value = trimmedSpaces(text.substr(kDataPrefix.size()));
+    if (eventBytes_ + value.size() > maximumEventBytes) {
+        if (!text::isValidUtf8(value)) fail(TessalModelDataText::invalidStreamingText());
+        failTooLarge();
+    }
     eventBytes_ += value.size();
-    if (eventBytes_ > maximumEventBytes) fail(TessalModelDataText::streamingEventTooLarge());
     if (hasData_) event_ += '\n';
     event_.append(value);
     hasData_ = true;
@@ -71,14 +88,16 @@ bool TessalCompatibleStreamReader::dispatch() {
     const std::string& payload = event_;
     hasData_ = false;
     eventBytes_ = 0;
-    if (payload == "[DONE]") {
+    if (std::string_view(payload) == kDone) {
         done_ = true;
         return false;
     }
-    TessalCompatibleStreamEvent event;
+    TessalCompatibleStreamEvent& event = decoded_;
     try {
-        event = TessalCompatibleStreamEvent::decode(payload);
+        TessalCompatibleStreamEvent::decode(payload, event);
     } catch (const DecodingError&) {
+        // The JSON reader checked the text's UTF-8, and refuses text that is not.
+        if (!text::isValidUtf8(payload)) fail(TessalModelDataText::invalidStreamingText());
         // Valid JSON that is not the event record still becomes the last event value.
         if (holdsFinishErrors_) {
             try {

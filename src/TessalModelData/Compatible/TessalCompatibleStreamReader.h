@@ -55,6 +55,7 @@ public:
 private:
     bool line(std::string_view text);
     bool dispatch();
+    [[noreturn]] void failTooLarge() const;
     void handle(const TessalCompatibleStreamEvent& event);
 
     bool holdsFinishErrors_;
@@ -70,6 +71,7 @@ private:
     bool failed_ = false;
     std::optional<ModelProviderError> pendingError_;
     std::optional<std::string> lastPayload_;
+    TessalCompatibleStreamEvent decoded_;  // the last event read, its storage reused
     std::size_t eventCount_ = 0;
 };
 

@@ -71,8 +71,14 @@ OllamaClient::OllamaClient(std::string baseURL, HttpSessionConfiguration configu
                            std::shared_ptr<TessalImageTextRecognizing> imageTextRecognizer)
     : baseURL_(std::move(baseURL)),
       imageTextPreparation_(std::make_unique<TessalImageTextPreparation>(defaultRecognizer(std::move(imageTextRecognizer)))),
-      listenerTrust_(OllamaListenerTrust::system()),
-      session_(modelProviderSession(std::move(configuration))) {}
+      listenerTrust_(OllamaListenerTrust::system()) {
+    // The listener's owner is checked on every new connection, and connections are kept
+    // between requests, so that a request on an open connection costs no check: the
+    // program that accepted it is still the one at its other end.
+    configuration.reusesConnections = true;
+    configuration.connectionCheck = [this] { checkListener(canonicalEndpoint(baseURL_)); };
+    session_ = modelProviderSession(std::move(configuration));
+}
 
 OllamaClient::OllamaClient(std::string baseURL) : OllamaClient(std::move(baseURL), HttpSessionConfiguration{}) {}
 
@@ -147,9 +153,7 @@ std::string OllamaClient::canonicalEndpoint(std::string_view baseURL) {
 
 std::string OllamaClient::connectionEndpoint() const {
     if (configuredConnection_) return ModelEndpoint::validated(baseURL_, ModelProviderKind::ollama);
-    std::string endpoint = canonicalEndpoint(baseURL_);
-    checkListener(endpoint);
-    return endpoint;
+    return canonicalEndpoint(baseURL_);
 }
 
 void OllamaClient::checkListener(const std::string& endpoint) const {

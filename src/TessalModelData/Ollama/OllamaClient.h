@@ -83,7 +83,8 @@ public:
         std::shared_ptr<Clock> clock;
     };
 
-    // Built-in engine clients. The base URL is not checked here but before every request.
+    // Built-in engine clients. The base URL is not checked here but before every request,
+    // and the engine's listener on every connection the client makes.
     OllamaClient(std::string baseURL, HttpSessionConfiguration configuration,
                  std::shared_ptr<TessalImageTextRecognizing> imageTextRecognizer = nullptr);
     explicit OllamaClient(std::string baseURL);
@@ -171,9 +172,10 @@ public:
 
 private:
     // --- core ---
-    // The endpoint of the next request (no trailing slash), after the listener check.
+    // The endpoint of the next request (no trailing slash).
     std::string connectionEndpoint() const;
-    // Refuses a built-in endpoint whose port no trusted account listens on.
+    // Refuses a built-in endpoint whose port no trusted account listens on; the session
+    // runs it on every new connection.
     void checkListener(const std::string& endpoint) const;
     std::string requestURL(std::string_view path) const;
     void validateName(std::string_view name) const;

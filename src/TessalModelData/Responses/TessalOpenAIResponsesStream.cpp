@@ -4,6 +4,7 @@
 
 #include "ModelDomain/Providers/ModelProviderError.h"
 #include "Platform/Json.h"
+#include "Platform/JsonReader.h"
 #include "Platform/Text.h"
 #include "TessalLocalization/TessalModelDataText.h"
 #include "TessalModelData/Responses/TessalOpenAIResponsesDocument.h"
@@ -14,7 +15,20 @@ namespace {
 
 [[noreturn]] void fail(const std::string& text) { throw ModelProviderError::invalidResponse(text); }
 
-[[noreturn]] void tooLarge() { fail(TessalModelDataText::responseStreamTooLarge()); }
+// Events arrive by the thousand: each thread keeps one reader and its buffers.
+JsonReader& eventReader() {
+    thread_local JsonReader reader;
+    return reader;
+}
+
+// The event's data as the fast reader sees it; none when it refuses it.
+std::optional<JsonView> fastParse(const std::string& data) {
+    try {
+        return eventReader().parse(data);
+    } catch (const DecodingError&) {
+        return std::nullopt;
+    }
+}
 
 // The event's "response" member; null reads as absent.
 std::optional<DevelopmentJSONValue> responseOf(const Json& event) {
@@ -30,7 +44,7 @@ void TessalOpenAIResponsesStream::consume(std::string_view bytes, const TextHand
         consumeLine(line, onText);
         return !completed_;
     });
-    if (status == LineReader::Status::lineTooLarge) tooLarge();
+    if (status == LineReader::Status::lineTooLarge) failTooLarge();
 }
 
 void TessalOpenAIResponsesStream::finish(const TextHandler& onText) {
@@ -38,43 +52,87 @@ void TessalOpenAIResponsesStream::finish(const TextHandler& onText) {
         consumeLine(line, onText);
         return !completed_;
     });
-    if (status == LineReader::Status::lineTooLarge) tooLarge();
-    if (!dataLines_.empty()) consumeEvent(onText);
+    if (status == LineReader::Status::lineTooLarge) failTooLarge();
+    if (hasData_) consumeEvent(onText);
     if (!completed_) fail(TessalModelDataText::responseStreamIncomplete());
 }
 
+void TessalOpenAIResponsesStream::failTooLarge() const {
+    // Data lines are checked for UTF-8 only when their event is read (the JSON reader
+    // does it); one that came before this failure still fails first, as it always did.
+    if (hasData_ && !text::isValidUtf8(data_)) fail(TessalModelDataText::invalidStreamingText());
+    fail(TessalModelDataText::responseStreamTooLarge());
+}
+
 void TessalOpenAIResponsesStream::consumeLine(std::string_view line, const TextHandler& onText) {
-    if (!text::isValidUtf8(line)) fail(TessalModelDataText::invalidStreamingText());
     if (line.empty()) {
         consumeEvent(onText);
         return;
     }
     constexpr std::string_view prefix = "data:";
-    if (line.substr(0, prefix.size()) != prefix) return;
+    if (line.substr(0, prefix.size()) != prefix) {
+        if (!text::isValidUtf8(line)) fail(TessalModelDataText::invalidStreamingText());
+        return;
+    }
     std::string_view value = line.substr(prefix.size());
     std::size_t first = value.find_first_not_of(' ');
     value = first == std::string_view::npos ? std::string_view() : value.substr(first);
+    if (dataBytes_ + value.size() > maximumBytes) {
+        if (!text::isValidUtf8(value)) fail(TessalModelDataText::invalidStreamingText());
+        failTooLarge();
+    }
     dataBytes_ += value.size();
-    if (dataBytes_ > maximumBytes) tooLarge();
-    dataLines_.emplace_back(value);
+    if (hasData_) data_ += '\n';
+    data_.append(value);
+    hasData_ = true;
 }
 
-void TessalOpenAIResponsesStream::emit(const std::string& delta, const TextHandler& onText) {
-    if (!delta.empty() && onText) onText(delta);
+void TessalOpenAIResponsesStream::appendText(std::string_view piece, const TextHandler& onText) {
+    if (text_.size() + piece.size() > maximumBytes) fail(TessalModelDataText::responseStreamTooLarge());
+    text_.append(piece);
+    if (!piece.empty() && onText) onText(piece);
 }
 
 void TessalOpenAIResponsesStream::consumeEvent(const TextHandler& onText) {
-    if (dataLines_.empty()) return;
-    std::string joined;
-    joined.reserve(dataBytes_ + dataLines_.size());
-    for (std::size_t index = 0; index < dataLines_.size(); ++index) {
-        if (index > 0) joined.push_back('\n');
-        joined += dataLines_[index];
-    }
-    dataLines_.clear();
-    dataBytes_ = 0;
+    if (!hasData_) return;
+    // The buffer keeps its capacity for the next event.
+    struct Emptying {
+        std::string& data;
+        bool& hasData;
+        std::size_t& bytes;
+        ~Emptying() {
+            data.clear();
+            hasData = false;
+            bytes = 0;
+        }
+    } emptying{data_, hasData_, dataBytes_};
 
-    Json event = json::parse(joined);
+    // Text deltas, nearly every event, are read straight from the fast reader. What it
+    // refuses (text that is not UTF-8, or valid JSON beyond its limits) and the final
+    // events go through the platform's JSON form, which decides as it always did.
+    std::optional<JsonView> parsed = fastParse(data_);
+    if (!parsed) {
+        if (!text::isValidUtf8(data_)) fail(TessalModelDataText::invalidStreamingText());
+        consumeParsedEvent(json::parse(data_), onText);
+        return;
+    }
+    const JsonView& event = *parsed;
+    if (event.kind() != JsonView::Kind::object) throw DecodingError("", "The event is not a JSON object.");
+    auto [typeValue, deltaValue] = event.members({"type", "delta"});
+    if (!typeValue || typeValue->kind() != JsonView::Kind::string) fail(TessalModelDataText::invalidStreamEvent());
+    const std::string_view type = typeValue->asString();
+    if (type == "response.output_text.delta") {
+        if (!deltaValue || deltaValue->kind() != JsonView::Kind::string) {
+            fail(TessalModelDataText::invalidStreamTextUpdate());
+        }
+        appendText(deltaValue->asString(), onText);
+    } else if (type == "response.completed" || type == "response.incomplete" || type == "response.failed" ||
+               type == "error") {
+        consumeParsedEvent(json::parse(data_), onText);
+    }
+}
+
+void TessalOpenAIResponsesStream::consumeParsedEvent(const Json& event, const TextHandler& onText) {
     if (!event.is_object()) throw DecodingError("", "The event is not a JSON object.");
     auto typeMember = event.find("type");
     if (typeMember == event.end() || !typeMember->is_string()) fail(TessalModelDataText::invalidStreamEvent());
@@ -83,10 +141,7 @@ void TessalOpenAIResponsesStream::consumeEvent(const TextHandler& onText) {
     if (type == "response.output_text.delta") {
         auto delta = event.find("delta");
         if (delta == event.end() || !delta->is_string()) fail(TessalModelDataText::invalidStreamTextUpdate());
-        const std::string piece = delta->get<std::string>();
-        if (text_.size() + piece.size() > maximumBytes) tooLarge();
-        text_ += piece;
-        emit(piece, onText);
+        appendText(delta->get_ref<const std::string&>(), onText);
     } else if (type == "response.completed") {
         auto response = responseOf(event);
         if (!response) fail(TessalModelDataText::missingCompletedResponse());
@@ -99,7 +154,7 @@ void TessalOpenAIResponsesStream::consumeEvent(const TextHandler& onText) {
         if (text_.empty()) {
             text_ = output.message.content;
             completed_ = true;
-            emit(text_, onText);
+            if (!text_.empty() && onText) onText(text_);
         } else if (text_ == output.message.content) {
             completed_ = true;
         } else {

@@ -9,9 +9,11 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
+
+#include <nlohmann/json_fwd.hpp>
 
 #include "ModelDomain/Development/DevelopmentJSONValue.h"
+#include "Platform/Json.h"
 #include "Platform/LineReader.h"
 
 namespace tessal {
@@ -43,10 +45,15 @@ public:
 private:
     void consumeLine(std::string_view line, const TextHandler& onText);
     void consumeEvent(const TextHandler& onText);
-    void emit(const std::string& delta, const TextHandler& onText);
+    // The rare events (the final ones, and payloads the fast reader refuses) in the
+    // platform's JSON form.
+    void consumeParsedEvent(const Json& event, const TextHandler& onText);
+    void appendText(std::string_view piece, const TextHandler& onText);
+    [[noreturn]] void failTooLarge() const;
 
     LineReader lines_{maximumBytes};
-    std::vector<std::string> dataLines_;
+    std::string data_;  // the event's data lines, joined by line feeds
+    bool hasData_ = false;
     std::size_t dataBytes_ = 0;
     std::string text_;
     bool completed_ = false;

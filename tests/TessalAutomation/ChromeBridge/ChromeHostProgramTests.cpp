@@ -122,6 +122,17 @@ TEST_F(ChromeHostProgramTest, ProgramNeedsNoDesktopLibrary) {
     }
 }
 
+// Chrome starts the host for every connection: it loads only the libraries of the
+// adapters it uses.
+TEST_F(ChromeHostProgramTest, ProgramLoadsNoLibraryItDoesNotUse) {
+    auto readelf = Subprocess::run({.executable = "/usr/bin/readelf", .arguments = {"-d", setup.executable.string()}});
+    ASSERT_EQ(readelf.exitCode, 0);
+    for (const char* library : {"libcurl", "libcrypto", "libsecret", "libglib", "libtesseract", "libpoppler", "libwebp",
+                                "libicui18n"}) {
+        EXPECT_EQ(readelf.output.find(library), std::string::npos) << library;
+    }
+}
+
 TEST_F(ChromeHostProgramTest, RelaysRequestsAnswersAndCancellations) {
     host = start();
     send(*host, kHello);

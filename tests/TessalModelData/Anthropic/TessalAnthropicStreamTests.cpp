@@ -172,6 +172,13 @@ TEST(TessalAnthropicStreamTest, MalformedStreamsTable) {
              sse("x", R"({"type":"content_block_stop","index":0})") + stop("end_turn"),
          TessalModelDataText::claudeUnsupportedContent()},
         {"invalid UTF-8", kStart + ": \xff\n", TessalModelDataText::claudeInvalidStreamEvent()},
+        {"invalid UTF-8 in data", kStart + "data: {\"type\":\"ping\",\"a\":\"\xff\"}\n\n",
+         TessalModelDataText::claudeInvalidStreamEvent()},
+        {"invalid UTF-8 in a later data line", kStart + "data: {\"type\":\ndata: \"\xff\"}\n\n",
+         TessalModelDataText::claudeInvalidStreamEvent()},
+        {"invalid UTF-8 at the end of the body", kStart + "data: \xff", TessalModelDataText::claudeInvalidStreamEvent()},
+        {"number beyond 64 bits", kStart + "data: {\"type\":\"ping\",\"n\":123456789012345678901234567890}\n\n",
+         "decoding"},
         {"ping with no space", kStart + "data:{\"type\":\"ping\"}\n\n" + textBlock(0, {"a"}) + stop("end_turn"), ""},
     };
     for (const auto& item : cases) EXPECT_EQ(streamFailure(item.bytes), item.failure) << item.name;
@@ -194,6 +201,11 @@ TEST(TessalAnthropicStreamTest, LimitsPassAtTheirValueAndFailOneByteAbove) {
     };
     EXPECT_EQ(streamFailure(kStart + event(limit) + textBlock(0, {"a"}) + stop("end_turn")), "");
     EXPECT_EQ(streamFailure(kStart + event(limit + 1)), TessalModelDataText::claudeStreamTooLarge());
+    // Text that is not UTF-8 fails first, even when a later line is too large.
+    EXPECT_EQ(streamFailure(kStart + "data: \xff\ndata: " + std::string(limit, 'a') + "\n\n"),
+              TessalModelDataText::claudeInvalidStreamEvent());
+    EXPECT_EQ(streamFailure(kStart + "data: \xff\n:" + std::string(limit, 'c') + "\n"),
+              TessalModelDataText::claudeInvalidStreamEvent());
     // The visible output: exactly the limit is taken, one more byte fails.
     std::string half(limit / 2, 'w');
     std::string open = kStart + textBlock(0, {half}) +

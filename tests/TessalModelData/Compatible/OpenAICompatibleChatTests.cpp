@@ -151,8 +151,16 @@ TEST(TessalCompatibleStreamReaderTest, LimitsPassAtTheirValueAndFailOneByteAbove
     std::string big(limit / 2, 'w');
     EXPECT_EQ(failure(contentEvent(big) + contentEvent(big) + contentEvent("", "stop")), "");
     EXPECT_EQ(failure(contentEvent(big) + contentEvent(big) + contentEvent("!")), TessalModelDataText::answerTooLarge());
-    // Invalid UTF-8 anywhere in a line fails with the stream's own text.
+    // Invalid UTF-8 anywhere in a line fails with the stream's own text, before any
+    // later line that is too large.
     EXPECT_EQ(failure(": \xC3\x28\n"), TessalModelDataText::invalidStreamingText());
+    EXPECT_EQ(failure("data: \xC3\x28\n\n"), TessalModelDataText::invalidStreamingText());
+    EXPECT_EQ(failure(contentEvent("a") + "data: {\"choices\":\ndata: \xC3\x28\n\n"),
+              TessalModelDataText::invalidStreamingText());
+    EXPECT_EQ(failure("data: \xC3\x28\ndata: " + std::string(limit, 'x') + "\n\n"),
+              TessalModelDataText::invalidStreamingText());
+    EXPECT_EQ(failure("data: \xC3\x28\n:" + std::string(limit, 'x') + "\n"), TessalModelDataText::invalidStreamingText());
+    EXPECT_EQ(failure("data: \xC3\x28"), TessalModelDataText::invalidStreamingText());
 }
 
 TEST(TessalCompatibleStreamReaderTest, FinishReasonsAndErrorsTable) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include <future>
 
 #include <nlohmann/json.hpp>
@@ -288,7 +290,7 @@ TEST_F(OllamaClientTest, OneChatTurnAsksTheEngineForEachAnswerOnce) {
     EXPECT_EQ(engine.received("/api/show").size(), 1u);
 }
 
-TEST_F(OllamaClientTest, EveryRequestChecksTheListenerOnce) {
+TEST_F(OllamaClientTest, EveryConnectionChecksTheListenerOnce) {
     engine.answer("GET", "/api/tags", 200, R"({"models":[{"name":"plain:1b"}]})");
     engine.answer("POST", "/api/show", 200, R"({"capabilities":["completion"]})");
     engine.stream("/api/chat", {chatLine("seen", true)});
@@ -300,8 +302,12 @@ TEST_F(OllamaClientTest, EveryRequestChecksTheListenerOnce) {
                            },
                            {}});
     client.chat("plain:1b", conversationWithImage(), std::nullopt, nullptr);
-    EXPECT_EQ(engine.received().size(), 3u);  // tags, show, chat
-    EXPECT_EQ(checks.load(), 3);
+    auto received = engine.received();
+    ASSERT_EQ(received.size(), 3u);  // tags, show, chat
+    std::set<int> connections;
+    for (const auto& request : received) connections.insert(request.remotePort);
+    EXPECT_EQ(checks.load(), static_cast<int>(connections.size()));
+    EXPECT_EQ(connections.size(), 1u);  // kept open from one request to the next
 }
 
 }  // namespace

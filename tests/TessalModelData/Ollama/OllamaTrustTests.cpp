@@ -1,5 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <atomic>
+#include <memory>
+
+#include "Platform/SocketOwner.h"
 #include "TessalModelData/Ollama/OllamaClientTestSupport.h"
 #include "TessalModelData/Ollama/OllamaListenerTrust.h"
 #include "TessalModelData/Ollama/OllamaUntrustedEngineError.h"
@@ -49,6 +55,46 @@ TEST_F(OllamaClientTest, UntrustedListenerIsRefusedBeforeAnythingIsSent) {
 
     client.applyTestSeams({[](std::uint16_t) { return OllamaListenerTrustResult::trusted; }, {}});
     EXPECT_EQ(client.models().size(), 1u);
+}
+
+TEST(OllamaListenerCheck, AnEngineRestartedByAnotherUserBetweenTwoRequestsIsRefused) {
+    auto first = std::make_unique<OllamaScriptedEngine>();
+    first->answer("GET", "/api/tags", 200, kOllamaTags);
+    first->start();
+    const int port = first->port();
+    auto listening = SocketOwner::loopbackListeners(static_cast<std::uint16_t>(port));
+    ASSERT_TRUE(listening && listening->size() == 1u);
+    const std::uint64_t firstEngine = listening->front().inode;
+
+    // The kernel's tables as they are, except that every listener other than the first
+    // engine's belongs to another account.
+    std::atomic<int> checks{0};
+    OllamaClient client(first->baseURL());
+    client.applyTestSeams({[&](std::uint16_t checkedPort) {
+                               ++checks;
+                               auto listeners = SocketOwner::loopbackListeners(checkedPort);
+                               if (listeners) {
+                                   for (auto& listener : *listeners) {
+                                       if (listener.inode != firstEngine) listener.owner = ::getuid() + 1;
+                                   }
+                               }
+                               return OllamaListenerTrust::evaluate(listeners, {::getuid()});
+                           },
+                           {}});
+    EXPECT_EQ(client.models().size(), 1u);
+    EXPECT_EQ(client.models().size(), 1u);
+    EXPECT_EQ(checks.load(), 1);  // one connection for both
+
+    first->stop();
+    first.reset();
+    OllamaScriptedEngine second;
+    second.answer("GET", "/api/tags", 200, kOllamaTags);
+    second.start(port);
+    ASSERT_EQ(second.port(), port);
+    auto error = failureOf([&] { client.models(); });
+    EXPECT_THROW(std::rethrow_exception(error), OllamaUntrustedEngineError);
+    EXPECT_TRUE(second.received().empty());
+    EXPECT_EQ(checks.load(), 2);
 }
 
 TEST_F(OllamaClientTest, ListenerOfTheCurrentUserIsTrustedByTheSystemCheck) {

@@ -121,6 +121,18 @@ TEST(OpenAIResponsesStreamTest, ReadsEventStreams) {
         {"payload not JSON", "data: {\n\n", {}, "decoding"},
         {"payload not an object", "data: [1]\n\n", {}, "decoding"},
         {"invalid UTF-8", "data: \xff\n\n", {}, "Invalid streaming text."},
+        {"invalid UTF-8 in a later data line", deltaEvent("x") + "data: {\"type\":\n" + "data: \"\xc3\x28\"}\n\n", {"x"},
+         "Invalid streaming text."},
+        {"invalid UTF-8 in a comment", ": \xff\n" + completedEvent("x"), {}, "Invalid streaming text."},
+        {"number beyond 64 bits",
+         "data: {\"type\":\"response.output_text.delta\",\"n\":123456789012345678901234567890,\"delta\":\"x\"}\n\n" +
+             completedEvent("x"),
+         {"x"}, "completed"},
+        {"type written twice", "data: {\"type\":\"response.in_progress\",\"type\":\"response.output_text.delta\",\"delta\":\"x\"}\n\n" +
+             completedEvent("x"),
+         {"x"}, "completed"},
+        {"null delta", streamEvent({{"type", "response.output_text.delta"}, {"delta", nullptr}}), {},
+         "The stream contains an invalid text update."},
         {"bytes after completion are not read", completedEvent("x") + "data: {broken\n\n", {"x"}, "completed"},
     };
     for (const Case& testCase : cases) {
@@ -173,6 +185,14 @@ TEST(OpenAIResponsesStreamTest, BoundsLinesEventsAndText) {
     // The data values of one event count together, without their prefixes.
     std::string spread = "data: " + std::string(limit / 2, 'a') + "\ndata: " + std::string(limit / 2, 'b') + "\ndata: x\n\n";
     EXPECT_EQ(runStream(spread, 65'536).outcome, tooLarge);
+    // Text that is not UTF-8 fails first, even when a later line is too large.
+    const std::string invalid = "Invalid streaming text.";
+    EXPECT_EQ(runStream("data: \xff\ndata: " + std::string(limit, 'a') + "\n\n", 65'536).outcome, invalid);
+    EXPECT_EQ(runStream("data: " + std::string(limit / 2, 'a') + "\ndata: \xff" + std::string(limit / 2, 'a') + "\n\n", 65'536)
+                  .outcome,
+              invalid);
+    EXPECT_EQ(runStream("data: \xff\n" + fullLine + "c\n", 65'536).outcome, invalid);
+    EXPECT_EQ(runStream("data: \xff\n" + fullLine + "\r\n", 65'536).outcome, invalid);
 
     // The streamed text is bounded too.
     std::string chunk(limit / 4, 'z');

@@ -1,0 +1,58 @@
+// The local engine client's cost per request beyond the engine's answer: a model list
+// from the scripted engine of the tests, with the real check of who owns the engine's
+// listener, on a machine with few sockets and with 2,000 more listening (the kernel's
+// socket tables grow with them).
+
+#include <benchmark/benchmark.h>
+
+#include <netinet/in.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <vector>
+
+#include "Platform/SafeFile.h"
+#include "TessalModelData/Ollama/OllamaClient.h"
+#include "support/OllamaScriptedEngine.h"
+
+namespace {
+
+// Loopback sockets listening on free ports, as many as asked and the limit allows.
+std::vector<tessal::FileDescriptor> listeners(std::size_t count) {
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < count + 256) {
+        limit.rlim_cur = std::min<rlim_t>(limit.rlim_max, count + 256);
+        ::setrlimit(RLIMIT_NOFILE, &limit);
+    }
+    std::vector<tessal::FileDescriptor> sockets;
+    for (std::size_t index = 0; index < count; ++index) {
+        tessal::FileDescriptor socket(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+        if (!socket) break;
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (::bind(socket.get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) break;
+        if (::listen(socket.get(), 1) != 0) break;
+        sockets.push_back(std::move(socket));
+    }
+    return sockets;
+}
+
+void ModelListRequest(benchmark::State& state) {
+    auto others = listeners(static_cast<std::size_t>(state.range(0)));
+    tessal::test::OllamaScriptedEngine engine;
+    engine.answer("GET", "/api/tags", 200, R"({"models":[{"name":"qwen3:latest","size":5,"details":{"parameter_size":"8B"}}]})");
+    // The engine's own server keeps a connection for any number of requests.
+    engine.server().set_keep_alive_max_count(1'000'000);
+    engine.start();
+    tessal::OllamaClient client(engine.baseURL());
+    for (auto _ : state) benchmark::DoNotOptimize(client.models().size());
+    state.counters["other_listeners"] = static_cast<double>(others.size());
+}
+
+}  // namespace
+
+BENCHMARK(ModelListRequest)->Arg(0)->Arg(2000)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+BENCHMARK_MAIN();
