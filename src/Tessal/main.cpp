@@ -34,7 +34,7 @@ namespace {
 
 using namespace tessal;
 
-// Links are opened by a later version; until then they are only noted.
+// Links are not opened yet; they are only noted.
 void logLinks(const QStringList& arguments)
 {
     for (const QString& argument : arguments) {

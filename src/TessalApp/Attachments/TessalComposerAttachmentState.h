@@ -1,7 +1,7 @@
 #pragma once
 
-// The images, screenshots and folders attached to the draft. This is the seam the
-// attachments work fills; shut-down resets the screenshot and folder drafts.
+// The images, screenshots and folders attached to the draft; shut-down resets the
+// screenshot and folder drafts. It holds none so far.
 
 #include <QObject>
 

@@ -1,8 +1,7 @@
 #pragma once
 
-// Provider balances and their estimates, polled with a back-off. This is the seam the
-// balances work fills: start-up starts the polling and shut-down stops it. Until then
-// it polls nothing.
+// Provider balances and their estimates, polled with a back-off. Start-up starts the
+// polling and shut-down stops it; so far it polls nothing.
 
 #include <QObject>
 

@@ -1,8 +1,8 @@
 #pragma once
 
 // Synchronises the encrypted backup of API keys with the local credential service.
-// This is the seam the credential work fills: start-up asks for a synchronisation and
-// shut-down stops it and waits for its task. Until then nothing is synchronised.
+// Start-up asks for a synchronisation and shut-down stops it and waits for its task;
+// so far it synchronises nothing.
 
 #include <QObject>
 #include <optional>

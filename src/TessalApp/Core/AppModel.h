@@ -198,7 +198,7 @@ signals:
     void revisionChanged();
 
 protected:
-    // Operations that their own feature folders fill; until then each finishes at once.
+    // Operations of other feature folders; so far each finishes at once.
     // They run on the main thread and call `done` there.
     virtual void loadWorkspace(const std::filesystem::path& folder, std::optional<std::string> projectPath,
                                std::function<void()> done);

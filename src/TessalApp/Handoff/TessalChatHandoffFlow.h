@@ -1,7 +1,7 @@
 #pragma once
 
-// Handing a chat over to a project: the sheet's presentation and its drafts. This is
-// the seam the handoff work fills; until then nothing is presented.
+// Handing a chat over to a project: the sheet's presentation and its drafts; so far
+// nothing is presented.
 
 #include <QObject>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-// The MCP servers the user connected, their tool sessions and reviews. This is the seam
-// the MCP screens fill; shut-down disconnects every server. Until then none connects.
+// The MCP servers the user connected, their tool sessions and reviews. Shut-down
+// disconnects every server; so far none connects.
 
 #include <QObject>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 // The slash-command picker of the composer over the skills found on this computer.
-// This is the seam the composer work fills; until then it offers nothing.
+// It offers nothing so far.
 
 #include <QObject>
 

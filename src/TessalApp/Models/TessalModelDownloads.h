@@ -1,8 +1,7 @@
 #pragma once
 
-// One model download or import at a time. This is the seam the downloads work fills;
-// the rail follows whether a transfer runs, and shut-down stops it and waits for its
-// task. Until then no transfer ever runs.
+// One model download or import at a time. The rail follows whether a transfer runs,
+// and shut-down stops it and waits for its task; so far no transfer ever runs.
 
 #include <optional>
 

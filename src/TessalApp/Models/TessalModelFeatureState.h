@@ -1,8 +1,7 @@
 #pragma once
 
 // What the selected model was found to support (tool calls, thinking), checked in the
-// background. This is the seam the feature checks fill; shut-down cancels a check and
-// waits for its task. Until then no check runs.
+// background. Shut-down cancels a check and waits for its task; so far no check runs.
 
 #include <optional>
 

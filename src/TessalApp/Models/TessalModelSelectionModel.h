@@ -1,9 +1,8 @@
 #pragma once
 
-// The active connection and model, the model list and its periodic refresh. This is
-// the seam the model-selection work fills: start-up asks it to prepare the active
-// connection and starts the periodic refresh; shut-down stops it. Until then it
-// answers as a built-in connection with nothing to prepare.
+// The active connection and model, the model list and its periodic refresh. Start-up
+// asks it to prepare the active connection and starts the periodic refresh; shut-down
+// stops it. So far it answers as a built-in connection with nothing to prepare.
 
 #include <functional>
 #include <optional>

@@ -1,7 +1,6 @@
 #pragma once
 
-// The notification feed and its read state. This is the seam the notifications work
-// fills; until then the feed is empty.
+// The notification feed and its read state; the feed is empty so far.
 
 #include <QObject>
 

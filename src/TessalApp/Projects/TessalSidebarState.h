@@ -1,7 +1,6 @@
 #pragma once
 
-// The sidebar's organisation of projects, folders and chats. This is the seam the
-// sidebar work fills; until then it is empty.
+// The sidebar's organisation of projects, folders and chats; empty so far.
 
 #include <QObject>
 

@@ -1,7 +1,6 @@
 #pragma once
 
-// The project inspector's data and the recorded command output. This is the seam the
-// inspector work fills; until then it is empty.
+// The project inspector's data and the recorded command output; empty so far.
 
 #include <QObject>
 

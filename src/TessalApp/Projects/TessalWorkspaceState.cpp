@@ -5,6 +5,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "Platform/Json.h"
+
 #include "Development/Workspace/DevelopmentWorkspace.h"
 #include "Development/Workspace/ProjectPathPolicy.h"
 #include "Platform/Text.h"
@@ -22,16 +24,11 @@ std::vector<std::string> storedRecents(const UserDefaults& defaults)
     const auto text = defaults.jsonForKey(kRecentWorkspacePathsKey);
     if (!text)
         return {};
-    const auto value = nlohmann::json::parse(*text, nullptr, false);
-    if (!value.is_array())
+    try {
+        return json::asStringArray(json::parse(*text));
+    } catch (const DecodingError&) {
         return {};
-    std::vector<std::string> paths;
-    for (const auto& entry : value) {
-        if (!entry.is_string())
-            return {};
-        paths.push_back(entry.get<std::string>());
     }
-    return paths;
 }
 
 }  // namespace
@@ -109,7 +106,11 @@ void TessalWorkspaceState::recordRecentWorkspace(const std::string& path)
 
 void TessalWorkspaceState::saveRecentWorkspacePaths()
 {
-    defaults_->setJson(kRecentWorkspacePathsKey, nlohmann::json(recentWorkspacePaths_).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+    // The settings file holds JSON text: a path that is not UTF-8 is stored repaired.
+    Json paths = Json::array();
+    for (const auto& path : recentWorkspacePaths_)
+        paths.push_back(text::sanitizeUtf8(path));
+    defaults_->setJson(kRecentWorkspacePathsKey, json::writeCompact(paths));
 }
 
 QString TessalWorkspaceState::workspacePath() const

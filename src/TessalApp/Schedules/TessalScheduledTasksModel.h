@@ -1,8 +1,7 @@
 #pragma once
 
-// Scheduled tasks, their 15-second timer and their runs. This is the seam the
-// scheduled-tasks work fills: start-up starts the timer, shut-down stops it and waits
-// for a run in progress. Until then nothing runs.
+// Scheduled tasks, their 15-second timer and their runs. Start-up starts the timer,
+// shut-down stops it and waits for a run in progress; so far nothing runs.
 
 #include <QObject>
 #include <optional>

@@ -1,8 +1,7 @@
 #pragma once
 
-// The composer's draft and its mode, effort and queue settings. This is the seam the
-// composer work fills; today it holds the mode and the two hooks the application
-// model installs: whether a mode suits the selected chat, and what a change of mode
+// The composer's draft and its mode, effort and queue settings. So far it holds the
+// mode and the two hooks the application model installs: whether a mode suits the selected chat, and what a change of mode
 // sets off.
 
 #include <functional>

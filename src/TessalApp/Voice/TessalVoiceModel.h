@@ -1,8 +1,7 @@
 #pragma once
 
-// Dictation and the live voice conversation. This is the seam the voice work fills:
-// the rail, the menu commands and shut-down end voice mode. Until then voice is never
-// on, and ending it does nothing.
+// Dictation and the live voice conversation. The rail, the menu commands and shut-down
+// end voice mode; so far voice is never on, and ending it does nothing.
 
 #include <QObject>
 

@@ -1,7 +1,7 @@
 import QtQuick
 import Tessal
 
-// A page that a later version fills: its name, centred.
+// A page whose content is not built yet: its name, centred.
 Rectangle {
     property alias text: label.text
 

@@ -1,7 +1,7 @@
 import QtQuick
 import Tessal
 
-// The content of a conversation window; the conversation view of a later version.
+// The content of a conversation window: its name only, until the conversation view exists.
 PlaceholderPage {
     required property string conversationID
 

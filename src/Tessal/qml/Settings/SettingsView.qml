@@ -2,8 +2,8 @@ import QtQuick
 import Tessal
 
 // The settings screen, shown in the settings window and as the main window's settings
-// page. A later version fills it with the searchable sidebar of the settings sections
-// and their pages; the selected section lives in the navigation state.
+// page. It holds its title only; the searchable sidebar of the settings sections and
+// their pages go here, and the selected section lives in the navigation state.
 Rectangle {
     objectName: "settingsView"
 

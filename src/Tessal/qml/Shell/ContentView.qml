@@ -10,10 +10,9 @@ Item {
 
     readonly property var model: App.model
     readonly property var navigation: model ? model.appNavigation : null
-    // Whether the project sidebar is shown; the workspace toolbar of a later version
-    // toggles it.
+    // Whether the project sidebar is shown; the workspace toolbar toggles it once it exists.
     property bool showSidebar: true
-    // The project inspector of a later version; until it exists it is never visible.
+    // There is no project inspector yet, so it is never visible.
     readonly property bool isWorkspaceInspectorVisible: false
     readonly property int minimumWidth: {
         if (!navigation)
@@ -32,8 +31,8 @@ Item {
         color: AppPalette.canvas
     }
 
-    // The window toolbar of a later version (the workspace toolbar and, on the workspace
-    // page, the tools button) goes above this row, on the rail's background.
+    // The window toolbar (the workspace toolbar and, on the workspace page, the tools
+    // button) goes above this row, on the rail's background.
     RowLayout {
         anchors.fill: parent
         spacing: 0
@@ -62,8 +61,8 @@ Item {
         }
     }
 
-    // The sheets, each shown while its flag is set; closing one clears its flag. Their
-    // content comes later: Manage Models (SetupView, 660 by 690), the automation centre
+    // The sheets, each shown while its flag is set; closing one clears its flag. They
+    // show a title only so far: Manage Models (SetupView, 660 by 690), the automation centre
     // (not operable while a scheduled task runs) and the scheduled tasks.
     Loader {
         objectName: "setupSheet"
@@ -95,10 +94,10 @@ Item {
             Component.onCompleted: open()
         }
     }
-    // Later presentations, in this order after the sheets: the hand-off sheet (while
+    // Still to come, in this order after the sheets: the hand-off sheet (while
     // AppModel.handoff has a presentation), the MCP review presenter (over
     // AppModel.mcpConnections) and the command approval alert (while a command approval
-    // is selected). Later handlers: install the rendered-page reader while the window is
+    // is selected). Handlers still to come: install the rendered-page reader while the window is
     // shown, stop the foreground response when it closes, and keep the workspace tabs in
     // step with the selected conversation and the destination.
 }

@@ -4,7 +4,7 @@ import QtQuick.Layouts
 import QtQuick.Templates as T
 import Tessal
 
-// A sheet of the main window that a later version fills: modal, centred, at most the
+// A sheet of the main window whose content is not built yet: modal, centred, at most the
 // window's size, with its title and a Close button. Closing it in any way calls
 // `dismissed`, which resets the flag that showed it.
 Popup {

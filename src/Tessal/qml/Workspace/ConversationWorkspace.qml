@@ -5,7 +5,7 @@ import Tessal
 // The conversation tab: the workspace header (until the conversation's mode is fixed),
 // the terminal split (outside chat mode, while the inspector's terminal is on), the
 // inspector or activity split (while the inspector is visible) around the conversation.
-// Header, terminal and inspector come later; their conditions are noted where they go.
+// Header, terminal and inspector are not built yet; their conditions are noted where they go.
 ColumnLayout {
     spacing: 0
 

@@ -17,7 +17,7 @@ Loader {
         id: pluginsPage
         RowLayout {
             spacing: 0
-            // The customise sidebar (plug-ins and skills sections) of a later version.
+            // Where the customise sidebar (plug-ins and skills sections) goes.
             Rectangle {
                 objectName: "customizeSidebar"
                 Layout.preferredWidth: 250
@@ -47,8 +47,8 @@ Loader {
             readonly property int minimumContentWidth: content.isWorkspaceInspectorVisible ? 821 : 560
             spacing: 0
 
-            // The project sidebar of a later version, in a split of 220 to 480 pixels
-            // that starts at 300.
+            // Where the project sidebar goes, in a split of 220 to 480 pixels that
+            // starts at 300.
             Rectangle {
                 objectName: "projectSidebar"
                 visible: content.showSidebar

@@ -4,15 +4,15 @@ import QtQuick.Layouts
 import Tessal
 
 // The centre of the workspace: the welcome screen while no conversation is selected or
-// the selected one has no messages, otherwise the transcript above the composer (both of
-// a later version).
+// the selected one has no messages, otherwise the transcript above the composer (neither
+// is built yet).
 Item {
     id: content
 
     readonly property var model: App.model
     readonly property bool isChat: model !== null && model.composer.mode === "Chat"
-    // Whether the selected conversation has messages; the conversation list of a later
-    // version tells. Until then every conversation shows the welcome screen.
+    // Whether the selected conversation has messages; without a conversation list every
+    // conversation shows the welcome screen.
     readonly property bool selectedConversationHasMessages: false
     readonly property bool showsWelcome: !model || model.selectedConversationID.length === 0
                                          || !selectedConversationHasMessages
@@ -44,10 +44,10 @@ Item {
                 font.pixelSize: 28
                 Accessible.role: Accessible.Heading
             }
-            // The composer of a later version.
+            // The composer goes here.
         }
     }
 
     // The transcript with the composer under it (at most 640 pixels wide, 28 pixels of
-    // padding, centred) of a later version.
+    // padding, centred) goes here.
 }

@@ -4,12 +4,12 @@ import Tessal
 
 // The workspace: the tab strip and browser chrome (only while a website, page or home
 // tab is selected) above the selected tab's content, whose conversation tab is the
-// conversation workspace. The workspace tabs come later; until then the conversation tab
-// is always the selected one.
+// conversation workspace. There are no workspace tabs yet, so the conversation tab is
+// always the selected one.
 ColumnLayout {
     spacing: 0
 
-    // The tab bar and the browser chrome of a later version.
+    // The tab bar and the browser chrome go here.
     ConversationWorkspace {
         Layout.fillWidth: true
         Layout.fillHeight: true
