@@ -42,7 +42,7 @@ struct Collation::State {
     std::unique_ptr<icu::Collator> collator;
 };
 
-Collation::Collation(std::string_view language)
+Collation::Collation(std::string_view language, Strength strength)
     : language_(interfaceLocaleId(language)), turkic_(isTurkicLanguage(language_)) {
     auto state = std::make_shared<State>();
     UErrorCode status = U_ZERO_ERROR;
@@ -51,6 +51,8 @@ Collation::Collation(std::string_view language)
         state->collator.reset();
     } else if (state->collator) {
         state->collator->setAttribute(UCOL_NUMERIC_COLLATION, UCOL_ON, status);
+        if (strength == Strength::secondary)
+            state->collator->setStrength(icu::Collator::SECONDARY);
     }
     state_ = std::move(state);
 }

@@ -15,8 +15,13 @@ namespace tessal::locale {
 // thread.
 class Collation {
 public:
+    // How finely texts differ: `tertiary` also tells case apart; `secondary` stops at
+    // accents, so names that differ only in case compare equal (a stable sort then
+    // keeps their given order).
+    enum class Strength { tertiary, secondary };
+
     // `language`: "en", "tr", "uk" (English when empty).
-    explicit Collation(std::string_view language);
+    explicit Collation(std::string_view language, Strength strength = Strength::tertiary);
 
     const std::string& language() const { return language_; }
 

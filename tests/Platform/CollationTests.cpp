@@ -40,6 +40,21 @@ TEST(Collation, OrdersAsTheLanguageDoes) {
     }
 }
 
+TEST(Collation, SecondaryStrengthIgnoresCaseOnly) {
+    const struct {
+        const char* a;
+        const char* b;
+        int expected;
+    } cases[] = {{"Model", "model", 0}, {"model2", "Model10", -1}, {"cote", "c\xC3\xB4te", -1}};
+    const Collation collation("en", Collation::Strength::secondary);
+    for (const auto& testCase : cases) {
+        EXPECT_EQ(collationSign(collation.compare(testCase.a, testCase.b)), testCase.expected) << testCase.a;
+        const auto keyA = collation.sortKey(testCase.a);
+        const auto keyB = collation.sortKey(testCase.b);
+        EXPECT_EQ(keyA < keyB ? -1 : (keyB < keyA ? 1 : 0), testCase.expected) << testCase.a;
+    }
+}
+
 TEST(Collation, ContainsIgnoresCaseAndDiacriticsWithTheLanguagesI) {
     struct ContainsCase {
         const char* language;

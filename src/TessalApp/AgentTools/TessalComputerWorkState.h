@@ -44,6 +44,17 @@ public:
         emit changed();
     }
 
+    void setPlanningControls(bool planning)
+    {
+        isPlanningControls_ = planning;
+        emit changed();
+    }
+    void setComputerWorkActive(bool active)
+    {
+        isComputerWorkActive_ = active;
+        emit changed();
+    }
+
     // Not observed by the views.
     std::optional<PendingAgentGoal> agentConversation;
     std::function<void()> stopAutomation;

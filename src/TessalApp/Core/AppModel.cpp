@@ -18,6 +18,7 @@
 #include "TessalCore/Credentials/TessalLocalCredentialBackup.h"
 #include "TessalCore/Web/TessalWebClient.h"
 #include "TessalModelData/Connections/ModelCredentialStore.h"
+#include "TessalModelData/Ollama/OllamaClient.h"
 #include "TessalRuntime/LocalRuntimeManager.h"
 
 namespace tessal {
@@ -45,12 +46,20 @@ T* adopt(std::unique_ptr<T> object, QObject* parent)
     return raw;
 }
 
-TessalAppModelDependencies modelDependencies(const TessalAppStoragePaths& storagePaths)
+TessalAppModelDependencies modelDependencies(const TessalAppStoragePaths& storagePaths,
+                                             const std::shared_ptr<UserDefaults>& preferences,
+                                             const TessalAppModelOverrides& overrides)
 {
     TessalAppModelDependencies models;
     models.credentialBackup = std::make_shared<TessalLocalCredentialBackup>(storagePaths.localAuthDirectory());
     models.localAuthentication = std::make_unique<TessalLocalAuthenticationModel>();
-    models.modelSelection = std::make_unique<TessalModelSelectionModel>();
+    auto providers = TessalModelProviderBuilders::standard();
+    std::shared_ptr<ModelProvider> builtinClient = overrides.builtinClient;
+    if (!builtinClient)
+        builtinClient = std::make_shared<OllamaClient>(std::string(OllamaClient::builtInBaseURL));
+    models.modelSelection = std::make_unique<TessalModelSelectionModel>(TessalModelSelectionModel::Dependencies{
+        preferences, ModelConnectionStore(storagePaths.connectionsFile()), std::move(builtinClient),
+        std::move(providers)});
     models.modelDownloads = std::make_unique<TessalModelDownloads>();
     models.connectionBalances = std::make_unique<TessalConnectionBalancesModel>();
     models.modelCredentialStore = std::make_shared<ModelCredentialStore>(kModelCredentialService);
@@ -69,9 +78,8 @@ AppModel::AppModel(const TessalAppStoragePaths& storagePaths, std::shared_ptr<Us
                TessalAppWorkspaceDependencies{std::make_unique<TessalSidebarState>(),
                                               std::make_unique<MCPConnectionsModel>(),
                                               std::make_unique<TessalScheduledTasksModel>()},
-               modelDependencies(storagePaths), std::move(ports), parent)
+               modelDependencies(storagePaths, preferences, modelOverrides), std::move(ports), parent)
 {
-    (void)modelOverrides;
 }
 
 AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversationDependencies conversation,
@@ -99,6 +107,11 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
     startup_ = TessalAppStartup::create(executor_);
     stopOwnedRuntime_ = ports.stopOwnedRuntime ? std::move(ports.stopOwnedRuntime)
                                                : std::function<void()>([runtime = runtime_] { runtime->stopOwnedRuntime(); });
+    startRuntime_ = ports.startRuntime ? std::move(ports.startRuntime)
+                                       : std::function<bool()>([runtime = runtime_] { return runtime->startIfNeeded(); });
+    engineExecutableFound_ = ports.engineExecutableFound
+                                 ? std::move(ports.engineExecutableFound)
+                                 : std::function<bool()>([] { return LocalRuntimeManager::executableURL().has_value(); });
 
     workspaceState_ = new TessalWorkspaceState(preferences_, this);
     composer_ = new TessalComposerModel(preferences_, this);
@@ -139,7 +152,12 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
     if (restoration.errorMessage)
         setErrorMessage(restoration.errorMessage);
     workspaceState_->restoreWorkspaceLocation();
+    modelSelection_->attach(executor_, sleeper_);
     modelSelection_->load();
+    modelSelection_->selectionChanged = [weak] {
+        if (weak)
+            weak->requestModelFeatureVerification();
+    };
     observeFeatureChanges();
     if (restoration.repaired)
         saveHistory();
@@ -272,10 +290,6 @@ void AppModel::loadWorkspace(const std::filesystem::path&, std::optional<std::st
 {
     done();
 }
-
-void AppModel::startEngine(std::function<void()> done) { done(); }
-
-void AppModel::refreshModels(bool, std::function<void()> done) { done(); }
 
 void AppModel::requestLocalCredentialSynchronization() { localAuthentication_->requestSynchronization(); }
 

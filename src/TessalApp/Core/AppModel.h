@@ -18,6 +18,7 @@
 #include <QObject>
 #include <QString>
 
+#include "ModelDomain/Development/AgentEffort.h"
 #include "Platform/UserDefaults.h"
 #include "Platform/Uuid.h"
 #include "TessalApp/AgentTools/TessalComputerWorkState.h"
@@ -31,6 +32,8 @@
 #include "TessalApp/Handoff/TessalChatHandoffFlow.h"
 #include "TessalApp/Integrations/TessalComposerSkillsModel.h"
 #include "TessalApp/Models/TessalModelFeatureState.h"
+#include "TessalApp/Models/TessalModelRankingPresentation.h"
+#include "TessalModelData/Catalog/TessalModelFeatureReport.h"
 #include "TessalApp/Projects/TessalWorkspaceInspectorState.h"
 #include "TessalApp/Projects/TessalWorkspaceState.h"
 #include "TessalApp/Sending/TessalComposerModel.h"
@@ -82,6 +85,9 @@ class AppModel : public QObject {
     Q_PROPERTY(bool isShuttingDown READ isShuttingDown NOTIFY revisionChanged)
     Q_PROPERTY(bool historyIsWritable READ historyIsWritable NOTIFY revisionChanged)
     Q_PROPERTY(bool isGenerating READ isGenerating NOTIFY revisionChanged)
+    // Models (Models/AppModelModels.cpp).
+    Q_PROPERTY(bool canManageModelSelection READ canManageModelSelection NOTIFY revisionChanged)
+    Q_PROPERTY(bool engineInstalled READ engineInstalled NOTIFY revisionChanged)
 
 public:
     using Interactions = TessalConversationInteractions<TessalAgentQuestionPort>;
@@ -94,6 +100,10 @@ public:
         std::shared_ptr<MainExecutor> executor;
         std::shared_ptr<TessalAppSleeper> sleeper;
         std::function<void()> stopOwnedRuntime;
+        // Starts the local engine on a worker (LocalRuntimeManager::startIfNeeded), and
+        // finds its executable.
+        std::function<bool()> startRuntime;
+        std::function<bool()> engineExecutableFound;
     };
 
     // The storage initializer: builds what lives under the storage root (nothing is
@@ -188,6 +198,34 @@ public:
     bool isGenerating() const;
     int revision() const { return revision_; }
 
+    // Models (Models/AppModelModels.cpp, Models/AppModelFeatures.cpp): the engine,
+    // the model list, the user's choice and the feature checks.
+    bool canManageModelSelection() const;
+    bool engineInstalled() const;
+    Q_INVOKABLE void startEngineFromView();
+    Q_INVOKABLE void refreshModelsFromView();
+    Q_INVOKABLE void useLocalModel(const QString& name, bool forChat);
+    Q_INVOKABLE void useAutomaticModels();
+    LocalModel featureSelectionModel() const;
+    TessalModelFeatureReport featureReport(const std::optional<ModelConnectionProfile>& connection,
+                                           const LocalModel& model) const;
+    TessalModelFeatureReport selectedFeatureReport() const;
+    TessalModelThinkingSupport thinkingSupport(const std::optional<ModelConnectionProfile>& connection,
+                                               const std::string& modelName) const;
+    bool isComposerModeAvailable(ComposerMode mode) const;
+    std::optional<std::string> composerModeAvailabilityDescription(ComposerMode mode) const;
+    void requestModelFeatureVerification();
+    void invalidateModelFeatureVerification(const Uuid& connectionID);
+    TessalModelFeatureSelection currentFeatureSelection() const;
+    TessalModelRankingPresentation modelRanking() const;
+    // The body the periodic refresh runs; public for the tests of its blockers.
+    void runPeriodicModelRefresh(std::function<void()> done);
+    // Composer inputs that the composer model will own; until then Agent, Auto and
+    // "refused".
+    virtual AgentEffort composerEffort() const { return AgentEffort::automatic; }
+    virtual bool canSelectComposerMode(ComposerMode) const { return false; }
+    virtual bool selectComposerMode(ComposerMode) { return false; }
+
 signals:
     void conversationsChanged();
     void selectedConversationIDChanged();
@@ -204,7 +242,7 @@ protected:
                                std::function<void()> done);
     virtual void startEngine(std::function<void()> done);
     virtual void refreshModels(bool quiet, std::function<void()> done);
-    virtual void startRefreshingModels() {}
+    virtual void startRefreshingModels();
     virtual void requestLocalCredentialSynchronization();
     // Side chats stopped at quit, with the tasks to wait for.
     virtual std::vector<TessalRunHandle> stopSideChatsForShutdown() { return {}; }
@@ -274,6 +312,8 @@ private:
     std::shared_ptr<TessalAppStartup> startup_;
     bool forceConversationNextSend_ = false;
     std::function<void()> stopOwnedRuntime_;
+    std::function<bool()> startRuntime_;
+    std::function<bool()> engineExecutableFound_;
     int revision_ = 0;
 };
 

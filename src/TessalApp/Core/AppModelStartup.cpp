@@ -31,14 +31,17 @@ AppModel::KeyReader AppModel::keyringReader()
 {
     // The keyring may wait on an unlock prompt: never on the main thread.
     return [reader = modelCredentialReader_, executor = executor_](Uuid connectionID,
-                                                                   std::function<void(std::optional<std::string>)> reply) {
+                                                                   std::function<void(TessalKeyReadResult)> reply) {
         startDetachedWork({}, [reader, executor, connectionID, reply = std::move(reply)] {
-            std::optional<std::string> key;
+            // No key outside the keyring: a read that fails carries its error, and the
+            // connection then stays closed with that sentence.
+            TessalKeyReadResult result;
             try {
-                key = reader->key(connectionID);
-            } catch (const std::exception&) {
+                result = TessalKeyReadResult(reader->key(connectionID));
+            } catch (...) {
+                result = TessalKeyReadResult::failure(std::current_exception());
             }
-            executor->post([reply, key = std::move(key)] { reply(key); });
+            executor->post([reply, result = std::move(result)] { reply(result); });
         });
     };
 }
@@ -60,10 +63,7 @@ void AppModel::prepareStartup(KeyReader readKey, std::stop_token token, TessalAp
             finished(false);
             return;
         }
-        weak->modelSelection_->startPeriodicRefresh([weak] {
-            if (weak)
-                weak->startRefreshingModels();
-        });
+        weak->startRefreshingModels();
         weak->scheduledTasks_->start();
         finished(true);
     };

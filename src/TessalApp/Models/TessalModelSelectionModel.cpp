@@ -1,16 +1,531 @@
 #include "TessalApp/Models/TessalModelSelectionModel.h"
 
+#include <algorithm>
+
+#include <QPointer>
+
+#include "ModelDomain/Planning/AgentModelRouter.h"
+#include "ModelDomain/Providers/ModelCatalog.h"
+#include "ModelDomain/Providers/ModelProvider.h"
+#include "ModelDomain/Providers/ModelProviderError.h"
+#include "Platform/MainExecutor.h"
+#include "Platform/Text.h"
+#include "Platform/URLComponents.h"
+#include "TessalApp/Core/TessalAppSleeper.h"
+#include "TessalApp/Core/TessalAppText.h"
+
 namespace tessal {
+namespace {
 
-TessalModelSelectionModel::TessalModelSelectionModel(QObject* parent) : QObject(parent) {}
-
-void TessalModelSelectionModel::prepareActiveConnection(KeyReader, std::function<bool()>, std::function<void()> done)
+std::string savedConnectionsUnavailable(const std::string& detail)
 {
-    done();
+    return TessalAppText::bundle().format(
+        "statusSavedConnectionsUnavailable",
+        "Saved model connections could not be loaded. The original file has been preserved. %@", {detail});
 }
 
-void TessalModelSelectionModel::startPeriodicRefresh(std::function<void()>) {}
+std::string activeConnectionUnavailable(const std::string& detail)
+{
+    return TessalAppText::bundle().format(
+        "statusActiveConnectionUnavailable",
+        "The active model connection could not be opened. Edit the connection to check its key. %@", {detail});
+}
 
-void TessalModelSelectionModel::stop() { stopped_ = true; }
+ModelProviderError recoveryError()
+{
+    return ModelProviderError::invalidSettings(TessalAppText::string(
+        "statusConnectionStorageRecovery",
+        "The saved model connections need recovery before changes can be saved. The original file has been preserved."));
+}
+
+}  // namespace
+
+TessalModelSelectionModel::TessalModelSelectionModel(QObject* parent)
+    : TessalModelSelectionModel(Dependencies{}, parent)
+{
+}
+
+TessalModelSelectionModel::TessalModelSelectionModel(Dependencies dependencies, QObject* parent)
+    : QObject(parent),
+      builtinClient_(std::move(dependencies.builtinClient)),
+      store_(std::move(dependencies.store)),
+      preferences_{dependencies.defaults ? std::move(dependencies.defaults) : UserDefaults::inMemory()},
+      providers_(std::move(dependencies.providers))
+{
+    selectedModel_ = preferences_.selectedModel().value_or(std::string(ModelCatalog::recommendedCodingTag));
+    automaticModelSelection_ = preferences_.automaticallySelect();
+}
+
+TessalModelSelectionModel::~TessalModelSelectionModel() { workStop_.request_stop(); }
+
+void TessalModelSelectionModel::attach(std::shared_ptr<MainExecutor> executor, std::shared_ptr<TessalAppSleeper> sleeper)
+{
+    executor_ = std::move(executor);
+    sleeper_ = std::move(sleeper);
+}
+
+// --- assignments ---
+
+void TessalModelSelectionModel::persistSelection(bool modelChanged)
+{
+    if (isBuiltinConnection())
+        preferences_.defaults->setString(TessalBuiltinModelPreferences::selectedModelKey, selectedModel_);
+    if (modelChanged && selectionChanged)
+        selectionChanged();
+}
+
+void TessalModelSelectionModel::setSelectedModel(std::string model)
+{
+    const bool different = model != selectedModel_;
+    selectedModel_ = std::move(model);
+    if (different)
+        emit changed();
+    persistSelection(different);
+}
+
+void TessalModelSelectionModel::setAutomaticModelSelection(bool automatic)
+{
+    const bool different = automatic != automaticModelSelection_;
+    automaticModelSelection_ = automatic;
+    if (different)
+        emit changed();
+    if (isBuiltinConnection())
+        preferences_.defaults->setBool(TessalBuiltinModelPreferences::automaticSelectionKey, automatic);
+}
+
+#define TESSAL_SET_PUBLISHED(member, value) \
+    do {                                    \
+        if ((member) == (value))            \
+            return;                         \
+        (member) = (value);                 \
+        emit changed();                     \
+    } while (false)
+
+void TessalModelSelectionModel::setConnectionOperationInProgress(bool value)
+{
+    TESSAL_SET_PUBLISHED(connectionOperationInProgress_, value);
+}
+void TessalModelSelectionModel::setConnectionStatus(std::optional<std::string> status)
+{
+    TESSAL_SET_PUBLISHED(connectionStatus_, status);
+}
+void TessalModelSelectionModel::setConnectionError(std::optional<std::string> error)
+{
+    TESSAL_SET_PUBLISHED(connectionError_, error);
+}
+void TessalModelSelectionModel::setIsConnected(bool value) { TESSAL_SET_PUBLISHED(isConnected_, value); }
+void TessalModelSelectionModel::setIsStarting(bool value) { TESSAL_SET_PUBLISHED(isStarting_, value); }
+
+#undef TESSAL_SET_PUBLISHED
+
+// --- derived ---
+
+std::optional<ModelConnectionProfile> TessalModelSelectionModel::activeConnectionProfile() const
+{
+    if (!activeConnectionID_)
+        return std::nullopt;
+    for (const auto& profile : connectionProfiles_)
+        if (profile.id == *activeConnectionID_)
+            return profile;
+    return std::nullopt;
+}
+
+std::string TessalModelSelectionModel::activeConnectionName() const
+{
+    if (const auto profile = activeConnectionProfile())
+        return profile->name;
+    return TessalAppText::string("workspaceThisMac", "On this computer");
+}
+
+bool TessalModelSelectionModel::activeConnectionIsLocal() const
+{
+    const auto profile = activeConnectionProfile();
+    if (!profile)
+        return true;
+    std::string host;
+    if (const auto url = URLComponents::parse(profile->endpoint); url && url->host)
+        host = text::lowercased(*url->host);
+    return host == "localhost" || host == "127.0.0.1" || host == "::1" || host == "[::1]";
+}
+
+std::string TessalModelSelectionModel::inferenceLocationLabel() const
+{
+    if (isBuiltinConnection())
+        return TessalAppText::string("workspaceThisMac", "On this computer");
+    if (activeConnectionIsLocal())
+        return TessalAppText::string("statusLocalServer", "Local server");
+    return TessalAppText::string("statusRemoteServer", "Remote server");
+}
+
+QString TessalModelSelectionModel::connectionLabel() const
+{
+    std::string label;
+    if (isStarting_)
+        label = TessalAppText::string("statusStartingEngine", "Starting local engine");
+    else if (isRefreshing_)
+        label = TessalAppText::string("statusCheckingConnection", "Checking connection");
+    else if (isConnected_)
+        label = TessalAppText::bundle().format("statusConnectionConnected", "%@ connected", {activeConnectionName()});
+    else
+        label = TessalAppText::bundle().format("statusConnectionOffline", "%@ offline", {activeConnectionName()});
+    return QString::fromStdString(label);
+}
+
+bool TessalModelSelectionModel::modelIsAvailable() const
+{
+    return std::any_of(models_.begin(), models_.end(),
+                       [this](const LocalModel& model) { return modelNamesMatch(model.name, selectedModel_); });
+}
+
+std::shared_ptr<ModelProvider> TessalModelSelectionModel::activeProvider() const
+{
+    if (configuredInferenceClient_)
+        return configuredInferenceClient_;
+    if (isBuiltinConnection())
+        return builtinClient_;
+    return nullptr;
+}
+
+// --- operations ---
+
+bool TessalModelSelectionModel::modelNamesMatch(const std::string& a, const std::string& b) const
+{
+    if (const auto profile = activeConnectionProfile(); profile && profile->kind != ModelProviderKind::ollama)
+        return a == b;
+    return ModelCatalog::sameInstalledName(a, b);
+}
+
+bool TessalModelSelectionModel::isSelectedModel(const std::string& name) const
+{
+    return !automaticModelSelection_ && modelNamesMatch(selectedModel_, name);
+}
+
+std::optional<LocalModel> TessalModelSelectionModel::installedModel(const ModelDescriptor& descriptor) const
+{
+    std::vector<const LocalModel*> matches;
+    for (const auto& model : models_)
+        if (const auto entry = ModelCatalog::descriptor(model.name); entry && entry->id() == descriptor.id())
+            matches.push_back(&model);
+    if (!automaticModelSelection_)
+        for (const auto* model : matches)
+            if (ModelCatalog::sameInstalledName(model->name, selectedModel_))
+                return *model;
+    for (const auto& model : models_)
+        if (ModelCatalog::sameInstalledName(model.name, descriptor.tag()))
+            return model;
+    if (!matches.empty())
+        return *matches.front();
+    return std::nullopt;
+}
+
+ModelConnectionState TessalModelSelectionModel::stateWith(std::vector<ModelConnectionProfile> profiles,
+                                                          ModelSettings builtin) const
+{
+    return ModelConnectionState{std::move(profiles), activeConnectionID_, std::move(builtin)};
+}
+
+LocalModel TessalModelSelectionModel::selectInstalledModel(const std::string& name)
+{
+    const auto found = std::find_if(models_.begin(), models_.end(),
+                                    [&](const LocalModel& model) { return modelNamesMatch(model.name, name); });
+    if (found == models_.end())
+        throw ModelProviderError::invalidSettings(
+            TessalAppText::string("statusDownloadBeforeSelecting", "Download this model before selecting it."));
+    const LocalModel chosen = *found;
+    if (activeConnectionID_) {
+        auto profiles = connectionProfiles_;
+        const auto active = std::find_if(profiles.begin(), profiles.end(),
+                                         [&](const ModelConnectionProfile& profile) { return profile.id == *activeConnectionID_; });
+        if (active != profiles.end()) {
+            active->selectedModel = chosen.name;
+            if (!modelConnectionsWritable_)
+                throw recoveryError();
+            if (store_)
+                store_->save(stateWith(profiles, builtinModelSettings_));
+            connectionProfiles_ = std::move(profiles);
+            emit changed();
+        }
+    }
+    setSelectedModel(chosen.name);
+    setAutomaticModelSelection(false);
+    return chosen;
+}
+
+void TessalModelSelectionModel::useAutomaticSelection(bool forChat)
+{
+    setAutomaticModelSelection(true);
+    std::optional<LocalModel> chosen;
+    if (forChat) {
+        chosen = AgentModelRouter::selectModel(models_, selectedModel_, AgentEffort::balanced);
+    } else {
+        try {
+            chosen = AgentModelRouter::selectCodingModel(models_, selectedModel_, true, AgentEffort::balanced);
+        } catch (const std::exception&) {
+        }
+    }
+    if (!chosen)
+        throw TessalAutomaticModelSelectionError();
+    setSelectedModel(chosen->name);
+}
+
+void TessalModelSelectionModel::load()
+{
+    if (!store_)
+        return;
+    ModelConnectionState state;
+    try {
+        state = store_->load();
+    } catch (const std::exception&) {
+        modelConnectionsWritable_ = false;
+        setConnectionError(savedConnectionsUnavailable(errorSentence(std::current_exception())));
+        return;
+    }
+    connectionProfiles_ = std::move(state.profiles);
+    builtinModelSettings_ = state.builtinSettings;
+    activeConnectionID_ = state.activeConnectionID;
+    emit changed();
+    if (builtinModelSettings_ != ModelSettings{} && providers_.builtin) {
+        try {
+            builtinClient_ = providers_.builtin(builtinModelSettings_);
+        } catch (const std::exception&) {
+            // The message stays; the active connection's own model is still applied
+            // below, so that requests never name the built-in engine's model.
+            setConnectionError(activeConnectionUnavailable(errorSentence(std::current_exception())));
+        }
+    }
+    if (const auto profile = activeConnectionProfile()) {
+        setSelectedModel(profile->selectedModel);
+        setAutomaticModelSelection(false);
+    }
+}
+
+bool TessalModelSelectionModel::isCurrentPreparation(const Uuid& revision, const ModelConnectionProfile& profile) const
+{
+    if (stopped_ || workStop_.stop_requested() || connectionRevision_ != revision)
+        return false;
+    const auto active = activeConnectionProfile();
+    return active && *active == profile && !configuredInferenceClient_;
+}
+
+void TessalModelSelectionModel::prepareActiveConnection(KeyReader readKey, std::function<bool()> canApply,
+                                                        std::function<void()> done)
+{
+    const auto profile = activeConnectionProfile();
+    if (!profile || configuredInferenceClient_ || !canApply() || stopped_ || workStop_.stop_requested()) {
+        done();
+        return;
+    }
+    const Uuid revision = connectionRevision_;
+    QPointer<TessalModelSelectionModel> weak(this);
+    readKey(profile->id, [weak, revision, profile = *profile, canApply, done](TessalKeyReadResult result) {
+        if (!weak) {
+            done();
+            return;
+        }
+        auto& self = *weak;
+        if (!canApply() || !self.isCurrentPreparation(revision, profile)) {
+            done();
+            return;
+        }
+        std::exception_ptr failure = result.error;
+        if (!failure && !result.key) {
+            done();  // cancelled
+            return;
+        }
+        if (!failure) {
+            try {
+                self.configuredInferenceClient_ = self.providers_.configured(profile, *result.key);
+                self.connectionError_.reset();
+                emit self.changed();
+            } catch (...) {
+                failure = std::current_exception();
+            }
+        }
+        if (failure && !isCancellation(failure) && canApply() && self.isCurrentPreparation(revision, profile))
+            self.setConnectionError(activeConnectionUnavailable(errorSentence(failure)));
+        done();
+    });
+}
+
+void TessalModelSelectionModel::activate(TessalModelConnectionActivation activation)
+{
+    connectionRevision_ = Uuid::random();
+    isRefreshing_ = false;
+    activeConnectionID_ = activation.id;
+    configuredInferenceClient_ = std::move(activation.provider);
+    isConnected_ = false;
+    models_.clear();
+    emit changed();
+    setSelectedModel(std::move(activation.model));
+    setAutomaticModelSelection(activation.automaticallySelect);
+    setConnectionError(std::nullopt);
+}
+
+void TessalModelSelectionModel::replaceConfiguredProvider(std::shared_ptr<ModelProvider> provider,
+                                                          std::vector<ModelConnectionProfile> profiles)
+{
+    connectionRevision_ = Uuid::random();
+    isRefreshing_ = false;
+    configuredInferenceClient_ = std::move(provider);
+    connectionProfiles_ = std::move(profiles);
+    emit changed();
+}
+
+void TessalModelSelectionModel::applyBuiltinSettings(const ModelSettings& settings)
+{
+    const ModelSettings validated = settings.validated();
+    auto client = providers_.builtin ? providers_.builtin(validated) : nullptr;
+    const auto state = stateWith(connectionProfiles_, validated);
+    if (!modelConnectionsWritable_)
+        throw recoveryError();
+    if (store_)
+        store_->save(state);
+    builtinModelSettings_ = validated;
+    builtinClient_ = std::move(client);
+    connectionRevision_ = Uuid::random();
+    isRefreshing_ = false;
+    emit changed();
+}
+
+// --- refresh ---
+
+void TessalModelSelectionModel::refreshCatalog(std::function<void(TessalModelCatalogRefresh)> done)
+{
+    if (stopped_ || isRefreshing_) {
+        done(TessalModelCatalogRefresh::skipped());
+        return;
+    }
+    const auto provider = activeProvider();
+    if (!provider) {
+        const bool different = isConnected_ || !models_.empty();
+        isConnected_ = false;
+        models_.clear();
+        if (different)
+            emit changed();
+        done(TessalModelCatalogRefresh::skipped());
+        return;
+    }
+    const Uuid revision = connectionRevision_;
+    isRefreshing_ = true;
+    emit changed();
+
+    QPointer<TessalModelSelectionModel> weak(this);
+    auto executor = executor_;
+    startDetachedWork(workStop_.get_token(), [weak, executor, provider, revision, done = std::move(done)] {
+        std::optional<std::vector<LocalModel>> listed;
+        std::exception_ptr failure;
+        try {
+            listed = provider->models();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        executor->post([weak, revision, listed = std::move(listed), failure, done] {
+            if (!weak)
+                return;
+            auto& self = *weak;
+            auto list = listed;
+            if (failure) {
+                bool unavailable = false;
+                try {
+                    std::rethrow_exception(failure);
+                } catch (const ModelProviderError& error) {
+                    unavailable = error.kind() == ModelProviderError::Kind::modelListUnavailable;
+                } catch (...) {
+                }
+                if (unavailable && !self.isBuiltinConnection() && !self.selectedModel_.empty())
+                    list = std::vector<LocalModel>{bareLocalModel(self.selectedModel_)};
+            }
+            const bool current = self.connectionRevision_ == revision;
+            if (!current || self.stopped_ || self.workStop_.stop_requested()) {
+                if (current && self.isRefreshing_) {
+                    self.isRefreshing_ = false;
+                    emit self.changed();
+                }
+                done(TessalModelCatalogRefresh::skipped());
+                return;
+            }
+            if (!list) {
+                self.isConnected_ = false;
+                self.models_.clear();
+                self.isRefreshing_ = false;
+                emit self.changed();
+                done(TessalModelCatalogRefresh::failed(errorSentence(failure)));
+                return;
+            }
+            self.applyListing(revision, std::move(*list));
+            done(TessalModelCatalogRefresh::refreshed());
+        });
+    });
+}
+
+void TessalModelSelectionModel::applyListing(const Uuid& revision, std::vector<LocalModel> listed)
+{
+    const bool builtin = isBuiltinConnection();
+    if (builtin)
+        std::erase_if(listed, [](const LocalModel& model) {
+            return text::lowercased(model.name).find("cloud") != std::string::npos;
+        });
+    sortModelsByName(listed, interfaceLanguage());
+    if (!builtin && !selectedModel_.empty()
+        && std::none_of(listed.begin(), listed.end(),
+                        [this](const LocalModel& model) { return modelNamesMatch(model.name, selectedModel_); }))
+        listed.push_back(bareLocalModel(selectedModel_));
+    // An unchanged list keeps its storage: views and the menu see no reset.
+    const bool listChanged = listed != models_;
+    if (listChanged)
+        models_ = std::move(listed);
+    const bool connectedChanged = !isConnected_;
+    isConnected_ = true;
+
+    if (builtin && automaticModelSelection_ && !modelIsAvailable()) {
+        std::vector<const LocalModel*> candidates;
+        for (const auto& model : models_)
+            if (const auto entry = ModelCatalog::descriptor(model.name); entry && entry->isAutomaticCodingCandidate())
+                candidates.push_back(&model);
+        if (!candidates.empty()) {
+            const LocalModel* choice = candidates.front();
+            for (const auto* candidate : candidates)
+                if (modelNamesMatch(candidate->name, std::string(ModelCatalog::recommendedCodingTag))) {
+                    choice = candidate;
+                    break;
+                }
+            setSelectedModel(choice->name);
+        }
+    }
+    const bool refreshingChanged = connectionRevision_ == revision && isRefreshing_;
+    if (connectionRevision_ == revision)
+        isRefreshing_ = false;
+    if (listChanged || connectedChanged || refreshingChanged)
+        emit changed();
+}
+
+void TessalModelSelectionModel::startPeriodicRefresh(PeriodicBody body)
+{
+    periodicBody_ = std::move(body);
+    armPeriodicRefresh(++periodicGeneration_);
+}
+
+void TessalModelSelectionModel::armPeriodicRefresh(int generation)
+{
+    if (!sleeper_ || stopped_)
+        return;
+    QPointer<TessalModelSelectionModel> weak(this);
+    sleeper_->after(std::chrono::duration_cast<std::chrono::milliseconds>(refreshPeriod), [weak, generation] {
+        if (!weak || weak->stopped_ || weak->periodicGeneration_ != generation || !weak->periodicBody_)
+            return;
+        weak->periodicBody_([weak, generation] {
+            if (weak)
+                weak->armPeriodicRefresh(generation);
+        });
+    });
+}
+
+void TessalModelSelectionModel::stop()
+{
+    stopped_ = true;
+    ++periodicGeneration_;
+    periodicBody_ = nullptr;
+    workStop_.request_stop();
+}
 
 }  // namespace tessal

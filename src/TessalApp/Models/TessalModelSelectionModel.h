@@ -1,48 +1,182 @@
 #pragma once
 
-// The active connection and model, the model list and its periodic refresh. Start-up
-// asks it to prepare the active connection and starts the periodic refresh; shut-down
-// stops it. So far it answers as a built-in connection with nothing to prepare.
+// The active connection and model, the installed models and their periodic refresh:
+// what every chat and agent run asks before it sends. Lives on the main thread; the
+// listing and the key read run on workers and come back in one posted slice that
+// checks the connection revision before it writes. The application model's
+// operations (engine start, user choices) build on it; the feature checks are
+// TessalModelFeatureState's.
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <stop_token>
 #include <string>
+#include <vector>
 
 #include <QObject>
 #include <QString>
 
+#include "ModelDomain/Connections/ModelConnectionProfile.h"
+#include "ModelDomain/Providers/LocalModel.h"
+#include "ModelDomain/Providers/ModelSettings.h"
 #include "Platform/Uuid.h"
+#include "TessalApp/Models/TessalModelSelectionRecords.h"
 #include "TessalConversation/Runs/TessalRunHandle.h"
+#include "TessalModelData/Connections/ModelConnectionStore.h"
 
 namespace tessal {
+
+class MainExecutor;
+struct ModelDescriptor;
+class TessalAppSleeper;
 
 class TessalModelSelectionModel : public QObject {
     Q_OBJECT
     Q_PROPERTY(QString connectionLabel READ connectionLabel NOTIFY changed)
+    Q_PROPERTY(QString selectedModel READ selectedModelText NOTIFY changed)
+    Q_PROPERTY(bool automaticModelSelection READ automaticModelSelection NOTIFY changed)
+    Q_PROPERTY(bool isBuiltinConnection READ isBuiltinConnection NOTIFY changed)
+    Q_PROPERTY(bool isConnected READ isConnected NOTIFY changed)
+    Q_PROPERTY(bool isRefreshing READ isRefreshing NOTIFY changed)
+    Q_PROPERTY(bool isStarting READ isStarting NOTIFY changed)
+    Q_PROPERTY(QString activeConnectionName READ activeConnectionNameText NOTIFY changed)
+    Q_PROPERTY(int modelCount READ modelCount NOTIFY changed)
 public:
     // Reads the API key of a connection off the main thread; the reply comes back on it.
-    using KeyReader = std::function<void(Uuid connectionID, std::function<void(std::optional<std::string>)> reply)>;
+    using KeyReader = std::function<void(Uuid connectionID, std::function<void(TessalKeyReadResult)> reply)>;
+    // The periodic body; it calls `done` on the main thread when it has finished.
+    using PeriodicBody = std::function<void(std::function<void()> done)>;
 
+    static constexpr std::chrono::seconds refreshPeriod{10};
+
+    struct Dependencies {
+        std::shared_ptr<UserDefaults> defaults;  // in memory when absent
+        std::optional<ModelConnectionStore> store;  // absent: nothing is read or saved
+        std::shared_ptr<ModelProvider> builtinClient;
+        TessalModelProviderBuilders providers;
+    };
+
+    // A selection with nothing saved and no engine client (tests of other parts).
     explicit TessalModelSelectionModel(QObject* parent = nullptr);
+    explicit TessalModelSelectionModel(Dependencies dependencies, QObject* parent = nullptr);
+    ~TessalModelSelectionModel() override;
 
-    // The status text of the active model connection.
-    virtual QString connectionLabel() const { return {}; }
-    virtual bool isBuiltinConnection() const { return true; }
+    // Where results come back and how the periodic refresh waits; set by the
+    // application model before `load`.
+    void attach(std::shared_ptr<MainExecutor> executor, std::shared_ptr<TessalAppSleeper> sleeper);
 
-    // Restores the saved selection (construction).
-    virtual void load() {}
+    // --- state ---
+    const std::vector<LocalModel>& models() const { return models_; }
+    int modelCount() const { return static_cast<int>(models_.size()); }
+    const std::string& selectedModel() const { return selectedModel_; }
+    QString selectedModelText() const { return QString::fromStdString(selectedModel_); }
+    bool automaticModelSelection() const { return automaticModelSelection_; }
+    const std::vector<ModelConnectionProfile>& connectionProfiles() const { return connectionProfiles_; }
+    const std::optional<Uuid>& activeConnectionID() const { return activeConnectionID_; }
+    const ModelSettings& builtinModelSettings() const { return builtinModelSettings_; }
+    bool connectionOperationInProgress() const { return connectionOperationInProgress_; }
+    const std::optional<std::string>& connectionStatus() const { return connectionStatus_; }
+    const std::optional<std::string>& connectionError() const { return connectionError_; }
+    bool isConnected() const { return isConnected_; }
+    bool isRefreshing() const { return isRefreshing_; }
+    bool isStarting() const { return isStarting_; }
+    const std::shared_ptr<ModelProvider>& configuredInferenceClient() const { return configuredInferenceClient_; }
+    const std::shared_ptr<ModelProvider>& builtinClient() const { return builtinClient_; }
+    const Uuid& connectionRevision() const { return connectionRevision_; }
+    bool modelConnectionsWritable() const { return modelConnectionsWritable_; }
+    const TessalBuiltinModelPreferences& preferences() const { return preferences_; }
+    bool stopped() const { return stopped_; }
+    // Stopped by `stop`: the token of the workers this model and its owner start.
+    std::stop_token workToken() const { return workStop_.get_token(); }
+
+    // Each assignment persists as the built-in engine's choice while it is active; a
+    // different model also calls `selectionChanged`.
+    void setSelectedModel(std::string model);
+    void setAutomaticModelSelection(bool automatic);
+    void setConnectionOperationInProgress(bool value);
+    void setConnectionStatus(std::optional<std::string> status);
+    void setConnectionError(std::optional<std::string> error);
+    void setIsConnected(bool value);
+    void setIsStarting(bool value);
+    std::function<void()> selectionChanged;
+
+    // --- derived ---
+    virtual bool isBuiltinConnection() const { return !activeConnectionID_.has_value(); }
+    std::optional<ModelConnectionProfile> activeConnectionProfile() const;
+    std::string activeConnectionName() const;
+    QString activeConnectionNameText() const { return QString::fromStdString(activeConnectionName()); }
+    bool activeConnectionIsLocal() const;
+    std::string inferenceLocationLabel() const;
+    virtual QString connectionLabel() const;
+    bool modelIsAvailable() const;
+    // The provider a listing or a check goes to: the configured one, else the built-in
+    // client while the built-in engine is active.
+    std::shared_ptr<ModelProvider> activeProvider() const;
+
+    // --- operations ---
+    bool modelNamesMatch(const std::string& a, const std::string& b) const;
+    bool isSelectedModel(const std::string& name) const;
+    std::optional<LocalModel> installedModel(const ModelDescriptor& descriptor) const;
+    // Throws ModelProviderError (not installed, saves refused) or the store's error.
+    LocalModel selectInstalledModel(const std::string& name);
+    // Throws TessalAutomaticModelSelectionError; Auto stays on.
+    void useAutomaticSelection(bool forChat);
+    // Restores the saved connection state (construction); never throws.
+    virtual void load();
     // Reads the active connection's key and builds its provider; `done` runs on the
     // main thread when it has finished or given up.
     virtual void prepareActiveConnection(KeyReader readKey, std::function<bool()> canApply, std::function<void()> done);
-    // Runs `body` every ten seconds while not stopped.
-    virtual void startPeriodicRefresh(std::function<void()> body);
-    // Shut-down: no refresh starts any more, and the running one is cancelled.
+    void activate(TessalModelConnectionActivation activation);
+    void replaceConfiguredProvider(std::shared_ptr<ModelProvider> provider, std::vector<ModelConnectionProfile> profiles);
+    // Throws the validation, builder, recovery or store error.
+    void applyBuiltinSettings(const ModelSettings& settings);
+
+    // Lists the active connection's models on a worker; `done` gets the outcome on the
+    // main thread (at once when skipped before the listing).
+    void refreshCatalog(std::function<void(TessalModelCatalogRefresh)> done);
+    // Runs `body` 10 s after the start and then 10 s after each run has finished,
+    // until stopped or replaced.
+    virtual void startPeriodicRefresh(PeriodicBody body);
+    // Shut-down: no refresh or preparation starts or applies any more.
     virtual void stop();
-    bool stopped() const { return stopped_; }
 
 signals:
     void changed();
+
+private:
+    void persistSelection(bool modelChanged);
+    void applyListing(const Uuid& revision, std::vector<LocalModel> listed);
+    void armPeriodicRefresh(int generation);
+    bool isCurrentPreparation(const Uuid& revision, const ModelConnectionProfile& profile) const;
+    ModelConnectionState stateWith(std::vector<ModelConnectionProfile> profiles, ModelSettings builtin) const;
+
+    std::shared_ptr<MainExecutor> executor_;
+    std::shared_ptr<TessalAppSleeper> sleeper_;
+    std::stop_source workStop_;
+
+    std::vector<LocalModel> models_;
+    std::string selectedModel_;
+    bool automaticModelSelection_ = true;
+    std::vector<ModelConnectionProfile> connectionProfiles_;
+    std::optional<Uuid> activeConnectionID_;
+    ModelSettings builtinModelSettings_;
+    bool connectionOperationInProgress_ = false;
+    std::optional<std::string> connectionStatus_;
+    std::optional<std::string> connectionError_;
+    bool isConnected_ = false;
+    bool isRefreshing_ = false;
+    bool isStarting_ = false;
+
+    std::shared_ptr<ModelProvider> configuredInferenceClient_;
+    Uuid connectionRevision_ = Uuid::random();
+    bool modelConnectionsWritable_ = true;
+    std::shared_ptr<ModelProvider> builtinClient_;
+    std::optional<ModelConnectionStore> store_;
+    TessalBuiltinModelPreferences preferences_;
+    TessalModelProviderBuilders providers_;
+    int periodicGeneration_ = 0;
+    PeriodicBody periodicBody_;
 
 protected:
     bool stopped_ = false;

@@ -58,7 +58,7 @@ public:
         else
             done();
     }
-    void startPeriodicRefresh(std::function<void()>) override { trace_->push_back("startPeriodicRefresh"); }
+    void startPeriodicRefresh(PeriodicBody) override { trace_->push_back("startPeriodicRefresh"); }
     void stop() override
     {
         TessalModelSelectionModel::stop();

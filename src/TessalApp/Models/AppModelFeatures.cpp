@@ -1,0 +1,220 @@
+// The application model's feature checks of the selected model (native tool calls and
+// thinking controls) and what the composer's modes can do with the results.
+
+#include <QPointer>
+
+#include "ModelDomain/Planning/AgentModelRouter.h"
+#include "ModelDomain/Providers/ModelCatalog.h"
+#include "ModelDomain/Providers/ModelProvider.h"
+#include "ModelDomain/Providers/ModelProviderError.h"
+#include "Platform/MainExecutor.h"
+#include "Platform/Task.h"
+#include "TessalApp/Core/AppModel.h"
+#include "TessalApp/Models/TessalModelFeaturePresentation.h"
+#include "TessalConversation/Runs/TessalForegroundRun.h"
+#include "TessalModelData/Catalog/TessalModelFeaturePolicy.h"
+#include "TessalModelData/Compatible/TessalDeepSeekRoute.h"
+
+namespace tessal {
+namespace {
+
+// The tool probe; blocks, so it runs on the verification's worker. Throws
+// CancellationError only.
+TessalNativeToolVerification checkModelTools(ModelProvider& provider, const TessalModelFeatureSelection& selection)
+{
+    const auto report = TessalModelFeaturePolicy::assess({selection.connection, bareLocalModel(selection.modelName),
+                                                          TessalNativeToolVerification::unverified,
+                                                          TessalModelThinkingSupport::unverified()});
+    if (report[TessalModelFeature::agent].status == TessalModelFeatureStatus::unavailable)
+        return TessalNativeToolVerification::unsupported;
+    try {
+        provider.developmentModel(selection.modelName, false, AgentEffort::quick);
+        return TessalNativeToolVerification::verified;
+    } catch (const CancellationError&) {
+        throw;
+    } catch (const ModelProviderError& error) {
+        if (error.kind() == ModelProviderError::Kind::unsupportedTools)
+            return TessalNativeToolVerification::unsupported;
+    } catch (...) {
+    }
+    task::checkCancellation();
+    return TessalNativeToolVerification::failed;
+}
+
+}  // namespace
+
+LocalModel AppModel::featureSelectionModel() const
+{
+    const auto& selection = *modelSelection_;
+    if (selection.isBuiltinConnection() && selection.automaticModelSelection()) {
+        const AgentEffort effort =
+            composerEffort() == AgentEffort::automatic ? AgentEffort::balanced : composerEffort();
+        try {
+            return AgentModelRouter::selectCodingModel(selection.models(), selection.selectedModel(), true, effort);
+        } catch (const std::exception&) {
+        }
+    }
+    const auto profile = selection.activeConnectionProfile();
+    const bool exact = profile && profile->kind != ModelProviderKind::ollama;
+    for (const auto& model : selection.models())
+        if (exact ? model.name == selection.selectedModel()
+                  : ModelCatalog::sameInstalledName(model.name, selection.selectedModel()))
+            return model;
+    return bareLocalModel(selection.selectedModel());
+}
+
+TessalModelThinkingSupport AppModel::thinkingSupport(const std::optional<ModelConnectionProfile>& connection,
+                                                     const std::string& modelName) const
+{
+    if (connection && TessalDeepSeekRoute::matches(*connection))
+        return TessalDeepSeekRoute::thinkingSupport(modelName);
+    if (connection && connection->kind != ModelProviderKind::ollama)
+        return TessalModelThinkingSupport::unsupported();
+    const auto& checks = modelFeatures_->thinkingChecks();
+    const Uuid& revision = modelSelection_->connectionRevision();
+    for (auto check = checks.rbegin(); check != checks.rend(); ++check) {
+        const auto& other = check->selection.connection;
+        const bool sameConnection =
+            connection.has_value() == other.has_value()
+            && (!connection || (connection->id == other->id && connection->endpoint == other->endpoint
+                                && connection->kind == other->kind));
+        if (check->selection.revision == revision && check->selection.modelName == modelName && sameConnection)
+            return check->support;
+    }
+    return TessalModelThinkingSupport::unverified();
+}
+
+TessalModelFeatureReport AppModel::featureReport(const std::optional<ModelConnectionProfile>& connection,
+                                                 const LocalModel& model) const
+{
+    const TessalModelFeatureSelection selection{connection, model.name, modelSelection_->connectionRevision()};
+    auto tool = TessalNativeToolVerification::unverified;
+    const auto& checks = modelFeatures_->toolChecks();
+    for (auto check = checks.rbegin(); check != checks.rend(); ++check)
+        if (check->selection == selection) {
+            tool = check->result;
+            break;
+        }
+    return TessalModelFeaturePolicy::assess({connection, model, tool, thinkingSupport(connection, model.name)});
+}
+
+TessalModelFeatureReport AppModel::selectedFeatureReport() const
+{
+    return featureReport(modelSelection_->activeConnectionProfile(), featureSelectionModel());
+}
+
+bool AppModel::isComposerModeAvailable(ComposerMode mode) const
+{
+    if (mode == ComposerMode::chat)
+        return true;
+    if (mode == ComposerMode::plan && !workspaceState_->workspaceURL())
+        return true;
+    const auto report = selectedFeatureReport();
+    const auto feature = mode == ComposerMode::agent ? TessalModelFeature::agent : TessalModelFeature::plan;
+    return report[feature].status != TessalModelFeatureStatus::unavailable;
+}
+
+std::optional<std::string> AppModel::composerModeAvailabilityDescription(ComposerMode mode) const
+{
+    if (isComposerModeAvailable(mode))
+        return std::nullopt;
+    const auto report = selectedFeatureReport();
+    const auto feature = mode == ComposerMode::agent ? TessalModelFeature::agent : TessalModelFeature::plan;
+    return TessalModelFeaturePresentation::reason(report[feature].reason);
+}
+
+TessalModelFeatureSelection AppModel::currentFeatureSelection() const
+{
+    return {modelSelection_->activeConnectionProfile(), featureSelectionModel().name,
+            modelSelection_->connectionRevision()};
+}
+
+void AppModel::invalidateModelFeatureVerification(const Uuid& connectionID)
+{
+    modelFeatures_->removeChecks(connectionID);
+    if (modelSelection_->activeConnectionID() == connectionID)
+        modelFeatures_->cancelVerification();
+}
+
+void AppModel::requestModelFeatureVerification()
+{
+    TESSAL_ASSERT_ON_MAIN(*executor_);
+    modelFeatures_->cancelVerification();
+    const auto& selection = *modelSelection_;
+    if (isShuttingDown_ || !selection.isConnected() || foregroundRun_->isGenerating()
+        || selection.connectionOperationInProgress())
+        return;
+    const auto provider = selection.activeProvider();
+    if (!provider)
+        return;
+    const LocalModel model = featureSelectionModel();
+    const TessalModelFeatureSelection wanted{selection.activeConnectionProfile(), model.name,
+                                             selection.connectionRevision()};
+    if (model.name.empty())
+        return;
+    auto fullyMatched = [&wanted](const auto& checks) {
+        return std::any_of(checks.begin(), checks.end(), [&](const auto& check) { return check.selection == wanted; });
+    };
+    const bool checkTools = featureReport(wanted.connection, model)[TessalModelFeature::agent].status
+                                == TessalModelFeatureStatus::unverified
+                            && !fullyMatched(modelFeatures_->toolChecks());
+    const auto thinking = std::dynamic_pointer_cast<TessalModelThinkingControlProviding>(provider);
+    const bool checkThinking = thinking && !fullyMatched(modelFeatures_->thinkingChecks());
+    if (!checkTools && !checkThinking)
+        return;
+
+    QPointer<AppModel> weak(this);
+    auto executor = executor_;
+    modelFeatures_->startVerification([=](TessalRunHandle handle, std::function<void()> finished) {
+        // A slice records only while the check still belongs to what is selected now; once
+        // the selection has moved on, later slices record nothing either.
+        auto ended = std::make_shared<bool>(false);
+        auto mayRecord = [weak, wanted, handle, ended]() {
+            if (!weak || *ended || handle.isCancelled())
+                return false;
+            if (weak->currentFeatureSelection() != wanted) {
+                *ended = true;
+                return false;
+            }
+            return weak->modelSelection_->connectionRevision() == wanted.revision && !weak->isShuttingDown_;
+        };
+        startDetachedWork(handle.token(), [=] {
+            std::exception_ptr failure;
+            try {
+                if (checkTools) {
+                    const auto result = checkModelTools(*provider, wanted);
+                    task::checkCancellation();
+                    executor->post([weak, wanted, result, mayRecord] {
+                        if (mayRecord())
+                            weak->modelFeatures_->record(result, wanted);
+                    });
+                }
+                if (checkThinking) {
+                    const auto support = thinking->thinkingControlSupport(model);
+                    task::checkCancellation();
+                    executor->post([weak, wanted, support, mayRecord] {
+                        if (mayRecord())
+                            weak->modelFeatures_->record(support, wanted);
+                    });
+                }
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            executor->post([weak, wanted, failure, checkTools, checkThinking, mayRecord, finished] {
+                if (failure && !isCancellation(failure) && mayRecord()) {
+                    const auto& tools = weak->modelFeatures_->toolChecks();
+                    const bool toolRecorded = std::any_of(tools.begin(), tools.end(), [&](const auto& check) {
+                        return check.selection == wanted;
+                    });
+                    if (checkTools && !toolRecorded)
+                        weak->modelFeatures_->record(TessalNativeToolVerification::failed, wanted);
+                    if (checkThinking)
+                        weak->modelFeatures_->record(TessalModelThinkingSupport::unverified(), wanted);
+                }
+                finished();
+            });
+        });
+    });
+}
+
+}  // namespace tessal

@@ -1,0 +1,225 @@
+// The application model's side of the local engine and the model list: starting the
+// engine, refreshing the list (once and every ten seconds), the user's choice of a
+// model or of Auto, and the ranking the menus show.
+
+#include <QPointer>
+
+#include "ModelDomain/Planning/AgentModelRouter.h"
+#include "ModelDomain/Providers/ModelCatalog.h"
+#include "Platform/MainExecutor.h"
+#include "TessalApp/Core/AppModel.h"
+#include "TessalApp/Core/TessalAppText.h"
+#include "TessalConversation/Runs/TessalForegroundRun.h"
+#include "TessalRuntime/LocalRuntimeError.h"
+
+namespace tessal {
+
+bool AppModel::canManageModelSelection() const
+{
+    return !isShuttingDown_ && !modelSelection_->isStarting() && !modelSelection_->connectionOperationInProgress()
+           && !foregroundRun_->isGenerating() && !foregroundRun_->isStoppingDevelopment() && !isRunningScheduledTask_
+           && !computerWork_->isPlanningControls() && !computerWork_->isComputerWorkActive();
+}
+
+bool AppModel::engineInstalled() const { return engineExecutableFound_(); }
+
+void AppModel::startEngineFromView() { startEngine([] {}); }
+
+void AppModel::refreshModelsFromView() { refreshModels(true, [] {}); }
+
+void AppModel::startEngine(std::function<void()> done)
+{
+    TESSAL_ASSERT_ON_MAIN(*executor_);
+    auto& selection = *modelSelection_;
+    if (isShuttingDown_) {
+        done();
+        return;
+    }
+    if (!selection.isBuiltinConnection()) {
+        refreshModels(false, std::move(done));
+        return;
+    }
+    if (selection.isStarting()) {
+        done();
+        return;
+    }
+    selection.setIsStarting(true);
+
+    // The start can wait up to a minute for the engine: never on the main thread.
+    QPointer<AppModel> weak(this);
+    auto executor = executor_;
+    auto start = startRuntime_;
+    startDetachedWork(selection.workToken(), [weak, executor, start, done = std::move(done)] {
+        std::exception_ptr failure;
+        try {
+            start();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        executor->post([weak, failure, done] {
+            if (!weak) {
+                done();
+                return;
+            }
+            auto& model = *weak;
+            auto& selection = *model.modelSelection_;
+            if (!failure) {
+                if (model.isShuttingDown_) {
+                    selection.setIsStarting(false);
+                    done();
+                    return;
+                }
+                model.refreshModels(false, [weak, done] {
+                    if (weak)
+                        weak->modelSelection_->setIsStarting(false);
+                    done();
+                });
+                return;
+            }
+            if (isCancellation(failure) || model.isShuttingDown_) {
+                selection.setIsStarting(false);
+                done();
+                return;
+            }
+            selection.setIsConnected(false);
+            model.setStatusMessage(
+                TessalAppText::string("statusStartOllama", "Start Ollama to connect your local models."));
+            if (model.engineExecutableFound_())
+                model.setErrorMessage(errorSentence(failure));
+            selection.setIsStarting(false);
+            done();
+        });
+    });
+}
+
+void AppModel::refreshModels(bool quiet, std::function<void()> done)
+{
+    TESSAL_ASSERT_ON_MAIN(*executor_);
+    auto& selection = *modelSelection_;
+    if (selection.isRefreshing()) {
+        done();
+        return;
+    }
+    const Uuid revision = selection.connectionRevision();
+    QPointer<AppModel> weak(this);
+    selection.refreshCatalog([weak, quiet, revision, done = std::move(done)](TessalModelCatalogRefresh outcome) {
+        if (!weak) {
+            done();
+            return;
+        }
+        auto& model = *weak;
+        auto& selection = *model.modelSelection_;
+        if (selection.connectionRevision() != revision || model.isShuttingDown_) {
+            done();
+            return;
+        }
+        switch (outcome.kind) {
+        case TessalModelCatalogRefresh::Kind::skipped:
+            break;
+        case TessalModelCatalogRefresh::Kind::refreshed:
+            if (!quiet) {
+                if (selection.models().empty())
+                    model.setStatusMessage(TessalAppText::string("statusDownloadToBegin", "Download a model to begin."));
+                else
+                    model.setStatusMessage(std::nullopt);
+            }
+            model.requestModelFeatureVerification();
+            break;
+        case TessalModelCatalogRefresh::Kind::failed:
+            if (quiet)
+                break;
+            model.setStatusMessage(TessalAppText::bundle().format("statusConnectionNotResponding",
+                                                                  "%@ is not responding.",
+                                                                  {selection.activeConnectionName()}));
+            if (!selection.isBuiltinConnection())
+                selection.setConnectionError(outcome.message);
+            break;
+        }
+        done();
+    });
+}
+
+void AppModel::startRefreshingModels()
+{
+    QPointer<AppModel> weak(this);
+    modelSelection_->startPeriodicRefresh([weak](std::function<void()> done) {
+        if (!weak) {
+            done();
+            return;
+        }
+        weak->runPeriodicModelRefresh(std::move(done));
+    });
+}
+
+void AppModel::runPeriodicModelRefresh(std::function<void()> done)
+{
+    const bool blocked = isShuttingDown_ || foregroundRun_->isGenerating()
+                         || modelSelection_->connectionOperationInProgress() || computerWork_->isPlanningControls()
+                         || modelDownloads_->hasActiveTransfer() || foregroundRun_->isStoppingDevelopment()
+                         || isRunningScheduledTask_;
+    if (blocked) {
+        done();
+        return;
+    }
+    refreshModels(true, std::move(done));
+}
+
+void AppModel::useLocalModel(const QString& name, bool forChat)
+{
+    TESSAL_ASSERT_ON_MAIN(*executor_);
+    if (!canManageModelSelection()) {
+        setErrorMessage(TessalAppText::string("statusModelChangeBusy",
+                                              "Finish or stop the current task before changing models."));
+        return;
+    }
+    if (forChat && composer_->isModeCompatible && !composer_->isModeCompatible(ComposerMode::chat)) {
+        setErrorMessage(TessalAppText::string(
+            "workspaceModeLocked",
+            "Chat and Work stay fixed after the first message. Start a new chat to choose another mode."));
+        return;
+    }
+    LocalModel chosen;
+    try {
+        chosen = modelSelection_->selectInstalledModel(name.toStdString());
+    } catch (...) {
+        setErrorMessage(errorSentence(std::current_exception()));
+        return;
+    }
+    setErrorMessage(std::nullopt);
+    if (forChat)
+        composer_->setMode(ComposerMode::chat);
+    setStatusMessage(forChat ? TessalAppText::bundle().format("statusUsingManualChatModel",
+                                                              "Using %@ for chat · Manual selection", {chosen.name})
+                             : TessalAppText::bundle().format("statusUsingManualModel", "Using %@ · Manual selection",
+                                                              {chosen.name}));
+    requestModelFeatureVerification();
+}
+
+void AppModel::useAutomaticModels()
+{
+    TESSAL_ASSERT_ON_MAIN(*executor_);
+    if (!canManageModelSelection() || !modelSelection_->isBuiltinConnection())
+        return;
+    try {
+        modelSelection_->useAutomaticSelection(composer_->mode() == ComposerMode::chat);
+    } catch (...) {
+        const std::string message = errorSentence(std::current_exception());
+        setStatusMessage(message);
+        setErrorMessage(message);
+        return;
+    }
+    setErrorMessage(std::nullopt);
+    setStatusMessage(TessalAppText::string("statusAutomaticModelHint", "Auto can use compatible installed models."));
+    requestModelFeatureVerification();
+}
+
+TessalModelRankingPresentation AppModel::modelRanking() const
+{
+    const auto& selection = *modelSelection_;
+    std::vector<TessalScoredModel> rankings;
+    if (selection.isBuiltinConnection())
+        rankings = AgentModelRouter::rankedCodingModels(selection.models(), selection.selectedModel(), composerEffort());
+    return TessalModelRankingPresentation(selection.models(), std::move(rankings), selection.isBuiltinConnection());
+}
+
+}  // namespace tessal

@@ -1,0 +1,335 @@
+#include <gtest/gtest.h>
+
+#include "TessalApp/Models/ModelTestSupport.h"
+#include "TessalConversation/Runs/TessalForegroundRun.h"
+#include "TessalModelData/Ollama/OllamaClient.h"
+#include "TessalRuntime/LocalRuntimeError.h"
+#include "support/OllamaScriptedEngine.h"
+
+namespace tessal::test {
+namespace {
+
+class ModelOperations : public ::testing::Test, public ModelsFixture {
+public:
+    void SetUp() override { model = makeAppModel(); }
+    TessalModelSelectionModel& selection() { return *model->modelSelection(); }
+    void startEngine()
+    {
+        bool done = false;
+        model->startEngine([&] { done = true; });
+        runUntil([&] { return done; });
+    }
+    void refresh(bool quiet)
+    {
+        bool done = false;
+        model->refreshModels(quiet, [&] { done = true; });
+        runUntil([&] { return done; });
+    }
+    // Makes a configured connection active with its provider.
+    void useConfiguredConnection()
+    {
+        ModelConnectionProfile profile;
+        profile.id = Uuid::random();
+        profile.name = "Lab";
+        profile.endpoint = "https://api.example.com/v1";
+        profile.selectedModel = "gpt-5";
+        selection().replaceConfiguredProvider(nullptr, {profile});
+        selection().activate({profile.id, configured, "gpt-5", false});
+    }
+    std::string status() const { return model->statusMessage().value_or(""); }
+    std::string banner() const { return model->workspaceError() ? model->workspaceError()->message : ""; }
+    void settle() { runUntil([&] { return !model->modelFeatures()->isVerifying(); }); }
+
+    std::unique_ptr<ModelsAppModel> model;
+};
+
+TEST_F(ModelOperations, StartEngine)
+{
+    struct Row {
+        const char* what;
+        bool alreadyStarting;
+        bool executable;
+        std::exception_ptr error;
+        bool modelsInstalled;
+        std::string status;
+        std::string banner;
+        bool connected;
+        int starts;
+    };
+    const auto notReady = std::make_exception_ptr(LocalRuntimeError(LocalRuntimeError::Kind::didNotStart));
+    const std::string notReadyText = LocalRuntimeError::sentence(LocalRuntimeError::Kind::didNotStart);
+    const Row rows[] = {
+        {"started with models", false, true, nullptr, true, "", "", true, 1},
+        {"started without models", false, true, nullptr, false, "Download a model to begin.", "", true, 1},
+        {"fails, executable present", false, true, notReady, true, "Start Ollama to connect your local models.",
+         notReadyText, false, 1},
+        {"fails, no executable", false, false, notReady, true, "Start Ollama to connect your local models.", "",
+         false, 1},
+        {"cancelled", false, true, std::make_exception_ptr(CancellationError()), true, "", "", false, 1},
+        {"already starting", true, true, nullptr, true, "", "", false, 0},
+    };
+    for (const auto& row : rows) {
+        SetUp();
+        runtimeStarts = 0;
+        executableFound = row.executable;
+        runtimeError = row.error;
+        builtin->listed = row.modelsInstalled ? std::vector<LocalModel>{named("qwen3:4b")} : std::vector<LocalModel>{};
+        if (row.alreadyStarting)
+            selection().setIsStarting(true);
+        startEngine();
+        EXPECT_EQ(status(), row.status) << row.what;
+        EXPECT_EQ(banner(), row.banner) << row.what;
+        EXPECT_EQ(selection().isConnected(), row.connected) << row.what;
+        EXPECT_EQ(selection().isStarting(), row.alreadyStarting) << row.what;
+        EXPECT_EQ(runtimeStarts, row.starts) << row.what;
+        settle();
+    }
+}
+
+TEST_F(ModelOperations, AShutDownDuringTheStartWritesNothing)
+{
+    runtimeGate->close();
+    bool done = false;
+    model->startEngine([&] { done = true; });
+    EXPECT_TRUE(selection().isStarting());
+    model->shutdownAsync([] {});
+    runtimeGate->open();
+    runUntil([&] { return done; });
+    EXPECT_FALSE(selection().isStarting());
+    EXPECT_EQ(status(), "");
+    EXPECT_EQ(builtin->listCalls, 0);
+}
+
+TEST_F(ModelOperations, AConfiguredConnectionOnlyRefreshes)
+{
+    useConfiguredConnection();
+    configured->listed = {named("gpt-5")};
+    startEngine();
+    EXPECT_EQ(runtimeStarts, 0);
+    EXPECT_TRUE(selection().isConnected());
+    settle();
+}
+
+TEST_F(ModelOperations, RefreshModels)
+{
+    struct Row {
+        bool quiet;
+        bool configuredConnection;
+        bool fails;
+        std::string status;
+        std::optional<std::string> connectionError;
+    };
+    const std::string failure = ModelProviderError::connectionFailed().message();
+    const Row rows[] = {
+        {false, false, false, "", std::nullopt},
+        {false, false, true, "On this computer is not responding.", std::nullopt},
+        {false, true, true, "Lab is not responding.", failure},
+        {true, false, true, "", std::nullopt},
+        {true, true, true, "", std::nullopt},
+        {true, true, false, "kept", std::nullopt},
+    };
+    for (const auto& row : rows) {
+        SetUp();
+        model->setStatusMessage(row.quiet ? std::optional<std::string>("kept") : std::nullopt);
+        if (row.configuredConnection)
+            useConfiguredConnection();
+        auto& provider = row.configuredConnection ? *configured : *builtin;
+        provider.listed = {named("gpt-5"), named("qwen3:4b")};
+        provider.listError = row.fails ? std::make_exception_ptr(ModelProviderError::connectionFailed()) : nullptr;
+        refresh(row.quiet);
+        const std::string expectedStatus = row.quiet && row.fails ? "kept" : row.status;
+        EXPECT_EQ(status(), expectedStatus) << row.quiet << row.configuredConnection << row.fails;
+        EXPECT_EQ(selection().connectionError(), row.connectionError) << row.quiet << row.configuredConnection;
+        EXPECT_EQ(selection().isConnected(), !row.fails);
+        settle();
+    }
+}
+
+TEST_F(ModelOperations, ThePeriodicBodyStaysAwayFromLongWork)
+{
+    const std::function<void(ModelOperations&)> blockers[] = {
+        [](ModelOperations& t) { t.model->shutdownAsync([] {}); },
+        [](ModelOperations& t) {
+            t.model->foregroundRun()->begin({Uuid::random(), Uuid::random(), Uuid::random()}, std::nullopt);
+        },
+        [](ModelOperations& t) { t.selection().setConnectionOperationInProgress(true); },
+        [](ModelOperations& t) { t.model->computerWork()->setPlanningControls(true); },
+        [](ModelOperations& t) { t.downloads->active = true; },
+    };
+    for (const auto& block : blockers) {
+        SetUp();
+        block(*this);
+        bool done = false;
+        model->runPeriodicModelRefresh([&] { done = true; });
+        EXPECT_TRUE(done);
+        EXPECT_EQ(builtin->listCalls, 0);
+    }
+    SetUp();
+    bool done = false;
+    model->runPeriodicModelRefresh([&] { done = true; });
+    runUntil([&] { return done; });
+    EXPECT_EQ(builtin->listCalls, 1);
+    settle();
+}
+
+TEST_F(ModelOperations, CanManageModelSelection)
+{
+    const std::function<void(ModelOperations&)> inputs[] = {
+        [](ModelOperations& t) { t.model->shutdownAsync([] {}); },
+        [](ModelOperations& t) { t.selection().setIsStarting(true); },
+        [](ModelOperations& t) { t.selection().setConnectionOperationInProgress(true); },
+        [](ModelOperations& t) {
+            t.model->foregroundRun()->begin({Uuid::random(), Uuid::random(), Uuid::random()}, std::nullopt);
+        },
+        [](ModelOperations& t) { t.model->computerWork()->setPlanningControls(true); },
+        [](ModelOperations& t) { t.model->computerWork()->setComputerWorkActive(true); },
+    };
+    EXPECT_TRUE(model->canManageModelSelection());
+    for (const auto& input : inputs) {
+        SetUp();
+        input(*this);
+        EXPECT_FALSE(model->canManageModelSelection());
+    }
+    SetUp();
+    downloads->active = true;
+    EXPECT_TRUE(model->canManageModelSelection()) << "a download does not lock the choice";
+}
+
+TEST_F(ModelOperations, ManualChoiceWhileBusyShowsTheBanner)
+{
+    builtin->listed = {named("qwen3:4b")};
+    refresh(true);
+    settle();
+    selection().setConnectionOperationInProgress(true);
+    model->useLocalModel("qwen3:4b", false);
+    EXPECT_EQ(banner(), "Finish or stop the current task before changing models.");
+    selection().setConnectionOperationInProgress(false);
+    model->useLocalModel("library/qwen3:4b", false);
+    EXPECT_EQ(banner(), "");
+    EXPECT_EQ(status(), "Using qwen3:4b · Manual selection");
+    EXPECT_EQ(selection().selectedModel(), "qwen3:4b");
+    EXPECT_FALSE(selection().automaticModelSelection());
+    settle();
+}
+
+TEST_F(ModelOperations, AutoWithNothingEligibleKeepsTheChoice)
+{
+    builtin->listed = {named("qwen3:4b")};
+    selection().setAutomaticModelSelection(false);
+    selection().setSelectedModel("qwen3:4b");
+    refresh(true);
+    settle();
+    model->useAutomaticModels();
+    EXPECT_TRUE(selection().automaticModelSelection());
+    EXPECT_EQ(selection().selectedModel(), "qwen3:4b");
+    EXPECT_EQ(banner(), "No installed model is eligible for Auto. Download a coding option, or use an installed "
+                        "model with manual selection.");
+}
+
+class Verification : public ModelOperations {
+protected:
+    void SetUp() override
+    {
+        ModelOperations::SetUp();
+        selection().setAutomaticModelSelection(false);
+        selection().setSelectedModel("my-coder:7b");
+        builtin->listed = {named("my-coder:7b"), named("other:1b")};
+        // The refresh asks for the check; its tool probe waits here.
+        builtin->probeGate->close();
+        refresh(true);
+        ASSERT_TRUE(model->modelFeatures()->isVerifying());
+    }
+    std::optional<TessalNativeToolVerification> toolResult()
+    {
+        const auto& checks = model->modelFeatures()->toolChecks();
+        if (checks.empty())
+            return std::nullopt;
+        return checks.back().result;
+    }
+};
+
+TEST_F(Verification, ANewRequestCancelsTheRunningOne)
+{
+    const auto first = model->modelFeatures()->verificationTask();
+    ASSERT_TRUE(first);
+    model->requestModelFeatureVerification();
+    EXPECT_TRUE(first->isCancelled());
+    builtin->probeGate->open();
+    settle();
+    EXPECT_EQ(toolResult(), TessalNativeToolVerification::verified);
+    EXPECT_EQ(model->modelFeatures()->toolChecks().size(), 1u);
+}
+
+TEST_F(Verification, AResultIsRecordedOnlyWhileTheSelectionStillMatches)
+{
+    selection().selectionChanged = nullptr;
+    selection().setSelectedModel("other:1b");
+    builtin->probeGate->open();
+    settle();
+    EXPECT_FALSE(toolResult());
+    EXPECT_TRUE(model->modelFeatures()->thinkingChecks().empty());
+}
+
+TEST_F(Verification, AFailedToolProbeRecordsFailedAndThinkingUnverified)
+{
+    builtin->toolError = std::make_exception_ptr(ModelProviderError::connectionFailed());
+    builtin->thinkingError = std::make_exception_ptr(ModelProviderError::connectionFailed());
+    builtin->probeGate->open();
+    settle();
+    EXPECT_EQ(toolResult(), TessalNativeToolVerification::failed);
+    ASSERT_EQ(model->modelFeatures()->thinkingChecks().size(), 1u);
+    EXPECT_EQ(model->modelFeatures()->thinkingChecks().back().support, TessalModelThinkingSupport::unverified());
+    EXPECT_TRUE(model->isComposerModeAvailable(ComposerMode::agent)) << "a failed check keeps the mode";
+}
+
+TEST_F(Verification, ARevisionChangeDuringAProbeRecordsNothing)
+{
+    selection().applyBuiltinSettings(ModelSettings{});
+    builtin->probeGate->open();
+    settle();
+    EXPECT_FALSE(toolResult());
+}
+
+TEST_F(Verification, AModelWithoutToolsLosesAgentAndPlan)
+{
+    builtin->toolError = std::make_exception_ptr(ModelProviderError::unsupportedTools());
+    builtin->probeGate->open();
+    settle();
+    EXPECT_EQ(toolResult(), TessalNativeToolVerification::unsupported);
+    const std::string reason =
+        "Native tool calling could not be verified for this model. Chat remains available.";
+    EXPECT_FALSE(model->isComposerModeAvailable(ComposerMode::agent));
+    EXPECT_EQ(model->composerModeAvailabilityDescription(ComposerMode::agent), reason);
+    EXPECT_TRUE(model->isComposerModeAvailable(ComposerMode::plan)) << "no project is open";
+    model->workspaceState()->setWorkspaceURL(folder.path());
+    EXPECT_FALSE(model->isComposerModeAvailable(ComposerMode::plan));
+    EXPECT_EQ(model->composerModeAvailabilityDescription(ComposerMode::plan), reason);
+    EXPECT_TRUE(model->isComposerModeAvailable(ComposerMode::chat));
+}
+
+TEST(ModelOperationsOnTheEngine, TheRealClientListsAndProbesTheScriptedEngine)
+{
+    ModelsFixture fixture;
+    OllamaScriptedEngine engine;
+    ASSERT_TRUE(engine.start());
+    engine.answer("GET", "/api/tags", 200,
+                  R"({"models":[{"name":"qwen3:4b","size":5,"details":{"parameter_size":"4B","quantization_level":"Q4_K_M"}},)"
+                  R"({"name":"gpt-oss:120b-cloud","size":1},{"name":"model10:1b","size":2},{"name":"model2:1b","size":3}]})");
+    fixture.builtin = nullptr;
+    auto dependencies = fixture.selectionDependencies();
+    dependencies.builtinClient = std::make_shared<OllamaClient>(engine.baseURL());
+    TessalModelSelectionModel selection(std::move(dependencies));
+    selection.attach(fixture.executor, fixture.sleeper);
+    std::optional<TessalModelCatalogRefresh> outcome;
+    selection.refreshCatalog([&](TessalModelCatalogRefresh result) { outcome = result; });
+    fixture.runUntil([&] { return outcome.has_value(); });
+    ASSERT_EQ(outcome->kind, TessalModelCatalogRefresh::Kind::refreshed) << outcome->message;
+    std::vector<std::string> names;
+    for (const auto& entry : selection.models())
+        names.push_back(entry.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"model2:1b", "model10:1b", "qwen3:4b"}));
+    EXPECT_EQ(selection.models().back().quantization, "Q4_K_M");
+}
+
+}  // namespace
+}  // namespace tessal::test
