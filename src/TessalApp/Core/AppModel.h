@@ -17,6 +17,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QVariantMap>
 
 #include "ModelDomain/Development/AgentEffort.h"
 #include "Platform/UserDefaults.h"
@@ -31,6 +32,7 @@
 #include "TessalApp/Core/TessalAppStoragePaths.h"
 #include "TessalApp/Handoff/TessalChatHandoffFlow.h"
 #include "TessalApp/Integrations/TessalComposerSkillsModel.h"
+#include "TessalApp/Models/TessalComposerModelMenuPresentation.h"
 #include "TessalApp/Models/TessalModelFeatureState.h"
 #include "TessalApp/Models/TessalModelRankingPresentation.h"
 #include "TessalModelData/Catalog/TessalModelFeatureReport.h"
@@ -218,6 +220,16 @@ public:
     void invalidateModelFeatureVerification(const Uuid& connectionID);
     TessalModelFeatureSelection currentFeatureSelection() const;
     TessalModelRankingPresentation modelRanking() const;
+    // What the model views show and choose (Models/AppModelModelViews.cpp).
+    TessalComposerModelMenuPresentation modelMenuPresentation() const;
+    // {choices, features: lists of {kind, text, value, checkable, checked, enabled,
+    // toolTip}; manage: one entry; locked}.
+    Q_INVOKABLE QVariantMap modelMenu() const;
+    Q_INVOKABLE void chooseModelMenuEntry(const QString& kind, const QString& value);
+    // {modelName, effortTitle, fast, fastTitle} of the inference selection label.
+    Q_INVOKABLE QVariantMap inferenceSelection() const;
+    Q_INVOKABLE QString physicalMemoryText() const;
+    Q_INVOKABLE void openEngineDownloadPage();
     // The body the periodic refresh runs; public for the tests of its blockers.
     void runPeriodicModelRefresh(std::function<void()> done);
     // Composer inputs that the composer model will own; until then Agent, Auto and
