@@ -61,8 +61,7 @@ std::optional<std::string> TessalModelFeaturePresentation::reason(std::optional<
                                      "Native tool calling could not be verified for this model. Chat remains available.");
     case R::chatAdapterIncompatible:
         return TessalAppText::string("appModelFeaturesDeepSeek",
-                                     "This DeepSeek API model can use Chat. Project tools need thinking-message support "
-                                     "that Tessal has not implemented yet.");
+                                     "This DeepSeek API model can use Chat. Project tools need thinking-message support that Tessal has not implemented yet.");
     case R::helperModelReservedForChat:
         return TessalAppText::string("appModelFeaturesHelper", "This lightweight helper is reserved for Chat.");
     case R::thinkingControlsUnsupportedByConnection:
@@ -72,8 +71,7 @@ std::optional<std::string> TessalModelFeaturePresentation::reason(std::optional<
         return TessalAppText::string("appModelFeaturesNoThinking", "This model does not advertise thinking controls.");
     case R::thinkingLevelsUnsupported:
         return TessalAppText::string("appModelFeaturesThinkingLevelsUnsupported",
-                                     "This model reports thinking options Tessal does not support. The model’s default "
-                                     "remains in use.");
+                                     "This model reports thinking options Tessal does not support. The model’s default remains in use.");
     case R::thinkingUnverified:
         return TessalAppText::string("appModelFeaturesCheckThinking",
                                      "Thinking controls stay off until support is verified.");

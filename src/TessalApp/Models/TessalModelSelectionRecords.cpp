@@ -34,8 +34,7 @@ TessalModelProviderBuilders TessalModelProviderBuilders::standard()
 std::string TessalAutomaticModelSelectionError::message() const
 {
     return TessalAppText::string("statusNoAutomaticModel",
-                                 "No installed model is eligible for Auto. Download a coding option, or use an "
-                                 "installed model with manual selection.");
+                                 "No installed model is eligible for Auto. Download a coding option, or use an installed model with manual selection.");
 }
 
 std::string errorSentence(const std::exception_ptr& error)

@@ -17,7 +17,13 @@ QtObject {
         "magnifyingglass": "\ue8b6",       // search
         "xmark.circle.fill": "\ue5c9",     // cancel
         "xmark": "\ue5cd",                // close
-        "chevron.up.chevron.down": "\ue5d7" // unfold_more
+        "chevron.up.chevron.down": "\ue5d7", // unfold_more
+        "chevron.down": "\ue5cf",        // expand_more
+        "checkmark": "\ue5ca",           // check
+        "cpu": "\ue30d",                 // developer_board
+        "memorychip": "\ue322",          // memory
+        "internaldrive": "\ue1db",       // storage
+        "arrow.clockwise": "\ue5d5"      // refresh
     })
 
     readonly property FontLoader loader: FontLoader {

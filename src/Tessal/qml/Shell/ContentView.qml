@@ -61,18 +61,17 @@ Item {
         }
     }
 
-    // The sheets, each shown while its flag is set; closing one clears its flag. They
-    // show a title only so far: Manage Models (SetupView, 660 by 690), the automation centre
-    // (not operable while a scheduled task runs) and the scheduled tasks.
+    // The sheets, each shown while its flag is set; closing one clears its flag. Manage
+    // Models is a window of its own (660 by 690, taller than the main window may be); the
+    // automation centre (not operable while a scheduled task runs) and the scheduled tasks
+    // show a title only so far.
     Loader {
         objectName: "setupSheet"
         active: root.navigation !== null && root.navigation.showSetup
-        sourceComponent: SheetPlaceholder {
-            title: Texts.get("sidebarManageModels", "Manage models…").replace(/…$/, "")
-            sheetWidth: 660
-            sheetHeight: 690
+        sourceComponent: SetupSheet {
+            transientParent: root.Window.window
             onDismissed: root.navigation.showSetup = false
-            Component.onCompleted: open()
+            Component.onCompleted: show()
         }
     }
     Loader {

@@ -50,4 +50,14 @@ Item {
 
     // The transcript with the composer under it (at most 640 pixels wide, 28 pixels of
     // padding, centred) goes here.
+
+    // The composer's model, effort and speed control, until the composer's row holds it.
+    InferenceSelectionControl {
+        objectName: "composerInferenceRow"
+        anchors.left: parent.left
+        anchors.bottom: parent.bottom
+        anchors.leftMargin: Math.max(28, (content.width - 640) / 2)
+        anchors.bottomMargin: 16
+        widthLimit: Math.min(640, content.width - 56)
+    }
 }

@@ -1,0 +1,35 @@
+#pragma once
+
+// Whether views animate: the desktop's "enable-animations" setting, followed while the
+// application runs, as the QML singleton `Motion`. Every view that fades or turns
+// something binds its durations to `Motion.enabled`.
+
+#include <memory>
+
+#include <QObject>
+#include <QtQml/qqmlregistration.h>
+
+namespace tessal {
+
+class ReduceMotionMonitor;
+
+class TessalMotion : public QObject {
+    Q_OBJECT
+    QML_NAMED_ELEMENT(Motion)
+    QML_SINGLETON
+    Q_PROPERTY(bool enabled READ enabled NOTIFY enabledChanged)
+public:
+    explicit TessalMotion(QObject* parent = nullptr);
+    ~TessalMotion() override;
+
+    bool enabled() const { return enabled_; }
+
+signals:
+    void enabledChanged();
+
+private:
+    bool enabled_ = true;
+    std::unique_ptr<ReduceMotionMonitor> monitor_;
+};
+
+}  // namespace tessal

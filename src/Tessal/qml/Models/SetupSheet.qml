@@ -1,0 +1,60 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Layouts
+import QtQuick.Window
+import Tessal
+
+// The model manager as a sheet of the main window: a transient modal window of 660 by
+// 690 with the manager's header and the local engine's card. Escape and the close button
+// close it; closing it in any way calls `dismissed`. Work it started goes on.
+Window {
+    id: sheet
+
+    signal dismissed
+    // As the other sheets tell it.
+    readonly property int sheetWidth: 660
+    readonly property int sheetHeight: 690
+    readonly property bool opened: visible
+
+    objectName: "setupSheetWindow"
+    title: Texts.get("settingsModels", "Models")
+    width: sheetWidth
+    height: sheetHeight
+    minimumWidth: 480
+    minimumHeight: 400
+    modality: Qt.WindowModal
+    flags: Qt.Dialog
+    color: AppPalette.canvas
+
+    onClosing: sheet.dismissed()
+
+    Shortcut {
+        sequence: StandardKey.Cancel
+        onActivated: sheet.close()
+    }
+
+    Flickable {
+        anchors.fill: parent
+        contentWidth: width
+        contentHeight: content.implicitHeight + 56
+        boundsBehavior: Flickable.StopAtBounds
+        clip: true
+
+        ColumnLayout {
+            id: content
+            x: 28
+            y: 28
+            width: parent.width - 56
+            spacing: 20
+
+            ModelManagerHeader {
+                Layout.fillWidth: true
+                onCloseRequested: sheet.close()
+            }
+            LocalEngineCard {
+                Layout.fillWidth: true
+                visible: App.model !== null && App.model.modelSelection.isBuiltinConnection
+            }
+        }
+    }
+}
