@@ -179,6 +179,13 @@ private:
     PeriodicBody periodicBody_;
 
 protected:
+    // Stand-ins of views' tests fill the list without a provider.
+    void setModels(std::vector<LocalModel> models)
+    {
+        models_ = std::move(models);
+        emit changed();
+    }
+
     bool stopped_ = false;
 };
 

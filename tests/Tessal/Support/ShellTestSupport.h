@@ -46,6 +46,7 @@ public:
 class StandInModelSelection : public TessalModelSelectionModel {
 public:
     QString connectionLabel() const override { return label; }
+    using TessalModelSelectionModel::setModels;
     void prepareActiveConnection(KeyReader, std::function<bool()>, std::function<void()> done) override
     {
         ++preparations;

@@ -53,6 +53,10 @@ const std::vector<HostileView>& hostileViews()
         {"qrc:/Tessal/qml/Conversation/ConversationWindowView.qml",
          [](const QString& hostile) { return QVariantMap{{"conversationID", hostile}}; }},
         {"fixture:HostileControls.qml", [](const QString& hostile) { return QVariantMap{{"hostile", hostile}}; }},
+        {"qrc:/Tessal/qml/Composer/InferenceSelectionControl.qml", [](const QString&) { return QVariantMap(); }},
+        {"qrc:/Tessal/qml/Composer/ComposerModelMenu.qml", [](const QString&) { return QVariantMap(); }},
+        {"qrc:/Tessal/qml/Models/LocalEngineCard.qml", [](const QString&) { return QVariantMap(); }},
+        {"qrc:/Tessal/qml/Models/ModelManagerHeader.qml", [](const QString&) { return QVariantMap(); }},
     };
     return views;
 }
@@ -75,6 +79,12 @@ void showEverything(ViewHarness& views, const QString& hostile)
         ASSERT_NE(item, nullptr) << view.url;
         item->window()->setTitle(hostile);
         EXPECT_TRUE(ViewHarness::render(*item->window())) << view.url;
+        // The popover and the model menu, open.
+        if (item->objectName() == QLatin1String("inferenceSelectionButton")
+            || item->objectName() == QLatin1String("composerModelMenuButton")) {
+            QMetaObject::invokeMethod(item, "clicked");
+            EXPECT_TRUE(ViewHarness::render(*item->window())) << view.url;
+        }
     }
 
     ASSERT_TRUE(views.windows().showMainWindow());
@@ -109,6 +119,15 @@ TEST_P(HostileText, EveryViewShowsHostileNamesWithoutARequest)
     for (const QString& hostile : hostileNames(listener.port())) {
         ShellModel shell;
         shell.selection->label = hostile;
+        // A model and a connection named from outside, in the label, the menu and the card.
+        shell.selection->setModels({LocalModel{hostile.toStdString(), 1, std::nullopt, std::nullopt, std::nullopt},
+                                    LocalModel{"qwen3:4b", 1, std::nullopt, std::nullopt, std::nullopt}});
+        shell.selection->setAutomaticModelSelection(false);
+        shell.selection->setSelectedModel(hostile.toStdString());
+        ModelConnectionProfile connection;
+        connection.id = Uuid::random();
+        connection.name = (hostile + QStringLiteral("<b>R&D</b>\u202E")).toStdString();
+        shell.selection->replaceConfiguredProvider(nullptr, {connection});
         shell.downloads->setTransfer(true, hostile);
         ScopedLocalization localization;
         ViewHarness views(*shell.model, localization.get(), refuseNetwork);
