@@ -10,10 +10,17 @@
 //                        answers every later chat ("Hello from the scripted engine.")
 //   --token-delay-ms N   the pause between two streamed tokens (30)
 //   --log FILE           appends one JSON line per request: method, path, body
+//   --models-file FILE   lists the models named in FILE, one a line, read anew at every
+//                        listing (so a test can "pull" one); "name<TAB>parameters<TAB>
+//                        quantization" gives a model its details
+//   --tools NAME         a model whose metadata lists the "tools" capability; repeat
+//   --list-delay-ms N    the pause before the model list is answered (0)
+//   --signal-log FILE    writes the name of the signal that ended the engine
 // Ends cleanly on SIGTERM or SIGINT.
 
 #include <signal.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -39,6 +46,16 @@ struct Options {
     std::vector<std::string> replies;
     int tokenDelayMs = 30;
     std::string log;
+    std::string modelsFile;
+    std::vector<std::string> tools;
+    int listDelayMs = 0;
+    std::string signalLog;
+};
+
+struct Listed {
+    std::string name;
+    std::string parameterSize = "1.2B";
+    std::string quantization = "Q4_K_M";
 };
 
 bool parse(int argc, char** argv, Options& options) {
@@ -56,44 +73,74 @@ bool parse(int argc, char** argv, Options& options) {
             options.tokenDelayMs = std::atoi(value.c_str());
         } else if (option == "--log") {
             options.log = value;
+        } else if (option == "--models-file") {
+            options.modelsFile = value;
+        } else if (option == "--tools") {
+            options.tools.push_back(value);
+        } else if (option == "--list-delay-ms") {
+            options.listDelayMs = std::atoi(value.c_str());
+        } else if (option == "--signal-log") {
+            options.signalLog = value;
         } else {
             return false;
         }
     }
-    if (options.models.empty()) options.models.push_back("tiny:1b");
+    if (options.models.empty() && options.modelsFile.empty()) options.models.push_back("tiny:1b");
     if (options.replies.empty()) options.replies.push_back("Hello from the scripted engine.");
     return options.port > 0 && options.port < 65536 && options.tokenDelayMs >= 0;
 }
 
 const char* const createdAt = "2025-01-01T00:00:00Z";
 
-json modelDetails() {
+json modelDetails(const Listed& model = {}) {
     return {{"parent_model", ""},       {"format", "gguf"},
             {"family", "llama"},        {"families", json::array({"llama"})},
-            {"parameter_size", "1.2B"}, {"quantization_level", "Q4_K_M"}};
+            {"parameter_size", model.parameterSize}, {"quantization_level", model.quantization}};
+}
+
+// The models of the command line, then those of the models file as it reads now.
+std::vector<Listed> listed(const Options& options) {
+    std::vector<Listed> models;
+    for (const auto& name : options.models) models.push_back({name});
+    if (options.modelsFile.empty()) return models;
+    std::ifstream file(options.modelsFile);
+    std::string line;
+    while (std::getline(file, line)) {
+        if (line.empty()) continue;
+        Listed model;
+        const auto first = line.find('\t');
+        model.name = line.substr(0, first);
+        if (first != std::string::npos) {
+            const auto second = line.find('\t', first + 1);
+            model.parameterSize = line.substr(first + 1, second == std::string::npos ? std::string::npos : second - first - 1);
+            if (second != std::string::npos) model.quantization = line.substr(second + 1);
+        }
+        models.push_back(model);
+    }
+    return models;
 }
 
 json tags(const Options& options) {
     json models = json::array();
-    for (const auto& name : options.models) {
-        models.push_back({{"name", name},
-                          {"model", name},
+    for (const auto& model : listed(options)) {
+        models.push_back({{"name", model.name},
+                          {"model", model.name},
                           {"modified_at", createdAt},
                           {"size", 807694336},
                           {"digest", std::string(64, 'a')},
-                          {"details", modelDetails()}});
+                          {"details", modelDetails(model)}});
     }
     return {{"models", models}};
 }
 
 bool known(const Options& options, const std::string& name) {
-    for (const auto& model : options.models) {
-        if (model == name) return true;
+    for (const auto& model : listed(options)) {
+        if (model.name == name) return true;
     }
     return false;
 }
 
-json show() {
+json show(bool tools) {
     return {
         {"license", ""},
         {"modelfile", ""},
@@ -102,7 +149,7 @@ json show() {
         {"details", modelDetails()},
         {"model_info",
          {{"general.architecture", "llama"}, {"general.parameter_count", 1235814432}, {"llama.context_length", 8192}}},
-        {"capabilities", json::array({"completion"})},
+        {"capabilities", tools ? json::array({"completion", "tools"}) : json::array({"completion"})},
         {"modified_at", createdAt}};
 }
 
@@ -173,13 +220,17 @@ int main(int argc, char** argv) {
         response.set_content("Ollama is running", "text/plain");
     });
     engine.answer("GET", "/api/version", 200, json{{"version", "0.6.2"}}.dump());
-    engine.answer("GET", "/api/tags", 200, tags(options).dump());
+    server.Get("/api/tags", [&options](const httplib::Request&, httplib::Response& response) {
+        if (options.listDelayMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(options.listDelayMs));
+        response.set_content(tags(options).dump(), "application/json");
+    });
     engine.answer("GET", "/api/ps", 200, json{{"models", json::array()}}.dump());
     engine.respond("POST", "/api/show", [&options](const std::string& body) -> std::pair<int, std::string> {
         json request = json::parse(body, nullptr, false);
         std::string name = request.is_object() ? request.value("model", request.value("name", "")) : "";
         if (!known(options, name)) return {404, errorBody("model '" + name + "' not found").dump()};
-        return {200, show().dump()};
+        const bool tools = std::find(options.tools.begin(), options.tools.end(), name) != options.tools.end();
+        return {200, show(tools).dump()};
     });
 
     auto chats = std::make_shared<std::atomic<std::size_t>>(0);
@@ -222,6 +273,7 @@ int main(int argc, char** argv) {
     std::cerr << "tessal_scripted_engine: listening on 127.0.0.1:" << options.port << "\n";
     int received = 0;
     sigwait(&stopSignals, &received);
+    if (!options.signalLog.empty()) std::ofstream(options.signalLog) << (received == SIGTERM ? "SIGTERM" : "SIGINT") << "\n";
     engine.stop();
     return 0;
 }

@@ -60,6 +60,7 @@ import json
 import os
 import pathlib
 import re
+import shlex
 import shutil
 import signal
 import struct
@@ -101,13 +102,14 @@ def _pump():
 class Session:
     """What run-app-test made for the run, and the state of the test that runs."""
 
-    def __init__(self, app, screenshots, logs, engine_log, runtime, profiles):
+    def __init__(self, app, screenshots, logs, engine_log, runtime, profiles, engine=None):
         self.app_executable = pathlib.Path(app)
         self.screenshots_root = pathlib.Path(screenshots)
         self.logs_root = pathlib.Path(logs)
         self.engine_log = pathlib.Path(engine_log)
         self.runtime = pathlib.Path(runtime)
         self.profiles = pathlib.Path(profiles)
+        self.engine = engine
         self.test = None
         self.apps = []
         self.helpers = []
@@ -122,6 +124,8 @@ class Session:
             (self.profile / folder).mkdir(parents=True)
         self.profile.chmod(0o700)
         (self.logs_root / test).mkdir(parents=True, exist_ok=True)
+        if self.engine is not None:
+            self.engine.ensure_engine()
 
     def end(self):
         for process in self.helpers:
@@ -192,6 +196,33 @@ class Session:
             tail = app.log_text().splitlines()[-lines:]
             parts.append(f"--- last lines of {app.log} ---\n" + "\n".join(tail) + "\n")
         return "".join(parts)
+
+
+# -- the local engine ---------------------------------------------------------------------
+
+def stop_engine():
+    """No engine answers on 127.0.0.1:11434 until the test starts one (the next test has it)."""
+    _session().engine.stop_engine()
+
+
+def set_engine_models(lines):
+    """The models the engine lists from now on, as a pull from its command line would:
+    one "name[<TAB>parameter_size[<TAB>quantization]]" a line."""
+    _session().engine.engine_models.write_text("".join(f"{line}\n" for line in lines))
+
+
+def install_fake_ollama(signal_log):
+    """Puts an "ollama" into the application's ~/.local/bin whose "serve" runs the scripted
+    engine on the engine's address; the engine writes the signal that ended it to
+    `signal_log`."""
+    run = _session()
+    folder = run.profile / "home" / ".local" / "bin"
+    folder.mkdir(parents=True, exist_ok=True)
+    command = " ".join(shlex.quote(part) for part in run.engine.engine_command() + ["--signal-log", str(signal_log)])
+    script = folder / "ollama"
+    script.write_text(f"#!/bin/sh\n[ \"$1\" = serve ] || exit 2\nexec {command}\n")
+    script.chmod(0o755)
+    return script
 
 
 def _session():

@@ -23,9 +23,13 @@ SafeButton {
         if (control.model)
             control.menuData = control.model.modelMenu()
     }
+    // After the entry's own handler has returned: the choice changes the entries, and
+    // the one that was chosen is then replaced.
     function choose(kind, value) {
-        if (control.model)
-            control.model.chooseModelMenuEntry(kind, value)
+        Qt.callLater(function() {
+            if (control.model)
+                control.model.chooseModelMenuEntry(kind, value)
+        })
     }
 
     objectName: "composerModelMenuButton"

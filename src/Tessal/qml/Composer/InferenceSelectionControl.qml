@@ -16,6 +16,7 @@ AbstractButton {
     implicitWidth: label.implicitWidth
     implicitHeight: label.implicitHeight
     focusPolicy: Qt.StrongFocus
+    padding: 0
     hoverEnabled: true
 
     contentItem: InferenceSelectionLabel {

@@ -17,7 +17,7 @@ Rectangle {
     property bool expanded: false
     property real availableWidth: Number.POSITIVE_INFINITY
 
-    readonly property real naturalWidth: row.naturalWidth + 28
+    readonly property real naturalWidth: row.implicitWidth + 28
     readonly property bool capped: naturalWidth > availableWidth
     readonly property int animationDuration: Motion.enabled ? 220 : 0
 
@@ -29,9 +29,6 @@ Rectangle {
     RowLayout {
         id: row
 
-        readonly property real naturalWidth: bolt.implicitWidth + modelText.implicitWidth + effort.implicitWidth
-                                             + (badge.visible ? badge.implicitWidth + spacing : 0)
-                                             + chevron.implicitWidth + 3 * spacing
         anchors.fill: parent
         anchors.leftMargin: 14
         anchors.rightMargin: 14

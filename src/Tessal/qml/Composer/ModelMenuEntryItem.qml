@@ -87,8 +87,9 @@ MenuItem {
     Accessible.onPressAction: {
         if (!enabled)
             return
+        const owner = menu
         triggered()
-        if (menu)
-            menu.dismiss()
+        if (owner)
+            owner.dismiss()
     }
 }

@@ -57,7 +57,6 @@ Rectangle {
                 }
             }
             ColumnLayout {
-                Layout.fillWidth: true
                 spacing: 5
                 SafeLabel {
                     text: Texts.get("appSettingsOllama", "Ollama")
@@ -82,6 +81,9 @@ Rectangle {
                         Accessible.role: Accessible.StaticText
                     }
                 }
+            }
+            Item {
+                Layout.fillWidth: true
             }
             BusyIndicator {
                 objectName: "engineProgress"

@@ -4,10 +4,11 @@ import QtQuick.Layouts
 import QtQuick.Window
 import Tessal
 
-// The model manager as a sheet of the main window: a transient modal window of 660 by
-// 690 with the manager's header and the local engine's card. Escape and the close button
-// close it; closing it in any way calls `dismissed`. Work it started goes on.
-Window {
+// The model manager as a sheet of the main window: a window of 660 by 690 kept above it
+// (its transient parent), with the manager's header and the local engine's card. Escape
+// and the close button close it; closing it in any way calls `dismissed`. Work it started
+// goes on. Not window-modal: such a window stayed unpainted on the test desktop.
+ApplicationWindow {
     id: sheet
 
     signal dismissed
@@ -22,9 +23,13 @@ Window {
     height: sheetHeight
     minimumWidth: 480
     minimumHeight: 400
-    modality: Qt.WindowModal
-    flags: Qt.Dialog
     color: AppPalette.canvas
+    font.pixelSize: 13
+    palette.window: AppPalette.canvas
+    palette.windowText: AppPalette.text
+    palette.button: AppPalette.field
+    palette.buttonText: AppPalette.text
+    palette.text: AppPalette.text
 
     onClosing: sheet.dismissed()
 

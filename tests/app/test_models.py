@@ -1,0 +1,120 @@
+"""Choosing the local engine's model: the model manager's engine card with no engine, the
+engine started from an "ollama" installed meanwhile (and stopped at quit), the model menu
+with its groups, a hostile model name shown as text, the choice kept across a restart,
+and a model pulled from the engine's command line appearing on its own."""
+
+import re
+import socket
+import threading
+
+import tessal_atspi as ui
+
+INFERENCE = "Model, effort, and speed"
+CHOOSE = "Choose model"
+
+
+class Beacon:
+    """A loopback listener that counts the connections made to it: a model name that
+    points here must never be fetched."""
+
+    def __init__(self):
+        self.socket = socket.socket()
+        self.socket.bind(("127.0.0.1", 0))
+        self.socket.listen()
+        self.port = self.socket.getsockname()[1]
+        self.connections = 0
+        threading.Thread(target=self._accept, daemon=True).start()
+
+    def _accept(self):
+        while True:
+            try:
+                connection, _ = self.socket.accept()
+            except OSError:
+                return
+            self.connections += 1
+            connection.close()
+
+
+def open_model_menu(main):
+    ui.find(main, None, INFERENCE).press()
+    ui.find(main, None, CHOOSE).press()
+
+
+def test_the_engine_card_finds_and_starts_a_freshly_installed_engine():
+    ui.stop_engine()
+    app = ui.start_app()
+    main = app.window("Tessal")
+    open_model_menu(main)
+    ui.find(main, None, "Manage Models…").press()
+    sheet = app.window("Models")
+    ui.find(sheet, None, "On this computer offline")
+    ui.find(sheet, None, "Get Ollama ↗")
+    ui.find(sheet, None, "Install Ollama, then return here and refresh.")
+    check_again = ui.find(sheet, None, "Check again")
+    ui.screenshot("engine-not-installed")
+
+    signal_log = ui.session.profile / "engine-signal.txt"
+    ui.install_fake_ollama(signal_log)
+    check_again.press()
+    ui.find(sheet, None, "Starting local engine", timeout=20)
+    ui.find(sheet, None, "On this computer connected", timeout=60)
+    ui.find(sheet, None, "Refresh")
+    ui.screenshot("engine-started")
+
+    returncode, _ = app.terminate()
+    assert returncode == 0
+    ui.wait_for(signal_log.exists, timeout=10, what="the engine this run started got its signal")
+    assert signal_log.read_text().strip() == "SIGTERM"
+
+
+def test_the_model_menu_groups_the_models_and_keeps_the_choice():
+    beacon = Beacon()
+    hostile = f"<img src=http://127.0.0.1:{beacon.port}/x>"
+    ui.set_engine_models(["devstral-small-2:24b\t24B\tQ4_K_M", "qwen3:4b\t4B\tQ4_K_M",
+                          "gpt-oss:120b-cloud\t120B\tMXFP4", "my-model:7b", hostile])
+    app = ui.start_app()
+    main = app.window("Tessal")
+    open_model_menu(main)
+    ui.find(main, None, "Coding Auto scores")
+    devstral = ui.find(main, None, re.compile(r"^devstral-small-2:24b · \d+\.\d pts$"))
+    ui.find(main, None, "Chat helpers")
+    ui.find(main, None, "qwen3:4b")
+    ui.find(main, None, "Other models")
+    ui.find(main, None, "my-model:7b · Unrated")
+    # The engine client drops a name it could never send back; were it listed, it would
+    # show as written.
+    for item in ui.find_all(main, None, re.compile("img")):
+        assert item.name == f"{hostile} · Unrated", item.name
+    assert not ui.find_all(main, None, re.compile("cloud"))
+    ui.screenshot("model-menu-open", main)
+    devstral.press()
+
+    button = ui.find(main, None, INFERENCE)
+    ui.wait_for(lambda: button.description == "devstral-small-2:24b", what="the label names the chosen model")
+    ui.screenshot("model-menu", main)
+    assert beacon.connections == 0
+
+    returncode, _ = app.terminate()
+    assert returncode == 0
+    again = ui.start_app()
+    main = again.window("Tessal")
+    button = ui.find(main, None, INFERENCE)
+    ui.wait_for(lambda: button.description == "devstral-small-2:24b", what="the choice survived the restart")
+    ui.screenshot("label after restart", main)
+    assert beacon.connections == 0
+    returncode, _ = again.terminate()
+    assert returncode == 0
+
+
+def test_a_model_pulled_from_the_command_line_appears_by_itself():
+    ui.set_engine_models(["tiny:1b"])
+    app = ui.start_app()
+    main = app.window("Tessal")
+    open_model_menu(main)
+    ui.find(main, None, "tiny:1b · Unrated")
+    ui.set_engine_models(["tiny:1b", "fresh:1b"])
+    ui.find(main, None, "fresh:1b · Unrated", timeout=12)
+    assert not ui.find_all(main, None, re.compile("is not responding|Download a model"))
+    ui.screenshot("pulled model listed", main)
+    returncode, _ = app.terminate()
+    assert returncode == 0
