@@ -465,7 +465,17 @@ void TessalModelSelectionModel::applyListing(const Uuid& revision, std::vector<L
         std::erase_if(listed, [](const LocalModel& model) {
             return text::lowercased(model.name).find("cloud") != std::string::npos;
         });
-    sortModelsByName(listed, interfaceLanguage());
+    // The engine lists the same models most of the time: the sorted answer of the same
+    // listing in the same language is taken again instead of sorting anew.
+    const std::string language = interfaceLanguage();
+    if (listed == lastListing_ && language == lastListingLanguage_) {
+        listed = lastSorted_;
+    } else {
+        lastListing_ = listed;
+        lastListingLanguage_ = language;
+        sortModelsByName(listed, language);
+        lastSorted_ = listed;
+    }
     if (!builtin && !selectedModel_.empty()
         && std::none_of(listed.begin(), listed.end(),
                         [this](const LocalModel& model) { return modelNamesMatch(model.name, selectedModel_); }))

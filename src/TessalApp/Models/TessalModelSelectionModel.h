@@ -175,6 +175,9 @@ private:
     std::optional<ModelConnectionStore> store_;
     TessalBuiltinModelPreferences preferences_;
     TessalModelProviderBuilders providers_;
+    std::vector<LocalModel> lastListing_;
+    std::string lastListingLanguage_;
+    std::vector<LocalModel> lastSorted_;
     int periodicGeneration_ = 0;
     PeriodicBody periodicBody_;
 
