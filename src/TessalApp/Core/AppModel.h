@@ -225,6 +225,9 @@ public:
     // {choices, features: lists of {kind, text, value, checkable, checked, enabled,
     // toolTip}; manage: one entry; locked}.
     Q_INVOKABLE QVariantMap modelMenu() const;
+    // Changes only when the menu's entries change, so that an open menu is not rebuilt
+    // for nothing.
+    Q_INVOKABLE int modelMenuVersion() const;
     Q_INVOKABLE void chooseModelMenuEntry(const QString& kind, const QString& value);
     // {modelName, effortTitle, fast, fastTitle} of the inference selection label.
     Q_INVOKABLE QVariantMap inferenceSelection() const;
@@ -324,6 +327,8 @@ private:
     std::shared_ptr<TessalAppStartup> startup_;
     bool forceConversationNextSend_ = false;
     std::function<void()> stopOwnedRuntime_;
+    mutable std::optional<TessalComposerModelMenuPresentation> lastModelMenu_;
+    mutable int modelMenuVersion_ = 0;
     std::function<bool()> startRuntime_;
     std::function<bool()> engineExecutableFound_;
     int revision_ = 0;

@@ -99,6 +99,19 @@ QVariantMap AppModel::modelMenu() const
             {"locked", menu.locked}};
 }
 
+int AppModel::modelMenuVersion() const
+{
+    auto menu = modelMenuPresentation();
+    const bool same = lastModelMenu_ && lastModelMenu_->choices == menu.choices
+                      && lastModelMenu_->features == menu.features && lastModelMenu_->manage == menu.manage
+                      && lastModelMenu_->locked == menu.locked;
+    if (!same) {
+        lastModelMenu_ = std::move(menu);
+        ++modelMenuVersion_;
+    }
+    return modelMenuVersion_;
+}
+
 void AppModel::chooseModelMenuEntry(const QString& kind, const QString& value)
 {
     TESSAL_ASSERT_ON_MAIN(*executor_);

@@ -19,9 +19,17 @@ SafeButton {
     // The menu itself, for tests and for the owner's keyboard handling.
     readonly property alias menu: menu
 
+    // The version of the entries the menu holds; they are built again only when the
+    // application model's entries have changed.
+    property int builtVersion: -1
     function refreshEntries() {
-        if (control.model)
-            control.menuData = control.model.modelMenu()
+        if (!control.model)
+            return
+        const version = control.model.modelMenuVersion()
+        if (version === control.builtVersion)
+            return
+        control.builtVersion = version
+        control.menuData = control.model.modelMenu()
     }
     // After the entry's own handler has returned: the choice changes the entries, and
     // the one that was chosen is then replaced.

@@ -58,7 +58,11 @@ AbstractButton {
             id: modelMenu
             compact: true
         }
-        onOpened: modelMenu.forceActiveFocus()
+        // The entries are built while the popover opens, not when the menu is asked for.
+        onOpened: {
+            modelMenu.refreshEntries()
+            modelMenu.forceActiveFocus()
+        }
         onClosed: control.forceActiveFocus()
     }
 }
