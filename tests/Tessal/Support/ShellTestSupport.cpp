@@ -94,6 +94,7 @@ ShellModel::ShellModel()
     AppModel::Ports ports;
     ports.sleeper = std::make_shared<ImmediateSleeper>();
     ports.stopOwnedRuntime = [] {};
+    ports.engineExecutableFound = [found = engineFound] { return *found; };
     model = std::make_unique<AppModel>(
         UserDefaults::inMemory(),
         TessalAppConversationDependencies{TessalConversationHistoryStore{folder / "conversations.json"},

@@ -90,6 +90,8 @@ struct ShellModel {
     RecordingVoice* voice = nullptr;
     StandInModelSelection* selection = nullptr;
     StandInDownloads* downloads = nullptr;
+    // Whether the local engine's executable is found.
+    std::shared_ptr<bool> engineFound = std::make_shared<bool>(false);
     std::unique_ptr<AppModel> model;
 };
 
