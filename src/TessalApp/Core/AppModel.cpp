@@ -73,6 +73,9 @@ AppModel::AppModel(const TessalAppStoragePaths& storagePaths, std::shared_ptr<Us
                modelDependencies(storagePaths), std::move(ports), parent)
 {
     (void)modelOverrides;
+    // Until model selection reads its own preferences, the built-in model is the stored one.
+    if (const auto stored = preferences_->stringForKey("selectedLocalModel"))
+        modelSelection_->setSelectedModel(*stored);
 }
 
 AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversationDependencies conversation,

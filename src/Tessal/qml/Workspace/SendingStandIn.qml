@@ -28,6 +28,8 @@ ColumnLayout {
                                                      ? standIn.model.composer.mode === "Chat"
                                                      : standIn.model.composer.mode !== "Chat")
                 text: Texts.get(modelData.key, modelData.fallback)
+                font.bold: selected
+                foreground: selected ? AppPalette.text : AppPalette.muted
                 checkable: true
                 checked: selected
                 enabled: standIn.model !== null && standIn.model.revision >= 0
@@ -53,7 +55,9 @@ ColumnLayout {
         model: standIn.model ? standIn.model.selectedMessages : null
         Accessible.role: Accessible.List
         Accessible.name: Texts.get("conversationMessages", "Messages")
-        onCountChanged: positionViewAtEnd()
+        // Never from inside a layout pass: the list moves once the pass is over.
+        function followEnd() { Qt.callLater(positionViewAtEnd) }
+        onCountChanged: followEnd()
         delegate: ColumnLayout {
             required property string role
             required property string content
@@ -69,7 +73,7 @@ ColumnLayout {
                 Layout.fillWidth: true
                 text: content
                 wrapMode: Text.Wrap
-                onTextChanged: messages.positionViewAtEnd()
+                onTextChanged: messages.followEnd()
             }
             SafeLabel {
                 Layout.fillWidth: true
@@ -98,14 +102,21 @@ ColumnLayout {
         }
     }
 
-    SafeLabel {
+    // One plain line that screen readers read as the status bar.
+    Item {
         objectName: "statusLine"
         Layout.fillWidth: true
-        text: standIn.model ? standIn.model.statusMessage : ""
-        elide: Text.ElideRight
-        color: AppPalette.muted
+        implicitHeight: statusText.implicitHeight
         Accessible.role: Accessible.StatusBar
-        Accessible.name: text
+        Accessible.name: statusText.text
+        SafeLabel {
+            id: statusText
+            width: parent.width
+            text: standIn.model ? standIn.model.statusMessage : ""
+            elide: Text.ElideRight
+            color: AppPalette.muted
+            Accessible.ignored: true
+        }
     }
 
     RowLayout {
@@ -119,6 +130,12 @@ ColumnLayout {
                 objectName: "draftField"
                 textFormat: TextEdit.PlainText
                 wrapMode: TextEdit.Wrap
+                background: Rectangle {
+                    radius: 6
+                    color: AppPalette.field
+                    border.width: draft.activeFocus ? 2 : 0
+                    border.color: AppPalette.controlAccent
+                }
                 color: AppPalette.text
                 placeholderText: Texts.get("composerPlaceholder", "Ask anything")
                 text: standIn.model ? standIn.model.composer.draft : ""
