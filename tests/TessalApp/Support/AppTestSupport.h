@@ -162,7 +162,7 @@ private:
 class TracedAppModel : public AppModel {
 public:
     TracedAppModel(const std::filesystem::path& root, Trace trace, std::shared_ptr<ManualExecutor> executor,
-                   std::shared_ptr<ManualSleeper> sleeper);
+                   std::shared_ptr<ManualSleeper> sleeper, std::shared_ptr<UserDefaults> defaults = nullptr);
 
     TracedModelSelection* selection() const { return static_cast<TracedModelSelection*>(modelSelection()); }
     TracedDownloads* downloads() const { return static_cast<TracedDownloads*>(modelDownloads()); }
