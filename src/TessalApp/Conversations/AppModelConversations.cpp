@@ -209,10 +209,10 @@ bool AppModel::canAcceptConversationMessage(ComposerMode mode) const
         return false;
     if (mode != ComposerMode::chat && workspaceState_->workspaceURL() && !selectedProjectSourceFolderIsAttached())
         return false;
-    // No attachment imports or pending attachments yet.
-    if (workspaceState_->isLoadingWorkspace())
+    if (!composerAttachments_->pendingAttachments.empty())
         return false;
-    return true;
+    // No attachment imports or attachment drafts exist yet.
+    return !workspaceState_->isLoadingWorkspace();
 }
 
 bool AppModel::canAcceptCompactionCommand() const
