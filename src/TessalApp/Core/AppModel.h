@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <stop_token>
 #include <string>
 #include <vector>
@@ -451,6 +452,10 @@ private:
     TessalConversationMessagesModel* selectedMessages_ = nullptr;
     std::shared_ptr<TessalHistoryWriter> historyWriter_;
     bool historySaveScheduled_ = false;
+    // Immutable copies of the chats for coalesced saves: a chat is copied again only
+    // after it was reached for writing (conversation(id) marks it).
+    std::map<Uuid, std::shared_ptr<const Conversation>> snapshotCache_;
+    std::set<Uuid> dirtyConversations_;
     std::uint64_t refreshSequence_ = 0;
     std::uint64_t publishedRefreshSequence_ = 0;
 };

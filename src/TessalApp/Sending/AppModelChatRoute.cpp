@@ -93,18 +93,17 @@ void AppModel::runSendOperation(const SendRun& send, const TessalStartedConversa
             skillCheck = skillCheck ? *skillCheck + "\n\n" + part : part;
         validateSkillContext(skillCheck, submission.draft.prompt, submission.draft.images.size());
 
-        const bool current = onMainIfCurrent(send, identity, [&](AppModel& model) {
-            const std::string& context = started.context.attachments.attachedContext;
-            if (context.empty())
-                return;
-            if (auto* found = model.conversation(identity.conversationID)) {
-                if (!found->contextByMessageID)
-                    found->contextByMessageID.emplace();
-                (*found->contextByMessageID)[started.userMessageID.text()] = context;
-                model.requestHistorySave();
-            }
-        });
-        if (!current)
+        // Without skills the per-message context is the attached context; with none,
+        // nothing is stored and no slice is spent on it.
+        const std::string& context = started.context.attachments.attachedContext;
+        if (!context.empty() && !onMainIfCurrent(send, identity, [&](AppModel& model) {
+                if (auto* found = model.conversation(identity.conversationID)) {
+                    if (!found->contextByMessageID)
+                        found->contextByMessageID.emplace();
+                    (*found->contextByMessageID)[started.userMessageID.text()] = context;
+                    model.requestHistorySave();
+                }
+            }))
             return;
         const auto routed = inference.routingChat(models);
         runChatResponse(send, started, submission.draft.prompt, workspace, routed, mode, location);
@@ -123,45 +122,52 @@ void AppModel::runChatResponse(const SendRun& send, const TessalStartedConversat
                                const std::string& location)
 {
     const auto& identity = started.identity;
+    std::optional<TessalChatInferenceRequest> request;
+    // Steps after the listing: the context, the bounded history, the status line and
+    // the request, in one slice.
+    auto prepare = [&](AppModel& model, const std::string& listing) {
+        const auto context = TessalConversationRequestContext::contextPrompt(listing, {});
+        std::vector<std::string> parts;
+        parts.push_back(started.context.attachments.attachedContext);
+        if (!context.text.empty())
+            parts.push_back(context.text);
+        auto contextMap = started.context.previousContext;
+        if (!(parts.size() == 1 && parts.front().empty())) {
+            std::string joinedText;
+            for (std::size_t index = 0; index < parts.size(); ++index)
+                joinedText += (index ? "\n\n" : "") + parts[index];
+            contextMap[started.userMessageID.text()] = joinedText;
+            if (auto* found = model.conversation(identity.conversationID))
+                found->contextByMessageID = contextMap;
+            model.requestHistorySave();
+        }
+        auto bounded = TessalConversationRequestContext::boundedHistory(started.context.history, contextMap,
+                                                                         started.context.compaction);
+        if (model.foregroundRun_->activeResponse() == identity && (bounded.wasTruncated || context.wasTruncated))
+            model.setStatusMessage(TessalAppText::string(
+                "statusBoundedContext",
+                "Using recent messages and bounded project excerpts. Your full conversation is saved."));
+        model.recordActivity(TessalAppText::string("statusRequestingResponse", "Requesting a response"),
+                             TessalAppText::bundle().format("statusResponseModel", "Model: %@", {inference.model}),
+                             identity.conversationID, identity.messageID);
+        std::string system(mode == ComposerMode::plan ? TessalConversationRequestContext::planSystemPrompt()
+                                                      : TessalConversationRequestContext::chatSystemPrompt());
+        request.emplace(inference.model, std::move(bounded.messages),
+                        TessalChatInferenceConfiguration(std::move(system), inference.effort));
+    };
+    // Without a project there is no listing to wait for: one slice does it all.
     if (!onMainIfCurrent(send, identity, [&](AppModel& model) {
             model.recordActivity(TessalAppText::string("statusPreparingContext", "Preparing conversation context"),
                                  std::nullopt, identity.conversationID, identity.messageID);
+            if (!workspace)
+                prepare(model, {});
         }))
         return;
-    const std::string listing = workspace ? workspace->contextSummary(kProjectListingFiles) : std::string();
-
-    std::optional<TessalChatInferenceRequest> request;
-    if (!onMainIfCurrent(send, identity, [&](AppModel& model) {
-            const auto context = TessalConversationRequestContext::contextPrompt(listing, {});
-            std::vector<std::string> parts;
-            parts.push_back(started.context.attachments.attachedContext);
-            if (!context.text.empty())
-                parts.push_back(context.text);
-            auto contextMap = started.context.previousContext;
-            if (!(parts.size() == 1 && parts.front().empty())) {
-                std::string joinedText;
-                for (std::size_t index = 0; index < parts.size(); ++index)
-                    joinedText += (index ? "\n\n" : "") + parts[index];
-                contextMap[started.userMessageID.text()] = joinedText;
-                if (auto* found = model.conversation(identity.conversationID))
-                    found->contextByMessageID = contextMap;
-                model.requestHistorySave();
-            }
-            auto bounded = TessalConversationRequestContext::boundedHistory(started.context.history, contextMap,
-                                                                             started.context.compaction);
-            if (model.foregroundRun_->activeResponse() == identity && (bounded.wasTruncated || context.wasTruncated))
-                model.setStatusMessage(TessalAppText::string(
-                    "statusBoundedContext",
-                    "Using recent messages and bounded project excerpts. Your full conversation is saved."));
-            model.recordActivity(TessalAppText::string("statusRequestingResponse", "Requesting a response"),
-                                 TessalAppText::bundle().format("statusResponseModel", "Model: %@", {inference.model}),
-                                 identity.conversationID, identity.messageID);
-            std::string system(mode == ComposerMode::plan ? TessalConversationRequestContext::planSystemPrompt()
-                                                          : TessalConversationRequestContext::chatSystemPrompt());
-            request.emplace(inference.model, std::move(bounded.messages),
-                            TessalChatInferenceConfiguration(std::move(system), inference.effort));
-        }))
-        return;
+    if (workspace) {
+        const std::string listing = workspace->contextSummary(kProjectListingFiles);
+        if (!onMainIfCurrent(send, identity, [&](AppModel& model) { prepare(model, listing); }))
+            return;
+    }
 
     const std::string reply = streamConversationReply(send, *inference.provider, *request, identity);
 

@@ -216,7 +216,12 @@ std::optional<TessalStartedConversationResponse> AppModel::beginConversationResp
     const Uuid conversationID = found->id;
     conversationChanged(conversationID);
 
-    if (!saveHistory() && submission.compaction) {
+    // A compaction must not start unsaved, so it waits for the write; an ordinary
+    // message goes on whatever the save gives, so its save is coalesced and the reply
+    // does not wait for the disk.
+    if (!submission.compaction) {
+        requestHistorySave();
+    } else if (!saveHistory()) {
         if (auto* again = conversation(conversationID))
             *again = saved;
         conversationChanged(conversationID);

@@ -119,6 +119,7 @@ TEST_F(Sending, AChatReplyStreamsIntoTheListAndIsSaved)
     EXPECT_EQ(index.data(TessalConversationMessagesModel::LatestActivityTitleRole).toString(), "Response ready");
     EXPECT_FALSE(index.data(TessalConversationMessagesModel::IsResponseActivityLiveRole).toBool());
 
+    // The reply's end is saved at once.
     std::ifstream file(folder / "conversations.json");
     const std::string saved((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     EXPECT_NE(saved.find("\"title\":\"Hello there\""), std::string::npos);
@@ -148,7 +149,8 @@ TEST_F(Sending, AStopMidStreamKeepsThePartialTextAndSavesIt)
     EXPECT_EQ(sleeper->delays.front(), std::chrono::milliseconds(250));
     ASSERT_TRUE(sleeper->fireNext());
     const auto savedReply = [this] {
-        return TessalConversationHistoryStore{folder / "conversations.json"}.load().front().messages.back();
+        const auto saved = TessalConversationHistoryStore{folder / "conversations.json"}.load();
+        return saved.empty() || saved.front().messages.empty() ? ChatMessage() : saved.front().messages.back();
     };
     executor->runUntil([&] { return savedReply().content == "Partial text"; });
     EXPECT_EQ(savedReply().activity->state(), ResponseActivity::State::stopped);
