@@ -40,6 +40,7 @@
 #include "TessalConversation/History/Conversation.h"
 #include "TessalConversation/Interactions/TessalConversationInteractions.h"
 #include "TessalConversation/Runs/TessalResponseIdentity.h"
+#include "TessalConversation/Submission/TessalConversationProjectRun.h"
 #include "TessalConversation/Submission/TessalConversationSubmission.h"
 
 namespace tessal {
@@ -202,7 +203,8 @@ public:
     void requestSuggestedQuestions(const std::shared_ptr<ModelProvider>& provider,
                                    TessalConversationFollowUpRequest request);
     void failConversationRun(const std::exception_ptr& failure, TessalConversationFailureRoute route,
-                             const TessalResponseIdentity& response, const std::stop_token& token);
+                             const TessalResponseIdentity& response, const std::stop_token& token,
+                             const std::optional<TessalConversationProjectRun>& project = std::nullopt);
     // Throws TessalSkillContextError when the skill context, the prompt, the system
     // prompt and the images exceed the chat's 24,000 bytes.
     static void validateSkillContext(const std::optional<std::string>& context, const std::string& prompt,
@@ -362,7 +364,8 @@ private:
                                  const TessalConversationSubmission& submission,
                                  const TessalConversationInferenceSelection& inference, ComposerMode mode,
                                  const std::string& location, const std::optional<std::vector<LocalModel>>& models,
-                                 const std::shared_ptr<ProjectWorkspace>& workspace);
+                                 const std::shared_ptr<ProjectWorkspace>& workspace,
+                                 const std::optional<TessalConversationProjectRun>& agentRun);
     static void runChatResponse(const SendRun& send, const TessalStartedConversationResponse& started,
                                 const std::string& prompt, const std::shared_ptr<ProjectWorkspace>& workspace,
                                 const TessalConversationInferenceSelection& inference, ComposerMode mode,

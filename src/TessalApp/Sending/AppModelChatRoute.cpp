@@ -71,11 +71,13 @@ void AppModel::runSendOperation(const SendRun& send, const TessalStartedConversa
                                 const TessalConversationSubmission& submission,
                                 const TessalConversationInferenceSelection& inference, ComposerMode mode,
                                 const std::string& location, const std::optional<std::vector<LocalModel>>& models,
-                                const std::shared_ptr<ProjectWorkspace>& workspace)
+                                const std::shared_ptr<ProjectWorkspace>& workspace,
+                                const std::optional<TessalConversationProjectRun>& agentRun)
 {
     const auto& identity = started.identity;
-    const auto failureRoute =
-        submission.compaction ? TessalConversationFailureRoute::compaction : TessalConversationFailureRoute::chat;
+    const auto failureRoute = submission.compaction ? TessalConversationFailureRoute::compaction
+                              : agentRun            ? TessalConversationFailureRoute::project
+                                                    : TessalConversationFailureRoute::chat;
     try {
         if (submission.compaction) {
             runCompaction(send, *submission.compaction, identity, inference);
@@ -105,14 +107,20 @@ void AppModel::runSendOperation(const SendRun& send, const TessalStartedConversa
                 }
             }))
             return;
+        // The agent's route arrives with its own feature; until then an agent run fails
+        // and is reported as a project run.
+        if (agentRun)
+            throw Error(TessalAppText::string("statusAgentUnavailable",
+                                              "The development agent is not available in this version of Tessal."));
         const auto routed = inference.routingChat(models);
         runChatResponse(send, started, submission.draft.prompt, workspace, routed, mode, location);
     } catch (...) {
         const auto failure = std::current_exception();
-        send.executor->post([weak = send.model, failure, failureRoute, identity, token = task::currentStopToken()] {
-            if (weak)
-                weak->failConversationRun(failure, failureRoute, identity, token);
-        });
+        send.executor->post(
+            [weak = send.model, failure, failureRoute, identity, agentRun, token = task::currentStopToken()] {
+                if (weak)
+                    weak->failConversationRun(failure, failureRoute, identity, token, agentRun);
+            });
     }
 }
 
@@ -205,7 +213,8 @@ std::string AppModel::streamConversationReply(const SendRun& send, ModelProvider
 }
 
 void AppModel::failConversationRun(const std::exception_ptr& failure, TessalConversationFailureRoute route,
-                                   const TessalResponseIdentity& response, const std::stop_token& token)
+                                   const TessalResponseIdentity& response, const std::stop_token& token,
+                                   const std::optional<TessalConversationProjectRun>& project)
 {
     TESSAL_ASSERT_ON_MAIN(*executor_);
     if (!foregroundRun_->owns(response))
@@ -230,10 +239,34 @@ void AppModel::failConversationRun(const std::exception_ptr& failure, TessalConv
         updateMessage(response.conversationID, response.messageID,
                       TessalAppText::string("compactionFailed", "Context could not be compacted. The previous summary and full chat history are preserved."));
         break;
-    case TessalConversationFailureRoute::project:
-        // The agent route reports through its own feature; without it a project run
-        // ends like a chat.
-        break;
+    case TessalConversationFailureRoute::project: {
+        const auto failed = [description] {
+            return TessalAppText::bundle().format("statusDevelopmentFailed", "Development stopped: %@", {description}) +
+                   "\n\n" +
+                   TessalAppText::string("statusDevelopmentFailedReview",
+                                         "Review completed edits in Changes and actual command output in Terminal.");
+        };
+        if (foregroundRun_->activeResponse() != response) {
+            if (cancelled)
+                return;
+            updateMessage(response.conversationID, response.messageID, failed());
+            finishConversationResponse(response, ResponseActivity::State::failed, description);
+            return;
+        }
+        // In the foreground the inspector first shows what the run left behind.
+        QPointer<AppModel> weak(this);
+        auto finish = [weak, response, token, failed, description] {
+            if (!weak || !weak->foregroundRun_->owns(response) || token.stop_requested())
+                return;
+            weak->updateMessage(response.conversationID, response.messageID, failed());
+            weak->finishConversationResponse(response, ResponseActivity::State::failed, description);
+        };
+        if (project && project->workspace)
+            refreshDevelopmentState(project->workspace, project->url, std::move(finish));
+        else
+            finish();
+        return;
+    }
     }
     finishConversationResponse(response,
                                cancelled ? ResponseActivity::State::stopped : ResponseActivity::State::failed,

@@ -269,20 +269,23 @@ void AppModel::send()
                                                          composer_->effort()};
     forceConversationNextSend_ = false;
     const ComposerMode mode = composer_->mode();
-    // Without a development workspace every request is a chat; with one, the agent's
-    // route comes with its own feature. Automatic request routing is off, so every
-    // request is standard.
+    // Automatic request routing is off, so every request is a plain one: with a
+    // development workspace open and a mode other than Chat it is an agent run.
     const bool compaction = submission->compaction.has_value();
-    const auto route = compaction ? TessalForegroundRunRoute::backgroundCapable()
-                                  : TessalForegroundRunRoute::backgroundCapable();
+    std::optional<TessalConversationProjectRun> agentRun;
+    if (workspaceState_->developmentWorkspace && mode != ComposerMode::chat)
+        agentRun = TessalConversationProjectRun{workspaceState_->developmentWorkspace, workspaceState_->workspaceURL()};
+    TessalForegroundRunRoute route = TessalForegroundRunRoute::backgroundCapable();
+    if (!compaction && agentRun)
+        route = TessalForegroundRunRoute::steerableDevelopment(std::make_shared<TessalForegroundSteering>());
     SendRun run{QPointer<AppModel>(this), executor_, foregroundRun_};
-    auto operation = [run, started = *started, submission = *submission, inference, mode,
+    auto operation = [run, started = *started, submission = *submission, inference, mode, agentRun,
                       location = modelSelection_->inferenceLocationLabel(),
                       models = modelSelection_->automaticModelSelection()
                                    ? std::optional<std::vector<LocalModel>>(modelSelection_->models())
                                    : std::nullopt,
                       workspace = workspaceState_->workspace] {
-        runSendOperation(run, started, submission, inference, mode, location, models, workspace);
+        runSendOperation(run, started, submission, inference, mode, location, models, workspace, agentRun);
     };
     foregroundRun_->start(started->identity, route, std::move(operation));
 }

@@ -339,6 +339,23 @@ TEST_F(SendGates, EffortWaitsForDownloads)
     EXPECT_EQ(model->composer()->effort(), AgentEffort::deep);
 }
 
+TEST_F(SendGates, AnAgentRunIsSteerableAndReportsItsFailureAsAProjectRun)
+{
+    openProject();
+    model->composer()->setMode(ComposerMode::agent);
+    model->composer()->setDraft("Refactor the parser");
+    ASSERT_TRUE(model->canSend());
+    model->send();
+    ASSERT_TRUE(model->isGenerating());
+    EXPECT_EQ(model->foregroundRun()->route().kind, TessalForegroundRunRoute::Kind::steerableDevelopment);
+    executor->runUntil([this] { return !model->isGenerating(); });
+    executor->runUntilIdle();
+    EXPECT_EQ(reply().content, "Development stopped: The development agent is not available in this version of "
+                               "Tessal.\n\nReview completed edits in Changes and actual command output in Terminal.");
+    EXPECT_EQ(reply().activity->state(), ResponseActivity::State::failed);
+    EXPECT_EQ(model->statusMessage(), "Stopped · See error details");
+}
+
 TEST_F(SendGates, SelectingChats)
 {
     const auto a = start("First").identity.conversationID;
