@@ -97,7 +97,8 @@ void AppModel::requestHistorySave()
         if (!weak)
             return;
         weak->historySaveScheduled_ = false;
-        if (!weak->historyIsWritable_)
+        // The shut-down ends with a save of its own.
+        if (!weak->historyIsWritable_ || weak->isShuttingDown_)
             return;
         // The snapshot and its number are taken here, on the main thread: shared copies,
         // made afresh only for the chats written since the last snapshot. The worker

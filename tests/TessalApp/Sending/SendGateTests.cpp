@@ -193,6 +193,20 @@ TEST_F(SendGates, HistorySavingWhenNotWritableAndOnAWriteError)
     EXPECT_FALSE(model->selectedConversation()->isUnread.has_value()) << "rolled back";
 }
 
+TEST_F(SendGates, ACoalescedSaveWritesOnceAndReportsItsFailure)
+{
+    const auto started = start("Hello");
+    model->recordActivity("One", std::nullopt, started.identity.conversationID, started.identity.messageID);
+    model->recordActivity("Two", std::nullopt, started.identity.conversationID, started.identity.messageID);
+    ASSERT_EQ(sleeper->pending.size(), 1u) << "one write for every request within the interval";
+    std::filesystem::create_directories(folder / "storage" / "conversations.json");
+    model->setErrorMessage(std::nullopt);
+    ASSERT_TRUE(sleeper->fireNext());
+    executor->runUntil([this] { return model->workspaceError().has_value(); });
+    EXPECT_EQ(model->workspaceErrorMessage().left(32), "Conversation could not be saved.");
+    model->stopGeneration();
+}
+
 TEST_F(SendGates, FailuresAreReportedByRouteAndPlace)
 {
     struct Row {
