@@ -63,7 +63,7 @@ struct TemporaryDirectory {
 void runUntil(const std::function<bool()>& done)
 {
     while (!done())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }
 
 // The main thread's closures, each timed.
@@ -272,6 +272,22 @@ void BM_SendFirstTokenOverhead(benchmark::State& state)
     // Of which the synchronous send (its history save included).
     state.counters["send_call_ms"] = sendTotal / static_cast<double>(state.iterations());
 }
+// What the synchronous part of a send spends on each step.
+void BM_SendCallParts(benchmark::State& state)
+{
+    Bench bench;
+    auto model = bench.makeModel(nullptr);
+    for (auto _ : state) {
+        model->composer()->setDraft("Hello there");
+        auto submission = model->prepareConversationSubmission();
+        auto started = model->beginConversationResponse(*submission);
+        state.PauseTiming();
+        model->stopGeneration();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_SendCallParts)->Iterations(200)->Unit(benchmark::kMicrosecond);
+
 BENCHMARK(BM_SendFirstTokenOverhead)->UseManualTime()->Iterations(50)->Unit(benchmark::kMillisecond);
 
 void BM_LongestSliceWhileStreaming(benchmark::State& state)

@@ -124,7 +124,8 @@ std::optional<TessalConversationSubmission> AppModel::prepareConversationSubmiss
                                               "This message and its images exceed the analysis context limit. Shorten the message or attach fewer images; your draft is preserved."));
         return std::nullopt;
     }
-    if (auto error = conversationPromptLengthError(
+    // The refusal's text is looked up only for a prompt that may need it.
+    if (auto error = prompt.size() <= kPromptByteLimit ? std::nullopt : conversationPromptLengthError(
             prompt, TessalAppText::string("statusMessageTooLong",
                                           "This message is too long for the local context window. Keep it under 12 KB, or include a selected project file instead."))) {
         setErrorMessage(std::move(error));
@@ -181,7 +182,9 @@ std::optional<TessalStartedConversationResponse> AppModel::beginConversationResp
     auto* found = conversation(*selectedConversationID_);
     if (!found)
         return std::nullopt;
-    const Conversation saved = *found;
+    // Only a compaction is undone when its save fails; an ordinary send keeps no copy.
+    const auto saved = submission.compaction ? std::optional<Conversation>(*found) : std::nullopt;
+    const auto previousCompaction = found->compaction;
     ChatMessage user = ChatMessage::make(TessalChatMessageRole::user, prompt, submission.draft.images);
     user.developmentTaskFilename = developmentTaskFilename(prompt);
     composerAttachments_->resetScreenshotDraft();
@@ -223,7 +226,7 @@ std::optional<TessalStartedConversationResponse> AppModel::beginConversationResp
         requestHistorySave();
     } else if (!saveHistory()) {
         if (auto* again = conversation(conversationID))
-            *again = saved;
+            *again = *saved;
         conversationChanged(conversationID);
         composer_->setDraft(submission.draft.enteredPrompt);
         return std::nullopt;
@@ -238,7 +241,7 @@ std::optional<TessalStartedConversationResponse> AppModel::beginConversationResp
     started.context.history = std::move(history);
     started.context.previousContext = std::move(contextMap);
     started.context.attachments = {attachedContext, linkedChatContext};
-    started.context.compaction = saved.compaction;
+    started.context.compaction = previousCompaction;
     return started;
 }
 
