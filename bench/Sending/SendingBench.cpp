@@ -318,6 +318,8 @@ void BM_LongestSliceWhileStreaming(benchmark::State& state)
     }
     state.counters["longest_slice_ms"] =
         std::chrono::duration<double, std::milli>(std::max(bench.executor->longest, bench.sleeper->longest)).count();
+    state.counters["longest_posted_ms"] = std::chrono::duration<double, std::milli>(bench.executor->longest).count();
+    state.counters["longest_timer_ms"] = std::chrono::duration<double, std::milli>(bench.sleeper->longest).count();
     state.counters["final_slice_ms"] = std::chrono::duration<double, std::milli>(bench.executor->finishing).count();
     state.counters["chars_read"] = static_cast<double>(read);
 }
