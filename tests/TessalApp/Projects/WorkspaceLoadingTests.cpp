@@ -158,6 +158,47 @@ TEST_F(WorkspaceLoading, BindingAndAttachmentChecks)
     EXPECT_TRUE(model->selectedProjectSourceFolderIsAttached());
 }
 
+TEST_F(WorkspaceLoading, SelectingAChatChecksItsSourceFolderAndReusesALoadedOne)
+{
+    const auto attached = project("app/main");
+    const auto removed = project("app/old");
+    const auto root = std::filesystem::canonical(folder / "app").string();
+    Conversation stale;
+    stale.id = Uuid::random();
+    stale.projectPath = root;
+    stale.workspacePath = removed.string();
+    stale.mode = "Agent";
+    Conversation current = stale;
+    current.id = Uuid::random();
+    current.workspacePath = attached.string();
+    TessalConversationHistoryStore{folder / "storage" / "conversations.json"}.save({stale, current});
+    model = std::make_unique<ProjectsAppModel>(folder / "storage", trace, executor, sleeper);
+    ASSERT_TRUE(model->changeSidebar([&](SidebarOrganization& organization) {
+        organization.updateProject(root, "app", {attached.string()});
+    }));
+
+    model->selectConversationID(stale.id, true);
+    EXPECT_EQ(model->selectedConversationID(), stale.id);
+    EXPECT_FALSE(model->workspaceState()->workspaceURL());
+    EXPECT_EQ(model->workspaceState()->selectedProjectPath(), root);
+    EXPECT_EQ(model->statusMessage(),
+              "This chat’s source folder is no longer attached. Select a source folder to start a new chat.");
+    EXPECT_FALSE(model->workspaceState()->isLoadingWorkspace());
+
+    model->selectConversationID(current.id, true);
+    ASSERT_TRUE(model->workspaceState()->isLoadingWorkspace());
+    executor->runUntil([this] { return !model->workspaceState()->isLoadingWorkspace(); });
+    ASSERT_TRUE(model->workspaceState()->developmentWorkspace);
+    EXPECT_TRUE(model->selectedProjectBindingMatches());
+    // Back to the first chat and again to this one: its folder is loaded, nothing reloads.
+    model->newConversation();
+    model->workspaceState()->setSelectedProjectPath(root);
+    const auto loaded = model->workspaceState()->developmentWorkspace;
+    model->selectConversationID(current.id, true);
+    EXPECT_FALSE(model->workspaceState()->isLoadingWorkspace());
+    EXPECT_EQ(model->workspaceState()->developmentWorkspace, loaded);
+}
+
 class SidebarChanges : public WorkspaceLoading {};
 
 TEST_F(SidebarChanges, AnEqualChangeWritesNothingAndClearsOnlyTheSidebarsBanner)
