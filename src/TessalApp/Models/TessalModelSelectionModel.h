@@ -188,6 +188,11 @@ protected:
         models_ = std::move(models);
         emit changed();
     }
+    void setBuiltinClient(std::shared_ptr<ModelProvider> client)
+    {
+        builtinClient_ = std::move(client);
+        emit changed();
+    }
 
     bool stopped_ = false;
 };

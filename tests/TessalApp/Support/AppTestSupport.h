@@ -17,6 +17,7 @@
 #include "Platform/UserDefaults.h"
 #include "TessalApp/Core/AppModel.h"
 #include "TessalApp/Core/TessalAppSleeper.h"
+#include "TessalModelData/Ollama/OllamaClient.h"
 
 namespace tessal::test {
 
@@ -48,7 +49,12 @@ public:
 
 class TracedModelSelection : public TessalModelSelectionModel {
 public:
-    explicit TracedModelSelection(Trace trace) : trace_(std::move(trace)) {}
+    explicit TracedModelSelection(Trace trace) : trace_(std::move(trace))
+    {
+        setIsConnected(true);
+        useClient(std::make_shared<OllamaClient>(std::string("http://127.0.0.1:11434")));
+        useModel(selectedModel());
+    }
     bool isBuiltinConnection() const override { return builtin; }
     void prepareActiveConnection(KeyReader, std::function<bool()>, std::function<void()> done) override
     {
@@ -59,6 +65,14 @@ public:
             done();
     }
     void startPeriodicRefresh(PeriodicBody) override { trace_->push_back("startPeriodicRefresh"); }
+    // What a send reads: the engine client and an installed, connected model.
+    void useClient(std::shared_ptr<ModelProvider> client) { setBuiltinClient(std::move(client)); }
+    void useModel(const std::string& name)
+    {
+        setSelectedModel(name);
+        setModels({LocalModel{name}});
+    }
+    void removeModels() { setModels({}); }
     void stop() override
     {
         TessalModelSelectionModel::stop();
@@ -81,6 +95,7 @@ public:
         trace_->push_back("modelDownloads.stop");
     }
     std::optional<TessalRunHandle> task() const override { return transfer; }
+    bool hasActiveTransfer() const override { return transfer.has_value(); }
     std::optional<TessalRunHandle> transfer;
 
 private:
@@ -154,7 +169,7 @@ private:
 class TracedAppModel : public AppModel {
 public:
     TracedAppModel(const std::filesystem::path& root, Trace trace, std::shared_ptr<ManualExecutor> executor,
-                   std::shared_ptr<ManualSleeper> sleeper);
+                   std::shared_ptr<ManualSleeper> sleeper, std::shared_ptr<UserDefaults> defaults = nullptr);
 
     TracedModelSelection* selection() const { return static_cast<TracedModelSelection*>(modelSelection()); }
     TracedDownloads* downloads() const { return static_cast<TracedDownloads*>(modelDownloads()); }
