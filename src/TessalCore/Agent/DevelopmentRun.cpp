@@ -420,9 +420,15 @@ bool DevelopmentRun::acceptReply(const DevelopmentStep& reply)
         emit(DevelopmentEvent(DevelopmentEvent::Kind::assistant, message.content, std::nullopt, std::nullopt,
                               std::nullopt, message.content));
     }
-    batchCalls = *message.toolCalls;
+    beginBatch(message);
+    return true;
+}
+
+void DevelopmentRun::beginBatch(const DevelopmentMessage& reply)
+{
+    batchCalls = reply.toolCalls.value_or(std::vector<DevelopmentToolCall>{});
     batchFacts = DevelopmentBatchFacts::of(batchCalls);
-    roundMessages = {message};
+    roundMessages = {reply};
     answerMessages.clear();
     imageObservations.clear();
     pendingSteering.clear();
@@ -433,7 +439,6 @@ bool DevelopmentRun::acceptReply(const DevelopmentStep& reply)
                 userContextMessages.push_back(transcriptMessage);
         }
     }
-    return true;
 }
 
 // ---- Shared helpers.

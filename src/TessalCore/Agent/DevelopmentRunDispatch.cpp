@@ -9,12 +9,8 @@
 #include "TessalCore/Agent/DevelopmentToolReply.h"
 
 namespace tessal {
-namespace {
 
-using ToolHandler = DevelopmentToolAnswer (DevelopmentRun::*)(const DevelopmentToolCall&);
-
-// The handler of each route of the tool table.
-constexpr ToolHandler handlerOf(DevelopmentToolRoute route)
+DevelopmentRun::ToolHandler DevelopmentRun::handlerOf(DevelopmentToolRoute route)
 {
     switch (route) {
         case DevelopmentToolRoute::fileOperation:
@@ -35,7 +31,12 @@ constexpr ToolHandler handlerOf(DevelopmentToolRoute route)
     return &DevelopmentRun::nativeTool;
 }
 
-}  // namespace
+std::vector<DevelopmentMessage> DevelopmentRun::dispatch(const std::vector<DevelopmentToolCall>& calls)
+{
+    beginBatch(DevelopmentMessage("assistant", "", calls));
+    dispatchBatch();
+    return {roundMessages.begin() + 1, roundMessages.end()};
+}
 
 DevelopmentToolAnswering DevelopmentRun::answering()
 {
