@@ -39,52 +39,43 @@ std::optional<DevelopmentJSONValue> responseOf(const Json& event) {
 
 }  // namespace
 
+struct TessalOpenAIResponsesStream::Events {
+    TessalOpenAIResponsesStream& stream;
+    const TextHandler& onText;
+
+    void otherLine(std::string_view line) {
+        if (!text::isValidUtf8(line)) fail(TessalModelDataText::invalidStreamingText());
+    }
+    void tooLarge(std::string_view, std::string_view value) {
+        if (!text::isValidUtf8(value)) fail(TessalModelDataText::invalidStreamingText());
+        stream.failTooLarge();
+    }
+    bool event(const std::string& data) {
+        stream.consumeEvent(data, onText);
+        return !stream.completed_;
+    }
+};
+
 void TessalOpenAIResponsesStream::consume(std::string_view bytes, const TextHandler& onText) {
-    auto status = lines_.feed(bytes, [&](std::string_view line) {
-        consumeLine(line, onText);
-        return !completed_;
-    });
-    if (status == LineReader::Status::lineTooLarge) failTooLarge();
+    Events events{*this, onText};
+    auto status = events_.feed(bytes, events);
+    if (status == EventStreamReader::Status::lineTooLarge) failTooLarge();
 }
 
 void TessalOpenAIResponsesStream::finish(const TextHandler& onText) {
-    auto status = lines_.finish([&](std::string_view line) {
-        consumeLine(line, onText);
-        return !completed_;
-    });
-    if (status == LineReader::Status::lineTooLarge) failTooLarge();
-    if (hasData_) consumeEvent(onText);
+    Events events{*this, onText};
+    auto status = events_.finish(events);
+    if (status == EventStreamReader::Status::lineTooLarge) failTooLarge();
     if (!completed_) fail(TessalModelDataText::responseStreamIncomplete());
 }
 
 void TessalOpenAIResponsesStream::failTooLarge() const {
     // Data lines are checked for UTF-8 only when their event is read (the JSON reader
     // does it); one that came before this failure still fails first, as it always did.
-    if (hasData_ && !text::isValidUtf8(data_)) fail(TessalModelDataText::invalidStreamingText());
+    if (events_.holdsData() && !text::isValidUtf8(events_.heldData())) {
+        fail(TessalModelDataText::invalidStreamingText());
+    }
     fail(TessalModelDataText::responseStreamTooLarge());
-}
-
-void TessalOpenAIResponsesStream::consumeLine(std::string_view line, const TextHandler& onText) {
-    if (line.empty()) {
-        consumeEvent(onText);
-        return;
-    }
-    constexpr std::string_view prefix = "data:";
-    if (line.substr(0, prefix.size()) != prefix) {
-        if (!text::isValidUtf8(line)) fail(TessalModelDataText::invalidStreamingText());
-        return;
-    }
-    std::string_view value = line.substr(prefix.size());
-    std::size_t first = value.find_first_not_of(' ');
-    value = first == std::string_view::npos ? std::string_view() : value.substr(first);
-    if (dataBytes_ + value.size() > maximumBytes) {
-        if (!text::isValidUtf8(value)) fail(TessalModelDataText::invalidStreamingText());
-        failTooLarge();
-    }
-    dataBytes_ += value.size();
-    if (hasData_) data_ += '\n';
-    data_.append(value);
-    hasData_ = true;
 }
 
 void TessalOpenAIResponsesStream::appendText(std::string_view piece, const TextHandler& onText) {
@@ -93,27 +84,14 @@ void TessalOpenAIResponsesStream::appendText(std::string_view piece, const TextH
     if (!piece.empty() && onText) onText(piece);
 }
 
-void TessalOpenAIResponsesStream::consumeEvent(const TextHandler& onText) {
-    if (!hasData_) return;
-    // The buffer keeps its capacity for the next event.
-    struct Emptying {
-        std::string& data;
-        bool& hasData;
-        std::size_t& bytes;
-        ~Emptying() {
-            data.clear();
-            hasData = false;
-            bytes = 0;
-        }
-    } emptying{data_, hasData_, dataBytes_};
-
+void TessalOpenAIResponsesStream::consumeEvent(const std::string& data, const TextHandler& onText) {
     // Text deltas, nearly every event, are read straight from the fast reader. What it
     // refuses (text that is not UTF-8, or valid JSON beyond its limits) and the final
     // events go through the platform's JSON form, which decides as it always did.
-    std::optional<JsonView> parsed = fastParse(data_);
+    std::optional<JsonView> parsed = fastParse(data);
     if (!parsed) {
-        if (!text::isValidUtf8(data_)) fail(TessalModelDataText::invalidStreamingText());
-        consumeParsedEvent(json::parse(data_), onText);
+        if (!text::isValidUtf8(data)) fail(TessalModelDataText::invalidStreamingText());
+        consumeParsedEvent(json::parse(data), onText);
         return;
     }
     const JsonView& event = *parsed;
@@ -128,7 +106,7 @@ void TessalOpenAIResponsesStream::consumeEvent(const TextHandler& onText) {
         appendText(deltaValue->asString(), onText);
     } else if (type == "response.completed" || type == "response.incomplete" || type == "response.failed" ||
                type == "error") {
-        consumeParsedEvent(json::parse(data_), onText);
+        consumeParsedEvent(json::parse(data), onText);
     }
 }
 
