@@ -10,10 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include <nlohmann/json_fwd.hpp>
-
 #include "ModelDomain/Development/DevelopmentJSONValue.h"
-#include "Platform/Json.h"
 #include "Platform/EventStreamReader.h"
 
 namespace tessal {
@@ -46,9 +43,11 @@ private:
     // The event stream's handler.
     struct Events;
     void consumeEvent(const std::string& data, const TextHandler& onText);
-    // The rare events (the final ones, and payloads the fast reader refuses) in the
-    // platform's JSON form.
-    void consumeParsedEvent(const Json& event, const TextHandler& onText);
+    // One event's type, its "delta" when that is text, and its "response" member, read
+    // only by the final events (a null member reads as absent).
+    void consumeFields(std::string_view type, std::optional<std::string_view> delta,
+                       const std::function<std::optional<DevelopmentJSONValue>()>& responseOf,
+                       const TextHandler& onText);
     void appendText(std::string_view piece, const TextHandler& onText);
     [[noreturn]] void failTooLarge() const;
 
