@@ -177,6 +177,15 @@ std::string_view utf8Suffix(std::string_view text, std::size_t maxBytes) {
     return text.substr(start);
 }
 
+Utf8Scalar scalarAt(std::string_view text, std::size_t offset) {
+    const auto lead = static_cast<unsigned char>(text[offset]);
+    if (lead < 0x80) return {lead, offset, 1, true};
+    std::size_t end = offset;
+    const UChar32 c = next(text, end);
+    return c < 0 ? Utf8Scalar{kReplacement, offset, end - offset, false}
+                 : Utf8Scalar{static_cast<char32_t>(c), offset, end - offset, true};
+}
+
 std::vector<char32_t> scalars(std::string_view text) {
     std::vector<char32_t> out;
     out.reserve(text.size());

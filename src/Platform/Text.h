@@ -27,6 +27,59 @@ std::string_view utf8Prefix(std::string_view text, std::size_t maxBytes);
 // Longest suffix of at most `maxBytes` bytes that does not split a scalar.
 std::string_view utf8Suffix(std::string_view text, std::size_t maxBytes);
 
+// One scalar of UTF-8 text and the bytes it takes. An ill-formed sequence (its maximal
+// subpart, as ICU and the WHATWG decoder count it) reads as one U+FFFD that is not
+// `valid`, so every decoder of this code base sees invalid bytes alike.
+struct Utf8Scalar {
+    char32_t value = 0;
+    std::size_t offset = 0;
+    std::size_t length = 0;
+    bool valid = false;
+};
+
+// The scalar that starts at byte `offset`, which must lie inside `text`.
+Utf8Scalar scalarAt(std::string_view text, std::size_t offset);
+
+// The scalars of UTF-8 text in order, read in place:
+// `for (text::Utf8Scalar scalar : text::Utf8Scalars(bytes))`. For a copy of the values
+// use `scalars`.
+class Utf8Scalars {
+public:
+    class iterator {
+    public:
+        using value_type = Utf8Scalar;
+        using difference_type = std::ptrdiff_t;
+        iterator() = default;
+        iterator(std::string_view text, std::size_t offset) : text_(text) { read(offset); }
+        const Utf8Scalar& operator*() const { return current_; }
+        const Utf8Scalar* operator->() const { return &current_; }
+        iterator& operator++() {
+            read(current_.offset + current_.length);
+            return *this;
+        }
+        iterator operator++(int) {
+            iterator before = *this;
+            ++*this;
+            return before;
+        }
+        bool operator==(const iterator& other) const { return current_.offset == other.current_.offset; }
+
+    private:
+        void read(std::size_t offset) {
+            current_ = offset < text_.size() ? scalarAt(text_, offset) : Utf8Scalar{0, text_.size(), 0, false};
+        }
+        std::string_view text_;
+        Utf8Scalar current_;
+    };
+
+    explicit Utf8Scalars(std::string_view text) : text_(text) {}
+    iterator begin() const { return iterator(text_, 0); }
+    iterator end() const { return iterator(text_, text_.size()); }
+
+private:
+    std::string_view text_;
+};
+
 // Unicode scalars.
 std::vector<char32_t> scalars(std::string_view text);
 std::string fromScalars(const std::vector<char32_t>& scalars);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Platform/Text.h"
+#include "support/Utf8Table.h"
 
 using namespace tessal;
 
@@ -140,4 +141,27 @@ TEST(TextMisc, Windows1252AndSplitting) {
     EXPECT_EQ(text::split("a::b:", ":"), (std::vector<std::string>{"a", "", "b", ""}));
     EXPECT_EQ(text::replacingAll("aXbXc", "X", "--"), "a--b--c");
     EXPECT_EQ(text::utf16Length("a\xF0\x9F\x91\x8B"), 3u);
+}
+
+TEST(Utf8, ScalarViewReadsInvalidBytesAsTheMaximalSubpart) {
+    for (const auto& row : test::utf8Table()) {
+        SCOPED_TRACE(testing::PrintToString(row.bytes));
+        const text::Utf8Scalar first = text::scalarAt(row.bytes, 0);
+        EXPECT_EQ(first.value, row.first);
+        EXPECT_EQ(first.length, row.firstLength);
+        EXPECT_EQ(first.valid, row.valid);
+        EXPECT_EQ(first.offset, 0u);
+
+        // The view walks the same scalars as the copying form, and covers every byte.
+        std::vector<char32_t> viewed;
+        std::size_t covered = 0;
+        for (const text::Utf8Scalar scalar : text::Utf8Scalars(row.bytes)) {
+            EXPECT_EQ(scalar.offset, covered);
+            covered += scalar.length;
+            viewed.push_back(scalar.value);
+        }
+        EXPECT_EQ(covered, row.bytes.size());
+        EXPECT_EQ(viewed, text::scalars(row.bytes));
+    }
+    EXPECT_EQ(text::Utf8Scalars("").begin(), text::Utf8Scalars("").end());
 }

@@ -8,19 +8,6 @@ namespace {
 
 bool isContinuation(unsigned char byte) { return (byte & 0xC0u) == 0x80u; }
 
-std::size_t sequenceLength(unsigned char lead) {
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        return 2;
-    }
-    if (lead >= 0xE0 && lead <= 0xEF) {
-        return 3;
-    }
-    if (lead >= 0xF0 && lead <= 0xF4) {
-        return 4;
-    }
-    return 1;
-}
-
 std::size_t takenCount(std::string_view text, long long bytes) {
     if (bytes <= 0) {
         return 0;
@@ -60,16 +47,8 @@ std::string boundedAgentPrefix(std::string_view text, long long bytes) {
         return std::string(window);
     }
     // A character that the limit cuts is left out whole rather than repaired.
-    const std::size_t lookBack = taken < text.size() ? std::min<std::size_t>(3, window.size()) : 0;
-    for (std::size_t back = 1; back <= lookBack; ++back) {
-        const auto byte = static_cast<unsigned char>(window[window.size() - back]);
-        if (isContinuation(byte)) {
-            continue;
-        }
-        if (sequenceLength(byte) > back) {
-            window.remove_suffix(back);
-        }
-        break;
+    if (taken < text.size()) {
+        window.remove_suffix(text::incompleteUtf8Tail(window));
     }
     const std::string repaired = text::sanitizeUtf8(window);
     // Replacements are longer than the bytes they stand for, so cut again to the limit.

@@ -1,5 +1,6 @@
 #include "ModelDomain/Development/DevelopmentEvent.h"
 
+#include "ModelDomain/Development/DevelopmentToolTable.h"
 #include "Platform/JsonCoding.h"
 
 namespace tessal {
@@ -15,22 +16,6 @@ constexpr std::array<std::pair<Kind, std::string_view>, 8> kKindRawValues{{
     {Kind::commandStarted, "commandStarted"},
     {Kind::commandOutput, "commandOutput"},
     {Kind::commandFinished, "commandFinished"},
-}};
-
-constexpr std::array<std::pair<std::string_view, TessalActivityCategory>, 13> kToolCategories{{
-    {"request_user_input", TessalActivityCategory::question},
-    {"parallel_tasks", TessalActivityCategory::agents},
-    {"open_project_folder", TessalActivityCategory::files},
-    {"list_files", TessalActivityCategory::files},
-    {"create_folder", TessalActivityCategory::files},
-    {"read_file", TessalActivityCategory::read},
-    {"search", TessalActivityCategory::search},
-    {"edit_file", TessalActivityCategory::edit},
-    {"write_file", TessalActivityCategory::edit},
-    {"move_item", TessalActivityCategory::edit},
-    {"rename_item", TessalActivityCategory::edit},
-    {"trash_item", TessalActivityCategory::edit},
-    {"run_command", TessalActivityCategory::command},
 }};
 
 const std::optional<std::string>& firstPresent(const std::optional<std::string>& a, const std::optional<std::string>& b,
@@ -86,12 +71,7 @@ std::optional<TessalActivityContent> DevelopmentEvent::activityContent() const {
 }
 
 TessalActivityCategory DevelopmentEvent::activityCategory() const {
-    if (tool) {
-        for (const auto& [name, category] : kToolCategories) {
-            if (name == *tool) return category;
-        }
-        return TessalActivityCategory::integration;
-    }
+    if (tool) return DevelopmentToolTable::category(*tool);
     switch (kind) {
         case Kind::fileChanged:
             return TessalActivityCategory::edit;

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "Platform/JsonCoding.h"
+#include "Platform/JsonReader.h"
 
 namespace tessal {
 namespace {
@@ -51,6 +52,37 @@ DevelopmentJSONValue decode(const Json& json, int depth) {
             break;
     }
     json::requireArray(json);  // the error of the last case tried
+    return DevelopmentJSONValue();
+}
+
+DevelopmentJSONValue decodeView(const JsonView& view, int depth) {
+    if (depth > kMaximumDepth) json::fail({}, "The JSON value is nested too deeply.");
+    switch (view.kind()) {
+        case JsonView::Kind::null:
+            return DevelopmentJSONValue();
+        case JsonView::Kind::boolean:
+            return DevelopmentJSONValue::boolean(view.asBool());
+        case JsonView::Kind::number:
+            return DevelopmentJSONValue::number(view.asDouble());
+        case JsonView::Kind::string:
+            return DevelopmentJSONValue::string(std::string(view.asString()));
+        case JsonView::Kind::object: {
+            DevelopmentJSONObject object;
+            view.forEachMember([&](std::string_view key, const JsonView& value) {
+                const std::string name(key);
+                object.insert_or_assign(name, json::inside(name, [&] { return decodeView(value, depth + 1); }));
+            });
+            return DevelopmentJSONValue(std::move(object));
+        }
+        case JsonView::Kind::array: {
+            DevelopmentJSONArray array;
+            array.reserve(view.elementCount());
+            view.forEachElement([&](std::size_t index, const JsonView& element) {
+                array.push_back(json::insideElement({}, index, [&] { return decodeView(element, depth + 1); }));
+            });
+            return DevelopmentJSONValue(std::move(array));
+        }
+    }
     return DevelopmentJSONValue();
 }
 
@@ -103,6 +135,8 @@ void to_json(Json& json, const DevelopmentJSONValue& value) {
 }
 
 void from_json(const Json& json, DevelopmentJSONValue& value) { value = decode(json, 0); }
+
+DevelopmentJSONValue developmentJSONValue(const JsonView& view) { return decodeView(view, 0); }
 
 void to_json(Json& json, const DevelopmentJSONObject& object) {
     json::ObjectWriter writer(object.size());

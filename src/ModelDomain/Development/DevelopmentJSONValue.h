@@ -15,6 +15,8 @@
 
 namespace tessal {
 
+class JsonView;
+
 class DevelopmentJSONValue;
 
 // A JSON object (keys unique, order irrelevant) and a JSON array of values.
@@ -74,6 +76,8 @@ private:
 // double, a string, an object or an array, in that order; deeper than 512 levels fails.
 void to_json(Json& json, const DevelopmentJSONValue& value);
 void from_json(const Json& json, DevelopmentJSONValue& value);
+// The same decoding from a value of Platform/JsonReader.h: the same kinds, depth limit and errors.
+DevelopmentJSONValue developmentJSONValue(const JsonView& view);
 // An object's members as a JSON object, and back; reading fails unless the JSON is an object.
 void to_json(Json& json, const DevelopmentJSONObject& object);
 void from_json(const Json& json, DevelopmentJSONObject& object);

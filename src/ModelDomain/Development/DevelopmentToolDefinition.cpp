@@ -1,10 +1,12 @@
 #include "ModelDomain/Development/DevelopmentToolDefinition.h"
 
+#include <algorithm>
 #include <set>
 
 #include <nlohmann/json.hpp>
 
 #include "ModelDomain/Development/DevelopmentAgentError.h"
+#include "ModelDomain/Development/DevelopmentToolTable.h"
 #include "ModelDomain/Development/TessalDevelopmentFolderToolSchema.h"
 #include "ModelDomain/Development/TessalDevelopmentPlanToolSchema.h"
 #include "ModelDomain/Development/TessalDevelopmentResumeToolSchema.h"
@@ -103,7 +105,15 @@ std::vector<DevelopmentToolDefinition> makeCatalogue() {
     tools.push_back(DevelopmentToolDefinition::userInput());
     tools.push_back(D::external(TessalDevelopmentPlanToolSchema::definition()));
     tools.push_back(D::external(TessalDevelopmentResumeToolSchema::definition()));
-    return tools;
+    // The table's catalogue rows give the order.
+    std::vector<D> ordered;
+    for (const std::string_view name : DevelopmentToolTable::namesOffered(DevelopmentToolOffer::nativeCatalogue,
+                                                                          DevelopmentMode::agent)) {
+        const auto found =
+            std::find_if(tools.begin(), tools.end(), [&](const D& tool) { return tool.function.name == name; });
+        if (found != tools.end()) ordered.push_back(std::move(*found));
+    }
+    return ordered;
 }
 
 bool isValidToolName(const std::string& name) {
@@ -200,12 +210,7 @@ std::vector<DevelopmentToolDefinition> DevelopmentToolDefinition::available(
             result.push_back(tool);
             continue;
         }
-        const std::string& name = tool.function.name;
-        if (name == "list_files" || name == "read_file" || name == "search" ||
-            name == TessalDevelopmentToolName::requestUserInput || name == TessalDevelopmentPlanToolSchema::name ||
-            name == TessalDevelopmentResumeToolSchema::name) {
-            result.push_back(tool);
-        }
+        if (DevelopmentToolTable::allowedIn(tool.function.name, mode)) result.push_back(tool);
     }
 
     std::vector<const DevelopmentExternalTool*> offered;

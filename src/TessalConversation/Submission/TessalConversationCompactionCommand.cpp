@@ -3,42 +3,26 @@
 #include "Platform/Text.h"
 
 namespace tessal {
-namespace {
-
-// The length in bytes of the UTF-8 sequence that starts at `at`, and its scalar; an
-// invalid byte counts as one byte that is not white space.
-std::pair<std::size_t, char32_t> scalarAt(std::string_view text, std::size_t at)
-{
-    const auto lead = static_cast<unsigned char>(text[at]);
-    const std::size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
-    if (at + length > text.size())
-        return {1, 0xFFFD};
-    const auto scalars = text::scalars(text.substr(at, length));
-    return {length, scalars.size() == 1 ? scalars.front() : char32_t{0xFFFD}};
-}
-
-}  // namespace
-
 std::optional<TessalConversationCompactionCommand> TessalConversationCompactionCommand::parse(std::string_view prompt)
 {
     std::size_t at = 0;
     while (at < prompt.size()) {
-        const auto [length, scalar] = scalarAt(prompt, at);
-        if (!text::isWhitespace(scalar))
+        const text::Utf8Scalar scalar = text::scalarAt(prompt, at);
+        if (!text::isWhitespace(scalar.value))
             break;
-        at += length;
+        at += scalar.length;
     }
     if (at == prompt.size())
         return std::nullopt;
     const std::size_t wordStart = at;
     std::size_t separatorLength = 0;
     while (at < prompt.size()) {
-        const auto [length, scalar] = scalarAt(prompt, at);
-        if (text::isWhitespace(scalar)) {
-            separatorLength = length;
+        const text::Utf8Scalar scalar = text::scalarAt(prompt, at);
+        if (text::isWhitespace(scalar.value)) {
+            separatorLength = scalar.length;
             break;
         }
-        at += length;
+        at += scalar.length;
     }
     if (text::lowercased(prompt.substr(wordStart, at - wordStart)) != "/compact")
         return std::nullopt;

@@ -1,31 +1,48 @@
 #include "TessalCore/Agent/DevelopmentBatchRules.h"
 
-#include "ModelDomain/Development/TessalDevelopmentToolName.h"
-#include "TessalCore/TaskState/TessalDevelopmentFileOperationTools.h"
-#include "TessalCore/TaskState/TessalDevelopmentFolderTool.h"
+#include "ModelDomain/Development/DevelopmentToolTable.h"
 
 namespace tessal {
 
 DevelopmentBatchFacts DevelopmentBatchFacts::of(const std::vector<DevelopmentToolCall>& calls) {
-    namespace Name = TessalDevelopmentToolName;
+    using Batch = DevelopmentToolBatchRule;
     DevelopmentBatchFacts facts;
     facts.callCount = calls.size();
     for (const auto& call : calls) {
-        const std::string& name = call.name();
-        facts.hasQuestion = facts.hasQuestion || name == Name::requestUserInput;
-        facts.hasDelegation = facts.hasDelegation || name == Name::parallelTasks;
-        facts.hasFolderTool = facts.hasFolderTool || TessalDevelopmentFolderTool::names().contains(name);
-        facts.hasFileOperation = facts.hasFileOperation || TessalDevelopmentFileOperationTools::names().contains(name);
-        facts.hasResume = facts.hasResume || name == Name::resumeTask;
-        facts.hasPlanOrResume = facts.hasPlanOrResume || name == Name::updatePlan || name == Name::resumeTask;
+        const DevelopmentToolRow* row = DevelopmentToolTable::find(call.name());
+        switch (row ? row->batchRule : Batch::none) {
+            case Batch::none:
+                break;
+            case Batch::fileOperationAlone:
+                facts.hasFileOperation = true;
+                break;
+            case Batch::folderAlone:
+                facts.hasFolderTool = true;
+                break;
+            case Batch::planFirst:
+                facts.hasPlanOrResume = true;
+                break;
+            case Batch::resumeFirst:
+                facts.hasResume = true;
+                facts.hasPlanOrResume = true;
+                break;
+            case Batch::question:
+                facts.hasQuestion = true;
+                break;
+            case Batch::delegation:
+                facts.hasDelegation = true;
+                break;
+        }
     }
     return facts;
 }
 
 std::optional<DevelopmentBatchRefusal> developmentBatchRefusal(const DevelopmentBatchFacts& facts, const std::string& name,
                                                                bool steeringPending, bool answersPending) {
-    namespace Name = TessalDevelopmentToolName;
     using Rule = DevelopmentBatchRefusal::Rule;
+    using Batch = DevelopmentToolBatchRule;
+    const DevelopmentToolRow* row = DevelopmentToolTable::find(name);
+    const Batch own = row ? row->batchRule : Batch::none;
     if (facts.hasFileOperation && facts.callCount != 1) {
         return DevelopmentBatchRefusal{
             Rule::fileOperationAlone, "Call a move, rename or Trash tool alone, then inspect the resulting file layout.", true};
@@ -35,8 +52,8 @@ std::optional<DevelopmentBatchRefusal> developmentBatchRefusal(const Development
             Rule::folderToolAlone, "Call folder tools alone, then reconsider the next action in the active project.", true};
     }
     if (facts.hasPlanOrResume) {
-        const std::string_view allowed = facts.hasResume ? Name::resumeTask : Name::updatePlan;
-        if (name != allowed) {
+        const Batch allowed = facts.hasResume ? Batch::resumeFirst : Batch::planFirst;
+        if (own != allowed) {
             return DevelopmentBatchRefusal{
                 Rule::planFirst, "Not executed: save the plan first, then reconsider this action using the saved stages."};
         }
@@ -45,11 +62,11 @@ std::optional<DevelopmentBatchRefusal> developmentBatchRefusal(const Development
         return DevelopmentBatchRefusal{
             Rule::newGuidance, "Not executed: the user supplied new guidance. Reconsider this action using the latest update."};
     }
-    if (answersPending || (facts.hasQuestion && name != Name::requestUserInput)) {
+    if (answersPending || (facts.hasQuestion && own != Batch::question)) {
         return DevelopmentBatchRefusal{
             Rule::clarification, "Not executed: this batch asks for clarification. Reconsider this action after the user answers."};
     }
-    if (facts.hasDelegation && !facts.hasQuestion && name != Name::parallelTasks) {
+    if (facts.hasDelegation && !facts.hasQuestion && own != Batch::delegation) {
         return DevelopmentBatchRefusal{
             Rule::delegation,
             "Not executed: this batch delegates independent analysis. Reconsider this action after reading the subagent results."};

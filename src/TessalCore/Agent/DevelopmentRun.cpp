@@ -9,10 +9,10 @@
 #include "Development/Guidance/TessalProjectGuidance.h"
 #include "Development/Workspace/DevelopmentWorkspace.h"
 #include "ModelDomain/Development/DevelopmentAgentError.h"
+#include "ModelDomain/Development/DevelopmentToolTable.h"
 #include "ModelDomain/Development/TessalDevelopmentExchangeCompactor.h"
 #include "ModelDomain/Development/TessalDevelopmentInference.h"
 #include "ModelDomain/Development/TessalDevelopmentInferenceRequest.h"
-#include "ModelDomain/Development/TessalDevelopmentToolName.h"
 #include "ModelDomain/Images/TessalDevelopmentImageContext.h"
 #include "ModelDomain/Providers/ModelProvider.h"
 #include "ModelDomain/Providers/ModelProviderError.h"
@@ -28,13 +28,6 @@ namespace tessal {
 namespace {
 
 constexpr std::string_view kReservedToolMessage = "A connected tool uses a reserved native tool name.";
-
-// No connected tool may take over a native tool, a folder or file-operation tool, or delegation.
-constexpr std::string_view kReservedToolNames[] = {
-    "parallel_tasks", "move_item",    "rename_item", "trash_item",  "create_folder",    "open_project_folder",
-    "list_files",     "read_file",    "search",      "write_file",  "edit_file",        "run_command",
-    "update_plan",    "resume_task",  "request_user_input",
-};
 
 constexpr int kMaximumInferenceRecoveries = 2;
 constexpr std::size_t kMaximumToolCalls = 4;
@@ -66,11 +59,6 @@ constexpr std::string_view kOutputLimitRecoveryNote =
 
 constexpr std::string_view kCycleWithoutProgress =
     "Work paused because the last work cycle made no new progress. Completed actions are saved.";
-
-bool isReservedToolName(const std::string& name)
-{
-    return std::ranges::find(kReservedToolNames, std::string_view(name)) != std::end(kReservedToolNames);
-}
 
 bool hasUserMessage(const DevelopmentExchange& exchange)
 {
@@ -162,7 +150,8 @@ void DevelopmentRun::setUp()
     workspace->beginTaskReadScope();
 
     for (const auto& tool : parameters.externalTools) {
-        if (isReservedToolName(tool.name))
+        // No connected tool may take over one of the agent's own tools.
+        if (DevelopmentToolTable::isReserved(tool.name))
             throw DevelopmentAgentError::invalidTool(std::string(kReservedToolMessage));
     }
 
@@ -171,9 +160,11 @@ void DevelopmentRun::setUp()
             toolCatalogue.push_back(tool);
     }
     offeredExternalToolCount = toolCatalogue.size();
-    if (parameters.mode == DevelopmentMode::agent && fileOperationAccess) {
-        const auto& definitions = TessalDevelopmentFileOperationTools::definitions();
-        toolCatalogue.insert(toolCatalogue.end(), definitions.begin(), definitions.end());
+    if (fileOperationAccess) {
+        for (const auto& definition : TessalDevelopmentFileOperationTools::definitions()) {
+            if (DevelopmentToolTable::allowedIn(definition.name, parameters.mode))
+                toolCatalogue.push_back(definition);
+        }
     }
     // Only an agent whose helpers' progress has somewhere to go may delegate.
     if (agent.onSubagentEvent())
@@ -429,9 +420,15 @@ bool DevelopmentRun::acceptReply(const DevelopmentStep& reply)
         emit(DevelopmentEvent(DevelopmentEvent::Kind::assistant, message.content, std::nullopt, std::nullopt,
                               std::nullopt, message.content));
     }
-    batchCalls = *message.toolCalls;
+    beginBatch(message);
+    return true;
+}
+
+void DevelopmentRun::beginBatch(const DevelopmentMessage& reply)
+{
+    batchCalls = reply.toolCalls.value_or(std::vector<DevelopmentToolCall>{});
     batchFacts = DevelopmentBatchFacts::of(batchCalls);
-    roundMessages = {message};
+    roundMessages = {reply};
     answerMessages.clear();
     imageObservations.clear();
     pendingSteering.clear();
@@ -442,7 +439,6 @@ bool DevelopmentRun::acceptReply(const DevelopmentStep& reply)
                 userContextMessages.push_back(transcriptMessage);
         }
     }
-    return true;
 }
 
 // ---- Shared helpers.

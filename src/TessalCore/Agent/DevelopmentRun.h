@@ -1,12 +1,14 @@
 #pragma once
 
-// The run of one development task: the state its stages share, under the names the
-// stages use, and one member function per stage. DevelopmentAgent::run makes one on
-// the caller's worker thread and calls `execute`; nothing else ever touches it.
+// The run of one development task: one member function per stage, and the state the
+// stages share, private and grouped by the stage that sets it up. DevelopmentAgent::run
+// makes one on the caller's worker thread and calls `execute`; tests of the tools drive
+// the set-up stages and then `dispatch` one batch at a time, and read what the stages left
+// through the const accessors.
 //
 // Where the tool stages plug in:
 // - `dispatchBatch()` (DevelopmentRunDispatch.cpp) handles the calls of one reply in
-//   order. `acceptReply` has prepared `batchCalls`, `batchFacts` and `roundMessages`
+//   order. `beginBatch` has prepared `batchCalls`, `batchFacts` and `roundMessages`
 //   (the reply first); the dispatch appends exactly one tool message per call to
 //   `roundMessages` (asserted before the round end) and may fill `pendingSteering`, `answerMessages` and
 //   `imageObservations`. A cancellation, a checkpoint failure or a failed
@@ -36,6 +38,7 @@
 #include "ModelDomain/Development/DevelopmentMessage.h"
 #include "ModelDomain/Development/DevelopmentStep.h"
 #include "ModelDomain/Development/DevelopmentToolCall.h"
+#include "ModelDomain/Development/DevelopmentToolTable.h"
 #include "ModelDomain/Development/TessalDevelopmentEffortBudget.h"
 #include "ModelDomain/Development/TessalDevelopmentMessageBudget.h"
 #include "ModelDomain/Images/TessalImageAttachment.h"
@@ -80,6 +83,53 @@ public:
     // The whole run after the goal checks: set-up, rounds, and the finish, the pause or
     // the error exit.
     DevelopmentResult execute();
+
+    // ---- The stages `execute` begins with; a test of the tools calls the three in this
+    // order and then hands batches to `dispatch`.
+    // Set-up from the read scope on; records nothing until the checkpoint is reconciled.
+    void setUp();
+    // The system text and base messages for the current workspace; composed again
+    // after the conversation moved to another project.
+    void composeBaseMessages();
+    // The run state and the opening event.
+    void openRounds();
+
+    // ---- The batch entry point: `calls` as a reply that carries only them brings them.
+    // Prepares the batch, dispatches it under the batch rules and answers the tool
+    // messages, one per call in order. What ends the run leaves it as an exception; the
+    // round keeps the messages made until then.
+    std::vector<DevelopmentMessage> dispatch(const std::vector<DevelopmentToolCall>& calls);
+    // The round end that follows every batch: the exchange, and a pause when the run must
+    // stop taking rounds.
+    std::optional<DevelopmentPause> endRound();
+
+    // ---- What the stages left, read-only.
+    // The reply message, then one tool message per call of the current batch.
+    const std::vector<DevelopmentMessage>& round() const { return roundMessages; }
+    const std::vector<TessalSteeringMessage>& pendingGuidance() const { return pendingSteering; }
+    const std::vector<DevelopmentExchange>& exchangeHistory() const { return exchanges; }
+    const TessalDevelopmentRunControl& control() const { return runControl; }
+    const TessalDevelopmentVerificationState& verificationState() const { return verification; }
+    const std::set<std::string>& declinedCalls() const { return declinedCallKeys; }
+    const std::set<std::string>& declinedFolders() const { return declinedFolderPaths; }
+    bool movedConversation() const { return conversationMoved; }
+    const std::string& systemText() const { return systemPrompt; }
+    const std::shared_ptr<DevelopmentWorkspace>& projectWorkspace() const { return workspace; }
+    // The task checkpoint; open from set-up on.
+    const TessalDevelopmentRunProgress& progress() const { return *runProgress; }
+    const TessalDevelopmentTaskState& taskState() const { return runProgress->state; }
+    // The external tool of this run named `name`, among those set-up offered (plan mode
+    // offers only read-only ones); nothing when none.
+    const DevelopmentExternalTool* offeredExternalTool(const std::string& name) const;
+    // The base messages with the checkpoint's reference text.
+    std::vector<DevelopmentMessage> checkpointBase() const;
+    // The paths of the workspace's changes that are new or different in this run.
+    std::vector<std::string> runChanges() const;
+
+private:
+    // Arranges, for tests, states that the stages reach only through a provider, the user
+    // or the application (tests/TessalCore/Agent/DevelopmentRunTestPeer.h).
+    friend class DevelopmentRunTestPeer;
 
     // ---- The agent, the parameters and the configuration the run started with.
     DevelopmentAgent& agent;
@@ -154,14 +204,7 @@ public:
     // Every user message of the exchanges so far without an image observation.
     std::vector<DevelopmentMessage> userContextMessages;
 
-    // ---- Stages, in the order a run meets them.
-    // Set-up from the read scope on; records nothing until the checkpoint is reconciled.
-    void setUp();
-    // The system text and base messages for the current workspace; composed again
-    // after the conversation moved to another project.
-    void composeBaseMessages();
-    // The run state and the opening event.
-    void openRounds();
+    // ---- The other stages, in the order a run meets them.
     DevelopmentResult runRounds();
     // The top of a round up to the request: work cycle, steering, request messages,
     // compaction, acknowledgements and the step event. Answers a pause instead.
@@ -171,8 +214,10 @@ public:
     DevelopmentStep infer();
     // Checks and records a usable reply; true when its tool calls go to the dispatch.
     bool acceptReply(const DevelopmentStep& reply);
+    // The batch of `reply`'s tool calls: its facts, the round's first message, empty
+    // answers, observations and steering, and the user messages so far.
+    void beginBatch(const DevelopmentMessage& reply);
     void dispatchBatch();
-    std::optional<DevelopmentPause> endRound();
 
     // ---- Tool calls (DevelopmentRunDispatch.cpp, DevelopmentRunFileTools.cpp).
     // The completion and failure routine over this run's round.
@@ -181,9 +226,6 @@ public:
     // throws goes to the failure routine; its answer is completed afterwards, so an
     // error of the completion ends the run instead of answering the call twice.
     DevelopmentToolAnswer handleCall(const DevelopmentToolCall& call);
-    // The external tool of this run named `name`, among those set-up offered (plan mode
-    // offers only read-only ones); nothing when none.
-    const DevelopmentExternalTool* offeredExternalTool(const std::string& name) const;
     // Decoding, the plan-mode rule, the command check and the started event, then the tool.
     DevelopmentToolAnswer nativeTool(const DevelopmentToolCall& call);
     DevelopmentToolAnswer listFiles(const DevelopmentInvocation::List& list);
@@ -255,9 +297,10 @@ public:
     // ---- Shared helpers.
     void emit(DevelopmentEvent event) const;
     TessalDevelopmentTaskState& task() { return runProgress->state; }
+    // The handler of a route of the tool table.
+    using ToolHandler = DevelopmentToolAnswer (DevelopmentRun::*)(const DevelopmentToolCall&);
+    static ToolHandler handlerOf(DevelopmentToolRoute route);
     void saveProgress() { runProgress->save(); }
-    // The base messages with the checkpoint's reference text.
-    std::vector<DevelopmentMessage> checkpointBase() const;
     // Without a steering inbox, nothing.
     std::vector<TessalSteeringMessage> drainSteering(bool finishingIfEmpty);
     // The last look for new guidance before a reviewed call takes effect: drains the inbox
@@ -270,15 +313,12 @@ public:
     bool hasSourceEdits() const;
     // Verification is current and every recorded file still has its recorded content.
     bool verificationCurrent(bool fileEvidenceMatches) const;
-    // The paths of the workspace's changes that are new or different in this run.
-    std::vector<std::string> runChanges() const;
     DevelopmentResult result(std::string finalMessage, bool isComplete, std::vector<std::string> changedFiles) const;
     // The text a finish or a pause ends with, before the verified summary: `text`, or
     // the note that later changes remain unverified.
     std::string finalText(const std::string& text, bool fileEvidenceMatches,
                           const std::vector<DevelopmentVerification>& checks) const;
 
-private:
     struct Recovery;
     // One inference request with `compactedMessages`.
     DevelopmentStep attempt();

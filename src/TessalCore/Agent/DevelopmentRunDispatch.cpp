@@ -4,19 +4,39 @@
 
 #include "Development/Workspace/DevelopmentWorkspace.h"
 #include "ModelDomain/Development/DevelopmentAgentError.h"
-#include "ModelDomain/Development/TessalDevelopmentToolName.h"
+#include "ModelDomain/Development/DevelopmentToolTable.h"
 #include "Platform/Task.h"
 #include "TessalCore/Agent/DevelopmentToolReply.h"
-#include "TessalCore/TaskState/TessalDevelopmentFileOperationTools.h"
-#include "TessalCore/TaskState/TessalDevelopmentFolderTool.h"
 
 namespace tessal {
-namespace {
 
-// The handler a call's name chooses, tried in this order.
-enum class ToolRoute { fileOperation, folder, resume, plan, delegation, question, external, native };
+DevelopmentRun::ToolHandler DevelopmentRun::handlerOf(DevelopmentToolRoute route)
+{
+    switch (route) {
+        case DevelopmentToolRoute::fileOperation:
+            return &DevelopmentRun::fileOperationCall;
+        case DevelopmentToolRoute::folder:
+            return &DevelopmentRun::folderCall;
+        case DevelopmentToolRoute::resume:
+            return &DevelopmentRun::resumeTask;
+        case DevelopmentToolRoute::plan:
+            return &DevelopmentRun::updatePlan;
+        case DevelopmentToolRoute::delegation:
+            return &DevelopmentRun::parallelTasks;
+        case DevelopmentToolRoute::question:
+            return &DevelopmentRun::requestUserInput;
+        case DevelopmentToolRoute::native:
+            break;
+    }
+    return &DevelopmentRun::nativeTool;
+}
 
-}  // namespace
+std::vector<DevelopmentMessage> DevelopmentRun::dispatch(const std::vector<DevelopmentToolCall>& calls)
+{
+    beginBatch(DevelopmentMessage("assistant", "", calls));
+    dispatchBatch();
+    return {roundMessages.begin() + 1, roundMessages.end()};
+}
 
 DevelopmentToolAnswering DevelopmentRun::answering()
 {
@@ -71,42 +91,12 @@ const DevelopmentExternalTool* DevelopmentRun::offeredExternalTool(const std::st
 
 DevelopmentToolAnswer DevelopmentRun::handleCall(const DevelopmentToolCall& call)
 {
-    namespace Name = TessalDevelopmentToolName;
-    const std::string& name = call.name();
-    ToolRoute route = ToolRoute::native;
-    if (TessalDevelopmentFileOperationTools::names().contains(name))
-        route = ToolRoute::fileOperation;
-    else if (TessalDevelopmentFolderTool::names().contains(name))
-        route = ToolRoute::folder;
-    else if (name == Name::resumeTask)
-        route = ToolRoute::resume;
-    else if (name == Name::updatePlan)
-        route = ToolRoute::plan;
-    else if (name == Name::parallelTasks)
-        route = ToolRoute::delegation;
-    else if (name == Name::requestUserInput)
-        route = ToolRoute::question;
-    else if (offeredExternalTool(name))
-        route = ToolRoute::external;
-
-    switch (route) {
-        case ToolRoute::native:
-            return nativeTool(call);
-        case ToolRoute::fileOperation:
-            return fileOperationCall(call);
-        case ToolRoute::folder:
-            return folderCall(call);
-        case ToolRoute::resume:
-            return resumeTask(call);
-        case ToolRoute::plan:
-            return updatePlan(call);
-        case ToolRoute::delegation:
-            return parallelTasks(call);
-        case ToolRoute::question:
-            return requestUserInput(call);
-        case ToolRoute::external:
-            return externalTool(call, *offeredExternalTool(name));
-    }
+    // The table's own tools first, then the run's external tools, then native decoding.
+    const DevelopmentToolRow* row = DevelopmentToolTable::find(call.name());
+    if (row && row->route != DevelopmentToolRoute::native)
+        return (this->*handlerOf(row->route))(call);
+    if (const DevelopmentExternalTool* tool = offeredExternalTool(call.name()))
+        return externalTool(call, *tool);
     return nativeTool(call);
 }
 
@@ -128,7 +118,7 @@ DevelopmentToolAnswer DevelopmentRun::nativeTool(const DevelopmentToolCall& call
     using Kind = DevelopmentInvocation::Kind;
     const DevelopmentInvocation invocation = DevelopmentInvocation::decode(call);
     const Kind kind = invocation.kind();
-    if (parameters.mode == DevelopmentMode::plan && kind != Kind::list && kind != Kind::read && kind != Kind::search) {
+    if (!DevelopmentToolTable::allowedIn(call.name(), parameters.mode)) {
         throw DevelopmentAgentError::invalidTool(
             "Plan mode is read-only. Editing files and executing commands are unavailable.");
     }

@@ -9,7 +9,8 @@
 #include <functional>
 #include <string>
 #include <string_view>
-#include <vector>
+
+#include "Platform/EventStreamReader.h"
 
 namespace tessal {
 
@@ -27,7 +28,14 @@ public:
     // move) and returns false to stop.
     using EventHandler = std::function<bool(std::string data)>;
 
-    explicit MCPEventStreamReader(std::size_t maximum = maximumBytes) : maximum_(maximum) {}
+    explicit MCPEventStreamReader(std::size_t maximum = maximumBytes)
+        : maximum_(maximum),
+          // The whole stream is bounded, so no line or event can cross a limit of its own.
+          events_({.maximumLineBytes = maximum,
+                   .maximumEventBytes = maximum,
+                   .spaces = EventStreamReader::Spaces::one,
+                   .trimsCarriageReturns = true,
+                   .readsUnterminatedLine = false}) {}
 
     // Reads the bytes of `chunk` up to the maximum, handing out each completed event.
     Status feed(std::string_view chunk, const EventHandler& onEvent);
@@ -36,18 +44,15 @@ public:
     Status finish(const EventHandler& onEvent);
 
     std::size_t bytesRead() const { return count_; }
-    std::size_t bufferedBytes() const { return line_.size() + dataBytes_; }
+    std::size_t bufferedBytes() const { return events_.bufferedBytes(); }
 
 private:
-    void append(std::string_view bytes);
-    bool endLine(const EventHandler& onEvent);
-    bool dispatch(const EventHandler& onEvent);
+    // The event stream's handler.
+    struct Events;
 
     std::size_t maximum_;
     std::size_t count_ = 0;
-    std::string line_;
-    std::vector<std::string> data_;
-    std::size_t dataBytes_ = 0;
+    EventStreamReader events_;
     Status status_ = Status::more;
 };
 

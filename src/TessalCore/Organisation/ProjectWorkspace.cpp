@@ -29,34 +29,6 @@ constexpr std::size_t kMaximumRelativePathBytes = 4096;
 
 using NameSet = std::unordered_set<std::string_view>;
 
-// The number of final bytes that begin a UTF-8 character without completing it (0 when
-// the text ends otherwise): a lead byte followed by fewer continuation bytes than it
-// announces, each in the range the lead byte allows.
-std::size_t incompleteCharacterAtEnd(std::string_view bytes) {
-    for (std::size_t length = 1; length <= std::min<std::size_t>(3, bytes.size()); ++length) {
-        const auto lead = static_cast<unsigned char>(bytes[bytes.size() - length]);
-        if ((lead & 0xC0) == 0x80) continue;
-        const std::size_t expected = lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3
-                                     : lead >= 0xF0 && lead <= 0xF4                                 ? 4
-                                                                                                    : 0;
-        if (length >= expected) return 0;
-        for (std::size_t index = 1; index < length; ++index) {
-            const auto next = static_cast<unsigned char>(bytes[bytes.size() - length + index]);
-            unsigned char low = 0x80;
-            unsigned char high = 0xBF;
-            if (index == 1) {
-                if (lead == 0xE0) low = 0xA0;
-                if (lead == 0xED) high = 0x9F;
-                if (lead == 0xF0) low = 0x90;
-                if (lead == 0xF4) high = 0x8F;
-            }
-            if (next < low || next > high) return 0;
-        }
-        return length;
-    }
-    return 0;
-}
-
 const NameSet& excludedDirectories() {
     static const NameSet names{"node_modules", "vendor", "pods", "carthage", "build", "builds", "dist",
                                "out", "deriveddata", "coverage", "__pycache__", "venv", "env", "target",
@@ -287,7 +259,7 @@ std::string ProjectWorkspace::readFile(std::string_view relativePath, int maxByt
     if (excerpt.find('\0') != std::string_view::npos) refuse("This file is binary and cannot be included as source context.");
     std::string_view body = excerpt;
     // A character cut in half at the cap is dropped; the marker below tells of the cut.
-    if (bytes.size() > cap) body.remove_suffix(incompleteCharacterAtEnd(body));
+    if (bytes.size() > cap) body.remove_suffix(text::incompleteUtf8Tail(body));
     std::optional<std::string> text;
     // Invalid bytes among the last three are shown as U+FFFD rather than lost; earlier
     // ones make the file something other than text.

@@ -1,6 +1,7 @@
 #include "TessalCore/TaskState/TessalDevelopmentFileOperationTools.h"
 
 #include "ModelDomain/Development/DevelopmentAgentError.h"
+#include "ModelDomain/Development/DevelopmentToolTable.h"
 #include "Platform/Text.h"
 
 namespace tessal {
@@ -54,7 +55,12 @@ const std::vector<DevelopmentExternalTool>& TessalDevelopmentFileOperationTools:
 }
 
 const std::set<std::string, std::less<>>& TessalDevelopmentFileOperationTools::names() {
-    static const std::set<std::string, std::less<>> names = {"move_item", "rename_item", "trash_item"};
+    static const std::set<std::string, std::less<>> names = [] {
+        std::set<std::string, std::less<>> names;
+        for (const std::string_view name : DevelopmentToolTable::namesWithRoute(DevelopmentToolRoute::fileOperation))
+            names.emplace(name);
+        return names;
+    }();
     return names;
 }
 

@@ -2,6 +2,7 @@
 
 #include "Development/FileOperations/TessalFolderCreation.h"
 #include "ModelDomain/Development/DevelopmentAgentError.h"
+#include "ModelDomain/Development/DevelopmentToolTable.h"
 #include "Platform/Text.h"
 
 namespace tessal {
@@ -21,7 +22,12 @@ std::filesystem::path withoutTrailingSlash(const std::filesystem::path& path) {
 }  // namespace
 
 const std::set<std::string, std::less<>>& TessalDevelopmentFolderTool::names() {
-    static const std::set<std::string, std::less<>> both{std::string(name), std::string(openName)};
+    static const std::set<std::string, std::less<>> both = [] {
+        std::set<std::string, std::less<>> names;
+        for (const std::string_view name : DevelopmentToolTable::namesWithRoute(DevelopmentToolRoute::folder))
+            names.emplace(name);
+        return names;
+    }();
     return both;
 }
 

@@ -44,17 +44,8 @@ std::string trimmed(std::string_view text) {
 
 bool isBlank(std::string_view text) {
     // Stops at the first scalar that is not blank, so a long text costs nothing here.
-    std::size_t index = 0;
-    while (index < text.size()) {
-        const auto lead = static_cast<unsigned char>(text[index]);
-        std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-        if (index + length > text.size()) return false;
-        char32_t scalar = length == 1 ? lead : lead & (0xFF >> (length + 1));
-        for (std::size_t next = 1; next < length; ++next) {
-            scalar = (scalar << 6) | (static_cast<unsigned char>(text[index + next]) & 0x3F);
-        }
-        if (!isBlankScalar(scalar)) return false;
-        index += length;
+    for (const text::Utf8Scalar scalar : text::Utf8Scalars(text)) {
+        if (!isBlankScalar(scalar.value)) return false;
     }
     return true;
 }

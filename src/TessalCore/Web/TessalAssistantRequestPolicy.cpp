@@ -82,15 +82,6 @@ bool isAny(std::string_view text, const Words& words) {
     return false;
 }
 
-// Length of the scalar at `index` and whether it is white space.
-bool whitespaceAt(std::string_view text, std::size_t index, std::size_t& length) {
-    auto byte = static_cast<unsigned char>(text[index]);
-    length = byte < 0x80 ? 1 : byte < 0xE0 ? 2 : byte < 0xF0 ? 3 : 4;
-    if (index + length > text.size()) length = text.size() - index;
-    auto decoded = text::scalars(text.substr(index, length));
-    return !decoded.empty() && text::isWhitespace(decoded.front());
-}
-
 // Every "http://..." or "https://..." run up to white space, "<" or ">" becomes one space.
 std::string withoutLinks(std::string_view text) {
     std::string out;
@@ -99,9 +90,10 @@ std::string withoutLinks(std::string_view text) {
         std::size_t prefix = text.substr(index, 8) == "https://" ? 8 : text.substr(index, 7) == "http://" ? 7 : 0;
         std::size_t end = index + prefix;
         if (prefix > 0) {
-            std::size_t length = 0;
-            while (end < text.size() && text[end] != '<' && text[end] != '>' && !whitespaceAt(text, end, length)) {
-                end += length;
+            while (end < text.size() && text[end] != '<' && text[end] != '>') {
+                const text::Utf8Scalar scalar = text::scalarAt(text, end);
+                if (text::isWhitespace(scalar.value)) break;
+                end += scalar.length;
             }
         }
         if (prefix > 0 && end > index + prefix) {

@@ -29,18 +29,6 @@ bool isLinkFreeElement(std::string_view name) {
            name == "template" || name == "textarea" || name == "iframe";
 }
 
-// Length of the UTF-8 sequence at `index` and its scalar (input is valid UTF-8).
-std::size_t decodeScalar(std::string_view text, std::size_t index, char32_t& scalar) {
-    auto byte = static_cast<unsigned char>(text[index]);
-    std::size_t length = byte < 0x80 ? 1 : byte < 0xE0 ? 2 : byte < 0xF0 ? 3 : 4;
-    if (index + length > text.size()) length = text.size() - index;
-    scalar = length == 1 ? byte : byte & (0x3F >> (length - 1));
-    for (std::size_t offset = 1; offset < length; ++offset) {
-        scalar = (scalar << 6) | (static_cast<unsigned char>(text[index + offset]) & 0x3F);
-    }
-    return length;
-}
-
 // C0 and C1 controls and U+007F that are not white space carry nothing a reader sees.
 bool isDroppedControl(char32_t scalar) { return scalar < 0x20 || (scalar >= 0x7F && scalar <= 0x9F); }
 
@@ -64,16 +52,15 @@ std::string collapsedWhitespace(std::string_view raw) {
             ++index;
             continue;
         }
-        char32_t scalar = 0;
-        std::size_t length = decodeScalar(raw, index, scalar);
-        if (text::isWhitespace(scalar)) {
+        const text::Utf8Scalar scalar = text::scalarAt(raw, index);
+        if (text::isWhitespace(scalar.value)) {
             pendingSpace = true;
-        } else if (!isDroppedControl(scalar)) {
+        } else if (!isDroppedControl(scalar.value)) {
             if (pendingSpace && !out.empty()) out.push_back(' ');
             pendingSpace = false;
-            out.append(raw.substr(index, length));
+            out.append(raw.substr(index, scalar.length));
         }
-        index += length;
+        index += scalar.length;
     }
     return out;
 }

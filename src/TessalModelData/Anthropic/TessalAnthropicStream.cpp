@@ -1,7 +1,5 @@
 #include "TessalModelData/Anthropic/TessalAnthropicStream.h"
 
-#include <cstring>
-
 #include <nlohmann/json.hpp>
 
 #include "ModelDomain/Development/DevelopmentAgentError.h"
@@ -15,12 +13,6 @@
 
 namespace tessal {
 namespace {
-
-constexpr std::string_view kDataPrefix = "data:";
-
-bool startsWithDataPrefix(std::string_view line) {
-    return line.size() >= kDataPrefix.size() && std::memcmp(line.data(), kDataPrefix.data(), kDataPrefix.size()) == 0;
-}
 
 [[noreturn]] void invalidEvent() {
     throw ModelProviderError::invalidResponse(TessalModelDataText::claudeInvalidStreamEvent());
@@ -147,11 +139,33 @@ DevelopmentJSONValue TessalAnthropicStreamBlock::completedContent() const {
 TessalAnthropicStream::TessalAnthropicStream(std::optional<std::string> model, std::optional<std::string> prefixDigest)
     : model_(std::move(model)), prefixDigest_(std::move(prefixDigest)) {}
 
+struct TessalAnthropicStream::Events {
+    TessalAnthropicStream& stream;
+    const TextHandler& onText;
+
+    void line() {
+        if (task::isCancelled()) throw CancellationError();
+    }
+    // Names, ids, retries, comments.
+    void otherLine(std::string_view line) {
+        if (!text::isValidUtf8(line)) invalidEvent();
+    }
+    void tooLarge(std::string_view, std::string_view value) {
+        if (!text::isValidUtf8(value)) invalidEvent();
+        stream.failTooLarge();
+    }
+    bool event(const std::string& data) {
+        stream.consumeEvent(data, onText);
+        return !stream.completed();
+    }
+};
+
 void TessalAnthropicStream::append(std::string_view bytes, const TextHandler& onText) {
     if (completed() || failed_) return;
     failed_ = true;  // until the bytes were taken without a failure
-    auto status = lines_.feed(bytes, [&](std::string_view line) { return consumeLine(line, onText); });
-    if (status == LineReader::Status::lineTooLarge) failTooLarge();
+    Events events{*this, onText};
+    auto status = events_.feed(bytes, events);
+    if (status == EventStreamReader::Status::lineTooLarge) failTooLarge();
     failed_ = false;
 }
 
@@ -165,9 +179,9 @@ void TessalAnthropicStream::finish(const TextHandler& onText) {
     if (completed()) return;
     if (failed_) throw ModelProviderError::invalidResponse(TessalModelDataText::claudeStreamIncomplete());
     failed_ = true;
-    auto status = lines_.finish([&](std::string_view line) { return consumeLine(line, onText); });
-    if (status == LineReader::Status::lineTooLarge) failTooLarge();
-    if (!completed()) consumeEvent(onText);
+    Events events{*this, onText};
+    auto status = events_.finish(events);
+    if (status == EventStreamReader::Status::lineTooLarge) failTooLarge();
     if (!completed()) throw ModelProviderError::invalidResponse(TessalModelDataText::claudeStreamIncomplete());
     failed_ = false;
 }
@@ -181,30 +195,8 @@ std::string TessalAnthropicStream::finish() {
 void TessalAnthropicStream::failTooLarge() const {
     // Data lines are checked for UTF-8 only when their event is read (the JSON reader
     // does it); one that came before this failure still fails first, as it always did.
-    if (!text::isValidUtf8(event_)) invalidEvent();
+    if (!text::isValidUtf8(events_.heldData())) invalidEvent();
     tooLarge();
-}
-
-bool TessalAnthropicStream::consumeLine(std::string_view line, const TextHandler& onText) {
-    if (task::isCancelled()) throw CancellationError();
-    if (line.empty()) {
-        consumeEvent(onText);
-        return !completed();
-    }
-    if (!startsWithDataPrefix(line)) {  // names, ids, retries, comments
-        if (!text::isValidUtf8(line)) invalidEvent();
-        return true;
-    }
-    std::string_view value = line.substr(kDataPrefix.size());
-    while (!value.empty() && value.front() == ' ') value.remove_prefix(1);
-    std::size_t separator = event_.empty() ? 0 : 1;
-    if (event_.size() + separator + value.size() > maximumEventBytes) {
-        if (!text::isValidUtf8(value)) invalidEvent();
-        failTooLarge();
-    }
-    if (separator) event_ += '\n';
-    event_.append(value);
-    return true;
 }
 
 void TessalAnthropicStream::appendOutput(std::string_view piece, const TextHandler& onText) {
@@ -214,14 +206,7 @@ void TessalAnthropicStream::appendOutput(std::string_view piece, const TextHandl
     if (onText) onText(piece);
 }
 
-void TessalAnthropicStream::consumeEvent(const TextHandler& onText) {
-    if (event_.empty()) return;
-    // The buffer keeps its capacity for the next event.
-    struct Emptying {
-        std::string& event;
-        ~Emptying() { event.clear(); }
-    } emptying{event_};
-    const std::string& data = event_;
+void TessalAnthropicStream::consumeEvent(const std::string& data, const TextHandler& onText) {
     const JsonView root = parsedEvent(data);
     // The members of the frequent events; the others read theirs when they come.
     auto [typeValue, index, delta] = root.members({"type", "index", "delta"});

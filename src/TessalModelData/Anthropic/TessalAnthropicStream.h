@@ -14,7 +14,7 @@
 
 #include "ModelDomain/Development/DevelopmentJSONValue.h"
 #include "ModelDomain/Development/DevelopmentMessage.h"
-#include "Platform/LineReader.h"
+#include "Platform/EventStreamReader.h"
 
 namespace tessal {
 
@@ -74,15 +74,21 @@ public:
     const std::string& output() const { return output_; }
 
 private:
-    bool consumeLine(std::string_view line, const TextHandler& onText);
-    void consumeEvent(const TextHandler& onText);
+    // The event stream's handler.
+    struct Events;
+    void consumeEvent(const std::string& data, const TextHandler& onText);
     void appendOutput(std::string_view piece, const TextHandler& onText);
     [[noreturn]] void failTooLarge() const;
 
     std::optional<std::string> model_;
     std::optional<std::string> prefixDigest_;
-    LineReader lines_{maximumLineBytes};
-    std::string event_;
+    // A line feed joins a value only to data already held, so empty values that come
+    // first are dropped, and separators count towards the limit.
+    EventStreamReader events_{{.maximumLineBytes = maximumLineBytes,
+                               .maximumEventBytes = maximumEventBytes,
+                               .spaces = EventStreamReader::Spaces::leading,
+                               .dropsLeadingEmptyValues = true,
+                               .countsSeparators = true}};
     bool started_ = false;
     std::optional<TessalAnthropicStreamBlock> activeBlock_;
     DevelopmentJSONArray content_;

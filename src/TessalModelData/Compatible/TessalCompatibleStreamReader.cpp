@@ -1,7 +1,5 @@
 #include "TessalModelData/Compatible/TessalCompatibleStreamReader.h"
 
-#include <cstring>
-
 #include <nlohmann/json.hpp>
 
 #include "Platform/JsonCoding.h"
@@ -12,19 +10,7 @@
 namespace tessal {
 namespace {
 
-constexpr std::string_view kDataPrefix = "data:";
 constexpr std::string_view kDone = "[DONE]";
-
-bool startsWithDataPrefix(std::string_view text) {
-    return text.size() >= kDataPrefix.size() && std::memcmp(text.data(), kDataPrefix.data(), kDataPrefix.size()) == 0;
-}
-
-
-std::string_view trimmedSpaces(std::string_view value) {
-    while (!value.empty() && value.front() == ' ') value.remove_prefix(1);
-    while (!value.empty() && value.back() == ' ') value.remove_suffix(1);
-    return value;
-}
 
 [[noreturn]] void fail(std::string text) { throw ModelProviderError::invalidResponse(std::move(text)); }
 
@@ -33,12 +19,30 @@ std::string_view trimmedSpaces(std::string_view value) {
 TessalCompatibleStreamReader::TessalCompatibleStreamReader(bool holdsFinishErrors, TessalTokenHandler onToken)
     : holdsFinishErrors_(holdsFinishErrors), onToken_(std::move(onToken)) {}
 
+struct TessalCompatibleStreamReader::Events {
+    TessalCompatibleStreamReader& reader;
+
+    void line() {
+        if (task::isCancelled()) throw CancellationError();
+    }
+    // Names, ids, comments.
+    void otherLine(std::string_view text) {
+        if (!text::isValidUtf8(text)) fail(TessalModelDataText::invalidStreamingText());
+    }
+    void tooLarge(std::string_view, std::string_view value) {
+        if (!text::isValidUtf8(value)) fail(TessalModelDataText::invalidStreamingText());
+        reader.failTooLarge();
+    }
+    bool event(const std::string& payload) { return reader.dispatch(payload); }
+};
+
 bool TessalCompatibleStreamReader::feed(std::string_view bytes) {
     if (done_ || failed_) return !done_;
     task::checkCancellation();
     failed_ = true;  // until the chunk was read without a failure
-    auto status = lines_.feed(bytes, [this](std::string_view text) { return line(text); });
-    if (status == LineReader::Status::lineTooLarge) failTooLarge();
+    Events events{*this};
+    auto status = events_.feed(bytes, events);
+    if (status == EventStreamReader::Status::lineTooLarge) failTooLarge();
     failed_ = false;
     return !done_;
 }
@@ -46,48 +50,20 @@ bool TessalCompatibleStreamReader::feed(std::string_view bytes) {
 void TessalCompatibleStreamReader::finish() {
     if (done_ || failed_) return;
     failed_ = true;
-    auto status = lines_.finish([this](std::string_view text) { return line(text); });
-    if (status == LineReader::Status::lineTooLarge) failTooLarge();
-    if (!done_) dispatch();
+    Events events{*this};
+    auto status = events_.finish(events);
+    if (status == EventStreamReader::Status::lineTooLarge) failTooLarge();
     failed_ = false;
 }
 
 void TessalCompatibleStreamReader::failTooLarge() const {
     // Data lines are checked for UTF-8 only when their event is read (the JSON reader
     // does it); one that came before this failure still fails first, as it always did.
-    if (hasData_ && !text::isValidUtf8(event_)) fail(TessalModelDataText::invalidStreamingText());
+    if (events_.holdsData() && !text::isValidUtf8(events_.heldData())) fail(TessalModelDataText::invalidStreamingText());
     fail(TessalModelDataText::streamingEventTooLarge());
 }
 
-bool TessalCompatibleStreamReader::line(std::string_view text) {
-    if (task::isCancelled()) throw CancellationError();
-    if (text.empty()) return dispatch();
-    if (!startsWithDataPrefix(text)) {  // names, ids, comments
-        if (!text::isValidUtf8(text)) fail(TessalModelDataText::invalidStreamingText());
-        return true;
-    }
-    std::string_view value = trimmedSpaces(text.substr(kDataPrefix.size()));
-    if (eventBytes_ + value.size() > maximumEventBytes) {
-        if (!text::isValidUtf8(value)) fail(TessalModelDataText::invalidStreamingText());
-        failTooLarge();
-    }
-    eventBytes_ += value.size();
-    if (hasData_) event_ += '\n';
-    event_.append(value);
-    hasData_ = true;
-    return true;
-}
-
-bool TessalCompatibleStreamReader::dispatch() {
-    if (!hasData_) return true;
-    // The buffer keeps its capacity for the next event.
-    struct Emptying {
-        std::string& event;
-        ~Emptying() { event.clear(); }
-    } emptying{event_};
-    const std::string& payload = event_;
-    hasData_ = false;
-    eventBytes_ = 0;
+bool TessalCompatibleStreamReader::dispatch(const std::string& payload) {
     if (std::string_view(payload) == kDone) {
         done_ = true;
         return false;

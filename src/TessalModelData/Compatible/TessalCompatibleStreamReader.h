@@ -13,7 +13,7 @@
 #include "ModelDomain/Development/DevelopmentJSONValue.h"
 #include "ModelDomain/Providers/ModelProvider.h"
 #include "ModelDomain/Providers/ModelProviderError.h"
-#include "Platform/LineReader.h"
+#include "Platform/EventStreamReader.h"
 #include "TessalModelData/Compatible/TessalCompatibleStreamEvent.h"
 
 namespace tessal {
@@ -53,17 +53,17 @@ public:
     std::size_t eventCount() const { return eventCount_; }
 
 private:
-    bool line(std::string_view text);
-    bool dispatch();
+    // The event stream's handler.
+    struct Events;
+    bool dispatch(const std::string& payload);
     [[noreturn]] void failTooLarge() const;
     void handle(const TessalCompatibleStreamEvent& event);
 
     bool holdsFinishErrors_;
     TessalTokenHandler onToken_;
-    LineReader lines_{maximumLineBytes};
-    std::string event_;
-    std::size_t eventBytes_ = 0;
-    bool hasData_ = false;
+    EventStreamReader events_{{.maximumLineBytes = maximumLineBytes,
+                               .maximumEventBytes = maximumEventBytes,
+                               .spaces = EventStreamReader::Spaces::leadingAndTrailing}};
     std::string answer_;
     std::size_t reasoningBytes_ = 0;
     bool done_ = false;

@@ -41,28 +41,13 @@ std::size_t findIgnoringCase(std::string_view text, std::string_view literal, st
     return npos;
 }
 
-// The scalar that starts at `at` and its length in bytes (U+FFFD and 1 for a broken sequence).
-std::pair<char32_t, std::size_t> scalarAt(std::string_view text, std::size_t at) {
-    auto byte = static_cast<unsigned char>(text[at]);
-    std::size_t length = byte < 0x80 ? 1 : byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC0 ? 2 : 0;
-    if (length == 0 || text.size() - at < length) return {U'\uFFFD', 1};
-    char32_t scalar = length == 1 ? byte : byte & (0x3F >> (length - 1));
-    for (std::size_t index = 1; index < length; ++index) {
-        auto next = static_cast<unsigned char>(text[at + index]);
-        if ((next & 0xC0) != 0x80) return {U'\uFFFD', 1};
-        scalar = (scalar << 6) | (next & 0x3F);
-    }
-    if (scalar > 0x10FFFF) return {U'\uFFFD', 1};
-    return {scalar, length};
-}
-
 // A character of \w (letters, marks, digits, connector punctuation) starts at `at`.
 // Outside ASCII: everything that is not white space, a control or other punctuation.
 bool isWordAt(std::string_view text, std::size_t at) {
     if (at >= text.size()) return false;
     char c = text[at];
     if (static_cast<unsigned char>(c) < 0x80) return isAlphanumeric(c) || c == '_';
-    auto [scalar, length] = scalarAt(text, at);
+    const char32_t scalar = text::scalarAt(text, at).value;
     if (scalar == U'\uFFFD') return false;
     if (scalar == 0x200C || scalar == 0x200D) return true;
     bool connector = scalar == 0x203F || scalar == 0x2040 || scalar == 0x2054 || scalar == 0xFE33 ||
@@ -75,9 +60,9 @@ bool isWordAt(std::string_view text, std::size_t at) {
 std::size_t whitespaceAt(std::string_view text, std::size_t at) {
     std::size_t end = at;
     while (end < text.size()) {
-        auto [scalar, length] = scalarAt(text, end);
-        if (!text::isWhitespace(scalar)) break;
-        end += length;
+        const text::Utf8Scalar scalar = text::scalarAt(text, end);
+        if (!text::isWhitespace(scalar.value)) break;
+        end += scalar.length;
     }
     return end - at;
 }

@@ -30,61 +30,45 @@ std::optional<JsonView> fastParse(const std::string& data) {
     }
 }
 
-// The event's "response" member; null reads as absent.
-std::optional<DevelopmentJSONValue> responseOf(const Json& event) {
-    auto found = event.find("response");
-    if (found == event.end() || found->is_null()) return std::nullopt;
-    return found->get<DevelopmentJSONValue>();
-}
-
 }  // namespace
 
+struct TessalOpenAIResponsesStream::Events {
+    TessalOpenAIResponsesStream& stream;
+    const TextHandler& onText;
+
+    void otherLine(std::string_view line) {
+        if (!text::isValidUtf8(line)) fail(TessalModelDataText::invalidStreamingText());
+    }
+    void tooLarge(std::string_view, std::string_view value) {
+        if (!text::isValidUtf8(value)) fail(TessalModelDataText::invalidStreamingText());
+        stream.failTooLarge();
+    }
+    bool event(const std::string& data) {
+        stream.consumeEvent(data, onText);
+        return !stream.completed_;
+    }
+};
+
 void TessalOpenAIResponsesStream::consume(std::string_view bytes, const TextHandler& onText) {
-    auto status = lines_.feed(bytes, [&](std::string_view line) {
-        consumeLine(line, onText);
-        return !completed_;
-    });
-    if (status == LineReader::Status::lineTooLarge) failTooLarge();
+    Events events{*this, onText};
+    auto status = events_.feed(bytes, events);
+    if (status == EventStreamReader::Status::lineTooLarge) failTooLarge();
 }
 
 void TessalOpenAIResponsesStream::finish(const TextHandler& onText) {
-    auto status = lines_.finish([&](std::string_view line) {
-        consumeLine(line, onText);
-        return !completed_;
-    });
-    if (status == LineReader::Status::lineTooLarge) failTooLarge();
-    if (hasData_) consumeEvent(onText);
+    Events events{*this, onText};
+    auto status = events_.finish(events);
+    if (status == EventStreamReader::Status::lineTooLarge) failTooLarge();
     if (!completed_) fail(TessalModelDataText::responseStreamIncomplete());
 }
 
 void TessalOpenAIResponsesStream::failTooLarge() const {
     // Data lines are checked for UTF-8 only when their event is read (the JSON reader
     // does it); one that came before this failure still fails first, as it always did.
-    if (hasData_ && !text::isValidUtf8(data_)) fail(TessalModelDataText::invalidStreamingText());
+    if (events_.holdsData() && !text::isValidUtf8(events_.heldData())) {
+        fail(TessalModelDataText::invalidStreamingText());
+    }
     fail(TessalModelDataText::responseStreamTooLarge());
-}
-
-void TessalOpenAIResponsesStream::consumeLine(std::string_view line, const TextHandler& onText) {
-    if (line.empty()) {
-        consumeEvent(onText);
-        return;
-    }
-    constexpr std::string_view prefix = "data:";
-    if (line.substr(0, prefix.size()) != prefix) {
-        if (!text::isValidUtf8(line)) fail(TessalModelDataText::invalidStreamingText());
-        return;
-    }
-    std::string_view value = line.substr(prefix.size());
-    std::size_t first = value.find_first_not_of(' ');
-    value = first == std::string_view::npos ? std::string_view() : value.substr(first);
-    if (dataBytes_ + value.size() > maximumBytes) {
-        if (!text::isValidUtf8(value)) fail(TessalModelDataText::invalidStreamingText());
-        failTooLarge();
-    }
-    dataBytes_ += value.size();
-    if (hasData_) data_ += '\n';
-    data_.append(value);
-    hasData_ = true;
 }
 
 void TessalOpenAIResponsesStream::appendText(std::string_view piece, const TextHandler& onText) {
@@ -93,57 +77,52 @@ void TessalOpenAIResponsesStream::appendText(std::string_view piece, const TextH
     if (!piece.empty() && onText) onText(piece);
 }
 
-void TessalOpenAIResponsesStream::consumeEvent(const TextHandler& onText) {
-    if (!hasData_) return;
-    // The buffer keeps its capacity for the next event.
-    struct Emptying {
-        std::string& data;
-        bool& hasData;
-        std::size_t& bytes;
-        ~Emptying() {
-            data.clear();
-            hasData = false;
-            bytes = 0;
-        }
-    } emptying{data_, hasData_, dataBytes_};
-
-    // Text deltas, nearly every event, are read straight from the fast reader. What it
-    // refuses (text that is not UTF-8, or valid JSON beyond its limits) and the final
-    // events go through the platform's JSON form, which decides as it always did.
-    std::optional<JsonView> parsed = fastParse(data_);
+void TessalOpenAIResponsesStream::consumeEvent(const std::string& data, const TextHandler& onText) {
+    std::optional<JsonView> parsed = fastParse(data);
     if (!parsed) {
-        if (!text::isValidUtf8(data_)) fail(TessalModelDataText::invalidStreamingText());
-        consumeParsedEvent(json::parse(data_), onText);
+        // What the fast reader refuses: text that is not UTF-8, or valid JSON beyond its
+        // limits (a number beyond 64 bits), which the platform's JSON form still reads.
+        if (!text::isValidUtf8(data)) fail(TessalModelDataText::invalidStreamingText());
+        const Json event = json::parse(data);
+        if (!event.is_object()) throw DecodingError("", "The event is not a JSON object.");
+        auto typeMember = event.find("type");
+        if (typeMember == event.end() || !typeMember->is_string()) fail(TessalModelDataText::invalidStreamEvent());
+        auto deltaMember = event.find("delta");
+        const std::string* delta = deltaMember != event.end() && deltaMember->is_string()
+                                       ? &deltaMember->get_ref<const std::string&>()
+                                       : nullptr;
+        consumeFields(typeMember->get_ref<const std::string&>(), delta ? std::optional<std::string_view>(*delta) : std::nullopt,
+                      [&]() -> std::optional<DevelopmentJSONValue> {
+                          auto found = event.find("response");
+                          if (found == event.end() || found->is_null()) return std::nullopt;
+                          return found->get<DevelopmentJSONValue>();
+                      },
+                      onText);
         return;
     }
     const JsonView& event = *parsed;
     if (event.kind() != JsonView::Kind::object) throw DecodingError("", "The event is not a JSON object.");
-    auto [typeValue, deltaValue] = event.members({"type", "delta"});
+    auto [typeValue, deltaValue, responseValue] = event.members({"type", "delta", "response"});
     if (!typeValue || typeValue->kind() != JsonView::Kind::string) fail(TessalModelDataText::invalidStreamEvent());
-    const std::string_view type = typeValue->asString();
-    if (type == "response.output_text.delta") {
-        if (!deltaValue || deltaValue->kind() != JsonView::Kind::string) {
-            fail(TessalModelDataText::invalidStreamTextUpdate());
-        }
-        appendText(deltaValue->asString(), onText);
-    } else if (type == "response.completed" || type == "response.incomplete" || type == "response.failed" ||
-               type == "error") {
-        consumeParsedEvent(json::parse(data_), onText);
-    }
+    const bool deltaIsText = deltaValue && deltaValue->kind() == JsonView::Kind::string;
+    const std::optional<JsonView> response = responseValue;
+    consumeFields(typeValue->asString(), deltaIsText ? std::optional<std::string_view>(deltaValue->asString()) : std::nullopt,
+                  [&]() -> std::optional<DevelopmentJSONValue> {
+                      // A null member reads as absent.
+                      if (!response) return std::nullopt;
+                      return developmentJSONValue(*response);
+                  },
+                  onText);
 }
 
-void TessalOpenAIResponsesStream::consumeParsedEvent(const Json& event, const TextHandler& onText) {
-    if (!event.is_object()) throw DecodingError("", "The event is not a JSON object.");
-    auto typeMember = event.find("type");
-    if (typeMember == event.end() || !typeMember->is_string()) fail(TessalModelDataText::invalidStreamEvent());
-    const std::string type = typeMember->get<std::string>();
-
+void TessalOpenAIResponsesStream::consumeFields(std::string_view type, std::optional<std::string_view> delta,
+                                                const std::function<std::optional<DevelopmentJSONValue>()>& responseOf,
+                                                const TextHandler& onText) {
     if (type == "response.output_text.delta") {
-        auto delta = event.find("delta");
-        if (delta == event.end() || !delta->is_string()) fail(TessalModelDataText::invalidStreamTextUpdate());
-        appendText(delta->get_ref<const std::string&>(), onText);
+        if (!delta) fail(TessalModelDataText::invalidStreamTextUpdate());
+        appendText(*delta, onText);
     } else if (type == "response.completed") {
-        auto response = responseOf(event);
+        auto response = responseOf();
         if (!response) fail(TessalModelDataText::missingCompletedResponse());
         response_ = std::move(response);
         auto document = TessalOpenAIResponsesDocument::decode(*response_);
@@ -161,13 +140,13 @@ void TessalOpenAIResponsesStream::consumeParsedEvent(const Json& event, const Te
             fail(TessalModelDataText::inconsistentStreamAnswer());
         }
     } else if (type == "response.incomplete") {
-        response_ = responseOf(event);
+        response_ = responseOf();
         if (!response_) fail(TessalModelDataText::missingIncompleteResponse());
         auto document = TessalOpenAIResponsesDocument::decode(*response_);
         document.completedOutput();
         fail(TessalModelDataText::modelIncompleteResponse());
     } else if (type == "response.failed" || type == "error") {
-        response_ = responseOf(event);
+        response_ = responseOf();
         fail(TessalModelDataText::serverResponseError());
     }
 }

@@ -10,11 +10,8 @@
 #include <string>
 #include <string_view>
 
-#include <nlohmann/json_fwd.hpp>
-
 #include "ModelDomain/Development/DevelopmentJSONValue.h"
-#include "Platform/Json.h"
-#include "Platform/LineReader.h"
+#include "Platform/EventStreamReader.h"
 
 namespace tessal {
 
@@ -43,18 +40,20 @@ public:
     const std::optional<DevelopmentJSONValue>& response() const { return response_; }
 
 private:
-    void consumeLine(std::string_view line, const TextHandler& onText);
-    void consumeEvent(const TextHandler& onText);
-    // The rare events (the final ones, and payloads the fast reader refuses) in the
-    // platform's JSON form.
-    void consumeParsedEvent(const Json& event, const TextHandler& onText);
+    // The event stream's handler.
+    struct Events;
+    void consumeEvent(const std::string& data, const TextHandler& onText);
+    // One event's type, its "delta" when that is text, and its "response" member, read
+    // only by the final events (a null member reads as absent).
+    void consumeFields(std::string_view type, std::optional<std::string_view> delta,
+                       const std::function<std::optional<DevelopmentJSONValue>()>& responseOf,
+                       const TextHandler& onText);
     void appendText(std::string_view piece, const TextHandler& onText);
     [[noreturn]] void failTooLarge() const;
 
-    LineReader lines_{maximumBytes};
-    std::string data_;  // the event's data lines, joined by line feeds
-    bool hasData_ = false;
-    std::size_t dataBytes_ = 0;
+    EventStreamReader events_{{.maximumLineBytes = maximumBytes,
+                               .maximumEventBytes = maximumBytes,
+                               .spaces = EventStreamReader::Spaces::leading}};
     std::string text_;
     bool completed_ = false;
     std::optional<DevelopmentJSONValue> response_;

@@ -10,6 +10,7 @@
 
 #include "ModelDomain/Development/DevelopmentJSONReader.h"
 #include "Platform/JsonCoding.h"
+#include "Platform/JsonReader.h"
 
 namespace tessal {
 namespace {
@@ -158,6 +159,45 @@ TEST(DevelopmentJSONReader, ABuildStopsAtItsByteLimit) {
         ASSERT_EQ(visitor.events.size(), 3u) << c.member;
         EXPECT_EQ(visitor.events[1].rfind(c.fits ? "value 1 " : "too large 1", 0), 0u) << c.member << visitor.events[1];
         EXPECT_EQ(visitor.events[2], "begin after");
+    }
+}
+
+}  // namespace
+}  // namespace tessal
+
+namespace tessal {
+namespace {
+
+// A value of the fast reader becomes the same DevelopmentJSONValue as the tree does,
+// and fails alike where the tree's decoding fails.
+TEST(DevelopmentJSONValueFromView, MatchesTheTreeDecoding) {
+    const std::string deep = std::string(513, '[') + std::string(513, ']');
+    const std::string texts[] = {
+        R"({"a":1,"b":[true,null,"x",2.5,-0],"c":{"d":{}},"a":3})",
+        R"([18446744073709551615,-9223372036854775808,1e300,"\u00e9"])",
+        R"("plain")",
+        deep,
+        std::string(512, '[') + std::string(512, ']'),
+    };
+    JsonReader reader;
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(text.substr(0, 40));
+        std::optional<DevelopmentJSONValue> fromTree;
+        std::string treeError;
+        try {
+            fromTree = json::parse(text).get<DevelopmentJSONValue>();
+        } catch (const DecodingError& error) {
+            treeError = error.what();
+        }
+        std::optional<DevelopmentJSONValue> fromView;
+        std::string viewError;
+        try {
+            fromView = developmentJSONValue(reader.parse(text));
+        } catch (const DecodingError& error) {
+            viewError = error.what();
+        }
+        EXPECT_EQ(fromView, fromTree);
+        EXPECT_EQ(viewError, treeError);
     }
 }
 

@@ -30,7 +30,7 @@ protected:
         workspace = std::shared_ptr<DevelopmentWorkspace>(open().release());
     }
 
-    const TessalDevelopmentTaskState& task() const { return run->runProgress->state; }
+    const TessalDevelopmentTaskState& task() const { return run->taskState(); }
     std::vector<TessalDevelopmentFileOperationIntent> intents() const { return task().progress.fileEvidence.intents; }
     std::optional<TessalDevelopmentIntegrationProgress> integration(const std::string& toolName) const
     {
@@ -173,13 +173,13 @@ TEST_F(AgentFileOperations, ToolByModeByAnswerBySteering)
             EXPECT_TRUE(exists(path)) << path;
         for (const auto& path : row.absent)
             EXPECT_FALSE(exists(path)) << path;
-        EXPECT_EQ(run->verification.changeVersion, row.changeVersion);
-        EXPECT_EQ(run->verification.unverifiedChanges, row.changeVersion > 0);
-        EXPECT_EQ(run->declinedCallKeys.size(), row.declinedKeys);
-        EXPECT_EQ(run->pendingSteering.size(), row.steeringDuringReview ? 1u : 0u);
+        EXPECT_EQ(run->verificationState().changeVersion, row.changeVersion);
+        EXPECT_EQ(run->verificationState().unverifiedChanges, row.changeVersion > 0);
+        EXPECT_EQ(run->declinedCalls().size(), row.declinedKeys);
+        EXPECT_EQ(run->pendingGuidance().size(), row.steeringDuringReview ? 1u : 0u);
         if (row.intent == Disposition::completed) {
             // The move counts as progress even when it touched no code.
-            EXPECT_TRUE(run->runControl.madeProgress);
+            EXPECT_TRUE(run->control().madeProgress);
         }
         run.reset();
         agent.reset();
@@ -269,7 +269,7 @@ TEST_F(AgentFileOperations, TheSixtyFifthOperationOfATaskEndsTheRunBeforeAnythin
     }
     EXPECT_EQ(eventLines(), std::vector<std::string>{"toolStarted: Applying file operation (trash_item, notes.md)"});
     EXPECT_TRUE(exists("notes.md"));
-    EXPECT_EQ(run->roundMessages.size(), 1u);
+    EXPECT_EQ(run->round().size(), 1u);
 }
 
 // 14.102 in full: whatever the operation did, the checkpoint is reconciled before anything
@@ -319,7 +319,7 @@ TEST_F(AgentFileOperations, PerformByReconcile)
         session = {Uuid::random(), Uuid::random(), std::nullopt, {}};
         workspace = std::shared_ptr<DevelopmentWorkspace>(open().release());
         start({.approval = Mode::fullAccess});
-        const auto checkpointFile = chatStore().fileURL(run->task().id());
+        const auto checkpointFile = chatStore().fileURL(run->taskState().id());
         const auto journalFolder = workspace->fileOperations().journal().directoryURL();
         std::stop_source stop;
         workspace->fileOperations().setStepObserver([&](std::string_view step) {

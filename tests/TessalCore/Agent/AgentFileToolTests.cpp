@@ -10,9 +10,9 @@
 #include "ModelDomain/Images/TessalDevelopmentImageContext.h"
 #include "ModelDomain/Development/TessalDevelopmentExchangeCompactor.h"
 #include "Platform/Json.h"
-#include "TessalCore/Agent/AgentBatchSupport.h"
 #include "TessalCore/Agent/AgentTestSupport.h"
 #include "TessalCore/Agent/DevelopmentRun.h"
+#include "TessalCore/Agent/DevelopmentRunTestPeer.h"
 #include "TessalCore/Agent/DevelopmentToolReply.h"
 
 namespace tessal::test {
@@ -40,7 +40,7 @@ protected:
     // The tool messages the batch produced, in order.
     std::vector<DevelopmentMessage> dispatch(const std::vector<DevelopmentToolCall>& calls)
     {
-        return dispatchOneBatch(*run, calls);
+        return run->dispatch(calls);
     }
 
     // "kind: message" of every event since the last clear.
@@ -54,7 +54,7 @@ protected:
 
     std::optional<TessalDevelopmentFileStatus> evidence(const std::string& path) const
     {
-        for (const auto& file : run->runProgress->state.progress.fileEvidence.files) {
+        for (const auto& file : run->taskState().progress.fileEvidence.files) {
             if (file.path == path)
                 return file.status;
         }
@@ -163,10 +163,10 @@ TEST_F(AgentToolDispatch, FileToolTable)
         const std::size_t tail = std::min(lines.size(), row.events.size());
         EXPECT_EQ(std::vector<std::string>(lines.end() - static_cast<std::ptrdiff_t>(tail), lines.end()), row.events);
         EXPECT_EQ(evidence(row.evidencePath), row.evidence);
-        EXPECT_EQ(run->verification.changeVersion, row.changeVersion);
-        EXPECT_EQ(run->verification.unverifiedChanges, row.mark);
+        EXPECT_EQ(run->verificationState().changeVersion, row.changeVersion);
+        EXPECT_EQ(run->verificationState().unverifiedChanges, row.mark);
         // What the run holds is what is on disk.
-        EXPECT_EQ(checkpoint(), run->runProgress->state);
+        EXPECT_EQ(checkpoint(), run->taskState());
         for (const auto& [path, content] : row.files)
             std::filesystem::remove(project / path);
         for (const auto& call : row.calls) {
@@ -244,8 +244,8 @@ TEST_F(AgentToolDispatch, AChangeWrittenWithoutItsHistoryStillCounts)
     EXPECT_TRUE(output.starts_with("The file was written, but its change history could not be saved: ")) << output;
     EXPECT_EQ(read("src/tool.py"), "print(2)\n");
     // A later finish must not count an earlier check as covering this change.
-    EXPECT_EQ(run->verification.changeVersion, 1);
-    EXPECT_TRUE(run->verification.unverifiedChanges);
+    EXPECT_EQ(run->verificationState().changeVersion, 1);
+    EXPECT_TRUE(run->verificationState().unverifiedChanges);
     EXPECT_EQ(evidence("src/tool.py"), std::nullopt);
     EXPECT_EQ(eventLines(),
               (std::vector<std::string>{"toolStarted: Writing src/tool.py", "toolFinished: Tool could not complete"}));
@@ -257,11 +257,11 @@ TEST_F(AgentToolDispatch, CancellationDuringACallStopsTheRun)
     std::stop_source stop;
     // The user stops the run as soon as the write is announced.
     auto recordAndStop = events.handler();
-    run->parameters.onEvent = [&](const DevelopmentEvent& event) {
+    DevelopmentRunTestPeer(*run).setEventHandler([&](const DevelopmentEvent& event) {
         recordAndStop(event);
         if (event.kind == DevelopmentEvent::Kind::toolStarted)
             stop.request_stop();
-    };
+    });
     bool cancelled = false;
     task::withStopToken(stop.get_token(), [&] {
         try {
@@ -272,7 +272,7 @@ TEST_F(AgentToolDispatch, CancellationDuringACallStopsTheRun)
     });
     EXPECT_TRUE(cancelled);
     EXPECT_FALSE(exists("w.txt"));
-    EXPECT_EQ(run->roundMessages.size(), 1u);
+    EXPECT_EQ(run->round().size(), 1u);
     EXPECT_EQ(eventLines(), std::vector<std::string>{"toolStarted: Writing w.txt"});
 }
 
@@ -281,11 +281,11 @@ TEST_F(AgentToolDispatch, ListingHasNoCancellationCheckOfItsOwn)
     start();
     std::stop_source stop;
     auto record = events.handler();
-    run->parameters.onEvent = [&](const DevelopmentEvent& event) {
+    DevelopmentRunTestPeer(*run).setEventHandler([&](const DevelopmentEvent& event) {
         record(event);
         if (event.kind == DevelopmentEvent::Kind::toolStarted)
             stop.request_stop();
-    };
+    });
     bool cancelled = false;
     task::withStopToken(stop.get_token(), [&] {
         try {
@@ -296,7 +296,7 @@ TEST_F(AgentToolDispatch, ListingHasNoCancellationCheckOfItsOwn)
     });
     // The listing is answered; the next call's check stops the run.
     EXPECT_TRUE(cancelled);
-    EXPECT_EQ(run->roundMessages.size(), 2u);
+    EXPECT_EQ(run->round().size(), 2u);
     EXPECT_EQ(eventLines(),
               (std::vector<std::string>{"toolStarted: Listing project files", "toolFinished: list_files finished"}));
 }
@@ -305,14 +305,14 @@ TEST_F(AgentToolDispatch, CheckpointFailuresEndTheRun)
 {
     start();
     // A regular file where the task's checkpoint folder goes.
-    const auto folder = run->runProgress->store.directoryURL();
+    const auto folder = run->progress().store.directoryURL();
     std::filesystem::remove_all(folder);
     writeFile(folder, "not a folder");
     EXPECT_THROW(dispatch({call("write_file", {{"path", "w.txt"}, {"content", "x"}})}),
                  TessalDevelopmentCheckpointFailure);
     // The file stays written; the call gets no reply.
     EXPECT_EQ(read("w.txt"), "x");
-    EXPECT_EQ(run->roundMessages.size(), 1u);
+    EXPECT_EQ(run->round().size(), 1u);
     EXPECT_EQ(eventLines(), std::vector<std::string>{"toolStarted: Writing w.txt"});
 }
 
@@ -320,13 +320,13 @@ TEST_F(AgentToolDispatch, TheFileEvidenceAllowanceEndsTheRunBeforeAnyWrite)
 {
     write("kept.txt", "k");
     start();
-    auto& files = run->runProgress->state.progress.fileEvidence.files;
+    auto& files = DevelopmentRunTestPeer(*run).task().progress.fileEvidence.files;
     for (int index = 0; index < 255; ++index) {
         files.push_back({"f" + std::to_string(index) + ".txt", TessalDevelopmentFileProgress::hash("x"),
                          TessalDevelopmentFileStatus::saved, Date::now()});
     }
     files.push_back({"kept.txt", TessalDevelopmentFileProgress::hash("k"), TessalDevelopmentFileStatus::saved, Date::now()});
-    run->saveProgress();
+    DevelopmentRunTestPeer(*run).saveProgress();
     // A path already in the evidence proceeds.
     auto replies = dispatch({call("write_file", {{"path", "kept.txt"}, {"content", "k"}})});
     EXPECT_EQ(replies.at(0).content, reply(true, "Already matches kept.txt; no file was rewritten. Continue remaining work."));
@@ -373,7 +373,7 @@ TEST_F(AgentToolDispatch, BatchRulesAnswerWithoutTheRunControl)
         if (row.steeringFirst)
             inbox->append(TessalSteeringMessage(Uuid::random(), "Use the other file"));
         start(DevelopmentMode::agent, inbox);
-        const auto before = run->runControl;
+        const auto before = run->control();
         const auto replies = dispatch(row.calls);
         std::vector<std::string> contents;
         for (const auto& message : replies)
@@ -381,14 +381,14 @@ TEST_F(AgentToolDispatch, BatchRulesAnswerWithoutTheRunControl)
         EXPECT_EQ(contents, row.replies);
         EXPECT_EQ(eventLines(), row.events);
         if (row.name != "plan first") {
-            EXPECT_EQ(run->runControl.outcomeKeys, before.outcomeKeys);
-            EXPECT_EQ(run->runControl.repeatedTools, before.repeatedTools);
-            EXPECT_EQ(run->runControl.progressVersion, before.progressVersion);
+            EXPECT_EQ(run->control().outcomeKeys, before.outcomeKeys);
+            EXPECT_EQ(run->control().repeatedTools, before.repeatedTools);
+            EXPECT_EQ(run->control().progressVersion, before.progressVersion);
         } else {
             // Only the failed plan call was observed.
-            EXPECT_EQ(run->runControl.repeatedTools, std::vector<std::string>{"update_plan"});
+            EXPECT_EQ(run->control().repeatedTools, std::vector<std::string>{"update_plan"});
         }
-        EXPECT_EQ(run->pendingSteering.size(), row.steeringFirst ? 1u : 0u);
+        EXPECT_EQ(run->pendingGuidance().size(), row.steeringFirst ? 1u : 0u);
         EXPECT_EQ(read("a.txt"), "abc");
     }
 }
@@ -423,15 +423,15 @@ TEST_F(AgentToolDispatch, RoundEndKeepsARoundThatFitsTheWorkingBudget)
         start();
         dispatch({call("read_file", {{"path", "a.txt"}})});
         std::vector<DevelopmentMessage> measured = run->checkpointBase();
-        measured.insert(measured.end(), run->roundMessages.begin(), run->roundMessages.end());
+        measured.insert(measured.end(), run->round().begin(), run->round().end());
         const std::size_t bytes = TessalDevelopmentImageContext::textMessageBytes(measured);
-        run->messageBudget = TessalDevelopmentMessageBudget(bytes - over, bytes * 2);
-        const auto round = run->roundMessages;
-        const std::size_t before = run->exchanges.size();
+        DevelopmentRunTestPeer(*run).setMessageBudget(TessalDevelopmentMessageBudget(bytes - over, bytes * 2));
+        const auto round = run->round();
+        const std::size_t before = run->exchangeHistory().size();
         EXPECT_FALSE(run->endRound());
-        ASSERT_EQ(run->exchanges.size(), before + 1);
+        ASSERT_EQ(run->exchangeHistory().size(), before + 1);
         const auto expected = over == 0 ? round : TessalDevelopmentExchangeCompactor::compact(DevelopmentExchange(round)).messages;
-        EXPECT_EQ(run->exchanges.back().messages, expected);
+        EXPECT_EQ(run->exchangeHistory().back().messages, expected);
         EXPECT_NE(round, TessalDevelopmentExchangeCompactor::compact(DevelopmentExchange(round)).messages);
     }
 }

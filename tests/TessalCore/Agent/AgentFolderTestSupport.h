@@ -9,9 +9,9 @@
 #include <mutex>
 #include <thread>
 
-#include "TessalCore/Agent/AgentBatchSupport.h"
 #include "TessalCore/Agent/AgentTestSupport.h"
 #include "TessalCore/Agent/DevelopmentRun.h"
+#include "TessalCore/Agent/DevelopmentRunTestPeer.h"
 #include "TessalCore/Agent/DevelopmentToolReply.h"
 #include "TessalCore/Interaction/TessalSteeringInbox.h"
 
@@ -208,7 +208,7 @@ protected:
     // The tool messages of one batch, in order.
     std::vector<DevelopmentMessage> dispatch(const std::vector<DevelopmentToolCall>& calls)
     {
-        return dispatchOneBatch(*run, calls);
+        return run->dispatch(calls);
     }
     // The content of the one tool message of a batch of `call` alone.
     std::string answer(const DevelopmentToolCall& call)
@@ -240,7 +240,7 @@ protected:
     {
         return DevelopmentToolReply::toolResponse(ok, output, 4000);
     }
-    std::optional<TessalDevelopmentTaskState> savedTask() const { return checkpoint(run->task().id()); }
+    std::optional<TessalDevelopmentTaskState> savedTask() const { return checkpoint(run->taskState().id()); }
 
     // Declared before the agent and the run, so their threads outlive both.
     ThreadedReviewer reviewer;

@@ -125,10 +125,10 @@ TEST_F(AgentFolderTools, InsideOrOutsideByModeByAccessByAnswer)
             EXPECT_EQ(reviewer.approvals().back().action, TessalDevelopmentApprovalAction::createFolder);
         }
         EXPECT_EQ(std::filesystem::is_directory(destination), row.created);
-        EXPECT_EQ(run->declinedFolderPaths.contains(destination.string()), row.declined);
-        EXPECT_EQ(run->runControl.madeProgress, row.created);
+        EXPECT_EQ(run->declinedFolders().contains(destination.string()), row.declined);
+        EXPECT_EQ(run->control().madeProgress, row.created);
         if (row.ok) {
-            EXPECT_EQ(run->task().progress.context.decisions.back(), "Folder available at " + destination.string());
+            EXPECT_EQ(run->taskState().progress.context.decisions.back(), "Folder available at " + destination.string());
         }
         run.reset();
         agent.reset();
@@ -140,12 +140,12 @@ TEST_F(AgentFolderTools, AnExistingFolderIsConfirmedWithoutProgress)
     start();
     const std::string path = (root / "build").string();
     // A creation is progress of its own; a confirmation counts only as a new reply.
-    auto version = run->runControl.progressVersion;
+    auto version = run->control().progressVersion;
     EXPECT_EQ(answer(createCall("build")), answered(true, "Created folder at " + path + kCurrent));
-    EXPECT_EQ(run->runControl.progressVersion, version + 2);
-    version = run->runControl.progressVersion;
+    EXPECT_EQ(run->control().progressVersion, version + 2);
+    version = run->control().progressVersion;
     EXPECT_EQ(answer(createCall("build")), answered(true, "Folder already exists at " + path + kCurrent));
-    EXPECT_EQ(run->runControl.progressVersion, version + 1);
+    EXPECT_EQ(run->control().progressVersion, version + 1);
 }
 
 TEST_F(AgentFolderTools, RefusalsBeforeAnyQuestion)
@@ -226,15 +226,15 @@ TEST_F(AgentFolderTools, OpeningTheProjectItselfNeedsNoQuestion)
     EXPECT_EQ(eventLines(), (std::vector<std::string>{
                                 "toolFinished: Folder is ready (open_project_folder, " + root.string() + ")",
                                 "toolFinished: Folder is ready (open_project_folder, " + root.string() + ")"}));
-    EXPECT_EQ(run->roundMessages.back().toolName, "create_folder");
+    EXPECT_EQ(run->round().back().toolName, "create_folder");
     EXPECT_TRUE(reviewer.questions().empty());
-    EXPECT_FALSE(run->conversationMoved);
+    EXPECT_FALSE(run->movedConversation());
 }
 
 TEST_F(AgentFolderTools, NoMoveAfterACommandOrFileEvidence)
 {
     start();
-    run->commands.push_back(CommandResult{Uuid::random(), "make", 0, "", false, false, 0, {}});
+    DevelopmentRunTestPeer(*run).recordCommand(CommandResult{Uuid::random(), "make", 0, "", false, false, 0, {}});
     EXPECT_EQ(answer(openCall(site.string())), refused(kMoveOnce));
     run.reset();
     agent.reset();
@@ -254,7 +254,7 @@ TEST_F(AgentFolderTools, ADestinationRemovedDuringTheReviewIsNotOpened)
     start();
     EXPECT_EQ(answer(openCall(gone.string())),
               refused("The destination folder changed during review. Continue in the current project."));
-    EXPECT_TRUE(run->declinedFolderPaths.contains(gone.string()));
+    EXPECT_TRUE(run->declinedFolders().contains(gone.string()));
     EXPECT_TRUE(opener.opened().empty());
     EXPECT_EQ(eventLines(), std::vector<std::string>{"toolFinished: Tool could not complete (open_project_folder, )"});
 }
@@ -270,7 +270,7 @@ TEST_F(AgentFolderTools, SteeringDuringTheMoveQuestionKeepsTheProject)
     EXPECT_TRUE(events.events().empty());
     EXPECT_TRUE(opener.opened().empty());
     EXPECT_EQ(agent->workspace()->rootURL(), root);
-    EXPECT_TRUE(run->declinedFolderPaths.empty());
+    EXPECT_TRUE(run->declinedFolders().empty());
 }
 
 // ---- Moving the conversation.
@@ -293,7 +293,7 @@ TEST_F(AgentConversationMove, TheTaskContinuesInTheNewFolder)
         earlier.writeFile("earlier.txt", "before\n");
     }
     start();
-    const Uuid taskID = run->task().id();
+    const Uuid taskID = run->taskState().id();
     EXPECT_EQ(answer(openCall(site.string())), movedReply());
     EXPECT_EQ(eventLines(), (std::vector<std::string>{
                                 "toolStarted: Opening project (open_project_folder, " + site.string() + ")",
@@ -301,19 +301,19 @@ TEST_F(AgentConversationMove, TheTaskContinuesInTheNewFolder)
     EXPECT_EQ(reviewer.approvals().at(0).action, TessalDevelopmentApprovalAction::moveConversation);
     EXPECT_EQ(opener.opened(), std::vector<std::filesystem::path>{site});
     EXPECT_EQ(agent->workspace()->rootURL(), site);
-    EXPECT_EQ(run->workspace->rootURL(), site);
-    EXPECT_TRUE(run->conversationMoved);
-    EXPECT_NE(run->systemPrompt.find(site.string()), std::string::npos);
+    EXPECT_EQ(run->projectWorkspace()->rootURL(), site);
+    EXPECT_TRUE(run->movedConversation());
+    EXPECT_NE(run->systemText().find(site.string()), std::string::npos);
 
     // The old project's checkpoint is closed as continued, the new one carries the task on.
     auto old = chatStore().load(taskID);
     ASSERT_TRUE(old);
     EXPECT_EQ(old->lifecycle.status, TessalDevelopmentTaskStatus::completed);
     EXPECT_EQ(old->lifecycle.detail, "Task continued in " + site.string());
-    auto moved = siteStore(*run->workspace).load(taskID);
+    auto moved = siteStore(*run->projectWorkspace()).load(taskID);
     ASSERT_TRUE(moved);
     EXPECT_EQ(moved->progress.context.decisions.back(), "Project folder opened at " + site.string());
-    EXPECT_EQ(*moved, run->task());
+    EXPECT_EQ(*moved, run->taskState());
 
     // Later tools work in the new root; only their changes are the run's.
     EXPECT_EQ(answer(toolCall("write_file", {{"path", "index.html"}, {"content", "<p>hi</p>\n"}})).substr(0, 10),
@@ -337,27 +337,27 @@ TEST_F(AgentConversationMove, ACreationThatOpensTheFolderMovesUnderTheOpenToolsN
     EXPECT_EQ(eventLines(), (std::vector<std::string>{
                                 "toolStarted: Opening project (open_project_folder, " + site.string() + ")",
                                 "toolFinished: Folder is ready (open_project_folder, " + site.string() + ")"}));
-    EXPECT_EQ(run->roundMessages.back().toolName, "create_folder");
+    EXPECT_EQ(run->round().back().toolName, "create_folder");
     EXPECT_EQ(agent->workspace()->rootURL(), site);
 }
 
 TEST_F(AgentConversationMove, AnApprovedMoveWithoutFolderAccessFailsInsteadOfClaimingIt)
 {
     // The access goes away while the user decides; the run is blocked in the question.
-    reviewer.beforeAnswer = [this] { run->folderAccess.reset(); };
+    reviewer.beforeAnswer = [this] { DevelopmentRunTestPeer(*run).withdrawFolderAccess(); };
     start();
     EXPECT_EQ(answer(openCall(site.string())), refused("Moving the conversation is unavailable in this run."));
     EXPECT_TRUE(opener.opened().empty());
     EXPECT_EQ(agent->workspace()->rootURL(), root);
-    EXPECT_FALSE(run->conversationMoved);
+    EXPECT_FALSE(run->movedConversation());
 }
 
 TEST_F(AgentConversationMove, AFailedHookLeavesEverythingAsItWas)
 {
     opener.outcome = ThreadedProjectOpener::Outcome::fails;
     start();
-    const auto before = run->task();
-    const auto prompt = run->systemPrompt;
+    const auto before = run->taskState();
+    const auto prompt = run->systemText();
     EXPECT_EQ(answer(openCall(site.string())),
               answered(false, "The conversation could not be moved while another response is running. Do not bypass "
                               "a refused tool or project boundary."));
@@ -365,12 +365,12 @@ TEST_F(AgentConversationMove, AFailedHookLeavesEverythingAsItWas)
                                 "toolStarted: Opening project (open_project_folder, " + site.string() + ")",
                                 "toolFinished: Tool could not complete (open_project_folder, )"}));
     EXPECT_EQ(agent->workspace()->rootURL(), root);
-    EXPECT_EQ(run->workspace->rootURL(), root);
-    EXPECT_EQ(run->systemPrompt, prompt);
-    EXPECT_FALSE(run->conversationMoved);
-    EXPECT_FALSE(run->declinedFolderPaths.contains(site.string()));
-    EXPECT_EQ(run->task().identity, before.identity);
-    EXPECT_EQ(run->task().lifecycle.status, before.lifecycle.status);
+    EXPECT_EQ(run->projectWorkspace()->rootURL(), root);
+    EXPECT_EQ(run->systemText(), prompt);
+    EXPECT_FALSE(run->movedConversation());
+    EXPECT_FALSE(run->declinedFolders().contains(site.string()));
+    EXPECT_EQ(run->taskState().identity, before.identity);
+    EXPECT_EQ(run->taskState().lifecycle.status, before.lifecycle.status);
     DevelopmentWorkspace destination(site);
     EXPECT_FALSE(siteStore(destination).load(before.id()));
     // Later tools still work in the old project.
@@ -386,11 +386,11 @@ TEST_F(AgentConversationMove, ANewCheckpointThatCannotBeSavedEndsTheRun)
         std::filesystem::create_directories(destination.taskStateDirectoryURL());
         writeFile(destination.taskStateDirectoryURL() / session.conversationID.text(), "in the way");
     };
-    const Uuid taskID = run->task().id();
+    const Uuid taskID = run->taskState().id();
     EXPECT_THROW(dispatch({openCall(site.string())}), TessalDevelopmentCheckpointFailure);
     EXPECT_EQ(eventLines(), std::vector<std::string>{"toolStarted: Opening project (open_project_folder, " +
                                                      site.string() + ")"});
-    EXPECT_EQ(run->roundMessages.size(), 1u);
+    EXPECT_EQ(run->round().size(), 1u);
     // The application already moved the conversation; the old checkpoint stays open.
     EXPECT_EQ(agent->workspace()->rootURL(), site);
     EXPECT_NE(chatStore().load(taskID)->lifecycle.status, TessalDevelopmentTaskStatus::completed);

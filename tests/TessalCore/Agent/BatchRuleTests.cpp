@@ -71,5 +71,29 @@ TEST(DevelopmentBatchRuleTable, OnlyTheAloneRulesReportAnEvent) {
     EXPECT_EQ(steering->text, "Not executed: the user supplied new guidance. Reconsider this action using the latest update.");
 }
 
+// The facts one call brings to its batch, by name.
+TEST(DevelopmentBatchRuleTable, FactsOfEachName) {
+    struct Case {
+        std::string name;
+        DevelopmentBatchFacts facts;
+    };
+    const Case cases[] = {
+        {"request_user_input", {.hasQuestion = true, .callCount = 1}},
+        {"parallel_tasks", {.hasDelegation = true, .callCount = 1}},
+        {"create_folder", {.hasFolderTool = true, .callCount = 1}},
+        {"open_project_folder", {.hasFolderTool = true, .callCount = 1}},
+        {"move_item", {.hasFileOperation = true, .callCount = 1}},
+        {"rename_item", {.hasFileOperation = true, .callCount = 1}},
+        {"trash_item", {.hasFileOperation = true, .callCount = 1}},
+        {"resume_task", {.hasResume = true, .hasPlanOrResume = true, .callCount = 1}},
+        {"update_plan", {.hasPlanOrResume = true, .callCount = 1}},
+        {"read_file", {.callCount = 1}},
+        {"run_command", {.callCount = 1}},
+        {"lookup", {.callCount = 1}},
+        {"Update_Plan", {.callCount = 1}},
+    };
+    for (const Case& row : cases) EXPECT_EQ(DevelopmentBatchFacts::of(batchOf({row.name})), row.facts) << row.name;
+}
+
 }  // namespace
 }  // namespace tessal

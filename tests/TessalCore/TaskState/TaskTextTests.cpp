@@ -2,7 +2,9 @@
 
 #include <string>
 
+#include "Platform/Text.h"
 #include "TessalCore/TaskState/TessalDevelopmentTaskText.h"
+#include "support/Utf8Table.h"
 
 namespace tessal {
 namespace {
@@ -44,6 +46,16 @@ TEST(TaskText, TrimmedRemovesUnicodeBlanksOnly) {
     EXPECT_EQ(trimmed("\u2029 \u00a0step\u2003\u0085"), "step");
     EXPECT_EQ(trimmed("\u200bstep"), "\u200bstep");  // a format character is not white space
     EXPECT_TRUE(isBlank("\u2028\u2029\u0085 \t"));
+}
+
+// Blank and trimmed read invalid bytes as the platform does: as U+FFFD, which is not blank.
+TEST(TaskText, BlankAgreesWithTrimmedOnInvalidBytes) {
+    for (const auto& row : test::utf8Table()) {
+        SCOPED_TRACE(testing::PrintToString(row.bytes));
+        EXPECT_EQ(isBlank(row.bytes), trimmed(row.bytes).empty());
+    }
+    EXPECT_FALSE(isBlank("\x80 "));
+    EXPECT_FALSE(isBlank("\xC2 "));
 }
 
 TEST(TaskText, EqualityIsCanonicalEquivalence) {
