@@ -47,8 +47,9 @@ TessalMarkdownLines::Line TessalMarkdownLines::line(const QString& source)
     const markdown::LineClass lineClass = markdown::classifyLine(source);
     Line line{source, lineClass.kind, lineClass.level, {}};
     if (lineClass.kind != markdown::LineKind::blank)
-        line.html = QStringLiteral("<p style=\"margin:0;white-space:pre-wrap\">") + markdown::inlineHtml(lineClass.inlineText)
-                    + QStringLiteral("</p>");
+        line.html = QStringLiteral("<html><head><style>a { color: #83c3ff; } code { font-family: 'DejaVu Sans Mono'; }</style>"
+                                   "</head><body><p style=\"margin:0;white-space:pre-wrap\">")
+                    + markdown::inlineHtml(lineClass.inlineText) + QStringLiteral("</p></body></html>");
     return line;
 }
 

@@ -1,6 +1,9 @@
 #include "Tessal/Transcript/TessalTaskFileSaver.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QSaveFile>
+#include <QStandardPaths>
 
 #include "TessalApp/Core/TessalAppText.h"
 
@@ -22,6 +25,19 @@ QString TessalTaskFileSaver::save(const QUrl& destination, const QString& conten
     if (!file.commit())
         return file.errorString();
     return {};
+}
+
+QUrl TessalTaskFileSaver::proposedFolder() const
+{
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return QUrl::fromLocalFile(!documents.isEmpty() && QFileInfo(documents).isDir() ? documents : QDir::homePath());
+}
+
+QUrl TessalTaskFileSaver::proposedFile(const QString& filename) const
+{
+    // Only the last part of the name: a name is never a path.
+    const QString name = QFileInfo(filename).fileName();
+    return QUrl::fromLocalFile(QDir(proposedFolder().toLocalFile()).filePath(name));
 }
 
 }  // namespace tessal

@@ -20,6 +20,9 @@ public:
 
     // An empty text on success, else the error's description.
     Q_INVOKABLE QString save(const QUrl& destination, const QString& content) const;
+    // Where the save dialog starts: `filename` in the user's documents folder (else home).
+    Q_INVOKABLE QUrl proposedFile(const QString& filename) const;
+    Q_INVOKABLE QUrl proposedFolder() const;
 };
 
 }  // namespace tessal

@@ -53,6 +53,24 @@ const std::vector<HostileView>& hostileViews()
         {"qrc:/Tessal/qml/Conversation/ConversationWindowView.qml",
          [](const QString& hostile) { return QVariantMap{{"conversationID", hostile}}; }},
         {"fixture:HostileControls.qml", [](const QString& hostile) { return QVariantMap{{"hostile", hostile}}; }},
+        {"qrc:/Tessal/qml/Transcript/MessageView.qml",
+         [](const QString& hostile) { return QVariantMap{{"role", QStringLiteral("user")}, {"content", hostile}}; }},
+        {"qrc:/Tessal/qml/Transcript/MessageView.qml",
+         [](const QString& hostile) {
+             return QVariantMap{{"role", QStringLiteral("assistant")},
+                                {"content", hostile + QStringLiteral("\n## ") + hostile + QStringLiteral("\n- ") + hostile
+                                                + QStringLiteral("\n```") + hostile + QStringLiteral("\n") + hostile
+                                                + QStringLiteral("\n```\n[") + hostile + QStringLiteral("](file:///etc/passwd)")},
+                                {"activityTitle", hostile}};
+         }},
+        {"qrc:/Tessal/qml/Transcript/MessageView.qml",
+         [](const QString& hostile) {
+             return QVariantMap{{"role", QStringLiteral("user")},
+                                {"content", hostile},
+                                {"developmentTaskFilename", hostile}};
+         }},
+        {"qrc:/Tessal/qml/Transcript/CodeBlock.qml",
+         [](const QString& hostile) { return QVariantMap{{"code", hostile}, {"language", hostile}}; }},
     };
     return views;
 }

@@ -17,7 +17,15 @@ QtObject {
         "magnifyingglass": "\ue8b6",       // search
         "xmark.circle.fill": "\ue5c9",     // cancel
         "xmark": "\ue5cd",                // close
-        "chevron.up.chevron.down": "\ue5d7" // unfold_more
+        "chevron.up.chevron.down": "\ue5d7", // unfold_more
+        "doc.on.doc": "\ue14d",           // content_copy
+        "checkmark": "\ue5ca",            // check
+        "arrow.up": "\ue5d8",             // arrow_upward
+        "stop.fill": "\ue047",            // stop
+        "text.line.first.and.arrowtriangle.forward": "\ue03b", // playlist_add
+        "arrow.turn.down.right": "\ue5da", // subdirectory_arrow_right
+        "arrow.right.to.line": "\ue7f5",  // keyboard_tab
+        "exclamationmark.circle": "\ue001" // error_outline
     })
 
     readonly property FontLoader loader: FontLoader {
