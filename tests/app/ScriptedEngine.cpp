@@ -10,6 +10,11 @@
 //                        answers every later chat ("Hello from the scripted engine.")
 //   --token-delay-ms N   the pause between two streamed tokens (30)
 //   --log FILE           appends one JSON line per request: method, path, body
+//   --script FILE        a chat reply script, read anew for every chat while the file
+//                        exists (otherwise the options above answer): a JSON object with
+//                        "reply" (text), "pieceSize" (bytes per piece, 0: word by word),
+//                        "piecesPerSecond" (0: no pause), "failAtPiece" (the stream breaks
+//                        off before that piece, counted from 0) and "firstPieceDelayMs"
 // Ends cleanly on SIGTERM or SIGINT.
 
 #include <signal.h>
@@ -22,6 +27,7 @@
 #include <iostream>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <thread>
@@ -39,6 +45,16 @@ struct Options {
     std::vector<std::string> replies;
     int tokenDelayMs = 30;
     std::string log;
+    std::string script;
+};
+
+// One chat's reply as the script file says.
+struct ReplyScript {
+    std::string reply;
+    std::size_t pieceSize = 0;
+    double piecesPerSecond = 0;
+    std::optional<std::size_t> failAtPiece;
+    int firstPieceDelayMs = 0;
 };
 
 bool parse(int argc, char** argv, Options& options) {
@@ -56,6 +72,8 @@ bool parse(int argc, char** argv, Options& options) {
             options.tokenDelayMs = std::atoi(value.c_str());
         } else if (option == "--log") {
             options.log = value;
+        } else if (option == "--script") {
+            options.script = value;
         } else {
             return false;
         }
@@ -138,13 +156,42 @@ json chatLine(const std::string& model, const std::string& content, bool done, s
 
 json errorBody(const std::string& text) { return {{"error", text}}; }
 
+std::optional<ReplyScript> readScript(const std::string& path) {
+    if (path.empty()) return std::nullopt;
+    std::ifstream file(path);
+    if (!file) return std::nullopt;
+    json value = json::parse(file, nullptr, false);
+    if (!value.is_object()) return std::nullopt;
+    ReplyScript script;
+    script.reply = value.value("reply", std::string("Hello from the scripted engine."));
+    script.pieceSize = value.value("pieceSize", std::size_t{0});
+    script.piecesPerSecond = value.value("piecesPerSecond", 0.0);
+    if (value.contains("failAtPiece") && value["failAtPiece"].is_number_unsigned())
+        script.failAtPiece = value["failAtPiece"].get<std::size_t>();
+    script.firstPieceDelayMs = value.value("firstPieceDelayMs", 0);
+    return script;
+}
+
+// Pieces of `size` bytes, never splitting a UTF-8 sequence.
+std::vector<std::string> fixedPieces(const std::string& reply, std::size_t size) {
+    std::vector<std::string> pieces;
+    std::size_t start = 0;
+    while (start < reply.size()) {
+        std::size_t end = std::min(reply.size(), start + size);
+        while (end < reply.size() && (static_cast<unsigned char>(reply[end]) & 0xC0) == 0x80) ++end;
+        pieces.push_back(reply.substr(start, end - start));
+        start = end;
+    }
+    return pieces;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     Options options;
     if (!parse(argc, argv, options)) {
         std::cerr << "usage: tessal_scripted_engine [--port N] [--model NAME]... [--reply TEXT]... "
-                     "[--token-delay-ms N] [--log FILE]\n";
+                     "[--token-delay-ms N] [--log FILE] [--script FILE]\n";
         return 2;
     }
     // The server's threads inherit this mask, so only sigwait below sees the signals.
@@ -192,19 +239,29 @@ int main(int argc, char** argv) {
             return;
         }
         std::size_t index = std::min(chats->fetch_add(1), options.replies.size() - 1);
-        const std::string& reply = options.replies[index];
+        ReplyScript script{options.replies[index], 0, 0, std::nullopt, 0};
+        auto delay = std::chrono::milliseconds(options.tokenDelayMs);
+        if (auto scripted = readScript(options.script)) {
+            script = *scripted;
+            delay = std::chrono::milliseconds(
+                script.piecesPerSecond > 0 ? static_cast<long>(1000.0 / script.piecesPerSecond) : 0);
+        }
+        const std::string& reply = script.reply;
         if (body.is_object() && body.value("stream", true) == false) {
             response.set_content(chatLine(model, reply, true, tokens(reply).size()).dump(), "application/json");
             return;
         }
-        auto pieces = std::make_shared<std::vector<std::string>>(tokens(reply));
+        auto pieces = std::make_shared<std::vector<std::string>>(script.pieceSize > 0 ? fixedPieces(reply, script.pieceSize)
+                                                                                      : tokens(reply));
         auto next = std::make_shared<std::size_t>(0);
-        auto delay = std::chrono::milliseconds(options.tokenDelayMs);
+        const auto firstDelay = std::chrono::milliseconds(script.firstPieceDelayMs);
+        const auto failAt = script.failAtPiece;
         response.set_chunked_content_provider(
-            "application/x-ndjson", [model, pieces, next, delay](std::size_t, httplib::DataSink& sink) {
+            "application/x-ndjson", [model, pieces, next, delay, firstDelay, failAt](std::size_t, httplib::DataSink& sink) {
                 std::string line;
+                if (failAt && *next == *failAt) return false;  // the connection breaks off
                 if (*next < pieces->size()) {
-                    if (*next > 0) std::this_thread::sleep_for(delay);
+                    std::this_thread::sleep_for(*next > 0 ? delay : firstDelay);
                     line = chatLine(model, (*pieces)[(*next)++], false, 0).dump() + "\n";
                     return sink.write(line.data(), line.size());
                 }

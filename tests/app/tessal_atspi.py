@@ -101,8 +101,9 @@ def _pump():
 class Session:
     """What run-app-test made for the run, and the state of the test that runs."""
 
-    def __init__(self, app, screenshots, logs, engine_log, runtime, profiles):
+    def __init__(self, app, screenshots, logs, engine_log, runtime, profiles, engine_script=None):
         self.app_executable = pathlib.Path(app)
+        self.engine_script = pathlib.Path(engine_script) if engine_script else None
         self.screenshots_root = pathlib.Path(screenshots)
         self.logs_root = pathlib.Path(logs)
         self.engine_log = pathlib.Path(engine_log)
@@ -122,6 +123,8 @@ class Session:
             (self.profile / folder).mkdir(parents=True)
         self.profile.chmod(0o700)
         (self.logs_root / test).mkdir(parents=True, exist_ok=True)
+        if self.engine_script:
+            self.engine_script.unlink(missing_ok=True)
 
     def end(self):
         for process in self.helpers:
@@ -662,3 +665,26 @@ def _write_png(path, width, height, rows):
     raw = b"".join(b"\0" + row for row in rows)
     path.write_bytes(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0))
                      + chunk(b"IDAT", zlib.compress(raw, 6)) + chunk(b"IEND", b""))
+
+
+def engine_reply(reply, piece_size=0, pieces_per_second=0, fail_at_piece=None, first_piece_delay_ms=0):
+    """Scripts the scripted engine's next chat replies until the test ends: the text, bytes
+    per piece (0: word by word), pieces per second (0: no pause), a break-off before piece
+    N, and a pause before the first piece."""
+    script = {"reply": reply, "pieceSize": piece_size, "piecesPerSecond": pieces_per_second,
+              "firstPieceDelayMs": first_piece_delay_ms}
+    if fail_at_piece is not None:
+        script["failAtPiece"] = fail_at_piece
+    path = _session().engine_script
+    temporary = path.with_suffix(".tmp")
+    temporary.write_text(json.dumps(script))
+    temporary.replace(path)
+
+
+def set_default(key, value):
+    """Stores a user default before the application starts (its defaults.json)."""
+    path = profile_path("config") / "TessalAI" / "defaults.json"
+    path.parent.mkdir(parents=True, exist_ok=True)
+    values = json.loads(path.read_text()) if path.exists() else {}
+    values[key] = value
+    path.write_text(json.dumps(values))

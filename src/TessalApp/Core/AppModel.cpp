@@ -9,6 +9,7 @@
 #include <QPointer>
 
 #include "Platform/Clock.h"
+#include "TessalApp/Conversations/TessalHistoryWriter.h"
 #include "TessalApp/Core/QtMainExecutor.h"
 #include "TessalApp/Core/TessalAppText.h"
 #include "TessalAutomation/ChromeBridge/TessalChromeBridgeClient.h"
@@ -72,6 +73,9 @@ AppModel::AppModel(const TessalAppStoragePaths& storagePaths, std::shared_ptr<Us
                modelDependencies(storagePaths), std::move(ports), parent)
 {
     (void)modelOverrides;
+    // Until model selection reads its own preferences, the built-in model is the stored one.
+    if (const auto stored = preferences_->stringForKey("selectedLocalModel"))
+        modelSelection_->setSelectedModel(*stored);
 }
 
 AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversationDependencies conversation,
@@ -105,6 +109,20 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
     interactions_ = Interactions::create(executor_, preferences_, clock);
 
     historyStore_ = conversation.historyStore;
+    historyWriter_ = std::make_shared<TessalHistoryWriter>(historyStore_);
+    selectedMessages_ = new TessalConversationMessagesModel(
+        {[weak = QPointer<AppModel>(this)]() -> const std::vector<ChatMessage>* {
+             if (!weak)
+                 return nullptr;
+             const auto* selected = weak->selectedConversation();
+             return selected ? &selected->messages : nullptr;
+         },
+         [weak = QPointer<AppModel>(this)](const ChatMessage& message) {
+             return weak && weak->selectedConversationID_ &&
+                    weak->isResponseActivityLive(*weak->selectedConversationID_, message.id);
+         },
+         [executor = executor_](std::function<void()> work) { executor->post(std::move(work)); }},
+        this);
     notifications_ = adopt(std::move(conversation.notifications), this);
     voice_ = adopt(std::move(conversation.voice), this);
     sidebarState_ = adopt(std::move(workspace.sidebarState), this);
@@ -123,10 +141,7 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
     // The hooks hold the model weakly: a sub-model never keeps it alive.
     QPointer<AppModel> weak(this);
     composer_->isModeCompatible = [weak](ComposerMode mode) {
-        if (!weak || !weak->isConversationModeLocked())
-            return true;
-        const auto restored = weak->restoredConversationMode();
-        return (mode == ComposerMode::chat) == (restored == ComposerMode::chat);
+        return !weak || weak->isConversationModeCompatible(mode);
     };
     composer_->didChangeMode = [weak] {
         if (weak)
@@ -160,8 +175,10 @@ void AppModel::observeFeatureChanges()
     connect(modelDownloads_, &TessalModelDownloads::activeChanged, this, &AppModel::bumpRevision);
     QPointer<AppModel> weak(this);
     foregroundRun_->subscribe([weak](auto) {
-        if (weak)
-            weak->bumpRevision();
+        if (!weak)
+            return;
+        weak->selectedMessages_->livenessChanged();
+        weak->bumpRevision();
     });
     interactions_->subscribe([weak](auto) {
         if (weak)
@@ -182,6 +199,8 @@ void AppModel::setSelectedConversationID(std::optional<Uuid> id)
     TESSAL_ASSERT_ON_MAIN(*executor_);
     const bool different = id != selectedConversationID_;
     selectedConversationID_ = id;
+    if (different)
+        selectedMessages_->reload();
     emit selectedConversationIDChanged();
     if (different)
         appNavigation_->setTrackingSelection(std::nullopt);
@@ -200,22 +219,6 @@ std::optional<ComposerMode> AppModel::restoredConversationMode() const
         if (conversation.id == *selectedConversationID_)
             return conversation.mode ? composerModeFromRaw(*conversation.mode) : std::nullopt;
     return std::nullopt;
-}
-
-bool AppModel::saveHistory()
-{
-    TESSAL_ASSERT_ON_MAIN(*executor_);
-    if (!historyIsWritable_)
-        return false;
-    try {
-        historyStore_.save(conversations_);
-    } catch (const std::exception& error) {
-        setErrorMessage(TessalAppText::bundle().format("statusHistorySaveFailed", "Conversation could not be saved. %@",
-                                                       {std::string(error.what())}));
-        return false;
-    }
-    notifications_->commitResponses();
-    return true;
 }
 
 void AppModel::setWorkspaceError(std::optional<TessalWorkspaceError> error)
@@ -248,16 +251,6 @@ void AppModel::setStatusMessage(std::optional<std::string> message)
 QString AppModel::statusMessageText() const
 {
     return statusMessage_ ? QString::fromStdString(*statusMessage_) : QString();
-}
-
-void AppModel::newConversation()
-{
-    TESSAL_ASSERT_ON_MAIN(*executor_);
-    if (isShuttingDown_)
-        return;
-    forceConversationNextSend_ = false;
-    setSelectedConversationID(std::nullopt);
-    appNavigation_->setDestination(TessalAppDestination::workspace);
 }
 
 void AppModel::chooseWorkspace() { TESSAL_ASSERT_ON_MAIN(*executor_); }

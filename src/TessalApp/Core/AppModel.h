@@ -16,12 +16,15 @@
 #include <vector>
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 #include "Platform/UserDefaults.h"
 #include "Platform/Uuid.h"
 #include "TessalApp/AgentTools/TessalComputerWorkState.h"
 #include "TessalApp/Attachments/TessalComposerAttachmentState.h"
+#include "TessalApp/Composer/TessalComposerModel.h"
+#include "TessalApp/Conversations/TessalConversationMessagesModel.h"
 #include "TessalApp/Core/TessalAgentQuestionPort.h"
 #include "TessalApp/Core/TessalAppDependencies.h"
 #include "TessalApp/Core/TessalAppNavigationState.h"
@@ -33,10 +36,10 @@
 #include "TessalApp/Models/TessalModelFeatureState.h"
 #include "TessalApp/Projects/TessalWorkspaceInspectorState.h"
 #include "TessalApp/Projects/TessalWorkspaceState.h"
-#include "TessalApp/Sending/TessalComposerModel.h"
 #include "TessalConversation/History/Conversation.h"
 #include "TessalConversation/Interactions/TessalConversationInteractions.h"
 #include "TessalConversation/Runs/TessalResponseIdentity.h"
+#include "TessalConversation/Submission/TessalConversationSubmission.h"
 
 namespace tessal {
 
@@ -47,6 +50,13 @@ class TessalConversationFollowUpRequests;
 class TessalForegroundRun;
 class TessalModelCredentialReader;
 class TessalWebAccessing;
+class TessalHistoryWriter;
+class ModelProvider;
+class ProjectWorkspace;
+struct TessalChatInferenceRequest;
+struct TessalConversationFollowUpRequest;
+struct TessalConversationInferenceSelection;
+enum class TessalConversationFailureRoute;
 
 class AppModel : public QObject {
     Q_OBJECT
@@ -82,6 +92,10 @@ class AppModel : public QObject {
     Q_PROPERTY(bool isShuttingDown READ isShuttingDown NOTIFY revisionChanged)
     Q_PROPERTY(bool historyIsWritable READ historyIsWritable NOTIFY revisionChanged)
     Q_PROPERTY(bool isGenerating READ isGenerating NOTIFY revisionChanged)
+    // Sending (Sending/, Conversations/): the selected chat's rows and the send gate.
+    Q_PROPERTY(tessal::TessalConversationMessagesModel* selectedMessages READ selectedMessages CONSTANT)
+    Q_PROPERTY(bool canSend READ canSend NOTIFY revisionChanged)
+    Q_PROPERTY(bool isConversationModeLocked READ isConversationModeLocked NOTIFY revisionChanged)
 
 public:
     using Interactions = TessalConversationInteractions<TessalAgentQuestionPort>;
@@ -147,6 +161,75 @@ public:
     // Ends voice mode (listening and speaking), with `cancelResponse` also the answer of
     // the turn; the rail and the Plugins command call it before they change the page.
     Q_INVOKABLE void endVoice(bool cancelResponse);
+
+    // Sending, responses and the foreground chat (Sending/, Conversations/).
+    Q_INVOKABLE void send();
+    Q_INVOKABLE void stopGeneration();
+    Q_INVOKABLE void selectConversation(const QString& id) { selectConversationID(Uuid::parse(id.toStdString()), true); }
+    Q_INVOKABLE bool selectComposerMode(const QString& mode);
+    Q_INVOKABLE bool canSelectComposerMode(const QString& mode) const;
+    Q_INVOKABLE void dismissError() { setWorkspaceError(std::nullopt); }
+    void selectConversationID(std::optional<Uuid> id, bool loadProject);
+    bool canSend() const;
+    bool canAcceptConversationMessage(ComposerMode mode) const;
+    bool canRunInSelectedConversation(ComposerMode mode) const;
+    bool canAcceptCompactionCommand() const;
+    bool canTransitionForegroundConversation() const;
+    bool canMoveConversationToProject() const;
+    bool isConversationModeCompatible(ComposerMode mode) const;
+    const Conversation* selectedConversation() const;
+    bool setChatUnread(const Uuid& id, bool unread);
+    // Writes at most once per 250 ms, always the latest state; a failure goes to the
+    // error line. For callers that do not use the result of a save.
+    void requestHistorySave();
+    std::string conversationDraftPrompt() const;
+    std::optional<std::string> developmentTaskFilename(const std::string& prompt) const;
+    std::optional<std::string> conversationPromptLengthError(const std::string& prompt, const std::string& fallback) const;
+    std::optional<TessalConversationSubmission> prepareConversationSubmission();
+    std::optional<TessalStartedConversationResponse> beginConversationResponse(const TessalConversationSubmission& submission);
+    void appendToken(std::string_view token, const Uuid& conversationID, const Uuid& messageID);
+    void updateMessage(const Uuid& conversationID, const Uuid& messageID, const std::string& content);
+    void recordActivity(const std::string& title, const std::optional<std::string>& detail, const Uuid& conversationID,
+                        const Uuid& messageID);
+    void finishResponseActivity(ResponseActivity::State state, const std::string& title,
+                                const std::optional<std::string>& detail, const TessalResponseIdentity& response);
+    void finishConversationResponse(const TessalResponseIdentity& response, ResponseActivity::State state,
+                                    const std::optional<std::string>& detail);
+    void finishGeneration(const Uuid& generationID, ResponseActivity::State state, const std::optional<std::string>& detail);
+    void leaveForegroundConversation();
+    bool isResponseActivityLive(const Uuid& conversationID, const Uuid& messageID) const;
+    void requestSuggestedQuestions(const std::shared_ptr<ModelProvider>& provider,
+                                   TessalConversationFollowUpRequest request);
+    void failConversationRun(const std::exception_ptr& failure, TessalConversationFailureRoute route,
+                             const TessalResponseIdentity& response, const std::stop_token& token);
+    // Throws TessalSkillContextError when the skill context, the prompt, the system
+    // prompt and the images exceed the chat's 24,000 bytes.
+    static void validateSkillContext(const std::optional<std::string>& context, const std::string& prompt,
+                                     std::size_t imageCount);
+    // Projects (Projects/): the sidebar's selected project, and whether the open folder
+    // belongs to the selected project.
+    std::optional<std::string> sidebarActiveProjectPath() const;
+    void registerSidebarConversation(const Uuid& id);
+    bool selectedProjectBindingMatches() const;
+    bool selectedProjectSourceFolderIsAttached() const;
+    // Linked chats: the bounded reference blocks of the chats `text` links to.
+    std::optional<std::string> linkedChatReferenceContext(std::string_view text,
+                                                          const std::optional<Uuid>& excludingConversationID) const;
+    // Compaction (Sending/): the request of a /compact command; throws TessalCompactionError.
+    TessalConversationCompactionRequest prepareCompaction(const TessalConversationCompactionCommand& command) const;
+    static std::vector<ChatMessage> compactionRequestMessages(const TessalConversationCompactionRequest& request,
+                                                              const TessalConversationCompactionCommand& command);
+    // Stores the summary through the response's message; throws TessalCompactionError
+    // (invalidSummary, saveFailed) or CancellationError.
+    void saveCompaction(const std::string& text, const TessalResponseIdentity& response, bool limited);
+    TessalConversationMessagesModel* selectedMessages() const { return selectedMessages_; }
+    // Titles, modes and effort.
+    std::string initialConversationTitle(const std::string& prompt) const;
+    void selectDevelopmentEffort(AgentEffort effort);
+    // The chats that `text` links to with chat links, in order; none so far.
+    virtual std::vector<Uuid> linkedChatReferenceIDs(std::string_view text,
+                                                     const std::optional<Uuid>& excludingConversationID) const;
+    virtual std::optional<std::string> linkedChatTitle(const Uuid& id) const;
 
     // Sub-models.
     TessalAppNavigationState* appNavigation() const { return appNavigation_; }
@@ -215,11 +298,49 @@ protected:
     virtual void cancelPendingUserInput() {}
     virtual void stopQueuedMessageDelivery() {}
     virtual void reportAgentProgress(const PendingAgentGoal& goal, const std::string& state) { (void)goal, (void)state; }
-    // Whether the selected chat's mode is fixed, and the mode it was saved with.
-    virtual bool isConversationModeLocked() const { return false; }
+    // Whether the selected chat's mode is fixed (it holds a user message), and the mode
+    // it was saved with.
+    bool isConversationModeLocked() const;
     std::optional<ComposerMode> restoredConversationMode() const;
+    // Sending seams: the queue, steering and hand-off of later features (null so far).
+    virtual bool canAcceptFollowUp() const { return false; }
+    virtual void queueDraft(const std::string& prompt) { (void)prompt; }
+    virtual bool routeChatHandoffIfRequested() { return false; }
+    virtual void saveQueuedMessageEdit() {}
 
 private:
+    // Sending internals (Sending/). The run operation runs on the generation's worker
+    // and reaches the model only through main-thread slices.
+    struct SendRun {
+        QPointer<AppModel> model;
+        std::shared_ptr<MainExecutor> executor;
+        std::weak_ptr<TessalForegroundRun> run;
+    };
+    Conversation* conversation(const Uuid& id);
+    ChatMessage* message(const Uuid& conversationID, const Uuid& messageID);
+    void conversationChanged(const Uuid& conversationID);
+    void sortConversationsNewestFirst();
+    void selectConversationProject(const Uuid& id, bool loadProject);
+    bool isResponseCurrent(const TessalResponseIdentity& identity, const std::stop_token& token) const;
+    // Runs `slice` on the main thread when the response is still current; false otherwise.
+    static bool onMainIfCurrent(const SendRun& send, const TessalResponseIdentity& identity,
+                                std::function<void(AppModel&)> slice);
+    static void runSendOperation(const SendRun& send, const TessalStartedConversationResponse& started,
+                                 const TessalConversationSubmission& submission,
+                                 const TessalConversationInferenceSelection& inference, ComposerMode mode,
+                                 const std::string& location, const std::optional<std::vector<LocalModel>>& models,
+                                 const std::shared_ptr<ProjectWorkspace>& workspace);
+    static void runChatResponse(const SendRun& send, const TessalStartedConversationResponse& started,
+                                const std::string& prompt, const std::shared_ptr<ProjectWorkspace>& workspace,
+                                const TessalConversationInferenceSelection& inference, ComposerMode mode,
+                                const std::string& location);
+    static std::string streamConversationReply(const SendRun& send, ModelProvider& provider,
+                                               const TessalChatInferenceRequest& request,
+                                               const TessalResponseIdentity& identity);
+    static void runCompaction(const SendRun& send, const TessalConversationCompactionSubmission& compaction,
+                              const TessalResponseIdentity& identity,
+                              const TessalConversationInferenceSelection& inference);
+
     void prepareStartup(KeyReader readKey, std::stop_token token, TessalAppStartup::Finished finished);
     void observeFeatureChanges();
     Q_SLOT void bumpRevision();
@@ -275,6 +396,10 @@ private:
     bool forceConversationNextSend_ = false;
     std::function<void()> stopOwnedRuntime_;
     int revision_ = 0;
+    // Sending state.
+    TessalConversationMessagesModel* selectedMessages_ = nullptr;
+    std::shared_ptr<TessalHistoryWriter> historyWriter_;
+    bool historySaveScheduled_ = false;
 };
 
 }  // namespace tessal

@@ -5,17 +5,22 @@
 // stops it. So far it answers as a built-in connection with nothing to prepare.
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <stop_token>
 #include <string>
+#include <vector>
 
 #include <QObject>
 #include <QString>
 
+#include "ModelDomain/Providers/LocalModel.h"
 #include "Platform/Uuid.h"
 #include "TessalConversation/Runs/TessalRunHandle.h"
 
 namespace tessal {
+
+class ModelProvider;
 
 class TessalModelSelectionModel : public QObject {
     Q_OBJECT
@@ -29,6 +34,23 @@ public:
     // The status text of the active model connection.
     virtual QString connectionLabel() const { return {}; }
     virtual bool isBuiltinConnection() const { return true; }
+
+    // What a send reads. The provider of a configured connection, else none; the
+    // built-in engine's client; the model a chat uses, the installed models, and where
+    // replies are computed. Null values so far: the built-in engine with the model
+    // stored under "selectedLocalModel".
+    virtual std::shared_ptr<ModelProvider> configuredInferenceClient() const { return nullptr; }
+    virtual std::shared_ptr<ModelProvider> builtinClient() const;
+    virtual std::string selectedModel() const;
+    virtual std::vector<LocalModel> models() const { return {}; }
+    virtual bool automaticModelSelection() const { return false; }
+    virtual std::string inferenceLocationLabel() const;
+    virtual std::string activeConnectionName() const;
+    virtual std::optional<Uuid> activeConnectionID() const { return std::nullopt; }
+    virtual bool connectionOperationInProgress() const { return false; }
+    virtual bool isConnected() const { return true; }
+    virtual bool modelIsAvailable() const { return true; }
+    void setSelectedModel(std::string model);
 
     // Restores the saved selection (construction).
     virtual void load() {}
@@ -46,6 +68,10 @@ signals:
 
 protected:
     bool stopped_ = false;
+
+private:
+    mutable std::shared_ptr<ModelProvider> builtinClient_;
+    std::optional<std::string> selectedModel_;
 };
 
 }  // namespace tessal

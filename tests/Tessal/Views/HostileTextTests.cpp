@@ -50,6 +50,7 @@ const std::vector<HostileView>& hostileViews()
         {"qrc:/Tessal/qml/Shell/ContentView.qml", [](const QString&) { return QVariantMap(); }},
         {"qrc:/Tessal/qml/Navigation/NavigationRail.qml", [](const QString&) { return QVariantMap(); }},
         {"qrc:/Tessal/qml/Settings/SettingsView.qml", [](const QString&) { return QVariantMap(); }},
+        {"qrc:/Tessal/qml/Workspace/SendingStandIn.qml", [](const QString&) { return QVariantMap(); }},
         {"qrc:/Tessal/qml/Conversation/ConversationWindowView.qml",
          [](const QString& hostile) { return QVariantMap{{"conversationID", hostile}}; }},
         {"fixture:HostileControls.qml", [](const QString& hostile) { return QVariantMap{{"hostile", hostile}}; }},
@@ -73,6 +74,23 @@ const std::vector<HostileView>& hostileViews()
          [](const QString& hostile) { return QVariantMap{{"code", hostile}, {"language", hostile}}; }},
     };
     return views;
+}
+
+// A chat titled `hostile`, with `hostile` as its message, reply, draft, status and error.
+void fillSendingState(AppModel& model, const QString& hostile)
+{
+    const std::string text = hostile.toStdString();
+    model.composer()->setMode(ComposerMode::chat);
+    TessalConversationSubmission submission;
+    submission.draft.enteredPrompt = text;
+    submission.draft.prompt = text;
+    const auto started = model.beginConversationResponse(submission);
+    ASSERT_TRUE(started);
+    model.appendToken(text, started->identity.conversationID, started->identity.messageID);
+    model.recordActivity(text, text, started->identity.conversationID, started->identity.messageID);
+    model.composer()->setDraft(text);
+    model.setStatusMessage(text);
+    model.setErrorMessage(text);
 }
 
 void openMenu(QQuickWindow* window, const char* name)
@@ -130,6 +148,7 @@ TEST_P(HostileText, EveryViewShowsHostileNamesWithoutARequest)
         shell.downloads->setTransfer(true, hostile);
         ScopedLocalization localization;
         ViewHarness views(*shell.model, localization.get(), refuseNetwork);
+        fillSendingState(*shell.model, hostile);
         showEverything(views, hostile);
         // Time for a request to arrive, were one made.
         processEventsFor(100);

@@ -59,6 +59,14 @@ public:
             done();
     }
     void startPeriodicRefresh(std::function<void()>) override { trace_->push_back("startPeriodicRefresh"); }
+    std::shared_ptr<ModelProvider> builtinClient() const override
+    {
+        return client ? client : TessalModelSelectionModel::builtinClient();
+    }
+    std::string selectedModel() const override { return model ? *model : TessalModelSelectionModel::selectedModel(); }
+    // The engine client and model a send uses; the defaults when unset.
+    std::shared_ptr<ModelProvider> client;
+    std::optional<std::string> model;
     void stop() override
     {
         TessalModelSelectionModel::stop();

@@ -13,14 +13,17 @@ Item {
     readonly property bool isChat: model !== null && model.composer.mode === "Chat"
     // Whether the selected conversation has messages; without a conversation list every
     // conversation shows the welcome screen.
-    readonly property bool selectedConversationHasMessages: false
+    readonly property bool selectedConversationHasMessages: model !== null && model.selectedMessages.count > 0
     readonly property bool showsWelcome: !model || model.selectedConversationID.length === 0
                                          || !selectedConversationHasMessages
 
     Flickable {
         id: welcome
         objectName: "welcomeScreen"
-        anchors.fill: parent
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: parent.top
+        height: content.showsWelcome ? Math.min(parent.height / 3, column.implicitHeight + 56) : 0
         visible: content.showsWelcome
         contentWidth: width
         contentHeight: Math.max(height, column.implicitHeight + 56)
@@ -49,5 +52,12 @@ Item {
     }
 
     // The transcript with the composer under it (at most 640 pixels wide, 28 pixels of
-    // padding, centred) goes here.
+    // padding, centred); plain stand-ins until the real views arrive.
+    SendingStandIn {
+        anchors.top: welcome.bottom
+        anchors.bottom: parent.bottom
+        width: Math.min(640, parent.width - 56)
+        x: (parent.width - width) / 2
+        anchors.bottomMargin: 28
+    }
 }

@@ -1,0 +1,98 @@
+#pragma once
+
+// The composer's state: the draft, the mode and effort of the next message, whether
+// follow-ups queue or steer, and the bookkeeping of a queued message being edited. It
+// holds state and the mode rule only; the application model decides when anything is
+// sent, queued or delivered. Main thread only.
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+
+#include <QObject>
+#include <QString>
+
+#include "ModelDomain/Development/AgentEffort.h"
+#include "Platform/UserDefaults.h"
+#include "Platform/Uuid.h"
+#include "TessalApp/Core/ComposerMode.h"
+#include "TessalConversation/History/TessalQueuedMessage.h"
+#include "TessalConversation/Runs/TessalRunHandle.h"
+
+namespace tessal {
+
+class TessalComposerModel : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QString draft READ draftText WRITE setDraftText NOTIFY changed)
+    // "Agent", "Plan" or "Chat"; views change it through the application model.
+    Q_PROPERTY(QString mode READ modeText NOTIFY changed)
+    // The raw effort: "auto", "quick", "balanced", ...
+    Q_PROPERTY(QString effort READ effortText NOTIFY changed)
+    Q_PROPERTY(bool queueMessages READ queueMessages WRITE setQueueMessages NOTIFY changed)
+    Q_PROPERTY(bool isEditingQueuedMessage READ isEditingQueuedMessage NOTIFY changed)
+    Q_PROPERTY(QString editingQueuedMessageID READ editingQueuedMessageIDText NOTIFY changed)
+public:
+    static constexpr const char* queueMessagesKey = "queueFollowUpMessages";
+
+    // Reads "queueFollowUpMessages" (true unless a Boolean false is stored); writes nothing.
+    explicit TessalComposerModel(std::shared_ptr<UserDefaults> defaults, QObject* parent = nullptr);
+
+    const std::string& draft() const { return draft_; }
+    void setDraft(std::string draft);
+    QString draftText() const { return QString::fromStdString(draft_); }
+    void setDraftText(const QString& draft) { setDraft(draft.toStdString()); }
+
+    ComposerMode mode() const { return mode_; }
+    QString modeText() const;
+    // The mode rule: an assignment the hook refuses is reverted, and `didChangeMode`
+    // runs after a change that stands. True when the assigned mode stands.
+    bool setMode(ComposerMode mode);
+
+    AgentEffort effort() const { return effort_; }
+    void setEffort(AgentEffort effort);
+    QString effortText() const;
+
+    bool queueMessages() const { return queueMessages_; }
+    // Stores the value, also when it is unchanged.
+    void setQueueMessages(bool queue);
+
+    const std::optional<Uuid>& editingQueuedMessageID() const { return editingQueuedMessageID_; }
+    bool isEditingQueuedMessage() const { return editingQueuedMessageID_.has_value(); }
+    QString editingQueuedMessageIDText() const;
+    const std::string& draftBeforeQueueEdit() const { return draftBeforeQueueEdit_; }
+    const std::set<Uuid>& pendingSteeringIDs() const { return pendingSteeringIDs_; }
+    void setPendingSteeringIDs(std::set<Uuid> ids);
+
+    // Loads a queued message into the draft, keeping the user's own draft aside; the
+    // caller checks that no edit is in progress.
+    void beginQueuedMessageEdit(const TessalQueuedMessage& message);
+    // Brings the user's own draft back; nothing when no edit is in progress.
+    void cancelQueuedMessageEdit();
+
+    // The task that will send the next queued message; cancelling stops it.
+    std::optional<TessalRunHandle> queuedMessageDrainTask;
+    void cancelQueuedMessageDrainTask();
+
+    std::function<bool(ComposerMode)> isModeCompatible = [](ComposerMode) { return true; };
+    std::function<void()> didChangeMode = [] {};
+
+signals:
+    void changed();
+
+private:
+    void assignMode(ComposerMode mode);
+
+    std::shared_ptr<UserDefaults> defaults_;
+    std::string draft_;
+    bool queueMessages_ = true;
+    std::optional<Uuid> editingQueuedMessageID_;
+    std::set<Uuid> pendingSteeringIDs_;
+    ComposerMode mode_ = ComposerMode::agent;
+    AgentEffort effort_ = AgentEffort::automatic;
+    std::string draftBeforeQueueEdit_;
+    bool revertingMode_ = false;
+};
+
+}  // namespace tessal

@@ -1,0 +1,308 @@
+// The foreground chat: selection, new chats, the send gates and history saving.
+
+#include <algorithm>
+#include <chrono>
+
+#include <QPointer>
+#include <QTimer>
+
+#include "Platform/MainExecutor.h"
+#include "Platform/Text.h"
+#include "TessalApp/Conversations/TessalHistoryWriter.h"
+#include "TessalApp/Core/AppModel.h"
+#include "TessalApp/Core/TessalAppText.h"
+#include "TessalConversation/FollowUps/TessalConversationFollowUpRequests.h"
+#include "TessalConversation/Runs/TessalForegroundRun.h"
+#include "TessalConversation/Submission/TessalConversationCompactionCommand.h"
+
+namespace tessal {
+namespace {
+
+constexpr std::chrono::milliseconds kCoalescedSaveInterval{250};
+
+}  // namespace
+
+const Conversation* AppModel::selectedConversation() const
+{
+    if (!selectedConversationID_)
+        return nullptr;
+    for (const auto& conversation : conversations_)
+        if (conversation.id == *selectedConversationID_)
+            return &conversation;
+    return nullptr;
+}
+
+Conversation* AppModel::conversation(const Uuid& id)
+{
+    for (auto& conversation : conversations_)
+        if (conversation.id == id)
+            return &conversation;
+    return nullptr;
+}
+
+ChatMessage* AppModel::message(const Uuid& conversationID, const Uuid& messageID)
+{
+    auto* found = conversation(conversationID);
+    if (!found)
+        return nullptr;
+    for (auto& message : found->messages)
+        if (message.id == messageID)
+            return &message;
+    return nullptr;
+}
+
+void AppModel::conversationChanged(const Uuid& conversationID)
+{
+    if (selectedConversationID_ == conversationID)
+        selectedMessages_->synchronize();
+    emit conversationsChanged();
+    bumpRevision();
+}
+
+void AppModel::sortConversationsNewestFirst()
+{
+    std::stable_sort(conversations_.begin(), conversations_.end(),
+                     [](const Conversation& a, const Conversation& b) { return a.updatedAt > b.updatedAt; });
+    emit conversationsChanged();
+}
+
+// History.
+
+bool AppModel::saveHistory()
+{
+    TESSAL_ASSERT_ON_MAIN(*executor_);
+    if (!historyIsWritable_)
+        return false;
+    try {
+        historyWriter_->write(historyWriter_->nextSequence(), conversations_);
+    } catch (const std::exception& error) {
+        setErrorMessage(TessalAppText::bundle().format("statusHistorySaveFailed", "Conversation could not be saved. %@",
+                                                       {std::string(error.what())}));
+        return false;
+    }
+    notifications_->commitResponses();
+    return true;
+}
+
+void AppModel::requestHistorySave()
+{
+    TESSAL_ASSERT_ON_MAIN(*executor_);
+    if (!historyIsWritable_ || historySaveScheduled_)
+        return;
+    historySaveScheduled_ = true;
+    QPointer<AppModel> weak(this);
+    sleeper_->after(kCoalescedSaveInterval, [weak] {
+        if (!weak)
+            return;
+        weak->historySaveScheduled_ = false;
+        if (!weak->historyIsWritable_)
+            return;
+        // The snapshot and its number are taken here, on the main thread; the write
+        // happens on a worker, and a newer synchronous save makes it a no-op.
+        const auto sequence = weak->historyWriter_->nextSequence();
+        auto snapshot = std::make_shared<const std::vector<Conversation>>(weak->conversations_);
+        auto writer = weak->historyWriter_;
+        auto executor = weak->executor_;
+        startDetachedWork({}, [weak, sequence, snapshot, writer, executor] {
+            std::optional<std::string> failure;
+            bool written = false;
+            try {
+                written = writer->write(sequence, *snapshot);
+            } catch (const std::exception& error) {
+                failure = error.what();
+            }
+            executor->post([weak, failure, written] {
+                if (!weak)
+                    return;
+                if (failure)
+                    weak->setErrorMessage(TessalAppText::bundle().format(
+                        "statusHistorySaveFailed", "Conversation could not be saved. %@", {*failure}));
+                else if (written)
+                    weak->notifications_->commitResponses();
+            });
+        });
+    });
+}
+
+bool AppModel::setChatUnread(const Uuid& id, bool unread)
+{
+    TESSAL_ASSERT_ON_MAIN(*executor_);
+    if (isShuttingDown_)
+        return false;
+    auto* found = conversation(id);
+    if (!found)
+        return false;
+    if (found->isUnread.value_or(false) == unread)
+        return true;
+    const auto previous = found->isUnread;
+    if (unread)
+        found->isUnread = true;
+    else
+        found->isUnread.reset();
+    if (saveHistory()) {
+        emit conversationsChanged();
+        return true;
+    }
+    if (auto* again = conversation(id))
+        again->isUnread = previous;
+    return false;
+}
+
+// Gates.
+
+bool AppModel::isConversationModeLocked() const
+{
+    const auto* selected = selectedConversation();
+    if (!selected)
+        return false;
+    return std::any_of(selected->messages.begin(), selected->messages.end(),
+                       [](const ChatMessage& message) { return message.role == "user"; });
+}
+
+bool AppModel::isConversationModeCompatible(ComposerMode mode) const
+{
+    if (!isConversationModeLocked())
+        return true;
+    const ComposerMode restored = restoredConversationMode().value_or(ComposerMode::agent);
+    return (mode == ComposerMode::chat) == (restored == ComposerMode::chat);
+}
+
+bool AppModel::canRunInSelectedConversation(ComposerMode mode) const
+{
+    if (mode == ComposerMode::chat)
+        return true;
+    if (!workspaceState_->workspaceURL())
+        return true;
+    if (foregroundRun_->isStoppingDevelopment())
+        return false;
+    const auto development = foregroundRun_->developmentResponse();
+    if (!development)
+        return true;
+    return selectedConversationID_ && development->conversationID == *selectedConversationID_;
+}
+
+bool AppModel::canAcceptConversationMessage(ComposerMode mode) const
+{
+    if (isShuttingDown_)
+        return false;
+    // No side chats yet: nothing streams beside the selected chat.
+    if (modelSelection_->connectionOperationInProgress())
+        return false;
+    if (!modelSelection_->configuredInferenceClient() &&
+        !(modelSelection_->isBuiltinConnection() && modelSelection_->builtinClient()))
+        return false;
+    if (!isConversationModeCompatible(mode))
+        return false;
+    // Every mode is available with every connection until model features land.
+    if (!canRunInSelectedConversation(mode))
+        return false;
+    // No scheduled task executes yet.
+    if (modelDownloads_->hasActiveTransfer())
+        return false;
+    if (mode == ComposerMode::agent && (!workspaceState_->developmentWorkspace || !selectedProjectBindingMatches()))
+        return false;
+    if (computerWork_->isComputerWorkActive() || computerWork_->isPlanningControls())
+        return false;
+    if (!modelSelection_->isConnected() || !modelSelection_->modelIsAvailable())
+        return false;
+    if (foregroundRun_->isGenerating() && !canAcceptFollowUp())
+        return false;
+    if (mode != ComposerMode::chat && workspaceState_->workspaceURL() && !selectedProjectSourceFolderIsAttached())
+        return false;
+    // No attachment imports or pending attachments yet.
+    if (workspaceState_->isLoadingWorkspace())
+        return false;
+    return true;
+}
+
+bool AppModel::canAcceptCompactionCommand() const
+{
+    // The compaction gate of the send path: a chat that can take a message in its mode,
+    // with no response running.
+    return !foregroundRun_->isGenerating() && canAcceptConversationMessage(composer_->mode());
+}
+
+bool AppModel::canSend() const
+{
+    const std::string& draft = composer_->draft();
+    if (composer_->isEditingQueuedMessage())
+        return !isShuttingDown_ && !text::isWhitespaceOrEmpty(draft);
+    if (TessalConversationCompactionCommand::parse(draft))
+        return canAcceptCompactionCommand();
+    if (!canAcceptConversationMessage(composer_->mode()))
+        return false;
+    return !text::isWhitespaceOrEmpty(draft);
+}
+
+bool AppModel::canMoveConversationToProject() const
+{
+    return composer_->mode() == ComposerMode::agent && workspaceState_->developmentWorkspace &&
+           !isRunningScheduledTask_;
+}
+
+bool AppModel::canTransitionForegroundConversation() const
+{
+    if (foregroundRun_->isGenerating() || foregroundRun_->isStoppingDevelopment())
+        return false;
+    if (computerWork_->isComputerWorkActive() || computerWork_->isPlanningControls() ||
+        computerWork_->pendingAgentGoal())
+        return false;
+    if (isRunningScheduledTask_)
+        return false;
+    return true;
+}
+
+// The foreground chat.
+
+void AppModel::newConversation()
+{
+    TESSAL_ASSERT_ON_MAIN(*executor_);
+    if (isShuttingDown_)
+        return;
+    appNavigation_->setDestination(TessalAppDestination::workspace);
+    leaveForegroundConversation();
+    composer_->cancelQueuedMessageEdit();
+    setSelectedConversationID(std::nullopt);
+    composer_->setDraft({});
+    setWorkspaceError(std::nullopt);
+    setStatusMessage(std::nullopt);
+    composerAttachments_->resetScreenshotDraft();
+    composerAttachments_->resetFolderAttachmentDraft();
+    workspaceState_->setLoadingWorkspace(false);
+    forceConversationNextSend_ = false;
+    const bool backgroundWork =
+        !foregroundRun_->backgroundResponseIdentities().empty() || foregroundRun_->isStoppingDevelopment();
+    composer_->setMode(backgroundWork ? ComposerMode::chat : ComposerMode::agent);
+    if (!workspaceState_->developmentWorkspace && workspaceState_->workspaceURL())
+        setStatusMessage(TessalAppText::string("statusOpenProjectForEdits", "Open this project to enable local edits."));
+    bumpRevision();
+}
+
+void AppModel::selectConversationID(std::optional<Uuid> id, bool loadProject)
+{
+    TESSAL_ASSERT_ON_MAIN(*executor_);
+    appNavigation_->setDestination(TessalAppDestination::workspace);
+    if (!id || !setChatUnread(*id, false))
+        return;
+    if (id == selectedConversationID_)
+        return;
+    leaveForegroundConversation();
+    composer_->cancelQueuedMessageEdit();
+    setSelectedConversationID(id);
+    composer_->setMode(restoredConversationMode().value_or(ComposerMode::agent));
+    composer_->setDraft({});
+    setWorkspaceError(std::nullopt);
+    setStatusMessage(std::nullopt);
+    composerAttachments_->resetScreenshotDraft();
+    composerAttachments_->resetFolderAttachmentDraft();
+    workspaceState_->setLoadingWorkspace(false);
+    forceConversationNextSend_ = false;
+    foregroundRun_->bringResponseToForeground(*id);
+    const auto steering = foregroundRun_->activeResponse() ? foregroundRun_->steering(*foregroundRun_->activeResponse())
+                                                           : nullptr;
+    composer_->setPendingSteeringIDs(steering ? steering->pendingMessageIDs : std::set<Uuid>{});
+    selectConversationProject(*id, loadProject);
+    bumpRevision();
+}
+
+}  // namespace tessal

@@ -1,0 +1,211 @@
+#include "TessalApp/Conversations/TessalConversationMessagesModel.h"
+
+#include <algorithm>
+#include <memory>
+#include <utility>
+
+#include <QStringList>
+
+namespace tessal {
+namespace {
+
+QString qtext(const std::string& value) { return QString::fromUtf8(value.data(), static_cast<int>(value.size())); }
+
+}  // namespace
+
+TessalConversationMessagesModel::TessalConversationMessagesModel(Source source, QObject* parent)
+    : QAbstractListModel(parent), source_(std::move(source))
+{
+    if (const auto* messages = source_.messages())
+        for (const auto& message : *messages)
+            ids_.push_back(message.id);
+}
+
+int TessalConversationMessagesModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : count();
+}
+
+const ChatMessage* TessalConversationMessagesModel::message(int row) const
+{
+    const auto* messages = source_.messages();
+    if (!messages || row < 0 || row >= count())
+        return nullptr;
+    const auto position = static_cast<std::size_t>(row);
+    // Rows follow the list; a row that no longer matches waits for synchronize().
+    if (position < messages->size() && (*messages)[position].id == ids_[position])
+        return &(*messages)[position];
+    return nullptr;
+}
+
+int TessalConversationMessagesModel::rowOf(const Uuid& messageID) const
+{
+    // Streaming writes the last rows; search from the end.
+    for (auto row = ids_.size(); row > 0; --row)
+        if (ids_[row - 1] == messageID)
+            return static_cast<int>(row - 1);
+    return -1;
+}
+
+QVariant TessalConversationMessagesModel::data(const QModelIndex& index, int role) const
+{
+    const ChatMessage* found = message(index.row());
+    if (!found)
+        return {};
+    switch (role) {
+    case MessageIDRole:
+        return QString::fromStdString(found->id.text());
+    case RoleRole:
+        return qtext(found->role);
+    case Qt::DisplayRole:
+    case ContentRole:
+        return qtext(found->content);
+    case IsResponseActivityLiveRole:
+        return source_.isLive ? source_.isLive(*found) : false;
+    case LatestActivityTitleRole:
+        return found->activity && !found->activity->entries().empty()
+                   ? qtext(found->activity->entries().back().title())
+                   : QString();
+    case LatestActivityDetailRole:
+        return found->activity && !found->activity->entries().empty()
+                   ? qtext(found->activity->entries().back().detail().value_or(std::string()))
+                   : QString();
+    case ActivityStateRole: {
+        if (!found->activity)
+            return QString();
+        const auto raw = toRaw(found->activity->state());
+        return QString::fromUtf8(raw.data(), static_cast<int>(raw.size()));
+    }
+    case DevelopmentTaskFilenameRole:
+        return qtext(found->developmentTaskFilename.value_or(std::string()));
+    case ImageCountRole:
+        return found->images ? static_cast<int>(found->images->size()) : 0;
+    case SuggestedQuestionsRole: {
+        QStringList questions;
+        if (found->suggestedQuestions)
+            for (const auto& question : *found->suggestedQuestions)
+                questions.append(qtext(question));
+        return questions;
+    }
+    default:
+        return {};
+    }
+}
+
+QHash<int, QByteArray> TessalConversationMessagesModel::roleNames() const
+{
+    return {{MessageIDRole, "messageID"},
+            {RoleRole, "role"},
+            {ContentRole, "content"},
+            {IsResponseActivityLiveRole, "isResponseActivityLive"},
+            {LatestActivityTitleRole, "latestActivityTitle"},
+            {LatestActivityDetailRole, "latestActivityDetail"},
+            {ActivityStateRole, "activityState"},
+            {DevelopmentTaskFilenameRole, "developmentTaskFilename"},
+            {ImageCountRole, "imageCount"},
+            {SuggestedQuestionsRole, "suggestedQuestions"}};
+}
+
+void TessalConversationMessagesModel::reload()
+{
+    beginResetModel();
+    ids_.clear();
+    pendingContent_.clear();
+    if (const auto* messages = source_.messages())
+        for (const auto& message : *messages)
+            ids_.push_back(message.id);
+    endResetModel();
+    emit countChanged();
+}
+
+void TessalConversationMessagesModel::synchronize()
+{
+    std::vector<Uuid> now;
+    if (const auto* messages = source_.messages()) {
+        now.reserve(messages->size());
+        for (const auto& message : *messages)
+            now.push_back(message.id);
+    }
+    if (now == ids_)
+        return;
+    // Removals first: each id no longer present goes, one row at a time.
+    for (auto row = ids_.size(); row > 0; --row) {
+        const Uuid id = ids_[row - 1];
+        if (std::find(now.begin(), now.end(), id) != now.end())
+            continue;
+        const int index = static_cast<int>(row - 1);
+        beginRemoveRows(QModelIndex(), index, index);
+        ids_.erase(ids_.begin() + index);
+        pendingContent_.erase(id);
+        endRemoveRows();
+    }
+    // Then the new ids, where they stand; any other difference is a reordering.
+    std::size_t kept = 0;
+    for (std::size_t position = 0; position < now.size(); ++position) {
+        if (kept < ids_.size() && ids_[kept] == now[position]) {
+            ++kept;
+            continue;
+        }
+        if (std::find(ids_.begin() + static_cast<std::ptrdiff_t>(kept), ids_.end(), now[position]) != ids_.end()) {
+            reload();
+            return;
+        }
+        const int index = static_cast<int>(kept);
+        beginInsertRows(QModelIndex(), index, index);
+        ids_.insert(ids_.begin() + index, now[position]);
+        endInsertRows();
+        ++kept;
+    }
+    emit countChanged();
+}
+
+void TessalConversationMessagesModel::messageChanged(const Uuid& messageID)
+{
+    const int row = rowOf(messageID);
+    if (row < 0)
+        return;
+    const QModelIndex index = this->index(row);
+    emit dataChanged(index, index);
+}
+
+void TessalConversationMessagesModel::contentChanged(const Uuid& messageID)
+{
+    if (rowOf(messageID) < 0)
+        return;
+    pendingContent_.insert(messageID);
+    if (flushPosted_)
+        return;
+    flushPosted_ = true;
+    if (!source_.post) {
+        flush();
+        return;
+    }
+    std::weak_ptr<bool> alive = lifetime_;
+    source_.post([this, alive] {
+        if (alive.lock())
+            flush();
+    });
+}
+
+void TessalConversationMessagesModel::flush()
+{
+    flushPosted_ = false;
+    const auto pending = std::exchange(pendingContent_, {});
+    for (const auto& id : pending) {
+        const int row = rowOf(id);
+        if (row < 0)
+            continue;
+        const QModelIndex index = this->index(row);
+        // The activity's first entry comes with the first piece, so both roles change.
+        emit dataChanged(index, index, {ContentRole, Qt::DisplayRole, LatestActivityTitleRole, LatestActivityDetailRole});
+    }
+}
+
+void TessalConversationMessagesModel::livenessChanged()
+{
+    if (ids_.empty())
+        return;
+    emit dataChanged(index(0), index(count() - 1), {IsResponseActivityLiveRole});
+}
+
+}  // namespace tessal

@@ -1,0 +1,83 @@
+#pragma once
+
+// The selected chat's messages as rows for the transcript views. It reads the messages
+// where the application model keeps them; the application model tells it when rows
+// were added or removed, when a message changed, and when the selection changed (the
+// one reset). Streamed text is flushed once per token batch. For other chats' messages
+// read the conversation records themselves.
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <QAbstractListModel>
+
+#include "ModelDomain/Chat/ChatMessage.h"
+#include "Platform/Uuid.h"
+
+namespace tessal {
+
+class TessalConversationMessagesModel : public QAbstractListModel {
+    Q_OBJECT
+    Q_PROPERTY(int count READ count NOTIFY countChanged)
+public:
+    enum Role {
+        MessageIDRole = Qt::UserRole + 1,
+        RoleRole,
+        ContentRole,
+        IsResponseActivityLiveRole,
+        LatestActivityTitleRole,
+        LatestActivityDetailRole,
+        ActivityStateRole,
+        DevelopmentTaskFilenameRole,
+        ImageCountRole,
+        SuggestedQuestionsRole,
+    };
+
+    struct Source {
+        // The selected chat's messages, or null when none is selected.
+        std::function<const std::vector<ChatMessage>*()> messages;
+        // Whether a working activity still has a live run.
+        std::function<bool(const ChatMessage&)> isLive;
+        // Runs a closure after the current one on the main thread.
+        std::function<void(std::function<void()>)> post;
+    };
+
+    explicit TessalConversationMessagesModel(Source source, QObject* parent = nullptr);
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+    int count() const { return static_cast<int>(ids_.size()); }
+
+    // The selection changed: the one reset.
+    void reload();
+    // Rows were appended or removed (anywhere): inserts and removals, never a reset
+    // unless the list was reordered.
+    void synchronize();
+    // A message's activity or other fields changed: every role of its row, now.
+    void messageChanged(const Uuid& messageID);
+    // Streamed text: the row is marked and one flush runs after the current closure.
+    void contentChanged(const Uuid& messageID);
+    // Whether runs are live changed: the live role of every row.
+    void livenessChanged();
+
+signals:
+    void countChanged();
+
+private:
+    const ChatMessage* message(int row) const;
+    int rowOf(const Uuid& messageID) const;
+    void flush();
+
+    Source source_;
+    std::vector<Uuid> ids_;
+    std::set<Uuid> pendingContent_;
+    bool flushPosted_ = false;
+    std::shared_ptr<bool> lifetime_ = std::make_shared<bool>(true);
+};
+
+}  // namespace tessal

@@ -1,0 +1,38 @@
+#pragma once
+
+// The one writer of conversations.json. Every save, synchronous or coalesced, passes
+// through it: snapshots carry a sequence number taken on the main thread, writes are
+// serialised by one mutex, and a snapshot older than the last one written is skipped.
+// It never posts or waits while holding the mutex, so the main thread waits for at most
+// one write in progress. The application model owns it; nothing else writes the file.
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "TessalConversation/History/Conversation.h"
+#include "TessalConversation/History/TessalConversationHistoryStore.h"
+
+namespace tessal {
+
+class TessalHistoryWriter {
+public:
+    using Snapshot = std::shared_ptr<const std::vector<Conversation>>;
+
+    explicit TessalHistoryWriter(TessalConversationHistoryStore store) : store_(std::move(store)) {}
+
+    // Main thread: the number of the next snapshot.
+    std::uint64_t nextSequence() { return ++sequence_; }
+    // Any thread. False when a newer snapshot was already written (nothing is written);
+    // throws the store's error.
+    bool write(std::uint64_t sequence, const std::vector<Conversation>& conversations);
+
+private:
+    TessalConversationHistoryStore store_;
+    std::uint64_t sequence_ = 0;
+    std::mutex mutex_;
+    std::uint64_t lastWritten_ = 0;
+};
+
+}  // namespace tessal

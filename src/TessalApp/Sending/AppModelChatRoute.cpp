@@ -1,0 +1,237 @@
+// The run operation and the chat route. They run on the generation's worker; every
+// write happens in one main-thread slice that first checks that the response is still
+// current (the model alive, the response owned, the work not stopped, no shut-down).
+
+#include <QPointer>
+
+#include "ModelDomain/Chat/TessalChatInference.h"
+#include "ModelDomain/Chat/TessalChatInferenceRequest.h"
+#include "Platform/MainExecutor.h"
+#include "Platform/Task.h"
+#include "TessalApp/Core/AppModel.h"
+#include "TessalApp/Core/TessalAppText.h"
+#include "TessalApp/Sending/TessalConversationInferenceSelection.h"
+#include "TessalApp/Sending/TessalScreenshotErrorPresentation.h"
+#include "TessalApp/Sending/TessalSkillContextError.h"
+#include "TessalConversation/FollowUps/TessalConversationFollowUpRequests.h"
+#include "TessalConversation/RequestContext/TessalConversationRequestContext.h"
+#include "TessalConversation/Runs/TessalForegroundRun.h"
+#include "TessalCore/Organisation/ProjectWorkspace.h"
+
+namespace tessal {
+namespace {
+
+constexpr std::size_t kSkillContextLimit = 24'000;
+constexpr int kProjectListingFiles = 80;
+
+}  // namespace
+
+TessalSkillContextError::TessalSkillContextError()
+    : Error(TessalAppText::string("skillsContextTooLong", "These skill instructions exceed this chat's context limit. Select fewer skills or use Work mode."))
+{
+}
+
+void AppModel::validateSkillContext(const std::optional<std::string>& context, const std::string& prompt,
+                                    std::size_t imageCount)
+{
+    if (!context)
+        return;
+    const std::size_t total = context->size() + prompt.size() +
+                              TessalConversationRequestContext::chatSystemPrompt().size() + 200 + 4'096 * imageCount;
+    if (total > kSkillContextLimit)
+        throw TessalSkillContextError();
+}
+
+bool AppModel::isResponseCurrent(const TessalResponseIdentity& identity, const std::stop_token& token) const
+{
+    return !token.stop_requested() && !isShuttingDown_ && foregroundRun_->owns(identity);
+}
+
+bool AppModel::onMainIfCurrent(const SendRun& send, const TessalResponseIdentity& identity,
+                               std::function<void(AppModel&)> slice)
+{
+    const QPointer<AppModel>& weak = send.model;
+    MainExecutor& executor = *send.executor;
+    const std::stop_token token = task::currentStopToken();
+    if (token.stop_requested())
+        return false;
+    try {
+        return callOnMain<bool>(executor, token, [weak, identity, token, slice = std::move(slice)] {
+            if (!weak || !weak->isResponseCurrent(identity, token))
+                return false;
+            slice(*weak);
+            return true;
+        });
+    } catch (const CancellationError&) {
+        return false;
+    }
+}
+
+void AppModel::runSendOperation(const SendRun& send, const TessalStartedConversationResponse& started,
+                                const TessalConversationSubmission& submission,
+                                const TessalConversationInferenceSelection& inference, ComposerMode mode,
+                                const std::string& location, const std::optional<std::vector<LocalModel>>& models,
+                                const std::shared_ptr<ProjectWorkspace>& workspace)
+{
+    const auto& identity = started.identity;
+    const auto failureRoute =
+        submission.compaction ? TessalConversationFailureRoute::compaction : TessalConversationFailureRoute::chat;
+    try {
+        if (submission.compaction) {
+            runCompaction(send, *submission.compaction, identity, inference);
+            return;
+        }
+        // No skills yet: the skill context is empty, and only the compacted memory and
+        // the attached context are checked against the chat's limit.
+        std::vector<std::string> checked;
+        if (submission.compactedMemory && !submission.compactedMemory->content.empty())
+            checked.push_back(submission.compactedMemory->content);
+        if (!started.context.attachments.attachedContext.empty())
+            checked.push_back(started.context.attachments.attachedContext);
+        std::optional<std::string> skillCheck;
+        for (const auto& part : checked)
+            skillCheck = skillCheck ? *skillCheck + "\n\n" + part : part;
+        validateSkillContext(skillCheck, submission.draft.prompt, submission.draft.images.size());
+
+        const bool current = onMainIfCurrent(send, identity, [&](AppModel& model) {
+            const std::string& context = started.context.attachments.attachedContext;
+            if (context.empty())
+                return;
+            if (auto* found = model.conversation(identity.conversationID)) {
+                if (!found->contextByMessageID)
+                    found->contextByMessageID.emplace();
+                (*found->contextByMessageID)[started.userMessageID.text()] = context;
+                model.requestHistorySave();
+            }
+        });
+        if (!current)
+            return;
+        const auto routed = inference.routingChat(models);
+        runChatResponse(send, started, submission.draft.prompt, workspace, routed, mode, location);
+    } catch (...) {
+        const auto failure = std::current_exception();
+        send.executor->post([weak = send.model, failure, failureRoute, identity, token = task::currentStopToken()] {
+            if (weak)
+                weak->failConversationRun(failure, failureRoute, identity, token);
+        });
+    }
+}
+
+void AppModel::runChatResponse(const SendRun& send, const TessalStartedConversationResponse& started, const std::string& prompt,
+                               const std::shared_ptr<ProjectWorkspace>& workspace,
+                               const TessalConversationInferenceSelection& inference, ComposerMode mode,
+                               const std::string& location)
+{
+    const auto& identity = started.identity;
+    if (!onMainIfCurrent(send, identity, [&](AppModel& model) {
+            model.recordActivity(TessalAppText::string("statusPreparingContext", "Preparing conversation context"),
+                                 std::nullopt, identity.conversationID, identity.messageID);
+        }))
+        return;
+    const std::string listing = workspace ? workspace->contextSummary(kProjectListingFiles) : std::string();
+
+    std::optional<TessalChatInferenceRequest> request;
+    if (!onMainIfCurrent(send, identity, [&](AppModel& model) {
+            const auto context = TessalConversationRequestContext::contextPrompt(listing, {});
+            std::vector<std::string> parts;
+            parts.push_back(started.context.attachments.attachedContext);
+            if (!context.text.empty())
+                parts.push_back(context.text);
+            auto contextMap = started.context.previousContext;
+            if (!(parts.size() == 1 && parts.front().empty())) {
+                std::string joinedText;
+                for (std::size_t index = 0; index < parts.size(); ++index)
+                    joinedText += (index ? "\n\n" : "") + parts[index];
+                contextMap[started.userMessageID.text()] = joinedText;
+                if (auto* found = model.conversation(identity.conversationID))
+                    found->contextByMessageID = contextMap;
+                model.requestHistorySave();
+            }
+            auto bounded = TessalConversationRequestContext::boundedHistory(started.context.history, contextMap,
+                                                                             started.context.compaction);
+            if (model.foregroundRun_->activeResponse() == identity && (bounded.wasTruncated || context.wasTruncated))
+                model.setStatusMessage(TessalAppText::string(
+                    "statusBoundedContext",
+                    "Using recent messages and bounded project excerpts. Your full conversation is saved."));
+            model.recordActivity(TessalAppText::string("statusRequestingResponse", "Requesting a response"),
+                                 TessalAppText::bundle().format("statusResponseModel", "Model: %@", {inference.model}),
+                                 identity.conversationID, identity.messageID);
+            std::string system(mode == ComposerMode::plan ? TessalConversationRequestContext::planSystemPrompt()
+                                                          : TessalConversationRequestContext::chatSystemPrompt());
+            request.emplace(inference.model, std::move(bounded.messages),
+                            TessalChatInferenceConfiguration(std::move(system), inference.effort));
+        }))
+        return;
+
+    const std::string reply = streamConversationReply(send, *inference.provider, *request, identity);
+
+    onMainIfCurrent(send, identity, [&](AppModel& model) {
+        model.updateMessage(identity.conversationID, identity.messageID, reply);
+        if (model.foregroundRun_->activeResponse() != identity) {
+            model.finishConversationResponse(identity, ResponseActivity::State::completed, std::nullopt);
+            return;
+        }
+        model.setStatusMessage(mode == ComposerMode::plan
+                                   ? TessalAppText::string("statusPlanReadyReadOnly", "Plan ready · Read-only")
+                                   : TessalAppText::bundle().format("statusReplyReady", "Reply ready · %@", {location}));
+        model.finishConversationResponse(identity, ResponseActivity::State::completed, std::nullopt);
+        model.requestSuggestedQuestions(inference.provider, {inference.model, prompt, reply, identity});
+    });
+}
+
+std::string AppModel::streamConversationReply(const SendRun& send, ModelProvider& provider,
+                                              const TessalChatInferenceRequest& request,
+                                              const TessalResponseIdentity& identity)
+{
+    const auto run = send.run.lock();
+    if (!run)
+        throw CancellationError();
+    return run->streamResponse(
+        identity,
+        [weak = send.model, identity](std::string_view piece) {
+            if (weak)
+                weak->appendToken(piece, identity.conversationID, identity.messageID);
+        },
+        [&provider, &request](const TessalTokenWriter& writer) {
+            return TessalChatInference::response(provider, request,
+                                                 [&writer](std::string_view piece) { writer.write(piece); });
+        });
+}
+
+void AppModel::failConversationRun(const std::exception_ptr& failure, TessalConversationFailureRoute route,
+                                   const TessalResponseIdentity& response, const std::stop_token& token)
+{
+    TESSAL_ASSERT_ON_MAIN(*executor_);
+    if (!foregroundRun_->owns(response))
+        return;
+    const bool cancelled = token.stop_requested();
+    const std::string description = TessalScreenshotErrorPresentation::description(failure);
+    if (foregroundRun_->activeResponse() == response) {
+        if (!cancelled)
+            setWorkspaceError(TessalWorkspaceError{description, false});
+        setStatusMessage(TessalAppText::string("statusStoppedWithError", "Stopped · See error details"));
+    }
+    switch (route) {
+    case TessalConversationFailureRoute::webSearch:
+        if (!cancelled)
+            updateMessage(response.conversationID, response.messageID,
+                          TessalAppText::bundle().format("controlWebLookupFailed",
+                                                         "The web lookup could not be completed. %@", {description}));
+        break;
+    case TessalConversationFailureRoute::chat:
+        break;
+    case TessalConversationFailureRoute::compaction:
+        updateMessage(response.conversationID, response.messageID,
+                      TessalAppText::string("compactionFailed", "Context could not be compacted. The previous summary and full chat history are preserved."));
+        break;
+    case TessalConversationFailureRoute::project:
+        // The agent route reports through its own feature; without it a project run
+        // ends like a chat.
+        break;
+    }
+    finishConversationResponse(response,
+                               cancelled ? ResponseActivity::State::stopped : ResponseActivity::State::failed,
+                               description);
+}
+
+}  // namespace tessal

@@ -1,0 +1,285 @@
+// The send pipeline: the draft's checks, the submission, the response start and the run
+// operation, which runs on the generation's worker and writes only in main-thread slices.
+
+#include <cassert>
+
+#include <QPointer>
+
+#include "ModelDomain/Chat/TessalChatInference.h"
+#include "ModelDomain/Development/TessalDevelopmentTaskLimits.h"
+#include "Platform/Date.h"
+#include "Platform/MainExecutor.h"
+#include "Platform/Task.h"
+#include "Platform/Text.h"
+#include "TessalApp/Core/AppModel.h"
+#include "TessalApp/Core/TessalAppText.h"
+#include "TessalApp/Sending/TessalConversationInferenceSelection.h"
+#include "TessalApp/Sending/TessalScreenshotErrorPresentation.h"
+#include "TessalConversation/FollowUps/TessalConversationFollowUpRequests.h"
+#include "TessalConversation/RequestContext/TessalConversationRequestContext.h"
+#include "TessalConversation/Runs/TessalForegroundRun.h"
+#include "TessalConversation/Submission/TessalConversationCompactionCommand.h"
+#include "TessalCore/Organisation/ProjectWorkspace.h"
+#include "TessalCore/Web/TessalAssistantRequestKind.h"
+
+namespace tessal {
+namespace {
+
+constexpr std::size_t kPromptByteLimit = 12'000;
+constexpr std::size_t kAnalysisLimit = 24'000;
+constexpr std::size_t kImageBytes = 4'096;
+const char* const kTaskAttachmentName = "task-description.txt";
+
+std::string modeName(ComposerMode mode)
+{
+    switch (mode) {
+    case ComposerMode::agent:
+        return TessalAppText::string("workspaceAgent", "Agent");
+    case ComposerMode::plan:
+        return TessalAppText::string("workspacePlan", "Plan");
+    case ComposerMode::chat:
+        return TessalAppText::string("workspaceChat", "Chat");
+    }
+    return {};
+}
+
+std::string joined(const std::vector<std::string>& parts, std::string_view separator)
+{
+    std::string result;
+    for (const auto& part : parts) {
+        if (!result.empty())
+            result += separator;
+        result += part;
+    }
+    return result;
+}
+
+}  // namespace
+
+// The request-context line of an activity: mode, connection, where it runs.
+std::string requestContextLine(const std::string& mode, const std::string& connection, const std::string& location)
+{
+    return TessalAppText::bundle().format("statusRequestContext", "%@ mode · %@ · %@", {mode, connection, location});
+}
+
+std::optional<std::string> AppModel::developmentTaskFilename(const std::string& prompt) const
+{
+    if (composer_->mode() == ComposerMode::chat || !workspaceState_->developmentWorkspace)
+        return std::nullopt;
+    if (TessalDevelopmentTaskLimits::requiresTextAttachment(prompt))
+        return std::string(kTaskAttachmentName);
+    return std::nullopt;
+}
+
+std::string AppModel::conversationDraftPrompt() const
+{
+    std::string trimmed = text::trimmed(composer_->draft());
+    if (developmentTaskFilename(trimmed))
+        return composer_->draft();
+    return trimmed;
+}
+
+std::optional<std::string> AppModel::conversationPromptLengthError(const std::string& prompt,
+                                                                   const std::string& fallback) const
+{
+    if (prompt.size() <= kPromptByteLimit)
+        return std::nullopt;
+    if (!developmentTaskFilename(prompt))
+        return fallback;
+    if (prompt.size() > TessalDevelopmentTaskLimits::maximumGoalBytes) {
+        const auto kilobytes = static_cast<std::int64_t>(TessalDevelopmentTaskLimits::maximumGoalBytes / 1000);
+        // A number argument is written in the interface language's locale.
+        return TessalAppText::bundle().format("statusDevelopmentTaskTooLarge",
+                                              "The task description is too large. Use up to %@ KB of text.", {kilobytes});
+    }
+    return std::nullopt;
+}
+
+std::optional<TessalConversationSubmission> AppModel::prepareConversationSubmission()
+{
+    TESSAL_ASSERT_ON_MAIN(*executor_);
+    const std::string enteredPrompt = conversationDraftPrompt();
+    // No hand-off drafts, screenshot drafts or folder drafts yet.
+    std::vector<TessalImageAttachment> images;
+    const std::string folderContext;
+    std::string prompt = enteredPrompt;
+    if (prompt.empty())
+        prompt = TessalAppText::string("screenshotAnalysisPrompt",
+                                       "Analyze the attached screenshots. Describe what is visible, identify any interface issues, and suggest useful improvements.");
+    const auto command = TessalConversationCompactionCommand::parse(prompt);
+    const auto* selected = selectedConversation();
+    std::optional<ChatMessage> compactedMemory;
+    if (selected)
+        compactedMemory = TessalConversationRequestContext::compactionReference(selected->messages, selected->compaction);
+    const std::size_t systemPromptSize = TessalConversationRequestContext::chatSystemPrompt().size();
+    const std::size_t memoryBytes = compactedMemory ? compactedMemory->content.size() : 0;
+    if (!command && compactedMemory &&
+        systemPromptSize + prompt.size() + memoryBytes + 200 + kImageBytes * images.size() > kAnalysisLimit) {
+        setErrorMessage(TessalAppText::string("compactionContextFull",
+                                              "This message and the saved summary exceed the context limit. Shorten the message or start a new chat."));
+        return std::nullopt;
+    }
+    if (!images.empty() && systemPromptSize + prompt.size() + 80 + kImageBytes * images.size() > kAnalysisLimit) {
+        setErrorMessage(TessalAppText::string("screenshotPromptTooLong",
+                                              "This message and its images exceed the analysis context limit. Shorten the message or attach fewer images; your draft is preserved."));
+        return std::nullopt;
+    }
+    if (auto error = conversationPromptLengthError(
+            prompt, TessalAppText::string("statusMessageTooLong",
+                                          "This message is too long for the local context window. Keep it under 12 KB, or include a selected project file instead."))) {
+        setErrorMessage(std::move(error));
+        return std::nullopt;
+    }
+    if (foregroundRun_->isGenerating()) {
+        queueDraft(prompt);
+        return std::nullopt;
+    }
+    TessalConversationSubmission submission;
+    submission.draft = {enteredPrompt, prompt, images, folderContext};
+    if (command) {
+        try {
+            submission.compaction = TessalConversationCompactionSubmission{*command, prepareCompaction(*command)};
+        } catch (...) {
+            setErrorMessage(TessalScreenshotErrorPresentation::description(std::current_exception()));
+            return std::nullopt;
+        }
+    }
+    submission.compactedMemory = std::move(compactedMemory);
+    return submission;
+}
+
+std::optional<TessalStartedConversationResponse> AppModel::beginConversationResponse(
+    const TessalConversationSubmission& submission)
+{
+    TESSAL_ASSERT_ON_MAIN(*executor_);
+    // A chat whose reply runs in the background cannot start another one: `begin` would
+    // refuse it, and the messages appended here would stay "working" for good.
+    if (foregroundRun_->isGenerating() ||
+        (selectedConversationID_ && foregroundRun_->response(*selectedConversationID_)))
+        return std::nullopt;
+    composer_->cancelQueuedMessageDrainTask();
+    followUpQuestions_->cancel();
+    composer_->setDraft({});
+    setWorkspaceError(std::nullopt);
+    setStatusMessage(std::nullopt);
+    const std::string& prompt = submission.draft.prompt;
+    const Date now = Date::now();
+    if (!selectedConversationID_) {
+        Conversation created;
+        created.id = Uuid::random();
+        created.title = initialConversationTitle(prompt);
+        created.updatedAt = now;
+        if (workspaceState_->workspaceURL())
+            created.workspacePath = workspaceState_->workspaceURL()->string();
+        created.projectPath = sidebarActiveProjectPath();
+        created.mode = std::string(toRaw(composer_->mode()));
+        conversations_.insert(conversations_.begin(), created);
+        emit conversationsChanged();
+        setSelectedConversationID(created.id);
+        registerSidebarConversation(created.id);
+    }
+    auto* found = conversation(*selectedConversationID_);
+    if (!found)
+        return std::nullopt;
+    const Conversation saved = *found;
+    ChatMessage user = ChatMessage::make(TessalChatMessageRole::user, prompt, submission.draft.images);
+    user.developmentTaskFilename = developmentTaskFilename(prompt);
+    composerAttachments_->resetScreenshotDraft();
+    composerAttachments_->resetFolderAttachmentDraft();
+    found->messages.push_back(user);
+    std::vector<ChatMessage> history = found->messages;
+
+    const auto linkedChatContext = linkedChatReferenceContext(prompt, std::nullopt);
+    std::vector<std::string> attachedParts;
+    if (!submission.draft.folderContext.empty())
+        attachedParts.push_back(submission.draft.folderContext);
+    if (linkedChatContext && !linkedChatContext->empty())
+        attachedParts.push_back(*linkedChatContext);
+    const std::string attachedContext = joined(attachedParts, "\n\n");
+    auto contextMap = found->contextByMessageID.value_or(std::map<std::string, std::string>{});
+    if (!attachedContext.empty()) {
+        contextMap[user.id.text()] = attachedContext;
+        found->contextByMessageID = contextMap;
+    }
+
+    ResponseActivity activity(now);
+    activity.record(submission.compaction
+                        ? TessalAppText::string("compactionPreparing", "Compacting conversation context…")
+                        : TessalAppText::string("statusPreparingRequest", "Preparing the request"),
+                    requestContextLine(modeName(composer_->mode()), modelSelection_->activeConnectionName(),
+                                       modelSelection_->inferenceLocationLabel()),
+                    ResponseActivity::Entry::Kind::status, now);
+    ChatMessage assistant(Uuid::random(), TessalChatMessageRole::assistant, std::string(), std::move(activity));
+    found->messages.push_back(assistant);
+    found->updatedAt = now;
+    found->mode = std::string(toRaw(composer_->mode()));
+    const Uuid conversationID = found->id;
+    conversationChanged(conversationID);
+
+    if (!saveHistory() && submission.compaction) {
+        if (auto* again = conversation(conversationID))
+            *again = saved;
+        conversationChanged(conversationID);
+        composer_->setDraft(submission.draft.enteredPrompt);
+        return std::nullopt;
+    }
+    const TessalResponseIdentity identity{Uuid::random(), conversationID, assistant.id};
+    foregroundRun_->begin(identity, modelSelection_->activeConnectionID());
+    assert(foregroundRun_->owns(identity));
+    selectedMessages_->livenessChanged();
+    TessalStartedConversationResponse started;
+    started.identity = identity;
+    started.userMessageID = user.id;
+    started.context.history = std::move(history);
+    started.context.previousContext = std::move(contextMap);
+    started.context.attachments = {attachedContext, linkedChatContext};
+    started.context.compaction = saved.compaction;
+    return started;
+}
+
+void AppModel::send()
+{
+    TESSAL_ASSERT_ON_MAIN(*executor_);
+    if (routeChatHandoffIfRequested())
+        return;
+    if (!canSend())
+        return;
+    voice_->end(true);
+    if (composer_->isEditingQueuedMessage()) {
+        saveQueuedMessageEdit();
+        return;
+    }
+    auto provider = modelSelection_->configuredInferenceClient();
+    if (!provider && modelSelection_->isBuiltinConnection())
+        provider = modelSelection_->builtinClient();
+    if (!provider)
+        return;
+    auto submission = prepareConversationSubmission();
+    if (!submission)
+        return;
+    auto started = beginConversationResponse(*submission);
+    if (!started)
+        return;
+    const TessalConversationInferenceSelection inference{provider, modelSelection_->selectedModel(),
+                                                         composer_->effort()};
+    forceConversationNextSend_ = false;
+    const ComposerMode mode = composer_->mode();
+    // Without a development workspace every request is a chat; with one, the agent's
+    // route comes with its own feature. Automatic request routing is off, so every
+    // request is standard.
+    const bool compaction = submission->compaction.has_value();
+    const auto route = compaction ? TessalForegroundRunRoute::backgroundCapable()
+                                  : TessalForegroundRunRoute::backgroundCapable();
+    SendRun run{QPointer<AppModel>(this), executor_, foregroundRun_};
+    auto operation = [run, started = *started, submission = *submission, inference, mode,
+                      location = modelSelection_->inferenceLocationLabel(),
+                      models = modelSelection_->automaticModelSelection()
+                                   ? std::optional<std::vector<LocalModel>>(modelSelection_->models())
+                                   : std::nullopt,
+                      workspace = workspaceState_->workspace] {
+        runSendOperation(run, started, submission, inference, mode, location, models, workspace);
+    };
+    foregroundRun_->start(started->identity, route, std::move(operation));
+}
+
+}  // namespace tessal

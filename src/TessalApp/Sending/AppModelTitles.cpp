@@ -1,0 +1,167 @@
+// A new chat's first title, the mode rules of a chat and the effort choice.
+
+#include "Platform/Regex.h"
+#include "Platform/Text.h"
+#include "TessalApp/Core/AppModel.h"
+#include "TessalConversation/Runs/TessalForegroundRun.h"
+
+namespace tessal {
+namespace {
+
+constexpr std::size_t kTitleCharacters = 54;
+constexpr std::size_t kRestCharacters = 27;
+const std::string_view kChatLinkPrefix = "tessal://chat/";
+const std::string_view kEllipsis = "\u2026";
+
+// Every control character becomes a space; white-space runs become one space.
+std::string singleLineChatTitle(std::string_view value)
+{
+    std::string spaced;
+    for (const char32_t scalar : text::scalars(value))
+        spaced += text::isControl(scalar) || text::isWhitespace(scalar) ? std::string(" ") : text::fromScalar(scalar);
+    std::string result;
+    bool pendingSpace = false;
+    for (const char character : spaced) {
+        if (character == ' ') {
+            pendingSpace = !result.empty();
+            continue;
+        }
+        if (pendingSpace)
+            result += ' ';
+        pendingSpace = false;
+        result += character;
+    }
+    return result;
+}
+
+std::string trimTitlePunctuation(std::string_view value)
+{
+    auto scalars = text::scalars(value);
+    const std::u32string_view cut = U"()<>[].,:;!?`";
+    auto removable = [&cut](char32_t scalar) {
+        return text::isWhitespace(scalar) || cut.find(scalar) != std::u32string_view::npos;
+    };
+    std::size_t begin = 0;
+    std::size_t end = scalars.size();
+    while (begin < end && removable(scalars[begin]))
+        ++begin;
+    while (end > begin && removable(scalars[end - 1]))
+        --end;
+    return text::fromScalars({scalars.begin() + static_cast<std::ptrdiff_t>(begin),
+                              scalars.begin() + static_cast<std::ptrdiff_t>(end)});
+}
+
+std::string removeMatches(const std::string& subject, const Regex& pattern)
+{
+    std::string result;
+    std::size_t position = 0;
+    for (const auto& match : pattern.allMatches(subject)) {
+        const auto& range = *match.groups.front();
+        result.append(subject, position, range.begin - position);
+        position = range.end;
+    }
+    result.append(subject, position, std::string::npos);
+    return result;
+}
+
+}  // namespace
+
+std::vector<Uuid> AppModel::linkedChatReferenceIDs(std::string_view, const std::optional<Uuid>&) const { return {}; }
+
+std::optional<std::string> AppModel::linkedChatTitle(const Uuid& id) const
+{
+    for (const auto& conversation : conversations_)
+        if (conversation.id == id)
+            return conversation.title;
+    return std::nullopt;
+}
+
+std::optional<std::string> AppModel::linkedChatReferenceContext(std::string_view, const std::optional<Uuid>&) const
+{
+    return std::nullopt;
+}
+
+std::string AppModel::initialConversationTitle(const std::string& prompt) const
+{
+    const auto linked = linkedChatReferenceIDs(prompt, std::nullopt);
+    const auto title = linked.empty() ? std::nullopt : linkedChatTitle(linked.front());
+    if (title) {
+        try {
+            // The prefix is fixed text: escape it for the pattern.
+            std::string prefix;
+            for (const char character : kChatLinkPrefix) {
+                if (std::string_view(".^$|()[]{}*+?\\/").find(character) != std::string_view::npos)
+                    prefix += '\\';
+                prefix += character;
+            }
+            const std::string bare = prefix + "[^\\s()<>\\[\\]\"'`]+";
+            const std::string markdown = "\\[[^\\]\\r\\n]*\\]\\(\\s*<?" + bare + ">?\\s*\\)";
+            Regex::Options options;
+            options.caseInsensitive = true;
+            std::string rest = removeMatches(prompt, Regex(markdown, options));
+            rest = removeMatches(rest, Regex(bare, options));
+            rest = trimTitlePunctuation(singleLineChatTitle(rest));
+            const std::string linkedTitle = singleLineChatTitle(*title);
+            if (rest.empty())
+                return text::graphemePrefix(linkedTitle, kTitleCharacters);
+            if (linkedTitle.empty())
+                return text::graphemePrefix(rest, kTitleCharacters);
+            const std::size_t restLength = text::graphemeCount(rest);
+            const std::size_t m = std::min(restLength, kRestCharacters);
+            std::string result;
+            if (text::graphemeCount(linkedTitle) > 51 - m)
+                result = text::graphemePrefix(linkedTitle, 50 - m) + std::string(kEllipsis);
+            else
+                result = linkedTitle;
+            result += " · ";
+            if (restLength > m)
+                result += text::graphemePrefix(rest, m - 1) + std::string(kEllipsis);
+            else
+                result += rest;
+            return result;
+        } catch (const RegexError&) {
+        }
+    }
+    std::string flat = prompt;
+    std::replace(flat.begin(), flat.end(), '\n', ' ');
+    return text::graphemePrefix(flat, kTitleCharacters);
+}
+
+bool AppModel::canSelectComposerMode(const QString& raw) const
+{
+    const auto mode = composerModeFromRaw(raw.toStdString());
+    if (!mode)
+        return false;
+    if (isConversationModeLocked() && !isConversationModeCompatible(*mode))
+        return false;
+    if (!canRunInSelectedConversation(*mode))
+        return false;
+    if (isShuttingDown_ || foregroundRun_->isGenerating())
+        return false;
+    if (computerWork_->isComputerWorkActive() || computerWork_->isPlanningControls())
+        return false;
+    if (isRunningScheduledTask_)
+        return false;
+    if (composer_->isEditingQueuedMessage())
+        return false;
+    return true;
+}
+
+bool AppModel::selectComposerMode(const QString& raw)
+{
+    TESSAL_ASSERT_ON_MAIN(*executor_);
+    if (!canSelectComposerMode(raw))
+        return false;
+    composer_->setMode(*composerModeFromRaw(raw.toStdString()));
+    return true;
+}
+
+void AppModel::selectDevelopmentEffort(AgentEffort effort)
+{
+    TESSAL_ASSERT_ON_MAIN(*executor_);
+    if (modelDownloads_->hasActiveTransfer())
+        return;
+    composer_->setEffort(effort);
+}
+
+}  // namespace tessal

@@ -1,0 +1,26 @@
+#include "TessalApp/Sending/TessalConversationInferenceSelection.h"
+
+#include "ModelDomain/Planning/AgentModelRouter.h"
+#include "TessalApp/Core/TessalAppText.h"
+
+namespace tessal {
+
+TessalConversationInferenceSelection TessalConversationInferenceSelection::routingChat(
+    const std::optional<std::vector<LocalModel>>& models) const
+{
+    if (!models)
+        return *this;
+    const AgentEffort ranking = effort == AgentEffort::automatic ? AgentEffort::balanced : effort;
+    const auto chosen = AgentModelRouter::selectModel(*models, model, ranking);
+    if (!chosen)
+        throw TessalAutomaticModelSelectionError();
+    return {provider, chosen->name, effort};
+}
+
+std::string TessalAutomaticModelSelectionError::message() const
+{
+    return TessalAppText::string("statusNoAutomaticModel",
+                                 "No installed model is eligible for Auto. Download a coding option, or use an installed model with manual selection.");
+}
+
+}  // namespace tessal

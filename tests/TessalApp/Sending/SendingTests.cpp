@@ -1,0 +1,379 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <regex>
+
+#include "ModelDomain/Providers/ModelProvider.h"
+#include "TessalApp/Composer/TessalComposerModel.h"
+#include "TessalApp/Support/AppTestSupport.h"
+#include "TessalConversation/Runs/TessalForegroundRun.h"
+#include "TessalModelData/Ollama/OllamaClient.h"
+#include "support/OllamaScriptedEngine.h"
+#include "support/TestSupport.h"
+
+namespace tessal::test {
+namespace {
+
+std::string piece(const std::string& content, bool done = false)
+{
+    return std::string(R"({"model":"qwen3","message":{"role":"assistant","content":")") + content +
+           R"("},"done":)" + (done ? "true" : "false") + "}\n";
+}
+
+// A model whose chat links are tessal://chat/<UUID>, as the linked-chat feature reads them.
+class LinkingAppModel : public TracedAppModel {
+public:
+    using TracedAppModel::TracedAppModel;
+    std::vector<Uuid> linkedChatReferenceIDs(std::string_view text, const std::optional<Uuid>&) const override
+    {
+        std::vector<Uuid> ids;
+        static const std::regex link("tessal://chat/([0-9A-Fa-f-]{36})");
+        const std::string subject(text);
+        for (std::sregex_iterator it(subject.begin(), subject.end(), link), end; it != end; ++it)
+            if (auto id = Uuid::parse((*it)[1].str()); id && linkedChatTitle(*id))
+                ids.push_back(*id);
+        return ids;
+    }
+};
+
+class Sending : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ensureQtApplication();
+        engine.answer("GET", "/api/tags", 200, R"({"models":[{"name":"qwen3","size":5}]})");
+    }
+    void TearDown() override
+    {
+        engine.release();
+        if (model) {
+            for (const auto& handle : model->foregroundRun()->shutdown())
+                executor->runUntil([&handle] { return handle.isDone(); });
+            executor->runUntilIdle();
+            model.reset();
+        }
+        engine.stop();
+    }
+
+    // Starts the engine and a model whose built-in client is that engine's.
+    LinkingAppModel& makeModel()
+    {
+        engine.start();
+        model = std::make_unique<LinkingAppModel>(folder.path(), trace, executor, sleeper);
+        auto client = std::make_shared<OllamaClient>(engine.baseURL());
+        client->applyTestSeams({nullptr, {}, nullptr});
+        model->selection()->client = client;
+        model->selection()->model = "qwen3";
+        return *model;
+    }
+
+    void sendInChat(const std::string& text)
+    {
+        model->selectComposerMode("Chat");
+        model->composer()->setDraft(text);
+        model->send();
+    }
+
+    void waitUntilIdle()
+    {
+        executor->runUntil([this] { return !model->foregroundRun()->isGenerating(); });
+        executor->runUntilIdle();
+    }
+
+    const Conversation& selected() const { return *model->selectedConversation(); }
+
+    TemporaryDirectory folder;
+    Trace trace = std::make_shared<std::vector<std::string>>();
+    std::shared_ptr<ManualExecutor> executor = std::make_shared<ManualExecutor>();
+    std::shared_ptr<ManualSleeper> sleeper = std::make_shared<ManualSleeper>();
+    OllamaScriptedEngine engine;
+    std::unique_ptr<LinkingAppModel> model;
+};
+
+TEST_F(Sending, AChatReplyStreamsIntoTheListAndIsSaved)
+{
+    engine.stream("/api/chat", {piece("Hello"), piece(" there"), piece("", true)});
+    makeModel();
+    sendInChat("Hello there");
+    ASSERT_TRUE(model->isGenerating());
+    EXPECT_EQ(model->composer()->draft(), "");
+    EXPECT_EQ(model->selectedMessages()->rowCount(), 2);
+    waitUntilIdle();
+
+    const auto& chat = selected();
+    EXPECT_EQ(chat.title, "Hello there");
+    EXPECT_EQ(chat.mode, "Chat");
+    ASSERT_EQ(chat.messages.size(), 2u);
+    EXPECT_EQ(chat.messages[1].content, "Hello there");
+    ASSERT_TRUE(chat.messages[1].activity);
+    EXPECT_EQ(chat.messages[1].activity->state(), ResponseActivity::State::completed);
+    std::vector<std::string> titles;
+    for (const auto& entry : chat.messages[1].activity->entries())
+        titles.push_back(entry.title());
+    EXPECT_EQ(titles, (std::vector<std::string>{"Preparing the request", "Preparing conversation context",
+                                                "Requesting a response", "Writing the response", "Response ready"}));
+    EXPECT_EQ(model->statusMessage(), "Reply ready · On this computer");
+    const auto index = model->selectedMessages()->index(1);
+    EXPECT_EQ(index.data(TessalConversationMessagesModel::ContentRole).toString(), "Hello there");
+    EXPECT_EQ(index.data(TessalConversationMessagesModel::LatestActivityTitleRole).toString(), "Response ready");
+    EXPECT_FALSE(index.data(TessalConversationMessagesModel::IsResponseActivityLiveRole).toBool());
+
+    std::ifstream file(folder / "conversations.json");
+    const std::string saved((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    EXPECT_NE(saved.find("\"title\":\"Hello there\""), std::string::npos);
+}
+
+TEST_F(Sending, AStopMidStreamKeepsThePartialTextAndSavesIt)
+{
+    engine.stream("/api/chat", {piece("Partial"), piece(" text")}, true, 2);
+    makeModel();
+    sendInChat("Tell me more");
+    executor->runUntil([this] { return model->selectedConversation()->messages.back().content == "Partial text"; });
+    EXPECT_TRUE(model->selectedMessages()
+                    ->index(1)
+                    .data(TessalConversationMessagesModel::IsResponseActivityLiveRole)
+                    .toBool());
+    model->stopGeneration();
+    EXPECT_FALSE(model->isGenerating());
+    EXPECT_EQ(model->statusMessage(), "Response stopped. Any partial reply has been saved.");
+    engine.release();
+    executor->runUntilIdle();
+    const auto& reply = selected().messages.back();
+    EXPECT_EQ(reply.content, "Partial text");
+    EXPECT_EQ(reply.activity->state(), ResponseActivity::State::stopped);
+    EXPECT_EQ(reply.activity->entries().back().title(), "Stopped by you");
+    // The coalesced save writes the stopped state once its interval has passed.
+    ASSERT_EQ(sleeper->delays.size(), 1u);
+    EXPECT_EQ(sleeper->delays.front(), std::chrono::milliseconds(250));
+    ASSERT_TRUE(sleeper->fireNext());
+    const auto savedReply = [this] {
+        return TessalConversationHistoryStore{folder / "conversations.json"}.load().front().messages.back();
+    };
+    executor->runUntil([&] { return savedReply().content == "Partial text"; });
+    EXPECT_EQ(savedReply().activity->state(), ResponseActivity::State::stopped);
+}
+
+TEST_F(Sending, AFailedReplyKeepsItsTextAndShowsTheError)
+{
+    engine.stream("/api/chat", {piece("Half")}, false);
+    makeModel();
+    sendInChat("Question");
+    waitUntilIdle();
+    const auto& reply = selected().messages.back();
+    EXPECT_EQ(reply.content, "Half");
+    EXPECT_EQ(reply.activity->state(), ResponseActivity::State::failed);
+    EXPECT_EQ(model->statusMessage(), "Stopped · See error details");
+    EXPECT_TRUE(model->workspaceError());
+}
+
+TEST_F(Sending, PromptLimitsCountBytes)
+{
+    makeModel();
+    struct Row {
+        std::size_t bytes;
+        bool sent;
+    };
+    for (const auto& row : {Row{12'000, true}, Row{12'001, false}}) {
+        SCOPED_TRACE(row.bytes);
+        engine.stream("/api/chat", {piece("ok"), piece("", true)});
+        model->newConversation();
+        model->setErrorMessage(std::nullopt);
+        sendInChat(std::string(row.bytes, 'a'));
+        EXPECT_EQ(model->isGenerating(), row.sent);
+        if (!row.sent) {
+            EXPECT_EQ(model->workspaceErrorMessage().toStdString(),
+                      "This message is too long for the local context window. Keep it under 12 KB, or include a "
+                      "selected project file instead.");
+            EXPECT_EQ(model->composer()->draft().size(), row.bytes) << "the draft stays";
+        }
+        waitUntilIdle();
+    }
+}
+
+TEST_F(Sending, CanSendFollowsTheDraftAndTheMode)
+{
+    makeModel();
+    struct Row {
+        const char* mode;
+        std::string draft;
+        bool expected;
+    };
+    const Row rows[] = {
+        {"Chat", " \n ", false},
+        {"Chat", "Hi", true},
+        {"Chat", "/compact", true},
+        {"Agent", "Hi", false},  // no project is open
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.draft + row.mode);
+        model->selectComposerMode(row.mode);
+        model->composer()->setDraft(row.draft);
+        EXPECT_EQ(model->canSend(), row.expected);
+    }
+    // A queued-message edit needs only a draft.
+    model->selectComposerMode("Agent");
+    model->composer()->beginQueuedMessageEdit({Uuid::random(), "edited"});
+    EXPECT_TRUE(model->canSend());
+}
+
+TEST_F(Sending, NoSecondResponseStartsInAChatWhoseReplyRunsInTheBackground)
+{
+    engine.stream("/api/chat", {piece("Slow")}, true, 1);
+    makeModel();
+    sendInChat("First");
+    const Uuid first = selected().id;
+    executor->runUntil([this] { return !selected().messages.back().content.empty(); });
+    model->newConversation();
+    EXPECT_EQ(model->composer()->mode(), ComposerMode::chat) << "a reply runs in the background";
+    model->selectConversationID(first, false);
+    // Back in the foreground; a second send there is refused and keeps the draft.
+    ASSERT_TRUE(model->foregroundRun()->response(first));
+    model->foregroundRun()->moveResponseToBackground();
+    model->composer()->setDraft("Second");
+    auto submission = model->prepareConversationSubmission();
+    ASSERT_TRUE(submission);
+    EXPECT_FALSE(model->beginConversationResponse(*submission));
+    EXPECT_EQ(model->composer()->draft(), "Second");
+    EXPECT_EQ(selected().messages.size(), 2u);
+    engine.release();
+}
+
+TEST_F(Sending, CompactionSummarisesThroughTheAssistantMessage)
+{
+    engine.stream("/api/chat", {piece("A long answer."), piece("", true)});
+    makeModel();
+    sendInChat("Explain things");
+    waitUntilIdle();
+    // The summary call reads the same scripted reply: "A long answer." is the summary.
+    model->composer()->setDraft("/compact");
+    model->send();
+    waitUntilIdle();
+    const auto& chat = selected();
+    ASSERT_EQ(chat.messages.size(), 4u);
+    ASSERT_TRUE(chat.compaction);
+    EXPECT_EQ(chat.compaction->throughMessageID, chat.messages[3].id);
+    EXPECT_EQ(chat.messages[3].content, "Context compacted. Earlier messages remain in chat history.");
+    EXPECT_EQ(model->statusMessage(), "Context compacted. Earlier messages remain in chat history.");
+}
+
+TEST_F(Sending, TitlesComeFromTheFirstPrompt)
+{
+    makeModel();
+    Conversation linked;
+    linked.id = Uuid::random();
+    linked.title = std::string(60, 'L');
+    Conversation shortLinked;
+    shortLinked.id = Uuid::random();
+    shortLinked.title = "Short";
+    const std::string link = "tessal://chat/" + linked.id.text();
+    const std::string shortLink = "tessal://chat/" + shortLinked.id.text();
+    const std::string dead = "tessal://chat/" + Uuid::random().text();
+    // Only the conversations list knows titles.
+    const_cast<std::vector<Conversation>&>(model->conversations()) = {linked, shortLinked};
+    struct Row {
+        std::string prompt;
+        std::string title;
+    };
+    const Row rows[] = {
+        {"one\ntwo\nthree", "one two three"},
+        {"[see](" + link + ")", std::string(54, 'L')},
+        {link + " " + std::string(10, 'r'), std::string(40, 'L') + "… · " + std::string(10, 'r')},
+        {shortLink + " " + std::string(40, 'r'), "Short · " + std::string(26, 'r') + "…"},
+        {dead + " hi", dead + " hi"},
+        {std::string(60, 'x'), std::string(54, 'x')},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(model->initialConversationTitle(row.prompt), row.title) << row.prompt;
+}
+
+TEST_F(Sending, UnreadMarksAreStoredTrueOrAbsent)
+{
+    makeModel();
+    Conversation chat;
+    chat.id = Uuid::random();
+    const_cast<std::vector<Conversation>&>(model->conversations()) = {chat};
+    EXPECT_TRUE(model->setChatUnread(chat.id, false)) << "already read: nothing to save";
+    EXPECT_FALSE(std::filesystem::exists(folder / "conversations.json"));
+    EXPECT_TRUE(model->setChatUnread(chat.id, true));
+    EXPECT_EQ(model->conversations().front().isUnread, true);
+    EXPECT_TRUE(model->setChatUnread(chat.id, false));
+    EXPECT_FALSE(model->conversations().front().isUnread.has_value());
+    EXPECT_FALSE(model->setChatUnread(Uuid::random(), true));
+}
+
+class ComposerModeRule : public ::testing::Test {
+protected:
+    void SetUp() override { ensureQtApplication(); }
+};
+
+TEST_F(ComposerModeRule, RefusedModesRevertOnceAndStay)
+{
+    struct Row {
+        const char* name;
+        std::function<bool(ComposerMode)> compatible;
+        ComposerMode start;
+        ComposerMode assigned;
+        ComposerMode result;
+        int changes;
+    };
+    auto notChat = [](ComposerMode mode) { return mode != ComposerMode::chat; };
+    auto onlyChat = [](ComposerMode mode) { return mode == ComposerMode::chat; };
+    const Row rows[] = {
+        {"same compatible value", [](ComposerMode) { return true; }, ComposerMode::agent, ComposerMode::agent,
+         ComposerMode::agent, 0},
+        {"other compatible value", [](ComposerMode) { return true; }, ComposerMode::agent, ComposerMode::plan,
+         ComposerMode::plan, 1},
+        {"locked chat refuses agent", onlyChat, ComposerMode::chat, ComposerMode::agent, ComposerMode::chat, 1},
+        {"locked agent allows plan", notChat, ComposerMode::agent, ComposerMode::plan, ComposerMode::plan, 1},
+        {"locked plan refuses chat", notChat, ComposerMode::plan, ComposerMode::chat, ComposerMode::plan, 1},
+        {"both refused", [](ComposerMode mode) { return mode == ComposerMode::plan; }, ComposerMode::agent,
+         ComposerMode::chat, ComposerMode::agent, 0},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        TessalComposerModel composer(UserDefaults::inMemory());
+        composer.setMode(row.start);
+        int changes = 0;
+        composer.isModeCompatible = row.compatible;
+        composer.didChangeMode = [&changes] { ++changes; };
+        composer.setMode(row.assigned);
+        EXPECT_EQ(composer.mode(), row.result);
+        EXPECT_EQ(changes, row.changes);
+    }
+}
+
+TEST_F(ComposerModeRule, QueueSettingReadsBooleansOnlyAndAlwaysWrites)
+{
+    auto defaults = UserDefaults::inMemory();
+    EXPECT_TRUE(TessalComposerModel(defaults).queueMessages());
+    EXPECT_FALSE(defaults->boolForKey("queueFollowUpMessages")) << "nothing written";
+    defaults->setString("queueFollowUpMessages", "no");
+    EXPECT_TRUE(TessalComposerModel(defaults).queueMessages());
+    defaults->setBool("queueFollowUpMessages", false);
+    TessalComposerModel composer(defaults);
+    EXPECT_FALSE(composer.queueMessages());
+    defaults->removeObject("queueFollowUpMessages");
+    composer.setQueueMessages(false);
+    EXPECT_EQ(defaults->boolForKey("queueFollowUpMessages"), false) << "a same-value write still writes";
+}
+
+TEST_F(ComposerModeRule, AQueuedMessageEditKeepsTheUsersDraftAside)
+{
+    TessalComposerModel composer(UserDefaults::inMemory());
+    composer.setDraft("abc");
+    composer.cancelQueuedMessageEdit();
+    EXPECT_EQ(composer.draft(), "abc");
+    TessalRunHandle delivery;
+    composer.queuedMessageDrainTask = delivery;
+    composer.beginQueuedMessageEdit({Uuid::random(), "xyz"});
+    EXPECT_TRUE(delivery.isCancelled());
+    EXPECT_FALSE(composer.queuedMessageDrainTask);
+    EXPECT_EQ(composer.draft(), "xyz");
+    composer.cancelQueuedMessageEdit();
+    EXPECT_EQ(composer.draft(), "abc");
+    EXPECT_EQ(composer.draftBeforeQueueEdit(), "");
+    EXPECT_FALSE(composer.isEditingQueuedMessage());
+}
+
+}  // namespace
+}  // namespace tessal::test

@@ -1,0 +1,83 @@
+"""A chat message is sent from the window and its reply streams in; a reply is stopped
+halfway; a long chat is compacted; Ctrl+N starts an empty chat in Work mode."""
+
+import json
+import time
+
+import tessal_atspi as ui
+
+MODEL = "tiny:1b"
+
+
+def start():
+    ui.set_default("selectedLocalModel", MODEL)
+    app = ui.start_app()
+    main = app.window("Tessal")
+    return app, main
+
+
+def status_text(main):
+    bars = main.find_all("status bar")
+    return bars[0].name if bars else ""
+
+
+def send(main, text):
+    field = ui.find(main, None, "Development task")
+    field.focus()
+    ui.key("ctrl+a")
+    ui.key("Delete")
+    ui.type_text(text)
+    ui.wait_for(lambda: field.text == text, what=f"the draft {text!r}")
+    ui.key("Return")
+
+
+def saved_history():
+    path = ui.storage_path("conversations.json")
+    return json.loads(path.read_text()) if path.exists() else []
+
+
+def test_a_chat_reply_streams_stops_and_compacts():
+    app, main = start()
+    ui.find(main, None, "Chat").press()
+    ui.engine_reply("General Kenobi, you are a bold one.", pieces_per_second=20)
+    send(main, "Hello there")
+    ui.wait_for(lambda: status_text(main) == "Reply ready · On this computer",
+                what="the reply's final status line")
+    ui.find(main, None, "General Kenobi, you are a bold one.")
+    ui.find(main, None, "YOU")
+    ui.screenshot("send chat", main)
+    history = ui.wait_for(lambda: [c for c in saved_history() if c.get("title") == "Hello there"],
+                          what="the chat saved with its title")
+    assert history[0]["mode"] == "Chat"
+
+    # A 30-second reply stopped after a few pieces keeps its partial text.
+    ui.engine_reply(" ".join(f"word{n}" for n in range(300)), pieces_per_second=10)
+    send(main, "Tell me a long story")
+    ui.wait_for(lambda: main.find_all(None, lambda name: name.startswith("word0 word1 word2")),
+                what="a few pieces of the long reply")
+    ui.find(main, "push button", "Stop task").press()
+    ui.wait_for(lambda: status_text(main) == "Response stopped. Any partial reply has been saved.",
+                what="the stop's status line")
+    partial = main.find_all(None, lambda name: name.startswith("word0 word1 word2"))[0].name
+    time.sleep(1)
+    assert main.find_all(None, lambda name: name.startswith("word0"))[0].name == partial, "a piece after the stop"
+    ui.screenshot("stopped", main)
+
+    ui.engine_reply("The user greeted the assistant and asked for a story.")
+    send(main, "/compact")
+    ui.find(main, None, "Context compacted. Earlier messages remain in chat history.")
+    ui.screenshot("compacted", main)
+
+    # Ctrl+N: an empty chat in Work mode, where Return without a project sends nothing.
+    ui.key("ctrl+n")
+    ui.wait_gone(main, None, "YOU")
+    work = ui.find(main, None, "Work")
+    assert "checked" in work.states, work.states
+    requests = len(ui.session.engine_log.read_text().splitlines())
+    send(main, "Do something in a project")
+    time.sleep(1)
+    assert len(ui.session.engine_log.read_text().splitlines()) == requests, "a request went out"
+    assert ui.find(main, None, "Development task").text == "Do something in a project"
+    ui.screenshot("new chat", main)
+    returncode, _ = app.terminate()
+    assert returncode == 0
