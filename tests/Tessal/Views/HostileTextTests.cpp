@@ -50,7 +50,9 @@ const std::vector<HostileView>& hostileViews()
         {"qrc:/Tessal/qml/Shell/ContentView.qml", [](const QString&) { return QVariantMap(); }},
         {"qrc:/Tessal/qml/Navigation/NavigationRail.qml", [](const QString&) { return QVariantMap(); }},
         {"qrc:/Tessal/qml/Settings/SettingsView.qml", [](const QString&) { return QVariantMap(); }},
-        {"qrc:/Tessal/qml/Workspace/SendingStandIn.qml", [](const QString&) { return QVariantMap(); }},
+        // The transcript, the composer with its error notice, and the status line.
+        {"qrc:/Tessal/qml/Workspace/WorkspaceContent.qml", [](const QString&) { return QVariantMap(); }},
+        {"qrc:/Tessal/qml/Composer/ComposerView.qml", [](const QString&) { return QVariantMap(); }},
         {"qrc:/Tessal/qml/Conversation/ConversationWindowView.qml",
          [](const QString& hostile) { return QVariantMap{{"conversationID", hostile}}; }},
         {"fixture:HostileControls.qml", [](const QString& hostile) { return QVariantMap{{"hostile", hostile}}; }},

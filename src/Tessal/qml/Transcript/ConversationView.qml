@@ -109,6 +109,7 @@ ListView {
     onOriginYChanged: if (following) Qt.callLater(transcript.positionViewAtEnd)
 
     Component.onCompleted: scrollToEnd()
+    onVisibleChanged: if (visible) scrollToEnd()
     onConversationIDChanged: scrollToEnd()
 
     Connections {
