@@ -10,7 +10,7 @@ import Tessal
 Item {
     id: input
 
-    readonly property var model: App.model
+    property var model: App.model
     readonly property var composer: model ? model.composer : null
     property string placeholder
     // The suggested follow-up of the last reply: {messageID, text}, or null.

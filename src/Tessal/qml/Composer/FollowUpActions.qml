@@ -9,7 +9,7 @@ import Tessal
 Row {
     id: actions
 
-    readonly property var model: App.model
+    property var model: App.model
     readonly property var composer: model ? model.composer : null
     readonly property var row: ComposerRules.followUpRow({
         editingQueuedMessage: composer !== null && composer.isEditingQueuedMessage,
