@@ -31,10 +31,14 @@ ColumnLayout {
 
     spacing: 6
 
-    ErrorNotice {
-        objectName: "errorNotice"
+    // Parts that are not shown are not built, so that screen readers do not list them.
+    Loader {
         Layout.fillWidth: true
-        visible: message.length > 0
+        active: composer.model !== null && composer.model.workspaceErrorMessage.length > 0
+        visible: active
+        sourceComponent: ErrorNotice {
+            objectName: "errorNotice"
+        }
     }
 
     // The voice status (its own view decides whether it shows anything), the queued
@@ -67,13 +71,16 @@ ColumnLayout {
 
             // The folder and image previews with their hints go here.
 
-            SafeLabel {
+            Loader {
                 Layout.fillWidth: true
-                visible: composer.composerModel !== null && composer.composerModel.isEditingQueuedMessage
-                text: Texts.get("queueEditTitle", "Editing queued message. Existing draft will be restored after saving or canceling.")
-                wrapMode: Text.Wrap
-                font.pixelSize: 10
-                color: AppPalette.muted
+                active: composer.composerModel !== null && composer.composerModel.isEditingQueuedMessage
+                visible: active
+                sourceComponent: SafeLabel {
+                    text: Texts.get("queueEditTitle", "Editing queued message. Existing draft will be restored after saving or canceling.")
+                    wrapMode: Text.Wrap
+                    font.pixelSize: 10
+                    color: AppPalette.muted
+                }
             }
 
             GridLayout {

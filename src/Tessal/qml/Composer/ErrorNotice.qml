@@ -50,24 +50,31 @@ Rectangle {
                 font.pixelSize: 11
                 color: AppPalette.text
                 selectionColor: AppPalette.controlAccent
+                Accessible.role: Accessible.StaticText
                 Accessible.name: text
             }
-            SafeLabel {
+            Loader {
                 Layout.fillWidth: true
-                visible: notice.showsBudgetHelp
-                wrapMode: Text.Wrap
-                font.pixelSize: 11
-                color: AppPalette.muted
-                text: Texts.get("workspaceLocalContextBudgetHint", "If your model supports a larger context, try increasing %@ in %@.")
+                active: notice.showsBudgetHelp
+                visible: active
+                sourceComponent: SafeLabel {
+                    wrapMode: Text.Wrap
+                    font.pixelSize: 11
+                    color: AppPalette.muted
+                    text: Texts.get("workspaceLocalContextBudgetHint", "If your model supports a larger context, try increasing %@ in %@.")
                       .replace("%@", Texts.get("appSettingsContextBudget", "Context budget (tokens)"))
                       .replace("%@", Texts.get("appSettingsLocalModelSettings", "Local model settings"))
+                }
             }
-            QuietButton {
-                visible: notice.showsBudgetHelp
-                text: Texts.get("workspaceManageModels", "Manage Models…")
-                foreground: AppPalette.controlAccent
-                font.pixelSize: 11
-                onClicked: notice.model.appNavigation.showSetup = true
+            Loader {
+                active: notice.showsBudgetHelp
+                visible: active
+                sourceComponent: QuietButton {
+                    text: Texts.get("workspaceManageModels", "Manage Models…")
+                    foreground: AppPalette.controlAccent
+                    font.pixelSize: 11
+                    onClicked: notice.model.appNavigation.showSetup = true
+                }
             }
         }
 

@@ -5,7 +5,8 @@ import Tessal
 // The round buttons at the end of the composer: "Cancel" while a queued message is
 // edited or the queue-or-steer menu while a reply runs, the stop button, and the send
 // button whose meaning follows the state (run, queue, steer, save the edit). Ctrl+Return
-// presses the send button while it is enabled and no question of the agent waits.
+// presses the send button while it is enabled and no question of the agent waits. A
+// button that is not shown is not built, so that screen readers do not list it.
 Row {
     id: actions
 
@@ -14,86 +15,95 @@ Row {
     readonly property var row: ComposerRules.followUpRow({
         editingQueuedMessage: composer !== null && composer.isEditingQueuedMessage,
         generating: model !== null && model.revision >= 0 && model.isGenerating,
-        computerWorkActive: model !== null && model.computerWork !== null && model.computerWork.isComputerWorkActive,
+        computerWorkActive: model !== null && model.computerWork !== null && model.computerWork !== undefined
+                            && model.computerWork.isComputerWorkActive,
         queueMessages: composer === null || composer.queueMessages,
         canSend: model !== null && model.revision >= 0 && model.canSend,
         questionPending: false
     })
-    readonly property alias sendButton: sendButton
 
     spacing: 9
 
-    SafeButton {
-        id: cancelButton
-        objectName: "composerCancelEdit"
-        visible: actions.row.leading === "cancel"
+    Loader {
+        active: actions.row.leading === "cancel"
+        visible: active
         anchors.verticalCenter: parent.verticalCenter
-        text: Texts.get("cancel", "Cancel")
-        font.pixelSize: 10
-        foreground: AppPalette.muted
-        flat: true
-        background: null
-        onClicked: if (actions.composer.cancelQueuedMessageEdit) actions.composer.cancelQueuedMessageEdit()
-        Shortcut {
-            sequence: "Escape"
-            enabled: cancelButton.visible
-            onActivated: cancelButton.clicked()
-        }
-    }
-
-    IconButton {
-        id: behaviourButton
-        objectName: "composerFollowUpBehaviour"
-        visible: actions.row.leading === "menu"
-        anchors.verticalCenter: parent.verticalCenter
-        symbol: actions.row.menuSymbol
-        symbolSize: 14
-        toolTipText: Texts.get("queueFollowUpBehavior", "Choose whether follow-ups wait or steer the current task")
-        onClicked: behaviourMenu.open()
-
-        SafeMenu {
-            id: behaviourMenu
-            y: -height
-            SafeMenuItem {
-                text: Texts.get("queueMessages", "Queue follow-up messages")
-                checkable: true
-                checked: actions.composer !== null && actions.composer.queueMessages
-                onTriggered: actions.composer.queueMessages = !actions.composer.queueMessages
+        sourceComponent: SafeButton {
+            id: cancelButton
+            objectName: "composerCancelEdit"
+            text: Texts.get("cancel", "Cancel")
+            font.pixelSize: 10
+            foreground: AppPalette.muted
+            background: null
+            onClicked: if (actions.composer.cancelQueuedMessageEdit) actions.composer.cancelQueuedMessageEdit()
+            Shortcut {
+                sequence: "Escape"
+                onActivated: cancelButton.clicked()
             }
         }
     }
 
-    IconButton {
-        objectName: "composerStop"
-        visible: actions.row.showsStop
+    Loader {
+        active: actions.row.leading === "menu"
+        visible: active
         anchors.verticalCenter: parent.verticalCenter
-        round: true
-        fill: AppPalette.field
-        foreground: AppPalette.text
-        symbol: "stop.fill"
-        symbolSize: 12
-        toolTipText: Texts.get("queueStopTask", "Stop task")
-        onClicked: actions.model.stopGeneration()
+        sourceComponent: IconButton {
+            objectName: "composerFollowUpBehaviour"
+            symbol: actions.row.menuSymbol
+            symbolSize: 14
+            toolTipText: Texts.get("queueFollowUpBehavior", "Choose whether follow-ups wait or steer the current task")
+            onClicked: behaviourMenu.open()
+
+            SafeMenu {
+                id: behaviourMenu
+                y: -height
+                SafeMenuItem {
+                    text: Texts.get("queueMessages", "Queue follow-up messages")
+                    checkable: true
+                    checked: actions.composer !== null && actions.composer.queueMessages
+                    onTriggered: actions.composer.queueMessages = !actions.composer.queueMessages
+                }
+            }
+        }
     }
 
-    IconButton {
-        id: sendButton
-        objectName: "composerSend"
-        visible: actions.row.showsSend
-        enabled: actions.row.sendEnabled
+    Loader {
+        active: actions.row.showsStop
+        visible: active
         anchors.verticalCenter: parent.verticalCenter
-        round: true
-        fill: enabled ? AppPalette.controlAccent : AppPalette.field
-        foreground: enabled ? AppPalette.text : AppPalette.muted
-        symbol: actions.row.sendSymbol
-        symbolSize: 16
-        toolTipText: Texts.get(actions.row.sendHelpKey, actions.row.sendHelp)
-        onClicked: actions.model.send()
+        sourceComponent: IconButton {
+            objectName: "composerStop"
+            round: true
+            fill: AppPalette.field
+            foreground: AppPalette.text
+            symbol: "stop.fill"
+            symbolSize: 12
+            toolTipText: Texts.get("queueStopTask", "Stop task")
+            onClicked: actions.model.stopGeneration()
+        }
+    }
 
-        Shortcut {
-            sequences: ["Ctrl+Return", "Ctrl+Enter"]
-            enabled: actions.row.sendShortcutEnabled
-            onActivated: sendButton.clicked()
+    Loader {
+        active: actions.row.showsSend
+        visible: active
+        anchors.verticalCenter: parent.verticalCenter
+        sourceComponent: IconButton {
+            id: sendButton
+            objectName: "composerSend"
+            enabled: actions.row.sendEnabled
+            round: true
+            fill: enabled ? AppPalette.controlAccent : AppPalette.field
+            foreground: enabled ? AppPalette.text : AppPalette.muted
+            symbol: actions.row.sendSymbol
+            symbolSize: 16
+            toolTipText: Texts.get(actions.row.sendHelpKey, actions.row.sendHelp)
+            onClicked: actions.model.send()
+
+            Shortcut {
+                sequences: ["Ctrl+Return", "Ctrl+Enter"]
+                enabled: actions.row.sendShortcutEnabled
+                onActivated: sendButton.clicked()
+            }
         }
     }
 }

@@ -58,6 +58,8 @@ Item {
         selectionColor: AppPalette.controlAccent
         selectedTextColor: AppPalette.text
         Accessible.role: line.isHeading ? Accessible.Heading : Accessible.StaticText
+        Accessible.name: length >= 0 ? getText(0, length) : ""
+        Accessible.ignored: line.kind === "blank"
         onLinkActivated: link => LinkOpener.open(link, App.model)
 
         TextSpacing {

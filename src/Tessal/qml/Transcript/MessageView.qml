@@ -21,6 +21,7 @@ Item {
 
     readonly property bool isUser: role === "user"
     readonly property string displayContent: isUser ? content : document.displayContent
+    readonly property bool showsLoadingLine: !isUser && content.length === 0 && isStreaming && !hasActivity
 
     implicitHeight: isUser ? userLayout.implicitHeight : assistantLayout.implicitHeight
 
@@ -33,54 +34,59 @@ Item {
     }
 
     // ---- user ----------------------------------------------------------------------
+    // Parts that are not shown are not built, so that screen readers do not list them.
 
-    Item {
+    Loader {
         id: userLayout
-        visible: view.isUser
+        active: view.isUser
+        visible: active
         width: parent.width
-        implicitHeight: view.developmentTaskFilename.length > 0 ? chipLoader.implicitHeight : bubble.implicitHeight
+        sourceComponent: Item {
+            implicitHeight: view.developmentTaskFilename.length > 0 ? chipLoader.implicitHeight : bubble.implicitHeight
 
-        Loader {
-            id: chipLoader
-            anchors.right: parent.right
-            active: view.isUser && view.developmentTaskFilename.length > 0
-            sourceComponent: TaskAttachment {
-                filename: view.developmentTaskFilename
-                content: view.content
+            Loader {
+                id: chipLoader
+                anchors.right: parent.right
+                active: view.developmentTaskFilename.length > 0
+                sourceComponent: TaskAttachment {
+                    filename: view.developmentTaskFilename
+                    content: view.content
+                }
             }
-        }
 
-        Rectangle {
-            id: bubble
-            objectName: "userBubble"
-            visible: view.isUser && view.developmentTaskFilename.length === 0
-            anchors.right: parent.right
-            readonly property real maximumWidth: Math.min(520, userLayout.width)
-            width: Math.min(maximumWidth, bubbleText.implicitWidth + 32)
-            implicitHeight: bubbleText.implicitHeight + 22
-            radius: 18
-            color: AppPalette.surface
+            Rectangle {
+                id: bubble
+                objectName: "userBubble"
+                visible: view.developmentTaskFilename.length === 0
+                anchors.right: parent.right
+                readonly property real maximumWidth: Math.min(520, parent.width)
+                width: Math.min(maximumWidth, bubbleText.implicitWidth + 32)
+                implicitHeight: bubbleText.implicitHeight + 22
+                radius: 18
+                color: AppPalette.surface
 
-            TextEdit {
-                id: bubbleText
-                objectName: "userBubbleText"
-                x: 16
-                y: 11
-                width: parent.width - 32
-                text: view.isUser ? view.content : ""
-                textFormat: TextEdit.PlainText
-                wrapMode: TextEdit.Wrap
-                readOnly: true
-                selectByMouse: true
-                font.pixelSize: 14
-                color: AppPalette.text
-                selectionColor: AppPalette.controlAccent
-                selectedTextColor: AppPalette.text
-                Accessible.name: text
+                TextEdit {
+                    id: bubbleText
+                    objectName: "userBubbleText"
+                    x: 16
+                    y: 11
+                    width: parent.width - 32
+                    text: view.content
+                    textFormat: TextEdit.PlainText
+                    wrapMode: TextEdit.Wrap
+                    readOnly: true
+                    selectByMouse: true
+                    font.pixelSize: 14
+                    color: AppPalette.text
+                    selectionColor: AppPalette.controlAccent
+                    selectedTextColor: AppPalette.text
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
 
-                TextSpacing {
-                    document: bubbleText.textDocument
-                    lineSpacing: 5
+                    TextSpacing {
+                        document: bubbleText.textDocument
+                        lineSpacing: 5
+                    }
                 }
             }
         }
@@ -95,64 +101,75 @@ Item {
         spacing: 18
 
         // The last status of the reply's activity, in place of the activity view.
-        Row {
-            objectName: "activityLine"
-            visible: view.hasActivity
-            spacing: 8
-            BusyIndicator {
-                visible: view.isStreaming
-                running: visible
-                width: 14
-                height: 14
-                anchors.verticalCenter: parent.verticalCenter
-            }
-            SafeLabel {
-                anchors.verticalCenter: parent.verticalCenter
-                width: Math.min(implicitWidth, assistantLayout.width - 22)
-                elide: Text.ElideRight
-                text: view.activityTitle
-                color: AppPalette.muted
-                font.pixelSize: 13
+        Loader {
+            active: !view.isUser && view.hasActivity
+            visible: active
+            sourceComponent: Row {
+                objectName: "activityLine"
+                spacing: 8
+                Loader {
+                    active: view.isStreaming
+                    visible: active
+                    anchors.verticalCenter: parent.verticalCenter
+                    sourceComponent: BusyIndicator {
+                        running: true
+                        width: 14
+                        height: 14
+                    }
+                }
+                SafeLabel {
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: Math.min(implicitWidth, assistantLayout.width - 22)
+                    elide: Text.ElideRight
+                    text: view.activityTitle
+                    color: AppPalette.muted
+                    font.pixelSize: 13
+                }
             }
         }
 
-        Row {
-            objectName: "loadingLine"
-            visible: !view.isUser && view.content.length === 0 && view.isStreaming && !view.hasActivity
-            spacing: 8
-            BusyIndicator {
-                running: parent.visible
-                width: 14
-                height: 14
-                anchors.verticalCenter: parent.verticalCenter
-            }
-            SafeLabel {
-                anchors.verticalCenter: parent.verticalCenter
-                text: Texts.get("generalLoadingContext", "Loading context and preparing a response…")
-                color: AppPalette.muted
-                font.pixelSize: 13
+        Loader {
+            active: view.showsLoadingLine
+            visible: active
+            sourceComponent: Row {
+                objectName: "loadingLine"
+                spacing: 8
+                BusyIndicator {
+                    running: true
+                    width: 14
+                    height: 14
+                    anchors.verticalCenter: parent.verticalCenter
+                }
+                SafeLabel {
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: Texts.get("generalLoadingContext", "Loading context and preparing a response…")
+                    color: AppPalette.muted
+                    font.pixelSize: 13
+                }
             }
         }
 
         MarkdownContent {
             objectName: "markdownContent"
             width: parent.width
-            visible: !view.isUser && !(view.content.length === 0 && view.isStreaming && !view.hasActivity)
-                     && document.displayContent.length > 0
+            visible: !view.isUser && !view.showsLoadingLine && document.displayContent.length > 0
             document: document
         }
 
-        IconButton {
-            id: copyButton
-            objectName: "copyResponseButton"
-            visible: !view.isUser && !view.isStreaming && document.displayContent.length > 0
-            topPadding: 4
-            symbol: view.copied ? "checkmark" : "doc.on.doc"
-            foreground: view.copied ? AppPalette.success : AppPalette.muted
-            toolTipText: view.copied ? Texts.get("generalCopied", "Copied") : Texts.get("generalCopyResponse", "Copy response")
-            onClicked: {
-                Clipboard.setText(document.displayContent)
-                view.copied = true
+        Loader {
+            id: copyLoader
+            active: !view.isUser && !view.isStreaming && document.displayContent.length > 0
+            visible: active
+            sourceComponent: IconButton {
+                objectName: "copyResponseButton"
+                topPadding: 4
+                symbol: view.copied ? "checkmark" : "doc.on.doc"
+                foreground: view.copied ? AppPalette.success : AppPalette.muted
+                toolTipText: view.copied ? Texts.get("generalCopied", "Copied") : Texts.get("generalCopyResponse", "Copy response")
+                onClicked: {
+                    Clipboard.setText(document.displayContent)
+                    view.copied = true
+                }
             }
         }
     }
@@ -162,7 +179,7 @@ Item {
     Timer {
         id: copiedTimer
         interval: 1500
-        running: view.copied && copyButton.visible
+        running: view.copied && copyLoader.active
         onTriggered: view.copied = false
     }
 }

@@ -30,28 +30,31 @@ Item {
         anchors.bottomMargin: 12
         width: parent.width
 
-        Flickable {
-            id: welcome
-            objectName: "welcomeScreen"
+        // Only the one shown is built, so that screen readers do not list the other.
+        Loader {
             anchors.fill: parent
-            visible: content.showsWelcome
-            contentWidth: width
-            contentHeight: Math.max(height, heading.implicitHeight + 56)
-            boundsBehavior: Flickable.StopAtBounds
-            clip: true
+            active: content.showsWelcome
+            sourceComponent: Flickable {
+                id: welcome
+                objectName: "welcomeScreen"
+                contentWidth: width
+                contentHeight: Math.max(height, heading.implicitHeight + 56)
+                boundsBehavior: Flickable.StopAtBounds
+                clip: true
 
-            SafeLabel {
-                id: heading
-                objectName: "welcomeHeading"
-                width: content.columnWidth
-                x: (welcome.width - width) / 2
-                y: Math.max(28, (welcome.contentHeight - implicitHeight) / 2)
-                horizontalAlignment: Text.AlignHCenter
-                wrapMode: Text.Wrap
-                text: content.isChat ? Texts.get("workspaceWelcomeChat", "What’s on your mind?")
-                                     : Texts.get("workspaceWelcomeWork", "What should we work on?")
-                font.pixelSize: 28
-                Accessible.role: Accessible.Heading
+                SafeLabel {
+                    id: heading
+                    objectName: "welcomeHeading"
+                    width: content.columnWidth
+                    x: (welcome.width - width) / 2
+                    y: Math.max(28, (welcome.contentHeight - implicitHeight) / 2)
+                    horizontalAlignment: Text.AlignHCenter
+                    wrapMode: Text.Wrap
+                    text: content.isChat ? Texts.get("workspaceWelcomeChat", "What’s on your mind?")
+                                         : Texts.get("workspaceWelcomeWork", "What should we work on?")
+                    font.pixelSize: 28
+                    Accessible.role: Accessible.Heading
+                }
             }
         }
 
@@ -60,13 +63,14 @@ Item {
             appModel: content.model
         }
 
-        ConversationView {
-            id: transcript
+        Loader {
             anchors.fill: parent
-            visible: !content.showsWelcome
-            messages: rows
-            conversationID: content.model ? content.model.selectedConversationID : ""
-            latestResponseLive: rows.latestResponseLive
+            active: !content.showsWelcome
+            sourceComponent: ConversationView {
+                messages: rows
+                conversationID: content.model ? content.model.selectedConversationID : ""
+                latestResponseLive: rows.latestResponseLive
+            }
         }
     }
 
