@@ -84,7 +84,10 @@ INSTANTIATE_TEST_SUITE_P(
         DisplayCase{"TildeFenceIgnoresBackticks", "~~~\n```\n<tool_call>\n~~~\nx <tool_call>", "~~~\n```\n<tool_call>\n~~~\nx "},
         DisplayCase{"FenceWithLanguageOpens", "```sh\n<tool_call>\n```", "```sh\n<tool_call>\n```"},
         DisplayCase{"IndentedClosingLineCloses", "```\nx\n   ```\n<tool_call>", "```\nx\n   ```"},
-        DisplayCase{"OnlyTags", "<tool_call>\n</tool_call>", ""}),
+        DisplayCase{"OnlyTags", "<tool_call>\n</tool_call>", ""},
+        // Only spaces and tabs are trimmed here: a no-break space before the marker opens no fence.
+        DisplayCase{"NoBreakSpaceOpensNoFence", "\u00a0```\n<tool_call>\nx", "\u00a0```\nx"},
+        DisplayCase{"TabIndentedFenceOpens", "\t```\n<tool_call>", "\t```\n<tool_call>"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct LineCase {

@@ -56,8 +56,12 @@ AbstractButton {
     Accessible.name: toolTipText.length > 0 ? toolTipText : title
     Accessible.onPressAction: if (enabled) clicked()
 
-    SafeToolTip {
-        text: control.toolTipText
-        visible: control.hovered && control.toolTipText.length > 0
+    // Built only while hovered: transcripts hold many of these buttons.
+    Loader {
+        active: control.hovered && control.toolTipText.length > 0
+        sourceComponent: SafeToolTip {
+            text: control.toolTipText
+            visible: true
+        }
     }
 }

@@ -67,13 +67,13 @@ Item {
             lineSpacing: 5
         }
 
-        HoverHandler {
-            cursorShape: lineText.hoveredLink.length > 0 ? Qt.PointingHandCursor : Qt.IBeamCursor
-        }
-
-        SafeToolTip {
-            text: lineText.hoveredLink
-            visible: lineText.hoveredLink.length > 0
+        // Built only while a link is hovered: a reply has hundreds of lines.
+        Loader {
+            active: lineText.hoveredLink.length > 0
+            sourceComponent: SafeToolTip {
+                text: lineText.hoveredLink
+                visible: true
+            }
         }
     }
 }
