@@ -55,7 +55,8 @@ signals:
 
 private:
     bool isPlanningControls_ = false;
-    bool automaticRequestRouting_ = true;
+    // Off until the computer-work feature routes requests: every request is a plain one.
+    bool automaticRequestRouting_ = false;
     std::optional<PendingAgentGoal> pendingAgentGoal_;
     bool isComputerWorkActive_ = false;
 };

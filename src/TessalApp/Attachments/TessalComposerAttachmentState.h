@@ -1,9 +1,16 @@
 #pragma once
 
-// The images, screenshots and folders attached to the draft; shut-down resets the
-// screenshot and folder drafts. It holds none so far.
+// The files, images, screenshots and folders attached to the draft, and the workspace
+// selection token: every workspace selection takes a fresh `generation`, and a load in
+// flight goes on only while its token is still the current one.
+
+#include <set>
+#include <vector>
 
 #include <QObject>
+
+#include "Platform/Uuid.h"
+#include "TessalConversation/RequestContext/TessalConversationRequestContext.h"
 
 namespace tessal {
 
@@ -14,6 +21,21 @@ public:
 
     virtual void resetScreenshotDraft() {}
     virtual void resetFolderAttachmentDraft() {}
+
+    std::vector<AttachedFile> attachedFiles;
+    std::set<Uuid> pendingAttachments;
+    Uuid generation = Uuid::random();
+
+    // A new selection: the attachments are dropped and any load in flight goes stale.
+    void resetForWorkspaceSelection()
+    {
+        attachedFiles.clear();
+        resetScreenshotDraft();
+        resetFolderAttachmentDraft();
+        generation = Uuid::random();
+        pendingAttachments.clear();
+        emit changed();
+    }
 
 signals:
     void changed();

@@ -35,8 +35,10 @@ const Conversation* AppModel::selectedConversation() const
 Conversation* AppModel::conversation(const Uuid& id)
 {
     for (auto& conversation : conversations_)
-        if (conversation.id == id)
+        if (conversation.id == id) {
+            dirtyConversations_.insert(id);
             return &conversation;
+        }
     return nullptr;
 }
 
@@ -95,19 +97,37 @@ void AppModel::requestHistorySave()
         if (!weak)
             return;
         weak->historySaveScheduled_ = false;
-        if (!weak->historyIsWritable_)
+        // The shut-down ends with a save of its own.
+        if (!weak->historyIsWritable_ || weak->isShuttingDown_)
             return;
-        // The snapshot and its number are taken here, on the main thread; the write
-        // happens on a worker, and a newer synchronous save makes it a no-op.
+        // The snapshot and its number are taken here, on the main thread: shared copies,
+        // made afresh only for the chats written since the last snapshot. The worker
+        // builds the list and writes it; a newer synchronous save makes that a no-op.
         const auto sequence = weak->historyWriter_->nextSequence();
-        auto snapshot = std::make_shared<const std::vector<Conversation>>(weak->conversations_);
+        std::map<Uuid, std::shared_ptr<const Conversation>> cache;
+        auto snapshot = std::make_shared<std::vector<std::shared_ptr<const Conversation>>>();
+        snapshot->reserve(weak->conversations_.size());
+        for (const auto& conversation : weak->conversations_) {
+            auto cached = weak->snapshotCache_.find(conversation.id);
+            auto copy = cached != weak->snapshotCache_.end() && !weak->dirtyConversations_.contains(conversation.id)
+                            ? cached->second
+                            : std::make_shared<const Conversation>(conversation);
+            cache.emplace(conversation.id, copy);
+            snapshot->push_back(std::move(copy));
+        }
+        weak->snapshotCache_ = std::move(cache);
+        weak->dirtyConversations_.clear();
         auto writer = weak->historyWriter_;
         auto executor = weak->executor_;
         startDetachedWork({}, [weak, sequence, snapshot, writer, executor] {
             std::optional<std::string> failure;
             bool written = false;
             try {
-                written = writer->write(sequence, *snapshot);
+                std::vector<Conversation> conversations;
+                conversations.reserve(snapshot->size());
+                for (const auto& conversation : *snapshot)
+                    conversations.push_back(*conversation);
+                written = writer->write(sequence, conversations);
             } catch (const std::exception& error) {
                 failure = error.what();
             }
@@ -209,10 +229,10 @@ bool AppModel::canAcceptConversationMessage(ComposerMode mode) const
         return false;
     if (mode != ComposerMode::chat && workspaceState_->workspaceURL() && !selectedProjectSourceFolderIsAttached())
         return false;
-    // No attachment imports or pending attachments yet.
-    if (workspaceState_->isLoadingWorkspace())
+    if (!composerAttachments_->pendingAttachments.empty())
         return false;
-    return true;
+    // No attachment imports or attachment drafts exist yet.
+    return !workspaceState_->isLoadingWorkspace();
 }
 
 bool AppModel::canAcceptCompactionCommand() const

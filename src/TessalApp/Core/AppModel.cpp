@@ -67,7 +67,7 @@ AppModel::AppModel(const TessalAppStoragePaths& storagePaths, std::shared_ptr<Us
                TessalAppConversationDependencies{TessalConversationHistoryStore{storagePaths.historyFile()},
                                                  std::make_unique<TessalNotificationsModel>(),
                                                  voice ? std::move(voice) : std::make_unique<TessalVoiceModel>()},
-               TessalAppWorkspaceDependencies{std::make_unique<TessalSidebarState>(),
+               TessalAppWorkspaceDependencies{std::make_unique<TessalSidebarState>(storagePaths.sidebarFile()),
                                               std::make_unique<MCPConnectionsModel>(),
                                               std::make_unique<TessalScheduledTasksModel>()},
                modelDependencies(storagePaths), std::move(ports), parent)
@@ -154,6 +154,7 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
     if (restoration.errorMessage)
         setErrorMessage(restoration.errorMessage);
     workspaceState_->restoreWorkspaceLocation();
+    loadSidebarOrganization();
     modelSelection_->load();
     observeFeatureChanges();
     if (restoration.repaired)
@@ -259,11 +260,6 @@ void AppModel::endVoice(bool cancelResponse)
 {
     TESSAL_ASSERT_ON_MAIN(*executor_);
     voice_->end(cancelResponse);
-}
-
-void AppModel::loadWorkspace(const std::filesystem::path&, std::optional<std::string>, std::function<void()> done)
-{
-    done();
 }
 
 void AppModel::startEngine(std::function<void()> done) { done(); }

@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <stop_token>
 #include <string>
 #include <vector>
@@ -39,6 +40,7 @@
 #include "TessalConversation/History/Conversation.h"
 #include "TessalConversation/Interactions/TessalConversationInteractions.h"
 #include "TessalConversation/Runs/TessalResponseIdentity.h"
+#include "TessalConversation/Submission/TessalConversationProjectRun.h"
 #include "TessalConversation/Submission/TessalConversationSubmission.h"
 
 namespace tessal {
@@ -206,17 +208,44 @@ public:
     void requestSuggestedQuestions(const std::shared_ptr<ModelProvider>& provider,
                                    TessalConversationFollowUpRequest request);
     void failConversationRun(const std::exception_ptr& failure, TessalConversationFailureRoute route,
-                             const TessalResponseIdentity& response, const std::stop_token& token);
+                             const TessalResponseIdentity& response, const std::stop_token& token,
+                             const std::optional<TessalConversationProjectRun>& project = std::nullopt);
     // Throws TessalSkillContextError when the skill context, the prompt, the system
     // prompt and the images exceed the chat's 24,000 bytes.
     static void validateSkillContext(const std::optional<std::string>& context, const std::string& prompt,
                                      std::size_t imageCount);
-    // Projects (Projects/): the sidebar's selected project, and whether the open folder
-    // belongs to the selected project.
+    // Projects (Projects/): the open folder, the sidebar's organisation and its changes.
     std::optional<std::string> sidebarActiveProjectPath() const;
-    void registerSidebarConversation(const Uuid& id);
     bool selectedProjectBindingMatches() const;
     bool selectedProjectSourceFolderIsAttached() const;
+    void clearWorkspace();
+    Uuid prepareWorkspaceSelection(const std::filesystem::path& folder, const std::optional<std::string>& projectPath);
+    // Opens `folder` unless a newer selection, another chat or the shut-down got there
+    // first; `done` runs on the main thread when the load has ended.
+    void loadWorkspaceFolder(const std::filesystem::path& folder, std::optional<Uuid> expectedConversationID,
+                             std::optional<Uuid> expectedSelectionID, std::optional<std::string> projectPath,
+                             std::function<void()> done);
+    void refreshProject();
+    void refreshDevelopmentState(const std::shared_ptr<DevelopmentWorkspace>& project,
+                                 const std::optional<std::filesystem::path>& expectedURL,
+                                 std::function<void()> done = nullptr);
+    void setCreatedProjectWorkspace(std::shared_ptr<ProjectWorkspace> workspace,
+                                    std::shared_ptr<DevelopmentWorkspace> development);
+    void loadSidebarOrganization();
+    // Applies `change` to a copy of the organisation, saves a changed copy and publishes
+    // it; a failure goes to the error line and changes nothing. True when applied.
+    bool changeSidebar(const std::function<void(SidebarOrganization&)>& change);
+    std::optional<Uuid> createSidebarFolder(const std::string& name, const std::optional<Uuid>& parentID);
+    bool renameSidebarFolder(const Uuid& id, const std::string& name);
+    bool removeSidebarFolder(const Uuid& id);
+    bool moveSidebarFolder(const Uuid& id, const std::optional<Uuid>& parentID);
+    bool moveSidebarItem(const SidebarItem& item, const std::optional<Uuid>& folderID);
+    void toggleSidebarPin(const SidebarItem& item);
+    void setSidebarFolderExpanded(const Uuid& id, bool expanded);
+    void setSidebarProjectExpanded(const std::string& path, bool expanded);
+    void registerSidebarConversation(const Uuid& id);
+    void removeSidebarConversation(const Uuid& id);
+    bool renameConversation(const Uuid& id, const std::string& title);
     // Linked chats: the bounded reference blocks of the chats `text` links to.
     std::optional<std::string> linkedChatReferenceContext(std::string_view text,
                                                           const std::optional<Uuid>& excludingConversationID) const;
@@ -286,8 +315,8 @@ signals:
     void revisionChanged();
 
 protected:
-    // Operations of other feature folders; so far each finishes at once.
-    // They run on the main thread and call `done` there.
+    // Operations of other feature folders, which tests replace. They run on the main
+    // thread and call `done` there.
     virtual void loadWorkspace(const std::filesystem::path& folder, std::optional<std::string> projectPath,
                                std::function<void()> done);
     virtual void startEngine(std::function<void()> done);
@@ -307,6 +336,12 @@ protected:
     // it was saved with.
     bool isConversationModeLocked() const;
     std::optional<ComposerMode> restoredConversationMode() const;
+    // Publishes refresh `sequence` unless a later one was published or another
+    // workspace is loaded now.
+    void publishDevelopmentState(std::uint64_t sequence, const std::shared_ptr<DevelopmentWorkspace>& project,
+                                 const std::optional<std::filesystem::path>& expectedURL,
+                                 const std::vector<DevelopmentFile>& files,
+                                 const std::vector<DevelopmentChange>& changes, const std::exception_ptr& failure);
     // Sending seams: the queue, steering and hand-off of later features (null so far).
     virtual bool canAcceptFollowUp() const { return false; }
     virtual void queueDraft(const std::string& prompt) { (void)prompt; }
@@ -334,7 +369,8 @@ private:
                                  const TessalConversationSubmission& submission,
                                  const TessalConversationInferenceSelection& inference, ComposerMode mode,
                                  const std::string& location, const std::optional<std::vector<LocalModel>>& models,
-                                 const std::shared_ptr<ProjectWorkspace>& workspace);
+                                 const std::shared_ptr<ProjectWorkspace>& workspace,
+                                 const std::optional<TessalConversationProjectRun>& agentRun);
     static void runChatResponse(const SendRun& send, const TessalStartedConversationResponse& started,
                                 const std::string& prompt, const std::shared_ptr<ProjectWorkspace>& workspace,
                                 const TessalConversationInferenceSelection& inference, ComposerMode mode,
@@ -342,6 +378,25 @@ private:
     static std::string streamConversationReply(const SendRun& send, ModelProvider& provider,
                                                const TessalChatInferenceRequest& request,
                                                const TessalResponseIdentity& identity);
+    // Projects internals (Projects/).
+    struct WorkspaceLoad {
+        std::shared_ptr<ProjectWorkspace> workspace;
+        std::string rootPath;
+        std::vector<WorkspaceFile> files;
+        std::shared_ptr<DevelopmentWorkspace> development;
+        std::vector<DevelopmentFile> developmentFiles;
+        std::vector<DevelopmentChange> changes;
+    };
+    void stopForegroundOnlyResponse();
+    void resetInspector(bool keepSelectedChange);
+    void failWorkspaceLoad(const Uuid& token, const std::string& description);
+    void commitWorkspaceLoad(const Uuid& token, const WorkspaceLoad& load, const std::filesystem::path& folder,
+                             const std::optional<std::string>& projectPath, const std::string& resolved,
+                             const std::optional<Uuid>& expectedConversationID);
+    void reportSidebarError(const std::string& message);
+    void clearSidebarError();
+    SidebarOrganization migratedSidebarOrganization();
+    static void expandSidebarAncestors(const std::optional<Uuid>& folderID, SidebarOrganization& organization);
     static void runCompaction(const SendRun& send, const TessalConversationCompactionSubmission& compaction,
                               const TessalResponseIdentity& identity,
                               const TessalConversationInferenceSelection& inference);
@@ -405,6 +460,12 @@ private:
     TessalConversationMessagesModel* selectedMessages_ = nullptr;
     std::shared_ptr<TessalHistoryWriter> historyWriter_;
     bool historySaveScheduled_ = false;
+    // Immutable copies of the chats for coalesced saves: a chat is copied again only
+    // after it was reached for writing (conversation(id) marks it).
+    std::map<Uuid, std::shared_ptr<const Conversation>> snapshotCache_;
+    std::set<Uuid> dirtyConversations_;
+    std::uint64_t refreshSequence_ = 0;
+    std::uint64_t publishedRefreshSequence_ = 0;
 };
 
 }  // namespace tessal

@@ -1,17 +1,365 @@
-// The open project as the send path sees it: the sidebar's selected project, the
-// project a new chat joins, and the project of a selected chat.
+// The open project: loading a folder (its listings on a worker, published in one
+// main-thread slice while the load's selection token is current), clearing it,
+// refreshing its development state (latest wins) and the project checks of sending.
 
+#include <QPointer>
+
+#include "Development/Workspace/DevelopmentError.h"
+#include "Platform/MainExecutor.h"
 #include "TessalApp/Core/AppModel.h"
+#include "TessalApp/Core/TessalAppText.h"
+#include "TessalConversation/Runs/TessalForegroundRun.h"
+#include "TessalCore/Organisation/ProjectWorkspace.h"
+#include "TessalCore/Organisation/SidebarText.h"
 
 namespace tessal {
+namespace {
 
-std::optional<std::string> AppModel::sidebarActiveProjectPath() const { return workspaceState_->selectedProjectPath(); }
+constexpr int kChatInventoryFiles = 300;
+constexpr std::int64_t kDevelopmentFiles = 500;
 
-void AppModel::registerSidebarConversation(const Uuid&) {}
+std::string standardized(const std::filesystem::path& path) { return sidebar_text::standardizedPath(path.string()); }
 
-bool AppModel::selectedProjectBindingMatches() const { return true; }
+std::string describe(const std::exception_ptr& failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const Error& error) {
+        return error.message();
+    } catch (const std::exception& error) {
+        return error.what();
+    }
+}
 
-bool AppModel::selectedProjectSourceFolderIsAttached() const { return true; }
+std::optional<std::string> firstChangePath(const std::vector<DevelopmentChange>& changes)
+{
+    return changes.empty() ? std::nullopt : std::optional(changes.front().path);
+}
+
+}  // namespace
+
+void AppModel::stopForegroundOnlyResponse()
+{
+    if (foregroundRun_->isGenerating() && foregroundRun_->route().kind == TessalForegroundRunRoute::Kind::foregroundOnly)
+        stopGeneration();
+}
+
+void AppModel::resetInspector(bool keepSelectedChange)
+{
+    workspaceState_->setWorkspaceFiles({});
+    inspector_->developmentFiles.clear();
+    inspector_->developmentChanges.clear();
+    inspector_->projectFilePreview.clear();
+    inspector_->selectedProjectFilePath.reset();
+    if (!keepSelectedChange)
+        inspector_->selectedChangePath.reset();
+    inspector_->publish();
+}
+
+void AppModel::clearWorkspace()
+{
+    TESSAL_ASSERT_ON_MAIN(*executor_);
+    stopForegroundOnlyResponse();
+    workspaceState_->workspace.reset();
+    workspaceState_->setWorkspaceURL(std::nullopt);
+    workspaceState_->setSelectedProjectPath(std::nullopt);
+    workspaceState_->developmentWorkspace.reset();
+    resetInspector(true);
+    composerAttachments_->resetForWorkspaceSelection();
+    workspaceState_->setLoadingWorkspace(false);
+    workspaceState_->defaults()->removeObject("workspacePath");
+    bumpRevision();
+}
+
+Uuid AppModel::prepareWorkspaceSelection(const std::filesystem::path& folder, const std::optional<std::string>& projectPath)
+{
+    TESSAL_ASSERT_ON_MAIN(*executor_);
+    workspaceState_->workspace.reset();
+    workspaceState_->developmentWorkspace.reset();
+    const std::string path = standardized(folder);
+    workspaceState_->setWorkspaceURL(std::filesystem::path(path));
+    workspaceState_->setSelectedProjectPath(projectPath ? projectPath : std::optional(path));
+    resetInspector(false);
+    composerAttachments_->resetForWorkspaceSelection();
+    workspaceState_->setLoadingWorkspace(true);
+    setStatusMessage(TessalAppText::string("statusOpeningProject", "Opening project…"));
+    bumpRevision();
+    return composerAttachments_->generation;
+}
+
+void AppModel::loadWorkspace(const std::filesystem::path& folder, std::optional<std::string> projectPath,
+                             std::function<void()> done)
+{
+    loadWorkspaceFolder(folder, std::nullopt, std::nullopt, std::move(projectPath), std::move(done));
+}
+
+void AppModel::loadWorkspaceFolder(const std::filesystem::path& folder, std::optional<Uuid> expectedConversationID,
+                                   std::optional<Uuid> expectedSelectionID, std::optional<std::string> projectPath,
+                                   std::function<void()> done)
+{
+    TESSAL_ASSERT_ON_MAIN(*executor_);
+    auto finish = [done = std::move(done)] {
+        if (done)
+            done();
+    };
+    if (isShuttingDown_ || (expectedConversationID && selectedConversationID_ != expectedConversationID) ||
+        (expectedSelectionID && composerAttachments_->generation != *expectedSelectionID)) {
+        finish();
+        return;
+    }
+    stopForegroundOnlyResponse();
+    const std::string resolved = projectPath ? *projectPath : standardized(folder);
+    prepareWorkspaceSelection(folder, resolved);
+    composerAttachments_->generation = Uuid::random();
+    const Uuid token = composerAttachments_->generation;
+    workspaceState_->setLoadingWorkspace(true);
+    composerAttachments_->pendingAttachments.clear();
+
+    // What the worker needs of main-thread state, taken now.
+    const auto& organization = sidebarState_->sidebarOrganization();
+    const bool isSidebarProject = organization.contains(SidebarItem::project(resolved));
+    const auto sourceFolders = organization.projectSourceFolders(resolved);
+    const auto cache = workspaceState_->developmentWorkspaces;
+    QPointer<AppModel> weak(this);
+    auto executor = executor_;
+    startDetachedWork({}, [=, finish = std::move(finish)] {
+        // Whether the load's token is still current and the application not quitting.
+        auto current = [&] {
+            try {
+                return callOnMain<bool>(*executor, {}, [weak, token] {
+                    return weak && !weak->isShuttingDown_ && weak->composerAttachments_->generation == token;
+                });
+            } catch (const CancellationError&) {
+                return false;
+            }
+        };
+        WorkspaceLoad load;
+        try {
+            load.workspace = std::make_shared<ProjectWorkspace>(folder);
+            load.rootPath = load.workspace->rootURL().string();
+            if (isSidebarProject &&
+                std::find(sourceFolders.begin(), sourceFolders.end(), load.rootPath) == sourceFolders.end())
+                throw DevelopmentError(TessalAppText::string(
+                    "sidebarSourceFolderRemoved",
+                    "This chat’s source folder is no longer attached. Select a source folder to start a new chat."));
+            load.files = load.workspace->files(kChatInventoryFiles);
+            if (!current()) {
+                executor->post([finish] { finish(); });
+                return;
+            }
+            const auto cached = cache.find(load.rootPath);
+            load.development = cached != cache.end() ? cached->second
+                                                     : std::make_shared<DevelopmentWorkspace>(load.workspace->rootURL());
+            load.developmentFiles = load.development->listFiles(kDevelopmentFiles);
+            load.changes = load.development->changes();
+        } catch (...) {
+            executor->post([weak, token, failure = std::current_exception(), finish] {
+                if (weak)
+                    weak->failWorkspaceLoad(token, describe(failure));
+                finish();
+            });
+            return;
+        }
+        executor->post([weak, token, load = std::move(load), folder, projectPath, resolved, expectedConversationID,
+                        finish] {
+            if (weak)
+                weak->commitWorkspaceLoad(token, load, folder, projectPath, resolved, expectedConversationID);
+            finish();
+        });
+    });
+}
+
+void AppModel::failWorkspaceLoad(const Uuid& token, const std::string& description)
+{
+    if (composerAttachments_->generation != token)
+        return;
+    if (!isShuttingDown_) {
+        const std::string message = TessalAppText::bundle().format(
+            "statusWorkspaceOpenFailure", "Workspace could not be opened. %@", {description});
+        workspaceState_->workspaceOpeningError = message;
+        setWorkspaceError(TessalWorkspaceError{message, false});
+        setStatusMessage(TessalAppText::string("statusProjectUnavailable",
+                                               "Project unavailable · Open it again or choose another project."));
+    }
+    workspaceState_->setLoadingWorkspace(false);
+    bumpRevision();
+}
+
+void AppModel::commitWorkspaceLoad(const Uuid& token, const WorkspaceLoad& load, const std::filesystem::path& folder,
+                                   const std::optional<std::string>& projectPath, const std::string& resolved,
+                                   const std::optional<Uuid>& expectedConversationID)
+{
+    if (composerAttachments_->generation != token)
+        return;  // stale: the newer selection owns every field, the loading flag too
+    if (isShuttingDown_ || (expectedConversationID && selectedConversationID_ != expectedConversationID)) {
+        workspaceState_->setLoadingWorkspace(false);
+        bumpRevision();
+        return;
+    }
+    const std::string& rootPath = load.rootPath;
+    workspaceState_->workspace = load.workspace;
+    workspaceState_->setWorkspaceURL(load.workspace->rootURL());
+    const bool registered = sidebarState_->sidebarOrganization().contains(SidebarItem::project(resolved));
+    const std::string selectedPath =
+        !registered && (!projectPath || *projectPath == standardized(folder)) ? rootPath : standardized(resolved);
+    workspaceState_->setSelectedProjectPath(selectedPath);
+    workspaceState_->setWorkspaceFiles(load.files);
+    workspaceState_->developmentWorkspace = load.development;
+    workspaceState_->developmentWorkspaces[rootPath] = load.development;
+    inspector_->developmentFiles = load.developmentFiles;
+    inspector_->developmentChanges = load.changes;
+    inspector_->selectedProjectFilePath.reset();
+    inspector_->projectPreviewID = Uuid::random();
+    inspector_->projectFilePreview.clear();
+    inspector_->selectedChangePath = firstChangePath(load.changes);
+    inspector_->publish();
+    composerAttachments_->attachedFiles.clear();
+    workspaceState_->defaults()->setString("workspacePath", rootPath);
+    workspaceState_->recordRecentWorkspace(selectedPath);
+    setStatusMessage(std::nullopt);
+    if (workspaceError_ && workspaceState_->workspaceOpeningError &&
+        workspaceError_->message == *workspaceState_->workspaceOpeningError)
+        setWorkspaceError(std::nullopt);
+    workspaceState_->workspaceOpeningError.reset();
+    changeSidebar([&](SidebarOrganization& organization) {
+        if (!organization.contains(SidebarItem::project(selectedPath)))
+            organization.updateProject(selectedPath, std::filesystem::path(selectedPath).filename().string(),
+                                       {rootPath});
+    });
+    if (expectedConversationID) {
+        if (auto* chat = conversation(*expectedConversationID)) {
+            const auto effective = chat->projectPath ? chat->projectPath : chat->workspacePath;
+            if (chat->workspacePath != rootPath || effective != selectedPath) {
+                chat->workspacePath = rootPath;
+                chat->projectPath = selectedPath;
+                saveHistory();
+            }
+        }
+    }
+    if (composerAttachments_->generation == token)
+        workspaceState_->setLoadingWorkspace(false);
+    bumpRevision();
+}
+
+void AppModel::refreshProject()
+{
+    TESSAL_ASSERT_ON_MAIN(*executor_);
+    if (const auto development = workspaceState_->developmentWorkspace)
+        refreshDevelopmentState(development, workspaceState_->workspaceURL());
+}
+
+void AppModel::refreshDevelopmentState(const std::shared_ptr<DevelopmentWorkspace>& project,
+                                       const std::optional<std::filesystem::path>& expectedURL,
+                                       std::function<void()> done)
+{
+    TESSAL_ASSERT_ON_MAIN(*executor_);
+    // Latest wins: a refresh that ends after a newer one has published is dropped.
+    const std::uint64_t sequence = ++refreshSequence_;
+    QPointer<AppModel> weak(this);
+    auto executor = executor_;
+    startDetachedWork({}, [=, done = std::move(done)] {
+        std::vector<DevelopmentFile> files;
+        std::vector<DevelopmentChange> changes;
+        std::exception_ptr failure;
+        try {
+            files = project->listFiles(kDevelopmentFiles);
+            changes = project->changes();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        executor->post([=, files = std::move(files), changes = std::move(changes)] {
+            if (weak)
+                weak->publishDevelopmentState(sequence, project, expectedURL, files, changes, failure);
+            if (done)
+                done();
+        });
+    });
+}
+
+void AppModel::publishDevelopmentState(std::uint64_t sequence, const std::shared_ptr<DevelopmentWorkspace>& project,
+                                       const std::optional<std::filesystem::path>& expectedURL,
+                                       const std::vector<DevelopmentFile>& files,
+                                       const std::vector<DevelopmentChange>& changes, const std::exception_ptr& failure)
+{
+    if (sequence <= publishedRefreshSequence_ || workspaceState_->developmentWorkspace != project)
+        return;
+    if (failure) {
+        publishedRefreshSequence_ = sequence;
+        setWorkspaceError(TessalWorkspaceError{describe(failure), false});
+        return;
+    }
+    if (workspaceState_->workspaceURL() != expectedURL)
+        return;
+    publishedRefreshSequence_ = sequence;
+    inspector_->developmentFiles = files;
+    inspector_->developmentChanges = changes;
+    const auto& selected = inspector_->selectedChangePath;
+    const bool stillChanged = selected && std::any_of(changes.begin(), changes.end(), [&selected](const auto& change) {
+                                  return change.path == *selected;
+                              });
+    if (!stillChanged)
+        inspector_->selectedChangePath = firstChangePath(changes);
+    inspector_->publish();
+}
+
+void AppModel::setCreatedProjectWorkspace(std::shared_ptr<ProjectWorkspace> workspace,
+                                          std::shared_ptr<DevelopmentWorkspace> development)
+{
+    TESSAL_ASSERT_ON_MAIN(*executor_);
+    workspaceState_->workspace = std::move(workspace);
+    workspaceState_->developmentWorkspace = std::move(development);
+    inspector_->projectPreviewID = Uuid::random();
+    composerAttachments_->generation = Uuid::random();
+    composerAttachments_->pendingAttachments.clear();
+    // The load this makes stale would have cleared the loading flag; without this the
+    // send gate stays closed until another chat is selected.
+    workspaceState_->setLoadingWorkspace(false);
+    if (statusMessage_ == TessalAppText::string("statusOpeningProject", "Opening project…"))
+        setStatusMessage(std::nullopt);
+    bumpRevision();
+}
+
+std::optional<std::string> AppModel::sidebarActiveProjectPath() const
+{
+    if (workspaceState_->selectedProjectPath())
+        return workspaceState_->selectedProjectPath();
+    if (workspaceState_->workspaceURL())
+        return standardized(*workspaceState_->workspaceURL());
+    return std::nullopt;
+}
+
+bool AppModel::selectedProjectSourceFolderIsAttached() const
+{
+    const auto active = sidebarActiveProjectPath();
+    if (!active)
+        return true;
+    if (!workspaceState_->workspaceURL())
+        return false;
+    const std::string root = standardized(*workspaceState_->workspaceURL());
+    const auto& organization = sidebarState_->sidebarOrganization();
+    if (!organization.contains(SidebarItem::project(*active)))
+        return true;
+    const auto folders = organization.projectSourceFolders(*active);
+    return std::find(folders.begin(), folders.end(), root) != folders.end();
+}
+
+bool AppModel::selectedProjectBindingMatches() const
+{
+    const auto& development = workspaceState_->developmentWorkspace;
+    const auto& url = workspaceState_->workspaceURL();
+    if (!development || !url || development->rootURL() != *url)
+        return false;
+    const auto* selected = selectedConversation();
+    if (!selected)
+        return true;
+    if (!selected->workspacePath || standardized(*selected->workspacePath) != standardized(*url))
+        return false;
+    const auto effective = selected->projectPath ? selected->projectPath : selected->workspacePath;
+    const auto active = sidebarActiveProjectPath();
+    if (!active || effective != active)
+        return false;
+    return selectedProjectSourceFolderIsAttached();
+}
 
 void AppModel::selectConversationProject(const Uuid& id, bool loadProject)
 {
@@ -19,10 +367,34 @@ void AppModel::selectConversationProject(const Uuid& id, bool loadProject)
     if (!selected || selected->id != id)
         return;
     const auto workspacePath = selected->workspacePath;
-    workspaceState_->setSelectedProjectPath(selected->projectPath ? selected->projectPath : workspacePath);
+    const auto projectPath = selected->projectPath ? selected->projectPath : workspacePath;
+    const auto& organization = sidebarState_->sidebarOrganization();
+    if (workspacePath && projectPath && organization.contains(SidebarItem::project(*projectPath))) {
+        const auto folders = organization.projectSourceFolders(*projectPath);
+        if (std::find(folders.begin(), folders.end(), sidebar_text::standardizedPath(*workspacePath)) == folders.end()) {
+            clearWorkspace();
+            workspaceState_->setSelectedProjectPath(projectPath);
+            setStatusMessage(TessalAppText::string(
+                "sidebarSourceFolderRemoved",
+                "This chat’s source folder is no longer attached. Select a source folder to start a new chat."));
+            return;
+        }
+    }
+    workspaceState_->setSelectedProjectPath(projectPath);
     if (!loadProject)
         return;
-    (void)workspacePath;
+    if (workspacePath) {
+        const auto& open = workspaceState_->workspaceURL();
+        if (!open || open->string() != *workspacePath || !workspaceState_->developmentWorkspace) {
+            const Uuid selection = prepareWorkspaceSelection(*workspacePath, projectPath);
+            loadWorkspaceFolder(*workspacePath, id, selection, projectPath, nullptr);
+        } else if (composer_->mode() != ComposerMode::chat) {
+            refreshProject();
+        }
+        return;
+    }
+    if (workspaceState_->workspaceURL())
+        clearWorkspace();
 }
 
 }  // namespace tessal

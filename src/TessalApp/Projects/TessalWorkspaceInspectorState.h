@@ -1,8 +1,17 @@
 #pragma once
 
-// The project inspector's data and the recorded command output; empty so far.
+// The project inspector's data: the development workspace's files and changes, the
+// selected file and change, and the file preview. The workspace operations of the
+// application model fill it; the inspector views show it.
+
+#include <optional>
+#include <string>
+#include <vector>
 
 #include <QObject>
+
+#include "Development/Workspace/DevelopmentWorkspace.h"
+#include "Platform/Uuid.h"
 
 namespace tessal {
 
@@ -10,6 +19,17 @@ class TessalWorkspaceInspectorState : public QObject {
     Q_OBJECT
 public:
     explicit TessalWorkspaceInspectorState(QObject* parent = nullptr) : QObject(parent) {}
+
+    std::vector<DevelopmentFile> developmentFiles;
+    std::vector<DevelopmentChange> developmentChanges;
+    std::optional<std::string> selectedProjectFilePath;
+    std::string projectFilePreview;
+    std::optional<std::string> selectedChangePath;
+    // Names the current file preview.
+    Uuid projectPreviewID = Uuid::random();
+
+    // Tells the views that the fields above changed.
+    void publish() { emit changed(); }
 
 signals:
     void changed();

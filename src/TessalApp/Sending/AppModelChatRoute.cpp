@@ -71,11 +71,13 @@ void AppModel::runSendOperation(const SendRun& send, const TessalStartedConversa
                                 const TessalConversationSubmission& submission,
                                 const TessalConversationInferenceSelection& inference, ComposerMode mode,
                                 const std::string& location, const std::optional<std::vector<LocalModel>>& models,
-                                const std::shared_ptr<ProjectWorkspace>& workspace)
+                                const std::shared_ptr<ProjectWorkspace>& workspace,
+                                const std::optional<TessalConversationProjectRun>& agentRun)
 {
     const auto& identity = started.identity;
-    const auto failureRoute =
-        submission.compaction ? TessalConversationFailureRoute::compaction : TessalConversationFailureRoute::chat;
+    const auto failureRoute = submission.compaction ? TessalConversationFailureRoute::compaction
+                              : agentRun            ? TessalConversationFailureRoute::project
+                                                    : TessalConversationFailureRoute::chat;
     try {
         if (submission.compaction) {
             runCompaction(send, *submission.compaction, identity, inference);
@@ -93,27 +95,32 @@ void AppModel::runSendOperation(const SendRun& send, const TessalStartedConversa
             skillCheck = skillCheck ? *skillCheck + "\n\n" + part : part;
         validateSkillContext(skillCheck, submission.draft.prompt, submission.draft.images.size());
 
-        const bool current = onMainIfCurrent(send, identity, [&](AppModel& model) {
-            const std::string& context = started.context.attachments.attachedContext;
-            if (context.empty())
-                return;
-            if (auto* found = model.conversation(identity.conversationID)) {
-                if (!found->contextByMessageID)
-                    found->contextByMessageID.emplace();
-                (*found->contextByMessageID)[started.userMessageID.text()] = context;
-                model.requestHistorySave();
-            }
-        });
-        if (!current)
+        // Without skills the per-message context is the attached context; with none,
+        // nothing is stored and no slice is spent on it.
+        const std::string& context = started.context.attachments.attachedContext;
+        if (!context.empty() && !onMainIfCurrent(send, identity, [&](AppModel& model) {
+                if (auto* found = model.conversation(identity.conversationID)) {
+                    if (!found->contextByMessageID)
+                        found->contextByMessageID.emplace();
+                    (*found->contextByMessageID)[started.userMessageID.text()] = context;
+                    model.requestHistorySave();
+                }
+            }))
             return;
+        // The agent's route arrives with its own feature; until then an agent run fails
+        // and is reported as a project run.
+        if (agentRun)
+            throw Error(TessalAppText::string("statusAgentUnavailable",
+                                              "The development agent is not available in this version of Tessal."));
         const auto routed = inference.routingChat(models);
         runChatResponse(send, started, submission.draft.prompt, workspace, routed, mode, location);
     } catch (...) {
         const auto failure = std::current_exception();
-        send.executor->post([weak = send.model, failure, failureRoute, identity, token = task::currentStopToken()] {
-            if (weak)
-                weak->failConversationRun(failure, failureRoute, identity, token);
-        });
+        send.executor->post(
+            [weak = send.model, failure, failureRoute, identity, agentRun, token = task::currentStopToken()] {
+                if (weak)
+                    weak->failConversationRun(failure, failureRoute, identity, token, agentRun);
+            });
     }
 }
 
@@ -123,45 +130,52 @@ void AppModel::runChatResponse(const SendRun& send, const TessalStartedConversat
                                const std::string& location)
 {
     const auto& identity = started.identity;
+    std::optional<TessalChatInferenceRequest> request;
+    // Steps after the listing: the context, the bounded history, the status line and
+    // the request, in one slice.
+    auto prepare = [&](AppModel& model, const std::string& listing) {
+        const auto context = TessalConversationRequestContext::contextPrompt(listing, {});
+        std::vector<std::string> parts;
+        parts.push_back(started.context.attachments.attachedContext);
+        if (!context.text.empty())
+            parts.push_back(context.text);
+        auto contextMap = started.context.previousContext;
+        if (!(parts.size() == 1 && parts.front().empty())) {
+            std::string joinedText;
+            for (std::size_t index = 0; index < parts.size(); ++index)
+                joinedText += (index ? "\n\n" : "") + parts[index];
+            contextMap[started.userMessageID.text()] = joinedText;
+            if (auto* found = model.conversation(identity.conversationID))
+                found->contextByMessageID = contextMap;
+            model.requestHistorySave();
+        }
+        auto bounded = TessalConversationRequestContext::boundedHistory(started.context.history, contextMap,
+                                                                         started.context.compaction);
+        if (model.foregroundRun_->activeResponse() == identity && (bounded.wasTruncated || context.wasTruncated))
+            model.setStatusMessage(TessalAppText::string(
+                "statusBoundedContext",
+                "Using recent messages and bounded project excerpts. Your full conversation is saved."));
+        model.recordActivity(TessalAppText::string("statusRequestingResponse", "Requesting a response"),
+                             TessalAppText::bundle().format("statusResponseModel", "Model: %@", {inference.model}),
+                             identity.conversationID, identity.messageID);
+        std::string system(mode == ComposerMode::plan ? TessalConversationRequestContext::planSystemPrompt()
+                                                      : TessalConversationRequestContext::chatSystemPrompt());
+        request.emplace(inference.model, std::move(bounded.messages),
+                        TessalChatInferenceConfiguration(std::move(system), inference.effort));
+    };
+    // Without a project there is no listing to wait for: one slice does it all.
     if (!onMainIfCurrent(send, identity, [&](AppModel& model) {
             model.recordActivity(TessalAppText::string("statusPreparingContext", "Preparing conversation context"),
                                  std::nullopt, identity.conversationID, identity.messageID);
+            if (!workspace)
+                prepare(model, {});
         }))
         return;
-    const std::string listing = workspace ? workspace->contextSummary(kProjectListingFiles) : std::string();
-
-    std::optional<TessalChatInferenceRequest> request;
-    if (!onMainIfCurrent(send, identity, [&](AppModel& model) {
-            const auto context = TessalConversationRequestContext::contextPrompt(listing, {});
-            std::vector<std::string> parts;
-            parts.push_back(started.context.attachments.attachedContext);
-            if (!context.text.empty())
-                parts.push_back(context.text);
-            auto contextMap = started.context.previousContext;
-            if (!(parts.size() == 1 && parts.front().empty())) {
-                std::string joinedText;
-                for (std::size_t index = 0; index < parts.size(); ++index)
-                    joinedText += (index ? "\n\n" : "") + parts[index];
-                contextMap[started.userMessageID.text()] = joinedText;
-                if (auto* found = model.conversation(identity.conversationID))
-                    found->contextByMessageID = contextMap;
-                model.requestHistorySave();
-            }
-            auto bounded = TessalConversationRequestContext::boundedHistory(started.context.history, contextMap,
-                                                                             started.context.compaction);
-            if (model.foregroundRun_->activeResponse() == identity && (bounded.wasTruncated || context.wasTruncated))
-                model.setStatusMessage(TessalAppText::string(
-                    "statusBoundedContext",
-                    "Using recent messages and bounded project excerpts. Your full conversation is saved."));
-            model.recordActivity(TessalAppText::string("statusRequestingResponse", "Requesting a response"),
-                                 TessalAppText::bundle().format("statusResponseModel", "Model: %@", {inference.model}),
-                                 identity.conversationID, identity.messageID);
-            std::string system(mode == ComposerMode::plan ? TessalConversationRequestContext::planSystemPrompt()
-                                                          : TessalConversationRequestContext::chatSystemPrompt());
-            request.emplace(inference.model, std::move(bounded.messages),
-                            TessalChatInferenceConfiguration(std::move(system), inference.effort));
-        }))
-        return;
+    if (workspace) {
+        const std::string listing = workspace->contextSummary(kProjectListingFiles);
+        if (!onMainIfCurrent(send, identity, [&](AppModel& model) { prepare(model, listing); }))
+            return;
+    }
 
     const std::string reply = streamConversationReply(send, *inference.provider, *request, identity);
 
@@ -199,7 +213,8 @@ std::string AppModel::streamConversationReply(const SendRun& send, ModelProvider
 }
 
 void AppModel::failConversationRun(const std::exception_ptr& failure, TessalConversationFailureRoute route,
-                                   const TessalResponseIdentity& response, const std::stop_token& token)
+                                   const TessalResponseIdentity& response, const std::stop_token& token,
+                                   const std::optional<TessalConversationProjectRun>& project)
 {
     TESSAL_ASSERT_ON_MAIN(*executor_);
     if (!foregroundRun_->owns(response))
@@ -224,10 +239,34 @@ void AppModel::failConversationRun(const std::exception_ptr& failure, TessalConv
         updateMessage(response.conversationID, response.messageID,
                       TessalAppText::string("compactionFailed", "Context could not be compacted. The previous summary and full chat history are preserved."));
         break;
-    case TessalConversationFailureRoute::project:
-        // The agent route reports through its own feature; without it a project run
-        // ends like a chat.
-        break;
+    case TessalConversationFailureRoute::project: {
+        const auto failed = [description] {
+            return TessalAppText::bundle().format("statusDevelopmentFailed", "Development stopped: %@", {description}) +
+                   "\n\n" +
+                   TessalAppText::string("statusDevelopmentFailedReview",
+                                         "Review completed edits in Changes and actual command output in Terminal.");
+        };
+        if (foregroundRun_->activeResponse() != response) {
+            if (cancelled)
+                return;
+            updateMessage(response.conversationID, response.messageID, failed());
+            finishConversationResponse(response, ResponseActivity::State::failed, description);
+            return;
+        }
+        // In the foreground the inspector first shows what the run left behind.
+        QPointer<AppModel> weak(this);
+        auto finish = [weak, response, token, failed, description] {
+            if (!weak || !weak->foregroundRun_->owns(response) || token.stop_requested())
+                return;
+            weak->updateMessage(response.conversationID, response.messageID, failed());
+            weak->finishConversationResponse(response, ResponseActivity::State::failed, description);
+        };
+        if (project && project->workspace)
+            refreshDevelopmentState(project->workspace, project->url, std::move(finish));
+        else
+            finish();
+        return;
+    }
     }
     finishConversationResponse(response,
                                cancelled ? ResponseActivity::State::stopped : ResponseActivity::State::failed,

@@ -124,7 +124,8 @@ std::optional<TessalConversationSubmission> AppModel::prepareConversationSubmiss
                                               "This message and its images exceed the analysis context limit. Shorten the message or attach fewer images; your draft is preserved."));
         return std::nullopt;
     }
-    if (auto error = conversationPromptLengthError(
+    // The refusal's text is looked up only for a prompt that may need it.
+    if (auto error = prompt.size() <= kPromptByteLimit ? std::nullopt : conversationPromptLengthError(
             prompt, TessalAppText::string("statusMessageTooLong",
                                           "This message is too long for the local context window. Keep it under 12 KB, or include a selected project file instead."))) {
         setErrorMessage(std::move(error));
@@ -181,7 +182,9 @@ std::optional<TessalStartedConversationResponse> AppModel::beginConversationResp
     auto* found = conversation(*selectedConversationID_);
     if (!found)
         return std::nullopt;
-    const Conversation saved = *found;
+    // Only a compaction is undone when its save fails; an ordinary send keeps no copy.
+    const auto saved = submission.compaction ? std::optional<Conversation>(*found) : std::nullopt;
+    const auto previousCompaction = found->compaction;
     ChatMessage user = ChatMessage::make(TessalChatMessageRole::user, prompt, submission.draft.images);
     user.developmentTaskFilename = developmentTaskFilename(prompt);
     composerAttachments_->resetScreenshotDraft();
@@ -216,9 +219,14 @@ std::optional<TessalStartedConversationResponse> AppModel::beginConversationResp
     const Uuid conversationID = found->id;
     conversationChanged(conversationID);
 
-    if (!saveHistory() && submission.compaction) {
+    // A compaction must not start unsaved, so it waits for the write; an ordinary
+    // message goes on whatever the save gives, so its save is coalesced and the reply
+    // does not wait for the disk.
+    if (!submission.compaction) {
+        requestHistorySave();
+    } else if (!saveHistory()) {
         if (auto* again = conversation(conversationID))
-            *again = saved;
+            *again = *saved;
         conversationChanged(conversationID);
         composer_->setDraft(submission.draft.enteredPrompt);
         return std::nullopt;
@@ -233,7 +241,7 @@ std::optional<TessalStartedConversationResponse> AppModel::beginConversationResp
     started.context.history = std::move(history);
     started.context.previousContext = std::move(contextMap);
     started.context.attachments = {attachedContext, linkedChatContext};
-    started.context.compaction = saved.compaction;
+    started.context.compaction = previousCompaction;
     return started;
 }
 
@@ -264,20 +272,23 @@ void AppModel::send()
                                                          composer_->effort()};
     forceConversationNextSend_ = false;
     const ComposerMode mode = composer_->mode();
-    // Without a development workspace every request is a chat; with one, the agent's
-    // route comes with its own feature. Automatic request routing is off, so every
-    // request is standard.
+    // Automatic request routing is off, so every request is a plain one: with a
+    // development workspace open and a mode other than Chat it is an agent run.
     const bool compaction = submission->compaction.has_value();
-    const auto route = compaction ? TessalForegroundRunRoute::backgroundCapable()
-                                  : TessalForegroundRunRoute::backgroundCapable();
+    std::optional<TessalConversationProjectRun> agentRun;
+    if (workspaceState_->developmentWorkspace && mode != ComposerMode::chat)
+        agentRun = TessalConversationProjectRun{workspaceState_->developmentWorkspace, workspaceState_->workspaceURL()};
+    TessalForegroundRunRoute route = TessalForegroundRunRoute::backgroundCapable();
+    if (!compaction && agentRun)
+        route = TessalForegroundRunRoute::steerableDevelopment(std::make_shared<TessalForegroundSteering>());
     SendRun run{QPointer<AppModel>(this), executor_, foregroundRun_};
-    auto operation = [run, started = *started, submission = *submission, inference, mode,
+    auto operation = [run, started = *started, submission = *submission, inference, mode, agentRun,
                       location = modelSelection_->inferenceLocationLabel(),
                       models = modelSelection_->automaticModelSelection()
                                    ? std::optional<std::vector<LocalModel>>(modelSelection_->models())
                                    : std::nullopt,
                       workspace = workspaceState_->workspace] {
-        runSendOperation(run, started, submission, inference, mode, location, models, workspace);
+        runSendOperation(run, started, submission, inference, mode, location, models, workspace, agentRun);
     };
     foregroundRun_->start(started->identity, route, std::move(operation));
 }

@@ -53,6 +53,8 @@ public:
     std::optional<TessalResponseIdentity> response(Uuid conversationID) const;
     std::optional<TessalResponseIdentity> responseForGeneration(Uuid generationID) const;
     bool owns(const TessalResponseIdentity& identity) const;
+    // How the active response may be handled; meaningful while one is active.
+    const TessalForegroundRunRoute& route() const { return route_; }
     std::shared_ptr<TessalForegroundSteering> steering(const TessalResponseIdentity& identity) const;
 
     // Commands.

@@ -6,6 +6,7 @@
 #include "ModelDomain/Providers/ModelProvider.h"
 #include "TessalApp/Composer/TessalComposerModel.h"
 #include "TessalApp/Support/AppTestSupport.h"
+#include "TessalConversation/RequestContext/TessalConversationRequestContext.h"
 #include "TessalConversation/Runs/TessalForegroundRun.h"
 #include "TessalModelData/Ollama/OllamaClient.h"
 #include "support/OllamaScriptedEngine.h"
@@ -118,6 +119,7 @@ TEST_F(Sending, AChatReplyStreamsIntoTheListAndIsSaved)
     EXPECT_EQ(index.data(TessalConversationMessagesModel::LatestActivityTitleRole).toString(), "Response ready");
     EXPECT_FALSE(index.data(TessalConversationMessagesModel::IsResponseActivityLiveRole).toBool());
 
+    // The reply's end is saved at once.
     std::ifstream file(folder / "conversations.json");
     const std::string saved((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     EXPECT_NE(saved.find("\"title\":\"Hello there\""), std::string::npos);
@@ -147,7 +149,8 @@ TEST_F(Sending, AStopMidStreamKeepsThePartialTextAndSavesIt)
     EXPECT_EQ(sleeper->delays.front(), std::chrono::milliseconds(250));
     ASSERT_TRUE(sleeper->fireNext());
     const auto savedReply = [this] {
-        return TessalConversationHistoryStore{folder / "conversations.json"}.load().front().messages.back();
+        const auto saved = TessalConversationHistoryStore{folder / "conversations.json"}.load();
+        return saved.empty() || saved.front().messages.empty() ? ChatMessage() : saved.front().messages.back();
     };
     executor->runUntil([&] { return savedReply().content == "Partial text"; });
     EXPECT_EQ(savedReply().activity->state(), ResponseActivity::State::stopped);
@@ -164,6 +167,50 @@ TEST_F(Sending, AFailedReplyKeepsItsTextAndShowsTheError)
     EXPECT_EQ(reply.activity->state(), ResponseActivity::State::failed);
     EXPECT_EQ(model->statusMessage(), "Stopped · See error details");
     EXPECT_TRUE(model->workspaceError());
+}
+
+TEST_F(Sending, AReplyMovedToTheBackgroundGetsItsTextButNoStatus)
+{
+    engine.stream("/api/chat", {piece("Background"), piece(" reply"), piece("", true)});
+    makeModel();
+    sendInChat("Slow question");
+    const Uuid chat = selected().id;
+    // The user leaves before anything reached the main thread.
+    model->newConversation();
+    model->setStatusMessage(std::nullopt);
+    executor->runUntil([this, chat] { return !model->foregroundRun()->response(chat); });
+    executor->runUntilIdle();
+    const auto* found = &model->conversations().front();
+    ASSERT_EQ(found->id, chat);
+    EXPECT_EQ(found->messages.back().content, "Background reply");
+    EXPECT_EQ(found->messages.back().activity->state(), ResponseActivity::State::completed);
+    EXPECT_FALSE(model->statusMessage());
+    EXPECT_EQ(engine.received("/api/chat").size(), 1u) << "no follow-up question was asked";
+}
+
+TEST_F(Sending, PlanModeAndALongHistoryShowTheirStatusLines)
+{
+    engine.stream("/api/chat", {piece("A plan."), piece("", true)});
+    makeModel();
+    std::vector<std::string> statuses;
+    QObject::connect(model.get(), &AppModel::statusMessageChanged,
+                     [this, &statuses] { statuses.push_back(model->statusMessage().value_or("")); });
+    model->selectComposerMode("Plan");
+    model->composer()->setDraft(std::string(12'000, 'x'));
+    model->send();
+    waitUntilIdle();
+    model->composer()->setDraft(std::string(12'000, 'y'));
+    model->send();
+    waitUntilIdle();
+    EXPECT_EQ(model->statusMessage(), "Plan ready · Read-only");
+    EXPECT_NE(std::find(statuses.begin(), statuses.end(),
+                        "Using recent messages and bounded project excerpts. Your full conversation is saved."),
+              statuses.end());
+    const auto bodies = engine.bodies("/api/chat");
+    ASSERT_GE(bodies.size(), 1u);
+    const std::string plan(TessalConversationRequestContext::planSystemPrompt());
+    // The prompt's first words, before anything JSON would escape.
+    EXPECT_NE(bodies.front().find(plan.substr(0, 30)), std::string::npos) << "the Plan prompt is sent";
 }
 
 TEST_F(Sending, PromptLimitsCountBytes)

@@ -23,12 +23,12 @@ AppModel::Ports ports(std::shared_ptr<ManualExecutor> executor, std::shared_ptr<
 }  // namespace
 
 TracedAppModel::TracedAppModel(const std::filesystem::path& root, Trace trace, std::shared_ptr<ManualExecutor> executor,
-                               std::shared_ptr<ManualSleeper> sleeper)
-    : AppModel(UserDefaults::inMemory(),
+                               std::shared_ptr<ManualSleeper> sleeper, std::shared_ptr<UserDefaults> defaults)
+    : AppModel(defaults ? std::move(defaults) : UserDefaults::inMemory(),
                TessalAppConversationDependencies{TessalConversationHistoryStore{root / "conversations.json"},
                                                  std::make_unique<TracedNotifications>(trace),
                                                  std::make_unique<TracedVoice>(trace)},
-               TessalAppWorkspaceDependencies{std::make_unique<TessalSidebarState>(),
+               TessalAppWorkspaceDependencies{std::make_unique<TessalSidebarState>(root / "sidebar.json"),
                                               std::make_unique<TracedMCPConnections>(trace),
                                               std::make_unique<TracedScheduledTasks>(trace)},
                TessalAppModelDependencies{std::make_unique<TracedModelSelection>(trace),

@@ -64,9 +64,19 @@ public:
         return client ? client : TessalModelSelectionModel::builtinClient();
     }
     std::string selectedModel() const override { return model ? *model : TessalModelSelectionModel::selectedModel(); }
+    std::vector<LocalModel> models() const override { return installed; }
+    bool automaticModelSelection() const override { return automatic; }
+    bool connectionOperationInProgress() const override { return connectionBusy; }
+    bool isConnected() const override { return connected; }
+    bool modelIsAvailable() const override { return available; }
     // The engine client and model a send uses; the defaults when unset.
     std::shared_ptr<ModelProvider> client;
     std::optional<std::string> model;
+    std::vector<LocalModel> installed;
+    bool automatic = false;
+    bool connectionBusy = false;
+    bool connected = true;
+    bool available = true;
     void stop() override
     {
         TessalModelSelectionModel::stop();
@@ -89,6 +99,7 @@ public:
         trace_->push_back("modelDownloads.stop");
     }
     std::optional<TessalRunHandle> task() const override { return transfer; }
+    bool hasActiveTransfer() const override { return transfer.has_value(); }
     std::optional<TessalRunHandle> transfer;
 
 private:
@@ -162,7 +173,7 @@ private:
 class TracedAppModel : public AppModel {
 public:
     TracedAppModel(const std::filesystem::path& root, Trace trace, std::shared_ptr<ManualExecutor> executor,
-                   std::shared_ptr<ManualSleeper> sleeper);
+                   std::shared_ptr<ManualSleeper> sleeper, std::shared_ptr<UserDefaults> defaults = nullptr);
 
     TracedModelSelection* selection() const { return static_cast<TracedModelSelection*>(modelSelection()); }
     TracedDownloads* downloads() const { return static_cast<TracedDownloads*>(modelDownloads()); }

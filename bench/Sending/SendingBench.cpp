@@ -1,0 +1,364 @@
+// The application model's sending road, model only (no views), on Qt's main thread:
+//   - the overhead to the first token: from send() to the first streamed piece in the
+//     selected chat's message list, minus the engine client's own first-token time in
+//     the same send (aim: under 5 ms);
+//   - the longest main-thread slice while a reply streams 200 pieces a second for
+//     60 seconds into a chat of 1,000 messages, with a reader of the message list
+//     attached (aim: under 16 ms);
+//   - a history of 10,000 messages (15 MB): the main-thread part of a coalesced save
+//     (aim: under 2 ms) and a synchronous save.
+// Run by hand from a Release build: build-release/bench/SendingBench.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include <stdlib.h>
+
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QEventLoop>
+
+#include "ModelDomain/Development/DevelopmentStep.h"
+#include "ModelDomain/Providers/ModelProvider.h"
+#include "Platform/MainExecutor.h"
+#include "TessalApp/Core/AppModel.h"
+#include "TessalApp/Core/QtMainExecutor.h"
+#include "TessalModelData/Ollama/OllamaClient.h"
+#include "support/OllamaScriptedEngine.h"
+
+namespace {
+
+using namespace tessal;
+using Clock = std::chrono::steady_clock;
+
+QCoreApplication& application()
+{
+    static int argc = 1;
+    static char name[] = "SendingBench";
+    static char* argv[] = {name, nullptr};
+    static QCoreApplication* app = new QCoreApplication(argc, argv);
+    return *app;
+}
+
+// A private folder, removed with its contents.
+struct TemporaryDirectory {
+    TemporaryDirectory()
+    {
+        std::string name = (std::filesystem::temp_directory_path() / "tessal-bench-XXXXXX").string();
+        path_ = mkdtemp(name.data());
+    }
+    ~TemporaryDirectory()
+    {
+        std::error_code ignored;  // a coalesced save may still be writing here
+        std::filesystem::remove_all(path_, ignored);
+    }
+    const std::filesystem::path& path() const { return path_; }
+    std::filesystem::path path_;
+};
+
+void runUntil(const std::function<bool()>& done)
+{
+    while (!done())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
+
+// The main thread's closures, each timed.
+class TimingExecutor : public MainExecutor {
+public:
+    explicit TimingExecutor(std::shared_ptr<MainExecutor> inner) : inner_(std::move(inner)) {}
+    void post(std::function<void()> work) override
+    {
+        inner_->post([this, work = std::move(work)] {
+            const bool before = generating && generating();
+            const auto start = Clock::now();
+            work();
+            const auto duration = Clock::now() - start;
+            // The slice that ends the reply also saves the history at once.
+            if (before && !generating())
+                finishing = std::max(finishing, duration);
+            else
+                longest = std::max(longest, duration);
+        });
+    }
+    bool isCurrentThread() const override { return inner_->isCurrentThread(); }
+    std::function<bool()> generating;
+    Clock::duration longest{};
+    Clock::duration finishing{};
+
+private:
+    std::shared_ptr<MainExecutor> inner_;
+};
+
+// Qt's timers, each continuation timed; `held` keeps them for a caller that runs them.
+class TimingSleeper : public TessalAppSleeper {
+public:
+    explicit TimingSleeper(QObject* context) : inner_(TessalAppSleeper::timers(context)) {}
+    void after(std::chrono::milliseconds delay, std::function<void()> then) override
+    {
+        if (hold) {
+            held = std::move(then);
+            return;
+        }
+        inner_->after(delay, [this, then = std::move(then)] {
+            const auto start = Clock::now();
+            then();
+            longest = std::max(longest, Clock::now() - start);
+        });
+    }
+    bool hold = false;
+    std::function<void()> held;
+    Clock::duration longest{};
+
+private:
+    std::shared_ptr<TessalAppSleeper> inner_;
+};
+
+// The engine client, with the time of its call and of its first piece.
+class TimedClient : public ModelProvider {
+public:
+    explicit TimedClient(std::shared_ptr<OllamaClient> client) : client_(std::move(client)) {}
+    std::vector<LocalModel> models() override { return client_->models(); }
+    std::string chat(const std::string& model, const std::vector<ChatMessage>& messages,
+                     const std::optional<std::string>& systemPrompt, const TessalTokenHandler& onToken) override
+    {
+        called = Clock::now();
+        bool first = true;
+        return client_->chat(model, messages, systemPrompt, [&](std::string_view piece) {
+            if (first) {
+                first = false;
+                firstPiece = Clock::now();
+            }
+            onToken(piece);
+        });
+    }
+    LocalModel developmentModel(const std::string& model, bool automatic, AgentEffort effort) override
+    {
+        return client_->developmentModel(model, automatic, effort);
+    }
+    DevelopmentStep developmentStep(const std::string& model, const std::vector<DevelopmentMessage>& messages,
+                                    AgentEffort effort, DevelopmentMode mode) override
+    {
+        return client_->developmentStep(model, messages, effort, mode);
+    }
+    using ModelProvider::developmentStep;
+    Clock::time_point called, firstPiece;
+
+private:
+    std::shared_ptr<OllamaClient> client_;
+};
+
+class BenchSelection : public TessalModelSelectionModel {
+public:
+    std::shared_ptr<ModelProvider> builtinClient() const override { return client; }
+    std::string selectedModel() const override { return "qwen3"; }
+    std::shared_ptr<ModelProvider> client;
+};
+
+struct Bench {
+    Bench()
+    {
+        application();
+        executor = std::make_shared<TimingExecutor>(std::make_shared<QtMainExecutor>(&context));
+        sleeper = std::make_shared<TimingSleeper>(&context);
+    }
+    std::unique_ptr<AppModel> makeModel(std::shared_ptr<ModelProvider> client)
+    {
+        auto selection = std::make_unique<BenchSelection>();
+        selection->client = std::move(client);
+        AppModel::Ports ports{executor, sleeper, [] {}};
+        auto model = std::make_unique<AppModel>(
+            UserDefaults::inMemory(),
+            TessalAppConversationDependencies{TessalConversationHistoryStore{folder.path() / "conversations.json"},
+                                              std::make_unique<TessalNotificationsModel>(),
+                                              std::make_unique<TessalVoiceModel>()},
+            TessalAppWorkspaceDependencies{std::make_unique<TessalSidebarState>(folder.path() / "sidebar.json"),
+                                           std::make_unique<MCPConnectionsModel>(),
+                                           std::make_unique<TessalScheduledTasksModel>()},
+            TessalAppModelDependencies{std::move(selection), std::make_unique<TessalModelDownloads>(),
+                                       std::make_unique<TessalConnectionBalancesModel>(), nullptr,
+                                       std::make_unique<TessalLocalAuthenticationModel>(), nullptr},
+            std::move(ports));
+        model->selectComposerMode("Chat");
+        return model;
+    }
+    QObject context;
+    TemporaryDirectory folder;
+    std::shared_ptr<TimingExecutor> executor;
+    std::shared_ptr<TimingSleeper> sleeper;
+};
+
+std::string line(const std::string& content, bool done)
+{
+    return std::string(R"({"model":"qwen3","message":{"role":"assistant","content":")") + content +
+           R"("},"done":)" + (done ? "true" : "false") + "}\n";
+}
+
+// A reply of `pieces` pieces, one every `interval`.
+void serveReply(test::OllamaScriptedEngine& engine, int pieces, std::chrono::microseconds interval)
+{
+    engine.answer("GET", "/api/tags", 200, R"({"models":[{"name":"qwen3","size":5}]})");
+    engine.server().Post("/api/chat", [pieces, interval](const httplib::Request&, httplib::Response& response) {
+        auto next = std::make_shared<int>(0);
+        response.set_chunked_content_provider(
+            "application/x-ndjson", [pieces, interval, next](std::size_t, httplib::DataSink& sink) {
+                if (*next < pieces) {
+                    if (*next > 0)
+                        std::this_thread::sleep_for(interval);
+                    const auto text = line("piece ", false);
+                    ++*next;
+                    return sink.write(text.data(), text.size());
+                }
+                const auto text = line("", true);
+                sink.write(text.data(), text.size());
+                sink.done();
+                return true;
+            });
+    });
+}
+
+Conversation chatOf(int messages, std::size_t bytesPerMessage)
+{
+    Conversation chat;
+    chat.id = Uuid::random();
+    chat.title = "History";
+    chat.mode = "Chat";
+    for (int index = 0; index < messages; ++index)
+        chat.messages.push_back(ChatMessage::make(index % 2 ? TessalChatMessageRole::assistant : TessalChatMessageRole::user,
+                                                  std::string(bytesPerMessage, 'a' + index % 26)));
+    return chat;
+}
+
+void BM_SendFirstTokenOverhead(benchmark::State& state)
+{
+    Bench bench;
+    test::OllamaScriptedEngine engine;
+    serveReply(engine, 5, std::chrono::microseconds(0));
+    engine.start();
+    auto ollama = std::make_shared<OllamaClient>(engine.baseURL());
+    ollama->applyTestSeams({nullptr, {}, nullptr});
+    auto client = std::make_shared<TimedClient>(ollama);
+    auto model = bench.makeModel(client);
+    Clock::time_point firstRow;
+    bool seen = false;
+    // The flush of streamed text names the content role; activity lines name none.
+    QObject::connect(model->selectedMessages(), &QAbstractItemModel::dataChanged,
+                     [&](const QModelIndex&, const QModelIndex&, const QList<int>& roles) {
+        if (!seen && roles.contains(TessalConversationMessagesModel::ContentRole)) {
+            seen = true;
+            firstRow = Clock::now();
+        }
+    });
+    double overheadTotal = 0;
+    double sendTotal = 0;
+    // Every send but the first goes into the same chat: a new chat's first send also
+    // registers it in the sidebar, whose file is written at once.
+    for (auto _ : state) {
+        model->composer()->setDraft("Hello there");
+        seen = false;
+        const auto sent = Clock::now();
+        model->send();
+        sendTotal += std::chrono::duration<double, std::milli>(Clock::now() - sent).count();
+        runUntil([&] { return seen; });
+        const auto overhead = (firstRow - sent) - (client->firstPiece - client->called);
+        overheadTotal += std::chrono::duration<double, std::milli>(overhead).count();
+        state.SetIterationTime(std::chrono::duration<double>(overhead).count());
+        runUntil([&] { return !model->isGenerating(); });
+    }
+    state.counters["overhead_ms"] = overheadTotal / static_cast<double>(state.iterations());
+    // Of which the synchronous send (its history save included).
+    state.counters["send_call_ms"] = sendTotal / static_cast<double>(state.iterations());
+}
+// What the synchronous part of a send spends on each step.
+void BM_SendCallParts(benchmark::State& state)
+{
+    Bench bench;
+    auto model = bench.makeModel(nullptr);
+    for (auto _ : state) {
+        model->composer()->setDraft("Hello there");
+        auto submission = model->prepareConversationSubmission();
+        auto started = model->beginConversationResponse(*submission);
+        state.PauseTiming();
+        model->stopGeneration();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_SendCallParts)->Iterations(200)->Unit(benchmark::kMicrosecond);
+
+BENCHMARK(BM_SendFirstTokenOverhead)->UseManualTime()->Iterations(50)->Unit(benchmark::kMillisecond);
+
+void BM_LongestSliceWhileStreaming(benchmark::State& state)
+{
+    const int seconds = static_cast<int>(state.range(0));
+    Bench bench;
+    TessalConversationHistoryStore{bench.folder.path() / "conversations.json"}.save({chatOf(1'000, 400)});
+    test::OllamaScriptedEngine engine;
+    serveReply(engine, 200 * seconds, std::chrono::microseconds(5'000));
+    engine.start();
+    auto ollama = std::make_shared<OllamaClient>(engine.baseURL());
+    ollama->applyTestSeams({nullptr, {}, nullptr});
+    auto model = bench.makeModel(ollama);
+    model->selectConversationID(model->conversations().front().id, false);
+    // A reader of the changed rows, as a view reads them.
+    std::size_t read = 0;
+    QObject::connect(model->selectedMessages(), &QAbstractItemModel::dataChanged,
+                     [&](const QModelIndex& first, const QModelIndex&) {
+                         read += first.data(TessalConversationMessagesModel::ContentRole).toString().size();
+                     });
+    bench.executor->generating = [&model] { return model->isGenerating(); };
+    for (auto _ : state) {
+        bench.executor->longest = {};
+        bench.sleeper->longest = {};
+        model->composer()->setDraft("Stream for a while");
+        model->send();
+        runUntil([&] { return !model->isGenerating(); });
+    }
+    state.counters["longest_slice_ms"] =
+        std::chrono::duration<double, std::milli>(std::max(bench.executor->longest, bench.sleeper->longest)).count();
+    state.counters["longest_posted_ms"] = std::chrono::duration<double, std::milli>(bench.executor->longest).count();
+    state.counters["longest_timer_ms"] = std::chrono::duration<double, std::milli>(bench.sleeper->longest).count();
+    state.counters["final_slice_ms"] = std::chrono::duration<double, std::milli>(bench.executor->finishing).count();
+    state.counters["chars_read"] = static_cast<double>(read);
+}
+BENCHMARK(BM_LongestSliceWhileStreaming)->Arg(60)->Iterations(1)->Unit(benchmark::kSecond);
+
+void BM_HistorySaves(benchmark::State& state)
+{
+    Bench bench;
+    std::vector<Conversation> chats;
+    for (int index = 0; index < 100; ++index)
+        chats.push_back(chatOf(100, 1'500));
+    TessalConversationHistoryStore{bench.folder.path() / "conversations.json"}.save(chats);
+    auto model = bench.makeModel(nullptr);
+    bench.sleeper->hold = true;
+    // The first coalesced save after the start copies every chat once.
+    model->requestHistorySave();
+    const auto coldStart = Clock::now();
+    bench.sleeper->held();
+    state.counters["coalesced_first_ms"] = std::chrono::duration<double, std::milli>(Clock::now() - coldStart).count();
+    // Later ones copy only the chats written since; here a reply's chat.
+    const Uuid written = model->conversations().front().id;
+    double coalescedMs = 0;
+    double synchronousMs = 0;
+    for (auto _ : state) {
+        model->recordActivity("Working", std::nullopt, written, model->conversations().front().messages.back().id);
+        const auto start = Clock::now();
+        bench.sleeper->held();
+        const auto coalesced = Clock::now() - start;
+        coalescedMs = std::max(coalescedMs, std::chrono::duration<double, std::milli>(coalesced).count());
+        const auto syncStart = Clock::now();
+        model->saveHistory();
+        synchronousMs = std::max(synchronousMs, std::chrono::duration<double, std::milli>(Clock::now() - syncStart).count());
+        state.SetIterationTime(std::chrono::duration<double>(coalesced).count());
+    }
+    state.counters["coalesced_main_ms_max"] = coalescedMs;
+    state.counters["synchronous_ms_max"] = synchronousMs;
+}
+BENCHMARK(BM_HistorySaves)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,291 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "Development/Workspace/DevelopmentWorkspace.h"
+#include "Platform/StoragePaths.h"
+#include "TessalApp/Support/AppTestSupport.h"
+#include "TessalConversation/Runs/TessalForegroundRun.h"
+#include "TessalCore/Organisation/ProjectWorkspace.h"
+#include "support/TestSupport.h"
+
+namespace tessal::test {
+namespace {
+
+// Exposes the refresh publication to tests.
+class ProjectsAppModel : public TracedAppModel {
+public:
+    using TracedAppModel::TracedAppModel;
+    using AppModel::publishDevelopmentState;
+};
+
+class WorkspaceLoading : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ensureQtApplication();
+        // Development workspaces keep their journals under the storage root.
+        StoragePaths::overrideStorageRoot(folder / "storage");
+        model = std::make_unique<ProjectsAppModel>(folder / "storage", trace, executor, sleeper);
+    }
+    void TearDown() override
+    {
+        executor->runUntilIdle();
+        model.reset();
+        StoragePaths::overrideStorageRoot({});
+    }
+
+    std::filesystem::path project(const std::string& name)
+    {
+        const auto path = folder / name;
+        std::filesystem::create_directories(path);
+        std::ofstream(path / "main.txt") << "hello";
+        return std::filesystem::canonical(path);
+    }
+
+    // Starts a load and runs the main thread until it has ended.
+    void load(const std::filesystem::path& path)
+    {
+        bool done = false;
+        model->loadWorkspaceFolder(path, std::nullopt, std::nullopt, std::nullopt, [&done] { done = true; });
+        executor->runUntil([&done] { return done; });
+    }
+
+    TemporaryDirectory folder;
+    Trace trace = std::make_shared<std::vector<std::string>>();
+    std::shared_ptr<ManualExecutor> executor = std::make_shared<ManualExecutor>();
+    std::shared_ptr<ManualSleeper> sleeper = std::make_shared<ManualSleeper>();
+    std::unique_ptr<ProjectsAppModel> model;
+};
+
+TEST_F(WorkspaceLoading, ALaterSelectionMakesTheEarlierLoadPublishNothing)
+{
+    const auto a = project("a");
+    const auto b = project("b");
+    int ended = 0;
+    model->loadWorkspaceFolder(a, std::nullopt, std::nullopt, std::nullopt, [&ended] { ++ended; });
+    // B's selection replaces A's token while A's listing runs.
+    model->loadWorkspaceFolder(b, std::nullopt, std::nullopt, std::nullopt, [&ended] { ++ended; });
+    executor->runUntil([&ended] { return ended == 2; });
+    EXPECT_EQ(model->workspaceState()->workspaceURL(), b);
+    ASSERT_TRUE(model->workspaceState()->developmentWorkspace);
+    EXPECT_EQ(model->workspaceState()->developmentWorkspace->rootURL(), b);
+    EXPECT_FALSE(model->workspaceState()->developmentWorkspaces.contains(a.string()));
+    EXPECT_FALSE(model->workspaceState()->isLoadingWorkspace());
+    EXPECT_EQ(model->workspaceState()->recentWorkspacePaths(), (std::vector<std::string>{b.string()}));
+}
+
+TEST_F(WorkspaceLoading, ASuccessClearsOnlyTheBannerOfTheFailedOpen)
+{
+    load(folder / "missing");
+    ASSERT_TRUE(model->workspaceError());
+    EXPECT_EQ(model->workspaceError()->message.rfind("Workspace could not be opened. ", 0), 0u);
+    EXPECT_EQ(model->statusMessage(), "Project unavailable · Open it again or choose another project.");
+    EXPECT_FALSE(model->workspaceState()->isLoadingWorkspace());
+    load(project("p"));
+    EXPECT_FALSE(model->workspaceError());
+    EXPECT_FALSE(model->statusMessage());
+
+    model->setErrorMessage("Another part's failure.");
+    load(project("q"));
+    ASSERT_TRUE(model->workspaceError());
+    EXPECT_EQ(model->workspaceError()->message, "Another part's failure.");
+}
+
+TEST_F(WorkspaceLoading, TheSameFolderKeepsItsDevelopmentWorkspaceAndEightRecentsStay)
+{
+    const auto p = project("p");
+    load(p);
+    const auto first = model->workspaceState()->developmentWorkspace;
+    load(project("other"));
+    load(p);
+    EXPECT_EQ(model->workspaceState()->developmentWorkspace, first);
+    for (int index = 0; index < 9; ++index)
+        load(project("n" + std::to_string(index)));
+    const auto& recents = model->workspaceState()->recentWorkspacePaths();
+    ASSERT_EQ(recents.size(), 8u);
+    EXPECT_EQ(recents.front(), (folder / "n8").string());
+}
+
+TEST_F(WorkspaceLoading, ARefreshKeepsAChangedSelectionAndLatestWins)
+{
+    const auto p = project("p");
+    load(p);
+    auto development = model->workspaceState()->developmentWorkspace;
+    ASSERT_TRUE(development);
+    development->writeFile("a.txt", "a");
+    development->writeFile("b.txt", "b");
+    bool done = false;
+    model->refreshDevelopmentState(development, model->workspaceState()->workspaceURL(), [&done] { done = true; });
+    executor->runUntil([&done] { return done; });
+    ASSERT_EQ(model->inspector()->developmentChanges.size(), 2u);
+    const auto first = model->inspector()->selectedChangePath;
+    ASSERT_TRUE(first);
+    model->inspector()->selectedChangePath = "b.txt";
+    const auto changes = development->changes();
+    // Two refreshes that end out of order: the older one publishes nothing.
+    model->publishDevelopmentState(11, development, model->workspaceState()->workspaceURL(), {}, changes, nullptr);
+    EXPECT_EQ(model->inspector()->selectedChangePath, "b.txt");
+    model->publishDevelopmentState(10, development, model->workspaceState()->workspaceURL(), {}, {}, nullptr);
+    EXPECT_EQ(model->inspector()->developmentChanges.size(), 2u);
+    model->publishDevelopmentState(12, development, model->workspaceState()->workspaceURL(), {}, {}, nullptr);
+    EXPECT_TRUE(model->inspector()->developmentChanges.empty());
+    EXPECT_FALSE(model->inspector()->selectedChangePath);
+}
+
+TEST_F(WorkspaceLoading, AnAdoptedFolderDuringALoadReopensTheSendGate)
+{
+    const auto p = project("p");
+    bool done = false;
+    model->loadWorkspaceFolder(p, std::nullopt, std::nullopt, std::nullopt, [&done] { done = true; });
+    ASSERT_TRUE(model->workspaceState()->isLoadingWorkspace());
+    ASSERT_EQ(model->statusMessage(), "Opening project…");
+    model->setCreatedProjectWorkspace(std::make_shared<ProjectWorkspace>(p), std::make_shared<DevelopmentWorkspace>(p));
+    EXPECT_FALSE(model->workspaceState()->isLoadingWorkspace());
+    EXPECT_FALSE(model->statusMessage());
+    executor->runUntil([&done] { return done; });
+    EXPECT_FALSE(model->workspaceState()->isLoadingWorkspace()) << "the stale load leaves the flag alone";
+}
+
+TEST_F(WorkspaceLoading, BindingAndAttachmentChecks)
+{
+    EXPECT_TRUE(model->selectedProjectSourceFolderIsAttached()) << "no project, no folder";
+    model->workspaceState()->setSelectedProjectPath("/somewhere");
+    EXPECT_FALSE(model->selectedProjectSourceFolderIsAttached()) << "a project but no open folder";
+    model->workspaceState()->setSelectedProjectPath(std::nullopt);
+    load(project("p"));
+    EXPECT_TRUE(model->selectedProjectBindingMatches()) << "no selected chat";
+    EXPECT_TRUE(model->selectedProjectSourceFolderIsAttached());
+}
+
+TEST_F(WorkspaceLoading, SelectingAChatChecksItsSourceFolderAndReusesALoadedOne)
+{
+    const auto attached = project("app/main");
+    const auto removed = project("app/old");
+    const auto root = std::filesystem::canonical(folder / "app").string();
+    Conversation stale;
+    stale.id = Uuid::random();
+    stale.projectPath = root;
+    stale.workspacePath = removed.string();
+    stale.mode = "Agent";
+    Conversation current = stale;
+    current.id = Uuid::random();
+    current.workspacePath = attached.string();
+    TessalConversationHistoryStore{folder / "storage" / "conversations.json"}.save({stale, current});
+    model = std::make_unique<ProjectsAppModel>(folder / "storage", trace, executor, sleeper);
+    ASSERT_TRUE(model->changeSidebar([&](SidebarOrganization& organization) {
+        organization.updateProject(root, "app", {attached.string()});
+    }));
+
+    model->selectConversationID(stale.id, true);
+    EXPECT_EQ(model->selectedConversationID(), stale.id);
+    EXPECT_FALSE(model->workspaceState()->workspaceURL());
+    EXPECT_EQ(model->workspaceState()->selectedProjectPath(), root);
+    EXPECT_EQ(model->statusMessage(),
+              "This chat’s source folder is no longer attached. Select a source folder to start a new chat.");
+    EXPECT_FALSE(model->workspaceState()->isLoadingWorkspace());
+
+    model->selectConversationID(current.id, true);
+    ASSERT_TRUE(model->workspaceState()->isLoadingWorkspace());
+    executor->runUntil([this] { return !model->workspaceState()->isLoadingWorkspace(); });
+    ASSERT_TRUE(model->workspaceState()->developmentWorkspace);
+    EXPECT_TRUE(model->selectedProjectBindingMatches());
+    // Back to the first chat and again to this one: its folder is loaded, nothing reloads.
+    model->newConversation();
+    model->workspaceState()->setSelectedProjectPath(root);
+    const auto loaded = model->workspaceState()->developmentWorkspace;
+    model->selectConversationID(current.id, true);
+    EXPECT_FALSE(model->workspaceState()->isLoadingWorkspace());
+    EXPECT_EQ(model->workspaceState()->developmentWorkspace, loaded);
+}
+
+class SidebarChanges : public WorkspaceLoading {};
+
+TEST_F(SidebarChanges, AnEqualChangeWritesNothingAndClearsOnlyTheSidebarsBanner)
+{
+    const auto folderID = model->createSidebarFolder("Work", std::nullopt);
+    ASSERT_TRUE(folderID);
+    const auto file = folder / "storage" / "sidebar.json";
+    ASSERT_TRUE(std::filesystem::exists(file));
+    EXPECT_FALSE(model->createSidebarFolder("", std::nullopt)) << "an invalid name";
+    ASSERT_TRUE(model->workspaceError());
+    std::filesystem::remove(file);
+    model->setSidebarFolderExpanded(*folderID, model->sidebarState()->sidebarOrganization().isFolderExpanded(*folderID));
+    EXPECT_FALSE(std::filesystem::exists(file)) << "an equal organisation is not written";
+    EXPECT_FALSE(model->workspaceError()) << "the sidebar's own banner is cleared";
+
+    model->setErrorMessage("Another part's failure.");
+    model->setSidebarFolderExpanded(*folderID, true);
+    ASSERT_TRUE(model->workspaceError());
+    EXPECT_EQ(model->workspaceError()->message, "Another part's failure.");
+}
+
+TEST_F(SidebarChanges, NewItemsOpenTheirFolderChain)
+{
+    const auto top = *model->createSidebarFolder("Top", std::nullopt);
+    const auto middle = *model->createSidebarFolder("Middle", top);
+    const auto inner = *model->createSidebarFolder("Inner", middle);
+    for (const auto& id : {top, middle, inner})
+        model->setSidebarFolderExpanded(id, false);
+    ASSERT_TRUE(model->createSidebarFolder("New", inner));
+    const auto& organization = model->sidebarState()->sidebarOrganization();
+    for (const auto& id : {top, middle, inner})
+        EXPECT_TRUE(organization.isFolderExpanded(id));
+}
+
+TEST_F(SidebarChanges, ChatNamesAreCheckedAndRolledBack)
+{
+    Conversation chat;
+    chat.id = Uuid::random();
+    chat.title = "Old";
+    TessalConversationHistoryStore{folder / "storage" / "conversations.json"}.save({chat});
+    model = std::make_unique<ProjectsAppModel>(folder / "storage", trace, executor, sleeper);
+    struct Row {
+        std::string title;
+        bool accepted;
+        std::string stored;
+    };
+    const Row rows[] = {
+        {"  New name  ", true, "New name"},
+        {std::string(121, 'x'), false, "New name"},
+        {"tab\there", false, "New name"},
+        {"   ", false, "New name"},
+        {std::string(120, 'y'), true, std::string(120, 'y')},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.title);
+        EXPECT_EQ(model->renameConversation(chat.id, row.title), row.accepted);
+        EXPECT_EQ(model->conversations().front().title, row.stored);
+    }
+    EXPECT_FALSE(model->renameConversation(Uuid::random(), "Name"));
+    EXPECT_EQ(model->workspaceErrorMessage().toStdString(),
+              "Use a chat name between 1 and 120 characters without line breaks.");
+}
+
+TEST_F(SidebarChanges, MigrationCollectsSourceFoldersInOrderAndCutsAtSixteen)
+{
+    std::vector<Conversation> chats;
+    const auto root = project("p");
+    for (int index = 0; index < 20; ++index) {
+        Conversation chat;
+        chat.id = Uuid::random();
+        chat.projectPath = root.string();
+        chat.workspacePath = project("p/w" + std::to_string(index)).string();
+        chats.push_back(chat);
+    }
+    auto defaults = UserDefaults::inMemory();
+    defaults->setJson("recentWorkspacePaths", R"(["projects/app"])");
+    TessalConversationHistoryStore{folder / "fresh" / "conversations.json"}.save(chats);
+    model = std::make_unique<ProjectsAppModel>(folder / "fresh", trace, executor, sleeper, defaults);
+    const auto& organization = model->sidebarState()->sidebarOrganization();
+    const auto folders = organization.projectSourceFolders(root.string());
+    ASSERT_EQ(folders.size(), 16u);
+    EXPECT_EQ(folders.front(), (root / "w0").string());
+    EXPECT_EQ(folders.back(), (root / "w15").string());
+    EXPECT_EQ(organization.conversationIDs().size(), 20u);
+    EXPECT_TRUE(model->workspaceError()) << "the relative recent path is reported";
+    EXPECT_TRUE(std::filesystem::exists(folder / "fresh" / "sidebar.json"));
+}
+
+}  // namespace
+}  // namespace tessal::test

@@ -1,0 +1,395 @@
+#include <gtest/gtest.h>
+
+#include "Development/Workspace/DevelopmentWorkspace.h"
+#include "ModelDomain/Development/TessalDevelopmentTaskLimits.h"
+#include "Platform/StoragePaths.h"
+#include "TessalApp/Sending/TessalConversationInferenceSelection.h"
+#include "TessalApp/Sending/TessalSkillContextError.h"
+#include "TessalApp/Support/AppTestSupport.h"
+#include "TessalConversation/RequestContext/TessalConversationRequestContext.h"
+#include "TessalConversation/Runs/TessalForegroundRun.h"
+#include "TessalConversation/Submission/TessalCompactionError.h"
+#include "TessalConversation/Submission/TessalConversationCompactionCommand.h"
+#include "support/TestSupport.h"
+
+namespace tessal::test {
+namespace {
+
+// The send path's checks and the response's ends, without a model: responses are
+// started and ended by hand.
+class SendGates : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ensureQtApplication();
+        StoragePaths::overrideStorageRoot(folder / "storage");
+        model = std::make_unique<TracedAppModel>(folder / "storage", trace, executor, sleeper);
+    }
+    void TearDown() override
+    {
+        for (const auto& handle : model->foregroundRun()->shutdown())
+            executor->runUntil([&handle] { return handle.isDone(); });
+        executor->runUntilIdle();
+        model.reset();
+        StoragePaths::overrideStorageRoot({});
+    }
+
+    // A response started in a new chat of `mode`, as the send path starts one.
+    TessalStartedConversationResponse start(const std::string& prompt, ComposerMode mode = ComposerMode::chat)
+    {
+        model->composer()->setMode(mode);
+        model->composer()->setDraft(prompt);
+        auto submission = model->prepareConversationSubmission();
+        EXPECT_TRUE(submission);
+        auto started = model->beginConversationResponse(*submission);
+        EXPECT_TRUE(started);
+        return *started;
+    }
+
+    // An open project with its development workspace, as a finished load leaves it.
+    void openProject()
+    {
+        const auto root = folder / "project";
+        std::filesystem::create_directories(root);
+        const auto canonical = std::filesystem::canonical(root);
+        model->workspaceState()->setWorkspaceURL(canonical);
+        model->workspaceState()->developmentWorkspace = std::make_shared<DevelopmentWorkspace>(canonical);
+    }
+
+    const ChatMessage& reply() const { return model->selectedConversation()->messages.back(); }
+
+    TemporaryDirectory folder;
+    Trace trace = std::make_shared<std::vector<std::string>>();
+    std::shared_ptr<ManualExecutor> executor = std::make_shared<ManualExecutor>();
+    std::shared_ptr<ManualSleeper> sleeper = std::make_shared<ManualSleeper>();
+    std::unique_ptr<TracedAppModel> model;
+};
+
+TEST_F(SendGates, EachCheckOfTheMessageGateCanRefuse)
+{
+    struct Row {
+        const char* name;
+        std::function<void(TracedAppModel&)> arrange;
+        ComposerMode mode;
+    };
+    const Row rows[] = {
+        {"connection operation", [](TracedAppModel& m) { m.selection()->connectionBusy = true; }, ComposerMode::chat},
+        {"no provider", [](TracedAppModel& m) { m.selection()->builtin = false; }, ComposerMode::chat},
+        {"model download", [](TracedAppModel& m) { m.downloads()->transfer = TessalRunHandle(); }, ComposerMode::chat},
+        {"agent without project", [](TracedAppModel&) {}, ComposerMode::agent},
+        {"not connected", [](TracedAppModel& m) { m.selection()->connected = false; }, ComposerMode::chat},
+        {"model unavailable", [](TracedAppModel& m) { m.selection()->available = false; }, ComposerMode::chat},
+        {"pending attachment",
+         [](TracedAppModel& m) { m.composerAttachments()->pendingAttachments.insert(Uuid::random()); },
+         ComposerMode::chat},
+        {"workspace loading", [](TracedAppModel& m) { m.workspaceState()->setLoadingWorkspace(true); },
+         ComposerMode::chat},
+        {"plan with a foreign source folder",
+         [](TracedAppModel& m) {
+             m.workspaceState()->setWorkspaceURL(std::filesystem::path("/nowhere/else"));
+             m.workspaceState()->setSelectedProjectPath("/a/project");
+             m.changeSidebar([](SidebarOrganization& organization) { organization.registerProject("/a/project"); });
+         },
+         ComposerMode::plan},
+    };
+    EXPECT_TRUE(model->canAcceptConversationMessage(ComposerMode::chat));
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        model = std::make_unique<TracedAppModel>(folder / "storage", trace, executor, sleeper);
+        row.arrange(*model);
+        EXPECT_FALSE(model->canAcceptConversationMessage(row.mode));
+    }
+}
+
+TEST_F(SendGates, AGeneratingResponseAndALockedModeRefuseToo)
+{
+    start("Hello");
+    EXPECT_FALSE(model->canAcceptConversationMessage(ComposerMode::chat)) << "a response runs, no follow-ups yet";
+    EXPECT_FALSE(model->canSelectComposerMode("Plan"));
+    model->stopGeneration();
+    EXPECT_FALSE(model->canAcceptConversationMessage(ComposerMode::agent)) << "a chat stays a chat";
+    EXPECT_FALSE(model->canSelectComposerMode("Agent"));
+    EXPECT_TRUE(model->canSelectComposerMode("Chat"));
+    model->composer()->beginQueuedMessageEdit({Uuid::random(), "x"});
+    EXPECT_FALSE(model->canSelectComposerMode("Chat")) << "while a queued message is edited";
+}
+
+TEST_F(SendGates, PromptLimitsInChatAndInAgentWithAProject)
+{
+    struct Row {
+        ComposerMode mode;
+        std::string prompt;
+        std::optional<std::string> error;
+        std::optional<std::string> attachment;
+    };
+    const std::string tooLong = "This message is too long for the local context window. Keep it under 12 KB, or "
+                                "include a selected project file instead.";
+    openProject();
+    const Row rows[] = {
+        {ComposerMode::chat, std::string(12'000, 'a'), std::nullopt, std::nullopt},
+        {ComposerMode::chat, std::string(12'001, 'a'), tooLong, std::nullopt},
+        {ComposerMode::agent, std::string(12'000, 'a'), std::nullopt, "task-description.txt"},
+        {ComposerMode::agent, std::string(12'001, 'a'), std::nullopt, "task-description.txt"},
+        {ComposerMode::agent, std::string(3'001, 'a'), std::nullopt, "task-description.txt"},
+        {ComposerMode::agent, std::string(128'001, 'a'),
+         "The task description is too large. Use up to 128 KB of text.", std::nullopt},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.prompt.size());
+        model->setSelectedConversationID(std::nullopt);
+        model->setErrorMessage(std::nullopt);
+        model->composer()->setMode(row.mode);
+        model->composer()->setDraft(row.prompt);
+        auto submission = model->prepareConversationSubmission();
+        if (row.error) {
+            EXPECT_FALSE(submission);
+            EXPECT_EQ(model->workspaceErrorMessage().toStdString(), *row.error);
+            EXPECT_EQ(model->composer()->draft(), row.prompt);
+            continue;
+        }
+        ASSERT_TRUE(submission);
+        auto started = model->beginConversationResponse(*submission);
+        ASSERT_TRUE(started);
+        EXPECT_EQ(model->conversations().front().id, started->identity.conversationID) << "new chats go first";
+        EXPECT_EQ(model->selectedConversation()->messages.front().developmentTaskFilename, row.attachment);
+        model->stopGeneration();
+    }
+}
+
+TEST_F(SendGates, AFailedSaveUndoesACompactionStartOnly)
+{
+    start("Question");
+    model->updateMessage(model->selectedConversation()->id, reply().id, "Answer");
+    model->finishConversationResponse(*model->foregroundRun()->activeResponse(), ResponseActivity::State::completed,
+                                      std::nullopt);
+    const auto before = *model->selectedConversation();
+    // A folder where the history file should be: every save fails.
+    std::filesystem::remove(folder / "storage" / "conversations.json");
+    std::filesystem::create_directories(folder / "storage" / "conversations.json");
+    model->composer()->setDraft("/compact");
+    auto submission = model->prepareConversationSubmission();
+    ASSERT_TRUE(submission && submission->compaction);
+    EXPECT_FALSE(model->beginConversationResponse(*submission));
+    EXPECT_EQ(*model->selectedConversation(), before);
+    EXPECT_EQ(model->composer()->draft(), "/compact");
+    EXPECT_FALSE(model->isGenerating());
+    model->composer()->setDraft("Go on");
+    submission = model->prepareConversationSubmission();
+    ASSERT_TRUE(submission);
+    EXPECT_TRUE(model->beginConversationResponse(*submission)) << "an ordinary message still runs";
+}
+
+TEST_F(SendGates, HistorySavingWhenNotWritableAndOnAWriteError)
+{
+    start("Hello");
+    model->stopGeneration();
+    model->setErrorMessage(std::nullopt);
+    std::filesystem::remove(folder / "storage" / "conversations.json");
+    std::filesystem::create_directories(folder / "storage" / "conversations.json");
+    EXPECT_FALSE(model->saveHistory());
+    EXPECT_EQ(model->workspaceErrorMessage().left(31), "Conversation could not be saved");
+    const Uuid chat = model->selectedConversation()->id;
+    EXPECT_FALSE(model->setChatUnread(chat, true));
+    EXPECT_FALSE(model->selectedConversation()->isUnread.has_value()) << "rolled back";
+}
+
+TEST_F(SendGates, ACoalescedSaveWritesOnceAndReportsItsFailure)
+{
+    const auto started = start("Hello");
+    model->recordActivity("One", std::nullopt, started.identity.conversationID, started.identity.messageID);
+    model->recordActivity("Two", std::nullopt, started.identity.conversationID, started.identity.messageID);
+    ASSERT_EQ(sleeper->pending.size(), 1u) << "one write for every request within the interval";
+    std::filesystem::create_directories(folder / "storage" / "conversations.json");
+    model->setErrorMessage(std::nullopt);
+    ASSERT_TRUE(sleeper->fireNext());
+    executor->runUntil([this] { return model->workspaceError().has_value(); });
+    EXPECT_EQ(model->workspaceErrorMessage().left(32), "Conversation could not be saved.");
+    model->stopGeneration();
+}
+
+TEST_F(SendGates, FailuresAreReportedByRouteAndPlace)
+{
+    struct Row {
+        TessalConversationFailureRoute route;
+        bool background;
+        bool cancelled;
+        std::string text;
+        ResponseActivity::State state;
+        bool banner;
+    };
+    const std::string failure = "The engine went away.";
+    const Row rows[] = {
+        {TessalConversationFailureRoute::chat, false, false, "Partial", ResponseActivity::State::failed, true},
+        {TessalConversationFailureRoute::chat, false, true, "Partial", ResponseActivity::State::stopped, false},
+        {TessalConversationFailureRoute::chat, true, false, "Partial", ResponseActivity::State::failed, false},
+        {TessalConversationFailureRoute::webSearch, false, false,
+         "The web lookup could not be completed. " + failure, ResponseActivity::State::failed, true},
+        {TessalConversationFailureRoute::webSearch, false, true, "Partial", ResponseActivity::State::stopped, false},
+        {TessalConversationFailureRoute::webSearch, true, false,
+         "The web lookup could not be completed. " + failure, ResponseActivity::State::failed, false},
+        {TessalConversationFailureRoute::compaction, false, false,
+         "Context could not be compacted. The previous summary and full chat history are preserved.",
+         ResponseActivity::State::failed, true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(static_cast<int>(&row - rows));
+        model->newConversation();
+        model->setStatusMessage(std::nullopt);
+        const auto started = start("Question");
+        const auto identity = started.identity;
+        model->appendToken("Partial", identity.conversationID, identity.messageID);
+        if (row.background) {
+            model->foregroundRun()->start(identity, TessalForegroundRunRoute::backgroundCapable(), [] {});
+            ASSERT_TRUE(model->foregroundRun()->moveResponseToBackground());
+        }
+        std::stop_source stop;
+        if (row.cancelled)
+            stop.request_stop();
+        model->failConversationRun(std::make_exception_ptr(Error(failure)), row.route, identity, stop.get_token());
+        const auto* message = [&]() -> const ChatMessage* {
+            for (const auto& chat : model->conversations())
+                if (chat.id == identity.conversationID)
+                    return &chat.messages.back();
+            return nullptr;
+        }();
+        ASSERT_TRUE(message);
+        EXPECT_EQ(message->content, row.text);
+        EXPECT_EQ(message->activity->state(), row.state);
+        EXPECT_EQ(message->activity->entries().back().detail(), failure);
+        EXPECT_EQ(model->workspaceError().has_value(), row.banner);
+        EXPECT_EQ(model->statusMessage() == "Stopped · See error details", !row.background);
+        EXPECT_FALSE(model->foregroundRun()->owns(identity));
+        model->setErrorMessage(std::nullopt);
+        executor->runUntilIdle();
+    }
+}
+
+TEST_F(SendGates, AWorkingActivityIsLiveOnlyWithARun)
+{
+    const auto started = start("Question");
+    const auto& identity = started.identity;
+    EXPECT_TRUE(model->isResponseActivityLive(identity.conversationID, identity.messageID));
+    EXPECT_FALSE(model->isResponseActivityLive(identity.conversationID, started.userMessageID)) << "no activity";
+    EXPECT_FALSE(model->isResponseActivityLive(identity.conversationID, Uuid::random())) << "no such message";
+    // A working activity restored without its run is not live.
+    model->foregroundRun()->complete(identity.generationID);
+    EXPECT_EQ(reply().activity->state(), ResponseActivity::State::working);
+    EXPECT_FALSE(model->isResponseActivityLive(identity.conversationID, identity.messageID));
+}
+
+TEST_F(SendGates, SkillContextsFitUpToTheirLimit)
+{
+    const std::size_t fixed = TessalConversationRequestContext::chatSystemPrompt().size() + 200 + 4'096;
+    const std::string prompt = "p";
+    const std::string exact(24'000 - fixed - prompt.size(), 's');
+    EXPECT_NO_THROW(AppModel::validateSkillContext(exact, prompt, 1));
+    EXPECT_THROW(AppModel::validateSkillContext(exact + "s", prompt, 1), TessalSkillContextError);
+    EXPECT_NO_THROW(AppModel::validateSkillContext(std::nullopt, std::string(30'000, 'p'), 5));
+}
+
+TEST_F(SendGates, AutomaticRoutingRanksAutoAsBalancedAndKeepsAuto)
+{
+    const TessalConversationInferenceSelection selection{nullptr, "chosen", AgentEffort::automatic};
+    EXPECT_EQ(selection.routingChat(std::nullopt).model, "chosen");
+    LocalModel small{"qwen3:8b", 5'000'000'000, "8B", "Q4_K_M", std::vector<std::string>{"completion", "tools"}};
+    const auto routed = selection.routingChat(std::vector<LocalModel>{small});
+    EXPECT_EQ(routed.model, "qwen3:8b");
+    EXPECT_EQ(routed.effort, AgentEffort::automatic);
+    try {
+        (void)selection.routingChat(std::vector<LocalModel>{});
+        FAIL() << "no eligible model";
+    } catch (const TessalAutomaticModelSelectionError& error) {
+        EXPECT_EQ(error.message().rfind("No installed model is eligible for Auto.", 0), 0u);
+    }
+}
+
+TEST_F(SendGates, CompactionRequestsAndSummaries)
+{
+    using Kind = TessalCompactionError::Kind;
+    auto kindOf = [this](const std::string& prompt) -> std::optional<Kind> {
+        try {
+            model->prepareCompaction(*TessalConversationCompactionCommand::parse(prompt));
+        } catch (const TessalCompactionError& error) {
+            return error.kind();
+        }
+        return std::nullopt;
+    };
+    EXPECT_EQ(kindOf("/compact"), Kind::noHistory);
+    const auto started = start("Explain it");
+    model->updateMessage(started.identity.conversationID, started.identity.messageID, "An explanation.");
+    model->finishConversationResponse(started.identity, ResponseActivity::State::completed, std::nullopt);
+    EXPECT_EQ(kindOf("/compact " + std::string(1'501, 'f')), Kind::inputTooLarge);
+    EXPECT_EQ(kindOf("/compact " + std::string(1'500, 'f')), std::nullopt);
+
+    const auto compaction = start("/compact");
+    auto savedKind = [&](const std::string& summary) -> std::optional<Kind> {
+        try {
+            model->saveCompaction(summary, compaction.identity, false);
+        } catch (const TessalCompactionError& error) {
+            return error.kind();
+        }
+        return std::nullopt;
+    };
+    EXPECT_EQ(savedKind(" \n\t "), Kind::invalidSummary);
+    EXPECT_EQ(savedKind(std::string(6'001, 's')), Kind::invalidSummary);
+    EXPECT_FALSE(model->selectedConversation()->compaction);
+    EXPECT_EQ(savedKind("  The summary.  "), std::nullopt);
+    ASSERT_TRUE(model->selectedConversation()->compaction);
+    EXPECT_EQ(model->selectedConversation()->compaction->summary, "The summary.");
+    EXPECT_EQ(model->selectedConversation()->compaction->throughMessageID, compaction.identity.messageID);
+    model->finishConversationResponse(compaction.identity, ResponseActivity::State::completed, std::nullopt);
+    EXPECT_EQ(kindOf("/compact"), Kind::alreadyCompact);
+    const auto rewrite = model->prepareCompaction(*TessalConversationCompactionCommand::parse("/compact names"));
+    ASSERT_EQ(rewrite.messages.size(), 1u) << "the summary is rewritten under the new focus";
+    EXPECT_EQ(rewrite.throughMessageID, rewrite.messages.front().id);
+}
+
+TEST_F(SendGates, EffortWaitsForDownloads)
+{
+    model->selectDevelopmentEffort(AgentEffort::deep);
+    EXPECT_EQ(model->composer()->effort(), AgentEffort::deep);
+    model->downloads()->transfer = TessalRunHandle();
+    model->selectDevelopmentEffort(AgentEffort::quick);
+    EXPECT_EQ(model->composer()->effort(), AgentEffort::deep);
+}
+
+TEST_F(SendGates, AnAgentRunIsSteerableAndReportsItsFailureAsAProjectRun)
+{
+    openProject();
+    model->composer()->setMode(ComposerMode::agent);
+    model->composer()->setDraft("Refactor the parser");
+    ASSERT_TRUE(model->canSend());
+    model->send();
+    ASSERT_TRUE(model->isGenerating());
+    EXPECT_EQ(model->foregroundRun()->route().kind, TessalForegroundRunRoute::Kind::steerableDevelopment);
+    executor->runUntil([this] { return !model->isGenerating(); });
+    executor->runUntilIdle();
+    EXPECT_EQ(reply().content, "Development stopped: The development agent is not available in this version of "
+                               "Tessal.\n\nReview completed edits in Changes and actual command output in Terminal.");
+    EXPECT_EQ(reply().activity->state(), ResponseActivity::State::failed);
+    EXPECT_EQ(model->statusMessage(), "Stopped · See error details");
+}
+
+TEST_F(SendGates, SelectingChats)
+{
+    const auto a = start("First").identity.conversationID;
+    model->stopGeneration();
+    model->newConversation();
+    EXPECT_EQ(model->composer()->mode(), ComposerMode::agent) << "nothing runs in the background";
+    const auto b = start("Second").identity.conversationID;
+    model->stopGeneration();
+
+    model->composer()->setDraft("kept");
+    model->selectConversationID(b, true);
+    EXPECT_EQ(model->composer()->draft(), "kept") << "the same chat changes nothing";
+    model->selectConversationID(Uuid::random(), true);
+    EXPECT_EQ(model->selectedConversationID(), b) << "an unknown id changes nothing";
+    model->selectConversationID(a, true);
+    EXPECT_EQ(model->selectedConversationID(), a);
+    EXPECT_EQ(model->composer()->draft(), "");
+    EXPECT_EQ(model->composer()->mode(), ComposerMode::chat);
+    EXPECT_EQ(model->selectedMessages()->rowCount(), 2);
+}
+
+}  // namespace
+}  // namespace tessal::test
