@@ -16,6 +16,7 @@
 #include <thread>
 
 #include <stdlib.h>
+#include <time.h>
 
 #include <benchmark/benchmark.h>
 
@@ -66,6 +67,13 @@ void runUntil(const std::function<bool()>& done)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }
 
+std::chrono::nanoseconds threadCpu()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
+}
+
 // The main thread's closures, each timed.
 class TimingExecutor : public MainExecutor {
 public:
@@ -75,18 +83,27 @@ public:
         inner_->post([this, work = std::move(work)] {
             const bool before = generating && generating();
             const auto start = Clock::now();
+            const auto cpuStart = threadCpu();
             work();
             const auto duration = Clock::now() - start;
+            const auto cpu = threadCpu() - cpuStart;
             // The slice that ends the reply also saves the history at once.
-            if (before && !generating())
+            if (before && !generating()) {
                 finishing = std::max(finishing, duration);
-            else
+                finishingCpu = std::max(finishingCpu, cpu);
+            } else {
                 longest = std::max(longest, duration);
+                longestCpu = std::max(longestCpu, cpu);
+            }
         });
     }
     bool isCurrentThread() const override { return inner_->isCurrentThread(); }
     std::function<bool()> generating;
     Clock::duration longest{};
+    // The same on the main thread's own processor time: without the time the machine
+    // gave to other work meanwhile.
+    std::chrono::nanoseconds longestCpu{};
+    std::chrono::nanoseconds finishingCpu{};
     Clock::duration finishing{};
 
 private:
@@ -319,8 +336,10 @@ void BM_LongestSliceWhileStreaming(benchmark::State& state)
     state.counters["longest_slice_ms"] =
         std::chrono::duration<double, std::milli>(std::max(bench.executor->longest, bench.sleeper->longest)).count();
     state.counters["longest_posted_ms"] = std::chrono::duration<double, std::milli>(bench.executor->longest).count();
+    state.counters["longest_posted_cpu_ms"] = std::chrono::duration<double, std::milli>(bench.executor->longestCpu).count();
     state.counters["longest_timer_ms"] = std::chrono::duration<double, std::milli>(bench.sleeper->longest).count();
     state.counters["final_slice_ms"] = std::chrono::duration<double, std::milli>(bench.executor->finishing).count();
+    state.counters["final_slice_cpu_ms"] = std::chrono::duration<double, std::milli>(bench.executor->finishingCpu).count();
     state.counters["chars_read"] = static_cast<double>(read);
 }
 BENCHMARK(BM_LongestSliceWhileStreaming)->Arg(60)->Iterations(1)->Unit(benchmark::kSecond);
