@@ -18,6 +18,7 @@
 #include "Tessal/Shell/TessalAppObjects.h"
 #include "Tessal/Shell/TessalShell.h"
 #include "Tessal/Shell/TessalSignalWatcher.h"
+#include "Tessal/Shell/TessalStallProbe.h"
 #include "Tessal/SingleInstance/TessalInstanceClient.h"
 #include "Tessal/SingleInstance/TessalInstanceLock.h"
 #include "Tessal/SingleInstance/TessalInstanceProtocol.h"
@@ -116,5 +117,7 @@ int main(int argc, char* argv[])
         return 1;
     }
     logLinks(QGuiApplication::arguments().mid(1));
+    // Only when a test or benchmark asks for it.
+    TessalStallProbe::fromEnvironment(&application);
     return QGuiApplication::exec();
 }

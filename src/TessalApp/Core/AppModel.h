@@ -183,6 +183,11 @@ public:
     Q_INVOKABLE bool selectComposerMode(const QString& mode);
     Q_INVOKABLE bool canSelectComposerMode(const QString& mode) const;
     Q_INVOKABLE void dismissError() { setWorkspaceError(std::nullopt); }
+    // What the composer view reads (Transcript/AppModelComposerView.cpp): the file name
+    // under which the draft would be sent as a task attachment, else empty; whether the
+    // active connection is the local engine.
+    Q_INVOKABLE QString draftTaskFilename() const;
+    Q_INVOKABLE bool isBuiltinConnectionActive() const;
     void selectConversationID(std::optional<Uuid> id, bool loadProject);
     bool canSend() const;
     bool canAcceptConversationMessage(ComposerMode mode) const;

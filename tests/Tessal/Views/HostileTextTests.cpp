@@ -50,7 +50,9 @@ const std::vector<HostileView>& hostileViews()
         {"qrc:/Tessal/qml/Shell/ContentView.qml", [](const QString&) { return QVariantMap(); }},
         {"qrc:/Tessal/qml/Navigation/NavigationRail.qml", [](const QString&) { return QVariantMap(); }},
         {"qrc:/Tessal/qml/Settings/SettingsView.qml", [](const QString&) { return QVariantMap(); }},
-        {"qrc:/Tessal/qml/Workspace/SendingStandIn.qml", [](const QString&) { return QVariantMap(); }},
+        // The transcript, the composer with its error notice, and the status line.
+        {"qrc:/Tessal/qml/Workspace/WorkspaceContent.qml", [](const QString&) { return QVariantMap(); }},
+        {"qrc:/Tessal/qml/Composer/ComposerView.qml", [](const QString&) { return QVariantMap(); }},
         {"qrc:/Tessal/qml/Conversation/ConversationWindowView.qml",
          [](const QString& hostile) { return QVariantMap{{"conversationID", hostile}}; }},
         {"fixture:HostileControls.qml", [](const QString& hostile) { return QVariantMap{{"hostile", hostile}}; }},
@@ -58,6 +60,24 @@ const std::vector<HostileView>& hostileViews()
         {"qrc:/Tessal/qml/Composer/ComposerModelMenu.qml", [](const QString&) { return QVariantMap(); }},
         {"qrc:/Tessal/qml/Models/LocalEngineCard.qml", [](const QString&) { return QVariantMap(); }},
         {"qrc:/Tessal/qml/Models/ModelManagerHeader.qml", [](const QString&) { return QVariantMap(); }},
+        {"qrc:/Tessal/qml/Transcript/MessageView.qml",
+         [](const QString& hostile) { return QVariantMap{{"role", QStringLiteral("user")}, {"content", hostile}}; }},
+        {"qrc:/Tessal/qml/Transcript/MessageView.qml",
+         [](const QString& hostile) {
+             return QVariantMap{{"role", QStringLiteral("assistant")},
+                                {"content", hostile + QStringLiteral("\n## ") + hostile + QStringLiteral("\n- ") + hostile
+                                                + QStringLiteral("\n```") + hostile + QStringLiteral("\n") + hostile
+                                                + QStringLiteral("\n```\n[") + hostile + QStringLiteral("](file:///etc/passwd)")},
+                                {"activityTitle", hostile}};
+         }},
+        {"qrc:/Tessal/qml/Transcript/MessageView.qml",
+         [](const QString& hostile) {
+             return QVariantMap{{"role", QStringLiteral("user")},
+                                {"content", hostile},
+                                {"developmentTaskFilename", hostile}};
+         }},
+        {"qrc:/Tessal/qml/Transcript/CodeBlock.qml",
+         [](const QString& hostile) { return QVariantMap{{"code", hostile}, {"language", hostile}}; }},
     };
     return views;
 }

@@ -23,7 +23,14 @@ QtObject {
         "cpu": "\ue30d",                 // developer_board
         "memorychip": "\ue322",          // memory
         "internaldrive": "\ue1db",       // storage
-        "arrow.clockwise": "\ue5d5"      // refresh
+        "arrow.clockwise": "\ue5d5",     // refresh
+        "doc.on.doc": "\ue14d",           // content_copy
+        "arrow.up": "\ue5d8",             // arrow_upward
+        "stop.fill": "\ue047",            // stop
+        "text.line.first.and.arrowtriangle.forward": "\ue03b", // playlist_add
+        "arrow.turn.down.right": "\ue5da", // subdirectory_arrow_right
+        "arrow.right.to.line": "\ue7f5",  // keyboard_tab
+        "exclamationmark.circle": "\ue001" // error_outline
     })
 
     readonly property FontLoader loader: FontLoader {

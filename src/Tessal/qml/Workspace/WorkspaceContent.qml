@@ -3,71 +3,91 @@ import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Tessal
 
-// The centre of the workspace: the welcome screen while no conversation is selected or
-// the selected one has no messages, otherwise the transcript above the composer (neither
-// is built yet).
+// The centre of the workspace: the welcome heading while no conversation is selected or
+// the selected one has no messages, otherwise the transcript; the mode buttons above,
+// the composer and the status line below, in a column at most 640 pixels wide.
 Item {
     id: content
 
     readonly property var model: App.model
     readonly property bool isChat: model !== null && model.composer.mode === "Chat"
-    // Whether the selected conversation has messages; without a conversation list every
-    // conversation shows the welcome screen.
     readonly property bool selectedConversationHasMessages: model !== null && model.selectedMessages.count > 0
     readonly property bool showsWelcome: !model || model.selectedConversationID.length === 0
                                          || !selectedConversationHasMessages
+    readonly property real columnWidth: Math.max(0, Math.min(640, width - 56))
 
-    Flickable {
-        id: welcome
-        objectName: "welcomeScreen"
-        anchors.left: parent.left
-        anchors.right: parent.right
+    ModeButtons {
+        id: modeButtons
         anchors.top: parent.top
-        height: content.showsWelcome ? Math.min(parent.height / 3, column.implicitHeight + 56) : 0
-        visible: content.showsWelcome
-        contentWidth: width
-        contentHeight: Math.max(height, column.implicitHeight + 56)
-        boundsBehavior: Flickable.StopAtBounds
-        clip: true
+        anchors.topMargin: 12
+        anchors.horizontalCenter: parent.horizontalCenter
+    }
 
-        ColumnLayout {
-            id: column
-            width: Math.min(640, welcome.width - 56)
-            x: (welcome.width - width) / 2
-            y: Math.max(28, (welcome.contentHeight - implicitHeight) / 2)
-            spacing: 22
+    Item {
+        id: upper
+        anchors.top: modeButtons.visible ? modeButtons.bottom : parent.top
+        anchors.bottom: composer.top
+        anchors.bottomMargin: 12
+        width: parent.width
 
-            SafeLabel {
-                objectName: "welcomeHeading"
-                Layout.fillWidth: true
-                horizontalAlignment: Text.AlignHCenter
-                wrapMode: Text.Wrap
-                text: content.isChat ? Texts.get("workspaceWelcomeChat", "What’s on your mind?")
-                                     : Texts.get("workspaceWelcomeWork", "What should we work on?")
-                font.pixelSize: 28
-                Accessible.role: Accessible.Heading
+        // Only the one shown is built, so that screen readers do not list the other.
+        Loader {
+            anchors.fill: parent
+            active: content.showsWelcome
+            sourceComponent: Flickable {
+                id: welcome
+                objectName: "welcomeScreen"
+                contentWidth: width
+                contentHeight: Math.max(height, heading.implicitHeight + 56)
+                boundsBehavior: Flickable.StopAtBounds
+                clip: true
+
+                SafeLabel {
+                    id: heading
+                    objectName: "welcomeHeading"
+                    width: content.columnWidth
+                    x: (welcome.width - width) / 2
+                    y: Math.max(28, (welcome.contentHeight - implicitHeight) / 2)
+                    horizontalAlignment: Text.AlignHCenter
+                    wrapMode: Text.Wrap
+                    text: content.isChat ? Texts.get("workspaceWelcomeChat", "What’s on your mind?")
+                                         : Texts.get("workspaceWelcomeWork", "What should we work on?")
+                    font.pixelSize: 28
+                    Accessible.role: Accessible.Heading
+                }
             }
-            // The composer goes here.
+        }
+
+        TranscriptRows {
+            id: rows
+            appModel: content.model
+        }
+
+        Loader {
+            anchors.fill: parent
+            active: !content.showsWelcome
+            sourceComponent: ConversationView {
+                messages: rows
+                conversationID: content.model ? content.model.selectedConversationID : ""
+                latestResponseLive: rows.latestResponseLive
+            }
         }
     }
 
-    // The transcript with the composer under it (at most 640 pixels wide, 28 pixels of
-    // padding, centred); plain stand-ins until the real views arrive.
-    SendingStandIn {
-        anchors.top: welcome.bottom
-        anchors.bottom: parent.bottom
-        width: Math.min(640, parent.width - 56)
+    ComposerView {
+        id: composer
+        objectName: "composer"
+        width: content.columnWidth
         x: (parent.width - width) / 2
-        anchors.bottomMargin: 60
+        anchors.bottom: statusLine.top
+        anchors.bottomMargin: 6
     }
 
-    // The composer's model, effort and speed control, until the composer's row holds it.
-    InferenceSelectionControl {
-        objectName: "composerInferenceRow"
-        anchors.left: parent.left
+    StatusLine {
+        id: statusLine
+        width: content.columnWidth
+        x: (parent.width - width) / 2
         anchors.bottom: parent.bottom
-        anchors.leftMargin: Math.max(28, (content.width - 640) / 2)
-        anchors.bottomMargin: 16
-        widthLimit: Math.min(640, content.width - 56)
+        anchors.bottomMargin: 10
     }
 }

@@ -1,0 +1,165 @@
+// Opens a chat of 1,000 messages (a third of the replies with code blocks, five replies
+// of 40 KB) in the transcript and reports the time from the selection to the first frame
+// with the bottom in view, then scrolls to the top 300 pixels per frame and reports the
+// longest frame. Run by hand under a display from a Release build:
+//   build-release/bench/TranscriptOpenBench
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QQmlComponent>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickStyle>
+#include <QQuickWindow>
+#include <QStandardItemModel>
+#include <QTimer>
+
+#include <QtQml/qqmlextensionplugin.h>
+
+#include "Tessal/Shell/TessalViewContext.h"
+
+Q_IMPORT_QML_PLUGIN(TessalPlugin)
+
+namespace {
+
+const char* const view = R"qml(
+import QtQuick
+import Tessal
+
+Window {
+    id: benchWindow
+    width: 1200
+    height: 800
+    visible: true
+    color: "#181818"
+    property bool shown: false
+    readonly property var transcript: loader.item
+    Loader {
+        id: loader
+        anchors.fill: parent
+        active: benchWindow.shown
+        sourceComponent: ConversationView {
+            messages: chatRows
+            conversationID: "C"
+        }
+    }
+}
+)qml";
+
+enum Role { IdRole = Qt::UserRole + 1, RoleRole, ContentRole, LiveRole, TitleRole, FilenameRole, StartRole };
+
+QString longReply()
+{
+    QString text;
+    int word = 0;
+    while (text.size() < 40'000) {
+        text += QStringLiteral("word%1").arg(word);
+        text += (word % 12 == 11) ? QStringLiteral("\n") : QStringLiteral(" ");
+        ++word;
+    }
+    return text;
+}
+
+void fill(QStandardItemModel& model)
+{
+    model.setItemRoleNames({{IdRole, "messageID"}, {RoleRole, "role"}, {ContentRole, "content"},
+                            {LiveRole, "isResponseActivityLive"}, {TitleRole, "latestActivityTitle"},
+                            {FilenameRole, "developmentTaskFilename"}, {StartRole, "taskStartDate"}});
+    const QString big = longReply();
+    for (int i = 0; i < 1000; ++i) {
+        auto* item = new QStandardItem;
+        const bool user = i % 2 == 0;
+        const int reply = i / 2;
+        QString content;
+        if (user)
+            content = QStringLiteral("Question %1: how does this part work?").arg(reply);
+        else if (reply % 100 == 99)
+            content = big;
+        else if (reply % 3 == 0)
+            content = QStringLiteral("## Answer %1\n\nHere is how:\n\n```cpp\nint main()\n{\n    return %1;\n}\n```\n\n- one\n- two").arg(reply);
+        else
+            content = QStringLiteral("A plain answer with **bold**, `code` and a [link](https://example.org) for %1.").arg(reply);
+        item->setData(QStringLiteral("M%1").arg(i), IdRole);
+        item->setData(user ? QStringLiteral("user") : QStringLiteral("assistant"), RoleRole);
+        item->setData(content, ContentRole);
+        item->setData(false, LiveRole);
+        item->setData(user ? QString() : QStringLiteral("Response ready"), TitleRole);
+        item->setData(QString(), FilenameRole);
+        item->setData(QVariant(), StartRole);
+        model.appendRow(item);
+    }
+}
+
+}  // namespace
+
+int main(int argc, char* argv[])
+{
+    // Frames drawn on the main thread, so that each one is seen and timed where it happens.
+    qputenv("QSG_RENDER_LOOP", "basic");
+    QGuiApplication application(argc, argv);
+    QQuickStyle::setStyle(QStringLiteral("Basic"));
+    QStandardItemModel rows;
+    fill(rows);
+    QQmlEngine engine;
+    engine.addImportPath(QStringLiteral("qrc:/"));
+    tessal::TessalViewContext context(nullptr, nullptr);
+    context.install(engine);
+    engine.rootContext()->setContextProperty(QStringLiteral("chatRows"), &rows);
+    QQmlComponent component(&engine);
+    component.setData(view, QUrl(QStringLiteral("qrc:/bench/TranscriptOpen.qml")));
+    std::unique_ptr<QObject> root(component.create());
+    auto* window = qobject_cast<QQuickWindow*>(root.get());
+    if (!window) {
+        std::fprintf(stderr, "%s\n", qPrintable(component.errorString()));
+        return 1;
+    }
+
+    QElapsedTimer clock;
+    qint64 opened = -1;
+    qint64 lastFrame = -1;
+    qint64 longestScrollFrame = 0;
+    bool scrolling = false;
+    int scrollFrames = 0;
+    QObject::connect(window, &QQuickWindow::frameSwapped, [&] {
+        if (!clock.isValid())
+            return;
+        const qint64 now = clock.elapsed();
+        auto* transcript = qvariant_cast<QQuickItem*>(window->property("transcript"));
+        if (opened < 0 && transcript && transcript->property("atYEnd").toBool() && transcript->property("count").toInt() == 1000) {
+            opened = now;
+            QTimer::singleShot(300, [&, transcript] {
+                scrolling = true;
+                lastFrame = -1;
+                transcript->setProperty("following", false);
+            });
+        }
+        if (scrolling && transcript) {
+            if (lastFrame >= 0)
+                longestScrollFrame = std::max(longestScrollFrame, now - lastFrame);
+            lastFrame = now;
+            const qreal y = transcript->property("contentY").toReal();
+            const qreal top = transcript->property("originY").toReal();
+            if (y <= top + 1 || ++scrollFrames > 20000) {
+                scrolling = false;
+                QTimer::singleShot(100, &application, &QCoreApplication::quit);
+                return;
+            }
+            transcript->setProperty("contentY", std::max(top, y - 300));
+        }
+        window->update();
+    });
+    QTimer::singleShot(500, [&] {
+        clock.start();
+        window->setProperty("shown", true);
+    });
+    application.exec();
+    std::printf("opened with the bottom in view: %lld ms after the selection\n", static_cast<long long>(opened));
+    std::printf("scroll to the top: %d frames, longest frame %lld ms\n", scrollFrames,
+                static_cast<long long>(longestScrollFrame));
+    return 0;
+}

@@ -1,0 +1,143 @@
+#pragma once
+
+// The composer's decisions as plain values, so that a table can test them: which key
+// the message field handles and what it does, what the follow-up action row shows, and
+// the placeholder, live-voice and voice-start rules. The views (qml/Composer/) read them
+// through the QML singleton `ComposerRules`.
+
+#include <QObject>
+#include <QString>
+#include <QVariantMap>
+#include <QtQml/qqmlregistration.h>
+
+namespace tessal::composer {
+
+// ---- Keys of the message field ------------------------------------------------------
+
+enum class KeyAction {
+    none,
+    // Return: the draft goes to send().
+    send,
+    // Return or Tab while the skill picker shows a selected command: the draft becomes
+    // its replacement text.
+    applyCommand,
+    // Return or Tab while the picker shows no selected command: the key is eaten.
+    consume,
+    // Shift+Return: a line feed in place of the selection.
+    insertLineFeed,
+    acceptSuggestion,
+    moveSelectionUp,
+    moveSelectionDown,
+    dismissPicker,
+};
+
+struct KeyPress {
+    int key = 0;                   // Qt::Key
+    int modifiers = 0;             // Qt::KeyboardModifiers
+    bool hasFocus = true;
+    bool inputDisabled = false;
+    // An input method is composing (preedit text or inputMethodComposing).
+    bool composing = false;
+    // The skill picker is shown after the draft was handed to it.
+    bool pickerShown = false;
+    bool commandSelected = false;
+    bool suggestionPresent = false;
+};
+
+struct KeyResult {
+    bool handled = false;
+    KeyAction action = KeyAction::none;
+    bool operator==(const KeyResult&) const = default;
+};
+
+// Qt has no Caps Lock modifier, so Caps Lock never changes the result; the keypad's
+// Enter is Return, and the keypad modifier is ignored.
+KeyResult handleKey(const KeyPress& press);
+
+// ---- Follow-up actions ----------------------------------------------------------------
+
+enum class LeadingSlot { none, cancel, behaviourMenu };
+
+struct FollowUpState {
+    bool editingQueuedMessage = false;  // E
+    bool generating = false;            // G
+    bool computerWorkActive = false;    // W
+    bool queueMessages = true;          // Q
+    bool canSend = false;               // S
+    bool questionPending = false;       // R present
+};
+
+struct FollowUpRow {
+    LeadingSlot leading = LeadingSlot::none;
+    bool showsStop = false;
+    bool showsSend = true;
+    bool sendEnabled = false;
+    // Symbol names of the icon table.
+    const char* sendSymbol = "arrow.up";
+    const char* menuSymbol = "text.line.first.and.arrowtriangle.forward";
+    const char* sendHelpKey = "queueRunTask";
+    const char* sendHelp = "Run task (Return)";
+    // Ctrl+Return triggers the send button.
+    bool sendShortcutEnabled = false;
+};
+
+FollowUpRow followUpRow(const FollowUpState& state);
+
+// ---- Composer rules -------------------------------------------------------------------
+
+struct Placeholder {
+    const char* key;
+    const char* text;
+};
+
+// `mode`: "Chat", "Plan" or "Agent".
+Placeholder placeholder(const QString& mode, bool projectOpen);
+
+struct LiveVoiceState {
+    bool generating = false;
+    bool computerWorkActive = false;
+    bool editingQueuedMessage = false;
+    QString draft;
+    bool attachmentDrafts = false;
+    bool attachmentsImporting = false;
+    bool chatModeCompatible = true;
+    bool voiceModelAvailable = false;
+};
+
+// Whether an empty composer offers the live voice conversation instead of the send
+// button; never without a voice model, so the send button then always shows.
+bool showsLiveVoiceAction(const LiveVoiceState& state);
+
+struct VoiceStartState {
+    bool busy = false;
+    bool runningScheduledTask = false;
+    bool shuttingDown = false;
+    bool stoppingDevelopment = false;
+    bool editingQueuedMessage = false;
+};
+
+bool canStartVoice(const VoiceStartState& state);
+
+}  // namespace tessal::composer
+
+namespace tessal {
+
+class TessalComposerRules : public QObject {
+    Q_OBJECT
+    QML_NAMED_ELEMENT(ComposerRules)
+    QML_SINGLETON
+public:
+    using QObject::QObject;
+
+    // {handled, action}: action is the KeyAction's name ("send", "insertLineFeed", ...).
+    Q_INVOKABLE QVariantMap key(const QVariantMap& press) const;
+    // {leading ("none", "cancel", "menu"), showsStop, showsSend, sendEnabled, sendSymbol,
+    // menuSymbol, sendHelpKey, sendHelp, sendShortcutEnabled}.
+    Q_INVOKABLE QVariantMap followUpRow(const QVariantMap& state) const;
+    // {key, text}.
+    Q_INVOKABLE QVariantMap placeholder(const QString& mode, bool projectOpen) const;
+    Q_INVOKABLE bool showsLiveVoiceAction(const QVariantMap& state) const;
+    Q_INVOKABLE bool canStartVoice(const QVariantMap& state) const;
+};
+
+}  // namespace tessal

@@ -1,0 +1,96 @@
+#pragma once
+
+// The text rules of an assistant reply on screen, without any view: the cleaned display
+// text (tool-call tags at line ends removed outside code), its split into prose and code
+// segments, the class of each prose line and a line's inline Markdown as escaped HTML.
+// TessalMarkdownParse applies them incrementally to a growing reply; views use
+// TessalMarkdownDocument.
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+
+typedef struct MD_PARSER MD_PARSER;
+
+namespace tessal::markdown {
+
+struct ParseState;
+
+// Spaces, tabs and the other Unicode space separators; no line breaks.
+bool isHorizontalSpace(QChar character);
+QStringView trimmedHorizontally(QStringView text);
+
+struct Segment {
+    int id = 0;
+    QString content;
+    // The fence's tag; absent for prose and for a fence without one.
+    std::optional<QString> language;
+    bool isCode = false;
+
+    bool operator==(const Segment&) const = default;
+};
+
+// The segments of `text`, in one pass over its lines.
+std::vector<Segment> segments(QStringView text);
+
+// The reply text as shown and copied: tool-call tags that end a line are removed,
+// except inside fences and inline code spans; lines that held only tags disappear.
+QString displayContent(QStringView content);
+
+enum class LineKind { blank, heading, bullet, quote, text };
+
+struct LineClass {
+    LineKind kind = LineKind::text;
+    // 1 to 3 for headings ("# " is 1), else 0.
+    int level = 0;
+    // The part of the line whose inline Markdown is shown.
+    QStringView inlineText;
+};
+
+LineClass classifyLine(QStringView line);
+
+// md4c's md_parse, replaceable in tests.
+using ParseFunction = int (*)(const char*, unsigned, const MD_PARSER*, void*);
+
+// The inline Markdown of one line as HTML whose every character of text is escaped:
+// emphasis, strong, code and strikethrough as <i>, <b>, <code> and <s>; an image as its
+// alt text; a link as <a> only for http, https, mailto and tessal://chat/ targets, else
+// its label. What would start a block is shown as typed, leading spaces are kept, and a
+// line md4c cannot parse is shown verbatim.
+QString inlineHtml(QStringView line, ParseFunction parse = nullptr);
+
+// Whether a link target may be opened: http, https, mailto, or a tessal://chat/ link.
+bool isOpenableLink(QStringView target);
+
+// Text with &, <, > and " written as entities.
+QString escaped(QStringView text);
+
+// The display text and segments of a reply that grows at its end. Each update reuses
+// the work on the complete lines that the new text shares with the previous one, and
+// re-reads only from the last of them.
+class Parse {
+public:
+    Parse();
+    ~Parse();
+
+    void update(const QString& content);
+
+    const QString& displayContent() const { return display_; }
+    const std::vector<Segment>& segments() const { return segments_; }
+    // How many lines the last update read (for the streaming tests and the benchmark).
+    int linesReadByLastUpdate() const { return linesRead_; }
+
+private:
+    QString content_;
+    qsizetype committedLength_ = 0;
+    std::unique_ptr<ParseState> committed_;
+    QString display_;
+    std::vector<Segment> segments_;
+    int linesRead_ = 0;
+};
+
+}  // namespace tessal::markdown

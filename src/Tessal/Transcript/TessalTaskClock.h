@@ -1,0 +1,46 @@
+#pragma once
+
+// The one minute clock of the transcript's task timestamps, and their words: every
+// timestamp binds to `now`, which moves at each full minute, so one timer redraws them
+// all (a task from 23:59 turns to "Yesterday" right after midnight). The words come from
+// TessalTaskDatePresentation in the interface language and the system's time zone.
+
+#include <map>
+#include <string>
+
+#include <QDateTime>
+#include <QObject>
+#include <QTimer>
+#include <QtQml/qqmlregistration.h>
+
+#include "Platform/DateLabels.h"
+
+namespace tessal {
+
+class TessalTaskClock : public QObject {
+    Q_OBJECT
+    QML_NAMED_ELEMENT(TaskClock)
+    QML_SINGLETON
+    Q_PROPERTY(QDateTime now READ now NOTIFY nowChanged)
+public:
+    explicit TessalTaskClock(QObject* parent = nullptr);
+
+    QDateTime now() const { return now_; }
+    // "Today 14:05", "Yesterday 14:05" or the date and time of `date` seen at `reference`,
+    // in `language` ("en", "tr" or "uk").
+    Q_INVOKABLE QString label(const QDateTime& date, const QDateTime& reference, const QString& language);
+
+    void setNowForTesting(const QDateTime& now);
+
+signals:
+    void nowChanged();
+
+private:
+    void tick();
+
+    QDateTime now_;
+    QTimer timer_;
+    std::map<std::string, locale::DateLabels> labels_;
+};
+
+}  // namespace tessal

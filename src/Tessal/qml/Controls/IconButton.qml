@@ -1,0 +1,67 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Tessal
+
+// A button that shows only a symbol (optionally with a short title beside it): its
+// accessible name and tool tip are `toolTipText`, since a glyph of the icon font would
+// otherwise be its name; a screen reader's Press clicks it.
+AbstractButton {
+    id: control
+
+    property string symbol
+    property string title: ""
+    property string toolTipText: ""
+    property color foreground: AppPalette.muted
+    property int symbolSize: 12
+    // A filled circle behind the symbol (round buttons of the composer), else nothing.
+    property color fill: "transparent"
+    property bool round: false
+
+    hoverEnabled: true
+    focusPolicy: Qt.StrongFocus
+    padding: round ? 0 : 2
+    implicitWidth: round ? 30 : implicitContentWidth + leftPadding + rightPadding
+    implicitHeight: round ? 30 : implicitContentHeight + topPadding + bottomPadding
+    opacity: enabled || round ? 1 : 0.4
+
+    contentItem: Row {
+        spacing: 4
+        IconGlyph {
+            anchors.verticalCenter: parent.verticalCenter
+            symbol: control.symbol
+            color: control.foreground
+            font.pixelSize: control.symbolSize
+            width: control.round ? control.width : implicitWidth
+            height: control.round ? control.height : implicitHeight
+        }
+        Text {
+            anchors.verticalCenter: parent.verticalCenter
+            visible: control.title.length > 0
+            text: control.title
+            textFormat: Text.PlainText
+            color: control.foreground
+            font.pixelSize: 9
+            Accessible.ignored: true
+        }
+    }
+
+    background: Rectangle {
+        radius: control.round ? width / 2 : 4
+        color: control.round ? control.fill : (control.down ? AppPalette.raised : "transparent")
+        border.width: control.visualFocus ? 2 : 0
+        border.color: AppPalette.controlAccent
+    }
+
+    Accessible.role: Accessible.Button
+    Accessible.name: toolTipText.length > 0 ? toolTipText : title
+    Accessible.onPressAction: if (enabled) clicked()
+
+    // Built only while hovered: transcripts hold many of these buttons.
+    Loader {
+        active: control.hovered && control.toolTipText.length > 0
+        sourceComponent: SafeToolTip {
+            text: control.toolTipText
+            visible: true
+        }
+    }
+}

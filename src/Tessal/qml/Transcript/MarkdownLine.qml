@@ -1,0 +1,79 @@
+import QtQuick
+import Tessal
+
+// One line of a prose segment: a spacer, a heading, a bullet, a quote or a line of text,
+// its inline Markdown as escaped rich text that the user can select. A click on a link
+// goes to the link opener, which checks the target again; the hovered target shows as a
+// tool tip.
+Item {
+    id: line
+
+    required property string kind
+    required property int level
+    required property string html
+
+    readonly property bool isHeading: kind === "heading"
+    readonly property real spaceAbove: isHeading ? (level === 3 ? 5 : 7) : (kind === "quote" ? 5 : 0)
+    readonly property real spaceBelow: kind === "quote" ? 5 : 0
+    readonly property real textX: kind === "bullet" ? bullet.implicitWidth + 9 : (kind === "quote" ? 2 + 11 : 0)
+
+    implicitHeight: kind === "blank" ? 3 : spaceAbove + lineText.implicitHeight + spaceBelow
+
+    Text {
+        id: bullet
+        visible: line.kind === "bullet"
+        y: line.spaceAbove
+        text: "•"
+        textFormat: Text.PlainText
+        font.pixelSize: 14
+        color: Qt.rgba(AppPalette.accent.r, AppPalette.accent.g, AppPalette.accent.b, 0.7)
+        Accessible.ignored: true
+    }
+
+    Rectangle {
+        visible: line.kind === "quote"
+        y: line.spaceAbove
+        width: 2
+        height: lineText.implicitHeight
+        radius: 1
+        color: Qt.rgba(AppPalette.accent.r, AppPalette.accent.g, AppPalette.accent.b, 0.4)
+    }
+
+    TextEdit {
+        id: lineText
+        objectName: "markdownLineText"
+        visible: line.kind !== "blank"
+        x: line.textX
+        y: line.spaceAbove
+        width: line.width - x
+        text: line.kind === "blank" ? "" : line.html
+        textFormat: TextEdit.RichText
+        wrapMode: TextEdit.Wrap
+        readOnly: true
+        selectByMouse: true
+        font.pixelSize: line.isHeading ? (line.level === 1 ? 17 : line.level === 2 ? 15 : 13) : 14
+        font.weight: line.isHeading ? Font.DemiBold : Font.Normal
+        color: line.kind === "quote" ? AppPalette.muted
+                                     : Qt.rgba(AppPalette.text.r, AppPalette.text.g, AppPalette.text.b, 0.92)
+        selectionColor: AppPalette.controlAccent
+        selectedTextColor: AppPalette.text
+        Accessible.role: line.isHeading ? Accessible.Heading : Accessible.StaticText
+        Accessible.name: length >= 0 ? getText(0, length) : ""
+        Accessible.ignored: line.kind === "blank"
+        onLinkActivated: link => LinkOpener.open(link, App.model)
+
+        TextSpacing {
+            document: lineText.textDocument
+            lineSpacing: 5
+        }
+
+        // Built only while a link is hovered: a reply has hundreds of lines.
+        Loader {
+            active: lineText.hoveredLink.length > 0
+            sourceComponent: SafeToolTip {
+                text: lineText.hoveredLink
+                visible: true
+            }
+        }
+    }
+}

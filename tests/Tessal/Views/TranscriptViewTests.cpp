@@ -1,0 +1,426 @@
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QQmlProperty>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QUrl>
+
+#include "Tessal/Support/ShellTestSupport.h"
+#include "Tessal/Transcript/TessalLinkOpener.h"
+
+// The transcript's views offscreen over a stand-in message list: what streaming keeps,
+// what copying puts on the clipboard, how the transcript follows a live reply, the
+// column and bubble widths, and the task attachment's sheet and save.
+
+namespace tessal::test {
+namespace {
+
+QString transcriptFixture(const char* name)
+{
+    return QUrl::fromLocalFile(QString::fromStdString((fixturesDirectory() / "qml" / name).string())).toString();
+}
+
+// Every visible item named `objectName` below `root`, in tree order.
+void collectNamed(QQuickItem* root, const QString& objectName, std::vector<QQuickItem*>& found)
+{
+    if (!root)
+        return;
+    if (root->objectName() == objectName && root->isVisible())
+        found.push_back(root);
+    for (QQuickItem* child : root->childItems())
+        collectNamed(child, objectName, found);
+}
+
+std::vector<QQuickItem*> allNamed(QQuickItem* root, const char* objectName)
+{
+    std::vector<QQuickItem*> found;
+    collectNamed(root, QString::fromLatin1(objectName), found);
+    return found;
+}
+
+void call(QObject* object, const char* method, const QVariant& argument)
+{
+    EXPECT_TRUE(QMetaObject::invokeMethod(object, method, Q_ARG(QVariant, argument))) << method;
+}
+
+void addMessage(QObject* fixture, const QString& role, const QString& content, bool live = false,
+                const QString& title = {}, const QString& taskStart = {})
+{
+    call(fixture, "add",
+         QVariantMap{{"role", role}, {"content", content}, {"live", live}, {"title", title}, {"taskStart", taskStart}});
+}
+
+class TranscriptViews : public ::testing::Test {
+protected:
+    QQuickItem* load(const QString& url, const QVariantMap& properties = {})
+    {
+        QQuickItem* item = views.load(url, properties);
+        if (item)
+            EXPECT_TRUE(ViewHarness::render(*item->window()));
+        return item;
+    }
+    // Lets queued work, layout and two frames happen.
+    static void settle(QQuickItem* item)
+    {
+        for (int frame = 0; frame < 2; ++frame) {
+            processEventsFor(20);
+            item->window()->grabWindow();
+        }
+    }
+
+    ShellModel shell;
+    ScopedLocalization localization;
+    ViewHarness views{*shell.model, localization.get()};
+};
+
+TEST_F(TranscriptViews, SegmentAndLineDelegatesKeepTheirIdentityWhileTextIsAppended)
+{
+    QQuickItem* fixture = load(transcriptFixture("MarkdownFixture.qml"));
+    ASSERT_NE(fixture, nullptr);
+    fixture->setProperty("content", QStringLiteral("## Steps\n- one\n- tw"));
+    settle(fixture);
+    const auto lines = allNamed(fixture, "markdownLineText");
+    ASSERT_EQ(lines.size(), 3u);
+
+    fixture->setProperty("content", QStringLiteral("## Steps\n- one\n- two\n```sh\necho"));
+    settle(fixture);
+    const auto later = allNamed(fixture, "markdownLineText");
+    ASSERT_EQ(later.size(), 3u);
+    EXPECT_EQ(later, lines);
+    const auto blocks = allNamed(fixture, "codeText");
+    ASSERT_EQ(blocks.size(), 1u);
+
+    fixture->setProperty("content", QStringLiteral("## Steps\n- one\n- two\n```sh\necho hi\n```\nDone"));
+    settle(fixture);
+    EXPECT_EQ(allNamed(fixture, "codeText"), blocks);
+    EXPECT_EQ(blocks[0]->property("text").toString(), QStringLiteral("echo hi"));
+    const auto all = allNamed(fixture, "markdownLineText");
+    ASSERT_EQ(all.size(), 4u);
+    EXPECT_TRUE(std::equal(lines.begin(), lines.end(), all.begin()));
+    EXPECT_EQ(allNamed(fixture, "codeLanguage").at(0)->property("text").toString(), QStringLiteral("SH"));
+}
+
+TEST_F(TranscriptViews, CopyPutsTheExactCodeOnTheClipboardAndTheLabelReturns)
+{
+    const QString code = QStringLiteral("\n  a\tb\n\n");
+    QQuickItem* block = load(QStringLiteral("qrc:/Tessal/qml/Transcript/CodeBlock.qml"),
+                             {{"code", code}, {"language", QStringLiteral("c++17")}, {"width", 500}});
+    ASSERT_NE(block, nullptr);
+    QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+    QObject* button = findNamed(block, QStringLiteral("codeCopyButton"));
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(accessibleText(button, QAccessible::Name), QStringLiteral("Copy"));
+    EXPECT_EQ(findNamed(block, QStringLiteral("codeLanguage"))->property("text").toString(), QStringLiteral("C++17"));
+
+    QMetaObject::invokeMethod(button, "clicked");
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), code);
+    EXPECT_TRUE(block->property("copied").toBool());
+    EXPECT_EQ(accessibleText(button, QAccessible::Name), QStringLiteral("Copied"));
+    // A second press a second later copies again but does not extend the confirmation.
+    processEventsFor(1000);
+    QMetaObject::invokeMethod(button, "clicked");
+    EXPECT_TRUE(processEventsUntil([block] { return !block->property("copied").toBool(); }, 900));
+    EXPECT_EQ(accessibleText(button, QAccessible::Name), QStringLiteral("Copy"));
+}
+
+TEST_F(TranscriptViews, ALongCodeLineScrollsInsteadOfWrapping)
+{
+    QQuickItem* block = load(QStringLiteral("qrc:/Tessal/qml/Transcript/CodeBlock.qml"),
+                             {{"code", QString(400, QChar(u'x'))}, {"language", QStringLiteral("txt")}, {"width", 500}});
+    ASSERT_NE(block, nullptr);
+    block->setWidth(500);
+    settle(block);
+    auto* scroller = qobject_cast<QQuickItem*>(findNamed(block, QStringLiteral("codeScroller")));
+    ASSERT_NE(scroller, nullptr);
+    EXPECT_GT(scroller->property("contentWidth").toReal(), 500);
+    EXPECT_EQ(scroller->width(), 500);
+    EXPECT_EQ(findNamed(block, QStringLiteral("codeText"))->property("lineCount").toInt(), 1);
+}
+
+class TranscriptFollowing : public TranscriptViews {
+protected:
+    void SetUp() override
+    {
+        fixture = load(transcriptFixture("TranscriptFixture.qml"));
+        ASSERT_NE(fixture, nullptr);
+        fixture->window()->resize(1200, 500);
+        fixture->setSize(QSizeF(1200, 500));
+        for (int i = 0; i < 30; ++i) {
+            addMessage(fixture, QStringLiteral("user"), QStringLiteral("Question %1").arg(i));
+            addMessage(fixture, QStringLiteral("assistant"), QStringLiteral("Answer %1\n\nwith two paragraphs").arg(i));
+        }
+        fixture->setProperty("shown", true);
+        settle(fixture);
+        transcript = qvariant_cast<QQuickItem*>(fixture->property("transcript"));
+        ASSERT_NE(transcript, nullptr);
+        settle(fixture);
+    }
+    bool atEnd() const
+    {
+        const bool end = transcript->property("atYEnd").toBool();
+        if (!end)
+            std::cerr << "contentY " << transcript->property("contentY").toReal() << " contentHeight "
+                      << transcript->property("contentHeight").toReal() << " height " << transcript->height() << " originY "
+                      << transcript->property("originY").toReal() << "\n";
+        return end;
+    }
+    // As the user would: a flick towards the top.
+    void scrollUp()
+    {
+        const qreal before = transcript->property("contentY").toReal();
+        QMetaObject::invokeMethod(transcript, "flick", Q_ARG(qreal, 0), Q_ARG(qreal, 4000));
+        ASSERT_TRUE(processEventsUntil([this] { return !transcript->property("moving").toBool(); }));
+        settle(fixture);
+        ASSERT_LT(transcript->property("contentY").toReal(), before);
+        ASSERT_FALSE(transcript->property("atYEnd").toBool());
+    }
+
+    QQuickItem* fixture = nullptr;
+    QQuickItem* transcript = nullptr;
+};
+
+TEST_F(TranscriptFollowing, OpensAtTheEnd)
+{
+    EXPECT_TRUE(atEnd());
+}
+
+TEST_F(TranscriptFollowing, FollowsTheEndWhileTheResponseIsLiveAndNotAfterwards)
+{
+    addMessage(fixture, QStringLiteral("assistant"), QString(), true);
+    fixture->setProperty("latestResponseLive", true);
+    settle(fixture);
+    EXPECT_TRUE(atEnd());
+    QString reply;
+    for (int piece = 0; piece < 20; ++piece) {
+        // The user scrolled up; the next piece brings the end back.
+        if (piece == 10)
+            scrollUp();
+        reply += QStringLiteral("line %1 of a reply that grows\n\n").arg(piece);
+        call(fixture, "setLastContent", reply);
+        settle(fixture);
+        EXPECT_TRUE(atEnd()) << piece;
+    }
+    fixture->setProperty("latestResponseLive", false);
+    call(fixture, "setLastLive", false);
+    settle(fixture);
+    scrollUp();
+    const qreal top = transcript->property("contentY").toReal();
+    call(fixture, "setLastContent", reply + QStringLiteral("more"));
+    settle(fixture);
+    EXPECT_EQ(transcript->property("contentY").toReal(), top);
+}
+
+TEST_F(TranscriptFollowing, ShowsTheEndOfANewlySelectedConversation)
+{
+    scrollUp();
+    transcript->setProperty("conversationID", QStringLiteral("C2"));
+    settle(fixture);
+    EXPECT_TRUE(atEnd());
+}
+
+TEST_F(TranscriptFollowing, KeepsTheColumnAt640PixelsCentredAndBubblesAt520)
+{
+    addMessage(fixture, QStringLiteral("user"), QString(3000, QChar(u'w')).replace(QStringLiteral("ww"), QStringLiteral("w ")));
+    settle(fixture);
+    QMetaObject::invokeMethod(transcript, "positionViewAtEnd");
+    settle(fixture);
+    const auto messages = allNamed(fixture, "messageView");
+    ASSERT_FALSE(messages.empty());
+    for (QQuickItem* message : messages) {
+        EXPECT_EQ(message->width(), 640);
+        EXPECT_EQ(message->mapToItem(fixture, QPointF(0, 0)).x(), (1200 - 640) / 2);
+    }
+    const auto bubbles = allNamed(fixture, "userBubble");
+    ASSERT_FALSE(bubbles.empty());
+    for (QQuickItem* bubble : bubbles)
+        EXPECT_LE(bubble->width(), 520);
+    EXPECT_EQ(bubbles.back()->width(), 520);
+    // The bubble sits at the right edge of the column.
+    EXPECT_EQ(bubbles.back()->mapToItem(fixture, QPointF(bubbles.back()->width(), 0)).x(), (1200 + 640) / 2);
+
+    // A narrow window keeps 28 pixels at each side.
+    fixture->window()->resize(600, 500);
+    fixture->setSize(QSizeF(600, 500));
+    settle(fixture);
+    for (QQuickItem* message : allNamed(fixture, "messageView"))
+        EXPECT_EQ(message->width(), 600 - 56);
+}
+
+TEST_F(TranscriptFollowing, DatesOnlyTheMessagesWithATaskStart)
+{
+    addMessage(fixture, QStringLiteral("user"), QStringLiteral("task"), false, QString(), QStringLiteral("2025-01-04T14:05:00"));
+    addMessage(fixture, QStringLiteral("assistant"), QStringLiteral("done"), false, QStringLiteral("Finished"));
+    QMetaObject::invokeMethod(transcript, "positionViewAtEnd");
+    settle(fixture);
+    const auto stamps = allNamed(fixture, "taskTimestamp");
+    ASSERT_EQ(stamps.size(), 1u);
+    EXPECT_TRUE(stamps[0]->property("text").toString().contains(QStringLiteral("2025")));
+    const auto messages = allNamed(fixture, "messageView");
+    ASSERT_GE(messages.size(), 2u);
+    // The timestamp sits 8 pixels above its message; the next message has none.
+    QQuickItem* dated = messages[messages.size() - 2];
+    EXPECT_EQ(dated->y(), stamps[0]->parentItem()->height() + 8);
+    EXPECT_EQ(messages.back()->y(), 0);
+}
+
+class TaskAttachmentSheet : public TranscriptViews {
+protected:
+    void SetUp() override
+    {
+        view = load(QStringLiteral("qrc:/Tessal/qml/Transcript/MessageView.qml"),
+                    {{"role", QStringLiteral("user")},
+                     {"content", QStringLiteral("a long task\n\u00a0with a no-break space")},
+                     {"developmentTaskFilename", QStringLiteral("task-description.txt")},
+                     {"width", 640}});
+        ASSERT_NE(view, nullptr);
+        settle(view);
+        chip = findNamed(view, QStringLiteral("taskAttachmentChip"));
+        ASSERT_NE(chip, nullptr);
+        EXPECT_EQ(accessibleText(chip, QAccessible::Name), QStringLiteral("task-description.txt"));
+        EXPECT_EQ(findNamed(view, QStringLiteral("userBubble"))->property("visible").toBool(), false);
+        QMetaObject::invokeMethod(chip, "clicked");
+        sheet = findNamed(view, QStringLiteral("taskAttachmentSheet"));
+        ASSERT_NE(sheet, nullptr);
+        ASSERT_TRUE(processEventsUntil([this] { return sheet->property("opened").toBool(); }));
+    }
+    QObject* attachment() const { return sheet->parent(); }
+
+    QQuickItem* view = nullptr;
+    QObject* chip = nullptr;
+    QObject* sheet = nullptr;
+    TemporaryDirectory folder;
+};
+
+TEST_F(TaskAttachmentSheet, OpensFromTheChipAndClosesWithEscape)
+{
+    EXPECT_EQ(sheet->property("width").toReal(), 640);
+    EXPECT_EQ(sheet->property("height").toReal(), 440);
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier);
+    QGuiApplication::sendEvent(view->window(), &press);
+    QGuiApplication::sendEvent(view->window(), &release);
+    EXPECT_TRUE(processEventsUntil([this] { return !sheet->property("visible").toBool(); }));
+}
+
+TEST_F(TaskAttachmentSheet, SavesTheExactTextAndShowsAFailure)
+{
+    QObject* owner = findNamed(view, QStringLiteral("taskAttachmentChip"))->parent();
+    ASSERT_NE(owner, nullptr);
+    const QString path = QString::fromStdString((folder.path() / "task-description.txt").string());
+    QMetaObject::invokeMethod(owner, "saveTo", Q_ARG(QVariant, QUrl::fromLocalFile(path)));
+    EXPECT_EQ(owner->property("exportError").toString(), QString());
+    QFile saved(path);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_EQ(saved.readAll(), QStringLiteral("a long task\n\u00a0with a no-break space").toUtf8());
+    EXPECT_TRUE(sheet->property("visible").toBool());
+
+    // A parent that is a file: the error shows under the text, the sheet stays open.
+    const QString underFile = path + QStringLiteral("/child.txt");
+    QMetaObject::invokeMethod(owner, "saveTo", Q_ARG(QVariant, QUrl::fromLocalFile(underFile)));
+    EXPECT_FALSE(owner->property("exportError").toString().isEmpty());
+    settle(view);
+    auto* error = qobject_cast<QQuickItem*>(findNamed(view->window(), QStringLiteral("taskAttachmentError")));
+    ASSERT_NE(error, nullptr);
+    EXPECT_TRUE(error->isVisible());
+    EXPECT_TRUE(sheet->property("visible").toBool());
+
+    // Only local files are written.
+    QMetaObject::invokeMethod(owner, "saveTo", Q_ARG(QVariant, QUrl(QStringLiteral("http://127.0.0.1:9/x.txt"))));
+    EXPECT_FALSE(owner->property("exportError").toString().isEmpty());
+}
+
+TEST_F(TranscriptViews, AssistantMessagesShowLoadingActivityAndCopy)
+{
+    QQuickItem* view = load(QStringLiteral("qrc:/Tessal/qml/Transcript/MessageView.qml"),
+                            {{"role", QStringLiteral("assistant")}, {"content", QString()}, {"isStreaming", true}, {"width", 640}});
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(accessibleText(view, QAccessible::Name), QStringLiteral("Tessal"));
+    const auto visible = [view](const char* name) {
+        auto* item = qobject_cast<QQuickItem*>(findNamed(view, QString::fromLatin1(name)));
+        return item && item->isVisible();
+    };
+    EXPECT_TRUE(visible("loadingLine"));
+    EXPECT_FALSE(visible("copyResponseButton"));
+    view->setProperty("activityTitle", QStringLiteral("Reading files"));
+    EXPECT_FALSE(visible("loadingLine"));
+    EXPECT_TRUE(visible("activityLine"));
+    // Only a tag so far: neither Markdown nor a copy button.
+    view->setProperty("content", QStringLiteral("<tool_call>"));
+    EXPECT_FALSE(visible("markdownContent"));
+    view->setProperty("content", QStringLiteral("Done <tool_call>"));
+    EXPECT_TRUE(visible("markdownContent"));
+    EXPECT_FALSE(visible("copyResponseButton"));
+    view->setProperty("isStreaming", false);
+    ASSERT_TRUE(visible("copyResponseButton"));
+    QObject* copy = findNamed(view, QStringLiteral("copyResponseButton"));
+    EXPECT_EQ(accessibleText(copy, QAccessible::Name), QStringLiteral("Copy response"));
+    QMetaObject::invokeMethod(copy, "clicked");
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("Done "));
+    EXPECT_EQ(accessibleText(copy, QAccessible::Name), QStringLiteral("Copied"));
+    EXPECT_TRUE(processEventsUntil([copy] { return accessibleText(copy, QAccessible::Name) == QStringLiteral("Copy response"); }));
+}
+
+TEST_F(TranscriptViews, UserMessagesArePlainTextBubbles)
+{
+    const QString text = QStringLiteral("<b>not bold</b> **nor this** `<tool_call>`");
+    QQuickItem* view = load(QStringLiteral("qrc:/Tessal/qml/Transcript/MessageView.qml"),
+                            {{"role", QStringLiteral("user")}, {"content", text}, {"width", 640}});
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(accessibleText(view, QAccessible::Name), QStringLiteral("YOU"));
+    EXPECT_EQ(findNamed(view, QStringLiteral("userBubbleText"))->property("text").toString(), text);
+    EXPECT_EQ(findNamed(view, QStringLiteral("userBubbleText"))->property("textFormat").toInt(), 0);
+}
+
+}  // namespace
+}  // namespace tessal::test
+
+namespace tessal::test {
+namespace {
+
+// A reply that names images and a file link: nothing is fetched, even with the engine's
+// own network access, and the file link is no link at all.
+TEST(TranscriptHostileReply, FetchesNoImageAndOpensNoFileLink)
+{
+    LoopbackListener listener;
+    ShellModel shell;
+    ScopedLocalization localization;
+    ViewHarness views(*shell.model, localization.get(), false);
+    const QString reply = QStringLiteral("![x](http://127.0.0.1:%1/b)\n<img src=http://127.0.0.1:%1/c>\n[open](file:///etc/passwd)\n"
+                                         "```<img src=http://127.0.0.1:%1/d>\ncode\n```")
+                              .arg(listener.port());
+    QQuickItem* view = views.load(QStringLiteral("qrc:/Tessal/qml/Transcript/MessageView.qml"),
+                                  {{"role", QStringLiteral("assistant")}, {"content", reply}, {"width", 640}});
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(ViewHarness::render(*view->window()));
+    processEventsFor(300);
+    EXPECT_EQ(listener.connections(), 0);
+
+    std::vector<QUrl> opened;
+    TessalLinkOpener::setDesktopOpenerForTesting([&opened](const QUrl& url) {
+        opened.push_back(url);
+        return true;
+    });
+    TessalLinkOpener opener;
+    for (QQuickItem* line : allNamed(view, "markdownLineText")) {
+        EXPECT_FALSE(line->property("text").toString().contains(QStringLiteral("<a ")));
+        EXPECT_FALSE(line->property("text").toString().contains(QStringLiteral("<img")));
+    }
+    EXPECT_FALSE(opener.open(QStringLiteral("file:///etc/passwd"), shell.model.get()));
+    EXPECT_TRUE(opener.open(QStringLiteral("https://e.org"), shell.model.get()));
+    // No chat link handler yet: a chat link does nothing.
+    EXPECT_FALSE(opener.open(QStringLiteral("tessal://chat/6F9619FF-8B86-D011-B42D-00C04FC964FF"), shell.model.get()));
+    TessalLinkOpener::setDesktopOpenerForTesting({});
+    EXPECT_EQ(opened, std::vector<QUrl>{QUrl(QStringLiteral("https://e.org"))});
+    EXPECT_EQ(allNamed(view, "codeLanguage").at(0)->property("text").toString(),
+              QStringLiteral("<IMG SRC=HTTP://127.0.0.1:%1/D>").arg(listener.port()));
+}
+
+}  // namespace
+}  // namespace tessal::test

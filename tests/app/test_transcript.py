@@ -1,0 +1,152 @@
+"""A reply is read as formatted text while it streams: a heading, bullets and a code
+block with its language and a Copy button; a message of two lines; a long reply that
+keeps its end in view and is stopped halfway; a reply that names images and a file
+link fetches nothing and opens nothing."""
+
+import http.server
+import threading
+import time
+
+import tessal_atspi as ui
+
+MODEL = "tiny:1b"
+
+
+def start(environment=None):
+    ui.set_default("selectedLocalModel", MODEL)
+    app = ui.start_app(environment=environment)
+    main = app.window("Tessal")
+    return app, main
+
+
+def status_text(main):
+    bars = main.find_all("status bar")
+    return bars[0].name if bars else ""
+
+
+def field(main):
+    return ui.find(main, None, "Development task")
+
+
+def clear_and_type(main, text):
+    input_field = field(main)
+    input_field.focus()
+    ui.key("ctrl+a")
+    ui.key("Delete")
+    ui.type_text(text)
+    ui.wait_for(lambda: input_field.text == text, what=f"the draft {text!r}")
+
+
+def top_level_button(main, name):
+    """A button among the window's own children: walking the whole window while hundreds
+    of lines stream in takes longer than the reply."""
+    window = main.accessible
+    for index in range(window.get_child_count()):
+        child = window.get_child_at_index(index)
+        if child is not None and child.get_role_name() == "push button" and child.get_name() == name:
+            return ui.Element(child)
+    return None
+
+
+def wait_ready(main):
+    ui.wait_for(lambda: status_text(main).startswith("Reply ready"), timeout=60, what="the reply's final status line")
+
+
+def test_a_formatted_reply_a_two_line_message_a_long_reply_and_a_hostile_one():
+    probe = ui.session.profile / "stall-probe.txt"
+    app, main = start({"TESSAL_STALL_PROBE": str(probe)})
+    ui.find(main, None, "Chat").press()
+
+    # 1. Headings, bullets and a fenced block with its language and Copy.
+    ui.engine_reply("## Steps\n\n- Open a terminal\n- Run the command\n\n```sh\necho hello\nls -la\n```\n",
+                    pieces_per_second=40)
+    clear_and_type(main, "Show me a shell example")
+    ui.key("Return")
+    wait_ready(main)
+    ui.find(main, "heading", "Steps")
+    ui.find(main, None, "Open a terminal")
+    ui.find(main, None, "SH")
+    copy = ui.find(main, "push button", "Copy")
+    copy.press()
+    ui.find(main, "push button", "Copied", timeout=1.4)
+    ui.screenshot("markdown reply", main)
+    ui.find(main, "push button", "Copy", timeout=3)
+
+    # 2. Shift+Return breaks the line; Ctrl+Return sends through the send button.
+    ui.engine_reply("Two lines received.")
+    field(main).focus()
+    ui.type_text("line one")
+    ui.key("shift+Return")
+    ui.type_text("line two")
+    # Qt's text interface reports a line break of the field as U+2029.
+    ui.wait_for(lambda: field(main).text.replace("\u2029", "\n") == "line one\nline two",
+                what=f"a draft of two lines (the field holds {field(main).text!r})")
+    ui.key("ctrl+Return")
+    ui.find(main, None, "line one\nline two")
+    wait_ready(main)
+    ui.screenshot("multiline", main)
+
+    # 3. A 40 KB reply at 200 pieces per second follows the end; Stop halfway.
+    words = []
+    size = 0
+    n = 0
+    while size < 40_000:
+        word = f"w{n}" + ("\n" if n % 12 == 11 else " ")
+        words.append(word)
+        size += len(word)
+        n += 1
+    ui.engine_reply("".join(words), piece_size=20, pieces_per_second=200)
+    clear_and_type(main, "Tell me a very long story")
+    started = time.time()
+    ui.key("Return")
+    stop = ui.wait_for(lambda: top_level_button(main, "Stop task"), timeout=20, what="the stop button")
+    # About halfway through the ten seconds of the reply.
+    time.sleep(4)
+    stop.press()
+    stopped = time.time()
+    ui.wait_for(lambda: status_text(main) == "Response stopped. Any partial reply has been saved.",
+                what="the stop's status line")
+    # The newest line is in view: the last line of the partial reply is on screen.
+    shown = main.find_all(None, lambda name: name.startswith("w") and " w" in name, showing=True)
+    assert shown, "no line of the long reply on screen"
+    ui.screenshot("stopped long", main)
+    time.sleep(1.2)
+    stalls = []
+    for line in probe.read_text().splitlines():
+        stamp, longest = line.split()
+        if started * 1000 <= int(stamp) <= stopped * 1000 + 1000:
+            stalls.append(int(longest))
+    report = (f"longest GUI-thread stall while streaming: {max(stalls) if stalls else 'n/a'} ms "
+              f"({len(stalls)} s measured)\n")
+    (ui.session.screenshots_root / ui.session.test / "stall.txt").write_text(report)
+    print(report, end="")
+
+    # 4. Images and a file link in a reply: no request reaches the beacon, no link opens.
+    requests = []
+
+    class Beacon(http.server.BaseHTTPRequestHandler):
+        def do_GET(self):
+            requests.append(self.path)
+            self.send_response(204)
+            self.end_headers()
+
+        def log_message(self, *arguments):
+            pass
+
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Beacon)
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    port = server.server_address[1]
+    ui.engine_reply(f"Look: ![x](http://127.0.0.1:{port}/b)\n<img src=http://127.0.0.1:{port}/c>\n"
+                    f"[open](file:///etc/passwd)\n")
+    clear_and_type(main, "Show me a picture")
+    ui.key("Return")
+    wait_ready(main)
+    # The file link is shown as its label only: plain text, with nothing to click.
+    ui.find(main, None, "open")
+    time.sleep(1)
+    server.shutdown()
+    assert requests == [], requests
+    ui.find(main, None, lambda name: name.startswith("<img src=http://127.0.0.1"))
+    ui.screenshot("hostile reply", main)
+    returncode, _ = app.terminate()
+    assert returncode == 0
