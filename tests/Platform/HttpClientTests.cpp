@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "Platform/HttpClient.h"
+#include "Platform/SafeFile.h"
 #include "Platform/Task.h"
 #include "support/TestSupport.h"
 
@@ -344,8 +345,7 @@ TEST(HttpClientTest, StreamsARequestBodyFromAFile) {
     std::string content;
     for (int index = 0; content.size() < 3 * 1024 * 1024 + 17; ++index) content += std::to_string(index) + ",";
     test::writeFile(directory / "body.bin", content);
-    int fd = ::open((directory / "body.bin").c_str(), O_RDONLY | O_CLOEXEC);
-    ASSERT_GE(fd, 0);
+    int fd = safe_file::openAt(AT_FDCWD, (directory / "body.bin").string(), O_RDONLY).release();
     ::lseek(fd, 10, SEEK_SET);
 
     HttpRequest post = get(server.url("/echo"));
