@@ -5,6 +5,7 @@
 #include <map>
 #include <random>
 
+#include "Platform/Subprocess.h"
 #include "support/TestSupport.h"
 
 namespace tessal::test {
@@ -31,10 +32,20 @@ bool certificateFor(const std::vector<std::string>& hostNames, CertificateFiles&
     }
     std::string stem = (directory.path() / std::to_string(made.size())).string();
     CertificateFiles candidate{stem + "-cert.pem", stem + "-key.pem"};
-    std::string command = "openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 2 "
-                          "-subj /CN=tessal-test -addext subjectAltName=" + names + " -keyout '" + candidate.key +
-                          "' -out '" + candidate.certificate + "' >/dev/null 2>&1";
-    if (std::system(command.c_str()) != 0) {
+    auto openssl = programOnPath("openssl");
+    SubprocessOptions options;
+    options.executable = openssl.value_or("openssl");
+    options.arguments = {"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
+                         "-days", "2", "-subj", "/CN=tessal-test", "-addext", "subjectAltName=" + names,
+                         "-keyout", candidate.key, "-out", candidate.certificate};
+    options.standardOutput = SubprocessOptions::Stream::null;
+    options.standardError = SubprocessOptions::Stream::null;
+    bool generated = false;
+    try {
+        generated = openssl && Subprocess::run(options).exitCode == 0;
+    } catch (const SubprocessError&) {
+    }
+    if (!generated) {
         problem = "could not make the test certificate with openssl";
         return false;
     }
