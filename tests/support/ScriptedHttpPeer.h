@@ -5,16 +5,19 @@
 // everything else, and writes streamed answers chunk by chunk (cut, held silent until
 // release(), or waiting for later requests). A peer that must break a stream in ways
 // cpp-httplib cannot (a reset) is written on raw sockets (CutStreamPeer); an HTTPS peer
-// is LoopbackHttpsServer.
+// is LoopbackHttpsServer. Header-only, so that the benchmarks and the scripted engine
+// program can use it without the test library.
 
 #include <httplib.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -61,7 +64,23 @@ public:
     // Listens on `port`, or on any free port when it is 0; running() is false when the
     // port could not be taken.
     explicit ScriptedHttpPeer(int port = 0);
+    // Not listening yet: routes and settings first, then start().
+    struct Deferred {};
+    explicit ScriptedHttpPeer(Deferred);
     ~ScriptedHttpPeer();
+
+    // Like a model engine's own server, answers at once on connections kept open between
+    // requests (no Nagle delay). Before start().
+    void setTcpNoDelay(bool on) { server_.set_tcp_nodelay(on); }
+    // Keeps a connection open for up to `count` requests (cpp-httplib's default is 100).
+    // Before start().
+    void setKeepAliveMaxCount(std::size_t count) { server_.set_keep_alive_max_count(count); }
+    // Called with every request and its answer, on the serving thread. Before start().
+    void setLogger(httplib::Logger logger) { server_.set_logger(std::move(logger)); }
+    // Listens on `port` (any free one when 0); false when it cannot be taken.
+    bool start(int port = 0);
+    // Stops serving and lets held answers end; the peer can start() again.
+    void stop();
     ScriptedHttpPeer(const ScriptedHttpPeer&) = delete;
     ScriptedHttpPeer& operator=(const ScriptedHttpPeer&) = delete;
 
@@ -115,5 +134,182 @@ private:
     std::vector<std::shared_ptr<const Route>> routes_;
     std::vector<RecordedHttpRequest> received_;
 };
+
+struct ScriptedHttpPeer::Route {
+    std::string method;
+    std::regex pattern;
+    RawHandler handler;
+};
+
+inline ScriptedHttpPeer::ScriptedHttpPeer(Deferred) {
+    auto serve = [this](const httplib::Request& request, httplib::Response& response) { this->serve(request, response); };
+    server_.Get(".*", serve);
+    server_.Post(".*", serve);
+    server_.Put(".*", serve);
+    server_.Delete(".*", serve);
+    server_.Patch(".*", serve);
+}
+
+inline ScriptedHttpPeer::ScriptedHttpPeer(int port) : ScriptedHttpPeer(Deferred{}) { start(port); }
+
+inline ScriptedHttpPeer::~ScriptedHttpPeer() { stop(); }
+
+inline bool ScriptedHttpPeer::start(int port) {
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = false;
+    }
+    if (port == 0) {
+        port_ = server_.bind_to_any_port("127.0.0.1");
+    } else if (server_.bind_to_port("127.0.0.1", port)) {
+        port_ = port;
+    } else {
+        port_ = 0;
+    }
+    if (port_ <= 0) return false;
+    thread_ = std::thread([this] { server_.listen_after_bind(); });
+    for (int i = 0; i < 500 && !server_.is_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    running_ = server_.is_running();
+    return true;
+}
+
+inline void ScriptedHttpPeer::stop() {
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    changed_.notify_all();
+    if (thread_.joinable()) {
+        server_.stop();
+        thread_.join();
+    }
+    running_ = false;
+}
+
+inline void ScriptedHttpPeer::route(const std::string& method, const std::string& pattern, RawHandler handler) {
+    auto added = std::make_shared<const Route>(Route{method, std::regex(pattern), std::move(handler)});
+    std::lock_guard lock(mutex_);
+    routes_.push_back(std::move(added));
+}
+
+inline void ScriptedHttpPeer::respond(Handler handler) {
+    std::lock_guard lock(mutex_);
+    handler_ = std::move(handler);
+}
+
+inline RecordedHttpRequest ScriptedHttpPeer::record(const httplib::Request& request) {
+    RecordedHttpRequest recorded{request.method, request.path, request.target, {}, request.headers, request.body,
+                                 request.remote_port};
+    auto question = request.target.find('?');
+    if (question != std::string::npos) recorded.query = request.target.substr(question + 1);
+    {
+        std::lock_guard lock(mutex_);
+        received_.push_back(recorded);
+    }
+    changed_.notify_all();
+    return recorded;
+}
+
+inline void ScriptedHttpPeer::serve(const httplib::Request& request, httplib::Response& response) {
+    RecordedHttpRequest recorded = record(request);
+    std::vector<std::shared_ptr<const Route>> routes;
+    Handler handler;
+    {
+        std::lock_guard lock(mutex_);
+        routes = routes_;
+        handler = handler_;
+    }
+    // A HEAD request takes the GET routes, as in cpp-httplib.
+    const std::string& method = request.method == "HEAD" ? std::string("GET") : request.method;
+    for (const auto& route : routes) {
+        if (route->method != method) continue;
+        httplib::Request matched = request;
+        if (!std::regex_match(matched.path, matched.matches, route->pattern)) continue;
+        route->handler(matched, response);
+        return;
+    }
+    if (handler) {
+        handler(recorded, response);
+    } else {
+        response.status = 404;
+    }
+}
+
+inline std::vector<RecordedHttpRequest> ScriptedHttpPeer::received() const {
+    std::lock_guard lock(mutex_);
+    return received_;
+}
+
+inline std::vector<RecordedHttpRequest> ScriptedHttpPeer::received(const std::string& path) const {
+    std::vector<RecordedHttpRequest> matching;
+    for (auto& entry : received()) {
+        if (entry.path == path) matching.push_back(entry);
+    }
+    return matching;
+}
+
+inline bool ScriptedHttpPeer::waitForRequests(std::size_t count) {
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, std::chrono::seconds(30), [&] { return stopping_ || received_.size() >= count; });
+}
+
+inline void ScriptedHttpPeer::release() {
+    {
+        std::lock_guard lock(mutex_);
+        released_ = true;
+    }
+    changed_.notify_all();
+}
+
+inline bool ScriptedHttpPeer::waitForRelease() {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [this] { return released_ || stopping_; });
+    return !stopping_;
+}
+
+inline void ScriptedHttpPeer::stream(httplib::Response& response, StreamedReply reply, int status,
+                              const std::string& contentType) {
+    response.status = status;
+    auto index = std::make_shared<std::size_t>(0);
+    response.set_chunked_content_provider(contentType, [this, reply, index](std::size_t, httplib::DataSink& sink) {
+        if (reply.stallAfter && *index == *reply.stallAfter) {
+            waitForRelease();
+            return false;
+        }
+        if (*index < reply.chunks.size()) {
+            const std::string& chunk = reply.chunks[(*index)++];
+            return sink.write(chunk.data(), chunk.size());
+        }
+        if (!reply.endBody) return false;
+        sink.done();
+        return true;
+    });
+}
+
+inline void ScriptedHttpPeer::stream(httplib::Response& response, std::vector<StreamChunk> chunks,
+                              const std::string& contentType, bool endBody) {
+    auto index = std::make_shared<std::size_t>(0);
+    response.set_chunked_content_provider(contentType,
+                                          [this, chunks, index, endBody](std::size_t, httplib::DataSink& sink) {
+                                              if (*index < chunks.size()) {
+                                                  const StreamChunk& chunk = chunks[(*index)++];
+                                                  if (chunk.waitForRequests > 0 &&
+                                                      !waitForRequests(chunk.waitForRequests)) {
+                                                      return false;
+                                                  }
+                                                  return sink.write(chunk.bytes.data(), chunk.bytes.size());
+                                              }
+                                              if (!endBody) return false;
+                                              sink.done();
+                                              return true;
+                                          });
+}
+
+inline void ScriptedHttpPeer::stall(httplib::Response& response, const std::string& contentType) {
+    response.set_chunked_content_provider(contentType, [this](std::size_t, httplib::DataSink&) {
+        waitForRelease();
+        return false;
+    });
+}
 
 }  // namespace tessal::test
