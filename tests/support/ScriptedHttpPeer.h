@@ -1,11 +1,12 @@
 #pragma once
 
-// The one scripted HTTP peer of the tests: a plain-http cpp-httplib server on 127.0.0.1
+// The one scripted HTTP peer of the tests: a cpp-httplib server on a loopback address
+// (plain http on 127.0.0.1 unless given an HTTPS server, as LoopbackHttpsServer does)
 // that records every request, answers through routes the test adds or one handler for
 // everything else, and writes streamed answers chunk by chunk (cut, held silent until
-// release(), or waiting for later requests). A peer that must break a stream in ways
-// cpp-httplib cannot (a reset) is written on raw sockets (CutStreamPeer); an HTTPS peer
-// is LoopbackHttpsServer. Header-only, so that the benchmarks and the scripted engine
+// release(), or waiting for later requests). A peer that must break a connection in
+// ways cpp-httplib cannot (a reset, a peer that reads and says nothing) is written on
+// raw sockets (CutStreamPeer). Header-only, so that the benchmarks and the scripted engine
 // program can use it without the test library.
 
 #include <httplib.h>
@@ -64,21 +65,22 @@ public:
     // Listens on `port`, or on any free port when it is 0; running() is false when the
     // port could not be taken.
     explicit ScriptedHttpPeer(int port = 0);
-    // Not listening yet: routes and settings first, then start().
+    // Not listening yet: routes and settings first, then start(). `server` is the server
+    // to script (an httplib::SSLServer, say), a plain one by default.
     struct Deferred {};
-    explicit ScriptedHttpPeer(Deferred);
+    explicit ScriptedHttpPeer(Deferred, std::unique_ptr<httplib::Server> server = nullptr);
     ~ScriptedHttpPeer();
 
     // Like a model engine's own server, answers at once on connections kept open between
     // requests (no Nagle delay). Before start().
-    void setTcpNoDelay(bool on) { server_.set_tcp_nodelay(on); }
+    void setTcpNoDelay(bool on) { server_->set_tcp_nodelay(on); }
     // Keeps a connection open for up to `count` requests (cpp-httplib's default is 100).
     // Before start().
-    void setKeepAliveMaxCount(std::size_t count) { server_.set_keep_alive_max_count(count); }
+    void setKeepAliveMaxCount(std::size_t count) { server_->set_keep_alive_max_count(count); }
     // Called with every request and its answer, on the serving thread. Before start().
-    void setLogger(httplib::Logger logger) { server_.set_logger(std::move(logger)); }
-    // Listens on `port` (any free one when 0); false when it cannot be taken.
-    bool start(int port = 0);
+    void setLogger(httplib::Logger logger) { server_->set_logger(std::move(logger)); }
+    // Listens on `port` of `address` (any free port when 0); false when it cannot be taken.
+    bool start(int port = 0, const std::string& address = "127.0.0.1");
     // Stops serving and lets held answers end; the peer can start() again.
     void stop();
     ScriptedHttpPeer(const ScriptedHttpPeer&) = delete;
@@ -86,7 +88,7 @@ public:
 
     bool running() const { return running_; }
     int port() const { return port_; }
-    std::string baseURL() const { return "http://127.0.0.1:" + std::to_string(port_); }
+    std::string baseURL() const { return "http://" + address_ + ":" + std::to_string(port_); }
     std::string url(const std::string& path) const { return baseURL() + path; }
 
     // Answers `method` ("GET", "POST", "PUT", "DELETE") on the paths that match the
@@ -122,7 +124,8 @@ private:
     // Waits until released or stopping; false when stopping.
     bool waitForRelease();
 
-    httplib::Server server_;
+    std::unique_ptr<httplib::Server> server_;
+    std::string address_ = "127.0.0.1";
     int port_ = 0;
     bool running_ = false;
     std::thread thread_;
@@ -141,35 +144,39 @@ struct ScriptedHttpPeer::Route {
     RawHandler handler;
 };
 
-inline ScriptedHttpPeer::ScriptedHttpPeer(Deferred) {
+inline ScriptedHttpPeer::ScriptedHttpPeer(Deferred, std::unique_ptr<httplib::Server> server)
+    : server_(server ? std::move(server) : std::make_unique<httplib::Server>()) {
     auto serve = [this](const httplib::Request& request, httplib::Response& response) { this->serve(request, response); };
-    server_.Get(".*", serve);
-    server_.Post(".*", serve);
-    server_.Put(".*", serve);
-    server_.Delete(".*", serve);
-    server_.Patch(".*", serve);
+    server_->Get(".*", serve);
+    server_->Post(".*", serve);
+    server_->Put(".*", serve);
+    server_->Delete(".*", serve);
+    server_->Patch(".*", serve);
+    server_->Options(".*", serve);
 }
 
 inline ScriptedHttpPeer::ScriptedHttpPeer(int port) : ScriptedHttpPeer(Deferred{}) { start(port); }
 
 inline ScriptedHttpPeer::~ScriptedHttpPeer() { stop(); }
 
-inline bool ScriptedHttpPeer::start(int port) {
+inline bool ScriptedHttpPeer::start(int port, const std::string& address) {
     {
         std::lock_guard lock(mutex_);
         stopping_ = false;
     }
+    address_ = address;
     if (port == 0) {
-        port_ = server_.bind_to_any_port("127.0.0.1");
-    } else if (server_.bind_to_port("127.0.0.1", port)) {
+        port_ = server_->bind_to_any_port(address);
+    } else if (server_->bind_to_port(address, port)) {
         port_ = port;
     } else {
         port_ = 0;
     }
     if (port_ <= 0) return false;
-    thread_ = std::thread([this] { server_.listen_after_bind(); });
-    for (int i = 0; i < 500 && !server_.is_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    running_ = server_.is_running();
+    thread_ = std::thread([this] { server_->listen_after_bind(); });
+    // Bounded wait for the listener thread to start accepting.
+    for (int i = 0; i < 2000 && !server_->is_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    running_ = server_->is_running();
     return true;
 }
 
@@ -180,7 +187,7 @@ inline void ScriptedHttpPeer::stop() {
     }
     changed_.notify_all();
     if (thread_.joinable()) {
-        server_.stop();
+        server_->stop();
         thread_.join();
     }
     running_ = false;
