@@ -44,7 +44,7 @@ void ModelListRequest(benchmark::State& state) {
     tessal::test::OllamaScriptedEngine engine;
     engine.answer("GET", "/api/tags", 200, R"({"models":[{"name":"qwen3:latest","size":5,"details":{"parameter_size":"8B"}}]})");
     // The engine's own server keeps a connection for any number of requests.
-    engine.server().set_keep_alive_max_count(1'000'000);
+    engine.setKeepAliveMaxCount(1'000'000);
     engine.start();
     tessal::OllamaClient client(engine.baseURL());
     for (auto _ : state) benchmark::DoNotOptimize(client.models().size());

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -19,9 +20,9 @@ namespace {
     throw FileError(FileError::Kind::io, what + " " + path.string() + ": " + std::strerror(errno));
 }
 
-[[noreturn]] void fail(AtomicWriteError::Step step, const std::string& what, const std::filesystem::path& path) {
+[[noreturn]] void fail(AtomicWriteError::Step step, const std::string& what, const std::string& shownName) {
     int code = errno;
-    throw AtomicWriteError(step, code, what + " " + path.string() + ": " + std::strerror(code));
+    throw AtomicWriteError(step, code, what + " " + shownName + ": " + std::strerror(code));
 }
 
 class Descriptor {
@@ -43,6 +44,122 @@ private:
 
 }  // namespace
 
+namespace {
+
+constexpr int kSetAsideAttempts = 1000;
+
+#ifndef RENAME_NOREPLACE
+constexpr unsigned kRenameNoReplace = 1U << 0;
+#else
+constexpr unsigned kRenameNoReplace = RENAME_NOREPLACE;
+#endif
+
+// The folder's path in messages; empty for a folder known only by its descriptor.
+std::string shown(const std::filesystem::path& folder, const std::string& name) {
+    return folder.empty() ? name : (folder / name).string();
+}
+
+enum class Placing { replace, createNew };
+
+// The one temporary-then-rename writer; false when `createNew` found the name taken.
+// `name` and `temporary` are relative to `directory` (AT_FDCWD and paths for write());
+// `folder` is the descriptor of the folder that holds them, synchronised at the end (not
+// when it is -1), and `shownFolder` what messages put in front of the names.
+bool place(int directory, const std::string& name, const std::string& temporary, int folder, std::string_view bytes,
+           const Writing& writing, Placing placing, const std::filesystem::path& shownFolder) {
+    int raw;
+    do {
+        raw = ::openat(directory, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, writing.mode);
+    } while (raw < 0 && errno == EINTR);
+    if (raw < 0) fail(AtomicWriteError::Step::createTemporary, "cannot create", shown(shownFolder, temporary));
+    Descriptor file(raw);
+    // From here on the temporary name goes away on every failure.
+    struct Cleanup {
+        int directory;
+        const std::string& name;
+        bool armed = true;
+        ~Cleanup() {
+            if (!armed) return;
+            int saved = errno;
+            ::unlinkat(directory, name.c_str(), 0);
+            errno = saved;
+        }
+    } cleanup{directory, temporary};
+    // The creation mode is narrowed by the umask; keep the bits asked for.
+    if (!writing.narrowedByUmask) ::fchmod(file.get(), writing.mode);
+    if (writing.fill) {
+        writing.fill(file.get());
+    } else {
+        std::size_t written = 0;
+        while (written < bytes.size()) {
+            ssize_t count = ::write(file.get(), bytes.data() + written, bytes.size() - written);
+            if (count < 0) {
+                if (errno == EINTR) continue;
+                fail(AtomicWriteError::Step::write, "cannot write", shown(shownFolder, temporary));
+            }
+            written += static_cast<std::size_t>(count);
+        }
+    }
+    int synced;
+    do {
+        synced = ::fsync(file.get());
+    } while (synced != 0 && errno == EINTR);
+    if (synced != 0 || ::close(file.release()) != 0) {
+        fail(AtomicWriteError::Step::flush, "cannot flush", shown(shownFolder, temporary));
+    }
+    if (writing.beforeRename) {
+        Descriptor check(::openat(directory, temporary.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+        if (check.get() < 0) fail(AtomicWriteError::Step::flush, "cannot reopen", shown(shownFolder, temporary));
+        writing.beforeRename(check.get());
+    }
+    if (placing == Placing::replace) {
+        if (::renameat(directory, temporary.c_str(), directory, name.c_str()) != 0) {
+            fail(AtomicWriteError::Step::rename, "cannot replace", shown(shownFolder, name));
+        }
+    } else {
+        int moved = static_cast<int>(::syscall(SYS_renameat2, directory, temporary.c_str(), directory, name.c_str(),
+                                               kRenameNoReplace));
+        if (moved != 0 && (errno == EINVAL || errno == ENOSYS)) {
+            // No exclusive rename on this file system: a hard link refuses an existing name
+            // just as well; the temporary name is then removed by the cleanup.
+            moved = ::linkat(directory, temporary.c_str(), directory, name.c_str(), 0);
+        }
+        if (moved != 0) {
+            if (errno == EEXIST) return false;
+            fail(AtomicWriteError::Step::rename, "cannot create", shown(shownFolder, name));
+        }
+    }
+    cleanup.armed = placing == Placing::createNew;  // a link leaves the temporary name to remove
+    if (folder < 0) return true;
+    int folderSynced;
+    do {
+        folderSynced = ::fsync(folder);
+    } while (folderSynced != 0 && errno == EINTR);
+    // EINVAL: a file system that cannot synchronise folders; the rename stands.
+    if (folderSynced != 0 && errno != EINVAL) {
+        fail(AtomicWriteError::Step::flush, "cannot flush the folder of", shown(shownFolder, name));
+    }
+    return true;
+}
+
+}  // namespace
+
+namespace {
+
+std::string temporaryName(const std::string& name, const Writing& writing) {
+    return writing.temporaryPrefix.value_or("." + name + ".") + Uuid::random().text() + ".tmp";
+}
+
+}  // namespace
+
+void replaceAt(int directory, const std::string& name, std::string_view bytes, const Writing& writing) {
+    place(directory, name, temporaryName(name, writing), directory, bytes, writing, Placing::replace, {});
+}
+
+bool createAt(int directory, const std::string& name, std::string_view bytes, const Writing& writing) {
+    return place(directory, name, temporaryName(name, writing), directory, bytes, writing, Placing::createNew, {});
+}
+
 void write(const std::filesystem::path& path, std::string_view bytes) {
     write(path, bytes, "." + path.filename().string() + ".");
 }
@@ -51,35 +168,36 @@ void write(const std::filesystem::path& path, std::string_view bytes, std::strin
     auto folder = path.parent_path();
     if (folder.empty()) folder = ".";
     StoragePaths::createPrivateDirectory(folder);
-    auto temporary = folder / (std::string(temporaryPrefix) + Uuid::random().text() + ".tmp");
-    Descriptor file(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600));
-    if (file.get() < 0) fail(AtomicWriteError::Step::createTemporary, "cannot create", temporary);
-    std::size_t written = 0;
-    while (written < bytes.size()) {
-        ssize_t count = ::write(file.get(), bytes.data() + written, bytes.size() - written);
-        if (count < 0) {
-            if (errno == EINTR) continue;
-            int saved = errno;
-            ::unlink(temporary.c_str());
-            errno = saved;
-            fail(AtomicWriteError::Step::write, "cannot write", temporary);
-        }
-        written += static_cast<std::size_t>(count);
-    }
-    if (::fsync(file.get()) != 0 || ::close(file.release()) != 0) {
-        int saved = errno;
-        ::unlink(temporary.c_str());
-        errno = saved;
-        fail(AtomicWriteError::Step::flush, "cannot flush", temporary);
-    }
-    if (::rename(temporary.c_str(), path.c_str()) != 0) {
-        int saved = errno;
-        ::unlink(temporary.c_str());
-        errno = saved;
-        fail(AtomicWriteError::Step::rename, "cannot replace", path);
-    }
+    // The store's own folder, by path: links above the file are followed, and a path
+    // longer than the system allows fails as such.
+    // A folder that cannot be opened for reading is written all the same, unsynchronised.
     Descriptor directory(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (directory.get() >= 0) ::fsync(directory.get());
+    Writing writing;
+    writing.temporaryPrefix = std::string(temporaryPrefix);
+    const auto temporary = folder / (std::string(temporaryPrefix) + Uuid::random().text() + ".tmp");
+    place(AT_FDCWD, path.string(), temporary.string(), directory.get(), bytes, writing, Placing::replace, {});
+}
+
+std::optional<std::filesystem::path> setAside(const std::filesystem::path& file,
+                                              const std::function<std::filesystem::path(int attempt)>& asideName) {
+    for (int attempt = 1; attempt <= kSetAsideAttempts; ++attempt) {
+        auto aside = asideName(attempt);
+        // No replacing: a file set aside earlier, or by another process meanwhile, stays.
+        int moved = static_cast<int>(
+            ::syscall(SYS_renameat2, AT_FDCWD, file.c_str(), AT_FDCWD, aside.c_str(), kRenameNoReplace));
+        if (moved != 0 && (errno == EINVAL || errno == ENOSYS)) {
+            // No exclusive rename on this file system: a hard link is just as exclusive.
+            moved = ::link(file.c_str(), aside.c_str());
+            if (moved == 0 && ::unlink(file.c_str()) != 0 && errno != ENOENT) moved = -1;
+        }
+        if (moved == 0) return aside;
+        if (errno == ENOENT) return std::nullopt;  // nothing left to set aside
+        if (errno != EEXIST && errno != ENOTEMPTY) {
+            throw FileError(FileError::Kind::io,
+                            "cannot set aside " + file.string() + " as " + aside.string() + ": " + std::strerror(errno));
+        }
+    }
+    throw FileError(FileError::Kind::io, "cannot set aside " + file.string() + ": every name is taken");
 }
 
 std::optional<std::size_t> read(const std::filesystem::path& path, std::size_t maxBytes, std::string& buffer,

@@ -1,7 +1,17 @@
 #pragma once
 
+// Whole files that appear at once: a file is replaced (`replaceAt`, `write`) or created
+// (`createAt`) through a synchronised temporary file in the same folder and one rename,
+// so that a reader sees the old bytes or the new ones, never a mix, and a crash leaves
+// at most a temporary file behind. Reads are capped and never follow a link. For
+// descriptor-relative access to parts of files and folders use Platform/SafeFile.h; for
+// one JSON document with a set-aside of unreadable files, Platform/JsonFileStore.h.
+
+#include <sys/types.h>
+
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -35,8 +45,41 @@ private:
     int code_;
 };
 
-// Whole-file reads and writes for the JSON stores.
 namespace atomic_file {
+
+// How replaceAt and createAt write the temporary file.
+struct Writing {
+    // The temporary file is named this prefix, a fresh upper-case UUID and ".tmp"; by
+    // default "." and the file's name and ".".
+    std::optional<std::string> temporaryPrefix;
+    // The file's permissions, exactly (whatever the umask)...
+    mode_t mode = 0600;
+    // ...or narrowed by the umask, as for a file the user's own programs would make.
+    bool narrowedByUmask = false;
+    // Writes the contents into the open temporary file instead of `bytes`; what it throws
+    // ends the write.
+    std::function<void(int fd)> fill;
+    // Runs on the written, synchronised temporary file just before it takes the name (a
+    // check of what stands there, say); what it throws ends the write with the old file
+    // whole.
+    std::function<void(int fd)> beforeRename;
+};
+
+// Replaces (or creates) `name` inside the open folder `directory` with `bytes`: a
+// temporary file in the same folder is written, synchronised, renamed over `name`, and
+// the folder synchronised. On any failure the temporary file is removed and the old file
+// is untouched. Throws AtomicWriteError (or what `fill` and `beforeRename` throw).
+void replaceAt(int directory, const std::string& name, std::string_view bytes, const Writing& writing = {});
+// The same, but the file appears only when nothing has the name yet: false (and nothing
+// written) when something does. Never replaces, also on a file system without
+// exclusive renames (a hard link is used there).
+bool createAt(int directory, const std::string& name, std::string_view bytes, const Writing& writing = {});
+
+// Moves the unreadable file `file` aside under the first free name that `asideName`
+// gives for attempt 1, 2, ... (an earlier file set aside is never replaced), and
+// returns that name; nullopt when `file` no longer exists. Throws FileError.
+std::optional<std::filesystem::path> setAside(const std::filesystem::path& file,
+                                              const std::function<std::filesystem::path(int attempt)>& asideName);
 
 // Writes `bytes` through a temporary file in the same folder, fsyncs it, renames it
 // over `path` and fsyncs the folder. The folder is created 0700 when missing; the

@@ -1,5 +1,10 @@
 #pragma once
 
+// The injectable time source: wall time (`now`), monotonic time and interruptible
+// sleeps for everything a test would want to move (schedules, back-offs, time-outs,
+// progress throttles). Tests inject a ManualClock; a plain timestamp that no test
+// steers (a record's creation date) may read Date::now() directly.
+
 #include <chrono>
 #include <memory>
 #include <stop_token>

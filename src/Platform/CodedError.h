@@ -1,5 +1,9 @@
 #pragma once
 
+// An error with a domain and a numeric code, for adapters over C libraries whose callers
+// show or record the cause chain. An error with its own kinds (a store's, a client's) is
+// its own class derived from Error.h's `Error` instead.
+
 #include <exception>
 #include <string>
 #include <utility>

@@ -1,6 +1,7 @@
 #pragma once
 
 // SHA-256, AES-GCM with 256-bit keys and random bytes (OpenSSL).
+// For identifiers use Uuid.h; for the keyring, SecretStore.h.
 
 #include <array>
 #include <cstddef>

@@ -1,5 +1,9 @@
 #pragma once
 
+// A point in wall time as the stored files write it, with its ISO-8601 and Unix forms.
+// For "now" in code a test would move, ask a Clock (Clock.h); for calendar arithmetic in
+// a time zone use ZonedCalendar.h, and for dates as the views show them DateLabels.h.
+
 #include <chrono>
 #include <compare>
 #include <optional>

@@ -3,6 +3,7 @@
 // An exact decimal number for money (balances, prices, costs): never a double.
 // Up to 38 significant decimal digits and a power-of-ten exponent from -128 to 127,
 // like the platform decimal it replaces.
+// For showing an amount use MoneyFormat.h; numbers that are not money stay doubles.
 
 #include <compare>
 #include <cstdint>

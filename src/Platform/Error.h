@@ -1,5 +1,10 @@
 #pragma once
 
+// The base of every error the system reports, and cancellation. Each concern derives its
+// own error class with its kinds; a failed system call of the file toolkit is
+// SafeFile.h's SafeFileError, and an error with a C library's domain and code is
+// CodedError.h's. Never throw std::runtime_error or std::system_error.
+
 #include <exception>
 #include <string>
 

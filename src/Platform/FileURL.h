@@ -2,6 +2,7 @@
 
 // File URLs as the stored records write them: "file://" and the absolute path with
 // every byte outside a path's plain characters percent-encoded (a space is "%20").
+// For parsing web addresses use URLComponents.h; for opening a path, SafeFile.h.
 
 #include <filesystem>
 #include <optional>

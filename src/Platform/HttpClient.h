@@ -4,6 +4,8 @@
 // (a 3xx comes back as the response), no cookies, cache or (unless asked) proxy,
 // and verbose output is never enabled. Every transfer stops promptly when the
 // calling task is cancelled (task::currentStopToken()) or its client is destroyed.
+// Every request of the system goes through it; a stream of lines from its body is split
+// with LineReader.h.
 
 #include <chrono>
 #include <cstddef>

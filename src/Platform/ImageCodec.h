@@ -2,6 +2,7 @@
 
 // Decoding of the image files that travel with messages (PNG, JPEG, WebP) into plain
 // pixels, and PNG encoding. Backed by stb_image / stb_image_write and libwebp.
+// For the text inside an image use TextRecognizer.h; for PDF pages, PdfRenderer.h.
 
 #include <cstddef>
 #include <cstdint>

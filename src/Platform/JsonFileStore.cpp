@@ -1,11 +1,5 @@
 #include "Platform/JsonFileStore.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <fcntl.h>
-#include <stdio.h>
-#include <unistd.h>
-#include <cstring>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -13,13 +7,6 @@
 #include "Platform/AtomicFile.h"
 
 namespace tessal {
-
-namespace {
-
-// Gives up after this many taken names rather than searching a folder without end.
-constexpr int kSetAsideAttempts = 1000;
-
-}  // namespace
 
 JsonFileStore::JsonFileStore(std::filesystem::path file, std::size_t maximumBytes, json::PrettyStyle style)
     : JsonFileStore(std::move(file), maximumBytes,
@@ -69,26 +56,9 @@ void JsonFileStore::save(const Json& document) {
 }
 
 void JsonFileStore::setAside() {
-    for (int attempt = 1; attempt <= kSetAsideAttempts; ++attempt) {
-        auto aside = unreadableFile(attempt);
-        // RENAME_NOREPLACE: a file set aside earlier, or by another process meanwhile, stays.
-        int moved = ::renameat2(AT_FDCWD, file_.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE);
-        if (moved != 0 && errno == EINVAL) {
-            // No RENAME_NOREPLACE on this file system: a hard link is just as exclusive.
-            moved = ::link(file_.c_str(), aside.c_str());
-            if (moved == 0 && ::unlink(file_.c_str()) != 0 && errno != ENOENT) moved = -1;
-        }
-        if (moved == 0) {
-            lastSetAside_ = aside;
-            return;
-        }
-        if (errno == ENOENT) return;  // nothing left to set aside
-        if (errno != EEXIST && errno != ENOTEMPTY) {
-            throw FileError(FileError::Kind::io,
-                            "cannot set aside " + file_.string() + " as " + aside.string() + ": " + std::strerror(errno));
-        }
+    if (auto aside = atomic_file::setAside(file_, [this](int attempt) { return unreadableFile(attempt); })) {
+        lastSetAside_ = std::move(*aside);
     }
-    throw FileError(FileError::Kind::io, "cannot set aside " + file_.string() + ": every name is taken");
 }
 
 }  // namespace tessal

@@ -4,6 +4,8 @@
 // records: reads capped while reading and never through a link, a file that cannot be
 // used set aside under a name of its own rather than overwritten, and atomic writes
 // (0600 in 0700).
+// For a whole file that is not one JSON document use AtomicFile.h; for the small
+// settings, UserDefaults.h.
 
 #include <cstddef>
 #include <filesystem>

@@ -4,6 +4,7 @@
 // simdjson parses the text into read-only views, and the readers refuse a wrong
 // type with the key path and the words of Platform/Json.h. It accepts exactly what
 // RFC 8259 accepts (valid UTF-8, paired surrogates, nothing after the value).
+// For building and writing documents, and for reading small ones, use Json.h.
 
 #include <array>
 #include <cstddef>

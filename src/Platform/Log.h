@@ -1,5 +1,9 @@
 #pragma once
 
+// The system log (syslog), one category per area. It records what an
+// administrator may need; what the user must see is an Error's message instead, and
+// what a test must see goes through a ScopedSink.
+
 #include <functional>
 #include <string_view>
 

@@ -4,6 +4,7 @@
 // a time, in the order posted, on that one thread. The application implements it on
 // its event loop; tests drive a ManualExecutor by hand, and benchmarks and stress
 // tests use a ThreadExecutor.
+// Work that blocks runs on a Task (Task.h) instead, never here.
 
 #include <condition_variable>
 #include <cstddef>

@@ -5,6 +5,7 @@
 //
 // The asking side calls `awaitReply`; the answering side gets a `OneShotReply`
 // that keeps the gate alive, so answering after the worker has gone is harmless.
+// For work on another thread use Task.h; for posting to the main thread, MainExecutor.h.
 
 #include <condition_variable>
 #include <exception>

@@ -2,6 +2,7 @@
 
 // Drawing the pages of a PDF held in memory into RGB pixels, over poppler. Nothing is
 // read from or written to disk.
+// For image files use ImageCodec.h.
 
 #include <memory>
 #include <string>

@@ -1,5 +1,9 @@
 #pragma once
 
+// ICU regular expressions with a time limit, for patterns and rule tables whose cost no
+// one can bound in advance. A fixed search of the code's own is a scan or one of
+// Text.h's helpers instead.
+
 #include <chrono>
 #include <memory>
 #include <optional>

@@ -1,5 +1,9 @@
 #pragma once
 
+// The application's resource folders (string tables and other shipped files), found
+// beside the executable or in the build. The texts of the interface are read through
+// TessalLocalization, which builds on this; files of the user go through SafeFile.h.
+
 #include <filesystem>
 #include <map>
 #include <memory>

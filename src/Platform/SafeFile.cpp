@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
@@ -21,6 +22,17 @@ namespace tessal {
 
 SafeFileError::SafeFileError(std::string operation, int code)
     : Error(operation + ": " + std::strerror(code) + "."), operation_(std::move(operation)), code_(code) {}
+
+WalkError::WalkError(Step step, std::string walked, int code)
+    : SafeFileError(std::string(step == Step::create ? "Could not create the folder \"" : "Could not open the folder \"") +
+                        walked + "\"",
+                    code),
+      step_(step),
+      walked_(std::move(walked)) {}
+
+bool WalkError::refusedLink() const { return step_ == Step::open && (code() == ELOOP || code() == ENOTDIR); }
+
+bool WalkError::missing() const { return step_ == Step::open && code() == ENOENT; }
 
 FileDescriptor& FileDescriptor::operator=(FileDescriptor&& other) noexcept {
     if (this != &other) reset(other.release());
@@ -70,11 +82,169 @@ FileDescriptor openAt(int directory, const std::string& name, int flags, mode_t 
     return FileDescriptor(fd);
 }
 
+FileDescriptor openChosenFile(const std::filesystem::path& path) {
+    int fd;
+    do {
+        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) fail("Could not open", std::string_view(path.c_str()));
+    return FileDescriptor(fd);
+}
+
 OpenedFile openForReadingAt(int directory, const std::string& name) {
     OpenedFile file;
     file.descriptor = openAt(directory, name, O_RDONLY | O_NONBLOCK);
     file.status = status(file.descriptor.get());
     return file;
+}
+
+namespace {
+
+int openFolderStep(int directory, const char* name) {
+    int fd;
+    do {
+        fd = ::openat(directory, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
+WalkedFolder walkFrom(FileDescriptor current, std::string walked, std::string_view path, const WalkOptions& options) {
+    WalkedFolder result;
+    std::size_t start = 0;
+    while (start <= path.size()) {
+        std::size_t end = std::min(path.find('/', start), path.size());
+        std::string component(path.substr(start, end - start));
+        start = end + 1;
+        if (component.empty()) continue;
+        if (!walked.empty() && walked.back() != '/') walked += '/';
+        walked += component;
+        if (component == "." || component == ".." || component.find('\0') != std::string::npos) {
+            throw WalkError(WalkError::Step::name, walked, EINVAL);
+        }
+        result.createdLast = false;
+        if (options.beforeStep) options.beforeStep();
+        int next = openFolderStep(current.get(), component.c_str());
+        if (next < 0 && errno == ENOENT && options.create) {
+            if (options.beforeStep) options.beforeStep();
+            if (::mkdirat(current.get(), component.c_str(), options.mode) == 0) {
+                result.createdLast = true;
+            } else if (errno != EEXIST) {
+                throw WalkError(WalkError::Step::create, walked, errno);
+            }
+            next = openFolderStep(current.get(), component.c_str());
+        }
+        if (next < 0) throw WalkError(WalkError::Step::open, walked, errno);
+        current = FileDescriptor(next);
+    }
+    result.folder = std::move(current);
+    return result;
+}
+
+}  // namespace
+
+WalkedFolder walk(const std::filesystem::path& path, const WalkOptions& options) {
+    const std::string& text = path.native();
+    if (text.empty() || text.front() != '/') throw WalkError(WalkError::Step::name, text, EINVAL);
+    int root;
+    do {
+        root = ::open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    } while (root < 0 && errno == EINTR);
+    if (root < 0) throw WalkError(WalkError::Step::start, "/", errno);
+    return walkFrom(FileDescriptor(root), "/", text, options);
+}
+
+WalkedFolder walkAt(int directory, std::string_view path, const WalkOptions& options) {
+    return walkFrom(duplicate(directory), std::string(), path, options);
+}
+
+namespace {
+
+FileDescriptor checkedPrivateFolder(FileDescriptor folder, const std::string& name) {
+    struct stat info = status(folder.get());
+    if (!S_ISDIR(info.st_mode)) {
+        errno = ENOTDIR;
+        fail("Could not use the folder", name);
+    }
+    if (info.st_uid != ::geteuid()) {
+        errno = EPERM;
+        fail("The folder belongs to another user", name);
+    }
+    if ((info.st_mode & 0777) != 0700 && ::fchmod(folder.get(), 0700) != 0) {
+        fail("Could not protect the folder", name);
+    }
+    return folder;
+}
+
+// Opens the folder `name` of `directory` (AT_FDCWD for a path), telling a link (ELOOP)
+// from anything else that is not a folder (ENOTDIR): O_DIRECTORY answers ENOTDIR for both.
+FileDescriptor openPrivateCandidate(int directory, const std::string& name) {
+    int fd;
+    do {
+        fd = ::openat(directory, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    if (fd >= 0) return FileDescriptor(fd);
+    int code = errno;
+    struct stat info {};
+    if ((code == ENOTDIR || code == ELOOP) && ::fstatat(directory, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0) {
+        code = S_ISLNK(info.st_mode) ? ELOOP : ENOTDIR;
+    }
+    errno = code;
+    fail("Could not open the folder", name);
+}
+
+}  // namespace
+
+FileDescriptor preparePrivateFolderAt(int directory, const std::string& name) {
+    makeDirectoryAt(directory, name, 0700);
+    return checkedPrivateFolder(openPrivateCandidate(directory, name), name);
+}
+
+FileDescriptor preparePrivateFolder(const std::filesystem::path& path) {
+    if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) fail("Could not create the folder", std::string_view(path.c_str()));
+    return checkedPrivateFolder(openPrivateCandidate(AT_FDCWD, path.string()), path.string());
+}
+
+void createPrivateDirectories(const std::filesystem::path& folder) {
+    struct stat info {};
+    if (::stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) return;
+    if (folder.has_parent_path() && folder.parent_path() != folder) createPrivateDirectories(folder.parent_path());
+    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) fail("Could not create the folder", std::string_view(folder.c_str()));
+}
+
+void forEachEntry(int directory, const std::function<bool(const DirectoryEntry&)>& visit) {
+    FileDescriptor copy = duplicate(directory);
+    DIR* stream = ::fdopendir(copy.get());
+    if (stream == nullptr) fail("Could not list the folder", directory);
+    copy.release();
+    struct Closer {
+        DIR* stream;
+        ~Closer() { ::closedir(stream); }
+    } closer{stream};
+    // The duplicate shares the position of `directory`; start from the beginning.
+    ::rewinddir(stream);
+    DirectoryEntry current;
+    while (true) {
+        errno = 0;
+        const dirent* entry = ::readdir(stream);
+        if (entry == nullptr) {
+            if (errno != 0) fail("Could not list the folder", directory);
+            return;
+        }
+        std::string_view name = entry->d_name;
+        if (name == "." || name == "..") continue;
+        current.name.assign(name);
+        current.type = entry->d_type;
+        if (!visit(current)) return;
+    }
+}
+
+std::vector<std::string> entryNames(int directory) {
+    std::vector<std::string> names;
+    forEachEntry(directory, [&](const DirectoryEntry& entry) {
+        names.push_back(entry.name);
+        return true;
+    });
+    return names;
 }
 
 FileDescriptor duplicate(int fd) {
@@ -161,8 +331,18 @@ void renameNoReplace(int fromDirectory, const std::string& from, int toDirectory
     }
 }
 
+void linkAt(int fromDirectory, const std::string& from, int toDirectory, const std::string& to) {
+    if (::linkat(fromDirectory, from.c_str(), toDirectory, to.c_str(), 0) != 0) fail("Could not link", from);
+}
+
 void unlinkAt(int directory, const std::string& name, int flags) {
     if (::unlinkat(directory, name.c_str(), flags) != 0) fail("Could not remove", name);
+}
+
+bool removeIfPresentAt(int directory, const std::string& name, int flags) {
+    if (::unlinkat(directory, name.c_str(), flags) == 0) return true;
+    if (errno == ENOENT) return false;
+    fail("Could not remove", name);
 }
 
 std::optional<std::string> resolvedPath(const std::filesystem::path& path) {

@@ -8,6 +8,7 @@
 // capability is dropped and every namespace is unshared (network only when allowed).
 // Killing the launcher kills everything inside: the sandbox has its own pid namespace
 // and dies with its parent.
+// The child itself is started with Subprocess.h.
 
 #include <chrono>
 #include <filesystem>

@@ -4,6 +4,7 @@
 // per (service, account). Reads never prompt: a locked or absent keyring reads as
 // unavailable, within a time limit. Every call wakes when the calling task is
 // cancelled (it then throws CancellationError).
+// Settings that are not secret go to UserDefaults.h; other records to their own store.
 
 #include <chrono>
 #include <map>

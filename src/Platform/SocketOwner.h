@@ -3,6 +3,7 @@
 // Which accounts own the TCP sockets listening on a loopback port, read from the
 // kernel's socket tables (/proc/net/tcp and /proc/net/tcp6). A local peer found on a
 // port is only as trustworthy as the account that owns its socket.
+// For starting the peer itself use Subprocess.h.
 
 #include <sys/types.h>
 

@@ -1,6 +1,7 @@
 #include "Platform/StoragePaths.h"
 
 #include "Platform/AtomicFile.h"
+#include "Platform/SafeFile.h"
 
 #include <pwd.h>
 #include <sys/stat.h>
@@ -10,7 +11,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
-#include <system_error>
 
 namespace tessal {
 namespace {
@@ -55,28 +55,25 @@ std::vector<std::filesystem::path> StoragePaths::credentialDirectories() {
 }
 
 void StoragePaths::createPrivateDirectory(const std::filesystem::path& folder) {
-    std::error_code error;
-    if (std::filesystem::is_directory(folder, error)) return;
-    if (folder.has_parent_path() && folder.parent_path() != folder) createPrivateDirectory(folder.parent_path());
-    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
-        throw std::system_error(errno, std::generic_category(), "cannot create " + folder.string());
+    try {
+        safe_file::createPrivateDirectories(folder);
+    } catch (const SafeFileError& error) {
+        throw FileError(FileError::Kind::io, "cannot create " + folder.string() + ": " + std::strerror(error.code()));
     }
 }
 
 void StoragePaths::preparePrivateFolder(const std::filesystem::path& folder) {
+    if (folder.has_parent_path() && folder.parent_path() != folder) createPrivateDirectory(folder.parent_path());
     try {
-        createPrivateDirectory(folder);
-    } catch (const std::system_error& error) {
-        throw FileError(FileError::Kind::io, error.what());
-    }
-    struct stat info {};
-    if (::lstat(folder.c_str(), &info) != 0) {
-        throw FileError(FileError::Kind::io, "cannot inspect " + folder.string() + ": " + std::strerror(errno));
-    }
-    if (S_ISLNK(info.st_mode)) throw FileError(FileError::Kind::symbolicLink, folder.string() + " is a symbolic link");
-    if (!S_ISDIR(info.st_mode)) throw FileError(FileError::Kind::notRegularFile, folder.string() + " is not a folder");
-    if (::chmod(folder.c_str(), 0700) != 0) {
-        throw FileError(FileError::Kind::io, "cannot protect " + folder.string() + ": " + std::strerror(errno));
+        safe_file::preparePrivateFolder(folder);
+    } catch (const SafeFileError& error) {
+        if (error.code() == ELOOP) {
+            throw FileError(FileError::Kind::symbolicLink, folder.string() + " is a symbolic link");
+        }
+        if (error.code() == ENOTDIR) {
+            throw FileError(FileError::Kind::notRegularFile, folder.string() + " is not a folder");
+        }
+        throw FileError(FileError::Kind::io, "cannot protect " + folder.string() + ": " + std::strerror(error.code()));
     }
 }
 
@@ -89,9 +86,7 @@ std::filesystem::path StoragePaths::storageRoot() {
     if (resolvedStorage.empty()) {
         auto root = xdg("XDG_DATA_HOME", ".local/share") / "TessalAI";
         createPrivateDirectory(root);
-        std::error_code error;
-        auto canonical = std::filesystem::canonical(root, error);
-        resolvedStorage = error ? root : canonical;
+        resolvedStorage = safe_file::resolvedPath(root).value_or(root.string());
     }
     return resolvedStorage;
 }

@@ -5,7 +5,10 @@
 
 namespace tessal {
 
-// Where the application keeps its files.
+// Where the application keeps its files: the storage, configuration and home roots, and
+// the folders nothing may reach. A store's own folder is prepared here
+// (`preparePrivateFolder`); a folder of the user's or the model's choosing is opened
+// with Platform/SafeFile.h's `walk` instead.
 class StoragePaths {
 public:
     // $XDG_DATA_HOME/TessalAI (default ~/.local/share/TessalAI), created 0700 on demand
@@ -25,11 +28,12 @@ public:
     static void overrideStorageRoot(const std::filesystem::path& root);
     static void overrideConfigRoot(const std::filesystem::path& root);
 
-    // Creates `folder` and its missing parents with mode 0700.
+    // Creates `folder` and its missing parents with mode 0700. Throws FileError (io).
     static void createPrivateDirectory(const std::filesystem::path& folder);
-    // The folder a private store writes into: created 0700 when missing, refused when it
-    // is a link or not a folder, and made owner-only when it already existed. Throws
-    // FileError (symbolicLink, notRegularFile for a non-folder, io).
+    // The folder a private store writes into: created 0700 when missing (its parents
+    // too), refused when it is a link, not a folder or another user's, and set to 0700
+    // when it already existed. Throws FileError (symbolicLink, notRegularFile for a
+    // non-folder, io).
     static void preparePrivateFolder(const std::filesystem::path& folder);
 };
 

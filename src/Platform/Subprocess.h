@@ -4,6 +4,8 @@
 // from /dev/null unless given, a process group of its own, bounded capture of its
 // output, and a time-out or stop request that kills the whole group. A kill is safe
 // from any thread at any time (it never signals a process that was already reaped).
+// A child that must be confined (a project command, the Office helper) is wrapped by
+// Sandbox.h first; tests start their helpers through it too.
 
 #include <sys/types.h>
 

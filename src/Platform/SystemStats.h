@@ -2,6 +2,7 @@
 
 // Reads the machine's processor tick counters, memory, disk space and thermal zones
 // from /proc, /sys and statvfs. The parsers take text, so they work on any copy.
+// For one small file below /proc or /sys elsewhere use AtomicFile.h's read.
 
 #include <array>
 #include <cstdint>

@@ -1,5 +1,10 @@
 #pragma once
 
+// Long work on a thread of its own with a stop token that blocking waits deep inside
+// it can see. Work that must run on the application's main thread is posted to a
+// MainExecutor (MainExecutor.h); a wait for an answer from another thread is a
+// OneShotGate (OneShotGate.h).
+
 #include <chrono>
 #include <functional>
 #include <memory>

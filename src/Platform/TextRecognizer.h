@@ -1,6 +1,7 @@
 #pragma once
 
 // Optical text recognition of one encoded image (PNG, JPEG or WebP) with tesseract.
+// For decoding the image into pixels use ImageCodec.h.
 
 #include <memory>
 #include <mutex>

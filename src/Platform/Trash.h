@@ -4,6 +4,7 @@
 // us: the item goes to `files/NAME` and `info/NAME.trashinfo` records where it came
 // from, so the desktop's file manager (or trash-restore) puts it back there. The item
 // is moved with one rename that never replaces anything; nothing is ever copied.
+// For removing a file for good use SafeFile.h's unlinkAt.
 
 #include <filesystem>
 

@@ -5,6 +5,7 @@
 // accepted; a character not allowed in its part, or a malformed percent escape, makes
 // the text unparseable. Hosts are registered names of letters, digits, "-", ".", "_",
 // "~", IPv4 addresses, or bracketed IPv6 addresses ("[::1]", without zone).
+// For file paths written as URLs use FileURL.h.
 
 #include <cstdint>
 #include <optional>

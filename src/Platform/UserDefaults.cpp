@@ -97,7 +97,7 @@ std::optional<std::string> UserDefaults::jsonForKey(std::string_view key) const 
     auto it = impl_->values.find(key);
     if (it == impl_->values.end()) return std::nullopt;
     // Compact, with every object's keys sorted.
-    return nlohmann::json(it->second).dump();
+    return json::writeCompactSorted(it->second);
 }
 
 void UserDefaults::setString(std::string_view key, std::string_view value) {

@@ -1,5 +1,9 @@
 #pragma once
 
+// The application's small settings (a key and a JSON value each) in one file. Records
+// with a shape of their own are kept by their own store over JsonFileStore.h, and
+// secrets in the keyring (SecretStore.h), never here.
+
 #include <filesystem>
 #include <memory>
 #include <mutex>

@@ -4,7 +4,8 @@
 
 #include <cstring>
 #include <cerrno>
-#include <stdexcept>
+
+#include "Platform/CodedError.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -40,7 +41,7 @@ Uuid Uuid::random() {
     while (filled < bytes.size()) {
         const ssize_t count = ::getrandom(bytes.data() + filled, bytes.size() - filled, 0);
         if (count < 0 && errno == EINTR) continue;
-        if (count <= 0) throw std::runtime_error("no random source");
+        if (count <= 0) throw CodedError("tessal.random", errno, "The system's random source is unavailable.");
         filled += static_cast<std::size_t>(count);
     }
     bytes[6] = static_cast<std::uint8_t>((bytes[6] & 0x0F) | 0x40);

@@ -1,5 +1,8 @@
 #pragma once
 
+// Random identifiers and their canonical upper-case text. For random bytes of other
+// lengths (keys, nonces) use Crypto.h.
+
 #include <array>
 #include <compare>
 #include <cstdint>

@@ -2,6 +2,7 @@
 
 // Gregorian wall-clock arithmetic in one named IANA time zone (ICU), independent of the
 // process's own zone, so that schedules read the same on every machine and thread.
+// For a point in time as stored use Date.h; for showing it, DateLabels.h.
 
 #include <memory>
 #include <optional>

@@ -16,6 +16,7 @@
 #include "Platform/Clock.h"
 #include "Platform/HttpClient.h"
 #include "Platform/Json.h"
+#include "Platform/SafeFile.h"
 #include "Platform/StoragePaths.h"
 #include "Platform/Subprocess.h"
 #include "Platform/Task.h"
@@ -124,13 +125,21 @@ void LocalRuntimeManager::launch(const std::filesystem::path& executable) {
 
     struct stat info {};
     if (::lstat(logPath.c_str(), &info) != 0) {
-        FileDescriptor created(::open(logPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600));
+        try {
+            safe_file::openAt(AT_FDCWD, logPath.string(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+        } catch (const SafeFileError&) {
+            // One made meanwhile is used; any other trouble shows in the open below.
+        }
     }
     if (::stat(logPath.c_str(), &info) == 0 && static_cast<std::uintmax_t>(info.st_size) > maximumLogBytes) {
         atomic_file::write(logPath, "");
     }
-    FileDescriptor log(::open(logPath.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC | O_NOFOLLOW));
-    if (!log) throwFileError("Could not open the engine log", logPath, errno);
+    FileDescriptor log;
+    try {
+        log = safe_file::openAt(AT_FDCWD, logPath.string(), O_WRONLY | O_APPEND);
+    } catch (const SafeFileError& error) {
+        throwFileError("Could not open the engine log", logPath, error.code());
+    }
 
     SubprocessOptions options;
     options.executable = executable.string();

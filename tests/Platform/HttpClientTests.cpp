@@ -15,7 +15,9 @@
 #include <thread>
 
 #include "Platform/HttpClient.h"
+#include "Platform/SafeFile.h"
 #include "Platform/Task.h"
+#include "support/ScriptedHttpPeer.h"
 #include "support/TestSupport.h"
 
 namespace tessal {
@@ -23,45 +25,46 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// A loopback server whose slow handlers end as soon as the test is over.
+// The routes the client tests ask for, on the shared scripted peer; the slow handlers
+// end as soon as the test is over.
 class LoopbackServer {
 public:
     LoopbackServer() {
-        server_.Get("/hello", [](const httplib::Request& request, httplib::Response& response) {
+        peer_.route("GET", "/hello", [](const httplib::Request& request, httplib::Response& response) {
             response.set_header("X-Reply", "yes");
             response.set_content("hello " + request.get_header_value("X-Name"), "text/plain");
         });
-        server_.Post("/echo", [](const httplib::Request& request, httplib::Response& response) {
+        peer_.route("POST", "/echo", [](const httplib::Request& request, httplib::Response& response) {
             response.set_content(request.method + ":" + request.body, "text/plain");
         });
-        server_.Get("/redirect", [](const httplib::Request&, httplib::Response& response) {
+        peer_.route("GET", "/redirect", [](const httplib::Request&, httplib::Response& response) {
             response.set_redirect("/target", 302);
             response.set_content("moved", "text/plain");
         });
-        server_.Get("/target", [this](const httplib::Request&, httplib::Response& response) {
+        peer_.route("GET", "/target", [this](const httplib::Request&, httplib::Response& response) {
             ++targetHits;
             response.set_content("target", "text/plain");
         });
         // The client's end of the connection, which tells connections apart.
-        server_.Get("/port", [this](const httplib::Request& request, httplib::Response& response) {
+        peer_.route("GET", "/port", [this](const httplib::Request& request, httplib::Response& response) {
             ++portHits;
             response.set_content(std::to_string(request.remote_port), "text/plain");
         });
-        server_.Get("/cookie", [](const httplib::Request& request, httplib::Response& response) {
+        peer_.route("GET", "/cookie", [](const httplib::Request& request, httplib::Response& response) {
             response.set_header("Set-Cookie", "session=abc; Path=/");
             response.set_content(request.has_header("Cookie") ? "had cookie" : "no cookie", "text/plain");
         });
-        server_.Get("/big", [](const httplib::Request&, httplib::Response& response) {
+        peer_.route("GET", "/big", [](const httplib::Request&, httplib::Response& response) {
             response.set_content(std::string(10000, 'x'), "text/plain");
         });
         // An error whose message comes first, padded to 10000 bytes.
-        server_.Get("/big-error", [](const httplib::Request&, httplib::Response& response) {
+        peer_.route("GET", "/big-error", [](const httplib::Request&, httplib::Response& response) {
             response.status = 500;
             std::string message = R"({"error":"boom"})";
             response.set_content(message + std::string(10000 - message.size(), ' '), "application/json");
         });
         // Sends one chunk, then nothing until the test ends.
-        server_.Get("/stall", [this](const httplib::Request&, httplib::Response& response) {
+        peer_.route("GET", "/stall", [this](const httplib::Request&, httplib::Response& response) {
             response.set_chunked_content_provider("text/plain", [this](size_t offset, httplib::DataSink& sink) {
                 if (offset == 0) {
                     sink.write("first", 5);
@@ -72,15 +75,9 @@ public:
                 return true;
             });
         });
-        port = server_.bind_to_any_port("127.0.0.1");
-        thread_ = std::thread([this] { server_.listen_after_bind(); });
-        while (!server_.is_running()) std::this_thread::sleep_for(5ms);
+        port = peer_.port();
     }
-    ~LoopbackServer() {
-        stopping = true;
-        server_.stop();
-        thread_.join();
-    }
+    ~LoopbackServer() { stopping = true; }
 
     std::string url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port) + path; }
 
@@ -90,8 +87,7 @@ public:
     std::atomic<bool> stopping{false};
 
 private:
-    httplib::Server server_;
-    std::thread thread_;
+    test::ScriptedHttpPeer peer_;  // declared last: it stops serving first
 };
 
 HttpRequest get(const std::string& url) {
@@ -344,8 +340,7 @@ TEST(HttpClientTest, StreamsARequestBodyFromAFile) {
     std::string content;
     for (int index = 0; content.size() < 3 * 1024 * 1024 + 17; ++index) content += std::to_string(index) + ",";
     test::writeFile(directory / "body.bin", content);
-    int fd = ::open((directory / "body.bin").c_str(), O_RDONLY | O_CLOEXEC);
-    ASSERT_GE(fd, 0);
+    int fd = safe_file::openAt(AT_FDCWD, (directory / "body.bin").string(), O_RDONLY).release();
     ::lseek(fd, 10, SEEK_SET);
 
     HttpRequest post = get(server.url("/echo"));

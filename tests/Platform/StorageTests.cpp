@@ -149,7 +149,7 @@ TEST(UserDefaults, FileHoldsSortedPrettyJson) {
                                     "  \"path\": \"a/b \\\"c\\\"\\n\",\n"
                                     "  \"ratio\": 0.25\n"
                                     "}");
-    EXPECT_EQ(defaults.jsonForKey("nested"), R"({"a":{},"b":[1,2.0,{"y":"/","z":null}],"c":[]})");
+    EXPECT_EQ(defaults.jsonForKey("nested"), R"({"a":{},"b":[1,2,{"y":"\/","z":null}],"c":[]})");
 }
 
 TEST(UserDefaults, UnreadableFileReadsAsEmptyAndIsKeptAside) {

@@ -28,7 +28,7 @@ TEST(SubprocessRelease, OutputAndErrorGoToTheGivenDescriptor) {
     test::TemporaryDirectory folder;
     auto logPath = folder / "child.log";
     test::writeFile(logPath, "earlier\n");
-    FileDescriptor log(::open(logPath.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC | O_NOFOLLOW));
+    FileDescriptor log = safe_file::openAt(AT_FDCWD, logPath.string(), O_WRONLY | O_APPEND);
     ASSERT_TRUE(log);
 
     SubprocessOptions options;

@@ -25,6 +25,7 @@
 #include "TessalModelData/Ollama/OllamaUntrustedEngineError.h"
 #include "TessalRuntime/LocalRuntimeError.h"
 #include "TessalRuntime/LocalRuntimeManager.h"
+#include "support/ScriptedHttpPeer.h"
 #include "support/TestSupport.h"
 
 namespace tessal {
@@ -62,27 +63,20 @@ private:
 };
 
 // An engine stand-in on the port: `respond` decides each answer of /api/version.
+// Answers /api/version on `port` through the shared scripted peer, counting the requests.
 class VersionServer {
 public:
     using Respond = std::function<void(int requestNumber, httplib::Response&)>;
-    VersionServer(int port, Respond respond) : respond_(std::move(respond)) {
-        server_.Get("/api/version", [this](const httplib::Request&, httplib::Response& response) {
+    VersionServer(int port, Respond respond) : respond_(std::move(respond)), peer_(port) {
+        peer_.route("GET", "/api/version", [this](const httplib::Request&, httplib::Response& response) {
             respond_(++requests, response);
         });
-        server_.bind_to_port("127.0.0.1", port);
-        thread_ = std::thread([this] { server_.listen_after_bind(); });
-        for (int i = 0; i < 500 && !server_.is_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    ~VersionServer() {
-        server_.stop();
-        thread_.join();
     }
     std::atomic<int> requests{0};
 
 private:
     Respond respond_;
-    httplib::Server server_;
-    std::thread thread_;
+    test::ScriptedHttpPeer peer_;  // last: stops serving before the rest goes
 };
 
 void ready(httplib::Response& response) { response.set_content(R"({"version":"0.12.0"})", "application/json"); }

@@ -249,12 +249,11 @@ int main(int argc, char** argv) {
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
     tessal::test::OllamaScriptedEngine engine;
-    auto& server = engine.server();
 
     std::mutex logMutex;
     std::ofstream log;
     if (!options.log.empty()) log.open(options.log, std::ios::app);
-    server.set_logger([&](const httplib::Request& request, const httplib::Response&) {
+    engine.setLogger([&](const httplib::Request& request, const httplib::Response&) {
         if (!log.is_open()) return;
         std::lock_guard lock(logMutex);
         log << json{{"method", request.method}, {"path", request.path}, {"body", request.body}}.dump(
@@ -263,7 +262,7 @@ int main(int argc, char** argv) {
             << std::flush;
     });
 
-    server.Get("/", [](const httplib::Request&, httplib::Response& response) {
+    engine.route("GET", "/", [](const httplib::Request&, httplib::Response& response) {
         response.set_content("Ollama is running", "text/plain");
     });
     engine.answer("GET", "/api/version", 200, json{{"version", "0.6.2"}}.dump());
@@ -281,7 +280,7 @@ int main(int argc, char** argv) {
     });
 
     auto chats = std::make_shared<std::atomic<std::size_t>>(0);
-    server.Post("/api/chat", [&options, chats](const httplib::Request& request, httplib::Response& response) {
+    engine.route("POST", "/api/chat", [&options, chats](const httplib::Request& request, httplib::Response& response) {
         json body = json::parse(request.body, nullptr, false);
         std::string model = body.is_object() ? body.value("model", "") : "";
         if (!known(options, model)) {

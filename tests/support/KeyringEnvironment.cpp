@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <libsecret/secret.h>
 #include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -14,15 +13,12 @@
 #include <thread>
 #include <vector>
 
+#include "support/TestSupport.h"
+
 namespace tessal::test {
 namespace {
 
 using namespace std::chrono_literals;
-
-bool onPath(const char* program) {
-    std::string command = std::string("command -v ") + program + " >/dev/null 2>&1";
-    return std::system(command.c_str()) == 0;
-}
 
 // The first line a child writes, waiting at most `limit`.
 std::string readLine(int output, std::chrono::milliseconds limit) {
@@ -80,36 +76,29 @@ KeyringEnvironment* KeyringEnvironment::shared() {
     return environment;
 }
 
-KeyringEnvironment::Child KeyringEnvironment::startChild(const char* const* arguments) {
-    int in[2];
-    int out[2];
-    if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0) return {};
-    Child child;
-    child.pid = ::fork();
-    if (child.pid == 0) {
-        ::dup2(in[0], 0);
-        ::dup2(out[1], 1);
-        int null = ::open("/dev/null", O_WRONLY);
-        ::dup2(null, 2);
-        ::execvp(arguments[0], const_cast<char* const*>(arguments));
-        ::_exit(127);
+std::unique_ptr<Subprocess> KeyringEnvironment::startChild(const std::string& program,
+                                                           std::vector<std::string> arguments) {
+    auto executable = programOnPath(program);
+    if (!executable) return nullptr;
+    SubprocessOptions options;
+    options.executable = *executable;
+    options.argv0 = program;
+    options.arguments = std::move(arguments);
+    options.standardInput = SubprocessOptions::Stream::pipe;
+    options.standardOutput = SubprocessOptions::Stream::pipe;
+    options.standardError = SubprocessOptions::Stream::null;
+    try {
+        return Subprocess::spawn(options);
+    } catch (const SubprocessError&) {
+        return nullptr;
     }
-    ::close(in[0]);
-    ::close(out[1]);
-    child.input = in[1];
-    child.output = out[0];
-    return child;
 }
 
-void KeyringEnvironment::stopChild(Child& child) {
-    if (child.pid > 0) {
-        ::kill(child.pid, SIGTERM);
-        ::waitpid(child.pid, nullptr, 0);
-        child.pid = -1;
-    }
-    if (child.input >= 0) ::close(child.input);
-    if (child.output >= 0) ::close(child.output);
-    child.input = child.output = -1;
+void KeyringEnvironment::stopChild(std::unique_ptr<Subprocess>& child) {
+    if (!child) return;
+    child->kill(SIGTERM);
+    child->wait();
+    child.reset();
 }
 
 void KeyringEnvironment::stop() {
@@ -121,7 +110,7 @@ void KeyringEnvironment::stop() {
 }
 
 bool KeyringEnvironment::start() {
-    if (!onPath("dbus-daemon") || !onPath("gnome-keyring-daemon")) return false;
+    if (!programOnPath("dbus-daemon") || !programOnPath("gnome-keyring-daemon")) return false;
     std::filesystem::path root =
         std::filesystem::temp_directory_path() / ("tessal-keyring-" + std::to_string(::getpid()));
     root_ = root.string();
@@ -130,9 +119,9 @@ bool KeyringEnvironment::start() {
     std::filesystem::create_directories(root / "runtime");
     std::filesystem::permissions(root / "runtime", std::filesystem::perms::owner_all);
 
-    const char* const busArguments[] = {"dbus-daemon", "--session", "--nofork", "--print-address=1", nullptr};
-    bus_ = startChild(busArguments);
-    std::string address = readLine(bus_.output, 10s);
+    bus_ = startChild("dbus-daemon", {"--session", "--nofork", "--print-address=1"});
+    if (!bus_) return false;
+    std::string address = readLine(bus_->standardOutput(), 10s);
     if (address.empty()) return false;
     for (const auto& [name, value] : std::map<std::string, std::string>{{"DBUS_SESSION_BUS_ADDRESS", address},
                                                                          {"HOME", (root / "home").string()},
@@ -140,13 +129,11 @@ bool KeyringEnvironment::start() {
                                                                          {"XDG_RUNTIME_DIR", (root / "runtime").string()}}) {
         ::setenv(name.c_str(), value.c_str(), 1);
     }
-    const char* const keyringArguments[] = {"gnome-keyring-daemon", "--foreground", "--unlock", "--components=secrets",
-                                            nullptr};
-    keyring_ = startChild(keyringArguments);
+    keyring_ = startChild("gnome-keyring-daemon", {"--foreground", "--unlock", "--components=secrets"});
+    if (!keyring_) return false;
     const char password[] = "test-password";
-    if (::write(keyring_.input, password, sizeof password - 1) < 0) return false;
-    ::close(keyring_.input);
-    keyring_.input = -1;
+    if (::write(keyring_->standardInput(), password, sizeof password - 1) < 0) return false;
+    keyring_->closeStandardInput();
 
     bool owned = false;
     for (int attempt = 0; attempt < 200 && !(owned = secretServiceOwned()); ++attempt) {

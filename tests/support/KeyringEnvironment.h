@@ -4,7 +4,11 @@
 // touch the user's keyring and parallel test processes never meet. Started once per test
 // process; the daemons end with it.
 
+#include <memory>
 #include <string>
+#include <vector>
+
+#include "Platform/Subprocess.h"
 
 namespace tessal::test {
 
@@ -25,18 +29,15 @@ public:
     void stop();
 
 private:
-    struct Child {
-        int pid = -1;
-        int input = -1;
-        int output = -1;
-    };
     bool start();
-    static Child startChild(const char* const* arguments);
-    static void stopChild(Child& child);
+    // Starts `program` (found on $PATH) with piped standard input and output; nullptr
+    // when it cannot be started.
+    static std::unique_ptr<Subprocess> startChild(const std::string& program, std::vector<std::string> arguments);
+    static void stopChild(std::unique_ptr<Subprocess>& child);
 
     std::string root_;
-    Child bus_;
-    Child keyring_;
+    std::unique_ptr<Subprocess> bus_;
+    std::unique_ptr<Subprocess> keyring_;
 };
 
 }  // namespace tessal::test

@@ -5,6 +5,7 @@
 #include <map>
 #include <random>
 
+#include "Platform/Subprocess.h"
 #include "support/TestSupport.h"
 
 namespace tessal::test {
@@ -31,10 +32,20 @@ bool certificateFor(const std::vector<std::string>& hostNames, CertificateFiles&
     }
     std::string stem = (directory.path() / std::to_string(made.size())).string();
     CertificateFiles candidate{stem + "-cert.pem", stem + "-key.pem"};
-    std::string command = "openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 2 "
-                          "-subj /CN=tessal-test -addext subjectAltName=" + names + " -keyout '" + candidate.key +
-                          "' -out '" + candidate.certificate + "' >/dev/null 2>&1";
-    if (std::system(command.c_str()) != 0) {
+    auto openssl = programOnPath("openssl");
+    SubprocessOptions options;
+    options.executable = openssl.value_or("openssl");
+    options.arguments = {"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
+                         "-days", "2", "-subj", "/CN=tessal-test", "-addext", "subjectAltName=" + names,
+                         "-keyout", candidate.key, "-out", candidate.certificate};
+    options.standardOutput = SubprocessOptions::Stream::null;
+    options.standardError = SubprocessOptions::Stream::null;
+    bool generated = false;
+    try {
+        generated = openssl && Subprocess::run(options).exitCode == 0;
+    } catch (const SubprocessError&) {
+    }
+    if (!generated) {
         problem = "could not make the test certificate with openssl";
         return false;
     }
@@ -56,7 +67,8 @@ LoopbackHttpsServer::LoopbackHttpsServer(std::vector<std::string> hostNames) : h
         return;
     }
     certificate_ = files.certificate;
-    server_ = std::make_unique<httplib::SSLServer>(files.certificate.c_str(), files.key.c_str());
+    peer_ = std::make_unique<ScriptedHttpPeer>(
+        ScriptedHttpPeer::Deferred{}, std::make_unique<httplib::SSLServer>(files.certificate.c_str(), files.key.c_str()));
     std::random_device device;
     std::uniform_int_distribution<int> octet(2, 254);
     address_ = "127." + std::to_string(octet(device)) + "." + std::to_string(octet(device)) + "." +
@@ -75,31 +87,11 @@ LoopbackHttpsServer::LoopbackHttpsServer(std::vector<std::string> hostNames) : h
             response.status = 404;
         }
     };
-    server_->Get(".*", route);
-    server_->Post(".*", route);
-    server_->Put(".*", route);
-    server_->Patch(".*", route);
-    server_->Delete(".*", route);
-    server_->Options(".*", route);
-    if (!server_->bind_to_port(address_.c_str(), 443)) {
-        problem_ = "could not listen on " + address_ + ":443";
-        return;
-    }
-    thread_ = std::thread([this] { server_->listen_after_bind(); });
-    // Bounded wait for the listener thread to start accepting.
-    for (int attempt = 0; attempt < 2000 && !server_->is_running(); ++attempt) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    for (const char* method : {"GET", "POST", "PUT", "PATCH", "DELETE", "OPTIONS"}) peer_->route(method, ".*", route);
+    if (!peer_->start(443, address_)) problem_ = "could not listen on " + address_ + ":443";
 }
 
-LoopbackHttpsServer::~LoopbackHttpsServer() {
-    if (server_) {
-        server_->stop();
-    }
-    if (thread_.joinable()) {
-        thread_.join();
-    }
-}
+LoopbackHttpsServer::~LoopbackHttpsServer() { peer_.reset(); }
 
 void LoopbackHttpsServer::respond(Handler handler) {
     std::lock_guard lock(mutex_);

@@ -1,8 +1,9 @@
 #pragma once
 
-// A loopback HTTPS server that stands in for fixed public hosts in tests: the host names
-// are resolved to a random 127.x.y.z address (so parallel runs never share a port), and
-// a certificate made for this process with openssl is the only extra trust anchor.
+// A loopback HTTPS server that stands in for fixed public hosts in tests, on the shared
+// scripted HTTP peer: the host names are resolved to a random 127.x.y.z address (so
+// parallel runs never share a port), and a certificate made for this process with
+// openssl is the only extra trust anchor.
 
 #ifndef CPPHTTPLIB_OPENSSL_SUPPORT
 #define CPPHTTPLIB_OPENSSL_SUPPORT
@@ -17,6 +18,7 @@
 #include <vector>
 
 #include "Platform/HttpClient.h"
+#include "support/ScriptedHttpPeer.h"
 
 namespace tessal::test {
 
@@ -42,7 +44,7 @@ public:
     LoopbackHttpsServer& operator=(const LoopbackHttpsServer&) = delete;
 
     // False when the certificate could not be made or the port not bound; `problem()` says why.
-    bool isRunning() const { return thread_.joinable(); }
+    bool isRunning() const { return peer_ && peer_->port() > 0; }
     const std::string& problem() const { return problem_; }
     const std::string& address() const { return address_; }
 
@@ -60,11 +62,10 @@ private:
     std::string certificate_;
     std::string problem_;
     std::string address_;
-    std::unique_ptr<httplib::SSLServer> server_;
-    std::thread thread_;
     mutable std::mutex mutex_;
     Handler handler_;
     std::vector<RecordedRequest> requests_;
+    std::unique_ptr<ScriptedHttpPeer> peer_;  // last: it stops serving before the rest goes
 };
 
 }  // namespace tessal::test

@@ -1,7 +1,7 @@
 #pragma once
 
-// A scripted Ollama engine on loopback: an in-process HTTP server whose routes the
-// test fills in, and which records every request it received, so that a test can
+// A scripted Ollama engine on loopback: the shared scripted HTTP peer with the routes
+// the test fills in, recording every request the routes received, so that a test can
 // count what one call asked of the engine.
 
 #include <httplib.h>
@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "Platform/Crypto.h"
+#include "support/ScriptedHttpPeer.h"
 
 namespace tessal::test {
 
@@ -37,37 +38,31 @@ public:
 
     // Like the engine's own server, it answers at once on connections kept open between
     // requests (no Nagle delay waiting for the client's acknowledgement).
-    OllamaScriptedEngine() { server_.set_tcp_nodelay(true); }
+    OllamaScriptedEngine() { peer_.setTcpNoDelay(true); }
 
     ~OllamaScriptedEngine() { stop(); }
 
-    httplib::Server& server() { return server_; }
+    // A route of the test's own (the pattern is a regular expression over the path).
+    void route(const std::string& method, const std::string& pattern, ScriptedHttpPeer::RawHandler handler) {
+        peer_.route(method, pattern, std::move(handler));
+    }
+    // Keeps a connection for up to `count` requests, as the engine's own server does for
+    // any number. Before start().
+    void setKeepAliveMaxCount(std::size_t count) { peer_.setKeepAliveMaxCount(count); }
+    // Sees every request and its answer. Before start().
+    void setLogger(httplib::Logger logger) { peer_.setLogger(std::move(logger)); }
 
     // Listens on a free loopback port, or on `port` when one is given; false when that
     // port cannot be bound.
-    bool start(int port = 0) {
-        if (port == 0) {
-            port_ = server_.bind_to_any_port("127.0.0.1");
-        } else if (server_.bind_to_port("127.0.0.1", port)) {
-            port_ = port;
-        } else {
-            return false;
-        }
-        thread_ = std::thread([this] { server_.listen_after_bind(); });
-        for (int i = 0; i < 500 && !server_.is_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        return true;
-    }
+    bool start(int port = 0) { return peer_.start(port); }
 
     void stop() {
         release();
-        if (thread_.joinable()) {
-            server_.stop();
-            thread_.join();
-        }
+        peer_.stop();
     }
 
-    int port() const { return port_; }
-    std::string baseURL() const { return "http://127.0.0.1:" + std::to_string(port_); }
+    int port() const { return peer_.port(); }
+    std::string baseURL() const { return peer_.baseURL(); }
 
     std::vector<Received> received() {
         std::lock_guard lock(mutex_);
@@ -88,11 +83,7 @@ public:
             response.status = status;
             response.set_content(body, "application/json");
         };
-        if (method == "GET") {
-            server_.Get(path, handler);
-        } else {
-            server_.Post(path, handler);
-        }
+        peer_.route(method == "GET" ? "GET" : "POST", path, handler);
     }
 
     // Answers `path` with what `respond` makes of the request's body (for example a
@@ -105,11 +96,7 @@ public:
             response.status = status;
             response.set_content(body, "application/json");
         };
-        if (method == "GET") {
-            server_.Get(path, handler);
-        } else {
-            server_.Post(path, handler);
-        }
+        peer_.route(method == "GET" ? "GET" : "POST", path, handler);
     }
 
     // Streams `lines` (each written as given, joined with nothing) as a chunked body.
@@ -117,7 +104,7 @@ public:
     // keeps the connection silent until release() after that many chunks.
     void stream(const std::string& path, std::vector<std::string> chunks, bool endBody = true,
                 std::optional<std::size_t> stallAfter = std::nullopt, int status = 200) {
-        server_.Post(path, [this, chunks, endBody, stallAfter, status](const httplib::Request& request,
+        peer_.route("POST", path, [this, chunks, endBody, stallAfter, status](const httplib::Request& request,
                                                                        httplib::Response& response) {
             record(request);
             response.status = status;
@@ -153,7 +140,7 @@ public:
             queue->emplace_back(status, std::move(body));
         }
         if (!first) return;
-        server_.Post(path, [this, path](const httplib::Request& request, httplib::Response& response) {
+        peer_.route("POST", path, [this, path](const httplib::Request& request, httplib::Response& response) {
             record(request);
             std::pair<int, std::string> reply{500, R"({"error":"no scripted reply left"})"};
             {
@@ -198,7 +185,7 @@ public:
         std::size_t bytes = 0;
     };
     void acceptBlobs(int status = 201, std::string answer = {}) {
-        server_.Post(R"(/api/blobs/(.+))", [this, status, answer](const httplib::Request& request,
+        peer_.route("POST", R"(/api/blobs/(.+))", [this, status, answer](const httplib::Request& request,
                                                                    httplib::Response& response) {
             record(request);
             std::string digest = request.matches[1];
@@ -223,15 +210,13 @@ private:
                              request.has_header("Authorization"), request.remote_port});
     }
 
-    httplib::Server server_;
-    std::thread thread_;
-    int port_ = 0;
     std::mutex mutex_;
     std::condition_variable released_;
     bool isReleased_ = false;
     std::vector<Received> received_;
     std::map<std::string, std::shared_ptr<std::deque<std::pair<int, std::string>>>> queues_;
     std::vector<Blob> blobs_;
+    ScriptedHttpPeer peer_{ScriptedHttpPeer::Deferred{}};  // last: it stops serving before the rest goes
 };
 
 }  // namespace tessal::test

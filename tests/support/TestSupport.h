@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 
 namespace tessal::test {
@@ -25,6 +26,11 @@ std::filesystem::path fixturesDirectory();
 
 // A loopback TCP port that was free a moment ago (bound to port 0, then released).
 int freeLoopbackPort();
+
+// The absolute path of `program` in the folders of $PATH, as a shell would find it;
+// nullopt when none holds it. Subprocess (Platform/Subprocess.h) starts programs by
+// absolute path only.
+std::optional<std::string> programOnPath(const std::string& program);
 
 std::string readFile(const std::filesystem::path& path);
 void writeFile(const std::filesystem::path& path, const std::string& bytes);

@@ -285,12 +285,13 @@ enum class Read { text, missing, unsafe };
 // Reads a regular file of at most `limit` bytes, without following a link at its last
 // component and without blocking on a FIFO.
 Read readBounded(const std::filesystem::path& path, std::size_t limit, std::string& text) {
-    int fd;
-    do {
-        fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    } while (fd < 0 && errno == EINTR);
-    if (fd < 0) return errno == ENOENT || errno == ENOTDIR ? Read::missing : Read::unsafe;
-    FileDescriptor file(fd);
+    FileDescriptor file;
+    try {
+        file = safe_file::openAt(AT_FDCWD, path.string(), O_RDONLY | O_NONBLOCK | O_NOCTTY);
+    } catch (const SafeFileError& error) {
+        return error.code() == ENOENT || error.code() == ENOTDIR ? Read::missing : Read::unsafe;
+    }
+    const int fd = file.get();
     struct stat info {};
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || static_cast<std::size_t>(info.st_size) > limit) {
         return Read::unsafe;

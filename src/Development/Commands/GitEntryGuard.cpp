@@ -52,33 +52,30 @@ struct Listing {
 
 Listing list(int folder) {
     Listing listing;
-    int copy = ::fcntl(folder, F_DUPFD_CLOEXEC, 0);
-    if (copy < 0) return listing;
-    DIR* directory = ::fdopendir(copy);
-    if (!directory) {
-        ::close(copy);
-        return listing;
-    }
     bool objects = false, refs = false, common = false;
-    while (dirent* entry = ::readdir(directory)) {
-        std::string name = entry->d_name;
-        if (name == "." || name == "..") continue;
-        std::string lowered = asciiLower(name);
-        if (lowered == "head") listing.head = name;
-        objects = objects || lowered == "objects";
-        refs = refs || lowered == "refs";
-        common = common || lowered == "commondir";
-        listing.entries.emplace_back(std::move(name), entry->d_type);
+    try {
+        safe_file::forEachEntry(folder, [&](const safe_file::DirectoryEntry& entry) {
+            std::string lowered = asciiLower(entry.name);
+            if (lowered == "head") listing.head = entry.name;
+            objects = objects || lowered == "objects";
+            refs = refs || lowered == "refs";
+            common = common || lowered == "commondir";
+            listing.entries.emplace_back(entry.name, entry.type);
+            return true;
+        });
+    } catch (const SafeFileError&) {
+        // A folder that cannot be listed (further) is scanned as far as it was read.
     }
-    ::closedir(directory);
     if (!((objects || common) && (refs || common))) listing.head.reset();
     return listing;
 }
 
 std::optional<struct stat> statAt(int folder, const std::string& name) {
-    struct stat info {};
-    if (::fstatat(folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) return std::nullopt;
-    return info;
+    try {
+        return safe_file::statAt(folder, name);
+    } catch (const SafeFileError&) {
+        return std::nullopt;
+    }
 }
 
 // A folder of the project, opened. One of ours that a command made unreadable is opened

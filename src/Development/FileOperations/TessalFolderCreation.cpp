@@ -117,43 +117,25 @@ std::filesystem::path validatedDestination(const TessalFolderCreationRequest& re
 enum class WalkOutcome { created, notCreated, missing };
 
 WalkOutcome walk(const std::filesystem::path& folder, bool create) {
-    FileDescriptor held;
+    safe_file::WalkOptions options;
+    options.create = create;
+    options.mode = 0755;
+    options.beforeStep = [] { task::checkCancellation(); };
     try {
-        held = safe_file::openDirectory("/");
-    } catch (const SafeFileError&) {
-        refuse(kVolumeUnavailable);
-    }
-    std::vector<std::string> components;
-    for (const auto& piece : text::split(folder.string(), "/")) {
-        if (!piece.empty()) components.push_back(piece);
-    }
-    std::string walked;
-    bool created = false;
-    for (std::size_t index = 0; index < components.size(); ++index) {
-        task::checkCancellation();
-        const std::string& component = components[index];
-        walked += "/" + component;
-        FileDescriptor next;
-        try {
-            next = safe_file::openDirectoryAt(held.get(), component);
-        } catch (const SafeFileError& error) {
-            if (error.code() != ENOENT) refuse(kPathUnavailable);
-            if (!create) return WalkOutcome::missing;
-            task::checkCancellation();
-            if (::mkdirat(held.get(), component.c_str(), 0755) == 0) {
-                if (index + 1 == components.size()) created = true;
-            } else if (errno != EEXIST) {
-                throw DevelopmentError(std::string(kCreationFailed) + walked);
-            }
-            try {
-                next = safe_file::openDirectoryAt(held.get(), component);
-            } catch (const SafeFileError&) {
-                refuse(kPathUnavailable);
-            }
+        return safe_file::walk(folder, options).createdLast ? WalkOutcome::created : WalkOutcome::notCreated;
+    } catch (const WalkError& error) {
+        switch (error.step()) {
+            case WalkError::Step::start:
+                refuse(kVolumeUnavailable);
+            case WalkError::Step::create:
+                throw DevelopmentError(std::string(kCreationFailed) + error.walked());
+            case WalkError::Step::name:
+            case WalkError::Step::open:
+                break;
         }
-        held = std::move(next);
+        if (error.missing() && !create) return WalkOutcome::missing;
+        refuse(kPathUnavailable);
     }
-    return created ? WalkOutcome::created : WalkOutcome::notCreated;
 }
 
 }  // namespace

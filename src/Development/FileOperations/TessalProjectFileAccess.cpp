@@ -33,21 +33,25 @@ std::atomic<int> caseOverride{-1};
 
 [[noreturn]] void refuse(const char* message) { throw DevelopmentError(message); }
 
+// The raw descriptor, or -1 with errno set.
 int openAtRetrying(int directory, const std::string& name, int flags) {
-    int fd;
-    do {
-        fd = ::openat(directory, name.c_str(), flags);
-    } while (fd < 0 && errno == EINTR);
-    return fd;
+    try {
+        return safe_file::openAt(directory, name, flags).release();
+    } catch (const SafeFileError& error) {
+        errno = error.code();
+        return -1;
+    }
 }
 
 std::optional<struct stat> statusAt(int directory, const std::string& name, int& error) {
-    struct stat info {};
-    if (::fstatat(directory, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
-        error = errno;
+    try {
+        auto info = safe_file::statAt(directory, name);
+        if (!info) error = ENOENT;
+        return info;
+    } catch (const SafeFileError& failure) {
+        error = failure.code();
         return std::nullopt;
     }
-    return info;
 }
 
 std::optional<struct stat> statusOf(int descriptor) {
@@ -63,25 +67,17 @@ std::size_t depthOf(const std::string& relativePath) {
 }
 
 std::vector<std::string> childNames(int descriptor) {
-    int copy = ::fcntl(descriptor, F_DUPFD_CLOEXEC, 0);
-    if (copy < 0) refuse("The folder could not be inspected.");
-    std::unique_ptr<DIR, int (*)(DIR*)> stream(::fdopendir(copy), ::closedir);
-    if (!stream) {
-        ::close(copy);
-        refuse("The folder could not be inspected.");
-    }
     std::vector<std::string> names;
-    while (true) {
-        errno = 0;
-        dirent* entry = ::readdir(stream.get());
-        if (!entry) {
-            if (errno != 0) refuse("The folder could not be inspected completely.");
-            break;
-        }
-        std::string name = entry->d_name;
-        if (name == "." || name == "..") continue;
-        names.push_back(std::move(name));
-        if (names.size() > TessalProjectFileAccess::maximumFolderNames) refuse(kOverReview);
+    bool started = false;
+    try {
+        safe_file::forEachEntry(descriptor, [&](const safe_file::DirectoryEntry& entry) {
+            started = true;
+            names.push_back(entry.name);
+            if (names.size() > TessalProjectFileAccess::maximumFolderNames) refuse(kOverReview);
+            return true;
+        });
+    } catch (const SafeFileError&) {
+        refuse(started ? "The folder could not be inspected completely." : "The folder could not be inspected.");
     }
     std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
         auto left = text::nfc(a);
@@ -101,10 +97,7 @@ std::string folderOf(const std::string& path) {
 
 TessalProjectFileAccess::TessalProjectFileAccess(std::filesystem::path rootURL, ComponentPolicy isAllowedComponent)
     : rootURL_(std::move(rootURL)), isAllowedComponent_(std::move(isAllowedComponent)) {
-    int fd;
-    do {
-        fd = ::open(rootURL_.c_str(), kFolderMode);
-    } while (fd < 0 && errno == EINTR);
+    int fd = openAtRetrying(AT_FDCWD, rootURL_.string(), kFolderMode);
     if (fd < 0) refuse("The project folder could not be opened safely.");
     rootDescriptor_.reset(fd);
 }

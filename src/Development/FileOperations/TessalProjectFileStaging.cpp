@@ -16,29 +16,20 @@ TessalProjectFileStaging::TessalProjectFileStaging(const std::filesystem::path& 
     auto folder = rootURL / operationID.text();
     FileDescriptor current;
     try {
-        current = safe_file::openDirectory("/");
-    } catch (const SafeFileError&) {
-        throw DevelopmentError("Private Trash staging is unavailable.");
-    }
-    for (const auto& part : folder.relative_path()) {
-        std::string component = part.string();
-        if (component.empty()) continue;
-        try {
-            current = safe_file::openDirectoryAt(current.get(), component);
-            continue;
-        } catch (const SafeFileError& error) {
-            if (error.code() != ENOENT) throw DevelopmentError(kUnavailable);
+        safe_file::WalkOptions options;
+        options.create = true;
+        current = safe_file::walk(folder, options).folder;
+    } catch (const WalkError& error) {
+        switch (error.step()) {
+            case WalkError::Step::start:
+                throw DevelopmentError("Private Trash staging is unavailable.");
+            case WalkError::Step::create:
+                throw DevelopmentError("Private Trash staging could not be created.");
+            case WalkError::Step::name:
+            case WalkError::Step::open:
+                break;
         }
-        try {
-            safe_file::makeDirectoryAt(current.get(), component, 0700);  // one made meanwhile is accepted
-        } catch (const SafeFileError&) {
-            throw DevelopmentError("Private Trash staging could not be created.");
-        }
-        try {
-            current = safe_file::openDirectoryAt(current.get(), component);
-        } catch (const SafeFileError&) {
-            throw DevelopmentError(kUnavailable);
-        }
+        throw DevelopmentError(kUnavailable);
     }
     descriptor_ = std::move(current);
     url_ = folder / leaf_;

@@ -21,15 +21,13 @@ constexpr std::size_t kChunkBytes = 4096;
 
 std::optional<std::string> readFile(std::string_view name, int root) {
     using Kind = TessalProjectGuidanceError::Kind;
-    int raw;
-    do {
-        raw = ::openat(root, std::string(name).c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
-    } while (raw < 0 && errno == EINTR);
-    if (raw < 0) {
-        if (errno == ENOENT) return std::nullopt;
+    FileDescriptor file;
+    try {
+        file = safe_file::openAt(root, std::string(name), O_RDONLY | O_NONBLOCK);
+    } catch (const SafeFileError& error) {
+        if (error.code() == ENOENT) return std::nullopt;
         fail(Kind::unreadableFile);
     }
-    FileDescriptor file(raw);
     struct stat status {};
     if (::fstat(file.get(), &status) != 0) fail(Kind::unreadableFile);
     if (!S_ISREG(status.st_mode)) fail(Kind::unsafeFile);
@@ -70,12 +68,12 @@ std::optional<std::string> read(const std::filesystem::path& projectURL) {
     // A trailing "/" would make the open follow a link in the last component.
     std::string path = projectURL.string();
     while (path.size() > 1 && path.back() == '/') path.pop_back();
-    int raw;
-    do {
-        raw = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    } while (raw < 0 && errno == EINTR);
-    if (raw < 0) fail(Kind::invalidRoot);
-    FileDescriptor root(raw);
+    FileDescriptor root;
+    try {
+        root = safe_file::openDirectory(path);
+    } catch (const SafeFileError&) {
+        fail(Kind::invalidRoot);
+    }
     for (std::string_view name : kFileNames) {
         auto contents = readFile(name, root.get());
         if (!contents || text::trimmed(*contents).empty()) continue;

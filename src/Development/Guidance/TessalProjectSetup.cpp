@@ -12,7 +12,7 @@
 
 #include "Development/Guidance/TessalProjectSetupError.h"
 #include "Development/Workspace/ProjectPathPolicy.h"
-#include "Platform/Crypto.h"
+#include "Platform/AtomicFile.h"
 #include "Platform/SafeFile.h"
 #include "Platform/StoragePaths.h"
 #include "Platform/Text.h"
@@ -78,73 +78,27 @@ void writeContents(int fd, const std::string& contents, const std::string& fullP
     if (::fsync(fd) != 0) fail(errno, fullPath);
 }
 
-enum class Linked { created, existed };
-
-// Writes into an unnamed file of the folder, then gives it its name. Nothing is left
-// behind when a step fails. nullopt when the file system has no unnamed files.
-std::optional<Linked> createUnnamed(const TessalProjectSetupFile& file, int root, const std::string& fullPath) {
-    int raw = ::openat(root, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, kFileMode);
-    if (raw < 0) {
-        if (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL || errno == ENOENT) return std::nullopt;
-        fail(errno, fullPath);
-    }
-    FileDescriptor descriptor(raw);
-    writeContents(descriptor.get(), file.contents, fullPath);
-    const std::string procPath = "/proc/self/fd/" + std::to_string(descriptor.get());
-    if (::linkat(AT_FDCWD, procPath.c_str(), root, file.path.c_str(), AT_SYMLINK_FOLLOW) != 0) {
-        if (errno == EEXIST) return Linked::existed;
-        // Without /proc the unnamed file cannot be named; the caller writes it again.
-        if (errno == ENOENT && ::access("/proc/self/fd", F_OK) != 0) return std::nullopt;
-        fail(errno, fullPath);
-    }
-    return Linked::created;
-}
-
-// The same through an exclusively created hidden file, for file systems without
-// unnamed files.
-Linked createThroughHiddenFile(const TessalProjectSetupFile& file, int root, const std::string& fullPath) {
-    const std::string hidden = "." + file.path + ".tessal-" + crypto::hexString(
-        reinterpret_cast<const std::uint8_t*>(crypto::randomBytes(6).data()), 6);
-    FileDescriptor descriptor;
+// Writes the file whole under a temporary name and gives it its name only when nothing
+// has it yet; false when something has. Nothing is left behind when a step fails.
+bool create(const TessalProjectSetupFile& file, int root, const std::string& canonical) {
+    const std::string fullPath = join(canonical, file.path);
+    std::optional<struct stat> existing;
     try {
-        descriptor = safe_file::openAt(root, hidden, O_WRONLY | O_CREAT | O_EXCL, kFileMode);
+        existing = safe_file::statAt(root, file.path);
     } catch (const SafeFileError& error) {
         fail(error.code(), fullPath);
     }
-    auto discard = [&] { ::unlinkat(root, hidden.c_str(), 0); };
+    if (existing) return false;
+    atomic_file::Writing writing;
+    writing.temporaryPrefix = "." + file.path + ".tessal-";
+    writing.mode = kFileMode;
+    writing.narrowedByUmask = true;
+    writing.fill = [&](int fd) { writeContents(fd, file.contents, fullPath); };
     try {
-        writeContents(descriptor.get(), file.contents, fullPath);
-    } catch (...) {
-        discard();
-        throw;
+        return atomic_file::createAt(root, file.path, {}, writing);
+    } catch (const AtomicWriteError& error) {
+        fail(error.code(), fullPath);
     }
-    descriptor.reset();
-    int code = 0;
-    try {
-        safe_file::renameNoReplace(root, hidden, root, file.path);
-        return Linked::created;
-    } catch (const SafeFileError& error) {
-        code = error.code();
-    }
-    if (code == EINVAL || code == ENOSYS) {
-        // A file system that cannot refuse to replace in a rename still refuses in a link.
-        code = ::linkat(root, hidden.c_str(), root, file.path.c_str(), 0) == 0 ? 0 : errno;
-    }
-    discard();
-    if (code == 0) return Linked::created;
-    if (code == EEXIST) return Linked::existed;
-    fail(code, fullPath);
-}
-
-bool create(const TessalProjectSetupFile& file, int root, const std::string& canonical) {
-    const std::string fullPath = join(canonical, file.path);
-    struct stat status {};
-    if (::fstatat(root, file.path.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0) return false;
-    if (errno != ENOENT) fail(errno, fullPath);
-    auto linked = createUnnamed(file, root, fullPath);
-    if (!linked) linked = createThroughHiddenFile(file, root, fullPath);
-    ::fsync(root);
-    return *linked == Linked::created;
 }
 
 }  // namespace
@@ -156,9 +110,12 @@ void TessalProjectSetup::setWriteCallForTesting(WriteCall call) {
 
 TessalProjectSetupResult TessalProjectSetup::prepare(const std::filesystem::path& folder) {
     const std::string canonical = canonicalRoot(folder);
-    int raw = ::open(canonical.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (raw < 0) fail(errno, canonical);
-    FileDescriptor root(raw);
+    FileDescriptor root;
+    try {
+        root = safe_file::openDirectory(canonical);
+    } catch (const SafeFileError& error) {
+        fail(error.code(), canonical);
+    }
     const TessalProjectSetupContext context = TessalProjectSetupContext::inspect(canonical, root.get());
     TessalProjectSetupResult result;
     for (const auto& file : TessalProjectSetupTemplates::files(context)) {

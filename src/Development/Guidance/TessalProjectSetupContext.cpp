@@ -6,6 +6,7 @@
 #include <cerrno>
 
 #include "Development/Guidance/TessalProjectSetupError.h"
+#include "Platform/SafeFile.h"
 #include "Platform/Text.h"
 
 namespace tessal {
@@ -20,12 +21,13 @@ const std::vector<std::string>& TessalProjectSetupContext::manifestNames() {
 TessalProjectSetupContext TessalProjectSetupContext::inspect(const std::filesystem::path& root, int descriptor) {
     TessalProjectSetupContext context;
     for (const auto& name : TessalProjectSetupContext::manifestNames()) {
-        struct stat status {};
-        if (::fstatat(descriptor, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0) {
-            if (S_ISREG(status.st_mode)) context.manifests.push_back(name);
-        } else if (errno != ENOENT) {
-            throw TessalProjectSetupError(errno, (root / name).string());
+        std::optional<struct stat> status;
+        try {
+            status = safe_file::statAt(descriptor, name);
+        } catch (const SafeFileError& error) {
+            throw TessalProjectSetupError(error.code(), (root / name).string());
         }
+        if (status && S_ISREG(status->st_mode)) context.manifests.push_back(name);
     }
     std::string name;
     for (char32_t scalar : text::scalars(text::sanitizeUtf8(root.filename().string()))) {

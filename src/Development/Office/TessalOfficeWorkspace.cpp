@@ -11,6 +11,7 @@
 
 #include "Development/Office/TessalOfficeLimits.h"
 #include "Development/Workspace/DevelopmentError.h"
+#include "Platform/AtomicFile.h"
 #include "Platform/SafeFile.h"
 #include "Platform/Task.h"
 #include "Platform/Text.h"
@@ -73,8 +74,12 @@ Parent parentOf(const std::filesystem::path& root, const std::string& path) {
 }
 
 void requireMissing(const Parent& parent) {
-    struct stat info {};
-    if (::fstatat(parent.descriptor.get(), parent.leaf.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 || errno != ENOENT) {
+    bool missing = false;
+    try {
+        missing = !safe_file::statAt(parent.descriptor.get(), parent.leaf);
+    } catch (const SafeFileError&) {
+    }
+    if (!missing) {
         throw DevelopmentError("Choose a new output path. Office processing never replaces an existing file or folder.");
     }
 }
@@ -117,24 +122,27 @@ void removeQuietly(int folder, const std::string& name, int flags = 0) {
     }
 }
 
-std::vector<std::string> publishFile(const Parent& parent, const std::string& path, const TessalOfficeArtifact& artifact,
-                                     const std::string& temporary) {
+std::vector<std::string> publishFile(const Parent& parent, const std::string& path, const TessalOfficeArtifact& artifact) {
+    atomic_file::Writing writing;
+    writing.temporaryPrefix = kTemporaryPrefix;
+    writing.fill = [&](int file) { safe_file::writeAll(file, artifact.data); };
+    writing.beforeRename = [](int) { task::checkCancellation(); };
     bool created = false;
     try {
-        writeNewFile(parent.descriptor.get(), temporary, artifact.data);
-        created = true;
-        task::checkCancellation();
-        try {
-            safe_file::renameNoReplace(parent.descriptor.get(), temporary, parent.descriptor.get(), parent.leaf);
-        } catch (const SafeFileError&) {
-            throw DevelopmentError("The output destination changed or already exists. Existing files were preserved.");
+        created = atomic_file::createAt(parent.descriptor.get(), parent.leaf, {}, writing);
+    } catch (const AtomicWriteError& error) {
+        switch (error.step()) {
+            case AtomicWriteError::Step::createTemporary:
+                throw DevelopmentError("An Office output could not be created exclusively.");
+            case AtomicWriteError::Step::write:
+            case AtomicWriteError::Step::flush:
+                throw DevelopmentError("The Office output could not be saved completely.");
+            case AtomicWriteError::Step::rename:
+                break;
         }
-    } catch (...) {
-        // A failed exclusive create made nothing; anything else leaves our own file to remove.
-        if (created || ::faccessat(parent.descriptor.get(), temporary.c_str(), F_OK, AT_SYMLINK_NOFOLLOW) == 0) {
-            removeQuietly(parent.descriptor.get(), temporary);
-        }
-        throw;
+    }
+    if (!created) {
+        throw DevelopmentError("The output destination changed or already exists. Existing files were preserved.");
     }
     return {path};
 }
@@ -209,9 +217,10 @@ std::vector<std::string> TessalOfficeWorkspace::publish(const TessalOfficePublic
     validateArtifacts(publication);
     Parent parent = parentOf(rootURL_, publication.path);
     requireMissing(parent);
-    std::string temporary = kTemporaryPrefix + Uuid::random().text();
-    if (publication.isDirectory) return publishFolder(parent, publication.path, publication.artifacts, temporary);
-    return publishFile(parent, publication.path, publication.artifacts.front(), temporary);
+    if (publication.isDirectory) {
+        return publishFolder(parent, publication.path, publication.artifacts, kTemporaryPrefix + Uuid::random().text());
+    }
+    return publishFile(parent, publication.path, publication.artifacts.front());
 }
 
 }  // namespace tessal

@@ -5,7 +5,6 @@
 #include <cerrno>
 #include <limits>
 #include <set>
-#include <system_error>
 
 #include <nlohmann/json.hpp>
 
@@ -13,6 +12,7 @@
 #include "Development/Workspace/ProjectFiles.h"
 #include "Development/Workspace/ProjectPathPolicy.h"
 #include "Development/Workspace/UnifiedDiff.h"
+#include "Platform/AtomicFile.h"
 #include "Platform/Crypto.h"
 
 namespace tessal {
@@ -40,7 +40,7 @@ bool acceptableEntry(const DevelopmentChange& change) {
 
 void setPrivatePermissions(const std::filesystem::path& path) {
     if (::chmod(path.c_str(), 0600) != 0) {
-        throw std::system_error(errno, std::generic_category(), "cannot set permissions of " + path.string());
+        throw FileError(FileError::Kind::io, "cannot set permissions of " + path.string() + ": " + std::strerror(errno));
     }
 }
 

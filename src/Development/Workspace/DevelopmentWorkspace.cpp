@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <system_error>
 
 #include "Development/Commands/CommandPolicy.h"
 #include "Development/FileOperations/TessalProjectFileOperations.h"
@@ -27,12 +26,8 @@ bool isSymbolicLinkAt(const std::filesystem::path& path) {
     return ::lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode);
 }
 
-void createPrivateFolder(const std::filesystem::path& folder) {
-    StoragePaths::createPrivateDirectory(folder);
-    if (::chmod(folder.c_str(), 0700) != 0) {
-        throw std::system_error(errno, std::generic_category(), "cannot set permissions of " + folder.string());
-    }
-}
+// Created 0700 with its parents, or set to 0700; never a link. Throws FileError.
+void createPrivateFolder(const std::filesystem::path& folder) { StoragePaths::preparePrivateFolder(folder); }
 
 }  // namespace
 

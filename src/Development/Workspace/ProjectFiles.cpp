@@ -7,9 +7,9 @@
 #include <cerrno>
 
 #include "Development/Workspace/DevelopmentError.h"
+#include "Platform/AtomicFile.h"
 #include "Platform/Task.h"
 #include "Platform/Text.h"
-#include "Platform/Uuid.h"
 
 namespace tessal {
 
@@ -37,28 +37,24 @@ void ProjectFiles::atomicWrite(const std::string& path, std::string_view data) c
     auto [parent, leaf] = folder_.parentDescriptor(path, true);
     auto existing = safe_file::statAt(parent.get(), leaf);
     if (existing && !S_ISREG(existing->st_mode)) throw DevelopmentError("Only regular files can be replaced.");
-    mode_t mode = existing ? (existing->st_mode & 0777) : 0644;
-    std::string temporary = ".tessal-write-" + Uuid::random().text();
-    FileDescriptor file;
+    atomic_file::Writing writing;
+    writing.mode = existing ? (existing->st_mode & 0777) : 0644;
+    writing.temporaryPrefix = ".tessal-write-";
+    writing.fill = [&](int file) { safe_file::writeAll(file, data); };
+    writing.beforeRename = [](int) { task::checkCancellation(); };
     try {
-        file = safe_file::openAt(parent.get(), temporary, O_WRONLY | O_CREAT | O_EXCL, mode);
-    } catch (const SafeFileError&) {
-        throw DevelopmentError("A safe source write could not be created.");
-    }
-    struct Cleanup {
-        int parent;
-        const std::string& name;
-        ~Cleanup() { ::unlinkat(parent, name.c_str(), 0); }
-    } cleanup{parent.get(), temporary};
-    // The creation mode is narrowed by the umask; keep the bits asked for.
-    ::fchmod(file.get(), mode);
-    safe_file::writeAll(file.get(), data);
-    safe_file::synchronize(file.get());
-    task::checkCancellation();
-    try {
-        safe_file::renameAt(parent.get(), temporary, parent.get(), leaf);
-    } catch (const SafeFileError&) {
-        throw DevelopmentError("The source file could not be replaced atomically.");
+        atomic_file::replaceAt(parent.get(), leaf, {}, writing);
+    } catch (const AtomicWriteError& error) {
+        switch (error.step()) {
+            case AtomicWriteError::Step::createTemporary:
+                throw DevelopmentError("A safe source write could not be created.");
+            case AtomicWriteError::Step::rename:
+                throw DevelopmentError("The source file could not be replaced atomically.");
+            case AtomicWriteError::Step::write:
+            case AtomicWriteError::Step::flush:
+                break;
+        }
+        throw SafeFileError("Could not synchronise \"" + leaf + "\"", error.code());
     }
 }
 

@@ -34,18 +34,14 @@ struct DirectoryEntry {
 // bytes), so that a listing never depends on the file system's own order.
 std::vector<DirectoryEntry> sortedEntries(int directory) {
     std::vector<DirectoryEntry> entries;
-    int copy = ::fcntl(directory, F_DUPFD_CLOEXEC, 0);
-    if (copy < 0) return entries;
-    DIR* stream = ::fdopendir(copy);
-    if (!stream) {
-        ::close(copy);
-        return entries;
+    try {
+        safe_file::forEachEntry(directory, [&](const safe_file::DirectoryEntry& entry) {
+            entries.push_back({entry.name, entry.type});
+            return true;
+        });
+    } catch (const SafeFileError&) {
+        // What could be read is listed, as a folder that cannot be read is passed over.
     }
-    while (dirent* entry = ::readdir(stream)) {
-        if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) continue;
-        entries.push_back({entry->d_name, entry->d_type});
-    }
-    ::closedir(stream);
     std::sort(entries.begin(), entries.end(), [](const DirectoryEntry& a, const DirectoryEntry& b) {
         int order = text::compareNumeric(a.name, b.name);
         return order != 0 ? order < 0 : a.name < b.name;

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <exception>
 
+#include "Platform/SafeFile.h"
 #include "Platform/StoragePaths.h"
 
 namespace tessal {
@@ -21,9 +22,10 @@ TessalInstanceLock::TessalInstanceLock(const std::filesystem::path& storageRoot)
         return;
     }
     const auto file = storageRoot / "instance.lock";
-    descriptor_ = ::open(file.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (descriptor_ < 0) {
-        failure_ = file.string() + ": " + std::strerror(errno);
+    try {
+        descriptor_ = safe_file::openAt(AT_FDCWD, file.string(), O_RDWR | O_CREAT, 0600).release();
+    } catch (const SafeFileError& error) {
+        failure_ = file.string() + ": " + std::strerror(error.code());
         return;
     }
     if (::flock(descriptor_, LOCK_EX | LOCK_NB) == 0) {

@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "Platform/SafeFile.h"
+
 namespace tessal {
 namespace {
 
@@ -35,27 +37,18 @@ TessalRuntimeFolder TessalRuntimeFolder::prepare(const std::optional<std::string
     else
         result.path = temporaryBase / ("tessal-" + std::to_string(user));
 
-    if (::mkdir(result.path.c_str(), 0700) != 0 && errno != EEXIST) {
-        result.failure = describe(result.path, std::strerror(errno));
-        return result;
+    // Opened without following a link, so that what is checked is what is used; the
+    // owner checked is this process's user.
+    try {
+        safe_file::preparePrivateFolder(result.path);
+    } catch (const SafeFileError& error) {
+        if (error.code() == ELOOP || error.code() == ENOTDIR)
+            result.failure = describe(result.path, "is a link or not a folder");
+        else if (error.code() == EPERM)
+            result.failure = describe(result.path, "belongs to another user");
+        else
+            result.failure = describe(result.path, std::strerror(error.code()));
     }
-    // Opened without following a link, so that what is checked is what is used.
-    const int folder = ::open(result.path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (folder < 0) {
-        result.failure = describe(result.path, errno == ELOOP || errno == ENOTDIR ? "is a link or not a folder"
-                                                                                  : std::strerror(errno));
-        return result;
-    }
-    struct stat status {};
-    if (::fstat(folder, &status) != 0)
-        result.failure = describe(result.path, std::strerror(errno));
-    else if (!S_ISDIR(status.st_mode))
-        result.failure = describe(result.path, "is not a folder");
-    else if (status.st_uid != user)
-        result.failure = describe(result.path, "belongs to another user");
-    else if ((status.st_mode & 077) != 0 && ::fchmod(folder, 0700) != 0)
-        result.failure = describe(result.path, std::strerror(errno));
-    ::close(folder);
     return result;
 }
 

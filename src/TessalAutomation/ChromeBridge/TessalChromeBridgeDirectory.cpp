@@ -1,6 +1,5 @@
 #include "TessalAutomation/ChromeBridge/TessalChromeBridgeDirectory.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,8 +7,8 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "Platform/AtomicFile.h"
 #include "Platform/Text.h"
-#include "Platform/Uuid.h"
 #include "TessalAutomation/ChromeBridge/TessalChromeBridgeError.h"
 
 namespace tessal {
@@ -20,14 +19,6 @@ using Kind = TessalChromeBridgeError::Kind;
 [[noreturn]] void failDirectory(Kind kind) { throw TessalChromeBridgeError(kind); }
 
 constexpr std::string_view kTemporarySuffix = ".tmp";
-
-int openAtRetrying(int directory, const char* name, int flags, mode_t mode = 0) {
-    int fd;
-    do {
-        fd = ::openat(directory, name, flags, mode);
-    } while (fd < 0 && errno == EINTR);
-    return fd;
-}
 
 // The mailbox's rule for its own entries: the expected type, the user's, nothing for
 // group or others, and a file with exactly one link.
@@ -74,14 +65,13 @@ TessalChromeBridgeDirectory TessalChromeBridgeDirectory::open(const std::filesys
                                                               bool privateDirectory) {
     auto components = standardComponents(path.string());
     if (!components) failDirectory(Kind::invalidPath);
-    FileDescriptor current(openAtRetrying(AT_FDCWD, "/", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!current) failDirectory(Kind::storage);
-    for (const auto& component : *components) {
-        if (create && ::mkdirat(current.get(), component.c_str(), 0700) != 0 && errno != EEXIST) failDirectory(Kind::storage);
-        FileDescriptor next(
-            openAtRetrying(current.get(), component.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-        if (!next) failDirectory(Kind::invalidPath);
-        current = std::move(next);
+    FileDescriptor current;
+    try {
+        safe_file::WalkOptions options;
+        options.create = create;
+        current = safe_file::walk(path, options).folder;
+    } catch (const WalkError& error) {
+        failDirectory(error.step() == WalkError::Step::open ? Kind::invalidPath : Kind::storage);
     }
     if (!components->empty()) {
         struct stat info {};
@@ -97,47 +87,35 @@ TessalChromeBridgeDirectory TessalChromeBridgeDirectory::open(const std::filesys
 
 TessalChromeBridgeDirectory TessalChromeBridgeDirectory::child(const std::string& name, bool create) const {
     validateName(name);
-    if (create && ::mkdirat(descriptor(), name.c_str(), 0700) != 0 && errno != EEXIST) failDirectory(Kind::storage);
-    FileDescriptor folder(openAtRetrying(descriptor(), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    if (!folder) failDirectory(Kind::invalidPath);
+    FileDescriptor folder;
+    try {
+        safe_file::WalkOptions options;
+        options.create = create;
+        folder = safe_file::walkAt(descriptor(), name, options).folder;
+    } catch (const WalkError& error) {
+        failDirectory(error.step() == WalkError::Step::open ? Kind::invalidPath : Kind::storage);
+    }
     validateEntry(folder.get(), true);
     return TessalChromeBridgeDirectory(std::move(folder));
 }
 
 namespace {
 
-// Every entry but "." and "..", read through a copy of `fd` so that the folder's own
-// descriptor keeps its position; `keep` decides which names count.
+// Every entry but "." and "..", read from the folder's start; `keep` decides which
+// names count.
 template <class Keep>
 std::vector<std::string> listEntries(int fd, std::size_t limit, Keep keep) {
-    int copy = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
-    if (copy < 0) failDirectory(Kind::storage);
-    DIR* stream = ::fdopendir(copy);
-    if (stream == nullptr) {
-        ::close(copy);
+    std::vector<std::string> names;
+    try {
+        safe_file::forEachEntry(fd, [&](const safe_file::DirectoryEntry& entry) {
+            if (!keep(std::string_view(entry.name))) return true;
+            if (names.size() == limit) failDirectory(Kind::storage);
+            names.push_back(entry.name);
+            return true;
+        });
+    } catch (const SafeFileError&) {
         failDirectory(Kind::storage);
     }
-    ::rewinddir(stream);
-    std::vector<std::string> names;
-    while (true) {
-        errno = 0;
-        const dirent* entry = ::readdir(stream);
-        if (entry == nullptr) {
-            if (errno != 0) {
-                ::closedir(stream);
-                failDirectory(Kind::storage);
-            }
-            break;
-        }
-        std::string_view name = entry->d_name;
-        if (name == "." || name == ".." || !keep(name)) continue;
-        if (names.size() == limit) {
-            ::closedir(stream);
-            failDirectory(Kind::storage);
-        }
-        names.emplace_back(name);
-    }
-    ::closedir(stream);
     return names;
 }
 
@@ -153,9 +131,11 @@ std::vector<std::string> TessalChromeBridgeDirectory::allNames() const {
 
 std::optional<std::string> TessalChromeBridgeDirectory::read(const std::string& name) const {
     validateName(name);
-    FileDescriptor file(openAtRetrying(descriptor(), name.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC));
-    if (!file) {
-        if (errno == ENOENT) return std::nullopt;
+    FileDescriptor file;
+    try {
+        file = safe_file::openAt(descriptor(), name, O_RDONLY | O_NONBLOCK);
+    } catch (const SafeFileError& error) {
+        if (error.code() == ENOENT) return std::nullopt;
         failDirectory(Kind::invalidPath);
     }
     validateEntry(file.get(), false);
@@ -172,66 +152,51 @@ std::optional<std::string> TessalChromeBridgeDirectory::read(const std::string& 
 void TessalChromeBridgeDirectory::write(const std::string& name, std::string_view data, bool replacing) const {
     validateName(name);
     if (data.empty() || data.size() > maximumFileBytes) failDirectory(Kind::invalidMessage);
-    const std::string temporary = Uuid::random().text() + std::string(kTemporarySuffix);
-    FileDescriptor file(openAtRetrying(descriptor(), temporary.c_str(),
-                                       O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-    if (!file) failDirectory(Kind::storage);
-    // From here on the temporary name goes away whatever happens; after the rename it
-    // no longer exists and the removal does nothing.
-    struct Cleanup {
-        int folder;
-        const std::string& name;
-        FileDescriptor& file;
-        ~Cleanup() {
-            file.reset();
-            ::unlinkat(folder, name.c_str(), 0);
-        }
-    } cleanup{descriptor(), temporary, file};
-
-    validateEntry(file.get(), false);
-    std::string_view rest = data;
-    while (!rest.empty()) {
-        ssize_t count = ::write(file.get(), rest.data(), rest.size());
-        if (count < 0 && errno == EINTR) continue;
-        if (count <= 0) failDirectory(Kind::storage);
-        rest.remove_prefix(static_cast<std::size_t>(count));
-    }
-    while (::fsync(file.get()) != 0) {
-        if (errno != EINTR) failDirectory(Kind::storage);
-    }
-    if (replacing) {
-        struct stat target {};
-        if (::fstatat(descriptor(), name.c_str(), &target, AT_SYMLINK_NOFOLLOW) == 0) {
-            if (!S_ISREG(target.st_mode) || target.st_uid != ::geteuid() || target.st_nlink != 1 ||
-                (target.st_mode & 077) != 0) {
-                failDirectory(Kind::invalidPath);
-            }
-        } else if (errno != ENOENT) {
-            failDirectory(Kind::storage);
-        }
-        if (::renameat(descriptor(), temporary.c_str(), descriptor(), name.c_str()) != 0) failDirectory(Kind::storage);
-    } else {
+    atomic_file::Writing writing;
+    // A bare UUID and ".tmp": names() passes such names over.
+    writing.temporaryPrefix = "";
+    writing.beforeRename = [&](int file) {
+        validateEntry(file, false);
+        if (!replacing) return;
+        std::optional<struct stat> target;
         try {
-            safe_file::renameNoReplace(descriptor(), temporary, descriptor(), name);
+            target = safe_file::statAt(descriptor(), name);
         } catch (const SafeFileError&) {
-            // EEXIST, and EINVAL from a file system without exclusive renames: never
-            // fall back to a rename that could replace.
             failDirectory(Kind::storage);
         }
+        if (target && (!S_ISREG(target->st_mode) || target->st_uid != ::geteuid() || target->st_nlink != 1 ||
+                       (target->st_mode & 077) != 0)) {
+            failDirectory(Kind::invalidPath);
+        }
+    };
+    try {
+        if (replacing) {
+            atomic_file::replaceAt(descriptor(), name, data, writing);
+        } else if (!atomic_file::createAt(descriptor(), name, data, writing)) {
+            failDirectory(Kind::storage);
+        }
+    } catch (const AtomicWriteError&) {
+        failDirectory(Kind::storage);
     }
 }
 
 bool TessalChromeBridgeDirectory::removeFile(const std::string& name) const {
     validateName(name);
-    if (::unlinkat(descriptor(), name.c_str(), 0) == 0) return true;
-    if (errno == ENOENT) return false;
-    failDirectory(Kind::storage);
+    try {
+        return safe_file::removeIfPresentAt(descriptor(), name);
+    } catch (const SafeFileError&) {
+        failDirectory(Kind::storage);
+    }
 }
 
 void TessalChromeBridgeDirectory::validateExecutable(const std::string& name) const {
     validateName(name);
-    FileDescriptor file(openAtRetrying(descriptor(), name.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC));
-    if (!file) failDirectory(Kind::invalidPath);
+    FileDescriptor file;
+    try {
+        file = safe_file::openAt(descriptor(), name, O_RDONLY | O_NONBLOCK);
+    } catch (const SafeFileError&) {
+        failDirectory(Kind::invalidPath);
+    }
     struct stat info {};
     if (::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode)) failDirectory(Kind::invalidPath);
     if ((info.st_uid != ::geteuid() && info.st_uid != 0) || (info.st_mode & 022) != 0 || (info.st_mode & 0111) == 0) {

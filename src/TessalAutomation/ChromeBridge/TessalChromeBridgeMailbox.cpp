@@ -18,8 +18,20 @@ using Kind = TessalChromeBridgeError::Kind;
 constexpr const char* kFolders[] = {"requests", "responses", "cancellations"};
 
 void removeEntry(int folder, const std::string& name, int flags) {
-    if (::unlinkat(folder, name.c_str(), flags) != 0 && errno != ENOENT) {
+    try {
+        safe_file::removeIfPresentAt(folder, name, flags);
+    } catch (const SafeFileError&) {
         throw TessalChromeBridgeError(Kind::storage);
+    }
+}
+
+// The same, answering false instead of throwing.
+bool removedOrAbsent(int folder, const std::string& name, int flags) {
+    try {
+        safe_file::removeIfPresentAt(folder, name, flags);
+        return true;
+    } catch (const SafeFileError&) {
+        return false;
     }
 }
 
@@ -72,20 +84,23 @@ bool TessalChromeBridgeMailbox::clearAbandoned(const TessalChromeBridgeDirectory
         for (const std::string& entry : session.allNames()) {
             const bool folder = entry == kFolders[0] || entry == kFolders[1] || entry == kFolders[2];
             if (folder) {
-                struct stat info {};
-                if (::fstatat(session.descriptor(), entry.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) return false;
-                if (S_ISDIR(info.st_mode)) {
+                std::optional<struct stat> info;
+                try {
+                    info = safe_file::statAt(session.descriptor(), entry);
+                } catch (const SafeFileError&) {
+                    return false;
+                }
+                if (!info) return false;
+                if (S_ISDIR(info->st_mode)) {
                     auto inner = session.child(entry, false);
                     for (const std::string& name : inner.allNames()) {
-                        if (::unlinkat(inner.descriptor(), name.c_str(), 0) != 0 && errno != ENOENT) return false;
+                        if (!removedOrAbsent(inner.descriptor(), name, 0)) return false;
                     }
-                    if (::unlinkat(session.descriptor(), entry.c_str(), AT_REMOVEDIR) != 0 && errno != ENOENT) {
-                        return false;
-                    }
+                    if (!removedOrAbsent(session.descriptor(), entry, AT_REMOVEDIR)) return false;
                     continue;
                 }
             }
-            if (::unlinkat(session.descriptor(), entry.c_str(), 0) != 0 && errno != ENOENT) return false;
+            if (!removedOrAbsent(session.descriptor(), entry, 0)) return false;
         }
     } catch (const TessalChromeBridgeError&) {
         return false;
@@ -115,7 +130,7 @@ void TessalChromeBridgeMailbox::removeAbandoned(const TessalChromeBridgeDirector
         if (now.unixSeconds() - modified <= abandonedAfterSeconds) continue;
         // A running host holds this lock for its whole life; the lock goes with `session`.
         if (::flock(session->descriptor(), LOCK_EX | LOCK_NB) != 0) continue;
-        if (clearAbandoned(*session)) ::unlinkat(root.descriptor(), name.c_str(), AT_REMOVEDIR);
+        if (clearAbandoned(*session)) removedOrAbsent(root.descriptor(), name, AT_REMOVEDIR);
     }
 }
 

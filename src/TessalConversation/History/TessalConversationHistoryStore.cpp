@@ -11,6 +11,8 @@
 
 #include "Platform/AtomicFile.h"
 #include "Platform/JsonReader.h"
+#include "Platform/SafeFile.h"
+#include "Platform/StoragePaths.h"
 #include "TessalConversation/History/ConversationHistoryCoding.h"
 
 namespace tessal {
@@ -32,8 +34,7 @@ thread_local std::string historyText;
 std::vector<Conversation> TessalConversationHistoryStore::load() const
 {
     const std::filesystem::path folder = historyURL.parent_path();
-    std::filesystem::create_directories(folder);
-    std::filesystem::permissions(folder, std::filesystem::perms::owner_all, std::filesystem::perm_options::replace);
+    StoragePaths::preparePrivateFolder(folder);
     // Read with the parser's padding to spare, and parsed where it lies.
     const auto size = atomic_file::read(historyURL, unlimited, historyText, JsonReader::padding);
     if (!size)
@@ -61,30 +62,15 @@ bool TessalConversationHistoryStore::createRecoveryCopyIfPresent() const
     const auto bytes = atomic_file::read(historyURL, unlimited);
     if (!bytes)
         return false;
-    const std::filesystem::path copy =
-        historyURL.parent_path() / ("conversations-recovery-" + Uuid::random().text() + ".json");
-    const int file = ::open(copy.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (file < 0)
-        failWith("Cannot create", copy);
-    std::size_t written = 0;
-    while (written < bytes->size()) {
-        const ssize_t count = ::write(file, bytes->data() + written, bytes->size() - written);
-        if (count < 0 && errno == EINTR)
-            continue;
-        if (count <= 0) {
-            const int error = errno;
-            ::close(file);
-            ::unlink(copy.c_str());
-            errno = error;
-            failWith("Cannot write", copy);
-        }
-        written += static_cast<std::size_t>(count);
-    }
-    const bool synced = ::fsync(file) == 0;
-    const bool closed = ::close(file) == 0;
-    if (!synced || !closed) {
-        ::unlink(copy.c_str());
-        failWith("Cannot write", copy);
+    const std::filesystem::path folder = historyURL.parent_path();
+    const std::string name = "conversations-recovery-" + Uuid::random().text() + ".json";
+    try {
+        FileDescriptor directory = safe_file::openDirectory(folder);
+        if (!atomic_file::createAt(directory.get(), name, *bytes))
+            throw FileError(FileError::Kind::io, "Cannot create " + (folder / name).string() + ": the name is taken");
+    } catch (const SafeFileError& error) {
+        errno = error.code();
+        failWith("Cannot create", folder / name);
     }
     return true;
 }

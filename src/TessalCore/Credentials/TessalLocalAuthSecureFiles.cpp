@@ -12,6 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "Platform/AtomicFile.h"
 #include "Platform/Json.h"
 #include "TessalCore/Credentials/TessalLocalAuthError.h"
 #include "TessalCore/Credentials/TessalLocalAuthServiceValues.h"
@@ -23,10 +24,6 @@ constexpr const char* removalsName = "pending-removals.json";
 constexpr const char* lockName = "pending-removals.lock";
 
 [[noreturn]] void invalid() { throw TessalLocalAuthError(TessalLocalAuthError::Kind::invalidConfiguration); }
-
-int openDirectoryAt(int parent, const char* name) {
-    return ::openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-}
 
 // Releases the lock before the descriptors close, on every way out of an update.
 struct HeldLock {
@@ -40,26 +37,14 @@ std::optional<FileDescriptor> TessalLocalAuthSecureFiles::directoryDescriptor(co
                                                                               bool create) {
     std::string path = folder.string();
     if (path.empty() || path.front() != '/') invalid();
-    FileDescriptor current(openDirectoryAt(AT_FDCWD, "/"));
-    if (!current) invalid();
-    std::size_t start = 0;
-    while (start < path.size()) {
-        std::size_t end = path.find('/', start);
-        if (end == std::string::npos) end = path.size();
-        std::string piece = path.substr(start, end - start);
-        start = end + 1;
-        if (piece.empty()) continue;
-        if (piece == "." || piece == "..") invalid();
-        int next = openDirectoryAt(current.get(), piece.c_str());
-        if (next < 0 && errno == ENOENT && create) {
-            if (::mkdirat(current.get(), piece.c_str(), 0700) != 0 && errno != EEXIST) invalid();
-            next = openDirectoryAt(current.get(), piece.c_str());
-        }
-        if (next < 0) {
-            if (errno == ENOENT && !create) return std::nullopt;
-            invalid();
-        }
-        current = FileDescriptor(next);
+    FileDescriptor current;
+    try {
+        safe_file::WalkOptions options;
+        options.create = create;
+        current = safe_file::walk(folder, options).folder;
+    } catch (const WalkError& error) {
+        if (error.missing() && !create) return std::nullopt;
+        invalid();
     }
     struct stat status {};
     if (::fstat(current.get(), &status) != 0 || status.st_uid != ::getuid() || !S_ISDIR(status.st_mode) ||
@@ -80,9 +65,11 @@ void TessalLocalAuthSecureFiles::validateFile(int descriptor, std::uint64_t maxi
 
 std::optional<std::string> TessalLocalAuthSecureFiles::readFile(int directory, const std::string& name,
                                                                 std::size_t maximumBytes) {
-    FileDescriptor file(::openat(directory, name.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC));
-    if (!file) {
-        if (errno == ENOENT) return std::nullopt;
+    FileDescriptor file;
+    try {
+        file = safe_file::openAt(directory, name, O_RDONLY | O_NONBLOCK);
+    } catch (const SafeFileError& error) {
+        if (error.code() == ENOENT) return std::nullopt;
         invalid();
     }
     validateFile(file.get(), maximumBytes);
@@ -120,34 +107,25 @@ std::vector<Uuid> TessalLocalAuthSecureFiles::pendingRemovals(int directory) {
 }
 
 void TessalLocalAuthSecureFiles::writeFile(int directory, std::string_view data) {
-    std::string temporary = "pending-removals." + Uuid::random().text() + ".tmp";
-    FileDescriptor file(
-        ::openat(directory, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-    if (!file) invalid();
-    auto fail = [&]() {
-        file.reset();
-        ::unlinkat(directory, temporary.c_str(), 0);
+    atomic_file::Writing writing;
+    writing.temporaryPrefix = "pending-removals.";
+    try {
+        atomic_file::replaceAt(directory, removalsName, data, writing);
+    } catch (const AtomicWriteError&) {
         invalid();
-    };
-    std::size_t written = 0;
-    while (written < data.size()) {
-        ssize_t count = ::write(file.get(), data.data() + written, data.size() - written);
-        if (count < 0 && errno == EINTR) continue;
-        if (count <= 0) fail();
-        written += static_cast<std::size_t>(count);
     }
-    if (::fsync(file.get()) != 0) fail();
-    if (::renameat(directory, temporary.c_str(), directory, removalsName) != 0) fail();
-    if (::fsync(directory) != 0) fail();
 }
 
 void TessalLocalAuthSecureFiles::updateRemovals(const std::filesystem::path& folder, const Uuid& connectionID,
                                                 bool adding) {
     std::optional<FileDescriptor> directory = directoryDescriptor(folder, true);
     if (!directory) invalid();
-    FileDescriptor lock(
-        ::openat(directory->get(), lockName, O_RDWR | O_CREAT | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC, 0600));
-    if (!lock) invalid();
+    FileDescriptor lock;
+    try {
+        lock = safe_file::openAt(directory->get(), lockName, O_RDWR | O_CREAT | O_NONBLOCK, 0600);
+    } catch (const SafeFileError&) {
+        invalid();
+    }
     validateFile(lock.get(), 0);
     if (::flock(lock.get(), LOCK_EX | LOCK_NB) != 0) {
         if (errno == EWOULDBLOCK) throw TessalLocalAuthError(TessalLocalAuthError::Kind::unavailable);

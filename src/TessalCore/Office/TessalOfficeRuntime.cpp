@@ -8,10 +8,10 @@
 #include <fstream>
 #include <iterator>
 #include <set>
-#include <system_error>
 
 #include "Development/Office/TessalOfficeLimits.h"
 #include "Development/Office/TessalOfficeProtectedProcess.h"
+#include "Platform/AtomicFile.h"
 #include "Platform/ResourceBundle.h"
 #include "Platform/SafeFile.h"
 #include "Platform/StoragePaths.h"
@@ -48,7 +48,9 @@ void removeScratch(const std::filesystem::path& folder) {
                                          std::filesystem::perm_options::add, ignored);
         }
     }
-    std::filesystem::remove_all(folder);
+    std::error_code error;
+    std::filesystem::remove_all(folder, error);
+    if (error) throw FileError(FileError::Kind::io, "Could not remove " + folder.string() + ": " + error.message());
 }
 
 template <typename Body>
@@ -56,7 +58,7 @@ auto withScratch(Body&& body) -> decltype(body(std::filesystem::path())) {
     task::checkCancellation();
     auto folder = temporaryFolder() / ("TessalOffice-" + Uuid::random().text());
     if (::mkdir(folder.c_str(), 0700) != 0) {
-        throw std::system_error(errno, std::generic_category(), "Could not create " + folder.string());
+        throw FileError(FileError::Kind::io, "Could not create " + folder.string() + ": " + std::strerror(errno));
     }
     try {
         auto result = body(folder);

@@ -1,6 +1,5 @@
 #include "TessalCore/Organisation/ProjectWorkspace.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 
@@ -113,16 +112,19 @@ auto openRefusingLinks(Open open) {
     }
 }
 
-struct DirectoryCloser {
-    void operator()(DIR* directory) const { ::closedir(directory); }
-};
-using Directory = std::unique_ptr<DIR, DirectoryCloser>;
-
-Directory openListing(FileDescriptor descriptor) {
-    DIR* directory = ::fdopendir(descriptor.get());
-    if (directory == nullptr) return nullptr;
-    descriptor.release();  // the listing owns it now
-    return Directory(directory);
+// The names of an open folder in the system's order; a folder that stops answering
+// midway gives the names read until then.
+std::vector<std::string> listing(int folder) {
+    std::vector<std::string> names;
+    try {
+        safe_file::forEachEntry(folder, [&](const safe_file::DirectoryEntry& entry) {
+            names.push_back(entry.name);
+            return true;
+        });
+    } catch (const SafeFileError&) {
+        if (names.empty()) throw;
+    }
+    return names;
 }
 
 // The file of a checked relative path, opened one component at a time below `root`.
@@ -200,14 +202,16 @@ ProjectWorkspace::ProjectWorkspace(const std::filesystem::path& rootURL) {
 std::vector<WorkspaceFile> ProjectWorkspace::files(int limit) const {
     const auto cap = static_cast<std::size_t>(std::clamp(limit, 1, kMaximumFiles));
     struct Level {
-        Directory listing;
+        FileDescriptor folder;
+        std::vector<std::string> names;
+        std::size_t next = 0;
         std::string prefix;
     };
     std::vector<Level> stack;
     try {
-        auto top = openListing(safe_file::openDirectory(rootURL_));
-        if (!top) throw SafeFileError("Could not list the folder", errno);
-        stack.push_back(Level{std::move(top), {}});
+        auto top = safe_file::openDirectory(rootURL_);
+        auto names = listing(top.get());
+        stack.push_back(Level{std::move(top), std::move(names), 0, {}});
     } catch (const SafeFileError&) {
         refuse("This project folder could not be read.");
     }
@@ -216,32 +220,32 @@ std::vector<WorkspaceFile> ProjectWorkspace::files(int limit) const {
     std::size_t handled = 0;
     while (!stack.empty() && found.size() < cap) {
         Level& level = stack.back();
-        const dirent* entry = ::readdir(level.listing.get());
-        if (entry == nullptr) {
+        if (level.next == level.names.size()) {
             stack.pop_back();  // the end, or a folder that stopped answering: passed over
             continue;
         }
-        const std::string name = entry->d_name;
-        if (name.empty() || name.front() == '.') continue;  // hidden, and "." and ".."
+        const std::string name = level.names[level.next++];
+        if (name.empty() || name.front() == '.') continue;  // hidden
         if (++handled > kMaximumWalkEntries) break;
-        const int folder = ::dirfd(level.listing.get());
+        const int folder = level.folder.get();
+        const std::string prefix = level.prefix;
         auto status = safe_file::statAt(folder, name);
         if (!status) missing(name);
         if (S_ISLNK(status->st_mode)) continue;
         if (S_ISDIR(status->st_mode)) {
             const std::string lowercased = text::lowercased(name);
             if (isExcludedName(lowercased) || isBundleFolder(lowercased)) continue;
-            Directory inner;
+            // A folder that cannot be opened or listed is passed over.
             try {
-                inner = openListing(safe_file::openDirectoryAt(folder, name));
+                auto inner = safe_file::openDirectoryAt(folder, name);
+                auto names = listing(inner.get());
+                stack.push_back(Level{std::move(inner), std::move(names), 0, prefix + name + "/"});
             } catch (const SafeFileError&) {
             }
-            // A folder that cannot be opened is passed over.
-            if (inner) stack.push_back(Level{std::move(inner), level.prefix + name + "/"});
             continue;
         }
         if (S_ISREG(status->st_mode) && isReadableSource(name)) {
-            found.push_back(WorkspaceFile{level.prefix + name, static_cast<std::int64_t>(status->st_size)});
+            found.push_back(WorkspaceFile{prefix + name, static_cast<std::int64_t>(status->st_size)});
         }
     }
     std::stable_sort(found.begin(), found.end(), [](const WorkspaceFile& a, const WorkspaceFile& b) {

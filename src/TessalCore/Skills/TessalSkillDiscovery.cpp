@@ -1,6 +1,5 @@
 #include "TessalCore/Skills/TessalSkillDiscovery.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 
@@ -40,12 +39,7 @@ bool containsSymbolicLink(const std::filesystem::path& root) {
 
 std::optional<FileDescriptor> openRoot(const std::filesystem::path& root) {
     try {
-        FileDescriptor current = safe_file::openAt(AT_FDCWD, "/", folderFlags);
-        auto components = skillPathComponents(root);
-        for (std::size_t i = 1; i < components.size(); ++i) {
-            current = safe_file::openAt(current.get(), components[i], folderFlags);
-        }
-        return current;
+        return safe_file::walk(root).folder;
     } catch (const SafeFileError&) {
         return std::nullopt;
     }
@@ -53,28 +47,12 @@ std::optional<FileDescriptor> openRoot(const std::filesystem::path& root) {
 
 // The names of a folder in byte order, so that results never follow the file system's order.
 std::optional<std::vector<std::string>> sortedNames(int folder) {
-    int copy = ::fcntl(folder, F_DUPFD_CLOEXEC, 0);
-    if (copy < 0) return std::nullopt;
-    DIR* stream = ::fdopendir(copy);
-    if (stream == nullptr) {
-        ::close(copy);
+    std::vector<std::string> names;
+    try {
+        names = safe_file::entryNames(folder);
+    } catch (const SafeFileError&) {
         return std::nullopt;
     }
-    ::rewinddir(stream);
-    std::vector<std::string> names;
-    bool failed = false;
-    while (true) {
-        errno = 0;
-        dirent* entry = ::readdir(stream);
-        if (entry == nullptr) {
-            failed = errno != 0;
-            break;
-        }
-        std::string name = entry->d_name;
-        if (name != "." && name != "..") names.push_back(std::move(name));
-    }
-    ::closedir(stream);
-    if (failed) return std::nullopt;
     std::sort(names.begin(), names.end());
     return names;
 }
@@ -162,11 +140,16 @@ TessalSkillInventory TessalSkillDiscovery::discover(const std::vector<TessalSkil
                 inventory.didReachLimit = true;
                 break;
             }
-            struct stat status {};
-            if (::fstatat(folder, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
+            std::optional<struct stat> found;
+            try {
+                found = safe_file::statAt(folder, name);
+            } catch (const SafeFileError&) {
+            }
+            if (!found) {
                 issue(entry, TessalSkillIssueReason::unreadable);
                 continue;
             }
+            const struct stat& status = *found;
             if (S_ISLNK(status.st_mode)) {
                 issue(entry, TessalSkillIssueReason::symbolicLink);
                 continue;

@@ -1,6 +1,5 @@
 #include "TessalCore/Skills/TessalSkillInstallationFilesystem.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -17,29 +16,14 @@ namespace {
 
 using Kind = TessalSkillInstallError::Kind;
 
-constexpr int kFolderOpenFlags = O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_DIRECTORY | O_CLOEXEC;
-
 [[noreturn]] void posixFailure(const std::string& operation, int code) {
     throw SafeFileError(operation, code == 0 ? EIO : code);
 }
 
-FileDescriptor duplicateOf(int descriptor) {
-    int copy = ::fcntl(descriptor, F_DUPFD_CLOEXEC, 0);
-    if (copy < 0) posixFailure("Could not duplicate a folder descriptor", errno);
-    return FileDescriptor(copy);
-}
-
-FileDescriptor openFolderAt(int descriptor, const std::string& name) {
-    int fd;
-    do {
-        fd = ::openat(descriptor, name.c_str(), kFolderOpenFlags);
-    } while (fd < 0 && errno == EINTR);
-    if (fd < 0) {
-        int code = errno;
-        if (code == ELOOP || code == ENOTDIR) throw TessalSkillInstallError(Kind::unsafePath);
-        posixFailure("Could not open \"" + name + "\"", code);
-    }
-    return FileDescriptor(fd);
+// A walk's failure: a link or non-folder on the way is an unsafe path.
+[[noreturn]] void walkFailure(const WalkError& error) {
+    if (error.refusedLink()) throw TessalSkillInstallError(Kind::unsafePath);
+    throw error;
 }
 
 }  // namespace
@@ -56,81 +40,64 @@ FileDescriptor TessalSkillInstallationFilesystem::openDirectory(const std::files
     if (text.empty() || text.front() != '/' || text.find('\0') != std::string::npos) {
         throw TessalSkillInstallError(Kind::unsafePath);
     }
-    for (const auto& component : text::split(text, "/")) {
-        if (component == "." || component == "..") throw TessalSkillInstallError(Kind::unsafePath);
+    for (const auto& component : text::split(std::string_view(text).substr(1), "/")) {
+        if (!component.empty()) validate(component);
     }
-    int fd = ::open("/", kFolderOpenFlags);
-    if (fd < 0) posixFailure("Could not open \"/\"", errno);
-    FileDescriptor root(fd);
-    return openRelativeDirectory(std::string_view(text).substr(1), root.get(), create);
+    safe_file::WalkOptions options;
+    options.create = create;
+    try {
+        return safe_file::walk(path, options).folder;
+    } catch (const WalkError& error) {
+        walkFailure(error);
+    }
 }
 
 FileDescriptor TessalSkillInstallationFilesystem::openRelativeDirectory(std::string_view path, int descriptor,
                                                                         bool create) {
-    FileDescriptor current = duplicateOf(descriptor);
     for (const auto& component : text::split(path, "/")) {
-        if (component.empty()) continue;
-        validate(component);
-        if (create) {
-            struct stat status {};
-            if (::fstatat(current.get(), component.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
-                if (errno != ENOENT) posixFailure("Could not examine \"" + component + "\"", errno);
-                if (::mkdirat(current.get(), component.c_str(), 0700) != 0 && errno != EEXIST) {
-                    posixFailure("Could not create \"" + component + "\"", errno);
-                }
-            }
-        }
-        current = openFolderAt(current.get(), component);
+        if (!component.empty()) validate(component);
     }
-    return current;
+    safe_file::WalkOptions options;
+    options.create = create;
+    try {
+        return safe_file::walkAt(descriptor, path, options).folder;
+    } catch (const WalkError& error) {
+        walkFailure(error);
+    }
 }
 
 FileDescriptor TessalSkillInstallationFilesystem::openChildDirectory(const std::string& name, int descriptor) {
     validate(name);
-    return openFolderAt(descriptor, name);
+    return openRelativeDirectory(name, descriptor, false);
 }
 
 std::vector<std::string> TessalSkillInstallationFilesystem::entries(int descriptor) {
-    FileDescriptor copy = duplicateOf(descriptor);
-    DIR* stream = ::fdopendir(copy.get());
-    if (stream == nullptr) posixFailure("Could not list a folder", errno);
-    copy.release();
-    struct Closer {
-        DIR* stream;
-        ~Closer() { ::closedir(stream); }
-    } closer{stream};
-    ::rewinddir(stream);
     std::vector<std::string> names;
-    while (true) {
-        errno = 0;
-        dirent* entry = ::readdir(stream);
-        if (entry == nullptr) {
-            if (errno != 0) posixFailure("Could not list a folder", errno);
-            break;
-        }
-        std::string name = entry->d_name;
-        if (name == "." || name == "..") continue;
-        if (!text::isValidUtf8(name)) throw TessalSkillInstallError(Kind::unsafePath);
-        validate(name);
-        if (names.size() == TessalSkillInstallationPackage::maximumEntries) {
-            throw TessalSkillInstallError(Kind::packageTooLarge);
-        }
-        names.push_back(std::move(name));
+    try {
+        safe_file::forEachEntry(descriptor, [&](const safe_file::DirectoryEntry& entry) {
+            if (!text::isValidUtf8(entry.name)) throw TessalSkillInstallError(Kind::unsafePath);
+            validate(entry.name);
+            if (names.size() == TessalSkillInstallationPackage::maximumEntries) {
+                throw TessalSkillInstallError(Kind::packageTooLarge);
+            }
+            names.push_back(entry.name);
+            return true;
+        });
+    } catch (const SafeFileError& error) {
+        posixFailure("Could not list a folder", error.code());
     }
     std::sort(names.begin(), names.end());
     return names;
 }
 
 std::string TessalSkillInstallationFilesystem::readFile(const std::string& name, int descriptor, std::size_t limit) {
-    int fd;
-    do {
-        fd = ::openat(descriptor, name.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
-    } while (fd < 0 && errno == EINTR);
-    if (fd < 0) {
-        if (errno == ELOOP) throw TessalSkillInstallError(Kind::unsafePath);
-        posixFailure("Could not open \"" + name + "\"", errno);
+    FileDescriptor file;
+    try {
+        file = safe_file::openAt(descriptor, name, O_RDONLY | O_NONBLOCK);
+    } catch (const SafeFileError& error) {
+        if (error.code() == ELOOP) throw TessalSkillInstallError(Kind::unsafePath);
+        throw;
     }
-    FileDescriptor file(fd);
     struct stat status {};
     if (::fstat(file.get(), &status) != 0) posixFailure("Could not examine \"" + name + "\"", errno);
     if (!S_ISREG(status.st_mode)) throw TessalSkillInstallError(Kind::invalidPackage);
@@ -164,13 +131,12 @@ void TessalSkillInstallationFilesystem::write(const TessalSkillInstallationFile&
     std::string parentPath;
     for (std::size_t i = 0; i + 1 < components.size(); ++i) parentPath += components[i] + "/";
     FileDescriptor parent = openRelativeDirectory(parentPath, descriptor, false);
-    int fd;
-    do {
-        fd = ::openat(parent.get(), name.c_str(), O_WRONLY | O_NONBLOCK | O_NOFOLLOW | O_CREAT | O_EXCL | O_CLOEXEC,
-                      0600);
-    } while (fd < 0 && errno == EINTR);
-    if (fd < 0) posixFailure("Could not create \"" + name + "\"", errno);
-    FileDescriptor output(fd);
+    FileDescriptor output;
+    try {
+        output = safe_file::openAt(parent.get(), name, O_WRONLY | O_NONBLOCK | O_CREAT | O_EXCL, 0600);
+    } catch (const SafeFileError& error) {
+        posixFailure("Could not create \"" + name + "\"", error.code());
+    }
     std::size_t written = 0;
     while (written < file.content.size()) {
         task::checkCancellation();
@@ -183,43 +149,58 @@ void TessalSkillInstallationFilesystem::write(const TessalSkillInstallationFile&
 }
 
 bool TessalSkillInstallationFilesystem::exists(const std::string& name, int descriptor) {
-    struct stat status {};
-    if (::fstatat(descriptor, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0) return true;
-    if (errno == ENOENT) return false;
-    posixFailure("Could not examine \"" + name + "\"", errno);
+    try {
+        return safe_file::statAt(descriptor, name).has_value();
+    } catch (const SafeFileError& error) {
+        posixFailure("Could not examine \"" + name + "\"", error.code());
+    }
 }
+
+namespace {
+
+struct stat entryStatus(int descriptor, const std::string& name) {
+    std::optional<struct stat> status;
+    try {
+        status = safe_file::statAt(descriptor, name);
+    } catch (const SafeFileError& error) {
+        posixFailure("Could not examine \"" + name + "\"", error.code());
+    }
+    if (!status) posixFailure("Could not examine \"" + name + "\"", ENOENT);
+    return *status;
+}
+
+void removeEntry(int descriptor, const std::string& name, int flags) {
+    try {
+        safe_file::unlinkAt(descriptor, name, flags);
+    } catch (const SafeFileError& error) {
+        posixFailure("Could not remove \"" + name + "\"", error.code());
+    }
+}
+
+}  // namespace
 
 void TessalSkillInstallationFilesystem::removeStaging(const std::string& name, int descriptor, int staging) {
     struct stat open {};
-    struct stat entry {};
     if (::fstat(staging, &open) != 0) posixFailure("Could not examine the staging folder", errno);
-    if (::fstatat(descriptor, name.c_str(), &entry, AT_SYMLINK_NOFOLLOW) != 0) {
-        posixFailure("Could not examine \"" + name + "\"", errno);
-    }
+    struct stat entry = entryStatus(descriptor, name);
     if (!S_ISDIR(entry.st_mode) || entry.st_dev != open.st_dev || entry.st_ino != open.st_ino) {
         throw TessalSkillInstallError(Kind::unsafePath);
     }
     removeContents(staging);
-    if (::unlinkat(descriptor, name.c_str(), AT_REMOVEDIR) != 0)
-        posixFailure("Could not remove \"" + name + "\"", errno);
+    removeEntry(descriptor, name, AT_REMOVEDIR);
 }
 
 void TessalSkillInstallationFilesystem::removeContents(int descriptor) {
     for (const auto& name : entries(descriptor)) {
-        struct stat status {};
-        if (::fstatat(descriptor, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
-            posixFailure("Could not examine \"" + name + "\"", errno);
-        }
+        struct stat status = entryStatus(descriptor, name);
         if (!S_ISDIR(status.st_mode)) {
-            if (::unlinkat(descriptor, name.c_str(), 0) != 0) posixFailure("Could not remove \"" + name + "\"", errno);
+            removeEntry(descriptor, name, 0);
             continue;
         }
         validate(name);
-        FileDescriptor child = openFolderAt(descriptor, name);
+        FileDescriptor child = openRelativeDirectory(name, descriptor, false);
         removeContents(child.get());
-        if (::unlinkat(descriptor, name.c_str(), AT_REMOVEDIR) != 0) {
-            posixFailure("Could not remove \"" + name + "\"", errno);
-        }
+        removeEntry(descriptor, name, AT_REMOVEDIR);
     }
 }
 

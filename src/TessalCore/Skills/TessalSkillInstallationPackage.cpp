@@ -58,10 +58,14 @@ void TessalSkillInstallationPackage::collect(int descriptor, const std::string& 
         if (relative.size() > maximumPathBytes || depth > maximumDepth) {
             throw TessalSkillInstallError(Kind::packageTooLarge);
         }
-        struct stat status {};
-        if (::fstatat(descriptor, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
-            throw SafeFileError("Could not examine \"" + name + "\"", errno);
+        std::optional<struct stat> found;
+        try {
+            found = safe_file::statAt(descriptor, name);
+        } catch (const SafeFileError& error) {
+            throw SafeFileError("Could not examine \"" + name + "\"", error.code());
         }
+        if (!found) throw SafeFileError("Could not examine \"" + name + "\"", ENOENT);
+        const struct stat& status = *found;
         if (S_ISDIR(status.st_mode)) {
             FileDescriptor child = Filesystem::openChildDirectory(name, descriptor);
             directories.push_back(relative);

@@ -15,9 +15,6 @@
 #include "TessalCore/Skills/TessalSkillInstallationFilesystem.h"
 #include "TessalCore/Skills/TessalSkillInstallationPackage.h"
 
-#ifndef RENAME_NOREPLACE
-#define RENAME_NOREPLACE (1 << 0)
-#endif
 
 namespace tessal {
 namespace {
@@ -68,15 +65,21 @@ std::filesystem::path TessalSkillInstaller::install(const TessalSkillInstallRequ
     if (alreadyInstalled(package, request.identifier, installation.get())) return result;
 
     std::string staging = std::string(stagingPrefix) + Uuid::random().text();
-    if (::mkdirat(installation.get(), staging.c_str(), 0700) != 0) {
-        throw SafeFileError("Could not create \"" + staging + "\"", errno);
+    try {
+        if (!safe_file::makeDirectoryAt(installation.get(), staging, 0700)) {
+            throw SafeFileError("Could not create \"" + staging + "\"", EEXIST);
+        }
+    } catch (const SafeFileError& error) {
+        throw SafeFileError("Could not create \"" + staging + "\"", error.code());
     }
     FileDescriptor stagingFolder;
     try {
         stagingFolder = Filesystem::openChildDirectory(staging, installation.get());
     } catch (...) {
-        if (::unlinkat(installation.get(), staging.c_str(), AT_REMOVEDIR) != 0) {
-            throw SafeFileError("Could not remove \"" + staging + "\"", errno);
+        try {
+            safe_file::unlinkAt(installation.get(), staging, AT_REMOVEDIR);
+        } catch (const SafeFileError& error) {
+            throw SafeFileError("Could not remove \"" + staging + "\"", error.code());
         }
         throw;
     }
@@ -84,11 +87,13 @@ std::filesystem::path TessalSkillInstaller::install(const TessalSkillInstallRequ
     try {
         package.write(stagingFolder.get());
         task::checkCancellation();
-        if (::syscall(SYS_renameat2, installation.get(), staging.c_str(), installation.get(),
-                      request.identifier.c_str(), RENAME_NOREPLACE) == 0) {
+        int code = 0;
+        try {
+            safe_file::renameNoReplace(installation.get(), staging, installation.get(), request.identifier);
             return result;
+        } catch (const SafeFileError& error) {
+            code = error.code();
         }
-        int code = errno;
         // Without an exclusive rename the install fails; a plain rename could replace
         // a concurrent installation.
         if (code != EEXIST) throw SafeFileError("Could not move \"" + staging + "\" into place", code);

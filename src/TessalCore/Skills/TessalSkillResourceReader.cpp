@@ -63,12 +63,14 @@ std::string TessalSkillResourceReader::read(std::string_view relativePath, const
         if (refusedComponent(component)) unavailable();
     }
 
-    constexpr int folderFlags = O_RDONLY | O_DIRECTORY | O_NONBLOCK;
-    FileDescriptor current = openStep(AT_FDCWD, "/", folderFlags);
-    auto folders = skillPathComponents(standardizedSkillPath(directory));
-    folders.erase(folders.begin());  // "/"
-    folders.insert(folders.end(), components.begin(), components.end() - 1);
-    for (const auto& name : folders) current = openStep(current.get(), name, folderFlags);
+    std::string folder = standardizedSkillPath(directory).string();
+    for (std::size_t index = 0; index + 1 < components.size(); ++index) folder += "/" + components[index];
+    FileDescriptor current;
+    try {
+        current = safe_file::walk(folder).folder;
+    } catch (const SafeFileError&) {
+        unavailable();
+    }
 
     FileDescriptor file = openStep(current.get(), components.back(), O_RDONLY | O_NONBLOCK);
     current.reset();

@@ -151,8 +151,13 @@ bool TessalDevelopmentTaskStore::holdsLastWrite(const Uuid& id) const {
     // The file is compared piece by piece with the bytes kept from the write: the answer
     // of reading it whole, without a buffer of its size. Any failure reads it in full.
     const std::string& written = lastWrite_->second;
-    const int file = ::open(fileURL(id).c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-    if (file < 0) return false;
+    FileDescriptor opened;
+    try {
+        opened = safe_file::openAt(AT_FDCWD, fileURL(id).string(), O_RDONLY | O_NONBLOCK);
+    } catch (const SafeFileError&) {
+        return false;
+    }
+    const int file = opened.get();
     struct stat info {};
     bool same = ::fstat(file, &info) == 0 && S_ISREG(info.st_mode) &&
                 static_cast<std::uint64_t>(info.st_size) == written.size();
@@ -171,7 +176,6 @@ bool TessalDevelopmentTaskStore::holdsLastWrite(const Uuid& id) const {
             compared += size;
         }
     }
-    ::close(file);
     return same && compared == written.size();
 }
 
@@ -189,19 +193,13 @@ void TessalDevelopmentTaskStore::saveNew(const TessalDevelopmentTaskState& state
     const std::string bytes = encodedForSave(state);
     FileDescriptor folder = safe_file::openDirectory(directoryURL_);
     const std::string name = state.id().text() + ".json";
-    const std::string temporary = "." + name + "." + Uuid::random().text() + ".tmp";
+    bool created = false;
     try {
-        FileDescriptor file = safe_file::openAt(folder.get(), temporary, O_WRONLY | O_CREAT | O_EXCL, 0600);
-        safe_file::writeAll(file.get(), bytes);
-        safe_file::synchronize(file.get());
-        file.reset();
-        safe_file::renameNoReplace(folder.get(), temporary, folder.get(), name);
-    } catch (const SafeFileError& error) {
-        ::unlinkat(folder.get(), temporary.c_str(), 0);
-        if (error.code() == EEXIST) throw DevelopmentAgentError::invalidTool(existsMessage);
-        throw;
+        created = atomic_file::createAt(folder.get(), name, bytes);
+    } catch (const AtomicWriteError& error) {
+        throw SafeFileError("Could not save the checkpoint \"" + name + "\"", error.code());
     }
-    safe_file::synchronize(folder.get());
+    if (!created) throw DevelopmentAgentError::invalidTool(existsMessage);
 }
 
 std::vector<TessalDevelopmentTaskState> TessalDevelopmentTaskStore::taskRecords() const {

@@ -101,9 +101,7 @@ public:
             parent / (std::string(ModelSourceClient::importDirectoryPrefix) + Uuid::random().text());
         if (::mkdir(path.c_str(), 0700) != 0) throw SafeFileError("mkdir", errno);
         path_ = path;
-        int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        if (fd < 0) throw SafeFileError("open", errno);
-        descriptor_.reset(fd);
+        descriptor_ = safe_file::openDirectory(path);
     }
 
     const std::filesystem::path& path() const { return path_; }
@@ -164,8 +162,7 @@ std::int64_t fileSize(int fd) { return static_cast<std::int64_t>(safe_file::stat
 // Copies `from` into a new file `name` inside `directory` (for a download that lies on
 // another file system than the import folder).
 void copyInto(const std::filesystem::path& from, int directory, const std::string& name) {
-    FileDescriptor source(::open(from.c_str(), O_RDONLY | O_CLOEXEC));
-    if (!source) throw SafeFileError("open", errno);
+    FileDescriptor source = safe_file::openChosenFile(from);
     FileDescriptor target = safe_file::openAt(directory, name, O_WRONLY | O_CREAT | O_EXCL, 0600);
     while (true) {
         task::checkCancellation();
@@ -200,8 +197,7 @@ void ModelSourceClient::checkEngineListener(const std::string& endpoint) const {
 
 std::string ModelSourceClient::digestGGUF(const std::filesystem::path& file) {
     task::checkCancellation();
-    FileDescriptor descriptor(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
-    if (!descriptor) throw SafeFileError("open", errno);
+    FileDescriptor descriptor = safe_file::openChosenFile(file);
     std::string header = safe_file::readUpTo(descriptor.get(), headerBytes);
     if (!isSupportedGGUFHeader(header)) throw ModelSourceError::invalidGGUF();
     crypto::Sha256 hasher;

@@ -20,10 +20,11 @@
 #include <nlohmann/json.hpp>
 
 #include "Development/Commands/GuardedCommand.h"
+#include "Development/WorkspaceTestSupport.h"
+#include "Platform/SafeFile.h"
 #include "Platform/Sandbox.h"
 #include "Platform/Task.h"
 #include "Platform/Uuid.h"
-#include "Development/WorkspaceTestSupport.h"
 
 namespace tessal::test {
 namespace {
@@ -301,14 +302,13 @@ TEST_F(SandboxedCommand, TimeOutKillsBackgroundChildren) {
     EXPECT_TRUE(result.timedOut);
     ASSERT_NE(result.output.find("locked"), std::string::npos) << result.output;
     // The background holder of the lock is gone: the lock can be taken.
-    int fd = ::open(lock.c_str(), O_RDONLY | O_CLOEXEC);
-    ASSERT_GE(fd, 0);
+    FileDescriptor held = safe_file::openAt(AT_FDCWD, lock, O_RDONLY);
+    const int fd = held.get();
     bool taken = false;
     for (int i = 0; i < 500 && !taken; ++i) {
         taken = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
         if (!taken) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    ::close(fd);
     EXPECT_TRUE(taken);
 }
 

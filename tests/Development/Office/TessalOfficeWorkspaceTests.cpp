@@ -9,6 +9,7 @@
 #include "Development/Office/TessalOfficeLimits.h"
 #include "Development/Office/TessalOfficeWorkspace.h"
 #include "Development/WorkspaceTestSupport.h"
+#include "Platform/SafeFile.h"
 #include "Platform/Task.h"
 
 namespace tessal::test {
@@ -32,10 +33,8 @@ protected:
     void writeSparse(const std::string& relative, std::size_t size) {
         auto path = project / relative;
         std::filesystem::create_directories(path.parent_path());
-        int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        ASSERT_GE(fd, 0);
-        ASSERT_EQ(::ftruncate(fd, static_cast<off_t>(size)), 0);
-        ::close(fd);
+        FileDescriptor file = safe_file::openAt(AT_FDCWD, path.string(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ASSERT_EQ(::ftruncate(file.get(), static_cast<off_t>(size)), 0);
     }
 };
 

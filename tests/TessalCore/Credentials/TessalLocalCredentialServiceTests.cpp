@@ -34,6 +34,7 @@
 #include "TessalCore/Credentials/TessalLocalAuthToken.h"
 #include "TessalCore/Credentials/TessalLocalCredentialBackup.h"
 #include "support/NetworkNamespace.h"
+#include "support/ScriptedHttpPeer.h"
 #include "support/TestSupport.h"
 
 namespace tessal {
@@ -76,19 +77,11 @@ public:
             std::lock_guard lock(mutex_);
             answer(request, response);
         };
-        server_.Get(".*", handle);
-        server_.Put(".*", handle);
-        server_.Delete(".*", handle);
-        server_.Post(".*", handle);
-        if (!server_.bind_to_port("127.0.0.1", local_auth::port)) return;
-        thread_ = std::thread([this] { server_.listen_after_bind(); });
-    }
-    ~ScriptedCredentialService() {
-        server_.stop();
-        if (thread_.joinable()) thread_.join();
+        for (const char* method : {"GET", "PUT", "DELETE", "POST"}) peer_.route(method, ".*", handle);
+        peer_.start(local_auth::port);
     }
 
-    bool running() const { return thread_.joinable(); }
+    bool running() const { return peer_.running(); }
     void fault(Fault fault) {
         std::lock_guard lock(mutex_);
         fault_ = std::move(fault);
@@ -154,12 +147,11 @@ private:
         reply(200, Json{{"revision", record.revision}});
     }
 
-    httplib::Server server_;
-    std::thread thread_;
     mutable std::mutex mutex_;
     Fault fault_;
     std::vector<SeenRequest> requests_;
     std::map<std::string, Record> records_;
+    test::ScriptedHttpPeer peer_{test::ScriptedHttpPeer::Deferred{}};  // last: it stops serving first
 };
 
 // A peer on the service's port that reads one request and then misbehaves.

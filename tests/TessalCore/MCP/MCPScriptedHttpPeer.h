@@ -1,8 +1,9 @@
 #pragma once
 
-// A scripted MCP server over Streamable HTTP on 127.0.0.1: every request is recorded
-// with its JSON-RPC message, one handler answers it, and event streams are written
-// chunk by chunk, optionally waiting until the client has posted more requests.
+// A scripted MCP server over Streamable HTTP on 127.0.0.1 (the shared scripted HTTP
+// peer): every request is recorded with its JSON-RPC message, one handler answers it,
+// and event streams are written chunk by chunk, optionally waiting until the client has
+// posted more requests.
 
 #include <httplib.h>
 
@@ -17,6 +18,8 @@
 #include <vector>
 
 #include <nlohmann/json.hpp>
+
+#include "support/ScriptedHttpPeer.h"
 
 namespace tessal::test {
 
@@ -44,52 +47,29 @@ struct MCPRecordedRequest {
 
 // One piece of a streamed answer; with `waitForRequests`, written only once the peer
 // has recorded that many requests in all.
-struct MCPStreamChunk {
-    std::string bytes;
-    std::size_t waitForRequests = 0;
-};
+using MCPStreamChunk = StreamChunk;
 
+// The shared scripted HTTP peer, with each request's body read as a JSON-RPC message.
 class MCPScriptedHttpPeer {
 public:
     using Handler = std::function<void(const MCPRecordedRequest&, httplib::Response&)>;
 
     MCPScriptedHttpPeer() {
-        auto route = [this](const httplib::Request& request, httplib::Response& response) {
-            MCPRecordedRequest recorded{request.method, request.target, request.headers, request.body, nullptr};
-            recorded.message = nlohmann::ordered_json::parse(request.body, nullptr, false);
-            if (recorded.message.is_discarded()) recorded.message = nullptr;
+        peer_.respond([this](const RecordedHttpRequest& request, httplib::Response& response) {
             Handler handler;
             {
                 std::lock_guard lock(mutex_);
-                received_.push_back(recorded);
                 handler = handler_;
             }
-            changed_.notify_all();
             if (handler) {
-                handler(recorded, response);
+                handler(message(request), response);
             } else {
                 response.status = 404;
             }
-        };
-        server_.Post(".*", route);
-        server_.Delete(".*", route);
-        server_.Get(".*", route);
-        port_ = server_.bind_to_any_port("127.0.0.1");
-        thread_ = std::thread([this] { server_.listen_after_bind(); });
-        for (int i = 0; i < 500 && !server_.is_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        });
     }
 
-    ~MCPScriptedHttpPeer() {
-        {
-            std::lock_guard lock(mutex_);
-            stopping_ = true;
-        }
-        changed_.notify_all();
-        server_.stop();
-        if (thread_.joinable()) thread_.join();
-    }
-
-    std::string endpoint() const { return "http://127.0.0.1:" + std::to_string(port_) + "/mcp"; }
+    std::string endpoint() const { return peer_.baseURL() + "/mcp"; }
 
     void respond(Handler handler) {
         std::lock_guard lock(mutex_);
@@ -97,8 +77,9 @@ public:
     }
 
     std::vector<MCPRecordedRequest> received() const {
-        std::lock_guard lock(mutex_);
-        return received_;
+        std::vector<MCPRecordedRequest> all;
+        for (const auto& request : peer_.received()) all.push_back(message(request));
+        return all;
     }
     std::vector<MCPRecordedRequest> received(const std::string& rpcMethod) const {
         std::vector<MCPRecordedRequest> matching;
@@ -116,10 +97,7 @@ public:
     }
 
     // Waits (at most half a minute) until `count` requests have been recorded.
-    bool waitForRequests(std::size_t count) {
-        std::unique_lock lock(mutex_);
-        return changed_.wait_for(lock, std::chrono::seconds(30), [&] { return stopping_ || received_.size() >= count; });
-    }
+    bool waitForRequests(std::size_t count) { return peer_.waitForRequests(count); }
 
     static void json(httplib::Response& response, const nlohmann::ordered_json& body, int status = 200) {
         response.status = status;
@@ -129,38 +107,24 @@ public:
     // A chunked answer; `endBody` false cuts the connection after the chunks instead.
     void stream(httplib::Response& response, std::vector<MCPStreamChunk> chunks,
                 const std::string& contentType = "text/event-stream", bool endBody = true) {
-        auto index = std::make_shared<std::size_t>(0);
-        response.set_chunked_content_provider(
-            contentType, [this, chunks, index, endBody](std::size_t, httplib::DataSink& sink) {
-                if (*index < chunks.size()) {
-                    const MCPStreamChunk& chunk = chunks[(*index)++];
-                    if (chunk.waitForRequests > 0 && !waitForRequests(chunk.waitForRequests)) return false;
-                    return sink.write(chunk.bytes.data(), chunk.bytes.size());
-                }
-                if (!endBody) return false;
-                sink.done();
-                return true;
-            });
+        peer_.stream(response, std::move(chunks), contentType, endBody);
     }
 
     // Holds the answer until the peer stops (a server that never replies).
-    void stall(httplib::Response& response) {
-        response.set_chunked_content_provider("text/event-stream", [this](std::size_t, httplib::DataSink&) {
-            std::unique_lock lock(mutex_);
-            changed_.wait(lock, [this] { return stopping_; });
-            return false;
-        });
-    }
+    void stall(httplib::Response& response) { peer_.stall(response); }
 
 private:
-    httplib::Server server_;
-    int port_ = 0;
-    std::thread thread_;
+    static MCPRecordedRequest message(const RecordedHttpRequest& request) {
+        MCPRecordedRequest recorded{request.method, request.target, request.headers, request.body, nullptr};
+        recorded.message = nlohmann::ordered_json::parse(request.body, nullptr, false);
+        if (recorded.message.is_discarded()) recorded.message = nullptr;
+        return recorded;
+    }
+
     mutable std::mutex mutex_;
-    std::condition_variable changed_;
-    bool stopping_ = false;
     Handler handler_;
-    std::vector<MCPRecordedRequest> received_;
+    // Last, so that it stops serving before the handler goes.
+    ScriptedHttpPeer peer_;
 };
 
 // The usual answers of a server: initialize (with `sessionID` when given), 202 for

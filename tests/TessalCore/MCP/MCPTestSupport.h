@@ -68,6 +68,7 @@ inline MCPConnectionProfile stdioProfile(const std::string& command, std::vector
 #include <sstream>
 #include <thread>
 
+#include "Platform/SafeFile.h"
 #include "support/TestSupport.h"
 
 namespace tessal::test {
@@ -89,11 +90,15 @@ inline std::vector<ProcessStat> processStats() {
         pid_t pid = static_cast<pid_t>(std::atoi(entry->d_name));
         if (pid <= 0) continue;
         const std::string path = "/proc/" + std::string(entry->d_name) + "/stat";
-        const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-        if (descriptor < 0) continue;
+        FileDescriptor file;
+        try {
+            file = safe_file::openAt(AT_FDCWD, path, O_RDONLY);
+        } catch (const SafeFileError&) {
+            continue;
+        }
         char buffer[1024];
-        const ssize_t count = ::read(descriptor, buffer, sizeof buffer);
-        ::close(descriptor);
+        const ssize_t count = ::read(file.get(), buffer, sizeof buffer);
+        file.reset();
         if (count <= 0) continue;
         const std::string text(buffer, static_cast<std::size_t>(count));
         auto close = text.rfind(')');

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "TessalModelData/Ollama/ModelSourceError.h"
+#include "support/ScriptedHttpPeer.h"
 
 namespace tessal::test {
 
@@ -29,13 +30,14 @@ inline std::string makeGGUF(std::uint32_t version, const std::string& payload = 
     return bytes + payload;
 }
 
-// A plain-http server on 127.0.0.1 whose GET (and HEAD) routes the test fills in.
+// A plain-http file host on the shared scripted peer whose GET (and HEAD) answers the test
+// fills in.
 class FileHost {
 public:
     using Handler = std::function<void(const httplib::Request&, httplib::Response&)>;
 
     FileHost() {
-        server_.Get(".*", [this](const httplib::Request& request, httplib::Response& response) {
+        peer_.route("GET", ".*", [this](const httplib::Request& request, httplib::Response& response) {
             Handler handler;
             {
                 std::lock_guard lock(mutex_);
@@ -48,23 +50,14 @@ public:
                 response.status = 404;
             }
         });
-        port_ = server_.bind_to_any_port("127.0.0.1");
-        thread_ = std::thread([this] { server_.listen_after_bind(); });
-        for (int attempt = 0; attempt < 1000 && !server_.is_running(); ++attempt) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
     }
-    ~FileHost() {
-        release();
-        server_.stop();
-        thread_.join();
-    }
+    ~FileHost() { release(); }
 
     void respond(Handler handler) {
         std::lock_guard lock(mutex_);
         handler_ = std::move(handler);
     }
-    std::string url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
+    std::string url(const std::string& path) const { return peer_.url(path); }
     std::vector<std::string> requests() const {
         std::lock_guard lock(mutex_);
         return requests_;
@@ -86,13 +79,11 @@ public:
     void release() { released_ = true; }
 
 private:
-    httplib::Server server_;
-    std::thread thread_;
-    int port_ = 0;
     mutable std::mutex mutex_;
     Handler handler_;
     std::vector<std::string> requests_;
     std::atomic<bool> released_{false};
+    ScriptedHttpPeer peer_;  // last: it stops serving before the rest goes
 };
 
 template <typename Body>

@@ -1,0 +1,146 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <stdexcept>
+
+#include "Platform/AtomicFile.h"
+#include "Platform/SafeFile.h"
+#include "support/TestSupport.h"
+
+using namespace tessal;
+
+namespace {
+
+std::vector<std::string> namesIn(const std::filesystem::path& folder) {
+    auto opened = safe_file::openDirectory(folder);
+    auto names = safe_file::entryNames(opened.get());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+mode_t modeOf(const std::filesystem::path& path) {
+    struct stat info {};
+    ::lstat(path.c_str(), &info);
+    return info.st_mode & 0777;
+}
+
+}  // namespace
+
+// a/b/c below the temporary folder; the component at `depth` is replaced by a link to
+// a real folder of the same shape, so that following it would succeed.
+TEST(SafeFileWalk, RefusesALinkAtEveryDepth) {
+    const std::vector<std::string> components{"a", "b", "c"};
+    for (std::size_t depth = 0; depth < components.size(); ++depth) {
+        for (bool create : {false, true}) {
+            SCOPED_TRACE("depth " + std::to_string(depth) + (create ? ", creating" : ""));
+            test::TemporaryDirectory directory;
+            std::filesystem::create_directories(directory / "elsewhere/a/b/c");
+            std::filesystem::path real = directory.path();
+            for (std::size_t index = 0; index < depth; ++index) real /= components[index];
+            std::filesystem::create_directories(real);
+            std::filesystem::create_directory_symlink(directory / "elsewhere/a/b/c", real / components[depth]);
+            const auto target = directory / "a/b/c";
+            const std::string relative = "a/b/c";
+
+            safe_file::WalkOptions options;
+            options.create = create;
+            try {
+                safe_file::walk(target, options);
+                FAIL() << "the walk followed a link";
+            } catch (const WalkError& error) {
+                EXPECT_TRUE(error.refusedLink()) << error.message();
+                EXPECT_EQ(error.walked(), (real / components[depth]).string());
+            }
+            auto base = safe_file::openDirectory(directory.path());
+            try {
+                safe_file::walkAt(base.get(), relative, options);
+                FAIL() << "the walk followed a link";
+            } catch (const WalkError& error) {
+                EXPECT_TRUE(error.refusedLink()) << error.message();
+            }
+            // Nothing was made through the link.
+            EXPECT_EQ(namesIn(directory / "elsewhere/a/b/c"), std::vector<std::string>{});
+        }
+    }
+}
+
+TEST(SafeFileWalk, OpensCreatesAndReportsMissingFolders) {
+    test::TemporaryDirectory directory;
+    const auto target = directory / "x/y";
+    try {
+        safe_file::walk(target);
+        FAIL() << "a missing folder was opened";
+    } catch (const WalkError& error) {
+        EXPECT_TRUE(error.missing());
+        EXPECT_EQ(error.walked(), (directory / "x").string());
+    }
+    safe_file::WalkOptions options;
+    options.create = true;
+    options.mode = 0750;
+    auto made = safe_file::walk(target, options);
+    EXPECT_TRUE(made.createdLast);
+    EXPECT_TRUE(S_ISDIR(safe_file::status(made.folder.get()).st_mode));
+    EXPECT_EQ(modeOf(directory / "x"), 0750 & ~[] { mode_t mask = ::umask(0); ::umask(mask); return mask; }());
+    auto again = safe_file::walk(directory.path().string() + "//x//y/", {});
+    EXPECT_FALSE(again.createdLast);
+    EXPECT_THROW(safe_file::walk(directory / "x/../x"), WalkError);
+    EXPECT_THROW(safe_file::walk("relative/path"), WalkError);
+}
+
+TEST(AtomicFileReplace, InterruptedBeforeTheRenameLeavesTheOldFileWhole) {
+    test::TemporaryDirectory directory;
+    test::writeFile(directory / "store.json", "old contents");
+    auto folder = safe_file::openDirectory(directory.path());
+    atomic_file::Writing writing;
+    writing.beforeRename = [](int) { throw std::runtime_error("interrupted"); };
+    EXPECT_THROW(atomic_file::replaceAt(folder.get(), "store.json", "new contents", writing), std::runtime_error);
+    EXPECT_EQ(test::readFile(directory / "store.json"), "old contents");
+    EXPECT_EQ(namesIn(directory.path()), std::vector<std::string>{"store.json"});
+
+    atomic_file::replaceAt(folder.get(), "store.json", "new contents");
+    EXPECT_EQ(test::readFile(directory / "store.json"), "new contents");
+    EXPECT_EQ(modeOf(directory / "store.json"), 0600);
+    EXPECT_EQ(namesIn(directory.path()), std::vector<std::string>{"store.json"});
+}
+
+TEST(AtomicFileCreate, RefusesAnExistingName) {
+    test::TemporaryDirectory directory;
+    test::writeFile(directory / "taken", "first");
+    std::filesystem::create_symlink(directory / "nowhere", directory / "dangling");
+    auto folder = safe_file::openDirectory(directory.path());
+    atomic_file::Writing writing;
+    writing.mode = 0644;
+    EXPECT_FALSE(atomic_file::createAt(folder.get(), "taken", "second", writing));
+    EXPECT_FALSE(atomic_file::createAt(folder.get(), "dangling", "second", writing));
+    EXPECT_EQ(test::readFile(directory / "taken"), "first");
+    EXPECT_FALSE(std::filesystem::exists(directory / "nowhere"));
+
+    EXPECT_TRUE(atomic_file::createAt(folder.get(), "fresh", "second", writing));
+    EXPECT_EQ(test::readFile(directory / "fresh"), "second");
+    EXPECT_EQ(modeOf(directory / "fresh"), 0644);
+    EXPECT_EQ(namesIn(directory.path()), (std::vector<std::string>{"dangling", "fresh", "taken"}));
+}
+
+TEST(SafeFilePrivateFolder, CreatesNarrowsAndRefuses) {
+    test::TemporaryDirectory directory;
+    auto parent = safe_file::openDirectory(directory.path());
+    safe_file::preparePrivateFolderAt(parent.get(), "made");
+    EXPECT_EQ(modeOf(directory / "made"), 0700);
+    std::filesystem::create_directory(directory / "open");
+    std::filesystem::permissions(directory / "open", std::filesystem::perms::all);
+    safe_file::preparePrivateFolder(directory / "open");
+    EXPECT_EQ(modeOf(directory / "open"), 0700);
+    std::filesystem::create_directory_symlink(directory / "made", directory / "link");
+    test::writeFile(directory / "file", "x");
+    for (const char* name : {"link", "file"}) {
+        SCOPED_TRACE(name);
+        try {
+            safe_file::preparePrivateFolderAt(parent.get(), name);
+            FAIL() << "accepted";
+        } catch (const SafeFileError& error) {
+            EXPECT_TRUE(error.code() == ELOOP || error.code() == ENOTDIR) << error.message();
+        }
+    }
+}
