@@ -222,7 +222,7 @@ std::string line(const std::string& content, bool done)
 void serveReply(test::OllamaScriptedEngine& engine, int pieces, std::chrono::microseconds interval)
 {
     engine.answer("GET", "/api/tags", 200, R"({"models":[{"name":"qwen3","size":5}]})");
-    engine.server().Post("/api/chat", [pieces, interval](const httplib::Request&, httplib::Response& response) {
+    engine.route("POST", "/api/chat", [pieces, interval](const httplib::Request&, httplib::Response& response) {
         auto next = std::make_shared<int>(0);
         response.set_chunked_content_provider(
             "application/x-ndjson", [pieces, interval, next](std::size_t, httplib::DataSink& sink) {

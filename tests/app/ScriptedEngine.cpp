@@ -266,7 +266,7 @@ int main(int argc, char** argv) {
         response.set_content("Ollama is running", "text/plain");
     });
     engine.answer("GET", "/api/version", 200, json{{"version", "0.6.2"}}.dump());
-    server.Get("/api/tags", [&options](const httplib::Request&, httplib::Response& response) {
+    engine.route("GET", "/api/tags", [&options](const httplib::Request&, httplib::Response& response) {
         if (options.listDelayMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(options.listDelayMs));
         response.set_content(tags(options).dump(), "application/json");
     });
