@@ -257,6 +257,8 @@ protected:
                                std::function<void()> done);
     virtual void startEngine(std::function<void()> done);
     virtual void refreshModels(bool quiet, std::function<void()> done);
+    // The refresh itself; the periodic body runs it with its progress hidden.
+    void refreshModelList(bool quiet, TessalModelSelectionModel::Progress progress, std::function<void()> done);
     virtual void startRefreshingModels();
     virtual void requestLocalCredentialSynchronization();
     // Side chats stopped at quit, with the tasks to wait for.

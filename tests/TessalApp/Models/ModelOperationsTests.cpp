@@ -172,6 +172,21 @@ TEST_F(ModelOperations, ThePeriodicBodyStaysAwayFromLongWork)
     settle();
 }
 
+TEST_F(ModelOperations, ThePeriodicRefreshOfAnUnchangedListBumpsNoRevision)
+{
+    builtin->listed = {named("qwen3:4b"), named("devstral-small-2:24b")};
+    refresh(true);
+    settle();
+    int bumps = 0;
+    QObject::connect(model.get(), &AppModel::revisionChanged, [&] { ++bumps; });
+    bool done = false;
+    model->runPeriodicModelRefresh([&] { done = true; });
+    runUntil([&] { return done; });
+    settle();
+    EXPECT_EQ(builtin->listCalls, 2);
+    EXPECT_EQ(bumps, 0);
+}
+
 TEST_F(ModelOperations, CanManageModelSelection)
 {
     const std::function<void(ModelOperations&)> inputs[] = {
