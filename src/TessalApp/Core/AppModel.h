@@ -228,6 +228,9 @@ public:
     // Changes only when the menu's entries change, so that an open menu is not rebuilt
     // for nothing.
     Q_INVOKABLE int modelMenuVersion() const;
+    // The menu's entries with their `version`, or only {version} when they are still
+    // those of `version`: one computation of the entries per question.
+    Q_INVOKABLE QVariantMap modelMenuSince(int version) const;
     Q_INVOKABLE void chooseModelMenuEntry(const QString& kind, const QString& value);
     // {modelName, effortTitle, fast, fastTitle} of the inference selection label.
     Q_INVOKABLE QVariantMap inferenceSelection() const;

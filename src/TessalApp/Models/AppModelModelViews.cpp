@@ -65,6 +65,14 @@ QVariantList entryList(const std::vector<TessalModelMenuEntry>& entries)
     return list;
 }
 
+QVariantMap menuMap(const TessalComposerModelMenuPresentation& menu)
+{
+    return {{"choices", entryList(menu.choices)},
+            {"features", entryList(menu.features)},
+            {"manage", entryMap(menu.manage)},
+            {"locked", menu.locked}};
+}
+
 }  // namespace
 
 TessalComposerModelMenuPresentation AppModel::modelMenuPresentation() const
@@ -90,13 +98,16 @@ TessalComposerModelMenuPresentation AppModel::modelMenuPresentation() const
     return TessalComposerModelMenuPresentation::build(inputs);
 }
 
-QVariantMap AppModel::modelMenu() const
+QVariantMap AppModel::modelMenu() const { return menuMap(modelMenuPresentation()); }
+
+QVariantMap AppModel::modelMenuSince(int version) const
 {
-    const auto menu = modelMenuPresentation();
-    return {{"choices", entryList(menu.choices)},
-            {"features", entryList(menu.features)},
-            {"manage", entryMap(menu.manage)},
-            {"locked", menu.locked}};
+    const int current = modelMenuVersion();
+    if (current == version)
+        return {{"version", current}};
+    auto answer = menuMap(*lastModelMenu_);
+    answer.insert(QStringLiteral("version"), current);
+    return answer;
 }
 
 int AppModel::modelMenuVersion() const
