@@ -47,6 +47,8 @@ namespace tessal {
 
 class LocalRuntimeManager;
 class MainExecutor;
+class ModelProvider;
+struct TessalScheduledModelSelection;
 class TessalChromeBridgeClient;
 class TessalConversationFollowUpRequests;
 class TessalForegroundRun;
@@ -219,6 +221,19 @@ public:
     void requestModelFeatureVerification();
     void invalidateModelFeatureVerification(const Uuid& connectionID);
     TessalModelFeatureSelection currentFeatureSelection() const;
+    // Checks of a connection being tested or saved (Models/AppModelConnectionFeatures.cpp).
+    // The probes run on a worker stopped by `stop`; `done` gets the tool result on the
+    // main thread, or nothing when the check was cancelled.
+    void verifyConnectionFeatures(std::shared_ptr<ModelProvider> provider, TessalModelFeatureSelection selection,
+                                  std::stop_token stop,
+                                  std::function<void(std::optional<TessalNativeToolVerification>)> done);
+    void retainConnectionFeatureVerification(const TessalModelFeatureSelection& source,
+                                             const std::optional<ModelConnectionProfile>& profile);
+    TessalModelFeatureReport modelFeatureReport(const ModelConnectionProfile& profile,
+                                                const std::optional<LocalModel>& discoveredModel) const;
+    TessalModelThinkingSupport modelThinkingSupport(const ModelConnectionProfile& profile,
+                                                    const std::optional<LocalModel>& discoveredModel) const;
+    TessalModelFeatureReport scheduledModelFeatureReport(const TessalScheduledModelSelection& selection) const;
     TessalModelRankingPresentation modelRanking() const;
     // What the model views show and choose (Models/AppModelModelViews.cpp).
     TessalComposerModelMenuPresentation modelMenuPresentation() const;
