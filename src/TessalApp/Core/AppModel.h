@@ -250,6 +250,13 @@ public:
     // {modelName, effortTitle, fast, fastTitle} of the inference selection label.
     Q_INVOKABLE QVariantMap inferenceSelection() const;
     Q_INVOKABLE QString physicalMemoryText() const;
+    // The feature notice of a report (the selected model's when none is given):
+    // {unavailable, unverified, available (texts, empty when absent), rows: [{title,
+    // status, reason, unavailable}]}.
+    Q_INVOKABLE QVariantMap featureNotice() const;
+    static QVariantMap featureNoticeOf(const TessalModelFeatureReport& report);
+    // "Auto score: 82.0" for a number, "Unrated" for anything else.
+    Q_INVOKABLE QString modelScoreLabel(const QVariant& score) const;
     Q_INVOKABLE void openEngineDownloadPage();
     // The body the periodic refresh runs; public for the tests of its blockers.
     void runPeriodicModelRefresh(std::function<void()> done);

@@ -195,6 +195,13 @@ protected:
         models_ = std::move(models);
         emit changed();
     }
+    // ... and show a refresh in progress.
+    void setShownRefresh(bool refreshing)
+    {
+        isRefreshing_ = refreshing;
+        refreshIsHidden_ = false;
+        emit changed();
+    }
 
     bool stopped_ = false;
 };

@@ -57,6 +57,9 @@ const std::vector<HostileView>& hostileViews()
         {"qrc:/Tessal/qml/Composer/ComposerModelMenu.qml", [](const QString&) { return QVariantMap(); }},
         {"qrc:/Tessal/qml/Models/LocalEngineCard.qml", [](const QString&) { return QVariantMap(); }},
         {"qrc:/Tessal/qml/Models/ModelManagerHeader.qml", [](const QString&) { return QVariantMap(); }},
+        {"qrc:/Tessal/qml/Models/ModelFeatureNotice.qml",
+         [](const QString&) { return QVariantMap{{"isExpanded", true}}; }},
+        {"qrc:/Tessal/qml/Models/ModelScoreLabel.qml", [](const QString&) { return QVariantMap(); }},
     };
     return views;
 }

@@ -7,6 +7,7 @@
 #include <QQuickWindow>
 
 #include "Tessal/Support/ShellTestSupport.h"
+#include "TessalApp/Core/AppModel.h"
 
 // The model views over the stand-in model: which control and hint the engine card shows
 // in each state of the engine, the inference label at its natural width and capped, and
@@ -42,6 +43,7 @@ TEST_F(ModelViews, TheEngineCardShowsTheControlOfEachState)
     struct Row {
         const char* state;
         bool starting;
+        bool refreshing;
         bool connected;
         bool installed;
         const char* control;
@@ -52,14 +54,16 @@ TEST_F(ModelViews, TheEngineCardShowsTheControlOfEachState)
     const QColor success(64, 201, 119);
     const QColor warning(255, 133, 73);
     const Row rows[] = {
-        {"starting", true, false, true, "engineProgress", true, false, warning},
-        {"connected", false, true, true, "engineRefresh", false, false, success},
-        {"not installed", false, false, false, "engineGetOllama", true, true, warning},
-        {"stopped", false, false, true, "engineStart", true, false, warning},
+        {"starting", true, false, false, true, "engineProgress", true, false, warning},
+        {"checking", false, true, true, true, "engineProgress", false, false, success},
+        {"connected", false, false, true, true, "engineRefresh", false, false, success},
+        {"not installed", false, false, false, false, "engineGetOllama", true, true, warning},
+        {"stopped", false, false, false, true, "engineStart", true, false, warning},
     };
     for (const auto& row : rows) {
         *shell.engineFound = row.installed;
         shell.selection->setIsStarting(row.starting);
+        shell.selection->setShownRefresh(row.refreshing);
         shell.selection->setIsConnected(row.connected);
         QQuickItem* card = load("qrc:/Tessal/qml/Models/LocalEngineCard.qml");
         ASSERT_NE(card, nullptr);
@@ -200,6 +204,45 @@ TEST_F(ModelViews, TheCompactMenuOpensFromThePopoverForAScreenReader)
     auto* list = qobject_cast<QQuickItem*>(findNamed(button, QStringLiteral("modelMenuList")));
     ASSERT_NE(list, nullptr);
     EXPECT_GT(list->height(), 0);
+}
+
+TEST_F(ModelViews, TheFeatureNoticeOpensCollapsedAndTheHeaderToggles)
+{
+    TessalModelFeatureReport report;
+    report.features = {{TessalModelFeature::chat, TessalModelFeatureStatus::available, std::nullopt},
+                       {TessalModelFeature::agent, TessalModelFeatureStatus::unavailable,
+                        TessalModelFeatureReason::nativeToolsUnsupported},
+                       {TessalModelFeature::thinking, TessalModelFeatureStatus::unverified, std::nullopt}};
+    QQuickItem* notice = load("qrc:/Tessal/qml/Models/ModelFeatureNotice.qml",
+                              {{"notice", AppModel::featureNoticeOf(report)}});
+    ASSERT_NE(notice, nullptr);
+    auto* header = findNamed(notice, QStringLiteral("featureNoticeHeader"));
+    ASSERT_NE(header, nullptr);
+    EXPECT_EQ(accessibleText(header, QAccessible::Name), QStringLiteral("Features for this model"));
+    for (const bool expanded : {false, true, false}) {
+        EXPECT_EQ(notice->property("verticalPadding").toReal(), expanded ? 14 : 6);
+        EXPECT_EQ(notice->property("color").value<QColor>().alpha() > 0, expanded);
+        EXPECT_EQ(shows(notice, "featureNoticeDetails"), expanded);
+        if (expanded) {
+            auto* unavailable = findNamed(notice, QStringLiteral("featureNotice_unavailable"));
+            ASSERT_NE(unavailable, nullptr);
+            EXPECT_EQ(unavailable->property("text").toString(), QStringLiteral("Unavailable: Coding Agent"));
+            EXPECT_TRUE(shows(notice, "featureNotice_unverified"));
+            EXPECT_TRUE(shows(notice, "featureNotice_available"));
+        }
+        QMetaObject::invokeMethod(header, "clicked");
+        ASSERT_TRUE(ViewHarness::render(*notice->window()));
+    }
+}
+
+TEST_F(ModelViews, TheScoreLabelShowsPointsOrUnrated)
+{
+    QQuickItem* scored = load("qrc:/Tessal/qml/Models/ModelScoreLabel.qml", {{"score", 82.0}});
+    ASSERT_NE(scored, nullptr);
+    EXPECT_EQ(scored->property("text").toString(), QStringLiteral("Auto score: 82.0"));
+    QQuickItem* unrated = load("qrc:/Tessal/qml/Models/ModelScoreLabel.qml");
+    ASSERT_NE(unrated, nullptr);
+    EXPECT_EQ(unrated->property("text").toString(), QStringLiteral("Unrated"));
 }
 
 }  // namespace
