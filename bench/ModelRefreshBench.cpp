@@ -1,8 +1,8 @@
 // The quiet ten-second refresh of an unchanged list of 300 installed models: the slice
 // that applies the listing on the main thread (filter, natural sort, comparison with the
 // list shown). The listing itself runs on a worker and is not timed. The counters tell
-// whether the slice replaced the list or told the views more than the end of the
-// refresh.
+// whether the slice replaced the list and how often the refresh (its start and its
+// slice) told the views; the periodic refresh runs with its progress hidden.
 
 #include <benchmark/benchmark.h>
 
@@ -88,7 +88,8 @@ void QuietRefreshOfAnUnchangedList(benchmark::State& state)
 
     auto refreshOnce = [&](bool timed) {
         bool done = false;
-        selection.refreshCatalog([&done](TessalModelCatalogRefresh) { done = true; });
+        selection.refreshCatalog([&done](TessalModelCatalogRefresh) { done = true; },
+                                 TessalModelSelectionModel::Progress::hidden);
         auto slice = executor->next();
         const auto started = std::chrono::steady_clock::now();
         slice();
@@ -103,12 +104,11 @@ void QuietRefreshOfAnUnchangedList(benchmark::State& state)
     QObject::connect(&selection, &TessalModelSelectionModel::changed, [&notifications] { ++notifications; });
     int refreshes = 0;
     for (auto _ : state) {
-        notifications -= 1;  // the start of the refresh, before the slice
         refreshOnce(true);
         ++refreshes;
     }
     state.counters["list_replaced"] = selection.models().data() != storage ? 1 : 0;
-    state.counters["notifications_per_slice"] = refreshes > 0 ? double(notifications) / refreshes : 0;
+    state.counters["notifications_per_refresh"] = refreshes > 0 ? double(notifications) / refreshes : 0;
 }
 BENCHMARK(QuietRefreshOfAnUnchangedList)->UseManualTime()->Unit(benchmark::kMicrosecond);
 

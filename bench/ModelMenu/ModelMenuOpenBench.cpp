@@ -118,7 +118,7 @@ int main(int argc, char* argv[])
         QMetaObject::invokeMethod(
             &application,
             [&] {
-                QMetaObject::invokeMethod(menu, "dismiss");
+                QMetaObject::invokeMethod(menu, "close");
                 if (static_cast<int>(milliseconds.size()) >= runs) {
                     application.quit();
                     return;
@@ -149,7 +149,7 @@ int main(int argc, char* argv[])
     const int status = application.exec();
     if (status != 0 || milliseconds.empty())
         return status ? status : 1;
-    // The first opening builds every entry; later ones find them built.
+    // The first opening asks for the entries; later ones find them built.
     const double first = milliseconds.front();
     std::vector<double> again(milliseconds.begin() + 1, milliseconds.end());
     std::sort(again.begin(), again.end());

@@ -93,6 +93,14 @@ std::string formatByteCount(std::int64_t bytes, ByteCountStyle style, std::strin
     std::string out;
     formatted.toString(status).toUTF8String(out);
     if (U_FAILURE(status)) return number;
+    // Memory is counted in 1,024-byte kilobytes, written with a capital K ("KB", "КБ") as
+    // the system's memory figures are; the file style keeps the metric "kB".
+    if (style == ByteCountStyle::memory && unit == 1) {
+        for (const auto& [metric, binary] : {std::pair<std::string_view, std::string_view>{"kB", "KB"},
+                                             std::pair<std::string_view, std::string_view>{"\u043a\u0411", "\u041a\u0411"}}) {
+            if (const auto at = out.find(metric); at != std::string::npos) out.replace(at, metric.size(), binary);
+        }
+    }
     return out;
 }
 

@@ -42,7 +42,9 @@ TEST(ByteCountFormat, WritesBothStylesInEachLanguage) {
         {"en", std::numeric_limits<std::int64_t>::max(), file, "9,223.37 PB"},
         {"en", -1'500'000, file, "-1.5 MB"},
         {"en", 1023, memory, "1,023 bytes"},
-        {"en", 1024, memory, "1 kB"},
+        {"en", 1024, memory, "1 KB"},
+        {"en", 1'535, memory, "1 KB"},
+        {"en", 1'047'552, memory, "1,023 KB"},
         {"en", 1'500'000, memory, "1.4 MB"},
         {"en", 1'048'575, memory, "1 MB"},
         {"en", 1'610'612'736, memory, "1.5 GB"},
@@ -60,6 +62,8 @@ TEST(ByteCountFormat, WritesBothStylesInEachLanguage) {
         {"uk", 1'500'000, file, "1,5 МБ"},
         {"uk", 1023, memory, "1" LOCALE_TEST_NBSP "023 байти"},
         {"uk", 1'610'612'736, memory, "1,5 ГБ"},
+        {"uk", 2048, memory, "2 КБ"},
+        {"tr", 2048, memory, "2 KB"},
         {"", 1'500'000, file, "1.5 MB"},  // no language: English, not the root locale
     };
     for (const auto& testCase : cases) {

@@ -52,6 +52,8 @@ namespace tessal {
 
 class LocalRuntimeManager;
 class MainExecutor;
+class ModelProvider;
+struct TessalScheduledModelSelection;
 class TessalChromeBridgeClient;
 class TessalConversationFollowUpRequests;
 class TessalForegroundRun;
@@ -336,6 +338,19 @@ public:
     void requestModelFeatureVerification();
     void invalidateModelFeatureVerification(const Uuid& connectionID);
     TessalModelFeatureSelection currentFeatureSelection() const;
+    // Checks of a connection being tested or saved (Models/AppModelConnectionFeatures.cpp).
+    // The probes run on a worker stopped by `stop`; `done` gets the tool result on the
+    // main thread, or nothing when the check was cancelled.
+    void verifyConnectionFeatures(std::shared_ptr<ModelProvider> provider, TessalModelFeatureSelection selection,
+                                  std::stop_token stop,
+                                  std::function<void(std::optional<TessalNativeToolVerification>)> done);
+    void retainConnectionFeatureVerification(const TessalModelFeatureSelection& source,
+                                             const std::optional<ModelConnectionProfile>& profile);
+    TessalModelFeatureReport modelFeatureReport(const ModelConnectionProfile& profile,
+                                                const std::optional<LocalModel>& discoveredModel) const;
+    TessalModelThinkingSupport modelThinkingSupport(const ModelConnectionProfile& profile,
+                                                    const std::optional<LocalModel>& discoveredModel) const;
+    TessalModelFeatureReport scheduledModelFeatureReport(const TessalScheduledModelSelection& selection) const;
     TessalModelRankingPresentation modelRanking() const;
     // What the model views show and choose (Models/AppModelModelViews.cpp).
     TessalComposerModelMenuPresentation modelMenuPresentation() const;
@@ -345,10 +360,20 @@ public:
     // Changes only when the menu's entries change, so that an open menu is not rebuilt
     // for nothing.
     Q_INVOKABLE int modelMenuVersion() const;
+    // The menu's entries with their `version`, or only {version} when they are still
+    // those of `version`: one computation of the entries per question.
+    Q_INVOKABLE QVariantMap modelMenuSince(int version) const;
     Q_INVOKABLE void chooseModelMenuEntry(const QString& kind, const QString& value);
     // {modelName, effortTitle, fast, fastTitle} of the inference selection label.
     Q_INVOKABLE QVariantMap inferenceSelection() const;
     Q_INVOKABLE QString physicalMemoryText() const;
+    // The feature notice of a report (the selected model's when none is given):
+    // {unavailable, unverified, available (texts, empty when absent), rows: [{title,
+    // status, reason, unavailable}]}.
+    Q_INVOKABLE QVariantMap featureNotice() const;
+    static QVariantMap featureNoticeOf(const TessalModelFeatureReport& report);
+    // "Auto score: 82.0" for a number, "Unrated" for anything else.
+    Q_INVOKABLE QString modelScoreLabel(const QVariant& score) const;
     Q_INVOKABLE void openEngineDownloadPage();
     // The body the periodic refresh runs; public for the tests of its blockers.
     void runPeriodicModelRefresh(std::function<void()> done);
@@ -374,6 +399,8 @@ protected:
                                std::function<void()> done);
     virtual void startEngine(std::function<void()> done);
     virtual void refreshModels(bool quiet, std::function<void()> done);
+    // The refresh itself; the periodic body runs it with its progress hidden.
+    void refreshModelList(bool quiet, TessalModelSelectionModel::Progress progress, std::function<void()> done);
     virtual void startRefreshingModels();
     virtual void requestLocalCredentialSynchronization();
     // Side chats stopped at quit, with the tasks to wait for.

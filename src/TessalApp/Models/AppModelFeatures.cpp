@@ -11,6 +11,8 @@
 #include "Platform/Task.h"
 #include "TessalApp/Core/AppModel.h"
 #include "TessalApp/Models/TessalModelFeaturePresentation.h"
+#include "TessalCore/Schedules/TessalScheduledTask.h"
+#include "TessalModelData/Connections/ModelConnectionValidation.h"
 #include "TessalConversation/Runs/TessalForegroundRun.h"
 #include "TessalModelData/Catalog/TessalModelFeaturePolicy.h"
 #include "TessalModelData/Compatible/TessalDeepSeekRoute.h"
@@ -215,6 +217,120 @@ void AppModel::requestModelFeatureVerification()
             });
         });
     });
+}
+
+// --- connections being tested, saved or edited, and scheduled tasks ---
+
+namespace {
+
+ModelConnectionProfile validatedOrAsIs(const ModelConnectionProfile& profile)
+{
+    try {
+        return validated(profile);
+    } catch (...) {
+        return profile;
+    }
+}
+
+}  // namespace
+
+void AppModel::verifyConnectionFeatures(std::shared_ptr<ModelProvider> provider, TessalModelFeatureSelection selection,
+                                        std::stop_token stop,
+                                        std::function<void(std::optional<TessalNativeToolVerification>)> done)
+{
+    TESSAL_ASSERT_ON_MAIN(*executor_);
+    QPointer<AppModel> weak(this);
+    auto executor = executor_;
+    // Records only while the selection's revision is current and the application runs.
+    auto mayRecord = [weak, selection] {
+        return weak && weak->modelSelection_->connectionRevision() == selection.revision && !weak->isShuttingDown_;
+    };
+    startDetachedWork(stop, [=] {
+        std::optional<TessalNativeToolVerification> result;
+        try {
+            result = checkModelTools(*provider, selection);
+        } catch (...) {
+        }
+        if (result)
+            executor->post([weak, selection, result, mayRecord] {
+                if (mayRecord())
+                    weak->modelFeatures_->record(*result, selection);
+            });
+        if (result && !task::isCancelled())
+            if (const auto thinking = std::dynamic_pointer_cast<TessalModelThinkingControlProviding>(provider)) {
+                std::optional<TessalModelThinkingSupport> support;
+                try {
+                    support = thinking->thinkingControlSupport(bareLocalModel(selection.modelName));
+                } catch (const CancellationError&) {
+                } catch (...) {
+                    // A failed thinking check is recorded as unknown, never passed on.
+                    if (!task::isCancelled())
+                        support = TessalModelThinkingSupport::unverified();
+                }
+                if (task::isCancelled())
+                    support.reset();
+                if (support)
+                    executor->post([weak, selection, support, mayRecord] {
+                        if (mayRecord())
+                            weak->modelFeatures_->record(*support, selection);
+                    });
+                else
+                    result.reset();
+            }
+        if (task::isCancelled())
+            result.reset();
+        executor->post([result, done] { done(result); });
+    });
+}
+
+void AppModel::retainConnectionFeatureVerification(const TessalModelFeatureSelection& source,
+                                                   const std::optional<ModelConnectionProfile>& profile)
+{
+    const auto target = profile ? profile : source.connection;
+    if (!target || isShuttingDown_)
+        return;
+    const auto connection = validatedOrAsIs(*target);
+    const TessalModelFeatureSelection carried{connection, connection.selectedModel,
+                                              modelSelection_->connectionRevision()};
+    const auto& tools = modelFeatures_->toolChecks();
+    for (auto check = tools.rbegin(); check != tools.rend(); ++check)
+        if (check->selection == source) {
+            modelFeatures_->record(check->result, carried);
+            break;
+        }
+    const auto& thinking = modelFeatures_->thinkingChecks();
+    for (auto check = thinking.rbegin(); check != thinking.rend(); ++check)
+        if (check->selection == source) {
+            const auto support = check->support;
+            modelFeatures_->record(support, carried);
+            break;
+        }
+}
+
+TessalModelFeatureReport AppModel::modelFeatureReport(const ModelConnectionProfile& profile,
+                                                      const std::optional<LocalModel>& discoveredModel) const
+{
+    const auto connection = validatedOrAsIs(profile);
+    return featureReport(connection, discoveredModel ? *discoveredModel : bareLocalModel(connection.selectedModel));
+}
+
+TessalModelThinkingSupport AppModel::modelThinkingSupport(const ModelConnectionProfile& profile,
+                                                          const std::optional<LocalModel>& discoveredModel) const
+{
+    const auto connection = validatedOrAsIs(profile);
+    return thinkingSupport(connection, discoveredModel ? discoveredModel->name : connection.selectedModel);
+}
+
+TessalModelFeatureReport AppModel::scheduledModelFeatureReport(const TessalScheduledModelSelection& selection) const
+{
+    std::optional<ModelConnectionProfile> connection;
+    if (selection.connectionID)
+        for (const auto& profile : modelSelection_->connectionProfiles())
+            if (profile.id == *selection.connectionID)
+                connection = profile;
+    const std::string name = selection.automaticallySelect && !selection.connectionID ? std::string() : selection.model;
+    return TessalModelFeaturePolicy::assess({connection, bareLocalModel(name), TessalNativeToolVerification::unverified,
+                                             TessalModelThinkingSupport::unverified()});
 }
 
 }  // namespace tessal

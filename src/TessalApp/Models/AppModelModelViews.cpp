@@ -10,6 +10,7 @@
 #include "TessalApp/Core/AppModel.h"
 #include "TessalApp/Core/TessalAppText.h"
 #include "TessalApp/Models/TessalInferenceSelectionPresentation.h"
+#include "TessalApp/Models/TessalModelFeaturePresentation.h"
 #include "TessalModelData/Catalog/TessalResponseSpeedPolicy.h"
 
 namespace tessal {
@@ -65,6 +66,14 @@ QVariantList entryList(const std::vector<TessalModelMenuEntry>& entries)
     return list;
 }
 
+QVariantMap menuMap(const TessalComposerModelMenuPresentation& menu)
+{
+    return {{"choices", entryList(menu.choices)},
+            {"features", entryList(menu.features)},
+            {"manage", entryMap(menu.manage)},
+            {"locked", menu.locked}};
+}
+
 }  // namespace
 
 TessalComposerModelMenuPresentation AppModel::modelMenuPresentation() const
@@ -90,13 +99,16 @@ TessalComposerModelMenuPresentation AppModel::modelMenuPresentation() const
     return TessalComposerModelMenuPresentation::build(inputs);
 }
 
-QVariantMap AppModel::modelMenu() const
+QVariantMap AppModel::modelMenu() const { return menuMap(modelMenuPresentation()); }
+
+QVariantMap AppModel::modelMenuSince(int version) const
 {
-    const auto menu = modelMenuPresentation();
-    return {{"choices", entryList(menu.choices)},
-            {"features", entryList(menu.features)},
-            {"manage", entryMap(menu.manage)},
-            {"locked", menu.locked}};
+    const int current = modelMenuVersion();
+    if (current == version)
+        return {{"version", current}};
+    auto answer = menuMap(*lastModelMenu_);
+    answer.insert(QStringLiteral("version"), current);
+    return answer;
 }
 
 int AppModel::modelMenuVersion() const
@@ -176,6 +188,40 @@ QString AppModel::physicalMemoryText() const
     const std::string amount =
         locale::formatByteCount(physicalMemoryBytes_, locale::ByteCountStyle::memory, interfaceLanguage());
     return QString::fromStdString(TessalAppText::bundle().format("appSettingsMemoryAmount", "%@ memory", {amount}));
+}
+
+QVariantMap AppModel::featureNotice() const { return featureNoticeOf(selectedFeatureReport()); }
+
+QVariantMap AppModel::featureNoticeOf(const TessalModelFeatureReport& report)
+{
+    namespace Presentation = TessalModelFeaturePresentation;
+    const auto lines = Presentation::noticeLines(report);
+    QVariantList rows;
+    for (const auto& entry : report.features)
+        rows.append(QVariantMap{{"title", QString::fromStdString(Presentation::title(entry.feature))},
+                                {"status", QString::fromStdString(Presentation::status(entry.status))},
+                                {"reason", QString::fromStdString(Presentation::reason(entry.reason).value_or(""))},
+                                {"unavailable", entry.status == TessalModelFeatureStatus::unavailable}});
+    return {{"unavailable", QString::fromStdString(lines.unavailable.value_or(""))},
+            {"unverified", QString::fromStdString(lines.unverified.value_or(""))},
+            {"available", QString::fromStdString(lines.available.value_or(""))},
+            {"rows", rows}};
+}
+
+QString AppModel::modelScoreLabel(const QVariant& score) const
+{
+    std::optional<double> value;
+    switch (score.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+        value = score.toDouble();
+        break;
+    default:
+        break;
+    }
+    return QString::fromStdString(TessalModelScorePresentation::label(value, interfaceLanguage()));
 }
 
 void AppModel::openEngineDownloadPage()

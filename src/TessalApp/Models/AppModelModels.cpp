@@ -94,6 +94,11 @@ void AppModel::startEngine(std::function<void()> done)
 
 void AppModel::refreshModels(bool quiet, std::function<void()> done)
 {
+    refreshModelList(quiet, TessalModelSelectionModel::Progress::shown, std::move(done));
+}
+
+void AppModel::refreshModelList(bool quiet, TessalModelSelectionModel::Progress progress, std::function<void()> done)
+{
     TESSAL_ASSERT_ON_MAIN(*executor_);
     auto& selection = *modelSelection_;
     if (selection.isRefreshing()) {
@@ -136,7 +141,7 @@ void AppModel::refreshModels(bool quiet, std::function<void()> done)
             break;
         }
         done();
-    });
+    }, progress);
 }
 
 void AppModel::startRefreshingModels()
@@ -161,7 +166,8 @@ void AppModel::runPeriodicModelRefresh(std::function<void()> done)
         done();
         return;
     }
-    refreshModels(true, std::move(done));
+    // Every ten seconds: an unchanged list must not redraw the views.
+    refreshModelList(true, TessalModelSelectionModel::Progress::hidden, std::move(done));
 }
 
 void AppModel::useLocalModel(const QString& name, bool forChat)

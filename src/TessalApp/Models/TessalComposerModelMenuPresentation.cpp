@@ -3,6 +3,7 @@
 #include "ModelDomain/Providers/ModelCatalog.h"
 #include "TessalApp/Core/TessalAppText.h"
 #include "TessalApp/Models/TessalModelFeaturePresentation.h"
+#include "TessalLocalization/TessalFormatArgument.h"
 
 namespace tessal {
 namespace {
@@ -33,6 +34,11 @@ TessalComposerModelMenuPresentation TessalComposerModelMenuPresentation::build(c
         return Entry{Kind::model, std::move(title), model.name, true, selected, open && !helperLocked, {}};
     };
 
+    // Each lookup reads the string table's folder: the per-model templates are looked
+    // up once, not once per installed model.
+    const std::string rankedTemplate = TessalAppText::string("modelRankingChoice", "%@ · %@ pts");
+    const std::string unratedTemplate = TessalAppText::string("modelRankingUnratedChoice", "%@ · Unrated");
+
     auto& choices = menu.choices;
     if (in.isBuiltinConnection) {
         choices.push_back(Entry{Kind::automatic,
@@ -43,7 +49,11 @@ TessalComposerModelMenuPresentation TessalComposerModelMenuPresentation::build(c
     if (!in.ranking.rankedModels.empty()) {
         choices.push_back(heading(TessalAppText::string("modelRankingTitle", "Coding Auto scores")));
         for (const auto& ranked : in.ranking.rankedModels)
-            choices.push_back(modelItem(ranked.model, TessalModelScorePresentation::choice(ranked, in.language)));
+            choices.push_back(modelItem(
+                ranked.model,
+                fillTextTemplate(rankedTemplate,
+                                 {ranked.model.name, TessalModelScorePresentation::points(ranked.score, in.language)},
+                                 in.language)));
     }
     if (!in.ranking.helperModels.empty()) {
         choices.push_back(heading(TessalAppText::string("modelRankingChatHelpers", "Chat helpers")));
@@ -53,8 +63,7 @@ TessalComposerModelMenuPresentation TessalComposerModelMenuPresentation::build(c
     if (!in.ranking.otherModels.empty()) {
         choices.push_back(heading(TessalAppText::string("modelRankingOtherModels", "Other models")));
         for (const auto& other : in.ranking.otherModels)
-            choices.push_back(modelItem(
-                other, TessalAppText::bundle().format("modelRankingUnratedChoice", "%@ · Unrated", {other.name})));
+            choices.push_back(modelItem(other, fillTextTemplate(unratedTemplate, {other.name}, in.language)));
     }
     choices.push_back(separator());
     choices.push_back(Entry{Kind::builtinConnection, TessalAppText::string("workspaceThisMac", "On this computer"), {},

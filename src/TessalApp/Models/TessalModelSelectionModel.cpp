@@ -162,7 +162,7 @@ QString TessalModelSelectionModel::connectionLabel() const
     std::string label;
     if (isStarting_)
         label = TessalAppText::string("statusStartingEngine", "Starting local engine");
-    else if (isRefreshing_)
+    else if (showsRefresh())
         label = TessalAppText::string("statusCheckingConnection", "Checking connection");
     else if (isConnected_)
         label = TessalAppText::bundle().format("statusConnectionConnected", "%@ connected", {activeConnectionName()});
@@ -389,7 +389,7 @@ void TessalModelSelectionModel::applyBuiltinSettings(const ModelSettings& settin
 
 // --- refresh ---
 
-void TessalModelSelectionModel::refreshCatalog(std::function<void(TessalModelCatalogRefresh)> done)
+void TessalModelSelectionModel::refreshCatalog(std::function<void(TessalModelCatalogRefresh)> done, Progress progress)
 {
     if (stopped_ || isRefreshing_) {
         done(TessalModelCatalogRefresh::skipped());
@@ -407,7 +407,9 @@ void TessalModelSelectionModel::refreshCatalog(std::function<void(TessalModelCat
     }
     const Uuid revision = connectionRevision_;
     isRefreshing_ = true;
-    emit changed();
+    refreshIsHidden_ = progress == Progress::hidden;
+    if (!refreshIsHidden_)
+        emit changed();
 
     QPointer<TessalModelSelectionModel> weak(this);
     auto executor = executor_;
@@ -438,8 +440,10 @@ void TessalModelSelectionModel::refreshCatalog(std::function<void(TessalModelCat
             const bool current = self.connectionRevision_ == revision;
             if (!current || self.stopped_ || self.workStop_.stop_requested()) {
                 if (current && self.isRefreshing_) {
+                    const bool shown = self.showsRefresh();
                     self.isRefreshing_ = false;
-                    emit self.changed();
+                    if (shown)
+                        emit self.changed();
                 }
                 done(TessalModelCatalogRefresh::skipped());
                 return;
@@ -502,7 +506,7 @@ void TessalModelSelectionModel::applyListing(const Uuid& revision, std::vector<L
             setSelectedModel(choice->name);
         }
     }
-    const bool refreshingChanged = connectionRevision_ == revision && isRefreshing_;
+    const bool refreshingChanged = connectionRevision_ == revision && showsRefresh();
     if (connectionRevision_ == revision)
         isRefreshing_ = false;
     if (listChanged || connectedChanged || refreshingChanged)

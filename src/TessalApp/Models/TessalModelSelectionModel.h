@@ -38,7 +38,7 @@ class TessalModelSelectionModel : public QObject {
     Q_PROPERTY(bool automaticModelSelection READ automaticModelSelection NOTIFY changed)
     Q_PROPERTY(bool isBuiltinConnection READ isBuiltinConnection NOTIFY changed)
     Q_PROPERTY(bool isConnected READ isConnected NOTIFY changed)
-    Q_PROPERTY(bool isRefreshing READ isRefreshing NOTIFY changed)
+    Q_PROPERTY(bool isRefreshing READ showsRefresh NOTIFY changed)
     Q_PROPERTY(bool isStarting READ isStarting NOTIFY changed)
     Q_PROPERTY(QString activeConnectionName READ activeConnectionNameText NOTIFY changed)
     Q_PROPERTY(int modelCount READ modelCount NOTIFY changed)
@@ -79,7 +79,10 @@ public:
     const std::optional<std::string>& connectionStatus() const { return connectionStatus_; }
     const std::optional<std::string>& connectionError() const { return connectionError_; }
     bool isConnected() const { return isConnected_; }
+    // True while any refresh runs (the guard against a second one).
     bool isRefreshing() const { return isRefreshing_; }
+    // True while a refresh that the views show runs; a background refresh runs unseen.
+    bool showsRefresh() const { return isRefreshing_ && !refreshIsHidden_; }
     bool isStarting() const { return isStarting_; }
     const std::shared_ptr<ModelProvider>& configuredInferenceClient() const { return configuredInferenceClient_; }
     const std::shared_ptr<ModelProvider>& builtinClient() const { return builtinClient_; }
@@ -133,8 +136,11 @@ public:
     void applyBuiltinSettings(const ModelSettings& settings);
 
     // Lists the active connection's models on a worker; `done` gets the outcome on the
-    // main thread (at once when skipped before the listing).
-    void refreshCatalog(std::function<void(TessalModelCatalogRefresh)> done);
+    // main thread (at once when skipped before the listing). A hidden refresh (the
+    // periodic one) does not publish its progress, so an unchanged listing tells the
+    // views nothing at all.
+    enum class Progress { shown, hidden };
+    void refreshCatalog(std::function<void(TessalModelCatalogRefresh)> done, Progress progress = Progress::shown);
     // Runs `body` 10 s after the start and then 10 s after each run has finished,
     // until stopped or replaced.
     virtual void startPeriodicRefresh(PeriodicBody body);
@@ -166,6 +172,7 @@ private:
     std::optional<std::string> connectionError_;
     bool isConnected_ = false;
     bool isRefreshing_ = false;
+    bool refreshIsHidden_ = false;
     bool isStarting_ = false;
 
     std::shared_ptr<ModelProvider> configuredInferenceClient_;
@@ -191,6 +198,13 @@ protected:
     void setBuiltinClient(std::shared_ptr<ModelProvider> client)
     {
         builtinClient_ = std::move(client);
+        emit changed();
+    }
+    // Shows a refresh in progress, as a refresh the user started does.
+    void setShownRefresh(bool refreshing)
+    {
+        isRefreshing_ = refreshing;
+        refreshIsHidden_ = false;
         emit changed();
     }
 

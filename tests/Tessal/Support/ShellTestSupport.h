@@ -47,6 +47,7 @@ class StandInModelSelection : public TessalModelSelectionModel {
 public:
     QString connectionLabel() const override { return label; }
     using TessalModelSelectionModel::setModels;
+    using TessalModelSelectionModel::setShownRefresh;
     void prepareActiveConnection(KeyReader, std::function<bool()>, std::function<void()> done) override
     {
         ++preparations;

@@ -78,6 +78,9 @@ const std::vector<HostileView>& hostileViews()
          }},
         {"qrc:/Tessal/qml/Transcript/CodeBlock.qml",
          [](const QString& hostile) { return QVariantMap{{"code", hostile}, {"language", hostile}}; }},
+        {"qrc:/Tessal/qml/Models/ModelFeatureNotice.qml",
+         [](const QString&) { return QVariantMap{{"isExpanded", true}}; }},
+        {"qrc:/Tessal/qml/Models/ModelScoreLabel.qml", [](const QString&) { return QVariantMap(); }},
     };
     return views;
 }

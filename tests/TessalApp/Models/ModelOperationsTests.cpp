@@ -4,6 +4,10 @@
 #include "TessalConversation/Runs/TessalForegroundRun.h"
 #include "TessalModelData/Ollama/OllamaClient.h"
 #include "TessalRuntime/LocalRuntimeError.h"
+#include "Platform/Task.h"
+#include "TessalModelData/Catalog/TessalModelFeaturePolicy.h"
+#include "TessalCore/Schedules/TessalScheduledTask.h"
+#include "Platform/Error.h"
 #include "support/OllamaScriptedEngine.h"
 
 namespace tessal::test {
@@ -172,6 +176,21 @@ TEST_F(ModelOperations, ThePeriodicBodyStaysAwayFromLongWork)
     settle();
 }
 
+TEST_F(ModelOperations, ThePeriodicRefreshOfAnUnchangedListBumpsNoRevision)
+{
+    builtin->listed = {named("qwen3:4b"), named("devstral-small-2:24b")};
+    refresh(true);
+    settle();
+    int bumps = 0;
+    QObject::connect(model.get(), &AppModel::revisionChanged, [&] { ++bumps; });
+    bool done = false;
+    model->runPeriodicModelRefresh([&] { done = true; });
+    runUntil([&] { return done; });
+    settle();
+    EXPECT_EQ(builtin->listCalls, 2);
+    EXPECT_EQ(bumps, 0);
+}
+
 TEST_F(ModelOperations, CanManageModelSelection)
 {
     const std::function<void(ModelOperations&)> inputs[] = {
@@ -305,6 +324,134 @@ TEST_F(Verification, AModelWithoutToolsLosesAgentAndPlan)
     EXPECT_FALSE(model->isComposerModeAvailable(ComposerMode::plan));
     EXPECT_EQ(model->composerModeAvailabilityDescription(ComposerMode::plan), reason);
     EXPECT_TRUE(model->isComposerModeAvailable(ComposerMode::chat));
+}
+
+// A connection that is tested or saved: its own checks, carried results and reports.
+class ConnectionFeatures : public ModelOperations {
+protected:
+    ModelConnectionProfile profile(ModelProviderKind kind, std::string selected)
+    {
+        ModelConnectionProfile result;
+        result.id = Uuid::random();
+        result.name = "Lab";
+        result.kind = kind;
+        result.endpoint = kind == ModelProviderKind::ollama ? "http://127.0.0.1:11434" : "https://api.example.com/v1";
+        result.selectedModel = std::move(selected);
+        return result;
+    }
+    std::optional<TessalNativeToolVerification> verify(const std::shared_ptr<ModelProvider>& provider,
+                                                        const TessalModelFeatureSelection& wanted,
+                                                        std::stop_source stop = {})
+    {
+        bool done = false;
+        std::optional<TessalNativeToolVerification> result;
+        model->verifyConnectionFeatures(provider, wanted, stop.get_token(), [&](auto answer) {
+            result = answer;
+            done = true;
+        });
+        runUntil([&] { return done; });
+        return result;
+    }
+};
+
+TEST_F(ConnectionFeatures, VerifyingAConnectionRecordsToolsAndThinking)
+{
+    struct Row {
+        const char* what;
+        std::exception_ptr toolError;
+        std::exception_ptr thinkingError;
+        bool sameRevision;
+        std::optional<TessalNativeToolVerification> result;
+        size_t toolRecords;
+        std::optional<TessalModelThinkingSupport> thinking;
+    };
+    const auto failed = std::make_exception_ptr(ModelProviderError::connectionFailed());
+    const Row rows[] = {
+        {"verified", nullptr, nullptr, true, TessalNativeToolVerification::verified, 1,
+         TessalModelThinkingSupport::boolean()},
+        {"no tools", std::make_exception_ptr(ModelProviderError::unsupportedTools()), nullptr, true,
+         TessalNativeToolVerification::unsupported, 1, TessalModelThinkingSupport::boolean()},
+        {"tool probe fails", failed, nullptr, true, TessalNativeToolVerification::failed, 1,
+         TessalModelThinkingSupport::boolean()},
+        {"thinking fails", nullptr, failed, true, TessalNativeToolVerification::verified, 1,
+         TessalModelThinkingSupport::unverified()},
+        {"cancelled", std::make_exception_ptr(CancellationError()), nullptr, true, std::nullopt, 0, std::nullopt},
+        {"older revision", nullptr, nullptr, false, TessalNativeToolVerification::verified, 0, std::nullopt},
+    };
+    for (const auto& row : rows) {
+        SetUp();
+        auto provider = std::make_shared<ScriptedProvider>();
+        provider->toolError = row.toolError;
+        provider->thinkingError = row.thinkingError;
+        const auto connection = profile(ModelProviderKind::ollama, "coder:7b");
+        const TessalModelFeatureSelection wanted{connection, "coder:7b",
+                                                 row.sameRevision ? selection().connectionRevision() : Uuid::random()};
+        EXPECT_EQ(verify(provider, wanted), row.result) << row.what;
+        runUntil([] { return true; });
+        const auto& tools = model->modelFeatures()->toolChecks();
+        EXPECT_EQ(tools.size(), row.toolRecords) << row.what;
+        const auto& thinking = model->modelFeatures()->thinkingChecks();
+        if (row.thinking) {
+            ASSERT_EQ(thinking.size(), 1u) << row.what;
+            EXPECT_EQ(thinking.back().support, *row.thinking) << row.what;
+        } else {
+            EXPECT_TRUE(thinking.empty()) << row.what;
+        }
+    }
+}
+
+TEST_F(ConnectionFeatures, ResultsAreCarriedToTheSavedConnection)
+{
+    auto connection = profile(ModelProviderKind::ollama, "coder:7b");
+    const TessalModelFeatureSelection source{connection, "coder:7b", Uuid::random()};
+    model->modelFeatures()->record(TessalNativeToolVerification::verified, source);
+    model->modelFeatures()->record(TessalModelThinkingSupport::boolean(), source);
+    auto saved = connection;
+    saved.name = "Lab (saved)";
+    model->retainConnectionFeatureVerification(source, saved);
+    const auto& tools = model->modelFeatures()->toolChecks();
+    ASSERT_EQ(tools.size(), 2u);
+    EXPECT_EQ(tools.back().selection.revision, selection().connectionRevision());
+    EXPECT_EQ(tools.back().selection.modelName, "coder:7b");
+    EXPECT_EQ(tools.back().result, TessalNativeToolVerification::verified);
+    EXPECT_EQ(tools.back().selection.connection->name, "Lab (saved)");
+    EXPECT_EQ(model->modelThinkingSupport(saved, std::nullopt), TessalModelThinkingSupport::boolean());
+    // Nothing to carry without a connection.
+    model->retainConnectionFeatureVerification({std::nullopt, "x", Uuid::random()}, std::nullopt);
+    EXPECT_EQ(model->modelFeatures()->toolChecks().size(), 2u);
+}
+
+TEST_F(ConnectionFeatures, EditorReportsUseTheDiscoveredModel)
+{
+    const auto remote = profile(ModelProviderKind::openAICompatible, "gpt-5");
+    EXPECT_EQ(model->modelThinkingSupport(remote, std::nullopt), TessalModelThinkingSupport::unsupported());
+    auto withoutTools = named("local:7b");
+    withoutTools.capabilities = std::vector<std::string>{"completion"};
+    const auto local = profile(ModelProviderKind::ollama, "local:7b");
+    EXPECT_EQ(model->modelFeatureReport(local, withoutTools)[TessalModelFeature::agent].status,
+              TessalModelFeatureStatus::unavailable);
+    EXPECT_NE(model->modelFeatureReport(local, std::nullopt)[TessalModelFeature::agent].status,
+              TessalModelFeatureStatus::unavailable)
+        << "a bare model advertises nothing";
+}
+
+TEST_F(ConnectionFeatures, AScheduledTaskIsAssessedWithoutRecordedChecks)
+{
+    const auto remote = profile(ModelProviderKind::ollama, "coder:7b");
+    selection().replaceConfiguredProvider(nullptr, {remote});
+    model->modelFeatures()->record(TessalNativeToolVerification::unsupported,
+                                   {remote, "coder:7b", selection().connectionRevision()});
+    const auto named_ = model->scheduledModelFeatureReport({remote.id, "coder:7b", false, AgentEffort::automatic});
+    EXPECT_NE(named_[TessalModelFeature::agent].status, TessalModelFeatureStatus::unavailable)
+        << "recorded results are not consulted";
+    const auto automatic = model->scheduledModelFeatureReport({std::nullopt, "coder:7b", true, AgentEffort::automatic});
+    const auto empty = TessalModelFeaturePolicy::assess({std::nullopt, named(""), TessalNativeToolVerification::unverified,
+                                                         TessalModelThinkingSupport::unverified()});
+    EXPECT_EQ(automatic, empty) << "automatic selection on the built-in engine has no model name";
+    const auto gone = model->scheduledModelFeatureReport({Uuid::random(), "coder:7b", false, AgentEffort::automatic});
+    EXPECT_EQ(gone, TessalModelFeaturePolicy::assess({std::nullopt, named("coder:7b"),
+                                                      TessalNativeToolVerification::unverified,
+                                                      TessalModelThinkingSupport::unverified()}));
 }
 
 TEST(ModelOperationsOnTheEngine, TheRealClientListsAndProbesTheScriptedEngine)

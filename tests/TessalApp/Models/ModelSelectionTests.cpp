@@ -166,6 +166,54 @@ TEST_F(ModelSelection, ASecondRefreshWhileOneRunsIsSkipped)
     EXPECT_EQ(builtin->listCalls, 1);
 }
 
+TEST_F(ModelSelection, OnlyAShownRefreshOfAnUnchangedListTellsTheViews)
+{
+    struct Row {
+        TessalModelSelectionModel::Progress progress;
+        int notifications;  // its start and its end
+        bool checkingWhileListing;
+    };
+    const Row rows[] = {
+        {TessalModelSelectionModel::Progress::shown, 2, true},
+        {TessalModelSelectionModel::Progress::hidden, 0, false},
+    };
+    for (const auto& row : rows) {
+        builtin->listed = {named("qwen3:4b"), named("devstral-small-2:24b")};
+        auto model = make();
+        refresh(*model);
+        int notifications = 0;
+        QObject::connect(model.get(), &TessalModelSelectionModel::changed, [&] { ++notifications; });
+        builtin->hold();
+        std::optional<TessalModelCatalogRefresh> outcome;
+        model->refreshCatalog([&](TessalModelCatalogRefresh result) { outcome = result; }, row.progress);
+        EXPECT_TRUE(model->isRefreshing()) << "the guard holds either way";
+        EXPECT_EQ(model->showsRefresh(), row.checkingWhileListing);
+        EXPECT_EQ(model->connectionLabel() == "Checking connection", row.checkingWhileListing);
+        builtin->release();
+        runUntil([&] { return outcome.has_value(); });
+        EXPECT_EQ(outcome->kind, TessalModelCatalogRefresh::Kind::refreshed);
+        EXPECT_EQ(notifications, row.notifications);
+        EXPECT_FALSE(model->isRefreshing());
+    }
+}
+
+TEST_F(ModelSelection, AHiddenRefreshThatFailsStillTellsTheViews)
+{
+    builtin->listed = {named("qwen3:4b")};
+    auto model = make();
+    refresh(*model);
+    int notifications = 0;
+    QObject::connect(model.get(), &TessalModelSelectionModel::changed, [&] { ++notifications; });
+    builtin->listError = std::make_exception_ptr(ModelProviderError::connectionFailed());
+    std::optional<TessalModelCatalogRefresh> outcome;
+    model->refreshCatalog([&](TessalModelCatalogRefresh result) { outcome = result; },
+                          TessalModelSelectionModel::Progress::hidden);
+    runUntil([&] { return outcome.has_value(); });
+    EXPECT_EQ(outcome->kind, TessalModelCatalogRefresh::Kind::failed);
+    EXPECT_EQ(notifications, 1);
+    EXPECT_FALSE(model->isConnected());
+}
+
 TEST_F(ModelSelection, AConnectionSwitchDuringTheListingLeavesTheNewListEmpty)
 {
     builtin->listed = {named("qwen3:4b")};

@@ -19,6 +19,7 @@ QtObject {
         "xmark": "\ue5cd",                // close
         "chevron.up.chevron.down": "\ue5d7", // unfold_more
         "chevron.down": "\ue5cf",        // expand_more
+        "chevron.right": "\ue5cc",       // chevron_right
         "checkmark": "\ue5ca",           // check
         "cpu": "\ue30d",                 // developer_board
         "memorychip": "\ue322",          // memory

@@ -1,0 +1,28 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Tessal
+
+// A model's Auto score, "Auto score: 82.0", or "Unrated" without one; its tool tip says
+// what the score is and is not.
+SafeLabel {
+    id: label
+
+    // A number, or undefined for an unrated model.
+    property var score: undefined
+
+    objectName: "modelScoreLabel"
+    text: App.model ? (App.localization ? App.localization.revision : 0, App.model.modelScoreLabel(label.score)) : ""
+    font.pixelSize: 11
+    color: AppPalette.muted
+
+    HoverHandler {
+        id: hover
+    }
+    SafeToolTip {
+        visible: hover.hovered
+        text: Texts.get("modelRankingBasis",
+                        "A local ranking for coding, using Tessal’s catalog, tools, model size, effort, and your model preference. Auto prefers higher points. These scores are not benchmark results.")
+    }
+    Accessible.description: Texts.get("modelRankingBasis",
+                                       "A local ranking for coding, using Tessal’s catalog, tools, model size, effort, and your model preference. Auto prefers higher points. These scores are not benchmark results.")
+}
