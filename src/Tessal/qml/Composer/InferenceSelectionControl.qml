@@ -65,4 +65,13 @@ AbstractButton {
         }
         onClosed: control.forceActiveFocus()
     }
+
+    // "Manage Models…" opens the setup sheet over the window; the popover goes with it.
+    Connections {
+        target: control.model ? control.model.appNavigation : null
+        function onShowSetupChanged() {
+            if (control.model.appNavigation.showSetup)
+                popover.close()
+        }
+    }
 }
