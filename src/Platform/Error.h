@@ -33,4 +33,11 @@ public:
     CancellationError() : Error("The operation was cancelled.") {}
 };
 
+// The sentence a caught error shows: `Error::message()`, else `what()`; empty for no
+// error or one that is neither.
+std::string errorSentence(const std::exception_ptr& error);
+
+// Whether a caught error is a CancellationError.
+bool isCancellation(const std::exception_ptr& error);
+
 }  // namespace tessal

@@ -37,34 +37,6 @@ std::string TessalAutomaticModelSelectionError::message() const
                                  "No installed model is eligible for Auto. Download a coding option, or use an installed model with manual selection.");
 }
 
-std::string errorSentence(const std::exception_ptr& error)
-{
-    if (!error)
-        return {};
-    try {
-        std::rethrow_exception(error);
-    } catch (const Error& failure) {
-        return failure.message();
-    } catch (const std::exception& failure) {
-        return failure.what();
-    } catch (...) {
-        return {};
-    }
-}
-
-bool isCancellation(const std::exception_ptr& error)
-{
-    if (!error)
-        return false;
-    try {
-        std::rethrow_exception(error);
-    } catch (const CancellationError&) {
-        return true;
-    } catch (...) {
-        return false;
-    }
-}
-
 LocalModel bareLocalModel(const std::string& name)
 {
     return LocalModel{name, 0, std::nullopt, std::nullopt, std::nullopt};

@@ -85,10 +85,6 @@ struct TessalModelCatalogRefresh {
     static TessalModelCatalogRefresh failed(std::string message) { return {Kind::failed, std::move(message)}; }
 };
 
-// The sentence of an error caught as an exception_ptr (Error::message when it is one).
-std::string errorSentence(const std::exception_ptr& error);
-bool isCancellation(const std::exception_ptr& error);
-
 // A model known only by name: size 0, nothing else reported.
 LocalModel bareLocalModel(const std::string& name);
 

@@ -5,6 +5,7 @@
 #include <QPointer>
 
 #include "Development/Workspace/DevelopmentError.h"
+#include "Platform/Error.h"
 #include "Platform/MainExecutor.h"
 #include "TessalApp/Core/AppModel.h"
 #include "TessalApp/Core/TessalAppText.h"
@@ -19,17 +20,6 @@ constexpr int kChatInventoryFiles = 300;
 constexpr std::int64_t kDevelopmentFiles = 500;
 
 std::string standardized(const std::filesystem::path& path) { return sidebar_text::standardizedPath(path.string()); }
-
-std::string describe(const std::exception_ptr& failure)
-{
-    try {
-        std::rethrow_exception(failure);
-    } catch (const Error& error) {
-        return error.message();
-    } catch (const std::exception& error) {
-        return error.what();
-    }
-}
 
 std::optional<std::string> firstChangePath(const std::vector<DevelopmentChange>& changes)
 {
@@ -155,7 +145,7 @@ void AppModel::loadWorkspaceFolder(const std::filesystem::path& folder, std::opt
         } catch (...) {
             executor->post([weak, token, failure = std::current_exception(), finish] {
                 if (weak)
-                    weak->failWorkspaceLoad(token, describe(failure));
+                    weak->failWorkspaceLoad(token, errorSentence(failure));
                 finish();
             });
             return;
@@ -285,7 +275,7 @@ void AppModel::publishDevelopmentState(std::uint64_t sequence, const std::shared
         return;
     if (failure) {
         publishedRefreshSequence_ = sequence;
-        setWorkspaceError(TessalWorkspaceError{describe(failure), false});
+        setWorkspaceError(TessalWorkspaceError{errorSentence(failure), false});
         return;
     }
     if (workspaceState_->workspaceURL() != expectedURL)

@@ -7,15 +7,8 @@ namespace tessal::TessalScreenshotErrorPresentation {
 
 std::string description(const std::exception_ptr& error)
 {
-    try {
-        if (error)
-            std::rethrow_exception(error);
-    } catch (const Error& failure) {
-        return failure.message();
-    } catch (const std::exception& failure) {
-        return failure.what();
-    } catch (...) {
-    }
+    if (auto sentence = errorSentence(error); !sentence.empty())
+        return sentence;
     return TessalAppText::string("statusUnknownFailure", "The operation could not be completed.");
 }
 

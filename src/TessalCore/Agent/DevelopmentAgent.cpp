@@ -17,15 +17,9 @@ namespace {
 
 std::string describe(const std::exception_ptr& error)
 {
-    try {
-        std::rethrow_exception(error);
-    } catch (const Error& failure) {
-        return failure.message();
-    } catch (const std::exception& failure) {
-        return failure.what();
-    } catch (...) {
-        return "The operation could not be completed.";
-    }
+    if (auto sentence = errorSentence(error); !sentence.empty())
+        return sentence;
+    return "The operation could not be completed.";
 }
 
 // Resets the running flag on every way out of a run.
