@@ -130,7 +130,7 @@ int main(int argc, char* argv[])
             return;
         const qint64 now = clock.elapsed();
         auto* transcript = qvariant_cast<QQuickItem*>(window->property("transcript"));
-        if (opened < 0 && transcript && transcript->property("atYEnd").toBool() && transcript->property("count").toInt() == 1000) {
+        if (opened < 0 && transcript && transcript->property("atYEnd").toBool() && transcript->property("count").toInt() >= 1000) {
             opened = now;
             QTimer::singleShot(300, [&, transcript] {
                 scrolling = true;

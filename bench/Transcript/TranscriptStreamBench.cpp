@@ -1,4 +1,4 @@
-// Streams a 40 KB reply at 200 pieces per second into the transcript's Markdown view and
+// Streams a 40 KB reply at 200 pieces per second into the transcript and
 // reports, per batch, the model update with the views' synchronous relayout, how many
 // line rows changed, and the longest main-thread stall (a 4 ms timer's lateness, which
 // includes the frames drawn on the main thread). Run by hand under a display (or with
@@ -14,16 +14,18 @@
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QQmlComponent>
+#include <QQmlContext>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickStyle>
 #include <QQuickWindow>
+#include <QStandardItemModel>
 #include <QTimer>
 
 #include <QtQml/qqmlextensionplugin.h>
 
 #include "Tessal/Shell/TessalViewContext.h"
-#include "Tessal/Transcript/TessalMarkdownDocument.h"
+#include "Tessal/Transcript/TessalTranscriptItems.h"
 
 Q_IMPORT_QML_PLUGIN(TessalPlugin)
 
@@ -39,20 +41,13 @@ Window {
     height: 800
     visible: true
     color: "#181818"
-    property alias document: document
-    MarkdownDocument { id: document }
-    Flickable {
-        id: flick
+    property alias items: transcript.model
+    ConversationView {
+        id: transcript
         anchors.fill: parent
-        contentHeight: markdown.height + 40
-        MarkdownContent {
-            id: markdown
-            x: 60
-            y: 20
-            width: 640
-            document: document
-        }
-        onContentHeightChanged: contentY = Math.max(0, contentHeight - height)
+        messages: chatRows
+        conversationID: "C"
+        latestResponseLive: true
     }
 }
 )qml";
@@ -77,8 +72,26 @@ int main(int argc, char* argv[])
 {
     QGuiApplication application(argc, argv);
     QQuickStyle::setStyle(QStringLiteral("Basic"));
+    // A question and the reply that streams into it.
+    enum Role { IdRole = Qt::UserRole + 1, RoleRole, ContentRole, LiveRole, TitleRole, FilenameRole };
+    QStandardItemModel rows;
+    rows.setItemRoleNames({{IdRole, "messageID"}, {RoleRole, "role"}, {ContentRole, "content"},
+                           {LiveRole, "isResponseActivityLive"}, {TitleRole, "latestActivityTitle"},
+                           {FilenameRole, "developmentTaskFilename"}});
+    for (const bool user : {true, false}) {
+        auto* item = new QStandardItem;
+        item->setData(user ? QStringLiteral("U") : QStringLiteral("A"), IdRole);
+        item->setData(user ? QStringLiteral("user") : QStringLiteral("assistant"), RoleRole);
+        item->setData(user ? QStringLiteral("Explain it at length, please.") : QString(), ContentRole);
+        item->setData(!user, LiveRole);
+        item->setData(user ? QString() : QStringLiteral("Thinking"), TitleRole);
+        item->setData(QString(), FilenameRole);
+        rows.appendRow(item);
+    }
+    QStandardItem* streamed = rows.item(1);
     QQmlEngine engine;
     engine.addImportPath(QStringLiteral("qrc:/"));
+    engine.rootContext()->setContextProperty(QStringLiteral("chatRows"), &rows);
     // The views' `App`, without a model or a language: texts fall back to English.
     tessal::TessalViewContext context(nullptr, nullptr);
     context.install(engine);
@@ -89,26 +102,23 @@ int main(int argc, char* argv[])
         std::fprintf(stderr, "%s\n", qPrintable(component.errorString()));
         return 1;
     }
-    auto* document = qvariant_cast<tessal::TessalMarkdownDocument*>(window->property("document"));
+    auto* items = qvariant_cast<tessal::TessalTranscriptItems*>(window->property("items"));
+    if (!items) {
+        std::fprintf(stderr, "no transcript rows\n");
+        return 1;
+    }
 
     const QString text = reply();
     constexpr int pieceSize = 20;
     constexpr int piecesPerSecond = 200;
     std::vector<double> updates;
-    int changedLineRows = 0;
-    int changedSegmentRows = 0;
+    int changedRows = 0;
+    int insertedRows = 0;
     qsizetype position = 0;
-
-    // Counts row changes of every line model that exists (the last one streams).
-    QObject::connect(document->segments(), &QAbstractItemModel::dataChanged, [&] { ++changedSegmentRows; });
-    QObject::connect(document->segments(), &QAbstractItemModel::rowsInserted, [&](const QModelIndex&, int first, int last) {
-        for (int row = first; row <= last; ++row) {
-            auto* lines = qvariant_cast<QObject*>(
-                document->segments()->data(document->segments()->index(row), tessal::TessalMarkdownSegments::LinesRole));
-            if (auto* model = qobject_cast<QAbstractItemModel*>(lines))
-                QObject::connect(model, &QAbstractItemModel::dataChanged, [&] { ++changedLineRows; });
-        }
-    });
+    QObject::connect(items, &QAbstractItemModel::dataChanged,
+                     [&](const QModelIndex& first, const QModelIndex& last) { changedRows += last.row() - first.row() + 1; });
+    QObject::connect(items, &QAbstractItemModel::rowsInserted,
+                     [&](const QModelIndex&, int first, int last) { insertedRows += last - first + 1; });
 
     QElapsedTimer clock;
     clock.start();
@@ -135,7 +145,7 @@ int main(int argc, char* argv[])
         position = std::min(text.size(), position + pieceSize);
         QElapsedTimer update;
         update.start();
-        document->setContent(text.left(position));
+        streamed->setData(text.left(position), ContentRole);
         updates.push_back(static_cast<double>(update.nsecsElapsed()) / 1e6);
     });
     // Let the window show first.
@@ -150,8 +160,12 @@ int main(int argc, char* argv[])
     std::printf("model update with synchronous relayout per batch: mean %.3f ms, median %.3f ms, p99 %.3f ms, max %.3f ms\n",
                 total / static_cast<double>(updates.size()), updates[updates.size() / 2],
                 updates[updates.size() * 99 / 100], updates.back());
-    std::printf("line rows changed: %d (%.2f per batch); segment rows changed: %d\n", changedLineRows,
-                static_cast<double>(changedLineRows) / static_cast<double>(updates.size()), changedSegmentRows);
+    std::printf("rows changed: %d (%.2f per batch); rows inserted: %d; delegates alive at the end: %d\n", changedRows,
+                static_cast<double>(changedRows) / static_cast<double>(updates.size()), insertedRows,
+                window->findChild<QQuickItem*>(QStringLiteral("conversationTranscript"))
+                    ? static_cast<int>(window->findChild<QQuickItem*>(QStringLiteral("conversationTranscript"))
+                                           ->property("contentItem").value<QQuickItem*>()->childItems().size())
+                    : -1);
     std::printf("longest main-thread stall while streaming: %lld ms\n", static_cast<long long>(longestStall));
     return 0;
 }

@@ -1,9 +1,10 @@
 #include "Tessal/Transcript/TessalMarkdownDocument.h"
 
 namespace tessal {
-namespace {
 
-QString kindName(markdown::LineKind kind)
+// ---- Lines ------------------------------------------------------------------------
+
+QString TessalMarkdownLines::kindName(markdown::LineKind kind)
 {
     switch (kind) {
     case markdown::LineKind::blank: return QStringLiteral("blank");
@@ -15,9 +16,12 @@ QString kindName(markdown::LineKind kind)
     return QStringLiteral("text");
 }
 
-}  // namespace
-
-// ---- Lines ------------------------------------------------------------------------
+QString TessalMarkdownLines::lineHtml(QStringView inlineText)
+{
+    return QStringLiteral("<html><head><style>a { color: #83c3ff; } code { font-family: 'DejaVu Sans Mono'; }</style>"
+                          "</head><body><p style=\"margin:0;white-space:pre-wrap\">")
+           + markdown::inlineHtml(inlineText) + QStringLiteral("</p></body></html>");
+}
 
 int TessalMarkdownLines::rowCount(const QModelIndex& parent) const
 {
@@ -47,9 +51,7 @@ TessalMarkdownLines::Line TessalMarkdownLines::line(const QString& source)
     const markdown::LineClass lineClass = markdown::classifyLine(source);
     Line line{source, lineClass.kind, lineClass.level, {}};
     if (lineClass.kind != markdown::LineKind::blank)
-        line.html = QStringLiteral("<html><head><style>a { color: #83c3ff; } code { font-family: 'DejaVu Sans Mono'; }</style>"
-                                   "</head><body><p style=\"margin:0;white-space:pre-wrap\">")
-                    + markdown::inlineHtml(lineClass.inlineText) + QStringLiteral("</p></body></html>");
+        line.html = lineHtml(lineClass.inlineText);
     return line;
 }
 

@@ -33,6 +33,11 @@ public:
     // Replaces the text; only rows whose line changed are reported.
     void setText(const QString& text);
 
+    // What the line views read: the kind's name, and a line's inline text as a
+    // document of escaped rich text.
+    static QString kindName(markdown::LineKind kind);
+    static QString lineHtml(QStringView inlineText);
+
 private:
     struct Line {
         QString source;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 
 #include <QClipboard>
@@ -215,6 +216,38 @@ TEST_F(TranscriptFollowing, FollowsTheEndWhileTheResponseIsLiveAndNotAfterwards)
     call(fixture, "setLastContent", reply + QStringLiteral("more"));
     settle(fixture);
     EXPECT_EQ(transcript->property("contentY").toReal(), top);
+}
+
+TEST_F(TranscriptFollowing, KeepsTheLineRowsOfAStreamedReplyAndBuildsOnlyWhatIsNearTheScreen)
+{
+    addMessage(fixture, QStringLiteral("assistant"), QStringLiteral("## Steps\n- one\n- tw"), true);
+    fixture->setProperty("latestResponseLive", true);
+    settle(fixture);
+    const auto named = [this](const char* name) {
+        std::vector<QQuickItem*> found = allNamed(fixture, name);
+        std::sort(found.begin(), found.end());
+        return found;
+    };
+    const auto before = named("markdownLineText");
+    call(fixture, "setLastContent", QStringLiteral("## Steps\n- one\n- two\n```sh\necho"));
+    settle(fixture);
+    const auto after = named("markdownLineText");
+    EXPECT_TRUE(std::includes(after.begin(), after.end(), before.begin(), before.end()));
+    const auto blocks = named("codeText");
+    ASSERT_EQ(blocks.size(), 1u);
+    call(fixture, "setLastContent", QStringLiteral("## Steps\n- one\n- two\n```sh\necho hi\n```\nDone"));
+    settle(fixture);
+    EXPECT_EQ(named("codeText"), blocks);
+    EXPECT_TRUE(atEnd());
+
+    // A long reply: only the rows near the view exist.
+    QString reply;
+    for (int line = 0; line < 2000; ++line)
+        reply += QStringLiteral("line %1\n").arg(line);
+    call(fixture, "setLastContent", reply);
+    settle(fixture);
+    EXPECT_TRUE(atEnd());
+    EXPECT_LT(allNamed(fixture, "markdownLineText").size(), 200u);
 }
 
 TEST_F(TranscriptFollowing, ShowsTheEndOfANewlySelectedConversation)

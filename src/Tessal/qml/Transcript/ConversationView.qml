@@ -2,8 +2,9 @@ import QtQuick
 import QtQuick.Controls.Basic
 import Tessal
 
-// The scrolling transcript of the selected conversation: one message view per message
-// (built only near the visible area), a task timestamp above the messages that open a
+// The scrolling transcript of the selected conversation: one row per message head,
+// prose line, code block and copy button (built only near the visible area, so a long
+// reply costs only what is on screen), a task timestamp above the messages that open a
 // task, in a column at most 640 pixels wide and centred. It shows the end when it
 // appears and when the conversation changes, and keeps the end in view while the
 // latest response is live, whatever the user scrolled.
@@ -13,7 +14,7 @@ ListView {
     // The message rows: messageID, role, content, isResponseActivityLive,
     // latestActivityTitle, developmentTaskFilename and, where the model has it,
     // taskStartDate (an invalid date for no timestamp).
-    property alias messages: transcript.model
+    property var messages
     // Changes with the selected conversation.
     property string conversationID
     // Whether the last message's response is live.
@@ -23,8 +24,12 @@ ListView {
     readonly property real columnX: Math.max(28, (width - columnWidth) / 2)
 
     objectName: "conversationTranscript"
+    model: TranscriptItems {
+        id: items
+        source: transcript.messages
+    }
+    spacing: 0
     clip: true
-    spacing: 28
     cacheBuffer: Math.max(0, height)
     reuseItems: false
     boundsBehavior: Flickable.StopAtBounds
@@ -58,42 +63,86 @@ ListView {
         }
     }
 
+    // A row of TranscriptItems: a message's head (with its timestamp), a line of prose,
+    // a code block, or a reply's copy button; `gapAbove` is the space above it.
     delegate: Item {
         id: row
 
-        readonly property var taskStart: model.taskStartDate
-        readonly property bool hasTimestamp: taskStart !== undefined && taskStart !== null
-                                             && !isNaN(new Date(taskStart).getTime())
+        required property int index
+        required property var model
+        readonly property string kind: model.kind
 
         width: transcript.width
-        implicitHeight: stack.implicitHeight
-        height: implicitHeight
+        height: content.y + content.height
 
-        Column {
-            id: stack
+        Loader {
+            id: content
             x: transcript.columnX
+            y: row.model.gapAbove
             width: transcript.columnWidth
-            spacing: 8
+            sourceComponent: row.kind === "line" ? lineComponent
+                           : row.kind === "code" ? codeComponent
+                           : row.kind === "end" ? endComponent : headComponent
+        }
 
-            Loader {
-                width: parent.width
-                active: row.hasTimestamp
-                visible: active
-                sourceComponent: TaskTimestamp {
-                    objectName: "taskTimestamp"
-                    date: new Date(row.taskStart)
+        Component {
+            id: headComponent
+            Column {
+                readonly property var taskStart: row.model.taskStartDate
+                readonly property bool hasTimestamp: taskStart !== undefined && taskStart !== null
+                                                     && !isNaN(new Date(taskStart).getTime())
+                spacing: 8
+
+                Loader {
+                    width: parent.width
+                    active: parent.hasTimestamp
+                    visible: active
+                    sourceComponent: TaskTimestamp {
+                        objectName: "taskTimestamp"
+                        date: new Date(row.model.taskStartDate)
+                    }
+                }
+
+                MessageHead {
+                    objectName: "messageView"
+                    width: parent.width
+                    role: row.model.role
+                    content: row.model.content
+                    isStreaming: row.model.isStreaming
+                    developmentTaskFilename: row.model.developmentTaskFilename || ""
+                    activityTitle: row.model.activityTitle || ""
+                    showsLoadingLine: row.model.showsLoadingLine
+                    Accessible.role: Accessible.Grouping
+                    Accessible.name: isUser ? Texts.get("generalYou", "YOU") : "Tessal"
                 }
             }
+        }
 
-            MessageView {
-                objectName: "messageView"
-                width: parent.width
-                messageID: model.messageID
-                role: model.role
-                content: model.content
-                isStreaming: model.isResponseActivityLive === true
-                developmentTaskFilename: model.developmentTaskFilename || ""
-                activityTitle: model.latestActivityTitle || ""
+        Component {
+            id: lineComponent
+            MarkdownLine {
+                kind: row.model.lineKind
+                level: row.model.level
+                html: row.model.html
+            }
+        }
+
+        Component {
+            id: codeComponent
+            CodeBlock {
+                code: row.model.code
+                language: row.model.hasLanguage ? row.model.language : Texts.get("generalCode", "code")
+            }
+        }
+
+        Component {
+            id: endComponent
+            Item {
+                implicitHeight: copy.implicitHeight
+                CopyResponseButton {
+                    id: copy
+                    textToCopy: function() { return items.displayContentAt(row.index) }
+                }
             }
         }
     }
@@ -113,13 +162,8 @@ ListView {
     onConversationIDChanged: scrollToEnd()
 
     Connections {
-        target: transcript.model
-        ignoreUnknownSignals: true
-        function onDataChanged(topLeft, bottomRight) {
-            if (transcript.latestResponseLive && bottomRight.row >= transcript.count - 1)
-                transcript.scrollToEnd()
-        }
-        function onRowsInserted() {
+        target: items
+        function onLastMessageChanged() {
             if (transcript.latestResponseLive)
                 transcript.scrollToEnd()
         }

@@ -1,0 +1,363 @@
+#include "Tessal/Transcript/TessalTranscriptItems.h"
+
+#include <algorithm>
+
+#include "Tessal/Transcript/TessalMarkdownDocument.h"
+
+namespace tessal {
+namespace {
+
+// The transcript's spacing: between messages, between a reply's activity line, its text
+// and its copy button, between segments, and between the lines of a segment.
+constexpr int messageGap = 28;
+constexpr int partGap = 18;
+constexpr int segmentGap = 15;
+constexpr int lineGap = 7;
+
+}  // namespace
+
+struct TessalTranscriptItems::Message {
+    bool isUser = false;
+    bool streaming = false;
+    bool hasActivity = false;
+    bool showsLoading = false;
+    QString content;
+    std::unique_ptr<markdown::Parse> parse;
+    std::vector<Item> items;
+};
+
+TessalTranscriptItems::TessalTranscriptItems(QObject* parent) : QAbstractListModel(parent) {}
+
+TessalTranscriptItems::~TessalTranscriptItems() = default;
+
+void TessalTranscriptItems::setSource(QAbstractItemModel* source)
+{
+    if (source == source_)
+        return;
+    for (const auto& connection : connections_)
+        disconnect(connection);
+    connections_.clear();
+    source_ = source;
+    if (source_) {
+        connections_.push_back(connect(source_, &QAbstractItemModel::modelReset, this, &TessalTranscriptItems::reset));
+        connections_.push_back(connect(source_, &QAbstractItemModel::layoutChanged, this, &TessalTranscriptItems::reset));
+        connections_.push_back(connect(source_, &QAbstractItemModel::rowsMoved, this, &TessalTranscriptItems::reset));
+        connections_.push_back(connect(source_, &QAbstractItemModel::rowsInserted, this,
+                                       [this](const QModelIndex& parent, int first, int last) {
+                                           if (!parent.isValid())
+                                               sourceRowsInserted(first, last);
+                                       }));
+        connections_.push_back(connect(source_, &QAbstractItemModel::rowsRemoved, this,
+                                       [this](const QModelIndex& parent, int first, int last) {
+                                           if (!parent.isValid())
+                                               sourceRowsRemoved(first, last);
+                                       }));
+        connections_.push_back(connect(source_, &QAbstractItemModel::dataChanged, this,
+                                       [this](const QModelIndex& topLeft, const QModelIndex& bottomRight, const QList<int>& roles) {
+                                           if (!topLeft.parent().isValid())
+                                               sourceDataChanged(topLeft.row(), bottomRight.row(), roles);
+                                       }));
+        connections_.push_back(connect(source_, &QObject::destroyed, this, [this] { reset(); }));
+    }
+    reset();
+    emit sourceChanged();
+}
+
+void TessalTranscriptItems::findSourceRoles()
+{
+    sourceRoles_.clear();
+    if (!source_)
+        return;
+    const QHash<int, QByteArray> names = source_->roleNames();
+    for (auto it = names.begin(); it != names.end(); ++it)
+        sourceRoles_.insert(it.value(), it.key());
+}
+
+QVariant TessalTranscriptItems::sourceData(int messageIndex, const QByteArray& role) const
+{
+    const auto found = sourceRoles_.find(role);
+    if (!source_ || found == sourceRoles_.end())
+        return {};
+    return source_->data(source_->index(messageIndex, 0), found.value());
+}
+
+void TessalTranscriptItems::reset()
+{
+    beginResetModel();
+    messages_.clear();
+    findSourceRoles();
+    const int count = source_ ? source_->rowCount() : 0;
+    for (int row = 0; row < count; ++row) {
+        auto message = std::make_unique<Message>();
+        message->items = buildItems(row, *message, {});
+        messages_.push_back(std::move(message));
+    }
+    updateOffsets(0);
+    endResetModel();
+    emit lastMessageChanged();
+}
+
+std::vector<TessalTranscriptItems::Item> TessalTranscriptItems::buildItems(int messageIndex, Message& message,
+                                                                           const std::vector<Item>& previous)
+{
+    message.isUser = sourceData(messageIndex, "role").toString() == QStringLiteral("user");
+    message.streaming = sourceData(messageIndex, "isResponseActivityLive").toBool();
+    message.hasActivity = !sourceData(messageIndex, "latestActivityTitle").toString().isEmpty();
+    const QString content = sourceData(messageIndex, "content").toString();
+    message.showsLoading = !message.isUser && content.isEmpty() && message.streaming && !message.hasActivity;
+
+    std::vector<Item> items;
+    items.push_back(Item{});
+    if (message.isUser) {
+        message.content = content;
+        message.parse.reset();
+        return items;
+    }
+    if (!message.parse || content != message.content) {
+        if (!message.parse)
+            message.parse = std::make_unique<markdown::Parse>();
+        message.content = content;
+        message.parse->update(message.content);
+    }
+    const QString& display = message.parse->displayContent();
+    if (message.showsLoading || display.isEmpty())
+        return items;
+
+    int gap = message.hasActivity ? partGap : 0;
+    const std::vector<markdown::Segment>& segments = message.parse->segments();
+    for (std::size_t segment = 0; segment < segments.size(); ++segment) {
+        const markdown::Segment& source = segments[segment];
+        if (source.isCode) {
+            Item item;
+            item.kind = Kind::code;
+            item.segment = static_cast<int>(segment);
+            item.gapAbove = gap;
+            item.code = source.content;
+            item.language = source.language;
+            items.push_back(std::move(item));
+        } else {
+            const QList<QStringView> lines = QStringView(source.content).split(u'\n');
+            for (qsizetype line = 0; line < lines.size(); ++line) {
+                Item item;
+                item.kind = Kind::line;
+                item.segment = static_cast<int>(segment);
+                item.line = static_cast<int>(line);
+                item.gapAbove = line == 0 ? gap : lineGap;
+                item.source = lines[line].toString();
+                const markdown::LineClass lineClass = markdown::classifyLine(item.source);
+                item.lineKind = lineClass.kind;
+                item.level = lineClass.level;
+                // An unchanged line keeps its HTML.
+                const std::size_t position = items.size();
+                if (position < previous.size() && previous[position].sameKey(item) && previous[position].source == item.source)
+                    item.html = previous[position].html;
+                items.push_back(std::move(item));
+            }
+        }
+        gap = segmentGap;
+    }
+    if (!message.streaming) {
+        Item end;
+        end.kind = Kind::end;
+        end.gapAbove = partGap;
+        items.push_back(std::move(end));
+    }
+    return items;
+}
+
+void TessalTranscriptItems::updateOffsets(std::size_t from)
+{
+    offsets_.resize(messages_.size() + 1);
+    offsets_[0] = 0;
+    for (std::size_t message = from; message < messages_.size(); ++message)
+        offsets_[message + 1] = offsets_[message] + static_cast<int>(messages_[message]->items.size());
+}
+
+std::pair<int, int> TessalTranscriptItems::locate(int row) const
+{
+    const auto after = std::upper_bound(offsets_.begin(), offsets_.end(), row);
+    const int message = static_cast<int>(after - offsets_.begin()) - 1;
+    return {message, row - offsets_[static_cast<std::size_t>(message)]};
+}
+
+void TessalTranscriptItems::sourceRowsInserted(int first, int last)
+{
+    if (first < 0 || first > static_cast<int>(messages_.size())) {
+        reset();
+        return;
+    }
+    findSourceRoles();
+    std::vector<std::unique_ptr<Message>> added;
+    int rows = 0;
+    for (int row = first; row <= last; ++row) {
+        auto message = std::make_unique<Message>();
+        message->items = buildItems(row, *message, {});
+        rows += static_cast<int>(message->items.size());
+        added.push_back(std::move(message));
+    }
+    const int firstRow = offsets_[static_cast<std::size_t>(first)];
+    beginInsertRows({}, firstRow, firstRow + rows - 1);
+    messages_.insert(messages_.begin() + first, std::make_move_iterator(added.begin()), std::make_move_iterator(added.end()));
+    updateOffsets(static_cast<std::size_t>(first));
+    endInsertRows();
+    // The message that was first now has a gap above it.
+    if (first == 0 && static_cast<std::size_t>(last + 1) < messages_.size()) {
+        const QModelIndex head = index(offsets_[static_cast<std::size_t>(last + 1)]);
+        emit dataChanged(head, head, {GapAboveRole});
+    }
+    if (static_cast<std::size_t>(last + 1) == messages_.size())
+        emit lastMessageChanged();
+}
+
+void TessalTranscriptItems::sourceRowsRemoved(int first, int last)
+{
+    if (first < 0 || last >= static_cast<int>(messages_.size())) {
+        reset();
+        return;
+    }
+    beginRemoveRows({}, offsets_[static_cast<std::size_t>(first)], offsets_[static_cast<std::size_t>(last + 1)] - 1);
+    messages_.erase(messages_.begin() + first, messages_.begin() + last + 1);
+    updateOffsets(static_cast<std::size_t>(first));
+    endRemoveRows();
+    if (first == 0 && !messages_.empty()) {
+        const QModelIndex head = index(0);
+        emit dataChanged(head, head, {GapAboveRole});
+    }
+    if (static_cast<std::size_t>(first) == messages_.size())
+        emit lastMessageChanged();
+}
+
+void TessalTranscriptItems::sourceDataChanged(int first, int last, const QList<int>& roles)
+{
+    const int contentRole = sourceRoles_.value("content", -1);
+    const bool contentOnly = roles.size() == 1 && roles.front() == contentRole;
+    last = std::min(last, static_cast<int>(messages_.size()) - 1);
+    for (int index = std::max(first, 0); index <= last; ++index) {
+        Message& message = *messages_[static_cast<std::size_t>(index)];
+        const bool wasStreaming = message.streaming;
+        const bool hadActivity = message.hasActivity;
+        const bool showedLoading = message.showsLoading;
+        std::vector<Item> now = buildItems(index, message, message.items);
+        const bool headChanged = !contentOnly || message.isUser || wasStreaming != message.streaming
+                                 || hadActivity != message.hasActivity || showedLoading != message.showsLoading;
+
+        // Rows keep their delegates while their position in the message stays: only the
+        // rows whose text changed report a change; rows after the first that moved are
+        // removed and inserted again.
+        std::vector<Item>& items = message.items;
+        const int base = offsets_[static_cast<std::size_t>(index)];
+        std::size_t shared = 0;
+        while (shared < items.size() && shared < now.size() && items[shared].sameKey(now[shared]))
+            ++shared;
+        for (std::size_t row = 0; row < shared; ++row) {
+            Item& before = items[row];
+            Item& after = now[row];
+            bool changed = false;
+            switch (after.kind) {
+            case Kind::head: changed = headChanged; break;
+            case Kind::line: changed = before.source != after.source || before.gapAbove != after.gapAbove; break;
+            case Kind::code:
+                changed = before.code != after.code || before.language != after.language || before.gapAbove != after.gapAbove;
+                break;
+            case Kind::end: changed = !contentOnly; break;
+            }
+            before = std::move(after);
+            if (changed) {
+                const QModelIndex changedIndex = this->index(base + static_cast<int>(row));
+                emit dataChanged(changedIndex, changedIndex);
+            }
+        }
+        if (items.size() > shared) {
+            beginRemoveRows({}, base + static_cast<int>(shared), base + static_cast<int>(items.size()) - 1);
+            items.resize(shared);
+            updateOffsets(static_cast<std::size_t>(index));
+            endRemoveRows();
+        }
+        if (now.size() > shared) {
+            beginInsertRows({}, base + static_cast<int>(shared), base + static_cast<int>(now.size()) - 1);
+            items.insert(items.end(), std::make_move_iterator(now.begin() + static_cast<std::ptrdiff_t>(shared)),
+                         std::make_move_iterator(now.end()));
+            updateOffsets(static_cast<std::size_t>(index));
+            endInsertRows();
+        }
+    }
+    if (last >= 0 && static_cast<std::size_t>(last + 1) == messages_.size())
+        emit lastMessageChanged();
+}
+
+int TessalTranscriptItems::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : offsets_.back();
+}
+
+QVariant TessalTranscriptItems::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() < 0 || index.row() >= rowCount())
+        return {};
+    const auto [messageIndex, itemIndex] = locate(index.row());
+    const Message& message = *messages_[static_cast<std::size_t>(messageIndex)];
+    const Item& item = message.items[static_cast<std::size_t>(itemIndex)];
+    switch (role) {
+    case KindRole:
+        switch (item.kind) {
+        case Kind::head: return QStringLiteral("head");
+        case Kind::line: return QStringLiteral("line");
+        case Kind::code: return QStringLiteral("code");
+        case Kind::end: return QStringLiteral("end");
+        }
+        return {};
+    case GapAboveRole: return item.kind == Kind::head ? (messageIndex > 0 ? messageGap : 0) : item.gapAbove;
+    case MessageIDRole: return sourceData(messageIndex, "messageID");
+    case MessageRoleRole: return sourceData(messageIndex, "role");
+    case ContentRole: return message.isUser ? message.content : QString();
+    case IsStreamingRole: return message.streaming;
+    case ActivityTitleRole: return sourceData(messageIndex, "latestActivityTitle").toString();
+    case FilenameRole: return sourceData(messageIndex, "developmentTaskFilename").toString();
+    case TaskStartDateRole: return sourceData(messageIndex, "taskStartDate");
+    case ShowsLoadingLineRole: return message.showsLoading;
+    case LineKindRole: return TessalMarkdownLines::kindName(item.lineKind);
+    case LevelRole: return item.level;
+    case HtmlRole:
+        if (item.kind != Kind::line || item.lineKind == markdown::LineKind::blank)
+            return QString();
+        if (!item.html)
+            item.html = TessalMarkdownLines::lineHtml(markdown::classifyLine(item.source).inlineText);
+        return *item.html;
+    case CodeRole: return item.code;
+    case LanguageRole: return item.language.value_or(QString());
+    case HasLanguageRole: return item.language.has_value();
+    default: return {};
+    }
+}
+
+QHash<int, QByteArray> TessalTranscriptItems::roleNames() const
+{
+    return {{KindRole, "kind"},
+            {GapAboveRole, "gapAbove"},
+            {MessageIDRole, "messageID"},
+            {MessageRoleRole, "role"},
+            {ContentRole, "content"},
+            {IsStreamingRole, "isStreaming"},
+            {ActivityTitleRole, "activityTitle"},
+            {FilenameRole, "developmentTaskFilename"},
+            {TaskStartDateRole, "taskStartDate"},
+            {ShowsLoadingLineRole, "showsLoadingLine"},
+            {LineKindRole, "lineKind"},
+            {LevelRole, "level"},
+            {HtmlRole, "html"},
+            {CodeRole, "code"},
+            {LanguageRole, "language"},
+            {HasLanguageRole, "hasLanguage"}};
+}
+
+QString TessalTranscriptItems::displayContentAt(int row) const
+{
+    if (row < 0 || row >= rowCount())
+        return {};
+    const Message& message = *messages_[static_cast<std::size_t>(locate(row).first)];
+    if (message.isUser)
+        return message.content;
+    return message.parse ? message.parse->displayContent() : QString();
+}
+
+}  // namespace tessal

@@ -1,0 +1,111 @@
+#pragma once
+
+// The transcript's list rows: for each message of a message list, a head row (its
+// timestamp, and the user bubble or the reply's activity line), then for a reply one row
+// per prose line and per code block, and a closing row with its copy button. The list
+// view builds only the rows near the screen, so a long reply costs only its visible
+// lines; a streamed reply changes only its last rows. A single message outside a list
+// uses MessageView and TessalMarkdownDocument instead.
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include <QAbstractListModel>
+#include <QPointer>
+#include <QtQml/qqmlregistration.h>
+
+#include "Tessal/Transcript/TessalMarkdownText.h"
+
+namespace tessal {
+
+class TessalTranscriptItems : public QAbstractListModel {
+    Q_OBJECT
+    QML_NAMED_ELEMENT(TranscriptItems)
+    // The messages: rows with the roles messageID, role, content, isResponseActivityLive,
+    // latestActivityTitle, developmentTaskFilename and, optionally, taskStartDate.
+    Q_PROPERTY(QAbstractItemModel* source READ source WRITE setSource NOTIFY sourceChanged)
+public:
+    // kind: "head", "line", "code" or "end". gapAbove: the space above the row's content.
+    // Head and end rows: the message's roles, plus showsLoadingLine. Line rows: lineKind,
+    // level, html. Code rows: code, language, hasLanguage.
+    enum Role {
+        KindRole = Qt::UserRole + 1,
+        GapAboveRole,
+        MessageIDRole,
+        MessageRoleRole,
+        ContentRole,
+        IsStreamingRole,
+        ActivityTitleRole,
+        FilenameRole,
+        TaskStartDateRole,
+        ShowsLoadingLineRole,
+        LineKindRole,
+        LevelRole,
+        HtmlRole,
+        CodeRole,
+        LanguageRole,
+        HasLanguageRole,
+    };
+
+    explicit TessalTranscriptItems(QObject* parent = nullptr);
+    ~TessalTranscriptItems() override;
+
+    QAbstractItemModel* source() const { return source_; }
+    void setSource(QAbstractItemModel* source);
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+    // The display text of the message that owns `row`, as it stands now.
+    Q_INVOKABLE QString displayContentAt(int row) const;
+
+signals:
+    void sourceChanged();
+    // The last message changed (its text, its activity or its state), or a message was
+    // added at the end.
+    void lastMessageChanged();
+
+private:
+    enum class Kind { head, line, code, end };
+    struct Item {
+        Kind kind = Kind::head;
+        int segment = -1;
+        int line = -1;
+        int gapAbove = 0;
+        // Line rows: the source line, its class; the HTML is made when first read.
+        QString source;
+        markdown::LineKind lineKind = markdown::LineKind::text;
+        int level = 0;
+        mutable std::optional<QString> html;
+        // Code rows.
+        QString code;
+        std::optional<QString> language;
+
+        bool sameKey(const Item& other) const
+        {
+            return kind == other.kind && segment == other.segment && line == other.line;
+        }
+    };
+    struct Message;
+
+    void reset();
+    void sourceRowsInserted(int first, int last);
+    void sourceRowsRemoved(int first, int last);
+    void sourceDataChanged(int first, int last, const QList<int>& roles);
+    std::vector<Item> buildItems(int messageIndex, Message& message, const std::vector<Item>& previous);
+    void updateOffsets(std::size_t from);
+    std::pair<int, int> locate(int row) const;
+    QVariant sourceData(int messageIndex, const QByteArray& role) const;
+    void findSourceRoles();
+
+    QPointer<QAbstractItemModel> source_;
+    std::vector<std::unique_ptr<Message>> messages_;
+    // The first row of each message, and one more entry for the row count.
+    std::vector<int> offsets_{0};
+    QHash<QByteArray, int> sourceRoles_;
+    std::vector<QMetaObject::Connection> connections_;
+};
+
+}  // namespace tessal

@@ -1,0 +1,139 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Tessal
+
+// The top of a message: a user message whole (a right-aligned bubble of plain text, or
+// the task attachment chip), or the start of an assistant reply (the last status of its
+// activity, or the loading line while a reply has neither text nor activity). Empty for
+// a reply that has neither.
+Item {
+    id: head
+
+    property string role
+    property string content
+    property bool isStreaming: false
+    property string developmentTaskFilename: ""
+    // The title of the last activity entry, empty when the reply has no activity.
+    property string activityTitle: ""
+    property bool showsLoadingLine: false
+
+    readonly property bool isUser: role === "user"
+    readonly property bool hasActivity: activityTitle.length > 0
+    readonly property bool isEmpty: !isUser && !hasActivity && !showsLoadingLine
+
+    implicitHeight: isUser ? userLayout.implicitHeight
+                           : hasActivity ? activityLoader.implicitHeight
+                                         : showsLoadingLine ? loadingLoader.implicitHeight : 0
+
+    // ---- user ----------------------------------------------------------------------
+    // Parts that are not shown are not built, so that screen readers do not list them.
+
+    Loader {
+        id: userLayout
+        active: head.isUser
+        visible: active
+        width: parent.width
+        sourceComponent: Item {
+            implicitHeight: head.developmentTaskFilename.length > 0 ? chipLoader.implicitHeight : bubble.implicitHeight
+
+            Loader {
+                id: chipLoader
+                anchors.right: parent.right
+                active: head.developmentTaskFilename.length > 0
+                sourceComponent: TaskAttachment {
+                    filename: head.developmentTaskFilename
+                    content: head.content
+                }
+            }
+
+            Rectangle {
+                id: bubble
+                objectName: "userBubble"
+                visible: head.developmentTaskFilename.length === 0
+                anchors.right: parent.right
+                readonly property real maximumWidth: Math.min(520, parent.width)
+                width: Math.min(maximumWidth, bubbleText.implicitWidth + 32)
+                implicitHeight: bubbleText.implicitHeight + 22
+                radius: 18
+                color: AppPalette.surface
+
+                TextEdit {
+                    id: bubbleText
+                    objectName: "userBubbleText"
+                    x: 16
+                    y: 11
+                    width: parent.width - 32
+                    text: head.content
+                    textFormat: TextEdit.PlainText
+                    wrapMode: TextEdit.Wrap
+                    readOnly: true
+                    selectByMouse: true
+                    font.pixelSize: 14
+                    color: AppPalette.text
+                    selectionColor: AppPalette.controlAccent
+                    selectedTextColor: AppPalette.text
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
+
+                    TextSpacing {
+                        document: bubbleText.textDocument
+                        lineSpacing: 5
+                    }
+                }
+            }
+        }
+    }
+
+    // ---- assistant -----------------------------------------------------------------
+
+    // The last status of the reply's activity, in place of the activity view.
+    Loader {
+        id: activityLoader
+        active: !head.isUser && head.hasActivity
+        visible: active
+        sourceComponent: Row {
+            objectName: "activityLine"
+            spacing: 8
+            Loader {
+                active: head.isStreaming
+                visible: active
+                anchors.verticalCenter: parent.verticalCenter
+                sourceComponent: BusyIndicator {
+                    running: true
+                    width: 14
+                    height: 14
+                }
+            }
+            SafeLabel {
+                anchors.verticalCenter: parent.verticalCenter
+                width: Math.min(implicitWidth, head.width - 22)
+                elide: Text.ElideRight
+                text: head.activityTitle
+                color: AppPalette.muted
+                font.pixelSize: 13
+            }
+        }
+    }
+
+    Loader {
+        id: loadingLoader
+        active: head.showsLoadingLine
+        visible: active
+        sourceComponent: Row {
+            objectName: "loadingLine"
+            spacing: 8
+            BusyIndicator {
+                running: true
+                width: 14
+                height: 14
+                anchors.verticalCenter: parent.verticalCenter
+            }
+            SafeLabel {
+                anchors.verticalCenter: parent.verticalCenter
+                text: Texts.get("generalLoadingContext", "Loading context and preparing a response…")
+                color: AppPalette.muted
+                font.pixelSize: 13
+            }
+        }
+    }
+}

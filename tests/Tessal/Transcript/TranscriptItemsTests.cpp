@@ -1,0 +1,124 @@
+#include <gtest/gtest.h>
+
+#include <QSignalSpy>
+#include <QStandardItemModel>
+
+#include "Tessal/Transcript/TessalTranscriptItems.h"
+
+namespace tessal::test {
+namespace {
+
+enum SourceRole { IdRole = Qt::UserRole + 1, RoleRole, ContentRole, LiveRole, TitleRole, FilenameRole };
+
+// A message list as the transcript reads it, and the rows made from it.
+class TranscriptItems : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        messages.setItemRoleNames({{IdRole, "messageID"}, {RoleRole, "role"}, {ContentRole, "content"},
+                                   {LiveRole, "isResponseActivityLive"}, {TitleRole, "latestActivityTitle"},
+                                   {FilenameRole, "developmentTaskFilename"}});
+        items.setSource(&messages);
+    }
+    QStandardItem* add(const QString& role, const QString& content, bool live = false, const QString& title = {},
+                       int at = -1)
+    {
+        auto* item = new QStandardItem;
+        item->setData(QStringLiteral("M%1").arg(messages.rowCount()), IdRole);
+        item->setData(role, RoleRole);
+        item->setData(content, ContentRole);
+        item->setData(live, LiveRole);
+        item->setData(title, TitleRole);
+        if (at < 0)
+            messages.appendRow(item);
+        else
+            messages.insertRow(at, item);
+        return item;
+    }
+    QString value(int row, int role) const { return items.data(items.index(row), role).toString(); }
+    // Each row as kind, gap and (for lines) the line kind.
+    QStringList rows() const
+    {
+        QStringList result;
+        for (int row = 0; row < items.rowCount(); ++row) {
+            QString text = value(row, TessalTranscriptItems::KindRole) + QLatin1Char(' ') + value(row, TessalTranscriptItems::GapAboveRole);
+            if (value(row, TessalTranscriptItems::KindRole) == QStringLiteral("line"))
+                text += QLatin1Char(' ') + value(row, TessalTranscriptItems::LineKindRole);
+            result << text;
+        }
+        return result;
+    }
+
+    QStandardItemModel messages;
+    TessalTranscriptItems items;
+};
+
+TEST_F(TranscriptItems, LaysOutHeadsLinesCodeAndCopyRows)
+{
+    add(QStringLiteral("user"), QStringLiteral("Show me"));
+    add(QStringLiteral("assistant"), QStringLiteral("## Steps\n- one\n\n```sh\necho\n```\nDone"), false, QStringLiteral("Ready"));
+    add(QStringLiteral("assistant"), QString(), true);
+    add(QStringLiteral("assistant"), QStringLiteral("<tool_call>"));
+    EXPECT_EQ(rows(), (QStringList{
+                          "head 0",                                                // the user's bubble
+                          "head 28", "line 18 heading", "line 7 bullet", "line 7 blank",  // activity, then prose
+                          "code 15", "line 15 text", "end 18",                     // code, prose, copy
+                          "head 28",                                               // loading line only
+                          "head 28",                                               // only a tag: nothing more
+                      }));
+    EXPECT_EQ(items.data(items.index(8), TessalTranscriptItems::ShowsLoadingLineRole).toBool(), true);
+    EXPECT_EQ(value(5, TessalTranscriptItems::CodeRole), QStringLiteral("echo"));
+    EXPECT_EQ(value(5, TessalTranscriptItems::LanguageRole), QStringLiteral("sh"));
+    EXPECT_EQ(value(0, TessalTranscriptItems::ContentRole), QStringLiteral("Show me"));
+    EXPECT_EQ(items.displayContentAt(7), QStringLiteral("## Steps\n- one\n\n```sh\necho\n```\nDone"));
+    EXPECT_TRUE(value(2, TessalTranscriptItems::HtmlRole).contains(QStringLiteral(">Steps<")));
+}
+
+TEST_F(TranscriptItems, StreamingChangesOnlyTheLastLineRow)
+{
+    add(QStringLiteral("user"), QStringLiteral("Go"));
+    QStandardItem* reply = add(QStringLiteral("assistant"), QStringLiteral("## Steps\n- one\n- tw"), true);
+    ASSERT_EQ(items.rowCount(), 5);
+    QSignalSpy changes(&items, &QAbstractItemModel::dataChanged);
+    QSignalSpy inserts(&items, &QAbstractItemModel::rowsInserted);
+    QSignalSpy removals(&items, &QAbstractItemModel::rowsRemoved);
+    QSignalSpy last(&items, &TessalTranscriptItems::lastMessageChanged);
+
+    reply->setData(QStringLiteral("## Steps\n- one\n- two"), ContentRole);
+    ASSERT_EQ(changes.size(), 1);
+    EXPECT_EQ(changes[0][0].toModelIndex().row(), 4);
+    EXPECT_EQ(inserts.size(), 0);
+    EXPECT_EQ(last.size(), 1);
+    EXPECT_TRUE(value(4, TessalTranscriptItems::HtmlRole).contains(QStringLiteral(">two<")));
+
+    // A new line and a code block are inserted after the rows that stay.
+    reply->setData(QStringLiteral("## Steps\n- one\n- two\n```sh\necho"), ContentRole);
+    ASSERT_EQ(inserts.size(), 1);
+    EXPECT_EQ(inserts[0][1].toInt(), 5);
+    EXPECT_EQ(value(5, TessalTranscriptItems::KindRole), QStringLiteral("code"));
+    changes.clear();
+    reply->setData(QStringLiteral("## Steps\n- one\n- two\n```sh\necho hi"), ContentRole);
+    ASSERT_EQ(changes.size(), 1);
+    EXPECT_EQ(changes[0][0].toModelIndex().row(), 5);
+    EXPECT_EQ(removals.size(), 0);
+
+    // The end of the reply brings its copy row.
+    reply->setData(false, LiveRole);
+    EXPECT_EQ(value(items.rowCount() - 1, TessalTranscriptItems::KindRole), QStringLiteral("end"));
+    EXPECT_EQ(removals.size(), 0);
+}
+
+TEST_F(TranscriptItems, FollowsInsertionsAndRemovalsOfMessages)
+{
+    add(QStringLiteral("assistant"), QStringLiteral("a\nb"));
+    add(QStringLiteral("user"), QStringLiteral("first"), false, {}, 0);
+    EXPECT_EQ(rows(), (QStringList{"head 0", "head 28", "line 0 text", "line 7 text", "end 18"}));
+    messages.removeRow(0);
+    EXPECT_EQ(rows(), (QStringList{"head 0", "line 0 text", "line 7 text", "end 18"}));
+    messages.clear();
+    EXPECT_EQ(items.rowCount(), 0);
+    EXPECT_EQ(items.displayContentAt(0), QString());
+}
+
+}  // namespace
+}  // namespace tessal::test
