@@ -22,6 +22,7 @@
 #include <QVariantMap>
 
 #include "ModelDomain/Development/AgentEffort.h"
+#include "ModelDomain/Providers/TessalResponseSpeed.h"
 #include "Platform/UserDefaults.h"
 #include "Platform/Uuid.h"
 #include "TessalApp/AgentTools/TessalComputerWorkState.h"
@@ -272,6 +273,18 @@ public:
     // Titles, modes and effort.
     std::string initialConversationTitle(const std::string& prompt) const;
     void selectDevelopmentEffort(AgentEffort effort);
+    // Response speed (Sending/AppModelResponseSpeed.cpp). The choice saves the active
+    // connection; its answer comes by `responseSpeedSelected`. Without a builder the key
+    // is read off the main thread (by `readKey` when given, else from the keyring).
+    using ProviderBuilder = std::function<std::shared_ptr<ModelProvider>(const ModelConnectionProfile&)>;
+    Q_INVOKABLE bool canSelectResponseSpeed() const;
+    Q_INVOKABLE void selectResponseSpeed(const QString& speed);
+    void selectResponseSpeed(TessalResponseSpeed speed, ProviderBuilder providerBuilder = nullptr,
+                             std::optional<KeyReader> readKey = std::nullopt);
+    // Copies the feature checks of `source` to `profile` (else the source's connection)
+    // under the current connection revision.
+    void retainConnectionFeatureVerification(const TessalModelFeatureSelection& source,
+                                             const std::optional<ModelConnectionProfile>& profile);
     // The chats that `text` links to with chat links, in order; none so far.
     virtual std::vector<Uuid> linkedChatReferenceIDs(std::string_view text,
                                                      const std::optional<Uuid>& excludingConversationID) const;
@@ -366,6 +379,7 @@ signals:
     void statusMessageChanged();
     void isRunningScheduledTaskChanged();
     void revisionChanged();
+    void responseSpeedSelected(bool accepted);
 
 protected:
     // Operations of other feature folders, which tests replace. They run on the main
@@ -450,6 +464,8 @@ private:
     void clearSidebarError();
     SidebarOrganization migratedSidebarOrganization();
     static void expandSidebarAncestors(const std::optional<Uuid>& folderID, SidebarOrganization& organization);
+    bool saveResponseSpeed(const ModelConnectionProfile& updated, const TessalModelFeatureSelection& previous,
+                           std::shared_ptr<ModelProvider> provider, std::exception_ptr failure);
     static void runCompaction(const SendRun& send, const TessalConversationCompactionSubmission& compaction,
                               const TessalResponseIdentity& identity,
                               const TessalConversationInferenceSelection& inference);
@@ -522,6 +538,7 @@ private:
     std::map<Uuid, std::shared_ptr<const Conversation>> snapshotCache_;
     std::set<Uuid> dirtyConversations_;
     std::uint64_t refreshSequence_ = 0;
+    std::uint64_t responseSpeedRequest_ = 0;
     std::uint64_t publishedRefreshSequence_ = 0;
 };
 
