@@ -29,6 +29,7 @@
 #include "TessalApp/Attachments/TessalComposerAttachmentState.h"
 #include "TessalApp/Composer/TessalComposerModel.h"
 #include "TessalApp/Conversations/TessalConversationMessagesModel.h"
+#include "TessalApp/Conversations/TessalHistoryWriter.h"
 #include "TessalApp/Core/TessalAgentQuestionPort.h"
 #include "TessalApp/Core/TessalAppDependencies.h"
 #include "TessalApp/Core/TessalAppNavigationState.h"
@@ -58,7 +59,6 @@ class TessalConversationFollowUpRequests;
 class TessalForegroundRun;
 class TessalModelCredentialReader;
 class TessalWebAccessing;
-class TessalHistoryWriter;
 class ModelProvider;
 class ProjectWorkspace;
 struct TessalChatInferenceRequest;
@@ -427,6 +427,7 @@ private:
     ChatMessage* message(const Uuid& conversationID, const Uuid& messageID);
     void conversationChanged(const Uuid& conversationID);
     void sortConversationsNewestFirst();
+    void seedHistorySnapshots();
     void selectConversationProject(const Uuid& id, bool loadProject);
     bool isResponseCurrent(const TessalResponseIdentity& identity, const std::stop_token& token) const;
     // Runs `slice` on the main thread when the response is still current; false otherwise.
@@ -533,9 +534,10 @@ private:
     TessalConversationMessagesModel* selectedMessages_ = nullptr;
     std::shared_ptr<TessalHistoryWriter> historyWriter_;
     bool historySaveScheduled_ = false;
-    // Immutable copies of the chats for coalesced saves: a chat is copied again only
-    // after it was reached for writing (conversation(id) marks it).
-    std::map<Uuid, std::shared_ptr<const Conversation>> snapshotCache_;
+    // Immutable copies of the chats for coalesced saves, seeded from a second read of
+    // the file: a chat is copied again only after it was reached for writing
+    // (conversation(id) marks it).
+    std::map<Uuid, std::shared_ptr<const TessalHistorySnapshotChat>> snapshotCache_;
     std::set<Uuid> dirtyConversations_;
     std::uint64_t refreshSequence_ = 0;
     std::uint64_t responseSpeedRequest_ = 0;
