@@ -326,6 +326,8 @@ public:
     bool shutdownTasksSettled() const { return shutdownTasksSettled_; }
     const std::shared_ptr<TessalAppStartup>& startup() const { return startup_; }
     bool forceConversationNextSend() const { return forceConversationNextSend_; }
+    // One-shot: the next send that starts a response makes a plain request and clears it.
+    void setForceConversationNextSend(bool force) { forceConversationNextSend_ = force; }
     const std::shared_ptr<MainExecutor>& executor() const { return executor_; }
     bool isGenerating() const;
     int revision() const { return revision_; }

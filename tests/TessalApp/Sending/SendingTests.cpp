@@ -263,6 +263,32 @@ TEST_F(Sending, CanSendFollowsTheDraftAndTheMode)
     EXPECT_TRUE(model->canSend());
 }
 
+TEST_F(Sending, TheOneShotPlainRequestIsClearedOnlyOnceAResponseStarts)
+{
+    engine.stream("/api/chat", {piece("Hi"), piece("", true)});
+    makeModel();
+    struct Row {
+        const char* mode;
+        std::string draft;
+        bool stillSet;
+    };
+    const Row rows[] = {
+        {"Agent", "Hello", true},                  // refused: no project is open
+        {"Chat", std::string(12'001, 'a'), true},  // refused: too long for the local context
+        {"Chat", "Hello", false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.mode);
+        model->setForceConversationNextSend(true);
+        model->selectComposerMode(row.mode);
+        model->composer()->setDraft(row.draft);
+        model->send();
+        EXPECT_EQ(model->forceConversationNextSend(), row.stillSet);
+        EXPECT_EQ(model->isGenerating(), !row.stillSet);
+    }
+    waitUntilIdle();
+}
+
 TEST_F(Sending, NoSecondResponseStartsInAChatWhoseReplyRunsInTheBackground)
 {
     engine.stream("/api/chat", {piece("Slow")}, true, 1);
