@@ -329,6 +329,34 @@ TEST_F(Sending, CompactionSummarisesThroughTheAssistantMessage)
     EXPECT_EQ(model->statusMessage(), "Context compacted. Earlier messages remain in chat history.");
 }
 
+TEST_F(Sending, AStopWhileSummarisingLeavesNoSummary)
+{
+    engine.stream("/api/chat", {piece("A long answer."), piece("", true)});
+    makeModel();
+    sendInChat("Explain things");
+    waitUntilIdle();
+    // The summary call gets one piece and then silence until released.
+    engine.stream("/api/chat", {piece("Summary"), piece("", true)}, true, 1);
+    const auto before = engine.received("/api/chat").size();
+    model->composer()->setDraft("/compact");
+    model->send();
+    ASSERT_TRUE(model->isGenerating());
+    executor->runUntil([&] { return engine.received("/api/chat").size() > before; });
+    model->stopGeneration();
+    EXPECT_FALSE(model->isGenerating());
+    engine.release();
+    executor->runUntilIdle();
+    sleeper->fireNext();
+    executor->runUntilIdle();
+    const auto& chat = selected();
+    EXPECT_FALSE(chat.compaction);
+    ASSERT_EQ(chat.messages.size(), 4u);
+    EXPECT_NE(chat.messages[3].content, "Context compacted. Earlier messages remain in chat history.");
+    ASSERT_TRUE(chat.messages[3].activity);
+    EXPECT_EQ(chat.messages[3].activity->state(), ResponseActivity::State::stopped);
+    EXPECT_NE(model->statusMessage(), "Context compacted. Earlier messages remain in chat history.");
+}
+
 TEST_F(Sending, TitlesComeFromTheFirstPrompt)
 {
     makeModel();
