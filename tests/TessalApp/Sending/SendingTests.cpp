@@ -5,6 +5,7 @@
 
 #include "ModelDomain/Providers/ModelProvider.h"
 #include "TessalApp/Composer/TessalComposerModel.h"
+#include "TessalCore/Organisation/ProjectWorkspace.h"
 #include "TessalApp/Support/AppTestSupport.h"
 #include "TessalConversation/RequestContext/TessalConversationRequestContext.h"
 #include "TessalConversation/Runs/TessalForegroundRun.h"
@@ -154,6 +155,34 @@ TEST_F(Sending, AStopMidStreamKeepsThePartialTextAndSavesIt)
     };
     executor->runUntil([&] { return savedReply().content == "Partial text"; });
     EXPECT_EQ(savedReply().activity->state(), ResponseActivity::State::stopped);
+}
+
+TEST_F(Sending, AStopDuringTheProjectListingSendsNothing)
+{
+    engine.stream("/api/chat", {piece("Never"), piece("", true)});
+    makeModel();
+    const auto root = folder / "project";
+    std::filesystem::create_directories(root);
+    std::ofstream(root / "notes.txt") << "notes";
+    const auto canonical = std::filesystem::canonical(root);
+    model->workspaceState()->setWorkspaceURL(canonical);
+    model->workspaceState()->workspace = std::make_shared<ProjectWorkspace>(canonical);
+    // The stop comes in the slice that precedes the listing, so the listing is under way
+    // or still to come when it lands.
+    QObject::connect(model->selectedMessages(), &QAbstractItemModel::dataChanged, model.get(), [this] {
+        const auto& messages = model->selectedConversation()->messages;
+        if (model->isGenerating() && messages.back().activity
+            && messages.back().activity->entries().back().title() == "Preparing conversation context")
+            model->stopGeneration();
+    });
+    sendInChat("What is in this folder?");
+    waitUntilIdle();
+    EXPECT_TRUE(engine.received("/api/chat").empty());
+    const auto& reply = selected().messages.back();
+    EXPECT_EQ(reply.content, "");
+    ASSERT_TRUE(reply.activity);
+    EXPECT_EQ(reply.activity->state(), ResponseActivity::State::stopped);
+    EXPECT_EQ(model->statusMessage(), "Response stopped. Any partial reply has been saved.");
 }
 
 TEST_F(Sending, AFailedReplyKeepsItsTextAndShowsTheError)
