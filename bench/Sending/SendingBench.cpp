@@ -356,8 +356,12 @@ void BM_HistorySaves(benchmark::State& state)
         chats.push_back(chatOf(100, 1'500));
     TessalConversationHistoryStore{bench.folder.path() / "conversations.json"}.save(chats);
     auto model = bench.makeModel(nullptr);
+    // The model reads the file again on a worker for its first snapshots; give it time.
+    const auto seeded = Clock::now() + std::chrono::seconds(2);
+    while (Clock::now() < seeded)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     bench.sleeper->hold = true;
-    // The first coalesced save after the start copies every chat once.
+    // The first coalesced save after the start copies no chat any more.
     model->requestHistorySave();
     const auto coldStart = Clock::now();
     bench.sleeper->held();

@@ -104,18 +104,23 @@ void AppModel::requestHistorySave()
         // made afresh only for the chats written since the last snapshot. The worker
         // builds the list and writes it; a newer synchronous save makes that a no-op.
         const auto sequence = weak->historyWriter_->nextSequence();
-        std::map<Uuid, std::shared_ptr<const Conversation>> cache;
-        auto snapshot = std::make_shared<std::vector<std::shared_ptr<const Conversation>>>();
+        auto& cache = weak->snapshotCache_;
+        auto snapshot = std::make_shared<std::vector<std::shared_ptr<const TessalHistorySnapshotChat>>>();
         snapshot->reserve(weak->conversations_.size());
-        for (const auto& conversation : weak->conversations_) {
-            auto cached = weak->snapshotCache_.find(conversation.id);
-            auto copy = cached != weak->snapshotCache_.end() && !weak->dirtyConversations_.contains(conversation.id)
-                            ? cached->second
-                            : std::make_shared<const Conversation>(conversation);
-            cache.emplace(conversation.id, copy);
-            snapshot->push_back(std::move(copy));
+        for (auto& conversation : weak->conversations_) {
+            auto [cached, added] = cache.try_emplace(conversation.id);
+            if (added || weak->dirtyConversations_.contains(conversation.id))
+                cached->second = std::make_shared<const TessalHistorySnapshotChat>(
+                    TessalHistorySnapshotChat::of(conversation, added ? nullptr : cached->second.get()));
+            snapshot->push_back(cached->second);
         }
-        weak->snapshotCache_ = std::move(cache);
+        // Every chat is cached now; what else is cached belongs to removed chats.
+        if (cache.size() > snapshot->size()) {
+            std::set<Uuid> kept;
+            for (const auto& chat : *snapshot)
+                kept.insert(chat->header->id);
+            std::erase_if(cache, [&kept](const auto& entry) { return !kept.contains(entry.first); });
+        }
         weak->dirtyConversations_.clear();
         auto writer = weak->historyWriter_;
         auto executor = weak->executor_;
@@ -125,8 +130,8 @@ void AppModel::requestHistorySave()
             try {
                 std::vector<Conversation> conversations;
                 conversations.reserve(snapshot->size());
-                for (const auto& conversation : *snapshot)
-                    conversations.push_back(*conversation);
+                for (const auto& chat : *snapshot)
+                    conversations.push_back(chat->conversation());
                 written = writer->write(sequence, conversations);
             } catch (const std::exception& error) {
                 failure = error.what();
@@ -140,6 +145,33 @@ void AppModel::requestHistorySave()
                 else if (written)
                     weak->notifications_->commitResponses();
             });
+        });
+    });
+}
+
+void AppModel::seedHistorySnapshots()
+{
+    // Without this the first coalesced save would copy every chat on the main thread. A
+    // worker reads the file again; its chats stand for the ones not changed since the
+    // load. Every chat written since is either marked or already cached, and is kept.
+    if (!historyIsWritable_ || conversations_.empty())
+        return;
+    QPointer<AppModel> weak(this);
+    startDetachedWork({}, [weak, store = historyStore_, executor = executor_] {
+        auto seeds = std::make_shared<std::vector<std::shared_ptr<const TessalHistorySnapshotChat>>>();
+        try {
+            for (auto& conversation : store.load())
+                seeds->push_back(std::make_shared<const TessalHistorySnapshotChat>(
+                    TessalHistorySnapshotChat::adopt(std::move(conversation))));
+        } catch (const std::exception&) {
+            return;  // the first coalesced save copies the chats instead
+        }
+        executor->post([weak, seeds] {
+            if (!weak)
+                return;
+            for (const auto& seed : *seeds)
+                if (!weak->dirtyConversations_.contains(seed->header->id))
+                    weak->snapshotCache_.try_emplace(seed->header->id, seed);
         });
     });
 }

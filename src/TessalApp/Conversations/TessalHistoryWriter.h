@@ -16,6 +16,21 @@
 
 namespace tessal {
 
+// One chat as a coalesced snapshot holds it: the chat without its messages, and its
+// messages, each shared with the previous snapshot while it is unchanged, so a chat
+// that gets a new token is not copied whole on the main thread.
+struct TessalHistorySnapshotChat {
+    std::shared_ptr<const Conversation> header;  // its messages are empty
+    std::vector<std::shared_ptr<const ChatMessage>> messages;
+
+    // Main thread: `live` as it is now, sharing the equal messages of `previous`.
+    static TessalHistorySnapshotChat of(Conversation& live, const TessalHistorySnapshotChat* previous);
+    // A chat nobody else holds (a chat just read), taken without copies.
+    static TessalHistorySnapshotChat adopt(Conversation loaded);
+    // Any thread: the chat whole again.
+    Conversation conversation() const;
+};
+
 class TessalHistoryWriter {
 public:
     using Snapshot = std::shared_ptr<const std::vector<Conversation>>;

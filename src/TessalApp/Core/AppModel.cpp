@@ -172,8 +172,9 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
             weak->requestModelFeatureVerification();
     };
     observeFeatureChanges();
-    if (restoration.repaired)
-        saveHistory();
+    // The file holds what was loaded unless a repair could not be saved.
+    if (!restoration.errorMessage && (!restoration.repaired || saveHistory()))
+        seedHistorySnapshots();
     notifications_->commitResponses();
     notifications_->reloadReadState();
 }

@@ -22,12 +22,14 @@
 #include <QVariantMap>
 
 #include "ModelDomain/Development/AgentEffort.h"
+#include "ModelDomain/Providers/TessalResponseSpeed.h"
 #include "Platform/UserDefaults.h"
 #include "Platform/Uuid.h"
 #include "TessalApp/AgentTools/TessalComputerWorkState.h"
 #include "TessalApp/Attachments/TessalComposerAttachmentState.h"
 #include "TessalApp/Composer/TessalComposerModel.h"
 #include "TessalApp/Conversations/TessalConversationMessagesModel.h"
+#include "TessalApp/Conversations/TessalHistoryWriter.h"
 #include "TessalApp/Core/TessalAgentQuestionPort.h"
 #include "TessalApp/Core/TessalAppDependencies.h"
 #include "TessalApp/Core/TessalAppNavigationState.h"
@@ -59,7 +61,6 @@ class TessalConversationFollowUpRequests;
 class TessalForegroundRun;
 class TessalModelCredentialReader;
 class TessalWebAccessing;
-class TessalHistoryWriter;
 class ModelProvider;
 class ProjectWorkspace;
 struct TessalChatInferenceRequest;
@@ -274,6 +275,18 @@ public:
     // Titles, modes and effort.
     std::string initialConversationTitle(const std::string& prompt) const;
     void selectDevelopmentEffort(AgentEffort effort);
+    // Response speed (Sending/AppModelResponseSpeed.cpp). The choice saves the active
+    // connection; its answer comes by `responseSpeedSelected`. Without a builder the key
+    // is read off the main thread (by `readKey` when given, else from the keyring).
+    using ProviderBuilder = std::function<std::shared_ptr<ModelProvider>(const ModelConnectionProfile&)>;
+    Q_INVOKABLE bool canSelectResponseSpeed() const;
+    Q_INVOKABLE void selectResponseSpeed(const QString& speed);
+    void selectResponseSpeed(TessalResponseSpeed speed, ProviderBuilder providerBuilder = nullptr,
+                             std::optional<KeyReader> readKey = std::nullopt);
+    // Copies the feature checks of `source` to `profile` (else the source's connection)
+    // under the current connection revision.
+    void retainConnectionFeatureVerification(const TessalModelFeatureSelection& source,
+                                             const std::optional<ModelConnectionProfile>& profile);
     // The chats that `text` links to with chat links, in order; none so far.
     virtual std::vector<Uuid> linkedChatReferenceIDs(std::string_view text,
                                                      const std::optional<Uuid>& excludingConversationID) const;
@@ -315,6 +328,8 @@ public:
     bool shutdownTasksSettled() const { return shutdownTasksSettled_; }
     const std::shared_ptr<TessalAppStartup>& startup() const { return startup_; }
     bool forceConversationNextSend() const { return forceConversationNextSend_; }
+    // One-shot: the next send that starts a response makes a plain request and clears it.
+    void setForceConversationNextSend(bool force) { forceConversationNextSend_ = force; }
     const std::shared_ptr<MainExecutor>& executor() const { return executor_; }
     bool isGenerating() const;
     int revision() const { return revision_; }
@@ -391,6 +406,7 @@ signals:
     void statusMessageChanged();
     void isRunningScheduledTaskChanged();
     void revisionChanged();
+    void responseSpeedSelected(bool accepted);
 
 protected:
     // Operations of other feature folders, which tests replace. They run on the main
@@ -440,6 +456,7 @@ private:
     ChatMessage* message(const Uuid& conversationID, const Uuid& messageID);
     void conversationChanged(const Uuid& conversationID);
     void sortConversationsNewestFirst();
+    void seedHistorySnapshots();
     void selectConversationProject(const Uuid& id, bool loadProject);
     bool isResponseCurrent(const TessalResponseIdentity& identity, const std::stop_token& token) const;
     // Runs `slice` on the main thread when the response is still current; false otherwise.
@@ -477,6 +494,8 @@ private:
     void clearSidebarError();
     SidebarOrganization migratedSidebarOrganization();
     static void expandSidebarAncestors(const std::optional<Uuid>& folderID, SidebarOrganization& organization);
+    bool saveResponseSpeed(const ModelConnectionProfile& updated, const TessalModelFeatureSelection& previous,
+                           std::shared_ptr<ModelProvider> provider, std::exception_ptr failure);
     static void runCompaction(const SendRun& send, const TessalConversationCompactionSubmission& compaction,
                               const TessalResponseIdentity& identity,
                               const TessalConversationInferenceSelection& inference);
@@ -544,11 +563,13 @@ private:
     TessalConversationMessagesModel* selectedMessages_ = nullptr;
     std::shared_ptr<TessalHistoryWriter> historyWriter_;
     bool historySaveScheduled_ = false;
-    // Immutable copies of the chats for coalesced saves: a chat is copied again only
-    // after it was reached for writing (conversation(id) marks it).
-    std::map<Uuid, std::shared_ptr<const Conversation>> snapshotCache_;
+    // Immutable copies of the chats for coalesced saves, seeded from a second read of
+    // the file: a chat is copied again only after it was reached for writing
+    // (conversation(id) marks it).
+    std::map<Uuid, std::shared_ptr<const TessalHistorySnapshotChat>> snapshotCache_;
     std::set<Uuid> dirtyConversations_;
     std::uint64_t refreshSequence_ = 0;
+    std::uint64_t responseSpeedRequest_ = 0;
     std::uint64_t publishedRefreshSequence_ = 0;
 };
 

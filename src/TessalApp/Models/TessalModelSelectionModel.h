@@ -88,6 +88,8 @@ public:
     const std::shared_ptr<ModelProvider>& builtinClient() const { return builtinClient_; }
     const Uuid& connectionRevision() const { return connectionRevision_; }
     bool modelConnectionsWritable() const { return modelConnectionsWritable_; }
+    const std::optional<ModelConnectionStore>& store() const { return store_; }
+    const TessalModelProviderBuilders& providers() const { return providers_; }
     const TessalBuiltinModelPreferences& preferences() const { return preferences_; }
     bool stopped() const { return stopped_; }
     // Stopped by `stop`: the token of the workers this model and its owner start.

@@ -207,6 +207,56 @@ TEST_F(SendGates, ACoalescedSaveWritesOnceAndReportsItsFailure)
     model->stopGeneration();
 }
 
+// A restarted model takes its coalesced snapshots from a second read of the file; a
+// chat changed before that read arrives is written as it is now, not as it was loaded.
+TEST_F(SendGates, ACoalescedSaveAfterTheStartKeepsChangesMadeBeforeTheSecondRead)
+{
+    const auto file = folder / "storage" / "conversations.json";
+    auto chat = [](std::string title) {
+        Conversation conversation;
+        conversation.id = Uuid::random();
+        conversation.title = std::move(title);
+        conversation.mode = "Chat";
+        conversation.messages.push_back(ChatMessage::make(TessalChatMessageRole::user, "Hello"));
+        return conversation;
+    };
+    const auto first = chat("First");
+    TessalConversationHistoryStore{file}.save({first, chat("Second")});
+    model.reset();
+    model = std::make_unique<TracedAppModel>(folder / "storage", trace, executor, sleeper);
+    ASSERT_TRUE(model->renameConversation(first.id, "Renamed"));
+    model->requestHistorySave();
+    ASSERT_TRUE(sleeper->fireNext());
+    // The first coalesced write and the second read both post when they end.
+    std::size_t ran = 0;
+    for (int waits = 0; ran < 2 && waits < 5000; ++waits) {
+        ran += executor->runUntilIdle();
+        if (ran < 2)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    model->requestHistorySave();
+    ASSERT_TRUE(sleeper->fireNext());
+    std::filesystem::remove(file);
+    executor->runUntil([&file] { return std::filesystem::exists(file); });
+    const auto coalesced = TessalConversationHistoryStore{file}.load();
+    ASSERT_EQ(coalesced.size(), 2u);
+    EXPECT_TRUE(coalesced.front().title == "Renamed" || coalesced.back().title == "Renamed");
+    const std::string written = readFile(file);
+    ASSERT_TRUE(model->saveHistory());
+    EXPECT_EQ(readFile(file), written) << "the same bytes as a synchronous save";
+
+    // A changed chat shares its unchanged messages with the last snapshot.
+    ASSERT_TRUE(model->setChatUnread(first.id, true));
+    model->requestHistorySave();
+    ASSERT_TRUE(sleeper->fireNext());
+    std::filesystem::remove(file);
+    executor->runUntil([&file] { return std::filesystem::exists(file); });
+    const std::string shared = readFile(file);
+    ASSERT_TRUE(model->saveHistory());
+    EXPECT_EQ(readFile(file), shared);
+    EXPECT_NE(shared, written);
+}
+
 TEST_F(SendGates, FailuresAreReportedByRouteAndPlace)
 {
     struct Row {

@@ -5,6 +5,7 @@
 
 #include "ModelDomain/Providers/ModelProvider.h"
 #include "TessalApp/Composer/TessalComposerModel.h"
+#include "TessalCore/Organisation/ProjectWorkspace.h"
 #include "TessalApp/Support/AppTestSupport.h"
 #include "TessalConversation/RequestContext/TessalConversationRequestContext.h"
 #include "TessalConversation/Runs/TessalForegroundRun.h"
@@ -156,6 +157,34 @@ TEST_F(Sending, AStopMidStreamKeepsThePartialTextAndSavesIt)
     EXPECT_EQ(savedReply().activity->state(), ResponseActivity::State::stopped);
 }
 
+TEST_F(Sending, AStopDuringTheProjectListingSendsNothing)
+{
+    engine.stream("/api/chat", {piece("Never"), piece("", true)});
+    makeModel();
+    const auto root = folder / "project";
+    std::filesystem::create_directories(root);
+    std::ofstream(root / "notes.txt") << "notes";
+    const auto canonical = std::filesystem::canonical(root);
+    model->workspaceState()->setWorkspaceURL(canonical);
+    model->workspaceState()->workspace = std::make_shared<ProjectWorkspace>(canonical);
+    // The stop comes in the slice that precedes the listing, so the listing is under way
+    // or still to come when it lands.
+    QObject::connect(model->selectedMessages(), &QAbstractItemModel::dataChanged, model.get(), [this] {
+        const auto& messages = model->selectedConversation()->messages;
+        if (model->isGenerating() && messages.back().activity
+            && messages.back().activity->entries().back().title() == "Preparing conversation context")
+            model->stopGeneration();
+    });
+    sendInChat("What is in this folder?");
+    waitUntilIdle();
+    EXPECT_TRUE(engine.received("/api/chat").empty());
+    const auto& reply = selected().messages.back();
+    EXPECT_EQ(reply.content, "");
+    ASSERT_TRUE(reply.activity);
+    EXPECT_EQ(reply.activity->state(), ResponseActivity::State::stopped);
+    EXPECT_EQ(model->statusMessage(), "Response stopped. Any partial reply has been saved.");
+}
+
 TEST_F(Sending, AFailedReplyKeepsItsTextAndShowsTheError)
 {
     engine.stream("/api/chat", {piece("Half")}, false);
@@ -263,6 +292,32 @@ TEST_F(Sending, CanSendFollowsTheDraftAndTheMode)
     EXPECT_TRUE(model->canSend());
 }
 
+TEST_F(Sending, TheOneShotPlainRequestIsClearedOnlyOnceAResponseStarts)
+{
+    engine.stream("/api/chat", {piece("Hi"), piece("", true)});
+    makeModel();
+    struct Row {
+        const char* mode;
+        std::string draft;
+        bool stillSet;
+    };
+    const Row rows[] = {
+        {"Agent", "Hello", true},                  // refused: no project is open
+        {"Chat", std::string(12'001, 'a'), true},  // refused: too long for the local context
+        {"Chat", "Hello", false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.mode);
+        model->setForceConversationNextSend(true);
+        model->selectComposerMode(row.mode);
+        model->composer()->setDraft(row.draft);
+        model->send();
+        EXPECT_EQ(model->forceConversationNextSend(), row.stillSet);
+        EXPECT_EQ(model->isGenerating(), !row.stillSet);
+    }
+    waitUntilIdle();
+}
+
 TEST_F(Sending, NoSecondResponseStartsInAChatWhoseReplyRunsInTheBackground)
 {
     engine.stream("/api/chat", {piece("Slow")}, true, 1);
@@ -301,6 +356,34 @@ TEST_F(Sending, CompactionSummarisesThroughTheAssistantMessage)
     EXPECT_EQ(chat.compaction->throughMessageID, chat.messages[3].id);
     EXPECT_EQ(chat.messages[3].content, "Context compacted. Earlier messages remain in chat history.");
     EXPECT_EQ(model->statusMessage(), "Context compacted. Earlier messages remain in chat history.");
+}
+
+TEST_F(Sending, AStopWhileSummarisingLeavesNoSummary)
+{
+    engine.stream("/api/chat", {piece("A long answer."), piece("", true)});
+    makeModel();
+    sendInChat("Explain things");
+    waitUntilIdle();
+    // The summary call gets one piece and then silence until released.
+    engine.stream("/api/chat", {piece("Summary"), piece("", true)}, true, 1);
+    const auto before = engine.received("/api/chat").size();
+    model->composer()->setDraft("/compact");
+    model->send();
+    ASSERT_TRUE(model->isGenerating());
+    executor->runUntil([&] { return engine.received("/api/chat").size() > before; });
+    model->stopGeneration();
+    EXPECT_FALSE(model->isGenerating());
+    engine.release();
+    executor->runUntilIdle();
+    sleeper->fireNext();
+    executor->runUntilIdle();
+    const auto& chat = selected();
+    EXPECT_FALSE(chat.compaction);
+    ASSERT_EQ(chat.messages.size(), 4u);
+    EXPECT_NE(chat.messages[3].content, "Context compacted. Earlier messages remain in chat history.");
+    ASSERT_TRUE(chat.messages[3].activity);
+    EXPECT_EQ(chat.messages[3].activity->state(), ResponseActivity::State::stopped);
+    EXPECT_NE(model->statusMessage(), "Context compacted. Earlier messages remain in chat history.");
 }
 
 TEST_F(Sending, TitlesComeFromTheFirstPrompt)
