@@ -283,10 +283,6 @@ public:
     Q_INVOKABLE void selectResponseSpeed(const QString& speed);
     void selectResponseSpeed(TessalResponseSpeed speed, ProviderBuilder providerBuilder = nullptr,
                              std::optional<KeyReader> readKey = std::nullopt);
-    // Copies the feature checks of `source` to `profile` (else the source's connection)
-    // under the current connection revision.
-    void retainConnectionFeatureVerification(const TessalModelFeatureSelection& source,
-                                             const std::optional<ModelConnectionProfile>& profile);
     // The chats that `text` links to with chat links, in order; none so far.
     virtual std::vector<Uuid> linkedChatReferenceIDs(std::string_view text,
                                                      const std::optional<Uuid>& excludingConversationID) const;

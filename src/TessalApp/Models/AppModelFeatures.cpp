@@ -289,22 +289,20 @@ void AppModel::retainConnectionFeatureVerification(const TessalModelFeatureSelec
     const auto target = profile ? profile : source.connection;
     if (!target || isShuttingDown_)
         return;
-    const auto connection = validatedOrAsIs(*target);
-    const TessalModelFeatureSelection carried{connection, connection.selectedModel,
-                                              modelSelection_->connectionRevision()};
+    const ModelConnectionProfile checked = validatedOrAsIs(*target);
+    const TessalModelFeatureSelection next{checked, checked.selectedModel, modelSelection_->connectionRevision()};
     const auto& tools = modelFeatures_->toolChecks();
-    for (auto check = tools.rbegin(); check != tools.rend(); ++check)
-        if (check->selection == source) {
-            modelFeatures_->record(check->result, carried);
-            break;
-        }
+    const auto tool = std::find_if(tools.rbegin(), tools.rend(), [&](const auto& check) { return check.selection == source; });
     const auto& thinking = modelFeatures_->thinkingChecks();
-    for (auto check = thinking.rbegin(); check != thinking.rend(); ++check)
-        if (check->selection == source) {
-            const auto support = check->support;
-            modelFeatures_->record(support, carried);
-            break;
-        }
+    const auto think =
+        std::find_if(thinking.rbegin(), thinking.rend(), [&](const auto& check) { return check.selection == source; });
+    // Copied before recording: recording may grow the lists.
+    const auto toolResult = tool != tools.rend() ? std::optional(tool->result) : std::nullopt;
+    const auto support = think != thinking.rend() ? std::optional(think->support) : std::nullopt;
+    if (toolResult)
+        modelFeatures_->record(*toolResult, next);
+    if (support)
+        modelFeatures_->record(*support, next);
 }
 
 TessalModelFeatureReport AppModel::modelFeatureReport(const ModelConnectionProfile& profile,

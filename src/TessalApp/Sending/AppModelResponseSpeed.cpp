@@ -158,26 +158,4 @@ bool AppModel::saveResponseSpeed(const ModelConnectionProfile& updated, const Te
     return true;
 }
 
-void AppModel::retainConnectionFeatureVerification(const TessalModelFeatureSelection& source,
-                                                   const std::optional<ModelConnectionProfile>& profile)
-{
-    const auto target = profile ? profile : source.connection;
-    if (!target || isShuttingDown_)
-        return;
-    const ModelConnectionProfile checked = validatedOrAsIs(*target);
-    const TessalModelFeatureSelection next{checked, checked.selectedModel, modelSelection_->connectionRevision()};
-    const auto& tools = modelFeatures_->toolChecks();
-    const auto tool = std::find_if(tools.rbegin(), tools.rend(), [&](const auto& check) { return check.selection == source; });
-    const auto& thinking = modelFeatures_->thinkingChecks();
-    const auto think =
-        std::find_if(thinking.rbegin(), thinking.rend(), [&](const auto& check) { return check.selection == source; });
-    // Copied before recording: recording may grow the lists.
-    const auto toolResult = tool != tools.rend() ? std::optional(tool->result) : std::nullopt;
-    const auto support = think != thinking.rend() ? std::optional(think->support) : std::nullopt;
-    if (toolResult)
-        modelFeatures_->record(*toolResult, next);
-    if (support)
-        modelFeatures_->record(*support, next);
-}
-
 }  // namespace tessal
