@@ -31,16 +31,6 @@ protected:
         worker.join();
         return thrown;
     }
-    static bool isCancellation(const std::exception_ptr& error)
-    {
-        try {
-            std::rethrow_exception(error);
-        } catch (const CancellationError&) {
-            return true;
-        } catch (...) {
-            return false;
-        }
-    }
 };
 
 TEST_F(AgentCancellation, WhileTheProviderBlocksMidRound)

@@ -163,15 +163,6 @@ TEST(NormalizedProviderErrorTest, MapsTransportAndDecodingFailures) {
             return std::nullopt;
         }
     };
-    auto isCancellation = [](std::exception_ptr error) {
-        try {
-            std::rethrow_exception(error);
-        } catch (const CancellationError&) {
-            return true;
-        } catch (...) {
-            return false;
-        }
-    };
 
     EXPECT_EQ(kindOf(normalized(std::make_exception_ptr(HttpError(HttpError::Kind::timedOut, "slow")))),
               ModelProviderError::Kind::connectionFailed);
