@@ -140,6 +140,7 @@ private:
 
 struct ScriptedHttpPeer::Route {
     std::string method;
+    std::string patternText;
     std::regex pattern;
     RawHandler handler;
 };
@@ -194,8 +195,15 @@ inline void ScriptedHttpPeer::stop() {
 }
 
 inline void ScriptedHttpPeer::route(const std::string& method, const std::string& pattern, RawHandler handler) {
-    auto added = std::make_shared<const Route>(Route{method, std::regex(pattern), std::move(handler)});
+    auto added = std::make_shared<const Route>(Route{method, pattern, std::regex(pattern), std::move(handler)});
     std::lock_guard lock(mutex_);
+    // The same method and pattern again replace the earlier answer (a test scripts the next
+    // reply); other routes keep their order, the first match answering.
+    for (auto& route : routes_)
+        if (route->method == method && route->patternText == pattern) {
+            route = std::move(added);
+            return;
+        }
     routes_.push_back(std::move(added));
 }
 
