@@ -54,9 +54,17 @@ constexpr unsigned kRenameNoReplace = 1U << 0;
 constexpr unsigned kRenameNoReplace = RENAME_NOREPLACE;
 #endif
 
-// The folder's path in messages; empty for a folder known only by its descriptor.
-std::string shown(const std::filesystem::path& folder, const std::string& name) {
-    return folder.empty() ? name : (folder / name).string();
+// Moves `from` to `to` only when nothing has that name (EEXIST otherwise). Without an
+// exclusive rename on the file system a hard link refuses an existing name just as well;
+// `from` then keeps its name as well, and `linked` says so.
+int renameExclusively(int fromDirectory, const char* from, int toDirectory, const char* to, bool& linked) {
+    linked = false;
+    int moved = static_cast<int>(::syscall(SYS_renameat2, fromDirectory, from, toDirectory, to, kRenameNoReplace));
+    if (moved != 0 && (errno == EINVAL || errno == ENOSYS)) {
+        linked = true;
+        moved = ::linkat(fromDirectory, from, toDirectory, to, 0);
+    }
+    return moved;
 }
 
 enum class Placing { replace, createNew };
@@ -64,14 +72,14 @@ enum class Placing { replace, createNew };
 // The one temporary-then-rename writer; false when `createNew` found the name taken.
 // `name` and `temporary` are relative to `directory` (AT_FDCWD and paths for write());
 // `folder` is the descriptor of the folder that holds them, synchronised at the end (not
-// when it is -1), and `shownFolder` what messages put in front of the names.
+// when it is -1).
 bool place(int directory, const std::string& name, const std::string& temporary, int folder, std::string_view bytes,
-           const Writing& writing, Placing placing, const std::filesystem::path& shownFolder) {
+           const Writing& writing, Placing placing) {
     int raw;
     do {
         raw = ::openat(directory, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, writing.mode);
     } while (raw < 0 && errno == EINTR);
-    if (raw < 0) fail(AtomicWriteError::Step::createTemporary, "cannot create", shown(shownFolder, temporary));
+    if (raw < 0) fail(AtomicWriteError::Step::createTemporary, "cannot create", temporary);
     Descriptor file(raw);
     // From here on the temporary name goes away on every failure.
     struct Cleanup {
@@ -95,7 +103,7 @@ bool place(int directory, const std::string& name, const std::string& temporary,
             ssize_t count = ::write(file.get(), bytes.data() + written, bytes.size() - written);
             if (count < 0) {
                 if (errno == EINTR) continue;
-                fail(AtomicWriteError::Step::write, "cannot write", shown(shownFolder, temporary));
+                fail(AtomicWriteError::Step::write, "cannot write", temporary);
             }
             written += static_cast<std::size_t>(count);
         }
@@ -105,28 +113,24 @@ bool place(int directory, const std::string& name, const std::string& temporary,
         synced = ::fsync(file.get());
     } while (synced != 0 && errno == EINTR);
     if (synced != 0 || ::close(file.release()) != 0) {
-        fail(AtomicWriteError::Step::flush, "cannot flush", shown(shownFolder, temporary));
+        fail(AtomicWriteError::Step::flush, "cannot flush", temporary);
     }
     if (writing.beforeRename) {
         Descriptor check(::openat(directory, temporary.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
-        if (check.get() < 0) fail(AtomicWriteError::Step::flush, "cannot reopen", shown(shownFolder, temporary));
+        if (check.get() < 0) fail(AtomicWriteError::Step::flush, "cannot reopen", temporary);
         writing.beforeRename(check.get());
     }
     if (placing == Placing::replace) {
         if (::renameat(directory, temporary.c_str(), directory, name.c_str()) != 0) {
-            fail(AtomicWriteError::Step::rename, "cannot replace", shown(shownFolder, name));
+            fail(AtomicWriteError::Step::rename, "cannot replace", name);
         }
     } else {
-        int moved = static_cast<int>(::syscall(SYS_renameat2, directory, temporary.c_str(), directory, name.c_str(),
-                                               kRenameNoReplace));
-        if (moved != 0 && (errno == EINVAL || errno == ENOSYS)) {
-            // No exclusive rename on this file system: a hard link refuses an existing name
-            // just as well; the temporary name is then removed by the cleanup.
-            moved = ::linkat(directory, temporary.c_str(), directory, name.c_str(), 0);
-        }
+        // After a link the temporary name is removed by the cleanup.
+        bool linked;
+        const int moved = renameExclusively(directory, temporary.c_str(), directory, name.c_str(), linked);
         if (moved != 0) {
             if (errno == EEXIST) return false;
-            fail(AtomicWriteError::Step::rename, "cannot create", shown(shownFolder, name));
+            fail(AtomicWriteError::Step::rename, "cannot create", name);
         }
     }
     cleanup.armed = placing == Placing::createNew;  // a link leaves the temporary name to remove
@@ -137,7 +141,7 @@ bool place(int directory, const std::string& name, const std::string& temporary,
     } while (folderSynced != 0 && errno == EINTR);
     // EINVAL: a file system that cannot synchronise folders; the rename stands.
     if (folderSynced != 0 && errno != EINVAL) {
-        fail(AtomicWriteError::Step::flush, "cannot flush the folder of", shown(shownFolder, name));
+        fail(AtomicWriteError::Step::flush, "cannot flush the folder of", name);
     }
     return true;
 }
@@ -153,11 +157,11 @@ std::string temporaryName(const std::string& name, const Writing& writing) {
 }  // namespace
 
 void replaceAt(int directory, const std::string& name, std::string_view bytes, const Writing& writing) {
-    place(directory, name, temporaryName(name, writing), directory, bytes, writing, Placing::replace, {});
+    place(directory, name, temporaryName(name, writing), directory, bytes, writing, Placing::replace);
 }
 
 bool createAt(int directory, const std::string& name, std::string_view bytes, const Writing& writing) {
-    return place(directory, name, temporaryName(name, writing), directory, bytes, writing, Placing::createNew, {});
+    return place(directory, name, temporaryName(name, writing), directory, bytes, writing, Placing::createNew);
 }
 
 void write(const std::filesystem::path& path, std::string_view bytes) {
@@ -173,9 +177,8 @@ void write(const std::filesystem::path& path, std::string_view bytes, std::strin
     // A folder that cannot be opened for reading is written all the same, unsynchronised.
     Descriptor directory(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     Writing writing;
-    writing.temporaryPrefix = std::string(temporaryPrefix);
     const auto temporary = folder / (std::string(temporaryPrefix) + Uuid::random().text() + ".tmp");
-    place(AT_FDCWD, path.string(), temporary.string(), directory.get(), bytes, writing, Placing::replace, {});
+    place(AT_FDCWD, path.string(), temporary.string(), directory.get(), bytes, writing, Placing::replace);
 }
 
 std::optional<std::filesystem::path> setAside(const std::filesystem::path& file,
@@ -183,13 +186,9 @@ std::optional<std::filesystem::path> setAside(const std::filesystem::path& file,
     for (int attempt = 1; attempt <= kSetAsideAttempts; ++attempt) {
         auto aside = asideName(attempt);
         // No replacing: a file set aside earlier, or by another process meanwhile, stays.
-        int moved = static_cast<int>(
-            ::syscall(SYS_renameat2, AT_FDCWD, file.c_str(), AT_FDCWD, aside.c_str(), kRenameNoReplace));
-        if (moved != 0 && (errno == EINVAL || errno == ENOSYS)) {
-            // No exclusive rename on this file system: a hard link is just as exclusive.
-            moved = ::link(file.c_str(), aside.c_str());
-            if (moved == 0 && ::unlink(file.c_str()) != 0 && errno != ENOENT) moved = -1;
-        }
+        bool linked;
+        int moved = renameExclusively(AT_FDCWD, file.c_str(), AT_FDCWD, aside.c_str(), linked);
+        if (moved == 0 && linked && ::unlink(file.c_str()) != 0 && errno != ENOENT) moved = -1;
         if (moved == 0) return aside;
         if (errno == ENOENT) return std::nullopt;  // nothing left to set aside
         if (errno != EEXIST && errno != ENOTEMPTY) {

@@ -331,10 +331,6 @@ void renameNoReplace(int fromDirectory, const std::string& from, int toDirectory
     }
 }
 
-void linkAt(int fromDirectory, const std::string& from, int toDirectory, const std::string& to) {
-    if (::linkat(fromDirectory, from.c_str(), toDirectory, to.c_str(), 0) != 0) fail("Could not link", from);
-}
-
 void unlinkAt(int directory, const std::string& name, int flags) {
     if (::unlinkat(directory, name.c_str(), flags) != 0) fail("Could not remove", name);
 }

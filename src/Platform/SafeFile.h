@@ -177,8 +177,6 @@ void synchronize(int fd);
 void renameAt(int fromDirectory, const std::string& from, int toDirectory, const std::string& to);
 // Renames only when nothing exists at the destination (EEXIST otherwise).
 void renameNoReplace(int fromDirectory, const std::string& from, int toDirectory, const std::string& to);
-// Gives the existing item `from` a second name `to` (EEXIST when `to` exists).
-void linkAt(int fromDirectory, const std::string& from, int toDirectory, const std::string& to);
 // Removes a file (or, with AT_REMOVEDIR, an empty folder).
 void unlinkAt(int directory, const std::string& name, int flags = 0);
 // The same, false when nothing had the name.

@@ -1,7 +1,6 @@
 #include "TessalCore/TaskState/TessalDevelopmentFileOperationTools.h"
 
 #include "ModelDomain/Development/DevelopmentAgentError.h"
-#include "ModelDomain/Development/DevelopmentToolTable.h"
 #include "Platform/Text.h"
 
 namespace tessal {
@@ -52,16 +51,6 @@ const std::vector<DevelopmentExternalTool>& TessalDevelopmentFileOperationTools:
                    {{"path", "Relative source path."}}),
     };
     return tools;
-}
-
-const std::set<std::string, std::less<>>& TessalDevelopmentFileOperationTools::names() {
-    static const std::set<std::string, std::less<>> names = [] {
-        std::set<std::string, std::less<>> names;
-        for (const std::string_view name : DevelopmentToolTable::namesWithRoute(DevelopmentToolRoute::fileOperation))
-            names.emplace(name);
-        return names;
-    }();
-    return names;
 }
 
 std::string TessalDevelopmentFileOperationTools::path(const DevelopmentJSONObject& arguments, std::string_view key) {

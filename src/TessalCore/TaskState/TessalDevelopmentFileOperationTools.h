@@ -35,7 +35,6 @@ struct TessalDevelopmentFileOperationAccess {
 struct TessalDevelopmentFileOperationTools {
     // move_item, rename_item and trash_item, in that order; built once.
     static const std::vector<DevelopmentExternalTool>& definitions();
-    static const std::set<std::string, std::less<>>& names();
 
     // The request the call asks for, its strings unchanged. Throws
     // DevelopmentAgentError::invalidTool with a message that never repeats a value.
