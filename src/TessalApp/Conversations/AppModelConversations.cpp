@@ -240,8 +240,7 @@ bool AppModel::canAcceptConversationMessage(ComposerMode mode) const
     // No side chats yet: nothing streams beside the selected chat.
     if (modelSelection_->connectionOperationInProgress())
         return false;
-    if (!modelSelection_->configuredInferenceClient() &&
-        !(modelSelection_->isBuiltinConnection() && modelSelection_->builtinClient()))
+    if (!modelSelection_->activeProvider())
         return false;
     if (!isConversationModeCompatible(mode))
         return false;

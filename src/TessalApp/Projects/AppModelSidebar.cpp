@@ -1,6 +1,7 @@
 // The sidebar organisation: loading and migrating it at start, and every change to it
 // through changeSidebar, which saves only a changed copy and reports failures once.
 
+#include "Platform/Error.h"
 #include "Platform/Text.h"
 #include "TessalApp/Core/AppModel.h"
 #include "TessalApp/Core/TessalAppText.h"
@@ -12,13 +13,6 @@ namespace {
 
 constexpr std::size_t kMigratedSourceFolders = 16;
 constexpr std::size_t kChatNameCharacters = 120;
-
-std::string describe(const std::exception& error)
-{
-    if (const auto* failure = dynamic_cast<const Error*>(&error))
-        return failure->message();
-    return error.what();
-}
 
 std::string lastPathComponent(const std::string& path)
 {
@@ -59,8 +53,8 @@ SidebarOrganization AppModel::migratedSidebarOrganization()
     for (const auto& candidate : candidates) {
         try {
             organization.registerProject(candidate);
-        } catch (const std::exception& error) {
-            reportSidebarError(describe(error));
+        } catch (const std::exception&) {
+            reportSidebarError(errorSentence(std::current_exception()));
         }
     }
     const auto selected = workspaceState_->defaults()->stringForKey("selectedSidebarProjectPath");
@@ -83,8 +77,8 @@ SidebarOrganization AppModel::migratedSidebarOrganization()
             folders.resize(kMigratedSourceFolders);
         try {
             organization.updateProject(project, organization.projectDisplayName(project), folders);
-        } catch (const std::exception& error) {
-            reportSidebarError(describe(error));
+        } catch (const std::exception&) {
+            reportSidebarError(errorSentence(std::current_exception()));
         }
     }
     if (open) {
@@ -97,8 +91,8 @@ SidebarOrganization AppModel::migratedSidebarOrganization()
         if (!known) {
             try {
                 organization.registerProject(root);
-            } catch (const std::exception& error) {
-                reportSidebarError(describe(error));
+            } catch (const std::exception&) {
+                reportSidebarError(errorSentence(std::current_exception()));
             }
         }
     }
@@ -117,10 +111,10 @@ void AppModel::loadSidebarOrganization()
         if (!loaded || !(working == *loaded))
             sidebarState_->sidebarStore.save(working);
         sidebarState_->setSidebarOrganization(std::move(working));
-    } catch (const std::exception& error) {
+    } catch (const std::exception&) {
         // Nothing is written over a store that could not be read or written.
         sidebarState_->setSidebarOrganization(migratedSidebarOrganization());
-        reportSidebarError(describe(error));
+        reportSidebarError(errorSentence(std::current_exception()));
     }
 }
 
@@ -143,8 +137,8 @@ bool AppModel::changeSidebar(const std::function<void(SidebarOrganization&)>& ch
         else
             reportSidebarError(error.message());
         return false;
-    } catch (const std::exception& error) {
-        reportSidebarError(describe(error));
+    } catch (const std::exception&) {
+        reportSidebarError(errorSentence(std::current_exception()));
         return false;
     }
     sidebarState_->setSidebarOrganization(std::move(copy));

@@ -257,9 +257,7 @@ void AppModel::send()
         saveQueuedMessageEdit();
         return;
     }
-    auto provider = modelSelection_->configuredInferenceClient();
-    if (!provider && modelSelection_->isBuiltinConnection())
-        provider = modelSelection_->builtinClient();
+    auto provider = modelSelection_->activeProvider();
     if (!provider)
         return;
     auto submission = prepareConversationSubmission();

@@ -47,13 +47,7 @@ DevelopmentAgent::~DevelopmentAgent() = default;
 
 bool DevelopmentAgent::isCancellation(const std::exception_ptr& error)
 {
-    try {
-        std::rethrow_exception(error);
-    } catch (const CancellationError&) {
-        return true;
-    } catch (...) {
-        return task::isCancelled();
-    }
+    return tessal::isCancellation(error) || task::isCancelled();
 }
 
 void DevelopmentAgent::refuseWhileRunning() const
