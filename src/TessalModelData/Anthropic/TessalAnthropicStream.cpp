@@ -221,7 +221,7 @@ void TessalAnthropicStream::consumeEvent(const std::string& data, const TextHand
             !isObject(root.member("content_block"))) {
             invalidEvent();
         }
-        auto fields = json::decode<DevelopmentJSONValue>(json::parse(data)["content_block"]);
+        auto fields = developmentJSONValue(*root.member("content_block"));
         const DevelopmentJSONObject& object = *fields.objectValue();
         auto blockType = object.find("type");
         if (object.empty() || blockType == object.end() || blockType->second.stringValue() == nullptr) invalidEvent();
