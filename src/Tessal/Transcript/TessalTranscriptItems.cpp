@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "Tessal/Transcript/TessalMarkdownDocument.h"
+#include "TessalApp/Conversations/TessalConversationMessagesModel.h"
 
 namespace tessal {
 namespace {
@@ -230,7 +231,7 @@ void TessalTranscriptItems::sourceRowsRemoved(int first, int last)
 void TessalTranscriptItems::sourceDataChanged(int first, int last, const QList<int>& roles)
 {
     const int contentRole = sourceRoles_.value("content", -1);
-    const bool contentOnly = roles.size() == 1 && roles.front() == contentRole;
+    const bool contentOnly = TessalConversationMessagesModel::onlyTextChanged(roles, contentRole);
     last = std::min(last, static_cast<int>(messages_.size()) - 1);
     for (int index = std::max(first, 0); index <= last; ++index) {
         Message& message = *messages_[static_cast<std::size_t>(index)];

@@ -24,7 +24,7 @@ TessalTranscriptRows::TessalTranscriptRows(QObject* parent) : QIdentityProxyMode
     connect(this, &QAbstractItemModel::dataChanged, this,
             [this](const QModelIndex&, const QModelIndex& bottomRight, const QList<int>& roles) {
                 // Streamed text changes only the content; everything else may move a date.
-                const bool contentOnly = roles.size() == 1 && roles.front() == TessalConversationMessagesModel::ContentRole;
+                const bool contentOnly = TessalConversationMessagesModel::onlyTextChanged(roles);
                 if (!contentOnly)
                     rebuildTimeline();
                 if (bottomRight.row() >= rowCount() - 1)
@@ -40,9 +40,8 @@ void TessalTranscriptRows::setAppModel(QObject* model)
     if (appModel == model_)
         return;
     model_ = appModel;
+    // The reset that follows rebuilds the timeline and the live flag.
     setSourceModel(appModel ? appModel->selectedMessages() : nullptr);
-    rebuildTimeline();
-    updateLatestResponseLive();
     emit appModelChanged();
 }
 

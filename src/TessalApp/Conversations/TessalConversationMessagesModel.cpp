@@ -168,11 +168,11 @@ void TessalConversationMessagesModel::messageChanged(const Uuid& messageID)
     emit dataChanged(index, index);
 }
 
-void TessalConversationMessagesModel::contentChanged(const Uuid& messageID)
+void TessalConversationMessagesModel::contentChanged(const Uuid& messageID, bool activityChanged)
 {
     if (rowOf(messageID) < 0)
         return;
-    pendingContent_.insert(messageID);
+    pendingContent_[messageID] |= activityChanged;
     if (flushPosted_)
         return;
     flushPosted_ = true;
@@ -191,13 +191,16 @@ void TessalConversationMessagesModel::flush()
 {
     flushPosted_ = false;
     const auto pending = std::exchange(pendingContent_, {});
-    for (const auto& id : pending) {
+    for (const auto& [id, activityChanged] : pending) {
         const int row = rowOf(id);
         if (row < 0)
             continue;
         const QModelIndex index = this->index(row);
-        // The activity's first entry comes with the first piece, so both roles change.
-        emit dataChanged(index, index, {ContentRole, Qt::DisplayRole, LatestActivityTitleRole, LatestActivityDetailRole});
+        if (activityChanged)
+            emit dataChanged(index, index,
+                             {ContentRole, Qt::DisplayRole, LatestActivityTitleRole, LatestActivityDetailRole});
+        else
+            emit dataChanged(index, index, {ContentRole, Qt::DisplayRole});
     }
 }
 

@@ -6,7 +6,9 @@
 // one reset). Streamed text is flushed once per token batch. For other chats' messages
 // read the conversation records themselves.
 
+#include <algorithm>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -60,8 +62,18 @@ public:
     void synchronize();
     // A message's activity or other fields changed: every role of its row, now.
     void messageChanged(const Uuid& messageID);
-    // Streamed text: the row is marked and one flush runs after the current closure.
-    void contentChanged(const Uuid& messageID);
+    // Streamed text: the row is marked and one flush runs after the current closure. The
+    // flush reports the text roles, and the activity's roles too when `activityChanged`
+    // (the first piece records "Writing the response").
+    void contentChanged(const Uuid& messageID, bool activityChanged = false);
+    // Whether a change of `roles` is streamed text alone (the text and display roles), as a
+    // flush reports it; listeners skip what text cannot move.
+    static bool onlyTextChanged(const QList<int>& roles, int contentRole = ContentRole)
+    {
+        return !roles.isEmpty() && std::all_of(roles.begin(), roles.end(), [contentRole](int role) {
+            return role == contentRole || role == Qt::DisplayRole;
+        });
+    }
     // Whether runs are live changed: the live role of every row.
     void livenessChanged();
 
@@ -75,7 +87,8 @@ private:
 
     Source source_;
     std::vector<Uuid> ids_;
-    std::set<Uuid> pendingContent_;
+    // Rows with streamed text, and whether their activity changed too.
+    std::map<Uuid, bool> pendingContent_;
     bool flushPosted_ = false;
     std::shared_ptr<bool> lifetime_ = std::make_shared<bool>(true);
 };

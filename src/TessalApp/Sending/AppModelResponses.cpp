@@ -35,12 +35,13 @@ void AppModel::appendToken(std::string_view token, const Uuid& conversationID, c
     auto* found = message(conversationID, messageID);
     if (!found)
         return;
-    if (found->content.empty() && found->activity)
+    const bool firstPiece = found->content.empty() && found->activity;
+    if (firstPiece)
         found->activity->record(TessalAppText::string("statusWritingResponse", "Writing the response"), std::nullopt,
                                 ResponseActivity::Entry::Kind::status, Date::now());
     found->content.append(token);
     if (selectedConversationID_ == conversationID)
-        selectedMessages_->contentChanged(messageID);
+        selectedMessages_->contentChanged(messageID, firstPiece);
 }
 
 void AppModel::updateMessage(const Uuid& conversationID, const Uuid& messageID, const std::string& content)
