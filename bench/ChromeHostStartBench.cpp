@@ -21,8 +21,8 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <thread>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "Platform/SafeFile.h"
@@ -109,7 +109,8 @@ Start startOnce(const fs::path& program, const fs::path& home, bool measureMemor
     }
     Start result;
     if (measureMemory) {
-        for (int wait = 0; wait < 5000 && !greeted(home); ++wait) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        for (int wait = 0; wait < 5000 && !greeted(home); ++wait)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         result.peakResidentKiB = peakResidentKiB(child);
         ::close(input[1]);
     }
@@ -138,8 +139,8 @@ struct Summary {
 
 int main(int argc, char** argv) {
     int rounds = 21;
-    fs::path hostPath = fs::path(*tessal::safe_file::resolvedPath("/proc/self/exe")).parent_path().parent_path() / "bin" /
-                    "TessalChromeHost";
+    fs::path hostPath = fs::path(*tessal::safe_file::resolvedPath("/proc/self/exe")).parent_path().parent_path() /
+                        "bin" / "TessalChromeHost";
     for (int index = 1; index < argc; ++index) {
         std::string_view argument = argv[index];
         if (argument.substr(0, 9) == "--rounds=") rounds = std::atoi(argv[index] + 9);
@@ -162,9 +163,10 @@ int main(int argc, char** argv) {
     const Start memory = startOnce(hostPath, home, true);
     std::error_code ignored;
     fs::remove_all(home, ignored);
-    std::printf("%s\nstart to first answer: min %.2f ms, median %.2f ms over %d starts (/bin/true: min %.2f ms, "
-                "median %.2f ms)\npeak resident size after the greeting: %.1f MB\n%s",
-                hostPath.c_str(), host.minimum(), host.median(), rounds, empty.minimum(), empty.median(),
-                static_cast<double>(memory.peakResidentKiB) / 1024.0, host.failed ? "A start did not end well.\n" : "");
+    std::printf(
+        "%s\nstart to first answer: min %.2f ms, median %.2f ms over %d starts (/bin/true: min %.2f ms, "
+        "median %.2f ms)\npeak resident size after the greeting: %.1f MB\n%s",
+        hostPath.c_str(), host.minimum(), host.median(), rounds, empty.minimum(), empty.median(),
+        static_cast<double>(memory.peakResidentKiB) / 1024.0, host.failed ? "A start did not end well.\n" : "");
     return host.failed ? 1 : 0;
 }

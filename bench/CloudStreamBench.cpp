@@ -11,9 +11,7 @@
 // run to one processor (taskset -c 3 ...). The benchmarks follow.
 
 #include <benchmark/benchmark.h>
-
 #include <simdjson.h>
-
 #include <time.h>
 
 #include <algorithm>
@@ -47,14 +45,16 @@ const Recording& compatibleRecording() {
         Recording result;
         result.stream.reserve(kTargetBytes + 512);
         for (std::size_t index = 0; result.stream.size() < kTargetBytes; ++index) {
-            std::string payload = R"({"id":"chatcmpl-9x2","object":"chat.completion.chunk","created":1767225600,)"
-                                  R"("model":"deepseek-flash","system_fingerprint":"fp_1","choices":[{"index":0,"delta":{"content":")";
+            std::string payload =
+                R"({"id":"chatcmpl-9x2","object":"chat.completion.chunk","created":1767225600,)"
+                R"("model":"deepseek-flash","system_fingerprint":"fp_1","choices":[{"index":0,"delta":{"content":")";
             payload += kPieces[index % kPieceCount];
             payload += R"("},"logprobs":null,"finish_reason":null}]})";
             result.stream += "data: " + payload + "\n\n";
             result.payloads.push_back(std::move(payload));
         }
-        std::string last = R"({"choices":[{"index":0,"delta":{},"finish_reason":"stop"}],"usage":{"prompt_tokens":9,"completion_tokens":1}})";
+        std::string last =
+            R"({"choices":[{"index":0,"delta":{},"finish_reason":"stop"}],"usage":{"prompt_tokens":9,"completion_tokens":1}})";
         result.stream += "data: " + last + "\n\ndata: [DONE]\n\n";
         result.payloads.push_back(std::move(last));
         return result;
@@ -70,19 +70,23 @@ const Recording& anthropicRecording() {
             result.payloads.push_back(std::move(payload));
         };
         result.stream.reserve(kTargetBytes + 512);
-        add("message_start", R"({"type":"message_start","message":{"id":"msg_01","type":"message","role":"assistant","content":[],)"
-                             R"("model":"claude-opus-5","stop_reason":null,"usage":{"input_tokens":25,"output_tokens":1}}})");
-        add("content_block_start", R"({"type":"content_block_start","index":0,"content_block":{"type":"text","text":""}})");
+        add("message_start",
+            R"({"type":"message_start","message":{"id":"msg_01","type":"message","role":"assistant","content":[],)"
+            R"("model":"claude-opus-5","stop_reason":null,"usage":{"input_tokens":25,"output_tokens":1}}})");
+        add("content_block_start",
+            R"({"type":"content_block_start","index":0,"content_block":{"type":"text","text":""}})");
         for (std::size_t index = 0; result.stream.size() < kTargetBytes; ++index) {
             if (index % 64 == 63) {
                 add("ping", R"({"type": "ping"})");
                 continue;
             }
-            add("content_block_delta", std::string(R"({"type":"content_block_delta","index":0,"delta":{"type":"text_delta","text":")") +
-                                           kPieces[index % kPieceCount] + "\"}}");
+            add("content_block_delta",
+                std::string(R"({"type":"content_block_delta","index":0,"delta":{"type":"text_delta","text":")") +
+                    kPieces[index % kPieceCount] + "\"}}");
         }
         add("content_block_stop", R"({"type":"content_block_stop","index":0})");
-        add("message_delta", R"({"type":"message_delta","delta":{"stop_reason":"end_turn","stop_sequence":null},"usage":{"output_tokens":15}})");
+        add("message_delta",
+            R"({"type":"message_delta","delta":{"stop_reason":"end_turn","stop_sequence":null},"usage":{"output_tokens":15}})");
         add("message_stop", R"({"type":"message_stop"})");
         return result;
     }();
@@ -99,8 +103,9 @@ const Recording& responsesRecording() {
         // The answer as JSON string content (escapes kept), and its length once decoded.
         std::string escaped;
         result.stream.reserve(kTargetBytes + 4 * 1024 * 1024);
-        add("response.created", R"({"type":"response.created","sequence_number":0,"response":{"id":"resp_01","object":"response",)"
-                                R"("created_at":1767225600,"status":"in_progress","model":"gpt-5.1","output":[],"usage":null}})");
+        add("response.created",
+            R"({"type":"response.created","sequence_number":0,"response":{"id":"resp_01","object":"response",)"
+            R"("created_at":1767225600,"status":"in_progress","model":"gpt-5.1","output":[],"usage":null}})");
         add("response.output_item.added",
             R"({"type":"response.output_item.added","sequence_number":1,"output_index":0,"item":{"id":"msg_01",)"
             R"("type":"message","status":"in_progress","content":[],"role":"assistant"}})");
@@ -117,22 +122,21 @@ const Recording& responsesRecording() {
                     R"(","logprobs":[],"obfuscation":"x9Qm"})");
         }
         const std::string part = R"({"type":"output_text","annotations":[],"logprobs":[],"text":")" + escaped + "\"}";
-        const std::string item = R"({"id":"msg_01","type":"message","status":"completed","content":[)" + part +
-                                 R"(],"role":"assistant"})";
-        add("response.output_text.done", R"({"type":"response.output_text.done","sequence_number":)" +
-                                             std::to_string(sequence++) +
-                                             R"(,"item_id":"msg_01","output_index":0,"content_index":0,"text":")" +
-                                             escaped + R"(","logprobs":[]})");
-        add("response.content_part.done", R"({"type":"response.content_part.done","sequence_number":)" +
-                                              std::to_string(sequence++) +
-                                              R"(,"item_id":"msg_01","output_index":0,"content_index":0,"part":)" + part + "}");
+        const std::string item =
+            R"({"id":"msg_01","type":"message","status":"completed","content":[)" + part + R"(],"role":"assistant"})";
+        add("response.output_text.done",
+            R"({"type":"response.output_text.done","sequence_number":)" + std::to_string(sequence++) +
+                R"(,"item_id":"msg_01","output_index":0,"content_index":0,"text":")" + escaped + R"(","logprobs":[]})");
+        add("response.content_part.done",
+            R"({"type":"response.content_part.done","sequence_number":)" + std::to_string(sequence++) +
+                R"(,"item_id":"msg_01","output_index":0,"content_index":0,"part":)" + part + "}");
         add("response.output_item.done", R"({"type":"response.output_item.done","sequence_number":)" +
                                              std::to_string(sequence++) + R"(,"output_index":0,"item":)" + item + "}");
         add("response.completed",
             R"({"type":"response.completed","sequence_number":)" + std::to_string(sequence++) +
                 R"(,"response":{"id":"resp_01","object":"response","created_at":1767225600,"status":"completed",)"
-                R"("model":"gpt-5.1","output":[)" + item +
-                R"(],"usage":{"input_tokens":25,"output_tokens":90000,"total_tokens":90025}}})");
+                R"("model":"gpt-5.1","output":[)" +
+                item + R"(],"usage":{"input_tokens":25,"output_tokens":90000,"total_tokens":90025}}})");
         return result;
     }();
     return recording;
@@ -152,7 +156,8 @@ std::size_t parseWithSimdjson(simdjson::dom::parser& parser, const Recording& re
 // and tells whether it completed.
 bool readCompatible() {
     const std::string& bytes = compatibleRecording().stream;
-    tessal::TessalCompatibleStreamReader reader(false, [](std::string_view piece) { benchmark::DoNotOptimize(piece.data()); });
+    tessal::TessalCompatibleStreamReader reader(false,
+                                                [](std::string_view piece) { benchmark::DoNotOptimize(piece.data()); });
     for (std::size_t offset = 0; offset < bytes.size(); offset += kChunkBytes) {
         if (!reader.feed(std::string_view(bytes).substr(offset, kChunkBytes))) break;
     }

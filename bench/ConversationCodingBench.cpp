@@ -8,6 +8,9 @@
 // Aim: load within 2x of the parse and linear, save within 2x of the atomic write.
 //
 //   taskset -c 3 build/bench/ConversationCodingBench
+#include <benchmark/benchmark.h>
+#include <simdjson.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -17,9 +20,6 @@
 #include <memory>
 #include <string>
 #include <vector>
-
-#include <benchmark/benchmark.h>
-#include <simdjson.h>
 
 #include "Platform/AtomicFile.h"
 #include "TessalConversation/History/ConversationHistoryCoding.h"
@@ -50,11 +50,12 @@ std::vector<Conversation> makeHistory(int chatCount) {
             ResponseActivity activity(Date::fromReferenceSeconds(clock));
             for (int step = 0; step < 7; ++step) {
                 clock += 0.375;
-                activity.record(TessalActivityContent(ResponseActivityEntryKind::tool, "Reading file " + std::to_string(step),
-                                                      "Sources/Feature" + std::to_string(message) + "/Part" +
-                                                          std::to_string(step) + ".swift",
-                                                      TessalActivityCategory::read),
-                                Date::fromReferenceSeconds(clock));
+                activity.record(
+                    TessalActivityContent(
+                        ResponseActivityEntryKind::tool, "Reading file " + std::to_string(step),
+                        "Sources/Feature" + std::to_string(message) + "/Part" + std::to_string(step) + ".swift",
+                        TessalActivityCategory::read),
+                    Date::fromReferenceSeconds(clock));
             }
             activity.record("Response ready", std::nullopt, ResponseActivityEntryKind::status,
                             Date::fromReferenceSeconds(clock));

@@ -2,13 +2,13 @@
 // on a main thread of its own, streaming a reply from the real local-engine client
 // against the scripted engine of the tests, minus the engine's own first-token time
 // (from the client call to its first token callback) in the same run. Aim: under 5 ms.
+#include <benchmark/benchmark.h>
+
 #include <chrono>
 #include <future>
 #include <memory>
 #include <optional>
 #include <string>
-
-#include <benchmark/benchmark.h>
 
 #include "ModelDomain/Chat/ChatMessage.h"
 #include "Platform/MainExecutor.h"
@@ -67,13 +67,13 @@ void BM_ForegroundRunFirstTokenOverhead(benchmark::State& state) {
                         [&](const TessalTokenWriter& writer) {
                             times->called = Clock::now();
                             return client->chat("qwen3", {ChatMessage::make("user", "Hello")}, std::nullopt,
-                                               [&](std::string_view piece) {
-                                                   if (!times->clientOnce) {
-                                                       times->clientOnce = true;
-                                                       times->clientFirst = Clock::now();
-                                                   }
-                                                   writer.write(piece);
-                                               });
+                                                [&](std::string_view piece) {
+                                                    if (!times->clientOnce) {
+                                                        times->clientOnce = true;
+                                                        times->clientFirst = Clock::now();
+                                                    }
+                                                    writer.write(piece);
+                                                });
                         });
                 } catch (...) {
                 }

@@ -25,14 +25,16 @@ std::vector<DevelopmentExchange> rounds(std::size_t count) {
         const std::string id = "call_" + std::to_string(round);
         const std::string path = "src/module" + std::to_string(round % 17) + "/file" + std::to_string(round) + ".cpp";
         std::string output = "     1\t// " + path + "\n";
-        while (output.size() < 3000) output += "     " + std::to_string(output.size()) + "\tint value = compute(\"text\", 42);\n";
+        while (output.size() < 3000)
+            output += "     " + std::to_string(output.size()) + "\tint value = compute(\"text\", 42);\n";
         exchanges.emplace_back(std::vector<DevelopmentMessage>{
-            DevelopmentMessage("assistant", "Reading " + path + ".",
-                               std::vector<DevelopmentToolCall>{DevelopmentToolCall("read_file", {{"path", path}}, id)}),
+            DevelopmentMessage(
+                "assistant", "Reading " + path + ".",
+                std::vector<DevelopmentToolCall>{DevelopmentToolCall("read_file", {{"path", path}}, id)}),
             DevelopmentMessage("tool", output, std::nullopt, std::string("read_file"), id)});
         if (round % 24 == 23) {
-            exchanges.emplace_back(std::vector<DevelopmentMessage>{
-                DevelopmentMessage("user", "Also keep the public interface as it is (" + std::to_string(round) + ").")});
+            exchanges.emplace_back(std::vector<DevelopmentMessage>{DevelopmentMessage(
+                "user", "Also keep the public interface as it is (" + std::to_string(round) + ").")});
         }
     }
     return exchanges;

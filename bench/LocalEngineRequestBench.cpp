@@ -4,7 +4,6 @@
 // socket tables grow with them).
 
 #include <benchmark/benchmark.h>
-
 #include <netinet/in.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -42,7 +41,8 @@ std::vector<tessal::FileDescriptor> listeners(std::size_t count) {
 void ModelListRequest(benchmark::State& state) {
     auto others = listeners(static_cast<std::size_t>(state.range(0)));
     tessal::test::OllamaScriptedEngine engine;
-    engine.answer("GET", "/api/tags", 200, R"({"models":[{"name":"qwen3:latest","size":5,"details":{"parameter_size":"8B"}}]})");
+    engine.answer("GET", "/api/tags", 200,
+                  R"({"models":[{"name":"qwen3:latest","size":5,"details":{"parameter_size":"8B"}}]})");
     // The engine's own server keeps a connection for any number of requests.
     engine.setKeepAliveMaxCount(1'000'000);
     engine.start();

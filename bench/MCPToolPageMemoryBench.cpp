@@ -5,6 +5,7 @@
 // its peak while connecting. Aim: a peak at most 32 MiB above the resident memory.
 //     build/bench/MCPToolPageMemoryBench
 // A server of the page, for the cases: MCPToolPageMemoryBench --serve SHAPE
+#include <httplib.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,12 +15,10 @@
 #include <cstring>
 #include <fstream>
 #include <iostream>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <thread>
 #include <vector>
-
-#include <httplib.h>
-#include <nlohmann/json.hpp>
 
 #include "Platform/Json.h"
 #include "TessalCore/MCP/MCPClient.h"
@@ -32,8 +31,8 @@ constexpr std::size_t kPageBytes = 4'194'304;
 const char* const kShapes[] = {"small-tools", "large-schemas", "one-description", "dense-array"};
 
 std::string tool(const std::string& name, const std::string& description, const std::string& schemaMembers) {
-    return R"({"name":")" + name + R"(","description":")" + description +
-           R"(","inputSchema":{"type":"object")" + schemaMembers + R"(},"annotations":{"readOnlyHint":true}})";
+    return R"({"name":")" + name + R"(","description":")" + description + R"(","inputSchema":{"type":"object")" +
+           schemaMembers + R"(},"annotations":{"readOnlyHint":true}})";
 }
 
 // The tools of `shape` as the elements of a JSON array, without its brackets.

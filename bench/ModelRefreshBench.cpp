@@ -6,12 +6,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QCoreApplication>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
-
-#include <QCoreApplication>
 
 #include "ModelDomain/Development/DevelopmentStep.h"
 #include "ModelDomain/Providers/ModelProvider.h"
@@ -26,8 +25,7 @@ using namespace tessal;
 // Closures posted from the worker wait here until the benchmark runs them itself.
 class HeldExecutor : public MainExecutor {
 public:
-    void post(std::function<void()> work) override
-    {
+    void post(std::function<void()> work) override {
         {
             std::lock_guard lock(mutex_);
             queue_.push_back(std::move(work));
@@ -35,8 +33,7 @@ public:
         ready_.notify_all();
     }
     bool isCurrentThread() const override { return true; }
-    std::function<void()> next()
-    {
+    std::function<void()> next() {
         std::unique_lock lock(mutex_);
         ready_.wait(lock, [this] { return !queue_.empty(); });
         auto work = std::move(queue_.front());
@@ -55,20 +52,17 @@ public:
     std::vector<LocalModel> listed;
     std::vector<LocalModel> models() override { return listed; }
     std::string chat(const std::string&, const std::vector<ChatMessage>&, const std::optional<std::string>&,
-                     const TessalTokenHandler&) override
-    {
+                     const TessalTokenHandler&) override {
         return {};
     }
     LocalModel developmentModel(const std::string& model, bool, AgentEffort) override { return {model, 0, {}, {}, {}}; }
     DevelopmentStep developmentStep(const std::string&, const std::vector<DevelopmentMessage>&, AgentEffort,
-                                    DevelopmentMode) override
-    {
+                                    DevelopmentMode) override {
         throw ModelProviderError::unsupportedTools();
     }
 };
 
-void QuietRefreshOfAnUnchangedList(benchmark::State& state)
-{
+void QuietRefreshOfAnUnchangedList(benchmark::State& state) {
     int argc = 1;
     char name[] = "ModelRefreshBench";
     char* argv[] = {name, nullptr};
@@ -94,8 +88,7 @@ void QuietRefreshOfAnUnchangedList(benchmark::State& state)
         const auto started = std::chrono::steady_clock::now();
         slice();
         const auto elapsed = std::chrono::steady_clock::now() - started;
-        if (timed)
-            state.SetIterationTime(std::chrono::duration<double>(elapsed).count());
+        if (timed) state.SetIterationTime(std::chrono::duration<double>(elapsed).count());
         return done;
     };
     refreshOnce(false);

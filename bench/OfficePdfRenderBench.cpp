@@ -5,7 +5,6 @@
 // -scale-to-y -1` into a temporary folder, in the same run. Compare the two times.
 
 #include <benchmark/benchmark.h>
-
 #include <unistd.h>
 
 #include <cstdio>
@@ -86,8 +85,17 @@ void Pdftoppm(benchmark::State& state) {
     std::ofstream(folder / "input.pdf", std::ios::binary) << document();
     tessal::SubprocessOptions options;
     options.executable = "/usr/bin/pdftoppm";
-    options.arguments = {"-png", "-scale-to-x", "1600", "-scale-to-y", "-1", "-f", "1", "-l", "6",
-                         (folder / "input.pdf").string(), (folder / "page").string()};
+    options.arguments = {"-png",
+                         "-scale-to-x",
+                         "1600",
+                         "-scale-to-y",
+                         "-1",
+                         "-f",
+                         "1",
+                         "-l",
+                         "6",
+                         (folder / "input.pdf").string(),
+                         (folder / "page").string()};
     for (auto _ : state) {
         auto run = tessal::Subprocess::run(options);
         if (run.exitCode != 0) state.SkipWithError("pdftoppm failed");

@@ -18,8 +18,8 @@ constexpr std::size_t kChunkBytes = 16 * 1024;  // roughly what a socket read ha
 
 const std::string& recordedStream() {
     static const std::string stream = [] {
-        const char* pieces[] = {"The", " quick", " brown", " fox", " jumps", " over", " the", " lazy", " dog", ".",
-                                "\\n", " caf\\u00e9", " \\\"quoted\\\"", " 42", ","};
+        const char* pieces[] = {"The",  " quick", " brown", " fox",        " jumps",          " over", " the", " lazy",
+                                " dog", ".",      "\\n",    " caf\\u00e9", " \\\"quoted\\\"", " 42",   ","};
         std::string bytes;
         bytes.reserve(kTargetBytes + 256);
         std::size_t index = 0;

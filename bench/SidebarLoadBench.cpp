@@ -3,7 +3,6 @@
 // decoded and validated in full as every load and every save does.
 
 #include <benchmark/benchmark.h>
-
 #include <unistd.h>
 
 #include <cstdio>
@@ -25,7 +24,8 @@ std::string folderID(std::size_t index) {
 
 // Folders while they fit the budget, every one expanded, then spaces up to it.
 std::string document(bool chained) {
-    const std::string head = R"({"allProjects":[],"archivedConversationIDs":[],"conversationIDs":[],"expandedFolders":[)";
+    const std::string head =
+        R"({"allProjects":[],"archivedConversationIDs":[],"conversationIDs":[],"expandedFolders":[)";
     const std::string middle = R"(],"expandedProjects":[],"folders":[)";
     const std::string tail = R"(],"pinnedItems":[],"placements":[],"projectNames":[],"projectSources":[],"version":1})";
     std::string expanded;

@@ -5,13 +5,13 @@
 // min and median and the ratios. Aim: within 3x.
 //
 //   taskset -c 3 build/bench/TaskCheckpointBench
+#include <benchmark/benchmark.h>
+
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
-
-#include <benchmark/benchmark.h>
 
 #include "Platform/AtomicFile.h"
 #include "Platform/Uuid.h"
@@ -26,28 +26,36 @@ constexpr const char* kProject = "/home/ada/projects/parser";
 std::string hex(char digit) { return std::string(64, digit); }
 
 TessalDevelopmentTaskState fullTask() {
-    TessalDevelopmentTaskState task(
-        TessalDevelopmentTaskIdentity{Uuid::random(), kProject, std::string(4000, 'g'), Date::fromReferenceSeconds(787017600.5)});
-    for (int index = 0; index < 12; ++index) task.plan.push_back({"Stage " + std::to_string(index) + std::string(400, 's')});
+    TessalDevelopmentTaskState task(TessalDevelopmentTaskIdentity{Uuid::random(), kProject, std::string(4000, 'g'),
+                                                                  Date::fromReferenceSeconds(787017600.5)});
+    for (int index = 0; index < 12; ++index)
+        task.plan.push_back({"Stage " + std::to_string(index) + std::string(400, 's')});
     double clock = 787017601.25;
     auto& evidence = task.progress.fileEvidence;
     for (int index = 0; index < 256; ++index) {
-        evidence.files.push_back({"Sources/Module" + std::to_string(index) + "/" + std::string(4000, 'f') + ".swift", hex('a'),
-                                  TessalDevelopmentFileStatus::saved, Date::fromReferenceSeconds(clock += 0.125)});
+        evidence.files.push_back({"Sources/Module" + std::to_string(index) + "/" + std::string(4000, 'f') + ".swift",
+                                  hex('a'), TessalDevelopmentFileStatus::saved,
+                                  Date::fromReferenceSeconds(clock += 0.125)});
     }
     for (int index = 0; index < 64; ++index) {
         task.progress.checks.push_back({"swift test --filter Case" + std::to_string(index) + std::string(1900, 'c'),
-                                        {1, false}, std::string(800, 'o'), Date::fromReferenceSeconds(clock += 0.5)});
+                                        {1, false},
+                                        std::string(800, 'o'),
+                                        Date::fromReferenceSeconds(clock += 0.5)});
         task.progress.integrations.push_back({{"mcp_tool_" + std::to_string(index), hex('b')},
-                                              TessalDevelopmentIntegrationStatus::succeeded, std::string(1024, 'r'),
+                                              TessalDevelopmentIntegrationStatus::succeeded,
+                                              std::string(1024, 'r'),
                                               Date::fromReferenceSeconds(clock += 0.5)});
         TessalProjectFileOperationImpact impact{{"old" + std::to_string(index), "new" + std::to_string(index)},
                                                 {"old" + std::to_string(index) + "/" + std::string(4000, 'p'),
-                                                 "new" + std::to_string(index) + "/" + std::string(1000, 'p')}, true};
+                                                 "new" + std::to_string(index) + "/" + std::string(1000, 'p')},
+                                                true};
         evidence.operations.push_back({Uuid::random(), TessalProjectFileOperationKind::move,
                                        TessalDevelopmentFileOperationImpact::complete(impact),
                                        Date::fromReferenceSeconds(clock += 0.5)});
-        evidence.intents.push_back({evidence.operations.back().id, {"move_item", hex('c')}, impact.paths,
+        evidence.intents.push_back({evidence.operations.back().id,
+                                    {"move_item", hex('c')},
+                                    impact.paths,
                                     TessalDevelopmentFileOperationDisposition::completed});
     }
     task.progress.context.guidance.assign(64, std::string(2000, 'u'));
@@ -58,7 +66,8 @@ TessalDevelopmentTaskState fullTask() {
 }
 
 struct Fixture {
-    std::filesystem::path folder = std::filesystem::temp_directory_path() / ("TaskCheckpointBench-" + Uuid::random().text());
+    std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("TaskCheckpointBench-" + Uuid::random().text());
     TessalDevelopmentTaskStore store{folder / "CHAT", kProject};
     TessalDevelopmentTaskState task = fullTask();
     std::string bytes = TessalDevelopmentTaskArchive::encode(task);

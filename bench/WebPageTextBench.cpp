@@ -28,8 +28,10 @@ std::string ordinaryPage() {
     int index = 0;
     while (page.size() < kPageBytes - 400) {
         page += "<h2>Section " + std::to_string(index) + "</h2><p>Some <b>readable</b> text with a <a href=\"/page" +
-                std::to_string(index) + "\">link</a> and an entity &amp; more words.</p>"
-                "<ul><li>one</li><li>two</li></ul><script>var x = " + std::to_string(index) + ";</script>\n";
+                std::to_string(index) +
+                "\">link</a> and an entity &amp; more words.</p>"
+                "<ul><li>one</li><li>two</li></ul><script>var x = " +
+                std::to_string(index) + ";</script>\n";
         ++index;
     }
     return padded(page + "</body></html>");
@@ -73,11 +75,26 @@ void extract(benchmark::State& state, const std::string& page) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * page.size()));
 }
 
-const std::string& ordinary() { static const std::string page = ordinaryPage(); return page; }
-const std::string& svg() { static const std::string page = unclosedSvgPage(); return page; }
-const std::string& comment() { static const std::string page = openCommentPage(); return page; }
-const std::string& nested() { static const std::string page = deeplyNestedPage(); return page; }
-const std::string& strayEnds() { static const std::string page = strayEndTagsPage(); return page; }
+const std::string& ordinary() {
+    static const std::string page = ordinaryPage();
+    return page;
+}
+const std::string& svg() {
+    static const std::string page = unclosedSvgPage();
+    return page;
+}
+const std::string& comment() {
+    static const std::string page = openCommentPage();
+    return page;
+}
+const std::string& nested() {
+    static const std::string page = deeplyNestedPage();
+    return page;
+}
+const std::string& strayEnds() {
+    static const std::string page = strayEndTagsPage();
+    return page;
+}
 
 void BM_OrdinaryPage(benchmark::State& state) { extract(state, ordinary()); }
 void BM_UnclosedSvgTags(benchmark::State& state) { extract(state, svg()); }
@@ -97,7 +114,9 @@ int main(int argc, char** argv) {
     double base = bestSeconds(ordinary());
     std::printf("ordinary 1 MiB page: %.1f ms\n", base * 1000);
     const std::pair<const char*, const std::string*> hostile[] = {
-        {"100,000 unclosed <svg> tags", &svg()}, {"unterminated comment", &comment()}, {"nested 100,000 deep", &nested()},
+        {"100,000 unclosed <svg> tags", &svg()},
+        {"unterminated comment", &comment()},
+        {"nested 100,000 deep", &nested()},
         {"510 open elements, then stray end tags", &strayEnds()}};
     for (const auto& [name, page] : hostile) {
         double seconds = bestSeconds(*page);

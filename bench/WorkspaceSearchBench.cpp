@@ -8,7 +8,6 @@
 // and once over the whole tree for reference.
 
 #include <benchmark/benchmark.h>
-
 #include <unistd.h>
 
 #include <cstdlib>
@@ -110,9 +109,9 @@ std::size_t ripgrep(const std::vector<std::string>& arguments) {
 }
 
 std::vector<std::string> boundedRipgrepArguments(std::vector<std::string> pattern) {
-    std::vector<std::string> args = {"--no-config", "--no-heading", "--with-filename", "--line-number",
-                                     "--max-filesize", "512000", "--max-count", "100", "--max-columns", "400",
-                                     "--threads", "1"};
+    std::vector<std::string> args = {"--no-config",    "--no-heading", "--with-filename", "--line-number",
+                                     "--max-filesize", "512000",       "--max-count",     "100",
+                                     "--max-columns",  "400",          "--threads",       "1"};
     args.insert(args.end(), pattern.begin(), pattern.end());
     args.push_back("--");
     args.insert(args.end(), project().searchedFiles.begin(), project().searchedFiles.end());
@@ -162,8 +161,11 @@ BENCHMARK(RipgrepRegexSameFiles)->Unit(benchmark::kMillisecond);
 
 // For reference: ripgrep over the whole generated tree.
 void RipgrepLiteralWholeTree(benchmark::State& state) {
-    std::vector<std::string> args = {"--no-config", "--fixed-strings", "--ignore-case", "--max-filesize", "512000",
-                                     "--max-columns", "400", "-e", kLiteral, "."};
+    std::vector<std::string> args = {"--no-config",   "--fixed-strings",
+                                     "--ignore-case", "--max-filesize",
+                                     "512000",        "--max-columns",
+                                     "400",           "-e",
+                                     kLiteral,        "."};
     for (auto _ : state) benchmark::DoNotOptimize(ripgrep(args));
 }
 BENCHMARK(RipgrepLiteralWholeTree)->Unit(benchmark::kMillisecond);

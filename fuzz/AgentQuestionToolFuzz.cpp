@@ -26,7 +26,8 @@ bool usable(const std::string& value, std::size_t maximumBytes) {
 void decodeQuestions(const DevelopmentJSONObject& arguments) {
     try {
         auto request = TessalUserInputTool::decode(DevelopmentToolCall("request_user_input", arguments));
-        if (request.questions.empty() || request.questions.size() > TessalUserInputLimits::maximumQuestions) std::abort();
+        if (request.questions.empty() || request.questions.size() > TessalUserInputLimits::maximumQuestions)
+            std::abort();
         std::set<std::string> ids;
         for (const auto& question : request.questions) {
             if (!usable(question.id, 80) || !usable(question.question, 800)) std::abort();
@@ -52,7 +53,8 @@ void decodeTasks(const DevelopmentJSONObject& arguments) {
         for (const auto& task : tasks) {
             if (task.name.empty() || task.name.size() > 80 || task.name != text::trimmed(task.name)) std::abort();
             if (text::containsControlCharacters(task.name)) std::abort();
-            if (task.prompt.empty() || task.prompt.size() > 6000 || text::graphemeCount(task.prompt) > 2000) std::abort();
+            if (task.prompt.empty() || task.prompt.size() > 6000 || text::graphemeCount(task.prompt) > 2000)
+                std::abort();
             if (task.prompt != text::trimmed(task.prompt) || task.prompt.find('\0') != std::string::npos) std::abort();
             if (!names.insert(text::nfc(text::lowercased(task.name))).second) std::abort();
         }

@@ -31,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     namespace policy = tessal::AutomationPolicy;
     auto part = fields(data, size);
     const std::vector<std::string> kinds{"click", "typeText", "pressKey", "openURL", "launch", "activate", part[0]};
-    const std::vector<std::string> applications{"firefox-esr", "org.gnome.Terminal", "org.gnome.Builder",
+    const std::vector<std::string> applications{"firefox-esr",          "org.gnome.Terminal",      "org.gnome.Builder",
                                                 "org.gnome.Calculator", "org.keepassxc.KeePassXC", part[1]};
     (void)policy::origin(part[7]);
     (void)policy::explicitOrigins(part[6]);

@@ -25,7 +25,8 @@ void decodeMessage(std::string_view payload) {
             const auto response = TessalChromeBridgePolicy::decode<tessal::TessalChromeBridgeResponse>(payload);
             response.validate();
             // What the host stores must read back the same.
-            if (TessalChromeBridgePolicy::decode<tessal::TessalChromeBridgeResponse>(response.encodedJSON()) != response) {
+            if (TessalChromeBridgePolicy::decode<tessal::TessalChromeBridgeResponse>(response.encodedJSON()) !=
+                response) {
                 std::abort();
             }
         }
@@ -50,7 +51,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         while (offset < bytes.size()) {
             const auto piece = bytes.substr(offset, chunk);
             for (const auto& payload : framing.append(piece)) {
-                if (payload.empty() || payload.size() > tessal::TessalChromeNativeFraming::maximumPayloadBytes) std::abort();
+                if (payload.empty() || payload.size() > tessal::TessalChromeNativeFraming::maximumPayloadBytes)
+                    std::abort();
                 decodeMessage(payload);
             }
             if (framing.bufferedBytes() > tessal::TessalChromeNativeFraming::maximumBufferedBytes) std::abort();

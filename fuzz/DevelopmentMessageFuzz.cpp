@@ -16,7 +16,8 @@ void roundTrip(const tessal::Json& value) {
         T decoded = tessal::json::decode<T>(value);
         tessal::Json encoded = tessal::Json(decoded);
         (void)tessal::json::writeCompact(encoded);
-        if (!(tessal::json::decode<T>(tessal::json::parse(tessal::json::writeCompact(encoded))) == decoded)) std::abort();
+        if (!(tessal::json::decode<T>(tessal::json::parse(tessal::json::writeCompact(encoded))) == decoded))
+            std::abort();
     } catch (const tessal::DecodingError&) {
     }
 }
@@ -39,8 +40,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     try {
         tessal::DevelopmentMessage message = tessal::json::decode<tessal::DevelopmentMessage>(value);
         if (message.imageObservation) {
-            (void)tessal::DevelopmentMessage::observation(*message.imageObservation, message.images.value_or(
-                                                                                         std::vector<tessal::TessalImageAttachment>{}));
+            (void)tessal::DevelopmentMessage::observation(
+                *message.imageObservation, message.images.value_or(std::vector<tessal::TessalImageAttachment>{}));
         }
     } catch (const tessal::DecodingError&) {
     }

@@ -37,8 +37,8 @@ void readReply(std::string_view reply) {
 // byte that picks its role; a message led by 'S' also gets a context snapshot.
 void prepareRequest(std::string_view data) {
     if (data.size() < 2) return;
-    const auto budget = static_cast<std::int64_t>(static_cast<unsigned char>(data[0]) * 64 +
-                                                  static_cast<unsigned char>(data[1]));
+    const auto budget =
+        static_cast<std::int64_t>(static_cast<unsigned char>(data[0]) * 64 + static_cast<unsigned char>(data[1]));
     static const char* roles[] = {"user", "assistant", "tool", "system", "developer"};
     tessal::TessalConversationCompactionInput input;
     std::size_t start = 2;
@@ -58,8 +58,9 @@ void prepareRequest(std::string_view data) {
         auto request = tessal::TessalConversationCompactionContext::prepare(input, budget);
         if (!request) return;
         if (request->messages.size() != 1) std::abort();
-        const auto size = static_cast<std::int64_t>(request->messages.front().content.size() +
-                                                    tessal::TessalConversationCompactionContext::summarySystemPrompt().size());
+        const auto size =
+            static_cast<std::int64_t>(request->messages.front().content.size() +
+                                      tessal::TessalConversationCompactionContext::summarySystemPrompt().size());
         if (size > budget) std::abort();
     } catch (const tessal::TessalConversationCompactionError&) {
     }

@@ -6,10 +6,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
-
-#include <nlohmann/json.hpp>
 
 #include "ModelDomain/Development/DevelopmentAgentError.h"
 #include "Platform/JsonCoding.h"
@@ -46,7 +45,8 @@ void decode(const std::string& name, const tessal::DevelopmentJSONObject& argume
                 break;
             case Invocation::Kind::search: {
                 const auto& search = invocation.as<Invocation::Search>();
-                if (search.query.empty() || search.query.size() > 500 || search.limit < 1 || search.limit > 60) std::abort();
+                if (search.query.empty() || search.query.size() > 500 || search.limit < 1 || search.limit > 60)
+                    std::abort();
                 break;
             }
             case Invocation::Kind::write: {

@@ -71,8 +71,8 @@ void drive(Reader& reader) {
                 break;
             }
             case 2:
-                activity.recordSubagent(
-                    tessal::TessalSubagentEvent(identity(reader.byte()), tessal::TessalSubagentUpdate::started(), date));
+                activity.recordSubagent(tessal::TessalSubagentEvent(identity(reader.byte()),
+                                                                    tessal::TessalSubagentUpdate::started(), date));
                 break;
             case 3: {
                 tessal::DevelopmentEvent event(tessal::allDevelopmentEventKinds[reader.byte() % 8], reader.text());

@@ -6,10 +6,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
-
-#include <nlohmann/json.hpp>
 
 #include "Platform/Json.h"
 #include "Platform/JsonReader.h"
@@ -52,7 +51,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     compareTrees(std::string_view(reinterpret_cast<const char*>(data), size));
     tessal::TessalDevelopmentTaskArchive archive;
     try {
-        archive = tessal::TessalDevelopmentTaskArchive::decode(std::string_view(reinterpret_cast<const char*>(data), size));
+        archive =
+            tessal::TessalDevelopmentTaskArchive::decode(std::string_view(reinterpret_cast<const char*>(data), size));
     } catch (const tessal::DecodingError&) {
         return 0;
     }

@@ -46,7 +46,8 @@ void decodeFolder(const std::string& name, const tessal::DevelopmentJSONObject& 
     // A project that does not exist: a bare name equal to it is only inspected.
     static const std::filesystem::path project = "/nonexistent-tessal-fuzz/Alpha";
     try {
-        auto request = tessal::TessalDevelopmentFolderTool::decode(tessal::DevelopmentToolCall(name, arguments), project);
+        auto request =
+            tessal::TessalDevelopmentFolderTool::decode(tessal::DevelopmentToolCall(name, arguments), project);
         if (request.path.empty() || request.path.size() > 4096) std::abort();
         if (name == "open_project_folder" && !request.openAsProject) std::abort();
     } catch (const tessal::DevelopmentAgentError&) {

@@ -15,7 +15,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     using namespace tessal;
     std::string_view bytes(reinterpret_cast<const char*>(data), size);
     static const TessalWebsiteScope scope("https://www.example.com/");
-    auto decoded = TessalWebsiteSitemapCompression::decodeIfNeeded(bytes, TessalWebsiteSitemapLimits::maximumResponseBytes);
+    auto decoded =
+        TessalWebsiteSitemapCompression::decodeIfNeeded(bytes, TessalWebsiteSitemapLimits::maximumResponseBytes);
     if (!decoded) return 0;
     if (decoded->size() > TessalWebsiteSitemapLimits::maximumResponseBytes) std::abort();
     auto document = TessalWebsiteSitemapParser::parse(*decoded, scope, "https://www.example.com/sitemap.xml");

@@ -5,10 +5,15 @@
 // home folder, built from the application's own window code. Run by hand under a display
 // (Xvfb will do): build-release/bench/AppStartBench [runs]
 
+#include <QtQml/qqmlextensionplugin.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QGuiApplication>
+#include <QQuickStyle>
+#include <QQuickWindow>
+#include <QTimer>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -17,12 +22,6 @@
 #include <fstream>
 #include <string>
 #include <vector>
-
-#include <QGuiApplication>
-#include <QQuickStyle>
-#include <QQuickWindow>
-#include <QTimer>
-#include <QtQml/qqmlextensionplugin.h>
 
 #include "Platform/StoragePaths.h"
 #include "Tessal/Shell/TessalAppDelegate.h"
@@ -37,14 +36,12 @@ namespace {
 
 using namespace tessal;
 
-long long monotonicNanoseconds()
-{
+long long monotonicNanoseconds() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
         .count();
 }
 
-long residentKilobytes()
-{
+long residentKilobytes() {
     std::ifstream statm("/proc/self/statm");
     long size = 0, resident = 0;
     statm >> size >> resident;
@@ -52,8 +49,7 @@ long residentKilobytes()
 }
 
 // One measured start: prints "<launch ms> <exec ms> <resident KiB>" and ends.
-int measure(int argc, char* argv[], const std::string& renderer, long long launchedAt)
-{
+int measure(int argc, char* argv[], const std::string& renderer, long long launchedAt) {
     QQuickWindow::setGraphicsApi(renderer == "opengl" ? QSGRendererInterface::OpenGL : QSGRendererInterface::Software);
     QGuiApplication application(argc, argv);
     QGuiApplication::setQuitOnLastWindowClosed(false);
@@ -73,8 +69,7 @@ int measure(int argc, char* argv[], const std::string& renderer, long long launc
     QObject::connect(shell.windows().mainWindow(), &QQuickWindow::frameSwapped, &application,
                      [&application, launchedAt, &execAt] {
                          static bool first = true;
-                         if (!first)
-                             return;
+                         if (!first) return;
                          first = false;
                          const long long frameAt = monotonicNanoseconds();
                          QTimer::singleShot(1000, &application, [launchedAt, execAt, frameAt] {
@@ -95,12 +90,10 @@ struct Figures {
 };
 
 // Runs one measured start in a fresh process over a private home folder.
-bool runOnce(const char* self, const std::string& renderer, Figures& figures)
-{
+bool runOnce(const char* self, const std::string& renderer, Figures& figures) {
     char folderTemplate[] = "/tmp/tessal-start-bench-XXXXXX";
     const char* folder = ::mkdtemp(folderTemplate);
-    if (!folder)
-        return false;
+    if (!folder) return false;
     const std::string home(folder);
     std::vector<std::string> variables = {"HOME=" + home, "XDG_DATA_HOME=" + home + "/data",
                                           "XDG_CONFIG_HOME=" + home + "/config", "XDG_CACHE_HOME=" + home + "/cache"};
@@ -111,8 +104,7 @@ bool runOnce(const char* self, const std::string& renderer, Figures& figures)
             variables.push_back(variable);
     }
     int pipeEnds[2];
-    if (::pipe(pipeEnds) != 0)
-        return false;
+    if (::pipe(pipeEnds) != 0) return false;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
@@ -122,8 +114,7 @@ bool runOnce(const char* self, const std::string& renderer, Figures& figures)
     // The launch time is taken right before the process is made.
     variables.push_back("TESSAL_START_BENCH_LAUNCHED=" + std::to_string(monotonicNanoseconds()));
     std::vector<char*> environment;
-    for (auto& variable : variables)
-        environment.push_back(variable.data());
+    for (auto& variable : variables) environment.push_back(variable.data());
     environment.push_back(nullptr);
     pid_t child = 0;
     const int spawned = posix_spawn(&child, self, &actions, nullptr, arguments, environment.data());
@@ -136,24 +127,21 @@ bool runOnce(const char* self, const std::string& renderer, Figures& figures)
         output.append(buffer, static_cast<std::size_t>(count));
     ::close(pipeEnds[0]);
     int status = 0;
-    if (spawned == 0)
-        ::waitpid(child, &status, 0);
+    if (spawned == 0) ::waitpid(child, &status, 0);
     std::error_code ignored;
     std::filesystem::remove_all(home, ignored);
     return spawned == 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0 &&
            std::sscanf(output.c_str(), "%lf %lf %ld", &figures.launch, &figures.exec, &figures.resident) == 3;
 }
 
-double median(std::vector<double> values)
-{
+double median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
     return values.empty() ? 0 : values[values.size() / 2];
 }
 
 }  // namespace
 
-int main(int argc, char* argv[])
-{
+int main(int argc, char* argv[]) {
     if (argc >= 2 && std::string(argv[1]).rfind("--measure=", 0) == 0) {
         const char* launched = std::getenv("TESSAL_START_BENCH_LAUNCHED");
         return measure(argc, argv, std::string(argv[1]).substr(10), launched ? std::atoll(launched) : 0);

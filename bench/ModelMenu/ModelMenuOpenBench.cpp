@@ -4,31 +4,31 @@
 // directly. Run by hand: build-release/bench/ModelMenuOpenBench [runs]
 // (QT_QPA_PLATFORM=offscreen will do).
 
+#include <QtQml/qqmlextensionplugin.h>
+
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QMetaObject>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickStyle>
+#include <QQuickWindow>
+#include <QTemporaryDir>
+#include <QTimer>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
 
-#include <QElapsedTimer>
-#include <QGuiApplication>
-#include <QQmlComponent>
-#include <QQmlEngine>
-#include <QMetaObject>
-#include <QQuickItem>
-#include <QQuickStyle>
-#include <QQuickWindow>
-#include <QTemporaryDir>
-#include <QTimer>
-#include <QtQml/qqmlextensionplugin.h>
-
 #include "Platform/UserDefaults.h"
-#include "TessalApp/Core/AppModel.h"
-#include "TessalApp/Support/TessalAppLocalization.h"
-#include "TessalLocalization/TessalLocalization.h"
 #include "Tessal/Shell/TessalRefusingNetworkAccess.h"
 #include "Tessal/Shell/TessalShell.h"
 #include "Tessal/Shell/TessalViewContext.h"
+#include "TessalApp/Core/AppModel.h"
+#include "TessalApp/Support/TessalAppLocalization.h"
+#include "TessalLocalization/TessalLocalization.h"
 
 Q_IMPORT_QML_PLUGIN(TessalPlugin)
 
@@ -41,24 +41,19 @@ public:
     using TessalModelSelectionModel::setModels;
 };
 
-QObject* findNamed(QObject* root, const char* name)
-{
-    if (root->objectName() == QLatin1String(name))
-        return root;
+QObject* findNamed(QObject* root, const char* name) {
+    if (root->objectName() == QLatin1String(name)) return root;
     for (QObject* child : root->children())
-        if (QObject* found = findNamed(child, name))
-            return found;
+        if (QObject* found = findNamed(child, name)) return found;
     if (auto* item = qobject_cast<QQuickItem*>(root))
         for (QQuickItem* child : item->childItems())
-            if (QObject* found = findNamed(child, name))
-                return found;
+            if (QObject* found = findNamed(child, name)) return found;
     return nullptr;
 }
 
 }  // namespace
 
-int main(int argc, char* argv[])
-{
+int main(int argc, char* argv[]) {
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10;
     QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
     QGuiApplication application(argc, argv);
@@ -69,17 +64,17 @@ int main(int argc, char* argv[])
     FilledSelection* selection = ownedSelection.get();
     AppModel::Ports ports;
     ports.stopOwnedRuntime = [] {};
-    AppModel model(UserDefaults::inMemory(),
-                   TessalAppConversationDependencies{
-                       TessalConversationHistoryStore{std::filesystem::path(folder.path().toStdString()) / "c.json"},
-                       std::make_unique<TessalNotificationsModel>(), std::make_unique<TessalVoiceModel>()},
-                   TessalAppWorkspaceDependencies{std::make_unique<TessalSidebarState>(),
-                                                  std::make_unique<MCPConnectionsModel>(),
-                                                  std::make_unique<TessalScheduledTasksModel>()},
-                   TessalAppModelDependencies{std::move(ownedSelection), std::make_unique<TessalModelDownloads>(),
-                                              std::make_unique<TessalConnectionBalancesModel>(), nullptr,
-                                              std::make_unique<TessalLocalAuthenticationModel>(), nullptr},
-                   std::move(ports));
+    AppModel model(
+        UserDefaults::inMemory(),
+        TessalAppConversationDependencies{
+            TessalConversationHistoryStore{std::filesystem::path(folder.path().toStdString()) / "c.json"},
+            std::make_unique<TessalNotificationsModel>(), std::make_unique<TessalVoiceModel>()},
+        TessalAppWorkspaceDependencies{std::make_unique<TessalSidebarState>(), std::make_unique<MCPConnectionsModel>(),
+                                       std::make_unique<TessalScheduledTasksModel>()},
+        TessalAppModelDependencies{std::move(ownedSelection), std::make_unique<TessalModelDownloads>(),
+                                   std::make_unique<TessalConnectionBalancesModel>(), nullptr,
+                                   std::make_unique<TessalLocalAuthenticationModel>(), nullptr},
+        std::move(ports));
     std::vector<LocalModel> installed;
     for (int index = 0; index < 300; ++index)
         installed.push_back(LocalModel{"family" + std::to_string(index % 37) + "-model" + std::to_string(index) + ":" +
@@ -97,7 +92,8 @@ int main(int argc, char* argv[])
     QQuickWindow window;
     window.resize(900, 700);
     QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/Tessal/qml/Composer/ComposerModelMenu.qml")));
-    auto* button = qobject_cast<QQuickItem*>(component.isReady() ? component.beginCreate(engine.rootContext()) : nullptr);
+    auto* button =
+        qobject_cast<QQuickItem*>(component.isReady() ? component.beginCreate(engine.rootContext()) : nullptr);
     if (!button) {
         std::fprintf(stderr, "no model menu: %s\n", qPrintable(component.errorString()));
         return 1;
@@ -111,8 +107,7 @@ int main(int argc, char* argv[])
     QElapsedTimer clock;
     bool measuring = false;
     QObject::connect(&window, &QQuickWindow::frameSwapped, &application, [&] {
-        if (!measuring)
-            return;
+        if (!measuring) return;
         measuring = false;
         milliseconds.push_back(clock.nsecsElapsed() / 1e6);
         QMetaObject::invokeMethod(
@@ -147,8 +142,7 @@ int main(int argc, char* argv[])
         }();
     });
     const int status = application.exec();
-    if (status != 0 || milliseconds.empty())
-        return status ? status : 1;
+    if (status != 0 || milliseconds.empty()) return status ? status : 1;
     // The first opening asks for the entries; later ones find them built.
     const double first = milliseconds.front();
     std::vector<double> again(milliseconds.begin() + 1, milliseconds.end());

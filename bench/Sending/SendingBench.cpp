@@ -8,20 +8,18 @@
 //   - a history of 10,000 messages (15 MB): the main-thread part of a coalesced save
 //     (aim: under 2 ms) and a synchronous save.
 // Run by hand from a Release build: build-release/bench/SendingBench.
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+#include <time.h>
+
+#include <QCoreApplication>
+#include <QEventLoop>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <memory>
 #include <string>
 #include <thread>
-
-#include <stdlib.h>
-#include <time.h>
-
-#include <benchmark/benchmark.h>
-
-#include <QCoreApplication>
-#include <QEventLoop>
 
 #include "ModelDomain/Development/DevelopmentStep.h"
 #include "ModelDomain/Providers/ModelProvider.h"
@@ -36,8 +34,7 @@ namespace {
 using namespace tessal;
 using Clock = std::chrono::steady_clock;
 
-QCoreApplication& application()
-{
+QCoreApplication& application() {
     static int argc = 1;
     static char name[] = "SendingBench";
     static char* argv[] = {name, nullptr};
@@ -47,13 +44,11 @@ QCoreApplication& application()
 
 // A private folder, removed with its contents.
 struct TemporaryDirectory {
-    TemporaryDirectory()
-    {
+    TemporaryDirectory() {
         std::string name = (std::filesystem::temp_directory_path() / "tessal-bench-XXXXXX").string();
         path_ = mkdtemp(name.data());
     }
-    ~TemporaryDirectory()
-    {
+    ~TemporaryDirectory() {
         std::error_code ignored;  // a coalesced save may still be writing here
         std::filesystem::remove_all(path_, ignored);
     }
@@ -61,14 +56,11 @@ struct TemporaryDirectory {
     std::filesystem::path path_;
 };
 
-void runUntil(const std::function<bool()>& done)
-{
-    while (!done())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+void runUntil(const std::function<bool()>& done) {
+    while (!done()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }
 
-std::chrono::nanoseconds threadCpu()
-{
+std::chrono::nanoseconds threadCpu() {
     timespec now{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
     return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
@@ -78,8 +70,7 @@ std::chrono::nanoseconds threadCpu()
 class TimingExecutor : public MainExecutor {
 public:
     explicit TimingExecutor(std::shared_ptr<MainExecutor> inner) : inner_(std::move(inner)) {}
-    void post(std::function<void()> work) override
-    {
+    void post(std::function<void()> work) override {
         inner_->post([this, work = std::move(work)] {
             const bool before = generating && generating();
             const auto start = Clock::now();
@@ -114,8 +105,7 @@ private:
 class TimingSleeper : public TessalAppSleeper {
 public:
     explicit TimingSleeper(QObject* context) : inner_(TessalAppSleeper::timers(context)) {}
-    void after(std::chrono::milliseconds delay, std::function<void()> then) override
-    {
+    void after(std::chrono::milliseconds delay, std::function<void()> then) override {
         if (hold) {
             held = std::move(then);
             return;
@@ -140,8 +130,7 @@ public:
     explicit TimedClient(std::shared_ptr<OllamaClient> client) : client_(std::move(client)) {}
     std::vector<LocalModel> models() override { return client_->models(); }
     std::string chat(const std::string& model, const std::vector<ChatMessage>& messages,
-                     const std::optional<std::string>& systemPrompt, const TessalTokenHandler& onToken) override
-    {
+                     const std::optional<std::string>& systemPrompt, const TessalTokenHandler& onToken) override {
         called = Clock::now();
         bool first = true;
         return client_->chat(model, messages, systemPrompt, [&](std::string_view piece) {
@@ -152,13 +141,11 @@ public:
             onToken(piece);
         });
     }
-    LocalModel developmentModel(const std::string& model, bool automatic, AgentEffort effort) override
-    {
+    LocalModel developmentModel(const std::string& model, bool automatic, AgentEffort effort) override {
         return client_->developmentModel(model, automatic, effort);
     }
     DevelopmentStep developmentStep(const std::string& model, const std::vector<DevelopmentMessage>& messages,
-                                    AgentEffort effort, DevelopmentMode mode) override
-    {
+                                    AgentEffort effort, DevelopmentMode mode) override {
         return client_->developmentStep(model, messages, effort, mode);
     }
     using ModelProvider::developmentStep;
@@ -172,8 +159,7 @@ private:
 class BenchSelection : public TessalModelSelectionModel {
 public:
     explicit BenchSelection(std::shared_ptr<ModelProvider> client)
-        : TessalModelSelectionModel(Dependencies{nullptr, std::nullopt, std::move(client), {}})
-    {
+        : TessalModelSelectionModel(Dependencies{nullptr, std::nullopt, std::move(client), {}}) {
         setIsConnected(true);
         setSelectedModel("qwen3");
         setModels({LocalModel{"qwen3"}});
@@ -181,14 +167,12 @@ public:
 };
 
 struct Bench {
-    Bench()
-    {
+    Bench() {
         application();
         executor = std::make_shared<TimingExecutor>(std::make_shared<QtMainExecutor>(&context));
         sleeper = std::make_shared<TimingSleeper>(&context);
     }
-    std::unique_ptr<AppModel> makeModel(std::shared_ptr<ModelProvider> client)
-    {
+    std::unique_ptr<AppModel> makeModel(std::shared_ptr<ModelProvider> client) {
         auto selection = std::make_unique<BenchSelection>(std::move(client));
         AppModel::Ports ports{executor, sleeper, [] {}};
         auto model = std::make_unique<AppModel>(
@@ -212,49 +196,45 @@ struct Bench {
     std::shared_ptr<TimingSleeper> sleeper;
 };
 
-std::string line(const std::string& content, bool done)
-{
-    return std::string(R"({"model":"qwen3","message":{"role":"assistant","content":")") + content +
-           R"("},"done":)" + (done ? "true" : "false") + "}\n";
+std::string line(const std::string& content, bool done) {
+    return std::string(R"({"model":"qwen3","message":{"role":"assistant","content":")") + content + R"("},"done":)" +
+           (done ? "true" : "false") + "}\n";
 }
 
 // A reply of `pieces` pieces, one every `interval`.
-void serveReply(test::OllamaScriptedEngine& engine, int pieces, std::chrono::microseconds interval)
-{
+void serveReply(test::OllamaScriptedEngine& engine, int pieces, std::chrono::microseconds interval) {
     engine.answer("GET", "/api/tags", 200, R"({"models":[{"name":"qwen3","size":5}]})");
     engine.route("POST", "/api/chat", [pieces, interval](const httplib::Request&, httplib::Response& response) {
         auto next = std::make_shared<int>(0);
-        response.set_chunked_content_provider(
-            "application/x-ndjson", [pieces, interval, next](std::size_t, httplib::DataSink& sink) {
-                if (*next < pieces) {
-                    if (*next > 0)
-                        std::this_thread::sleep_for(interval);
-                    const auto text = line("piece ", false);
-                    ++*next;
-                    return sink.write(text.data(), text.size());
-                }
-                const auto text = line("", true);
-                sink.write(text.data(), text.size());
-                sink.done();
-                return true;
-            });
+        response.set_chunked_content_provider("application/x-ndjson",
+                                              [pieces, interval, next](std::size_t, httplib::DataSink& sink) {
+                                                  if (*next < pieces) {
+                                                      if (*next > 0) std::this_thread::sleep_for(interval);
+                                                      const auto text = line("piece ", false);
+                                                      ++*next;
+                                                      return sink.write(text.data(), text.size());
+                                                  }
+                                                  const auto text = line("", true);
+                                                  sink.write(text.data(), text.size());
+                                                  sink.done();
+                                                  return true;
+                                              });
     });
 }
 
-Conversation chatOf(int messages, std::size_t bytesPerMessage)
-{
+Conversation chatOf(int messages, std::size_t bytesPerMessage) {
     Conversation chat;
     chat.id = Uuid::random();
     chat.title = "History";
     chat.mode = "Chat";
     for (int index = 0; index < messages; ++index)
-        chat.messages.push_back(ChatMessage::make(index % 2 ? TessalChatMessageRole::assistant : TessalChatMessageRole::user,
-                                                  std::string(bytesPerMessage, 'a' + index % 26)));
+        chat.messages.push_back(
+            ChatMessage::make(index % 2 ? TessalChatMessageRole::assistant : TessalChatMessageRole::user,
+                              std::string(bytesPerMessage, 'a' + index % 26)));
     return chat;
 }
 
-void BM_SendFirstTokenOverhead(benchmark::State& state)
-{
+void BM_SendFirstTokenOverhead(benchmark::State& state) {
     Bench bench;
     test::OllamaScriptedEngine engine;
     serveReply(engine, 5, std::chrono::microseconds(0));
@@ -268,11 +248,11 @@ void BM_SendFirstTokenOverhead(benchmark::State& state)
     // The flush of streamed text names the content role; activity lines name none.
     QObject::connect(model->selectedMessages(), &QAbstractItemModel::dataChanged,
                      [&](const QModelIndex&, const QModelIndex&, const QList<int>& roles) {
-        if (!seen && roles.contains(TessalConversationMessagesModel::ContentRole)) {
-            seen = true;
-            firstRow = Clock::now();
-        }
-    });
+                         if (!seen && roles.contains(TessalConversationMessagesModel::ContentRole)) {
+                             seen = true;
+                             firstRow = Clock::now();
+                         }
+                     });
     double overheadTotal = 0;
     double sendTotal = 0;
     // Every send but the first goes into the same chat: a new chat's first send also
@@ -294,8 +274,7 @@ void BM_SendFirstTokenOverhead(benchmark::State& state)
     state.counters["send_call_ms"] = sendTotal / static_cast<double>(state.iterations());
 }
 // What the synchronous part of a send spends on each step.
-void BM_SendCallParts(benchmark::State& state)
-{
+void BM_SendCallParts(benchmark::State& state) {
     Bench bench;
     auto model = bench.makeModel(nullptr);
     for (auto _ : state) {
@@ -311,8 +290,7 @@ BENCHMARK(BM_SendCallParts)->Iterations(200)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK(BM_SendFirstTokenOverhead)->UseManualTime()->Iterations(50)->Unit(benchmark::kMillisecond);
 
-void BM_LongestSliceWhileStreaming(benchmark::State& state)
-{
+void BM_LongestSliceWhileStreaming(benchmark::State& state) {
     const int seconds = static_cast<int>(state.range(0));
     Bench bench;
     TessalConversationHistoryStore{bench.folder.path() / "conversations.json"}.save({chatOf(1'000, 400)});
@@ -340,26 +318,25 @@ void BM_LongestSliceWhileStreaming(benchmark::State& state)
     state.counters["longest_slice_ms"] =
         std::chrono::duration<double, std::milli>(std::max(bench.executor->longest, bench.sleeper->longest)).count();
     state.counters["longest_posted_ms"] = std::chrono::duration<double, std::milli>(bench.executor->longest).count();
-    state.counters["longest_posted_cpu_ms"] = std::chrono::duration<double, std::milli>(bench.executor->longestCpu).count();
+    state.counters["longest_posted_cpu_ms"] =
+        std::chrono::duration<double, std::milli>(bench.executor->longestCpu).count();
     state.counters["longest_timer_ms"] = std::chrono::duration<double, std::milli>(bench.sleeper->longest).count();
     state.counters["final_slice_ms"] = std::chrono::duration<double, std::milli>(bench.executor->finishing).count();
-    state.counters["final_slice_cpu_ms"] = std::chrono::duration<double, std::milli>(bench.executor->finishingCpu).count();
+    state.counters["final_slice_cpu_ms"] =
+        std::chrono::duration<double, std::milli>(bench.executor->finishingCpu).count();
     state.counters["chars_read"] = static_cast<double>(read);
 }
 BENCHMARK(BM_LongestSliceWhileStreaming)->Arg(60)->Iterations(1)->Unit(benchmark::kSecond);
 
-void BM_HistorySaves(benchmark::State& state)
-{
+void BM_HistorySaves(benchmark::State& state) {
     Bench bench;
     std::vector<Conversation> chats;
-    for (int index = 0; index < 100; ++index)
-        chats.push_back(chatOf(100, 1'500));
+    for (int index = 0; index < 100; ++index) chats.push_back(chatOf(100, 1'500));
     TessalConversationHistoryStore{bench.folder.path() / "conversations.json"}.save(chats);
     auto model = bench.makeModel(nullptr);
     // The model reads the file again on a worker for its first snapshots; give it time.
     const auto seeded = Clock::now() + std::chrono::seconds(2);
-    while (Clock::now() < seeded)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    while (Clock::now() < seeded) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     bench.sleeper->hold = true;
     // The first coalesced save after the start copies no chat any more.
     model->requestHistorySave();
@@ -378,7 +355,8 @@ void BM_HistorySaves(benchmark::State& state)
         coalescedMs = std::max(coalescedMs, std::chrono::duration<double, std::milli>(coalesced).count());
         const auto syncStart = Clock::now();
         model->saveHistory();
-        synchronousMs = std::max(synchronousMs, std::chrono::duration<double, std::milli>(Clock::now() - syncStart).count());
+        synchronousMs =
+            std::max(synchronousMs, std::chrono::duration<double, std::milli>(Clock::now() - syncStart).count());
         state.SetIterationTime(std::chrono::duration<double>(coalesced).count());
     }
     state.counters["coalesced_main_ms_max"] = coalescedMs;

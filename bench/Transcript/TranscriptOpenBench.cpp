@@ -4,9 +4,7 @@
 // longest frame. Run by hand under a display from a Release build:
 //   build-release/bench/TranscriptOpenBench
 
-#include <algorithm>
-#include <cstdio>
-#include <memory>
+#include <QtQml/qqmlextensionplugin.h>
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -18,8 +16,9 @@
 #include <QQuickWindow>
 #include <QStandardItemModel>
 #include <QTimer>
-
-#include <QtQml/qqmlextensionplugin.h>
+#include <algorithm>
+#include <cstdio>
+#include <memory>
 
 #include "Tessal/Shell/TessalViewContext.h"
 
@@ -53,8 +52,7 @@ Window {
 
 enum Role { IdRole = Qt::UserRole + 1, RoleRole, ContentRole, LiveRole, TitleRole, FilenameRole, StartRole };
 
-QString longReply()
-{
+QString longReply() {
     QString text;
     int word = 0;
     while (text.size() < 40'000) {
@@ -65,11 +63,14 @@ QString longReply()
     return text;
 }
 
-void fill(QStandardItemModel& model)
-{
-    model.setItemRoleNames({{IdRole, "messageID"}, {RoleRole, "role"}, {ContentRole, "content"},
-                            {LiveRole, "isResponseActivityLive"}, {TitleRole, "latestActivityTitle"},
-                            {FilenameRole, "developmentTaskFilename"}, {StartRole, "taskStartDate"}});
+void fill(QStandardItemModel& model) {
+    model.setItemRoleNames({{IdRole, "messageID"},
+                            {RoleRole, "role"},
+                            {ContentRole, "content"},
+                            {LiveRole, "isResponseActivityLive"},
+                            {TitleRole, "latestActivityTitle"},
+                            {FilenameRole, "developmentTaskFilename"},
+                            {StartRole, "taskStartDate"}});
     const QString big = longReply();
     for (int i = 0; i < 1000; ++i) {
         auto* item = new QStandardItem;
@@ -81,9 +82,13 @@ void fill(QStandardItemModel& model)
         else if (reply % 100 == 99)
             content = big;
         else if (reply % 3 == 0)
-            content = QStringLiteral("## Answer %1\n\nHere is how:\n\n```cpp\nint main()\n{\n    return %1;\n}\n```\n\n- one\n- two").arg(reply);
+            content =
+                QStringLiteral(
+                    "## Answer %1\n\nHere is how:\n\n```cpp\nint main()\n{\n    return %1;\n}\n```\n\n- one\n- two")
+                    .arg(reply);
         else
-            content = QStringLiteral("A plain answer with **bold**, `code` and a [link](https://example.org) for %1.").arg(reply);
+            content = QStringLiteral("A plain answer with **bold**, `code` and a [link](https://example.org) for %1.")
+                          .arg(reply);
         item->setData(QStringLiteral("M%1").arg(i), IdRole);
         item->setData(user ? QStringLiteral("user") : QStringLiteral("assistant"), RoleRole);
         item->setData(content, ContentRole);
@@ -97,8 +102,7 @@ void fill(QStandardItemModel& model)
 
 }  // namespace
 
-int main(int argc, char* argv[])
-{
+int main(int argc, char* argv[]) {
     // Frames drawn on the main thread, so that each one is seen and timed where it happens.
     qputenv("QSG_RENDER_LOOP", "basic");
     QGuiApplication application(argc, argv);
@@ -126,11 +130,11 @@ int main(int argc, char* argv[])
     bool scrolling = false;
     int scrollFrames = 0;
     QObject::connect(window, &QQuickWindow::frameSwapped, [&] {
-        if (!clock.isValid())
-            return;
+        if (!clock.isValid()) return;
         const qint64 now = clock.elapsed();
         auto* transcript = qvariant_cast<QQuickItem*>(window->property("transcript"));
-        if (opened < 0 && transcript && transcript->property("atYEnd").toBool() && transcript->property("count").toInt() >= 1000) {
+        if (opened < 0 && transcript && transcript->property("atYEnd").toBool() &&
+            transcript->property("count").toInt() >= 1000) {
             opened = now;
             QTimer::singleShot(300, [&, transcript] {
                 scrolling = true;
@@ -139,8 +143,7 @@ int main(int argc, char* argv[])
             });
         }
         if (scrolling && transcript) {
-            if (lastFrame >= 0)
-                longestScrollFrame = std::max(longestScrollFrame, now - lastFrame);
+            if (lastFrame >= 0) longestScrollFrame = std::max(longestScrollFrame, now - lastFrame);
             lastFrame = now;
             const qreal y = transcript->property("contentY").toReal();
             const qreal top = transcript->property("originY").toReal();

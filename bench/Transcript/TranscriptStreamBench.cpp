@@ -5,10 +5,7 @@
 // QT_QPA_PLATFORM=offscreen) from a Release build:
 //   build-release/bench/TranscriptStreamBench
 
-#include <algorithm>
-#include <chrono>
-#include <cstdio>
-#include <vector>
+#include <QtQml/qqmlextensionplugin.h>
 
 #include <QAbstractItemModel>
 #include <QElapsedTimer>
@@ -21,8 +18,10 @@
 #include <QQuickWindow>
 #include <QStandardItemModel>
 #include <QTimer>
-
-#include <QtQml/qqmlextensionplugin.h>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <vector>
 
 #include "Tessal/Shell/TessalViewContext.h"
 #include "Tessal/Transcript/TessalTranscriptItems.h"
@@ -52,13 +51,14 @@ Window {
 }
 )qml";
 
-QString reply()
-{
+QString reply() {
     QString text = QStringLiteral("## A long answer\n\n");
     int word = 0;
     while (text.size() < 40'000) {
         if (word % 150 == 149)
-            text += QStringLiteral("\n\n```cpp\nint main() { return %1; }\n```\n\n- a bullet with **bold** and `code`\n").arg(word);
+            text +=
+                QStringLiteral("\n\n```cpp\nint main() { return %1; }\n```\n\n- a bullet with **bold** and `code`\n")
+                    .arg(word);
         text += QStringLiteral("word%1").arg(word);
         text += (word % 12 == 11) ? QStringLiteral("\n") : QStringLiteral(" ");
         ++word;
@@ -68,15 +68,17 @@ QString reply()
 
 }  // namespace
 
-int main(int argc, char* argv[])
-{
+int main(int argc, char* argv[]) {
     QGuiApplication application(argc, argv);
     QQuickStyle::setStyle(QStringLiteral("Basic"));
     // A question and the reply that streams into it.
     enum Role { IdRole = Qt::UserRole + 1, RoleRole, ContentRole, LiveRole, TitleRole, FilenameRole };
     QStandardItemModel rows;
-    rows.setItemRoleNames({{IdRole, "messageID"}, {RoleRole, "role"}, {ContentRole, "content"},
-                           {LiveRole, "isResponseActivityLive"}, {TitleRole, "latestActivityTitle"},
+    rows.setItemRoleNames({{IdRole, "messageID"},
+                           {RoleRole, "role"},
+                           {ContentRole, "content"},
+                           {LiveRole, "isResponseActivityLive"},
+                           {TitleRole, "latestActivityTitle"},
                            {FilenameRole, "developmentTaskFilename"}});
     for (const bool user : {true, false}) {
         auto* item = new QStandardItem;
@@ -115,8 +117,9 @@ int main(int argc, char* argv[])
     int changedRows = 0;
     int insertedRows = 0;
     qsizetype position = 0;
-    QObject::connect(items, &QAbstractItemModel::dataChanged,
-                     [&](const QModelIndex& first, const QModelIndex& last) { changedRows += last.row() - first.row() + 1; });
+    QObject::connect(items, &QAbstractItemModel::dataChanged, [&](const QModelIndex& first, const QModelIndex& last) {
+        changedRows += last.row() - first.row() + 1;
+    });
     QObject::connect(items, &QAbstractItemModel::rowsInserted,
                      [&](const QModelIndex&, int first, int last) { insertedRows += last - first + 1; });
 
@@ -128,8 +131,7 @@ int main(int argc, char* argv[])
     probe.setTimerType(Qt::PreciseTimer);
     QObject::connect(&probe, &QTimer::timeout, [&] {
         const qint64 now = clock.elapsed();
-        if (lastProbe > 0 && position > 0)
-            longestStall = std::max(longestStall, now - lastProbe - 4);
+        if (lastProbe > 0 && position > 0) longestStall = std::max(longestStall, now - lastProbe - 4);
         lastProbe = now;
     });
     probe.start(4);
@@ -154,17 +156,20 @@ int main(int argc, char* argv[])
 
     std::sort(updates.begin(), updates.end());
     double total = 0;
-    for (double value : updates)
-        total += value;
+    for (double value : updates) total += value;
     std::printf("batches: %zu, reply: %lld characters\n", updates.size(), static_cast<long long>(text.size()));
-    std::printf("model update with synchronous relayout per batch: mean %.3f ms, median %.3f ms, p99 %.3f ms, max %.3f ms\n",
-                total / static_cast<double>(updates.size()), updates[updates.size() / 2],
-                updates[updates.size() * 99 / 100], updates.back());
+    std::printf(
+        "model update with synchronous relayout per batch: mean %.3f ms, median %.3f ms, p99 %.3f ms, max %.3f ms\n",
+        total / static_cast<double>(updates.size()), updates[updates.size() / 2], updates[updates.size() * 99 / 100],
+        updates.back());
     std::printf("rows changed: %d (%.2f per batch); rows inserted: %d; delegates alive at the end: %d\n", changedRows,
                 static_cast<double>(changedRows) / static_cast<double>(updates.size()), insertedRows,
                 window->findChild<QQuickItem*>(QStringLiteral("conversationTranscript"))
                     ? static_cast<int>(window->findChild<QQuickItem*>(QStringLiteral("conversationTranscript"))
-                                           ->property("contentItem").value<QQuickItem*>()->childItems().size())
+                                           ->property("contentItem")
+                                           .value<QQuickItem*>()
+                                           ->childItems()
+                                           .size())
                     : -1);
     std::printf("longest main-thread stall while streaming: %lld ms\n", static_cast<long long>(longestStall));
     return 0;

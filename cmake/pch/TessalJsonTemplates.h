@@ -8,4 +8,4 @@
 #include <nlohmann/json.hpp>
 
 extern template class nlohmann::basic_json<nlohmann::ordered_map>;  // tessal::Json
-extern template class nlohmann::basic_json<>;                        // nlohmann::json
+extern template class nlohmann::basic_json<>;                       // nlohmann::json

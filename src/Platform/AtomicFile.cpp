@@ -77,7 +77,8 @@ bool place(int directory, const std::string& name, const std::string& temporary,
            const Writing& writing, Placing placing) {
     int raw;
     do {
-        raw = ::openat(directory, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, writing.mode);
+        raw =
+            ::openat(directory, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, writing.mode);
     } while (raw < 0 && errno == EINTR);
     if (raw < 0) fail(AtomicWriteError::Step::createTemporary, "cannot create", temporary);
     Descriptor file(raw);
@@ -192,8 +193,8 @@ std::optional<std::filesystem::path> setAside(const std::filesystem::path& file,
         if (moved == 0) return aside;
         if (errno == ENOENT) return std::nullopt;  // nothing left to set aside
         if (errno != EEXIST && errno != ENOTEMPTY) {
-            throw FileError(FileError::Kind::io,
-                            "cannot set aside " + file.string() + " as " + aside.string() + ": " + std::strerror(errno));
+            throw FileError(FileError::Kind::io, "cannot set aside " + file.string() + " as " + aside.string() + ": " +
+                                                     std::strerror(errno));
         }
     }
     throw FileError(FileError::Kind::io, "cannot set aside " + file.string() + ": every name is taken");
@@ -204,12 +205,14 @@ std::optional<std::size_t> read(const std::filesystem::path& path, std::size_t m
     Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
     if (file.get() < 0) {
         if (errno == ENOENT) return std::nullopt;
-        if (errno == ELOOP) throw FileError(FileError::Kind::symbolicLink, "The file is a symbolic link: " + path.string());
+        if (errno == ELOOP)
+            throw FileError(FileError::Kind::symbolicLink, "The file is a symbolic link: " + path.string());
         fail("cannot open", path);
     }
     struct stat info {};
     if (::fstat(file.get(), &info) != 0) fail("cannot inspect", path);
-    if (!S_ISREG(info.st_mode)) throw FileError(FileError::Kind::notRegularFile, "Not a regular file: " + path.string());
+    if (!S_ISREG(info.st_mode))
+        throw FileError(FileError::Kind::notRegularFile, "Not a regular file: " + path.string());
     // An oversized file is refused before any of it is read; the read below still stops
     // at the cap for a file that grows meanwhile.
     if (static_cast<std::uint64_t>(info.st_size) > maxBytes) {

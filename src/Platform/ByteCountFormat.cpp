@@ -1,10 +1,10 @@
 #include "Platform/ByteCountFormat.h"
 
-#include <array>
-#include <cstddef>
-
 #include <unicode/measunit.h>
 #include <unicode/numberformatter.h>
+
+#include <array>
+#include <cstddef>
 
 #include "Platform/Decimal.h"
 #include "Platform/Locale.h"
@@ -19,12 +19,18 @@ constexpr std::array<int, kLargestByteUnit + 1> kByteUnitFractionDigits{0, 0, 1,
 
 icu::MeasureUnit byteCountUnit(std::size_t index) {
     switch (index) {
-    case 0: return icu::MeasureUnit::getByte();
-    case 1: return icu::MeasureUnit::getKilobyte();
-    case 2: return icu::MeasureUnit::getMegabyte();
-    case 3: return icu::MeasureUnit::getGigabyte();
-    case 4: return icu::MeasureUnit::getTerabyte();
-    default: return icu::MeasureUnit::getPetabyte();
+        case 0:
+            return icu::MeasureUnit::getByte();
+        case 1:
+            return icu::MeasureUnit::getKilobyte();
+        case 2:
+            return icu::MeasureUnit::getMegabyte();
+        case 3:
+            return icu::MeasureUnit::getGigabyte();
+        case 4:
+            return icu::MeasureUnit::getTerabyte();
+        default:
+            return icu::MeasureUnit::getPetabyte();
     }
 }
 
@@ -55,8 +61,8 @@ std::string wideDigits(ByteCountWide value) {
 std::string formatByteCount(std::int64_t bytes, ByteCountStyle style, std::string_view language) {
     const bool negative = bytes < 0;
     // Negated in unsigned arithmetic, so that INT64_MIN has a magnitude too.
-    const ByteCountWide magnitude =
-        negative ? static_cast<ByteCountWide>(0 - static_cast<std::uint64_t>(bytes)) : static_cast<ByteCountWide>(bytes);
+    const ByteCountWide magnitude = negative ? static_cast<ByteCountWide>(0 - static_cast<std::uint64_t>(bytes))
+                                             : static_cast<ByteCountWide>(bytes);
     const ByteCountWide base = style == ByteCountStyle::memory ? 1024 : 1000;
 
     std::size_t unit = 0;
@@ -96,8 +102,9 @@ std::string formatByteCount(std::int64_t bytes, ByteCountStyle style, std::strin
     // Memory is counted in 1,024-byte kilobytes, written with a capital K ("KB", "КБ") as
     // the system's memory figures are; the file style keeps the metric "kB".
     if (style == ByteCountStyle::memory && unit == 1) {
-        for (const auto& [metric, binary] : {std::pair<std::string_view, std::string_view>{"kB", "KB"},
-                                             std::pair<std::string_view, std::string_view>{"\u043a\u0411", "\u041a\u0411"}}) {
+        for (const auto& [metric, binary] :
+             {std::pair<std::string_view, std::string_view>{"kB", "KB"},
+              std::pair<std::string_view, std::string_view>{"\u043a\u0411", "\u041a\u0411"}}) {
             if (const auto at = out.find(metric); at != std::string::npos) out.replace(at, metric.size(), binary);
         }
     }

@@ -15,8 +15,8 @@ enum class ByteCountStyle {
 };
 
 // Below one unit the count is written in full ("0 bytes", "1 byte", "999 bytes"); above, in
-// the largest unit (kB, MB, GB, TB, PB; the memory style writes "KB") that leaves at least 1, with no fraction digits for
-// kB, one for MB and two from GB on, trailing zeros dropped and halves rounded up
+// the largest unit (kB, MB, GB, TB, PB; the memory style writes "KB") that leaves at least 1, with no fraction digits
+// for kB, one for MB and two from GB on, trailing zeros dropped and halves rounded up
 // ("1 MB", "1.5 MB", "1.23 GB"). A count that rounds up to a whole next unit moves to it
 // (999,999 bytes is "1 MB"). Negative counts keep their sign. Callers with an unsigned count
 // clamp it to INT64_MAX first.

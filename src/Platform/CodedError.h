@@ -17,10 +17,8 @@ namespace tessal {
 // report their failures this way so that callers can show or record the chain.
 class CodedError : public Error {
 public:
-    CodedError(std::string domain, int code, std::string message,
-               std::exception_ptr underlying = nullptr)
-        : Error(std::move(message)), domain_(std::move(domain)), code_(code),
-          underlying_(std::move(underlying)) {}
+    CodedError(std::string domain, int code, std::string message, std::exception_ptr underlying = nullptr)
+        : Error(std::move(message)), domain_(std::move(domain)), code_(code), underlying_(std::move(underlying)) {}
 
     const std::string& domain() const { return domain_; }
     int code() const { return code_; }

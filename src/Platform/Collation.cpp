@@ -1,12 +1,12 @@
 #include "Platform/Collation.h"
 
-#include <cstdint>
-#include <vector>
-
 #include <unicode/coll.h>
 #include <unicode/locid.h>
 #include <unicode/stringoptions.h>
 #include <unicode/unistr.h>
+
+#include <cstdint>
+#include <vector>
 
 #include "Platform/Locale.h"
 #include "Platform/Text.h"
@@ -51,8 +51,7 @@ Collation::Collation(std::string_view language, Strength strength)
         state->collator.reset();
     } else if (state->collator) {
         state->collator->setAttribute(UCOL_NUMERIC_COLLATION, UCOL_ON, status);
-        if (strength == Strength::secondary)
-            state->collator->setStrength(icu::Collator::SECONDARY);
+        if (strength == Strength::secondary) state->collator->setStrength(icu::Collator::SECONDARY);
     }
     state_ = std::move(state);
 }
@@ -60,9 +59,9 @@ Collation::Collation(std::string_view language, Strength strength)
 int Collation::compare(std::string_view a, std::string_view b) const {
     if (state_->collator) {
         UErrorCode status = U_ZERO_ERROR;
-        const auto result = state_->collator->compareUTF8(icu::StringPiece(a.data(), static_cast<int32_t>(a.size())),
-                                                          icu::StringPiece(b.data(), static_cast<int32_t>(b.size())),
-                                                          status);
+        const auto result =
+            state_->collator->compareUTF8(icu::StringPiece(a.data(), static_cast<int32_t>(a.size())),
+                                          icu::StringPiece(b.data(), static_cast<int32_t>(b.size())), status);
         if (U_SUCCESS(status)) return result == UCOL_LESS ? -1 : (result == UCOL_GREATER ? 1 : 0);
     }
     const int order = a.compare(b);

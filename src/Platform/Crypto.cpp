@@ -101,7 +101,8 @@ std::string aesGcmSeal(std::string_view key, std::string_view plaintext, std::st
     checkKey(key);
     checkLength(plaintext);
     checkLength(associatedData);
-    if (nonce.size() != aesGcmNonceBytes) throw CryptoError(CryptoError::Kind::invalidSealedBox, "The nonce must be 12 bytes.");
+    if (nonce.size() != aesGcmNonceBytes)
+        throw CryptoError(CryptoError::Kind::invalidSealedBox, "The nonce must be 12 bytes.");
     CipherContext cipher;
     if (!cipher.context || EVP_EncryptInit_ex(cipher.context, EVP_aes_256_gcm(), nullptr, nullptr, nullptr) != 1 ||
         EVP_CIPHER_CTX_ctrl(cipher.context, EVP_CTRL_GCM_SET_IVLEN, static_cast<int>(nonce.size()), nullptr) != 1 ||
@@ -109,17 +110,16 @@ std::string aesGcmSeal(std::string_view key, std::string_view plaintext, std::st
         failure("AES-GCM could not start.");
     }
     int length = 0;
-    if (!associatedData.empty() &&
-        EVP_EncryptUpdate(cipher.context, nullptr, &length, bytes(associatedData),
-                          static_cast<int>(associatedData.size())) != 1) {
+    if (!associatedData.empty() && EVP_EncryptUpdate(cipher.context, nullptr, &length, bytes(associatedData),
+                                                     static_cast<int>(associatedData.size())) != 1) {
         failure("AES-GCM failed.");
     }
     std::string out(nonce);
     out.resize(nonce.size() + plaintext.size() + aesGcmTagBytes);
     auto* cipherText = reinterpret_cast<unsigned char*>(out.data() + nonce.size());
     int written = 0;
-    if (!plaintext.empty() &&
-        EVP_EncryptUpdate(cipher.context, cipherText, &written, bytes(plaintext), static_cast<int>(plaintext.size())) != 1) {
+    if (!plaintext.empty() && EVP_EncryptUpdate(cipher.context, cipherText, &written, bytes(plaintext),
+                                                static_cast<int>(plaintext.size())) != 1) {
         failure("AES-GCM failed.");
     }
     int finalLength = 0;
@@ -139,7 +139,8 @@ std::string aesGcmOpen(std::string_view key, std::string_view combined, std::str
         throw CryptoError(CryptoError::Kind::invalidSealedBox, "The sealed box is too short.");
     }
     std::string_view nonce = combined.substr(0, aesGcmNonceBytes);
-    std::string_view cipherText = combined.substr(aesGcmNonceBytes, combined.size() - aesGcmNonceBytes - aesGcmTagBytes);
+    std::string_view cipherText =
+        combined.substr(aesGcmNonceBytes, combined.size() - aesGcmNonceBytes - aesGcmTagBytes);
     std::string tag(combined.substr(combined.size() - aesGcmTagBytes));
 
     CipherContext cipher;
@@ -149,23 +150,22 @@ std::string aesGcmOpen(std::string_view key, std::string_view combined, std::str
         failure("AES-GCM could not start.");
     }
     int length = 0;
-    if (!associatedData.empty() &&
-        EVP_DecryptUpdate(cipher.context, nullptr, &length, bytes(associatedData),
-                          static_cast<int>(associatedData.size())) != 1) {
+    if (!associatedData.empty() && EVP_DecryptUpdate(cipher.context, nullptr, &length, bytes(associatedData),
+                                                     static_cast<int>(associatedData.size())) != 1) {
         failure("AES-GCM failed.");
     }
     std::string out(cipherText.size(), '\0');
     int written = 0;
-    if (!cipherText.empty() &&
-        EVP_DecryptUpdate(cipher.context, reinterpret_cast<unsigned char*>(out.data()), &written, bytes(cipherText),
-                          static_cast<int>(cipherText.size())) != 1) {
+    if (!cipherText.empty() && EVP_DecryptUpdate(cipher.context, reinterpret_cast<unsigned char*>(out.data()), &written,
+                                                 bytes(cipherText), static_cast<int>(cipherText.size())) != 1) {
         failure("AES-GCM failed.");
     }
     if (EVP_CIPHER_CTX_ctrl(cipher.context, EVP_CTRL_GCM_SET_TAG, static_cast<int>(tag.size()), tag.data()) != 1) {
         failure("AES-GCM failed.");
     }
     int finalLength = 0;
-    if (EVP_DecryptFinal_ex(cipher.context, reinterpret_cast<unsigned char*>(out.data()) + written, &finalLength) != 1) {
+    if (EVP_DecryptFinal_ex(cipher.context, reinterpret_cast<unsigned char*>(out.data()) + written, &finalLength) !=
+        1) {
         throw CryptoError(CryptoError::Kind::authenticationFailed, "The sealed box could not be authenticated.");
     }
     return out;

@@ -1,14 +1,14 @@
 #include "Platform/DateLabels.h"
 
-#include <cmath>
-#include <mutex>
-#include <optional>
-
 #include <unicode/datefmt.h>
 #include <unicode/locid.h>
 #include <unicode/timezone.h>
 #include <unicode/ucal.h>
 #include <unicode/unistr.h>
+
+#include <cmath>
+#include <mutex>
+#include <optional>
 
 #include "Platform/Locale.h"
 #include "Platform/ZonedCalendar.h"

@@ -281,8 +281,8 @@ struct DecimalAccess {
         if (lhs.magnitude_ == 0 || rhs.magnitude_ == 0) {
             return Decimal();
         }
-        return finish(Wide::multiply(lhs.magnitude_, rhs.magnitude_),
-                      static_cast<long>(lhs.exponent_) + rhs.exponent_, lhs.negative_ != rhs.negative_);
+        return finish(Wide::multiply(lhs.magnitude_, rhs.magnitude_), static_cast<long>(lhs.exponent_) + rhs.exponent_,
+                      lhs.negative_ != rhs.negative_);
     }
 
     static Decimal divide(const Decimal& lhs, const Decimal& rhs) {

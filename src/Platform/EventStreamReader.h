@@ -46,10 +46,10 @@ public:
     };
 
     enum class Status {
-        more,            // waiting for further bytes
-        stopped,         // the handler asked to stop
-        lineTooLarge,    // a line crossed its limit; nothing more is read
-        eventTooLarge,   // an event's data crossed its limit; nothing more is read
+        more,           // waiting for further bytes
+        stopped,        // the handler asked to stop
+        lineTooLarge,   // a line crossed its limit; nothing more is read
+        eventTooLarge,  // an event's data crossed its limit; nothing more is read
     };
 
     // The handler is an object with three members, and an optional fourth:
@@ -65,7 +65,8 @@ public:
     template <typename Handler>
     Status feed(std::string_view chunk, Handler& handler) {
         if (state_ != Status::more) return state_;
-        const LineReader::Status status = lines_.feed(chunk, [&](std::string_view line) { return readLine(line, handler); });
+        const LineReader::Status status =
+            lines_.feed(chunk, [&](std::string_view line) { return readLine(line, handler); });
         return settle(status);
     }
 

@@ -3,10 +3,9 @@
 #include <curl/curl.h>
 #include <unistd.h>
 
-#include <cerrno>
-
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <condition_variable>
 #include <mutex>
 #include <set>
@@ -227,7 +226,8 @@ size_t onHeaderLine(char* buffer, size_t size, size_t count, void* context) {
         auto space = line.find(' ');
         if (space != std::string_view::npos) {
             int status = 0;
-            for (std::size_t index = space + 1; index < line.size() && line[index] >= '0' && line[index] <= '9'; ++index) {
+            for (std::size_t index = space + 1; index < line.size() && line[index] >= '0' && line[index] <= '9';
+                 ++index) {
                 status = status * 10 + (line[index] - '0');
                 if (status > 999) break;
             }
@@ -542,7 +542,8 @@ HttpResponseHead HttpClient::stream(const HttpRequest& request,
     long status = 0;
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
     if (status > 0) state.head.status = static_cast<int>(status);
-    if (!state.stoppedByCaller && !state.deliverHead() && state.callbackError) std::rethrow_exception(state.callbackError);
+    if (!state.stoppedByCaller && !state.deliverHead() && state.callbackError)
+        std::rethrow_exception(state.callbackError);
     // Only a transfer that ran to its end leaves its connection to the next one; after
     // any failure (a refused check among them) or an early stop the handle goes, and
     // its connections are closed with it.

@@ -88,15 +88,15 @@ struct HttpSessionConfiguration {
 class HttpError : public Error {
 public:
     enum class Kind {
-        invalidURL,        // the URL could not be used
-        connectionFailed,  // could not resolve or connect
-        timedOut,          // idle or total time-out
-        cancelled,         // the task was cancelled or the client released
-        bodyTooLarge,      // more than the caller's byte limit arrived
+        invalidURL,          // the URL could not be used
+        connectionFailed,    // could not resolve or connect
+        timedOut,            // idle or total time-out
+        cancelled,           // the task was cancelled or the client released
+        bodyTooLarge,        // more than the caller's byte limit arrived
         bodyFileUnreadable,  // the request's body file ended early or could not be read
-        tls,               // certificate or handshake failure
-        transfer,          // any other transport failure
-        notHttp,           // the peer answered, but not with HTTP (garbage, HTTP/0.9)
+        tls,                 // certificate or handshake failure
+        transfer,            // any other transport failure
+        notHttp,             // the peer answered, but not with HTTP (garbage, HTTP/0.9)
     };
     HttpError(Kind kind, std::string detail);
     Kind kind() const { return kind_; }
@@ -128,8 +128,7 @@ public:
     // Streams the body: `onHead` runs once when the status and headers are known;
     // `onData` runs for every chunk as it arrives and returns false to stop the
     // transfer early (no error then). Returns the head.
-    HttpResponseHead stream(const HttpRequest& request,
-                            const std::function<void(const HttpResponseHead&)>& onHead,
+    HttpResponseHead stream(const HttpRequest& request, const std::function<void(const HttpResponseHead&)>& onHead,
                             const std::function<bool(std::string_view)>& onData);
 
     // Stops every transfer of this client (they fail with `cancelled`).

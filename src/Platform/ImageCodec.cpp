@@ -1,9 +1,9 @@
 #include "Platform/ImageCodec.h"
 
+#include <webp/decode.h>
+
 #include <climits>
 #include <cstring>
-
-#include <webp/decode.h>
 
 #define STB_IMAGE_STATIC
 #define STB_IMAGE_IMPLEMENTATION
@@ -24,10 +24,14 @@ namespace {
 
 std::string kindText(ImageCodecError::Kind kind) {
     switch (kind) {
-        case ImageCodecError::Kind::unsupportedFormat: return "The data is not a PNG, JPEG or WebP image.";
-        case ImageCodecError::Kind::malformed: return "The image data could not be decoded.";
-        case ImageCodecError::Kind::tooLarge: return "The image is too large to decode.";
-        case ImageCodecError::Kind::encodingFailed: return "The image could not be encoded.";
+        case ImageCodecError::Kind::unsupportedFormat:
+            return "The data is not a PNG, JPEG or WebP image.";
+        case ImageCodecError::Kind::malformed:
+            return "The image data could not be decoded.";
+        case ImageCodecError::Kind::tooLarge:
+            return "The image is too large to decode.";
+        case ImageCodecError::Kind::encodingFailed:
+            return "The image could not be encoded.";
     }
     return "The image could not be processed.";
 }
@@ -42,8 +46,7 @@ void checkDimensions(long long width, long long height, const ImageCodec::Limits
     }
     if (width > limits.maximumSide || height > limits.maximumSide ||
         static_cast<unsigned long long>(width) * static_cast<unsigned long long>(height) > limits.maximumPixels) {
-        throw ImageCodecError(ImageCodecError::Kind::tooLarge,
-                              std::to_string(width) + "x" + std::to_string(height));
+        throw ImageCodecError(ImageCodecError::Kind::tooLarge, std::to_string(width) + "x" + std::to_string(height));
     }
 }
 
@@ -143,8 +146,7 @@ DecodedImage ImageCodec::decode(std::string_view bytes, Limits limits) {
 std::string ImageCodec::encodePng(const DecodedImage& image) {
     const std::size_t expected = static_cast<std::size_t>(image.width > 0 ? image.width : 0) *
                                  static_cast<std::size_t>(image.height > 0 ? image.height : 0) * 3;
-    if (image.width <= 0 || image.height <= 0 || image.rgb.size() != expected ||
-        image.width > INT_MAX / 3) {
+    if (image.width <= 0 || image.height <= 0 || image.rgb.size() != expected || image.width > INT_MAX / 3) {
         throw ImageCodecError(ImageCodecError::Kind::encodingFailed, "pixel buffer does not match the size");
     }
     std::string out;

@@ -8,13 +8,14 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
-
 #include <nlohmann/json.hpp>
 
 namespace tessal {
 
 DecodingError::DecodingError(std::string path, std::string reason)
-    : Error(path.empty() ? reason : reason + " (at " + path + ")"), path_(std::move(path)), reason_(std::move(reason)) {}
+    : Error(path.empty() ? reason : reason + " (at " + path + ")"),
+      path_(std::move(path)),
+      reason_(std::move(reason)) {}
 
 namespace json {
 namespace {
@@ -66,14 +67,30 @@ void writeString(Out& out, std::string_view text) {
             put(out, text.substr(runStart, i - runStart));
             runStart = i + 1;
             switch (c) {
-                case '"': put(out, "\\\""); break;
-                case '\\': put(out, "\\\\"); break;
-                case '/': put(out, "\\/"); break;
-                case '\b': put(out, "\\b"); break;
-                case '\f': put(out, "\\f"); break;
-                case '\n': put(out, "\\n"); break;
-                case '\r': put(out, "\\r"); break;
-                case '\t': put(out, "\\t"); break;
+                case '"':
+                    put(out, "\\\"");
+                    break;
+                case '\\':
+                    put(out, "\\\\");
+                    break;
+                case '/':
+                    put(out, "\\/");
+                    break;
+                case '\b':
+                    put(out, "\\b");
+                    break;
+                case '\f':
+                    put(out, "\\f");
+                    break;
+                case '\n':
+                    put(out, "\\n");
+                    break;
+                case '\r':
+                    put(out, "\\r");
+                    break;
+                case '\t':
+                    put(out, "\\t");
+                    break;
                 default: {
                     const char escaped[] = {'\\', 'u', '0', '0', kHex[c >> 4], kHex[c & 0xF]};
                     put(out, std::string_view(escaped, sizeof escaped));
@@ -451,8 +468,7 @@ constexpr Base64Table makeBase64Table() {
     for (int c = 0; c < 256; ++c) {
         const int value = base64Value(static_cast<unsigned char>(c));
         for (int place = 0; place < 4; ++place) {
-            table.shifted[place][c] =
-                value < 0 ? 0x01000000u : static_cast<std::uint32_t>(value) << (18 - 6 * place);
+            table.shifted[place][c] = value < 0 ? 0x01000000u : static_cast<std::uint32_t>(value) << (18 - 6 * place);
         }
     }
     return table;
@@ -473,16 +489,17 @@ std::uint32_t base64Group(const unsigned char* at) {
 __attribute__((target("avx2"))) std::size_t base64DecodeBlocks(const unsigned char* in, std::size_t groups,
                                                                unsigned char* out) {
     // For each low nibble, the high nibbles (as bits) that make a character of the alphabet.
-    const __m256i validHigh = _mm256_setr_epi8(
-        char(0xA8), char(0xF8), char(0xF8), char(0xF8), char(0xF8), char(0xF8), char(0xF8), char(0xF8), char(0xF8),
-        char(0xF8), char(0xF0), 0x54, 0x50, 0x50, 0x50, 0x54, char(0xA8), char(0xF8), char(0xF8), char(0xF8),
-        char(0xF8), char(0xF8), char(0xF8), char(0xF8), char(0xF8), char(0xF8), char(0xF0), 0x54, 0x50, 0x50, 0x50,
-        0x54);
-    const __m256i highBit = _mm256_setr_epi8(0x01, 0x02, 0x04, 0x08, 0x10, 0x20, 0x40, char(0x80), 0, 0, 0, 0, 0, 0, 0, 0,
-                                             0x01, 0x02, 0x04, 0x08, 0x10, 0x20, 0x40, char(0x80), 0, 0, 0, 0, 0, 0, 0, 0);
+    const __m256i validHigh =
+        _mm256_setr_epi8(char(0xA8), char(0xF8), char(0xF8), char(0xF8), char(0xF8), char(0xF8), char(0xF8), char(0xF8),
+                         char(0xF8), char(0xF8), char(0xF0), 0x54, 0x50, 0x50, 0x50, 0x54, char(0xA8), char(0xF8),
+                         char(0xF8), char(0xF8), char(0xF8), char(0xF8), char(0xF8), char(0xF8), char(0xF8), char(0xF8),
+                         char(0xF0), 0x54, 0x50, 0x50, 0x50, 0x54);
+    const __m256i highBit =
+        _mm256_setr_epi8(0x01, 0x02, 0x04, 0x08, 0x10, 0x20, 0x40, char(0x80), 0, 0, 0, 0, 0, 0, 0, 0, 0x01, 0x02, 0x04,
+                         0x08, 0x10, 0x20, 0x40, char(0x80), 0, 0, 0, 0, 0, 0, 0, 0);
     // What to add to a character, by its high nibble, for its value; '/' apart.
-    const __m256i shift = _mm256_setr_epi8(0, 0, 19, 4, -65, -65, -71, -71, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 19, 4, -65, -65,
-                                           -71, -71, 0, 0, 0, 0, 0, 0, 0, 0);
+    const __m256i shift = _mm256_setr_epi8(0, 0, 19, 4, -65, -65, -71, -71, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 19, 4, -65,
+                                           -65, -71, -71, 0, 0, 0, 0, 0, 0, 0, 0);
     const __m256i nibble = _mm256_set1_epi8(0x0F);
     const __m256i slash = _mm256_set1_epi8('/');
     const __m256i order = _mm256_setr_epi8(2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1, 2, 1, 0, 6, 5, 4, 10,
@@ -492,15 +509,16 @@ __attribute__((target("avx2"))) std::size_t base64DecodeBlocks(const unsigned ch
         const __m256i text = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + done * 4));
         const __m256i high = _mm256_and_si256(_mm256_srli_epi32(text, 4), nibble);
         const __m256i low = _mm256_and_si256(text, nibble);
-        const __m256i allowed = _mm256_and_si256(_mm256_shuffle_epi8(validHigh, low), _mm256_shuffle_epi8(highBit, high));
+        const __m256i allowed =
+            _mm256_and_si256(_mm256_shuffle_epi8(validHigh, low), _mm256_shuffle_epi8(highBit, high));
         if (_mm256_movemask_epi8(_mm256_cmpeq_epi8(allowed, _mm256_setzero_si256())) != 0) break;
         const __m256i isSlash = _mm256_cmpeq_epi8(text, slash);
         const __m256i values =
             _mm256_add_epi8(text, _mm256_blendv_epi8(_mm256_shuffle_epi8(shift, high), _mm256_set1_epi8(16), isSlash));
         const __m256i pairs = _mm256_maddubs_epi16(values, _mm256_set1_epi32(0x01400140));
         const __m256i words = _mm256_madd_epi16(pairs, _mm256_set1_epi32(0x00011000));
-        const __m256i bytes = _mm256_permutevar8x32_epi32(_mm256_shuffle_epi8(words, order),
-                                                          _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 7, 7));
+        const __m256i bytes =
+            _mm256_permutevar8x32_epi32(_mm256_shuffle_epi8(words, order), _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 7, 7));
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + done * 3), bytes);
     }
     return done;

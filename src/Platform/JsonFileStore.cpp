@@ -1,8 +1,7 @@
 #include "Platform/JsonFileStore.h"
 
-#include <string>
-
 #include <nlohmann/json.hpp>
+#include <string>
 
 #include "Platform/AtomicFile.h"
 

@@ -5,9 +5,8 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
-#include <string>
-
 #include <nlohmann/json.hpp>
+#include <string>
 
 #include "Platform/Json.h"
 
@@ -58,25 +57,24 @@ constexpr std::size_t kReusedCapacity = 64 * 1024;
 
 const char* typeName(JsonView::Kind kind) {
     switch (kind) {
-    case JsonView::Kind::null:
-        return "null";
-    case JsonView::Kind::boolean:
-        return "a Boolean";
-    case JsonView::Kind::number:
-        return "a number";
-    case JsonView::Kind::string:
-        return "a string";
-    case JsonView::Kind::array:
-        return "an array";
-    case JsonView::Kind::object:
-        return "an object";
+        case JsonView::Kind::null:
+            return "null";
+        case JsonView::Kind::boolean:
+            return "a Boolean";
+        case JsonView::Kind::number:
+            return "a number";
+        case JsonView::Kind::string:
+            return "a string";
+        case JsonView::Kind::array:
+            return "an array";
+        case JsonView::Kind::object:
+            return "an object";
     }
     return "an unknown value";
 }
 
 [[noreturn]] void typeMismatch(JsonView::Kind found, std::string_view expected, std::string_view path) {
-    throw DecodingError(std::string(path),
-                        "Expected " + std::string(expected) + " but found " + typeName(found) + ".");
+    throw DecodingError(std::string(path), "Expected " + std::string(expected) + " but found " + typeName(found) + ".");
 }
 
 template <typename Word>
@@ -111,20 +109,20 @@ bool sameKey(std::string_view a, std::string_view b) {
 
 JsonView::Kind kindOf(element_type type) {
     switch (type) {
-    case element_type::BOOL:
-        return JsonView::Kind::boolean;
-    case element_type::INT64:
-    case element_type::UINT64:
-    case element_type::DOUBLE:
-        return JsonView::Kind::number;
-    case element_type::STRING:
-        return JsonView::Kind::string;
-    case element_type::ARRAY:
-        return JsonView::Kind::array;
-    case element_type::OBJECT:
-        return JsonView::Kind::object;
-    case element_type::NULL_VALUE:
-        break;
+        case element_type::BOOL:
+            return JsonView::Kind::boolean;
+        case element_type::INT64:
+        case element_type::UINT64:
+        case element_type::DOUBLE:
+            return JsonView::Kind::number;
+        case element_type::STRING:
+            return JsonView::Kind::string;
+        case element_type::ARRAY:
+            return JsonView::Kind::array;
+        case element_type::OBJECT:
+            return JsonView::Kind::object;
+        case element_type::NULL_VALUE:
+            break;
     }
     return JsonView::Kind::null;  // a default view too
 }
@@ -152,23 +150,23 @@ std::int64_t JsonView::asInt(std::string_view path) const {
     if (kind() != Kind::number) typeMismatch(kind(), "an integer", path);
     element value = JsonViewAccess::element(*this);
     switch (value.type()) {
-    case element_type::INT64:
-        return value.get_int64().value_unsafe();
-    case element_type::UINT64: {
-        std::uint64_t number = value.get_uint64().value_unsafe();
-        if (number > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
-            throw DecodingError(std::string(path), "The number does not fit.");
-        }
-        return static_cast<std::int64_t>(number);
-    }
-    default: {
-        double number = value.get_double().value_unsafe();
-        if (std::isfinite(number) && std::trunc(number) == number && number >= -9223372036854775808.0 &&
-            number < 9223372036854775808.0) {
+        case element_type::INT64:
+            return value.get_int64().value_unsafe();
+        case element_type::UINT64: {
+            std::uint64_t number = value.get_uint64().value_unsafe();
+            if (number > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
+                throw DecodingError(std::string(path), "The number does not fit.");
+            }
             return static_cast<std::int64_t>(number);
         }
-        throw DecodingError(std::string(path), "Expected an integer.");
-    }
+        default: {
+            double number = value.get_double().value_unsafe();
+            if (std::isfinite(number) && std::trunc(number) == number && number >= -9223372036854775808.0 &&
+                number < 9223372036854775808.0) {
+                return static_cast<std::int64_t>(number);
+            }
+            throw DecodingError(std::string(path), "Expected an integer.");
+        }
     }
 }
 
@@ -227,34 +225,34 @@ namespace {
 
 Json treeOf(const element& value) {
     switch (value.type()) {
-    case element_type::NULL_VALUE:
-        return Json();
-    case element_type::BOOL:
-        return Json(value.get_bool().value_unsafe());
-    // The strict parser's number types: an integer as a signed one when it fits, as an
-    // unsigned one when only that fits, anything else as a double.
-    case element_type::INT64:
-        return Json(value.get_int64().value_unsafe());
-    case element_type::UINT64:
-        return Json(value.get_uint64().value_unsafe());
-    case element_type::DOUBLE:
-        return Json(value.get_double().value_unsafe());
-    case element_type::STRING:
-        return Json(std::string(value.get_string().value_unsafe()));
-    case element_type::ARRAY: {
-        Json array = Json::array();
-        auto& elements = array.get_ref<Json::array_t&>();
-        simdjson::dom::array items = value.get_array().value_unsafe();
-        elements.reserve(items.size());
-        for (element item : items) elements.push_back(treeOf(item));
-        return array;
-    }
-    case element_type::OBJECT: {
-        Json object = Json::object();
-        simdjson::dom::object fields = value.get_object().value_unsafe();
-        for (auto field : fields) object[std::string(field.key)] = treeOf(field.value);
-        return object;
-    }
+        case element_type::NULL_VALUE:
+            return Json();
+        case element_type::BOOL:
+            return Json(value.get_bool().value_unsafe());
+        // The strict parser's number types: an integer as a signed one when it fits, as an
+        // unsigned one when only that fits, anything else as a double.
+        case element_type::INT64:
+            return Json(value.get_int64().value_unsafe());
+        case element_type::UINT64:
+            return Json(value.get_uint64().value_unsafe());
+        case element_type::DOUBLE:
+            return Json(value.get_double().value_unsafe());
+        case element_type::STRING:
+            return Json(std::string(value.get_string().value_unsafe()));
+        case element_type::ARRAY: {
+            Json array = Json::array();
+            auto& elements = array.get_ref<Json::array_t&>();
+            simdjson::dom::array items = value.get_array().value_unsafe();
+            elements.reserve(items.size());
+            for (element item : items) elements.push_back(treeOf(item));
+            return array;
+        }
+        case element_type::OBJECT: {
+            Json object = Json::object();
+            simdjson::dom::object fields = value.get_object().value_unsafe();
+            for (auto field : fields) object[std::string(field.key)] = treeOf(field.value);
+            return object;
+        }
     }
     return Json();
 }
@@ -328,7 +326,8 @@ simdjson::dom::parser& JsonReader::Impl::parserFor(std::size_t size) {
     const bool keep = largeDocuments == LargeDocuments::kept;
     if (!keep) large.reset();
     if (size <= kReusedCapacity) return reused;
-    if (!large) large = keep ? std::make_unique<simdjson::dom::parser>() : std::make_unique<simdjson::dom::parser>(size);
+    if (!large)
+        large = keep ? std::make_unique<simdjson::dom::parser>() : std::make_unique<simdjson::dom::parser>(size);
     return *large;
 }
 

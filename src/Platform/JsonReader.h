@@ -10,11 +10,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <string_view>
 #include <type_traits>
-
-#include <nlohmann/json_fwd.hpp>
 
 namespace tessal {
 

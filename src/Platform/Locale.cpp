@@ -1,9 +1,9 @@
 #include "Platform/Locale.h"
 
+#include <unicode/numberformatter.h>
+
 #include <algorithm>
 #include <cstdlib>
-
-#include <unicode/numberformatter.h>
 
 #include "Platform/Decimal.h"
 #include "Platform/Text.h"

@@ -10,8 +10,7 @@ namespace tessal {
 
 ManualExecutor::ManualExecutor() : owner_(std::this_thread::get_id()) {}
 
-void ManualExecutor::post(std::function<void()> work)
-{
+void ManualExecutor::post(std::function<void()> work) {
     {
         std::lock_guard lock(mutex_);
         queue_.push_back(std::move(work));
@@ -21,15 +20,13 @@ void ManualExecutor::post(std::function<void()> work)
 
 bool ManualExecutor::isCurrentThread() const { return std::this_thread::get_id() == owner_; }
 
-std::size_t ManualExecutor::runUntilIdle()
-{
+std::size_t ManualExecutor::runUntilIdle() {
     std::size_t ran = 0;
     for (;;) {
         std::function<void()> next;
         {
             std::lock_guard lock(mutex_);
-            if (queue_.empty())
-                return ran;
+            if (queue_.empty()) return ran;
             next = std::move(queue_.front());
             queue_.pop_front();
         }
@@ -38,12 +35,10 @@ std::size_t ManualExecutor::runUntilIdle()
     }
 }
 
-void ManualExecutor::runUntil(const std::function<bool()>& done)
-{
+void ManualExecutor::runUntil(const std::function<bool()>& done) {
     for (;;) {
         runUntilIdle();
-        if (done())
-            return;
+        if (done()) return;
         // Workers may also change what `done` reads without posting, so look again now and then.
         std::unique_lock lock(mutex_);
         posted_.wait_for(lock, std::chrono::milliseconds(1), [this] { return !queue_.empty(); });
@@ -53,16 +48,14 @@ void ManualExecutor::runUntil(const std::function<bool()>& done)
 namespace {
 
 void runLoop(const std::shared_ptr<void>& keep, std::mutex& mutex, std::condition_variable& posted,
-             std::deque<std::function<void()>>& queue, const bool& stopping)
-{
+             std::deque<std::function<void()>>& queue, const bool& stopping) {
     (void)keep;
     for (;;) {
         std::function<void()> next;
         {
             std::unique_lock lock(mutex);
             posted.wait(lock, [&] { return stopping || !queue.empty(); });
-            if (stopping)
-                return;
+            if (stopping) return;
             next = std::move(queue.front());
             queue.pop_front();
         }
@@ -72,16 +65,13 @@ void runLoop(const std::shared_ptr<void>& keep, std::mutex& mutex, std::conditio
 
 }  // namespace
 
-ThreadExecutor::ThreadExecutor() : state_(std::make_shared<State>())
-{
-    thread_ = std::thread([state = state_] {
-        runLoop(state, state->mutex, state->posted, state->queue, state->stopping);
-    });
+ThreadExecutor::ThreadExecutor() : state_(std::make_shared<State>()) {
+    thread_ =
+        std::thread([state = state_] { runLoop(state, state->mutex, state->posted, state->queue, state->stopping); });
     threadId_ = thread_.get_id();
 }
 
-ThreadExecutor::~ThreadExecutor()
-{
+ThreadExecutor::~ThreadExecutor() {
     std::deque<std::function<void()>> dropped;
     {
         std::lock_guard lock(state_->mutex);
@@ -97,12 +87,10 @@ ThreadExecutor::~ThreadExecutor()
         thread_.join();
 }
 
-void ThreadExecutor::post(std::function<void()> work)
-{
+void ThreadExecutor::post(std::function<void()> work) {
     {
         std::lock_guard lock(state_->mutex);
-        if (state_->stopping)
-            return;
+        if (state_->stopping) return;
         state_->queue.push_back(std::move(work));
     }
     state_->posted.notify_all();
@@ -110,8 +98,7 @@ void ThreadExecutor::post(std::function<void()> work)
 
 bool ThreadExecutor::isCurrentThread() const { return std::this_thread::get_id() == threadId_; }
 
-void startDetachedWork(std::stop_token token, std::function<void()> work)
-{
+void startDetachedWork(std::stop_token token, std::function<void()> work) {
     std::thread([token = std::move(token), work = std::move(work)] {
         try {
             task::withStopToken(token, work);

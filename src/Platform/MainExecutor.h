@@ -78,13 +78,11 @@ private:
 // CancellationError when `cancel` is requested first (the closure may still run later),
 // and also when the executor drops the closure unrun, so that no worker waits forever.
 template <typename T>
-T callOnMain(MainExecutor& executor, std::stop_token cancel, std::function<T()> work)
-{
+T callOnMain(MainExecutor& executor, std::stop_token cancel, std::function<T()> work) {
     return awaitReply<T>(cancel, [&executor, &work](OneShotReply<T> reply) {
         // Fails the reply when the closure is destroyed; a no-op once it has answered.
-        auto unanswered = std::shared_ptr<void>(nullptr, [reply](void*) {
-            reply.fail(std::make_exception_ptr(CancellationError()));
-        });
+        auto unanswered = std::shared_ptr<void>(
+            nullptr, [reply](void*) { reply.fail(std::make_exception_ptr(CancellationError())); });
         executor.post([reply, unanswered, work = std::move(work)] {
             try {
                 reply(work());

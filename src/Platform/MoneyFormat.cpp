@@ -1,11 +1,11 @@
 #include "Platform/MoneyFormat.h"
 
-#include <algorithm>
-
 #include <unicode/currunit.h>
 #include <unicode/locid.h>
 #include <unicode/numberformatter.h>
 #include <unicode/unistr.h>
+
+#include <algorithm>
 
 #include "Platform/Locale.h"
 #include "Platform/Text.h"
@@ -22,7 +22,8 @@ constexpr std::string_view kMoneyPlaceholder = "XXX";
 std::optional<std::string> formatMoney(const Decimal& amount, std::string_view currencyCode, std::string_view language,
                                        int minimumFractionDigits, int maximumFractionDigits) {
     if (amount.isNaN()) return std::nullopt;
-    if (currencyCode.empty()) return formatDecimal(amount, minimumFractionDigits, maximumFractionDigits, language, true);
+    if (currencyCode.empty())
+        return formatDecimal(amount, minimumFractionDigits, maximumFractionDigits, language, true);
     const std::string plain = amount.text();
     const std::string fallback = std::string(currencyCode) + " " + plain;
     const int minimum = std::clamp(minimumFractionDigits, 0, 999);

@@ -31,8 +31,7 @@ public:
     bool resolve(T value) { return settle(std::move(value), nullptr); }
     bool fail(std::exception_ptr error) { return settle(std::nullopt, std::move(error)); }
 
-    bool isResolved() const
-    {
+    bool isResolved() const {
         std::lock_guard lock(mutex_);
         return resolved_;
     }
@@ -42,23 +41,19 @@ public:
 
     // Blocks until a result is there; `cancel` resolves the gate with CancellationError.
     // Returns the value or rethrows the stored error.
-    T wait(std::stop_token cancel)
-    {
+    T wait(std::stop_token cancel) {
         std::stop_callback onCancel(cancel, [this] { fail(std::make_exception_ptr(CancellationError())); });
         std::unique_lock lock(mutex_);
         changed_.wait(lock, [this] { return resolved_; });
-        if (error_)
-            std::rethrow_exception(error_);
+        if (error_) std::rethrow_exception(error_);
         return std::move(*value_);
     }
 
 private:
-    bool settle(std::optional<T> value, std::exception_ptr error)
-    {
+    bool settle(std::optional<T> value, std::exception_ptr error) {
         {
             std::lock_guard lock(mutex_);
-            if (resolved_)
-                return false;
+            if (resolved_) return false;
             resolved_ = true;
             value_ = std::move(value);
             error_ = std::move(error);
@@ -95,11 +90,9 @@ private:
 // and blocks until the answer. `ask` is never called when `cancel` was already
 // requested; an exception it throws becomes the result.
 template <typename T>
-T awaitReply(std::stop_token cancel, const std::function<void(OneShotReply<T>)>& ask)
-{
+T awaitReply(std::stop_token cancel, const std::function<void(OneShotReply<T>)>& ask) {
     auto gate = std::make_shared<OneShotGate<T>>();
-    if (cancel.stop_requested())
-        throw CancellationError();
+    if (cancel.stop_requested()) throw CancellationError();
     try {
         ask(OneShotReply<T>(gate));
     } catch (...) {

@@ -1,15 +1,15 @@
 #include "Platform/PdfRenderer.h"
 
-#include <cstdint>
-#include <cstring>
-#include <limits>
-#include <mutex>
-
 #include <poppler-document.h>
 #include <poppler-global.h>
 #include <poppler-image.h>
 #include <poppler-page-renderer.h>
 #include <poppler-page.h>
+
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <mutex>
 
 namespace tessal {
 namespace {
@@ -41,8 +41,8 @@ std::unique_ptr<PdfRenderer> PdfRenderer::open(std::string_view bytes) {
     }
     auto document = std::make_unique<Document>();
     document->bytes.assign(bytes);
-    document->document.reset(poppler::document::load_from_raw_data(document->bytes.data(),
-                                                                   static_cast<int>(document->bytes.size())));
+    document->document.reset(
+        poppler::document::load_from_raw_data(document->bytes.data(), static_cast<int>(document->bytes.size())));
     if (!document->document) {
         // poppler also refuses a document whose password it does not have.
         throw PdfRendererError(PdfRendererError::Kind::unreadable, "the PDF could not be opened");

@@ -16,10 +16,10 @@ namespace tessal {
 class PdfRendererError : public CodedError {
 public:
     enum class Kind {
-        unreadable = 1,     // not a PDF poppler can open
-        encrypted = 2,      // encrypted, with or without a password
-        pageMissing = 3,    // no such page, or a page that cannot be read
-        renderFailed = 4,   // the page could not be drawn at the asked size
+        unreadable = 1,    // not a PDF poppler can open
+        encrypted = 2,     // encrypted, with or without a password
+        pageMissing = 3,   // no such page, or a page that cannot be read
+        renderFailed = 4,  // the page could not be drawn at the asked size
     };
 
     PdfRendererError(Kind kind, std::string detail);

@@ -1,13 +1,13 @@
 #include "Platform/PluralRules.h"
 
-#include <algorithm>
-#include <memory>
-#include <string>
-
 #include <unicode/locid.h>
 #include <unicode/numberformatter.h>
 #include <unicode/plurrule.h>
 #include <unicode/unistr.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
 
 #include "Platform/Locale.h"
 
@@ -41,12 +41,18 @@ PluralCategory selectPlural(std::string_view language, const icu::number::Locali
 
 std::string_view toRaw(PluralCategory category) {
     switch (category) {
-    case PluralCategory::zero: return "zero";
-    case PluralCategory::one: return "one";
-    case PluralCategory::two: return "two";
-    case PluralCategory::few: return "few";
-    case PluralCategory::many: return "many";
-    case PluralCategory::other: return "other";
+        case PluralCategory::zero:
+            return "zero";
+        case PluralCategory::one:
+            return "one";
+        case PluralCategory::two:
+            return "two";
+        case PluralCategory::few:
+            return "few";
+        case PluralCategory::many:
+            return "many";
+        case PluralCategory::other:
+            return "other";
     }
     return "other";
 }

@@ -57,7 +57,8 @@ public:
             if (begin < 0) {
                 match.groups.emplace_back(std::nullopt);
             } else {
-                match.groups.emplace_back(Regex::Match::Range{static_cast<std::size_t>(begin), static_cast<std::size_t>(end)});
+                match.groups.emplace_back(
+                    Regex::Match::Range{static_cast<std::size_t>(begin), static_cast<std::size_t>(end)});
             }
         }
         return match;

@@ -28,7 +28,7 @@ class Regex {
 public:
     struct Options {
         bool caseInsensitive = false;
-        bool multiline = false;       // ^ and $ at line ends
+        bool multiline = false;  // ^ and $ at line ends
         bool dotMatchesNewlines = false;
         std::chrono::milliseconds timeLimit{1000};
     };

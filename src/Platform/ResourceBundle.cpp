@@ -41,7 +41,8 @@ std::shared_ptr<const ResourceBundle> ResourceBundle::open(const std::filesystem
     return std::shared_ptr<const ResourceBundle>(new ResourceBundle(folder, std::move(table)));
 }
 
-std::optional<std::filesystem::path> ResourceBundle::pathForResource(std::string_view name, std::string_view type) const {
+std::optional<std::filesystem::path> ResourceBundle::pathForResource(std::string_view name,
+                                                                     std::string_view type) const {
     std::string fileName(name);
     if (!type.empty()) fileName.append(".").append(type);
     auto candidate = path_ / fileName;

@@ -1,7 +1,5 @@
 #include "Platform/SafeFile.h"
 
-#include <cstdlib>
-
 #include <dirent.h>
 #include <fcntl.h>
 #include <linux/fs.h>
@@ -12,6 +10,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 #ifndef RENAME_NOREPLACE
@@ -24,9 +23,10 @@ SafeFileError::SafeFileError(std::string operation, int code)
     : Error(operation + ": " + std::strerror(code) + "."), operation_(std::move(operation)), code_(code) {}
 
 WalkError::WalkError(Step step, std::string walked, int code)
-    : SafeFileError(std::string(step == Step::create ? "Could not create the folder \"" : "Could not open the folder \"") +
-                        walked + "\"",
-                    code),
+    : SafeFileError(
+          std::string(step == Step::create ? "Could not create the folder \"" : "Could not open the folder \"") +
+              walked + "\"",
+          code),
       step_(step),
       walked_(std::move(walked)) {}
 
@@ -200,7 +200,8 @@ FileDescriptor preparePrivateFolderAt(int directory, const std::string& name) {
 }
 
 FileDescriptor preparePrivateFolder(const std::filesystem::path& path) {
-    if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) fail("Could not create the folder", std::string_view(path.c_str()));
+    if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST)
+        fail("Could not create the folder", std::string_view(path.c_str()));
     return checkedPrivateFolder(openPrivateCandidate(AT_FDCWD, path.string()), path.string());
 }
 
@@ -208,7 +209,8 @@ void createPrivateDirectories(const std::filesystem::path& folder) {
     struct stat info {};
     if (::stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) return;
     if (folder.has_parent_path() && folder.parent_path() != folder) createPrivateDirectories(folder.parent_path());
-    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) fail("Could not create the folder", std::string_view(folder.c_str()));
+    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
+        fail("Could not create the folder", std::string_view(folder.c_str()));
 }
 
 void forEachEntry(int directory, const std::function<bool(const DirectoryEntry&)>& visit) {
@@ -359,7 +361,8 @@ std::optional<std::filesystem::path> pathOf(int fd) {
     // "anon_inode:…" are not paths at all.
     constexpr std::string_view kDeleted = " (deleted)";
     if (buffer.empty() || buffer.front() != '/') return std::nullopt;
-    if (buffer.size() >= kDeleted.size() && buffer.compare(buffer.size() - kDeleted.size(), kDeleted.size(), kDeleted) == 0) {
+    if (buffer.size() >= kDeleted.size() &&
+        buffer.compare(buffer.size() - kDeleted.size(), kDeleted.size(), kDeleted) == 0) {
         return std::nullopt;
     }
     return std::filesystem::path(buffer);

@@ -2,8 +2,8 @@
 
 #include <fcntl.h>
 #include <pwd.h>
-#include <sys/syscall.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,7 +12,6 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
-
 #include <nlohmann/json.hpp>
 
 #include "Platform/Json.h"
@@ -64,8 +63,8 @@ bool isWithin(const std::filesystem::path& path, const std::filesystem::path& fo
     const std::string& inner = path.native();
     const std::string& outer = folder.native();
     if (outer == "/") return true;
-    return inner == outer || (inner.size() > outer.size() && inner.compare(0, outer.size(), outer) == 0 &&
-                              inner[outer.size()] == '/');
+    return inner == outer ||
+           (inner.size() > outer.size() && inner.compare(0, outer.size(), outer) == 0 && inner[outer.size()] == '/');
 }
 
 void appendSystemMounts(std::vector<std::string>& args) {
@@ -93,9 +92,9 @@ enum class Kind { scratch, writable, readOnly, hidden };
 
 struct Mount {
     Kind kind;
-    std::filesystem::path path;  // inside the sandbox
+    std::filesystem::path path;    // inside the sandbox
     std::filesystem::path source;  // binds: the host folder with its links resolved
-    bool isFile = false;  // hidden: a file is covered with /dev/null instead of a tmpfs
+    bool isFile = false;           // hidden: a file is covered with /dev/null instead of a tmpfs
 };
 
 // Covers `target` (a host path with its links resolved) wherever a bind would show it.
@@ -175,22 +174,22 @@ std::vector<std::string> Sandbox::launcherArguments(const SandboxPolicy& policy,
         seen.emplace_back(mount.kind, mount.path);
         const std::string& path = mount.path.native();
         switch (mount.kind) {
-        case Kind::scratch:
-            args.insert(args.end(), {"--tmpfs", path});
-            break;
-        case Kind::hidden:
-            if (mount.isFile) {
-                args.insert(args.end(), {"--ro-bind", "/dev/null", path});
-            } else {
+            case Kind::scratch:
                 args.insert(args.end(), {"--tmpfs", path});
-            }
-            break;
-        case Kind::writable:
-            args.insert(args.end(), {"--bind", path, path});
-            break;
-        case Kind::readOnly:
-            args.insert(args.end(), {"--ro-bind", path, path});
-            break;
+                break;
+            case Kind::hidden:
+                if (mount.isFile) {
+                    args.insert(args.end(), {"--ro-bind", "/dev/null", path});
+                } else {
+                    args.insert(args.end(), {"--tmpfs", path});
+                }
+                break;
+            case Kind::writable:
+                args.insert(args.end(), {"--bind", path, path});
+                break;
+            case Kind::readOnly:
+                args.insert(args.end(), {"--ro-bind", path, path});
+                break;
         }
     }
     if (policy.allowNetwork && isDirectory("/run/systemd/resolve")) {

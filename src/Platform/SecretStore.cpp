@@ -20,7 +20,14 @@ const SecretSchema* genericPasswordSchema() {
             {"account", SECRET_SCHEMA_ATTRIBUTE_STRING},
             {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING},
         },
-        0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+        0,
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr,
     };
     return &schema;
 }
@@ -103,8 +110,8 @@ SecretService* connect(CallGuard& guard) {
 // Items of (service, account); locked ones included, nothing unlocked.
 GList* findItems(SecretService* service, GHashTable* attributes, SecretSearchFlags flags, CallGuard& guard) {
     GError* error = nullptr;
-    GList* items = secret_service_search_sync(service, genericPasswordSchema(), attributes, flags,
-                                              guard.cancellable(), &error);
+    GList* items =
+        secret_service_search_sync(service, genericPasswordSchema(), attributes, flags, guard.cancellable(), &error);
     if (error) guard.fail(error, "cannot search the keyring");
     return items;
 }
@@ -113,8 +120,8 @@ std::string labelFor(const std::string& service, const std::string& account) {
     return "Tessal " + service + " " + account;
 }
 
-void storeNew(const std::string& service, const std::string& account, const std::string& secret,
-              GHashTable* attributes, CallGuard& guard) {
+void storeNew(const std::string& service, const std::string& account, const std::string& secret, GHashTable* attributes,
+              CallGuard& guard) {
     GError* error = nullptr;
     std::string label = labelFor(service, account);
     Owned<SecretValue, unrefValue> value(

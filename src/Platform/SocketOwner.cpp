@@ -70,15 +70,16 @@ void scan(std::string_view table, bool v6, std::uint16_t port, std::vector<Socke
         std::string_view address = local.substr(0, colon);
         if (number<unsigned>(local.substr(colon + 1), 16) != port) continue;
         if (!equalsIgnoringASCIICase(columns[3], kListenState)) continue;
-        bool reachable = v6 ? (equalsIgnoringASCIICase(address, kAnyV6) || equalsIgnoringASCIICase(address, kMappedLoopbackV6))
-                            : (equalsIgnoringASCIICase(address, kLoopbackV4) || equalsIgnoringASCIICase(address, kAnyV4));
+        bool reachable =
+            v6 ? (equalsIgnoringASCIICase(address, kAnyV6) || equalsIgnoringASCIICase(address, kMappedLoopbackV6))
+               : (equalsIgnoringASCIICase(address, kLoopbackV4) || equalsIgnoringASCIICase(address, kAnyV4));
         if (!reachable) continue;
         SocketListener listener;
         listener.inode = number<std::uint64_t>(columns[9], 10).value_or(0);
         if (auto uid = number<unsigned long>(columns[7], 10)) listener.owner = static_cast<uid_t>(*uid);
-        bool seen = listener.inode != 0 && std::any_of(listeners.begin(), listeners.end(), [&](const SocketListener& other) {
-                        return other.inode == listener.inode;
-                    });
+        bool seen = listener.inode != 0 &&
+                    std::any_of(listeners.begin(), listeners.end(),
+                                [&](const SocketListener& other) { return other.inode == listener.inode; });
         if (!seen) listeners.push_back(listener);
     }
 }
@@ -102,7 +103,7 @@ std::optional<std::string> readTable(const char* path) {
 }  // namespace
 
 std::vector<SocketListener> SocketOwner::loopbackListeners(std::string_view procNetTcp, std::string_view procNetTcp6,
-                                                          std::uint16_t port) {
+                                                           std::uint16_t port) {
     std::vector<SocketListener> listeners;
     scan(procNetTcp, false, port, listeners);
     scan(procNetTcp6, true, port, listeners);

@@ -1,8 +1,5 @@
 #include "Platform/StoragePaths.h"
 
-#include "Platform/AtomicFile.h"
-#include "Platform/SafeFile.h"
-
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,6 +8,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+
+#include "Platform/AtomicFile.h"
+#include "Platform/SafeFile.h"
 
 namespace tessal {
 namespace {
@@ -42,8 +42,8 @@ std::vector<std::filesystem::path> StoragePaths::credentialDirectories() {
     }
     std::vector<std::filesystem::path> folders;
     for (const auto& home : homes) {
-        for (const char* name : {".ssh", ".aws", ".codex", ".gnupg", ".local/share/keyrings", ".password-store",
-                                 ".kube", ".docker"}) {
+        for (const char* name :
+             {".ssh", ".aws", ".codex", ".gnupg", ".local/share/keyrings", ".password-store", ".kube", ".docker"}) {
             folders.push_back(home / name);
         }
     }

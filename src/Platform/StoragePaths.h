@@ -20,8 +20,8 @@ public:
     static std::filesystem::path homeDirectory();
     // The folders of the home folder that hold the user's keys and credentials
     // (~/.ssh, ~/.aws, ~/.codex, ~/.gnupg, the keyrings, ~/.password-store, ~/.kube,
-    // ~/.docker), under $HOME and the password database's home, whether or not they exist. Nothing the user's programs run on their
-    // behalf (projects, sandboxed commands) may reach them.
+    // ~/.docker), under $HOME and the password database's home, whether or not they exist. Nothing the user's programs
+    // run on their behalf (projects, sandboxed commands) may reach them.
     static std::vector<std::filesystem::path> credentialDirectories();
 
     // Tests point the roots elsewhere; an empty path restores the default.

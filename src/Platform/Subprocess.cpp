@@ -148,8 +148,8 @@ std::unique_ptr<Subprocess> Subprocess::spawn(const SubprocessOptions& options) 
     }
 
     pid_t pid = -1;
-    int result = posix_spawn(&pid, options.executable.c_str(), &setup.actions, &setup.attributes,
-                             argvPointers.data(), envp);
+    int result =
+        posix_spawn(&pid, options.executable.c_str(), &setup.actions, &setup.attributes, argvPointers.data(), envp);
     if (result != 0) {
         throw SubprocessError(SubprocessError::Kind::spawnFailed, result,
                               "Could not start " + options.executable + ": " + std::strerror(result) + ".");

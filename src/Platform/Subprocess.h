@@ -29,8 +29,7 @@ namespace tessal {
 class SubprocessError : public Error {
 public:
     enum class Kind { pipeFailed, spawnFailed };
-    SubprocessError(Kind kind, int code, std::string message)
-        : Error(std::move(message)), kind_(kind), code_(code) {}
+    SubprocessError(Kind kind, int code, std::string message) : Error(std::move(message)), kind_(kind), code_(code) {}
     Kind kind() const { return kind_; }
     int code() const { return code_; }  // errno value
 
@@ -47,9 +46,9 @@ struct SubprocessOptions {
         toOutput,  // standard error only: the same pipe or file as standard output
     };
 
-    std::string executable;               // absolute path; never searched in PATH
-    std::vector<std::string> arguments;   // after argv[0]
-    std::optional<std::string> argv0;     // defaults to `executable`
+    std::string executable;              // absolute path; never searched in PATH
+    std::vector<std::string> arguments;  // after argv[0]
+    std::optional<std::string> argv0;    // defaults to `executable`
     // "NAME=value" entries; nullopt passes the parent's environment on.
     std::optional<std::vector<std::string>> environment;
     std::optional<std::filesystem::path> workingDirectory;
@@ -87,8 +86,8 @@ struct CaptureOptions {
 // What a captured run did.
 struct SubprocessRun {
     int waitStatus = 0;
-    int exitCode = 0;  // Subprocess::exitCode(waitStatus)
-    std::string output;  // the first CaptureOptions::outputLimit bytes
+    int exitCode = 0;        // Subprocess::exitCode(waitStatus)
+    std::string output;      // the first CaptureOptions::outputLimit bytes
     bool truncated = false;  // more output came than was kept
     bool timedOut = false;
     bool stopped = false;  // ended by the stop request (never also timed out)

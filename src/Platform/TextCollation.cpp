@@ -4,11 +4,11 @@
 // ICU's i18n library, which a program that links only the rest (TessalChromeHost) then
 // never loads.
 
-#include <memory>
-
 #include <unicode/coll.h>
 #include <unicode/stsearch.h>
 #include <unicode/unistr.h>
+
+#include <memory>
 
 namespace tessal::text {
 

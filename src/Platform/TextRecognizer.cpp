@@ -1,13 +1,12 @@
 #include "Platform/TextRecognizer.h"
 
 #include <dlfcn.h>
-
-#include <filesystem>
-#include <stop_token>
-
 #include <tesseract/baseapi.h>
 #include <tesseract/ocrclass.h>
 #include <tesseract/resultiterator.h>
+
+#include <filesystem>
+#include <stop_token>
 
 #include "Platform/ImageCodec.h"
 #include "Platform/Task.h"
@@ -18,9 +17,12 @@ namespace {
 
 std::string kindText(TextRecognitionError::Kind kind) {
     switch (kind) {
-        case TextRecognitionError::Kind::engineUnavailable: return "Text recognition data is not available.";
-        case TextRecognitionError::Kind::imageUnreadable: return "The image could not be read for text recognition.";
-        case TextRecognitionError::Kind::recognitionFailed: return "Text recognition failed.";
+        case TextRecognitionError::Kind::engineUnavailable:
+            return "Text recognition data is not available.";
+        case TextRecognitionError::Kind::imageUnreadable:
+            return "The image could not be read for text recognition.";
+        case TextRecognitionError::Kind::recognitionFailed:
+            return "Text recognition failed.";
     }
     return "Text recognition failed.";
 }
@@ -85,8 +87,8 @@ std::vector<std::string> TextRecognizer::recognizeLines(std::string_view encoded
         std::string languages;
         for (const auto& language : options_.languages) {
             std::error_code error;
-            if (std::filesystem::is_regular_file(
-                    std::filesystem::path(options_.dataPath) / (language + ".traineddata"), error)) {
+            if (std::filesystem::is_regular_file(std::filesystem::path(options_.dataPath) / (language + ".traineddata"),
+                                                 error)) {
                 languages += (languages.empty() ? "" : "+") + language;
             }
         }

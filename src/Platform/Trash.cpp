@@ -26,7 +26,7 @@ void makeFolder(const std::filesystem::path& folder) {
 
 std::string localTimestamp(Date date) {
     std::time_t seconds = static_cast<std::time_t>(date.unixSeconds());
-    std::tm local {};
+    std::tm local{};
     ::localtime_r(&seconds, &local);
     char buffer[32];
     std::strftime(buffer, sizeof buffer, "%Y-%m-%dT%H:%M:%S", &local);

@@ -11,8 +11,17 @@ bool isHexDigit(char c) { return isDigit(c) || (c >= 'A' && c <= 'F') || (c >= '
 bool isUnreserved(char c) { return isAlpha(c) || isDigit(c) || c == '-' || c == '.' || c == '_' || c == '~'; }
 bool isSubDelimiter(char c) {
     switch (c) {
-        case '!': case '$': case '&': case '\'': case '(': case ')':
-        case '*': case '+': case ',': case ';': case '=':
+        case '!':
+        case '$':
+        case '&':
+        case '\'':
+        case '(':
+        case ')':
+        case '*':
+        case '+':
+        case ',':
+        case ';':
+        case '=':
             return true;
         default:
             return false;
@@ -256,7 +265,8 @@ URLComponents URLComponents::resolving(const URLComponents& reference) const {
         target.port = port;
         if (reference.percentEncodedPath.empty()) {
             target.percentEncodedPath = percentEncodedPath;
-            target.percentEncodedQuery = reference.percentEncodedQuery ? reference.percentEncodedQuery : percentEncodedQuery;
+            target.percentEncodedQuery =
+                reference.percentEncodedQuery ? reference.percentEncodedQuery : percentEncodedQuery;
         } else {
             if (reference.percentEncodedPath.front() == '/') {
                 target.percentEncodedPath = removingDotSegments(reference.percentEncodedPath);

@@ -1,7 +1,6 @@
 #include "Platform/UserDefaults.h"
 
 #include <map>
-
 #include <nlohmann/json.hpp>
 
 #include "Platform/Json.h"

@@ -2,8 +2,8 @@
 
 #include <sys/random.h>
 
-#include <cstring>
 #include <cerrno>
+#include <cstring>
 
 #include "Platform/CodedError.h"
 
@@ -50,7 +50,8 @@ Uuid Uuid::random() {
 }
 
 std::optional<Uuid> Uuid::parse(std::string_view text) {
-    if (text.size() != 36 || text[8] != '-' || text[13] != '-' || text[18] != '-' || text[23] != '-') return std::nullopt;
+    if (text.size() != 36 || text[8] != '-' || text[13] != '-' || text[18] != '-' || text[23] != '-')
+        return std::nullopt;
     std::array<std::uint8_t, 16> bytes{};
 #if defined(__SSE2__)
     // Sixteen digits at a time: each checked and turned into its value, then the pairs
@@ -71,8 +72,8 @@ std::optional<Uuid> Uuid::parse(std::string_view text) {
         const __m128i values = _mm_or_si128(_mm_and_si128(isDecimal, decimal),
                                             _mm_and_si128(isLetter, _mm_add_epi8(letter, _mm_set1_epi8(10))));
         // Each 16-bit lane holds a pair: the first digit is the high half of its byte.
-        const __m128i joined = _mm_or_si128(_mm_and_si128(_mm_slli_epi16(values, 4), _mm_set1_epi16(0x00F0)),
-                                            _mm_srli_epi16(values, 8));
+        const __m128i joined =
+            _mm_or_si128(_mm_and_si128(_mm_slli_epi16(values, 4), _mm_set1_epi16(0x00F0)), _mm_srli_epi16(values, 8));
         const __m128i packed = _mm_packus_epi16(joined, joined);
         _mm_storel_epi64(reinterpret_cast<__m128i*>(bytes.data() + 8 * half), packed);
     }

@@ -23,7 +23,7 @@ public:
     // Accepts the canonical 8-4-4-4-12 form in either case; nothing else.
     static std::optional<Uuid> parse(std::string_view text);
 
-    std::string text() const;  // upper case
+    std::string text() const;                 // upper case
     void appendText(std::string& out) const;  // the same text, appended
     const std::array<std::uint8_t, 16>& bytes() const { return bytes_; }
 

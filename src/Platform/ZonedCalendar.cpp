@@ -1,11 +1,11 @@
 #include "Platform/ZonedCalendar.h"
 
-#include <cmath>
-
 #include <unicode/gregocal.h>
 #include <unicode/timezone.h>
 #include <unicode/ucal.h>
 #include <unicode/unistr.h>
+
+#include <cmath>
 
 namespace tessal {
 namespace {
@@ -22,7 +22,8 @@ struct ZonedCalendar::State {
 };
 
 std::optional<ZonedCalendar> ZonedCalendar::named(std::string_view identifier) {
-    auto name = icu::UnicodeString::fromUTF8(icu::StringPiece(identifier.data(), static_cast<int32_t>(identifier.size())));
+    auto name =
+        icu::UnicodeString::fromUTF8(icu::StringPiece(identifier.data(), static_cast<int32_t>(identifier.size())));
     std::unique_ptr<icu::TimeZone> zone(icu::TimeZone::createTimeZone(name));
     // ICU answers an unknown name with its "Etc/Unknown" zone rather than failing.
     icu::UnicodeString resolved;

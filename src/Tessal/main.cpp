@@ -3,14 +3,15 @@
 // options; the arguments a desktop passes (a tessal:// link) are only forwarded and
 // logged.
 
+#include <QtQml/qqmlextensionplugin.h>
+
+#include <QGuiApplication>
+#include <QQuickStyle>
 #include <cstdio>
 #include <filesystem>
 #include <string>
 #include <system_error>
 #include <vector>
-
-#include <QGuiApplication>
-#include <QQuickStyle>
 
 #include "Platform/Log.h"
 #include "Platform/StoragePaths.h"
@@ -26,8 +27,6 @@
 #include "Tessal/SingleInstance/TessalRuntimeFolder.h"
 #include "TessalApp/Core/TessalAppStoragePaths.h"
 
-#include <QtQml/qqmlextensionplugin.h>
-
 // The views' module, linked statically.
 Q_IMPORT_QML_PLUGIN(TessalPlugin)
 
@@ -36,11 +35,9 @@ namespace {
 using namespace tessal;
 
 // Links are not opened yet; they are only noted.
-void logLinks(const QStringList& arguments)
-{
+void logLinks(const QStringList& arguments) {
     for (const QString& argument : arguments) {
-        if (!argument.startsWith(QLatin1String("tessal:"), Qt::CaseInsensitive))
-            continue;
+        if (!argument.startsWith(QLatin1String("tessal:"), Qt::CaseInsensitive)) continue;
         QString shown = argument.left(512);
         for (QChar& character : shown)
             if (character.category() == QChar::Other_Control || character.category() == QChar::Other_Format)
@@ -51,8 +48,7 @@ void logLinks(const QStringList& arguments)
 
 }  // namespace
 
-int main(int argc, char* argv[])
-{
+int main(int argc, char* argv[]) {
     // Before any thread starts, so that every thread leaves them to the signalfd.
     TessalSignalWatcher::blockTerminationSignals();
 
@@ -62,8 +58,8 @@ int main(int argc, char* argv[])
     const TessalRuntimeFolder runtime = TessalRuntimeFolder::prepare();
     const auto socketPath = instance_protocol::socketPath(runtime.path, storage.directory);
     if (lock.state() == TessalInstanceLock::State::heldElsewhere) {
-        const std::string failure = runtime.usable() ? TessalInstanceClient::forward(socketPath, arguments)
-                                                     : runtime.failure;
+        const std::string failure =
+            runtime.usable() ? TessalInstanceClient::forward(socketPath, arguments) : runtime.failure;
         if (!failure.empty()) {
             std::fprintf(stderr, "Tessal is already running but could not be reached (%s).\n", failure.c_str());
             return 1;
@@ -76,8 +72,7 @@ int main(int argc, char* argv[])
     // The root exists now; resolved once, so that a linked folder above it does not trip
     // the stores' link checks.
     std::error_code error;
-    if (auto resolved = std::filesystem::canonical(storage.directory, error); !error)
-        storage.directory = resolved;
+    if (auto resolved = std::filesystem::canonical(storage.directory, error); !error) storage.directory = resolved;
     StoragePaths::overrideStorageRoot(storage.directory);
 
     QGuiApplication application(argc, argv);

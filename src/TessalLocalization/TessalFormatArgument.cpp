@@ -101,15 +101,32 @@ std::optional<Placeholder> parsePlaceholder(std::string_view text, std::size_t& 
     }
     placeholder.conversion = text[i];
     switch (placeholder.conversion) {
-    case '@': case 's': case 'S':
-    case 'd': case 'i': case 'D':
-    case 'u': case 'U': case 'o': case 'O': case 'x': case 'X':
-    case 'c': case 'C':
-    case 'f': case 'F': case 'e': case 'E': case 'g': case 'G': case 'a': case 'A':
-        index = i + 1;
-        return placeholder;
-    default:
-        return std::nullopt;
+        case '@':
+        case 's':
+        case 'S':
+        case 'd':
+        case 'i':
+        case 'D':
+        case 'u':
+        case 'U':
+        case 'o':
+        case 'O':
+        case 'x':
+        case 'X':
+        case 'c':
+        case 'C':
+        case 'f':
+        case 'F':
+        case 'e':
+        case 'E':
+        case 'g':
+        case 'G':
+        case 'a':
+        case 'A':
+            index = i + 1;
+            return placeholder;
+        default:
+            return std::nullopt;
     }
 }
 
@@ -308,56 +325,67 @@ long long asInteger(double value) {
 std::string render(const Placeholder& placeholder, const TessalFormatArgument& argument, std::string_view localeId) {
     const auto& value = argument.value();
     switch (placeholder.conversion) {
-    case '@': case 's': case 'S': {
-        std::string body;
-        if (const auto* text = std::get_if<std::string>(&value)) {
-            body = *text;
-            if (placeholder.precision) {
-                body = text::fromScalars([&] {
-                    auto scalars = text::scalars(body);
-                    if (scalars.size() > *placeholder.precision) {
-                        scalars.resize(*placeholder.precision);
-                    }
-                    return scalars;
-                }());
+        case '@':
+        case 's':
+        case 'S': {
+            std::string body;
+            if (const auto* text = std::get_if<std::string>(&value)) {
+                body = *text;
+                if (placeholder.precision) {
+                    body = text::fromScalars([&] {
+                        auto scalars = text::scalars(body);
+                        if (scalars.size() > *placeholder.precision) {
+                            scalars.resize(*placeholder.precision);
+                        }
+                        return scalars;
+                    }());
+                }
+            } else if (const auto* integer = std::get_if<long long>(&value)) {
+                body = locale::formatInteger(*integer, localeId);
+            } else {
+                body = plainDouble(std::get<double>(value), localeId);
             }
-        } else if (const auto* integer = std::get_if<long long>(&value)) {
-            body = locale::formatInteger(*integer, localeId);
-        } else {
-            body = plainDouble(std::get<double>(value), localeId);
+            return padded(std::move(body), placeholder);
         }
-        return padded(std::move(body), placeholder);
-    }
-    case 'c': case 'C': {
-        if (const auto* text = std::get_if<std::string>(&value)) {
-            return padded(*text, placeholder);
+        case 'c':
+        case 'C': {
+            if (const auto* text = std::get_if<std::string>(&value)) {
+                return padded(*text, placeholder);
+            }
+            const long long code = std::holds_alternative<long long>(value) ? std::get<long long>(value)
+                                                                            : asInteger(std::get<double>(value));
+            const bool valid = code >= 0 && code <= 0x10FFFF && !(code >= 0xD800 && code <= 0xDFFF);
+            return padded(text::fromScalar(valid ? static_cast<char32_t>(code) : U'\uFFFD'), placeholder);
         }
-        const long long code = std::holds_alternative<long long>(value) ? std::get<long long>(value)
-                                                                        : asInteger(std::get<double>(value));
-        const bool valid = code >= 0 && code <= 0x10FFFF && !(code >= 0xD800 && code <= 0xDFFF);
-        return padded(text::fromScalar(valid ? static_cast<char32_t>(code) : U'\uFFFD'), placeholder);
-    }
-    case 'd': case 'i': case 'D': case 'u': case 'U': case 'o': case 'O': case 'x': case 'X': {
-        if (const auto* text = std::get_if<std::string>(&value)) {
-            return padded(*text, placeholder);
+        case 'd':
+        case 'i':
+        case 'D':
+        case 'u':
+        case 'U':
+        case 'o':
+        case 'O':
+        case 'x':
+        case 'X': {
+            if (const auto* text = std::get_if<std::string>(&value)) {
+                return padded(*text, placeholder);
+            }
+            const long long integer = std::holds_alternative<long long>(value) ? std::get<long long>(value)
+                                                                               : asInteger(std::get<double>(value));
+            const char c = placeholder.conversion;
+            const bool isSigned = c == 'd' || c == 'i' || c == 'D';
+            const Number number = isSigned ? integerDigits(integer, placeholder, localeId)
+                                           : unsignedDigits(integer, placeholder, localeId);
+            return paddedNumber(number, placeholder, isSigned, localeId);
         }
-        const long long integer = std::holds_alternative<long long>(value) ? std::get<long long>(value)
-                                                                           : asInteger(std::get<double>(value));
-        const char c = placeholder.conversion;
-        const bool isSigned = c == 'd' || c == 'i' || c == 'D';
-        const Number number = isSigned ? integerDigits(integer, placeholder, localeId)
-                                       : unsignedDigits(integer, placeholder, localeId);
-        return paddedNumber(number, placeholder, isSigned, localeId);
-    }
-    default: {
-        if (const auto* text = std::get_if<std::string>(&value)) {
-            return padded(*text, placeholder);
+        default: {
+            if (const auto* text = std::get_if<std::string>(&value)) {
+                return padded(*text, placeholder);
+            }
+            const double number = std::holds_alternative<double>(value)
+                                      ? std::get<double>(value)
+                                      : static_cast<double>(std::get<long long>(value));
+            return paddedNumber(doubleDigits(number, placeholder, localeId), placeholder, true, localeId);
         }
-        const double number = std::holds_alternative<double>(value)
-                                  ? std::get<double>(value)
-                                  : static_cast<double>(std::get<long long>(value));
-        return paddedNumber(doubleDigits(number, placeholder, localeId), placeholder, true, localeId);
-    }
     }
 }
 

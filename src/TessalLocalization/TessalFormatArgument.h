@@ -17,8 +17,8 @@ public:
     TessalFormatArgument(std::string_view text) : value_(std::string(text)) {}
     TessalFormatArgument(const char* text) : value_(std::string(text)) {}
     template <std::integral T>
-        requires(!std::same_as<T, bool> && !std::same_as<T, char>)
-    TessalFormatArgument(T number) : value_(static_cast<long long>(number)) {}
+    requires(!std::same_as<T, bool> && !std::same_as<T, char>) TessalFormatArgument(T number)
+        : value_(static_cast<long long>(number)) {}
     template <std::floating_point T>
     TessalFormatArgument(T number) : value_(static_cast<double>(number)) {}
 

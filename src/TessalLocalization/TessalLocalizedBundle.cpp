@@ -49,7 +49,8 @@ std::shared_ptr<const ResourceBundle> openFolder(const std::filesystem::path& fo
 
 }  // namespace
 
-TessalLocalizedBundle::TessalLocalizedBundle(std::shared_ptr<const ResourceBundle> bundle) : bundle_(std::move(bundle)) {}
+TessalLocalizedBundle::TessalLocalizedBundle(std::shared_ptr<const ResourceBundle> bundle)
+    : bundle_(std::move(bundle)) {}
 
 std::shared_ptr<const ResourceBundle> TessalLocalizedBundle::bundleFor(TessalResourceLanguage language) const {
     if (!bundle_) {

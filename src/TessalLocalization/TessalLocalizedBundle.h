@@ -29,7 +29,8 @@ public:
 
     // The template looked up as `string` does, filled with `arguments` in the locale of
     // the resolved language ("en", "tr" or "uk") even when the template fell back.
-    std::string format(std::string_view key, std::string_view fallback, const std::vector<TessalFormatArgument>& arguments,
+    std::string format(std::string_view key, std::string_view fallback,
+                       const std::vector<TessalFormatArgument>& arguments,
                        std::optional<TessalResourceLanguage> language = std::nullopt) const;
 
     // The bundle whose default table holds the texts of `language`: its language folder,

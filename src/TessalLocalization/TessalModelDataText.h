@@ -42,7 +42,8 @@ std::string ollamaChatContextExceeded();
 std::string ollamaChatContextExceeded(TessalResourceLanguage language);
 std::string ollamaChatNoAnswer();
 std::string ollamaChatNoAnswer(TessalResourceLanguage language);
-std::string ollamaMaximumContext(std::string_view maximumContext, std::optional<TessalResourceLanguage> language = std::nullopt);
+std::string ollamaMaximumContext(std::string_view maximumContext,
+                                 std::optional<TessalResourceLanguage> language = std::nullopt);
 std::string ollamaNoAnswerOrTool();
 std::string ollamaNoAnswerOrTool(TessalResourceLanguage language);
 std::string ollamaOutputLimitBeforeAnswer();
@@ -225,7 +226,8 @@ std::string duplicateOrTooManyConnections();
 std::string duplicateOrTooManyConnections(TessalResourceLanguage language);
 std::string connectionFileTooLarge();
 std::string connectionFileTooLarge(TessalResourceLanguage language);
-std::string connectionNameLimit(long long maximumCharacters, std::optional<TessalResourceLanguage> language = std::nullopt);
+std::string connectionNameLimit(long long maximumCharacters,
+                                std::optional<TessalResourceLanguage> language = std::nullopt);
 std::string connectionThinkingUnavailable();
 std::string connectionThinkingUnavailable(TessalResourceLanguage language);
 std::string apiKeyTooLong();

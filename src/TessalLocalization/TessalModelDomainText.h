@@ -16,10 +16,12 @@
 namespace tessal::TessalModelDomainText {
 
 // Local engine errors.
-std::string ollamaModelNotInstalled(std::string_view modelName, std::optional<TessalResourceLanguage> language = std::nullopt);
+std::string ollamaModelNotInstalled(std::string_view modelName,
+                                    std::optional<TessalResourceLanguage> language = std::nullopt);
 std::string ollamaHTTPDetail(std::string_view detail, std::optional<TessalResourceLanguage> language = std::nullopt);
 std::string ollamaHTTPError(std::string_view status, std::optional<TessalResourceLanguage> language = std::nullopt);
-std::string ollamaInvalidResponse(std::string_view reason, std::optional<TessalResourceLanguage> language = std::nullopt);
+std::string ollamaInvalidResponse(std::string_view reason,
+                                  std::optional<TessalResourceLanguage> language = std::nullopt);
 std::string ollamaInvalidEndpoint();
 std::string ollamaInvalidEndpoint(TessalResourceLanguage language);
 std::string ollamaInvalidModelName();
@@ -35,7 +37,8 @@ std::string ollamaIncompleteStream(TessalResourceLanguage language);
 std::string providerAccessRejected();
 std::string providerAccessRejected(TessalResourceLanguage language);
 std::string providerHTTPError(std::string_view status, std::optional<TessalResourceLanguage> language = std::nullopt);
-std::string providerInvalidResponse(std::string_view reason, std::optional<TessalResourceLanguage> language = std::nullopt);
+std::string providerInvalidResponse(std::string_view reason,
+                                    std::optional<TessalResourceLanguage> language = std::nullopt);
 std::string providerInvalidEndpoint();
 std::string providerInvalidEndpoint(TessalResourceLanguage language);
 std::string providerInvalidModel();
@@ -50,12 +53,16 @@ std::string providerUnsupportedTools();
 std::string providerUnsupportedTools(TessalResourceLanguage language);
 
 // Model settings of a connection.
-std::string settingsContextRange(std::string_view minimum, std::string_view maximum, std::optional<TessalResourceLanguage> language = std::nullopt);
-std::string settingsOutputRange(std::string_view minimum, std::string_view maximum, std::optional<TessalResourceLanguage> language = std::nullopt);
+std::string settingsContextRange(std::string_view minimum, std::string_view maximum,
+                                 std::optional<TessalResourceLanguage> language = std::nullopt);
+std::string settingsOutputRange(std::string_view minimum, std::string_view maximum,
+                                std::optional<TessalResourceLanguage> language = std::nullopt);
 std::string settingsOutputExceedsContext();
 std::string settingsOutputExceedsContext(TessalResourceLanguage language);
-std::string settingsTemperatureRange(std::string_view minimum, std::string_view maximum, std::optional<TessalResourceLanguage> language = std::nullopt);
-std::string settingsTopPRange(std::string_view minimum, std::string_view maximum, std::optional<TessalResourceLanguage> language = std::nullopt);
+std::string settingsTemperatureRange(std::string_view minimum, std::string_view maximum,
+                                     std::optional<TessalResourceLanguage> language = std::nullopt);
+std::string settingsTopPRange(std::string_view minimum, std::string_view maximum,
+                              std::optional<TessalResourceLanguage> language = std::nullopt);
 std::string settingsThinkingConflict();
 std::string settingsThinkingConflict(TessalResourceLanguage language);
 
@@ -65,7 +72,8 @@ std::string imageInvalidRole(TessalResourceLanguage language);
 std::string imageTooMany();
 std::string imageTooMany(TessalResourceLanguage language);
 std::string imageInvalidSize(std::string_view megabytes, std::optional<TessalResourceLanguage> language = std::nullopt);
-std::string imageRequestTooLarge(std::string_view megabytes, std::optional<TessalResourceLanguage> language = std::nullopt);
+std::string imageRequestTooLarge(std::string_view megabytes,
+                                 std::optional<TessalResourceLanguage> language = std::nullopt);
 std::string imageUnsupportedFormat();
 std::string imageUnsupportedFormat(TessalResourceLanguage language);
 std::string imageVisionUnsupported();
@@ -96,8 +104,10 @@ std::string balanceConnectionFailed();
 std::string balanceConnectionFailed(TessalResourceLanguage language);
 
 // Development agent errors and why an installed model cannot serve development.
-std::string developmentUnsupportedModel(std::string_view reason, std::optional<TessalResourceLanguage> language = std::nullopt);
-std::string developmentInvalidTool(std::string_view reason, std::optional<TessalResourceLanguage> language = std::nullopt);
+std::string developmentUnsupportedModel(std::string_view reason,
+                                        std::optional<TessalResourceLanguage> language = std::nullopt);
+std::string developmentInvalidTool(std::string_view reason,
+                                   std::optional<TessalResourceLanguage> language = std::nullopt);
 std::string developmentInvalidGoal();
 std::string developmentInvalidGoal(TessalResourceLanguage language);
 std::string developmentNoCodingModel();
@@ -120,11 +130,14 @@ std::string routingClarification();
 std::string routingClarification(TessalResourceLanguage language);
 std::string routingInvalidRoute();
 std::string routingInvalidRoute(TessalResourceLanguage language);
-std::string routingInvalidText(std::string_view kilobytes, std::optional<TessalResourceLanguage> language = std::nullopt);
+std::string routingInvalidText(std::string_view kilobytes,
+                               std::optional<TessalResourceLanguage> language = std::nullopt);
 
 // Planning of work in desktop applications.
-std::string agentInvalidDecision(std::string_view reason, std::optional<TessalResourceLanguage> language = std::nullopt);
-std::string agentInvalidGoal(std::string_view maximumCharacters, std::optional<TessalResourceLanguage> language = std::nullopt);
+std::string agentInvalidDecision(std::string_view reason,
+                                 std::optional<TessalResourceLanguage> language = std::nullopt);
+std::string agentInvalidGoal(std::string_view maximumCharacters,
+                             std::optional<TessalResourceLanguage> language = std::nullopt);
 std::string agentNoApplications();
 std::string agentNoApplications(TessalResourceLanguage language);
 std::string agentNoEligibleModel();
@@ -143,8 +156,10 @@ std::string agentLaunchBrowser();
 std::string agentLaunchBrowser(TessalResourceLanguage language);
 
 // Control proposals and their rejections.
-std::string controlInvalidProposal(std::string_view reason, std::optional<TessalResourceLanguage> language = std::nullopt);
-std::string controlInvalidInstruction(std::string_view maximumCharacters, std::optional<TessalResourceLanguage> language = std::nullopt);
+std::string controlInvalidProposal(std::string_view reason,
+                                   std::optional<TessalResourceLanguage> language = std::nullopt);
+std::string controlInvalidInstruction(std::string_view maximumCharacters,
+                                      std::optional<TessalResourceLanguage> language = std::nullopt);
 std::string controlRejectApplicationOnly();
 std::string controlRejectApplicationOnly(TessalResourceLanguage language);
 std::string controlRejectApplicationRequired();
@@ -161,7 +176,8 @@ std::string controlRejectExplanationRequired();
 std::string controlRejectExplanationRequired(TessalResourceLanguage language);
 std::string controlRejectInvalidTypedText();
 std::string controlRejectInvalidTypedText(TessalResourceLanguage language);
-std::string controlRejectInvalidWait(std::string_view shortestSeconds, std::string_view longestSeconds, std::optional<TessalResourceLanguage> language = std::nullopt);
+std::string controlRejectInvalidWait(std::string_view shortestSeconds, std::string_view longestSeconds,
+                                     std::optional<TessalResourceLanguage> language = std::nullopt);
 std::string controlRejectInvalidWebURL();
 std::string controlRejectInvalidWebURL(TessalResourceLanguage language);
 std::string controlRejectUnexpectedApplication();

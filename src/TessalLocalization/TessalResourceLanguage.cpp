@@ -8,14 +8,14 @@ namespace tessal {
 
 std::string_view toRaw(TessalResourceLanguage language) {
     switch (language) {
-    case TessalResourceLanguage::system:
-        return "system";
-    case TessalResourceLanguage::english:
-        return "en";
-    case TessalResourceLanguage::turkish:
-        return "tr";
-    case TessalResourceLanguage::ukrainian:
-        return "uk";
+        case TessalResourceLanguage::system:
+            return "system";
+        case TessalResourceLanguage::english:
+            return "en";
+        case TessalResourceLanguage::turkish:
+            return "tr";
+        case TessalResourceLanguage::ukrainian:
+            return "uk";
     }
     return "system";
 }
@@ -31,8 +31,8 @@ std::optional<TessalResourceLanguage> tessalResourceLanguageFromRaw(std::string_
 
 std::string_view toRaw(TessalLocalizationDefaultsKey key) {
     switch (key) {
-    case TessalLocalizationDefaultsKey::language:
-        return "TessalLanguage";
+        case TessalLocalizationDefaultsKey::language:
+            return "TessalLanguage";
     }
     return "TessalLanguage";
 }

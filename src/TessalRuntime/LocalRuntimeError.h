@@ -14,10 +14,10 @@ public:
 
     static const char* sentence(Kind kind) {
         switch (kind) {
-        case Kind::notInstalled:
-            return "Ollama is not installed. Install Ollama, then choose Start local engine.";
-        case Kind::didNotStart:
-            return "The local engine did not become ready. Check the Ollama log in the app's support folder.";
+            case Kind::notInstalled:
+                return "Ollama is not installed. Install Ollama, then choose Start local engine.";
+            case Kind::didNotStart:
+                return "The local engine did not become ready. Check the Ollama log in the app's support folder.";
         }
         return "";
     }

@@ -7,10 +7,9 @@
 
 #include <cerrno>
 #include <cstring>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <system_error>
-
-#include <nlohmann/json.hpp>
 
 #include "Platform/AtomicFile.h"
 #include "Platform/Clock.h"
@@ -56,8 +55,7 @@ bool stillRunning(Subprocess& process) {
 LocalRuntimeManager::LocalRuntimeManager() : LocalRuntimeManager(Environment{}) {}
 
 LocalRuntimeManager::LocalRuntimeManager(Environment environment)
-    : environment_(std::move(environment)),
-      clock_(environment_.clock ? environment_.clock : Clock::system()) {
+    : environment_(std::move(environment)), clock_(environment_.clock ? environment_.clock : Clock::system()) {
     if (!environment_.listenerTrust) environment_.listenerTrust = OllamaListenerTrust::system();
 }
 
@@ -89,14 +87,14 @@ bool LocalRuntimeManager::isOwnedRuntime() const {
 
 bool LocalRuntimeManager::engineIsReady() {
     switch (environment_.listenerTrust(environment_.port)) {
-    case OllamaListenerTrustResult::trusted:
-        break;
-    case OllamaListenerTrustResult::noListener:
-        return false;
-    case OllamaListenerTrustResult::untrusted:
-        // Not "not ready": a second engine could not bind the port anyway, and the
-        // program holding it must not be taken for the engine.
-        throw OllamaUntrustedEngineError(environment_.port);
+        case OllamaListenerTrustResult::trusted:
+            break;
+        case OllamaListenerTrustResult::noListener:
+            return false;
+        case OllamaListenerTrustResult::untrusted:
+            // Not "not ready": a second engine could not bind the port anyway, and the
+            // program holding it must not be taken for the engine.
+            throw OllamaUntrustedEngineError(environment_.port);
     }
     try {
         HttpSessionConfiguration configuration;

@@ -27,8 +27,8 @@ public:
     struct Environment {
         std::vector<std::filesystem::path> executableCandidates = defaultExecutableCandidates();
         std::uint16_t port = 11434;
-        std::shared_ptr<Clock> clock;                  // the system clock when empty
-        OllamaListenerTrust::Check listenerTrust;      // the /proc check when empty
+        std::shared_ptr<Clock> clock;              // the system clock when empty
+        OllamaListenerTrust::Check listenerTrust;  // the /proc check when empty
         std::chrono::milliseconds probeTimeout{1000};
     };
 
@@ -69,8 +69,8 @@ private:
 
     Environment environment_;
     std::shared_ptr<Clock> clock_;
-    std::mutex launchMutex_;     // makes check-and-launch one step for overlapping calls
-    mutable std::mutex mutex_;   // guards the two fields below; never held while blocking
+    std::mutex launchMutex_;    // makes check-and-launch one step for overlapping calls
+    mutable std::mutex mutex_;  // guards the two fields below; never held while blocking
     std::unique_ptr<Subprocess> process_;
     FileDescriptor log_;
 };

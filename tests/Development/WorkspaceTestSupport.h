@@ -1,5 +1,6 @@
 #pragma once
 
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <atomic>
@@ -9,8 +10,6 @@
 #include <string>
 #include <string_view>
 #include <thread>
-
-#include <gtest/gtest.h>
 
 #include "Development/Workspace/DevelopmentError.h"
 #include "Development/Workspace/DevelopmentWorkspace.h"

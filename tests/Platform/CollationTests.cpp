@@ -20,11 +20,20 @@ TEST(Collation, OrdersAsTheLanguageDoes) {
         {"en", "a", "A", -1},             // case only breaks ties
         {"en", "cote", "c\xC3\xB4te", -1},
         {"en", "same", "same", 0},
-        {"en", "\xC3\xA7" "a", "cz", -1},  // ç is an accented c in English...
-        {"tr", "\xC3\xA7" "a", "cz", 1},   // ...and a letter after c in Turkish
-        {"en", "\xC4\xB1z", "ia", 1},      // ı after i in English...
-        {"tr", "\xC4\xB1z", "ia", -1},     // ...and before it in Turkish
-        {"tr", "\xC5\x9F" "a", "sz", 1},   // ş after s
+        {"en",
+         "\xC3\xA7"
+         "a",
+         "cz", -1},  // ç is an accented c in English...
+        {"tr",
+         "\xC3\xA7"
+         "a",
+         "cz", 1},                      // ...and a letter after c in Turkish
+        {"en", "\xC4\xB1z", "ia", 1},   // ı after i in English...
+        {"tr", "\xC4\xB1z", "ia", -1},  // ...and before it in Turkish
+        {"tr",
+         "\xC5\x9F"
+         "a",
+         "sz", 1},                                                                                  // ş after s
         {"uk", "\xD2\x91\xD0\xB0\xD0\xBD\xD0\xBE\xD0\xBA", "\xD0\xB3\xD0\xBE\xD1\x80\xD0\xB0", 1},  // ґанок after гора
         {"uk", "\xD1\x97\xD0\xB6\xD0\xB0\xD0\xBA", "\xD1\x96\xD0\xB3\xD1\x80\xD0\xB0", 1},  // їжак after ігра
         {"uk", "\xD0\xA4\xD0\xB0\xD0\xB9\xD0\xBB 2", "\xD0\xA4\xD0\xB0\xD0\xB9\xD0\xBB 10", -1},  // Файл 2, Файл 10
@@ -66,7 +75,10 @@ TEST(Collation, ContainsIgnoresCaseAndDiacriticsWithTheLanguagesI) {
         {"en", "Caf\xC3\xA9 Terrace", "cafe", true},
         {"en", "cafe terrace", "CAF\xC3\x89", true},
         {"en", "cafe\xCC\x81 terrace", "caf\xC3\xA9", true},  // decomposed against composed
-        {"en", "Stra\xC3\x9F" "e", "STRASSE", true},
+        {"en",
+         "Stra\xC3\x9F"
+         "e",
+         "STRASSE", true},
         {"en", "Fill PDF forms", "pdf f", true},
         {"en", "Fill PDF forms", "pdfs", false},
         {"en", "", "a", false},
@@ -79,7 +91,11 @@ TEST(Collation, ContainsIgnoresCaseAndDiacriticsWithTheLanguagesI) {
         {"tr", "I\xCC\x87stanbul", "istanbul", true},  // İ written as I and a combining dot
         {"tr", "diyarbak\xC4\xB1r", "D\xC4\xB0YARBAKIR", true},
         {"tr", "KI\xC5\x9E", "k\xC4\xB1\xC5\x9F", true},
-        {"tr", "\xC3\x87" "ay bah\xC3\xA7" "esi", "cay bahcesi", true},
+        {"tr",
+         "\xC3\x87"
+         "ay bah\xC3\xA7"
+         "esi",
+         "cay bahcesi", true},
         {"tr", "Llama Instruct", "instruct", true},
         {"tr", "istanbul", "\xC4\xB1stanbul", false},  // ı never matches i
         {"tr", "Ankara", "izmir", false},

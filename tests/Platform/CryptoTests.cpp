@@ -33,8 +33,10 @@ TEST(CryptoTest, AesGcmKnownVector) {
     std::string key(32, '\0');
     std::string nonce(12, '\0');
     std::string sealed = crypto::aesGcmSeal(key, std::string(16, '\0'), nonce, "");
-    EXPECT_EQ(toHex(sealed), "000000000000000000000000" "cea7403d4d606b6e074ec5d3baf39d18"
-                             "d0d1c8a799996bf0265b98b5d48ab919");
+    EXPECT_EQ(toHex(sealed),
+              "000000000000000000000000"
+              "cea7403d4d606b6e074ec5d3baf39d18"
+              "d0d1c8a799996bf0265b98b5d48ab919");
     EXPECT_EQ(crypto::aesGcmOpen(key, sealed), std::string(16, '\0'));
 }
 

@@ -149,13 +149,20 @@ TEST(DecimalTest, ArithmeticIsExactWithinThirtyEightDigits) {
         Decimal rhs = number(testCase.rhs);
         Decimal result;
         switch (testCase.operation) {
-        case '+': result = lhs + rhs; break;
-        case '-': result = lhs - rhs; break;
-        case '*': result = lhs * rhs; break;
-        default: result = lhs / rhs; break;
+            case '+':
+                result = lhs + rhs;
+                break;
+            case '-':
+                result = lhs - rhs;
+                break;
+            case '*':
+                result = lhs * rhs;
+                break;
+            default:
+                result = lhs / rhs;
+                break;
         }
-        EXPECT_EQ(result.text(), testCase.result)
-            << testCase.lhs << ' ' << testCase.operation << ' ' << testCase.rhs;
+        EXPECT_EQ(result.text(), testCase.result) << testCase.lhs << ' ' << testCase.operation << ' ' << testCase.rhs;
     }
 }
 

@@ -86,7 +86,8 @@ TEST(EventStreamReader, TheEventLimitCountsValuesAndOptionallyTheirSeparators) {
     const auto counted = read(body, {.maximumEventBytes = 4, .countsSeparators = true}, Status::eventTooLarge);
     EXPECT_TRUE(counted.events.empty());
     EXPECT_EQ(counted.overflows, std::vector<std::string>{"ab|cd"});
-    EXPECT_EQ(read(body, {.maximumEventBytes = 5, .countsSeparators = true}).events, std::vector<std::string>{"ab\ncd"});
+    EXPECT_EQ(read(body, {.maximumEventBytes = 5, .countsSeparators = true}).events,
+              std::vector<std::string>{"ab\ncd"});
     // The limit is per event.
     EXPECT_EQ(read("data: abcd\n\ndata: efgh\n\n", {.maximumEventBytes = 4}).events,
               (std::vector<std::string>{"abcd", "efgh"}));

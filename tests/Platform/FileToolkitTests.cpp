@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -82,7 +81,12 @@ TEST(SafeFileWalk, OpensCreatesAndReportsMissingFolders) {
     auto made = safe_file::walk(target, options);
     EXPECT_TRUE(made.createdLast);
     EXPECT_TRUE(S_ISDIR(safe_file::status(made.folder.get()).st_mode));
-    EXPECT_EQ(modeOf(directory / "x"), 0750 & ~[] { mode_t mask = ::umask(0); ::umask(mask); return mask; }());
+    EXPECT_EQ(
+        modeOf(directory / "x"), 0750 & ~[] {
+            mode_t mask = ::umask(0);
+            ::umask(mask);
+            return mask;
+        }());
     auto again = safe_file::walk(directory.path().string() + "//x//y/", {});
     EXPECT_FALSE(again.createdLast);
     EXPECT_THROW(safe_file::walk(directory / "x/../x"), WalkError);

@@ -1,11 +1,9 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
-
 #include <httplib.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
-
-#include <fcntl.h>
 
 #include <atomic>
 #include <cstdlib>
@@ -182,7 +180,10 @@ TEST(HttpClientTest, EnvironmentProxyIsIgnoredUnlessAsked) {
     ::setenv("http_proxy", "http://127.0.0.1:1", 1);
     HttpClient client;
     HttpResponse response = client.send(get(server.url("/hello")), 1024);
-    if (previous) ::setenv("http_proxy", saved.c_str(), 1); else ::unsetenv("http_proxy");
+    if (previous)
+        ::setenv("http_proxy", saved.c_str(), 1);
+    else
+        ::unsetenv("http_proxy");
     EXPECT_EQ(response.status, 200);
 }
 
@@ -327,9 +328,8 @@ TEST(HttpClientTest, AlreadyCancelledTaskSendsNothing) {
     HttpClient client;
     std::stop_source stop;
     stop.request_stop();
-    task::withStopToken(stop.get_token(), [&] {
-        EXPECT_THROW(client.send(get(server.url("/target")), 10), CancellationError);
-    });
+    task::withStopToken(stop.get_token(),
+                        [&] { EXPECT_THROW(client.send(get(server.url("/target")), 10), CancellationError); });
     EXPECT_EQ(server.targetHits, 0);
 }
 
@@ -377,7 +377,9 @@ TEST(HttpClientTest, AReplyThatIsNotHttpIsToldApart) {
             ::close(connection);
         });
         HttpClient client;
-        EXPECT_EQ(failureOf([&] { client.send(get("http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/"), 100); }),
+        EXPECT_EQ(failureOf([&] {
+                      client.send(get("http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/"), 100);
+                  }),
                   HttpError::Kind::notHttp)
             << reply;
         peer.join();

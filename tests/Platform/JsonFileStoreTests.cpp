@@ -1,10 +1,9 @@
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
-
 #include <sys/stat.h>
 
 #include <atomic>
 #include <functional>
+#include <nlohmann/json.hpp>
 #include <thread>
 #include <vector>
 
@@ -33,11 +32,16 @@ std::string loadOutcome(JsonFileStore& store, const std::function<void(const Jso
         return store.load(decode) ? "loaded" : "missing";
     } catch (const FileError& error) {
         switch (error.kind()) {
-            case FileError::Kind::notFound: return "notFound";
-            case FileError::Kind::tooLarge: return "tooLarge";
-            case FileError::Kind::notRegularFile: return "notRegularFile";
-            case FileError::Kind::symbolicLink: return "symbolicLink";
-            case FileError::Kind::io: return "io";
+            case FileError::Kind::notFound:
+                return "notFound";
+            case FileError::Kind::tooLarge:
+                return "tooLarge";
+            case FileError::Kind::notRegularFile:
+                return "notRegularFile";
+            case FileError::Kind::symbolicLink:
+                return "symbolicLink";
+            case FileError::Kind::io:
+                return "io";
         }
     } catch (const DecodingError&) {
         return "decoding";

@@ -21,17 +21,19 @@ std::string failureText(const std::function<void()>& work) {
 
 TEST(JsonReader, AcceptsExactlyWhatTheStandardAccepts) {
     JsonReader reader;
-    for (std::string good : {R"( {"a":[1,-0.5e+3,null,true,{"b":[]}]} )", "\"caf\\u00e9 \\ud83d\\ude00\"", "0", "[]\n"}) {
+    for (std::string good :
+         {R"( {"a":[1,-0.5e+3,null,true,{"b":[]}]} )", "\"caf\\u00e9 \\ud83d\\ude00\"", "0", "[]\n"}) {
         SCOPED_TRACE(good);
         EXPECT_NO_THROW(reader.parse(good));
     }
     std::string deep(2000, '[');
-    for (std::string bad : {std::string(""), std::string("{\"x\":\"\xff\"}"), std::string(R"({"a":1} x)"),
-                            std::string(R"({"x":"\ud800"})"), std::string(R"({"x":"\udc00"})"),
-                            std::string(R"({"x":"\q"})"), std::string(R"({"x":01})"), std::string(R"({"x":1,})"),
-                            std::string(R"([1,])"), std::string("{\"x\":\"a\tb\"}"), std::string(R"({"x":tru})"),
-                            std::string("{\"x\":\"\xed\xa0\x80\"}"), std::string(R"({"x":-})"),
-                            std::string(R"({'x':1})"), std::string(R"({"a":1}{"b":2})"), deep + "1" + std::string(2000, ']')}) {
+    for (std::string bad :
+         {std::string(""), std::string("{\"x\":\"\xff\"}"), std::string(R"({"a":1} x)"),
+          std::string(R"({"x":"\ud800"})"), std::string(R"({"x":"\udc00"})"), std::string(R"({"x":"\q"})"),
+          std::string(R"({"x":01})"), std::string(R"({"x":1,})"), std::string(R"([1,])"),
+          std::string("{\"x\":\"a\tb\"}"), std::string(R"({"x":tru})"), std::string("{\"x\":\"\xed\xa0\x80\"}"),
+          std::string(R"({"x":-})"), std::string(R"({'x':1})"), std::string(R"({"a":1}{"b":2})"),
+          deep + "1" + std::string(2000, ']')}) {
         SCOPED_TRACE(bad);
         EXPECT_EQ(failureText([&] { reader.parse(bad); }), "The data is not valid JSON.");
     }
@@ -88,7 +90,8 @@ TEST(JsonReader, WalksMembersAndElementsInOrderAndTheLastRepeatedKeyCounts) {
 
     EXPECT_EQ(root.member("a")->elementCount(), 2u);
     EXPECT_EQ(reader.parse("[]").elementCount(), 0u);
-    EXPECT_EQ(failureText([&] { reader.parse("{}").elementCount("x"); }), "Expected an array but found an object. (at x)");
+    EXPECT_EQ(failureText([&] { reader.parse("{}").elementCount("x"); }),
+              "Expected an array but found an object. (at x)");
     root = reader.parse(R"({"z":1,"a":[true,"x"],"z":2})");
 
     std::vector<JsonView::Kind> kinds;
@@ -111,7 +114,8 @@ TEST(JsonReader, TreeIsTheStrictParsersTree) {
     JsonReader reader;
     for (const std::string text :
          {R"({"i":-3,"u":18446744073709551615,"f":3.0,"e":1e2,"h":-0.5,"s":"a\/b\u00e9","n":null,"t":true})",
-          R"({"z":1,"a":[{"b":[]},{}],"z":{"c":false}})", R"([[],[[1]],"x",9007199254740993])", "null", "\"text\"", "-0", "[-0.0,0e0,-9223372036854775808]"}) {
+          R"({"z":1,"a":[{"b":[]},{}],"z":{"c":false}})", R"([[],[[1]],"x",9007199254740993])", "null", "\"text\"",
+          "-0", "[-0.0,0e0,-9223372036854775808]"}) {
         SCOPED_TRACE(text);
         const Json strict = json::parse(text);
         const Json tree = reader.parse(text).tree();
@@ -129,7 +133,8 @@ TEST(JsonReader, KeptLargeBuffersReadEachDocumentAfresh) {
         SCOPED_TRACE(size);
         EXPECT_EQ(reader.parse("{\"t\":\"" + text + "\"}").optionalString("t"), text);
     }
-    EXPECT_EQ(failureText([&] { reader.parse("[\"" + std::string(100'000, 'x') + "\""); }), "The data is not valid JSON.");
+    EXPECT_EQ(failureText([&] { reader.parse("[\"" + std::string(100'000, 'x') + "\""); }),
+              "The data is not valid JSON.");
 }
 
 }  // namespace

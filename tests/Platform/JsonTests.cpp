@@ -2,10 +2,9 @@
 
 #include <functional>
 #include <limits>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "Platform/JsonCoding.h"
 
@@ -48,18 +47,36 @@ TEST(JsonCompactWriter, ShortestRoundTripForFractions) {
 
 TEST(JsonCompactWriter, CountsExactlyTheBytesItWrites) {
     const std::string strings[] = {
-        "", "plain", "a/b//", "q\"\\", std::string("\b\f\n\r\t\x01\x1f\x7f", 8), std::string(1, '\0'),
-        "caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80", "\xFF\xFE not UTF-8",
+        "",
+        "plain",
+        "a/b//",
+        "q\"\\",
+        std::string("\b\f\n\r\t\x01\x1f\x7f", 8),
+        std::string(1, '\0'),
+        "caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80",
+        "\xFF\xFE not UTF-8",
     };
     for (const std::string& text : strings) {
         EXPECT_EQ(json::compactStringByteCount(text), json::writeCompact(Json(text)).size()) << text;
         EXPECT_EQ(json::compactByteCount(Json(text)), json::writeCompact(Json(text)).size()) << text;
     }
     const Json values[] = {
-        Json(3.0), Json(-0.0), Json(0.1), Json(1e300), Json(-9223372036854775808.0), Json(9223372036854775808.0),
-        Json(9007199254740993.0), Json(std::numeric_limits<double>::infinity()), Json(std::int64_t{-42}),
-        Json(std::numeric_limits<std::uint64_t>::max()), Json(true), Json(false), Json(nullptr), Json::array(),
-        Json::object(), json::parse(R"({"a/b":[1,2.5,{"c":"\u00e9\n"}],"":{},"d":[[],[null]]})"),
+        Json(3.0),
+        Json(-0.0),
+        Json(0.1),
+        Json(1e300),
+        Json(-9223372036854775808.0),
+        Json(9223372036854775808.0),
+        Json(9007199254740993.0),
+        Json(std::numeric_limits<double>::infinity()),
+        Json(std::int64_t{-42}),
+        Json(std::numeric_limits<std::uint64_t>::max()),
+        Json(true),
+        Json(false),
+        Json(nullptr),
+        Json::array(),
+        Json::object(),
+        json::parse(R"({"a/b":[1,2.5,{"c":"\u00e9\n"}],"":{},"d":[[],[null]]})"),
     };
     for (const Json& value : values) {
         EXPECT_EQ(json::compactByteCount(value), json::writeCompact(value).size()) << json::writeCompact(value);
@@ -148,11 +165,11 @@ INSTANTIATE_TEST_SUITE_P(
         JsonPathCase{"arrayElement",
                      [] { json::decodeArray<JsonTestPoint>(json::parse(R"([{"x":1},{"y":2}])"), "points"); },
                      "points[1].x"},
-        JsonPathCase{"memberValue",
-                     [] { json::requiredMember<JsonTestPoint>(json::parse(R"({"p":{"x":"a"}})"), "p"); }, "p.x"},
+        JsonPathCase{"memberValue", [] { json::requiredMember<JsonTestPoint>(json::parse(R"({"p":{"x":"a"}})"), "p"); },
+                     "p.x"},
         JsonPathCase{"missingMember", [] { json::requiredMember<JsonTestPoint>(Json::object(), "p"); }, "p"},
-        JsonPathCase{"optionalMember",
-                     [] { json::optionalMember<JsonTestPoint>(json::parse(R"({"p":[]})"), "p"); }, "p"}),
+        JsonPathCase{"optionalMember", [] { json::optionalMember<JsonTestPoint>(json::parse(R"({"p":[]})"), "p"); },
+                     "p"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(JsonStrictReaders, FailureTextNamesKeyAndPath) {
@@ -201,7 +218,8 @@ TEST(JsonWriter, EscapesAtEveryPlaceOfALongText) {
         char byte;
         std::string written;
     };
-    const Escape escapes[] = {{'"', "\\\""}, {'\\', "\\\\"}, {'/', "\\/"}, {'\n', "\\n"}, {'\x01', "\\u0001"}, {'\x1f', "\\u001f"}};
+    const Escape escapes[] = {{'"', "\\\""}, {'\\', "\\\\"},      {'/', "\\/"},
+                              {'\n', "\\n"}, {'\x01', "\\u0001"}, {'\x1f', "\\u001f"}};
     // Plain bytes around it, high and DEL bytes among them, which stay as they are.
     const std::string plain = "ab\xc3\xa9\x7f cdefghij\xffklmnop";
     for (const Escape& escape : escapes) {

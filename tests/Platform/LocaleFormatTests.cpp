@@ -123,11 +123,10 @@ TEST(PluralRules, ChoosesTheLanguagesCategory) {
     };
     using enum PluralCategory;
     const PluralCase cases[] = {
-        {"en", 0, other}, {"en", 1, one},   {"en", 2, other},  {"en", 21, other},
-        {"tr", 0, other}, {"tr", 1, one},   {"tr", 2, other},  {"tr", 5, other},
-        {"uk", 0, many},  {"uk", 1, one},   {"uk", 2, few},    {"uk", 4, few},
-        {"uk", 5, many},  {"uk", 11, many}, {"uk", 14, many},  {"uk", 21, one},
-        {"uk", 22, few},  {"uk", 111, many}, {"", 1, one},
+        {"en", 0, other}, {"en", 1, one},   {"en", 2, other},  {"en", 21, other}, {"tr", 0, other},
+        {"tr", 1, one},   {"tr", 2, other}, {"tr", 5, other},  {"uk", 0, many},   {"uk", 1, one},
+        {"uk", 2, few},   {"uk", 4, few},   {"uk", 5, many},   {"uk", 11, many},  {"uk", 14, many},
+        {"uk", 21, one},  {"uk", 22, few},  {"uk", 111, many}, {"", 1, one},
     };
     for (const auto& testCase : cases) {
         EXPECT_EQ(toRaw(pluralCategory(testCase.count, testCase.language)), toRaw(testCase.expected))

@@ -12,14 +12,12 @@
 namespace tessal {
 namespace {
 
-TEST(ManualExecutor, RunsPostsInOrderOnItsOwnThreadOnlyWhenTold)
-{
+TEST(ManualExecutor, RunsPostsInOrderOnItsOwnThreadOnlyWhenTold) {
     ManualExecutor executor;
     std::vector<int> order;
     std::thread([&] {
         EXPECT_FALSE(executor.isCurrentThread());
-        for (int index = 0; index < 3; ++index)
-            executor.post([&order, index] { order.push_back(index); });
+        for (int index = 0; index < 3; ++index) executor.post([&order, index] { order.push_back(index); });
     }).join();
     executor.post([&] { executor.post([&] { order.push_back(3); }); });
     EXPECT_TRUE(order.empty());
@@ -28,36 +26,31 @@ TEST(ManualExecutor, RunsPostsInOrderOnItsOwnThreadOnlyWhenTold)
     EXPECT_EQ(order, (std::vector<int>{0, 1, 2, 3}));
 }
 
-TEST(ThreadExecutor, RunsClosuresInOrderOnOneOtherThread)
-{
+TEST(ThreadExecutor, RunsClosuresInOrderOnOneOtherThread) {
     ThreadExecutor executor;
     std::vector<int> order;
     std::promise<bool> onItsThread;
-    for (int index = 0; index < 100; ++index)
-        executor.post([&order, index] { order.push_back(index); });
+    for (int index = 0; index < 100; ++index) executor.post([&order, index] { order.push_back(index); });
     executor.post([&] { onItsThread.set_value(executor.isCurrentThread()); });
     EXPECT_TRUE(onItsThread.get_future().get());
     EXPECT_FALSE(executor.isCurrentThread());
     ASSERT_EQ(order.size(), 100u);
-    for (int index = 0; index < 100; ++index)
-        EXPECT_EQ(order[index], index);
+    for (int index = 0; index < 100; ++index) EXPECT_EQ(order[index], index);
 }
 
-TEST(CallOnMain, ReturnsTheResultOrFailsWhenCancelled)
-{
+TEST(CallOnMain, ReturnsTheResultOrFailsWhenCancelled) {
     auto executor = std::make_shared<ThreadExecutor>();
     EXPECT_EQ(callOnMain<int>(*executor, {}, [] { return 7; }), 7);
 
     ManualExecutor idle;  // never run: the caller's cancellation ends the wait
     std::stop_source stop;
-    auto waiting = std::async(std::launch::async, [&] { return callOnMain<int>(idle, stop.get_token(), [] { return 1; }); });
+    auto waiting =
+        std::async(std::launch::async, [&] { return callOnMain<int>(idle, stop.get_token(), [] { return 1; }); });
     stop.request_stop();
     EXPECT_THROW(waiting.get(), CancellationError);
-
 }
 
-TEST(StartDetachedWork, RunsWithTheGivenTokenAsTheCurrentOne)
-{
+TEST(StartDetachedWork, RunsWithTheGivenTokenAsTheCurrentOne) {
     std::stop_source stop;
     std::promise<bool> sawToken;
     startDetachedWork(stop.get_token(), [&] {

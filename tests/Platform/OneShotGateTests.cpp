@@ -1,5 +1,3 @@
-#include "Platform/OneShotGate.h"
-
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -7,28 +5,26 @@
 #include <stdexcept>
 #include <thread>
 
+#include "Platform/OneShotGate.h"
+
 namespace tessal {
 namespace {
 
-TEST(OneShotGate, AnswerFromAnotherThreadWakesTheAsker)
-{
+TEST(OneShotGate, AnswerFromAnotherThreadWakesTheAsker) {
     std::jthread answerer;
     std::stop_source cancel;
-    const int answer = awaitReply<int>(cancel.get_token(), [&](OneShotReply<int> reply) {
-        answerer = std::jthread([reply] { reply(42); });
-    });
+    const int answer = awaitReply<int>(
+        cancel.get_token(), [&](OneShotReply<int> reply) { answerer = std::jthread([reply] { reply(42); }); });
     EXPECT_EQ(answer, 42);
 }
 
-TEST(OneShotGate, AnErrorThrownByTheAskerBecomesTheResult)
-{
+TEST(OneShotGate, AnErrorThrownByTheAskerBecomesTheResult) {
     std::stop_source cancel;
     EXPECT_THROW(awaitReply<int>(cancel.get_token(), [](OneShotReply<int>) { throw std::runtime_error("no window"); }),
                  std::runtime_error);
 }
 
-TEST(OneShotGate, AnErrorGivenLaterBecomesTheResult)
-{
+TEST(OneShotGate, AnErrorGivenLaterBecomesTheResult) {
     std::jthread answerer;
     std::stop_source cancel;
     EXPECT_THROW(awaitReply<int>(cancel.get_token(),
@@ -40,8 +36,7 @@ TEST(OneShotGate, AnErrorGivenLaterBecomesTheResult)
                  std::runtime_error);
 }
 
-TEST(OneShotGate, AlreadyCancelledNeverAsks)
-{
+TEST(OneShotGate, AlreadyCancelledNeverAsks) {
     std::stop_source cancel;
     cancel.request_stop();
     bool asked = false;
@@ -49,8 +44,7 @@ TEST(OneShotGate, AlreadyCancelledNeverAsks)
     EXPECT_FALSE(asked);
 }
 
-TEST(OneShotGate, CancellationWhilePendingWinsAndALateAnswerIsIgnored)
-{
+TEST(OneShotGate, CancellationWhilePendingWinsAndALateAnswerIsIgnored) {
     std::stop_source cancel;
     std::optional<OneShotReply<int>> kept;
     std::atomic<bool> withdrawnSeen = false;
@@ -68,8 +62,7 @@ TEST(OneShotGate, CancellationWhilePendingWinsAndALateAnswerIsIgnored)
     EXPECT_FALSE((*kept)(7));
 }
 
-TEST(OneShotGate, TheFirstOfTwoResolutionsWins)
-{
+TEST(OneShotGate, TheFirstOfTwoResolutionsWins) {
     auto gate = std::make_shared<OneShotGate<int>>();
     OneShotReply<int> reply(gate);
     EXPECT_TRUE(reply(1));

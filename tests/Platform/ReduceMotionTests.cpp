@@ -1,6 +1,5 @@
-#include <gtest/gtest.h>
-
 #include <gio/gio.h>
+#include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -40,8 +39,7 @@ private:
 };
 
 std::string animationsKey(const char* type, const char* value) {
-    return std::string("<key name=\"enable-animations\" type=\"") + type + "\"><default>" + value +
-           "</default></key>";
+    return std::string("<key name=\"enable-animations\" type=\"") + type + "\"><default>" + value + "</default></key>";
 }
 
 class ReduceMotion : public ::testing::Test {

@@ -1,6 +1,5 @@
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <libsecret/secret.h>
 #include <signal.h>
 #include <sys/wait.h>

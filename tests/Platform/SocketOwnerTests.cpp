@@ -1,6 +1,5 @@
-#include <gtest/gtest.h>
-
 #include <arpa/inet.h>
+#include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -32,19 +31,26 @@ TEST(SocketOwner, FindsTheListenersThatReachTheLoopbackPort) {
     const std::vector<Case> cases{
         {"loopback listener", kTableHeader + tableRow("0100007F:2CAA", "0A", "1000", 11), kTableHeader, {{11, 1000}}},
         {"any address", kTableHeader + tableRow("00000000:2CAA", "0A", "998", 12), kTableHeader, {{12, 998}}},
-        {"IPv6 any and mapped loopback", kTableHeader + tableRow("0100007F:2CAA", "0A", "1000", 11),
+        {"IPv6 any and mapped loopback",
+         kTableHeader + tableRow("0100007F:2CAA", "0A", "1000", 11),
          kTableHeader + tableRow("00000000000000000000000000000000:2CAA", "0A", "1234", 13) +
              tableRow("0000000000000000FFFF00000100007F:2CAA", "0A", "1235", 14),
          {{11, 1000}, {13, 1234}, {14, 1235}}},
-        {"IPv6 loopback does not reach 127.0.0.1", kTableHeader,
-         kTableHeader + tableRow("00000000000000000000000001000000:2CAA", "0A", "1234", 15), {}},
+        {"IPv6 loopback does not reach 127.0.0.1",
+         kTableHeader,
+         kTableHeader + tableRow("00000000000000000000000001000000:2CAA", "0A", "1234", 15),
+         {}},
         {"connected socket only", kTableHeader + tableRow("0100007F:2CAA", "01", "1234", 16), kTableHeader, {}},
         {"other port", kTableHeader + tableRow("0100007F:2CAB", "0A", "1234", 17), kTableHeader, {}},
         {"other address", kTableHeader + tableRow("0200007F:2CAA", "0A", "1234", 18), kTableHeader, {}},
-        {"unreadable owner", kTableHeader + tableRow("0100007F:2CAA", "0A", "x1", 19), kTableHeader,
+        {"unreadable owner",
+         kTableHeader + tableRow("0100007F:2CAA", "0A", "x1", 19),
+         kTableHeader,
          {{19, std::nullopt}}},
-        {"one socket, one entry", kTableHeader + tableRow("0100007F:2CAA", "0A", "1000", 20),
-         kTableHeader + tableRow("00000000000000000000000000000000:2CAA", "0A", "1000", 20), {{20, 1000}}},
+        {"one socket, one entry",
+         kTableHeader + tableRow("0100007F:2CAA", "0A", "1000", 20),
+         kTableHeader + tableRow("00000000000000000000000000000000:2CAA", "0A", "1000", 20),
+         {{20, 1000}}},
     };
     for (const auto& item : cases) {
         SCOPED_TRACE(item.name);

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 
 #include <cstdlib>
@@ -131,24 +130,25 @@ TEST(UserDefaults, FileHoldsSortedPrettyJson) {
     defaults.setNumber("ratio", 0.25);
     defaults.setBool("flag", false);
     defaults.setJson("nested", R"({"b":[1,2.0,{"z":null,"y":"\/"}],"a":{},"c":[]})");
-    EXPECT_EQ(test::readFile(file), "{\n"
-                                    "  \"count\": 3.0,\n"
-                                    "  \"flag\": false,\n"
-                                    "  \"nested\": {\n"
-                                    "    \"a\": {},\n"
-                                    "    \"b\": [\n"
-                                    "      1,\n"
-                                    "      2.0,\n"
-                                    "      {\n"
-                                    "        \"y\": \"/\",\n"
-                                    "        \"z\": null\n"
-                                    "      }\n"
-                                    "    ],\n"
-                                    "    \"c\": []\n"
-                                    "  },\n"
-                                    "  \"path\": \"a/b \\\"c\\\"\\n\",\n"
-                                    "  \"ratio\": 0.25\n"
-                                    "}");
+    EXPECT_EQ(test::readFile(file),
+              "{\n"
+              "  \"count\": 3.0,\n"
+              "  \"flag\": false,\n"
+              "  \"nested\": {\n"
+              "    \"a\": {},\n"
+              "    \"b\": [\n"
+              "      1,\n"
+              "      2.0,\n"
+              "      {\n"
+              "        \"y\": \"/\",\n"
+              "        \"z\": null\n"
+              "      }\n"
+              "    ],\n"
+              "    \"c\": []\n"
+              "  },\n"
+              "  \"path\": \"a/b \\\"c\\\"\\n\",\n"
+              "  \"ratio\": 0.25\n"
+              "}");
     EXPECT_EQ(defaults.jsonForKey("nested"), R"({"a":{},"b":[1,2,{"y":"\/","z":null}],"c":[]})");
 }
 
@@ -190,8 +190,8 @@ TEST(StoragePaths, APrivateFolderIsMadeOwnerOnlyAndNeverALinkOrAFile) {
     std::filesystem::create_directory_symlink(open, link);
     const auto file = directory / "file";
     test::writeFile(file, "x");
-    const std::pair<std::filesystem::path, FileError::Kind> refused[] = {
-        {link, FileError::Kind::symbolicLink}, {file, FileError::Kind::notRegularFile}};
+    const std::pair<std::filesystem::path, FileError::Kind> refused[] = {{link, FileError::Kind::symbolicLink},
+                                                                         {file, FileError::Kind::notRegularFile}};
     for (const auto& [path, kind] : refused) {
         try {
             StoragePaths::preparePrivateFolder(path);
@@ -235,7 +235,10 @@ TEST(Locale, PreferredLanguagesFromTheEnvironment) {
     };
     for (const auto& c : cases) {
         auto set = [](const char* name, const char* value) {
-            if (value) setenv(name, value, 1); else unsetenv(name);
+            if (value)
+                setenv(name, value, 1);
+            else
+                unsetenv(name);
         };
         set("LANGUAGE", c.language);
         set("LC_ALL", c.lcAll);

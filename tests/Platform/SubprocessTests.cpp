@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -8,8 +9,6 @@
 #include <mutex>
 #include <stop_token>
 #include <thread>
-
-#include <gtest/gtest.h>
 
 #include "Platform/SafeFile.h"
 #include "Platform/Subprocess.h"
@@ -70,9 +69,10 @@ SubprocessOptions shell(const std::string& script) {
 TEST(Subprocess, PipesAllThreeStreamsWithAFixedEnvironment) {
     SubprocessOptions options;
     options.executable = "/usr/bin/python3";
-    options.arguments = {"-c",
-                         "import os, sys; data = sys.stdin.read(); sys.stdout.write(data.upper()); "
-                         "sys.stderr.write(os.environ.get('ONLY', '') + ':' + str('HOME' in os.environ) + ':' + os.getcwd())"};
+    options.arguments = {
+        "-c",
+        "import os, sys; data = sys.stdin.read(); sys.stdout.write(data.upper()); "
+        "sys.stderr.write(os.environ.get('ONLY', '') + ':' + str('HOME' in os.environ) + ':' + os.getcwd())"};
     options.environment = std::vector<std::string>{"ONLY=1"};
     options.workingDirectory = "/usr";
     options.standardInput = SubprocessOptions::Stream::pipe;

@@ -3,8 +3,8 @@
 #include <atomic>
 #include <thread>
 
-#include "Platform/Error.h"
 #include "Platform/Clock.h"
+#include "Platform/Error.h"
 #include "Platform/Task.h"
 
 using namespace tessal;

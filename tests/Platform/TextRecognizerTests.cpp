@@ -65,9 +65,8 @@ TEST(TextRecognizer, ACancelledTaskDoesNotRecognise) {
     TextRecognizer recognizer;
     std::stop_source source;
     source.request_stop();
-    task::withStopToken(source.get_token(), [&] {
-        EXPECT_THROW(recognizer.recognizeLines(ocrFixture("hello.png")), CancellationError);
-    });
+    task::withStopToken(source.get_token(),
+                        [&] { EXPECT_THROW(recognizer.recognizeLines(ocrFixture("hello.png")), CancellationError); });
     // The recogniser stays usable.
     EXPECT_EQ(recognizer.recognizeLines(ocrFixture("report.jpg")), std::vector<std::string>{"Quarterly report ready"});
 }

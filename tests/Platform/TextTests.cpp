@@ -15,7 +15,10 @@ TEST(Utf8, ValidationAndRepair) {
     EXPECT_FALSE(text::isValidUtf8("\xc0\xaf"));      // overlong
     EXPECT_FALSE(text::isValidUtf8("\xed\xa0\x80"));  // surrogate
     EXPECT_FALSE(text::isValidUtf8("\xe2\x82"));      // truncated
-    EXPECT_EQ(text::sanitizeUtf8("a\xff" "b"), "a\xEF\xBF\xBD" "b");
+    EXPECT_EQ(text::sanitizeUtf8("a\xff"
+                                 "b"),
+              "a\xEF\xBF\xBD"
+              "b");
     EXPECT_EQ(text::sanitizeUtf8("ok"), "ok");
 }
 

@@ -1,11 +1,10 @@
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
-
-#include <gtest/gtest.h>
 
 #include "Platform/FileURL.h"
 #include "Platform/SafeFile.h"

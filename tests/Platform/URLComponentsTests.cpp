@@ -35,9 +35,9 @@ TEST(URLComponentsTest, Hosts) {
     EXPECT_EQ(URLComponents::parse("http://[::1]:11434/x")->host, "[::1]");
     EXPECT_EQ(URLComponents::parse("http://[::1]:11434/x")->port, 11434);
     EXPECT_EQ(URLComponents::parse("http://127.0.0.1")->host, "127.0.0.1");
-    for (const char* bad : {"http://[::1", "http://[zz::1]", "http://[::1]x", "http://ho st", "http://h\xC3\xA9",
-                            "http://h:12a", "http://h:", "http://h%41", "http://a/b c", "http://a/%4", "http://a/%zz",
-                            "1http://a", "http://a#b#c"}) {
+    for (const char* bad :
+         {"http://[::1", "http://[zz::1]", "http://[::1]x", "http://ho st", "http://h\xC3\xA9", "http://h:12a",
+          "http://h:", "http://h%41", "http://a/b c", "http://a/%4", "http://a/%zz", "1http://a", "http://a#b#c"}) {
         EXPECT_FALSE(URLComponents::parse(bad)) << bad;
     }
 }

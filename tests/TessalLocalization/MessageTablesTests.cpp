@@ -3,10 +3,10 @@
 #include <nlohmann/json.hpp>
 #include <set>
 
-#include "TessalLocalization/LocalizationTestSupport.h"
 #include "Platform/Json.h"
 #include "Platform/Regex.h"
 #include "Platform/ResourceBundle.h"
+#include "TessalLocalization/LocalizationTestSupport.h"
 #include "TessalLocalization/TessalModelDataText.h"
 #include "TessalLocalization/TessalModelDomainText.h"
 #include "TessalLocalization/TessalProjectApprovalText.h"
@@ -33,7 +33,8 @@ Json realTable(std::string_view language) {
 }
 
 std::multiset<std::string> placeholders(const std::string& text) {
-    static const Regex placeholder("%(?:[0-9]+\\$)?[-+ 0'#]*[0-9]*(?:\\.[0-9]+)?(?:hh|h|ll|l|q|z|t|j)?[@sdiuxXofFeEgGc]");
+    static const Regex placeholder(
+        "%(?:[0-9]+\\$)?[-+ 0'#]*[0-9]*(?:\\.[0-9]+)?(?:hh|h|ll|l|q|z|t|j)?[@sdiuxXofFeEgGc]");
     std::multiset<std::string> found;
     for (const Regex::Match& match : placeholder.allMatches(text)) {
         std::string form = text.substr(match.groups[0]->begin, match.groups[0]->end - match.groups[0]->begin);
@@ -50,8 +51,10 @@ TEST(MessageTables, KeysAreUniqueAndNamedAfterTheirTable) {
         EXPECT_NE(message.key, message.fallback);
     }
     for (const auto& message : TessalModelDataText::allMessages()) EXPECT_TRUE(message.key.starts_with("modelData"));
-    for (const auto& message : TessalModelDomainText::allMessages()) EXPECT_TRUE(message.key.starts_with("modelDomain"));
-    for (const auto& message : TessalProjectApprovalText::allMessages()) EXPECT_TRUE(message.key.starts_with("projectApproval"));
+    for (const auto& message : TessalModelDomainText::allMessages())
+        EXPECT_TRUE(message.key.starts_with("modelDomain"));
+    for (const auto& message : TessalProjectApprovalText::allMessages())
+        EXPECT_TRUE(message.key.starts_with("projectApproval"));
 }
 
 TEST(MessageTables, EveryKeyHasARealTextInEveryLanguage) {

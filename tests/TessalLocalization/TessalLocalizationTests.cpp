@@ -10,9 +10,11 @@ namespace {
 using Language = TessalResourceLanguage;
 
 TEST(TessalLocalization, StartsFromTheSavedChoiceWithoutWriting) {
-    const std::vector<std::pair<std::optional<std::string>, Language>> cases{
-        {std::nullopt, Language::system}, {"uk", Language::ukrainian}, {"UK", Language::system},
-        {"fr", Language::system},         {"system", Language::system}};
+    const std::vector<std::pair<std::optional<std::string>, Language>> cases{{std::nullopt, Language::system},
+                                                                             {"uk", Language::ukrainian},
+                                                                             {"UK", Language::system},
+                                                                             {"fr", Language::system},
+                                                                             {"system", Language::system}};
     for (const auto& [stored, expected] : cases) {
         auto defaults = UserDefaults::inMemory();
         if (stored) {
@@ -40,7 +42,8 @@ TEST(TessalLocalization, ObserversHearEveryAssignmentBeforeItIsStored) {
     auto defaults = UserDefaults::inMemory();
     TessalLocalization localization(defaults);
     std::vector<std::pair<Language, Language>> heard;  // (announced, held at announcement)
-    const auto id = localization.subscribe([&](Language announced) { heard.emplace_back(announced, localization.language()); });
+    const auto id =
+        localization.subscribe([&](Language announced) { heard.emplace_back(announced, localization.language()); });
     localization.setLanguage(Language::ukrainian);
     localization.setLanguage(Language::ukrainian);  // the same value is announced too
     localization.unsubscribe(id);
@@ -56,7 +59,8 @@ TEST(TessalLocalization, AChangeReachesTheNextLookupInAnyLayer) {
     TessalLocalization localization(UserDefaults::standard());
     const std::string english = TessalModelDomainText::balanceRateLimited();
     localization.setLanguage(Language::turkish);
-    EXPECT_EQ(TessalModelDomainText::balanceRateLimited(), TessalModelDomainText::balanceRateLimited(Language::turkish));
+    EXPECT_EQ(TessalModelDomainText::balanceRateLimited(),
+              TessalModelDomainText::balanceRateLimited(Language::turkish));
     EXPECT_NE(TessalModelDomainText::balanceRateLimited(), english);
     localization.setLanguage(Language::system);
     EXPECT_EQ(TessalModelDomainText::balanceRateLimited(), english);

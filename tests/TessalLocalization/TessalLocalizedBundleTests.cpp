@@ -3,9 +3,9 @@
 #include <map>
 #include <nlohmann/json.hpp>
 
-#include "TessalLocalization/LocalizationTestSupport.h"
 #include "Platform/Json.h"
 #include "Platform/ResourceBundle.h"
+#include "TessalLocalization/LocalizationTestSupport.h"
 #include "TessalLocalization/TessalLocalizedBundle.h"
 #include "TessalLocalization/TessalSharedResources.h"
 #include "support/TestSupport.h"
@@ -50,13 +50,13 @@ TEST_F(TessalLocalizedBundleTest, LooksUpTheChosenThenEnglishThenTheFallback) {
     const std::vector<Case> cases{
         {"greeting", Language::turkish, "Merhaba"},
         {"greeting", Language::english, "Hello"},
-        {"farewell", Language::turkish, "Goodbye"},        // missing in Turkish
-        {"missing", Language::turkish, "fallback text"},   // in no table
+        {"farewell", Language::turkish, "Goodbye"},       // missing in Turkish
+        {"missing", Language::turkish, "fallback text"},  // in no table
         {"missing", Language::english, "fallback text"},
-        {"same", Language::turkish, "fallback text"},      // text equal to its key counts as missing
+        {"same", Language::turkish, "fallback text"},  // text equal to its key counts as missing
         {"echo", Language::turkish, "fallback text"},
-        {"greeting", Language::ukrainian, "Hello"},        // no Ukrainian folder: English folder
-        {"greeting", Language::system, "Hello"},           // German system resolves to English
+        {"greeting", Language::ukrainian, "Hello"},  // no Ukrainian folder: English folder
+        {"greeting", Language::system, "Hello"},     // German system resolves to English
     };
     for (const Case& c : cases) {
         EXPECT_EQ(bundle.string(c.key, "fallback text", c.language), c.expected) << c.key << " " << toRaw(c.language);
@@ -101,8 +101,9 @@ TEST_F(TessalLocalizedBundleTest, AnEditedTableShowsAtTheNextLookup) {
 
 TEST(TessalSharedResourcesDeathTest, AMissingBundleStopsTheProcessNamingWhereItLooked) {
     test::ScopedEnvironment resources("TESSAL_RESOURCE_DIR", "/nonexistent-tessal-resources");
-    EXPECT_DEATH(loadTessalResourceBundle("Missing.bundle"),
-                 "could not load resource bundle: from .*Missing\\.bundle or /nonexistent-tessal-resources/Missing\\.bundle");
+    EXPECT_DEATH(
+        loadTessalResourceBundle("Missing.bundle"),
+        "could not load resource bundle: from .*Missing\\.bundle or /nonexistent-tessal-resources/Missing\\.bundle");
 }
 
 TEST_F(TessalLocalizedBundleTest, FormatFillsTheFallbackWhenNoTableHoldsTheKey) {
@@ -122,7 +123,8 @@ TEST_F(TessalLocalizedBundleTest, FormatUsesTheResolvedLocaleEvenForAnEnglishTem
 }
 
 TEST_F(TessalLocalizedBundleTest, FormatUsesTheTranslatedTemplateAndItsPositions) {
-    const auto bundle = makeBundle({{"en", {{"range", "Between %@ and %@."}}}, {"uk", {{"range", "Від %2$@ до %1$@."}}}});
+    const auto bundle =
+        makeBundle({{"en", {{"range", "Between %@ and %@."}}}, {"uk", {{"range", "Від %2$@ до %1$@."}}}});
     EXPECT_EQ(bundle.format("range", "F", {"1", "9"}, Language::english), "Between 1 and 9.");
     EXPECT_EQ(bundle.format("range", "F", {"1", "9"}, Language::ukrainian), "Від 9 до 1.");
 }

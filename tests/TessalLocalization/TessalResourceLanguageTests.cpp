@@ -58,9 +58,9 @@ TEST(TessalResourceLanguage, SystemResolvesAgainstTheEnvironment) {
 TEST(TessalResourceLanguage, SelectionReadsTheSavedChoice) {
     test::ScopedStandardDefaults standard;
     EXPECT_EQ(tessalResourceLanguageSelection(), Language::system);
-    const std::vector<std::pair<std::string, Language>> cases{
-        {"tr", Language::turkish}, {"uk", Language::ukrainian}, {"en", Language::english},
-        {"system", Language::system}, {"fr", Language::system}, {"TR", Language::system}};
+    const std::vector<std::pair<std::string, Language>> cases{{"tr", Language::turkish}, {"uk", Language::ukrainian},
+                                                              {"en", Language::english}, {"system", Language::system},
+                                                              {"fr", Language::system},  {"TR", Language::system}};
     for (const auto& [stored, expected] : cases) {
         standard.defaults()->setString("TessalLanguage", stored);
         EXPECT_EQ(tessalResourceLanguageSelection(), expected) << stored;

@@ -22,20 +22,20 @@ namespace {
 // of "до 21 ..."): after a placeholder any of them is wrong for some numbers.
 const std::set<std::u32string>& ukrainianCountedNounForms() {
     static const std::set<std::u32string> forms = {
-        U"токен",   U"токени",   U"токенів",   U"токена",                                 // tokens
-        U"символ",  U"символи",  U"символів",  U"символу",      U"символа",               // characters
-        U"секунда", U"секунди",  U"секунд",                                               // seconds
-        U"хвилина", U"хвилини",  U"хвилин",                                               // minutes
-        U"година",  U"години",   U"годин",                                                // hours
-        U"день",    U"дні",      U"днів",      U"дня",                                    // days
-        U"файл",    U"файли",    U"файлів",    U"файлу",        U"файла",                 // files
-        U"рядок",   U"рядки",    U"рядків",    U"рядка",                                  // lines
-        U"зображення", U"зображень",                                                      // images
-        U"повідомлення", U"повідомлень",                                                  // messages
-        U"крок",    U"кроки",    U"кроків",    U"кроку",                                  // steps
-        U"спроба",  U"спроби",   U"спроб",                                                // attempts
-        U"байт",    U"байти",    U"байтів",    U"байта",                                  // bytes
-        U"елемент", U"елементи", U"елементів", U"елемента",                               // items
+        U"токен",        U"токени",      U"токенів",   U"токена",                // tokens
+        U"символ",       U"символи",     U"символів",  U"символу",  U"символа",  // characters
+        U"секунда",      U"секунди",     U"секунд",                              // seconds
+        U"хвилина",      U"хвилини",     U"хвилин",                              // minutes
+        U"година",       U"години",      U"годин",                               // hours
+        U"день",         U"дні",         U"днів",      U"дня",                   // days
+        U"файл",         U"файли",       U"файлів",    U"файлу",    U"файла",    // files
+        U"рядок",        U"рядки",       U"рядків",    U"рядка",                 // lines
+        U"зображення",   U"зображень",                                           // images
+        U"повідомлення", U"повідомлень",                                         // messages
+        U"крок",         U"кроки",       U"кроків",    U"кроку",                 // steps
+        U"спроба",       U"спроби",      U"спроб",                               // attempts
+        U"байт",         U"байти",       U"байтів",    U"байта",                 // bytes
+        U"елемент",      U"елементи",    U"елементів", U"елемента",              // items
     };
     return forms;
 }
@@ -166,8 +166,8 @@ TEST(TextStyle, InstalledTurkishAndUkrainianTextsAvoidRuledOutWords) {
     const std::regex platformWords("\\bMac\\b|macOS|Keychain|Finder|Xcode");
     const std::vector<std::pair<const char*, std::vector<std::string>>> ruledOut = {
         {"tr", {"alışveriş", "düşünme anahtar", "görme desteğ"}},
-        {"uk", {"обмін інструментами", "надрукува", "нечитабельн", "підтримка зору", "підтримкою зору",
-                "підтримки зору"}},
+        {"uk",
+         {"обмін інструментами", "надрукува", "нечитабельн", "підтримка зору", "підтримкою зору", "підтримки зору"}},
     };
     for (std::string_view bundle : bundlesWithTexts) {
         for (const auto& [language, words] : ruledOut) {
@@ -175,8 +175,8 @@ TEST(TextStyle, InstalledTurkishAndUkrainianTextsAvoidRuledOutWords) {
             for (const auto& [key, value] : table.items()) {
                 if (!value.is_string()) continue;
                 const std::string text = value.get<std::string>();
-                EXPECT_FALSE(std::regex_search(text, platformWords)) << bundle << " " << language << ": " << key
-                                                                     << " names Apple's platform in \"" << text << "\"";
+                EXPECT_FALSE(std::regex_search(text, platformWords))
+                    << bundle << " " << language << ": " << key << " names Apple's platform in \"" << text << "\"";
                 for (const std::string& word : words) {
                     EXPECT_EQ(text.find(word), std::string::npos)
                         << bundle << " " << language << ": " << key << " says \"" << word << "\" in \"" << text << "\"";

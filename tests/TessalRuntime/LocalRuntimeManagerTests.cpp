@@ -1,21 +1,19 @@
-#include <gtest/gtest.h>
-
-#include <httplib.h>
 #include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <httplib.h>
 #include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <condition_variable>
 #include <fstream>
 #include <map>
 #include <mutex>
-#include <thread>
-
 #include <nlohmann/json.hpp>
+#include <thread>
 
 #include "Platform/Clock.h"
 #include "Platform/Json.h"
@@ -68,9 +66,8 @@ class VersionServer {
 public:
     using Respond = std::function<void(int requestNumber, httplib::Response&)>;
     VersionServer(int port, Respond respond) : respond_(std::move(respond)), peer_(port) {
-        peer_.route("GET", "/api/version", [this](const httplib::Request&, httplib::Response& response) {
-            respond_(++requests, response);
-        });
+        peer_.route("GET", "/api/version",
+                    [this](const httplib::Request&, httplib::Response& response) { respond_(++requests, response); });
     }
     std::atomic<int> requests{0};
 
@@ -114,7 +111,8 @@ protected:
     // The fake engine records its pid once its shell runs; on a busy machine that can come
     // after the manager has already moved on.
     void waitUntilLaunched() {
-        for (int i = 0; i < 2000 && launchedPids().empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        for (int i = 0; i < 2000 && launchedPids().empty(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
 
     std::vector<pid_t> launchedPids() {
@@ -240,9 +238,8 @@ TEST_F(LocalRuntimeManagerTest, LogIsEmptiedOnlyWhenOverTwoMillionBytes) {
         fs::create_directories(folder / "store");
         auto log = folder / "store" / "engine.log";
         test::writeFile(log, std::string(size, 'x'));
-        VersionServer server(port, [](int number, httplib::Response& response) {
-            number == 1 ? notReady(response) : ready(response);
-        });
+        VersionServer server(
+            port, [](int number, httplib::Response& response) { number == 1 ? notReady(response) : ready(response); });
         auto script = writeScript(folder, "ollama", idleScript(folder.path()));
         LocalRuntimeManager manager(environment({script}, std::make_shared<LoopClock>()));
         EXPECT_TRUE(manager.startIfNeeded());
@@ -273,9 +270,8 @@ TEST_F(LocalRuntimeManagerTest, EngineThatExitsAtOnceEndsTheWaitEarly) {
 }
 
 TEST_F(LocalRuntimeManagerTest, EngineAnsweringAfterTheThirtiethProbeIsReady) {
-    VersionServer server(port, [](int number, httplib::Response& response) {
-        number <= 31 ? notReady(response) : ready(response);
-    });
+    VersionServer server(
+        port, [](int number, httplib::Response& response) { number <= 31 ? notReady(response) : ready(response); });
     auto script = writeScript(folder, "ollama", idleScript(folder.path()));
     auto clock = std::make_shared<LoopClock>();
     LocalRuntimeManager manager(environment({script}, clock));
@@ -342,7 +338,10 @@ TEST_F(LocalRuntimeManagerTest, PortTakenByAnotherUserWhileStartingStopsTheLaunc
 }
 
 TEST_F(LocalRuntimeManagerTest, LaunchRefusedBySystemPassesItsErrorOn) {
-    auto script = writeScript(folder, "ollama", std::string("\x7f" "ELF not really", 15));
+    auto script = writeScript(folder, "ollama",
+                              std::string("\x7f"
+                                          "ELF not really",
+                                          15));
     LocalRuntimeManager manager(environment({script}, std::make_shared<LoopClock>()));
     EXPECT_THROW(manager.startIfNeeded(), SubprocessError);
     EXPECT_FALSE(manager.isOwnedRuntime());

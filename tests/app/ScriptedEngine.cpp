@@ -34,8 +34,8 @@
 #include <iostream>
 #include <memory>
 #include <mutex>
-#include <optional>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -111,9 +111,12 @@ bool parse(int argc, char** argv, Options& options) {
 const char* const createdAt = "2025-01-01T00:00:00Z";
 
 json modelDetails(const Listed& model = {}) {
-    return {{"parent_model", ""},       {"format", "gguf"},
-            {"family", "llama"},        {"families", json::array({"llama"})},
-            {"parameter_size", model.parameterSize}, {"quantization_level", model.quantization}};
+    return {{"parent_model", ""},
+            {"format", "gguf"},
+            {"family", "llama"},
+            {"families", json::array({"llama"})},
+            {"parameter_size", model.parameterSize},
+            {"quantization_level", model.quantization}};
 }
 
 // The models of the command line, then those of the models file as it reads now.
@@ -130,7 +133,8 @@ std::vector<Listed> listed(const Options& options) {
         model.name = line.substr(0, first);
         if (first != std::string::npos) {
             const auto second = line.find('\t', first + 1);
-            model.parameterSize = line.substr(first + 1, second == std::string::npos ? std::string::npos : second - first - 1);
+            model.parameterSize =
+                line.substr(first + 1, second == std::string::npos ? std::string::npos : second - first - 1);
             if (second != std::string::npos) model.quantization = line.substr(second + 1);
         }
         models.push_back(model);
@@ -301,25 +305,25 @@ int main(int argc, char** argv) {
             response.set_content(chatLine(model, reply, true, tokens(reply).size()).dump(), "application/json");
             return;
         }
-        auto pieces = std::make_shared<std::vector<std::string>>(script.pieceSize > 0 ? fixedPieces(reply, script.pieceSize)
-                                                                                      : tokens(reply));
+        auto pieces = std::make_shared<std::vector<std::string>>(
+            script.pieceSize > 0 ? fixedPieces(reply, script.pieceSize) : tokens(reply));
         auto next = std::make_shared<std::size_t>(0);
         const auto firstDelay = std::chrono::milliseconds(script.firstPieceDelayMs);
         const auto failAt = script.failAtPiece;
-        response.set_chunked_content_provider(
-            "application/x-ndjson", [model, pieces, next, delay, firstDelay, failAt](std::size_t, httplib::DataSink& sink) {
-                std::string line;
-                if (failAt && *next == *failAt) return false;  // the connection breaks off
-                if (*next < pieces->size()) {
-                    std::this_thread::sleep_for(*next > 0 ? delay : firstDelay);
-                    line = chatLine(model, (*pieces)[(*next)++], false, 0).dump() + "\n";
-                    return sink.write(line.data(), line.size());
-                }
-                line = chatLine(model, "", true, pieces->size()).dump() + "\n";
-                if (!sink.write(line.data(), line.size())) return false;
-                sink.done();
-                return true;
-            });
+        response.set_chunked_content_provider("application/x-ndjson", [model, pieces, next, delay, firstDelay, failAt](
+                                                                          std::size_t, httplib::DataSink& sink) {
+            std::string line;
+            if (failAt && *next == *failAt) return false;  // the connection breaks off
+            if (*next < pieces->size()) {
+                std::this_thread::sleep_for(*next > 0 ? delay : firstDelay);
+                line = chatLine(model, (*pieces)[(*next)++], false, 0).dump() + "\n";
+                return sink.write(line.data(), line.size());
+            }
+            line = chatLine(model, "", true, pieces->size()).dump() + "\n";
+            if (!sink.write(line.data(), line.size())) return false;
+            sink.done();
+            return true;
+        });
     });
 
     if (!engine.start(options.port)) {
@@ -329,7 +333,8 @@ int main(int argc, char** argv) {
     std::cerr << "tessal_scripted_engine: listening on 127.0.0.1:" << options.port << "\n";
     int received = 0;
     sigwait(&stopSignals, &received);
-    if (!options.signalLog.empty()) std::ofstream(options.signalLog) << (received == SIGTERM ? "SIGTERM" : "SIGINT") << "\n";
+    if (!options.signalLog.empty())
+        std::ofstream(options.signalLog) << (received == SIGTERM ? "SIGTERM" : "SIGINT") << "\n";
     engine.stop();
     return 0;
 }

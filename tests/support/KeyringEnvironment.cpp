@@ -46,10 +46,10 @@ bool secretServiceOwned() {
     GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
     if (!bus) return false;
     bool owned = false;
-    GVariant* reply = g_dbus_connection_call_sync(
-        bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "NameHasOwner",
-        g_variant_new("(s)", "org.freedesktop.secrets"), G_VARIANT_TYPE("(b)"), G_DBUS_CALL_FLAGS_NONE, 5000, nullptr,
-        nullptr);
+    GVariant* reply =
+        g_dbus_connection_call_sync(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                                    "NameHasOwner", g_variant_new("(s)", "org.freedesktop.secrets"),
+                                    G_VARIANT_TYPE("(b)"), G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, nullptr);
     if (reply) {
         gboolean has = FALSE;
         g_variant_get(reply, "(b)", &has);
@@ -123,10 +123,11 @@ bool KeyringEnvironment::start() {
     if (!bus_) return false;
     std::string address = readLine(bus_->standardOutput(), 10s);
     if (address.empty()) return false;
-    for (const auto& [name, value] : std::map<std::string, std::string>{{"DBUS_SESSION_BUS_ADDRESS", address},
-                                                                         {"HOME", (root / "home").string()},
-                                                                         {"XDG_DATA_HOME", (root / "data").string()},
-                                                                         {"XDG_RUNTIME_DIR", (root / "runtime").string()}}) {
+    for (const auto& [name, value] :
+         std::map<std::string, std::string>{{"DBUS_SESSION_BUS_ADDRESS", address},
+                                            {"HOME", (root / "home").string()},
+                                            {"XDG_DATA_HOME", (root / "data").string()},
+                                            {"XDG_RUNTIME_DIR", (root / "runtime").string()}}) {
         ::setenv(name.c_str(), value.c_str(), 1);
     }
     keyring_ = startChild("gnome-keyring-daemon", {"--foreground", "--unlock", "--components=secrets"});

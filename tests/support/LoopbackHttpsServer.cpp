@@ -35,9 +35,23 @@ bool certificateFor(const std::vector<std::string>& hostNames, CertificateFiles&
     auto openssl = programOnPath("openssl");
     SubprocessOptions options;
     options.executable = openssl.value_or("openssl");
-    options.arguments = {"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
-                         "-days", "2", "-subj", "/CN=tessal-test", "-addext", "subjectAltName=" + names,
-                         "-keyout", candidate.key, "-out", candidate.certificate};
+    options.arguments = {"req",
+                         "-x509",
+                         "-newkey",
+                         "ec",
+                         "-pkeyopt",
+                         "ec_paramgen_curve:prime256v1",
+                         "-nodes",
+                         "-days",
+                         "2",
+                         "-subj",
+                         "/CN=tessal-test",
+                         "-addext",
+                         "subjectAltName=" + names,
+                         "-keyout",
+                         candidate.key,
+                         "-out",
+                         candidate.certificate};
     options.standardOutput = SubprocessOptions::Stream::null;
     options.standardError = SubprocessOptions::Stream::null;
     bool generated = false;
@@ -68,7 +82,8 @@ LoopbackHttpsServer::LoopbackHttpsServer(std::vector<std::string> hostNames) : h
     }
     certificate_ = files.certificate;
     peer_ = std::make_unique<ScriptedHttpPeer>(
-        ScriptedHttpPeer::Deferred{}, std::make_unique<httplib::SSLServer>(files.certificate.c_str(), files.key.c_str()));
+        ScriptedHttpPeer::Deferred{},
+        std::make_unique<httplib::SSLServer>(files.certificate.c_str(), files.key.c_str()));
     std::random_device device;
     std::uniform_int_distribution<int> octet(2, 254);
     address_ = "127." + std::to_string(octet(device)) + "." + std::to_string(octet(device)) + "." +

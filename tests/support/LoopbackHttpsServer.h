@@ -29,8 +29,8 @@ public:
     // What one request carried, kept for the test to inspect.
     struct RecordedRequest {
         std::string method;
-        std::string host;  // the Host header
-        std::string path;  // without the query
+        std::string host;    // the Host header
+        std::string path;    // without the query
         std::string target;  // as sent, query included
         httplib::Headers headers;
         std::string body;

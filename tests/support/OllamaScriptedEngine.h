@@ -104,27 +104,29 @@ public:
     // keeps the connection silent until release() after that many chunks.
     void stream(const std::string& path, std::vector<std::string> chunks, bool endBody = true,
                 std::optional<std::size_t> stallAfter = std::nullopt, int status = 200) {
-        peer_.route("POST", path, [this, chunks, endBody, stallAfter, status](const httplib::Request& request,
-                                                                       httplib::Response& response) {
-            record(request);
-            response.status = status;
-            auto index = std::make_shared<std::size_t>(0);
-            response.set_chunked_content_provider(
-                "application/x-ndjson", [this, chunks, endBody, stallAfter, index](std::size_t, httplib::DataSink& sink) {
-                    if (stallAfter && *index == *stallAfter) {
-                        std::unique_lock lock(mutex_);
-                        released_.wait(lock, [this] { return isReleased_; });
-                        return false;
-                    }
-                    if (*index < chunks.size()) {
-                        const std::string& chunk = chunks[(*index)++];
-                        return sink.write(chunk.data(), chunk.size());
-                    }
-                    if (!endBody) return false;
-                    sink.done();
-                    return true;
-                });
-        });
+        peer_.route(
+            "POST", path,
+            [this, chunks, endBody, stallAfter, status](const httplib::Request& request, httplib::Response& response) {
+                record(request);
+                response.status = status;
+                auto index = std::make_shared<std::size_t>(0);
+                response.set_chunked_content_provider(
+                    "application/x-ndjson",
+                    [this, chunks, endBody, stallAfter, index](std::size_t, httplib::DataSink& sink) {
+                        if (stallAfter && *index == *stallAfter) {
+                            std::unique_lock lock(mutex_);
+                            released_.wait(lock, [this] { return isReleased_; });
+                            return false;
+                        }
+                        if (*index < chunks.size()) {
+                            const std::string& chunk = chunks[(*index)++];
+                            return sink.write(chunk.data(), chunk.size());
+                        }
+                        if (!endBody) return false;
+                        sink.done();
+                        return true;
+                    });
+            });
     }
 
     // Answers the POSTs to `path` one after the other with the queued replies (status
@@ -185,18 +187,18 @@ public:
         std::size_t bytes = 0;
     };
     void acceptBlobs(int status = 201, std::string answer = {}) {
-        peer_.route("POST", R"(/api/blobs/(.+))", [this, status, answer](const httplib::Request& request,
-                                                                   httplib::Response& response) {
-            record(request);
-            std::string digest = request.matches[1];
-            bool matched = digest == "sha256:" + crypto::sha256Hex(request.body);
-            {
-                std::lock_guard lock(mutex_);
-                blobs_.push_back({digest, matched, request.body.size()});
-            }
-            response.status = matched ? status : 400;
-            if (matched && !answer.empty()) response.set_content(answer, "application/json");
-        });
+        peer_.route("POST", R"(/api/blobs/(.+))",
+                    [this, status, answer](const httplib::Request& request, httplib::Response& response) {
+                        record(request);
+                        std::string digest = request.matches[1];
+                        bool matched = digest == "sha256:" + crypto::sha256Hex(request.body);
+                        {
+                            std::lock_guard lock(mutex_);
+                            blobs_.push_back({digest, matched, request.body.size()});
+                        }
+                        response.status = matched ? status : 400;
+                        if (matched && !answer.empty()) response.set_content(answer, "application/json");
+                    });
     }
     std::vector<Blob> blobs() {
         std::lock_guard lock(mutex_);

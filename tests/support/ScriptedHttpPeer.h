@@ -147,7 +147,9 @@ struct ScriptedHttpPeer::Route {
 
 inline ScriptedHttpPeer::ScriptedHttpPeer(Deferred, std::unique_ptr<httplib::Server> server)
     : server_(server ? std::move(server) : std::make_unique<httplib::Server>()) {
-    auto serve = [this](const httplib::Request& request, httplib::Response& response) { this->serve(request, response); };
+    auto serve = [this](const httplib::Request& request, httplib::Response& response) {
+        this->serve(request, response);
+    };
     server_->Get(".*", serve);
     server_->Post(".*", serve);
     server_->Put(".*", serve);
@@ -213,8 +215,8 @@ inline void ScriptedHttpPeer::respond(Handler handler) {
 }
 
 inline RecordedHttpRequest ScriptedHttpPeer::record(const httplib::Request& request) {
-    RecordedHttpRequest recorded{request.method, request.path, request.target, {}, request.headers, request.body,
-                                 request.remote_port};
+    RecordedHttpRequest recorded{request.method,  request.path, request.target,     {},
+                                 request.headers, request.body, request.remote_port};
     auto question = request.target.find('?');
     if (question != std::string::npos) recorded.query = request.target.substr(question + 1);
     {
@@ -283,7 +285,7 @@ inline bool ScriptedHttpPeer::waitForRelease() {
 }
 
 inline void ScriptedHttpPeer::stream(httplib::Response& response, StreamedReply reply, int status,
-                              const std::string& contentType) {
+                                     const std::string& contentType) {
     response.status = status;
     auto index = std::make_shared<std::size_t>(0);
     response.set_chunked_content_provider(contentType, [this, reply, index](std::size_t, httplib::DataSink& sink) {
@@ -302,22 +304,21 @@ inline void ScriptedHttpPeer::stream(httplib::Response& response, StreamedReply 
 }
 
 inline void ScriptedHttpPeer::stream(httplib::Response& response, std::vector<StreamChunk> chunks,
-                              const std::string& contentType, bool endBody) {
+                                     const std::string& contentType, bool endBody) {
     auto index = std::make_shared<std::size_t>(0);
-    response.set_chunked_content_provider(contentType,
-                                          [this, chunks, index, endBody](std::size_t, httplib::DataSink& sink) {
-                                              if (*index < chunks.size()) {
-                                                  const StreamChunk& chunk = chunks[(*index)++];
-                                                  if (chunk.waitForRequests > 0 &&
-                                                      !waitForRequests(chunk.waitForRequests)) {
-                                                      return false;
-                                                  }
-                                                  return sink.write(chunk.bytes.data(), chunk.bytes.size());
-                                              }
-                                              if (!endBody) return false;
-                                              sink.done();
-                                              return true;
-                                          });
+    response.set_chunked_content_provider(
+        contentType, [this, chunks, index, endBody](std::size_t, httplib::DataSink& sink) {
+            if (*index < chunks.size()) {
+                const StreamChunk& chunk = chunks[(*index)++];
+                if (chunk.waitForRequests > 0 && !waitForRequests(chunk.waitForRequests)) {
+                    return false;
+                }
+                return sink.write(chunk.bytes.data(), chunk.bytes.size());
+            }
+            if (!endBody) return false;
+            sink.done();
+            return true;
+        });
 }
 
 inline void ScriptedHttpPeer::stall(httplib::Response& response, const std::string& contentType) {

@@ -18,10 +18,10 @@ namespace {
 
 const std::set<std::string, std::less<>>& denied() {
     static const std::set<std::string, std::less<>> table = {
-        "curl", "wget", "ssh", "scp", "sftp", "rsync", "ftp", "nc", "ncat", "netcat", "socat", "telnet", "gh",
-        "glab", "npx", "sudo", "doas", "rm", "rmdir", "mv", "dd", "chmod", "chown", "chflags", "diskutil",
-        "launchctl", "osascript", "open", "security", "defaults", "sh", "bash", "zsh", "fish", "env", "eval",
-        "kill", "killall", "pkill",
+        "curl", "wget", "ssh", "scp", "sftp", "rsync", "ftp", "nc", "ncat", "netcat", "socat", "telnet", "gh", "glab",
+        "npx", "sudo", "doas", "rm", "rmdir", "mv", "dd", "chmod", "chown", "chflags", "diskutil", "launchctl",
+        "osascript", "open", "security", "defaults", "sh", "bash", "zsh", "fish", "env", "eval", "kill", "killall",
+        "pkill",
         // The desktop's own system-control programs.
         "xdg-open", "gio", "systemctl", "loginctl", "dbus-send", "gdbus", "busctl", "secret-tool", "pkexec", "su",
         "flatpak-spawn"};
@@ -35,15 +35,15 @@ const std::set<std::string, std::less<>>& gitReads() {
 }
 
 const std::set<std::string, std::less<>>& packageManagers() {
-    static const std::set<std::string, std::less<>> table = {"npm", "pnpm", "yarn", "pip", "pip3",
+    static const std::set<std::string, std::less<>> table = {"npm", "pnpm", "yarn", "pip",  "pip3",
                                                              "uv",  "brew", "gem",  "cargo"};
     return table;
 }
 
 const std::set<std::string, std::less<>>& registrySubcommands() {
-    static const std::set<std::string, std::less<>> table = {
-        "install", "add", "update", "upgrade", "publish", "login", "fetch",
-        "download", "search", "outdated", "audit", "exec", "dlx"};
+    static const std::set<std::string, std::less<>> table = {"install", "add",   "update",   "upgrade", "publish",
+                                                             "login",   "fetch", "download", "search",  "outdated",
+                                                             "audit",   "exec",  "dlx"};
     return table;
 }
 
@@ -53,8 +53,8 @@ const std::set<std::string, std::less<>>& swiftDependencySubcommands() {
 }
 
 const std::set<std::string, std::less<>>& refusedXcodebuildFlags() {
-    static const std::set<std::string, std::less<>> table = {
-        "-resolvePackageDependencies", "-downloadPlatform", "-downloadAllPlatforms", "-allowProvisioningUpdates"};
+    static const std::set<std::string, std::less<>> table = {"-resolvePackageDependencies", "-downloadPlatform",
+                                                             "-downloadAllPlatforms", "-allowProvisioningUpdates"};
     return table;
 }
 
@@ -63,8 +63,8 @@ const std::set<std::string, std::less<>>& swiftWithoutReview() {
     return table;
 }
 
-constexpr std::array<std::string_view, 6> kGitRedirectingOptions = {"-C", "-c", "--git-dir", "--work-tree",
-                                                                      "--namespace", "--exec-path"};
+constexpr std::array<std::string_view, 6> kGitRedirectingOptions = {"-C",          "-c",          "--git-dir",
+                                                                    "--work-tree", "--namespace", "--exec-path"};
 
 // Options that make Git run a program named by the repository's own configuration.
 constexpr std::array<std::string_view, 2> kGitProgramOptions = {"--ext-diff", "--textconv"};
@@ -79,9 +79,7 @@ constexpr std::array<const char*, 4> kTrustedExecutables = {"/usr/bin/git", "/us
 const char* kOperatorMessage =
     "Shell operators, redirects, pipelines and background commands are unsupported. Run one executable with arguments.";
 
-bool isOperator(char32_t c) {
-    return c == U';' || c == U'|' || c == U'&' || c == U'<' || c == U'>' || c == U'`';
-}
+bool isOperator(char32_t c) { return c == U';' || c == U'|' || c == U'&' || c == U'<' || c == U'>' || c == U'`'; }
 
 // The last path component of `name` read as a file path.
 std::string lastComponent(std::string_view name) {
@@ -98,7 +96,6 @@ bool isExecutableFile(const std::string& path) {
     struct stat info {};
     return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && ::access(path.c_str(), X_OK) == 0;
 }
-
 
 // A Git option that starts a configured program or writes a file, which no read-only
 // inspection does.

@@ -1,7 +1,6 @@
 #include "Development/Commands/CommandResult.h"
 
 #include <limits>
-
 #include <nlohmann/json.hpp>
 
 namespace tessal {

@@ -166,22 +166,22 @@ private:
             if (c == '\\') {
                 c = next();
                 switch (c) {
-                case '\n':
-                    continue;
-                case 't':
-                    c = '\t';
-                    break;
-                case 'b':
-                    c = '\b';
-                    break;
-                case 'n':
-                    c = '\n';
-                    break;
-                case '\\':
-                case '"':
-                    break;
-                default:
-                    return std::nullopt;
+                    case '\n':
+                        continue;
+                    case 't':
+                        c = '\t';
+                        break;
+                    case 'b':
+                        c = '\b';
+                        break;
+                    case 'n':
+                        c = '\n';
+                        break;
+                    case '\\':
+                    case '"':
+                        break;
+                    default:
+                        return std::nullopt;
                 }
                 result += static_cast<char>(c);
                 continue;
@@ -249,7 +249,8 @@ bool entryNamesProgram(const Entry& entry) {
         return !hasSubsection && (variable == "pager" || variable == "editor" || variable == "askpass" ||
                                   variable == "sshcommand" || variable == "gitproxy" || variable == "hookspath");
     }
-    if (section == "filter") return hasSubsection && (variable == "clean" || variable == "smudge" || variable == "process");
+    if (section == "filter")
+        return hasSubsection && (variable == "clean" || variable == "smudge" || variable == "process");
     if (section == "diff") {
         return hasSubsection ? (variable == "textconv" || variable == "command") : variable == "external";
     }
@@ -266,8 +267,8 @@ bool entryNamesProgram(const Entry& entry) {
 }
 
 bool isInclude(const Entry& entry) {
-    return entry.variable == "path" && ((entry.section == "include" && !entry.subsection) ||
-                                        (entry.section == "includeif" && entry.subsection));
+    return entry.variable == "path" &&
+           ((entry.section == "include" && !entry.subsection) || (entry.section == "includeif" && entry.subsection));
 }
 
 std::string keyOf(const Entry& entry) {
@@ -342,12 +343,12 @@ public:
         if (depth > kIncludeDepth) return unsafe();
         std::string text;
         switch (readBounded(path, kFileLimit, text)) {
-        case Read::missing:
-            return;  // Git skips a missing file
-        case Read::unsafe:
-            return unsafe();
-        case Read::text:
-            break;
+            case Read::missing:
+                return;  // Git skips a missing file
+            case Read::unsafe:
+                return unsafe();
+            case Read::text:
+                break;
         }
         total_ += text.size();
         if (total_ > kTotalLimit) return unsafe();
@@ -412,26 +413,26 @@ GitConfiguration GitConfiguration::ofRepositoryAt(const std::filesystem::path& s
         auto dotGit = folder / ".git";
         std::optional<std::filesystem::path> gitDirectory;
         switch (kindOf(dotGit)) {
-        case Kind::directory:
-            gitDirectory = dotGit;
-            break;
-        case Kind::file: {
-            // "gitdir: <path>", as a linked worktree or a submodule has it.
-            auto line = firstLine(dotGit);
-            if (!line || line->rfind("gitdir: ", 0) != 0 || line->size() == 8) {
+            case Kind::directory:
+                gitDirectory = dotGit;
+                break;
+            case Kind::file: {
+                // "gitdir: <path>", as a linked worktree or a submodule has it.
+                auto line = firstLine(dotGit);
+                if (!line || line->rfind("gitdir: ", 0) != 0 || line->size() == 8) {
+                    reader.unsafe();
+                    return result;
+                }
+                std::filesystem::path target(line->substr(8));
+                gitDirectory = target.is_absolute() ? target : folder / target;
+                break;
+            }
+            case Kind::other:
                 reader.unsafe();
                 return result;
-            }
-            std::filesystem::path target(line->substr(8));
-            gitDirectory = target.is_absolute() ? target : folder / target;
-            break;
-        }
-        case Kind::other:
-            reader.unsafe();
-            return result;
-        case Kind::missing:
-            if (looksLikeGitDirectory(folder)) gitDirectory = folder;
-            break;
+            case Kind::missing:
+                if (looksLikeGitDirectory(folder)) gitDirectory = folder;
+                break;
         }
         if (gitDirectory) {
             auto common = *gitDirectory;

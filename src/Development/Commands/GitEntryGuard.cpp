@@ -270,7 +270,8 @@ std::vector<DisabledGitEntry> GitEntryGuard::disableNewEntries() {
         DisabledGitEntry entry{text::sanitizeUtf8(joined(folder.relative, name)),
                                movedTo ? text::sanitizeUtf8(joined(folder.relative, *movedTo)) : std::string()};
         if (movedTo) {
-            log::info("commands", "Renamed aside a Git entry a command created: " + entry.path + " -> " + entry.movedTo);
+            log::info("commands",
+                      "Renamed aside a Git entry a command created: " + entry.path + " -> " + entry.movedTo);
         } else {
             log::error("commands", "Could not rename aside a Git entry a command created: " + entry.path);
         }

@@ -11,12 +11,12 @@ bool expressible(const std::string& name) {
 }  // namespace
 
 std::vector<std::string> options(const GitConfiguration& configuration) {
-    std::vector<std::string> result = {
-        "-c", "credential.helper=", "-c", "protocol.allow=never", "-c", "core.fsmonitor=false",
-        "-c", "core.hooksPath=/dev/null", "-c", "core.pager=cat",
-        // No signature program named by the repository's configuration runs.
-        "-c", "gpg.program=/usr/bin/false", "-c", "gpg.ssh.program=/usr/bin/false", "-c",
-        "gpg.x509.program=/usr/bin/false", "-c", "gpg.openpgp.program=/usr/bin/false", "--no-pager"};
+    std::vector<std::string> result = {"-c", "credential.helper=", "-c", "protocol.allow=never", "-c",
+                                       "core.fsmonitor=false", "-c", "core.hooksPath=/dev/null", "-c", "core.pager=cat",
+                                       // No signature program named by the repository's configuration runs.
+                                       "-c", "gpg.program=/usr/bin/false", "-c", "gpg.ssh.program=/usr/bin/false", "-c",
+                                       "gpg.x509.program=/usr/bin/false", "-c", "gpg.openpgp.program=/usr/bin/false",
+                                       "--no-pager"};
     // An empty command is no filter; "required" would otherwise turn that into a failure.
     for (const auto& driver : configuration.filterDrivers()) {
         if (!expressible(driver)) continue;
@@ -29,8 +29,8 @@ std::vector<std::string> options(const GitConfiguration& configuration) {
     // command would make Git fail.
     for (const auto& driver : configuration.diffDrivers()) {
         if (!expressible(driver)) continue;
-        result.insert(result.end(), {"-c", "diff." + driver + ".textconv=cat", "-c",
-                                     "diff." + driver + ".cachetextconv=false"});
+        result.insert(result.end(),
+                      {"-c", "diff." + driver + ".textconv=cat", "-c", "diff." + driver + ".cachetextconv=false"});
     }
     return result;
 }

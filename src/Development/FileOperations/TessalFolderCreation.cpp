@@ -31,13 +31,16 @@ constexpr std::array<std::string_view, 11> kSensitiveNames = {
 constexpr std::array<std::string_view, 3> kSensitivePrefixes = {".env", "credentials.", "secrets."};
 
 constexpr std::string_view kInvalidPath = "Choose a nonempty folder path under 4,096 bytes without control characters.";
-constexpr std::string_view kInvalidHomeForm = "Use ~/ for your home folder, an absolute path, or a project-relative path.";
-constexpr std::string_view kInvalidComponents = "Folder paths must exclude traversal, empty components, and sensitive folders.";
+constexpr std::string_view kInvalidHomeForm =
+    "Use ~/ for your home folder, an absolute path, or a project-relative path.";
+constexpr std::string_view kInvalidComponents =
+    "Folder paths must exclude traversal, empty components, and sensitive folders.";
 constexpr std::string_view kProjectNotLocal = "The selected project must be a local folder.";
 constexpr std::string_view kProjectNotFolder = "The selected project must be an existing folder, not a symbolic link.";
 constexpr std::string_view kProtectedRoot = "Choose a specific folder rather than a home, disk, or system root.";
 constexpr std::string_view kVolumeUnavailable = "The destination volume could not be opened safely.";
-constexpr std::string_view kPathUnavailable = "The folder path is unavailable, contains a file, or contains a symbolic link.";
+constexpr std::string_view kPathUnavailable =
+    "The folder path is unavailable, contains a file, or contains a symbolic link.";
 constexpr std::string_view kCreationFailed = "Could not create the requested folder: ";
 
 [[noreturn]] void refuse(std::string_view message) { throw DevelopmentError(std::string(message)); }
@@ -48,7 +51,6 @@ std::string pathText(const std::filesystem::path& path) {
     while (text.size() > 1 && text.back() == '/') text.pop_back();
     return text;
 }
-
 
 std::string resolvedHome() {
     const std::string home = pathText(StoragePaths::homeDirectory());
@@ -152,7 +154,8 @@ std::filesystem::path TessalFolderCreation::destination(const TessalFolderCreati
     return folder;
 }
 
-std::optional<std::filesystem::path> TessalFolderCreation::existingDestination(const TessalFolderCreationRequest& request) {
+std::optional<std::filesystem::path> TessalFolderCreation::existingDestination(
+    const TessalFolderCreationRequest& request) {
     std::filesystem::path folder = validatedDestination(request);
     if (walk(folder, false) == WalkOutcome::missing) return std::nullopt;
     auto canonical = safe_file::resolvedPath(folder.string());
@@ -170,7 +173,8 @@ TessalFolderCreationResult TessalFolderCreation::create(const TessalFolderCreati
     return TessalFolderCreationResult(folder, created);
 }
 
-bool TessalFolderCreation::matchesProjectRoot(const std::filesystem::path& url, const std::filesystem::path& projectURL) {
+bool TessalFolderCreation::matchesProjectRoot(const std::filesystem::path& url,
+                                              const std::filesystem::path& projectURL) {
     const std::string project = pathText(projectURL);
     if (pathText(url) == project) return true;
     auto canonical = safe_file::resolvedPath(pathText(url));

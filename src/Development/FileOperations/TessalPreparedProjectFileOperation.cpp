@@ -37,7 +37,8 @@ void from_json(const Json& json, TessalPreparedProjectFileOperation& operation) 
     operation.id = json::requiredUuid(json, "id");
     operation.request = json::requiredMember<TessalProjectFileOperationRequest>(json, "request");
     operation.snapshot = json::requiredMember<TessalProjectFileSnapshot>(json, "snapshot");
-    operation.preparedAt = json::asDate(json::requiredValue(json, "preparedAt"), "preparedAt", JsonDateCoding::referenceSeconds);
+    operation.preparedAt =
+        json::asDate(json::requiredValue(json, "preparedAt"), "preparedAt", JsonDateCoding::referenceSeconds);
 }
 
 }  // namespace tessal

@@ -4,11 +4,10 @@
 // the spelling on disk, the snapshot the user saw when approving it, and when it was
 // prepared; with the paths and impact derived from them.
 
+#include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json_fwd.hpp>
 
 #include "Development/FileOperations/TessalProjectFileOperationImpact.h"
 #include "Development/FileOperations/TessalProjectFileOperationRequest.h"

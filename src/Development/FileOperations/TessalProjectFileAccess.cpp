@@ -25,7 +25,8 @@ constexpr const char* kFinderMetadata = ".DS_Store";
 constexpr const char* kOverReview = "The folder exceeds the bounded file-operation review allowance.";
 constexpr const char* kOverContent = "The contents exceed the bounded file-operation review allowance.";
 constexpr const char* kNotInspectable = "The item could not be inspected safely.";
-constexpr const char* kDestinationTaken = "The destination already exists or is unavailable. Existing items were preserved.";
+constexpr const char* kDestinationTaken =
+    "The destination already exists or is unavailable. Existing items were preserved.";
 constexpr const char* kSourceMissing = "The source is missing or is a symbolic link.";
 
 // -1 asks the volume, 0 and 1 are a test's answer.
@@ -132,12 +133,13 @@ TessalProjectFileParent TessalProjectFileAccess::parent(const std::string& path)
 }
 
 std::optional<TessalProjectFileParent> TessalProjectFileAccess::walkToParent(const std::string& path,
-                                                                            bool missingIsAbsent) const {
+                                                                             bool missingIsAbsent) const {
     constexpr const char* kUnsafe = "Use a safe project-relative path, excluding the root, secrets and traversal.";
     if (text::startsWith(path, "/") || path.size() > maximumPathBytes) refuse(kUnsafe);
     auto components = text::split(path, "/");
     for (const auto& component : components) {
-        if (!isAllowedComponent_(component) || !text::isValidUtf8(component) || text::containsControlCharacters(component)) {
+        if (!isAllowedComponent_(component) || !text::isValidUtf8(component) ||
+            text::containsControlCharacters(component)) {
             refuse(kUnsafe);
         }
     }
@@ -170,7 +172,8 @@ void TessalProjectFileAccess::requireAbsent(const TessalProjectFileParent& paren
     if (statusAt(parent.descriptor.get(), parent.leaf, error) || error != ENOENT) refuse(kDestinationTaken);
 }
 
-TessalProjectFileOperationRequest TessalProjectFileAccess::normalized(const TessalProjectFileOperationRequest& request) const {
+TessalProjectFileOperationRequest TessalProjectFileAccess::normalized(
+    const TessalProjectFileOperationRequest& request) const {
     const auto* rename = std::get_if<TessalProjectFileRenameRequest>(&request.value());
     if (rename && (rename->newName.find('/') != std::string::npos || !isAllowedComponent_(rename->newName))) {
         refuse("Choose one safe filename, without a folder path.");
@@ -183,7 +186,8 @@ TessalProjectFileOperationRequest TessalProjectFileAccess::normalized(const Tess
         FileDescriptor held(item);
         source = relativePath(held.get(), false);
     }
-    if (request.kind() == TessalProjectFileOperationKind::trash) return TessalProjectFileOperationRequest::trash(source);
+    if (request.kind() == TessalProjectFileOperationKind::trash)
+        return TessalProjectFileOperationRequest::trash(source);
     auto destinationParent = parent(*request.paths().destinationPath);
     std::string folder = relativePath(destinationParent.descriptor.get(), true);
     std::string destination = folder.empty() ? destinationParent.leaf : folder + "/" + destinationParent.leaf;
@@ -260,7 +264,8 @@ void TessalProjectFileAccess::collect(int descriptor, const std::string& relativ
     if (entry.isDirectory) {
         for (const auto& name : childNames(descriptor)) {
             bool metadata = name == kFinderMetadata;
-            if (!metadata && !isAllowedComponent_(name)) refuse("The folder contains excluded files, secrets or generated folders.");
+            if (!metadata && !isAllowedComponent_(name))
+                refuse("The folder contains excluded files, secrets or generated folders.");
             int child = openAtRetrying(descriptor, name, kItemMode);
             if (child < 0) refuse("The folder contains an unavailable item or symbolic link.");
             FileDescriptor held(child);
@@ -314,7 +319,8 @@ TessalProjectFileParent TessalProjectFileAccess::stage(const TessalPreparedProje
     }
     task::checkCancellation();
     try {
-        safe_file::renameNoReplace(sourceParent.descriptor.get(), sourceParent.leaf, staging.descriptor(), staging.leaf());
+        safe_file::renameNoReplace(sourceParent.descriptor.get(), sourceParent.leaf, staging.descriptor(),
+                                   staging.leaf());
     } catch (const SafeFileError&) {
         refuse("The source could not be staged safely for Trash. It was preserved.");
     }
@@ -345,18 +351,21 @@ bool TessalProjectFileAccess::restoreStaged(const TessalPreparedProjectFileOpera
     int error = 0;
     if (!statusAt(staging.descriptor(), staging.leaf(), error)) return false;
     validateRoot();
-    if (!file_operation_text::equal(relativePath(originalParent.descriptor.get(), true), folderOf(operation.sourcePath()))) {
+    if (!file_operation_text::equal(relativePath(originalParent.descriptor.get(), true),
+                                    folderOf(operation.sourcePath()))) {
         refuse("The original folder moved; the item remains preserved in private staging.");
     }
     try {
-        safe_file::renameNoReplace(staging.descriptor(), staging.leaf(), originalParent.descriptor.get(), originalParent.leaf);
+        safe_file::renameNoReplace(staging.descriptor(), staging.leaf(), originalParent.descriptor.get(),
+                                   originalParent.leaf);
     } catch (const SafeFileError&) {
         refuse("The original path is occupied; the item remains preserved in private staging.");
     }
     return true;
 }
 
-bool TessalProjectFileAccess::sourceMatchesIdentity(const std::string& path, const TessalProjectFileIdentity& identity) const {
+bool TessalProjectFileAccess::sourceMatchesIdentity(const std::string& path,
+                                                    const TessalProjectFileIdentity& identity) const {
     // A folder on the way that is gone takes the item with it.
     auto sourceParent = walkToParent(path, true);
     if (!sourceParent) return false;

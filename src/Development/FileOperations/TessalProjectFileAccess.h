@@ -50,7 +50,8 @@ public:
     TessalProjectFileParent stage(const TessalPreparedProjectFileOperation& operation,
                                   const TessalProjectFileStaging& staging) const;
     // The staged tree must be the reviewed one (status-change times aside).
-    void validateStaged(const TessalPreparedProjectFileOperation& operation, const TessalProjectFileStaging& staging) const;
+    void validateStaged(const TessalPreparedProjectFileOperation& operation,
+                        const TessalProjectFileStaging& staging) const;
     // Renames a staged item back; false when nothing is staged any more.
     bool restoreStaged(const TessalPreparedProjectFileOperation& operation, const TessalProjectFileStaging& staging,
                        const TessalProjectFileParent& originalParent) const;

@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <limits>
-
 #include <nlohmann/json.hpp>
 
 #include "Development/FileOperations/FileOperationText.h"
@@ -15,7 +14,8 @@ namespace {
 std::uint64_t requiredUnsigned(const Json& object, std::string_view key) {
     const Json& value = json::requiredValue(object, key);
     if (value.is_number_unsigned()) return value.get<std::uint64_t>();
-    if (value.is_number_integer() && value.get<std::int64_t>() >= 0) return static_cast<std::uint64_t>(value.get<std::int64_t>());
+    if (value.is_number_integer() && value.get<std::int64_t>() >= 0)
+        return static_cast<std::uint64_t>(value.get<std::int64_t>());
     if (value.is_number_float()) {
         double number = value.get<double>();
         // 2^64 itself is out of range.

@@ -8,10 +8,9 @@
 #include <sys/stat.h>
 
 #include <cstdint>
+#include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <string>
-
-#include <nlohmann/json_fwd.hpp>
 
 #include "Platform/Json.h"
 

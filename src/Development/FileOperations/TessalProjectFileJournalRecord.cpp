@@ -60,7 +60,8 @@ void TessalProjectFileJournalRecord::validate(const TessalProjectFileJournalReco
     evidence(record.archivedChanges.size() <= maximumArchivedChanges);
     for (const auto& change : record.archivedChanges) {
         evidence(validPath(change.path));
-        evidence(TessalProjectFileOperationImpact::contains(paths.sourcePath, change.path, operation.snapshot.isCaseSensitive));
+        evidence(TessalProjectFileOperationImpact::contains(paths.sourcePath, change.path,
+                                                            operation.snapshot.isCaseSensitive));
         evidence(change.after.size() <= maximumChangeTextBytes);
         evidence(!change.before || change.before->size() <= maximumChangeTextBytes);
     }
@@ -91,7 +92,8 @@ void from_json(const Json& json, TessalProjectFileJournalState& state) {
     json::requireObject(json);
     state.phase = json::requiredMember<TessalProjectFileOperationPhase>(json, "phase");
     state.result = json::optionalMember<TessalProjectFileOperationResult>(json, "result");
-    state.updatedAt = json::asDate(json::requiredValue(json, "updatedAt"), "updatedAt", JsonDateCoding::referenceSeconds);
+    state.updatedAt =
+        json::asDate(json::requiredValue(json, "updatedAt"), "updatedAt", JsonDateCoding::referenceSeconds);
     state.stagedURL = optionalURL(json, "stagedURL");
 }
 
@@ -115,7 +117,8 @@ void from_json(const Json& json, TessalProjectFileJournalRecord& record) {
         record.identity.operation = json::requiredMember<TessalPreparedProjectFileOperation>(identity, "operation");
     });
     record.state = json::requiredMember<TessalProjectFileJournalState>(json, "state");
-    record.archivedChanges = json::decodeArray<DevelopmentChange>(json::requiredValue(json, "archivedChanges"), "archivedChanges");
+    record.archivedChanges =
+        json::decodeArray<DevelopmentChange>(json::requiredValue(json, "archivedChanges"), "archivedChanges");
 }
 
 }  // namespace tessal

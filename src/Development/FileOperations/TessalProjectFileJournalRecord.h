@@ -5,12 +5,11 @@
 // Written before the first item is touched and rewritten when the outcome is known;
 // `validate` is the one set of rules every loaded record must pass.
 
+#include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <nlohmann/json_fwd.hpp>
 
 #include "Development/FileOperations/TessalPreparedProjectFileOperation.h"
 #include "Development/FileOperations/TessalProjectFileOperationResult.h"

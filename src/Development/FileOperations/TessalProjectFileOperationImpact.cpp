@@ -1,7 +1,6 @@
 #include "Development/FileOperations/TessalProjectFileOperationImpact.h"
 
 #include <array>
-
 #include <nlohmann/json.hpp>
 
 #include "Development/FileOperations/FileOperationText.h"

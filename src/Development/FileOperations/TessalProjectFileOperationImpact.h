@@ -5,12 +5,11 @@
 // The change history, the journal, the overlap test of preparation and the task's file
 // evidence all go through it. Also the three-way answer to whether an operation happened.
 
+#include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <nlohmann/json_fwd.hpp>
 
 #include "Development/FileOperations/TessalProjectFileOperationRequest.h"
 #include "Platform/Json.h"

@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <memory>
-
 #include <nlohmann/json.hpp>
 
 #include "Development/FileOperations/FileOperationText.h"
@@ -122,7 +121,8 @@ TessalProjectFileJournalRecord TessalProjectFileOperationJournal::load(const Uui
     try {
         bytes = atomic_file::read(path, maximumRecordBytes);
     } catch (const FileError& error) {
-        if (error.kind() == FileError::Kind::tooLarge) throw DevelopmentError("The file-operation history record is oversized.");
+        if (error.kind() == FileError::Kind::tooLarge)
+            throw DevelopmentError("The file-operation history record is oversized.");
         if (error.kind() == FileError::Kind::symbolicLink || error.kind() == FileError::Kind::notRegularFile) {
             throw DevelopmentError(kUnbounded);
         }

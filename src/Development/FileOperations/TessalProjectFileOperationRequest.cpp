@@ -1,7 +1,6 @@
 #include "Development/FileOperations/TessalProjectFileOperationRequest.h"
 
 #include <array>
-
 #include <nlohmann/json.hpp>
 
 #include "Development/FileOperations/FileOperationText.h"
@@ -60,9 +59,12 @@ TessalProjectFileOperationRequest TessalProjectFileOperationRequest::trash(std::
 
 TessalProjectFileOperationKind TessalProjectFileOperationRequest::kind() const {
     switch (value_.index()) {
-        case 0: return TessalProjectFileOperationKind::move;
-        case 1: return TessalProjectFileOperationKind::rename;
-        default: return TessalProjectFileOperationKind::trash;
+        case 0:
+            return TessalProjectFileOperationKind::move;
+        case 1:
+            return TessalProjectFileOperationKind::rename;
+        default:
+            return TessalProjectFileOperationKind::trash;
     }
 }
 

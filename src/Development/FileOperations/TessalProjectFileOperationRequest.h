@@ -4,12 +4,11 @@
 // name in its folder, or send it to the Trash; with the kind and the source and
 // destination paths every later record describes an operation by.
 
+#include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
-
-#include <nlohmann/json_fwd.hpp>
 
 #include "Platform/Json.h"
 
@@ -45,7 +44,8 @@ struct TessalProjectFileOperationPaths {
 
 class TessalProjectFileOperationRequest {
 public:
-    using Value = std::variant<TessalProjectFileMoveRequest, TessalProjectFileRenameRequest, TessalProjectFileTrashRequest>;
+    using Value =
+        std::variant<TessalProjectFileMoveRequest, TessalProjectFileRenameRequest, TessalProjectFileTrashRequest>;
 
     TessalProjectFileOperationRequest() = default;
     TessalProjectFileOperationRequest(Value value) : value_(std::move(value)) {}

@@ -1,7 +1,6 @@
 #include "Development/FileOperations/TessalProjectFileOperationResult.h"
 
 #include <array>
-
 #include <nlohmann/json.hpp>
 
 #include "Platform/JsonCoding.h"
@@ -21,7 +20,9 @@ constexpr std::array<std::pair<TessalProjectFileOperationPhase, std::string_view
 
 std::string_view toRaw(TessalProjectFileOperationPhase phase) { return json::rawOf(kPhases, phase); }
 
-std::optional<TessalProjectFileOperationPhase> phaseFromRaw(std::string_view raw) { return json::fromRawIn(kPhases, raw); }
+std::optional<TessalProjectFileOperationPhase> phaseFromRaw(std::string_view raw) {
+    return json::fromRawIn(kPhases, raw);
+}
 
 std::optional<std::string> optionalURL(const Json& object, std::string_view key) {
     auto text = json::optionalString(object, key);

@@ -3,11 +3,10 @@
 // What a performed file operation did (its identifier, kind, impact and, for a Trash,
 // where the item went), and the phases an operation's journal record goes through.
 
+#include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
-
-#include <nlohmann/json_fwd.hpp>
 
 #include "Development/FileOperations/TessalProjectFileOperationImpact.h"
 #include "Platform/Date.h"
@@ -40,7 +39,7 @@ struct TessalProjectFileOperationResult {
 struct TessalProjectFileOperationRecovery {
     TessalProjectFileOperationDisposition disposition = TessalProjectFileOperationDisposition::uncertain;
     std::optional<TessalProjectFileOperationResult> result;
-    Date recordedAt;  // the most distant past when there is no record
+    Date recordedAt;                              // the most distant past when there is no record
     std::optional<std::string> preservedItemURL;  // file URL of an item kept in private staging
 
     // 0001-01-01T00:00:00Z.

@@ -22,7 +22,9 @@ std::string lastComponent(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-std::exception_ptr errorOf(std::string message) { return std::make_exception_ptr(DevelopmentError(std::move(message))); }
+std::exception_ptr errorOf(std::string message) {
+    return std::make_exception_ptr(DevelopmentError(std::move(message)));
+}
 
 }  // namespace
 
@@ -84,7 +86,8 @@ void TessalProjectFileOperations::clearPrepared() {
 
 std::unique_ptr<TessalProjectFileStaging> TessalProjectFileOperations::staging(
     const TessalPreparedProjectFileOperation& operation) const {
-    return std::make_unique<TessalProjectFileStaging>(stagingRoot_, operation.id, lastComponent(operation.sourcePath()));
+    return std::make_unique<TessalProjectFileStaging>(stagingRoot_, operation.id,
+                                                      lastComponent(operation.sourcePath()));
 }
 
 std::optional<std::filesystem::path> TessalProjectFileOperations::preservedItem(
@@ -101,7 +104,8 @@ std::optional<std::filesystem::path> TessalProjectFileOperations::preservedItem(
     return std::nullopt;
 }
 
-TessalPreparedProjectFileOperation TessalProjectFileOperations::prepare(const TessalProjectFileOperationRequest& request) {
+TessalPreparedProjectFileOperation TessalProjectFileOperations::prepare(
+    const TessalProjectFileOperationRequest& request) {
     task::checkCancellation();
     auto normalized = access_.normalized(request);
     auto wanted = normalized.paths();
@@ -154,12 +158,14 @@ void TessalProjectFileOperations::finish(TessalProjectFileJournalRecord& record,
     try {
         save(record);
     } catch (...) {
-        throw DevelopmentError("The file operation could not be confirmed or its final history saved. Do not repeat it.");
+        throw DevelopmentError(
+            "The file operation could not be confirmed or its final history saved. Do not repeat it.");
     }
     std::rethrow_exception(error);
 }
 
-void TessalProjectFileOperations::restore(TessalProjectFileJournalRecord& record, const TessalProjectFileStaging& staging,
+void TessalProjectFileOperations::restore(TessalProjectFileJournalRecord& record,
+                                          const TessalProjectFileStaging& staging,
                                           const TessalProjectFileParent& originalParent, std::exception_ptr error) {
     bool restored = false;
     try {
@@ -173,8 +179,8 @@ void TessalProjectFileOperations::restore(TessalProjectFileJournalRecord& record
     finish(record, Phase::uncertain, Disposition::uncertain, error);
 }
 
-TessalProjectFileOperationResult TessalProjectFileOperations::perform(const TessalPreparedProjectFileOperation& operation,
-                                                                      const std::vector<DevelopmentChange>& archivedChanges) {
+TessalProjectFileOperationResult TessalProjectFileOperations::perform(
+    const TessalPreparedProjectFileOperation& operation, const std::vector<DevelopmentChange>& archivedChanges) {
     task::checkCancellation();
     {
         std::lock_guard lock(stateMutex_);
@@ -214,7 +220,8 @@ TessalProjectFileOperationResult TessalProjectFileOperations::perform(const Tess
     if (!(*third == operation.snapshot)) {
         finish(record, Phase::notPerformed, Disposition::notPerformed, errorOf(kChangedAfterReview));
     }
-    if (task::isCancelled()) finish(record, Phase::notPerformed, Disposition::notPerformed, std::make_exception_ptr(CancellationError()));
+    if (task::isCancelled())
+        finish(record, Phase::notPerformed, Disposition::notPerformed, std::make_exception_ptr(CancellationError()));
 
     std::optional<TessalProjectFileParent> originalParent;
     std::optional<std::string> recoveryURL;
@@ -226,7 +233,9 @@ TessalProjectFileOperationResult TessalProjectFileOperations::perform(const Tess
         }
         notify("moved");
     } else {
-        if (!staged) finish(record, Phase::notPerformed, Disposition::notPerformed, errorOf("Private Trash staging is unavailable."));
+        if (!staged)
+            finish(record, Phase::notPerformed, Disposition::notPerformed,
+                   errorOf("Private Trash staging is unavailable."));
         try {
             originalParent = access_.stage(operation, *staged);
         } catch (...) {
@@ -238,7 +247,8 @@ TessalProjectFileOperationResult TessalProjectFileOperations::perform(const Tess
         } catch (...) {
             restore(record, *staged, *originalParent, std::current_exception());
         }
-        if (task::isCancelled()) restore(record, *staged, *originalParent, std::make_exception_ptr(CancellationError()));
+        if (task::isCancelled())
+            restore(record, *staged, *originalParent, std::make_exception_ptr(CancellationError()));
         std::optional<std::filesystem::path> location;
         try {
             location = trash()->trashItem(staged->url(), access_.rootURL() / operation.sourcePath());
@@ -250,7 +260,8 @@ TessalProjectFileOperationResult TessalProjectFileOperations::perform(const Tess
             stillStaged = safe_file::statAt(staged->descriptor(), staged->leaf()).has_value();
         } catch (const SafeFileError&) {
         }
-        if (stillStaged) restore(record, *staged, *originalParent, errorOf("The native Trash action did not move the staged item."));
+        if (stillStaged)
+            restore(record, *staged, *originalParent, errorOf("The native Trash action did not move the staged item."));
         if (location) recoveryURL = file_url::fromPath(*location);
         notify("trashed");
     }
@@ -263,7 +274,8 @@ TessalProjectFileOperationResult TessalProjectFileOperations::perform(const Tess
         save(record);
     } catch (...) {
         record.state.phase = Phase::uncertain;
-        std::string message = "The item changed, but its final history could not be confirmed. Inspect it before continuing.";
+        std::string message =
+            "The item changed, but its final history could not be confirmed. Inspect it before continuing.";
         try {
             save(record);
         } catch (...) {
@@ -285,9 +297,14 @@ TessalProjectFileOperationRecovery TessalProjectFileOperations::recovery(const U
         if (record.identity.operation.id != id) continue;
         TessalProjectFileOperationRecovery recovery;
         switch (record.state.phase) {
-            case Phase::succeeded: recovery.disposition = Disposition::succeeded; break;
-            case Phase::notPerformed: recovery.disposition = Disposition::notPerformed; break;
-            default: recovery.disposition = record.state.result ? Disposition::succeeded : Disposition::uncertain;
+            case Phase::succeeded:
+                recovery.disposition = Disposition::succeeded;
+                break;
+            case Phase::notPerformed:
+                recovery.disposition = Disposition::notPerformed;
+                break;
+            default:
+                recovery.disposition = record.state.result ? Disposition::succeeded : Disposition::uncertain;
         }
         recovery.result = record.state.result;
         recovery.recordedAt = record.state.updatedAt;

@@ -17,7 +17,8 @@ void to_json(Json& json, const TessalProjectFileSnapshot& snapshot) {
 
 void from_json(const Json& json, TessalProjectFileSnapshot& snapshot) {
     json::requireObject(json);
-    snapshot.entries = json::decodeArray<TessalProjectFileEntrySnapshot>(json::requiredValue(json, "entries"), "entries");
+    snapshot.entries =
+        json::decodeArray<TessalProjectFileEntrySnapshot>(json::requiredValue(json, "entries"), "entries");
     snapshot.sourceParent = json::requiredMember<TessalProjectFileIdentity>(json, "sourceParent");
     snapshot.destinationParent = json::optionalMember<TessalProjectFileIdentity>(json, "destinationParent");
     snapshot.isCaseSensitive = json::optionalBool(json, "isCaseSensitive").value_or(true);

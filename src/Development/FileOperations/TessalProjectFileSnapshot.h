@@ -5,10 +5,9 @@
 // source's folder and of the folder that receives it, and the volume's case rule. The
 // operation goes ahead only while the two snapshots are equal.
 
+#include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <vector>
-
-#include <nlohmann/json_fwd.hpp>
 
 #include "Development/FileOperations/TessalProjectFileEntrySnapshot.h"
 #include "Platform/Json.h"

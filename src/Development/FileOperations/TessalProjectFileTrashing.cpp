@@ -4,8 +4,8 @@
 
 namespace tessal {
 
-std::optional<std::filesystem::path> TessalNativeProjectFileTrash::trashItem(const std::filesystem::path& item,
-                                                                             const std::filesystem::path& originalPath) {
+std::optional<std::filesystem::path> TessalNativeProjectFileTrash::trashItem(
+    const std::filesystem::path& item, const std::filesystem::path& originalPath) {
     return trash::moveToTrash(item, originalPath);
 }
 

@@ -42,7 +42,6 @@ std::string withoutTrailingSlash(std::string path) {
     return path;
 }
 
-
 std::string join(const std::string& root, const std::string& name) { return (root == "/" ? "" : root) + "/" + name; }
 
 std::string canonicalRoot(const std::filesystem::path& folder) {
@@ -57,7 +56,8 @@ std::string canonicalRoot(const std::filesystem::path& folder) {
     const std::string home = withoutTrailingSlash(StoragePaths::homeDirectory().string());
     if (*canonical == safe_file::resolvedPath(home).value_or(home)) fail(EACCES, *canonical);
     for (const auto& root : ProjectPathPolicy::refusedRoots()) {
-        if (*canonical == root.string() || *canonical == safe_file::resolvedPath(root.string()).value_or(root.string())) {
+        if (*canonical == root.string() ||
+            *canonical == safe_file::resolvedPath(root.string()).value_or(root.string())) {
             fail(EACCES, *canonical);
         }
     }

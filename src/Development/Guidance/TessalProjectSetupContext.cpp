@@ -12,9 +12,9 @@
 namespace tessal {
 
 const std::vector<std::string>& TessalProjectSetupContext::manifestNames() {
-    static const std::vector<std::string> names = {"Package.swift", "package.json", "pyproject.toml", "requirements.txt",
-                                                   "Cargo.toml",    "go.mod",       "Gemfile",        "Makefile",
-                                                   "CMakeLists.txt", "meson.build"};
+    static const std::vector<std::string> names = {
+        "Package.swift", "package.json", "pyproject.toml", "requirements.txt", "Cargo.toml",
+        "go.mod",        "Gemfile",      "Makefile",       "CMakeLists.txt",   "meson.build"};
     return names;
 }
 

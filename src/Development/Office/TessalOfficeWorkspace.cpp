@@ -2,12 +2,11 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <array>
 #include <cerrno>
 #include <set>
-
-#include <unistd.h>
 
 #include "Development/Office/TessalOfficeLimits.h"
 #include "Development/Workspace/DevelopmentError.h"
@@ -24,9 +23,9 @@ constexpr std::size_t kMaximumPathBytes = 4096;
 constexpr const char* kTemporaryPrefix = ".tessal-office-";
 
 constexpr std::array<std::string_view, 16> kExcludedNames = {
-    "node_modules", "vendor", "pods",        "carthage", "build",            "dist",         "deriveddata",
-    "__pycache__",  "venv",   "target",      "secrets",  "credentials",      "credentials.json",
-    "secrets.json", "auth.json", "tokens.json"};
+    "node_modules",     "vendor",       "pods",      "carthage",   "build",   "dist",
+    "deriveddata",      "__pycache__",  "venv",      "target",     "secrets", "credentials",
+    "credentials.json", "secrets.json", "auth.json", "tokens.json"};
 
 // The Office workspace's own rule for one path component or artifact name.
 bool isUsableName(const std::string& name) {
@@ -80,7 +79,8 @@ void requireMissing(const Parent& parent) {
     } catch (const SafeFileError&) {
     }
     if (!missing) {
-        throw DevelopmentError("Choose a new output path. Office processing never replaces an existing file or folder.");
+        throw DevelopmentError(
+            "Choose a new output path. Office processing never replaces an existing file or folder.");
     }
 }
 
@@ -122,7 +122,8 @@ void removeQuietly(int folder, const std::string& name, int flags = 0) {
     }
 }
 
-std::vector<std::string> publishFile(const Parent& parent, const std::string& path, const TessalOfficeArtifact& artifact) {
+std::vector<std::string> publishFile(const Parent& parent, const std::string& path,
+                                     const TessalOfficeArtifact& artifact) {
     atomic_file::Writing writing;
     writing.temporaryPrefix = kTemporaryPrefix;
     writing.fill = [&](int file) { safe_file::writeAll(file, artifact.data); };
@@ -148,7 +149,8 @@ std::vector<std::string> publishFile(const Parent& parent, const std::string& pa
 }
 
 std::vector<std::string> publishFolder(const Parent& parent, const std::string& path,
-                                       const std::vector<TessalOfficeArtifact>& artifacts, const std::string& temporary) {
+                                       const std::vector<TessalOfficeArtifact>& artifacts,
+                                       const std::string& temporary) {
     bool made = false;
     try {
         made = safe_file::makeDirectoryAt(parent.descriptor.get(), temporary, 0700);

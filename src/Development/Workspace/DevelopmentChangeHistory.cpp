@@ -4,9 +4,8 @@
 
 #include <cerrno>
 #include <limits>
-#include <set>
-
 #include <nlohmann/json.hpp>
+#include <set>
 
 #include "Development/Workspace/DevelopmentError.h"
 #include "Development/Workspace/ProjectFiles.h"
@@ -40,7 +39,8 @@ bool acceptableEntry(const DevelopmentChange& change) {
 
 void setPrivatePermissions(const std::filesystem::path& path) {
     if (::chmod(path.c_str(), 0600) != 0) {
-        throw FileError(FileError::Kind::io, "cannot set permissions of " + path.string() + ": " + std::strerror(errno));
+        throw FileError(FileError::Kind::io,
+                        "cannot set permissions of " + path.string() + ": " + std::strerror(errno));
     }
 }
 
@@ -220,7 +220,8 @@ void DevelopmentChangeHistory::persistLocked() const {
     file_.save(document(rootPath_, list));
 }
 
-std::string DevelopmentChangeHistory::encode(const std::string& rootPath, const std::vector<DevelopmentChange>& changes) {
+std::string DevelopmentChangeHistory::encode(const std::string& rootPath,
+                                             const std::vector<DevelopmentChange>& changes) {
     return json::writePrettySorted(document(rootPath, changes), json::PrettyStyle::plain);
 }
 

@@ -95,8 +95,8 @@ std::string DevelopmentWorkspace::readFile(const std::string& path, std::int64_t
     if (bytes->find('\0') != std::string::npos || !text::isValidUtf8(*bytes)) {
         throw DevelopmentError("This file is not supported UTF-8 source text.");
     }
-    auto cap = static_cast<std::size_t>(
-        std::clamp<std::int64_t>(maxBytes, 1, static_cast<std::int64_t>(maximumFileBytes)));
+    auto cap =
+        static_cast<std::size_t>(std::clamp<std::int64_t>(maxBytes, 1, static_cast<std::int64_t>(maximumFileBytes)));
     bool excerpt = bytes->size() > cap;
     std::string prefix = excerpt ? utf8Prefix(*bytes, cap) : *bytes;
     if (forEditing) reads_.recordRead(scope, path, hash(*bytes), prefix, !excerpt);

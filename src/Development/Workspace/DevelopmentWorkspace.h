@@ -100,7 +100,8 @@ public:
     // (trashed ones are dropped) and a new read scope begins, also when it fails.
     TessalProjectFileOperationResult performFileOperation(const TessalPreparedProjectFileOperation& operation);
     // The engine's in-memory outcome; uncertain when it knows none.
-    TessalProjectFileOperationDisposition fileOperationDisposition(const TessalPreparedProjectFileOperation& operation) const;
+    TessalProjectFileOperationDisposition fileOperationDisposition(
+        const TessalPreparedProjectFileOperation& operation) const;
     // The outcome as the journal tells it.
     TessalProjectFileOperationRecovery fileOperationRecovery(const Uuid& id);
     // Installs (or replaces) the provider of referenced operation ids and prunes.

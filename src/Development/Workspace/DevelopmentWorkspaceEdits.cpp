@@ -46,7 +46,8 @@ DevelopmentChange DevelopmentWorkspace::commitWrite(const std::string& path, con
                                                     bool countsAsCompleteRead) {
     auto existing = history_->change(path);
     std::optional<std::string> before = existing ? existing->before : current;
-    if (current && !text::isValidUtf8(*current)) throw DevelopmentError("Binary files cannot be replaced by the agent.");
+    if (current && !text::isValidUtf8(*current))
+        throw DevelopmentError("Binary files cannot be replaced by the agent.");
     if (!existing && current) {
         // Keep the bytes the agent's first change replaces.
         auto copy = storage_ / (hash(path) + "-" + Uuid::random().text() + ".original");

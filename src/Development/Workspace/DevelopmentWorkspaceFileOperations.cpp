@@ -64,7 +64,8 @@ TessalProjectFileOperationResult DevelopmentWorkspace::performFileOperation(
     if (isCommandRunning() || !fileOperations_) throw DevelopmentError(kWaitForCommand);
     std::vector<DevelopmentChange> archived;
     for (auto& change : history_->changes()) {
-        if (TessalProjectFileOperationImpact::contains(operation.sourcePath(), change.path, operation.isCaseSensitive())) {
+        if (TessalProjectFileOperationImpact::contains(operation.sourcePath(), change.path,
+                                                       operation.isCaseSensitive())) {
             archived.push_back(std::move(change));
         }
     }
@@ -155,7 +156,8 @@ std::optional<std::vector<DevelopmentChange>> DevelopmentWorkspace::reconciledFi
             for (const auto& [path, other] : index) {
                 if (other.id != archived.id && componentCount(path) == componentCount(*relocated) &&
                     TessalProjectFileOperationImpact::contains(*relocated, path, impact.isCaseSensitive)) {
-                    throw DevelopmentError("Moved change history conflicts with another saved edit; both were preserved.");
+                    throw DevelopmentError(
+                        "Moved change history conflicts with another saved edit; both were preserved.");
                 }
             }
             index[*relocated] = DevelopmentChange{archived.id, *relocated, archived.before, archived.after,

@@ -27,8 +27,8 @@ std::optional<std::string> ProjectFiles::readData(const std::string& path) const
     if (!S_ISREG(file.status.st_mode) || static_cast<std::uint64_t>(file.status.st_size) > maximumFileBytes) {
         throw DevelopmentError("Only regular project files under 512 KB can be read or changed.");
     }
-    std::string bytes = safe_file::readUpTo(file.descriptor.get(), maximumFileBytes + 1,
-                                            static_cast<std::size_t>(file.status.st_size));
+    std::string bytes =
+        safe_file::readUpTo(file.descriptor.get(), maximumFileBytes + 1, static_cast<std::size_t>(file.status.st_size));
     if (bytes.size() > maximumFileBytes) throw DevelopmentError("This project file is too large.");
     return bytes;
 }

@@ -12,7 +12,6 @@ namespace {
 constexpr const char* kNotALink = "Choose an existing project folder, not a symbolic link.";
 constexpr const char* kLinkedPath = "This path is unavailable or contains a symbolic link.";
 
-
 // "a/b/.", "a/b/" and "a/c/../b" all name "a/b"; the checks look at that one item.
 std::filesystem::path normalised(const std::filesystem::path& given) {
     std::error_code error;

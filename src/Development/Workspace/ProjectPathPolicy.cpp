@@ -16,9 +16,9 @@ namespace {
 using StringSet = std::set<std::string, std::less<>>;
 
 const StringSet& excludedNames() {
-    static const StringSet table = {".git",    ".build", ".swiftpm",     "node_modules", "vendor", "pods",
-                                    "carthage", "build", "dist",         "deriveddata",  "__pycache__",
-                                    "venv",    ".venv",  "target",       "output",       "secrets", "credentials"};
+    static const StringSet table = {".git",     ".build", ".swiftpm", "node_modules", "vendor",      "pods",
+                                    "carthage", "build",  "dist",     "deriveddata",  "__pycache__", "venv",
+                                    ".venv",    "target", "output",   "secrets",      "credentials"};
     return table;
 }
 
@@ -28,26 +28,34 @@ const StringSet& hiddenAllowed() {
 }
 
 const StringSet& secretNames() {
-    static const StringSet table = {"credentials",       "credentials.json",     "secrets",
-                                    "secrets.json",      "secrets.swift",        "auth.json",
-                                    "tokens.json",       "token.json",           "service-account.json",
-                                    "google-services.json", "googleservice-info.plist", "id_rsa",
+    static const StringSet table = {"credentials",
+                                    "credentials.json",
+                                    "secrets",
+                                    "secrets.json",
+                                    "secrets.swift",
+                                    "auth.json",
+                                    "tokens.json",
+                                    "token.json",
+                                    "service-account.json",
+                                    "google-services.json",
+                                    "googleservice-info.plist",
+                                    "id_rsa",
                                     "id_ed25519"};
     return table;
 }
 
 const StringSet& secretExtensions() {
-    static const StringSet table = {"env", "pem",      "key", "p12",    "pfx",     "cer", "crt", "der",
-                                    "mobileprovision", "keystore",      "jks",     "sqlite", "sqlite3", "db", "log"};
+    static const StringSet table = {
+        "env",      "pem", "key",    "p12",     "pfx", "cer", "crt", "der", "mobileprovision",
+        "keystore", "jks", "sqlite", "sqlite3", "db",  "log"};
     return table;
 }
 
 // Folders that are too broad to be a project: the file system's root and its system
 // and shared folders (the user's home folder is added at the check).
-constexpr std::array<const char*, 16> kRefusedRoots = {"/",    "/home", "/root", "/usr", "/etc", "/var",
+constexpr std::array<const char*, 16> kRefusedRoots = {"/",    "/home", "/root", "/usr", "/etc",   "/var",
                                                        "/tmp", "/opt",  "/srv",  "/mnt", "/media", "/proc",
                                                        "/sys", "/dev",  "/run",  "/boot"};
-
 
 std::string written(const std::filesystem::path& folder) {
     auto text = folder.lexically_normal().string();

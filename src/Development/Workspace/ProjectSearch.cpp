@@ -23,7 +23,9 @@ constexpr std::int64_t kMaximumSearchResults = 100;
 constexpr std::size_t kMaximumQueryCharacters = 500;
 constexpr std::size_t kResultLineCharacters = 400;
 
-std::int64_t clamp(std::int64_t value, std::int64_t low, std::int64_t high) { return std::min(std::max(value, low), high); }
+std::int64_t clamp(std::int64_t value, std::int64_t low, std::int64_t high) {
+    return std::min(std::max(value, low), high);
+}
 
 struct DirectoryEntry {
     std::string name;
@@ -132,7 +134,8 @@ std::vector<std::string_view> splitLines(std::string_view text) {
         } else if (c == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) == 0x85) {
             width = 2;
         } else if (c == 0xE2 && i + 2 < text.size() && static_cast<unsigned char>(text[i + 1]) == 0x80 &&
-                   (static_cast<unsigned char>(text[i + 2]) == 0xA8 || static_cast<unsigned char>(text[i + 2]) == 0xA9)) {
+                   (static_cast<unsigned char>(text[i + 2]) == 0xA8 ||
+                    static_cast<unsigned char>(text[i + 2]) == 0xA9)) {
             width = 3;
         }
         if (width > 0) {
@@ -152,7 +155,8 @@ std::vector<std::string_view> splitLines(std::string_view text) {
 class QueryMatcher {
 public:
     explicit QueryMatcher(std::string_view query)
-        : folded_(text::caseFolded(text::nfc(query))), foldedAscii_(isAscii(folded_)),
+        : folded_(text::caseFolded(text::nfc(query))),
+          foldedAscii_(isAscii(folded_)),
           impossible_(containsNewline(query)) {}
 
     bool impossible() const { return impossible_; }
@@ -180,8 +184,8 @@ std::string resultLine(const std::string& path, std::size_t number, std::string_
 }
 
 // Adds the matching lines of one file; false once the result limit is reached.
-bool searchText(const std::string& path, std::string_view content, const QueryMatcher& matcher,
-                std::size_t limit, std::vector<std::string>& results) {
+bool searchText(const std::string& path, std::string_view content, const QueryMatcher& matcher, std::size_t limit,
+                std::vector<std::string>& results) {
     if (isAscii(content)) {
         if (!matcher.foldedAscii()) return true;
         // One lowered copy, searched for the query; hits are mapped to their lines.

@@ -24,8 +24,8 @@ void ReadBookkeeping::beginScope() {
     observedText_.clear();
 }
 
-void ReadBookkeeping::recordRead(Scope scope, const std::string& path, const std::string& hash,
-                                 std::string seenText, bool complete) {
+void ReadBookkeeping::recordRead(Scope scope, const std::string& path, const std::string& hash, std::string seenText,
+                                 bool complete) {
     std::lock_guard lock(mutex_);
     if (scope != scope_) return;
     observedHashes_[path] = hash;

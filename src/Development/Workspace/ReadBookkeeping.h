@@ -23,12 +23,10 @@ public:
 
     // An editing read in `scope` saw `seenText` of the file whose content hashes to
     // `hash`; `complete` when that was the whole file.
-    void recordRead(Scope scope, const std::string& path, const std::string& hash, std::string seenText,
-                    bool complete);
+    void recordRead(Scope scope, const std::string& path, const std::string& hash, std::string seenText, bool complete);
     // The agent wrote `content` (hash `hash`). A write counts as a complete read, except
     // the write of an edit made after an excerpt read (`countsAsCompleteRead` false).
-    void recordWrite(const std::string& path, const std::string& hash, std::string content,
-                     bool countsAsCompleteRead);
+    void recordWrite(const std::string& path, const std::string& hash, std::string content, bool countsAsCompleteRead);
     // After such an edit, the agent has seen `excerpt` (its old excerpt, edited).
     void recordExcerptEdit(const std::string& path, std::string excerpt);
     // A revert restored text hashing to `hash`: the agent knows the whole file.

@@ -47,7 +47,9 @@ ChatMessage ChatMessage::make(std::string role, std::string content, std::vector
     return message;
 }
 
-std::optional<TessalChatMessageRole> ChatMessage::conversationRole() const { return tessalChatMessageRoleFromRaw(role); }
+std::optional<TessalChatMessageRole> ChatMessage::conversationRole() const {
+    return tessalChatMessageRoleFromRaw(role);
+}
 
 void to_json(Json& json, const ChatMessage& message, JsonDateCoding dates) {
     json::ObjectWriter writer(9);

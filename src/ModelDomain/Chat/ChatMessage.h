@@ -1,12 +1,11 @@
 #pragma once
 
 #include <array>
+#include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <nlohmann/json_fwd.hpp>
 
 #include "ModelDomain/Chat/ResponseActivity.h"
 #include "ModelDomain/Images/TessalImageAttachment.h"
@@ -19,7 +18,7 @@ namespace tessal {
 enum class TessalChatMessageRole { user, assistant };
 
 inline constexpr std::array<TessalChatMessageRole, 2> allTessalChatMessageRoles{TessalChatMessageRole::user,
-                                                                                 TessalChatMessageRole::assistant};
+                                                                                TessalChatMessageRole::assistant};
 
 std::string_view toRaw(TessalChatMessageRole role);
 // Exact and case-sensitive: "user" or "assistant".

@@ -217,8 +217,8 @@ void from_json(const Json& json, ResponseActivity::Entry& entry, JsonDateCoding 
     ResponseActivity::Entry decoded;
     decoded.id = json::requiredUuid(json, "id");
     decoded.date = json::asDate(json::requiredValue(json, "date"), "date", dates);
-    decoded.content.kind =
-        json::asEnum<ResponseActivityEntryKind>(json::requiredValue(json, "kind"), "kind", responseActivityEntryKindFromRaw);
+    decoded.content.kind = json::asEnum<ResponseActivityEntryKind>(json::requiredValue(json, "kind"), "kind",
+                                                                   responseActivityEntryKindFromRaw);
     decoded.content.title = json::requiredString(json, "title");
     decoded.content.detail = json::optionalString(json, "detail");
     if (const Json* category = json::optionalValue(json, "category")) {
@@ -244,7 +244,8 @@ void from_json(const Json& json, ResponseActivity& activity, JsonDateCoding date
     json::requireObject(json);
     const Date startedAt = json::asDate(json::requiredValue(json, "startedAt"), "startedAt", dates);
     std::optional<Date> finishedAt;
-    if (const Json* value = json::optionalValue(json, "finishedAt")) finishedAt = json::asDate(*value, "finishedAt", dates);
+    if (const Json* value = json::optionalValue(json, "finishedAt"))
+        finishedAt = json::asDate(*value, "finishedAt", dates);
     const State state = json::asEnum<State>(json::requiredValue(json, "state"), "state", responseActivityStateFromRaw);
     auto entries = json::decodeArray<ResponseActivity::Entry>(json::requiredValue(json, "entries"), "entries", dates);
     std::optional<std::vector<TessalSubagentActivity>> subagents;
@@ -254,11 +255,15 @@ void from_json(const Json& json, ResponseActivity& activity, JsonDateCoding date
     activity = ResponseActivity::stored(startedAt, finishedAt, state, std::move(entries), std::move(subagents));
 }
 
-void to_json(Json& json, const ResponseActivity& activity) { to_json(json, activity, JsonDateCoding::referenceSeconds); }
+void to_json(Json& json, const ResponseActivity& activity) {
+    to_json(json, activity, JsonDateCoding::referenceSeconds);
+}
 void from_json(const Json& json, ResponseActivity& activity) {
     from_json(json, activity, JsonDateCoding::referenceSeconds);
 }
-void to_json(Json& json, const ResponseActivity::Entry& entry) { to_json(json, entry, JsonDateCoding::referenceSeconds); }
+void to_json(Json& json, const ResponseActivity::Entry& entry) {
+    to_json(json, entry, JsonDateCoding::referenceSeconds);
+}
 void from_json(const Json& json, ResponseActivity::Entry& entry) {
     from_json(json, entry, JsonDateCoding::referenceSeconds);
 }

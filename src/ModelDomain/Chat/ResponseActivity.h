@@ -2,12 +2,11 @@
 
 #include <array>
 #include <cstddef>
+#include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <nlohmann/json_fwd.hpp>
 
 #include "ModelDomain/Chat/TessalActivityContent.h"
 #include "Platform/Date.h"
@@ -39,8 +38,7 @@ public:
         TessalActivityContent content;
 
         Entry() = default;
-        Entry(Uuid id, Date date, TessalActivityContent content)
-            : id(id), date(date), content(std::move(content)) {}
+        Entry(Uuid id, Date date, TessalActivityContent content) : id(id), date(date), content(std::move(content)) {}
 
         Kind kind() const { return content.kind; }
         const std::string& title() const { return content.title; }

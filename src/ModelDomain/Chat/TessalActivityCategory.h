@@ -1,10 +1,9 @@
 #pragma once
 
 #include <array>
+#include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <string_view>
-
-#include <nlohmann/json_fwd.hpp>
 
 #include "Platform/Json.h"
 
@@ -14,9 +13,9 @@ namespace tessal {
 enum class TessalActivityCategory { files, read, search, edit, command, integration, question, agents, general };
 
 inline constexpr std::array<TessalActivityCategory, 9> allTessalActivityCategories{
-    TessalActivityCategory::files,       TessalActivityCategory::read,     TessalActivityCategory::search,
-    TessalActivityCategory::edit,        TessalActivityCategory::command,  TessalActivityCategory::integration,
-    TessalActivityCategory::question,    TessalActivityCategory::agents,   TessalActivityCategory::general};
+    TessalActivityCategory::files,    TessalActivityCategory::read,    TessalActivityCategory::search,
+    TessalActivityCategory::edit,     TessalActivityCategory::command, TessalActivityCategory::integration,
+    TessalActivityCategory::question, TessalActivityCategory::agents,  TessalActivityCategory::general};
 
 std::string_view toRaw(TessalActivityCategory category);
 // Exact, case-sensitive; nullopt for any other text.

@@ -1,12 +1,11 @@
 #pragma once
 
 #include <array>
+#include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
-
-#include <nlohmann/json_fwd.hpp>
 
 #include "ModelDomain/Chat/TessalActivityCategory.h"
 #include "Platform/Json.h"

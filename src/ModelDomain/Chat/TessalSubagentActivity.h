@@ -1,9 +1,8 @@
 #pragma once
 
+#include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <string>
-
-#include <nlohmann/json_fwd.hpp>
 
 #include "ModelDomain/Chat/ResponseActivity.h"
 #include "ModelDomain/Chat/TessalSubagentIdentity.h"

@@ -1,9 +1,8 @@
 #pragma once
 
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <string_view>
-
-#include <nlohmann/json_fwd.hpp>
 
 #include "ModelDomain/Providers/ModelProviderKind.h"
 #include "ModelDomain/Providers/ModelSettings.h"

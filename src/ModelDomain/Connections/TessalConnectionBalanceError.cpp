@@ -6,14 +6,22 @@ namespace tessal {
 
 std::string TessalConnectionBalanceError::description(Kind kind) {
     switch (kind) {
-        case Kind::unsupported: return TessalModelDomainText::balanceUnsupported();
-        case Kind::missingKey: return TessalModelDomainText::balanceMissingKey();
-        case Kind::authenticationFailed: return TessalModelDomainText::balanceAuthenticationFailed();
-        case Kind::rateLimited: return TessalModelDomainText::balanceRateLimited();
-        case Kind::temporarilyUnavailable: return TessalModelDomainText::balanceTemporarilyUnavailable();
-        case Kind::noKeyLimit: return TessalModelDomainText::balanceNoKeyLimit();
-        case Kind::invalidResponse: return TessalModelDomainText::balanceInvalidResponse();
-        case Kind::connectionFailed: return TessalModelDomainText::balanceConnectionFailed();
+        case Kind::unsupported:
+            return TessalModelDomainText::balanceUnsupported();
+        case Kind::missingKey:
+            return TessalModelDomainText::balanceMissingKey();
+        case Kind::authenticationFailed:
+            return TessalModelDomainText::balanceAuthenticationFailed();
+        case Kind::rateLimited:
+            return TessalModelDomainText::balanceRateLimited();
+        case Kind::temporarilyUnavailable:
+            return TessalModelDomainText::balanceTemporarilyUnavailable();
+        case Kind::noKeyLimit:
+            return TessalModelDomainText::balanceNoKeyLimit();
+        case Kind::invalidResponse:
+            return TessalModelDomainText::balanceInvalidResponse();
+        case Kind::connectionFailed:
+            return TessalModelDomainText::balanceConnectionFailed();
     }
     return TessalModelDomainText::balanceUnsupported();
 }

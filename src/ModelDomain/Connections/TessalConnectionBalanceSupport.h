@@ -7,8 +7,7 @@ enum class TessalConnectionBalanceSupport { local, unsupported, dashboardOnly, o
 
 // True for openRouter and deepSeek.
 constexpr bool canFetch(TessalConnectionBalanceSupport support) {
-    return support == TessalConnectionBalanceSupport::openRouter ||
-           support == TessalConnectionBalanceSupport::deepSeek;
+    return support == TessalConnectionBalanceSupport::openRouter || support == TessalConnectionBalanceSupport::deepSeek;
 }
 
 }  // namespace tessal

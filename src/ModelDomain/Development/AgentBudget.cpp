@@ -1,7 +1,6 @@
 #include "ModelDomain/Development/AgentBudget.h"
 
 #include <algorithm>
-
 #include <nlohmann/json.hpp>
 
 #include "ModelDomain/Planning/AgentPlanningError.h"
@@ -15,13 +14,19 @@ constexpr std::int64_t raisedContextTokens = 32768;
 
 AgentBudget AgentBudget::forEffort(AgentEffort effort) {
     switch (effort) {
-    case AgentEffort::quick: return {16384, 384, 4000, 1024, 6};
-    case AgentEffort::automatic:
-    case AgentEffort::balanced: return {32768, 768, 8000, 2048, 12};
-    case AgentEffort::deep: return {32768, 1536, 12000, 4096, 20};
-    case AgentEffort::extraHigh: return {32768, 2048, 14000, 4096, 20};
-    case AgentEffort::maximum: return {32768, 2560, 16000, 4096, 20};
-    case AgentEffort::ultra: return {32768, 3072, 18000, 4096, 20};
+        case AgentEffort::quick:
+            return {16384, 384, 4000, 1024, 6};
+        case AgentEffort::automatic:
+        case AgentEffort::balanced:
+            return {32768, 768, 8000, 2048, 12};
+        case AgentEffort::deep:
+            return {32768, 1536, 12000, 4096, 20};
+        case AgentEffort::extraHigh:
+            return {32768, 2048, 14000, 4096, 20};
+        case AgentEffort::maximum:
+            return {32768, 2560, 16000, 4096, 20};
+        case AgentEffort::ultra:
+            return {32768, 3072, 18000, 4096, 20};
     }
     return {32768, 768, 8000, 2048, 12};
 }

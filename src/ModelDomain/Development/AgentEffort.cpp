@@ -25,12 +25,12 @@ constexpr std::array<EffortRow, 7> kEfforts{{
 constexpr std::size_t kDeepRequestBytes = 1500;
 constexpr std::size_t kBalancedRequestCharacters = 160;
 
-constexpr std::array<std::string_view, 11> kDeepKeywords{
-    "debug",    "refactor", "compare",      "research",  "investigate", "analyze",
-    "analyse",  "diagnose", "troubleshoot", "summarize", "summarise"};
+constexpr std::array<std::string_view, 11> kDeepKeywords{"debug",        "refactor",  "compare",  "research",
+                                                         "investigate",  "analyze",   "analyse",  "diagnose",
+                                                         "troubleshoot", "summarize", "summarise"};
 
-constexpr std::array<std::string_view, 6> kQuickPrefixes{"open ", "launch ", "activate ", "reload", "go back",
-                                                         "go forward"};
+constexpr std::array<std::string_view, 6> kQuickPrefixes{"open ",  "launch ", "activate ",
+                                                         "reload", "go back", "go forward"};
 
 constexpr std::array<std::string_view, 5> kConnectors{" and ", " then ", " after ", " until ", "\n"};
 
@@ -70,7 +70,8 @@ AgentEffort resolved(AgentEffort effort, std::string_view requestText, int failu
     if (containsAny(lowered, kDeepKeywords)) return AgentEffort::deep;
     if (failureCount == 1) return AgentEffort::balanced;
     // A text of at most 160 bytes cannot hold more than 160 characters.
-    if (requestText.size() > kBalancedRequestCharacters && text::graphemeCount(requestText) > kBalancedRequestCharacters) {
+    if (requestText.size() > kBalancedRequestCharacters &&
+        text::graphemeCount(requestText) > kBalancedRequestCharacters) {
         return AgentEffort::balanced;
     }
     bool navigation = false;

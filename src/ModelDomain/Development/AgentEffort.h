@@ -1,10 +1,9 @@
 #pragma once
 
 #include <array>
+#include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <string_view>
-
-#include <nlohmann/json_fwd.hpp>
 
 #include "ModelDomain/Development/TessalDevelopmentEffortBudget.h"
 #include "Platform/Json.h"
@@ -15,10 +14,9 @@ namespace tessal {
 // "auto", "quick", "balanced", "deep", "xhigh", "max" and "ultra".
 enum class AgentEffort { automatic, quick, balanced, deep, extraHigh, maximum, ultra };
 
-inline constexpr std::array<AgentEffort, 7> allAgentEfforts{AgentEffort::automatic, AgentEffort::quick,
-                                                            AgentEffort::balanced,  AgentEffort::deep,
-                                                            AgentEffort::extraHigh, AgentEffort::maximum,
-                                                            AgentEffort::ultra};
+inline constexpr std::array<AgentEffort, 7> allAgentEfforts{
+    AgentEffort::automatic, AgentEffort::quick,   AgentEffort::balanced, AgentEffort::deep,
+    AgentEffort::extraHigh, AgentEffort::maximum, AgentEffort::ultra};
 
 std::string_view toRaw(AgentEffort effort);
 // Exact raw values only ("xhigh", never "extraHigh" or "XHIGH").

@@ -80,7 +80,8 @@ std::vector<DevelopmentMessage> boundedDevelopmentMessages(const std::vector<Dev
     }
     std::vector<DevelopmentMessage> result = base;
     for (std::size_t index = 0; index < exchanges.size(); ++index) {
-        if (kept[index]) result.insert(result.end(), exchanges[index].messages.begin(), exchanges[index].messages.end());
+        if (kept[index])
+            result.insert(result.end(), exchanges[index].messages.begin(), exchanges[index].messages.end());
     }
     return result;
 }

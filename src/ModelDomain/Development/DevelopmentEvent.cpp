@@ -30,8 +30,14 @@ const std::optional<std::string>& firstPresent(const std::optional<std::string>&
 DevelopmentEvent::DevelopmentEvent(Kind kind, std::string message, std::optional<std::string> tool,
                                    std::optional<std::string> path, std::optional<std::string> command,
                                    std::optional<std::string> content, std::optional<std::string> failure)
-    : id(Uuid::random()), kind(kind), message(std::move(message)), tool(std::move(tool)), path(std::move(path)),
-      command(std::move(command)), content(std::move(content)), failure(std::move(failure)) {}
+    : id(Uuid::random()),
+      kind(kind),
+      message(std::move(message)),
+      tool(std::move(tool)),
+      path(std::move(path)),
+      command(std::move(command)),
+      content(std::move(content)),
+      failure(std::move(failure)) {}
 
 std::optional<TessalActivityContent> DevelopmentEvent::activityContent() const {
     using EntryKind = ResponseActivityEntryKind;

@@ -1,11 +1,10 @@
 #pragma once
 
 #include <array>
+#include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
-
-#include <nlohmann/json_fwd.hpp>
 
 #include "ModelDomain/Chat/TessalActivityCategory.h"
 #include "ModelDomain/Chat/TessalActivityContent.h"
@@ -57,10 +56,10 @@ struct DevelopmentEvent {
 };
 
 inline constexpr std::array<DevelopmentEvent::Kind, 8> allDevelopmentEventKinds{
-    DevelopmentEvent::Kind::status,         DevelopmentEvent::Kind::assistant,
-    DevelopmentEvent::Kind::toolStarted,    DevelopmentEvent::Kind::toolFinished,
-    DevelopmentEvent::Kind::fileChanged,    DevelopmentEvent::Kind::commandStarted,
-    DevelopmentEvent::Kind::commandOutput,  DevelopmentEvent::Kind::commandFinished};
+    DevelopmentEvent::Kind::status,        DevelopmentEvent::Kind::assistant,
+    DevelopmentEvent::Kind::toolStarted,   DevelopmentEvent::Kind::toolFinished,
+    DevelopmentEvent::Kind::fileChanged,   DevelopmentEvent::Kind::commandStarted,
+    DevelopmentEvent::Kind::commandOutput, DevelopmentEvent::Kind::commandFinished};
 
 std::string_view toRaw(DevelopmentEvent::Kind kind);
 std::optional<DevelopmentEvent::Kind> developmentEventKindFromRaw(std::string_view rawValue);

@@ -18,7 +18,9 @@ struct DevelopmentExternalTool {
     DevelopmentExternalTool() = default;
     DevelopmentExternalTool(std::string name, std::string description, DevelopmentJSONObject inputSchema,
                             bool isReadOnly)
-        : name(std::move(name)), description(std::move(description)), inputSchema(std::move(inputSchema)),
+        : name(std::move(name)),
+          description(std::move(description)),
+          inputSchema(std::move(inputSchema)),
           isReadOnly(isReadOnly) {}
 
     bool operator==(const DevelopmentExternalTool& other) const;

@@ -1,11 +1,10 @@
 #include "ModelDomain/Development/DevelopmentJSONReader.h"
 
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "Platform/Json.h"
 
@@ -19,12 +18,18 @@ using JsonTakeAction = DevelopmentJSONVisitor::Take::Action;
 
 const char* jsonKindName(JsonValueKind kind) {
     switch (kind) {
-        case JsonValueKind::string: return "a string";
-        case JsonValueKind::number: return "a number";
-        case JsonValueKind::boolean: return "a Boolean";
-        case JsonValueKind::object: return "an object";
-        case JsonValueKind::array: return "an array";
-        case JsonValueKind::null: break;
+        case JsonValueKind::string:
+            return "a string";
+        case JsonValueKind::number:
+            return "a number";
+        case JsonValueKind::boolean:
+            return "a Boolean";
+        case JsonValueKind::object:
+            return "an object";
+        case JsonValueKind::array:
+            return "an array";
+        case JsonValueKind::null:
+            break;
     }
     return "null";
 }
@@ -126,9 +131,9 @@ private:
             }
         }
         begun.take = visitor_.begin(begun.place, kind);
-        begun.mode = begun.take->action == JsonTakeAction::enter ? Mode::entered
+        begun.mode = begun.take->action == JsonTakeAction::enter   ? Mode::entered
                      : begun.take->action == JsonTakeAction::build ? Mode::building
-                                                            : Mode::skipping;
+                                                                   : Mode::skipping;
         return begun;
     }
 

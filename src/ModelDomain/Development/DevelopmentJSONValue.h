@@ -2,14 +2,13 @@
 
 #include <cstddef>
 #include <map>
+#include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
 #include <variant>
 #include <vector>
-
-#include <nlohmann/json_fwd.hpp>
 
 #include "Platform/Json.h"
 
@@ -48,8 +47,12 @@ public:
     static DevelopmentJSONValue string(std::string text) { return DevelopmentJSONValue(std::move(text)); }
     static DevelopmentJSONValue number(double value) { return DevelopmentJSONValue(value); }
     static DevelopmentJSONValue boolean(bool flag) { return DevelopmentJSONValue(flag); }
-    static DevelopmentJSONValue object(DevelopmentJSONObject members) { return DevelopmentJSONValue(std::move(members)); }
-    static DevelopmentJSONValue array(DevelopmentJSONArray elements) { return DevelopmentJSONValue(std::move(elements)); }
+    static DevelopmentJSONValue object(DevelopmentJSONObject members) {
+        return DevelopmentJSONValue(std::move(members));
+    }
+    static DevelopmentJSONValue array(DevelopmentJSONArray elements) {
+        return DevelopmentJSONValue(std::move(elements));
+    }
     static DevelopmentJSONValue null() { return DevelopmentJSONValue(); }
 
     Kind kind() const { return static_cast<Kind>(value_.index()); }

@@ -1,15 +1,14 @@
 #pragma once
 
+#include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include <nlohmann/json_fwd.hpp>
-
 #include "ModelDomain/Development/DevelopmentToolCall.h"
+#include "ModelDomain/Development/TessalModelContinuation.h"
 #include "ModelDomain/Images/TessalDevelopmentImageObservation.h"
 #include "ModelDomain/Images/TessalImageAttachment.h"
-#include "ModelDomain/Development/TessalModelContinuation.h"
 #include "Platform/Json.h"
 
 namespace tessal {

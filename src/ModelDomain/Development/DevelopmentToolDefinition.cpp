@@ -1,9 +1,8 @@
 #include "ModelDomain/Development/DevelopmentToolDefinition.h"
 
 #include <algorithm>
-#include <set>
-
 #include <nlohmann/json.hpp>
+#include <set>
 
 #include "ModelDomain/Development/DevelopmentAgentError.h"
 #include "ModelDomain/Development/DevelopmentToolTable.h"
@@ -79,10 +78,10 @@ std::vector<DevelopmentToolDefinition> makeCatalogue() {
     tools.push_back(D::make("read_file",
                             "Read a bounded excerpt of a project file before editing. Truncation is explicit.",
                             {{"path", {"string", "Project-relative file path."}}}, {"path"}));
-    tools.push_back(D::make("search", "Search source text inside the project.",
-                            {{"query", {"string", "Literal text to find."}},
-                             {"limit", {"integer", "Maximum matches, 1 to 60."}}},
-                            {"query"}));
+    tools.push_back(
+        D::make("search", "Search source text inside the project.",
+                {{"query", {"string", "Literal text to find."}}, {"limit", {"integer", "Maximum matches, 1 to 60."}}},
+                {"query"}));
     tools.push_back(D::make(
         "edit_file",
         "Replace one unique exact observed text fragment in a previously read file; preserves all other content.",
@@ -107,8 +106,8 @@ std::vector<DevelopmentToolDefinition> makeCatalogue() {
     tools.push_back(D::external(TessalDevelopmentResumeToolSchema::definition()));
     // The table's catalogue rows give the order.
     std::vector<D> ordered;
-    for (const std::string_view name : DevelopmentToolTable::namesOffered(DevelopmentToolOffer::nativeCatalogue,
-                                                                          DevelopmentMode::agent)) {
+    for (const std::string_view name :
+         DevelopmentToolTable::namesOffered(DevelopmentToolOffer::nativeCatalogue, DevelopmentMode::agent)) {
         const auto found =
             std::find_if(tools.begin(), tools.end(), [&](const D& tool) { return tool.function.name == name; });
         if (found != tools.end()) ordered.push_back(std::move(*found));
@@ -119,8 +118,8 @@ std::vector<DevelopmentToolDefinition> makeCatalogue() {
 bool isValidToolName(const std::string& name) {
     if (name.empty() || name.size() > DevelopmentToolDefinition::maximumToolNameLength) return false;
     for (const char c : name) {
-        const bool valid = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
-                           c == '-';
+        const bool valid =
+            (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
         if (!valid) return false;
     }
     return true;
@@ -133,9 +132,7 @@ bool isObjectSchema(const DevelopmentJSONObject& schema) {
     return text != nullptr && *text == "object";
 }
 
-[[noreturn]] void failCatalog() {
-    throw DevelopmentAgentError::invalidTool(TessalModelDataText::invalidToolCatalog());
-}
+[[noreturn]] void failCatalog() { throw DevelopmentAgentError::invalidTool(TessalModelDataText::invalidToolCatalog()); }
 
 }  // namespace
 

@@ -14,8 +14,8 @@ struct TessalDevelopmentContextBudget {
     long long maximumMessageBytes = 24000;
 
     explicit TessalDevelopmentContextBudget(long long contextTokens, long long outputTokens = 512,
-                                   std::optional<long long> encodedToolBytes = std::nullopt,
-                                   long long maximumMessageBytes = 24000)
+                                            std::optional<long long> encodedToolBytes = std::nullopt,
+                                            long long maximumMessageBytes = 24000)
         : contextTokens(contextTokens),
           outputTokens(outputTokens),
           encodedToolBytes(encodedToolBytes),

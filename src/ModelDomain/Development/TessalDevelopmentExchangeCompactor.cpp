@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "ModelDomain/Development/BoundedDevelopmentMessages.h"
 #include "ModelDomain/Chat/BoundedText.h"
+#include "ModelDomain/Development/BoundedDevelopmentMessages.h"
 #include "ModelDomain/Development/DevelopmentAgentError.h"
 
 namespace tessal::TessalDevelopmentExchangeCompactor {
@@ -25,11 +25,12 @@ DevelopmentExchange compact(const DevelopmentExchange& exchange) {
     std::vector<std::string> lines;
     for (const auto& message : exchange.messages) {
         if (message.role != "tool") continue;
-        lines.push_back(message.toolName.value_or("tool") + " recorded result: " +
-                        boundedAgentPrefix(message.content, toolResultBytes));
+        lines.push_back(message.toolName.value_or("tool") +
+                        " recorded result: " + boundedAgentPrefix(message.content, toolResultBytes));
     }
     if (lines.empty()) {
-        for (const auto& message : exchange.messages) lines.push_back(boundedAgentPrefix(message.content, messageBytes));
+        for (const auto& message : exchange.messages)
+            lines.push_back(boundedAgentPrefix(message.content, messageBytes));
     }
     std::string text(header);
     text += '\n';

@@ -15,8 +15,7 @@ const DevelopmentToolDefinition& definition() {
         "Create a folder needed for the current task and keep the conversation in its current project. Call "
         "alone. Folder references in lookup requests require read-only tools.",
         {{"path", {"string", pathDescription}},
-         {"open_as_project",
-          {"boolean", "Defaults to false. True requests a move to an existing folder only."}}},
+         {"open_as_project", {"boolean", "Defaults to false. True requests a move to an existing folder only."}}},
         {"path"});
     return value;
 }

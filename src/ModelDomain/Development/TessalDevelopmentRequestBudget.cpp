@@ -1,8 +1,7 @@
 #include "ModelDomain/Development/TessalDevelopmentRequestBudget.h"
 
-#include <optional>
-
 #include <nlohmann/json.hpp>
+#include <optional>
 
 #include "ModelDomain/Development/DevelopmentAgentError.h"
 #include "ModelDomain/Development/TessalDevelopmentExchangeCompactor.h"

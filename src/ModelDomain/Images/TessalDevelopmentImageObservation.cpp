@@ -10,9 +10,8 @@ TessalDevelopmentImageObservation::TessalDevelopmentImageObservation(std::string
                                                                      std::optional<std::string> textEvidence,
                                                                      bool isHistorical)
     : tool(std::move(tool)) {
-    std::size_t first = omittedImageNames.size() > maximumOmittedImageNames
-                            ? omittedImageNames.size() - maximumOmittedImageNames
-                            : 0;
+    std::size_t first =
+        omittedImageNames.size() > maximumOmittedImageNames ? omittedImageNames.size() - maximumOmittedImageNames : 0;
     for (std::size_t index = first; index < omittedImageNames.size(); ++index) {
         this->omittedImageNames.push_back(
             boundedAgentPrefix(omittedImageNames[index], static_cast<long long>(maximumImageNameBytes)));
@@ -41,7 +40,8 @@ void from_json(const Json& json, TessalDevelopmentImageObservation& observation)
     json::requireObject(json);
     TessalDevelopmentImageObservation decoded;
     decoded.tool = json::requiredString(json, "tool");
-    decoded.omittedImageNames = json::asStringArray(json::requiredValue(json, "omittedImageNames"), "omittedImageNames");
+    decoded.omittedImageNames =
+        json::asStringArray(json::requiredValue(json, "omittedImageNames"), "omittedImageNames");
     decoded.textEvidence = json::optionalString(json, "textEvidence");
     if (const Json* flag = json::optionalValue(json, "isHistorical")) {
         decoded.isHistorical = json::asBool(*flag, "isHistorical");

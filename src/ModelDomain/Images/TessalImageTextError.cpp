@@ -6,9 +6,12 @@ namespace tessal {
 
 std::string TessalImageTextError::message() const {
     switch (kind_) {
-        case Kind::noText: return TessalModelDomainText::ocrNoText();
-        case Kind::recognitionFailed: return TessalModelDomainText::ocrRecognitionFailed();
-        case Kind::textTooLong: return TessalModelDomainText::ocrTextTooLong();
+        case Kind::noText:
+            return TessalModelDomainText::ocrNoText();
+        case Kind::recognitionFailed:
+            return TessalModelDomainText::ocrRecognitionFailed();
+        case Kind::textTooLong:
+            return TessalModelDomainText::ocrTextTooLong();
     }
     return TessalModelDomainText::ocrRecognitionFailed();
 }

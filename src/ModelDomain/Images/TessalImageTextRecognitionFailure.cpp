@@ -1,7 +1,8 @@
 #include "ModelDomain/Images/TessalImageTextRecognitionFailure.h"
 
-#include <cstdlib>
 #include <cxxabi.h>
+
+#include <cstdlib>
 #include <memory>
 #include <typeinfo>
 
@@ -16,7 +17,7 @@ std::string typeName(const std::exception& error) {
     const char* mangled = typeid(error).name();
     int status = 0;
     std::unique_ptr<char, void (*)(void*)> demangled(abi::__cxa_demangle(mangled, nullptr, nullptr, &status),
-                                                    std::free);
+                                                     std::free);
     return status == 0 && demangled ? std::string(demangled.get()) : std::string(mangled);
 }
 
@@ -74,8 +75,6 @@ TessalImageTextRecognitionFailure TessalImageTextRecognitionFailure::fromError(c
     }
 }
 
-std::string TessalImageTextRecognitionFailure::message() const {
-    return TessalModelDomainText::ocrRecognitionFailed();
-}
+std::string TessalImageTextRecognitionFailure::message() const { return TessalModelDomainText::ocrRecognitionFailed(); }
 
 }  // namespace tessal

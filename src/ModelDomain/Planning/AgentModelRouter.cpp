@@ -36,13 +36,15 @@ bool containsAny(std::string_view text, const std::array<std::string_view, N>& w
 
 bool prefersLargeModels(AgentEffort effort) {
     switch (effort) {
-    case AgentEffort::deep:
-    case AgentEffort::extraHigh:
-    case AgentEffort::maximum:
-    case AgentEffort::ultra: return true;
-    case AgentEffort::automatic:
-    case AgentEffort::quick:
-    case AgentEffort::balanced: return false;
+        case AgentEffort::deep:
+        case AgentEffort::extraHigh:
+        case AgentEffort::maximum:
+        case AgentEffort::ultra:
+            return true;
+        case AgentEffort::automatic:
+        case AgentEffort::quick:
+        case AgentEffort::balanced:
+            return false;
     }
     return false;
 }
@@ -61,8 +63,7 @@ bool isEligible(const LocalModel& model) {
     if (model.capabilities && !model.capabilities->empty()) {
         const bool usable = std::any_of(model.capabilities->begin(), model.capabilities->end(), [](const auto& word) {
             const std::string lowered = text::lowercased(word);
-            return std::find(usableCapabilities.begin(), usableCapabilities.end(), lowered) !=
-                   usableCapabilities.end();
+            return std::find(usableCapabilities.begin(), usableCapabilities.end(), lowered) != usableCapabilities.end();
         });
         if (!usable) {
             return false;
@@ -81,11 +82,9 @@ double AgentModelRouter::score(const LocalModel& model, const std::optional<std:
                                AgentEffort effort) {
     const double hint = containsAny(text::lowercased(model.name), codingNameHints) ? nameHintBonus : 0;
     const auto row = ModelCatalog::descriptor(model.name);
-    const double priority =
-        row && row->role() == ModelRole::coding ? static_cast<double>(row->automaticPriority()) : 0;
-    const bool advertisesTools =
-        model.capabilities &&
-        std::find(model.capabilities->begin(), model.capabilities->end(), "tools") != model.capabilities->end();
+    const double priority = row && row->role() == ModelRole::coding ? static_cast<double>(row->automaticPriority()) : 0;
+    const bool advertisesTools = model.capabilities && std::find(model.capabilities->begin(), model.capabilities->end(),
+                                                                 "tools") != model.capabilities->end();
     const double tools = advertisesTools ? toolsBonus : 0;
     const double preferred = preferredModel && *preferredModel == model.name ? preferredBonus : 0;
     const double gigabytes = static_cast<double>(std::max<std::int64_t>(model.size, 1)) / bytesPerGigabyte;

@@ -16,8 +16,7 @@ namespace tessal {
 struct AgentModelRouter {
     // The best eligible model for chat, routing or planning; nullopt when none is.
     static std::optional<LocalModel> selectModel(const std::vector<LocalModel>& models,
-                                                 const std::optional<std::string>& preferredModel,
-                                                 AgentEffort effort);
+                                                 const std::optional<std::string>& preferredModel, AgentEffort effort);
     // The models able to drive the development agent, best first, with their scores.
     static std::vector<TessalScoredModel> rankedCodingModels(const std::vector<LocalModel>& models,
                                                              const std::string& selectedModel, AgentEffort effort);

@@ -13,12 +13,16 @@ std::string AgentPlanningError::errorDescription() const {
     namespace Text = TessalModelDomainText;
     const auto language = tessalResourceLanguageSelection();
     switch (kind_) {
-    case Kind::invalidDecision: return Text::agentInvalidDecision(detail_, language);
-    case Kind::invalidGoal:
-        return Text::agentInvalidGoal(TessalTaskPromptLimits::formattedMaximumCharacters(language), language);
-    case Kind::noApplications: return Text::agentNoApplications(language);
-    case Kind::noEligibleModel: return Text::agentNoEligibleModel(language);
-    case Kind::inputTooLarge: return Text::agentInputTooLarge(language);
+        case Kind::invalidDecision:
+            return Text::agentInvalidDecision(detail_, language);
+        case Kind::invalidGoal:
+            return Text::agentInvalidGoal(TessalTaskPromptLimits::formattedMaximumCharacters(language), language);
+        case Kind::noApplications:
+            return Text::agentNoApplications(language);
+        case Kind::noEligibleModel:
+            return Text::agentNoEligibleModel(language);
+        case Kind::inputTooLarge:
+            return Text::agentInputTooLarge(language);
     }
     return {};
 }

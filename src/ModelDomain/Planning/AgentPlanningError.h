@@ -25,9 +25,7 @@ public:
     std::string errorDescription() const;
     std::string message() const override { return errorDescription(); }
 
-    bool operator==(const AgentPlanningError& other) const {
-        return kind_ == other.kind_ && detail_ == other.detail_;
-    }
+    bool operator==(const AgentPlanningError& other) const { return kind_ == other.kind_ && detail_ == other.detail_; }
 
 private:
     AgentPlanningError(Kind kind, std::string detail) : kind_(kind), detail_(std::move(detail)) {}

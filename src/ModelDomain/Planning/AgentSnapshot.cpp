@@ -1,10 +1,9 @@
 #include "ModelDomain/Planning/AgentSnapshot.h"
 
 #include <charconv>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "Platform/Clock.h"
 #include "Platform/Text.h"
@@ -40,9 +39,7 @@ std::optional<std::int64_t> bracketedNumber(const std::vector<char32_t>& scalars
 
 }  // namespace
 
-bool AgentSnapshot::isFresh() const {
-    return isFresh(*Clock::system());
-}
+bool AgentSnapshot::isFresh() const { return isFresh(*Clock::system()); }
 
 bool AgentSnapshot::isFresh(const Clock& clock) const {
     const double elapsed = clock.now().secondsSince(capturedAt);

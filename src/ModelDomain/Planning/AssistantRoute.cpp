@@ -1,12 +1,11 @@
 #include "ModelDomain/Planning/AssistantRoute.h"
 
 #include <array>
-
 #include <nlohmann/json.hpp>
 
+#include "ModelDomain/Development/TessalTaskPromptLimits.h"
 #include "ModelDomain/Planning/IntentRoutingError.h"
 #include "ModelDomain/Planning/TessalIntentRoutingLimits.h"
-#include "ModelDomain/Development/TessalTaskPromptLimits.h"
 #include "Platform/Text.h"
 #include "TessalLocalization/TessalModelDomainText.h"
 
@@ -22,11 +21,18 @@ constexpr std::size_t maximumRequestUTF8Bytes = 12000;
 
 // Questions and code requests that read like commands but ask for an answer.
 constexpr std::array<std::string_view, 23> conversationPrefixes{
-    "how do i ",       "how can i ",       "how would one ",   "how to ",         "show me how ",
-    "tell me how ",    "what if ",         "what happens ",    "what would ",     "explain ",
-    "can i ",          "could i ",         "is it possible ",  "would it ",       "can you explain ",
-    "can you tell me ", "write swift code", "write a swift function", "write a swiftui", "write swiftui",
-    "generate swift",  "write a python function", "nasıl ",
+    "how do i ",        "how can i ",
+    "how would one ",   "how to ",
+    "show me how ",     "tell me how ",
+    "what if ",         "what happens ",
+    "what would ",      "explain ",
+    "can i ",           "could i ",
+    "is it possible ",  "would it ",
+    "can you explain ", "can you tell me ",
+    "write swift code", "write a swift function",
+    "write a swiftui",  "write swiftui",
+    "generate swift",   "write a python function",
+    "nasıl ",
 };
 
 // Bare confirmations that name no task.
@@ -39,8 +45,8 @@ constexpr std::array<std::string_view, 7> deepKeywords{
 };
 
 constexpr std::array<std::string_view, 10> balancedKeywords{
-    "swift",    "swiftui",   "python",   "javascript",  "typescript",
-    "write code", "generate code", "function", "algorithm", "programming",
+    "swift",      "swiftui",       "python",   "javascript", "typescript",
+    "write code", "generate code", "function", "algorithm",  "programming",
 };
 
 template <std::size_t N>
@@ -92,9 +98,7 @@ bool exceedsTaskPromptLimits(std::string_view text) {
 
 }  // namespace
 
-std::string_view toRaw(AssistantRoute::Mode mode) {
-    return modeNames.at(static_cast<std::size_t>(mode));
-}
+std::string_view toRaw(AssistantRoute::Mode mode) { return modeNames.at(static_cast<std::size_t>(mode)); }
 
 std::optional<AssistantRoute::Mode> assistantRouteModeFromRaw(std::string_view raw) {
     for (std::size_t index = 0; index < modeNames.size(); ++index) {
@@ -111,45 +115,45 @@ AssistantRoute AssistantRoute::validated(std::string_view requestText) const {
         throw IntentRoutingError::invalidText();
     }
     switch (mode) {
-    case Mode::conversation:
-        if (goal || clarification) {
-            throw IntentRoutingError::invalidRoute();
-        }
-        return conversationRoute(request, effort);
-    case Mode::clarify: {
-        if (goal || !clarification) {
-            throw IntentRoutingError::invalidRoute();
-        }
-        const std::string& question = *clarification;
-        if (text::isWhitespaceOrEmpty(question) ||
-            text::graphemeCount(question) >
-                static_cast<std::size_t>(TessalIntentRoutingLimits::maximumClarificationCharacters) ||
-            question.size() > static_cast<std::size_t>(TessalIntentRoutingLimits::maximumClarificationUTF8Bytes)) {
-            throw IntentRoutingError::invalidRoute();
-        }
-        return {Mode::clarify, std::nullopt, question, effort};
-    }
-    case Mode::computerTask: {
-        const std::string lower = text::lowercased(request);
-        for (const auto prefix : conversationPrefixes) {
-            if (text::startsWith(lower, prefix)) {
-                return conversationRoute(request, effort);
+        case Mode::conversation:
+            if (goal || clarification) {
+                throw IntentRoutingError::invalidRoute();
             }
-        }
-        const std::string core = withoutSurroundingPunctuation(lower);
-        for (const auto phrase : confirmationPhrases) {
-            if (core == phrase) {
-                return {Mode::clarify, std::nullopt, TessalModelDomainText::routingClarification(),
-                        AgentEffort::automatic};
+            return conversationRoute(request, effort);
+        case Mode::clarify: {
+            if (goal || !clarification) {
+                throw IntentRoutingError::invalidRoute();
             }
+            const std::string& question = *clarification;
+            if (text::isWhitespaceOrEmpty(question) ||
+                text::graphemeCount(question) >
+                    static_cast<std::size_t>(TessalIntentRoutingLimits::maximumClarificationCharacters) ||
+                question.size() > static_cast<std::size_t>(TessalIntentRoutingLimits::maximumClarificationUTF8Bytes)) {
+                throw IntentRoutingError::invalidRoute();
+            }
+            return {Mode::clarify, std::nullopt, question, effort};
         }
-        if (clarification || text::graphemeCount(request) > TessalTaskPromptLimits::maximumCharacters ||
-            (goal && exceedsTaskPromptLimits(*goal))) {
-            throw IntentRoutingError::invalidRoute();
+        case Mode::computerTask: {
+            const std::string lower = text::lowercased(request);
+            for (const auto prefix : conversationPrefixes) {
+                if (text::startsWith(lower, prefix)) {
+                    return conversationRoute(request, effort);
+                }
+            }
+            const std::string core = withoutSurroundingPunctuation(lower);
+            for (const auto phrase : confirmationPhrases) {
+                if (core == phrase) {
+                    return {Mode::clarify, std::nullopt, TessalModelDomainText::routingClarification(),
+                            AgentEffort::automatic};
+                }
+            }
+            if (clarification || text::graphemeCount(request) > TessalTaskPromptLimits::maximumCharacters ||
+                (goal && exceedsTaskPromptLimits(*goal))) {
+                throw IntentRoutingError::invalidRoute();
+            }
+            // The user's own words are the task; the model's wording is only checked.
+            return {Mode::computerTask, request, std::nullopt, effort};
         }
-        // The user's own words are the task; the model's wording is only checked.
-        return {Mode::computerTask, request, std::nullopt, effort};
-    }
     }
     throw IntentRoutingError::invalidRoute();
 }

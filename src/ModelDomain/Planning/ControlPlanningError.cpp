@@ -20,16 +20,16 @@ ControlPlanningError ControlPlanningError::invalidInstruction() {
 std::string ControlPlanningError::errorDescription() const {
     const auto language = tessalResourceLanguageSelection();
     switch (kind_) {
-    case Kind::invalidProposal: {
-        std::string shown = detail_;
-        if (const auto rejection = TessalControlProposalRejections::byEnglishDetail(detail_)) {
-            shown = TessalControlProposalRejections::detail(*rejection, language);
+        case Kind::invalidProposal: {
+            std::string shown = detail_;
+            if (const auto rejection = TessalControlProposalRejections::byEnglishDetail(detail_)) {
+                shown = TessalControlProposalRejections::detail(*rejection, language);
+            }
+            return TessalModelDomainText::controlInvalidProposal(shown, language);
         }
-        return TessalModelDomainText::controlInvalidProposal(shown, language);
-    }
-    case Kind::invalidInstruction:
-        return TessalModelDomainText::controlInvalidInstruction(
-            TessalTaskPromptLimits::formattedMaximumCharacters(language), language);
+        case Kind::invalidInstruction:
+            return TessalModelDomainText::controlInvalidInstruction(
+                TessalTaskPromptLimits::formattedMaximumCharacters(language), language);
     }
     return {};
 }
@@ -37,11 +37,11 @@ std::string ControlPlanningError::errorDescription() const {
 std::string ControlPlanningError::modelFeedback() const {
     const auto english = TessalResourceLanguage::english;
     switch (kind_) {
-    case Kind::invalidProposal:
-        return TessalModelDomainText::controlInvalidProposal(detail_, english);
-    case Kind::invalidInstruction:
-        return TessalModelDomainText::controlInvalidInstruction(
-            TessalTaskPromptLimits::formattedMaximumCharacters(english), english);
+        case Kind::invalidProposal:
+            return TessalModelDomainText::controlInvalidProposal(detail_, english);
+        case Kind::invalidInstruction:
+            return TessalModelDomainText::controlInvalidInstruction(
+                TessalTaskPromptLimits::formattedMaximumCharacters(english), english);
     }
     return {};
 }

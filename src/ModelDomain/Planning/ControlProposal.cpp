@@ -1,7 +1,6 @@
 #include "ModelDomain/Planning/ControlProposal.h"
 
 #include <array>
-
 #include <nlohmann/json.hpp>
 
 #include "ModelDomain/Planning/ControlPlanningError.h"
@@ -35,13 +34,11 @@ std::optional<ControlProposal::Kind> controlProposalKindFromRaw(std::string_view
     return std::nullopt;
 }
 
-std::string_view toRaw(ControlProposal::Kind kind) {
-    return kindNames.at(static_cast<std::size_t>(kind));
-}
+std::string_view toRaw(ControlProposal::Kind kind) { return kindNames.at(static_cast<std::size_t>(kind)); }
 
 const ControlProposal::IdentifierSet& ControlProposal::allowedKeys() {
-    static const IdentifierSet keys{"return", "escape", "tab",   "space", "up",     "down",
-                                    "left",   "right",  "back",  "forward", "reload"};
+    static const IdentifierSet keys{"return", "escape", "tab",  "space",   "up",    "down",
+                                    "left",   "right",  "back", "forward", "reload"};
     return keys;
 }
 

@@ -2,13 +2,12 @@
 
 #include <cstdint>
 #include <functional>
+#include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <set>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <nlohmann/json_fwd.hpp>
 
 #include "Platform/Json.h"
 
@@ -22,7 +21,6 @@ struct AgentSnapshot;
 struct ControlProposal {
     enum class Kind { inspect, launch, activate, openURL, click, typeText, pressKey, complete, wait };
     static const std::vector<Kind>& allKinds();
-
 
     using IdentifierSet = std::set<std::string, std::less<>>;
 

@@ -21,17 +21,11 @@ namespace {
 using Rejection = TessalControlProposalRejection;
 using Limits = TessalControlProposalLimits;
 
-[[noreturn]] void reject(Rejection rejection) {
-    throw ControlPlanningError::rejected(rejection);
-}
+[[noreturn]] void reject(Rejection rejection) { throw ControlPlanningError::rejected(rejection); }
 
-bool isAsciiAlphanumeric(char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
-}
+bool isAsciiAlphanumeric(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); }
 
-bool isNavigationKey(std::string_view key) {
-    return key == "back" || key == "forward" || key == "reload";
-}
+bool isNavigationKey(std::string_view key) { return key == "back" || key == "forward" || key == "reload"; }
 
 }  // namespace
 
@@ -118,49 +112,49 @@ ControlProposal ControlProposal::validated(const std::optional<std::string>& exp
 
     const std::string& target = *applicationID;
     switch (kind) {
-    case Kind::inspect:
-    case Kind::launch:
-    case Kind::activate:
-    case Kind::complete:
-        if (elementID || text || url || key || seconds) {
-            reject(Rejection::applicationOnly);
+        case Kind::inspect:
+        case Kind::launch:
+        case Kind::activate:
+        case Kind::complete:
+            if (elementID || text || url || key || seconds) {
+                reject(Rejection::applicationOnly);
+            }
+            break;
+        case Kind::openURL:
+            if (!url || !validWebURL(*url) || elementID || text || key || seconds ||
+                !browserApplicationIDs().contains(target)) {
+                reject(Rejection::invalidWebURL);
+            }
+            break;
+        case Kind::click:
+            if (!elementID || text || url || key || seconds) {
+                reject(Rejection::elementRequired);
+            }
+            break;
+        case Kind::typeText: {
+            const bool textFits =
+                text && !text->empty() && text->size() <= static_cast<std::size_t>(Limits::maximumTypedTextUTF8Bytes) &&
+                text::graphemeCount(*text) <= static_cast<std::size_t>(Limits::maximumTypedTextCharacters) &&
+                !hasUnsafeControls(*text);
+            if (!elementID || !textFits || url || key || seconds || terminalApplicationIDs().contains(target)) {
+                reject(Rejection::invalidTypedText);
+            }
+            break;
         }
-        break;
-    case Kind::openURL:
-        if (!url || !validWebURL(*url) || elementID || text || key || seconds ||
-            !browserApplicationIDs().contains(target)) {
-            reject(Rejection::invalidWebURL);
-        }
-        break;
-    case Kind::click:
-        if (!elementID || text || url || key || seconds) {
-            reject(Rejection::elementRequired);
-        }
-        break;
-    case Kind::typeText: {
-        const bool textFits = text && !text->empty() &&
-                              text->size() <= static_cast<std::size_t>(Limits::maximumTypedTextUTF8Bytes) &&
-                              text::graphemeCount(*text) <= static_cast<std::size_t>(Limits::maximumTypedTextCharacters) &&
-                              !hasUnsafeControls(*text);
-        if (!elementID || !textFits || url || key || seconds || terminalApplicationIDs().contains(target)) {
-            reject(Rejection::invalidTypedText);
-        }
-        break;
-    }
-    case Kind::pressKey:
-        if (!key || !allowedKeys().contains(*key) || elementID || text || url || seconds ||
-            terminalApplicationIDs().contains(target)) {
-            reject(Rejection::unsupportedNavigationKey);
-        }
-        if (isNavigationKey(*key) && !browserApplicationIDs().contains(target)) {
-            reject(Rejection::browserRequired);
-        }
-        break;
-    case Kind::wait:
-        if (!seconds || !Limits::waitSeconds.contains(*seconds) || elementID || text || url || key) {
-            reject(Rejection::invalidWait);
-        }
-        break;
+        case Kind::pressKey:
+            if (!key || !allowedKeys().contains(*key) || elementID || text || url || seconds ||
+                terminalApplicationIDs().contains(target)) {
+                reject(Rejection::unsupportedNavigationKey);
+            }
+            if (isNavigationKey(*key) && !browserApplicationIDs().contains(target)) {
+                reject(Rejection::browserRequired);
+            }
+            break;
+        case Kind::wait:
+            if (!seconds || !Limits::waitSeconds.contains(*seconds) || elementID || text || url || key) {
+                reject(Rejection::invalidWait);
+            }
+            break;
     }
     return *this;
 }
@@ -187,33 +181,33 @@ ControlProposal validatedAgentProposal(const ControlProposal& proposal,
     }
     const AgentApplication& application = *found;
     switch (proposal.kind) {
-    case Kind::launch:
-        if (application.isRunning) {
-            throw AgentPlanningError::invalidDecision(Text::agentApplicationAlreadyRunning(language));
-        }
-        break;
-    case Kind::openURL:
-        if (!application.isRunning) {
-            throw AgentPlanningError::invalidDecision(Text::agentLaunchBrowser(language));
-        }
-        break;
-    case Kind::inspect:
-    case Kind::activate:
-    case Kind::wait:
-        if (!application.isRunning) {
-            throw AgentPlanningError::invalidDecision(Text::agentLaunchBeforeInspecting(language));
-        }
-        break;
-    case Kind::click:
-    case Kind::typeText:
-    case Kind::pressKey:
-    case Kind::complete:
-        if (!application.isRunning || !snapshot || snapshot->applicationID != application.id ||
-            !snapshot->isFresh(clock)) {
-            throw AgentPlanningError::invalidDecision(Text::agentInspectAgain(language));
-        }
-        proposal.validated(application.id, snapshot->elementIDs());
-        break;
+        case Kind::launch:
+            if (application.isRunning) {
+                throw AgentPlanningError::invalidDecision(Text::agentApplicationAlreadyRunning(language));
+            }
+            break;
+        case Kind::openURL:
+            if (!application.isRunning) {
+                throw AgentPlanningError::invalidDecision(Text::agentLaunchBrowser(language));
+            }
+            break;
+        case Kind::inspect:
+        case Kind::activate:
+        case Kind::wait:
+            if (!application.isRunning) {
+                throw AgentPlanningError::invalidDecision(Text::agentLaunchBeforeInspecting(language));
+            }
+            break;
+        case Kind::click:
+        case Kind::typeText:
+        case Kind::pressKey:
+        case Kind::complete:
+            if (!application.isRunning || !snapshot || snapshot->applicationID != application.id ||
+                !snapshot->isFresh(clock)) {
+                throw AgentPlanningError::invalidDecision(Text::agentInspectAgain(language));
+            }
+            proposal.validated(application.id, snapshot->elementIDs());
+            break;
     }
     return proposal;
 }

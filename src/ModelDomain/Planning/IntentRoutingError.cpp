@@ -13,12 +13,13 @@ constexpr long long messageLimitKilobytes = 12;
 std::string IntentRoutingError::errorDescription() const {
     const auto language = tessalResourceLanguageSelection();
     switch (kind_) {
-    case Kind::invalidText: {
-        const std::string locale(toRaw(resolved(language)));
-        return TessalModelDomainText::routingInvalidText(locale::formatInteger(messageLimitKilobytes, locale),
-                                                         language);
-    }
-    case Kind::invalidRoute: return TessalModelDomainText::routingInvalidRoute(language);
+        case Kind::invalidText: {
+            const std::string locale(toRaw(resolved(language)));
+            return TessalModelDomainText::routingInvalidText(locale::formatInteger(messageLimitKilobytes, locale),
+                                                             language);
+        }
+        case Kind::invalidRoute:
+            return TessalModelDomainText::routingInvalidRoute(language);
     }
     return {};
 }

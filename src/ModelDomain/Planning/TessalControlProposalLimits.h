@@ -23,7 +23,7 @@ struct TessalClosedIntegerRange {
 struct TessalControlProposalLimits {
     static constexpr std::int64_t maximumExplanationUTF8Bytes = 2000;
     static constexpr TessalHalfOpenIntegerRange elementIDs{0, 10000};
-    static constexpr TessalClosedIntegerRange waitSeconds{5, 60};  // seconds
+    static constexpr TessalClosedIntegerRange waitSeconds{5, 60};     // seconds
     static constexpr std::int64_t maximumTypedTextCharacters = 3000;  // grapheme clusters
     static constexpr std::int64_t maximumTypedTextUTF8Bytes = 12000;
     static constexpr std::int64_t maximumApplicationIDUTF8Bytes = 200;

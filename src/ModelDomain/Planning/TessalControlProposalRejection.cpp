@@ -24,9 +24,12 @@ std::string invalidWaitDetail(TessalResourceLanguage language) {
 const std::vector<TessalControlProposalRejection>& TessalControlProposalRejections::allCases() {
     using R = TessalControlProposalRejection;
     static const std::vector<R> cases{
-        R::unsupportedFields,   R::applicationRequired,        R::unexpectedApplication, R::explanationRequired,
-        R::elementOutsideSnapshot, R::elementMissingFromSnapshot, R::applicationOnly,    R::invalidWait,
-        R::invalidWebURL,       R::elementRequired,            R::invalidTypedText,      R::unsupportedNavigationKey,
+        R::unsupportedFields,      R::applicationRequired,
+        R::unexpectedApplication,  R::explanationRequired,
+        R::elementOutsideSnapshot, R::elementMissingFromSnapshot,
+        R::applicationOnly,        R::invalidWait,
+        R::invalidWebURL,          R::elementRequired,
+        R::invalidTypedText,       R::unsupportedNavigationKey,
         R::browserRequired,
     };
     return cases;
@@ -36,19 +39,32 @@ std::string TessalControlProposalRejections::detail(TessalControlProposalRejecti
                                                     TessalResourceLanguage language) {
     using R = TessalControlProposalRejection;
     switch (rejection) {
-    case R::unsupportedFields: return Text::controlRejectUnsupportedFields(language);
-    case R::applicationRequired: return Text::controlRejectApplicationRequired(language);
-    case R::unexpectedApplication: return Text::controlRejectUnexpectedApplication(language);
-    case R::explanationRequired: return Text::controlRejectExplanationRequired(language);
-    case R::elementOutsideSnapshot: return Text::controlRejectElementOutsideSnapshot(language);
-    case R::elementMissingFromSnapshot: return Text::controlRejectElementMissingFromSnapshot(language);
-    case R::applicationOnly: return Text::controlRejectApplicationOnly(language);
-    case R::invalidWait: return invalidWaitDetail(language);
-    case R::invalidWebURL: return Text::controlRejectInvalidWebURL(language);
-    case R::elementRequired: return Text::controlRejectElementRequired(language);
-    case R::invalidTypedText: return Text::controlRejectInvalidTypedText(language);
-    case R::unsupportedNavigationKey: return Text::controlRejectUnsupportedNavigationKey(language);
-    case R::browserRequired: return Text::controlRejectBrowserRequired(language);
+        case R::unsupportedFields:
+            return Text::controlRejectUnsupportedFields(language);
+        case R::applicationRequired:
+            return Text::controlRejectApplicationRequired(language);
+        case R::unexpectedApplication:
+            return Text::controlRejectUnexpectedApplication(language);
+        case R::explanationRequired:
+            return Text::controlRejectExplanationRequired(language);
+        case R::elementOutsideSnapshot:
+            return Text::controlRejectElementOutsideSnapshot(language);
+        case R::elementMissingFromSnapshot:
+            return Text::controlRejectElementMissingFromSnapshot(language);
+        case R::applicationOnly:
+            return Text::controlRejectApplicationOnly(language);
+        case R::invalidWait:
+            return invalidWaitDetail(language);
+        case R::invalidWebURL:
+            return Text::controlRejectInvalidWebURL(language);
+        case R::elementRequired:
+            return Text::controlRejectElementRequired(language);
+        case R::invalidTypedText:
+            return Text::controlRejectInvalidTypedText(language);
+        case R::unsupportedNavigationKey:
+            return Text::controlRejectUnsupportedNavigationKey(language);
+        case R::browserRequired:
+            return Text::controlRejectBrowserRequired(language);
     }
     return {};
 }

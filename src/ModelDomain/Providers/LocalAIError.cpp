@@ -16,7 +16,9 @@ LocalAIError LocalAIError::httpError(int status, std::string detail) {
 LocalAIError LocalAIError::invalidResponse(std::string detail) {
     return LocalAIError(Kind::invalidResponse, std::move(detail), 0);
 }
-LocalAIError LocalAIError::workspace(std::string sentence) { return LocalAIError(Kind::workspace, std::move(sentence), 0); }
+LocalAIError LocalAIError::workspace(std::string sentence) {
+    return LocalAIError(Kind::workspace, std::move(sentence), 0);
+}
 LocalAIError LocalAIError::invalidEndpoint() { return LocalAIError(Kind::invalidEndpoint, {}, 0); }
 LocalAIError LocalAIError::invalidModelName() { return LocalAIError(Kind::invalidModelName, {}, 0); }
 LocalAIError LocalAIError::cloudModelNotAllowed() { return LocalAIError(Kind::cloudModelNotAllowed, {}, 0); }
@@ -30,27 +32,27 @@ std::string LocalAIError::errorDescription(std::optional<TessalResourceLanguage>
     const TessalResourceLanguage chosen = language.value_or(tessalResourceLanguageSelection());
     namespace domainText = TessalModelDomainText;
     switch (kind_) {
-    case Kind::modelNotInstalled:
-        return domainText::ollamaModelNotInstalled(text_, chosen);
-    case Kind::httpError:
-        if (!text_.empty()) {
-            return domainText::ollamaHTTPDetail(text_, chosen);
-        }
-        return domainText::ollamaHTTPError(std::to_string(status_), chosen);
-    case Kind::invalidResponse:
-        return domainText::ollamaInvalidResponse(text_, chosen);
-    case Kind::workspace:
-        return text_;
-    case Kind::invalidEndpoint:
-        return domainText::ollamaInvalidEndpoint(chosen);
-    case Kind::invalidModelName:
-        return domainText::ollamaInvalidModelName(chosen);
-    case Kind::cloudModelNotAllowed:
-        return domainText::ollamaCloudModelNotAllowed(chosen);
-    case Kind::connectionFailed:
-        return domainText::ollamaConnectionFailed(chosen);
-    case Kind::incompleteStream:
-        return domainText::ollamaIncompleteStream(chosen);
+        case Kind::modelNotInstalled:
+            return domainText::ollamaModelNotInstalled(text_, chosen);
+        case Kind::httpError:
+            if (!text_.empty()) {
+                return domainText::ollamaHTTPDetail(text_, chosen);
+            }
+            return domainText::ollamaHTTPError(std::to_string(status_), chosen);
+        case Kind::invalidResponse:
+            return domainText::ollamaInvalidResponse(text_, chosen);
+        case Kind::workspace:
+            return text_;
+        case Kind::invalidEndpoint:
+            return domainText::ollamaInvalidEndpoint(chosen);
+        case Kind::invalidModelName:
+            return domainText::ollamaInvalidModelName(chosen);
+        case Kind::cloudModelNotAllowed:
+            return domainText::ollamaCloudModelNotAllowed(chosen);
+        case Kind::connectionFailed:
+            return domainText::ollamaConnectionFailed(chosen);
+        case Kind::incompleteStream:
+            return domainText::ollamaIncompleteStream(chosen);
     }
     return text_;
 }

@@ -13,10 +13,10 @@ namespace tessal {
 class LocalAIError : public Error {
 public:
     enum class Kind {
-        modelNotInstalled,     // text: model name
-        httpError,             // status and text: the engine's detail (may be empty)
-        invalidResponse,       // text: detail
-        workspace,             // text: a finished sentence, shown unchanged
+        modelNotInstalled,  // text: model name
+        httpError,          // status and text: the engine's detail (may be empty)
+        invalidResponse,    // text: detail
+        workspace,          // text: a finished sentence, shown unchanged
         invalidEndpoint,
         invalidModelName,
         cloudModelNotAllowed,

@@ -7,8 +7,9 @@
 
 namespace tessal {
 
-DevelopmentStep ModelProvider::developmentStep(const std::string& model, const std::vector<DevelopmentMessage>& messages,
-                                               AgentEffort effort, DevelopmentMode mode,
+DevelopmentStep ModelProvider::developmentStep(const std::string& model,
+                                               const std::vector<DevelopmentMessage>& messages, AgentEffort effort,
+                                               DevelopmentMode mode,
                                                const std::vector<DevelopmentExternalTool>& externalTools) {
     if (!externalTools.empty()) throw ModelProviderError::unsupportedTools();
     return developmentStep(model, messages, effort, mode);

@@ -40,8 +40,7 @@ public:
     virtual std::string chat(const std::string& model, const std::vector<ChatMessage>& messages,
                              const std::optional<std::string>& systemPrompt, const TessalTokenHandler& onToken) = 0;
     // The model a development run will use.
-    virtual LocalModel developmentModel(const std::string& model, bool automaticModelSelection,
-                                        AgentEffort effort) = 0;
+    virtual LocalModel developmentModel(const std::string& model, bool automaticModelSelection, AgentEffort effort) = 0;
     // The model's next message, with any tool calls.
     virtual DevelopmentStep developmentStep(const std::string& model, const std::vector<DevelopmentMessage>& messages,
                                             AgentEffort effort, DevelopmentMode mode) = 0;

@@ -32,27 +32,27 @@ std::string ModelProviderError::errorDescription(std::optional<TessalResourceLan
     const TessalResourceLanguage chosen = language.value_or(tessalResourceLanguageSelection());
     namespace domainText = TessalModelDomainText;
     switch (kind_) {
-    case Kind::invalidSettings:
-        return text_;
-    case Kind::http:
-        if (status_ == 401 || status_ == 403) {
-            return domainText::providerAccessRejected(chosen);
-        }
-        return domainText::providerHTTPError(std::to_string(status_), chosen);
-    case Kind::invalidResponse:
-        return domainText::providerInvalidResponse(text_, chosen);
-    case Kind::invalidEndpoint:
-        return domainText::providerInvalidEndpoint(chosen);
-    case Kind::invalidModel:
-        return domainText::providerInvalidModel(chosen);
-    case Kind::connectionFailed:
-        return domainText::providerConnectionFailed(chosen);
-    case Kind::outputLimitReached:
-        return domainText::providerOutputLimitReached(chosen);
-    case Kind::modelListUnavailable:
-        return domainText::providerModelListUnavailable(chosen);
-    case Kind::unsupportedTools:
-        return domainText::providerUnsupportedTools(chosen);
+        case Kind::invalidSettings:
+            return text_;
+        case Kind::http:
+            if (status_ == 401 || status_ == 403) {
+                return domainText::providerAccessRejected(chosen);
+            }
+            return domainText::providerHTTPError(std::to_string(status_), chosen);
+        case Kind::invalidResponse:
+            return domainText::providerInvalidResponse(text_, chosen);
+        case Kind::invalidEndpoint:
+            return domainText::providerInvalidEndpoint(chosen);
+        case Kind::invalidModel:
+            return domainText::providerInvalidModel(chosen);
+        case Kind::connectionFailed:
+            return domainText::providerConnectionFailed(chosen);
+        case Kind::outputLimitReached:
+            return domainText::providerOutputLimitReached(chosen);
+        case Kind::modelListUnavailable:
+            return domainText::providerModelListUnavailable(chosen);
+        case Kind::unsupportedTools:
+            return domainText::providerUnsupportedTools(chosen);
     }
     return text_;
 }

@@ -13,9 +13,9 @@ namespace tessal {
 class ModelProviderError : public Error {
 public:
     enum class Kind {
-        invalidSettings,       // text: a finished sentence, shown unchanged
-        http,                  // status
-        invalidResponse,       // text: detail
+        invalidSettings,  // text: a finished sentence, shown unchanged
+        http,             // status
+        invalidResponse,  // text: detail
         invalidEndpoint,
         invalidModel,
         connectionFailed,

@@ -8,9 +8,12 @@ namespace tessal {
 
 std::string_view toRaw(ModelProviderKind kind) {
     switch (kind) {
-        case ModelProviderKind::ollama: return "ollama";
-        case ModelProviderKind::openAICompatible: return "openAICompatible";
-        case ModelProviderKind::anthropic: return "anthropic";
+        case ModelProviderKind::ollama:
+            return "ollama";
+        case ModelProviderKind::openAICompatible:
+            return "openAICompatible";
+        case ModelProviderKind::anthropic:
+            return "anthropic";
     }
     return "ollama";
 }
@@ -24,9 +27,12 @@ std::optional<ModelProviderKind> modelProviderKindFromRaw(std::string_view rawVa
 
 std::string_view displayName(ModelProviderKind kind) {
     switch (kind) {
-        case ModelProviderKind::ollama: return "Ollama";
-        case ModelProviderKind::openAICompatible: return "OpenAI-compatible";
-        case ModelProviderKind::anthropic: return "Anthropic";
+        case ModelProviderKind::ollama:
+            return "Ollama";
+        case ModelProviderKind::openAICompatible:
+            return "OpenAI-compatible";
+        case ModelProviderKind::anthropic:
+            return "Anthropic";
     }
     return "Ollama";
 }

@@ -4,9 +4,7 @@
 
 namespace tessal {
 
-std::string_view toRaw(ModelRole role) {
-    return role == ModelRole::coding ? "coding" : "helper";
-}
+std::string_view toRaw(ModelRole role) { return role == ModelRole::coding ? "coding" : "helper"; }
 
 std::optional<ModelRole> modelRoleFromRaw(std::string_view raw) {
     if (raw == "coding") {
@@ -18,9 +16,7 @@ std::optional<ModelRole> modelRoleFromRaw(std::string_view raw) {
     return std::nullopt;
 }
 
-void to_json(Json& json, ModelRole role) {
-    json = std::string(toRaw(role));
-}
+void to_json(Json& json, ModelRole role) { json = std::string(toRaw(role)); }
 
 void from_json(const Json& json, ModelRole& role) {
     const std::string raw = json::asString(json);

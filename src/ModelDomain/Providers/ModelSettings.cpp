@@ -26,7 +26,8 @@ ModelSettings ModelSettings::validated() const { return validated(defaultMaximum
 ModelSettings ModelSettings::validated(std::int64_t maximumContext, std::int64_t maximumOutput) const {
     if (thinking && thinkingLevel) fail(TessalModelDomainText::settingsThinkingConflict());
     if (contextTokens && (*contextTokens < smallestContext || *contextTokens > maximumContext)) {
-        fail(TessalModelDomainText::settingsContextRange(formattedBound(smallestContext), formattedBound(maximumContext)));
+        fail(TessalModelDomainText::settingsContextRange(formattedBound(smallestContext),
+                                                         formattedBound(maximumContext)));
     }
     if (maxOutputTokens && (*maxOutputTokens < smallestOutput || *maxOutputTokens > maximumOutput)) {
         fail(TessalModelDomainText::settingsOutputRange(formattedBound(smallestOutput), formattedBound(maximumOutput)));

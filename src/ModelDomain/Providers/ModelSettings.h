@@ -1,15 +1,13 @@
 #pragma once
 
 #include <cstdint>
+#include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <string_view>
 
-#include <nlohmann/json_fwd.hpp>
-
-#include "Platform/Json.h"
-
 #include "ModelDomain/Providers/TessalModelThinkingLevel.h"
 #include "ModelDomain/Providers/TessalResponseSpeed.h"
+#include "Platform/Json.h"
 
 namespace tessal {
 

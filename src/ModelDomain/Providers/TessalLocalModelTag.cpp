@@ -6,9 +6,7 @@
 namespace tessal {
 namespace {
 
-bool isAlphanumeric(char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
-}
+bool isAlphanumeric(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); }
 
 // [A-Za-z0-9][A-Za-z0-9._-]*
 bool isPart(std::string_view part) {

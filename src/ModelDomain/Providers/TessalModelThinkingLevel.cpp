@@ -8,9 +8,12 @@ namespace tessal {
 
 std::string_view toRaw(TessalModelThinkingLevel level) {
     switch (level) {
-        case TessalModelThinkingLevel::low: return "low";
-        case TessalModelThinkingLevel::medium: return "medium";
-        case TessalModelThinkingLevel::high: return "high";
+        case TessalModelThinkingLevel::low:
+            return "low";
+        case TessalModelThinkingLevel::medium:
+            return "medium";
+        case TessalModelThinkingLevel::high:
+            return "high";
     }
     return "low";
 }

@@ -6,9 +6,7 @@
 
 namespace tessal {
 
-std::string_view toRaw(TessalResponseSpeed speed) {
-    return speed == TessalResponseSpeed::fast ? "fast" : "standard";
-}
+std::string_view toRaw(TessalResponseSpeed speed) { return speed == TessalResponseSpeed::fast ? "fast" : "standard"; }
 
 std::optional<TessalResponseSpeed> tessalResponseSpeedFromRaw(std::string_view rawValue) {
     for (TessalResponseSpeed speed : allTessalResponseSpeeds) {

@@ -1,10 +1,9 @@
 #pragma once
 
 #include <array>
+#include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <string_view>
-
-#include <nlohmann/json_fwd.hpp>
 
 #include "Platform/Json.h"
 
@@ -15,7 +14,7 @@ namespace tessal {
 enum class TessalResponseSpeed { standard, fast };
 
 inline constexpr std::array<TessalResponseSpeed, 2> allTessalResponseSpeeds{TessalResponseSpeed::standard,
-                                                                             TessalResponseSpeed::fast};
+                                                                            TessalResponseSpeed::fast};
 
 std::string_view toRaw(TessalResponseSpeed speed);  // "standard", "fast"
 std::optional<TessalResponseSpeed> tessalResponseSpeedFromRaw(std::string_view rawValue);

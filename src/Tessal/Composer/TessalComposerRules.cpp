@@ -4,48 +4,37 @@
 
 namespace tessal::composer {
 
-KeyResult handleKey(const KeyPress& press)
-{
+KeyResult handleKey(const KeyPress& press) {
     constexpr KeyResult notHandled{false, KeyAction::none};
     const int modifiers = press.modifiers & ~Qt::KeypadModifier;
     const bool noModifier = modifiers == Qt::NoModifier;
-    if (!press.hasFocus || press.inputDisabled)
-        return notHandled;
+    if (!press.hasFocus || press.inputDisabled) return notHandled;
     switch (press.key) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        if (press.composing)
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            if (press.composing) return notHandled;
+            if (modifiers == Qt::ShiftModifier) return {true, KeyAction::insertLineFeed};
+            if (!noModifier) return notHandled;
+            if (press.pickerShown) return {true, press.commandSelected ? KeyAction::applyCommand : KeyAction::consume};
+            return {true, KeyAction::send};
+        case Qt::Key_Tab:
+            if (!noModifier || press.composing) return notHandled;
+            if (press.pickerShown) return {true, press.commandSelected ? KeyAction::applyCommand : KeyAction::consume};
+            if (press.suggestionPresent) return {true, KeyAction::acceptSuggestion};
             return notHandled;
-        if (modifiers == Qt::ShiftModifier)
-            return {true, KeyAction::insertLineFeed};
-        if (!noModifier)
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+            if (!noModifier || press.composing || !press.pickerShown) return notHandled;
+            return {true, press.key == Qt::Key_Up ? KeyAction::moveSelectionUp : KeyAction::moveSelectionDown};
+        case Qt::Key_Escape:
+            if (!noModifier || !press.pickerShown || press.composing) return notHandled;
+            return {true, KeyAction::dismissPicker};
+        default:
             return notHandled;
-        if (press.pickerShown)
-            return {true, press.commandSelected ? KeyAction::applyCommand : KeyAction::consume};
-        return {true, KeyAction::send};
-    case Qt::Key_Tab:
-        if (!noModifier || press.composing)
-            return notHandled;
-        if (press.pickerShown)
-            return {true, press.commandSelected ? KeyAction::applyCommand : KeyAction::consume};
-        if (press.suggestionPresent)
-            return {true, KeyAction::acceptSuggestion};
-        return notHandled;
-    case Qt::Key_Up:
-    case Qt::Key_Down:
-        if (!noModifier || press.composing || !press.pickerShown)
-            return notHandled;
-        return {true, press.key == Qt::Key_Up ? KeyAction::moveSelectionUp : KeyAction::moveSelectionDown};
-    case Qt::Key_Escape:
-        if (!noModifier || !press.pickerShown || press.composing)
-            return notHandled;
-        return {true, KeyAction::dismissPicker};
-    default: return notHandled;
     }
 }
 
-FollowUpRow followUpRow(const FollowUpState& state)
-{
+FollowUpRow followUpRow(const FollowUpState& state) {
     FollowUpRow row;
     row.leading = state.editingQueuedMessage ? LeadingSlot::cancel
                   : state.generating         ? LeadingSlot::behaviourMenu
@@ -75,28 +64,22 @@ FollowUpRow followUpRow(const FollowUpState& state)
     return row;
 }
 
-Placeholder placeholder(const QString& mode, bool projectOpen)
-{
-    if (mode == QLatin1String("Chat"))
-        return {"workspacePlaceholderChat", "Ask Tessal anything"};
-    if (mode == QLatin1String("Plan"))
-        return {"workspacePlaceholderPlan", "Plan with Tessal"};
-    if (!projectOpen)
-        return {"workspacePlaceholderNoProject", "Open a project to start working…"};
+Placeholder placeholder(const QString& mode, bool projectOpen) {
+    if (mode == QLatin1String("Chat")) return {"workspacePlaceholderChat", "Ask Tessal anything"};
+    if (mode == QLatin1String("Plan")) return {"workspacePlaceholderPlan", "Plan with Tessal"};
+    if (!projectOpen) return {"workspacePlaceholderNoProject", "Open a project to start working…"};
     return {"workspacePlaceholderWork", "Work with Tessal"};
 }
 
-bool showsLiveVoiceAction(const LiveVoiceState& state)
-{
-    return state.voiceModelAvailable && !state.generating && !state.computerWorkActive && !state.editingQueuedMessage
-           && state.draft.trimmed().isEmpty() && !state.attachmentDrafts && !state.attachmentsImporting
-           && state.chatModeCompatible;
+bool showsLiveVoiceAction(const LiveVoiceState& state) {
+    return state.voiceModelAvailable && !state.generating && !state.computerWorkActive && !state.editingQueuedMessage &&
+           state.draft.trimmed().isEmpty() && !state.attachmentDrafts && !state.attachmentsImporting &&
+           state.chatModeCompatible;
 }
 
-bool canStartVoice(const VoiceStartState& state)
-{
-    return !state.busy && !state.runningScheduledTask && !state.shuttingDown && !state.stoppingDevelopment
-           && !state.editingQueuedMessage;
+bool canStartVoice(const VoiceStartState& state) {
+    return !state.busy && !state.runningScheduledTask && !state.shuttingDown && !state.stoppingDevelopment &&
+           !state.editingQueuedMessage;
 }
 
 }  // namespace tessal::composer
@@ -104,32 +87,38 @@ bool canStartVoice(const VoiceStartState& state)
 namespace tessal {
 namespace {
 
-QString actionName(composer::KeyAction action)
-{
+QString actionName(composer::KeyAction action) {
     using composer::KeyAction;
     switch (action) {
-    case KeyAction::none: break;
-    case KeyAction::send: return QStringLiteral("send");
-    case KeyAction::applyCommand: return QStringLiteral("applyCommand");
-    case KeyAction::consume: return QStringLiteral("consume");
-    case KeyAction::insertLineFeed: return QStringLiteral("insertLineFeed");
-    case KeyAction::acceptSuggestion: return QStringLiteral("acceptSuggestion");
-    case KeyAction::moveSelectionUp: return QStringLiteral("moveSelectionUp");
-    case KeyAction::moveSelectionDown: return QStringLiteral("moveSelectionDown");
-    case KeyAction::dismissPicker: return QStringLiteral("dismissPicker");
+        case KeyAction::none:
+            break;
+        case KeyAction::send:
+            return QStringLiteral("send");
+        case KeyAction::applyCommand:
+            return QStringLiteral("applyCommand");
+        case KeyAction::consume:
+            return QStringLiteral("consume");
+        case KeyAction::insertLineFeed:
+            return QStringLiteral("insertLineFeed");
+        case KeyAction::acceptSuggestion:
+            return QStringLiteral("acceptSuggestion");
+        case KeyAction::moveSelectionUp:
+            return QStringLiteral("moveSelectionUp");
+        case KeyAction::moveSelectionDown:
+            return QStringLiteral("moveSelectionDown");
+        case KeyAction::dismissPicker:
+            return QStringLiteral("dismissPicker");
     }
     return QStringLiteral("none");
 }
 
-bool flag(const QVariantMap& map, const char* name, bool fallback = false)
-{
+bool flag(const QVariantMap& map, const char* name, bool fallback = false) {
     return map.value(QLatin1String(name), fallback).toBool();
 }
 
 }  // namespace
 
-QVariantMap TessalComposerRules::key(const QVariantMap& press) const
-{
+QVariantMap TessalComposerRules::key(const QVariantMap& press) const {
     composer::KeyPress keyPress;
     keyPress.key = press.value(QStringLiteral("key")).toInt();
     keyPress.modifiers = press.value(QStringLiteral("modifiers")).toInt();
@@ -143,8 +132,7 @@ QVariantMap TessalComposerRules::key(const QVariantMap& press) const
     return {{QStringLiteral("handled"), result.handled}, {QStringLiteral("action"), actionName(result.action)}};
 }
 
-QVariantMap TessalComposerRules::followUpRow(const QVariantMap& state) const
-{
+QVariantMap TessalComposerRules::followUpRow(const QVariantMap& state) const {
     composer::FollowUpState input;
     input.editingQueuedMessage = flag(state, "editingQueuedMessage");
     input.generating = flag(state, "generating");
@@ -167,15 +155,13 @@ QVariantMap TessalComposerRules::followUpRow(const QVariantMap& state) const
             {QStringLiteral("sendShortcutEnabled"), row.sendShortcutEnabled}};
 }
 
-QVariantMap TessalComposerRules::placeholder(const QString& mode, bool projectOpen) const
-{
+QVariantMap TessalComposerRules::placeholder(const QString& mode, bool projectOpen) const {
     const composer::Placeholder placeholder = composer::placeholder(mode, projectOpen);
     return {{QStringLiteral("key"), QString::fromLatin1(placeholder.key)},
             {QStringLiteral("text"), QString::fromUtf8(placeholder.text)}};
 }
 
-bool TessalComposerRules::showsLiveVoiceAction(const QVariantMap& state) const
-{
+bool TessalComposerRules::showsLiveVoiceAction(const QVariantMap& state) const {
     composer::LiveVoiceState input;
     input.generating = flag(state, "generating");
     input.computerWorkActive = flag(state, "computerWorkActive");
@@ -188,8 +174,7 @@ bool TessalComposerRules::showsLiveVoiceAction(const QVariantMap& state) const
     return composer::showsLiveVoiceAction(input);
 }
 
-bool TessalComposerRules::canStartVoice(const QVariantMap& state) const
-{
+bool TessalComposerRules::canStartVoice(const QVariantMap& state) const {
     composer::VoiceStartState input;
     input.busy = flag(state, "busy");
     input.runningScheduledTask = flag(state, "runningScheduledTask");

@@ -5,10 +5,11 @@
 // the placeholder, live-voice and voice-start rules. The views (qml/Composer/) read them
 // through the QML singleton `ComposerRules`.
 
+#include <QtQml/qqmlregistration.h>
+
 #include <QObject>
 #include <QString>
 #include <QVariantMap>
-#include <QtQml/qqmlregistration.h>
 
 namespace tessal::composer {
 
@@ -32,8 +33,8 @@ enum class KeyAction {
 };
 
 struct KeyPress {
-    int key = 0;                   // Qt::Key
-    int modifiers = 0;             // Qt::KeyboardModifiers
+    int key = 0;        // Qt::Key
+    int modifiers = 0;  // Qt::KeyboardModifiers
     bool hasFocus = true;
     bool inputDisabled = false;
     // An input method is composing (preedit text or inputMethodComposing).

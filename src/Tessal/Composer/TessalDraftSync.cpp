@@ -4,20 +4,16 @@
 
 namespace tessal {
 
-QString TessalDraftSync::rawText(const QTextDocument& document)
-{
+QString TessalDraftSync::rawText(const QTextDocument& document) {
     QString text = document.toRawText();
     for (QChar& character : text) {
-        if (character == QChar::ParagraphSeparator || character == QChar::LineSeparator)
-            character = u'\n';
+        if (character == QChar::ParagraphSeparator || character == QChar::LineSeparator) character = u'\n';
     }
     return text;
 }
 
-void TessalDraftSync::setDocument(QQuickTextDocument* document)
-{
-    if (document == document_)
-        return;
+void TessalDraftSync::setDocument(QQuickTextDocument* document) {
+    if (document == document_) return;
     disconnect(connection_);
     document_ = document;
     if (document && document->textDocument())
@@ -26,11 +22,9 @@ void TessalDraftSync::setDocument(QQuickTextDocument* document)
     emit documentChanged();
 }
 
-void TessalDraftSync::read()
-{
+void TessalDraftSync::read() {
     const QString text = document_ && document_->textDocument() ? rawText(*document_->textDocument()) : QString();
-    if (text == text_)
-        return;
+    if (text == text_) return;
     text_ = text;
     emit textChanged();
 }

@@ -6,11 +6,12 @@
 // tells the field whether a draft set from outside differs, so that the field is
 // rewritten, and its cursor moved, only when it must be.
 
+#include <QtQml/qqmlregistration.h>
+
 #include <QObject>
 #include <QPointer>
 #include <QQuickTextDocument>
 #include <QString>
-#include <QtQml/qqmlregistration.h>
 
 class QTextDocument;
 

@@ -2,11 +2,10 @@
 
 #include <unistd.h>
 
-#include <cstdio>
-
 #include <QEvent>
 #include <QGuiApplication>
 #include <QSessionManager>
+#include <cstdio>
 
 #include "Platform/Log.h"
 #include "TessalApp/Core/AppModel.h"
@@ -17,8 +16,7 @@ namespace {
 // Workers that are still running (a stuck request, a reply that ignored its stop) are
 // never joined: the history is saved by now, so the process leaves without running
 // destructors, which would wait for them or free what they still use.
-void leaveProcess()
-{
+void leaveProcess() {
     std::fflush(nullptr);
     ::_exit(0);
 }
@@ -26,14 +24,11 @@ void leaveProcess()
 }  // namespace
 
 TessalAppDelegate::TessalAppDelegate(ExitProcess exitProcess, QObject* parent)
-    : QObject(parent), exitProcess_(exitProcess ? std::move(exitProcess) : ExitProcess(leaveProcess))
-{
-}
+    : QObject(parent), exitProcess_(exitProcess ? std::move(exitProcess) : ExitProcess(leaveProcess)) {}
 
 void TessalAppDelegate::setModel(AppModel* model) { model_ = model; }
 
-void TessalAppDelegate::watch(QGuiApplication& application)
-{
+void TessalAppDelegate::watch(QGuiApplication& application) {
     connect(&application, &QGuiApplication::lastWindowClosed, this, &TessalAppDelegate::requestQuit);
     // Asked when the session ends; the shut-down saves what there is to save, and the
     // session manager's "die" that follows arrives as a Quit event.
@@ -44,8 +39,7 @@ void TessalAppDelegate::watch(QGuiApplication& application)
     application.installEventFilter(this);
 }
 
-bool TessalAppDelegate::eventFilter(QObject* watched, QEvent* event)
-{
+bool TessalAppDelegate::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::Quit && watched == QCoreApplication::instance()) {
         requestQuit();
         return true;
@@ -53,10 +47,8 @@ bool TessalAppDelegate::eventFilter(QObject* watched, QEvent* event)
     return QObject::eventFilter(watched, event);
 }
 
-void TessalAppDelegate::requestQuit()
-{
-    if (isTerminating_)
-        return;
+void TessalAppDelegate::requestQuit() {
+    if (isTerminating_) return;
     AppModel* model = model_.data();
     if (!model) {
         log::info("Application", "Quit before start-up; leaving at once");
@@ -68,8 +60,7 @@ void TessalAppDelegate::requestQuit()
     log::info("Application", "Quit requested; shutting down");
     model->shutdownAsync([self = QPointer<TessalAppDelegate>(this), exit = exitProcess_] {
         log::info("Application", "Shut-down finished");
-        if (self)
-            emit self->aboutToLeave();
+        if (self) emit self->aboutToLeave();
         exit();
     });
 }

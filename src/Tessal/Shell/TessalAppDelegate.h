@@ -5,10 +5,9 @@
 // model's ordered shut-down once and ends the process when it has finished. Main thread
 // only; it never waits.
 
-#include <functional>
-
 #include <QObject>
 #include <QPointer>
+#include <functional>
 
 class QGuiApplication;
 

@@ -8,12 +8,10 @@
 
 namespace tessal {
 
-std::unique_ptr<TessalAppObjects> TessalAppObjects::build(const TessalAppStoragePaths& storagePaths)
-{
+std::unique_ptr<TessalAppObjects> TessalAppObjects::build(const TessalAppStoragePaths& storagePaths) {
     auto objects = std::make_unique<TessalAppObjects>();
     const auto preferences = UserDefaults::standard();
-    objects->localization =
-        std::make_unique<TessalAppLocalization>(std::make_shared<TessalLocalization>(preferences));
+    objects->localization = std::make_unique<TessalAppLocalization>(std::make_shared<TessalLocalization>(preferences));
 
     TessalAppModelOverrides overrides;
     overrides.builtinClient = std::make_shared<OllamaClient>(std::string(OllamaClient::builtInBaseURL));

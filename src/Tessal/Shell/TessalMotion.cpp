@@ -6,12 +6,10 @@
 
 namespace tessal {
 
-TessalMotion::TessalMotion(QObject* parent) : QObject(parent)
-{
+TessalMotion::TessalMotion(QObject* parent) : QObject(parent) {
     QPointer<TessalMotion> weak(this);
     monitor_ = std::make_unique<ReduceMotionMonitor>([weak](bool reduced) {
-        if (!weak || weak->enabled_ == !reduced)
-            return;
+        if (!weak || weak->enabled_ == !reduced) return;
         weak->enabled_ = !reduced;
         emit weak->enabledChanged();
     });

@@ -4,10 +4,10 @@
 // application runs, as the QML singleton `Motion`. Every view that fades or turns
 // something binds its durations to `Motion.enabled`.
 
-#include <memory>
+#include <QtQml/qqmlregistration.h>
 
 #include <QObject>
-#include <QtQml/qqmlregistration.h>
+#include <memory>
 
 namespace tessal {
 

@@ -12,8 +12,7 @@ namespace {
 class RefusedReply : public QNetworkReply {
 public:
     RefusedReply(QNetworkAccessManager::Operation operation, const QNetworkRequest& request, QObject* parent)
-        : QNetworkReply(parent)
-    {
+        : QNetworkReply(parent) {
         setRequest(request);
         setUrl(request.url());
         setOperation(operation);
@@ -24,8 +23,7 @@ public:
         QMetaObject::invokeMethod(
             this,
             [self] {
-                if (!self)
-                    return;
+                if (!self) return;
                 emit self->errorOccurred(ContentAccessDenied);
                 emit self->finished();
             },
@@ -43,18 +41,14 @@ protected:
 }  // namespace
 
 TessalRefusingNetworkAccessManager::TessalRefusingNetworkAccessManager(QObject* parent)
-    : QNetworkAccessManager(parent)
-{
-}
+    : QNetworkAccessManager(parent) {}
 
 QNetworkReply* TessalRefusingNetworkAccessManager::createRequest(Operation operation, const QNetworkRequest& request,
-                                                                 QIODevice*)
-{
+                                                                 QIODevice*) {
     return new RefusedReply(operation, request, this);
 }
 
-QNetworkAccessManager* TessalRefusingNetworkAccessFactory::create(QObject* parent)
-{
+QNetworkAccessManager* TessalRefusingNetworkAccessFactory::create(QObject* parent) {
     return new TessalRefusingNetworkAccessManager(parent);
 }
 

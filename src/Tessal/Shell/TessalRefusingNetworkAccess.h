@@ -17,8 +17,7 @@ public:
     explicit TessalRefusingNetworkAccessManager(QObject* parent = nullptr);
 
 protected:
-    QNetworkReply* createRequest(Operation operation, const QNetworkRequest& request,
-                                 QIODevice* outgoingData) override;
+    QNetworkReply* createRequest(Operation operation, const QNetworkRequest& request, QIODevice* outgoingData) override;
 };
 
 // Install with QQmlEngine::setNetworkAccessManagerFactory before loading; it must

@@ -9,8 +9,7 @@
 namespace tessal {
 
 void TessalShell::prepareEngine(QQmlEngine& engine, QQmlNetworkAccessManagerFactory& network,
-                                TessalViewContext& context)
-{
+                                TessalViewContext& context) {
     engine.setNetworkAccessManagerFactory(&network);
     // The module's qmldir sits at the root of its resources.
     engine.addImportPath(QStringLiteral("qrc:/"));
@@ -18,8 +17,7 @@ void TessalShell::prepareEngine(QQmlEngine& engine, QQmlNetworkAccessManagerFact
 }
 
 TessalShell::TessalShell(AppModel& model, TessalAppLocalization& localization, TessalAppDelegate& delegate)
-    : context_(&model, &localization), startTask_(model, delegate)
-{
+    : context_(&model, &localization), startTask_(model, delegate) {
     prepareEngine(engine_, network_, context_);
     // Qt.quit() and Qt.exit() from a view go through the one quit path too.
     QObject::disconnect(&engine_, &QQmlEngine::quit, QCoreApplication::instance(), nullptr);
@@ -36,8 +34,7 @@ TessalShell::TessalShell(AppModel& model, TessalAppLocalization& localization, T
                      [this] { startTask_.windowHidden(); });
 }
 
-TessalShell::~TessalShell()
-{
+TessalShell::~TessalShell() {
     context_.setWindows(nullptr);
     windows_.reset();
 }

@@ -5,9 +5,8 @@
 // application model and the delegate. The executable and the start-up benchmark build
 // the same shell; the process-wide parts (signals, single instance) stay in main.
 
-#include <memory>
-
 #include <QQmlApplicationEngine>
+#include <memory>
 
 #include "Tessal/Shell/TessalRefusingNetworkAccess.h"
 #include "Tessal/Shell/TessalStartTask.h"
@@ -33,8 +32,7 @@ public:
 
     // Prepares a QML engine as the application's: the refusing network access, the
     // module's import path and `context` as its `App`. Tests prepare their engines so.
-    static void prepareEngine(QQmlEngine& engine, QQmlNetworkAccessManagerFactory& network,
-                              TessalViewContext& context);
+    static void prepareEngine(QQmlEngine& engine, QQmlNetworkAccessManagerFactory& network, TessalViewContext& context);
 
 private:
     // The factory and the context outlive the engine; the windows go before it.

@@ -5,18 +5,16 @@
 #include <sys/signalfd.h>
 #include <unistd.h>
 
+#include <QSocketNotifier>
 #include <cerrno>
 #include <string>
-
-#include <QSocketNotifier>
 
 #include "Platform/Log.h"
 
 namespace tessal {
 namespace {
 
-sigset_t terminationSignals()
-{
+sigset_t terminationSignals() {
     sigset_t set;
     sigemptyset(&set);
     sigaddset(&set, SIGTERM);
@@ -26,14 +24,12 @@ sigset_t terminationSignals()
 
 }  // namespace
 
-void TessalSignalWatcher::blockTerminationSignals()
-{
+void TessalSignalWatcher::blockTerminationSignals() {
     const sigset_t set = terminationSignals();
     pthread_sigmask(SIG_BLOCK, &set, nullptr);
 }
 
-TessalSignalWatcher::TessalSignalWatcher(QObject* parent) : QObject(parent)
-{
+TessalSignalWatcher::TessalSignalWatcher(QObject* parent) : QObject(parent) {
     const sigset_t set = terminationSignals();
     descriptor_ = ::signalfd(-1, &set, SFD_CLOEXEC | SFD_NONBLOCK);
     if (descriptor_ < 0) {
@@ -44,15 +40,12 @@ TessalSignalWatcher::TessalSignalWatcher(QObject* parent) : QObject(parent)
     connect(notifier_, &QSocketNotifier::activated, this, &TessalSignalWatcher::readSignals);
 }
 
-TessalSignalWatcher::~TessalSignalWatcher()
-{
+TessalSignalWatcher::~TessalSignalWatcher() {
     delete notifier_;
-    if (descriptor_ >= 0)
-        ::close(descriptor_);
+    if (descriptor_ >= 0) ::close(descriptor_);
 }
 
-void TessalSignalWatcher::readSignals()
-{
+void TessalSignalWatcher::readSignals() {
     signalfd_siginfo info{};
     while (::read(descriptor_, &info, sizeof info) == static_cast<ssize_t>(sizeof info))
         emit terminationRequested(static_cast<int>(info.ssi_signo));

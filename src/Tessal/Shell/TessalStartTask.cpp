@@ -11,23 +11,19 @@ TessalStartTask::TessalStartTask(AppModel& model, TessalAppDelegate& delegate) :
 
 TessalStartTask::~TessalStartTask() { stop_.request_stop(); }
 
-void TessalStartTask::windowShown()
-{
+void TessalStartTask::windowShown() {
     delegate_.setModel(&model_);
-    if (state_->running)
-        return;
+    if (state_->running) return;
     stop_ = std::stop_source();
     state_->running = true;
     const unsigned generation = ++state_->generation;
     std::weak_ptr<State> weak = state_;
     model_.start(std::nullopt, stop_.get_token(), [weak, generation] {
-        if (const auto state = weak.lock(); state && state->generation == generation)
-            state->running = false;
+        if (const auto state = weak.lock(); state && state->generation == generation) state->running = false;
     });
 }
 
-void TessalStartTask::windowHidden()
-{
+void TessalStartTask::windowHidden() {
     stop_.request_stop();
     state_->running = false;
 }

@@ -12,23 +12,18 @@ constexpr const char* kEngineProperty = "tessalViewContext";
 }  // namespace
 
 TessalViewContext::TessalViewContext(QObject* model, QObject* localization, QObject* parent)
-    : QObject(parent), model_(model), localization_(localization), colors_(new TessalColors(this))
-{
-}
+    : QObject(parent), model_(model), localization_(localization), colors_(new TessalColors(this)) {}
 
-void TessalViewContext::setWindows(QObject* windows)
-{
+void TessalViewContext::setWindows(QObject* windows) {
     windows_ = windows;
     emit windowsChanged();
 }
 
-void TessalViewContext::install(QQmlEngine& engine)
-{
+void TessalViewContext::install(QQmlEngine& engine) {
     engine.setProperty(kEngineProperty, QVariant::fromValue(static_cast<QObject*>(this)));
 }
 
-TessalViewContext* TessalViewContext::create(QQmlEngine* engine, QJSEngine*)
-{
+TessalViewContext* TessalViewContext::create(QQmlEngine* engine, QJSEngine*) {
     auto* context = qobject_cast<TessalViewContext*>(engine->property(kEngineProperty).value<QObject*>());
     Q_ASSERT_X(context, "TessalViewContext", "install the view context before loading views");
     // Owned by whoever installed it, never by the engine.

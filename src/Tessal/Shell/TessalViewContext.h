@@ -4,9 +4,10 @@
 // the named colours and the window manager, as the QML singleton `App` of the Tessal module. Set on the
 // engine (`install`) before anything is loaded; one per engine, owned by its creator.
 
+#include <QtQml/qqmlregistration.h>
+
 #include <QObject>
 #include <QPointer>
-#include <QtQml/qqmlregistration.h>
 
 class QJSEngine;
 class QQmlEngine;

@@ -17,8 +17,7 @@ const QUrl kConversationWindow(QStringLiteral("qrc:/Tessal/qml/Shell/Conversatio
 const QUrl kSettingsWindow(QStringLiteral("qrc:/Tessal/qml/Shell/SettingsWindow.qml"));
 
 // The canonical form of a conversation identifier, or empty for anything else.
-QString conversationKey(const QString& text)
-{
+QString conversationKey(const QString& text) {
     const QUuid id = QUuid::fromString(text);
     return id.isNull() ? QString() : id.toString(QUuid::WithoutBraces);
 }
@@ -27,31 +26,25 @@ QString conversationKey(const QString& text)
 
 TessalWindowManager::TessalWindowManager(QQmlEngine& engine, QObject* parent) : QObject(parent), engine_(engine) {}
 
-TessalWindowManager::~TessalWindowManager()
-{
-    for (auto& [id, window] : conversations_)
-        delete window.data();
+TessalWindowManager::~TessalWindowManager() {
+    for (auto& [id, window] : conversations_) delete window.data();
     delete settings_.data();
     delete main_.data();
 }
 
-QQuickWindow* TessalWindowManager::conversationWindow(const QString& conversationID) const
-{
+QQuickWindow* TessalWindowManager::conversationWindow(const QString& conversationID) const {
     const auto found = conversations_.find(conversationKey(conversationID));
     return found == conversations_.end() ? nullptr : found->second.data();
 }
 
-QStringList TessalWindowManager::conversationWindowIDs() const
-{
+QStringList TessalWindowManager::conversationWindowIDs() const {
     QStringList ids;
     for (const auto& [id, window] : conversations_)
-        if (window)
-            ids.append(id);
+        if (window) ids.append(id);
     return ids;
 }
 
-QQuickWindow* TessalWindowManager::createWindow(const QUrl& url, const QVariantMap& properties)
-{
+QQuickWindow* TessalWindowManager::createWindow(const QUrl& url, const QVariantMap& properties) {
     QQmlComponent component(&engine_, url);
     QObject* object = component.isReady() ? component.createWithInitialProperties(properties) : nullptr;
     auto* window = qobject_cast<QQuickWindow*>(object);
@@ -65,18 +58,15 @@ QQuickWindow* TessalWindowManager::createWindow(const QUrl& url, const QVariantM
     return window;
 }
 
-void TessalWindowManager::centre(QQuickWindow& window)
-{
+void TessalWindowManager::centre(QQuickWindow& window) {
     QScreen* screen = window.screen() ? window.screen() : QGuiApplication::primaryScreen();
-    if (!screen)
-        return;
+    if (!screen) return;
     const QRect available = screen->availableGeometry();
     window.setPosition(available.x() + (available.width() - window.width()) / 2,
                        available.y() + (available.height() - window.height()) / 2);
 }
 
-void TessalWindowManager::present(QQuickWindow& window)
-{
+void TessalWindowManager::present(QQuickWindow& window) {
     if (window.visibility() == QWindow::Minimized)
         window.showNormal();
     else
@@ -86,22 +76,18 @@ void TessalWindowManager::present(QQuickWindow& window)
 }
 
 template <typename Forget>
-void TessalWindowManager::destroyWhenClosed(QQuickWindow* window, Forget forget)
-{
+void TessalWindowManager::destroyWhenClosed(QQuickWindow* window, Forget forget) {
     connect(window, &QWindow::visibleChanged, this, [window, forget](bool visible) {
-        if (visible)
-            return;
+        if (visible) return;
         forget();
         window->deleteLater();
     });
 }
 
-bool TessalWindowManager::showMainWindow()
-{
+bool TessalWindowManager::showMainWindow() {
     if (!main_) {
         main_ = createWindow(kMainWindow, {});
-        if (!main_)
-            return false;
+        if (!main_) return false;
         centre(*main_);
         connect(main_, &QWindow::visibleChanged, this, [this](bool visible) {
             if (visible)
@@ -114,19 +100,16 @@ bool TessalWindowManager::showMainWindow()
     return true;
 }
 
-void TessalWindowManager::openSettings()
-{
+void TessalWindowManager::openSettings() {
     if (!settings_) {
         settings_ = createWindow(kSettingsWindow, {});
-        if (!settings_)
-            return;
+        if (!settings_) return;
         destroyWhenClosed(settings_, [this] { settings_.clear(); });
     }
     present(*settings_);
 }
 
-void TessalWindowManager::openConversation(const QString& conversationID)
-{
+void TessalWindowManager::openConversation(const QString& conversationID) {
     const QString key = conversationKey(conversationID);
     auto& slot = conversations_[key];
     if (!slot) {

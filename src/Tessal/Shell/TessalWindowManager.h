@@ -6,14 +6,13 @@
 // window from the module's resources on first use, brings an open one to the front, and
 // destroys conversation and settings windows when they close. Main thread only.
 
-#include <map>
-
 #include <QObject>
 #include <QPointer>
 #include <QQuickWindow>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
+#include <map>
 
 class QQmlEngine;
 

@@ -13,8 +13,7 @@
 
 namespace tessal {
 
-TessalInstanceLock::TessalInstanceLock(const std::filesystem::path& storageRoot)
-{
+TessalInstanceLock::TessalInstanceLock(const std::filesystem::path& storageRoot) {
     try {
         StoragePaths::preparePrivateFolder(storageRoot);
     } catch (const std::exception& error) {
@@ -37,10 +36,8 @@ TessalInstanceLock::TessalInstanceLock(const std::filesystem::path& storageRoot)
     }
 }
 
-TessalInstanceLock::~TessalInstanceLock()
-{
-    if (descriptor_ >= 0)
-        ::close(descriptor_);
+TessalInstanceLock::~TessalInstanceLock() {
+    if (descriptor_ >= 0) ::close(descriptor_);
 }
 
 }  // namespace tessal

@@ -3,11 +3,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <memory>
-
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QTimer>
+#include <memory>
 
 #include "Platform/Log.h"
 #include "Tessal/SingleInstance/TessalInstanceProtocol.h"
@@ -18,8 +17,7 @@ namespace {
 // A client that says nothing is dropped after this long.
 constexpr int kClientPatienceMilliseconds = 5000;
 
-bool peerIsThisUser(const QLocalSocket& socket)
-{
+bool peerIsThisUser(const QLocalSocket& socket) {
     ucred peer{};
     socklen_t size = sizeof peer;
     const auto descriptor = static_cast<int>(socket.socketDescriptor());
@@ -33,8 +31,7 @@ TessalInstanceServer::TessalInstanceServer(QObject* parent) : QObject(parent) {}
 
 TessalInstanceServer::~TessalInstanceServer() { close(); }
 
-std::string TessalInstanceServer::listen(const std::filesystem::path& socketPath)
-{
+std::string TessalInstanceServer::listen(const std::filesystem::path& socketPath) {
     close();
     server_ = new QLocalServer(this);
     server_->setSocketOptions(QLocalServer::UserAccessOption);
@@ -51,10 +48,8 @@ std::string TessalInstanceServer::listen(const std::filesystem::path& socketPath
     return {};
 }
 
-void TessalInstanceServer::close()
-{
-    if (!server_)
-        return;
+void TessalInstanceServer::close() {
+    if (!server_) return;
     server_->close();
     delete server_;
     server_ = nullptr;
@@ -62,8 +57,7 @@ void TessalInstanceServer::close()
     path_.clear();
 }
 
-void TessalInstanceServer::accept()
-{
+void TessalInstanceServer::accept() {
     while (QLocalSocket* socket = server_ ? server_->nextPendingConnection() : nullptr) {
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
         if (!peerIsThisUser(*socket)) {
@@ -79,10 +73,8 @@ void TessalInstanceServer::accept()
     }
 }
 
-void TessalInstanceServer::read(QLocalSocket* socket, Connection& connection)
-{
-    if (connection.answered)
-        return;
+void TessalInstanceServer::read(QLocalSocket* socket, Connection& connection) {
+    if (connection.answered) return;
     const auto limit = static_cast<qint64>(instance_protocol::maximumMessageBytes);
     QByteArray& line = connection.pending;
     line += socket->read(limit + 1 - line.size());
@@ -102,8 +94,7 @@ void TessalInstanceServer::read(QLocalSocket* socket, Connection& connection)
         return;
     }
     QStringList list;
-    for (const auto& argument : *arguments)
-        list.append(QString::fromStdString(argument));
+    for (const auto& argument : *arguments) list.append(QString::fromStdString(argument));
     socket->write(instance_protocol::reply.data(), static_cast<qint64>(instance_protocol::reply.size()));
     socket->flush();
     socket->disconnectFromServer();

@@ -5,13 +5,12 @@
 // answers and reports the arguments on the main thread. Listen only while holding the
 // instance lock: a socket file left by an ended process is replaced.
 
-#include <filesystem>
-#include <string>
-#include <vector>
-
 #include <QByteArray>
 #include <QObject>
 #include <QStringList>
+#include <filesystem>
+#include <string>
+#include <vector>
 
 class QLocalServer;
 class QLocalSocket;

@@ -13,24 +13,20 @@
 namespace tessal {
 namespace {
 
-std::string describe(const std::filesystem::path& folder, const char* problem)
-{
+std::string describe(const std::filesystem::path& folder, const char* problem) {
     return folder.string() + ": " + problem;
 }
 
 }  // namespace
 
-TessalRuntimeFolder TessalRuntimeFolder::prepare()
-{
+TessalRuntimeFolder TessalRuntimeFolder::prepare() {
     std::optional<std::string> runtime;
-    if (const char* value = std::getenv("XDG_RUNTIME_DIR"))
-        runtime = value;
+    if (const char* value = std::getenv("XDG_RUNTIME_DIR")) runtime = value;
     return prepare(runtime, "/tmp", ::getuid());
 }
 
 TessalRuntimeFolder TessalRuntimeFolder::prepare(const std::optional<std::string>& xdgRuntimeDir,
-                                                 const std::filesystem::path& temporaryBase, uid_t user)
-{
+                                                 const std::filesystem::path& temporaryBase, uid_t user) {
     TessalRuntimeFolder result;
     if (xdgRuntimeDir && !xdgRuntimeDir->empty() && xdgRuntimeDir->front() == '/')
         result.path = std::filesystem::path(*xdgRuntimeDir) / "tessal";

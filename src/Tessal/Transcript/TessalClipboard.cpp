@@ -5,8 +5,7 @@
 
 namespace tessal {
 
-void TessalClipboard::setText(const QString& text)
-{
+void TessalClipboard::setText(const QString& text) {
     QClipboard* clipboard = QGuiApplication::clipboard();
     clipboard->clear();
     clipboard->setText(text);

@@ -5,9 +5,10 @@
 // text, images) stays beside it. On X11 the text is gone when the application exits
 // unless a clipboard manager keeps it.
 
+#include <QtQml/qqmlregistration.h>
+
 #include <QObject>
 #include <QString>
-#include <QtQml/qqmlregistration.h>
 
 namespace tessal {
 

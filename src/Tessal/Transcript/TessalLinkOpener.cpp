@@ -8,8 +8,7 @@
 namespace tessal {
 namespace {
 
-TessalLinkOpener::DesktopOpener& desktopOpener()
-{
+TessalLinkOpener::DesktopOpener& desktopOpener() {
     static TessalLinkOpener::DesktopOpener opener;
     return opener;
 }
@@ -18,19 +17,15 @@ TessalLinkOpener::DesktopOpener& desktopOpener()
 
 void TessalLinkOpener::setDesktopOpenerForTesting(DesktopOpener opener) { desktopOpener() = std::move(opener); }
 
-bool TessalLinkOpener::open(const QString& link, QObject* model) const
-{
-    if (!markdown::isOpenableLink(link))
-        return false;
+bool TessalLinkOpener::open(const QString& link, QObject* model) const {
+    if (!markdown::isOpenableLink(link)) return false;
     const QUrl url(link, QUrl::StrictMode);
     if (link.startsWith(QLatin1String("tessal:"), Qt::CaseInsensitive)) {
         // The chat link's handler belongs to the application model; without it the link does nothing.
-        if (!model || model->metaObject()->indexOfMethod("openChatDeepLink(QString)") < 0)
-            return false;
+        if (!model || model->metaObject()->indexOfMethod("openChatDeepLink(QString)") < 0) return false;
         return QMetaObject::invokeMethod(model, "openChatDeepLink", Q_ARG(QString, link));
     }
-    if (desktopOpener())
-        return desktopOpener()(url);
+    if (desktopOpener()) return desktopOpener()(url);
     return QDesktopServices::openUrl(url);
 }
 

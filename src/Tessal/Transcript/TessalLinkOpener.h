@@ -5,12 +5,12 @@
 // application model's `openChatDeepLink` when it has one. Any other target opens
 // nothing. Links are never opened without a click.
 
-#include <functional>
+#include <QtQml/qqmlregistration.h>
 
 #include <QObject>
 #include <QString>
 #include <QUrl>
-#include <QtQml/qqmlregistration.h>
+#include <functional>
 
 namespace tessal {
 

@@ -5,13 +5,13 @@
 // only where the text changed, so that a streamed reply relays out only its last line.
 // The rules themselves are in TessalMarkdownText.h.
 
-#include <memory>
-#include <vector>
+#include <QtQml/qqmlregistration.h>
 
 #include <QAbstractListModel>
 #include <QObject>
 #include <QString>
-#include <QtQml/qqmlregistration.h>
+#include <memory>
+#include <vector>
 
 #include "Tessal/Transcript/TessalMarkdownText.h"
 

@@ -13,76 +13,69 @@ const QString tildes = QStringLiteral("~~~");
 
 bool isSpaceOrTab(QChar character) { return character == u' ' || character == u'\t'; }
 
-QStringView trimmedSpacesAndTabs(QStringView text)
-{
+QStringView trimmedSpacesAndTabs(QStringView text) {
     qsizetype begin = 0, end = text.size();
-    while (begin < end && isSpaceOrTab(text[begin]))
-        ++begin;
-    while (end > begin && isSpaceOrTab(text[end - 1]))
-        --end;
+    while (begin < end && isSpaceOrTab(text[begin])) ++begin;
+    while (end > begin && isSpaceOrTab(text[end - 1])) --end;
     return text.mid(begin, end - begin);
 }
 
-bool isBlank(QStringView text)
-{
+bool isBlank(QStringView text) {
     for (const QChar character : text) {
-        if (!character.isSpace())
-            return false;
+        if (!character.isSpace()) return false;
     }
     return true;
 }
 
 // The line without the tool-call tags that end it (a tag inside an inline code span,
 // after an odd number of backticks, stays).
-QStringView strippedOfToolCallTags(QStringView line)
-{
+QStringView strippedOfToolCallTags(QStringView line) {
     static const QString opening = QStringLiteral("<tool_call>");
     static const QString closing = QStringLiteral("</tool_call>");
     while (true) {
         QStringView rest = line;
-        while (!rest.isEmpty() && rest.back().isSpace())
-            rest.chop(1);
+        while (!rest.isEmpty() && rest.back().isSpace()) rest.chop(1);
         qsizetype start = -1;
         if (rest.endsWith(closing))
             start = rest.size() - closing.size();
         else if (rest.endsWith(opening))
             start = rest.size() - opening.size();
-        if (start < 0)
-            return line;
-        if (line.left(start).count(u'`') % 2 != 0)
-            return line;
+        if (start < 0) return line;
+        if (line.left(start).count(u'`') % 2 != 0) return line;
         line = line.left(start);
     }
 }
 
 }  // namespace
 
-bool isHorizontalSpace(QChar character)
-{
-    return character == u'\t' || character.category() == QChar::Separator_Space;
-}
+bool isHorizontalSpace(QChar character) { return character == u'\t' || character.category() == QChar::Separator_Space; }
 
-QStringView trimmedHorizontally(QStringView text)
-{
+QStringView trimmedHorizontally(QStringView text) {
     qsizetype begin = 0, end = text.size();
-    while (begin < end && isHorizontalSpace(text[begin]))
-        ++begin;
-    while (end > begin && isHorizontalSpace(text[end - 1]))
-        --end;
+    while (begin < end && isHorizontalSpace(text[begin])) ++begin;
+    while (end > begin && isHorizontalSpace(text[end - 1])) --end;
     return text.mid(begin, end - begin);
 }
 
-QString escaped(QStringView text)
-{
+QString escaped(QStringView text) {
     QString out;
     out.reserve(text.size());
     for (const QChar character : text) {
         switch (character.unicode()) {
-        case u'&': out += QLatin1String("&amp;"); break;
-        case u'<': out += QLatin1String("&lt;"); break;
-        case u'>': out += QLatin1String("&gt;"); break;
-        case u'"': out += QLatin1String("&quot;"); break;
-        default: out += character;
+            case u'&':
+                out += QLatin1String("&amp;");
+                break;
+            case u'<':
+                out += QLatin1String("&lt;");
+                break;
+            case u'>':
+                out += QLatin1String("&gt;");
+                break;
+            case u'"':
+                out += QLatin1String("&quot;");
+                break;
+            default:
+                out += character;
         }
     }
     return out;
@@ -104,22 +97,19 @@ struct ParseState {
     QString marker;
     std::optional<QString> language;
 
-    void flush()
-    {
+    void flush() {
         if (bufferLines > 0 && !isBlank(buffer))
             segments.push_back(Segment{static_cast<int>(segments.size()), buffer, language, inCode});
         buffer.clear();
         bufferLines = 0;
     }
 
-    void splitLine(QStringView line)
-    {
+    void splitLine(QStringView line) {
         const QStringView trimmed = trimmedHorizontally(line);
-        const bool isFence = inCode ? trimmed.startsWith(marker)
-                                    : trimmed.startsWith(backticks) || trimmed.startsWith(tildes);
+        const bool isFence =
+            inCode ? trimmed.startsWith(marker) : trimmed.startsWith(backticks) || trimmed.startsWith(tildes);
         if (!isFence) {
-            if (bufferLines++ > 0)
-                buffer += u'\n';
+            if (bufferLines++ > 0) buffer += u'\n';
             buffer += line;
             return;
         }
@@ -141,33 +131,29 @@ Parse::~Parse() = default;
 
 namespace {
 
-void readLine(ParseState& state, QStringView line)
-{
+void readLine(ParseState& state, QStringView line) {
     const QStringView trimmed = trimmedSpacesAndTabs(line);
     QStringView kept = line;
     if (!state.displayFence && (trimmed.startsWith(backticks) || trimmed.startsWith(tildes))) {
         state.displayFence = true;
         state.displayMarker = trimmed.left(3).toString();
     } else if (state.displayFence) {
-        if (trimmed.startsWith(state.displayMarker))
-            state.displayFence = false;
+        if (trimmed.startsWith(state.displayMarker)) state.displayFence = false;
     } else {
         kept = strippedOfToolCallTags(line);
-        if (trimmedSpacesAndTabs(kept).isEmpty() && !trimmed.isEmpty())
-            return;
+        if (trimmedSpacesAndTabs(kept).isEmpty() && !trimmed.isEmpty()) return;
     }
-    if (state.displayLines++ > 0)
-        state.display += u'\n';
+    if (state.displayLines++ > 0) state.display += u'\n';
     state.display += kept;
     state.splitLine(kept);
 }
 
 }  // namespace
 
-void Parse::update(const QString& content)
-{
+void Parse::update(const QString& content) {
     // Work on complete lines is kept only while the text grows at its end.
-    if (committedLength_ > content.size() || QStringView(content).left(committedLength_) != QStringView(content_).left(committedLength_)) {
+    if (committedLength_ > content.size() ||
+        QStringView(content).left(committedLength_) != QStringView(content_).left(committedLength_)) {
         committed_ = std::make_unique<ParseState>();
         committedLength_ = 0;
     }
@@ -190,8 +176,7 @@ void Parse::update(const QString& content)
     segments_ = std::move(last.segments);
 }
 
-std::vector<Segment> segments(QStringView text)
-{
+std::vector<Segment> segments(QStringView text) {
     ParseState state;
     qsizetype start = 0;
     for (qsizetype newline = text.indexOf(u'\n'); newline >= 0; newline = text.indexOf(u'\n', start)) {
@@ -203,8 +188,7 @@ std::vector<Segment> segments(QStringView text)
     return std::move(state.segments);
 }
 
-QString displayContent(QStringView content)
-{
+QString displayContent(QStringView content) {
     Parse parse;
     parse.update(content.toString());
     return parse.displayContent();
@@ -212,21 +196,14 @@ QString displayContent(QStringView content)
 
 // ---- Lines ------------------------------------------------------------------------
 
-LineClass classifyLine(QStringView line)
-{
+LineClass classifyLine(QStringView line) {
     const QStringView trimmed = trimmedHorizontally(line);
-    if (trimmed.isEmpty())
-        return {LineKind::blank, 0, {}};
-    if (trimmed.startsWith(u"### "))
-        return {LineKind::heading, 3, trimmed.mid(4)};
-    if (trimmed.startsWith(u"## "))
-        return {LineKind::heading, 2, trimmed.mid(3)};
-    if (trimmed.startsWith(u"# "))
-        return {LineKind::heading, 1, trimmed.mid(2)};
-    if (trimmed.startsWith(u"- ") || trimmed.startsWith(u"* "))
-        return {LineKind::bullet, 0, trimmed.mid(2)};
-    if (trimmed.startsWith(u"> "))
-        return {LineKind::quote, 0, trimmed.mid(2)};
+    if (trimmed.isEmpty()) return {LineKind::blank, 0, {}};
+    if (trimmed.startsWith(u"### ")) return {LineKind::heading, 3, trimmed.mid(4)};
+    if (trimmed.startsWith(u"## ")) return {LineKind::heading, 2, trimmed.mid(3)};
+    if (trimmed.startsWith(u"# ")) return {LineKind::heading, 1, trimmed.mid(2)};
+    if (trimmed.startsWith(u"- ") || trimmed.startsWith(u"* ")) return {LineKind::bullet, 0, trimmed.mid(2)};
+    if (trimmed.startsWith(u"> ")) return {LineKind::quote, 0, trimmed.mid(2)};
     return {LineKind::text, 0, line};
 }
 
@@ -234,8 +211,7 @@ LineClass classifyLine(QStringView line)
 
 namespace {
 
-QString decodedEntity(QStringView entity)
-{
+QString decodedEntity(QStringView entity) {
     // "&name;", "&#123;" or "&#x1F;".
     if (entity.size() >= 4 && entity.startsWith(u"&#") && entity.endsWith(u';')) {
         bool ok = false;
@@ -247,30 +223,32 @@ QString decodedEntity(QStringView entity)
         return QString::fromUcs4(&codePoint, 1);
     }
     static const std::pair<const char16_t*, char16_t> named[] = {
-        {u"&amp;", u'&'},  {u"&lt;", u'<'},     {u"&gt;", u'>'},     {u"&quot;", u'"'},
-        {u"&apos;", u'\''}, {u"&nbsp;", 0x00A0}, {u"&copy;", 0x00A9}, {u"&reg;", 0x00AE},
+        {u"&amp;", u'&'},     {u"&lt;", u'<'},      {u"&gt;", u'>'},       {u"&quot;", u'"'},
+        {u"&apos;", u'\''},   {u"&nbsp;", 0x00A0},  {u"&copy;", 0x00A9},   {u"&reg;", 0x00AE},
         {u"&mdash;", 0x2014}, {u"&ndash;", 0x2013}, {u"&hellip;", 0x2026}, {u"&trade;", 0x2122},
     };
     for (const auto& [name, character] : named) {
-        if (entity == QStringView(name))
-            return QString(QChar(character));
+        if (entity == QStringView(name)) return QString(QChar(character));
     }
     return entity.toString();
 }
 
-QString attributeText(const MD_ATTRIBUTE& attribute)
-{
+QString attributeText(const MD_ATTRIBUTE& attribute) {
     QString out;
-    if (!attribute.text)
-        return out;
+    if (!attribute.text) return out;
     for (int i = 0; attribute.substr_offsets[i] < attribute.size; ++i) {
         const MD_OFFSET begin = attribute.substr_offsets[i];
         const MD_OFFSET end = attribute.substr_offsets[i + 1];
         const QString piece = QString::fromUtf8(attribute.text + begin, static_cast<qsizetype>(end - begin));
         switch (attribute.substr_types[i]) {
-        case MD_TEXT_ENTITY: out += decodedEntity(piece); break;
-        case MD_TEXT_NULLCHAR: out += QChar(0xFFFD); break;
-        default: out += piece;
+            case MD_TEXT_ENTITY:
+                out += decodedEntity(piece);
+                break;
+            case MD_TEXT_NULLCHAR:
+                out += QChar(0xFFFD);
+                break;
+            default:
+                out += piece;
         }
     }
     return out;
@@ -281,76 +259,98 @@ struct HtmlBuilder {
     int imageDepth = 0;
     std::vector<bool> openLinks;
 
-    void tag(QLatin1String text)
-    {
-        if (imageDepth == 0)
-            html += text;
+    void tag(QLatin1String text) {
+        if (imageDepth == 0) html += text;
     }
 };
 
 int enterBlock(MD_BLOCKTYPE, void*, void*) { return 0; }
 int leaveBlock(MD_BLOCKTYPE, void*, void*) { return 0; }
 
-int enterSpan(MD_SPANTYPE type, void* detail, void* data)
-{
+int enterSpan(MD_SPANTYPE type, void* detail, void* data) {
     auto& builder = *static_cast<HtmlBuilder*>(data);
     switch (type) {
-    case MD_SPAN_EM: builder.tag(QLatin1String("<i>")); break;
-    case MD_SPAN_STRONG: builder.tag(QLatin1String("<b>")); break;
-    case MD_SPAN_CODE: builder.tag(QLatin1String("<code>")); break;
-    case MD_SPAN_DEL: builder.tag(QLatin1String("<s>")); break;
-    case MD_SPAN_IMG: ++builder.imageDepth; break;
-    case MD_SPAN_A: {
-        const QString target = attributeText(static_cast<MD_SPAN_A_DETAIL*>(detail)->href);
-        const bool open = builder.imageDepth == 0 && isOpenableLink(target);
-        builder.openLinks.push_back(open);
-        if (open)
-            builder.html += QLatin1String("<a href=\"") + escaped(target) + QLatin1String("\">");
-        break;
-    }
-    default: break;
-    }
-    return 0;
-}
-
-int leaveSpan(MD_SPANTYPE type, void*, void* data)
-{
-    auto& builder = *static_cast<HtmlBuilder*>(data);
-    switch (type) {
-    case MD_SPAN_EM: builder.tag(QLatin1String("</i>")); break;
-    case MD_SPAN_STRONG: builder.tag(QLatin1String("</b>")); break;
-    case MD_SPAN_CODE: builder.tag(QLatin1String("</code>")); break;
-    case MD_SPAN_DEL: builder.tag(QLatin1String("</s>")); break;
-    case MD_SPAN_IMG: --builder.imageDepth; break;
-    case MD_SPAN_A:
-        if (!builder.openLinks.empty()) {
-            if (builder.openLinks.back())
-                builder.html += QLatin1String("</a>");
-            builder.openLinks.pop_back();
+        case MD_SPAN_EM:
+            builder.tag(QLatin1String("<i>"));
+            break;
+        case MD_SPAN_STRONG:
+            builder.tag(QLatin1String("<b>"));
+            break;
+        case MD_SPAN_CODE:
+            builder.tag(QLatin1String("<code>"));
+            break;
+        case MD_SPAN_DEL:
+            builder.tag(QLatin1String("<s>"));
+            break;
+        case MD_SPAN_IMG:
+            ++builder.imageDepth;
+            break;
+        case MD_SPAN_A: {
+            const QString target = attributeText(static_cast<MD_SPAN_A_DETAIL*>(detail)->href);
+            const bool open = builder.imageDepth == 0 && isOpenableLink(target);
+            builder.openLinks.push_back(open);
+            if (open) builder.html += QLatin1String("<a href=\"") + escaped(target) + QLatin1String("\">");
+            break;
         }
-        break;
-    default: break;
+        default:
+            break;
     }
     return 0;
 }
 
-int text(MD_TEXTTYPE type, const MD_CHAR* characters, MD_SIZE size, void* data)
-{
+int leaveSpan(MD_SPANTYPE type, void*, void* data) {
+    auto& builder = *static_cast<HtmlBuilder*>(data);
+    switch (type) {
+        case MD_SPAN_EM:
+            builder.tag(QLatin1String("</i>"));
+            break;
+        case MD_SPAN_STRONG:
+            builder.tag(QLatin1String("</b>"));
+            break;
+        case MD_SPAN_CODE:
+            builder.tag(QLatin1String("</code>"));
+            break;
+        case MD_SPAN_DEL:
+            builder.tag(QLatin1String("</s>"));
+            break;
+        case MD_SPAN_IMG:
+            --builder.imageDepth;
+            break;
+        case MD_SPAN_A:
+            if (!builder.openLinks.empty()) {
+                if (builder.openLinks.back()) builder.html += QLatin1String("</a>");
+                builder.openLinks.pop_back();
+            }
+            break;
+        default:
+            break;
+    }
+    return 0;
+}
+
+int text(MD_TEXTTYPE type, const MD_CHAR* characters, MD_SIZE size, void* data) {
     auto& builder = *static_cast<HtmlBuilder*>(data);
     const QString piece = QString::fromUtf8(characters, static_cast<qsizetype>(size));
     switch (type) {
-    case MD_TEXT_NULLCHAR: builder.html += QChar(0xFFFD); break;
-    case MD_TEXT_BR:
-    case MD_TEXT_SOFTBR: builder.html += u' '; break;
-    case MD_TEXT_ENTITY: builder.html += escaped(decodedEntity(piece)); break;
-    default: builder.html += escaped(piece); break;
+        case MD_TEXT_NULLCHAR:
+            builder.html += QChar(0xFFFD);
+            break;
+        case MD_TEXT_BR:
+        case MD_TEXT_SOFTBR:
+            builder.html += u' ';
+            break;
+        case MD_TEXT_ENTITY:
+            builder.html += escaped(decodedEntity(piece));
+            break;
+        default:
+            builder.html += escaped(piece);
+            break;
     }
     return 0;
 }
 
 // "---", "* * *" or "___": a thematic break.
-bool isThematicBreak(QStringView text)
-{
+bool isThematicBreak(QStringView text) {
     const QChar marker = text.front();
     int count = 0;
     for (const QChar character : text) {
@@ -365,53 +365,43 @@ bool isThematicBreak(QStringView text)
 // What would start a block, written so that md4c reads it as text: a backslash before
 // the leading marker, or before the "[" of a link reference definition. "*" and "_"
 // are escaped only where they start a list or a rule, since elsewhere they are emphasis.
-QString asInlineSource(QStringView text)
-{
-    if (text.isEmpty())
-        return {};
+QString asInlineSource(QStringView text) {
+    if (text.isEmpty()) return {};
     const QChar first = text.front();
     const bool spaceAfter = text.size() == 1 || isSpaceOrTab(text[1]);
-    if (QStringView(u"#>-+=").contains(first) || (first == u'*' && (spaceAfter || isThematicBreak(text)))
-        || (first == u'_' && isThematicBreak(text)))
+    if (QStringView(u"#>-+=").contains(first) || (first == u'*' && (spaceAfter || isThematicBreak(text))) ||
+        (first == u'_' && isThematicBreak(text)))
         return u'\\' + text.toString();
     qsizetype digits = 0;
-    while (digits < text.size() && digits < 10 && text[digits].isDigit() && text[digits].unicode() < 128)
-        ++digits;
+    while (digits < text.size() && digits < 10 && text[digits].isDigit() && text[digits].unicode() < 128) ++digits;
     if (digits > 0 && digits < text.size() && (text[digits] == u'.' || text[digits] == u')'))
         return text.left(digits).toString() + u'\\' + text.mid(digits).toString();
     if (first == u'[') {
         const qsizetype close = text.indexOf(u']');
-        if (close > 1 && close + 1 < text.size() && text[close + 1] == u':')
-            return u'\\' + text.toString();
+        if (close > 1 && close + 1 < text.size() && text[close + 1] == u':') return u'\\' + text.toString();
     }
     return text.toString();
 }
 
 }  // namespace
 
-bool isOpenableLink(QStringView target)
-{
+bool isOpenableLink(QStringView target) {
     const QString lower = target.toString().toLower();
-    const bool allowedScheme = lower.startsWith(u"http://") || lower.startsWith(u"https://") || lower.startsWith(u"mailto:")
-                               || lower.startsWith(u"tessal://chat/");
-    if (!allowedScheme)
-        return false;
+    const bool allowedScheme = lower.startsWith(u"http://") || lower.startsWith(u"https://") ||
+                               lower.startsWith(u"mailto:") || lower.startsWith(u"tessal://chat/");
+    if (!allowedScheme) return false;
     for (const QChar character : target) {
-        if (character.unicode() < 0x20 || character.unicode() == 0x7F || character.isSpace())
-            return false;
+        if (character.unicode() < 0x20 || character.unicode() == 0x7F || character.isSpace()) return false;
     }
     return QUrl(target.toString(), QUrl::StrictMode).isValid();
 }
 
-QString inlineHtml(QStringView line, ParseFunction parse)
-{
+QString inlineHtml(QStringView line, ParseFunction parse) {
     qsizetype indent = 0;
-    while (indent < line.size() && isHorizontalSpace(line[indent]))
-        ++indent;
+    while (indent < line.size() && isHorizontalSpace(line[indent])) ++indent;
     const QString leading = line.left(indent).toString();
     const QStringView body = line.mid(indent);
-    if (body.isEmpty())
-        return escaped(leading);
+    if (body.isEmpty()) return escaped(leading);
 
     const QByteArray source = asInlineSource(body).toUtf8();
     MD_PARSER parser{};
@@ -422,13 +412,12 @@ QString inlineHtml(QStringView line, ParseFunction parse)
     parser.leave_span = leaveSpan;
     parser.text = text;
     HtmlBuilder builder;
-    const int result = (parse ? parse : md_parse)(source.constData(), static_cast<unsigned>(source.size()), &parser, &builder);
-    if (result != 0)
-        return escaped(line);
+    const int result =
+        (parse ? parse : md_parse)(source.constData(), static_cast<unsigned>(source.size()), &parser, &builder);
+    if (result != 0) return escaped(line);
     // md4c drops trailing spaces of a paragraph; keep the line as typed.
     qsizetype trailing = body.size();
-    while (trailing > 0 && isHorizontalSpace(body[trailing - 1]))
-        --trailing;
+    while (trailing > 0 && isHorizontalSpace(body[trailing - 1])) --trailing;
     return escaped(leading) + builder.html + escaped(body.mid(trailing));
 }
 

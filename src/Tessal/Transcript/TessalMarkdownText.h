@@ -6,13 +6,12 @@
 // TessalMarkdownParse applies them incrementally to a growing reply; views use
 // TessalMarkdownDocument.
 
-#include <memory>
-#include <optional>
-#include <vector>
-
 #include <QString>
 #include <QStringList>
 #include <QStringView>
+#include <memory>
+#include <optional>
+#include <vector>
 
 typedef struct MD_PARSER MD_PARSER;
 

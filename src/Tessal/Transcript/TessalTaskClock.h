@@ -5,13 +5,13 @@
 // all (a task from 23:59 turns to "Yesterday" right after midnight). The words come from
 // TessalTaskDatePresentation in the interface language and the system's time zone.
 
-#include <map>
-#include <string>
+#include <QtQml/qqmlregistration.h>
 
 #include <QDateTime>
 #include <QObject>
 #include <QTimer>
-#include <QtQml/qqmlregistration.h>
+#include <map>
+#include <string>
 
 #include "Platform/DateLabels.h"
 

@@ -4,10 +4,11 @@
 // mark), replacing the file at once through QSaveFile, so that a failed save leaves any
 // earlier file as it was. Only local file addresses are accepted.
 
+#include <QtQml/qqmlregistration.h>
+
 #include <QObject>
 #include <QString>
 #include <QUrl>
-#include <QtQml/qqmlregistration.h>
 
 namespace tessal {
 

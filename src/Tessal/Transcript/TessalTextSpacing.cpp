@@ -7,10 +7,8 @@
 
 namespace tessal {
 
-void TessalTextSpacing::setDocument(QQuickTextDocument* document)
-{
-    if (document == document_)
-        return;
+void TessalTextSpacing::setDocument(QQuickTextDocument* document) {
+    if (document == document_) return;
     disconnect(connection_);
     document_ = document;
     text_ = document ? document->textDocument() : nullptr;
@@ -22,24 +20,19 @@ void TessalTextSpacing::setDocument(QQuickTextDocument* document)
     emit documentChanged();
 }
 
-void TessalTextSpacing::setLineSpacing(qreal spacing)
-{
-    if (spacing == lineSpacing_)
-        return;
+void TessalTextSpacing::setLineSpacing(qreal spacing) {
+    if (spacing == lineSpacing_) return;
     lineSpacing_ = spacing;
-    if (text_)
-        apply(0, text_->characterCount());
+    if (text_) apply(0, text_->characterCount());
     emit lineSpacingChanged();
 }
 
-void TessalTextSpacing::apply(int from, int to)
-{
-    if (applying_ || !text_)
-        return;
+void TessalTextSpacing::apply(int from, int to) {
+    if (applying_ || !text_) return;
     applying_ = true;
     for (QTextBlock block = text_->findBlock(from); block.isValid() && block.position() <= to; block = block.next()) {
-        if (block.blockFormat().lineHeightType() == QTextBlockFormat::LineDistanceHeight
-            && block.blockFormat().lineHeight() == lineSpacing_)
+        if (block.blockFormat().lineHeightType() == QTextBlockFormat::LineDistanceHeight &&
+            block.blockFormat().lineHeight() == lineSpacing_)
             continue;
         QTextBlockFormat format;
         format.setLineHeight(lineSpacing_, QTextBlockFormat::LineDistanceHeight);

@@ -3,10 +3,11 @@
 // Line spacing for a TextEdit, which has no line height of its own: every block of its
 // document gets the given distance between lines, also after the text changes.
 
+#include <QtQml/qqmlregistration.h>
+
 #include <QObject>
 #include <QPointer>
 #include <QQuickTextDocument>
-#include <QtQml/qqmlregistration.h>
 
 class QTextDocument;
 

@@ -31,59 +31,49 @@ TessalTranscriptItems::TessalTranscriptItems(QObject* parent) : QAbstractListMod
 
 TessalTranscriptItems::~TessalTranscriptItems() = default;
 
-void TessalTranscriptItems::setSource(QAbstractItemModel* source)
-{
-    if (source == source_)
-        return;
-    for (const auto& connection : connections_)
-        disconnect(connection);
+void TessalTranscriptItems::setSource(QAbstractItemModel* source) {
+    if (source == source_) return;
+    for (const auto& connection : connections_) disconnect(connection);
     connections_.clear();
     source_ = source;
     if (source_) {
         connections_.push_back(connect(source_, &QAbstractItemModel::modelReset, this, &TessalTranscriptItems::reset));
-        connections_.push_back(connect(source_, &QAbstractItemModel::layoutChanged, this, &TessalTranscriptItems::reset));
+        connections_.push_back(
+            connect(source_, &QAbstractItemModel::layoutChanged, this, &TessalTranscriptItems::reset));
         connections_.push_back(connect(source_, &QAbstractItemModel::rowsMoved, this, &TessalTranscriptItems::reset));
         connections_.push_back(connect(source_, &QAbstractItemModel::rowsInserted, this,
                                        [this](const QModelIndex& parent, int first, int last) {
-                                           if (!parent.isValid())
-                                               sourceRowsInserted(first, last);
+                                           if (!parent.isValid()) sourceRowsInserted(first, last);
                                        }));
         connections_.push_back(connect(source_, &QAbstractItemModel::rowsRemoved, this,
                                        [this](const QModelIndex& parent, int first, int last) {
-                                           if (!parent.isValid())
-                                               sourceRowsRemoved(first, last);
+                                           if (!parent.isValid()) sourceRowsRemoved(first, last);
                                        }));
-        connections_.push_back(connect(source_, &QAbstractItemModel::dataChanged, this,
-                                       [this](const QModelIndex& topLeft, const QModelIndex& bottomRight, const QList<int>& roles) {
-                                           if (!topLeft.parent().isValid())
-                                               sourceDataChanged(topLeft.row(), bottomRight.row(), roles);
-                                       }));
+        connections_.push_back(
+            connect(source_, &QAbstractItemModel::dataChanged, this,
+                    [this](const QModelIndex& topLeft, const QModelIndex& bottomRight, const QList<int>& roles) {
+                        if (!topLeft.parent().isValid()) sourceDataChanged(topLeft.row(), bottomRight.row(), roles);
+                    }));
         connections_.push_back(connect(source_, &QObject::destroyed, this, [this] { reset(); }));
     }
     reset();
     emit sourceChanged();
 }
 
-void TessalTranscriptItems::findSourceRoles()
-{
+void TessalTranscriptItems::findSourceRoles() {
     sourceRoles_.clear();
-    if (!source_)
-        return;
+    if (!source_) return;
     const QHash<int, QByteArray> names = source_->roleNames();
-    for (auto it = names.begin(); it != names.end(); ++it)
-        sourceRoles_.insert(it.value(), it.key());
+    for (auto it = names.begin(); it != names.end(); ++it) sourceRoles_.insert(it.value(), it.key());
 }
 
-QVariant TessalTranscriptItems::sourceData(int messageIndex, const QByteArray& role) const
-{
+QVariant TessalTranscriptItems::sourceData(int messageIndex, const QByteArray& role) const {
     const auto found = sourceRoles_.find(role);
-    if (!source_ || found == sourceRoles_.end())
-        return {};
+    if (!source_ || found == sourceRoles_.end()) return {};
     return source_->data(source_->index(messageIndex, 0), found.value());
 }
 
-void TessalTranscriptItems::reset()
-{
+void TessalTranscriptItems::reset() {
     beginResetModel();
     messages_.clear();
     findSourceRoles();
@@ -99,8 +89,7 @@ void TessalTranscriptItems::reset()
 }
 
 std::vector<TessalTranscriptItems::Item> TessalTranscriptItems::buildItems(int messageIndex, Message& message,
-                                                                           const std::vector<Item>& previous)
-{
+                                                                           const std::vector<Item>& previous) {
     message.isUser = sourceData(messageIndex, "role").toString() == QStringLiteral("user");
     message.streaming = sourceData(messageIndex, "isResponseActivityLive").toBool();
     message.hasActivity = !sourceData(messageIndex, "latestActivityTitle").toString().isEmpty();
@@ -115,14 +104,12 @@ std::vector<TessalTranscriptItems::Item> TessalTranscriptItems::buildItems(int m
         return items;
     }
     if (!message.parse || content != message.content) {
-        if (!message.parse)
-            message.parse = std::make_unique<markdown::Parse>();
+        if (!message.parse) message.parse = std::make_unique<markdown::Parse>();
         message.content = content;
         message.parse->update(message.content);
     }
     const QString& display = message.parse->displayContent();
-    if (message.showsLoading || display.isEmpty())
-        return items;
+    if (message.showsLoading || display.isEmpty()) return items;
 
     int gap = message.hasActivity ? partGap : 0;
     const std::vector<markdown::Segment>& segments = message.parse->segments();
@@ -150,7 +137,8 @@ std::vector<TessalTranscriptItems::Item> TessalTranscriptItems::buildItems(int m
                 item.level = lineClass.level;
                 // An unchanged line keeps its HTML.
                 const std::size_t position = items.size();
-                if (position < previous.size() && previous[position].sameKey(item) && previous[position].source == item.source)
+                if (position < previous.size() && previous[position].sameKey(item) &&
+                    previous[position].source == item.source)
                     item.html = previous[position].html;
                 items.push_back(std::move(item));
             }
@@ -166,23 +154,20 @@ std::vector<TessalTranscriptItems::Item> TessalTranscriptItems::buildItems(int m
     return items;
 }
 
-void TessalTranscriptItems::updateOffsets(std::size_t from)
-{
+void TessalTranscriptItems::updateOffsets(std::size_t from) {
     offsets_.resize(messages_.size() + 1);
     offsets_[0] = 0;
     for (std::size_t message = from; message < messages_.size(); ++message)
         offsets_[message + 1] = offsets_[message] + static_cast<int>(messages_[message]->items.size());
 }
 
-std::pair<int, int> TessalTranscriptItems::locate(int row) const
-{
+std::pair<int, int> TessalTranscriptItems::locate(int row) const {
     const auto after = std::upper_bound(offsets_.begin(), offsets_.end(), row);
     const int message = static_cast<int>(after - offsets_.begin()) - 1;
     return {message, row - offsets_[static_cast<std::size_t>(message)]};
 }
 
-void TessalTranscriptItems::sourceRowsInserted(int first, int last)
-{
+void TessalTranscriptItems::sourceRowsInserted(int first, int last) {
     if (first < 0 || first > static_cast<int>(messages_.size())) {
         reset();
         return;
@@ -198,7 +183,8 @@ void TessalTranscriptItems::sourceRowsInserted(int first, int last)
     }
     const int firstRow = offsets_[static_cast<std::size_t>(first)];
     beginInsertRows({}, firstRow, firstRow + rows - 1);
-    messages_.insert(messages_.begin() + first, std::make_move_iterator(added.begin()), std::make_move_iterator(added.end()));
+    messages_.insert(messages_.begin() + first, std::make_move_iterator(added.begin()),
+                     std::make_move_iterator(added.end()));
     updateOffsets(static_cast<std::size_t>(first));
     endInsertRows();
     // The message that was first now has a gap above it.
@@ -206,12 +192,10 @@ void TessalTranscriptItems::sourceRowsInserted(int first, int last)
         const QModelIndex head = index(offsets_[static_cast<std::size_t>(last + 1)]);
         emit dataChanged(head, head, {GapAboveRole});
     }
-    if (static_cast<std::size_t>(last + 1) == messages_.size())
-        emit lastMessageChanged();
+    if (static_cast<std::size_t>(last + 1) == messages_.size()) emit lastMessageChanged();
 }
 
-void TessalTranscriptItems::sourceRowsRemoved(int first, int last)
-{
+void TessalTranscriptItems::sourceRowsRemoved(int first, int last) {
     if (first < 0 || last >= static_cast<int>(messages_.size())) {
         reset();
         return;
@@ -224,12 +208,10 @@ void TessalTranscriptItems::sourceRowsRemoved(int first, int last)
         const QModelIndex head = index(0);
         emit dataChanged(head, head, {GapAboveRole});
     }
-    if (static_cast<std::size_t>(first) == messages_.size())
-        emit lastMessageChanged();
+    if (static_cast<std::size_t>(first) == messages_.size()) emit lastMessageChanged();
 }
 
-void TessalTranscriptItems::sourceDataChanged(int first, int last, const QList<int>& roles)
-{
+void TessalTranscriptItems::sourceDataChanged(int first, int last, const QList<int>& roles) {
     const int contentRole = sourceRoles_.value("content", -1);
     const bool contentOnly = TessalConversationMessagesModel::onlyTextChanged(roles, contentRole);
     last = std::min(last, static_cast<int>(messages_.size()) - 1);
@@ -239,8 +221,8 @@ void TessalTranscriptItems::sourceDataChanged(int first, int last, const QList<i
         const bool hadActivity = message.hasActivity;
         const bool showedLoading = message.showsLoading;
         std::vector<Item> now = buildItems(index, message, message.items);
-        const bool headChanged = !contentOnly || message.isUser || wasStreaming != message.streaming
-                                 || hadActivity != message.hasActivity || showedLoading != message.showsLoading;
+        const bool headChanged = !contentOnly || message.isUser || wasStreaming != message.streaming ||
+                                 hadActivity != message.hasActivity || showedLoading != message.showsLoading;
 
         // Rows keep their delegates while their position in the message stays: only the
         // rows whose text changed report a change; rows after the first that moved are
@@ -248,19 +230,25 @@ void TessalTranscriptItems::sourceDataChanged(int first, int last, const QList<i
         std::vector<Item>& items = message.items;
         const int base = offsets_[static_cast<std::size_t>(index)];
         std::size_t shared = 0;
-        while (shared < items.size() && shared < now.size() && items[shared].sameKey(now[shared]))
-            ++shared;
+        while (shared < items.size() && shared < now.size() && items[shared].sameKey(now[shared])) ++shared;
         for (std::size_t row = 0; row < shared; ++row) {
             Item& before = items[row];
             Item& after = now[row];
             bool changed = false;
             switch (after.kind) {
-            case Kind::head: changed = headChanged; break;
-            case Kind::line: changed = before.source != after.source || before.gapAbove != after.gapAbove; break;
-            case Kind::code:
-                changed = before.code != after.code || before.language != after.language || before.gapAbove != after.gapAbove;
-                break;
-            case Kind::end: changed = !contentOnly; break;
+                case Kind::head:
+                    changed = headChanged;
+                    break;
+                case Kind::line:
+                    changed = before.source != after.source || before.gapAbove != after.gapAbove;
+                    break;
+                case Kind::code:
+                    changed = before.code != after.code || before.language != after.language ||
+                              before.gapAbove != after.gapAbove;
+                    break;
+                case Kind::end:
+                    changed = !contentOnly;
+                    break;
             }
             before = std::move(after);
             if (changed) {
@@ -282,57 +270,67 @@ void TessalTranscriptItems::sourceDataChanged(int first, int last, const QList<i
             endInsertRows();
         }
     }
-    if (last >= 0 && static_cast<std::size_t>(last + 1) == messages_.size())
-        emit lastMessageChanged();
+    if (last >= 0 && static_cast<std::size_t>(last + 1) == messages_.size()) emit lastMessageChanged();
 }
 
-int TessalTranscriptItems::rowCount(const QModelIndex& parent) const
-{
-    return parent.isValid() ? 0 : offsets_.back();
-}
+int TessalTranscriptItems::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : offsets_.back(); }
 
-QVariant TessalTranscriptItems::data(const QModelIndex& index, int role) const
-{
-    if (!index.isValid() || index.row() < 0 || index.row() >= rowCount())
-        return {};
+QVariant TessalTranscriptItems::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() < 0 || index.row() >= rowCount()) return {};
     const auto [messageIndex, itemIndex] = locate(index.row());
     const Message& message = *messages_[static_cast<std::size_t>(messageIndex)];
     const Item& item = message.items[static_cast<std::size_t>(itemIndex)];
     switch (role) {
-    case KindRole:
-        switch (item.kind) {
-        case Kind::head: return QStringLiteral("head");
-        case Kind::line: return QStringLiteral("line");
-        case Kind::code: return QStringLiteral("code");
-        case Kind::end: return QStringLiteral("end");
-        }
-        return {};
-    case GapAboveRole: return item.kind == Kind::head ? (messageIndex > 0 ? messageGap : 0) : item.gapAbove;
-    case MessageIDRole: return sourceData(messageIndex, "messageID");
-    case MessageRoleRole: return sourceData(messageIndex, "role");
-    case ContentRole: return message.isUser ? message.content : QString();
-    case IsStreamingRole: return message.streaming;
-    case ActivityTitleRole: return sourceData(messageIndex, "latestActivityTitle").toString();
-    case FilenameRole: return sourceData(messageIndex, "developmentTaskFilename").toString();
-    case TaskStartDateRole: return sourceData(messageIndex, "taskStartDate");
-    case ShowsLoadingLineRole: return message.showsLoading;
-    case LineKindRole: return TessalMarkdownLines::kindName(item.lineKind);
-    case LevelRole: return item.level;
-    case HtmlRole:
-        if (item.kind != Kind::line || item.lineKind == markdown::LineKind::blank)
-            return QString();
-        if (!item.html)
-            item.html = TessalMarkdownLines::lineHtml(markdown::classifyLine(item.source).inlineText);
-        return *item.html;
-    case CodeRole: return item.code;
-    case LanguageRole: return item.language.value_or(QString());
-    case HasLanguageRole: return item.language.has_value();
-    default: return {};
+        case KindRole:
+            switch (item.kind) {
+                case Kind::head:
+                    return QStringLiteral("head");
+                case Kind::line:
+                    return QStringLiteral("line");
+                case Kind::code:
+                    return QStringLiteral("code");
+                case Kind::end:
+                    return QStringLiteral("end");
+            }
+            return {};
+        case GapAboveRole:
+            return item.kind == Kind::head ? (messageIndex > 0 ? messageGap : 0) : item.gapAbove;
+        case MessageIDRole:
+            return sourceData(messageIndex, "messageID");
+        case MessageRoleRole:
+            return sourceData(messageIndex, "role");
+        case ContentRole:
+            return message.isUser ? message.content : QString();
+        case IsStreamingRole:
+            return message.streaming;
+        case ActivityTitleRole:
+            return sourceData(messageIndex, "latestActivityTitle").toString();
+        case FilenameRole:
+            return sourceData(messageIndex, "developmentTaskFilename").toString();
+        case TaskStartDateRole:
+            return sourceData(messageIndex, "taskStartDate");
+        case ShowsLoadingLineRole:
+            return message.showsLoading;
+        case LineKindRole:
+            return TessalMarkdownLines::kindName(item.lineKind);
+        case LevelRole:
+            return item.level;
+        case HtmlRole:
+            if (item.kind != Kind::line || item.lineKind == markdown::LineKind::blank) return QString();
+            if (!item.html) item.html = TessalMarkdownLines::lineHtml(markdown::classifyLine(item.source).inlineText);
+            return *item.html;
+        case CodeRole:
+            return item.code;
+        case LanguageRole:
+            return item.language.value_or(QString());
+        case HasLanguageRole:
+            return item.language.has_value();
+        default:
+            return {};
     }
 }
 
-QHash<int, QByteArray> TessalTranscriptItems::roleNames() const
-{
+QHash<int, QByteArray> TessalTranscriptItems::roleNames() const {
     return {{KindRole, "kind"},
             {GapAboveRole, "gapAbove"},
             {MessageIDRole, "messageID"},
@@ -351,13 +349,10 @@ QHash<int, QByteArray> TessalTranscriptItems::roleNames() const
             {HasLanguageRole, "hasLanguage"}};
 }
 
-QString TessalTranscriptItems::displayContentAt(int row) const
-{
-    if (row < 0 || row >= rowCount())
-        return {};
+QString TessalTranscriptItems::displayContentAt(int row) const {
+    if (row < 0 || row >= rowCount()) return {};
     const Message& message = *messages_[static_cast<std::size_t>(locate(row).first)];
-    if (message.isUser)
-        return message.content;
+    if (message.isUser) return message.content;
     return message.parse ? message.parse->displayContent() : QString();
 }
 

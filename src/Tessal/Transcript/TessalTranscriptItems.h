@@ -7,13 +7,13 @@
 // lines; a streamed reply changes only its last rows. A single message outside a list
 // uses MessageView and TessalMarkdownDocument instead.
 
-#include <memory>
-#include <optional>
-#include <vector>
+#include <QtQml/qqmlregistration.h>
 
 #include <QAbstractListModel>
 #include <QPointer>
-#include <QtQml/qqmlregistration.h>
+#include <memory>
+#include <optional>
+#include <vector>
 
 #include "Tessal/Transcript/TessalMarkdownText.h"
 
@@ -83,8 +83,7 @@ private:
         QString code;
         std::optional<QString> language;
 
-        bool sameKey(const Item& other) const
-        {
+        bool sameKey(const Item& other) const {
             return kind == other.kind && segment == other.segment && line == other.line;
         }
     };

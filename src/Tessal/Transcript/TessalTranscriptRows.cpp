@@ -7,8 +7,7 @@
 
 namespace tessal {
 
-TessalTranscriptRows::TessalTranscriptRows(QObject* parent) : QIdentityProxyModel(parent)
-{
+TessalTranscriptRows::TessalTranscriptRows(QObject* parent) : QIdentityProxyModel(parent) {
     connect(this, &QAbstractItemModel::modelReset, this, [this] {
         rebuildTimeline();
         updateLatestResponseLive();
@@ -25,64 +24,53 @@ TessalTranscriptRows::TessalTranscriptRows(QObject* parent) : QIdentityProxyMode
             [this](const QModelIndex&, const QModelIndex& bottomRight, const QList<int>& roles) {
                 // Streamed text changes only the content; everything else may move a date.
                 const bool contentOnly = TessalConversationMessagesModel::onlyTextChanged(roles);
-                if (!contentOnly)
-                    rebuildTimeline();
-                if (bottomRight.row() >= rowCount() - 1)
-                    updateLatestResponseLive();
+                if (!contentOnly) rebuildTimeline();
+                if (bottomRight.row() >= rowCount() - 1) updateLatestResponseLive();
             });
 }
 
 QObject* TessalTranscriptRows::appModel() const { return model_; }
 
-void TessalTranscriptRows::setAppModel(QObject* model)
-{
+void TessalTranscriptRows::setAppModel(QObject* model) {
     auto* appModel = qobject_cast<AppModel*>(model);
-    if (appModel == model_)
-        return;
+    if (appModel == model_) return;
     model_ = appModel;
     // The reset that follows rebuilds the timeline and the live flag.
     setSourceModel(appModel ? appModel->selectedMessages() : nullptr);
     emit appModelChanged();
 }
 
-QHash<int, QByteArray> TessalTranscriptRows::roleNames() const
-{
+QHash<int, QByteArray> TessalTranscriptRows::roleNames() const {
     QHash<int, QByteArray> names = QIdentityProxyModel::roleNames();
     names.insert(taskStartDateRole_, "taskStartDate");
     return names;
 }
 
-QVariant TessalTranscriptRows::data(const QModelIndex& index, int role) const
-{
-    if (role != taskStartDateRole_)
-        return QIdentityProxyModel::data(index, role);
-    const auto id = Uuid::parse(QIdentityProxyModel::data(index, TessalConversationMessagesModel::MessageIDRole).toString().toStdString());
-    if (!id)
-        return {};
+QVariant TessalTranscriptRows::data(const QModelIndex& index, int role) const {
+    if (role != taskStartDateRole_) return QIdentityProxyModel::data(index, role);
+    const auto id = Uuid::parse(
+        QIdentityProxyModel::data(index, TessalConversationMessagesModel::MessageIDRole).toString().toStdString());
+    if (!id) return {};
     const auto found = taskStartDates_.find(*id);
     return found == taskStartDates_.end() ? QVariant() : QVariant(found->second);
 }
 
-void TessalTranscriptRows::rebuildTimeline()
-{
+void TessalTranscriptRows::rebuildTimeline() {
     std::map<Uuid, QDateTime> dates;
     if (const Conversation* conversation = model_ ? model_->selectedConversation() : nullptr) {
         for (const auto& [id, date] : TessalConversationTimeline(conversation->messages).taskStartDates)
             dates.emplace(id, QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(date.unixSeconds() * 1000.0)));
     }
-    if (dates == taskStartDates_)
-        return;
+    if (dates == taskStartDates_) return;
     taskStartDates_ = std::move(dates);
-    if (rowCount() > 0)
-        emit dataChanged(index(0, 0), index(rowCount() - 1, 0), {taskStartDateRole_});
+    if (rowCount() > 0) emit dataChanged(index(0, 0), index(rowCount() - 1, 0), {taskStartDateRole_});
 }
 
-void TessalTranscriptRows::updateLatestResponseLive()
-{
+void TessalTranscriptRows::updateLatestResponseLive() {
     const int rows = rowCount();
-    const bool live = rows > 0 && data(index(rows - 1, 0), TessalConversationMessagesModel::IsResponseActivityLiveRole).toBool();
-    if (live == latestResponseLive_)
-        return;
+    const bool live =
+        rows > 0 && data(index(rows - 1, 0), TessalConversationMessagesModel::IsResponseActivityLiveRole).toBool();
+    if (live == latestResponseLive_) return;
     latestResponseLive_ = live;
     emit latestResponseLiveChanged();
 }

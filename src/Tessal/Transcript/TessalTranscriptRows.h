@@ -6,12 +6,12 @@
 // The dates are worked out again only when rows or activities change, not per piece of
 // streamed text.
 
-#include <map>
+#include <QtQml/qqmlregistration.h>
 
 #include <QDateTime>
 #include <QIdentityProxyModel>
 #include <QPointer>
-#include <QtQml/qqmlregistration.h>
+#include <map>
 
 #include "Platform/Uuid.h"
 

@@ -5,11 +5,10 @@
 // agent's desktop tools. Shut-down stops the automation and reports a handed-over
 // goal as stopped.
 
-#include <functional>
-#include <optional>
-
 #include <QObject>
 #include <QString>
+#include <functional>
+#include <optional>
 
 #include "Platform/Uuid.h"
 
@@ -38,19 +37,16 @@ public:
     bool automaticRequestRouting() const { return automaticRequestRouting_; }
     bool isComputerWorkActive() const { return isComputerWorkActive_; }
     const std::optional<PendingAgentGoal>& pendingAgentGoal() const { return pendingAgentGoal_; }
-    void setPendingAgentGoal(std::optional<PendingAgentGoal> goal)
-    {
+    void setPendingAgentGoal(std::optional<PendingAgentGoal> goal) {
         pendingAgentGoal_ = std::move(goal);
         emit changed();
     }
 
-    void setPlanningControls(bool planning)
-    {
+    void setPlanningControls(bool planning) {
         isPlanningControls_ = planning;
         emit changed();
     }
-    void setComputerWorkActive(bool active)
-    {
+    void setComputerWorkActive(bool active) {
         isComputerWorkActive_ = active;
         emit changed();
     }

@@ -4,10 +4,9 @@
 // selection token: every workspace selection takes a fresh `generation`, and a load in
 // flight goes on only while its token is still the current one.
 
+#include <QObject>
 #include <set>
 #include <vector>
-
-#include <QObject>
 
 #include "Platform/Uuid.h"
 #include "TessalConversation/RequestContext/TessalConversationRequestContext.h"
@@ -27,8 +26,7 @@ public:
     Uuid generation = Uuid::random();
 
     // A new selection: the attachments are dropped and any load in flight goes stale.
-    void resetForWorkspaceSelection()
-    {
+    void resetForWorkspaceSelection() {
         attachedFiles.clear();
         resetScreenshotDraft();
         resetFolderAttachmentDraft();

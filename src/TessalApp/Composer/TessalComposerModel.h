@@ -5,14 +5,13 @@
 // holds state and the mode rule only; the application model decides when anything is
 // sent, queued or delivered. Main thread only.
 
+#include <QObject>
+#include <QString>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <set>
 #include <string>
-
-#include <QObject>
-#include <QString>
 
 #include "ModelDomain/Development/AgentEffort.h"
 #include "Platform/UserDefaults.h"

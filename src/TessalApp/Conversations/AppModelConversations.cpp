@@ -1,10 +1,9 @@
 // The foreground chat: selection, new chats, the send gates and history saving.
 
-#include <algorithm>
-#include <chrono>
-
 #include <QPointer>
 #include <QTimer>
+#include <algorithm>
+#include <chrono>
 
 #include "Platform/MainExecutor.h"
 #include "Platform/Text.h"
@@ -22,18 +21,14 @@ constexpr std::chrono::milliseconds kCoalescedSaveInterval{250};
 
 }  // namespace
 
-const Conversation* AppModel::selectedConversation() const
-{
-    if (!selectedConversationID_)
-        return nullptr;
+const Conversation* AppModel::selectedConversation() const {
+    if (!selectedConversationID_) return nullptr;
     for (const auto& conversation : conversations_)
-        if (conversation.id == *selectedConversationID_)
-            return &conversation;
+        if (conversation.id == *selectedConversationID_) return &conversation;
     return nullptr;
 }
 
-Conversation* AppModel::conversation(const Uuid& id)
-{
+Conversation* AppModel::conversation(const Uuid& id) {
     for (auto& conversation : conversations_)
         if (conversation.id == id) {
             dirtyConversations_.insert(id);
@@ -42,27 +37,21 @@ Conversation* AppModel::conversation(const Uuid& id)
     return nullptr;
 }
 
-ChatMessage* AppModel::message(const Uuid& conversationID, const Uuid& messageID)
-{
+ChatMessage* AppModel::message(const Uuid& conversationID, const Uuid& messageID) {
     auto* found = conversation(conversationID);
-    if (!found)
-        return nullptr;
+    if (!found) return nullptr;
     for (auto& message : found->messages)
-        if (message.id == messageID)
-            return &message;
+        if (message.id == messageID) return &message;
     return nullptr;
 }
 
-void AppModel::conversationChanged(const Uuid& conversationID)
-{
-    if (selectedConversationID_ == conversationID)
-        selectedMessages_->synchronize();
+void AppModel::conversationChanged(const Uuid& conversationID) {
+    if (selectedConversationID_ == conversationID) selectedMessages_->synchronize();
     emit conversationsChanged();
     bumpRevision();
 }
 
-void AppModel::sortConversationsNewestFirst()
-{
+void AppModel::sortConversationsNewestFirst() {
     std::stable_sort(conversations_.begin(), conversations_.end(),
                      [](const Conversation& a, const Conversation& b) { return a.updatedAt > b.updatedAt; });
     emit conversationsChanged();
@@ -70,11 +59,9 @@ void AppModel::sortConversationsNewestFirst()
 
 // History.
 
-bool AppModel::saveHistory()
-{
+bool AppModel::saveHistory() {
     TESSAL_ASSERT_ON_MAIN(*executor_);
-    if (!historyIsWritable_)
-        return false;
+    if (!historyIsWritable_) return false;
     try {
         historyWriter_->write(historyWriter_->nextSequence(), conversations_);
     } catch (const std::exception& error) {
@@ -86,20 +73,16 @@ bool AppModel::saveHistory()
     return true;
 }
 
-void AppModel::requestHistorySave()
-{
+void AppModel::requestHistorySave() {
     TESSAL_ASSERT_ON_MAIN(*executor_);
-    if (!historyIsWritable_ || historySaveScheduled_)
-        return;
+    if (!historyIsWritable_ || historySaveScheduled_) return;
     historySaveScheduled_ = true;
     QPointer<AppModel> weak(this);
     sleeper_->after(kCoalescedSaveInterval, [weak] {
-        if (!weak)
-            return;
+        if (!weak) return;
         weak->historySaveScheduled_ = false;
         // The shut-down ends with a save of its own.
-        if (!weak->historyIsWritable_ || weak->isShuttingDown_)
-            return;
+        if (!weak->historyIsWritable_ || weak->isShuttingDown_) return;
         // The snapshot and its number are taken here, on the main thread: shared copies,
         // made afresh only for the chats written since the last snapshot. The worker
         // builds the list and writes it; a newer synchronous save makes that a no-op.
@@ -117,8 +100,7 @@ void AppModel::requestHistorySave()
         // Every chat is cached now; what else is cached belongs to removed chats.
         if (cache.size() > snapshot->size()) {
             std::set<Uuid> kept;
-            for (const auto& chat : *snapshot)
-                kept.insert(chat->header->id);
+            for (const auto& chat : *snapshot) kept.insert(chat->header->id);
             std::erase_if(cache, [&kept](const auto& entry) { return !kept.contains(entry.first); });
         }
         weak->dirtyConversations_.clear();
@@ -130,15 +112,13 @@ void AppModel::requestHistorySave()
             try {
                 std::vector<Conversation> conversations;
                 conversations.reserve(snapshot->size());
-                for (const auto& chat : *snapshot)
-                    conversations.push_back(chat->conversation());
+                for (const auto& chat : *snapshot) conversations.push_back(chat->conversation());
                 written = writer->write(sequence, conversations);
             } catch (const std::exception& error) {
                 failure = error.what();
             }
             executor->post([weak, failure, written] {
-                if (!weak)
-                    return;
+                if (!weak) return;
                 if (failure)
                     weak->setErrorMessage(TessalAppText::bundle().format(
                         "statusHistorySaveFailed", "Conversation could not be saved. %@", {*failure}));
@@ -149,13 +129,11 @@ void AppModel::requestHistorySave()
     });
 }
 
-void AppModel::seedHistorySnapshots()
-{
+void AppModel::seedHistorySnapshots() {
     // Without this the first coalesced save would copy every chat on the main thread. A
     // worker reads the file again; its chats stand for the ones not changed since the
     // load. Every chat written since is either marked or already cached, and is kept.
-    if (!historyIsWritable_ || conversations_.empty())
-        return;
+    if (!historyIsWritable_ || conversations_.empty()) return;
     QPointer<AppModel> weak(this);
     startDetachedWork({}, [weak, store = historyStore_, executor = executor_] {
         auto seeds = std::make_shared<std::vector<std::shared_ptr<const TessalHistorySnapshotChat>>>();
@@ -167,8 +145,7 @@ void AppModel::seedHistorySnapshots()
             return;  // the first coalesced save copies the chats instead
         }
         executor->post([weak, seeds] {
-            if (!weak)
-                return;
+            if (!weak) return;
             for (const auto& seed : *seeds)
                 if (!weak->dirtyConversations_.contains(seed->header->id))
                     weak->snapshotCache_.try_emplace(seed->header->id, seed);
@@ -176,16 +153,12 @@ void AppModel::seedHistorySnapshots()
     });
 }
 
-bool AppModel::setChatUnread(const Uuid& id, bool unread)
-{
+bool AppModel::setChatUnread(const Uuid& id, bool unread) {
     TESSAL_ASSERT_ON_MAIN(*executor_);
-    if (isShuttingDown_)
-        return false;
+    if (isShuttingDown_) return false;
     auto* found = conversation(id);
-    if (!found)
-        return false;
-    if (found->isUnread.value_or(false) == unread)
-        return true;
+    if (!found) return false;
+    if (found->isUnread.value_or(false) == unread) return true;
     const auto previous = found->isUnread;
     if (unread)
         found->isUnread = true;
@@ -195,121 +168,89 @@ bool AppModel::setChatUnread(const Uuid& id, bool unread)
         emit conversationsChanged();
         return true;
     }
-    if (auto* again = conversation(id))
-        again->isUnread = previous;
+    if (auto* again = conversation(id)) again->isUnread = previous;
     return false;
 }
 
 // Gates.
 
-bool AppModel::isConversationModeLocked() const
-{
+bool AppModel::isConversationModeLocked() const {
     const auto* selected = selectedConversation();
-    if (!selected)
-        return false;
+    if (!selected) return false;
     return std::any_of(selected->messages.begin(), selected->messages.end(),
                        [](const ChatMessage& message) { return message.role == "user"; });
 }
 
-bool AppModel::isConversationModeCompatible(ComposerMode mode) const
-{
-    if (!isConversationModeLocked())
-        return true;
+bool AppModel::isConversationModeCompatible(ComposerMode mode) const {
+    if (!isConversationModeLocked()) return true;
     const ComposerMode restored = restoredConversationMode().value_or(ComposerMode::agent);
     return (mode == ComposerMode::chat) == (restored == ComposerMode::chat);
 }
 
-bool AppModel::canRunInSelectedConversation(ComposerMode mode) const
-{
-    if (mode == ComposerMode::chat)
-        return true;
-    if (!workspaceState_->workspaceURL())
-        return true;
-    if (foregroundRun_->isStoppingDevelopment())
-        return false;
+bool AppModel::canRunInSelectedConversation(ComposerMode mode) const {
+    if (mode == ComposerMode::chat) return true;
+    if (!workspaceState_->workspaceURL()) return true;
+    if (foregroundRun_->isStoppingDevelopment()) return false;
     const auto development = foregroundRun_->developmentResponse();
-    if (!development)
-        return true;
+    if (!development) return true;
     return selectedConversationID_ && development->conversationID == *selectedConversationID_;
 }
 
-bool AppModel::canAcceptConversationMessage(ComposerMode mode) const
-{
-    if (isShuttingDown_)
-        return false;
+bool AppModel::canAcceptConversationMessage(ComposerMode mode) const {
+    if (isShuttingDown_) return false;
     // No side chats yet: nothing streams beside the selected chat.
-    if (modelSelection_->connectionOperationInProgress())
-        return false;
-    if (!modelSelection_->activeProvider())
-        return false;
-    if (!isConversationModeCompatible(mode))
-        return false;
+    if (modelSelection_->connectionOperationInProgress()) return false;
+    if (!modelSelection_->activeProvider()) return false;
+    if (!isConversationModeCompatible(mode)) return false;
     // Every mode is available with every connection until model features land.
-    if (!canRunInSelectedConversation(mode))
-        return false;
+    if (!canRunInSelectedConversation(mode)) return false;
     // No scheduled task executes yet.
-    if (modelDownloads_->hasActiveTransfer())
-        return false;
+    if (modelDownloads_->hasActiveTransfer()) return false;
     if (mode == ComposerMode::agent && (!workspaceState_->developmentWorkspace || !selectedProjectBindingMatches()))
         return false;
-    if (computerWork_->isComputerWorkActive() || computerWork_->isPlanningControls())
-        return false;
-    if (!modelSelection_->isConnected() || !modelSelection_->modelIsAvailable())
-        return false;
-    if (foregroundRun_->isGenerating() && !canAcceptFollowUp())
-        return false;
+    if (computerWork_->isComputerWorkActive() || computerWork_->isPlanningControls()) return false;
+    if (!modelSelection_->isConnected() || !modelSelection_->modelIsAvailable()) return false;
+    if (foregroundRun_->isGenerating() && !canAcceptFollowUp()) return false;
     if (mode != ComposerMode::chat && workspaceState_->workspaceURL() && !selectedProjectSourceFolderIsAttached())
         return false;
-    if (!composerAttachments_->pendingAttachments.empty())
-        return false;
+    if (!composerAttachments_->pendingAttachments.empty()) return false;
     // No attachment imports or attachment drafts exist yet.
     return !workspaceState_->isLoadingWorkspace();
 }
 
-bool AppModel::canAcceptCompactionCommand() const
-{
+bool AppModel::canAcceptCompactionCommand() const {
     // The compaction gate of the send path: a chat that can take a message in its mode,
     // with no response running.
     return !foregroundRun_->isGenerating() && canAcceptConversationMessage(composer_->mode());
 }
 
-bool AppModel::canSend() const
-{
+bool AppModel::canSend() const {
     const std::string& draft = composer_->draft();
-    if (composer_->isEditingQueuedMessage())
-        return !isShuttingDown_ && !text::isWhitespaceOrEmpty(draft);
-    if (TessalConversationCompactionCommand::parse(draft))
-        return canAcceptCompactionCommand();
-    if (!canAcceptConversationMessage(composer_->mode()))
-        return false;
+    if (composer_->isEditingQueuedMessage()) return !isShuttingDown_ && !text::isWhitespaceOrEmpty(draft);
+    if (TessalConversationCompactionCommand::parse(draft)) return canAcceptCompactionCommand();
+    if (!canAcceptConversationMessage(composer_->mode())) return false;
     return !text::isWhitespaceOrEmpty(draft);
 }
 
-bool AppModel::canMoveConversationToProject() const
-{
+bool AppModel::canMoveConversationToProject() const {
     return composer_->mode() == ComposerMode::agent && workspaceState_->developmentWorkspace &&
            !isRunningScheduledTask_;
 }
 
-bool AppModel::canTransitionForegroundConversation() const
-{
-    if (foregroundRun_->isGenerating() || foregroundRun_->isStoppingDevelopment())
-        return false;
+bool AppModel::canTransitionForegroundConversation() const {
+    if (foregroundRun_->isGenerating() || foregroundRun_->isStoppingDevelopment()) return false;
     if (computerWork_->isComputerWorkActive() || computerWork_->isPlanningControls() ||
         computerWork_->pendingAgentGoal())
         return false;
-    if (isRunningScheduledTask_)
-        return false;
+    if (isRunningScheduledTask_) return false;
     return true;
 }
 
 // The foreground chat.
 
-void AppModel::newConversation()
-{
+void AppModel::newConversation() {
     TESSAL_ASSERT_ON_MAIN(*executor_);
-    if (isShuttingDown_)
-        return;
+    if (isShuttingDown_) return;
     appNavigation_->setDestination(TessalAppDestination::workspace);
     leaveForegroundConversation();
     composer_->cancelQueuedMessageEdit();
@@ -325,18 +266,16 @@ void AppModel::newConversation()
         !foregroundRun_->backgroundResponseIdentities().empty() || foregroundRun_->isStoppingDevelopment();
     composer_->setMode(backgroundWork ? ComposerMode::chat : ComposerMode::agent);
     if (!workspaceState_->developmentWorkspace && workspaceState_->workspaceURL())
-        setStatusMessage(TessalAppText::string("statusOpenProjectForEdits", "Open this project to enable local edits."));
+        setStatusMessage(
+            TessalAppText::string("statusOpenProjectForEdits", "Open this project to enable local edits."));
     bumpRevision();
 }
 
-void AppModel::selectConversationID(std::optional<Uuid> id, bool loadProject)
-{
+void AppModel::selectConversationID(std::optional<Uuid> id, bool loadProject) {
     TESSAL_ASSERT_ON_MAIN(*executor_);
     appNavigation_->setDestination(TessalAppDestination::workspace);
-    if (!id || !setChatUnread(*id, false))
-        return;
-    if (id == selectedConversationID_)
-        return;
+    if (!id || !setChatUnread(*id, false)) return;
+    if (id == selectedConversationID_) return;
     leaveForegroundConversation();
     composer_->cancelQueuedMessageEdit();
     setSelectedConversationID(id);
@@ -349,8 +288,8 @@ void AppModel::selectConversationID(std::optional<Uuid> id, bool loadProject)
     workspaceState_->setLoadingWorkspace(false);
     forceConversationNextSend_ = false;
     foregroundRun_->bringResponseToForeground(*id);
-    const auto steering = foregroundRun_->activeResponse() ? foregroundRun_->steering(*foregroundRun_->activeResponse())
-                                                           : nullptr;
+    const auto steering =
+        foregroundRun_->activeResponse() ? foregroundRun_->steering(*foregroundRun_->activeResponse()) : nullptr;
     composer_->setPendingSteeringIDs(steering ? steering->pendingMessageIDs : std::set<Uuid>{});
     selectConversationProject(*id, loadProject);
     bumpRevision();

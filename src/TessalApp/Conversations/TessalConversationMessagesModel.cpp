@@ -1,10 +1,9 @@
 #include "TessalApp/Conversations/TessalConversationMessagesModel.h"
 
+#include <QStringList>
 #include <algorithm>
 #include <memory>
 #include <utility>
-
-#include <QStringList>
 
 namespace tessal {
 namespace {
@@ -14,86 +13,73 @@ QString qtext(const std::string& value) { return QString::fromUtf8(value.data(),
 }  // namespace
 
 TessalConversationMessagesModel::TessalConversationMessagesModel(Source source, QObject* parent)
-    : QAbstractListModel(parent), source_(std::move(source))
-{
+    : QAbstractListModel(parent), source_(std::move(source)) {
     if (const auto* messages = source_.messages())
-        for (const auto& message : *messages)
-            ids_.push_back(message.id);
+        for (const auto& message : *messages) ids_.push_back(message.id);
 }
 
-int TessalConversationMessagesModel::rowCount(const QModelIndex& parent) const
-{
+int TessalConversationMessagesModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : count();
 }
 
-const ChatMessage* TessalConversationMessagesModel::message(int row) const
-{
+const ChatMessage* TessalConversationMessagesModel::message(int row) const {
     const auto* messages = source_.messages();
-    if (!messages || row < 0 || row >= count())
-        return nullptr;
+    if (!messages || row < 0 || row >= count()) return nullptr;
     const auto position = static_cast<std::size_t>(row);
     // Rows follow the list; a row that no longer matches waits for synchronize().
-    if (position < messages->size() && (*messages)[position].id == ids_[position])
-        return &(*messages)[position];
+    if (position < messages->size() && (*messages)[position].id == ids_[position]) return &(*messages)[position];
     return nullptr;
 }
 
-int TessalConversationMessagesModel::rowOf(const Uuid& messageID) const
-{
+int TessalConversationMessagesModel::rowOf(const Uuid& messageID) const {
     // Streaming writes the last rows; search from the end.
     for (auto row = ids_.size(); row > 0; --row)
-        if (ids_[row - 1] == messageID)
-            return static_cast<int>(row - 1);
+        if (ids_[row - 1] == messageID) return static_cast<int>(row - 1);
     return -1;
 }
 
-QVariant TessalConversationMessagesModel::data(const QModelIndex& index, int role) const
-{
+QVariant TessalConversationMessagesModel::data(const QModelIndex& index, int role) const {
     const ChatMessage* found = message(index.row());
-    if (!found)
-        return {};
+    if (!found) return {};
     switch (role) {
-    case MessageIDRole:
-        return QString::fromStdString(found->id.text());
-    case RoleRole:
-        return qtext(found->role);
-    case Qt::DisplayRole:
-    case ContentRole:
-        return qtext(found->content);
-    case IsResponseActivityLiveRole:
-        return source_.isLive ? source_.isLive(*found) : false;
-    case LatestActivityTitleRole:
-        return found->activity && !found->activity->entries().empty()
-                   ? qtext(found->activity->entries().back().title())
-                   : QString();
-    case LatestActivityDetailRole:
-        return found->activity && !found->activity->entries().empty()
-                   ? qtext(found->activity->entries().back().detail().value_or(std::string()))
-                   : QString();
-    case ActivityStateRole: {
-        if (!found->activity)
-            return QString();
-        const auto raw = toRaw(found->activity->state());
-        return QString::fromUtf8(raw.data(), static_cast<int>(raw.size()));
-    }
-    case DevelopmentTaskFilenameRole:
-        return qtext(found->developmentTaskFilename.value_or(std::string()));
-    case ImageCountRole:
-        return found->images ? static_cast<int>(found->images->size()) : 0;
-    case SuggestedQuestionsRole: {
-        QStringList questions;
-        if (found->suggestedQuestions)
-            for (const auto& question : *found->suggestedQuestions)
-                questions.append(qtext(question));
-        return questions;
-    }
-    default:
-        return {};
+        case MessageIDRole:
+            return QString::fromStdString(found->id.text());
+        case RoleRole:
+            return qtext(found->role);
+        case Qt::DisplayRole:
+        case ContentRole:
+            return qtext(found->content);
+        case IsResponseActivityLiveRole:
+            return source_.isLive ? source_.isLive(*found) : false;
+        case LatestActivityTitleRole:
+            return found->activity && !found->activity->entries().empty()
+                       ? qtext(found->activity->entries().back().title())
+                       : QString();
+        case LatestActivityDetailRole:
+            return found->activity && !found->activity->entries().empty()
+                       ? qtext(found->activity->entries().back().detail().value_or(std::string()))
+                       : QString();
+        case ActivityStateRole: {
+            if (!found->activity) return QString();
+            const auto raw = toRaw(found->activity->state());
+            return QString::fromUtf8(raw.data(), static_cast<int>(raw.size()));
+        }
+        case DevelopmentTaskFilenameRole:
+            return qtext(found->developmentTaskFilename.value_or(std::string()));
+        case ImageCountRole:
+            return found->images ? static_cast<int>(found->images->size()) : 0;
+        case SuggestedQuestionsRole: {
+            QStringList questions;
+            if (found->suggestedQuestions)
+                for (const auto& question : *found->suggestedQuestions) questions.append(qtext(question));
+            return questions;
+        }
+        default:
+            return {};
     }
 }
 
-QHash<int, QByteArray> TessalConversationMessagesModel::roleNames() const
-{
+QHash<int, QByteArray> TessalConversationMessagesModel::roleNames() const {
     return {{MessageIDRole, "messageID"},
             {RoleRole, "role"},
             {ContentRole, "content"},
@@ -106,33 +92,27 @@ QHash<int, QByteArray> TessalConversationMessagesModel::roleNames() const
             {SuggestedQuestionsRole, "suggestedQuestions"}};
 }
 
-void TessalConversationMessagesModel::reload()
-{
+void TessalConversationMessagesModel::reload() {
     beginResetModel();
     ids_.clear();
     pendingContent_.clear();
     if (const auto* messages = source_.messages())
-        for (const auto& message : *messages)
-            ids_.push_back(message.id);
+        for (const auto& message : *messages) ids_.push_back(message.id);
     endResetModel();
     emit countChanged();
 }
 
-void TessalConversationMessagesModel::synchronize()
-{
+void TessalConversationMessagesModel::synchronize() {
     std::vector<Uuid> now;
     if (const auto* messages = source_.messages()) {
         now.reserve(messages->size());
-        for (const auto& message : *messages)
-            now.push_back(message.id);
+        for (const auto& message : *messages) now.push_back(message.id);
     }
-    if (now == ids_)
-        return;
+    if (now == ids_) return;
     // Removals first: each id no longer present goes, one row at a time.
     for (auto row = ids_.size(); row > 0; --row) {
         const Uuid id = ids_[row - 1];
-        if (std::find(now.begin(), now.end(), id) != now.end())
-            continue;
+        if (std::find(now.begin(), now.end(), id) != now.end()) continue;
         const int index = static_cast<int>(row - 1);
         beginRemoveRows(QModelIndex(), index, index);
         ids_.erase(ids_.begin() + index);
@@ -159,22 +139,17 @@ void TessalConversationMessagesModel::synchronize()
     emit countChanged();
 }
 
-void TessalConversationMessagesModel::messageChanged(const Uuid& messageID)
-{
+void TessalConversationMessagesModel::messageChanged(const Uuid& messageID) {
     const int row = rowOf(messageID);
-    if (row < 0)
-        return;
+    if (row < 0) return;
     const QModelIndex index = this->index(row);
     emit dataChanged(index, index);
 }
 
-void TessalConversationMessagesModel::contentChanged(const Uuid& messageID, bool activityChanged)
-{
-    if (rowOf(messageID) < 0)
-        return;
+void TessalConversationMessagesModel::contentChanged(const Uuid& messageID, bool activityChanged) {
+    if (rowOf(messageID) < 0) return;
     pendingContent_[messageID] |= activityChanged;
-    if (flushPosted_)
-        return;
+    if (flushPosted_) return;
     flushPosted_ = true;
     if (!source_.post) {
         flush();
@@ -182,19 +157,16 @@ void TessalConversationMessagesModel::contentChanged(const Uuid& messageID, bool
     }
     std::weak_ptr<bool> alive = lifetime_;
     source_.post([this, alive] {
-        if (alive.lock())
-            flush();
+        if (alive.lock()) flush();
     });
 }
 
-void TessalConversationMessagesModel::flush()
-{
+void TessalConversationMessagesModel::flush() {
     flushPosted_ = false;
     const auto pending = std::exchange(pendingContent_, {});
     for (const auto& [id, activityChanged] : pending) {
         const int row = rowOf(id);
-        if (row < 0)
-            continue;
+        if (row < 0) continue;
         const QModelIndex index = this->index(row);
         if (activityChanged)
             emit dataChanged(index, index,
@@ -204,10 +176,8 @@ void TessalConversationMessagesModel::flush()
     }
 }
 
-void TessalConversationMessagesModel::livenessChanged()
-{
-    if (ids_.empty())
-        return;
+void TessalConversationMessagesModel::livenessChanged() {
+    if (ids_.empty()) return;
     emit dataChanged(index(0), index(count() - 1), {IsResponseActivityLiveRole});
 }
 

@@ -6,6 +6,7 @@
 // one reset). Streamed text is flushed once per token batch. For other chats' messages
 // read the conversation records themselves.
 
+#include <QAbstractListModel>
 #include <algorithm>
 #include <functional>
 #include <map>
@@ -14,8 +15,6 @@
 #include <set>
 #include <string>
 #include <vector>
-
-#include <QAbstractListModel>
 
 #include "ModelDomain/Chat/ChatMessage.h"
 #include "Platform/Uuid.h"
@@ -68,8 +67,7 @@ public:
     void contentChanged(const Uuid& messageID, bool activityChanged = false);
     // Whether a change of `roles` is streamed text alone (the text and display roles), as a
     // flush reports it; listeners skip what text cannot move.
-    static bool onlyTextChanged(const QList<int>& roles, int contentRole = ContentRole)
-    {
+    static bool onlyTextChanged(const QList<int>& roles, int contentRole = ContentRole) {
         return !roles.isEmpty() && std::all_of(roles.begin(), roles.end(), [contentRole](int role) {
             return role == contentRole || role == Qt::DisplayRole;
         });

@@ -2,8 +2,7 @@
 
 namespace tessal {
 
-TessalHistorySnapshotChat TessalHistorySnapshotChat::of(Conversation& live, const TessalHistorySnapshotChat* previous)
-{
+TessalHistorySnapshotChat TessalHistorySnapshotChat::of(Conversation& live, const TessalHistorySnapshotChat* previous) {
     TessalHistorySnapshotChat snapshot;
     // The messages step aside while the rest is copied; nothing else runs meanwhile.
     std::vector<ChatMessage> messages;
@@ -21,8 +20,7 @@ TessalHistorySnapshotChat TessalHistorySnapshotChat::of(Conversation& live, cons
     return snapshot;
 }
 
-TessalHistorySnapshotChat TessalHistorySnapshotChat::adopt(Conversation loaded)
-{
+TessalHistorySnapshotChat TessalHistorySnapshotChat::adopt(Conversation loaded) {
     TessalHistorySnapshotChat snapshot;
     snapshot.messages.reserve(loaded.messages.size());
     for (auto& message : loaded.messages)
@@ -32,20 +30,16 @@ TessalHistorySnapshotChat TessalHistorySnapshotChat::adopt(Conversation loaded)
     return snapshot;
 }
 
-Conversation TessalHistorySnapshotChat::conversation() const
-{
+Conversation TessalHistorySnapshotChat::conversation() const {
     Conversation whole = *header;
     whole.messages.reserve(messages.size());
-    for (const auto& message : messages)
-        whole.messages.push_back(*message);
+    for (const auto& message : messages) whole.messages.push_back(*message);
     return whole;
 }
 
-bool TessalHistoryWriter::write(std::uint64_t sequence, const std::vector<Conversation>& conversations)
-{
+bool TessalHistoryWriter::write(std::uint64_t sequence, const std::vector<Conversation>& conversations) {
     std::lock_guard lock(mutex_);
-    if (sequence <= lastWritten_)
-        return false;
+    if (sequence <= lastWritten_) return false;
     store_.save(conversations);
     lastWritten_ = sequence;
     return true;

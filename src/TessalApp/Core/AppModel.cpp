@@ -2,11 +2,10 @@
 
 #include <unistd.h>
 
+#include <QPointer>
 #include <algorithm>
 #include <cstdint>
 #include <limits>
-
-#include <QPointer>
 
 #include "Platform/Clock.h"
 #include "TessalApp/Conversations/TessalHistoryWriter.h"
@@ -28,20 +27,17 @@ namespace {
 constexpr const char* kModelCredentialService = "com.tessal.model-connections";
 
 // Installed memory in bytes, the unsigned system value clamped to a signed one.
-qint64 installedMemoryBytes()
-{
+qint64 installedMemoryBytes() {
     const long pages = sysconf(_SC_PHYS_PAGES);
     const long pageSize = sysconf(_SC_PAGE_SIZE);
-    if (pages <= 0 || pageSize <= 0)
-        return 0;
+    if (pages <= 0 || pageSize <= 0) return 0;
     const auto bytes = static_cast<unsigned __int128>(pages) * static_cast<unsigned __int128>(pageSize);
     constexpr auto largest = static_cast<unsigned __int128>(std::numeric_limits<qint64>::max());
     return static_cast<qint64>(std::min(bytes, largest));
 }
 
 template <typename T>
-T* adopt(std::unique_ptr<T> object, QObject* parent)
-{
+T* adopt(std::unique_ptr<T> object, QObject* parent) {
     T* raw = object.release();
     raw->setParent(parent);
     return raw;
@@ -49,18 +45,16 @@ T* adopt(std::unique_ptr<T> object, QObject* parent)
 
 TessalAppModelDependencies modelDependencies(const TessalAppStoragePaths& storagePaths,
                                              const std::shared_ptr<UserDefaults>& preferences,
-                                             const TessalAppModelOverrides& overrides)
-{
+                                             const TessalAppModelOverrides& overrides) {
     TessalAppModelDependencies models;
     models.credentialBackup = std::make_shared<TessalLocalCredentialBackup>(storagePaths.localAuthDirectory());
     models.localAuthentication = std::make_unique<TessalLocalAuthenticationModel>();
     auto providers = TessalModelProviderBuilders::standard();
     std::shared_ptr<ModelProvider> builtinClient = overrides.builtinClient;
-    if (!builtinClient)
-        builtinClient = std::make_shared<OllamaClient>(std::string(OllamaClient::builtInBaseURL));
-    models.modelSelection = std::make_unique<TessalModelSelectionModel>(TessalModelSelectionModel::Dependencies{
-        preferences, ModelConnectionStore(storagePaths.connectionsFile()), std::move(builtinClient),
-        std::move(providers)});
+    if (!builtinClient) builtinClient = std::make_shared<OllamaClient>(std::string(OllamaClient::builtInBaseURL));
+    models.modelSelection = std::make_unique<TessalModelSelectionModel>(
+        TessalModelSelectionModel::Dependencies{preferences, ModelConnectionStore(storagePaths.connectionsFile()),
+                                                std::move(builtinClient), std::move(providers)});
     models.modelDownloads = std::make_unique<TessalModelDownloads>();
     models.connectionBalances = std::make_unique<TessalConnectionBalancesModel>();
     models.modelCredentialStore = std::make_shared<ModelCredentialStore>(kModelCredentialService);
@@ -79,15 +73,12 @@ AppModel::AppModel(const TessalAppStoragePaths& storagePaths, std::shared_ptr<Us
                TessalAppWorkspaceDependencies{std::make_unique<TessalSidebarState>(storagePaths.sidebarFile()),
                                               std::make_unique<MCPConnectionsModel>(),
                                               std::make_unique<TessalScheduledTasksModel>()},
-               modelDependencies(storagePaths, preferences, modelOverrides), std::move(ports), parent)
-{
-}
+               modelDependencies(storagePaths, preferences, modelOverrides), std::move(ports), parent) {}
 
 AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversationDependencies conversation,
                    TessalAppWorkspaceDependencies workspace, TessalAppModelDependencies models, Ports ports,
                    QObject* parent)
-    : QObject(parent), preferences_(std::move(preferences))
-{
+    : QObject(parent), preferences_(std::move(preferences)) {
     executor_ = ports.executor ? std::move(ports.executor) : std::make_shared<QtMainExecutor>(this);
     sleeper_ = ports.sleeper ? std::move(ports.sleeper) : TessalAppSleeper::timers(this);
     const auto clock = Clock::system();
@@ -106,13 +97,16 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
     webAccess_ = std::make_shared<TessalWebClient>();
     chromeBridge_ = std::make_shared<TessalChromeBridgeClient>();
     startup_ = TessalAppStartup::create(executor_);
-    stopOwnedRuntime_ = ports.stopOwnedRuntime ? std::move(ports.stopOwnedRuntime)
-                                               : std::function<void()>([runtime = runtime_] { runtime->stopOwnedRuntime(); });
-    startRuntime_ = ports.startRuntime ? std::move(ports.startRuntime)
-                                       : std::function<bool()>([runtime = runtime_] { return runtime->startIfNeeded(); });
-    engineExecutableFound_ = ports.engineExecutableFound
-                                 ? std::move(ports.engineExecutableFound)
-                                 : std::function<bool()>([] { return LocalRuntimeManager::executableURL().has_value(); });
+    stopOwnedRuntime_ = ports.stopOwnedRuntime
+                            ? std::move(ports.stopOwnedRuntime)
+                            : std::function<void()>([runtime = runtime_] { runtime->stopOwnedRuntime(); });
+    startRuntime_ = ports.startRuntime
+                        ? std::move(ports.startRuntime)
+                        : std::function<bool()>([runtime = runtime_] { return runtime->startIfNeeded(); });
+    engineExecutableFound_ =
+        ports.engineExecutableFound
+            ? std::move(ports.engineExecutableFound)
+            : std::function<bool()>([] { return LocalRuntimeManager::executableURL().has_value(); });
 
     workspaceState_ = new TessalWorkspaceState(preferences_, this);
     composer_ = new TessalComposerModel(preferences_, this);
@@ -122,8 +116,7 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
     historyWriter_ = std::make_shared<TessalHistoryWriter>(historyStore_);
     selectedMessages_ = new TessalConversationMessagesModel(
         {[weak = QPointer<AppModel>(this)]() -> const std::vector<ChatMessage>* {
-             if (!weak)
-                 return nullptr;
+             if (!weak) return nullptr;
              const auto* selected = weak->selectedConversation();
              return selected ? &selected->messages : nullptr;
          },
@@ -154,135 +147,112 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
         return !weak || weak->isConversationModeCompatible(mode);
     };
     composer_->didChangeMode = [weak] {
-        if (weak)
-            weak->voice_->end(true);
+        if (weak) weak->voice_->end(true);
     };
 
     auto restoration = restoreConversationHistory(historyStore_);
     conversations_ = std::move(restoration.conversations);
     historyIsWritable_ = restoration.historyIsWritable;
-    if (restoration.errorMessage)
-        setErrorMessage(restoration.errorMessage);
+    if (restoration.errorMessage) setErrorMessage(restoration.errorMessage);
     workspaceState_->restoreWorkspaceLocation();
     modelSelection_->attach(executor_, sleeper_);
     loadSidebarOrganization();
     modelSelection_->load();
     modelSelection_->selectionChanged = [weak] {
-        if (weak)
-            weak->requestModelFeatureVerification();
+        if (weak) weak->requestModelFeatureVerification();
     };
     observeFeatureChanges();
     // The file holds what was loaded unless a repair could not be saved.
-    if (!restoration.errorMessage && (!restoration.repaired || saveHistory()))
-        seedHistorySnapshots();
+    if (!restoration.errorMessage && (!restoration.repaired || saveHistory())) seedHistorySnapshots();
     notifications_->commitResponses();
     notifications_->reloadReadState();
 }
 
 AppModel::~AppModel() = default;
 
-void AppModel::observeFeatureChanges()
-{
-    const QObject* sources[] = {appNavigation_, workspaceState_, sidebarState_, inspector_, composer_,
-                                composerAttachments_, notifications_, handoff_, computerWork_, modelSelection_,
-                                modelFeatures_};
-    for (const QObject* source : sources)
-        connect(source, SIGNAL(changed()), this, SLOT(bumpRevision()));
+void AppModel::observeFeatureChanges() {
+    const QObject* sources[] = {appNavigation_, workspaceState_,      sidebarState_,  inspector_,
+                                composer_,      composerAttachments_, notifications_, handoff_,
+                                computerWork_,  modelSelection_,      modelFeatures_};
+    for (const QObject* source : sources) connect(source, SIGNAL(changed()), this, SLOT(bumpRevision()));
     // Only the start and the end of a transfer, never its progress.
     connect(modelDownloads_, &TessalModelDownloads::activeChanged, this, &AppModel::bumpRevision);
     QPointer<AppModel> weak(this);
     foregroundRun_->subscribe([weak](auto) {
-        if (!weak)
-            return;
+        if (!weak) return;
         weak->selectedMessages_->livenessChanged();
         weak->bumpRevision();
     });
     interactions_->subscribe([weak](auto) {
-        if (weak)
-            weak->bumpRevision();
+        if (weak) weak->bumpRevision();
     });
 }
 
-void AppModel::bumpRevision()
-{
+void AppModel::bumpRevision() {
     ++revision_;
     emit revisionChanged();
 }
 
 bool AppModel::isGenerating() const { return foregroundRun_->isGenerating(); }
 
-void AppModel::setSelectedConversationID(std::optional<Uuid> id)
-{
+void AppModel::setSelectedConversationID(std::optional<Uuid> id) {
     TESSAL_ASSERT_ON_MAIN(*executor_);
     const bool different = id != selectedConversationID_;
     selectedConversationID_ = id;
-    if (different)
-        selectedMessages_->reload();
+    if (different) selectedMessages_->reload();
     emit selectedConversationIDChanged();
-    if (different)
-        appNavigation_->setTrackingSelection(std::nullopt);
+    if (different) appNavigation_->setTrackingSelection(std::nullopt);
 }
 
-QString AppModel::selectedConversationIDText() const
-{
+QString AppModel::selectedConversationIDText() const {
     return selectedConversationID_ ? QString::fromStdString(selectedConversationID_->text()) : QString();
 }
 
-std::optional<ComposerMode> AppModel::restoredConversationMode() const
-{
-    if (!selectedConversationID_)
-        return std::nullopt;
+std::optional<ComposerMode> AppModel::restoredConversationMode() const {
+    if (!selectedConversationID_) return std::nullopt;
     for (const auto& conversation : conversations_)
         if (conversation.id == *selectedConversationID_)
             return conversation.mode ? composerModeFromRaw(*conversation.mode) : std::nullopt;
     return std::nullopt;
 }
 
-void AppModel::setWorkspaceError(std::optional<TessalWorkspaceError> error)
-{
+void AppModel::setWorkspaceError(std::optional<TessalWorkspaceError> error) {
     TESSAL_ASSERT_ON_MAIN(*executor_);
     workspaceError_ = std::move(error);
     emit workspaceErrorChanged();
 }
 
-void AppModel::setErrorMessage(std::optional<std::string> message)
-{
+void AppModel::setErrorMessage(std::optional<std::string> message) {
     if (message)
         setWorkspaceError(TessalWorkspaceError{std::move(*message), false});
     else
         setWorkspaceError(std::nullopt);
 }
 
-QString AppModel::workspaceErrorMessage() const
-{
+QString AppModel::workspaceErrorMessage() const {
     return workspaceError_ ? QString::fromStdString(workspaceError_->message) : QString();
 }
 
-void AppModel::setStatusMessage(std::optional<std::string> message)
-{
+void AppModel::setStatusMessage(std::optional<std::string> message) {
     TESSAL_ASSERT_ON_MAIN(*executor_);
     statusMessage_ = std::move(message);
     emit statusMessageChanged();
 }
 
-QString AppModel::statusMessageText() const
-{
+QString AppModel::statusMessageText() const {
     return statusMessage_ ? QString::fromStdString(*statusMessage_) : QString();
 }
 
 void AppModel::chooseWorkspace() { TESSAL_ASSERT_ON_MAIN(*executor_); }
 
-void AppModel::endVoice(bool cancelResponse)
-{
+void AppModel::endVoice(bool cancelResponse) {
     TESSAL_ASSERT_ON_MAIN(*executor_);
     voice_->end(cancelResponse);
 }
 
-
 void AppModel::requestLocalCredentialSynchronization() { localAuthentication_->requestSynchronization(); }
 
-void AppModel::finishStoppedResponse(const TessalResponseIdentity&, const std::string&, const std::optional<std::string>&)
-{
-}
+void AppModel::finishStoppedResponse(const TessalResponseIdentity&, const std::string&,
+                                     const std::optional<std::string>&) {}
 
 }  // namespace tessal

@@ -6,6 +6,10 @@
 // own it. Start-up and shut-down are its own; sending, projects, models and the rest
 // are operations that their feature folders add.
 
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QVariantMap>
 #include <chrono>
 #include <functional>
 #include <map>
@@ -15,11 +19,6 @@
 #include <stop_token>
 #include <string>
 #include <vector>
-
-#include <QObject>
-#include <QPointer>
-#include <QString>
-#include <QVariantMap>
 
 #include "ModelDomain/Development/AgentEffort.h"
 #include "ModelDomain/Providers/TessalResponseSpeed.h"
@@ -41,7 +40,6 @@
 #include "TessalApp/Models/TessalComposerModelMenuPresentation.h"
 #include "TessalApp/Models/TessalModelFeatureState.h"
 #include "TessalApp/Models/TessalModelRankingPresentation.h"
-#include "TessalModelData/Catalog/TessalModelFeatureReport.h"
 #include "TessalApp/Projects/TessalWorkspaceInspectorState.h"
 #include "TessalApp/Projects/TessalWorkspaceState.h"
 #include "TessalConversation/History/Conversation.h"
@@ -49,6 +47,7 @@
 #include "TessalConversation/Runs/TessalResponseIdentity.h"
 #include "TessalConversation/Submission/TessalConversationProjectRun.h"
 #include "TessalConversation/Submission/TessalConversationSubmission.h"
+#include "TessalModelData/Catalog/TessalModelFeatureReport.h"
 
 namespace tessal {
 
@@ -182,7 +181,9 @@ public:
     // Sending, responses and the foreground chat (Sending/, Conversations/).
     Q_INVOKABLE void send();
     Q_INVOKABLE void stopGeneration();
-    Q_INVOKABLE void selectConversation(const QString& id) { selectConversationID(Uuid::parse(id.toStdString()), true); }
+    Q_INVOKABLE void selectConversation(const QString& id) {
+        selectConversationID(Uuid::parse(id.toStdString()), true);
+    }
     Q_INVOKABLE bool selectComposerMode(const QString& mode);
     Q_INVOKABLE bool canSelectComposerMode(const QString& mode) const;
     Q_INVOKABLE void dismissError() { setWorkspaceError(std::nullopt); }
@@ -206,9 +207,11 @@ public:
     void requestHistorySave();
     std::string conversationDraftPrompt() const;
     std::optional<std::string> developmentTaskFilename(const std::string& prompt) const;
-    std::optional<std::string> conversationPromptLengthError(const std::string& prompt, const std::string& fallback) const;
+    std::optional<std::string> conversationPromptLengthError(const std::string& prompt,
+                                                             const std::string& fallback) const;
     std::optional<TessalConversationSubmission> prepareConversationSubmission();
-    std::optional<TessalStartedConversationResponse> beginConversationResponse(const TessalConversationSubmission& submission);
+    std::optional<TessalStartedConversationResponse> beginConversationResponse(
+        const TessalConversationSubmission& submission);
     void appendToken(std::string_view token, const Uuid& conversationID, const Uuid& messageID);
     void updateMessage(const Uuid& conversationID, const Uuid& messageID, const std::string& content);
     void recordActivity(const std::string& title, const std::optional<std::string>& detail, const Uuid& conversationID,
@@ -217,7 +220,8 @@ public:
                                 const std::optional<std::string>& detail, const TessalResponseIdentity& response);
     void finishConversationResponse(const TessalResponseIdentity& response, ResponseActivity::State state,
                                     const std::optional<std::string>& detail);
-    void finishGeneration(const Uuid& generationID, ResponseActivity::State state, const std::optional<std::string>& detail);
+    void finishGeneration(const Uuid& generationID, ResponseActivity::State state,
+                          const std::optional<std::string>& detail);
     void leaveForegroundConversation();
     bool isResponseActivityLive(const Uuid& conversationID, const Uuid& messageID) const;
     void requestSuggestedQuestions(const std::shared_ptr<ModelProvider>& provider,
@@ -423,7 +427,9 @@ protected:
                                        const std::optional<std::string>& developmentText);
     virtual void cancelPendingUserInput() {}
     virtual void stopQueuedMessageDelivery() {}
-    virtual void reportAgentProgress(const PendingAgentGoal& goal, const std::string& state) { (void)goal, (void)state; }
+    virtual void reportAgentProgress(const PendingAgentGoal& goal, const std::string& state) {
+        (void)goal, (void)state;
+    }
     // Whether the selected chat's mode is fixed (it holds a user message), and the mode
     // it was saved with.
     bool isConversationModeLocked() const;

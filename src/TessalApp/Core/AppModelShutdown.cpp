@@ -1,7 +1,6 @@
-#include "TessalApp/Core/AppModel.h"
-
 #include <QPointer>
 
+#include "TessalApp/Core/AppModel.h"
 #include "TessalConversation/FollowUps/TessalConversationFollowUpRequests.h"
 #include "TessalConversation/Runs/TessalForegroundRun.h"
 
@@ -14,18 +13,15 @@ constexpr std::chrono::milliseconds kFinalPause{1200};
 
 }  // namespace
 
-void AppModel::shutdownAsync(std::function<void()> done)
-{
+void AppModel::shutdownAsync(std::function<void()> done) {
     TESSAL_ASSERT_ON_MAIN(*executor_);
-    if (isShuttingDown_)
-        return;
+    if (isShuttingDown_) return;
     isShuttingDown_ = true;
     bumpRevision();
 
     std::vector<TessalRunHandle> awaited;
     auto remember = [&awaited](const std::optional<TessalRunHandle>& task) {
-        if (task)
-            awaited.push_back(*task);
+        if (task) awaited.push_back(*task);
     };
     remember(startup_->attempt());
     startup_->stop();
@@ -61,12 +57,11 @@ void AppModel::shutdownAsync(std::function<void()> done)
         finishStoppedResponse(*active, stoppedTitle,
                               foregroundRun_->isDeveloping() ? std::optional(developmentText) : std::nullopt);
 
-    if (computerWork_->stopAutomation)
-        computerWork_->stopAutomation();
+    if (computerWork_->stopAutomation) computerWork_->stopAutomation();
     computerWork_->clearOverlay();
     if (const auto goal = computerWork_->agentConversation)
-        reportAgentProgress(*goal, TessalAppText::string("statusComputerWorkStoppedOnQuit",
-                                                         "Computer work stopped when Tessal quit."));
+        reportAgentProgress(
+            *goal, TessalAppText::string("statusComputerWorkStoppedOnQuit", "Computer work stopped when Tessal quit."));
     computerWork_->setPendingAgentGoal(std::nullopt);
 
     const auto runTasks = foregroundRun_->shutdown();
@@ -78,13 +73,11 @@ void AppModel::shutdownAsync(std::function<void()> done)
 
 // The settle check stands for a task that awaits every remembered one; it is looked at
 // first before any poll, so even work that already ended costs one interval.
-void AppModel::settleAfterShutdown(std::vector<TessalRunHandle> tasks, int polls, std::function<void()> done)
-{
+void AppModel::settleAfterShutdown(std::vector<TessalRunHandle> tasks, int polls, std::function<void()> done) {
     if (!shutdownTasksSettled_ && polls < kMaximumSettlePolls) {
         QPointer<AppModel> weak(this);
         sleeper_->after(kSettlePollInterval, [weak, tasks = std::move(tasks), polls, done = std::move(done)]() mutable {
-            if (!weak)
-                return;
+            if (!weak) return;
             if (std::all_of(tasks.begin(), tasks.end(), [](const TessalRunHandle& task) { return task.isDone(); }))
                 weak->shutdownTasksSettled_ = true;
             weak->settleAfterShutdown(std::move(tasks), polls + 1, std::move(done));
@@ -93,13 +86,11 @@ void AppModel::settleAfterShutdown(std::vector<TessalRunHandle> tasks, int polls
     }
     QPointer<AppModel> weak(this);
     sleeper_->after(kFinalPause, [weak, done = std::move(done)]() mutable {
-        if (weak)
-            weak->finishShutdown(std::move(done));
+        if (weak) weak->finishShutdown(std::move(done));
     });
 }
 
-void AppModel::finishShutdown(std::function<void()> done)
-{
+void AppModel::finishShutdown(std::function<void()> done) {
     stopOwnedRuntime_();
     saveHistory();
     done();

@@ -1,14 +1,12 @@
-#include "TessalApp/Core/AppModel.h"
-
 #include <QPointer>
 
 #include "Platform/Task.h"
+#include "TessalApp/Core/AppModel.h"
 #include "TessalModelData/Connections/ModelCredentialStore.h"
 
 namespace tessal {
 
-void AppModel::start(std::optional<KeyReader> readKey, std::stop_token caller, std::function<void()> done)
-{
+void AppModel::start(std::optional<KeyReader> readKey, std::stop_token caller, std::function<void()> done) {
     TESSAL_ASSERT_ON_MAIN(*executor_);
     if (isShuttingDown_ || caller.stop_requested()) {
         done();
@@ -27,8 +25,7 @@ void AppModel::start(std::optional<KeyReader> readKey, std::stop_token caller, s
         caller, std::move(done));
 }
 
-AppModel::KeyReader AppModel::keyringReader()
-{
+AppModel::KeyReader AppModel::keyringReader() {
     // The keyring may wait on an unlock prompt: never on the main thread.
     return [reader = modelCredentialReader_, executor = executor_](Uuid connectionID,
                                                                    std::function<void(TessalKeyReadResult)> reply) {
@@ -48,8 +45,7 @@ AppModel::KeyReader AppModel::keyringReader()
 
 // Checks the shut-down and the attempt's cancellation at four points only; between
 // them the steps run and report their own failures.
-void AppModel::prepareStartup(KeyReader readKey, std::stop_token token, TessalAppStartup::Finished finished)
-{
+void AppModel::prepareStartup(KeyReader readKey, std::stop_token token, TessalAppStartup::Finished finished) {
     QPointer<AppModel> weak(this);
     auto stopped = [weak, token] { return !weak || weak->isShuttingDown_ || token.stop_requested(); };
     if (stopped()) {

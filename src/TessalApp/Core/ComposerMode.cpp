@@ -2,24 +2,21 @@
 
 namespace tessal {
 
-std::string_view toRaw(ComposerMode mode)
-{
+std::string_view toRaw(ComposerMode mode) {
     switch (mode) {
-    case ComposerMode::agent:
-        return "Agent";
-    case ComposerMode::plan:
-        return "Plan";
-    case ComposerMode::chat:
-        return "Chat";
+        case ComposerMode::agent:
+            return "Agent";
+        case ComposerMode::plan:
+            return "Plan";
+        case ComposerMode::chat:
+            return "Chat";
     }
     return "Chat";
 }
 
-std::optional<ComposerMode> composerModeFromRaw(std::string_view raw)
-{
+std::optional<ComposerMode> composerModeFromRaw(std::string_view raw) {
     for (auto mode : allComposerModes)
-        if (toRaw(mode) == raw)
-            return mode;
+        if (toRaw(mode) == raw) return mode;
     return std::nullopt;
 }
 

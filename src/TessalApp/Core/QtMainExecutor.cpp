@@ -6,8 +6,7 @@
 namespace tessal {
 
 QtMainExecutor::QtMainExecutor(QObject* context)
-    : state_(std::make_shared<State>()), mainThread_(std::this_thread::get_id())
-{
+    : state_(std::make_shared<State>()), mainThread_(std::this_thread::get_id()) {
     state_->context = context;
     // Runs on the main thread before the object is freed; a post racing with it either
     // reaches the queue first (and Qt drops the event with the object) or sees null.
@@ -17,17 +16,14 @@ QtMainExecutor::QtMainExecutor(QObject* context)
     });
 }
 
-QtMainExecutor::~QtMainExecutor()
-{
+QtMainExecutor::~QtMainExecutor() {
     std::lock_guard lock(state_->mutex);
     state_->context = nullptr;
 }
 
-void QtMainExecutor::post(std::function<void()> work)
-{
+void QtMainExecutor::post(std::function<void()> work) {
     std::lock_guard lock(state_->mutex);
-    if (!state_->context)
-        return;
+    if (!state_->context) return;
     QMetaObject::invokeMethod(state_->context, std::move(work), Qt::QueuedConnection);
 }
 

@@ -5,9 +5,8 @@
 // Owned by the application model, never saved; read and written on the main thread by
 // the rail, the windows, the menu commands and the model's own operations.
 
-#include <optional>
-
 #include <QObject>
+#include <optional>
 
 #include "Platform/Uuid.h"
 
@@ -36,9 +35,11 @@ public:
     Q_ENUM(SettingsSection)
 
     Q_PROPERTY(Destination destination READ destination WRITE setDestination NOTIFY destinationChanged)
-    Q_PROPERTY(SettingsSection settingsSection READ settingsSection WRITE setSettingsSection NOTIFY settingsSectionChanged)
+    Q_PROPERTY(
+        SettingsSection settingsSection READ settingsSection WRITE setSettingsSection NOTIFY settingsSectionChanged)
     Q_PROPERTY(bool showSetup READ showSetup WRITE setShowSetup NOTIFY showSetupChanged)
-    Q_PROPERTY(bool showScheduledTasks READ showScheduledTasks WRITE setShowScheduledTasks NOTIFY showScheduledTasksChanged)
+    Q_PROPERTY(
+        bool showScheduledTasks READ showScheduledTasks WRITE setShowScheduledTasks NOTIFY showScheduledTasksChanged)
     Q_PROPERTY(bool showAutomation READ showAutomation WRITE setShowAutomation NOTIFY showAutomationChanged)
     Q_PROPERTY(bool showWorkspace READ showWorkspace WRITE setShowWorkspace NOTIFY showWorkspaceChanged)
     Q_PROPERTY(bool hasTrackingSelection READ hasTrackingSelection NOTIFY trackingSelectionChanged)

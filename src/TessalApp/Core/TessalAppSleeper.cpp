@@ -10,10 +10,8 @@ class QtTimers : public TessalAppSleeper {
 public:
     explicit QtTimers(QObject* context) : context_(context) {}
 
-    void after(std::chrono::milliseconds delay, std::function<void()> then) override
-    {
-        if (!context_)
-            return;
+    void after(std::chrono::milliseconds delay, std::function<void()> then) override {
+        if (!context_) return;
         QTimer::singleShot(delay, Qt::PreciseTimer, context_.data(), std::move(then));
     }
 
@@ -23,8 +21,7 @@ private:
 
 }  // namespace
 
-std::shared_ptr<TessalAppSleeper> TessalAppSleeper::timers(QObject* context)
-{
+std::shared_ptr<TessalAppSleeper> TessalAppSleeper::timers(QObject* context) {
     return std::make_shared<QtTimers>(context);
 }
 

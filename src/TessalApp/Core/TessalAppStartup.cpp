@@ -14,34 +14,27 @@ struct TessalAppStartup::Attempt {
     std::vector<std::function<void()>> waiters;
 
     // Tells the starter and then every joined caller, once.
-    void end()
-    {
+    void end() {
         finished = true;
         handle.markDone();
         callerLink.reset();
-        if (starterDone)
-            starterDone();
-        for (auto& waiter : std::exchange(waiters, {}))
-            waiter();
+        if (starterDone) starterDone();
+        for (auto& waiter : std::exchange(waiters, {})) waiter();
     }
 };
 
-std::shared_ptr<TessalAppStartup> TessalAppStartup::create(std::shared_ptr<MainExecutor> executor)
-{
+std::shared_ptr<TessalAppStartup> TessalAppStartup::create(std::shared_ptr<MainExecutor> executor) {
     return std::shared_ptr<TessalAppStartup>(new TessalAppStartup(std::move(executor)));
 }
 
 TessalAppStartup::TessalAppStartup(std::shared_ptr<MainExecutor> executor) : executor_(std::move(executor)) {}
 
-std::optional<TessalRunHandle> TessalAppStartup::attempt() const
-{
-    if (!attempt_)
-        return std::nullopt;
+std::optional<TessalRunHandle> TessalAppStartup::attempt() const {
+    if (!attempt_) return std::nullopt;
     return attempt_->handle;
 }
 
-void TessalAppStartup::run(Body body, std::stop_token caller, std::function<void()> done)
-{
+void TessalAppStartup::run(Body body, std::stop_token caller, std::function<void()> done) {
     TESSAL_ASSERT_ON_MAIN(*executor_);
     if (completed_ || stopped_ || caller.stop_requested()) {
         done();
@@ -81,24 +74,18 @@ void TessalAppStartup::run(Body body, std::stop_token caller, std::function<void
     });
 }
 
-void TessalAppStartup::finish(const std::shared_ptr<Attempt>& attempt, bool succeeded)
-{
+void TessalAppStartup::finish(const std::shared_ptr<Attempt>& attempt, bool succeeded) {
     TESSAL_ASSERT_ON_MAIN(*executor_);
-    if (attempt->finished)
-        return;
-    if (succeeded)
-        completed_ = true;
-    if (attempt_ == attempt)
-        attempt_.reset();
+    if (attempt->finished) return;
+    if (succeeded) completed_ = true;
+    if (attempt_ == attempt) attempt_.reset();
     attempt->end();
 }
 
-void TessalAppStartup::stop()
-{
+void TessalAppStartup::stop() {
     TESSAL_ASSERT_ON_MAIN(*executor_);
     stopped_ = true;
-    if (attempt_)
-        attempt_->handle.cancel();
+    if (attempt_) attempt_->handle.cancel();
 }
 
 }  // namespace tessal

@@ -10,8 +10,7 @@ namespace {
 
 // realpath of the deepest folder that exists, with the missing rest appended, so that
 // a linked home resolves while nothing is created.
-std::filesystem::path resolvedWithoutCreating(const std::filesystem::path& path)
-{
+std::filesystem::path resolvedWithoutCreating(const std::filesystem::path& path) {
     std::filesystem::path existing = path.lexically_normal();
     std::filesystem::path missing;
     std::error_code error;
@@ -20,16 +19,14 @@ std::filesystem::path resolvedWithoutCreating(const std::filesystem::path& path)
         existing = existing.parent_path();
     }
     auto canonical = std::filesystem::canonical(existing, error);
-    if (error)
-        return path.lexically_normal();
+    if (error) return path.lexically_normal();
     return missing.empty() ? canonical : canonical / missing;
 }
 
 }  // namespace
 
 TessalAppStoragePaths TessalAppStoragePaths::resolve(const std::optional<std::string>& xdgDataHome,
-                                                     const std::filesystem::path& home)
-{
+                                                     const std::filesystem::path& home) {
     std::filesystem::path base;
     if (xdgDataHome && !xdgDataHome->empty() && xdgDataHome->front() == '/')
         base = *xdgDataHome;
@@ -38,11 +35,9 @@ TessalAppStoragePaths TessalAppStoragePaths::resolve(const std::optional<std::st
     return {resolvedWithoutCreating(base / "TessalAI")};
 }
 
-TessalAppStoragePaths TessalAppStoragePaths::applicationSupport()
-{
+TessalAppStoragePaths TessalAppStoragePaths::applicationSupport() {
     std::optional<std::string> data;
-    if (const char* value = std::getenv("XDG_DATA_HOME"))
-        data = value;
+    if (const char* value = std::getenv("XDG_DATA_HOME")) data = value;
     return resolve(data, StoragePaths::homeDirectory());
 }
 

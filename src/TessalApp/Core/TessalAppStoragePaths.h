@@ -24,7 +24,9 @@ struct TessalAppStoragePaths {
 
     std::filesystem::path localAuthDirectory() const { return directory / "LocalAuth"; }
     std::filesystem::path historyFile() const { return directory / "conversations.json"; }
-    std::filesystem::path notificationReadFile() const { return (directory / "notification-read.json").lexically_normal(); }
+    std::filesystem::path notificationReadFile() const {
+        return (directory / "notification-read.json").lexically_normal();
+    }
     std::filesystem::path connectionsFile() const { return directory / "model-connections.json"; }
     std::filesystem::path downloadsDirectory() const { return directory; }
     std::filesystem::path estimatedBalancesFile() const { return directory / "estimated-balances.json"; }

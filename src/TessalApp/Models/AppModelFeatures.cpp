@@ -11,19 +11,18 @@
 #include "Platform/Task.h"
 #include "TessalApp/Core/AppModel.h"
 #include "TessalApp/Models/TessalModelFeaturePresentation.h"
-#include "TessalCore/Schedules/TessalScheduledTask.h"
-#include "TessalModelData/Connections/ModelConnectionValidation.h"
 #include "TessalConversation/Runs/TessalForegroundRun.h"
+#include "TessalCore/Schedules/TessalScheduledTask.h"
 #include "TessalModelData/Catalog/TessalModelFeaturePolicy.h"
 #include "TessalModelData/Compatible/TessalDeepSeekRoute.h"
+#include "TessalModelData/Connections/ModelConnectionValidation.h"
 
 namespace tessal {
 namespace {
 
 // The tool probe; blocks, so it runs on the verification's worker. Throws
 // CancellationError only.
-TessalNativeToolVerification checkModelTools(ModelProvider& provider, const TessalModelFeatureSelection& selection)
-{
+TessalNativeToolVerification checkModelTools(ModelProvider& provider, const TessalModelFeatureSelection& selection) {
     const auto report = TessalModelFeaturePolicy::assess({selection.connection, bareLocalModel(selection.modelName),
                                                           TessalNativeToolVerification::unverified,
                                                           TessalModelThinkingSupport::unverified()});
@@ -45,8 +44,7 @@ TessalNativeToolVerification checkModelTools(ModelProvider& provider, const Tess
 
 }  // namespace
 
-LocalModel AppModel::featureSelectionModel() const
-{
+LocalModel AppModel::featureSelectionModel() const {
     const auto& selection = *modelSelection_;
     if (selection.isBuiltinConnection() && selection.automaticModelSelection()) {
         const AgentEffort effort =
@@ -66,20 +64,17 @@ LocalModel AppModel::featureSelectionModel() const
 }
 
 TessalModelThinkingSupport AppModel::thinkingSupport(const std::optional<ModelConnectionProfile>& connection,
-                                                     const std::string& modelName) const
-{
-    if (connection && TessalDeepSeekRoute::matches(*connection))
-        return TessalDeepSeekRoute::thinkingSupport(modelName);
-    if (connection && connection->kind != ModelProviderKind::ollama)
-        return TessalModelThinkingSupport::unsupported();
+                                                     const std::string& modelName) const {
+    if (connection && TessalDeepSeekRoute::matches(*connection)) return TessalDeepSeekRoute::thinkingSupport(modelName);
+    if (connection && connection->kind != ModelProviderKind::ollama) return TessalModelThinkingSupport::unsupported();
     const auto& checks = modelFeatures_->thinkingChecks();
     const Uuid& revision = modelSelection_->connectionRevision();
     for (auto check = checks.rbegin(); check != checks.rend(); ++check) {
         const auto& other = check->selection.connection;
         const bool sameConnection =
-            connection.has_value() == other.has_value()
-            && (!connection || (connection->id == other->id && connection->endpoint == other->endpoint
-                                && connection->kind == other->kind));
+            connection.has_value() == other.has_value() &&
+            (!connection || (connection->id == other->id && connection->endpoint == other->endpoint &&
+                             connection->kind == other->kind));
         if (check->selection.revision == revision && check->selection.modelName == modelName && sameConnection)
             return check->support;
     }
@@ -87,8 +82,7 @@ TessalModelThinkingSupport AppModel::thinkingSupport(const std::optional<ModelCo
 }
 
 TessalModelFeatureReport AppModel::featureReport(const std::optional<ModelConnectionProfile>& connection,
-                                                 const LocalModel& model) const
-{
+                                                 const LocalModel& model) const {
     const TessalModelFeatureSelection selection{connection, model.name, modelSelection_->connectionRevision()};
     auto tool = TessalNativeToolVerification::unverified;
     const auto& checks = modelFeatures_->toolChecks();
@@ -100,70 +94,57 @@ TessalModelFeatureReport AppModel::featureReport(const std::optional<ModelConnec
     return TessalModelFeaturePolicy::assess({connection, model, tool, thinkingSupport(connection, model.name)});
 }
 
-TessalModelFeatureReport AppModel::selectedFeatureReport() const
-{
+TessalModelFeatureReport AppModel::selectedFeatureReport() const {
     return featureReport(modelSelection_->activeConnectionProfile(), featureSelectionModel());
 }
 
-bool AppModel::isComposerModeAvailable(ComposerMode mode) const
-{
-    if (mode == ComposerMode::chat)
-        return true;
-    if (mode == ComposerMode::plan && !workspaceState_->workspaceURL())
-        return true;
+bool AppModel::isComposerModeAvailable(ComposerMode mode) const {
+    if (mode == ComposerMode::chat) return true;
+    if (mode == ComposerMode::plan && !workspaceState_->workspaceURL()) return true;
     const auto report = selectedFeatureReport();
     const auto feature = mode == ComposerMode::agent ? TessalModelFeature::agent : TessalModelFeature::plan;
     return report[feature].status != TessalModelFeatureStatus::unavailable;
 }
 
-std::optional<std::string> AppModel::composerModeAvailabilityDescription(ComposerMode mode) const
-{
-    if (isComposerModeAvailable(mode))
-        return std::nullopt;
+std::optional<std::string> AppModel::composerModeAvailabilityDescription(ComposerMode mode) const {
+    if (isComposerModeAvailable(mode)) return std::nullopt;
     const auto report = selectedFeatureReport();
     const auto feature = mode == ComposerMode::agent ? TessalModelFeature::agent : TessalModelFeature::plan;
     return TessalModelFeaturePresentation::reason(report[feature].reason);
 }
 
-TessalModelFeatureSelection AppModel::currentFeatureSelection() const
-{
+TessalModelFeatureSelection AppModel::currentFeatureSelection() const {
     return {modelSelection_->activeConnectionProfile(), featureSelectionModel().name,
             modelSelection_->connectionRevision()};
 }
 
-void AppModel::invalidateModelFeatureVerification(const Uuid& connectionID)
-{
+void AppModel::invalidateModelFeatureVerification(const Uuid& connectionID) {
     modelFeatures_->removeChecks(connectionID);
-    if (modelSelection_->activeConnectionID() == connectionID)
-        modelFeatures_->cancelVerification();
+    if (modelSelection_->activeConnectionID() == connectionID) modelFeatures_->cancelVerification();
 }
 
-void AppModel::requestModelFeatureVerification()
-{
+void AppModel::requestModelFeatureVerification() {
     TESSAL_ASSERT_ON_MAIN(*executor_);
     modelFeatures_->cancelVerification();
     const auto& selection = *modelSelection_;
-    if (isShuttingDown_ || !selection.isConnected() || foregroundRun_->isGenerating()
-        || selection.connectionOperationInProgress())
+    if (isShuttingDown_ || !selection.isConnected() || foregroundRun_->isGenerating() ||
+        selection.connectionOperationInProgress())
         return;
     const auto provider = selection.activeProvider();
-    if (!provider)
-        return;
+    if (!provider) return;
     const LocalModel model = featureSelectionModel();
     const TessalModelFeatureSelection wanted{selection.activeConnectionProfile(), model.name,
                                              selection.connectionRevision()};
-    if (model.name.empty())
-        return;
+    if (model.name.empty()) return;
     auto fullyMatched = [&wanted](const auto& checks) {
         return std::any_of(checks.begin(), checks.end(), [&](const auto& check) { return check.selection == wanted; });
     };
-    const bool checkTools = featureReport(wanted.connection, model)[TessalModelFeature::agent].status
-                                == TessalModelFeatureStatus::unverified
-                            && !fullyMatched(modelFeatures_->toolChecks());
+    const bool checkTools = featureReport(wanted.connection, model)[TessalModelFeature::agent].status ==
+                                TessalModelFeatureStatus::unverified &&
+                            !fullyMatched(modelFeatures_->toolChecks());
     const auto thinking = std::dynamic_pointer_cast<TessalModelThinkingControlProviding>(provider);
     const bool checkThinking = thinking && !fullyMatched(modelFeatures_->thinkingChecks());
-    if (!checkTools && !checkThinking)
-        return;
+    if (!checkTools && !checkThinking) return;
 
     QPointer<AppModel> weak(this);
     auto executor = executor_;
@@ -172,8 +153,7 @@ void AppModel::requestModelFeatureVerification()
         // the selection has moved on, later slices record nothing either.
         auto ended = std::make_shared<bool>(false);
         auto mayRecord = [weak, wanted, handle, ended]() {
-            if (!weak || *ended || handle.isCancelled())
-                return false;
+            if (!weak || *ended || handle.isCancelled()) return false;
             if (weak->currentFeatureSelection() != wanted) {
                 *ended = true;
                 return false;
@@ -187,16 +167,14 @@ void AppModel::requestModelFeatureVerification()
                     const auto result = checkModelTools(*provider, wanted);
                     task::checkCancellation();
                     executor->post([weak, wanted, result, mayRecord] {
-                        if (mayRecord())
-                            weak->modelFeatures_->record(result, wanted);
+                        if (mayRecord()) weak->modelFeatures_->record(result, wanted);
                     });
                 }
                 if (checkThinking) {
                     const auto support = thinking->thinkingControlSupport(model);
                     task::checkCancellation();
                     executor->post([weak, wanted, support, mayRecord] {
-                        if (mayRecord())
-                            weak->modelFeatures_->record(support, wanted);
+                        if (mayRecord()) weak->modelFeatures_->record(support, wanted);
                     });
                 }
             } catch (...) {
@@ -205,13 +183,11 @@ void AppModel::requestModelFeatureVerification()
             executor->post([weak, wanted, failure, checkTools, checkThinking, mayRecord, finished] {
                 if (failure && !isCancellation(failure) && mayRecord()) {
                     const auto& tools = weak->modelFeatures_->toolChecks();
-                    const bool toolRecorded = std::any_of(tools.begin(), tools.end(), [&](const auto& check) {
-                        return check.selection == wanted;
-                    });
+                    const bool toolRecorded = std::any_of(tools.begin(), tools.end(),
+                                                          [&](const auto& check) { return check.selection == wanted; });
                     if (checkTools && !toolRecorded)
                         weak->modelFeatures_->record(TessalNativeToolVerification::failed, wanted);
-                    if (checkThinking)
-                        weak->modelFeatures_->record(TessalModelThinkingSupport::unverified(), wanted);
+                    if (checkThinking) weak->modelFeatures_->record(TessalModelThinkingSupport::unverified(), wanted);
                 }
                 finished();
             });
@@ -223,8 +199,7 @@ void AppModel::requestModelFeatureVerification()
 
 namespace {
 
-ModelConnectionProfile validatedOrAsIs(const ModelConnectionProfile& profile)
-{
+ModelConnectionProfile validatedOrAsIs(const ModelConnectionProfile& profile) {
     try {
         return validated(profile);
     } catch (...) {
@@ -236,8 +211,7 @@ ModelConnectionProfile validatedOrAsIs(const ModelConnectionProfile& profile)
 
 void AppModel::verifyConnectionFeatures(std::shared_ptr<ModelProvider> provider, TessalModelFeatureSelection selection,
                                         std::stop_token stop,
-                                        std::function<void(std::optional<TessalNativeToolVerification>)> done)
-{
+                                        std::function<void(std::optional<TessalNativeToolVerification>)> done) {
     TESSAL_ASSERT_ON_MAIN(*executor_);
     QPointer<AppModel> weak(this);
     auto executor = executor_;
@@ -253,8 +227,7 @@ void AppModel::verifyConnectionFeatures(std::shared_ptr<ModelProvider> provider,
         }
         if (result)
             executor->post([weak, selection, result, mayRecord] {
-                if (mayRecord())
-                    weak->modelFeatures_->record(*result, selection);
+                if (mayRecord()) weak->modelFeatures_->record(*result, selection);
             });
         if (result && !task::isCancelled())
             if (const auto thinking = std::dynamic_pointer_cast<TessalModelThinkingControlProviding>(provider)) {
@@ -264,68 +237,57 @@ void AppModel::verifyConnectionFeatures(std::shared_ptr<ModelProvider> provider,
                 } catch (const CancellationError&) {
                 } catch (...) {
                     // A failed thinking check is recorded as unknown, never passed on.
-                    if (!task::isCancelled())
-                        support = TessalModelThinkingSupport::unverified();
+                    if (!task::isCancelled()) support = TessalModelThinkingSupport::unverified();
                 }
-                if (task::isCancelled())
-                    support.reset();
+                if (task::isCancelled()) support.reset();
                 if (support)
                     executor->post([weak, selection, support, mayRecord] {
-                        if (mayRecord())
-                            weak->modelFeatures_->record(*support, selection);
+                        if (mayRecord()) weak->modelFeatures_->record(*support, selection);
                     });
                 else
                     result.reset();
             }
-        if (task::isCancelled())
-            result.reset();
+        if (task::isCancelled()) result.reset();
         executor->post([result, done] { done(result); });
     });
 }
 
 void AppModel::retainConnectionFeatureVerification(const TessalModelFeatureSelection& source,
-                                                   const std::optional<ModelConnectionProfile>& profile)
-{
+                                                   const std::optional<ModelConnectionProfile>& profile) {
     const auto target = profile ? profile : source.connection;
-    if (!target || isShuttingDown_)
-        return;
+    if (!target || isShuttingDown_) return;
     const ModelConnectionProfile checked = validatedOrAsIs(*target);
     const TessalModelFeatureSelection next{checked, checked.selectedModel, modelSelection_->connectionRevision()};
     const auto& tools = modelFeatures_->toolChecks();
-    const auto tool = std::find_if(tools.rbegin(), tools.rend(), [&](const auto& check) { return check.selection == source; });
+    const auto tool =
+        std::find_if(tools.rbegin(), tools.rend(), [&](const auto& check) { return check.selection == source; });
     const auto& thinking = modelFeatures_->thinkingChecks();
     const auto think =
         std::find_if(thinking.rbegin(), thinking.rend(), [&](const auto& check) { return check.selection == source; });
     // Copied before recording: recording may grow the lists.
     const auto toolResult = tool != tools.rend() ? std::optional(tool->result) : std::nullopt;
     const auto support = think != thinking.rend() ? std::optional(think->support) : std::nullopt;
-    if (toolResult)
-        modelFeatures_->record(*toolResult, next);
-    if (support)
-        modelFeatures_->record(*support, next);
+    if (toolResult) modelFeatures_->record(*toolResult, next);
+    if (support) modelFeatures_->record(*support, next);
 }
 
 TessalModelFeatureReport AppModel::modelFeatureReport(const ModelConnectionProfile& profile,
-                                                      const std::optional<LocalModel>& discoveredModel) const
-{
+                                                      const std::optional<LocalModel>& discoveredModel) const {
     const auto connection = validatedOrAsIs(profile);
     return featureReport(connection, discoveredModel ? *discoveredModel : bareLocalModel(connection.selectedModel));
 }
 
 TessalModelThinkingSupport AppModel::modelThinkingSupport(const ModelConnectionProfile& profile,
-                                                          const std::optional<LocalModel>& discoveredModel) const
-{
+                                                          const std::optional<LocalModel>& discoveredModel) const {
     const auto connection = validatedOrAsIs(profile);
     return thinkingSupport(connection, discoveredModel ? discoveredModel->name : connection.selectedModel);
 }
 
-TessalModelFeatureReport AppModel::scheduledModelFeatureReport(const TessalScheduledModelSelection& selection) const
-{
+TessalModelFeatureReport AppModel::scheduledModelFeatureReport(const TessalScheduledModelSelection& selection) const {
     std::optional<ModelConnectionProfile> connection;
     if (selection.connectionID)
         for (const auto& profile : modelSelection_->connectionProfiles())
-            if (profile.id == *selection.connectionID)
-                connection = profile;
+            if (profile.id == *selection.connectionID) connection = profile;
     const std::string name = selection.automaticallySelect && !selection.connectionID ? std::string() : selection.model;
     return TessalModelFeaturePolicy::assess({connection, bareLocalModel(name), TessalNativeToolVerification::unverified,
                                              TessalModelThinkingSupport::unverified()});

@@ -18,36 +18,34 @@ namespace {
 
 constexpr const char* kEngineDownloadPage = "https://ollama.com/download/linux";
 
-const char* kindName(TessalModelMenuEntry::Kind kind)
-{
+const char* kindName(TessalModelMenuEntry::Kind kind) {
     using Kind = TessalModelMenuEntry::Kind;
     switch (kind) {
-    case Kind::heading:
-        return "heading";
-    case Kind::separator:
-        return "separator";
-    case Kind::automatic:
-        return "automatic";
-    case Kind::model:
-        return "model";
-    case Kind::builtinConnection:
-        return "builtinConnection";
-    case Kind::connection:
-        return "connection";
-    case Kind::plan:
-        return "plan";
-    case Kind::text:
-        return "text";
-    case Kind::retry:
-        return "retry";
-    case Kind::manage:
-        return "manage";
+        case Kind::heading:
+            return "heading";
+        case Kind::separator:
+            return "separator";
+        case Kind::automatic:
+            return "automatic";
+        case Kind::model:
+            return "model";
+        case Kind::builtinConnection:
+            return "builtinConnection";
+        case Kind::connection:
+            return "connection";
+        case Kind::plan:
+            return "plan";
+        case Kind::text:
+            return "text";
+        case Kind::retry:
+            return "retry";
+        case Kind::manage:
+            return "manage";
     }
     return "text";
 }
 
-QVariantMap entryMap(const TessalModelMenuEntry& entry)
-{
+QVariantMap entryMap(const TessalModelMenuEntry& entry) {
     return {{"kind", QString::fromLatin1(kindName(entry.kind))},
             {"text", QString::fromStdString(entry.text)},
             {"value", QString::fromStdString(entry.value)},
@@ -57,17 +55,14 @@ QVariantMap entryMap(const TessalModelMenuEntry& entry)
             {"toolTip", QString::fromStdString(entry.toolTip)}};
 }
 
-QVariantList entryList(const std::vector<TessalModelMenuEntry>& entries)
-{
+QVariantList entryList(const std::vector<TessalModelMenuEntry>& entries) {
     QVariantList list;
     list.reserve(static_cast<qsizetype>(entries.size()));
-    for (const auto& entry : entries)
-        list.append(entryMap(entry));
+    for (const auto& entry : entries) list.append(entryMap(entry));
     return list;
 }
 
-QVariantMap menuMap(const TessalComposerModelMenuPresentation& menu)
-{
+QVariantMap menuMap(const TessalComposerModelMenuPresentation& menu) {
     return {{"choices", entryList(menu.choices)},
             {"features", entryList(menu.features)},
             {"manage", entryMap(menu.manage)},
@@ -76,8 +71,7 @@ QVariantMap menuMap(const TessalComposerModelMenuPresentation& menu)
 
 }  // namespace
 
-TessalComposerModelMenuPresentation AppModel::modelMenuPresentation() const
-{
+TessalComposerModelMenuPresentation AppModel::modelMenuPresentation() const {
     const auto& selection = *modelSelection_;
     TessalComposerModelMenuInputs inputs;
     inputs.mode = composer_->mode();
@@ -101,22 +95,19 @@ TessalComposerModelMenuPresentation AppModel::modelMenuPresentation() const
 
 QVariantMap AppModel::modelMenu() const { return menuMap(modelMenuPresentation()); }
 
-QVariantMap AppModel::modelMenuSince(int version) const
-{
+QVariantMap AppModel::modelMenuSince(int version) const {
     const int current = modelMenuVersion();
-    if (current == version)
-        return {{"version", current}};
+    if (current == version) return {{"version", current}};
     auto answer = menuMap(*lastModelMenu_);
     answer.insert(QStringLiteral("version"), current);
     return answer;
 }
 
-int AppModel::modelMenuVersion() const
-{
+int AppModel::modelMenuVersion() const {
     auto menu = modelMenuPresentation();
-    const bool same = lastModelMenu_ && lastModelMenu_->choices == menu.choices
-                      && lastModelMenu_->features == menu.features && lastModelMenu_->manage == menu.manage
-                      && lastModelMenu_->locked == menu.locked;
+    const bool same = lastModelMenu_ && lastModelMenu_->choices == menu.choices &&
+                      lastModelMenu_->features == menu.features && lastModelMenu_->manage == menu.manage &&
+                      lastModelMenu_->locked == menu.locked;
     if (!same) {
         lastModelMenu_ = std::move(menu);
         ++modelMenuVersion_;
@@ -124,8 +115,7 @@ int AppModel::modelMenuVersion() const
     return modelMenuVersion_;
 }
 
-void AppModel::chooseModelMenuEntry(const QString& kind, const QString& value)
-{
+void AppModel::chooseModelMenuEntry(const QString& kind, const QString& value) {
     TESSAL_ASSERT_ON_MAIN(*executor_);
     // The entry is looked up anew: the menu may show an older state than the model's.
     const auto menu = modelMenuPresentation();
@@ -134,43 +124,38 @@ void AppModel::chooseModelMenuEntry(const QString& kind, const QString& value)
     std::optional<TessalModelMenuEntry> entry;
     for (const auto* list : {&menu.choices, &menu.features})
         for (const auto& candidate : *list)
-            if (kindName(candidate.kind) == wantedKind && candidate.value == wantedValue)
-                entry = candidate;
-    if (wantedKind == "manage")
-        entry = menu.manage;
-    if (!entry || !entry->enabled)
-        return;
+            if (kindName(candidate.kind) == wantedKind && candidate.value == wantedValue) entry = candidate;
+    if (wantedKind == "manage") entry = menu.manage;
+    if (!entry || !entry->enabled) return;
     using Kind = TessalModelMenuEntry::Kind;
     // Choosing what already shows the checkmark changes nothing.
-    if (entry->checked && entry->kind != Kind::plan)
-        return;
+    if (entry->checked && entry->kind != Kind::plan) return;
     switch (entry->kind) {
-    case Kind::automatic:
-        useAutomaticModels();
-        break;
-    case Kind::model: {
-        const auto descriptor = ModelCatalog::descriptor(entry->value);
-        useLocalModel(QString::fromStdString(entry->value), descriptor && descriptor->role() == ModelRole::helper);
-        break;
-    }
-    case Kind::plan:
-        selectComposerMode(entry->checked ? ComposerMode::agent : ComposerMode::plan);
-        break;
-    case Kind::retry:
-        modelFeatures_->removeChecks(currentFeatureSelection());
-        requestModelFeatureVerification();
-        break;
-    case Kind::manage:
-        appNavigation_->setShowSetup(true);
-        break;
-    default:
-        // Switching connections comes with the connection screens.
-        break;
+        case Kind::automatic:
+            useAutomaticModels();
+            break;
+        case Kind::model: {
+            const auto descriptor = ModelCatalog::descriptor(entry->value);
+            useLocalModel(QString::fromStdString(entry->value), descriptor && descriptor->role() == ModelRole::helper);
+            break;
+        }
+        case Kind::plan:
+            selectComposerMode(entry->checked ? ComposerMode::agent : ComposerMode::plan);
+            break;
+        case Kind::retry:
+            modelFeatures_->removeChecks(currentFeatureSelection());
+            requestModelFeatureVerification();
+            break;
+        case Kind::manage:
+            appNavigation_->setShowSetup(true);
+            break;
+        default:
+            // Switching connections comes with the connection screens.
+            break;
     }
 }
 
-QVariantMap AppModel::inferenceSelection() const
-{
+QVariantMap AppModel::inferenceSelection() const {
     const auto& selection = *modelSelection_;
     const auto profile = selection.activeConnectionProfile();
     const auto speed =
@@ -183,8 +168,7 @@ QVariantMap AppModel::inferenceSelection() const
              QString::fromStdString(TessalInferenceSelectionPresentation::speedTitle(TessalResponseSpeed::fast))}};
 }
 
-QString AppModel::physicalMemoryText() const
-{
+QString AppModel::physicalMemoryText() const {
     const std::string amount =
         locale::formatByteCount(physicalMemoryBytes_, locale::ByteCountStyle::memory, interfaceLanguage());
     return QString::fromStdString(TessalAppText::bundle().format("appSettingsMemoryAmount", "%@ memory", {amount}));
@@ -192,8 +176,7 @@ QString AppModel::physicalMemoryText() const
 
 QVariantMap AppModel::featureNotice() const { return featureNoticeOf(selectedFeatureReport()); }
 
-QVariantMap AppModel::featureNoticeOf(const TessalModelFeatureReport& report)
-{
+QVariantMap AppModel::featureNoticeOf(const TessalModelFeatureReport& report) {
     namespace Presentation = TessalModelFeaturePresentation;
     const auto lines = Presentation::noticeLines(report);
     QVariantList rows;
@@ -208,27 +191,24 @@ QVariantMap AppModel::featureNoticeOf(const TessalModelFeatureReport& report)
             {"rows", rows}};
 }
 
-QString AppModel::modelScoreLabel(const QVariant& score) const
-{
+QString AppModel::modelScoreLabel(const QVariant& score) const {
     std::optional<double> value;
     switch (score.typeId()) {
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Int:
-    case QMetaType::LongLong:
-        value = score.toDouble();
-        break;
-    default:
-        break;
+        case QMetaType::Double:
+        case QMetaType::Float:
+        case QMetaType::Int:
+        case QMetaType::LongLong:
+            value = score.toDouble();
+            break;
+        default:
+            break;
     }
     return QString::fromStdString(TessalModelScorePresentation::label(value, interfaceLanguage()));
 }
 
-void AppModel::openEngineDownloadPage()
-{
+void AppModel::openEngineDownloadPage() {
     const QUrl page(QString::fromLatin1(kEngineDownloadPage));
-    if (page.scheme() == QLatin1String("https"))
-        QDesktopServices::openUrl(page);
+    if (page.scheme() == QLatin1String("https")) QDesktopServices::openUrl(page);
 }
 
 }  // namespace tessal

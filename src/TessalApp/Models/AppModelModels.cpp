@@ -14,21 +14,23 @@
 
 namespace tessal {
 
-bool AppModel::canManageModelSelection() const
-{
-    return !isShuttingDown_ && !modelSelection_->isStarting() && !modelSelection_->connectionOperationInProgress()
-           && !foregroundRun_->isGenerating() && !foregroundRun_->isStoppingDevelopment() && !isRunningScheduledTask_
-           && !computerWork_->isPlanningControls() && !computerWork_->isComputerWorkActive();
+bool AppModel::canManageModelSelection() const {
+    return !isShuttingDown_ && !modelSelection_->isStarting() && !modelSelection_->connectionOperationInProgress() &&
+           !foregroundRun_->isGenerating() && !foregroundRun_->isStoppingDevelopment() && !isRunningScheduledTask_ &&
+           !computerWork_->isPlanningControls() && !computerWork_->isComputerWorkActive();
 }
 
 bool AppModel::engineInstalled() const { return engineExecutableFound_(); }
 
-void AppModel::startEngineFromView() { startEngine([] {}); }
+void AppModel::startEngineFromView() {
+    startEngine([] {});
+}
 
-void AppModel::refreshModelsFromView() { refreshModels(true, [] {}); }
+void AppModel::refreshModelsFromView() {
+    refreshModels(true, [] {});
+}
 
-void AppModel::startEngine(std::function<void()> done)
-{
+void AppModel::startEngine(std::function<void()> done) {
     TESSAL_ASSERT_ON_MAIN(*executor_);
     auto& selection = *modelSelection_;
     if (isShuttingDown_) {
@@ -70,8 +72,7 @@ void AppModel::startEngine(std::function<void()> done)
                     return;
                 }
                 model.refreshModels(false, [weak, done] {
-                    if (weak)
-                        weak->modelSelection_->setIsStarting(false);
+                    if (weak) weak->modelSelection_->setIsStarting(false);
                     done();
                 });
                 return;
@@ -84,21 +85,18 @@ void AppModel::startEngine(std::function<void()> done)
             selection.setIsConnected(false);
             model.setStatusMessage(
                 TessalAppText::string("statusStartOllama", "Start Ollama to connect your local models."));
-            if (model.engineExecutableFound_())
-                model.setErrorMessage(errorSentence(failure));
+            if (model.engineExecutableFound_()) model.setErrorMessage(errorSentence(failure));
             selection.setIsStarting(false);
             done();
         });
     });
 }
 
-void AppModel::refreshModels(bool quiet, std::function<void()> done)
-{
+void AppModel::refreshModels(bool quiet, std::function<void()> done) {
     refreshModelList(quiet, TessalModelSelectionModel::Progress::shown, std::move(done));
 }
 
-void AppModel::refreshModelList(bool quiet, TessalModelSelectionModel::Progress progress, std::function<void()> done)
-{
+void AppModel::refreshModelList(bool quiet, TessalModelSelectionModel::Progress progress, std::function<void()> done) {
     TESSAL_ASSERT_ON_MAIN(*executor_);
     auto& selection = *modelSelection_;
     if (selection.isRefreshing()) {
@@ -107,45 +105,44 @@ void AppModel::refreshModelList(bool quiet, TessalModelSelectionModel::Progress 
     }
     const Uuid revision = selection.connectionRevision();
     QPointer<AppModel> weak(this);
-    selection.refreshCatalog([weak, quiet, revision, done = std::move(done)](TessalModelCatalogRefresh outcome) {
-        if (!weak) {
-            done();
-            return;
-        }
-        auto& model = *weak;
-        auto& selection = *model.modelSelection_;
-        if (selection.connectionRevision() != revision || model.isShuttingDown_) {
-            done();
-            return;
-        }
-        switch (outcome.kind) {
-        case TessalModelCatalogRefresh::Kind::skipped:
-            break;
-        case TessalModelCatalogRefresh::Kind::refreshed:
-            if (!quiet) {
-                if (selection.models().empty())
-                    model.setStatusMessage(TessalAppText::string("statusDownloadToBegin", "Download a model to begin."));
-                else
-                    model.setStatusMessage(std::nullopt);
+    selection.refreshCatalog(
+        [weak, quiet, revision, done = std::move(done)](TessalModelCatalogRefresh outcome) {
+            if (!weak) {
+                done();
+                return;
             }
-            model.requestModelFeatureVerification();
-            break;
-        case TessalModelCatalogRefresh::Kind::failed:
-            if (quiet)
-                break;
-            model.setStatusMessage(TessalAppText::bundle().format("statusConnectionNotResponding",
-                                                                  "%@ is not responding.",
-                                                                  {selection.activeConnectionName()}));
-            if (!selection.isBuiltinConnection())
-                selection.setConnectionError(outcome.message);
-            break;
-        }
-        done();
-    }, progress);
+            auto& model = *weak;
+            auto& selection = *model.modelSelection_;
+            if (selection.connectionRevision() != revision || model.isShuttingDown_) {
+                done();
+                return;
+            }
+            switch (outcome.kind) {
+                case TessalModelCatalogRefresh::Kind::skipped:
+                    break;
+                case TessalModelCatalogRefresh::Kind::refreshed:
+                    if (!quiet) {
+                        if (selection.models().empty())
+                            model.setStatusMessage(
+                                TessalAppText::string("statusDownloadToBegin", "Download a model to begin."));
+                        else
+                            model.setStatusMessage(std::nullopt);
+                    }
+                    model.requestModelFeatureVerification();
+                    break;
+                case TessalModelCatalogRefresh::Kind::failed:
+                    if (quiet) break;
+                    model.setStatusMessage(TessalAppText::bundle().format(
+                        "statusConnectionNotResponding", "%@ is not responding.", {selection.activeConnectionName()}));
+                    if (!selection.isBuiltinConnection()) selection.setConnectionError(outcome.message);
+                    break;
+            }
+            done();
+        },
+        progress);
 }
 
-void AppModel::startRefreshingModels()
-{
+void AppModel::startRefreshingModels() {
     QPointer<AppModel> weak(this);
     modelSelection_->startPeriodicRefresh([weak](std::function<void()> done) {
         if (!weak) {
@@ -156,12 +153,11 @@ void AppModel::startRefreshingModels()
     });
 }
 
-void AppModel::runPeriodicModelRefresh(std::function<void()> done)
-{
-    const bool blocked = isShuttingDown_ || foregroundRun_->isGenerating()
-                         || modelSelection_->connectionOperationInProgress() || computerWork_->isPlanningControls()
-                         || modelDownloads_->hasActiveTransfer() || foregroundRun_->isStoppingDevelopment()
-                         || isRunningScheduledTask_;
+void AppModel::runPeriodicModelRefresh(std::function<void()> done) {
+    const bool blocked = isShuttingDown_ || foregroundRun_->isGenerating() ||
+                         modelSelection_->connectionOperationInProgress() || computerWork_->isPlanningControls() ||
+                         modelDownloads_->hasActiveTransfer() || foregroundRun_->isStoppingDevelopment() ||
+                         isRunningScheduledTask_;
     if (blocked) {
         done();
         return;
@@ -170,12 +166,11 @@ void AppModel::runPeriodicModelRefresh(std::function<void()> done)
     refreshModelList(true, TessalModelSelectionModel::Progress::hidden, std::move(done));
 }
 
-void AppModel::useLocalModel(const QString& name, bool forChat)
-{
+void AppModel::useLocalModel(const QString& name, bool forChat) {
     TESSAL_ASSERT_ON_MAIN(*executor_);
     if (!canManageModelSelection()) {
-        setErrorMessage(TessalAppText::string("statusModelChangeBusy",
-                                              "Finish or stop the current task before changing models."));
+        setErrorMessage(
+            TessalAppText::string("statusModelChangeBusy", "Finish or stop the current task before changing models."));
         return;
     }
     if (forChat && composer_->isModeCompatible && !composer_->isModeCompatible(ComposerMode::chat)) {
@@ -192,8 +187,7 @@ void AppModel::useLocalModel(const QString& name, bool forChat)
         return;
     }
     setErrorMessage(std::nullopt);
-    if (forChat)
-        composer_->setMode(ComposerMode::chat);
+    if (forChat) composer_->setMode(ComposerMode::chat);
     setStatusMessage(forChat ? TessalAppText::bundle().format("statusUsingManualChatModel",
                                                               "Using %@ for chat · Manual selection", {chosen.name})
                              : TessalAppText::bundle().format("statusUsingManualModel", "Using %@ · Manual selection",
@@ -201,11 +195,9 @@ void AppModel::useLocalModel(const QString& name, bool forChat)
     requestModelFeatureVerification();
 }
 
-void AppModel::useAutomaticModels()
-{
+void AppModel::useAutomaticModels() {
     TESSAL_ASSERT_ON_MAIN(*executor_);
-    if (!canManageModelSelection() || !modelSelection_->isBuiltinConnection())
-        return;
+    if (!canManageModelSelection() || !modelSelection_->isBuiltinConnection()) return;
     try {
         modelSelection_->useAutomaticSelection(composer_->mode() == ComposerMode::chat);
     } catch (...) {
@@ -219,12 +211,12 @@ void AppModel::useAutomaticModels()
     requestModelFeatureVerification();
 }
 
-TessalModelRankingPresentation AppModel::modelRanking() const
-{
+TessalModelRankingPresentation AppModel::modelRanking() const {
     const auto& selection = *modelSelection_;
     std::vector<TessalScoredModel> rankings;
     if (selection.isBuiltinConnection())
-        rankings = AgentModelRouter::rankedCodingModels(selection.models(), selection.selectedModel(), composerEffort());
+        rankings =
+            AgentModelRouter::rankedCodingModels(selection.models(), selection.selectedModel(), composerEffort());
     return TessalModelRankingPresentation(selection.models(), std::move(rankings), selection.isBuiltinConnection());
 }
 

@@ -15,16 +15,15 @@ Entry separator() { return Entry{Kind::separator, {}, {}, false, false, false, {
 Entry heading(std::string text) { return Entry{Kind::heading, std::move(text), {}, false, false, false, {}}; }
 Entry line(std::string text) { return Entry{Kind::text, std::move(text), {}, false, false, false, {}}; }
 
-bool isHelper(const std::string& name)
-{
+bool isHelper(const std::string& name) {
     const auto descriptor = ModelCatalog::descriptor(name);
     return descriptor && descriptor->role() == ModelRole::helper;
 }
 
 }  // namespace
 
-TessalComposerModelMenuPresentation TessalComposerModelMenuPresentation::build(const TessalComposerModelMenuInputs& in)
-{
+TessalComposerModelMenuPresentation TessalComposerModelMenuPresentation::build(
+    const TessalComposerModelMenuInputs& in) {
     TessalComposerModelMenuPresentation menu;
     menu.locked = !in.canManageModelSelection || in.hasActiveTransfer;
     const bool open = !menu.locked;
@@ -41,9 +40,14 @@ TessalComposerModelMenuPresentation TessalComposerModelMenuPresentation::build(c
 
     auto& choices = menu.choices;
     if (in.isBuiltinConnection) {
-        choices.push_back(Entry{Kind::automatic,
-                                TessalAppText::string("workspaceChooseAutomaticModel", "Auto — choose an installed model"),
-                                {}, true, in.automaticModelSelection, open, {}});
+        choices.push_back(
+            Entry{Kind::automatic,
+                  TessalAppText::string("workspaceChooseAutomaticModel", "Auto — choose an installed model"),
+                  {},
+                  true,
+                  in.automaticModelSelection,
+                  open,
+                  {}});
         choices.push_back(separator());
     }
     if (!in.ranking.rankedModels.empty()) {
@@ -57,8 +61,7 @@ TessalComposerModelMenuPresentation TessalComposerModelMenuPresentation::build(c
     }
     if (!in.ranking.helperModels.empty()) {
         choices.push_back(heading(TessalAppText::string("modelRankingChatHelpers", "Chat helpers")));
-        for (const auto& helper : in.ranking.helperModels)
-            choices.push_back(modelItem(helper, helper.name));
+        for (const auto& helper : in.ranking.helperModels) choices.push_back(modelItem(helper, helper.name));
     }
     if (!in.ranking.otherModels.empty()) {
         choices.push_back(heading(TessalAppText::string("modelRankingOtherModels", "Other models")));
@@ -66,15 +69,24 @@ TessalComposerModelMenuPresentation TessalComposerModelMenuPresentation::build(c
             choices.push_back(modelItem(other, fillTextTemplate(unratedTemplate, {other.name}, in.language)));
     }
     choices.push_back(separator());
-    choices.push_back(Entry{Kind::builtinConnection, TessalAppText::string("workspaceThisMac", "On this computer"), {},
-                            true, in.isBuiltinConnection, open, {}});
+    choices.push_back(Entry{Kind::builtinConnection,
+                            TessalAppText::string("workspaceThisMac", "On this computer"),
+                            {},
+                            true,
+                            in.isBuiltinConnection,
+                            open,
+                            {}});
     for (const auto& profile : in.connectionProfiles)
-        choices.push_back(Entry{Kind::connection, profile.name, profile.id.text(), true,
-                                in.activeConnectionID == profile.id, open, {}});
+        choices.push_back(Entry{
+            Kind::connection, profile.name, profile.id.text(), true, in.activeConnectionID == profile.id, open, {}});
     choices.push_back(separator());
     if (in.mode != ComposerMode::chat)
-        choices.push_back(Entry{Kind::plan, TessalAppText::string("workspacePlan", "Plan"), {}, true,
-                                in.mode == ComposerMode::plan, in.canSelectPlanTarget,
+        choices.push_back(Entry{Kind::plan,
+                                TessalAppText::string("workspacePlan", "Plan"),
+                                {},
+                                true,
+                                in.mode == ComposerMode::plan,
+                                in.canSelectPlanTarget,
                                 TessalAppText::string("workspacePlanAccessDescription",
                                                       "Plan · Read-only reasoning · Switch to Agent to implement")});
     choices.push_back(separator());
@@ -84,8 +96,7 @@ TessalComposerModelMenuPresentation TessalComposerModelMenuPresentation::build(c
     for (const auto& entry : in.report.features) {
         features.push_back(heading(TessalModelFeaturePresentation::title(entry.feature)));
         features.push_back(line(TessalModelFeaturePresentation::status(entry.status)));
-        if (const auto reason = TessalModelFeaturePresentation::reason(entry.reason))
-            features.push_back(line(*reason));
+        if (const auto reason = TessalModelFeaturePresentation::reason(entry.reason)) features.push_back(line(*reason));
         anyUnverified = anyUnverified || entry.status == TessalModelFeatureStatus::unverified;
     }
     features.push_back(line(TessalAppText::string(
@@ -95,11 +106,16 @@ TessalComposerModelMenuPresentation TessalComposerModelMenuPresentation::build(c
         features.push_back(
             line(TessalAppText::string("appModelFeaturesChecking", "Checking this model’s tool support…")));
     else if (anyUnverified)
-        features.push_back(Entry{Kind::retry, TessalAppText::string("appModelFeaturesRetry", "Check model features"), {},
-                                 false, false, in.canManageModelSelection && in.isConnected, {}});
+        features.push_back(Entry{Kind::retry,
+                                 TessalAppText::string("appModelFeaturesRetry", "Check model features"),
+                                 {},
+                                 false,
+                                 false,
+                                 in.canManageModelSelection && in.isConnected,
+                                 {}});
 
-    menu.manage = Entry{Kind::manage, TessalAppText::string("workspaceManageModels", "Manage Models…"), {}, false, false,
-                        open, {}};
+    menu.manage = Entry{
+        Kind::manage, TessalAppText::string("workspaceManageModels", "Manage Models…"), {}, false, false, open, {}};
     return menu;
 }
 

@@ -19,16 +19,16 @@ namespace tessal {
 
 struct TessalModelMenuEntry {
     enum class Kind {
-        heading,     // a section title; never chosen
+        heading,  // a section title; never chosen
         separator,
-        automatic,   // "Auto — choose an installed model"
-        model,       // value: the model's name
+        automatic,  // "Auto — choose an installed model"
+        model,      // value: the model's name
         builtinConnection,
         connection,  // value: the connection's identifier
         plan,
-        text,        // a line of the features submenu; never chosen
-        retry,       // "Check model features"
-        manage,      // "Manage Models…"
+        text,    // a line of the features submenu; never chosen
+        retry,   // "Check model features"
+        manage,  // "Manage Models…"
     };
     Kind kind = Kind::text;
     std::string text;

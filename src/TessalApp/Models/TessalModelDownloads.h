@@ -3,10 +3,9 @@
 // One model download or import at a time. The rail follows whether a transfer runs,
 // and shut-down stops it and waits for its task; so far no transfer ever runs.
 
-#include <optional>
-
 #include <QObject>
 #include <QString>
+#include <optional>
 
 #include "TessalConversation/Runs/TessalRunHandle.h"
 

@@ -34,8 +34,7 @@ struct TessalModelThinkingChoice {
     Kind kind = Kind::automatic;
     TessalModelThinkingLevel level = TessalModelThinkingLevel::low;  // `level` only
 
-    bool operator==(const TessalModelThinkingChoice& other) const
-    {
+    bool operator==(const TessalModelThinkingChoice& other) const {
         return kind == other.kind && (kind != Kind::level || level == other.level);
     }
 

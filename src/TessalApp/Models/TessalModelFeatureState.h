@@ -5,12 +5,11 @@
 // Kept in memory only; the application model decides when to check and builds the
 // feature reports from these records.
 
+#include <QObject>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
-
-#include <QObject>
 
 #include "ModelDomain/Connections/ModelConnectionProfile.h"
 #include "ModelDomain/Providers/TessalModelThinkingSupport.h"

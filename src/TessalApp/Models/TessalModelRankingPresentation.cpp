@@ -10,18 +10,15 @@
 namespace tessal {
 namespace {
 
-bool containsName(const std::vector<std::string>& names, const std::string& name)
-{
+bool containsName(const std::vector<std::string>& names, const std::string& name) {
     return std::find(names.begin(), names.end(), name) != names.end();
 }
 
 // Root-locale upper case: only ASCII letters change, so "iq2" never becomes "İQ2".
-std::string asciiUpper(std::string_view text)
-{
+std::string asciiUpper(std::string_view text) {
     std::string result(text);
     for (char& c : result)
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
     return result;
 }
 
@@ -29,18 +26,14 @@ std::string asciiUpper(std::string_view text)
 
 TessalModelRankingPresentation::TessalModelRankingPresentation(const std::vector<LocalModel>& models,
                                                                std::vector<TessalScoredModel> rankings,
-                                                               bool isBuiltinConnection)
-{
-    if (isBuiltinConnection)
-        rankedModels = std::move(rankings);
+                                                               bool isBuiltinConnection) {
+    if (isBuiltinConnection) rankedModels = std::move(rankings);
     std::vector<std::string> ranked;
-    for (const auto& entry : rankedModels)
-        ranked.push_back(entry.model.name);
+    for (const auto& entry : rankedModels) ranked.push_back(entry.model.name);
     std::vector<std::string> helpers;
     if (isBuiltinConnection)
         for (const auto& model : models) {
-            if (containsName(ranked, model.name))
-                continue;
+            if (containsName(ranked, model.name)) continue;
             if (const auto descriptor = ModelCatalog::descriptor(model.name);
                 descriptor && descriptor->role() == ModelRole::helper) {
                 helperModels.push_back(model);
@@ -48,48 +41,38 @@ TessalModelRankingPresentation::TessalModelRankingPresentation(const std::vector
             }
         }
     for (const auto& model : models)
-        if (!containsName(ranked, model.name) && !containsName(helpers, model.name))
-            otherModels.push_back(model);
+        if (!containsName(ranked, model.name) && !containsName(helpers, model.name)) otherModels.push_back(model);
 }
 
-std::vector<LocalModel> TessalModelRankingPresentation::allModels() const
-{
+std::vector<LocalModel> TessalModelRankingPresentation::allModels() const {
     std::vector<LocalModel> all;
-    for (const auto& entry : rankedModels)
-        all.push_back(entry.model);
+    for (const auto& entry : rankedModels) all.push_back(entry.model);
     all.insert(all.end(), helperModels.begin(), helperModels.end());
     all.insert(all.end(), otherModels.begin(), otherModels.end());
     return all;
 }
 
-std::optional<double> TessalModelRankingPresentation::score(std::string_view name) const
-{
+std::optional<double> TessalModelRankingPresentation::score(std::string_view name) const {
     for (const auto& entry : rankedModels)
-        if (entry.model.name == name)
-            return entry.score;
+        if (entry.model.name == name) return entry.score;
     return std::nullopt;
 }
 
-std::string TessalModelScorePresentation::points(double score, std::string_view language)
-{
+std::string TessalModelScorePresentation::points(double score, std::string_view language) {
     return locale::formatDouble(score, 1, locale::interfaceLocaleId(language));
 }
 
-std::string TessalModelScorePresentation::choice(const TessalScoredModel& model, std::string_view language)
-{
+std::string TessalModelScorePresentation::choice(const TessalScoredModel& model, std::string_view language) {
     return TessalAppText::bundle().format("modelRankingChoice", "%@ · %@ pts",
                                           {model.model.name, points(model.score, language)});
 }
 
-std::string TessalModelScorePresentation::label(std::optional<double> score, std::string_view language)
-{
-    if (!score)
-        return TessalAppText::string("modelRankingUnrated", "Unrated");
+std::string TessalModelScorePresentation::label(std::optional<double> score, std::string_view language) {
+    if (!score) return TessalAppText::string("modelRankingUnrated", "Unrated");
     return TessalAppText::bundle().format("modelRankingScore", "Auto score: %@", {points(*score, language)});
 }
 
-std::string TessalModelPrecisionLabel::text(std::string_view quantization)
-{
+std::string TessalModelPrecisionLabel::text(std::string_view quantization) {
     const std::string upper = asciiUpper(quantization);
     std::optional<int> bits;
     if (upper == "F16" || upper == "FP16" || upper == "BF16")
@@ -103,14 +86,11 @@ std::string TessalModelPrecisionLabel::text(std::string_view quantization)
         std::smatch match;
         if (std::regex_search(upper, match, pattern, std::regex_constants::match_continuous)) {
             std::string matched = match.str();
-            while (!matched.empty() && matched.back() == '_')
-                matched.pop_back();
-            if (!matched.empty() && matched.back() >= '0' && matched.back() <= '9')
-                bits = matched.back() - '0';
+            while (!matched.empty() && matched.back() == '_') matched.pop_back();
+            if (!matched.empty() && matched.back() >= '0' && matched.back() <= '9') bits = matched.back() - '0';
         }
     }
-    if (!bits)
-        return std::string(quantization);
+    if (!bits) return std::string(quantization);
     return TessalAppText::bundle().format("appSettingsPrecisionBits", "%d-bit · %@",
                                           {static_cast<long long>(*bits), std::string(quantization)});
 }
@@ -143,20 +123,16 @@ constexpr CatalogTexts kCatalogTexts[] = {
      "appSettingsQwenHelperMemory", "2.5 GB download. Kept separate from coding-model selection."},
 };
 
-const CatalogTexts* catalogTexts(const std::string& tag)
-{
+const CatalogTexts* catalogTexts(const std::string& tag) {
     for (const auto& row : kCatalogTexts)
-        if (tag == row.tag)
-            return &row;
+        if (tag == row.tag) return &row;
     return nullptr;
 }
 
 }  // namespace
 
-std::string TessalModelDescription::summary(const ModelDescriptor& descriptor)
-{
-    if (const auto* row = catalogTexts(descriptor.tag()))
-        return TessalAppText::string(row->summaryKey, row->summary);
+std::string TessalModelDescription::summary(const ModelDescriptor& descriptor) {
+    if (const auto* row = catalogTexts(descriptor.tag())) return TessalAppText::string(row->summaryKey, row->summary);
     std::string text = descriptor.summary();
     constexpr std::string_view vision = " and vision";
     for (auto at = text.find(vision); at != std::string::npos; at = text.find(vision, at))
@@ -164,10 +140,8 @@ std::string TessalModelDescription::summary(const ModelDescriptor& descriptor)
     return text;
 }
 
-std::string TessalModelDescription::memoryNote(const ModelDescriptor& descriptor)
-{
-    if (const auto* row = catalogTexts(descriptor.tag()))
-        return TessalAppText::string(row->memoryKey, row->memory);
+std::string TessalModelDescription::memoryNote(const ModelDescriptor& descriptor) {
+    if (const auto* row = catalogTexts(descriptor.tag())) return TessalAppText::string(row->memoryKey, row->memory);
     return descriptor.memoryNote();
 }
 

@@ -1,8 +1,7 @@
 #include "TessalApp/Models/TessalModelSelectionModel.h"
 
-#include <algorithm>
-
 #include <QPointer>
+#include <algorithm>
 
 #include "ModelDomain/Planning/AgentModelRouter.h"
 #include "ModelDomain/Providers/ModelCatalog.h"
@@ -17,100 +16,85 @@
 namespace tessal {
 namespace {
 
-std::string savedConnectionsUnavailable(const std::string& detail)
-{
+std::string savedConnectionsUnavailable(const std::string& detail) {
     return TessalAppText::bundle().format(
         "statusSavedConnectionsUnavailable",
         "Saved model connections could not be loaded. The original file has been preserved. %@", {detail});
 }
 
-std::string activeConnectionUnavailable(const std::string& detail)
-{
+std::string activeConnectionUnavailable(const std::string& detail) {
     return TessalAppText::bundle().format(
         "statusActiveConnectionUnavailable",
         "The active model connection could not be opened. Edit the connection to check its key. %@", {detail});
 }
 
-ModelProviderError recoveryError()
-{
-    return ModelProviderError::invalidSettings(TessalAppText::string(
-        "statusConnectionStorageRecovery",
-        "The saved model connections need recovery before changes can be saved. The original file has been preserved."));
+ModelProviderError recoveryError() {
+    return ModelProviderError::invalidSettings(
+        TessalAppText::string("statusConnectionStorageRecovery",
+                              "The saved model connections need recovery before changes can be saved. The original "
+                              "file has been preserved."));
 }
 
 }  // namespace
 
 TessalModelSelectionModel::TessalModelSelectionModel(QObject* parent)
-    : TessalModelSelectionModel(Dependencies{}, parent)
-{
-}
+    : TessalModelSelectionModel(Dependencies{}, parent) {}
 
 TessalModelSelectionModel::TessalModelSelectionModel(Dependencies dependencies, QObject* parent)
     : QObject(parent),
       builtinClient_(std::move(dependencies.builtinClient)),
       store_(std::move(dependencies.store)),
       preferences_{dependencies.defaults ? std::move(dependencies.defaults) : UserDefaults::inMemory()},
-      providers_(std::move(dependencies.providers))
-{
+      providers_(std::move(dependencies.providers)) {
     selectedModel_ = preferences_.selectedModel().value_or(std::string(ModelCatalog::recommendedCodingTag));
     automaticModelSelection_ = preferences_.automaticallySelect();
 }
 
 TessalModelSelectionModel::~TessalModelSelectionModel() { workStop_.request_stop(); }
 
-void TessalModelSelectionModel::attach(std::shared_ptr<MainExecutor> executor, std::shared_ptr<TessalAppSleeper> sleeper)
-{
+void TessalModelSelectionModel::attach(std::shared_ptr<MainExecutor> executor,
+                                       std::shared_ptr<TessalAppSleeper> sleeper) {
     executor_ = std::move(executor);
     sleeper_ = std::move(sleeper);
 }
 
 // --- assignments ---
 
-void TessalModelSelectionModel::persistSelection(bool modelChanged)
-{
+void TessalModelSelectionModel::persistSelection(bool modelChanged) {
     if (isBuiltinConnection())
         preferences_.defaults->setString(TessalBuiltinModelPreferences::selectedModelKey, selectedModel_);
-    if (modelChanged && selectionChanged)
-        selectionChanged();
+    if (modelChanged && selectionChanged) selectionChanged();
 }
 
-void TessalModelSelectionModel::setSelectedModel(std::string model)
-{
+void TessalModelSelectionModel::setSelectedModel(std::string model) {
     const bool different = model != selectedModel_;
     selectedModel_ = std::move(model);
-    if (different)
-        emit changed();
+    if (different) emit changed();
     persistSelection(different);
 }
 
-void TessalModelSelectionModel::setAutomaticModelSelection(bool automatic)
-{
+void TessalModelSelectionModel::setAutomaticModelSelection(bool automatic) {
     const bool different = automatic != automaticModelSelection_;
     automaticModelSelection_ = automatic;
-    if (different)
-        emit changed();
+    if (different) emit changed();
     if (isBuiltinConnection())
         preferences_.defaults->setBool(TessalBuiltinModelPreferences::automaticSelectionKey, automatic);
 }
 
 #define TESSAL_SET_PUBLISHED(member, value) \
     do {                                    \
-        if ((member) == (value))            \
-            return;                         \
+        if ((member) == (value)) return;    \
         (member) = (value);                 \
         emit changed();                     \
     } while (false)
 
-void TessalModelSelectionModel::setConnectionOperationInProgress(bool value)
-{
+void TessalModelSelectionModel::setConnectionOperationInProgress(bool value) {
     TESSAL_SET_PUBLISHED(connectionOperationInProgress_, value);
 }
-void TessalModelSelectionModel::setConnectionStatus(std::optional<std::string> status)
-{
+void TessalModelSelectionModel::setConnectionStatus(std::optional<std::string> status) {
     TESSAL_SET_PUBLISHED(connectionStatus_, status);
 }
-void TessalModelSelectionModel::setConnectionError(std::optional<std::string> error)
-{
+void TessalModelSelectionModel::setConnectionError(std::optional<std::string> error) {
     TESSAL_SET_PUBLISHED(connectionError_, error);
 }
 void TessalModelSelectionModel::setIsConnected(bool value) { TESSAL_SET_PUBLISHED(isConnected_, value); }
@@ -120,45 +104,33 @@ void TessalModelSelectionModel::setIsStarting(bool value) { TESSAL_SET_PUBLISHED
 
 // --- derived ---
 
-std::optional<ModelConnectionProfile> TessalModelSelectionModel::activeConnectionProfile() const
-{
-    if (!activeConnectionID_)
-        return std::nullopt;
+std::optional<ModelConnectionProfile> TessalModelSelectionModel::activeConnectionProfile() const {
+    if (!activeConnectionID_) return std::nullopt;
     for (const auto& profile : connectionProfiles_)
-        if (profile.id == *activeConnectionID_)
-            return profile;
+        if (profile.id == *activeConnectionID_) return profile;
     return std::nullopt;
 }
 
-std::string TessalModelSelectionModel::activeConnectionName() const
-{
-    if (const auto profile = activeConnectionProfile())
-        return profile->name;
+std::string TessalModelSelectionModel::activeConnectionName() const {
+    if (const auto profile = activeConnectionProfile()) return profile->name;
     return TessalAppText::string("workspaceThisMac", "On this computer");
 }
 
-bool TessalModelSelectionModel::activeConnectionIsLocal() const
-{
+bool TessalModelSelectionModel::activeConnectionIsLocal() const {
     const auto profile = activeConnectionProfile();
-    if (!profile)
-        return true;
+    if (!profile) return true;
     std::string host;
-    if (const auto url = URLComponents::parse(profile->endpoint); url && url->host)
-        host = text::lowercased(*url->host);
+    if (const auto url = URLComponents::parse(profile->endpoint); url && url->host) host = text::lowercased(*url->host);
     return host == "localhost" || host == "127.0.0.1" || host == "::1" || host == "[::1]";
 }
 
-std::string TessalModelSelectionModel::inferenceLocationLabel() const
-{
-    if (isBuiltinConnection())
-        return TessalAppText::string("workspaceThisMac", "On this computer");
-    if (activeConnectionIsLocal())
-        return TessalAppText::string("statusLocalServer", "Local server");
+std::string TessalModelSelectionModel::inferenceLocationLabel() const {
+    if (isBuiltinConnection()) return TessalAppText::string("workspaceThisMac", "On this computer");
+    if (activeConnectionIsLocal()) return TessalAppText::string("statusLocalServer", "Local server");
     return TessalAppText::string("statusRemoteServer", "Remote server");
 }
 
-QString TessalModelSelectionModel::connectionLabel() const
-{
+QString TessalModelSelectionModel::connectionLabel() const {
     std::string label;
     if (isStarting_)
         label = TessalAppText::string("statusStartingEngine", "Starting local engine");
@@ -171,61 +143,49 @@ QString TessalModelSelectionModel::connectionLabel() const
     return QString::fromStdString(label);
 }
 
-bool TessalModelSelectionModel::modelIsAvailable() const
-{
+bool TessalModelSelectionModel::modelIsAvailable() const {
     return std::any_of(models_.begin(), models_.end(),
                        [this](const LocalModel& model) { return modelNamesMatch(model.name, selectedModel_); });
 }
 
-std::shared_ptr<ModelProvider> TessalModelSelectionModel::activeProvider() const
-{
-    if (configuredInferenceClient_)
-        return configuredInferenceClient_;
-    if (isBuiltinConnection())
-        return builtinClient_;
+std::shared_ptr<ModelProvider> TessalModelSelectionModel::activeProvider() const {
+    if (configuredInferenceClient_) return configuredInferenceClient_;
+    if (isBuiltinConnection()) return builtinClient_;
     return nullptr;
 }
 
 // --- operations ---
 
-bool TessalModelSelectionModel::modelNamesMatch(const std::string& a, const std::string& b) const
-{
+bool TessalModelSelectionModel::modelNamesMatch(const std::string& a, const std::string& b) const {
     if (const auto profile = activeConnectionProfile(); profile && profile->kind != ModelProviderKind::ollama)
         return a == b;
     return ModelCatalog::sameInstalledName(a, b);
 }
 
-bool TessalModelSelectionModel::isSelectedModel(const std::string& name) const
-{
+bool TessalModelSelectionModel::isSelectedModel(const std::string& name) const {
     return !automaticModelSelection_ && modelNamesMatch(selectedModel_, name);
 }
 
-std::optional<LocalModel> TessalModelSelectionModel::installedModel(const ModelDescriptor& descriptor) const
-{
+std::optional<LocalModel> TessalModelSelectionModel::installedModel(const ModelDescriptor& descriptor) const {
     std::vector<const LocalModel*> matches;
     for (const auto& model : models_)
         if (const auto entry = ModelCatalog::descriptor(model.name); entry && entry->id() == descriptor.id())
             matches.push_back(&model);
     if (!automaticModelSelection_)
         for (const auto* model : matches)
-            if (ModelCatalog::sameInstalledName(model->name, selectedModel_))
-                return *model;
+            if (ModelCatalog::sameInstalledName(model->name, selectedModel_)) return *model;
     for (const auto& model : models_)
-        if (ModelCatalog::sameInstalledName(model.name, descriptor.tag()))
-            return model;
-    if (!matches.empty())
-        return *matches.front();
+        if (ModelCatalog::sameInstalledName(model.name, descriptor.tag())) return model;
+    if (!matches.empty()) return *matches.front();
     return std::nullopt;
 }
 
 ModelConnectionState TessalModelSelectionModel::stateWith(std::vector<ModelConnectionProfile> profiles,
-                                                          ModelSettings builtin) const
-{
+                                                          ModelSettings builtin) const {
     return ModelConnectionState{std::move(profiles), activeConnectionID_, std::move(builtin)};
 }
 
-LocalModel TessalModelSelectionModel::selectInstalledModel(const std::string& name)
-{
+LocalModel TessalModelSelectionModel::selectInstalledModel(const std::string& name) {
     const auto found = std::find_if(models_.begin(), models_.end(),
                                     [&](const LocalModel& model) { return modelNamesMatch(model.name, name); });
     if (found == models_.end())
@@ -234,14 +194,13 @@ LocalModel TessalModelSelectionModel::selectInstalledModel(const std::string& na
     const LocalModel chosen = *found;
     if (activeConnectionID_) {
         auto profiles = connectionProfiles_;
-        const auto active = std::find_if(profiles.begin(), profiles.end(),
-                                         [&](const ModelConnectionProfile& profile) { return profile.id == *activeConnectionID_; });
+        const auto active = std::find_if(profiles.begin(), profiles.end(), [&](const ModelConnectionProfile& profile) {
+            return profile.id == *activeConnectionID_;
+        });
         if (active != profiles.end()) {
             active->selectedModel = chosen.name;
-            if (!modelConnectionsWritable_)
-                throw recoveryError();
-            if (store_)
-                store_->save(stateWith(profiles, builtinModelSettings_));
+            if (!modelConnectionsWritable_) throw recoveryError();
+            if (store_) store_->save(stateWith(profiles, builtinModelSettings_));
             connectionProfiles_ = std::move(profiles);
             emit changed();
         }
@@ -251,8 +210,7 @@ LocalModel TessalModelSelectionModel::selectInstalledModel(const std::string& na
     return chosen;
 }
 
-void TessalModelSelectionModel::useAutomaticSelection(bool forChat)
-{
+void TessalModelSelectionModel::useAutomaticSelection(bool forChat) {
     setAutomaticModelSelection(true);
     std::optional<LocalModel> chosen;
     if (forChat) {
@@ -263,15 +221,12 @@ void TessalModelSelectionModel::useAutomaticSelection(bool forChat)
         } catch (const std::exception&) {
         }
     }
-    if (!chosen)
-        throw TessalAutomaticModelSelectionError();
+    if (!chosen) throw TessalAutomaticModelSelectionError();
     setSelectedModel(chosen->name);
 }
 
-void TessalModelSelectionModel::load()
-{
-    if (!store_)
-        return;
+void TessalModelSelectionModel::load() {
+    if (!store_) return;
     ModelConnectionState state;
     try {
         state = store_->load();
@@ -299,17 +254,15 @@ void TessalModelSelectionModel::load()
     }
 }
 
-bool TessalModelSelectionModel::isCurrentPreparation(const Uuid& revision, const ModelConnectionProfile& profile) const
-{
-    if (stopped_ || workStop_.stop_requested() || connectionRevision_ != revision)
-        return false;
+bool TessalModelSelectionModel::isCurrentPreparation(const Uuid& revision,
+                                                     const ModelConnectionProfile& profile) const {
+    if (stopped_ || workStop_.stop_requested() || connectionRevision_ != revision) return false;
     const auto active = activeConnectionProfile();
     return active && *active == profile && !configuredInferenceClient_;
 }
 
 void TessalModelSelectionModel::prepareActiveConnection(KeyReader readKey, std::function<bool()> canApply,
-                                                        std::function<void()> done)
-{
+                                                        std::function<void()> done) {
     const auto profile = activeConnectionProfile();
     if (!profile || configuredInferenceClient_ || !canApply() || stopped_ || workStop_.stop_requested()) {
         done();
@@ -347,8 +300,7 @@ void TessalModelSelectionModel::prepareActiveConnection(KeyReader readKey, std::
     });
 }
 
-void TessalModelSelectionModel::activate(TessalModelConnectionActivation activation)
-{
+void TessalModelSelectionModel::activate(TessalModelConnectionActivation activation) {
     connectionRevision_ = Uuid::random();
     isRefreshing_ = false;
     activeConnectionID_ = activation.id;
@@ -362,8 +314,7 @@ void TessalModelSelectionModel::activate(TessalModelConnectionActivation activat
 }
 
 void TessalModelSelectionModel::replaceConfiguredProvider(std::shared_ptr<ModelProvider> provider,
-                                                          std::vector<ModelConnectionProfile> profiles)
-{
+                                                          std::vector<ModelConnectionProfile> profiles) {
     connectionRevision_ = Uuid::random();
     isRefreshing_ = false;
     configuredInferenceClient_ = std::move(provider);
@@ -371,15 +322,12 @@ void TessalModelSelectionModel::replaceConfiguredProvider(std::shared_ptr<ModelP
     emit changed();
 }
 
-void TessalModelSelectionModel::applyBuiltinSettings(const ModelSettings& settings)
-{
+void TessalModelSelectionModel::applyBuiltinSettings(const ModelSettings& settings) {
     const ModelSettings validated = settings.validated();
     auto client = providers_.builtin ? providers_.builtin(validated) : nullptr;
     const auto state = stateWith(connectionProfiles_, validated);
-    if (!modelConnectionsWritable_)
-        throw recoveryError();
-    if (store_)
-        store_->save(state);
+    if (!modelConnectionsWritable_) throw recoveryError();
+    if (store_) store_->save(state);
     builtinModelSettings_ = validated;
     builtinClient_ = std::move(client);
     connectionRevision_ = Uuid::random();
@@ -389,8 +337,7 @@ void TessalModelSelectionModel::applyBuiltinSettings(const ModelSettings& settin
 
 // --- refresh ---
 
-void TessalModelSelectionModel::refreshCatalog(std::function<void(TessalModelCatalogRefresh)> done, Progress progress)
-{
+void TessalModelSelectionModel::refreshCatalog(std::function<void(TessalModelCatalogRefresh)> done, Progress progress) {
     if (stopped_ || isRefreshing_) {
         done(TessalModelCatalogRefresh::skipped());
         return;
@@ -400,16 +347,14 @@ void TessalModelSelectionModel::refreshCatalog(std::function<void(TessalModelCat
         const bool different = isConnected_ || !models_.empty();
         isConnected_ = false;
         models_.clear();
-        if (different)
-            emit changed();
+        if (different) emit changed();
         done(TessalModelCatalogRefresh::skipped());
         return;
     }
     const Uuid revision = connectionRevision_;
     isRefreshing_ = true;
     refreshIsHidden_ = progress == Progress::hidden;
-    if (!refreshIsHidden_)
-        emit changed();
+    if (!refreshIsHidden_) emit changed();
 
     QPointer<TessalModelSelectionModel> weak(this);
     auto executor = executor_;
@@ -422,8 +367,7 @@ void TessalModelSelectionModel::refreshCatalog(std::function<void(TessalModelCat
             failure = std::current_exception();
         }
         executor->post([weak, revision, listed = std::move(listed), failure, done] {
-            if (!weak)
-                return;
+            if (!weak) return;
             auto& self = *weak;
             auto list = listed;
             if (failure) {
@@ -442,8 +386,7 @@ void TessalModelSelectionModel::refreshCatalog(std::function<void(TessalModelCat
                 if (current && self.isRefreshing_) {
                     const bool shown = self.showsRefresh();
                     self.isRefreshing_ = false;
-                    if (shown)
-                        emit self.changed();
+                    if (shown) emit self.changed();
                 }
                 done(TessalModelCatalogRefresh::skipped());
                 return;
@@ -462,8 +405,7 @@ void TessalModelSelectionModel::refreshCatalog(std::function<void(TessalModelCat
     });
 }
 
-void TessalModelSelectionModel::applyListing(const Uuid& revision, std::vector<LocalModel> listed)
-{
+void TessalModelSelectionModel::applyListing(const Uuid& revision, std::vector<LocalModel> listed) {
     const bool builtin = isBuiltinConnection();
     if (builtin)
         std::erase_if(listed, [](const LocalModel& model) {
@@ -480,14 +422,13 @@ void TessalModelSelectionModel::applyListing(const Uuid& revision, std::vector<L
         sortModelsByName(listed, language);
         lastSorted_ = listed;
     }
-    if (!builtin && !selectedModel_.empty()
-        && std::none_of(listed.begin(), listed.end(),
-                        [this](const LocalModel& model) { return modelNamesMatch(model.name, selectedModel_); }))
+    if (!builtin && !selectedModel_.empty() &&
+        std::none_of(listed.begin(), listed.end(),
+                     [this](const LocalModel& model) { return modelNamesMatch(model.name, selectedModel_); }))
         listed.push_back(bareLocalModel(selectedModel_));
     // An unchanged list keeps its storage: views and the menu see no reset.
     const bool listChanged = listed != models_;
-    if (listChanged)
-        models_ = std::move(listed);
+    if (listChanged) models_ = std::move(listed);
     const bool connectedChanged = !isConnected_;
     isConnected_ = true;
 
@@ -507,35 +448,27 @@ void TessalModelSelectionModel::applyListing(const Uuid& revision, std::vector<L
         }
     }
     const bool refreshingChanged = connectionRevision_ == revision && showsRefresh();
-    if (connectionRevision_ == revision)
-        isRefreshing_ = false;
-    if (listChanged || connectedChanged || refreshingChanged)
-        emit changed();
+    if (connectionRevision_ == revision) isRefreshing_ = false;
+    if (listChanged || connectedChanged || refreshingChanged) emit changed();
 }
 
-void TessalModelSelectionModel::startPeriodicRefresh(PeriodicBody body)
-{
+void TessalModelSelectionModel::startPeriodicRefresh(PeriodicBody body) {
     periodicBody_ = std::move(body);
     armPeriodicRefresh(++periodicGeneration_);
 }
 
-void TessalModelSelectionModel::armPeriodicRefresh(int generation)
-{
-    if (!sleeper_ || stopped_)
-        return;
+void TessalModelSelectionModel::armPeriodicRefresh(int generation) {
+    if (!sleeper_ || stopped_) return;
     QPointer<TessalModelSelectionModel> weak(this);
     sleeper_->after(std::chrono::duration_cast<std::chrono::milliseconds>(refreshPeriod), [weak, generation] {
-        if (!weak || weak->stopped_ || weak->periodicGeneration_ != generation || !weak->periodicBody_)
-            return;
+        if (!weak || weak->stopped_ || weak->periodicGeneration_ != generation || !weak->periodicBody_) return;
         weak->periodicBody_([weak, generation] {
-            if (weak)
-                weak->armPeriodicRefresh(generation);
+            if (weak) weak->armPeriodicRefresh(generation);
         });
     });
 }
 
-void TessalModelSelectionModel::stop()
-{
+void TessalModelSelectionModel::stop() {
     stopped_ = true;
     ++periodicGeneration_;
     periodicBody_ = nullptr;

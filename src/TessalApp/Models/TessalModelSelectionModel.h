@@ -7,15 +7,14 @@
 // operations (engine start, user choices) build on it; the feature checks are
 // TessalModelFeatureState's.
 
+#include <QObject>
+#include <QString>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <stop_token>
 #include <string>
 #include <vector>
-
-#include <QObject>
-#include <QString>
 
 #include "ModelDomain/Connections/ModelConnectionProfile.h"
 #include "ModelDomain/Providers/LocalModel.h"
@@ -51,7 +50,7 @@ public:
     static constexpr std::chrono::seconds refreshPeriod{10};
 
     struct Dependencies {
-        std::shared_ptr<UserDefaults> defaults;  // in memory when absent
+        std::shared_ptr<UserDefaults> defaults;     // in memory when absent
         std::optional<ModelConnectionStore> store;  // absent: nothing is read or saved
         std::shared_ptr<ModelProvider> builtinClient;
         TessalModelProviderBuilders providers;
@@ -133,7 +132,8 @@ public:
     // main thread when it has finished or given up.
     virtual void prepareActiveConnection(KeyReader readKey, std::function<bool()> canApply, std::function<void()> done);
     void activate(TessalModelConnectionActivation activation);
-    void replaceConfiguredProvider(std::shared_ptr<ModelProvider> provider, std::vector<ModelConnectionProfile> profiles);
+    void replaceConfiguredProvider(std::shared_ptr<ModelProvider> provider,
+                                   std::vector<ModelConnectionProfile> profiles);
     // Throws the validation, builder, recovery or store error.
     void applyBuiltinSettings(const ModelSettings& settings);
 
@@ -192,19 +192,16 @@ private:
 
 protected:
     // Stand-ins of views' tests fill the list without a provider.
-    void setModels(std::vector<LocalModel> models)
-    {
+    void setModels(std::vector<LocalModel> models) {
         models_ = std::move(models);
         emit changed();
     }
-    void setBuiltinClient(std::shared_ptr<ModelProvider> client)
-    {
+    void setBuiltinClient(std::shared_ptr<ModelProvider> client) {
         builtinClient_ = std::move(client);
         emit changed();
     }
     // Shows a refresh in progress, as a refresh the user started does.
-    void setShownRefresh(bool refreshing)
-    {
+    void setShownRefresh(bool refreshing) {
         isRefreshing_ = refreshing;
         refreshIsHidden_ = false;
         emit changed();

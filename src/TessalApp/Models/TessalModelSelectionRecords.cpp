@@ -11,18 +11,15 @@
 
 namespace tessal {
 
-bool TessalBuiltinModelPreferences::automaticallySelect() const
-{
+bool TessalBuiltinModelPreferences::automaticallySelect() const {
     return defaults->boolForKey(automaticSelectionKey).value_or(true);
 }
 
-std::optional<std::string> TessalBuiltinModelPreferences::selectedModel() const
-{
+std::optional<std::string> TessalBuiltinModelPreferences::selectedModel() const {
     return defaults->stringForKey(selectedModelKey);
 }
 
-TessalModelProviderBuilders TessalModelProviderBuilders::standard()
-{
+TessalModelProviderBuilders TessalModelProviderBuilders::standard() {
     return {[](const ModelSettings& settings) -> std::shared_ptr<ModelProvider> {
                 return std::make_shared<OllamaClient>(settings);
             },
@@ -31,24 +28,19 @@ TessalModelProviderBuilders TessalModelProviderBuilders::standard()
             }};
 }
 
-std::string TessalAutomaticModelSelectionError::message() const
-{
+std::string TessalAutomaticModelSelectionError::message() const {
     return TessalAppText::string("statusNoAutomaticModel",
-                                 "No installed model is eligible for Auto. Download a coding option, or use an installed model with manual selection.");
+                                 "No installed model is eligible for Auto. Download a coding option, or use an "
+                                 "installed model with manual selection.");
 }
 
-LocalModel bareLocalModel(const std::string& name)
-{
+LocalModel bareLocalModel(const std::string& name) {
     return LocalModel{name, 0, std::nullopt, std::nullopt, std::nullopt};
 }
 
-std::string interfaceLanguage()
-{
-    return std::string(toRaw(resolved(tessalResourceLanguageSelection())));
-}
+std::string interfaceLanguage() { return std::string(toRaw(resolved(tessalResourceLanguageSelection()))); }
 
-void sortModelsByName(std::vector<LocalModel>& models, std::string_view language)
-{
+void sortModelsByName(std::vector<LocalModel>& models, std::string_view language) {
     const locale::Collation collation(language, locale::Collation::Strength::secondary);
     // One sort key per name: a collator call per comparison costs far more with many models.
     std::vector<std::pair<std::string, std::size_t>> keys;
@@ -58,8 +50,7 @@ void sortModelsByName(std::vector<LocalModel>& models, std::string_view language
     std::stable_sort(keys.begin(), keys.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     std::vector<LocalModel> sorted;
     sorted.reserve(models.size());
-    for (const auto& key : keys)
-        sorted.push_back(std::move(models[key.second]));
+    for (const auto& key : keys) sorted.push_back(std::move(models[key.second]));
     models = std::move(sorted);
 }
 

@@ -63,8 +63,7 @@ public:
 struct TessalKeyReadResult {
     TessalKeyReadResult() = default;
     TessalKeyReadResult(std::optional<std::string> key) : key(std::move(key)) {}
-    static TessalKeyReadResult failure(std::exception_ptr error)
-    {
+    static TessalKeyReadResult failure(std::exception_ptr error) {
         TessalKeyReadResult result;
         result.error = std::move(error);
         return result;

@@ -14,42 +14,36 @@ namespace {
 constexpr std::size_t kMigratedSourceFolders = 16;
 constexpr std::size_t kChatNameCharacters = 120;
 
-std::string lastPathComponent(const std::string& path)
-{
+std::string lastPathComponent(const std::string& path) {
     return std::filesystem::path(path).lexically_normal().filename().string().empty()
                ? std::filesystem::path(path).lexically_normal().parent_path().filename().string()
                : std::filesystem::path(path).lexically_normal().filename().string();
 }
 
 // A chat's project: its project path, else its workspace path.
-std::optional<std::string> chatProjectPath(const Conversation& conversation)
-{
+std::optional<std::string> chatProjectPath(const Conversation& conversation) {
     return conversation.projectPath ? conversation.projectPath : conversation.workspacePath;
 }
 
 }  // namespace
 
-void AppModel::reportSidebarError(const std::string& message)
-{
+void AppModel::reportSidebarError(const std::string& message) {
     sidebarState_->lastSidebarError = message;
     setWorkspaceError(TessalWorkspaceError{message, false});
 }
 
-void AppModel::clearSidebarError()
-{
+void AppModel::clearSidebarError() {
     if (sidebarState_->lastSidebarError && workspaceError_ &&
         workspaceError_->message == *sidebarState_->lastSidebarError)
         setWorkspaceError(std::nullopt);
     sidebarState_->lastSidebarError.reset();
 }
 
-SidebarOrganization AppModel::migratedSidebarOrganization()
-{
+SidebarOrganization AppModel::migratedSidebarOrganization() {
     SidebarOrganization organization;
     std::vector<std::string> candidates = workspaceState_->recentWorkspacePaths();
     for (const auto& conversation : conversations_)
-        if (auto path = chatProjectPath(conversation))
-            candidates.push_back(*path);
+        if (auto path = chatProjectPath(conversation)) candidates.push_back(*path);
     for (const auto& candidate : candidates) {
         try {
             organization.registerProject(candidate);
@@ -61,20 +55,15 @@ SidebarOrganization AppModel::migratedSidebarOrganization()
     const auto& open = workspaceState_->workspaceURL();
     for (const auto& project : organization.allProjects()) {
         std::vector<std::string> folders;
-        if (selected && *selected == project && open)
-            folders.push_back(sidebar_text::standardizedPath(open->string()));
+        if (selected && *selected == project && open) folders.push_back(sidebar_text::standardizedPath(open->string()));
         for (const auto& conversation : conversations_) {
             const auto path = chatProjectPath(conversation);
-            if (!path || !conversation.workspacePath || sidebar_text::standardizedPath(*path) != project)
-                continue;
+            if (!path || !conversation.workspacePath || sidebar_text::standardizedPath(*path) != project) continue;
             const auto folder = sidebar_text::standardizedPath(*conversation.workspacePath);
-            if (std::find(folders.begin(), folders.end(), folder) == folders.end())
-                folders.push_back(folder);
+            if (std::find(folders.begin(), folders.end(), folder) == folders.end()) folders.push_back(folder);
         }
-        if (folders.empty())
-            continue;
-        if (folders.size() > kMigratedSourceFolders)
-            folders.resize(kMigratedSourceFolders);
+        if (folders.empty()) continue;
+        if (folders.size() > kMigratedSourceFolders) folders.resize(kMigratedSourceFolders);
         try {
             organization.updateProject(project, organization.projectDisplayName(project), folders);
         } catch (const std::exception&) {
@@ -96,20 +85,16 @@ SidebarOrganization AppModel::migratedSidebarOrganization()
             }
         }
     }
-    for (const auto& conversation : conversations_)
-        organization.registerConversation(conversation.id);
+    for (const auto& conversation : conversations_) organization.registerConversation(conversation.id);
     return organization;
 }
 
-void AppModel::loadSidebarOrganization()
-{
+void AppModel::loadSidebarOrganization() {
     try {
         const auto loaded = sidebarState_->sidebarStore.load();
         SidebarOrganization working = loaded ? *loaded : migratedSidebarOrganization();
-        for (const auto& conversation : conversations_)
-            working.registerConversation(conversation.id);
-        if (!loaded || !(working == *loaded))
-            sidebarState_->sidebarStore.save(working);
+        for (const auto& conversation : conversations_) working.registerConversation(conversation.id);
+        if (!loaded || !(working == *loaded)) sidebarState_->sidebarStore.save(working);
         sidebarState_->setSidebarOrganization(std::move(working));
     } catch (const std::exception&) {
         // Nothing is written over a store that could not be read or written.
@@ -118,14 +103,12 @@ void AppModel::loadSidebarOrganization()
     }
 }
 
-bool AppModel::changeSidebar(const std::function<void(SidebarOrganization&)>& change)
-{
+bool AppModel::changeSidebar(const std::function<void(SidebarOrganization&)>& change) {
     TESSAL_ASSERT_ON_MAIN(*executor_);
     SidebarOrganization copy = sidebarState_->sidebarOrganization();
     try {
         change(copy);
-        if (!(copy == sidebarState_->sidebarOrganization()))
-            sidebarState_->sidebarStore.save(copy);
+        if (!(copy == sidebarState_->sidebarOrganization())) sidebarState_->sidebarStore.save(copy);
     } catch (const SidebarOrganizationError& error) {
         if (error.kind() == SidebarOrganizationError::Kind::invalidProjectName)
             reportSidebarError(TessalAppText::string(
@@ -146,16 +129,12 @@ bool AppModel::changeSidebar(const std::function<void(SidebarOrganization&)>& ch
     return true;
 }
 
-void AppModel::expandSidebarAncestors(const std::optional<Uuid>& folderID, SidebarOrganization& organization)
-{
-    if (!folderID)
-        return;
-    for (const auto& folder : organization.breadcrumb(folderID))
-        organization.setFolderExpanded(folder.id, true);
+void AppModel::expandSidebarAncestors(const std::optional<Uuid>& folderID, SidebarOrganization& organization) {
+    if (!folderID) return;
+    for (const auto& folder : organization.breadcrumb(folderID)) organization.setFolderExpanded(folder.id, true);
 }
 
-std::optional<Uuid> AppModel::createSidebarFolder(const std::string& name, const std::optional<Uuid>& parentID)
-{
+std::optional<Uuid> AppModel::createSidebarFolder(const std::string& name, const std::optional<Uuid>& parentID) {
     std::optional<Uuid> created;
     const bool done = changeSidebar([&](SidebarOrganization& organization) {
         created = organization.createFolder(name, parentID);
@@ -164,61 +143,50 @@ std::optional<Uuid> AppModel::createSidebarFolder(const std::string& name, const
     return done ? created : std::nullopt;
 }
 
-bool AppModel::renameSidebarFolder(const Uuid& id, const std::string& name)
-{
+bool AppModel::renameSidebarFolder(const Uuid& id, const std::string& name) {
     return changeSidebar([&](SidebarOrganization& organization) { organization.renameFolder(id, name); });
 }
 
-bool AppModel::removeSidebarFolder(const Uuid& id)
-{
+bool AppModel::removeSidebarFolder(const Uuid& id) {
     return changeSidebar([&](SidebarOrganization& organization) { organization.removeFolder(id); });
 }
 
-bool AppModel::moveSidebarFolder(const Uuid& id, const std::optional<Uuid>& parentID)
-{
+bool AppModel::moveSidebarFolder(const Uuid& id, const std::optional<Uuid>& parentID) {
     return changeSidebar([&](SidebarOrganization& organization) {
         organization.moveFolder(id, parentID);
         expandSidebarAncestors(parentID, organization);
     });
 }
 
-bool AppModel::moveSidebarItem(const SidebarItem& item, const std::optional<Uuid>& folderID)
-{
+bool AppModel::moveSidebarItem(const SidebarItem& item, const std::optional<Uuid>& folderID) {
     return changeSidebar([&](SidebarOrganization& organization) {
         organization.move(item, folderID);
         expandSidebarAncestors(folderID, organization);
     });
 }
 
-void AppModel::toggleSidebarPin(const SidebarItem& item)
-{
+void AppModel::toggleSidebarPin(const SidebarItem& item) {
     changeSidebar([&](SidebarOrganization& organization) {
         organization.togglePin(item);
-        if (!organization.isPinned(item))
-            expandSidebarAncestors(organization.folderID(item), organization);
+        if (!organization.isPinned(item)) expandSidebarAncestors(organization.folderID(item), organization);
     });
 }
 
-void AppModel::setSidebarFolderExpanded(const Uuid& id, bool expanded)
-{
+void AppModel::setSidebarFolderExpanded(const Uuid& id, bool expanded) {
     changeSidebar([&](SidebarOrganization& organization) { organization.setFolderExpanded(id, expanded); });
 }
 
-void AppModel::setSidebarProjectExpanded(const std::string& path, bool expanded)
-{
+void AppModel::setSidebarProjectExpanded(const std::string& path, bool expanded) {
     changeSidebar([&](SidebarOrganization& organization) { organization.setProjectExpanded(path, expanded); });
 }
 
-void AppModel::registerSidebarConversation(const Uuid& id)
-{
+void AppModel::registerSidebarConversation(const Uuid& id) {
     changeSidebar([&](SidebarOrganization& organization) {
         organization.registerConversation(id);
         const auto* found = conversation(id);
-        if (!found)
-            return;
+        if (!found) return;
         const auto project = chatProjectPath(*found);
-        if (!project)
-            return;
+        if (!project) return;
         if (!organization.contains(SidebarItem::project(*project)) && found->workspacePath)
             organization.updateProject(*project, lastPathComponent(*project), {*found->workspacePath});
         organization.setProjectExpanded(*project, true);
@@ -226,13 +194,11 @@ void AppModel::registerSidebarConversation(const Uuid& id)
     });
 }
 
-void AppModel::removeSidebarConversation(const Uuid& id)
-{
+void AppModel::removeSidebarConversation(const Uuid& id) {
     changeSidebar([&](SidebarOrganization& organization) { organization.removeItem(SidebarItem::conversation(id)); });
 }
 
-bool AppModel::renameConversation(const Uuid& id, const std::string& title)
-{
+bool AppModel::renameConversation(const Uuid& id, const std::string& title) {
     TESSAL_ASSERT_ON_MAIN(*executor_);
     const std::string trimmed = text::trimmed(title);
     auto* found = conversation(id);
@@ -257,8 +223,7 @@ bool AppModel::renameConversation(const Uuid& id, const std::string& title)
         clearSidebarError();
         return true;
     }
-    if (auto* again = conversation(id))
-        again->title = previous;
+    if (auto* again = conversation(id)) again->title = previous;
     emit conversationsChanged();
     return false;
 }

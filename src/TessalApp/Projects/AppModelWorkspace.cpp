@@ -21,33 +21,29 @@ constexpr std::int64_t kDevelopmentFiles = 500;
 
 std::string standardized(const std::filesystem::path& path) { return sidebar_text::standardizedPath(path.string()); }
 
-std::optional<std::string> firstChangePath(const std::vector<DevelopmentChange>& changes)
-{
+std::optional<std::string> firstChangePath(const std::vector<DevelopmentChange>& changes) {
     return changes.empty() ? std::nullopt : std::optional(changes.front().path);
 }
 
 }  // namespace
 
-void AppModel::stopForegroundOnlyResponse()
-{
-    if (foregroundRun_->isGenerating() && foregroundRun_->route().kind == TessalForegroundRunRoute::Kind::foregroundOnly)
+void AppModel::stopForegroundOnlyResponse() {
+    if (foregroundRun_->isGenerating() &&
+        foregroundRun_->route().kind == TessalForegroundRunRoute::Kind::foregroundOnly)
         stopGeneration();
 }
 
-void AppModel::resetInspector(bool keepSelectedChange)
-{
+void AppModel::resetInspector(bool keepSelectedChange) {
     workspaceState_->setWorkspaceFiles({});
     inspector_->developmentFiles.clear();
     inspector_->developmentChanges.clear();
     inspector_->projectFilePreview.clear();
     inspector_->selectedProjectFilePath.reset();
-    if (!keepSelectedChange)
-        inspector_->selectedChangePath.reset();
+    if (!keepSelectedChange) inspector_->selectedChangePath.reset();
     inspector_->publish();
 }
 
-void AppModel::clearWorkspace()
-{
+void AppModel::clearWorkspace() {
     TESSAL_ASSERT_ON_MAIN(*executor_);
     stopForegroundOnlyResponse();
     workspaceState_->workspace.reset();
@@ -61,8 +57,8 @@ void AppModel::clearWorkspace()
     bumpRevision();
 }
 
-Uuid AppModel::prepareWorkspaceSelection(const std::filesystem::path& folder, const std::optional<std::string>& projectPath)
-{
+Uuid AppModel::prepareWorkspaceSelection(const std::filesystem::path& folder,
+                                         const std::optional<std::string>& projectPath) {
     TESSAL_ASSERT_ON_MAIN(*executor_);
     workspaceState_->workspace.reset();
     workspaceState_->developmentWorkspace.reset();
@@ -78,19 +74,16 @@ Uuid AppModel::prepareWorkspaceSelection(const std::filesystem::path& folder, co
 }
 
 void AppModel::loadWorkspace(const std::filesystem::path& folder, std::optional<std::string> projectPath,
-                             std::function<void()> done)
-{
+                             std::function<void()> done) {
     loadWorkspaceFolder(folder, std::nullopt, std::nullopt, std::move(projectPath), std::move(done));
 }
 
 void AppModel::loadWorkspaceFolder(const std::filesystem::path& folder, std::optional<Uuid> expectedConversationID,
                                    std::optional<Uuid> expectedSelectionID, std::optional<std::string> projectPath,
-                                   std::function<void()> done)
-{
+                                   std::function<void()> done) {
     TESSAL_ASSERT_ON_MAIN(*executor_);
     auto finish = [done = std::move(done)] {
-        if (done)
-            done();
+        if (done) done();
     };
     if (isShuttingDown_ || (expectedConversationID && selectedConversationID_ != expectedConversationID) ||
         (expectedSelectionID && composerAttachments_->generation != *expectedSelectionID)) {
@@ -138,34 +131,31 @@ void AppModel::loadWorkspaceFolder(const std::filesystem::path& folder, std::opt
                 return;
             }
             const auto cached = cache.find(load.rootPath);
-            load.development = cached != cache.end() ? cached->second
-                                                     : std::make_shared<DevelopmentWorkspace>(load.workspace->rootURL());
+            load.development = cached != cache.end()
+                                   ? cached->second
+                                   : std::make_shared<DevelopmentWorkspace>(load.workspace->rootURL());
             load.developmentFiles = load.development->listFiles(kDevelopmentFiles);
             load.changes = load.development->changes();
         } catch (...) {
             executor->post([weak, token, failure = std::current_exception(), finish] {
-                if (weak)
-                    weak->failWorkspaceLoad(token, errorSentence(failure));
+                if (weak) weak->failWorkspaceLoad(token, errorSentence(failure));
                 finish();
             });
             return;
         }
-        executor->post([weak, token, load = std::move(load), folder, projectPath, resolved, expectedConversationID,
-                        finish] {
-            if (weak)
-                weak->commitWorkspaceLoad(token, load, folder, projectPath, resolved, expectedConversationID);
-            finish();
-        });
+        executor->post(
+            [weak, token, load = std::move(load), folder, projectPath, resolved, expectedConversationID, finish] {
+                if (weak) weak->commitWorkspaceLoad(token, load, folder, projectPath, resolved, expectedConversationID);
+                finish();
+            });
     });
 }
 
-void AppModel::failWorkspaceLoad(const Uuid& token, const std::string& description)
-{
-    if (composerAttachments_->generation != token)
-        return;
+void AppModel::failWorkspaceLoad(const Uuid& token, const std::string& description) {
+    if (composerAttachments_->generation != token) return;
     if (!isShuttingDown_) {
-        const std::string message = TessalAppText::bundle().format(
-            "statusWorkspaceOpenFailure", "Workspace could not be opened. %@", {description});
+        const std::string message = TessalAppText::bundle().format("statusWorkspaceOpenFailure",
+                                                                   "Workspace could not be opened. %@", {description});
         workspaceState_->workspaceOpeningError = message;
         setWorkspaceError(TessalWorkspaceError{message, false});
         setStatusMessage(TessalAppText::string("statusProjectUnavailable",
@@ -177,8 +167,7 @@ void AppModel::failWorkspaceLoad(const Uuid& token, const std::string& descripti
 
 void AppModel::commitWorkspaceLoad(const Uuid& token, const WorkspaceLoad& load, const std::filesystem::path& folder,
                                    const std::optional<std::string>& projectPath, const std::string& resolved,
-                                   const std::optional<Uuid>& expectedConversationID)
-{
+                                   const std::optional<Uuid>& expectedConversationID) {
     if (composerAttachments_->generation != token)
         return;  // stale: the newer selection owns every field, the loading flag too
     if (isShuttingDown_ || (expectedConversationID && selectedConversationID_ != expectedConversationID)) {
@@ -226,13 +215,11 @@ void AppModel::commitWorkspaceLoad(const Uuid& token, const WorkspaceLoad& load,
             }
         }
     }
-    if (composerAttachments_->generation == token)
-        workspaceState_->setLoadingWorkspace(false);
+    if (composerAttachments_->generation == token) workspaceState_->setLoadingWorkspace(false);
     bumpRevision();
 }
 
-void AppModel::refreshProject()
-{
+void AppModel::refreshProject() {
     TESSAL_ASSERT_ON_MAIN(*executor_);
     if (const auto development = workspaceState_->developmentWorkspace)
         refreshDevelopmentState(development, workspaceState_->workspaceURL());
@@ -240,8 +227,7 @@ void AppModel::refreshProject()
 
 void AppModel::refreshDevelopmentState(const std::shared_ptr<DevelopmentWorkspace>& project,
                                        const std::optional<std::filesystem::path>& expectedURL,
-                                       std::function<void()> done)
-{
+                                       std::function<void()> done) {
     TESSAL_ASSERT_ON_MAIN(*executor_);
     // Latest wins: a refresh that ends after a newer one has published is dropped.
     const std::uint64_t sequence = ++refreshSequence_;
@@ -258,10 +244,8 @@ void AppModel::refreshDevelopmentState(const std::shared_ptr<DevelopmentWorkspac
             failure = std::current_exception();
         }
         executor->post([=, files = std::move(files), changes = std::move(changes)] {
-            if (weak)
-                weak->publishDevelopmentState(sequence, project, expectedURL, files, changes, failure);
-            if (done)
-                done();
+            if (weak) weak->publishDevelopmentState(sequence, project, expectedURL, files, changes, failure);
+            if (done) done();
         });
     });
 }
@@ -269,17 +253,15 @@ void AppModel::refreshDevelopmentState(const std::shared_ptr<DevelopmentWorkspac
 void AppModel::publishDevelopmentState(std::uint64_t sequence, const std::shared_ptr<DevelopmentWorkspace>& project,
                                        const std::optional<std::filesystem::path>& expectedURL,
                                        const std::vector<DevelopmentFile>& files,
-                                       const std::vector<DevelopmentChange>& changes, const std::exception_ptr& failure)
-{
-    if (sequence <= publishedRefreshSequence_ || workspaceState_->developmentWorkspace != project)
-        return;
+                                       const std::vector<DevelopmentChange>& changes,
+                                       const std::exception_ptr& failure) {
+    if (sequence <= publishedRefreshSequence_ || workspaceState_->developmentWorkspace != project) return;
     if (failure) {
         publishedRefreshSequence_ = sequence;
         setWorkspaceError(TessalWorkspaceError{errorSentence(failure), false});
         return;
     }
-    if (workspaceState_->workspaceURL() != expectedURL)
-        return;
+    if (workspaceState_->workspaceURL() != expectedURL) return;
     publishedRefreshSequence_ = sequence;
     inspector_->developmentFiles = files;
     inspector_->developmentChanges = changes;
@@ -287,14 +269,12 @@ void AppModel::publishDevelopmentState(std::uint64_t sequence, const std::shared
     const bool stillChanged = selected && std::any_of(changes.begin(), changes.end(), [&selected](const auto& change) {
                                   return change.path == *selected;
                               });
-    if (!stillChanged)
-        inspector_->selectedChangePath = firstChangePath(changes);
+    if (!stillChanged) inspector_->selectedChangePath = firstChangePath(changes);
     inspector_->publish();
 }
 
 void AppModel::setCreatedProjectWorkspace(std::shared_ptr<ProjectWorkspace> workspace,
-                                          std::shared_ptr<DevelopmentWorkspace> development)
-{
+                                          std::shared_ptr<DevelopmentWorkspace> development) {
     TESSAL_ASSERT_ON_MAIN(*executor_);
     workspaceState_->workspace = std::move(workspace);
     workspaceState_->developmentWorkspace = std::move(development);
@@ -309,59 +289,46 @@ void AppModel::setCreatedProjectWorkspace(std::shared_ptr<ProjectWorkspace> work
     bumpRevision();
 }
 
-std::optional<std::string> AppModel::sidebarActiveProjectPath() const
-{
-    if (workspaceState_->selectedProjectPath())
-        return workspaceState_->selectedProjectPath();
-    if (workspaceState_->workspaceURL())
-        return standardized(*workspaceState_->workspaceURL());
+std::optional<std::string> AppModel::sidebarActiveProjectPath() const {
+    if (workspaceState_->selectedProjectPath()) return workspaceState_->selectedProjectPath();
+    if (workspaceState_->workspaceURL()) return standardized(*workspaceState_->workspaceURL());
     return std::nullopt;
 }
 
-bool AppModel::selectedProjectSourceFolderIsAttached() const
-{
+bool AppModel::selectedProjectSourceFolderIsAttached() const {
     const auto active = sidebarActiveProjectPath();
-    if (!active)
-        return true;
-    if (!workspaceState_->workspaceURL())
-        return false;
+    if (!active) return true;
+    if (!workspaceState_->workspaceURL()) return false;
     const std::string root = standardized(*workspaceState_->workspaceURL());
     const auto& organization = sidebarState_->sidebarOrganization();
-    if (!organization.contains(SidebarItem::project(*active)))
-        return true;
+    if (!organization.contains(SidebarItem::project(*active))) return true;
     const auto folders = organization.projectSourceFolders(*active);
     return std::find(folders.begin(), folders.end(), root) != folders.end();
 }
 
-bool AppModel::selectedProjectBindingMatches() const
-{
+bool AppModel::selectedProjectBindingMatches() const {
     const auto& development = workspaceState_->developmentWorkspace;
     const auto& url = workspaceState_->workspaceURL();
-    if (!development || !url || development->rootURL() != *url)
-        return false;
+    if (!development || !url || development->rootURL() != *url) return false;
     const auto* selected = selectedConversation();
-    if (!selected)
-        return true;
-    if (!selected->workspacePath || standardized(*selected->workspacePath) != standardized(*url))
-        return false;
+    if (!selected) return true;
+    if (!selected->workspacePath || standardized(*selected->workspacePath) != standardized(*url)) return false;
     const auto effective = selected->projectPath ? selected->projectPath : selected->workspacePath;
     const auto active = sidebarActiveProjectPath();
-    if (!active || effective != active)
-        return false;
+    if (!active || effective != active) return false;
     return selectedProjectSourceFolderIsAttached();
 }
 
-void AppModel::selectConversationProject(const Uuid& id, bool loadProject)
-{
+void AppModel::selectConversationProject(const Uuid& id, bool loadProject) {
     const auto* selected = selectedConversation();
-    if (!selected || selected->id != id)
-        return;
+    if (!selected || selected->id != id) return;
     const auto workspacePath = selected->workspacePath;
     const auto projectPath = selected->projectPath ? selected->projectPath : workspacePath;
     const auto& organization = sidebarState_->sidebarOrganization();
     if (workspacePath && projectPath && organization.contains(SidebarItem::project(*projectPath))) {
         const auto folders = organization.projectSourceFolders(*projectPath);
-        if (std::find(folders.begin(), folders.end(), sidebar_text::standardizedPath(*workspacePath)) == folders.end()) {
+        if (std::find(folders.begin(), folders.end(), sidebar_text::standardizedPath(*workspacePath)) ==
+            folders.end()) {
             clearWorkspace();
             workspaceState_->setSelectedProjectPath(projectPath);
             setStatusMessage(TessalAppText::string(
@@ -371,8 +338,7 @@ void AppModel::selectConversationProject(const Uuid& id, bool loadProject)
         }
     }
     workspaceState_->setSelectedProjectPath(projectPath);
-    if (!loadProject)
-        return;
+    if (!loadProject) return;
     if (workspacePath) {
         const auto& open = workspaceState_->workspaceURL();
         if (!open || open->string() != *workspacePath || !workspaceState_->developmentWorkspace) {
@@ -383,8 +349,7 @@ void AppModel::selectConversationProject(const Uuid& id, bool loadProject)
         }
         return;
     }
-    if (workspaceState_->workspaceURL())
-        clearWorkspace();
+    if (workspaceState_->workspaceURL()) clearWorkspace();
 }
 
 }  // namespace tessal

@@ -4,11 +4,10 @@
 // the store that keeps it in sidebar.json. The application model changes it only
 // through changeSidebar, so the published organisation is always what is on disk.
 
+#include <QObject>
 #include <filesystem>
 #include <optional>
 #include <string>
-
-#include <QObject>
 
 #include "TessalCore/Organisation/SidebarOrganization.h"
 #include "TessalCore/Organisation/SidebarOrganizationStore.h"
@@ -20,13 +19,10 @@ class TessalSidebarState : public QObject {
 public:
     // Without a file, the store's default place under the storage root.
     explicit TessalSidebarState(std::optional<std::filesystem::path> file = std::nullopt, QObject* parent = nullptr)
-        : QObject(parent), sidebarStore(std::move(file))
-    {
-    }
+        : QObject(parent), sidebarStore(std::move(file)) {}
 
     const SidebarOrganization& sidebarOrganization() const { return sidebarOrganization_; }
-    void setSidebarOrganization(SidebarOrganization organization)
-    {
+    void setSidebarOrganization(SidebarOrganization organization) {
         sidebarOrganization_ = std::move(organization);
         emit changed();
     }

@@ -4,11 +4,10 @@
 // selected file and change, and the file preview. The workspace operations of the
 // application model fill it; the inspector views show it.
 
+#include <QObject>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include <QObject>
 
 #include "Development/Workspace/DevelopmentWorkspace.h"
 #include "Platform/Uuid.h"

@@ -6,16 +6,15 @@
 // the application model's project operations keep it, and agent runs take their
 // development workspace from it. Settings live in the user defaults it is given.
 
+#include <QObject>
+#include <QString>
+#include <QStringList>
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include <QObject>
-#include <QString>
-#include <QStringList>
 
 #include "Platform/UserDefaults.h"
 #include "TessalCore/Organisation/WorkspaceFile.h"

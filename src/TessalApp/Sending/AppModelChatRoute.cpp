@@ -27,38 +27,31 @@ constexpr int kProjectListingFiles = 80;
 }  // namespace
 
 TessalSkillContextError::TessalSkillContextError()
-    : Error(TessalAppText::string("skillsContextTooLong", "These skill instructions exceed this chat's context limit. Select fewer skills or use Work mode."))
-{
-}
+    : Error(TessalAppText::string(
+          "skillsContextTooLong",
+          "These skill instructions exceed this chat's context limit. Select fewer skills or use Work mode.")) {}
 
 void AppModel::validateSkillContext(const std::optional<std::string>& context, const std::string& prompt,
-                                    std::size_t imageCount)
-{
-    if (!context)
-        return;
+                                    std::size_t imageCount) {
+    if (!context) return;
     const std::size_t total = context->size() + prompt.size() +
                               TessalConversationRequestContext::chatSystemPrompt().size() + 200 + 4'096 * imageCount;
-    if (total > kSkillContextLimit)
-        throw TessalSkillContextError();
+    if (total > kSkillContextLimit) throw TessalSkillContextError();
 }
 
-bool AppModel::isResponseCurrent(const TessalResponseIdentity& identity, const std::stop_token& token) const
-{
+bool AppModel::isResponseCurrent(const TessalResponseIdentity& identity, const std::stop_token& token) const {
     return !token.stop_requested() && !isShuttingDown_ && foregroundRun_->owns(identity);
 }
 
 bool AppModel::onMainIfCurrent(const SendRun& send, const TessalResponseIdentity& identity,
-                               std::function<void(AppModel&)> slice)
-{
+                               std::function<void(AppModel&)> slice) {
     const QPointer<AppModel>& weak = send.model;
     MainExecutor& executor = *send.executor;
     const std::stop_token token = task::currentStopToken();
-    if (token.stop_requested())
-        return false;
+    if (token.stop_requested()) return false;
     try {
         return callOnMain<bool>(executor, token, [weak, identity, token, slice = std::move(slice)] {
-            if (!weak || !weak->isResponseCurrent(identity, token))
-                return false;
+            if (!weak || !weak->isResponseCurrent(identity, token)) return false;
             slice(*weak);
             return true;
         });
@@ -72,8 +65,7 @@ void AppModel::runSendOperation(const SendRun& send, const TessalStartedConversa
                                 const TessalConversationInferenceSelection& inference, ComposerMode mode,
                                 const std::string& location, const std::optional<std::vector<LocalModel>>& models,
                                 const std::shared_ptr<ProjectWorkspace>& workspace,
-                                const std::optional<TessalConversationProjectRun>& agentRun)
-{
+                                const std::optional<TessalConversationProjectRun>& agentRun) {
     const auto& identity = started.identity;
     const auto failureRoute = submission.compaction ? TessalConversationFailureRoute::compaction
                               : agentRun            ? TessalConversationFailureRoute::project
@@ -91,8 +83,7 @@ void AppModel::runSendOperation(const SendRun& send, const TessalStartedConversa
         if (!started.context.attachments.attachedContext.empty())
             checked.push_back(started.context.attachments.attachedContext);
         std::optional<std::string> skillCheck;
-        for (const auto& part : checked)
-            skillCheck = skillCheck ? *skillCheck + "\n\n" + part : part;
+        for (const auto& part : checked) skillCheck = skillCheck ? *skillCheck + "\n\n" + part : part;
         validateSkillContext(skillCheck, submission.draft.prompt, submission.draft.images.size());
 
         // Without skills the per-message context is the attached context; with none,
@@ -100,8 +91,7 @@ void AppModel::runSendOperation(const SendRun& send, const TessalStartedConversa
         const std::string& context = started.context.attachments.attachedContext;
         if (!context.empty() && !onMainIfCurrent(send, identity, [&](AppModel& model) {
                 if (auto* found = model.conversation(identity.conversationID)) {
-                    if (!found->contextByMessageID)
-                        found->contextByMessageID.emplace();
+                    if (!found->contextByMessageID) found->contextByMessageID.emplace();
                     (*found->contextByMessageID)[started.userMessageID.text()] = context;
                     model.requestHistorySave();
                 }
@@ -118,17 +108,15 @@ void AppModel::runSendOperation(const SendRun& send, const TessalStartedConversa
         const auto failure = std::current_exception();
         send.executor->post(
             [weak = send.model, failure, failureRoute, identity, agentRun, token = task::currentStopToken()] {
-                if (weak)
-                    weak->failConversationRun(failure, failureRoute, identity, token, agentRun);
+                if (weak) weak->failConversationRun(failure, failureRoute, identity, token, agentRun);
             });
     }
 }
 
-void AppModel::runChatResponse(const SendRun& send, const TessalStartedConversationResponse& started, const std::string& prompt,
-                               const std::shared_ptr<ProjectWorkspace>& workspace,
+void AppModel::runChatResponse(const SendRun& send, const TessalStartedConversationResponse& started,
+                               const std::string& prompt, const std::shared_ptr<ProjectWorkspace>& workspace,
                                const TessalConversationInferenceSelection& inference, ComposerMode mode,
-                               const std::string& location)
-{
+                               const std::string& location) {
     const auto& identity = started.identity;
     std::optional<TessalChatInferenceRequest> request;
     // Steps after the listing: the context, the bounded history, the status line and
@@ -137,20 +125,18 @@ void AppModel::runChatResponse(const SendRun& send, const TessalStartedConversat
         const auto context = TessalConversationRequestContext::contextPrompt(listing, {});
         std::vector<std::string> parts;
         parts.push_back(started.context.attachments.attachedContext);
-        if (!context.text.empty())
-            parts.push_back(context.text);
+        if (!context.text.empty()) parts.push_back(context.text);
         auto contextMap = started.context.previousContext;
         if (!(parts.size() == 1 && parts.front().empty())) {
             std::string joinedText;
             for (std::size_t index = 0; index < parts.size(); ++index)
                 joinedText += (index ? "\n\n" : "") + parts[index];
             contextMap[started.userMessageID.text()] = joinedText;
-            if (auto* found = model.conversation(identity.conversationID))
-                found->contextByMessageID = contextMap;
+            if (auto* found = model.conversation(identity.conversationID)) found->contextByMessageID = contextMap;
             model.requestHistorySave();
         }
         auto bounded = TessalConversationRequestContext::boundedHistory(started.context.history, contextMap,
-                                                                         started.context.compaction);
+                                                                        started.context.compaction);
         if (model.foregroundRun_->activeResponse() == identity && (bounded.wasTruncated || context.wasTruncated))
             model.setStatusMessage(TessalAppText::string(
                 "statusBoundedContext",
@@ -167,14 +153,12 @@ void AppModel::runChatResponse(const SendRun& send, const TessalStartedConversat
     if (!onMainIfCurrent(send, identity, [&](AppModel& model) {
             model.recordActivity(TessalAppText::string("statusPreparingContext", "Preparing conversation context"),
                                  std::nullopt, identity.conversationID, identity.messageID);
-            if (!workspace)
-                prepare(model, {});
+            if (!workspace) prepare(model, {});
         }))
         return;
     if (workspace) {
         const std::string listing = workspace->contextSummary(kProjectListingFiles);
-        if (!onMainIfCurrent(send, identity, [&](AppModel& model) { prepare(model, listing); }))
-            return;
+        if (!onMainIfCurrent(send, identity, [&](AppModel& model) { prepare(model, listing); })) return;
     }
 
     const std::string reply = streamConversationReply(send, *inference.provider, *request, identity);
@@ -185,9 +169,10 @@ void AppModel::runChatResponse(const SendRun& send, const TessalStartedConversat
             model.finishConversationResponse(identity, ResponseActivity::State::completed, std::nullopt);
             return;
         }
-        model.setStatusMessage(mode == ComposerMode::plan
-                                   ? TessalAppText::string("statusPlanReadyReadOnly", "Plan ready · Read-only")
-                                   : TessalAppText::bundle().format("statusReplyReady", "Reply ready · %@", {location}));
+        model.setStatusMessage(
+            mode == ComposerMode::plan
+                ? TessalAppText::string("statusPlanReadyReadOnly", "Plan ready · Read-only")
+                : TessalAppText::bundle().format("statusReplyReady", "Reply ready · %@", {location}));
         model.finishConversationResponse(identity, ResponseActivity::State::completed, std::nullopt);
         model.requestSuggestedQuestions(inference.provider, {inference.model, prompt, reply, identity});
     });
@@ -195,16 +180,13 @@ void AppModel::runChatResponse(const SendRun& send, const TessalStartedConversat
 
 std::string AppModel::streamConversationReply(const SendRun& send, ModelProvider& provider,
                                               const TessalChatInferenceRequest& request,
-                                              const TessalResponseIdentity& identity)
-{
+                                              const TessalResponseIdentity& identity) {
     const auto run = send.run.lock();
-    if (!run)
-        throw CancellationError();
+    if (!run) throw CancellationError();
     return run->streamResponse(
         identity,
         [weak = send.model, identity](std::string_view piece) {
-            if (weak)
-                weak->appendToken(piece, identity.conversationID, identity.messageID);
+            if (weak) weak->appendToken(piece, identity.conversationID, identity.messageID);
         },
         [&provider, &request](const TessalTokenWriter& writer) {
             return TessalChatInference::response(provider, request,
@@ -214,62 +196,62 @@ std::string AppModel::streamConversationReply(const SendRun& send, ModelProvider
 
 void AppModel::failConversationRun(const std::exception_ptr& failure, TessalConversationFailureRoute route,
                                    const TessalResponseIdentity& response, const std::stop_token& token,
-                                   const std::optional<TessalConversationProjectRun>& project)
-{
+                                   const std::optional<TessalConversationProjectRun>& project) {
     TESSAL_ASSERT_ON_MAIN(*executor_);
-    if (!foregroundRun_->owns(response))
-        return;
+    if (!foregroundRun_->owns(response)) return;
     const bool cancelled = token.stop_requested();
     const std::string description = TessalScreenshotErrorPresentation::description(failure);
     if (foregroundRun_->activeResponse() == response) {
-        if (!cancelled)
-            setWorkspaceError(TessalWorkspaceError{description, false});
+        if (!cancelled) setWorkspaceError(TessalWorkspaceError{description, false});
         setStatusMessage(TessalAppText::string("statusStoppedWithError", "Stopped · See error details"));
     }
     switch (route) {
-    case TessalConversationFailureRoute::webSearch:
-        if (!cancelled)
-            updateMessage(response.conversationID, response.messageID,
-                          TessalAppText::bundle().format("controlWebLookupFailed",
-                                                         "The web lookup could not be completed. %@", {description}));
-        break;
-    case TessalConversationFailureRoute::chat:
-        break;
-    case TessalConversationFailureRoute::compaction:
-        updateMessage(response.conversationID, response.messageID,
-                      TessalAppText::string("compactionFailed", "Context could not be compacted. The previous summary and full chat history are preserved."));
-        break;
-    case TessalConversationFailureRoute::project: {
-        const auto failed = [description] {
-            return TessalAppText::bundle().format("statusDevelopmentFailed", "Development stopped: %@", {description}) +
-                   "\n\n" +
-                   TessalAppText::string("statusDevelopmentFailedReview",
-                                         "Review completed edits in Changes and actual command output in Terminal.");
-        };
-        if (foregroundRun_->activeResponse() != response) {
-            if (cancelled)
+        case TessalConversationFailureRoute::webSearch:
+            if (!cancelled)
+                updateMessage(
+                    response.conversationID, response.messageID,
+                    TessalAppText::bundle().format("controlWebLookupFailed",
+                                                   "The web lookup could not be completed. %@", {description}));
+            break;
+        case TessalConversationFailureRoute::chat:
+            break;
+        case TessalConversationFailureRoute::compaction:
+            updateMessage(
+                response.conversationID, response.messageID,
+                TessalAppText::string(
+                    "compactionFailed",
+                    "Context could not be compacted. The previous summary and full chat history are preserved."));
+            break;
+        case TessalConversationFailureRoute::project: {
+            const auto failed = [description] {
+                return TessalAppText::bundle().format("statusDevelopmentFailed", "Development stopped: %@",
+                                                      {description}) +
+                       "\n\n" +
+                       TessalAppText::string(
+                           "statusDevelopmentFailedReview",
+                           "Review completed edits in Changes and actual command output in Terminal.");
+            };
+            if (foregroundRun_->activeResponse() != response) {
+                if (cancelled) return;
+                updateMessage(response.conversationID, response.messageID, failed());
+                finishConversationResponse(response, ResponseActivity::State::failed, description);
                 return;
-            updateMessage(response.conversationID, response.messageID, failed());
-            finishConversationResponse(response, ResponseActivity::State::failed, description);
+            }
+            // In the foreground the inspector first shows what the run left behind.
+            QPointer<AppModel> weak(this);
+            auto finish = [weak, response, token, failed, description] {
+                if (!weak || !weak->foregroundRun_->owns(response) || token.stop_requested()) return;
+                weak->updateMessage(response.conversationID, response.messageID, failed());
+                weak->finishConversationResponse(response, ResponseActivity::State::failed, description);
+            };
+            if (project && project->workspace)
+                refreshDevelopmentState(project->workspace, project->url, std::move(finish));
+            else
+                finish();
             return;
         }
-        // In the foreground the inspector first shows what the run left behind.
-        QPointer<AppModel> weak(this);
-        auto finish = [weak, response, token, failed, description] {
-            if (!weak || !weak->foregroundRun_->owns(response) || token.stop_requested())
-                return;
-            weak->updateMessage(response.conversationID, response.messageID, failed());
-            weak->finishConversationResponse(response, ResponseActivity::State::failed, description);
-        };
-        if (project && project->workspace)
-            refreshDevelopmentState(project->workspace, project->url, std::move(finish));
-        else
-            finish();
-        return;
     }
-    }
-    finishConversationResponse(response,
-                               cancelled ? ResponseActivity::State::stopped : ResponseActivity::State::failed,
+    finishConversationResponse(response, cancelled ? ResponseActivity::State::stopped : ResponseActivity::State::failed,
                                description);
 }
 

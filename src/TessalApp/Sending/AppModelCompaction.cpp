@@ -22,14 +22,12 @@ constexpr std::int64_t kCompactionInputBudget = 18'000;
 
 }  // namespace
 
-TessalConversationCompactionRequest AppModel::prepareCompaction(const TessalConversationCompactionCommand& command) const
-{
+TessalConversationCompactionRequest AppModel::prepareCompaction(
+    const TessalConversationCompactionCommand& command) const {
     // No image or folder drafts exist yet, so the attachments refusal cannot arise here.
-    if (command.focus.size() > kFocusLimit)
-        throw TessalCompactionError(TessalCompactionError::Kind::inputTooLarge);
+    if (command.focus.size() > kFocusLimit) throw TessalCompactionError(TessalCompactionError::Kind::inputTooLarge);
     const auto* selected = selectedConversation();
-    if (!selected || selected->messages.empty())
-        throw TessalCompactionError(TessalCompactionError::Kind::noHistory);
+    if (!selected || selected->messages.empty()) throw TessalCompactionError(TessalCompactionError::Kind::noHistory);
     std::vector<ChatMessage> messages;
     bool fromSummary = false;
     if (selected->compaction) {
@@ -43,20 +41,18 @@ TessalConversationCompactionRequest AppModel::prepareCompaction(const TessalConv
             fromSummary = true;
         }
     }
-    if (!fromSummary)
-        messages = TessalConversationCompactionCommand::taskHistory(selected->messages);
+    if (!fromSummary) messages = TessalConversationCompactionCommand::taskHistory(selected->messages);
     std::optional<TessalConversationCompactionRequest> request;
     try {
         request = TessalConversationCompactionContext::prepare(
-            TessalConversationCompactionInput(std::move(messages),
-                                              selected->contextByMessageID.value_or(std::map<std::string, std::string>{}),
-                                              selected->compaction),
+            TessalConversationCompactionInput(
+                std::move(messages), selected->contextByMessageID.value_or(std::map<std::string, std::string>{}),
+                selected->compaction),
             kCompactionInputBudget);
     } catch (const TessalConversationCompactionError&) {
         throw TessalCompactionError(TessalCompactionError::Kind::inputTooLarge);
     }
-    if (request)
-        return *request;
+    if (request) return *request;
     if (!command.focus.empty()) {
         if (auto reference =
                 TessalConversationRequestContext::compactionReference(selected->messages, selected->compaction))
@@ -67,8 +63,7 @@ TessalConversationCompactionRequest AppModel::prepareCompaction(const TessalConv
 }
 
 std::vector<ChatMessage> AppModel::compactionRequestMessages(const TessalConversationCompactionRequest& request,
-                                                             const TessalConversationCompactionCommand& command)
-{
+                                                             const TessalConversationCompactionCommand& command) {
     auto messages = request.messages;
     if (!command.focus.empty())
         messages.push_back(ChatMessage::make(
@@ -77,8 +72,7 @@ std::vector<ChatMessage> AppModel::compactionRequestMessages(const TessalConvers
     return messages;
 }
 
-void AppModel::saveCompaction(const std::string& text, const TessalResponseIdentity& response, bool limited)
-{
+void AppModel::saveCompaction(const std::string& text, const TessalResponseIdentity& response, bool limited) {
     std::string summary;
     try {
         summary = TessalConversationCompactionContext::validatedSummary(text);
@@ -90,14 +84,16 @@ void AppModel::saveCompaction(const std::string& text, const TessalResponseIdent
     auto* found = conversation(response.conversationID);
     const Conversation kept = *found;
     found->compaction = TessalConversationCompaction(summary, response.messageID, Date::now());
-    updateMessage(response.conversationID, response.messageID,
-                  limited ? TessalAppText::string("compactionCompletedLimited",
-                                                  "Context compacted from a bounded history excerpt. The full conversation remains in chat history.")
-                          : TessalAppText::string("compactionCompleted",
-                                                  "Context compacted. Earlier messages remain in chat history."));
+    updateMessage(
+        response.conversationID, response.messageID,
+        limited
+            ? TessalAppText::string(
+                  "compactionCompletedLimited",
+                  "Context compacted from a bounded history excerpt. The full conversation remains in chat history.")
+            : TessalAppText::string("compactionCompleted",
+                                    "Context compacted. Earlier messages remain in chat history."));
     if (!saveHistory()) {
-        if (auto* again = conversation(response.conversationID))
-            *again = kept;
+        if (auto* again = conversation(response.conversationID)) *again = kept;
         conversationChanged(response.conversationID);
         throw TessalCompactionError(TessalCompactionError::Kind::saveFailed);
     }
@@ -105,8 +101,7 @@ void AppModel::saveCompaction(const std::string& text, const TessalResponseIdent
 
 void AppModel::runCompaction(const SendRun& send, const TessalConversationCompactionSubmission& compaction,
                              const TessalResponseIdentity& identity,
-                             const TessalConversationInferenceSelection& inference)
-{
+                             const TessalConversationInferenceSelection& inference) {
     const TessalChatInferenceRequest request(
         inference.model, compactionRequestMessages(compaction.request, compaction.command),
         TessalChatInferenceConfiguration(std::string(TessalConversationCompactionContext::summarySystemPrompt()),
@@ -121,12 +116,11 @@ void AppModel::runCompaction(const SendRun& send, const TessalConversationCompac
             return;
         }
         if (model.foregroundRun_->activeGeneration() == identity.generationID)
-            model.setStatusMessage(TessalAppText::string("compactionCompleted",
-                                                         "Context compacted. Earlier messages remain in chat history."));
+            model.setStatusMessage(TessalAppText::string(
+                "compactionCompleted", "Context compacted. Earlier messages remain in chat history."));
         model.finishConversationResponse(identity, ResponseActivity::State::completed, std::nullopt);
     });
-    if (failure)
-        std::rethrow_exception(failure);
+    if (failure) std::rethrow_exception(failure);
 }
 
 }  // namespace tessal

@@ -17,8 +17,7 @@
 namespace tessal {
 namespace {
 
-ModelConnectionProfile validatedOrAsIs(const ModelConnectionProfile& profile)
-{
+ModelConnectionProfile validatedOrAsIs(const ModelConnectionProfile& profile) {
     try {
         return validated(profile);
     } catch (const std::exception&) {
@@ -28,16 +27,13 @@ ModelConnectionProfile validatedOrAsIs(const ModelConnectionProfile& profile)
 
 }  // namespace
 
-bool AppModel::canSelectResponseSpeed() const
-{
-    if (!canManageModelSelection() || modelDownloads_->hasActiveTransfer())
-        return false;
+bool AppModel::canSelectResponseSpeed() const {
+    if (!canManageModelSelection() || modelDownloads_->hasActiveTransfer()) return false;
     const auto profile = modelSelection_->activeConnectionProfile();
     return profile && TessalConnectionBalancePolicy::support(*profile) == TessalConnectionBalanceSupport::dashboardOnly;
 }
 
-void AppModel::selectResponseSpeed(const QString& speed)
-{
+void AppModel::selectResponseSpeed(const QString& speed) {
     const auto value = tessalResponseSpeedFromRaw(speed.toStdString());
     if (!value) {
         emit responseSpeedSelected(false);
@@ -47,8 +43,7 @@ void AppModel::selectResponseSpeed(const QString& speed)
 }
 
 void AppModel::selectResponseSpeed(TessalResponseSpeed speed, ProviderBuilder providerBuilder,
-                                   std::optional<KeyReader> readKey)
-{
+                                   std::optional<KeyReader> readKey) {
     TESSAL_ASSERT_ON_MAIN(*executor_);
     // A later choice makes an earlier one still reading its key give up.
     const std::uint64_t request = ++responseSpeedRequest_;
@@ -58,8 +53,8 @@ void AppModel::selectResponseSpeed(TessalResponseSpeed speed, ProviderBuilder pr
         return;
     }
     const auto active = selection.activeConnectionProfile();
-    if (speed == TessalResponseSpeed::fast
-        && !TessalResponseSpeedPolicy::supportsFast(active ? &*active : nullptr, selection.selectedModel())) {
+    if (speed == TessalResponseSpeed::fast &&
+        !TessalResponseSpeedPolicy::supportsFast(active ? &*active : nullptr, selection.selectedModel())) {
         emit responseSpeedSelected(false);
         return;
     }
@@ -98,13 +93,12 @@ void AppModel::selectResponseSpeed(TessalResponseSpeed speed, ProviderBuilder pr
     KeyReader reader = readKey ? std::move(*readKey) : keyringReader();
     QPointer<AppModel> weak(this);
     reader(current.id, [weak, request, current, updated, previous](TessalKeyReadResult result) {
-        if (!weak)
-            return;
+        if (!weak) return;
         auto& self = *weak;
         const auto& selection = *self.modelSelection_;
-        const bool stillCurrent = !self.isShuttingDown_ && request == self.responseSpeedRequest_
-                                  && selection.connectionRevision() == previous.revision
-                                  && selection.activeConnectionProfile() == current;
+        const bool stillCurrent = !self.isShuttingDown_ && request == self.responseSpeedRequest_ &&
+                                  selection.connectionRevision() == previous.revision &&
+                                  selection.activeConnectionProfile() == current;
         // A dismissed unlock prompt (no key, no error) and a selection built without a
         // provider factory change nothing either.
         if (!stillCurrent || (!result.error && !result.key) || !selection.providers().configured) {
@@ -125,24 +119,22 @@ void AppModel::selectResponseSpeed(TessalResponseSpeed speed, ProviderBuilder pr
 }
 
 bool AppModel::saveResponseSpeed(const ModelConnectionProfile& updated, const TessalModelFeatureSelection& previous,
-                                 std::shared_ptr<ModelProvider> provider, std::exception_ptr failure)
-{
+                                 std::shared_ptr<ModelProvider> provider, std::exception_ptr failure) {
     auto& selection = *modelSelection_;
     ModelConnectionState state;
     if (!failure) {
         state.profiles = selection.connectionProfiles();
         for (auto& profile : state.profiles)
-            if (profile.id == updated.id)
-                profile = updated;
+            if (profile.id == updated.id) profile = updated;
         state.activeConnectionID = selection.activeConnectionID();
         state.builtinSettings = selection.builtinModelSettings();
         try {
             if (!selection.modelConnectionsWritable())
-                throw ModelProviderError::invalidSettings(TessalAppText::string(
-                    "statusConnectionStorageRecovery",
-                    "The saved model connections need recovery before changes can be saved. The original file has been preserved."));
-            if (selection.store())
-                selection.store()->save(state);
+                throw ModelProviderError::invalidSettings(
+                    TessalAppText::string("statusConnectionStorageRecovery",
+                                          "The saved model connections need recovery before changes can be saved. The "
+                                          "original file has been preserved."));
+            if (selection.store()) selection.store()->save(state);
         } catch (...) {
             failure = std::current_exception();
         }

@@ -13,84 +13,70 @@
 namespace tessal {
 namespace {
 
-std::string responseActivityTitle(ResponseActivity::State state)
-{
+std::string responseActivityTitle(ResponseActivity::State state) {
     switch (state) {
-    case ResponseActivity::State::working:
-        return TessalAppText::string("statusWritingResponse", "Writing the response");
-    case ResponseActivity::State::completed:
-        return TessalAppText::string("statusResponseReady", "Response ready");
-    case ResponseActivity::State::stopped:
-        return TessalAppText::string("statusResponseStopped", "Response stopped");
-    case ResponseActivity::State::failed:
-        return TessalAppText::string("statusResponseFailed", "Response failed");
+        case ResponseActivity::State::working:
+            return TessalAppText::string("statusWritingResponse", "Writing the response");
+        case ResponseActivity::State::completed:
+            return TessalAppText::string("statusResponseReady", "Response ready");
+        case ResponseActivity::State::stopped:
+            return TessalAppText::string("statusResponseStopped", "Response stopped");
+        case ResponseActivity::State::failed:
+            return TessalAppText::string("statusResponseFailed", "Response failed");
     }
     return {};
 }
 
 }  // namespace
 
-void AppModel::appendToken(std::string_view token, const Uuid& conversationID, const Uuid& messageID)
-{
+void AppModel::appendToken(std::string_view token, const Uuid& conversationID, const Uuid& messageID) {
     auto* found = message(conversationID, messageID);
-    if (!found)
-        return;
+    if (!found) return;
     const bool firstPiece = found->content.empty() && found->activity;
     if (firstPiece)
         found->activity->record(TessalAppText::string("statusWritingResponse", "Writing the response"), std::nullopt,
                                 ResponseActivity::Entry::Kind::status, Date::now());
     found->content.append(token);
-    if (selectedConversationID_ == conversationID)
-        selectedMessages_->contentChanged(messageID, firstPiece);
+    if (selectedConversationID_ == conversationID) selectedMessages_->contentChanged(messageID, firstPiece);
 }
 
-void AppModel::updateMessage(const Uuid& conversationID, const Uuid& messageID, const std::string& content)
-{
+void AppModel::updateMessage(const Uuid& conversationID, const Uuid& messageID, const std::string& content) {
     auto* found = message(conversationID, messageID);
-    if (!found)
-        return;
+    if (!found) return;
     found->content = content;
-    if (selectedConversationID_ == conversationID)
-        selectedMessages_->messageChanged(messageID);
+    if (selectedConversationID_ == conversationID) selectedMessages_->messageChanged(messageID);
 }
 
 void AppModel::recordActivity(const std::string& title, const std::optional<std::string>& detail,
-                              const Uuid& conversationID, const Uuid& messageID)
-{
+                              const Uuid& conversationID, const Uuid& messageID) {
     auto* found = message(conversationID, messageID);
-    if (!found)
-        return;
+    if (!found) return;
     if (found->activity) {
         found->activity->record(title, detail, ResponseActivity::Entry::Kind::status, Date::now());
-        if (selectedConversationID_ == conversationID)
-            selectedMessages_->messageChanged(messageID);
+        if (selectedConversationID_ == conversationID) selectedMessages_->messageChanged(messageID);
     }
     requestHistorySave();
 }
 
 void AppModel::finishResponseActivity(ResponseActivity::State state, const std::string& title,
-                                      const std::optional<std::string>& detail, const TessalResponseIdentity& response)
-{
+                                      const std::optional<std::string>& detail,
+                                      const TessalResponseIdentity& response) {
     auto* found = message(response.conversationID, response.messageID);
-    if (!found || !found->activity)
-        return;
+    if (!found || !found->activity) return;
     found->activity->record(title, detail, ResponseActivity::Entry::Kind::status, Date::now());
     found->activity->finish(state, Date::now());
-    if (selectedConversationID_ == response.conversationID)
-        selectedMessages_->messageChanged(response.messageID);
+    if (selectedConversationID_ == response.conversationID) selectedMessages_->messageChanged(response.messageID);
 }
 
 void AppModel::finishConversationResponse(const TessalResponseIdentity& response, ResponseActivity::State state,
-                                          const std::optional<std::string>& detail)
-{
+                                          const std::optional<std::string>& detail) {
     TESSAL_ASSERT_ON_MAIN(*executor_);
     if (foregroundRun_->activeResponse() == response) {
         finishGeneration(response.generationID, state, detail);
         return;
     }
     const auto entry = foregroundRun_->removeBackgroundResponse(response);
-    if (!entry)
-        return;
+    if (!entry) return;
     finishResponseActivity(state, responseActivityTitle(state), detail, response);
     sortConversationsNewestFirst();
     selectedMessages_->livenessChanged();
@@ -98,12 +84,10 @@ void AppModel::finishConversationResponse(const TessalResponseIdentity& response
 }
 
 void AppModel::finishGeneration(const Uuid& generationID, ResponseActivity::State state,
-                                const std::optional<std::string>& detail)
-{
+                                const std::optional<std::string>& detail) {
     TESSAL_ASSERT_ON_MAIN(*executor_);
     const auto active = foregroundRun_->activeResponse();
-    if (!active || active->generationID != generationID)
-        return;
+    if (!active || active->generationID != generationID) return;
     finishResponseActivity(state, responseActivityTitle(state), detail, *active);
     foregroundRun_->complete(generationID);
     sortConversationsNewestFirst();
@@ -111,32 +95,30 @@ void AppModel::finishGeneration(const Uuid& generationID, ResponseActivity::Stat
     saveHistory();
 }
 
-void AppModel::stopGeneration()
-{
+void AppModel::stopGeneration() {
     TESSAL_ASSERT_ON_MAIN(*executor_);
     voice_->end(false);
     voice_->clearGenerationID();
     stopQueuedMessageDelivery();
     followUpQuestions_->cancel();
     const auto active = foregroundRun_->activeResponse();
-    if (!active)
-        return;
-    finishResponseActivity(ResponseActivity::State::stopped, TessalAppText::string("statusStoppedByYou", "Stopped by you"),
-                           std::nullopt, *active);
+    if (!active) return;
+    finishResponseActivity(ResponseActivity::State::stopped,
+                           TessalAppText::string("statusStoppedByYou", "Stopped by you"), std::nullopt, *active);
     if (foregroundRun_->isDeveloping())
         updateMessage(active->conversationID, active->messageID,
                       TessalAppText::string("statusDevelopmentStoppedReview",
-                                            "Stopped. Completed project edits remain available in Changes. Review command output in Terminal before continuing."));
+                                            "Stopped. Completed project edits remain available in Changes. Review "
+                                            "command output in Terminal before continuing."));
     QPointer<AppModel> weak(this);
     const Uuid conversationID = active->conversationID;
-    const bool settles = foregroundRun_->stop([] {},
-                                              [weak, conversationID] {
-                                                  if (!weak || weak->isShuttingDown_)
-                                                      return;
-                                                  if (weak->selectedConversationID_ == conversationID)
-                                                      weak->setStatusMessage(TessalAppText::string(
-                                                          "statusDevelopmentStopped", "Development task stopped."));
-                                              });
+    const bool settles = foregroundRun_->stop(
+        [] {},
+        [weak, conversationID] {
+            if (!weak || weak->isShuttingDown_) return;
+            if (weak->selectedConversationID_ == conversationID)
+                weak->setStatusMessage(TessalAppText::string("statusDevelopmentStopped", "Development task stopped."));
+        });
     if (auto* found = conversation(conversationID)) {
         std::erase_if(found->messages, [&active](const ChatMessage& message) {
             return message.id == active->messageID && message.role == "assistant" && message.content.empty() &&
@@ -144,16 +126,15 @@ void AppModel::stopGeneration()
         });
         conversationChanged(conversationID);
     }
-    setStatusMessage(settles ? TessalAppText::string("statusStoppingDevelopment",
-                                                     "Stopping the development task and its commands…")
-                             : TessalAppText::string("statusResponseStoppedSaved",
-                                                     "Response stopped. Any partial reply has been saved."));
+    setStatusMessage(
+        settles ? TessalAppText::string("statusStoppingDevelopment", "Stopping the development task and its commands…")
+                : TessalAppText::string("statusResponseStoppedSaved",
+                                        "Response stopped. Any partial reply has been saved."));
     selectedMessages_->livenessChanged();
     requestHistorySave();
 }
 
-void AppModel::leaveForegroundConversation()
-{
+void AppModel::leaveForegroundConversation() {
     TESSAL_ASSERT_ON_MAIN(*executor_);
     if (!foregroundRun_->moveResponseToBackground()) {
         stopGeneration();
@@ -164,8 +145,7 @@ void AppModel::leaveForegroundConversation()
     followUpQuestions_->cancel();
 }
 
-bool AppModel::isResponseActivityLive(const Uuid& conversationID, const Uuid& messageID) const
-{
+bool AppModel::isResponseActivityLive(const Uuid& conversationID, const Uuid& messageID) const {
     const ChatMessage* found = nullptr;
     for (const auto& conversation : conversations_)
         if (conversation.id == conversationID) {
@@ -176,8 +156,7 @@ bool AppModel::isResponseActivityLive(const Uuid& conversationID, const Uuid& me
                 }
             break;
         }
-    if (!found || !found->activity || found->activity->state() != ResponseActivity::State::working)
-        return false;
+    if (!found || !found->activity || found->activity->state() != ResponseActivity::State::working) return false;
     if (const auto response = foregroundRun_->response(conversationID); response && response->messageID == messageID)
         return true;
     if (computerWork_->isComputerWorkActive() && computerWork_->agentConversation &&
@@ -188,26 +167,24 @@ bool AppModel::isResponseActivityLive(const Uuid& conversationID, const Uuid& me
 }
 
 void AppModel::requestSuggestedQuestions(const std::shared_ptr<ModelProvider>& provider,
-                                         TessalConversationFollowUpRequest request)
-{
+                                         TessalConversationFollowUpRequest request) {
     QPointer<AppModel> weak(this);
-    followUpQuestions_->start(provider, std::move(request),
-                              [weak](const TessalResponseIdentity& response, const std::vector<std::string>& questions) {
-                                  if (!weak || weak->isShuttingDown_)
-                                      return;
-                                  auto* conversation = weak->conversation(response.conversationID);
-                                  if (!conversation || conversation->messages.empty())
-                                      return;
-                                  // Only while the reply is the chat's last completed message.
-                                  auto& last = conversation->messages.back();
-                                  if (last.id != response.messageID || !last.activity ||
-                                      last.activity->state() != ResponseActivity::State::completed)
-                                      return;
-                                  last.suggestedQuestions = questions;
-                                  if (weak->selectedConversationID_ == response.conversationID)
-                                      weak->selectedMessages_->messageChanged(response.messageID);
-                                  weak->requestHistorySave();
-                              });
+    followUpQuestions_->start(
+        provider, std::move(request),
+        [weak](const TessalResponseIdentity& response, const std::vector<std::string>& questions) {
+            if (!weak || weak->isShuttingDown_) return;
+            auto* conversation = weak->conversation(response.conversationID);
+            if (!conversation || conversation->messages.empty()) return;
+            // Only while the reply is the chat's last completed message.
+            auto& last = conversation->messages.back();
+            if (last.id != response.messageID || !last.activity ||
+                last.activity->state() != ResponseActivity::State::completed)
+                return;
+            last.suggestedQuestions = questions;
+            if (weak->selectedConversationID_ == response.conversationID)
+                weak->selectedMessages_->messageChanged(response.messageID);
+            weak->requestHistorySave();
+        });
 }
 
 }  // namespace tessal

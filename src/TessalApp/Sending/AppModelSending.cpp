@@ -1,9 +1,8 @@
 // The send pipeline: the draft's checks, the submission, the response start and the run
 // operation, which runs on the generation's worker and writes only in main-thread slices.
 
-#include <cassert>
-
 #include <QPointer>
+#include <cassert>
 
 #include "ModelDomain/Chat/TessalChatInference.h"
 #include "ModelDomain/Development/TessalDevelopmentTaskLimits.h"
@@ -30,25 +29,22 @@ constexpr std::size_t kAnalysisLimit = 24'000;
 constexpr std::size_t kImageBytes = 4'096;
 const char* const kTaskAttachmentName = "task-description.txt";
 
-std::string modeName(ComposerMode mode)
-{
+std::string modeName(ComposerMode mode) {
     switch (mode) {
-    case ComposerMode::agent:
-        return TessalAppText::string("workspaceAgent", "Agent");
-    case ComposerMode::plan:
-        return TessalAppText::string("workspacePlan", "Plan");
-    case ComposerMode::chat:
-        return TessalAppText::string("workspaceChat", "Chat");
+        case ComposerMode::agent:
+            return TessalAppText::string("workspaceAgent", "Agent");
+        case ComposerMode::plan:
+            return TessalAppText::string("workspacePlan", "Plan");
+        case ComposerMode::chat:
+            return TessalAppText::string("workspaceChat", "Chat");
     }
     return {};
 }
 
-std::string joined(const std::vector<std::string>& parts, std::string_view separator)
-{
+std::string joined(const std::vector<std::string>& parts, std::string_view separator) {
     std::string result;
     for (const auto& part : parts) {
-        if (!result.empty())
-            result += separator;
+        if (!result.empty()) result += separator;
         result += part;
     }
     return result;
@@ -57,46 +53,37 @@ std::string joined(const std::vector<std::string>& parts, std::string_view separ
 }  // namespace
 
 // The request-context line of an activity: mode, connection, where it runs.
-std::string requestContextLine(const std::string& mode, const std::string& connection, const std::string& location)
-{
+std::string requestContextLine(const std::string& mode, const std::string& connection, const std::string& location) {
     return TessalAppText::bundle().format("statusRequestContext", "%@ mode · %@ · %@", {mode, connection, location});
 }
 
-std::optional<std::string> AppModel::developmentTaskFilename(const std::string& prompt) const
-{
-    if (composer_->mode() == ComposerMode::chat || !workspaceState_->developmentWorkspace)
-        return std::nullopt;
-    if (TessalDevelopmentTaskLimits::requiresTextAttachment(prompt))
-        return std::string(kTaskAttachmentName);
+std::optional<std::string> AppModel::developmentTaskFilename(const std::string& prompt) const {
+    if (composer_->mode() == ComposerMode::chat || !workspaceState_->developmentWorkspace) return std::nullopt;
+    if (TessalDevelopmentTaskLimits::requiresTextAttachment(prompt)) return std::string(kTaskAttachmentName);
     return std::nullopt;
 }
 
-std::string AppModel::conversationDraftPrompt() const
-{
+std::string AppModel::conversationDraftPrompt() const {
     std::string trimmed = text::trimmed(composer_->draft());
-    if (developmentTaskFilename(trimmed))
-        return composer_->draft();
+    if (developmentTaskFilename(trimmed)) return composer_->draft();
     return trimmed;
 }
 
 std::optional<std::string> AppModel::conversationPromptLengthError(const std::string& prompt,
-                                                                   const std::string& fallback) const
-{
-    if (prompt.size() <= kPromptByteLimit)
-        return std::nullopt;
-    if (!developmentTaskFilename(prompt))
-        return fallback;
+                                                                   const std::string& fallback) const {
+    if (prompt.size() <= kPromptByteLimit) return std::nullopt;
+    if (!developmentTaskFilename(prompt)) return fallback;
     if (prompt.size() > TessalDevelopmentTaskLimits::maximumGoalBytes) {
         const auto kilobytes = static_cast<std::int64_t>(TessalDevelopmentTaskLimits::maximumGoalBytes / 1000);
         // A number argument is written in the interface language's locale.
         return TessalAppText::bundle().format("statusDevelopmentTaskTooLarge",
-                                              "The task description is too large. Use up to %@ KB of text.", {kilobytes});
+                                              "The task description is too large. Use up to %@ KB of text.",
+                                              {kilobytes});
     }
     return std::nullopt;
 }
 
-std::optional<TessalConversationSubmission> AppModel::prepareConversationSubmission()
-{
+std::optional<TessalConversationSubmission> AppModel::prepareConversationSubmission() {
     TESSAL_ASSERT_ON_MAIN(*executor_);
     const std::string enteredPrompt = conversationDraftPrompt();
     // No hand-off drafts, screenshot drafts or folder drafts yet.
@@ -105,29 +92,37 @@ std::optional<TessalConversationSubmission> AppModel::prepareConversationSubmiss
     std::string prompt = enteredPrompt;
     if (prompt.empty())
         prompt = TessalAppText::string("screenshotAnalysisPrompt",
-                                       "Analyze the attached screenshots. Describe what is visible, identify any interface issues, and suggest useful improvements.");
+                                       "Analyze the attached screenshots. Describe what is visible, identify any "
+                                       "interface issues, and suggest useful improvements.");
     const auto command = TessalConversationCompactionCommand::parse(prompt);
     const auto* selected = selectedConversation();
     std::optional<ChatMessage> compactedMemory;
     if (selected)
-        compactedMemory = TessalConversationRequestContext::compactionReference(selected->messages, selected->compaction);
+        compactedMemory =
+            TessalConversationRequestContext::compactionReference(selected->messages, selected->compaction);
     const std::size_t systemPromptSize = TessalConversationRequestContext::chatSystemPrompt().size();
     const std::size_t memoryBytes = compactedMemory ? compactedMemory->content.size() : 0;
     if (!command && compactedMemory &&
         systemPromptSize + prompt.size() + memoryBytes + 200 + kImageBytes * images.size() > kAnalysisLimit) {
-        setErrorMessage(TessalAppText::string("compactionContextFull",
-                                              "This message and the saved summary exceed the context limit. Shorten the message or start a new chat."));
+        setErrorMessage(TessalAppText::string(
+            "compactionContextFull",
+            "This message and the saved summary exceed the context limit. Shorten the message or start a new chat."));
         return std::nullopt;
     }
     if (!images.empty() && systemPromptSize + prompt.size() + 80 + kImageBytes * images.size() > kAnalysisLimit) {
         setErrorMessage(TessalAppText::string("screenshotPromptTooLong",
-                                              "This message and its images exceed the analysis context limit. Shorten the message or attach fewer images; your draft is preserved."));
+                                              "This message and its images exceed the analysis context limit. Shorten "
+                                              "the message or attach fewer images; your draft is preserved."));
         return std::nullopt;
     }
     // The refusal's text is looked up only for a prompt that may need it.
-    if (auto error = prompt.size() <= kPromptByteLimit ? std::nullopt : conversationPromptLengthError(
-            prompt, TessalAppText::string("statusMessageTooLong",
-                                          "This message is too long for the local context window. Keep it under 12 KB, or include a selected project file instead."))) {
+    if (auto error =
+            prompt.size() <= kPromptByteLimit
+                ? std::nullopt
+                : conversationPromptLengthError(
+                      prompt, TessalAppText::string("statusMessageTooLong",
+                                                    "This message is too long for the local context window. Keep it "
+                                                    "under 12 KB, or include a selected project file instead."))) {
         setErrorMessage(std::move(error));
         return std::nullopt;
     }
@@ -150,8 +145,7 @@ std::optional<TessalConversationSubmission> AppModel::prepareConversationSubmiss
 }
 
 std::optional<TessalStartedConversationResponse> AppModel::beginConversationResponse(
-    const TessalConversationSubmission& submission)
-{
+    const TessalConversationSubmission& submission) {
     TESSAL_ASSERT_ON_MAIN(*executor_);
     // A chat whose reply runs in the background cannot start another one: `begin` would
     // refuse it, and the messages appended here would stay "working" for good.
@@ -170,8 +164,7 @@ std::optional<TessalStartedConversationResponse> AppModel::beginConversationResp
         created.id = Uuid::random();
         created.title = initialConversationTitle(prompt);
         created.updatedAt = now;
-        if (workspaceState_->workspaceURL())
-            created.workspacePath = workspaceState_->workspaceURL()->string();
+        if (workspaceState_->workspaceURL()) created.workspacePath = workspaceState_->workspaceURL()->string();
         created.projectPath = sidebarActiveProjectPath();
         created.mode = std::string(toRaw(composer_->mode()));
         conversations_.insert(conversations_.begin(), created);
@@ -180,8 +173,7 @@ std::optional<TessalStartedConversationResponse> AppModel::beginConversationResp
         registerSidebarConversation(created.id);
     }
     auto* found = conversation(*selectedConversationID_);
-    if (!found)
-        return std::nullopt;
+    if (!found) return std::nullopt;
     // Only a compaction is undone when its save fails; an ordinary send keeps no copy.
     const auto saved = submission.compaction ? std::optional<Conversation>(*found) : std::nullopt;
     const auto previousCompaction = found->compaction;
@@ -194,10 +186,8 @@ std::optional<TessalStartedConversationResponse> AppModel::beginConversationResp
 
     const auto linkedChatContext = linkedChatReferenceContext(prompt, std::nullopt);
     std::vector<std::string> attachedParts;
-    if (!submission.draft.folderContext.empty())
-        attachedParts.push_back(submission.draft.folderContext);
-    if (linkedChatContext && !linkedChatContext->empty())
-        attachedParts.push_back(*linkedChatContext);
+    if (!submission.draft.folderContext.empty()) attachedParts.push_back(submission.draft.folderContext);
+    if (linkedChatContext && !linkedChatContext->empty()) attachedParts.push_back(*linkedChatContext);
     const std::string attachedContext = joined(attachedParts, "\n\n");
     auto contextMap = found->contextByMessageID.value_or(std::map<std::string, std::string>{});
     if (!attachedContext.empty()) {
@@ -225,8 +215,7 @@ std::optional<TessalStartedConversationResponse> AppModel::beginConversationResp
     if (!submission.compaction) {
         requestHistorySave();
     } else if (!saveHistory()) {
-        if (auto* again = conversation(conversationID))
-            *again = *saved;
+        if (auto* again = conversation(conversationID)) *again = *saved;
         conversationChanged(conversationID);
         composer_->setDraft(submission.draft.enteredPrompt);
         return std::nullopt;
@@ -245,27 +234,21 @@ std::optional<TessalStartedConversationResponse> AppModel::beginConversationResp
     return started;
 }
 
-void AppModel::send()
-{
+void AppModel::send() {
     TESSAL_ASSERT_ON_MAIN(*executor_);
-    if (routeChatHandoffIfRequested())
-        return;
-    if (!canSend())
-        return;
+    if (routeChatHandoffIfRequested()) return;
+    if (!canSend()) return;
     voice_->end(true);
     if (composer_->isEditingQueuedMessage()) {
         saveQueuedMessageEdit();
         return;
     }
     auto provider = modelSelection_->activeProvider();
-    if (!provider)
-        return;
+    if (!provider) return;
     auto submission = prepareConversationSubmission();
-    if (!submission)
-        return;
+    if (!submission) return;
     auto started = beginConversationResponse(*submission);
-    if (!started)
-        return;
+    if (!started) return;
     const TessalConversationInferenceSelection inference{provider, modelSelection_->selectedModel(),
                                                          composer_->effort()};
     forceConversationNextSend_ = false;

@@ -14,8 +14,7 @@ const std::string_view kChatLinkPrefix = "tessal://chat/";
 const std::string_view kEllipsis = "\u2026";
 
 // Every control character becomes a space; white-space runs become one space.
-std::string singleLineChatTitle(std::string_view value)
-{
+std::string singleLineChatTitle(std::string_view value) {
     std::string spaced;
     for (const char32_t scalar : text::scalars(value))
         spaced += text::isControl(scalar) || text::isWhitespace(scalar) ? std::string(" ") : text::fromScalar(scalar);
@@ -26,16 +25,14 @@ std::string singleLineChatTitle(std::string_view value)
             pendingSpace = !result.empty();
             continue;
         }
-        if (pendingSpace)
-            result += ' ';
+        if (pendingSpace) result += ' ';
         pendingSpace = false;
         result += character;
     }
     return result;
 }
 
-std::string trimTitlePunctuation(std::string_view value)
-{
+std::string trimTitlePunctuation(std::string_view value) {
     auto scalars = text::scalars(value);
     const std::u32string_view cut = U"()<>[].,:;!?`";
     auto removable = [&cut](char32_t scalar) {
@@ -43,16 +40,13 @@ std::string trimTitlePunctuation(std::string_view value)
     };
     std::size_t begin = 0;
     std::size_t end = scalars.size();
-    while (begin < end && removable(scalars[begin]))
-        ++begin;
-    while (end > begin && removable(scalars[end - 1]))
-        --end;
-    return text::fromScalars({scalars.begin() + static_cast<std::ptrdiff_t>(begin),
-                              scalars.begin() + static_cast<std::ptrdiff_t>(end)});
+    while (begin < end && removable(scalars[begin])) ++begin;
+    while (end > begin && removable(scalars[end - 1])) --end;
+    return text::fromScalars(
+        {scalars.begin() + static_cast<std::ptrdiff_t>(begin), scalars.begin() + static_cast<std::ptrdiff_t>(end)});
 }
 
-std::string removeMatches(const std::string& subject, const Regex& pattern)
-{
+std::string removeMatches(const std::string& subject, const Regex& pattern) {
     std::string result;
     std::size_t position = 0;
     for (const auto& match : pattern.allMatches(subject)) {
@@ -68,21 +62,17 @@ std::string removeMatches(const std::string& subject, const Regex& pattern)
 
 std::vector<Uuid> AppModel::linkedChatReferenceIDs(std::string_view, const std::optional<Uuid>&) const { return {}; }
 
-std::optional<std::string> AppModel::linkedChatTitle(const Uuid& id) const
-{
+std::optional<std::string> AppModel::linkedChatTitle(const Uuid& id) const {
     for (const auto& conversation : conversations_)
-        if (conversation.id == id)
-            return conversation.title;
+        if (conversation.id == id) return conversation.title;
     return std::nullopt;
 }
 
-std::optional<std::string> AppModel::linkedChatReferenceContext(std::string_view, const std::optional<Uuid>&) const
-{
+std::optional<std::string> AppModel::linkedChatReferenceContext(std::string_view, const std::optional<Uuid>&) const {
     return std::nullopt;
 }
 
-std::string AppModel::initialConversationTitle(const std::string& prompt) const
-{
+std::string AppModel::initialConversationTitle(const std::string& prompt) const {
     const auto linked = linkedChatReferenceIDs(prompt, std::nullopt);
     const auto title = linked.empty() ? std::nullopt : linkedChatTitle(linked.front());
     if (title) {
@@ -90,8 +80,7 @@ std::string AppModel::initialConversationTitle(const std::string& prompt) const
             // The prefix is fixed text: escape it for the pattern.
             std::string prefix;
             for (const char character : kChatLinkPrefix) {
-                if (std::string_view(".^$|()[]{}*+?\\/").find(character) != std::string_view::npos)
-                    prefix += '\\';
+                if (std::string_view(".^$|()[]{}*+?\\/").find(character) != std::string_view::npos) prefix += '\\';
                 prefix += character;
             }
             const std::string bare = prefix + "[^\\s()<>\\[\\]\"'`]+";
@@ -102,10 +91,8 @@ std::string AppModel::initialConversationTitle(const std::string& prompt) const
             rest = removeMatches(rest, Regex(bare, options));
             rest = trimTitlePunctuation(singleLineChatTitle(rest));
             const std::string linkedTitle = singleLineChatTitle(*title);
-            if (rest.empty())
-                return text::graphemePrefix(linkedTitle, kTitleCharacters);
-            if (linkedTitle.empty())
-                return text::graphemePrefix(rest, kTitleCharacters);
+            if (rest.empty()) return text::graphemePrefix(linkedTitle, kTitleCharacters);
+            if (linkedTitle.empty()) return text::graphemePrefix(rest, kTitleCharacters);
             const std::size_t restLength = text::graphemeCount(rest);
             const std::size_t m = std::min(restLength, kRestCharacters);
             std::string result;
@@ -127,40 +114,28 @@ std::string AppModel::initialConversationTitle(const std::string& prompt) const
     return text::graphemePrefix(flat, kTitleCharacters);
 }
 
-bool AppModel::canSelectComposerMode(const QString& raw) const
-{
+bool AppModel::canSelectComposerMode(const QString& raw) const {
     const auto mode = composerModeFromRaw(raw.toStdString());
-    if (!mode)
-        return false;
-    if (isConversationModeLocked() && !isConversationModeCompatible(*mode))
-        return false;
-    if (!canRunInSelectedConversation(*mode))
-        return false;
-    if (isShuttingDown_ || foregroundRun_->isGenerating())
-        return false;
-    if (computerWork_->isComputerWorkActive() || computerWork_->isPlanningControls())
-        return false;
-    if (isRunningScheduledTask_)
-        return false;
-    if (composer_->isEditingQueuedMessage())
-        return false;
+    if (!mode) return false;
+    if (isConversationModeLocked() && !isConversationModeCompatible(*mode)) return false;
+    if (!canRunInSelectedConversation(*mode)) return false;
+    if (isShuttingDown_ || foregroundRun_->isGenerating()) return false;
+    if (computerWork_->isComputerWorkActive() || computerWork_->isPlanningControls()) return false;
+    if (isRunningScheduledTask_) return false;
+    if (composer_->isEditingQueuedMessage()) return false;
     return true;
 }
 
-bool AppModel::selectComposerMode(const QString& raw)
-{
+bool AppModel::selectComposerMode(const QString& raw) {
     TESSAL_ASSERT_ON_MAIN(*executor_);
-    if (!canSelectComposerMode(raw))
-        return false;
+    if (!canSelectComposerMode(raw)) return false;
     composer_->setMode(*composerModeFromRaw(raw.toStdString()));
     return true;
 }
 
-void AppModel::selectDevelopmentEffort(AgentEffort effort)
-{
+void AppModel::selectDevelopmentEffort(AgentEffort effort) {
     TESSAL_ASSERT_ON_MAIN(*executor_);
-    if (modelDownloads_->hasActiveTransfer())
-        return;
+    if (modelDownloads_->hasActiveTransfer()) return;
     composer_->setEffort(effort);
 }
 

@@ -6,14 +6,11 @@
 namespace tessal {
 
 TessalConversationInferenceSelection TessalConversationInferenceSelection::routingChat(
-    const std::optional<std::vector<LocalModel>>& models) const
-{
-    if (!models)
-        return *this;
+    const std::optional<std::vector<LocalModel>>& models) const {
+    if (!models) return *this;
     const AgentEffort ranking = effort == AgentEffort::automatic ? AgentEffort::balanced : effort;
     const auto chosen = AgentModelRouter::selectModel(*models, model, ranking);
-    if (!chosen)
-        throw TessalAutomaticModelSelectionError();
+    if (!chosen) throw TessalAutomaticModelSelectionError();
     return {provider, chosen->name, effort};
 }
 

@@ -5,10 +5,8 @@
 
 namespace tessal::TessalScreenshotErrorPresentation {
 
-std::string description(const std::exception_ptr& error)
-{
-    if (auto sentence = errorSentence(error); !sentence.empty())
-        return sentence;
+std::string description(const std::exception_ptr& error) {
+    if (auto sentence = errorSentence(error); !sentence.empty()) return sentence;
     return TessalAppText::string("statusUnknownFailure", "The operation could not be completed.");
 }
 

@@ -7,15 +7,17 @@
 namespace tessal {
 
 TessalAppLocalization::TessalAppLocalization(std::shared_ptr<TessalLocalization> localization, QObject* parent)
-    : QObject(parent), localization_(std::move(localization))
-{
+    : QObject(parent), localization_(std::move(localization)) {
     // Observers are told before the value changes; the views read the new value after,
     // so the revision moves once the change has landed.
     subscription_ = localization_->subscribe([this](TessalResourceLanguage) {
-        QMetaObject::invokeMethod(this, [this] {
-            ++revision_;
-            emit revisionChanged();
-        }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                ++revision_;
+                emit revisionChanged();
+            },
+            Qt::QueuedConnection);
     });
 }
 
@@ -23,27 +25,23 @@ TessalAppLocalization::~TessalAppLocalization() { localization_->unsubscribe(sub
 
 int TessalAppLocalization::language() const { return static_cast<int>(localization_->language()); }
 
-void TessalAppLocalization::setLanguage(int language)
-{
-    if (language < 0 || language > static_cast<int>(TessalResourceLanguage::ukrainian))
-        return;
+void TessalAppLocalization::setLanguage(int language) {
+    if (language < 0 || language > static_cast<int>(TessalResourceLanguage::ukrainian)) return;
     localization_->setLanguage(static_cast<TessalResourceLanguage>(language));
 }
 
-QString TessalAppLocalization::localeName() const
-{
+QString TessalAppLocalization::localeName() const {
     switch (resolved(localization_->language())) {
-    case TessalResourceLanguage::turkish:
-        return QStringLiteral("tr");
-    case TessalResourceLanguage::ukrainian:
-        return QStringLiteral("uk");
-    default:
-        return QStringLiteral("en");
+        case TessalResourceLanguage::turkish:
+            return QStringLiteral("tr");
+        case TessalResourceLanguage::ukrainian:
+            return QStringLiteral("uk");
+        default:
+            return QStringLiteral("en");
     }
 }
 
-QString TessalAppLocalization::string(const QString& key, const QString& fallback, int) const
-{
+QString TessalAppLocalization::string(const QString& key, const QString& fallback, int) const {
     return QString::fromStdString(TessalAppText::string(key.toStdString(), fallback.toStdString()));
 }
 

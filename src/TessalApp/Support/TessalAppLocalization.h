@@ -5,10 +5,9 @@
 // binding that reads a text through `string` is evaluated again. One per application;
 // engine code looks texts up through TessalLocalizedBundle directly.
 
-#include <memory>
-
 #include <QObject>
 #include <QString>
+#include <memory>
 
 #include "TessalLocalization/TessalLocalization.h"
 

@@ -1,11 +1,9 @@
 #include "TessalApp/Support/TessalColorAssets.h"
 
-#include <charconv>
-#include <cmath>
-
 #include <QFile>
 #include <QRegularExpression>
-
+#include <charconv>
+#include <cmath>
 #include <nlohmann/json.hpp>
 
 #include "Platform/AtomicFile.h"
@@ -17,22 +15,20 @@ namespace {
 
 using Kind = TessalColorAssetError::Kind;
 
-const char* describe(Kind kind)
-{
+const char* describe(Kind kind) {
     switch (kind) {
-    case Kind::invalidName:
-        return "invalidName";
-    case Kind::missingAsset:
-        return "missingAsset";
-    case Kind::invalidComponents:
-        return "invalidComponents";
+        case Kind::invalidName:
+            return "invalidName";
+        case Kind::missingAsset:
+            return "missingAsset";
+        case Kind::invalidComponents:
+            return "invalidComponents";
     }
     return "invalidComponents";
 }
 
 // The whole text as a finite number from 0 to 1; anything else is no component.
-double component(const std::string& text)
-{
+double component(const std::string& text) {
     double value = 0;
     const auto* end = text.data() + text.size();
     const auto [rest, error] = std::from_chars(text.data(), end, value);
@@ -49,19 +45,14 @@ namespace TessalColorAssets {
 
 QColor fallbackColor() { return QColor(255, 103, 100); }
 
-QColor load(const QString& name, const QString& bundleRoot)
-{
+QColor load(const QString& name, const QString& bundleRoot) {
     static const QRegularExpression validName(QStringLiteral("^[A-Za-z][A-Za-z0-9_]*$"));
-    if (!validName.match(name).hasMatch())
-        throw TessalColorAssetError(Kind::invalidName);
+    if (!validName.match(name).hasMatch()) throw TessalColorAssetError(Kind::invalidName);
     QString root = bundleRoot;
-    if (!root.endsWith(QLatin1Char('/')))
-        root += QLatin1Char('/');
+    if (!root.endsWith(QLatin1Char('/'))) root += QLatin1Char('/');
     QFile file(root + QStringLiteral("Theme.xcassets/") + name + QStringLiteral(".colorset/Contents.json"));
-    if (!file.exists())
-        throw TessalColorAssetError(Kind::missingAsset);
-    if (!file.open(QIODevice::ReadOnly))
-        throw FileError(FileError::Kind::io, file.errorString().toStdString());
+    if (!file.exists()) throw TessalColorAssetError(Kind::missingAsset);
+    if (!file.open(QIODevice::ReadOnly)) throw FileError(FileError::Kind::io, file.errorString().toStdString());
     const QByteArray bytes = file.readAll();
 
     const Json document = json::parse(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
@@ -90,8 +81,8 @@ QColor load(const QString& name, const QString& bundleRoot)
         }
         const Json& color = json::requireObject(json::requiredValue(entry, "color", path), path + ".color");
         variant.colorSpace = json::requiredString(color, "color-space", path + ".color");
-        const Json& parts = json::requireObject(json::requiredValue(color, "components", path + ".color"),
-                                                path + ".color.components");
+        const Json& parts =
+            json::requireObject(json::requiredValue(color, "components", path + ".color"), path + ".color.components");
         const char* keys[] = {"red", "green", "blue", "alpha"};
         for (int i = 0; i < 4; ++i)
             variant.components[i] = json::requiredString(parts, keys[i], path + ".color.components");
@@ -107,8 +98,7 @@ QColor load(const QString& name, const QString& bundleRoot)
                             static_cast<float>(alpha));
 }
 
-QColor color(const QString& name, const QString& bundleRoot)
-{
+QColor color(const QString& name, const QString& bundleRoot) {
     try {
         return load(name, bundleRoot);
     } catch (const std::exception& error) {

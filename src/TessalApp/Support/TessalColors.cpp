@@ -5,11 +5,10 @@
 namespace tessal {
 
 // Each colour is read on first use, once, thread-safely.
-#define TESSAL_NAMED_COLOR(member, asset)                                                  \
-    QColor TessalColors::member()                                                         \
-    {                                                                                     \
-        static const QColor color = TessalColorAssets::color(QStringLiteral(asset));      \
-        return color;                                                                     \
+#define TESSAL_NAMED_COLOR(member, asset)                                            \
+    QColor TessalColors::member() {                                                  \
+        static const QColor color = TessalColorAssets::color(QStringLiteral(asset)); \
+        return color;                                                                \
     }
 
 TESSAL_NAMED_COLOR(effortAccent, "EffortAccent")

@@ -3,8 +3,7 @@
 
 namespace tessal {
 
-QString AppModel::draftTaskFilename() const
-{
+QString AppModel::draftTaskFilename() const {
     const auto filename = developmentTaskFilename(conversationDraftPrompt());
     return filename ? QString::fromStdString(*filename) : QString();
 }

@@ -6,20 +6,16 @@
 
 namespace tessal {
 
-TessalConversationTimeline::TessalConversationTimeline(const std::vector<ChatMessage>& messages)
-{
+TessalConversationTimeline::TessalConversationTimeline(const std::vector<ChatMessage>& messages) {
     const TessalConversationResponseOwnership ownership(messages);
     std::optional<Uuid> pending;
     for (const ChatMessage& message : messages) {
-        if (ownership.ownedMessageIDs.contains(message.id))
-            continue;
+        if (ownership.ownedMessageIDs.contains(message.id)) continue;
         if (message.role == "user") {
             // A run of user messages is dated on its first.
-            if (!pending)
-                pending = message.id;
+            if (!pending) pending = message.id;
         } else if (message.role == "assistant") {
-            if (pending && message.activity)
-                taskStartDates.insert_or_assign(*pending, message.activity->startedAt());
+            if (pending && message.activity) taskStartDates.insert_or_assign(*pending, message.activity->startedAt());
             pending.reset();
         }
     }

@@ -48,8 +48,7 @@ std::vector<TessalChromeBridgeSession> TessalChromeBridgeClient::sessions() {
         auto session = TessalChromeBridgePolicy::decode<TessalChromeBridgeSession>(*data);
         if (session.id == *id && session.isLive(clock_->now())) live.push_back(std::move(session));
     }
-    std::stable_sort(live.begin(), live.end(),
-                     [](const auto& a, const auto& b) { return a.updatedAt > b.updatedAt; });
+    std::stable_sort(live.begin(), live.end(), [](const auto& a, const auto& b) { return a.updatedAt > b.updatedAt; });
     return live;
 }
 

@@ -122,7 +122,8 @@ std::vector<std::string> listEntries(int fd, std::size_t limit, Keep keep) {
 }  // namespace
 
 std::vector<std::string> TessalChromeBridgeDirectory::names() const {
-    return listEntries(descriptor(), maximumNames, [](std::string_view name) { return !text::endsWith(name, kTemporarySuffix); });
+    return listEntries(descriptor(), maximumNames,
+                       [](std::string_view name) { return !text::endsWith(name, kTemporarySuffix); });
 }
 
 std::vector<std::string> TessalChromeBridgeDirectory::allNames() const {
@@ -145,7 +146,8 @@ std::optional<std::string> TessalChromeBridgeDirectory::read(const std::string& 
         failDirectory(Kind::invalidMessage);
     }
     std::string bytes(static_cast<std::size_t>(info.st_size), '\0');
-    if (::read(file.get(), bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) failDirectory(Kind::storage);
+    if (::read(file.get(), bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()))
+        failDirectory(Kind::storage);
     return bytes;
 }
 

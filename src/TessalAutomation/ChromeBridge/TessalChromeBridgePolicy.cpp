@@ -6,7 +6,7 @@
 namespace tessal {
 
 const std::set<std::string, std::less<>>& TessalChromeBridgePolicy::methods() {
-    static const std::set<std::string, std::less<>> names = {"tabs",     "snapshot", "click", "fill",
+    static const std::set<std::string, std::less<>> names = {"tabs",     "snapshot", "click",   "fill",
                                                              "navigate", "back",     "forward", "reload"};
     return names;
 }

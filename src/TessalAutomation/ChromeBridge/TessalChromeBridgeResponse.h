@@ -3,10 +3,9 @@
 // The extension's answer to one request, and the rule that decides whether it is well formed.
 
 #include <cstdint>
+#include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <string>
-
-#include <nlohmann/json_fwd.hpp>
 
 #include "Platform/Json.h"
 #include "Platform/Uuid.h"

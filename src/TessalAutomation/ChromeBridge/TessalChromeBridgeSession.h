@@ -3,9 +3,8 @@
 // The presence record of one connected extension, kept as session.json in its session
 // folder and refreshed by the host at every sign of life.
 
-#include <string>
-
 #include <nlohmann/json_fwd.hpp>
+#include <string>
 
 #include "Platform/Date.h"
 #include "Platform/Json.h"

@@ -4,11 +4,10 @@
 // so that both programs can compare and re-encode it.
 
 #include <map>
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <variant>
 #include <vector>
-
-#include <nlohmann/json_fwd.hpp>
 
 #include "Platform/Json.h"
 

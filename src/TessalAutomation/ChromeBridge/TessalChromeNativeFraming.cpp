@@ -20,9 +20,9 @@ std::vector<std::string> TessalChromeNativeFraming::append(std::string_view data
     std::size_t offset = 0;
     while (buffer_.size() - offset >= 4) {
         const auto* header = reinterpret_cast<const unsigned char*>(buffer_.data() + offset);
-        const std::uint32_t length = static_cast<std::uint32_t>(header[0]) | static_cast<std::uint32_t>(header[1]) << 8 |
-                                     static_cast<std::uint32_t>(header[2]) << 16 |
-                                     static_cast<std::uint32_t>(header[3]) << 24;
+        const std::uint32_t length =
+            static_cast<std::uint32_t>(header[0]) | static_cast<std::uint32_t>(header[1]) << 8 |
+            static_cast<std::uint32_t>(header[2]) << 16 | static_cast<std::uint32_t>(header[3]) << 24;
         if (length == 0 || length > maximumPayloadBytes) {
             buffer_.erase(0, offset);
             invalid();

@@ -64,9 +64,8 @@ void TessalChromeNativeHost::serve(const std::string& origin, const std::string&
 
     // Taken before the session folder appears, so that whoever sees the folder knows the
     // hello's time has started.
-    const auto helloDeadline =
-        clock->monotonicNow() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                                    std::chrono::duration<double>(helloSeconds));
+    const auto helloDeadline = clock->monotonicNow() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                                           std::chrono::duration<double>(helloSeconds));
 
     const Uuid id = Uuid::random();
     TessalChromeNativeHostConnection connection(root, id, extensionID, clock);

@@ -3,11 +3,10 @@
 // The native-messaging manifest ai.tessal.chrome.json that tells Chrome which program to
 // start for the Tessal extension, and which extension may start it.
 
+#include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json_fwd.hpp>
 
 #include "Platform/Json.h"
 

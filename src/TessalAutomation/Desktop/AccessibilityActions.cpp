@@ -27,9 +27,7 @@ bool hasAction(const AccessibilityNode& node, std::string_view name) {
     return std::find(actions.begin(), actions.end(), name) != actions.end();
 }
 
-bool sameNode(const AccessibilityNode::Node& a, const AccessibilityNode::Node& b) {
-    return a && b && a->equals(*b);
-}
+bool sameNode(const AccessibilityNode::Node& a, const AccessibilityNode::Node& b) { return a && b && a->equals(*b); }
 
 bool menuPathIsVisible(const AccessibilityNode::Node& element, const AccessibilityNode::Node& menuBar) {
     AccessibilityNode::Node current = element;
@@ -65,11 +63,20 @@ AccessibilityActions::AccessibilityActions(SnapshotStore& store, DesktopSession&
 
 std::optional<AccessibilityActions::KeyEntry> AccessibilityActions::key(std::string_view name) {
     static const std::map<std::string, KeyEntry, std::less<>> table{
-        {"return", {{"Return", {}}}},    {"enter", {{"Return", {}}}},      {"escape", {{"Escape", {}}}},
-        {"esc", {{"Escape", {}}}},       {"tab", {{"Tab", {}}}},           {"space", {{"space", {}}}},
-        {"up", {{"Up", {}}}},            {"arrowup", {{"Up", {}}}},        {"down", {{"Down", {}}}},
-        {"arrowdown", {{"Down", {}}}},   {"left", {{"Left", {}}}},         {"arrowleft", {{"Left", {}}}},
-        {"right", {{"Right", {}}}},      {"arrowright", {{"Right", {}}}},
+        {"return", {{"Return", {}}}},
+        {"enter", {{"Return", {}}}},
+        {"escape", {{"Escape", {}}}},
+        {"esc", {{"Escape", {}}}},
+        {"tab", {{"Tab", {}}}},
+        {"space", {{"space", {}}}},
+        {"up", {{"Up", {}}}},
+        {"arrowup", {{"Up", {}}}},
+        {"down", {{"Down", {}}}},
+        {"arrowdown", {{"Down", {}}}},
+        {"left", {{"Left", {}}}},
+        {"arrowleft", {{"Left", {}}}},
+        {"right", {{"Right", {}}}},
+        {"arrowright", {{"Right", {}}}},
         {"back", {{"Left", {"Alt"}}, true}},
         {"forward", {{"Right", {"Alt"}}, true}},
         {"reload", {{"r", {"Control"}}, true}},
@@ -124,17 +131,15 @@ const ElementReference& AccessibilityActions::validatedElement(std::int64_t elem
     }
     const ElementReference& reference = found->second;
     const AccessibilityNode& element = *reference.element;
-    bool same = element.stringAttribute("AXRole") == reference.role &&
-                element.stringAttribute("AXSubrole") == reference.subrole &&
-                element.stringAttribute("AXIdentifier") == reference.identifier &&
-                element.stringAttribute("AXTitle") == reference.title &&
-                AccessibilityReaders::displayForm(element.stringAttribute("AXDescription")) ==
-                    reference.displayedDescription &&
-                AccessibilityReaders::displayForm(AccessibilityReaders::displayValue(element)) ==
-                    reference.displayedValue &&
-                AccessibilityReaders::urlAttribute(element) == reference.url &&
-                element.boolAttribute("AXEnabled") != false &&
-                element.processIdentifier() == snapshot->application->processIdentifier();
+    bool same =
+        element.stringAttribute("AXRole") == reference.role &&
+        element.stringAttribute("AXSubrole") == reference.subrole &&
+        element.stringAttribute("AXIdentifier") == reference.identifier &&
+        element.stringAttribute("AXTitle") == reference.title &&
+        AccessibilityReaders::displayForm(element.stringAttribute("AXDescription")) == reference.displayedDescription &&
+        AccessibilityReaders::displayForm(AccessibilityReaders::displayValue(element)) == reference.displayedValue &&
+        AccessibilityReaders::urlAttribute(element) == reference.url && element.boolAttribute("AXEnabled") != false &&
+        element.processIdentifier() == snapshot->application->processIdentifier();
     if (!same) {
         fail(Kind::elementUnavailable);
     }

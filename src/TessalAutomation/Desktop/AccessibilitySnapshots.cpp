@@ -103,7 +103,9 @@ using Node = AccessibilityNode::Node;
 class Walk {
 public:
     Walk(Clock& clock, const InspectionLimits& limits, std::size_t headerCharacters)
-        : clock_(clock), limits_(limits), deadline_(clock.monotonicNow() + limits.duration),
+        : clock_(clock),
+          limits_(limits),
+          deadline_(clock.monotonicNow() + limits.duration),
           characterCount_(headerCharacters) {}
 
     bool limitReached() const {

@@ -92,8 +92,7 @@ struct InspectionLimits {
 // element), stores the numbered elements and returns the text. Throws MacControlError
 // `inspectionFailed` when there is neither a visible window nor a menu bar.
 AutomationSnapshot inspectApplication(AccessibilityNode& application, const std::string& name,
-                                      const std::string& applicationID,
-                                      std::shared_ptr<RunningApplication> running, Clock& clock,
-                                      SnapshotStore& store, const InspectionLimits& limits = {});
+                                      const std::string& applicationID, std::shared_ptr<RunningApplication> running,
+                                      Clock& clock, SnapshotStore& store, const InspectionLimits& limits = {});
 
 }  // namespace tessal

@@ -18,31 +18,47 @@ const std::set<std::string>& calculatorIDs() {
 }
 
 const std::set<std::string>& benignNavigation() {
-    static const std::set<std::string> labels{
-        "back", "forward", "go back", "go forward", "previous", "home", "search", "find",
-        "find next", "find previous", "refresh", "reload", "show sidebar", "hide sidebar",
-        "show more", "show less"};
+    static const std::set<std::string> labels{"back",         "forward",       "go back",   "go forward",
+                                              "previous",     "home",          "search",    "find",
+                                              "find next",    "find previous", "refresh",   "reload",
+                                              "show sidebar", "hide sidebar",  "show more", "show less"};
     return labels;
 }
 
 const std::set<std::string>& calculatorLabels() {
-    static const std::set<std::string> labels{
-        "0", "1", "2", "3", "4", "5", "6", "7", "8", "9", ".", ",", "+", "\u2212", "-", "\u00D7", "*",
-        "\u00F7", "/", "=", "%", "+/\u2212", "+/-", "add", "plus", "subtract", "minus", "multiply",
-        "times", "divide", "equals", "equal", "decimal", "decimal separator", "percent", "percentage",
-        "change sign", "negate", "clear", "all clear", "ac", "c"};
+    static const std::set<std::string> labels{"0",           "1",
+                                              "2",           "3",
+                                              "4",           "5",
+                                              "6",           "7",
+                                              "8",           "9",
+                                              ".",           ",",
+                                              "+",           "\u2212",
+                                              "-",           "\u00D7",
+                                              "*",           "\u00F7",
+                                              "/",           "=",
+                                              "%",           "+/\u2212",
+                                              "+/-",         "add",
+                                              "plus",        "subtract",
+                                              "minus",       "multiply",
+                                              "times",       "divide",
+                                              "equals",      "equal",
+                                              "decimal",     "decimal separator",
+                                              "percent",     "percentage",
+                                              "change sign", "negate",
+                                              "clear",       "all clear",
+                                              "ac",          "c"};
     return labels;
 }
 
 const std::set<std::string> browserKeys{"back", "forward", "reload"};
-const std::set<std::string> focusKeys{"up", "down", "left", "right", "arrowup", "arrowdown",
-                                      "arrowleft", "arrowright", "tab", "escape"};
+const std::set<std::string> focusKeys{"up",        "down",      "left",       "right", "arrowup",
+                                      "arrowdown", "arrowleft", "arrowright", "tab",   "escape"};
 const std::set<std::string> submittingKeys{"return", "enter", "space"};
 const std::set<std::string> textEntryRoles{"AXTextField", "AXSearchField", "AXComboBox"};
 const std::set<std::string> commandQueryNames{"cmd", "command", "exec", "execute", "shell", "script"};
-const std::set<std::string> sensitiveQueryNames{"token", "access_token", "auth", "authorization",
-                                                "api_key", "apikey", "password", "passwd",
-                                                "secret", "session", "sessionid", "code"};
+const std::set<std::string> sensitiveQueryNames{"token",   "access_token", "auth",      "authorization",
+                                                "api_key", "apikey",       "password",  "passwd",
+                                                "secret",  "session",      "sessionid", "code"};
 
 Regex::Options insensitive() {
     Regex::Options options;
@@ -88,11 +104,11 @@ const Regex& linkPattern() {
 // domain, so that file names ("notes.txt", "main.py") are not taken for websites.
 bool isBareDomain(std::string_view lowered) {
     static const std::set<std::string, std::less<>> generic{
-        "com", "org", "net", "edu", "gov", "mil", "int", "io", "dev", "app", "ai", "info", "biz", "xyz",
-        "site", "online", "tech", "page", "blog", "news", "cloud", "shop", "store", "wiki", "eu"};
+        "com", "org",  "net",    "edu",  "gov",  "mil",  "int",  "io",    "dev",  "app",   "ai",   "info", "biz",
+        "xyz", "site", "online", "tech", "page", "blog", "news", "cloud", "shop", "store", "wiki", "eu"};
     static const std::set<std::string, std::less<>> fileExtensions{
-        "js", "py", "rs", "md", "sh", "ts", "cs", "go", "rb", "pl", "pm", "ps", "so", "db", "gz", "xz",
-        "hs", "kt", "ml", "mm", "el", "cc", "hh", "ui", "qm", "mk", "in"};
+        "js", "py", "rs", "md", "sh", "ts", "cs", "go", "rb", "pl", "pm", "ps", "so", "db",
+        "gz", "xz", "hs", "kt", "ml", "mm", "el", "cc", "hh", "ui", "qm", "mk", "in"};
     std::string_view host = lowered.substr(0, lowered.find_first_of(":/"));
     std::string_view tld = host.substr(host.rfind('.') + 1);
     if (generic.contains(tld)) {
@@ -205,8 +221,8 @@ bool anySensitive(const std::vector<std::string>& labels) {
                        [](const auto& label) { return matchesSensitive(sensitivePattern(), label); });
 }
 
-AutomationDecision openURL(std::string_view applicationID, const std::optional<std::string>& url,
-                           std::string_view goal, const std::set<std::string>& approvedOrigins) {
+AutomationDecision openURL(std::string_view applicationID, const std::optional<std::string>& url, std::string_view goal,
+                           const std::set<std::string>& approvedOrigins) {
     if (!browserIDs().contains(std::string(applicationID))) {
         return AutomationDecision::refused("Web addresses require a supported browser.");
     }
@@ -216,7 +232,8 @@ AutomationDecision openURL(std::string_view applicationID, const std::optional<s
             "Only ordinary HTTP or HTTPS addresses without credentials or command parameters are allowed.");
     }
     if (sensitiveURL(*url)) {
-        return AutomationDecision::review("This address may perform an account, publishing, payment or destructive action.");
+        return AutomationDecision::review(
+            "This address may perform an account, publishing, payment or destructive action.");
     }
     std::set<std::string> approved;
     for (const auto& entry : approvedOrigins) {
@@ -240,7 +257,8 @@ AutomationDecision click(std::string_view applicationID, const std::optional<Nat
         return AutomationDecision::review("An unlabeled control requires your review.");
     }
     if (anySensitive(labels)) {
-        return AutomationDecision::review("This control may send data, change an account, make a purchase or remove content.");
+        return AutomationDecision::review(
+            "This control may send data, change an account, make a purchase or remove content.");
     }
     if (auto decision = TessalDevelopmentMenuPolicy::evaluate(*element, labels, goal)) {
         return *decision;
@@ -250,7 +268,8 @@ AutomationDecision click(std::string_view applicationID, const std::optional<Nat
             return AutomationDecision::refused("This native link is not an ordinary credential-free web address.");
         }
         if (sensitiveURL(*element->url)) {
-            return AutomationDecision::review("This native link may change an account, send sensitive data or remove content.");
+            return AutomationDecision::review(
+                "This native link may change an account, send sensitive data or remove content.");
         }
         return AutomationDecision::automatic("Follow a verified native browser hyperlink.");
     }
@@ -277,9 +296,11 @@ AutomationDecision typeText(const std::optional<NativeElementInfo>& element, con
     }
     if (text && !text->empty() && text::graphemeCount(*text) <= 3000 && !text::containsControlCharacters(*text) &&
         text::containsIgnoringCaseAndAccents(goal, *text)) {
-        return AutomationDecision::automatic("Place text from your request into a verified native search or address field.");
+        return AutomationDecision::automatic(
+            "Place text from your request into a verified native search or address field.");
     }
-    return AutomationDecision::review("Automatic search text must be copied literally from your own task, rather than from app content.");
+    return AutomationDecision::review(
+        "Automatic search text must be copied literally from your own task, rather than from app content.");
 }
 
 AutomationDecision pressKey(std::string_view applicationID, const std::optional<std::string>& key) {
@@ -291,7 +312,8 @@ AutomationDecision pressKey(std::string_view applicationID, const std::optional<
         return AutomationDecision::refused("Browser navigation requires a supported browser.");
     }
     if (focusKeys.contains(name)) {
-        return AutomationDecision::automatic("Routine focus or navigation key; the native controller rechecks the target.");
+        return AutomationDecision::automatic(
+            "Routine focus or navigation key; the native controller rechecks the target.");
     }
     if (submittingKeys.contains(name)) {
         return AutomationDecision::review("Return and Space can submit or activate a control. Review this step.");
@@ -302,12 +324,12 @@ AutomationDecision pressKey(std::string_view applicationID, const std::optional<
 }  // namespace
 
 const std::set<std::string>& browserIDs() {
-    static const std::set<std::string> ids{
-        "chromium", "google-chrome", "firefox-esr", "firefox", "org.mozilla.firefox", "brave-browser",
-        "microsoft-edge", "vivaldi-stable", "opera", "org.gnome.Epiphany",
-        // Flatpak
-        "org.chromium.Chromium", "com.google.Chrome", "com.brave.Browser", "com.microsoft.Edge",
-        "com.vivaldi.Vivaldi", "com.opera.Opera"};
+    static const std::set<std::string> ids{"chromium", "google-chrome", "firefox-esr", "firefox", "org.mozilla.firefox",
+                                           "brave-browser", "microsoft-edge", "vivaldi-stable", "opera",
+                                           "org.gnome.Epiphany",
+                                           // Flatpak
+                                           "org.chromium.Chromium", "com.google.Chrome", "com.brave.Browser",
+                                           "com.microsoft.Edge", "com.vivaldi.Vivaldi", "com.opera.Opera"};
     return ids;
 }
 
@@ -384,19 +406,19 @@ bool isTerminal(std::string_view applicationID) {
 }
 
 const std::set<std::string>& protectedApplicationIDs() {
-    static const std::set<std::string> ids{
-        "org.gnome.seahorse.Application", "org.keepassxc.KeePassXC", "org.gnome.World.Secrets", "bitwarden",
-        "1password", "org.kde.kwalletmanager5", "org.gnome.Settings", "systemsettings",
-        // Their Flatpak, older and newer names.
-        "com.bitwarden.desktop", "gnome-control-center", "org.kde.kwalletmanager"};
+    static const std::set<std::string> ids{"org.gnome.seahorse.Application", "org.keepassxc.KeePassXC",
+                                           "org.gnome.World.Secrets", "bitwarden", "1password",
+                                           "org.kde.kwalletmanager5", "org.gnome.Settings", "systemsettings",
+                                           // Their Flatpak, older and newer names.
+                                           "com.bitwarden.desktop", "gnome-control-center", "org.kde.kwalletmanager"};
     return ids;
 }
 
 const std::set<std::string>& knownApplicationIDs() {
     static const std::set<std::string> ids = [] {
-        std::set<std::string> result{"org.gnome.Calculator", "org.kde.kcalc", "org.gnome.TextEditor",
-                                     "org.gnome.gedit", "org.kde.kwrite", "org.gnome.Evolution",
-                                     "thunderbird", "org.gnome.Settings", "systemsettings"};
+        std::set<std::string> result{"org.gnome.Calculator", "org.kde.kcalc",      "org.gnome.TextEditor",
+                                     "org.gnome.gedit",      "org.kde.kwrite",     "org.gnome.Evolution",
+                                     "thunderbird",          "org.gnome.Settings", "systemsettings"};
         result.insert(browserIDs().begin(), browserIDs().end());
         const auto& development = TessalDevelopmentApplicationCatalog::applicationIDs();
         result.insert(development.begin(), development.end());
@@ -492,10 +514,9 @@ std::set<std::string> explicitOrigins(std::string_view text) {
 }
 
 AutomationDecision evaluate(std::string_view kind, std::string_view applicationID,
-                            const std::optional<NativeElementInfo>& element,
-                            const std::optional<std::string>& text, const std::optional<std::string>& key,
-                            const std::optional<std::string>& url, std::string_view goal,
-                            const std::set<std::string>& approvedOrigins) {
+                            const std::optional<NativeElementInfo>& element, const std::optional<std::string>& text,
+                            const std::optional<std::string>& key, const std::optional<std::string>& url,
+                            std::string_view goal, const std::set<std::string>& approvedOrigins) {
     std::string k = text::lowercased(kind);
     std::string application(applicationID);
     if (application.empty()) {
@@ -513,7 +534,8 @@ AutomationDecision evaluate(std::string_view kind, std::string_view applicationI
         return AutomationDecision::refused("Terminal text and keyboard control are disabled.");
     }
     if (keyboard && protectedApplicationIDs().contains(application)) {
-        return AutomationDecision::refused("Text and keyboard control are disabled in password managers and system settings.");
+        return AutomationDecision::refused(
+            "Text and keyboard control are disabled in password managers and system settings.");
     }
     if (k == "inspect" || k == "focus" || k == "activate" || k == "wait" || k == "complete") {
         return AutomationDecision::automatic("Read-only inspection or routine application focus.");

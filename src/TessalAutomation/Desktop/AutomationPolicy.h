@@ -15,10 +15,9 @@
 namespace tessal::AutomationPolicy {
 
 AutomationDecision evaluate(std::string_view kind, std::string_view applicationID,
-                            const std::optional<NativeElementInfo>& element,
-                            const std::optional<std::string>& text, const std::optional<std::string>& key,
-                            const std::optional<std::string>& url, std::string_view goal,
-                            const std::set<std::string>& approvedOrigins);
+                            const std::optional<NativeElementInfo>& element, const std::optional<std::string>& text,
+                            const std::optional<std::string>& key, const std::optional<std::string>& url,
+                            std::string_view goal, const std::set<std::string>& approvedOrigins);
 
 // "scheme://host[:port]" of an ordinary credential-free web address, lower-cased,
 // the port only when it is not the scheme's default.

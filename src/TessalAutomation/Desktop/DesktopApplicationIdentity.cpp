@@ -119,7 +119,8 @@ std::optional<std::string> fromWindowClass(std::string_view instance, std::strin
     std::string loweredInstance = text::lowercased(instance);
     for (const auto& id : entryIDs) {
         std::string lowered = text::lowercased(id);
-        if ((!loweredClass.empty() && lowered == loweredClass) || (!loweredInstance.empty() && lowered == loweredInstance)) {
+        if ((!loweredClass.empty() && lowered == loweredClass) ||
+            (!loweredInstance.empty() && lowered == loweredInstance)) {
             return id;
         }
     }

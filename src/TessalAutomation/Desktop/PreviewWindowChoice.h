@@ -11,11 +11,11 @@ namespace tessal {
 
 // A top-level window as the window manager lists it (_NET_CLIENT_LIST order).
 struct PreviewWindow {
-    unsigned long window = 0;  // the X window
+    unsigned long window = 0;   // the X window
     int processIdentifier = 0;  // _NET_WM_PID
     bool viewable = false;
-    bool normalType = false;    // _NET_WM_WINDOW_TYPE_NORMAL (or no type)
-    ScreenRect frame;           // root coordinates
+    bool normalType = false;  // _NET_WM_WINDOW_TYPE_NORMAL (or no type)
+    ScreenRect frame;         // root coordinates
 
     bool operator==(const PreviewWindow&) const = default;
 };

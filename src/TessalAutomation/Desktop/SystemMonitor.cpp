@@ -66,11 +66,16 @@ std::string SystemMonitor::thermalState(const std::vector<ThermalZone>& zones) {
         worst = std::max(worst, level);
     }
     switch (worst) {
-    case 0: return "Normal";
-    case 1: return "Warm";
-    case 2: return "Hot";
-    case 3: return "Very hot";
-    default: return "Unknown";
+        case 0:
+            return "Normal";
+        case 1:
+            return "Warm";
+        case 2:
+            return "Hot";
+        case 3:
+            return "Very hot";
+        default:
+            return "Unknown";
     }
 }
 

@@ -15,8 +15,8 @@ namespace {
 const std::set<std::string> menuRoles{"AXMenuBarItem", "AXMenuItem"};
 const std::set<std::string> navigationMenus{"product", "window"};
 const std::set<std::string> operations{"run", "build", "test", "stop"};
-const std::array<std::string_view, 6> questionOpenings{"how ", "show me how ", "tell me how ",
-                                                       "explain ", "can i ", "could i "};
+const std::array<std::string_view, 6> questionOpenings{"how ",     "show me how ", "tell me how ",
+                                                       "explain ", "can i ",       "could i "};
 constexpr std::string_view requestPrefix =
     "(?:\\A|[.!?\\n]\\s*|\\b(?:and|then)\\s+)(?:(?:please|can you|could you|would you|can u)\\s+)*";
 
@@ -52,8 +52,8 @@ bool explicitlyRequests(std::string_view label, std::string_view goal) {
 
 }  // namespace
 
-std::optional<AutomationDecision> evaluate(const NativeElementInfo& element,
-                                           const std::vector<std::string>& labels, std::string_view goal) {
+std::optional<AutomationDecision> evaluate(const NativeElementInfo& element, const std::vector<std::string>& labels,
+                                           std::string_view goal) {
     if (!TessalDevelopmentApplicationCatalog::applicationIDs().contains(element.applicationID)) {
         return std::nullopt;
     }
@@ -69,7 +69,8 @@ std::optional<AutomationDecision> evaluate(const NativeElementInfo& element,
         return AutomationDecision::automatic("Open an exactly recognized native navigation menu of your editor.");
     }
     if (element.role == "AXMenuItem" && operations.contains(label) && explicitlyRequests(label, goal)) {
-        return AutomationDecision::automatic("Use the exactly requested operation in your editor's verified native menu.");
+        return AutomationDecision::automatic(
+            "Use the exactly requested operation in your editor's verified native menu.");
     }
     return std::nullopt;
 }

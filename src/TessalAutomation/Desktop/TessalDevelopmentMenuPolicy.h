@@ -15,7 +15,7 @@ namespace tessal::TessalDevelopmentMenuPolicy {
 
 // `labels` are the element's labels with the value included. No value when the
 // ordinary click rules decide.
-std::optional<AutomationDecision> evaluate(const NativeElementInfo& element,
-                                           const std::vector<std::string>& labels, std::string_view goal);
+std::optional<AutomationDecision> evaluate(const NativeElementInfo& element, const std::vector<std::string>& labels,
+                                           std::string_view goal);
 
 }  // namespace tessal::TessalDevelopmentMenuPolicy

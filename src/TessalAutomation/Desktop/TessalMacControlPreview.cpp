@@ -6,8 +6,8 @@
 namespace tessal {
 
 bool isUsable(const ScreenRect& rect) {
-    return std::isfinite(rect.x) && std::isfinite(rect.y) && std::isfinite(rect.width) &&
-           std::isfinite(rect.height) && rect.width > 0 && rect.height > 0;
+    return std::isfinite(rect.x) && std::isfinite(rect.y) && std::isfinite(rect.width) && std::isfinite(rect.height) &&
+           rect.width > 0 && rect.height > 0;
 }
 
 std::optional<ScreenRect> TessalMacControlPreview::unitRect(const ScreenRect& rect) const {
@@ -23,8 +23,8 @@ std::optional<ScreenRect> TessalMacControlPreview::unitRect(const ScreenRect& re
         return std::nullopt;
     }
     return ScreenRect{(intersection.x - screenFrame.x) / screenFrame.width,
-                      (intersection.y - screenFrame.y) / screenFrame.height,
-                      intersection.width / screenFrame.width, intersection.height / screenFrame.height};
+                      (intersection.y - screenFrame.y) / screenFrame.height, intersection.width / screenFrame.width,
+                      intersection.height / screenFrame.height};
 }
 
 }  // namespace tessal

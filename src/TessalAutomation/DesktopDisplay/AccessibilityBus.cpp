@@ -21,9 +21,9 @@ GDBusConnection* sessionBus() {
 GVariant* call(GDBusConnection* connection, const char* interface, const char* method, GVariant* parameters,
                const GVariantType* replyType) {
     GError* error = nullptr;
-    GVariant* reply = g_dbus_connection_call_sync(connection, "org.a11y.Bus", "/org/a11y/bus", interface, method,
-                                                  parameters, replyType, G_DBUS_CALL_FLAGS_NONE,
-                                                  callTimeoutMilliseconds, nullptr, &error);
+    GVariant* reply =
+        g_dbus_connection_call_sync(connection, "org.a11y.Bus", "/org/a11y/bus", interface, method, parameters,
+                                    replyType, G_DBUS_CALL_FLAGS_NONE, callTimeoutMilliseconds, nullptr, &error);
     if (error != nullptr) {
         g_error_free(error);
         return nullptr;
@@ -45,8 +45,8 @@ bool isEnabled() {
                                    g_variant_new("(ss)", "org.a11y.Status", "IsEnabled"), G_VARIANT_TYPE("(v)"))) {
             GVariant* value = nullptr;
             g_variant_get(reply, "(v)", &value);
-            enabled = value != nullptr && g_variant_is_of_type(value, G_VARIANT_TYPE_BOOLEAN) &&
-                      g_variant_get_boolean(value);
+            enabled =
+                value != nullptr && g_variant_is_of_type(value, G_VARIANT_TYPE_BOOLEAN) && g_variant_get_boolean(value);
             if (value != nullptr) {
                 g_variant_unref(value);
             }
@@ -62,9 +62,9 @@ bool enable() {
     if (connection == nullptr) {
         return false;
     }
-    GVariant* reply = call(connection, "org.freedesktop.DBus.Properties", "Set",
-                           g_variant_new("(ssv)", "org.a11y.Status", "IsEnabled", g_variant_new_boolean(TRUE)),
-                           nullptr);
+    GVariant* reply =
+        call(connection, "org.freedesktop.DBus.Properties", "Set",
+             g_variant_new("(ssv)", "org.a11y.Status", "IsEnabled", g_variant_new_boolean(TRUE)), nullptr);
     bool done = reply != nullptr;
     if (reply != nullptr) {
         g_variant_unref(reply);

@@ -191,7 +191,8 @@ public:
                 return std::nullopt;
             }
             Failure failure;
-            int count = std::min(atspi_selection_get_n_selected_children(selection.get(), failure.out()), maximumChildren);
+            int count =
+                std::min(atspi_selection_get_n_selected_children(selection.get(), failure.out()), maximumChildren);
             std::vector<Node> result;
             for (int index = 0; index < count; ++index) {
                 Failure childFailure;
@@ -216,9 +217,8 @@ public:
             return search([](AtspiAccessible* candidate) { return roleName(candidate) == "menu bar"; }, 4);
         }
         if (name == "AXFocusedUIElement") {
-            return search([](AtspiAccessible* candidate) {
-                return hasState(candidate, ATSPI_STATE_FOCUSED) == true;
-            }, maximumSearchDepth);
+            return search([](AtspiAccessible* candidate) { return hasState(candidate, ATSPI_STATE_FOCUSED) == true; },
+                          maximumSearchDepth);
         }
         return nullptr;
     }
@@ -233,9 +233,8 @@ public:
             int count = atspi_text_get_character_count(textInterface.get(), failure.out());
             if (!failure.failed()) {
                 Failure readFailure;
-                std::string contents = taken(atspi_text_get_text(textInterface.get(), 0,
-                                                                 std::min(count, maximumTextCharacters),
-                                                                 readFailure.out()));
+                std::string contents = taken(atspi_text_get_text(
+                    textInterface.get(), 0, std::min(count, maximumTextCharacters), readFailure.out()));
                 if (!readFailure.failed()) {
                     return contents;
                 }
@@ -287,8 +286,8 @@ public:
         if (rect == nullptr) {
             return std::nullopt;
         }
-        ScreenRect result{static_cast<double>(rect->x), static_cast<double>(rect->y),
-                          static_cast<double>(rect->width), static_cast<double>(rect->height)};
+        ScreenRect result{static_cast<double>(rect->x), static_cast<double>(rect->y), static_cast<double>(rect->width),
+                          static_cast<double>(rect->height)};
         g_free(rect);
         return result;
     }

@@ -70,8 +70,7 @@ Launch launch(std::string_view id) {
     GAppLaunchContext* context = g_app_launch_context_new();
     GError* error = nullptr;
     gboolean started = g_desktop_app_info_launch_uris_as_manager(info, nullptr, context, G_SPAWN_SEARCH_PATH, nullptr,
-                                                                 nullptr, reportPid, &result.processIdentifier,
-                                                                 &error);
+                                                                 nullptr, reportPid, &result.processIdentifier, &error);
     if (!started || error != nullptr) {
         result.failure = error != nullptr ? text(error->message) : "The application could not be started.";
         result.processIdentifier = 0;

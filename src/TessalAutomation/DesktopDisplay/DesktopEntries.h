@@ -13,7 +13,7 @@
 namespace tessal::DesktopEntries {
 
 struct Entry {
-    std::string id;  // without ".desktop"
+    std::string id;    // without ".desktop"
     std::string name;  // localized
     std::filesystem::path file;
     std::string startupWMClass;

@@ -1,5 +1,7 @@
 #include "TessalAutomation/DesktopDisplay/MacController.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <condition_variable>
 #include <cstdlib>
@@ -10,8 +12,6 @@
 #include <set>
 #include <thread>
 #include <variant>
-
-#include <unistd.h>
 
 #include "Platform/Clock.h"
 #include "Platform/Error.h"
@@ -114,9 +114,8 @@ std::optional<std::string> executableInPath(const std::string& name) {
 }
 
 void sortByName(std::vector<DesktopApplication>& applications) {
-    std::stable_sort(applications.begin(), applications.end(), [](const auto& a, const auto& b) {
-        return text::compareNumeric(a.name, b.name) < 0;
-    });
+    std::stable_sort(applications.begin(), applications.end(),
+                     [](const auto& a, const auto& b) { return text::compareNumeric(a.name, b.name) < 0; });
 }
 
 }  // namespace
@@ -131,9 +130,9 @@ struct MacController::State {
     // its window class matched to an installed entry.
     std::optional<std::string> identify(int processIdentifier, const std::vector<X11Window>& windows,
                                         std::optional<std::vector<DesktopEntries::Entry>>& entries) {
-        if (auto id = DesktopApplicationIdentity::fromEnvironment(readProcessFile(processIdentifier, "environ"),
-                                                                  TessalDevelopmentApplicationCatalog::xdgDataDirectories(),
-                                                                  processIdentifier)) {
+        if (auto id = DesktopApplicationIdentity::fromEnvironment(
+                readProcessFile(processIdentifier, "environ"),
+                TessalDevelopmentApplicationCatalog::xdgDataDirectories(), processIdentifier)) {
             return id;
         }
         if (auto id = DesktopApplicationIdentity::fromControlGroup(readProcessFile(processIdentifier, "cgroup"))) {
@@ -175,9 +174,10 @@ struct MacController::State {
         std::set<int> listed;
         for (const auto& application : onBus) {
             int pid = application.processIdentifier;
-            bool hasWindow = display != nullptr
-                ? withWindow.contains(pid)
-                : !application.root->arrayAttribute("AXWindows").value_or(std::vector<AccessibilityNode::Node>{}).empty();
+            bool hasWindow = display != nullptr ? withWindow.contains(pid)
+                                                : !application.root->arrayAttribute("AXWindows")
+                                                       .value_or(std::vector<AccessibilityNode::Node>{})
+                                                       .empty();
             if (!hasWindow || !listed.insert(pid).second) {
                 continue;
             }
@@ -303,8 +303,9 @@ bool MacController::requestScreenCapture() { return permissions().screenCaptureG
 
 void MacController::openPrivacySettings() {
     // GNOME's control centre, else KDE's system settings on the accessibility module.
-    const std::vector<std::pair<std::string, std::string>> candidates{
-        {"gnome-control-center", "universal-access"}, {"systemsettings", "kcm_access"}, {"systemsettings5", "kcm_access"}};
+    const std::vector<std::pair<std::string, std::string>> candidates{{"gnome-control-center", "universal-access"},
+                                                                      {"systemsettings", "kcm_access"},
+                                                                      {"systemsettings5", "kcm_access"}};
     for (const auto& [program, argument] : candidates) {
         if (auto executable = executableInPath(program)) {
             SubprocessOptions options;
@@ -363,8 +364,7 @@ DesktopApplication MacController::launch(const std::string& applicationID) {
         auto running = applications();
         std::optional<DesktopApplication> found;
         for (const auto& application : running) {
-            if (application.bundleIdentifier == applicationID &&
-                (!found || application.processIdentifier == started)) {
+            if (application.bundleIdentifier == applicationID && (!found || application.processIdentifier == started)) {
                 found = application;
             }
         }
@@ -407,8 +407,8 @@ void MacController::openBrowser(const std::string& url, const std::optional<Desk
         fail(Kind::invalidURL);
     }
     std::string scheme = text::lowercased(components->scheme.value_or(""));
-    if ((scheme != "http" && scheme != "https") || !components->host || components->host->empty() ||
-        components->user || components->password || text::graphemeCount(url) > maximumURLLength) {
+    if ((scheme != "http" && scheme != "https") || !components->host || components->host->empty() || components->user ||
+        components->password || text::graphemeCount(url) > maximumURLLength) {
         fail(Kind::invalidURL);
     }
     run([url, browser](State& state) {
@@ -498,8 +498,8 @@ TessalMacControlPreview MacController::capturePreview(const DesktopApplication& 
         previewApplication();
         std::vector<PreviewWindow> windows;
         for (const auto& window : display->clientList()) {
-            windows.push_back(PreviewWindow{window.id, window.processIdentifier, window.viewable, window.normalType,
-                                            window.frame});
+            windows.push_back(
+                PreviewWindow{window.id, window.processIdentifier, window.viewable, window.normalType, window.frame});
         }
         task::checkCancellation();
         previewApplication();

@@ -64,10 +64,11 @@ std::optional<DecodedImage> captureWindow(X11Display& display, std::uint32_t win
         return std::nullopt;
     }
 
-    auto* image = xcb_get_image_reply(
-        xcb, xcb_get_image(xcb, XCB_IMAGE_FORMAT_Z_PIXMAP, window, 0, 0, static_cast<std::uint16_t>(width),
-                           static_cast<std::uint16_t>(height), ~0u),
-        nullptr);
+    auto* image =
+        xcb_get_image_reply(xcb,
+                            xcb_get_image(xcb, XCB_IMAGE_FORMAT_Z_PIXMAP, window, 0, 0,
+                                          static_cast<std::uint16_t>(width), static_cast<std::uint16_t>(height), ~0u),
+                            nullptr);
     if (image == nullptr) {
         return std::nullopt;
     }
@@ -87,9 +88,9 @@ std::optional<DecodedImage> captureWindow(X11Display& display, std::uint32_t win
         const std::uint8_t* row = data + stride * y;
         for (int x = 0; x < width; ++x) {
             const std::uint8_t* bytes = row + 4 * x;
-            std::uint32_t pixel = littleEndian
-                ? (bytes[0] | bytes[1] << 8 | bytes[2] << 16 | static_cast<std::uint32_t>(bytes[3]) << 24)
-                : (static_cast<std::uint32_t>(bytes[0]) << 24 | bytes[1] << 16 | bytes[2] << 8 | bytes[3]);
+            std::uint32_t pixel =
+                littleEndian ? (bytes[0] | bytes[1] << 8 | bytes[2] << 16 | static_cast<std::uint32_t>(bytes[3]) << 24)
+                             : (static_cast<std::uint32_t>(bytes[0]) << 24 | bytes[1] << 16 | bytes[2] << 8 | bytes[3]);
             std::uint8_t* out = &rgb[(static_cast<std::size_t>(y) * width + x) * 3];
             out[0] = channel(pixel, visual->red_mask);
             out[1] = channel(pixel, visual->green_mask);

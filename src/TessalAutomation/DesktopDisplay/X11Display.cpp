@@ -82,8 +82,8 @@ std::vector<X11Window> X11Display::clientList() {
     std::vector<X11Window> result;
     auto& ewmh = connection_->ewmh;
     xcb_ewmh_get_windows_reply_t clients;
-    if (!xcb_ewmh_get_client_list_reply(&ewmh, xcb_ewmh_get_client_list(&ewmh, connection_->screenNumber),
-                                        &clients, nullptr)) {
+    if (!xcb_ewmh_get_client_list_reply(&ewmh, xcb_ewmh_get_client_list(&ewmh, connection_->screenNumber), &clients,
+                                        nullptr)) {
         return result;
     }
     xcb_window_t root = connection_->screen->root;
@@ -92,14 +92,12 @@ std::vector<X11Window> X11Display::clientList() {
         window.id = clients.windows[index];
         window.processIdentifier = windowProcess(window.id).value_or(0);
 
-        Freed attributes(xcb_get_window_attributes_reply(connection_->xcb,
-                                                         xcb_get_window_attributes(connection_->xcb, window.id),
-                                                         nullptr));
+        Freed attributes(xcb_get_window_attributes_reply(
+            connection_->xcb, xcb_get_window_attributes(connection_->xcb, window.id), nullptr));
         window.viewable = attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
 
         xcb_ewmh_get_atoms_reply_t types;
-        if (xcb_ewmh_get_wm_window_type_reply(&ewmh, xcb_ewmh_get_wm_window_type(&ewmh, window.id), &types,
-                                              nullptr)) {
+        if (xcb_ewmh_get_wm_window_type_reply(&ewmh, xcb_ewmh_get_wm_window_type(&ewmh, window.id), &types, nullptr)) {
             window.normalType = types.atoms_len == 0;
             for (std::uint32_t type = 0; type < types.atoms_len; ++type) {
                 if (types.atoms[type] == ewmh._NET_WM_WINDOW_TYPE_NORMAL) {
@@ -111,7 +109,8 @@ std::vector<X11Window> X11Display::clientList() {
             window.normalType = true;
         }
 
-        Freed geometry(xcb_get_geometry_reply(connection_->xcb, xcb_get_geometry(connection_->xcb, window.id), nullptr));
+        Freed geometry(
+            xcb_get_geometry_reply(connection_->xcb, xcb_get_geometry(connection_->xcb, window.id), nullptr));
         Freed position(xcb_translate_coordinates_reply(
             connection_->xcb, xcb_translate_coordinates(connection_->xcb, window.id, root, 0, 0), nullptr));
         if (geometry && position) {

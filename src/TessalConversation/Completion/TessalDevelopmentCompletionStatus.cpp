@@ -5,15 +5,13 @@
 
 namespace tessal::TessalDevelopmentCompletionStatus {
 
-std::string summary(DevelopmentMode mode, int changedFiles, const std::vector<CommandResult>& commands)
-{
+std::string summary(DevelopmentMode mode, int changedFiles, const std::vector<CommandResult>& commands) {
     using namespace TessalConversationText;
     const std::string head = string(mode == DevelopmentMode::plan ? planReady : finished);
     const std::string changed = format(TessalConversationText::changedFiles, {changedFiles});
     const CommandResult* lastCheck = nullptr;
     for (const CommandResult& command : commands) {
-        if (TessalDevelopmentVerification::isVerificationCommand(command.command))
-            lastCheck = &command;
+        if (TessalDevelopmentVerification::isVerificationCommand(command.command)) lastCheck = &command;
     }
     std::string checks;
     if (lastCheck) {
@@ -22,7 +20,9 @@ std::string summary(DevelopmentMode mode, int changedFiles, const std::vector<Co
                                                    : latestCheckPassed);
     } else if (!commands.empty()) {
         const CommandResult& last = commands.back();
-        checks = string(last.timedOut ? lastCommandTimedOut : last.exitCode != 0 ? lastCommandFailed : lastCommandPassed);
+        checks = string(last.timedOut        ? lastCommandTimedOut
+                        : last.exitCode != 0 ? lastCommandFailed
+                                             : lastCommandPassed);
     } else {
         checks = string(checksNotRun);
     }

@@ -7,8 +7,7 @@
 namespace tessal::TessalDevelopmentContinuationHistory {
 
 std::optional<TessalDevelopmentContinuationContext> context(std::string_view prompt,
-                                                            const std::vector<ChatMessage>& messages)
-{
+                                                            const std::vector<ChatMessage>& messages) {
     const std::vector<ChatMessage> filtered = TessalConversationCompactionCommand::taskHistory(messages);
     if (!TessalDevelopmentContinuationContext::isContinuationRequest(prompt) || filtered.empty() ||
         filtered.back().role != "user")
@@ -16,10 +15,8 @@ std::optional<TessalDevelopmentContinuationContext> context(std::string_view pro
 
     // The trailing run of user messages, the new one included.
     std::size_t runStart = filtered.size() - 1;
-    while (runStart > 0 && filtered[runStart - 1].role == "user")
-        --runStart;
-    if (!TessalDevelopmentContinuationContext::isContinuationRequest(filtered[runStart].content))
-        return std::nullopt;
+    while (runStart > 0 && filtered[runStart - 1].role == "user") --runStart;
+    if (!TessalDevelopmentContinuationContext::isContinuationRequest(filtered[runStart].content)) return std::nullopt;
 
     const TessalConversationResponseOwnership ownership(filtered);
     std::optional<std::string> goal;
@@ -34,13 +31,11 @@ std::optional<TessalDevelopmentContinuationContext> context(std::string_view pro
         const ChatMessage& message = filtered[index];
         if (ownership.ownedMessageIDs.contains(message.id)) {
             // Sent while a later response ran.
-            if (message.role == "user" && goal)
-                addGuidance(text::trimmed(message.content));
+            if (message.role == "user" && goal) addGuidance(text::trimmed(message.content));
             continue;
         }
         if (message.role != "user") {
-            if (message.role == "assistant" && goal)
-                responses.push_back(message.id);
+            if (message.role == "assistant" && goal) responses.push_back(message.id);
             previousWasUser = false;
             continue;
         }
@@ -54,8 +49,7 @@ std::optional<TessalDevelopmentContinuationContext> context(std::string_view pro
         }
         previousWasUser = true;
     }
-    if (!goal || responses.empty())
-        return std::nullopt;
+    if (!goal || responses.empty()) return std::nullopt;
     return TessalDevelopmentContinuationContext{*goal, responses, guidance};
 }
 

@@ -4,11 +4,10 @@
 // that travel with it, as conversations.json holds it.
 
 #include <map>
+#include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json_fwd.hpp>
 
 #include "ModelDomain/Chat/ChatMessage.h"
 #include "Platform/Date.h"

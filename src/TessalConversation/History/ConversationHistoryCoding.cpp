@@ -89,8 +89,8 @@ ResponseActivity activity(const JsonView& object, int nesting);
 void readSubagent(const JsonView& object, TessalSubagentActivity& subagent, int nesting) {
     const auto [identity, log, summary] = object.members({"identity", "activity", "summary"});
     const auto [id, name, prompt, model] = required(identity).members({"id", "name", "prompt", "model"});
-    subagent.identity = TessalSubagentIdentity(uuid(required(id)), text(required(name)), text(required(prompt)),
-                                               text(required(model)));
+    subagent.identity =
+        TessalSubagentIdentity(uuid(required(id)), text(required(name)), text(required(prompt)), text(required(model)));
     subagent.activity = activity(required(log), nesting + 1);
     subagent.summary = optionalText(summary);
 }
@@ -362,7 +362,8 @@ std::size_t estimatedSize(const std::vector<Conversation>& conversations) {
     auto images = [](const std::optional<std::vector<TessalImageAttachment>>& list) {
         std::size_t bytes = 0;
         if (list) {
-            for (const auto& image : *list) bytes += 120 + image.name.size() + image.mimeType.size() + image.data.size() / 3 * 4 + 4;
+            for (const auto& image : *list)
+                bytes += 120 + image.name.size() + image.mimeType.size() + image.data.size() / 3 * 4 + 4;
         }
         return bytes;
     };
@@ -395,15 +396,11 @@ std::size_t estimatedSize(const std::vector<Conversation>& conversations) {
     return size + size / 8;
 }
 
-std::vector<Conversation> decodeTree(const Json& tree)
-{
-    return json::decodeArray<Conversation>(tree, "");
-}
+std::vector<Conversation> decodeTree(const Json& tree) { return json::decodeArray<Conversation>(tree, ""); }
 
 // One reader per thread, its buffers kept: the history comes back whole, and a new
 // parser for it would cost more than the parse.
-std::vector<Conversation> decodeWith(std::string_view bytes, bool padded)
-{
+std::vector<Conversation> decodeWith(std::string_view bytes, bool padded) {
     thread_local JsonReader reader(JsonReader::LargeDocuments::kept);
     try {
         return elements<Conversation>(padded ? reader.parsePadded(bytes) : reader.parse(bytes), readConversation);
@@ -415,32 +412,21 @@ std::vector<Conversation> decodeWith(std::string_view bytes, bool padded)
 
 }  // namespace
 
-std::string encode(const std::vector<Conversation>& conversations)
-{
+std::string encode(const std::vector<Conversation>& conversations) {
     std::string out;
     encode(conversations, out);
     return out;
 }
 
-void encode(const std::vector<Conversation>& conversations, std::string& out)
-{
+void encode(const std::vector<Conversation>& conversations, std::string& out) {
     Writer writer(out, estimatedSize(conversations));
     writer.array(conversations, [&](const Conversation& conversation) { writer.conversation(conversation); });
 }
 
-std::vector<Conversation> decodeStrict(std::string_view bytes)
-{
-    return decodeTree(json::parse(bytes));
-}
+std::vector<Conversation> decodeStrict(std::string_view bytes) { return decodeTree(json::parse(bytes)); }
 
-std::vector<Conversation> decode(std::string_view bytes)
-{
-    return decodeWith(bytes, false);
-}
+std::vector<Conversation> decode(std::string_view bytes) { return decodeWith(bytes, false); }
 
-std::vector<Conversation> decodePadded(std::string_view bytes)
-{
-    return decodeWith(bytes, true);
-}
+std::vector<Conversation> decodePadded(std::string_view bytes) { return decodeWith(bytes, true); }
 
 }  // namespace tessal::ConversationHistoryCoding

@@ -6,14 +6,12 @@
 
 namespace tessal {
 
-bool repairInterruptedReplies(std::vector<Conversation>& conversations)
-{
+bool repairInterruptedReplies(std::vector<Conversation>& conversations) {
     bool changed = false;
     const std::string title = TessalConversationText::string(TessalConversationText::interruptedOnClose);
     for (Conversation& conversation : conversations) {
         for (ChatMessage& message : conversation.messages) {
-            if (!message.activity || message.activity->state() != ResponseActivity::State::working)
-                continue;
+            if (!message.activity || message.activity->state() != ResponseActivity::State::working) continue;
             const Date at = message.activity->latestRecordedAt();
             // Recorded before the finish: a finished log takes no entries.
             message.activity->record(
@@ -25,8 +23,7 @@ bool repairInterruptedReplies(std::vector<Conversation>& conversations)
     return changed;
 }
 
-TessalConversationHistoryRestoration restoreConversationHistory(const TessalConversationHistoryStore& store)
-{
+TessalConversationHistoryRestoration restoreConversationHistory(const TessalConversationHistoryStore& store) {
     TessalConversationHistoryRestoration result;
     try {
         result.conversations = store.load();

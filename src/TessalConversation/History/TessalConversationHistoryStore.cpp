@@ -24,21 +24,18 @@ constexpr std::size_t unlimited = std::numeric_limits<std::size_t>::max() / 2;
 // history, newly mapped for every load and save, would cost more than filling it.
 thread_local std::string historyText;
 
-[[noreturn]] void failWith(const std::string& what, const std::filesystem::path& path)
-{
+[[noreturn]] void failWith(const std::string& what, const std::filesystem::path& path) {
     throw FileError(FileError::Kind::io, what + " " + path.string() + ": " + std::generic_category().message(errno));
 }
 
 }  // namespace
 
-std::vector<Conversation> TessalConversationHistoryStore::load() const
-{
+std::vector<Conversation> TessalConversationHistoryStore::load() const {
     const std::filesystem::path folder = historyURL.parent_path();
     StoragePaths::preparePrivateFolder(folder);
     // Read with the parser's padding to spare, and parsed where it lies.
     const auto size = atomic_file::read(historyURL, unlimited, historyText, JsonReader::padding);
-    if (!size)
-        return {};
+    if (!size) return {};
     std::vector<Conversation> conversations =
         ConversationHistoryCoding::decodePadded(std::string_view(historyText.data(), *size));
     std::stable_sort(conversations.begin(), conversations.end(),
@@ -46,22 +43,18 @@ std::vector<Conversation> TessalConversationHistoryStore::load() const
     return conversations;
 }
 
-void TessalConversationHistoryStore::save(const std::vector<Conversation>& conversations) const
-{
+void TessalConversationHistoryStore::save(const std::vector<Conversation>& conversations) const {
     historyText.clear();
     ConversationHistoryCoding::encode(conversations, historyText);
     // The temporary file is created 0600, so the history is never readable by others.
     atomic_file::write(historyURL, historyText);
 }
 
-bool TessalConversationHistoryStore::createRecoveryCopyIfPresent() const
-{
+bool TessalConversationHistoryStore::createRecoveryCopyIfPresent() const {
     std::error_code ignored;
-    if (!std::filesystem::exists(std::filesystem::symlink_status(historyURL, ignored)))
-        return false;
+    if (!std::filesystem::exists(std::filesystem::symlink_status(historyURL, ignored))) return false;
     const auto bytes = atomic_file::read(historyURL, unlimited);
-    if (!bytes)
-        return false;
+    if (!bytes) return false;
     const std::filesystem::path folder = historyURL.parent_path();
     const std::string name = "conversations-recovery-" + Uuid::random().text() + ".json";
     try {

@@ -2,9 +2,8 @@
 
 // A follow-up message written while a response was running, waiting in its chat to be sent.
 
-#include <string>
-
 #include <nlohmann/json_fwd.hpp>
+#include <string>
 
 #include "Platform/Json.h"
 #include "Platform/Uuid.h"

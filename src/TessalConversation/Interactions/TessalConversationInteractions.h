@@ -37,8 +37,7 @@
 namespace tessal {
 
 template <typename Port>
-class TessalConversationInteractions
-    : public std::enable_shared_from_this<TessalConversationInteractions<Port>> {
+class TessalConversationInteractions : public std::enable_shared_from_this<TessalConversationInteractions<Port>> {
 public:
     using Request = typename Port::Request;
     using Response = typename Port::Response;
@@ -50,8 +49,7 @@ public:
 
     static std::shared_ptr<TessalConversationInteractions> create(std::shared_ptr<MainExecutor> executor,
                                                                   std::shared_ptr<UserDefaults> defaults,
-                                                                  std::shared_ptr<Clock> clock)
-    {
+                                                                  std::shared_ptr<Clock> clock) {
         return std::shared_ptr<TessalConversationInteractions>(
             new TessalConversationInteractions(std::move(executor), std::move(defaults), std::move(clock)));
     }
@@ -66,34 +64,29 @@ public:
     const std::optional<Date>& userInputObservedAt() const { return userInputObservedAt_; }
     const std::optional<Date>& commandObservedAt() const { return commandObservedAt_; }
 
-    void selectProjectApprovalMode(Mode mode)
-    {
+    void selectProjectApprovalMode(Mode mode) {
         TESSAL_ASSERT_ON_MAIN(*executor_);
-        if (mode_.select(mode))
-            observers_.notify(Field::projectApprovalMode);
+        if (mode_.select(mode)) observers_.notify(Field::projectApprovalMode);
     }
 
     // Worker side. False at once when `cancel` was already requested or `canPresent`
     // refuses; false too when replaced, withdrawn or cancelled.
     bool reviewCommand(CommandApproval approval, Uuid generationID, std::function<bool()> canPresent,
-                       std::function<void()> willPresent, std::stop_token cancel)
-    {
-        if (cancel.stop_requested())
-            return false;
+                       std::function<void()> willPresent, std::stop_token cancel) {
+        if (cancel.stop_requested()) return false;
         const Uuid waiter = Uuid::random();
         const std::weak_ptr<TessalConversationInteractions> weak = this->weak_from_this();
         const std::shared_ptr<MainExecutor> executor = executor_;
         std::stop_callback withdraw(cancel, [weak, executor, waiter] {
             executor->post([weak, waiter] {
                 auto self = weak.lock();
-                if (self && self->approvalWaiterID_ == waiter)
-                    self->respondToCommandApproval(false, std::nullopt);
+                if (self && self->approvalWaiterID_ == waiter) self->respondToCommandApproval(false, std::nullopt);
             });
         });
         try {
             return awaitReply<bool>(cancel, [&](OneShotReply<bool> reply) {
                 post(reply, [weak, reply, waiter, cancel, approval = std::move(approval), generationID,
-                              canPresent = std::move(canPresent), willPresent = std::move(willPresent)]() mutable {
+                             canPresent = std::move(canPresent), willPresent = std::move(willPresent)]() mutable {
                     auto self = weak.lock();
                     if (!self || cancel.stop_requested() || !canPresent()) {
                         reply(false);
@@ -104,10 +97,8 @@ public:
                     self->approvalGeneration_ = generationID;
                     self->setPendingCommandApproval(std::move(approval));
                     // The earlier approval has left its slot: it counts as declined.
-                    if (replaced)
-                        (*replaced)(false);
-                    if (willPresent)
-                        willPresent();
+                    if (replaced) (*replaced)(false);
+                    if (willPresent) willPresent();
                     self->setShowCommandApproval(true);
                 });
             });
@@ -118,27 +109,22 @@ public:
 
     // With an identifier, only the approval that has it is answered; without one,
     // whatever waits (and nothing, when nothing does).
-    void respondToCommandApproval(bool decision, std::optional<Uuid> approvalID)
-    {
+    void respondToCommandApproval(bool decision, std::optional<Uuid> approvalID) {
         TESSAL_ASSERT_ON_MAIN(*executor_);
-        if (approvalID && (!pendingCommandApproval_ || pendingCommandApproval_->id != *approvalID))
-            return;
+        if (approvalID && (!pendingCommandApproval_ || pendingCommandApproval_->id != *approvalID)) return;
         std::optional<OneShotReply<bool>> reply = std::exchange(approvalReply_, std::nullopt);
         approvalWaiterID_.reset();
         approvalGeneration_.reset();
         setPendingCommandApproval(std::nullopt);
         setShowCommandApproval(false);
         // Resumed last, so that the asker finds the slot empty.
-        if (reply)
-            (*reply)(decision);
+        if (reply) (*reply)(decision);
     }
 
     // Worker side. Throws CancellationError when refused, replaced, withdrawn or cancelled.
     Response requestUserInput(Request request, Uuid generationID, std::function<std::optional<Uuid>()> conversation,
-                              std::function<void()> didPresent, std::stop_token cancel)
-    {
-        if (cancel.stop_requested())
-            throw CancellationError();
+                              std::function<void()> didPresent, std::stop_token cancel) {
+        if (cancel.stop_requested()) throw CancellationError();
         const Uuid waiter = Uuid::random();
         const std::weak_ptr<TessalConversationInteractions> weak = this->weak_from_this();
         const std::shared_ptr<MainExecutor> executor = executor_;
@@ -153,7 +139,7 @@ public:
         });
         return awaitReply<Response>(cancel, [&](OneShotReply<Response> reply) {
             post(reply, [weak, reply, waiter, cancel, request = std::move(request), generationID,
-                          conversation = std::move(conversation), didPresent = std::move(didPresent)]() mutable {
+                         conversation = std::move(conversation), didPresent = std::move(didPresent)]() mutable {
                 auto self = weak.lock();
                 const std::optional<Uuid> conversationID =
                     self && !cancel.stop_requested() && conversation ? conversation() : std::nullopt;
@@ -163,15 +149,13 @@ public:
                 }
                 // An earlier question set is withdrawn, not answered.
                 std::optional<OneShotReply<Response>> replaced = self->takeUserInputContinuation();
-                if (replaced)
-                    replaced->fail(std::make_exception_ptr(CancellationError()));
+                if (replaced) replaced->fail(std::make_exception_ptr(CancellationError()));
                 self->userInputReply_ = reply;
                 self->userInputWaiterID_ = waiter;
                 self->userInputGeneration_ = generationID;
                 self->userInputConversationID_ = conversationID;
                 self->setPendingUserInput(std::move(request));
-                if (didPresent)
-                    didPresent();
+                if (didPresent) didPresent();
             });
         });
     }
@@ -180,39 +164,27 @@ public:
     // while they are still pending, then the asker resumes with the answers untrimmed.
     bool respondToUserInput(const Response& response, std::optional<Uuid> conversationID,
                             const std::function<bool(Uuid)>& canRespond,
-                            const std::function<void(const Request&)>& record)
-    {
+                            const std::function<void(const Request&)>& record) {
         TESSAL_ASSERT_ON_MAIN(*executor_);
-        if (!pendingUserInput_ || pendingUserInput_->id != response.requestID)
-            return false;
-        if (!userInputGeneration_ || !canRespond || !canRespond(*userInputGeneration_))
-            return false;
-        if (conversationID != userInputConversationID_)
-            return false;
+        if (!pendingUserInput_ || pendingUserInput_->id != response.requestID) return false;
+        if (!userInputGeneration_ || !canRespond || !canRespond(*userInputGeneration_)) return false;
+        if (conversationID != userInputConversationID_) return false;
         const auto& questions = pendingUserInput_->questions;
-        if (response.answers.size() != questions.size())
-            return false;
+        if (response.answers.size() != questions.size()) return false;
         std::set<Uuid> asked, answered;
-        for (const auto& question : questions)
-            asked.insert(question.id);
-        for (const auto& answer : response.answers)
-            answered.insert(answer.questionID);
-        if (asked != answered)
-            return false;
+        for (const auto& question : questions) asked.insert(question.id);
+        for (const auto& answer : response.answers) answered.insert(answer.questionID);
+        if (asked != answered) return false;
         for (const auto& answer : response.answers) {
-            if (text::isWhitespaceOrEmpty(answer.value) || answer.value.size() > maximumAnswerBytes)
-                return false;
+            if (text::isWhitespaceOrEmpty(answer.value) || answer.value.size() > maximumAnswerBytes) return false;
         }
-        if (record)
-            record(*pendingUserInput_);
-        if (auto reply = takeUserInputContinuation())
-            (*reply)(response);
+        if (record) record(*pendingUserInput_);
+        if (auto reply = takeUserInputContinuation()) (*reply)(response);
         return true;
     }
 
     // Empties the question slot and hands over its reply, for the caller to resume.
-    std::optional<OneShotReply<Response>> takeUserInputContinuation()
-    {
+    std::optional<OneShotReply<Response>> takeUserInputContinuation() {
         TESSAL_ASSERT_ON_MAIN(*executor_);
         std::optional<OneShotReply<Response>> reply = std::exchange(userInputReply_, std::nullopt);
         userInputWaiterID_.reset();
@@ -223,8 +195,7 @@ public:
     }
 
     using SubscriptionId = typename TessalObservers<Field>::SubscriptionId;
-    SubscriptionId subscribe(typename TessalObservers<Field>::Observer observer)
-    {
+    SubscriptionId subscribe(typename TessalObservers<Field>::Observer observer) {
         return observers_.subscribe(std::move(observer));
     }
     void unsubscribe(SubscriptionId id) { observers_.unsubscribe(id); }
@@ -237,16 +208,13 @@ private:
     // Posts `work`; a closure the executor drops unrun fails the asker's reply, so no
     // asker waits for a main thread that has gone.
     template <typename T, typename Work>
-    void post(const OneShotReply<T>& reply, Work work)
-    {
+    void post(const OneShotReply<T>& reply, Work work) {
         struct Unanswered {
             explicit Unanswered(OneShotReply<T> answer) : reply(std::move(answer)) {}
             OneShotReply<T> reply;
             bool ran = false;
-            ~Unanswered()
-            {
-                if (!ran)
-                    reply.fail(std::make_exception_ptr(CancellationError()));
+            ~Unanswered() {
+                if (!ran) reply.fail(std::make_exception_ptr(CancellationError()));
             }
         };
         auto guard = std::make_shared<Unanswered>(reply);
@@ -256,34 +224,29 @@ private:
         });
     }
 
-    void setPendingCommandApproval(std::optional<CommandApproval> approval)
-    {
+    void setPendingCommandApproval(std::optional<CommandApproval> approval) {
         setPending(pendingCommandApproval_, commandObservedAt_, std::move(approval), Field::pendingCommandApproval);
     }
 
-    void setPendingUserInput(std::optional<Request> request)
-    {
+    void setPendingUserInput(std::optional<Request> request) {
         setPending(pendingUserInput_, userInputObservedAt_, std::move(request), Field::pendingUserInput);
     }
 
     // A new item (another id, or none) restarts the time it has been shown.
     template <typename Item>
-    void setPending(std::optional<Item>& pending, std::optional<Date>& observedAt, std::optional<Item> item, Field field)
-    {
+    void setPending(std::optional<Item>& pending, std::optional<Date>& observedAt, std::optional<Item> item,
+                    Field field) {
         const auto idOf = [](const std::optional<Item>& value) {
             return value ? std::optional<Uuid>(value->id) : std::nullopt;
         };
         const bool sameID = idOf(item) == idOf(pending);
         pending = std::move(item);
-        if (!sameID)
-            observedAt = pending ? std::optional<Date>(clock_->now()) : std::nullopt;
+        if (!sameID) observedAt = pending ? std::optional<Date>(clock_->now()) : std::nullopt;
         observers_.notify(field);
     }
 
-    void setShowCommandApproval(bool show)
-    {
-        if (showCommandApproval_ == show)
-            return;
+    void setShowCommandApproval(bool show) {
+        if (showCommandApproval_ == show) return;
         showCommandApproval_ = show;
         observers_.notify(Field::showCommandApproval);
     }

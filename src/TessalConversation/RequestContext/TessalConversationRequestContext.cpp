@@ -40,15 +40,14 @@ constexpr std::string_view fileContentOpening = "\n<file-content>\n";
 constexpr std::string_view excerptTruncated = "\n[excerpt truncated]";
 constexpr std::string_view fileClosing = "\n</file-content>";
 
-constexpr std::array<std::string_view, 8> protocolTools{
-    "list_files", "read_file", "search", "edit_file", "write_file", "create_folder", "open_project_folder", "run_command"};
+constexpr std::array<std::string_view, 8> protocolTools{"list_files",          "read_file",  "search",
+                                                        "edit_file",           "write_file", "create_folder",
+                                                        "open_project_folder", "run_command"};
 
 // The length of the tool-call opening "<function=NAME>" at `at`, or 0.
-std::size_t functionOpeningAt(std::string_view text, std::size_t at)
-{
+std::size_t functionOpeningAt(std::string_view text, std::size_t at) {
     constexpr std::string_view start = "<function=";
-    if (text.substr(at, start.size()) != start)
-        return 0;
+    if (text.substr(at, start.size()) != start) return 0;
     for (std::string_view tool : protocolTools) {
         const std::size_t nameAt = at + start.size();
         if (text.substr(nameAt, tool.size()) == tool && text.substr(nameAt + tool.size(), 1) == ">")
@@ -58,11 +57,9 @@ std::size_t functionOpeningAt(std::string_view text, std::size_t at)
 }
 
 // The length of "<tool_call>" or "</tool_call>" at `at`, or 0.
-std::size_t toolCallTagAt(std::string_view text, std::size_t at)
-{
+std::size_t toolCallTagAt(std::string_view text, std::size_t at) {
     for (std::string_view tag : {std::string_view("<tool_call>"), std::string_view("</tool_call>")}) {
-        if (text.substr(at, tag.size()) == tag)
-            return tag.size();
+        if (text.substr(at, tag.size()) == tag) return tag.size();
     }
     return 0;
 }
@@ -75,33 +72,27 @@ struct Span {
 // The first match, left to right without overlaps, that has an even number of
 // backticks before it, so it is not inside inline code.
 template <typename MatchAt>
-std::optional<Span> firstUnquoted(std::string_view text, MatchAt matchAt)
-{
+std::optional<Span> firstUnquoted(std::string_view text, MatchAt matchAt) {
     std::size_t backticks = 0;
     for (std::size_t at = 0; at < text.size();) {
         if (const std::size_t length = matchAt(text, at); length > 0) {
-            if (backticks % 2 == 0)
-                return Span{at, at + length};
+            if (backticks % 2 == 0) return Span{at, at + length};
             at += length;
             continue;
         }
-        if (text[at] == '`')
-            ++backticks;
+        if (text[at] == '`') ++backticks;
         ++at;
     }
     return std::nullopt;
 }
 
-std::string_view trimmedSpacesAndTabs(std::string_view line)
-{
+std::string_view trimmedSpacesAndTabs(std::string_view line) {
     const auto first = line.find_first_not_of(" \t");
-    if (first == std::string_view::npos)
-        return {};
+    if (first == std::string_view::npos) return {};
     return line.substr(first, line.find_last_not_of(" \t") - first + 1);
 }
 
-std::string assistantReferenceText(std::string_view text)
-{
+std::string assistantReferenceText(std::string_view text) {
     constexpr std::string_view functionClosing = "</function>";
     std::vector<std::string> kept;
     std::optional<std::string> fence;
@@ -110,15 +101,13 @@ std::string assistantReferenceText(std::string_view text)
         std::string_view line = original;
         if (inFunction) {
             const auto closing = line.find(functionClosing);
-            if (closing == std::string_view::npos)
-                continue;
+            if (closing == std::string_view::npos) continue;
             inFunction = false;
             line = line.substr(closing + functionClosing.size());
         }
         const std::string_view trimmed = trimmedSpacesAndTabs(line);
         if (fence) {
-            if (trimmed.starts_with(*fence))
-                fence.reset();
+            if (trimmed.starts_with(*fence)) fence.reset();
             kept.emplace_back(line);
             continue;
         }
@@ -143,25 +132,21 @@ std::string assistantReferenceText(std::string_view text)
         cleaned += rest;
         while (auto match = firstUnquoted(cleaned, toolCallTagAt))
             cleaned.erase(match->begin, match->end - match->begin);
-        if (!original.empty() && trimmedSpacesAndTabs(cleaned).empty())
-            continue;
+        if (!original.empty() && trimmedSpacesAndTabs(cleaned).empty()) continue;
         kept.push_back(std::move(cleaned));
     }
     std::string joined;
     for (std::size_t index = 0; index < kept.size(); ++index) {
-        if (index > 0)
-            joined += '\n';
+        if (index > 0) joined += '\n';
         joined += kept[index];
     }
     return joined;
 }
 
-std::size_t imageBytes(const ChatMessage& message)
-{
+std::size_t imageBytes(const ChatMessage& message) {
     std::size_t bytes = 0;
     if (message.images) {
-        for (const auto& image : *message.images)
-            bytes += image.data.size();
+        for (const auto& image : *message.images) bytes += image.data.size();
     }
     return bytes;
 }
@@ -172,29 +157,24 @@ std::size_t imageCount(const ChatMessage& message) { return message.images ? mes
 
 std::string_view chatSystemPrompt() { return chatPrompt; }
 
-std::string_view planSystemPrompt()
-{
+std::string_view planSystemPrompt() {
     static const std::string plan = std::string(chatPrompt) + std::string(planSuffix);
     return plan;
 }
 
 std::optional<ChatMessage> compactionReference(const std::vector<ChatMessage>& messages,
-                                               const std::optional<TessalConversationCompaction>& snapshot)
-{
-    if (!snapshot || text::isWhitespaceOrEmpty(snapshot->summary))
-        return std::nullopt;
-    const bool present = std::any_of(messages.begin(), messages.end(),
-                                     [&](const ChatMessage& message) { return message.id == snapshot->throughMessageID; });
-    if (!present)
-        return std::nullopt;
+                                               const std::optional<TessalConversationCompaction>& snapshot) {
+    if (!snapshot || text::isWhitespaceOrEmpty(snapshot->summary)) return std::nullopt;
+    const bool present = std::any_of(messages.begin(), messages.end(), [&](const ChatMessage& message) {
+        return message.id == snapshot->throughMessageID;
+    });
+    if (!present) return std::nullopt;
     return TessalConversationCompactionContext::referenceMessage(*snapshot);
 }
 
 std::vector<ChatMessage> developmentHistory(const std::vector<ChatMessage>& messages,
-                                            const std::optional<TessalConversationCompaction>& compaction)
-{
-    if (!compactionReference(messages, compaction))
-        return TessalConversationCompactionCommand::taskHistory(messages);
+                                            const std::optional<TessalConversationCompaction>& compaction) {
+    if (!compactionReference(messages, compaction)) return TessalConversationCompactionCommand::taskHistory(messages);
     std::vector<ChatMessage> later = TessalConversationCompactionContext::inferenceMessages(messages, compaction);
     later.erase(later.begin());
     return TessalConversationCompactionCommand::taskHistory(later);
@@ -202,8 +182,7 @@ std::vector<ChatMessage> developmentHistory(const std::vector<ChatMessage>& mess
 
 TessalBoundedConversationHistory boundedHistory(const std::vector<ChatMessage>& messages,
                                                 const std::map<std::string, std::string>& context,
-                                                const std::optional<TessalConversationCompaction>& compaction)
-{
+                                                const std::optional<TessalConversationCompaction>& compaction) {
     const std::optional<ChatMessage> reference = compactionReference(messages, compaction);
     std::vector<ChatMessage> working;
     if (reference) {
@@ -216,15 +195,13 @@ TessalBoundedConversationHistory boundedHistory(const std::vector<ChatMessage>& 
 
     std::vector<std::vector<ChatMessage>> turns;
     for (ChatMessage& message : working) {
-        if (message.role == "user" || turns.empty())
-            turns.emplace_back();
+        if (message.role == "user" || turns.empty()) turns.emplace_back();
         turns.back().push_back(std::move(message));
     }
 
     using Signed = long long;
     Signed running = static_cast<Signed>(chatPrompt.size());
-    if (reference)
-        running += static_cast<Signed>(reference->content.size() + messageOverhead);
+    if (reference) running += static_cast<Signed>(reference->content.size() + messageOverhead);
     std::vector<ChatMessage> result;
     std::set<std::string> usedContexts;
     std::size_t keptImages = 0;
@@ -253,11 +230,10 @@ TessalBoundedConversationHistory boundedHistory(const std::vector<ChatMessage>& 
             const std::string& contextText = found->second;
             std::string block = std::string(contextOpening) + contextText + std::string(contextClosing);
             if (newest && static_cast<Signed>(block.size()) > room) {
-                const Signed space = room - static_cast<Signed>(contextOpening.size() + contextClosing.size() +
-                                                                contextTruncated.size());
+                const Signed space =
+                    room - static_cast<Signed>(contextOpening.size() + contextClosing.size() + contextTruncated.size());
                 cutContext = true;
-                if (space < 1)
-                    continue;
+                if (space < 1) continue;
                 block = std::string(contextOpening) +
                         std::string(text::utf8Prefix(contextText, static_cast<std::size_t>(space))) +
                         std::string(contextTruncated) + std::string(contextClosing);
@@ -270,9 +246,9 @@ TessalBoundedConversationHistory boundedHistory(const std::vector<ChatMessage>& 
         for (const ChatMessage& message : turn)
             turnCost += static_cast<Signed>(message.content.size() + messageOverhead);
         running += turnCost;
-        if (!newest && (running > static_cast<Signed>(chatHistoryBudget) ||
-                        keptImages + turnImages > maximumHistoryImages ||
-                        keptImageBytes + turnImageBytes > maximumHistoryImageBytes))
+        if (!newest &&
+            (running > static_cast<Signed>(chatHistoryBudget) || keptImages + turnImages > maximumHistoryImages ||
+             keptImageBytes + turnImageBytes > maximumHistoryImageBytes))
             break;
         keptImages += turnImages;
         keptImageBytes += turnImageBytes;
@@ -280,13 +256,11 @@ TessalBoundedConversationHistory boundedHistory(const std::vector<ChatMessage>& 
         result.insert(result.begin(), std::make_move_iterator(turn.begin()), std::make_move_iterator(turn.end()));
         ++keptTurns;
     }
-    if (reference)
-        result.insert(result.begin(), *reference);
+    if (reference) result.insert(result.begin(), *reference);
     return {std::move(result), keptTurns < turns.size() || cutContext};
 }
 
-std::optional<std::string> developmentConversationContext(const std::vector<ChatMessage>& messages)
-{
+std::optional<std::string> developmentConversationContext(const std::vector<ChatMessage>& messages) {
     std::vector<const ChatMessage*> spoken;
     for (const ChatMessage& message : messages) {
         if ((message.role == "user" || message.role == "assistant") && !message.content.empty())
@@ -298,27 +272,21 @@ std::optional<std::string> developmentConversationContext(const std::vector<Chat
     for (const ChatMessage* message : spoken) {
         const std::string text =
             message->role == "assistant" ? assistantReferenceText(message->content) : message->content;
-        if (text::isWhitespaceOrEmpty(text))
-            continue;
-        if (!joined.empty())
-            joined += "\n\n";
+        if (text::isWhitespaceOrEmpty(text)) continue;
+        if (!joined.empty()) joined += "\n\n";
         joined += message->role + ": " + text;
     }
-    if (joined.empty())
-        return std::nullopt;
+    if (joined.empty()) return std::nullopt;
     std::string_view tail = joined;
-    if (tail.size() > developmentTranscriptBytes)
-        tail = tail.substr(tail.size() - developmentTranscriptBytes);
+    if (tail.size() > developmentTranscriptBytes) tail = tail.substr(tail.size() - developmentTranscriptBytes);
     for (int dropped = 0; dropped <= 3 && !tail.empty(); ++dropped) {
-        if (text::isValidUtf8(tail))
-            return std::string(tail);
+        if (text::isValidUtf8(tail)) return std::string(tail);
         tail.remove_prefix(1);
     }
     return std::nullopt;
 }
 
-TessalWorkspaceContextPrompt contextPrompt(std::string_view workspaceContext, const std::vector<AttachedFile>& files)
-{
+TessalWorkspaceContextPrompt contextPrompt(std::string_view workspaceContext, const std::vector<AttachedFile>& files) {
     std::string prompt;
     bool truncated = false;
     if (!workspaceContext.empty()) {
@@ -349,13 +317,10 @@ TessalWorkspaceContextPrompt contextPrompt(std::string_view workspaceContext, co
     return {bytePrefix(prompt, contextPromptBytes), truncated};
 }
 
-std::string bytePrefix(std::string_view text, std::size_t limit)
-{
-    if (text.size() <= limit)
-        return std::string(text);
+std::string bytePrefix(std::string_view text, std::size_t limit) {
+    if (text.size() <= limit) return std::string(text);
     std::string result = text::sanitizeUtf8(text.substr(0, limit));
-    if (result.size() <= limit)
-        return result;
+    if (result.size() <= limit) return result;
     std::vector<std::string> characters = text::graphemes(result);
     std::size_t size = result.size();
     while (size > limit && !characters.empty()) {
@@ -368,8 +333,7 @@ std::string bytePrefix(std::string_view text, std::size_t limit)
 
 }  // namespace TessalConversationRequestContext
 
-TessalConversationResponseOwnership::TessalConversationResponseOwnership(const std::vector<ChatMessage>& messages)
-{
+TessalConversationResponseOwnership::TessalConversationResponseOwnership(const std::vector<ChatMessage>& messages) {
     std::optional<Uuid> held;
     for (auto message = messages.rbegin(); message != messages.rend(); ++message) {
         if (message->role == "assistant") {
@@ -379,8 +343,7 @@ TessalConversationResponseOwnership::TessalConversationResponseOwnership(const s
                 held = message->parentResponseID ? std::nullopt : std::optional<Uuid>(message->id);
             }
         } else if (message->role == "user") {
-            if (held && message->parentResponseID == held)
-                ownedMessageIDs.insert(message->id);
+            if (held && message->parentResponseID == held) ownedMessageIDs.insert(message->id);
         }
     }
 }

@@ -19,39 +19,33 @@ public:
     TessalTokenStream(std::shared_ptr<MainExecutor> executor, Deliver deliver)
         : executor_(std::move(executor)), deliver_(std::move(deliver)) {}
 
-    void push(std::string_view piece)
-    {
+    void push(std::string_view piece) {
         bool postDrain = false;
         {
             std::lock_guard lock(mutex_);
-            if (ended_ || closed_)
-                return;
+            if (ended_ || closed_) return;
             pending_.emplace_back(piece);
             ++pushed_;
             postDrain = !drainPosted_;
             drainPosted_ = true;
         }
-        if (postDrain)
-            executor_->post([self = shared_from_this()] { self->drain(); });
+        if (postDrain) executor_->post([self = shared_from_this()] { self->drain(); });
     }
 
-    void close()
-    {
+    void close() {
         std::lock_guard lock(mutex_);
         closed_ = true;
     }
 
     // Blocks the producer's worker until every piece was delivered or dropped; false
     // when `cancel` came first.
-    bool waitConsumed(std::stop_token cancel)
-    {
+    bool waitConsumed(std::stop_token cancel) {
         std::unique_lock lock(mutex_);
         return consumedChanged_.wait(lock, cancel, [this] { return ended_ || consumed_ == pushed_; });
     }
 
 private:
-    void drain()
-    {
+    void drain() {
         std::deque<std::string> batch;
         {
             std::lock_guard lock(mutex_);
@@ -61,8 +55,7 @@ private:
         std::size_t delivered = 0;
         bool stopped = ended();
         for (; !stopped && delivered < batch.size(); ++delivered) {
-            if (!deliver_(batch[delivered]))
-                stopped = true;
+            if (!deliver_(batch[delivered])) stopped = true;
         }
         {
             std::lock_guard lock(mutex_);
@@ -77,8 +70,7 @@ private:
         consumedChanged_.notify_all();
     }
 
-    bool ended()
-    {
+    bool ended() {
         std::lock_guard lock(mutex_);
         return ended_;
     }
@@ -97,66 +89,51 @@ private:
 
 void TessalTokenWriter::write(std::string_view piece) const { stream_->push(piece); }
 
-std::shared_ptr<TessalForegroundRun> TessalForegroundRun::create(std::shared_ptr<MainExecutor> executor)
-{
+std::shared_ptr<TessalForegroundRun> TessalForegroundRun::create(std::shared_ptr<MainExecutor> executor) {
     return std::shared_ptr<TessalForegroundRun>(new TessalForegroundRun(std::move(executor)));
 }
 
 TessalForegroundRun::TessalForegroundRun(std::shared_ptr<MainExecutor> executor) : executor_(std::move(executor)) {}
 
-std::optional<Uuid> TessalForegroundRun::activeGeneration() const
-{
-    if (!activeResponse_)
-        return std::nullopt;
+std::optional<Uuid> TessalForegroundRun::activeGeneration() const {
+    if (!activeResponse_) return std::nullopt;
     return activeResponse_->generationID;
 }
 
-std::vector<TessalResponseIdentity> TessalForegroundRun::backgroundResponseIdentities() const
-{
+std::vector<TessalResponseIdentity> TessalForegroundRun::backgroundResponseIdentities() const {
     std::vector<TessalResponseIdentity> identities;
-    for (const auto& [conversation, run] : backgroundResponses_)
-        identities.push_back(run.response);
+    for (const auto& [conversation, run] : backgroundResponses_) identities.push_back(run.response);
     return identities;
 }
 
-std::optional<TessalResponseIdentity> TessalForegroundRun::developmentResponse() const
-{
-    if (activeResponse_ && route_.kind == TessalForegroundRunRoute::Kind::steerableDevelopment)
-        return activeResponse_;
+std::optional<TessalResponseIdentity> TessalForegroundRun::developmentResponse() const {
+    if (activeResponse_ && route_.kind == TessalForegroundRunRoute::Kind::steerableDevelopment) return activeResponse_;
     for (const auto& [conversation, run] : backgroundResponses_) {
-        if (run.route.kind == TessalForegroundRunRoute::Kind::steerableDevelopment)
-            return run.response;
+        if (run.route.kind == TessalForegroundRunRoute::Kind::steerableDevelopment) return run.response;
     }
     return std::nullopt;
 }
 
-std::optional<TessalResponseIdentity> TessalForegroundRun::response(Uuid conversationID) const
-{
-    if (activeResponse_ && activeResponse_->conversationID == conversationID)
-        return activeResponse_;
+std::optional<TessalResponseIdentity> TessalForegroundRun::response(Uuid conversationID) const {
+    if (activeResponse_ && activeResponse_->conversationID == conversationID) return activeResponse_;
     if (auto found = backgroundResponses_.find(conversationID); found != backgroundResponses_.end())
         return found->second.response;
     return std::nullopt;
 }
 
-std::optional<TessalResponseIdentity> TessalForegroundRun::responseForGeneration(Uuid generationID) const
-{
-    if (activeResponse_ && activeResponse_->generationID == generationID)
-        return activeResponse_;
+std::optional<TessalResponseIdentity> TessalForegroundRun::responseForGeneration(Uuid generationID) const {
+    if (activeResponse_ && activeResponse_->generationID == generationID) return activeResponse_;
     for (const auto& [conversation, run] : backgroundResponses_) {
-        if (run.response.generationID == generationID)
-            return run.response;
+        if (run.response.generationID == generationID) return run.response;
     }
     return std::nullopt;
 }
 
-bool TessalForegroundRun::owns(const TessalResponseIdentity& identity) const
-{
+bool TessalForegroundRun::owns(const TessalResponseIdentity& identity) const {
     return response(identity.conversationID) == identity;
 }
 
-std::shared_ptr<TessalForegroundSteering> TessalForegroundRun::steering(const TessalResponseIdentity& identity) const
-{
+std::shared_ptr<TessalForegroundSteering> TessalForegroundRun::steering(const TessalResponseIdentity& identity) const {
     if (activeResponse_ == identity)
         return route_.kind == TessalForegroundRunRoute::Kind::steerableDevelopment ? route_.steering : nullptr;
     if (auto found = backgroundResponses_.find(identity.conversationID);
@@ -167,21 +144,17 @@ std::shared_ptr<TessalForegroundSteering> TessalForegroundRun::steering(const Te
     return nullptr;
 }
 
-void TessalForegroundRun::begin(const TessalResponseIdentity& identity, std::optional<Uuid> balanceConnectionID)
-{
+void TessalForegroundRun::begin(const TessalResponseIdentity& identity, std::optional<Uuid> balanceConnectionID) {
     TESSAL_ASSERT_ON_MAIN(*executor_);
-    if (activeResponse_ || backgroundResponses_.contains(identity.conversationID))
-        return;
+    if (activeResponse_ || backgroundResponses_.contains(identity.conversationID)) return;
     activeBalanceConnectionID_ = balanceConnectionID;
     setActiveResponse(identity);
 }
 
 void TessalForegroundRun::start(const TessalResponseIdentity& identity, TessalForegroundRunRoute route,
-                                Operation operation)
-{
+                                Operation operation) {
     TESSAL_ASSERT_ON_MAIN(*executor_);
-    if (activeResponse_ != identity || generationTasks_.contains(identity.generationID))
-        return;
+    if (activeResponse_ != identity || generationTasks_.contains(identity.generationID)) return;
     route_ = std::move(route);
     TessalRunHandle handle;
     generationTasks_.emplace(identity.generationID, handle);
@@ -189,23 +162,19 @@ void TessalForegroundRun::start(const TessalResponseIdentity& identity, TessalFo
     startDetachedWork(handle.token(), [weak, executor = executor_, identity, handle, operation = std::move(operation)] {
         try {
             bool owned = false;
-            if (auto run = weak.lock())
-                owned = run->stillOwned(identity, handle.token());
-            if (owned)
-                operation();
+            if (auto run = weak.lock()) owned = run->stillOwned(identity, handle.token());
+            if (owned) operation();
         } catch (...) {
             // The operation reports its own failures; the entry must go in any case.
         }
         handle.markDone();
         executor->post([weak, generationID = identity.generationID] {
-            if (auto run = weak.lock())
-                run->generationEnded(generationID);
+            if (auto run = weak.lock()) run->generationEnded(generationID);
         });
     });
 }
 
-void TessalForegroundRun::beginDevelopment(const TessalResponseIdentity& identity)
-{
+void TessalForegroundRun::beginDevelopment(const TessalResponseIdentity& identity) {
     TESSAL_ASSERT_ON_MAIN(*executor_);
     if (activeResponse_ == identity) {
         setDeveloping(true);
@@ -218,20 +187,16 @@ void TessalForegroundRun::beginDevelopment(const TessalResponseIdentity& identit
     }
 }
 
-void TessalForegroundRun::complete(Uuid generationID)
-{
+void TessalForegroundRun::complete(Uuid generationID) {
     TESSAL_ASSERT_ON_MAIN(*executor_);
-    if (activeGeneration() != generationID)
-        return;
+    if (activeGeneration() != generationID) return;
     finishSteering(route_);
     clearSelection();
 }
 
-bool TessalForegroundRun::stop(std::function<void()> refreshDevelopment, std::function<void()> didSettle)
-{
+bool TessalForegroundRun::stop(std::function<void()> refreshDevelopment, std::function<void()> didSettle) {
     TESSAL_ASSERT_ON_MAIN(*executor_);
-    if (!activeResponse_)
-        return false;
+    if (!activeResponse_) return false;
     std::optional<TessalRunHandle> generation;
     if (auto found = generationTasks_.find(activeResponse_->generationID); found != generationTasks_.end())
         generation = found->second;
@@ -244,8 +209,7 @@ bool TessalForegroundRun::stop(std::function<void()> refreshDevelopment, std::fu
         stoppingDevelopmentTask_ = settle;
         std::weak_ptr<TessalForegroundRun> weak = weak_from_this();
         startDetachedWork(settle.token(), [weak, executor = executor_, generation = *generation, settle, stopID,
-                                             refresh = std::move(refreshDevelopment),
-                                             didSettle = std::move(didSettle)] {
+                                           refresh = std::move(refreshDevelopment), didSettle = std::move(didSettle)] {
             const auto isCurrent = [weak, stopID] {
                 auto run = weak.lock();
                 return run && run->stoppingDevelopmentID_ == stopID;
@@ -254,17 +218,14 @@ bool TessalForegroundRun::stop(std::function<void()> refreshDevelopment, std::fu
                 // However long the agent needs to wind down.
                 generation.waitUntilDone(settle.token());
                 if (callOnMain<bool>(*executor, settle.token(), isCurrent)) {
-                    if (refresh)
-                        refresh();
+                    if (refresh) refresh();
                     callOnMain<bool>(*executor, settle.token(), [weak, stopID, didSettle] {
                         auto run = weak.lock();
-                        if (!run || run->stoppingDevelopmentID_ != stopID)
-                            return false;
+                        if (!run || run->stoppingDevelopmentID_ != stopID) return false;
                         run->setStoppingConversation(std::nullopt);
                         run->stoppingDevelopmentID_.reset();
                         run->stoppingDevelopmentTask_.reset();
-                        if (didSettle)
-                            didSettle();
+                        if (didSettle) didSettle();
                         return true;
                     });
                 }
@@ -276,13 +237,11 @@ bool TessalForegroundRun::stop(std::function<void()> refreshDevelopment, std::fu
     }
     finishSteering(route_);
     clearSelection();
-    if (generation)
-        generation->cancel();
+    if (generation) generation->cancel();
     return settles;
 }
 
-bool TessalForegroundRun::moveResponseToBackground()
-{
+bool TessalForegroundRun::moveResponseToBackground() {
     TESSAL_ASSERT_ON_MAIN(*executor_);
     if (route_.kind == TessalForegroundRunRoute::Kind::foregroundOnly || !activeResponse_ ||
         !generationTasks_.contains(activeResponse_->generationID))
@@ -294,14 +253,11 @@ bool TessalForegroundRun::moveResponseToBackground()
     return true;
 }
 
-void TessalForegroundRun::bringResponseToForeground(Uuid conversationID)
-{
+void TessalForegroundRun::bringResponseToForeground(Uuid conversationID) {
     TESSAL_ASSERT_ON_MAIN(*executor_);
-    if (activeResponse_)
-        return;
+    if (activeResponse_) return;
     auto found = backgroundResponses_.find(conversationID);
-    if (found == backgroundResponses_.end())
-        return;
+    if (found == backgroundResponses_.end()) return;
     TessalBackgroundConversationRun run = std::move(found->second);
     backgroundResponses_.erase(found);
     observers_.notify(Field::backgroundResponses);
@@ -311,12 +267,10 @@ void TessalForegroundRun::bringResponseToForeground(Uuid conversationID)
 }
 
 std::optional<TessalBackgroundConversationRun> TessalForegroundRun::removeBackgroundResponse(
-    const TessalResponseIdentity& identity)
-{
+    const TessalResponseIdentity& identity) {
     TESSAL_ASSERT_ON_MAIN(*executor_);
     auto found = backgroundResponses_.find(identity.conversationID);
-    if (found == backgroundResponses_.end() || found->second.response != identity)
-        return std::nullopt;
+    if (found == backgroundResponses_.end() || found->second.response != identity) return std::nullopt;
     TessalBackgroundConversationRun run = std::move(found->second);
     finishSteering(run.route);
     backgroundResponses_.erase(found);
@@ -324,15 +278,12 @@ std::optional<TessalBackgroundConversationRun> TessalForegroundRun::removeBackgr
     return run;
 }
 
-void TessalForegroundRun::enqueueSteering(Uuid generationID, Operation operation)
-{
+void TessalForegroundRun::enqueueSteering(Uuid generationID, Operation operation) {
     TESSAL_ASSERT_ON_MAIN(*executor_);
     const auto response = responseForGeneration(generationID);
-    if (!response)
-        return;
+    if (!response) return;
     const auto steeringOfRun = steering(*response);
-    if (!steeringOfRun)
-        return;
+    if (!steeringOfRun) return;
     SteeringChain& chain = steeringChains_[steeringOfRun.get()];
     chain.steering = steeringOfRun;
     const Uuid key = Uuid::random();
@@ -342,36 +293,31 @@ void TessalForegroundRun::enqueueSteering(Uuid generationID, Operation operation
     chain.tail = handle;
     std::weak_ptr<TessalForegroundRun> weak = weak_from_this();
     startDetachedWork(handle.token(), [weak, executor = executor_, handle, predecessor, response = *response, key,
-                                         chainKey = steeringOfRun.get(), operation = std::move(operation)] {
+                                       chainKey = steeringOfRun.get(), operation = std::move(operation)] {
         try {
             // A predecessor's cancellation does not pass on: only its end is awaited.
-            if (predecessor)
-                predecessor->waitUntilDone(handle.token());
+            if (predecessor) predecessor->waitUntilDone(handle.token());
             const bool proceed =
                 !handle.isCancelled() && callOnMain<bool>(*executor, handle.token(), [weak, response, handle] {
                     auto run = weak.lock();
                     return run && !handle.isCancelled() && run->steering(response) != nullptr;
                 });
-            if (proceed)
-                operation();
+            if (proceed) operation();
         } catch (...) {
             // The operation reports its own failures.
         }
         handle.markDone();
         executor->post([weak, chainKey, key] {
-            if (auto run = weak.lock())
-                run->steeringEnded(chainKey, key);
+            if (auto run = weak.lock()) run->steeringEnded(chainKey, key);
         });
     });
 }
 
-std::vector<TessalRunHandle> TessalForegroundRun::shutdown()
-{
+std::vector<TessalRunHandle> TessalForegroundRun::shutdown() {
     TESSAL_ASSERT_ON_MAIN(*executor_);
     finishSteering(route_);
     clearSelection();
-    for (const auto& [conversation, run] : backgroundResponses_)
-        finishSteering(run.route);
+    for (const auto& [conversation, run] : backgroundResponses_) finishSteering(run.route);
     if (!backgroundResponses_.empty()) {
         backgroundResponses_.clear();
         observers_.notify(Field::backgroundResponses);
@@ -382,27 +328,22 @@ std::vector<TessalRunHandle> TessalForegroundRun::shutdown()
         handles.push_back(handle);
     }
     for (const auto& [steering, chain] : steeringChains_) {
-        for (const auto& [key, handle] : chain.tasks)
-            handles.push_back(handle);
+        for (const auto& [key, handle] : chain.tasks) handles.push_back(handle);
     }
-    if (stoppingDevelopmentTask_)
-        handles.push_back(*stoppingDevelopmentTask_);
+    if (stoppingDevelopmentTask_) handles.push_back(*stoppingDevelopmentTask_);
     return handles;
 }
 
 std::string TessalForegroundRun::streamResponse(const TessalResponseIdentity& identity,
                                                 std::function<void(std::string_view piece)> receive,
-                                                const std::function<std::string(const TessalTokenWriter&)>& perform)
-{
+                                                const std::function<std::string(const TessalTokenWriter&)>& perform) {
     const std::stop_token token = task::currentStopToken();
-    if (!stillOwned(identity, token))
-        throw CancellationError();
+    if (!stillOwned(identity, token)) throw CancellationError();
     std::weak_ptr<TessalForegroundRun> weak = weak_from_this();
     auto stream = std::make_shared<TessalTokenStream>(
         executor_, [weak, identity, token, receive = std::move(receive)](const std::string& piece) {
             auto run = weak.lock();
-            if (!run || token.stop_requested() || !run->owns(identity))
-                return false;
+            if (!run || token.stop_requested() || !run->owns(identity)) return false;
             receive(piece);
             return true;
         });
@@ -415,15 +356,12 @@ std::string TessalForegroundRun::streamResponse(const TessalResponseIdentity& id
         throw;
     }
     stream->close();
-    if (!stream->waitConsumed(token) || !stillOwned(identity, token))
-        throw CancellationError();
+    if (!stream->waitConsumed(token) || !stillOwned(identity, token)) throw CancellationError();
     return text;
 }
 
-bool TessalForegroundRun::stillOwned(const TessalResponseIdentity& identity, std::stop_token token) const
-{
-    if (token.stop_requested())
-        return false;
+bool TessalForegroundRun::stillOwned(const TessalResponseIdentity& identity, std::stop_token token) const {
+    if (token.stop_requested()) return false;
     std::weak_ptr<const TessalForegroundRun> weak = weak_from_this();
     try {
         return callOnMain<bool>(*executor_, token, [weak, identity, token] {
@@ -435,60 +373,47 @@ bool TessalForegroundRun::stillOwned(const TessalResponseIdentity& identity, std
     }
 }
 
-void TessalForegroundRun::finishSteering(const TessalForegroundRunRoute& route)
-{
-    if (route.kind != TessalForegroundRunRoute::Kind::steerableDevelopment || !route.steering)
-        return;
+void TessalForegroundRun::finishSteering(const TessalForegroundRunRoute& route) {
+    if (route.kind != TessalForegroundRunRoute::Kind::steerableDevelopment || !route.steering) return;
     // Only this run's operations: another agent run's steering goes on.
     if (auto chain = steeringChains_.find(route.steering.get()); chain != steeringChains_.end()) {
-        for (const auto& [key, handle] : chain->second.tasks)
-            handle.cancel();
+        for (const auto& [key, handle] : chain->second.tasks) handle.cancel();
         chain->second.tail.reset();
     }
     route.steering->pendingMessageIDs.clear();
-    if (route.steering->inbox)
-        route.steering->inbox->close();
+    if (route.steering->inbox) route.steering->inbox->close();
 }
 
-void TessalForegroundRun::clearSelection()
-{
+void TessalForegroundRun::clearSelection() {
     route_ = TessalForegroundRunRoute::foregroundOnly();
     activeBalanceConnectionID_.reset();
     setDeveloping(false);
     setActiveResponse(std::nullopt);
 }
 
-void TessalForegroundRun::setActiveResponse(std::optional<TessalResponseIdentity> response)
-{
-    if (activeResponse_ == response)
-        return;
+void TessalForegroundRun::setActiveResponse(std::optional<TessalResponseIdentity> response) {
+    if (activeResponse_ == response) return;
     activeResponse_ = std::move(response);
     observers_.notify(Field::activeResponse);
 }
 
-void TessalForegroundRun::setDeveloping(bool developing)
-{
-    if (isDeveloping_ == developing)
-        return;
+void TessalForegroundRun::setDeveloping(bool developing) {
+    if (isDeveloping_ == developing) return;
     isDeveloping_ = developing;
     observers_.notify(Field::isDeveloping);
 }
 
-void TessalForegroundRun::setStoppingConversation(std::optional<Uuid> conversationID)
-{
-    if (stoppingDevelopmentConversationID_ == conversationID)
-        return;
+void TessalForegroundRun::setStoppingConversation(std::optional<Uuid> conversationID) {
+    if (stoppingDevelopmentConversationID_ == conversationID) return;
     stoppingDevelopmentConversationID_ = conversationID;
     observers_.notify(Field::stoppingDevelopmentConversationID);
 }
 
 void TessalForegroundRun::generationEnded(Uuid generationID) { generationTasks_.erase(generationID); }
 
-void TessalForegroundRun::steeringEnded(const TessalForegroundSteering* steering, Uuid key)
-{
+void TessalForegroundRun::steeringEnded(const TessalForegroundSteering* steering, Uuid key) {
     auto chain = steeringChains_.find(steering);
-    if (chain == steeringChains_.end())
-        return;
+    if (chain == steeringChains_.end()) return;
     chain->second.tasks.erase(key);
     if (chain->second.tasks.empty()) {
         // The last operation of the chain has ended; a new one starts a new chain.

@@ -85,7 +85,9 @@ public:
                                const std::function<std::string(const TessalTokenWriter&)>& perform);
 
     using SubscriptionId = TessalObservers<Field>::SubscriptionId;
-    SubscriptionId subscribe(TessalObservers<Field>::Observer observer) { return observers_.subscribe(std::move(observer)); }
+    SubscriptionId subscribe(TessalObservers<Field>::Observer observer) {
+        return observers_.subscribe(std::move(observer));
+    }
     void unsubscribe(SubscriptionId id) { observers_.unsubscribe(id); }
 
 private:

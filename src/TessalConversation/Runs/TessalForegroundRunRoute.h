@@ -33,8 +33,7 @@ struct TessalForegroundRunRoute {
     Kind kind = Kind::foregroundOnly;
     std::shared_ptr<TessalForegroundSteering> steering;  // set for steerableDevelopment only
 
-    static TessalForegroundRunRoute steerableDevelopment(std::shared_ptr<TessalForegroundSteering> steering)
-    {
+    static TessalForegroundRunRoute steerableDevelopment(std::shared_ptr<TessalForegroundSteering> steering) {
         return {Kind::steerableDevelopment, std::move(steering)};
     }
     static TessalForegroundRunRoute foregroundOnly() { return {Kind::foregroundOnly, nullptr}; }

@@ -16,8 +16,7 @@ public:
     TessalRunHandle() : state_(std::make_shared<State>()) {}
 
     // Safe from any thread.
-    bool isDone() const
-    {
+    bool isDone() const {
         std::lock_guard lock(state_->mutex);
         return state_->done;
     }
@@ -26,8 +25,7 @@ public:
     std::stop_token token() const { return state_->stop.get_token(); }
 
     // Called once by the work itself as its last step.
-    void markDone() const
-    {
+    void markDone() const {
         {
             std::lock_guard lock(state_->mutex);
             state_->done = true;
@@ -36,8 +34,7 @@ public:
     }
     // For workers only: blocks until the work has ended or `cancel` is requested;
     // true when it has ended.
-    bool waitUntilDone(std::stop_token cancel) const
-    {
+    bool waitUntilDone(std::stop_token cancel) const {
         std::unique_lock lock(state_->mutex);
         return state_->ended.wait(lock, cancel, [this] { return state_->done; });
     }

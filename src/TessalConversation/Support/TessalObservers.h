@@ -16,20 +16,17 @@ public:
     using Observer = std::function<void(Field)>;
     using SubscriptionId = std::uint64_t;
 
-    SubscriptionId subscribe(Observer observer)
-    {
+    SubscriptionId subscribe(Observer observer) {
         const SubscriptionId id = next_++;
         observers_.emplace(id, std::make_shared<Observer>(std::move(observer)));
         return id;
     }
     void unsubscribe(SubscriptionId id) { observers_.erase(id); }
 
-    void notify(Field field) const
-    {
+    void notify(Field field) const {
         // A copy, so that an observer may unsubscribe while being told.
         const auto observers = observers_;
-        for (const auto& [id, observer] : observers)
-            (*observer)(field);
+        for (const auto& [id, observer] : observers) (*observer)(field);
     }
 
 private:

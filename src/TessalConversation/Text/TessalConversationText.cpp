@@ -6,27 +6,41 @@
 namespace tessal::TessalConversationText {
 namespace {
 
-const TessalLocalizedBundle& bundle()
-{
+const TessalLocalizedBundle& bundle() {
     static const TessalLocalizedBundle application(loadTessalResourceBundle("Tessal_Tessal.bundle"));
     return application;
 }
 
 constexpr TessalMessage messages[] = {
-    historyOpenFailed,     historyUnavailable,   historyRecoveryCopy, interruptedOnClose,
-    compactionNoHistory,   compactionAlreadyCompact, compactionInputTooLarge, compactionInvalidSummary,
-    compactionAttachments, compactionSaveFailed, compactionContextFull, finished,
-    planReady,             changedFiles,         latestCheckTimedOut, latestCheckFailed,
-    latestCheckPassed,     lastCommandTimedOut,  lastCommandFailed,   lastCommandPassed,
-    checksNotRun,          developmentSummary,
+    historyOpenFailed,
+    historyUnavailable,
+    historyRecoveryCopy,
+    interruptedOnClose,
+    compactionNoHistory,
+    compactionAlreadyCompact,
+    compactionInputTooLarge,
+    compactionInvalidSummary,
+    compactionAttachments,
+    compactionSaveFailed,
+    compactionContextFull,
+    finished,
+    planReady,
+    changedFiles,
+    latestCheckTimedOut,
+    latestCheckFailed,
+    latestCheckPassed,
+    lastCommandTimedOut,
+    lastCommandFailed,
+    lastCommandPassed,
+    checksNotRun,
+    developmentSummary,
 };
 
 }  // namespace
 
 std::string string(const TessalMessage& message) { return bundle().string(message.key, message.fallback); }
 
-std::string format(const TessalMessage& message, const std::vector<TessalFormatArgument>& arguments)
-{
+std::string format(const TessalMessage& message, const std::vector<TessalFormatArgument>& arguments) {
     return bundle().format(message.key, message.fallback, arguments);
 }
 

@@ -12,7 +12,8 @@
 
 namespace tessal::TessalConversationText {
 
-inline constexpr TessalMessage historyOpenFailed{"statusHistoryOpenFailed", "Your conversation history could not be opened. %@"};
+inline constexpr TessalMessage historyOpenFailed{"statusHistoryOpenFailed",
+                                                 "Your conversation history could not be opened. %@"};
 inline constexpr TessalMessage historyUnavailable{
     "statusHistoryUnavailable",
     "History could not be read or backed up. New chats will stay in memory to preserve the original file."};
@@ -21,8 +22,10 @@ inline constexpr TessalMessage historyRecoveryCopy{
     "Your previous history could not be read. A recovery copy has been kept alongside your conversation history."};
 inline constexpr TessalMessage interruptedOnClose{"statusInterruptedOnClose", "Interrupted when Tessal closed"};
 
-inline constexpr TessalMessage compactionNoHistory{"compactionNoHistory", "Send a message before compacting this chat."};
-inline constexpr TessalMessage compactionAlreadyCompact{"compactionAlreadyCompact", "There are no new messages to compact."};
+inline constexpr TessalMessage compactionNoHistory{"compactionNoHistory",
+                                                   "Send a message before compacting this chat."};
+inline constexpr TessalMessage compactionAlreadyCompact{"compactionAlreadyCompact",
+                                                        "There are no new messages to compact."};
 inline constexpr TessalMessage compactionInputTooLarge{
     "compactionInputTooLarge",
     "This compaction request is too large. Shorten its focus instructions or the latest message."};

@@ -35,7 +35,10 @@ struct CommandApproval {
     // A new random identifier; the review source defaults to `classification`.
     CommandApproval(std::string command, std::string reason, TessalDevelopmentApprovalAction action,
                     TessalCommandReviewSource reviewSource = TessalCommandReviewSource::classification)
-        : id(Uuid::random()), command(std::move(command)), reason(std::move(reason)), action(action),
+        : id(Uuid::random()),
+          command(std::move(command)),
+          reason(std::move(reason)),
+          action(action),
           reviewSource(reviewSource) {}
 
     bool operator==(const CommandApproval&) const = default;

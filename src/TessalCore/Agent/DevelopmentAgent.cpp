@@ -15,10 +15,8 @@
 namespace tessal {
 namespace {
 
-std::string describe(const std::exception_ptr& error)
-{
-    if (auto sentence = errorSentence(error); !sentence.empty())
-        return sentence;
+std::string describe(const std::exception_ptr& error) {
+    if (auto sentence = errorSentence(error); !sentence.empty()) return sentence;
     return "The operation could not be completed.";
 }
 
@@ -36,100 +34,86 @@ private:
 
 }  // namespace
 
-DevelopmentAgent::DevelopmentAgent(std::shared_ptr<ModelProvider> client, std::shared_ptr<DevelopmentWorkspace> workspace,
-                                   RequestUserInput requestUserInput, SubagentEventHandler onSubagentEvent)
-    : client_(std::move(client)), requestUserInput_(std::move(requestUserInput)),
-      onSubagentEvent_(std::move(onSubagentEvent)), workspace_(std::move(workspace))
-{
-}
+DevelopmentAgent::DevelopmentAgent(std::shared_ptr<ModelProvider> client,
+                                   std::shared_ptr<DevelopmentWorkspace> workspace, RequestUserInput requestUserInput,
+                                   SubagentEventHandler onSubagentEvent)
+    : client_(std::move(client)),
+      requestUserInput_(std::move(requestUserInput)),
+      onSubagentEvent_(std::move(onSubagentEvent)),
+      workspace_(std::move(workspace)) {}
 
 DevelopmentAgent::~DevelopmentAgent() = default;
 
-bool DevelopmentAgent::isCancellation(const std::exception_ptr& error)
-{
+bool DevelopmentAgent::isCancellation(const std::exception_ptr& error) {
     return tessal::isCancellation(error) || task::isCancelled();
 }
 
-void DevelopmentAgent::refuseWhileRunning() const
-{
-    if (running_)
-        throw DevelopmentAgentError::alreadyRunning();
+void DevelopmentAgent::refuseWhileRunning() const {
+    if (running_) throw DevelopmentAgentError::alreadyRunning();
 }
 
-void DevelopmentAgent::configureFileOperationAccess(TessalDevelopmentFileOperationAccess access)
-{
+void DevelopmentAgent::configureFileOperationAccess(TessalDevelopmentFileOperationAccess access) {
     std::lock_guard lock(mutex_);
     refuseWhileRunning();
     fileOperationAccess_ = std::move(access);
 }
 
-void DevelopmentAgent::configureFolderAccess(TessalDevelopmentFolderAccess access)
-{
+void DevelopmentAgent::configureFolderAccess(TessalDevelopmentFolderAccess access) {
     std::lock_guard lock(mutex_);
     refuseWhileRunning();
     folderAccess_ = std::move(access);
 }
 
-void DevelopmentAgent::configureSession(TessalDevelopmentSessionContext session)
-{
+void DevelopmentAgent::configureSession(TessalDevelopmentSessionContext session) {
     std::lock_guard lock(mutex_);
     refuseWhileRunning();
     sessionContext_ = std::move(session);
 }
 
-void DevelopmentAgent::configureCommandApproval(TessalProjectApprovalMode mode)
-{
+void DevelopmentAgent::configureCommandApproval(TessalProjectApprovalMode mode) {
     std::lock_guard lock(mutex_);
     refuseWhileRunning();
     commandApprovalMode_ = mode;
 }
 
-bool DevelopmentAgent::isRunning() const
-{
+bool DevelopmentAgent::isRunning() const {
     std::lock_guard lock(mutex_);
     return running_;
 }
 
-std::shared_ptr<DevelopmentWorkspace> DevelopmentAgent::workspace() const
-{
+std::shared_ptr<DevelopmentWorkspace> DevelopmentAgent::workspace() const {
     std::lock_guard lock(mutex_);
     return workspace_;
 }
 
-DevelopmentAgent::Configuration DevelopmentAgent::beginRunning()
-{
+DevelopmentAgent::Configuration DevelopmentAgent::beginRunning() {
     std::lock_guard lock(mutex_);
     refuseWhileRunning();
     running_ = true;
     return Configuration{sessionContext_, commandApprovalMode_, folderAccess_, fileOperationAccess_, workspace_};
 }
 
-void DevelopmentAgent::endRunning()
-{
+void DevelopmentAgent::endRunning() {
     std::lock_guard lock(mutex_);
     running_ = false;
 }
 
-void DevelopmentAgent::adoptWorkspace(std::shared_ptr<DevelopmentWorkspace> workspace)
-{
+void DevelopmentAgent::adoptWorkspace(std::shared_ptr<DevelopmentWorkspace> workspace) {
     std::lock_guard lock(mutex_);
     workspace_ = std::move(workspace);
 }
 
-DevelopmentResult DevelopmentAgent::run(DevelopmentRunParameters parameters)
-{
+DevelopmentResult DevelopmentAgent::run(DevelopmentRunParameters parameters) {
     {
         std::lock_guard lock(mutex_);
         refuseWhileRunning();
     }
     std::string trimmedGoal = TessalDevelopmentTaskText::trimmed(parameters.goal);
-    if (trimmedGoal.empty())
-        throw DevelopmentAgentError::invalidGoal();
+    if (trimmedGoal.empty()) throw DevelopmentAgentError::invalidGoal();
     // A goal that must travel as a text attachment keeps its own spacing.
     std::string goalText =
         TessalDevelopmentTaskLimits::requiresTextAttachment(trimmedGoal) ? parameters.goal : trimmedGoal;
-    if (goalText.size() > TessalDevelopmentTaskLimits::maximumGoalBytes)
-        throw DevelopmentAgentError::contextBudget();
+    if (goalText.size() > TessalDevelopmentTaskLimits::maximumGoalBytes) throw DevelopmentAgentError::contextBudget();
 
     Configuration configuration = beginRunning();
     RunningScope running([this] { endRunning(); });
@@ -138,18 +122,15 @@ DevelopmentResult DevelopmentAgent::run(DevelopmentRunParameters parameters)
     return developmentRun.execute();
 }
 
-DevelopmentExchange DevelopmentAgent::steeringExchange(const std::vector<TessalSteeringMessage>& messages)
-{
+DevelopmentExchange DevelopmentAgent::steeringExchange(const std::vector<TessalSteeringMessage>& messages) {
     std::vector<DevelopmentMessage> converted;
     converted.reserve(messages.size());
-    for (const auto& message : messages)
-        converted.emplace_back("user", message.content);
+    for (const auto& message : messages) converted.emplace_back("user", message.content);
     return DevelopmentExchange(std::move(converted));
 }
 
 void DevelopmentAgent::recordTaskFailure(const std::exception_ptr& error, TessalDevelopmentRunProgress& progress,
-                                         const DevelopmentRunParameters::EventHandler& onEvent)
-{
+                                         const DevelopmentRunParameters::EventHandler& onEvent) {
     auto status = isCancellation(error) ? TessalDevelopmentTaskStatus::stopped : TessalDevelopmentTaskStatus::failed;
     // `finish` drops U+0000 and cuts the detail to the summary allowance on a scalar boundary.
     progress.state.finish(status, describe(error));
@@ -165,13 +146,11 @@ void DevelopmentAgent::recordTaskFailure(const std::exception_ptr& error, Tessal
     }
 }
 
-bool DevelopmentAgent::requiresVerification(std::string_view path)
-{
+bool DevelopmentAgent::requiresVerification(std::string_view path) {
     return TessalDevelopmentVerification::requiresVerification(path);
 }
 
-bool DevelopmentAgent::isVerificationCommand(std::string_view command)
-{
+bool DevelopmentAgent::isVerificationCommand(std::string_view command) {
     return TessalDevelopmentVerification::isVerificationCommand(command);
 }
 

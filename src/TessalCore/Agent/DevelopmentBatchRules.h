@@ -41,7 +41,8 @@ struct DevelopmentBatchRefusal {
 };
 
 // The first rule that answers `name`, tried in order; nothing when the call may run.
-std::optional<DevelopmentBatchRefusal> developmentBatchRefusal(const DevelopmentBatchFacts& facts, const std::string& name,
-                                                               bool steeringPending, bool answersPending);
+std::optional<DevelopmentBatchRefusal> developmentBatchRefusal(const DevelopmentBatchFacts& facts,
+                                                               const std::string& name, bool steeringPending,
+                                                               bool answersPending);
 
 }  // namespace tessal

@@ -21,8 +21,8 @@ std::string outcomeSummary(const CommandResult& result) {
 }
 
 std::string decision(const CommandResult& result) {
-    return "Command " + result.command + " exited " + std::to_string(result.exitCode) + "; timed out: " +
-           flag(result.timedOut) + ".";
+    return "Command " + result.command + " exited " + std::to_string(result.exitCode) +
+           "; timed out: " + flag(result.timedOut) + ".";
 }
 
 std::string finishedMessage(const CommandResult& result) {

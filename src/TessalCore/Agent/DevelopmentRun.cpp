@@ -60,22 +60,18 @@ constexpr std::string_view kOutputLimitRecoveryNote =
 constexpr std::string_view kCycleWithoutProgress =
     "Work paused because the last work cycle made no new progress. Completed actions are saved.";
 
-bool hasUserMessage(const DevelopmentExchange& exchange)
-{
+bool hasUserMessage(const DevelopmentExchange& exchange) {
     return std::ranges::any_of(exchange.messages, [](const auto& message) { return message.role == "user"; });
 }
 
-bool isUsable(const DevelopmentMessage& reply)
-{
+bool isUsable(const DevelopmentMessage& reply) {
     return !TessalDevelopmentTaskText::isBlank(reply.content) || (reply.toolCalls && !reply.toolCalls->empty());
 }
 
-std::vector<DevelopmentExchange> compacted(const std::vector<DevelopmentExchange>& exchanges)
-{
+std::vector<DevelopmentExchange> compacted(const std::vector<DevelopmentExchange>& exchanges) {
     std::vector<DevelopmentExchange> result;
     result.reserve(exchanges.size());
-    for (const auto& exchange : exchanges)
-        result.push_back(TessalDevelopmentExchangeCompactor::compact(exchange));
+    for (const auto& exchange : exchanges) result.push_back(TessalDevelopmentExchangeCompactor::compact(exchange));
     return result;
 }
 
@@ -83,23 +79,19 @@ std::vector<DevelopmentExchange> compacted(const std::vector<DevelopmentExchange
 // Every call has exactly one tool message. A model may repeat a call id within a batch,
 // so the ids are compared as multisets rather than required to be unique.
 [[maybe_unused]] bool holdsOneToolMessagePerCall(const std::vector<DevelopmentMessage>& roundMessages,
-                                const std::vector<DevelopmentToolCall>& calls)
-{
+                                                 const std::vector<DevelopmentToolCall>& calls) {
     std::vector<std::optional<std::string>> answered;
     for (const auto& message : roundMessages) {
-        if (message.role == "tool")
-            answered.push_back(message.toolCallID);
+        if (message.role == "tool") answered.push_back(message.toolCallID);
     }
     std::vector<std::optional<std::string>> asked;
-    for (const auto& call : calls)
-        asked.push_back(call.id);
+    for (const auto& call : calls) asked.push_back(call.id);
     std::ranges::sort(answered);
     std::ranges::sort(asked);
     return answered == asked;
 }
 
-DevelopmentEvent status(std::string message, std::optional<std::string> content = std::nullopt)
-{
+DevelopmentEvent status(std::string message, std::optional<std::string> content = std::nullopt) {
     return DevelopmentEvent(DevelopmentEvent::Kind::status, std::move(message), std::nullopt, std::nullopt,
                             std::nullopt, std::move(content));
 }
@@ -117,16 +109,18 @@ struct DevelopmentRun::Recovery {
 
 DevelopmentRun::DevelopmentRun(DevelopmentAgent& agent, DevelopmentAgent::Configuration configuration,
                                DevelopmentRunParameters parameters, std::string trimmedGoal, std::string goalText)
-    : agent(agent), parameters(std::move(parameters)), client(agent.client()),
-      workspace(std::move(configuration.workspace)), sessionContext(std::move(configuration.sessionContext)),
-      commandApprovalMode(configuration.commandApprovalMode), folderAccess(std::move(configuration.folderAccess)),
-      fileOperationAccess(std::move(configuration.fileOperationAccess)), trimmedGoal(std::move(trimmedGoal)),
-      goalText(std::move(goalText))
-{
-}
+    : agent(agent),
+      parameters(std::move(parameters)),
+      client(agent.client()),
+      workspace(std::move(configuration.workspace)),
+      sessionContext(std::move(configuration.sessionContext)),
+      commandApprovalMode(configuration.commandApprovalMode),
+      folderAccess(std::move(configuration.folderAccess)),
+      fileOperationAccess(std::move(configuration.fileOperationAccess)),
+      trimmedGoal(std::move(trimmedGoal)),
+      goalText(std::move(goalText)) {}
 
-DevelopmentResult DevelopmentRun::execute()
-{
+DevelopmentResult DevelopmentRun::execute() {
     try {
         setUp();
         composeBaseMessages();
@@ -134,19 +128,16 @@ DevelopmentResult DevelopmentRun::execute()
         return runRounds();
     } catch (...) {
         std::exception_ptr error = std::current_exception();
-        if (!recordsFailures_)
-            throw;
+        if (!recordsFailures_) throw;
         DevelopmentAgent::recordTaskFailure(error, *runProgress, parameters.onEvent);
-        if (DevelopmentAgent::isCancellation(error))
-            throw CancellationError();
+        if (DevelopmentAgent::isCancellation(error)) throw CancellationError();
         throw;
     }
 }
 
 // ---- Set-up.
 
-void DevelopmentRun::setUp()
-{
+void DevelopmentRun::setUp() {
     workspace->beginTaskReadScope();
 
     for (const auto& tool : parameters.externalTools) {
@@ -156,19 +147,16 @@ void DevelopmentRun::setUp()
     }
 
     for (const auto& tool : parameters.externalTools) {
-        if (parameters.mode == DevelopmentMode::agent || tool.isReadOnly)
-            toolCatalogue.push_back(tool);
+        if (parameters.mode == DevelopmentMode::agent || tool.isReadOnly) toolCatalogue.push_back(tool);
     }
     offeredExternalToolCount = toolCatalogue.size();
     if (fileOperationAccess) {
         for (const auto& definition : TessalDevelopmentFileOperationTools::definitions()) {
-            if (DevelopmentToolTable::allowedIn(definition.name, parameters.mode))
-                toolCatalogue.push_back(definition);
+            if (DevelopmentToolTable::allowedIn(definition.name, parameters.mode)) toolCatalogue.push_back(definition);
         }
     }
     // Only an agent whose helpers' progress has somewhere to go may delegate.
-    if (agent.onSubagentEvent())
-        toolCatalogue.push_back(TessalParallelTaskTool::definition());
+    if (agent.onSubagentEvent()) toolCatalogue.push_back(TessalParallelTaskTool::definition());
 
     runProgress.emplace(TessalDevelopmentRunProgress::open(*workspace, sessionContext, trimmedGoal));
     runProgress->reconcileFileOperations(*workspace);
@@ -184,32 +172,28 @@ void DevelopmentRun::setUp()
     // A bare "continue" says nothing about how hard the task is.
     std::string effortText = originalGoal;
     for (const auto& entry : task().progress.context.guidance) {
-        if (!TessalDevelopmentContinuationContext::isContinuationRequest(entry))
-            effortText += "\n" + entry;
+        if (!TessalDevelopmentContinuationContext::isContinuationRequest(entry)) effortText += "\n" + entry;
     }
     resolvedEffort = resolved(parameters.effort, effortText, 0);
 
-    if (sessionContext)
-        sessionImages = sessionContext->guidance.images;
+    if (sessionContext) sessionImages = sessionContext->guidance.images;
     TessalDevelopmentImageContext::validate({DevelopmentMessage::withImages("user", trimmedGoal, sessionImages)});
 
     projectGuidanceText = TessalProjectGuidance::read(workspace->rootURL());
 
     // With images attached the provider never chooses the model itself.
-    selectedModel = client->developmentModel(parameters.model,
-                                             parameters.automaticModelSelection && sessionImages.empty(), resolvedEffort);
+    selectedModel = client->developmentModel(
+        parameters.model, parameters.automaticModelSelection && sessionImages.empty(), resolvedEffort);
     task::checkCancellation();
 
     if (auto* budgets = dynamic_cast<TessalDevelopmentMessageBudgetProviding*>(client.get()))
         messageBudget = budgets->developmentMessageBudget(selectedModel.name);
     effortBudget = developmentBudget(resolvedEffort);
 
-    for (const auto& change : workspace->changes())
-        changeBaseline[change.path] = change.after;
+    for (const auto& change : workspace->changes()) changeBaseline[change.path] = change.after;
 }
 
-void DevelopmentRun::composeBaseMessages()
-{
+void DevelopmentRun::composeBaseMessages() {
     DevelopmentSystemPrompt::Conditions conditions;
     conditions.mode = parameters.mode;
     conditions.offeredExternalToolCount = offeredExternalToolCount;
@@ -232,8 +216,7 @@ void DevelopmentRun::composeBaseMessages()
 
 // ---- Rounds.
 
-void DevelopmentRun::openRounds()
-{
+void DevelopmentRun::openRounds() {
     for (const auto& entry : task().progress.context.guidance)
         exchanges.emplace_back(std::vector<DevelopmentMessage>{DevelopmentMessage("user", entry)});
     workCycle = TessalDevelopmentWorkCycle(effortBudget.maximumToolRounds);
@@ -247,27 +230,22 @@ void DevelopmentRun::openRounds()
                     " tool rounds per work cycle; up to 3 build or test attempts per stage."));
 }
 
-DevelopmentResult DevelopmentRun::runRounds()
-{
+DevelopmentResult DevelopmentRun::runRounds() {
     for (;;) {
-        if (!workCycle.canStartRound())
-            return pauseEnd(DevelopmentPause{});
-        if (auto pause = beginRound())
-            return pauseEnd(*pause);
+        if (!workCycle.canStartRound()) return pauseEnd(DevelopmentPause{});
+        if (auto pause = beginRound()) return pauseEnd(*pause);
         DevelopmentStep reply = infer();
         if (acceptReply(reply)) {
             dispatchBatch();
             assert(holdsOneToolMessagePerCall(roundMessages, batchCalls));
-            if (auto pause = endRound())
-                return pauseEnd(*pause);
+            if (auto pause = endRound()) return pauseEnd(*pause);
         } else if (auto finished = finishReply(reply.message)) {
             return std::move(*finished);
         }
     }
 }
 
-std::optional<DevelopmentPause> DevelopmentRun::beginRound()
-{
+std::optional<DevelopmentPause> DevelopmentRun::beginRound() {
     task::checkCancellation();
     progressVersionAtRoundStart = runControl.progressVersion;
 
@@ -293,38 +271,31 @@ std::optional<DevelopmentPause> DevelopmentRun::beginRound()
     }
 
     requestMessages = checkpointBase();
-    if (workCycleContinued)
-        requestMessages.emplace_back("system", std::string(kWorkCycleNote));
+    if (workCycleContinued) requestMessages.emplace_back("system", std::string(kWorkCycleNote));
     if (runControl.roundsWithoutProgress > 0)
         requestMessages.emplace_back("system", TessalDevelopmentRecoveryGuidance::stagnation(runControl.repeatedTools));
-    if (auto note = gitContext.guidance())
-        requestMessages.emplace_back("system", *note);
+    if (auto note = gitContext.guidance()) requestMessages.emplace_back("system", *note);
     if (verification.verificationReminderPending)
         requestMessages.emplace_back("system", std::string(kVerificationNote));
 
-    compactedMessages =
-        TessalDevelopmentExchangeCompactor::messages(requestMessages, exchanges, false, messageBudget);
+    compactedMessages = TessalDevelopmentExchangeCompactor::messages(requestMessages, exchanges, false, messageBudget);
 
     applySteering();
 
-    emit(status(parameters.mode == DevelopmentMode::plan ? "Considering the next planning step"
-                                                         : "Considering the next step",
-                "Step " + std::to_string(workCycle.roundsInCycle) + " of " +
-                    std::to_string(effortBudget.maximumToolRounds)));
+    emit(status(
+        parameters.mode == DevelopmentMode::plan ? "Considering the next planning step" : "Considering the next step",
+        "Step " + std::to_string(workCycle.roundsInCycle) + " of " + std::to_string(effortBudget.maximumToolRounds)));
     return std::nullopt;
 }
 
-void DevelopmentRun::applySteering()
-{
-    if (appliedSteering.empty())
-        return;
+void DevelopmentRun::applySteering() {
+    if (appliedSteering.empty()) return;
     for (const auto& message : appliedSteering) {
         task::checkCancellation();
         task().recordGuidance(message.content);
         saveProgress();
         runControl.appliedGuidance();
-        if (parameters.onSteeringApplied)
-            parameters.onSteeringApplied(message);
+        if (parameters.onSteeringApplied) parameters.onSteeringApplied(message);
         task::checkCancellation();
         emit(status("Applying your update", message.content));
     }
@@ -334,16 +305,14 @@ void DevelopmentRun::applySteering()
 
 // ---- Replies and recovery.
 
-DevelopmentStep DevelopmentRun::attempt()
-{
+DevelopmentStep DevelopmentRun::attempt() {
     TessalDevelopmentInferenceRequest request(
         selectedModel.name, compactedMessages,
         TessalDevelopmentInferenceConfiguration(resolvedEffort, parameters.mode, toolCatalogue));
     return TessalDevelopmentInference::step(*client, request);
 }
 
-DevelopmentStep DevelopmentRun::infer()
-{
+DevelopmentStep DevelopmentRun::infer() {
     inferenceRecoveries = 0;
     for (;;) {
         Recovery recovery;
@@ -356,16 +325,14 @@ DevelopmentStep DevelopmentRun::infer()
             }
             recovery.note = kEmptyReplyRecoveryNote;
         } catch (const DevelopmentAgentError& error) {
-            if (error.kind() != DevelopmentAgentError::Kind::contextBudget)
-                throw;
+            if (error.kind() != DevelopmentAgentError::Kind::contextBudget) throw;
             recovery.contextBudget = true;
         } catch (const TessalDevelopmentReplyFailure& failure) {
             recovery.carriedError = std::make_exception_ptr(failure.originalError());
             recovery.summary = failure.diagnostic().summary();
             recovery.note = kEmptyReplyRecoveryNote;
         } catch (const ModelProviderError& error) {
-            if (error.kind() != ModelProviderError::Kind::outputLimitReached)
-                throw;
+            if (error.kind() != ModelProviderError::Kind::outputLimitReached) throw;
             recovery.carriedError = std::current_exception();
             recovery.summary = "reason=max_output_tokens";
             recovery.note = kOutputLimitRecoveryNote;
@@ -374,8 +341,7 @@ DevelopmentStep DevelopmentRun::infer()
     }
 }
 
-void DevelopmentRun::recover(const Recovery& recovery)
-{
+void DevelopmentRun::recover(const Recovery& recovery) {
     task::checkCancellation();
     if (recovery.summary) {
         emit(status("Considering the next step", "Inference recovery " + std::to_string(inferenceRecoveries) + " of " +
@@ -384,37 +350,30 @@ void DevelopmentRun::recover(const Recovery& recovery)
     }
     task::checkCancellation();
     if (inferenceRecoveries >= kMaximumInferenceRecoveries) {
-        if (recovery.carriedError)
-            std::rethrow_exception(recovery.carriedError);
-        if (recovery.contextBudget)
-            throw DevelopmentAgentError::contextBudget();
+        if (recovery.carriedError) std::rethrow_exception(recovery.carriedError);
+        if (recovery.contextBudget) throw DevelopmentAgentError::contextBudget();
         throw DevelopmentAgentError::invalidTool(
             "The model returned no answer or native tool call after bounded recovery.");
     }
     // Both cuts stay for the rest of the run.
     exchanges = compacted(exchanges);
-    if (inferenceRecoveries == 1)
-        std::erase_if(exchanges, hasUserMessage);
+    if (inferenceRecoveries == 1) std::erase_if(exchanges, hasUserMessage);
 
     std::vector<DevelopmentMessage> messages = requestMessages;
-    if (recovery.note)
-        messages.emplace_back("system", std::string(*recovery.note));
+    if (recovery.note) messages.emplace_back("system", std::string(*recovery.note));
     compactedMessages = TessalDevelopmentExchangeCompactor::messages(messages, exchanges, true, messageBudget);
     ++inferenceRecoveries;
 }
 
-bool DevelopmentRun::acceptReply(const DevelopmentStep& reply)
-{
+bool DevelopmentRun::acceptReply(const DevelopmentStep& reply) {
     const DevelopmentMessage& message = reply.message;
     const std::size_t callCount = message.toolCalls ? message.toolCalls->size() : 0;
-    if (callCount > kMaximumToolCalls)
-        throw DevelopmentAgentError::invalidTool("Use at most four tools per round.");
+    if (callCount > kMaximumToolCalls) throw DevelopmentAgentError::invalidTool("Use at most four tools per round.");
     if (!TessalDevelopmentTaskText::isBlank(message.content)) {
         task().updateSummary(message.content);
         saveProgress();
     }
-    if (callCount == 0)
-        return false;
+    if (callCount == 0) return false;
 
     if (!message.content.empty()) {
         emit(DevelopmentEvent(DevelopmentEvent::Kind::assistant, message.content, std::nullopt, std::nullopt,
@@ -424,8 +383,7 @@ bool DevelopmentRun::acceptReply(const DevelopmentStep& reply)
     return true;
 }
 
-void DevelopmentRun::beginBatch(const DevelopmentMessage& reply)
-{
+void DevelopmentRun::beginBatch(const DevelopmentMessage& reply) {
     batchCalls = reply.toolCalls.value_or(std::vector<DevelopmentToolCall>{});
     batchFacts = DevelopmentBatchFacts::of(batchCalls);
     roundMessages = {reply};
@@ -443,29 +401,24 @@ void DevelopmentRun::beginBatch(const DevelopmentMessage& reply)
 
 // ---- Shared helpers.
 
-void DevelopmentRun::emit(DevelopmentEvent event) const
-{
-    if (parameters.onEvent)
-        parameters.onEvent(event);
+void DevelopmentRun::emit(DevelopmentEvent event) const {
+    if (parameters.onEvent) parameters.onEvent(event);
 }
 
-std::vector<DevelopmentMessage> DevelopmentRun::checkpointBase() const { return runProgress->baseMessages(baseMessages); }
+std::vector<DevelopmentMessage> DevelopmentRun::checkpointBase() const {
+    return runProgress->baseMessages(baseMessages);
+}
 
-std::vector<TessalSteeringMessage> DevelopmentRun::drainSteering(bool finishingIfEmpty)
-{
-    if (!parameters.steeringInbox)
-        return {};
+std::vector<TessalSteeringMessage> DevelopmentRun::drainSteering(bool finishingIfEmpty) {
+    if (!parameters.steeringInbox) return {};
     return parameters.steeringInbox->drain(finishingIfEmpty);
 }
 
-void DevelopmentRun::closeSteering()
-{
-    if (parameters.steeringInbox)
-        parameters.steeringInbox->close();
+void DevelopmentRun::closeSteering() {
+    if (parameters.steeringInbox) parameters.steeringInbox->close();
 }
 
-void DevelopmentRun::adoptWorkspace(std::shared_ptr<DevelopmentWorkspace> replacement)
-{
+void DevelopmentRun::adoptWorkspace(std::shared_ptr<DevelopmentWorkspace> replacement) {
     workspace = replacement;
     agent.adoptWorkspace(std::move(replacement));
 }

@@ -46,9 +46,9 @@
 #include "TessalCore/Agent/DevelopmentAgent.h"
 #include "TessalCore/Agent/DevelopmentBatchRules.h"
 #include "TessalCore/Agent/DevelopmentInvocation.h"
-#include "TessalCore/Agent/DevelopmentToolAnswering.h"
 #include "TessalCore/Agent/DevelopmentResult.h"
 #include "TessalCore/Agent/DevelopmentRunParameters.h"
+#include "TessalCore/Agent/DevelopmentToolAnswering.h"
 #include "TessalCore/TaskState/TessalDevelopmentGitContext.h"
 #include "TessalCore/TaskState/TessalDevelopmentPlanTool.h"
 #include "TessalCore/TaskState/TessalDevelopmentRunControl.h"
@@ -258,7 +258,7 @@ private:
         DevelopmentToolCall call;
         std::string command;
         double timeout = 0;
-        bool check = false;  // a build or test
+        bool check = false;                      // a build or test
         std::optional<std::string> requirement;  // the command policy's review reason
         DevelopmentToolCall action;  // run_command with the command alone: the decline key and record identity
         bool approved = false;

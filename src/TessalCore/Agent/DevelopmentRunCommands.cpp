@@ -30,9 +30,14 @@ DevelopmentToolAnswer DevelopmentRun::runCommand(const DevelopmentToolCall& call
     const std::string& command = invocation.command;
     const bool check = DevelopmentAgent::isVerificationCommand(command);
     if (check && verification.verificationAttempts >= TessalDevelopmentVerificationState::maximumVerificationAttempts) {
-        return answer(false, DevelopmentCommandText::budgetExhaustedOutput, DevelopmentCommandText::budgetExhaustedFailure);
+        return answer(false, DevelopmentCommandText::budgetExhaustedOutput,
+                      DevelopmentCommandText::budgetExhaustedFailure);
     }
-    CommandStart start{call, command, invocation.timeout, check, DevelopmentWorkspace::approvalRequirement(command),
+    CommandStart start{call,
+                       command,
+                       invocation.timeout,
+                       check,
+                       DevelopmentWorkspace::approvalRequirement(command),
                        DevelopmentToolCall("run_command", {{"command", DevelopmentJSONValue(command)}})};
     // The decline key and the outside action's identity: the command text alone.
     const auto key = TessalDevelopmentRunControl::callKey(start.action);
@@ -50,9 +55,9 @@ DevelopmentToolAnswer DevelopmentRun::runCommand(const DevelopmentToolCall& call
     start.approved = commandApprovalMode == TessalProjectApprovalMode::fullAccess;
     if (auto reason = commandReviewReason(commandApprovalMode, start.requirement)) {
         emit(DevelopmentCommandText::reviewEvent(command, *reason));
-        CommandApproval approval(command, *reason, TessalDevelopmentApprovalAction::command,
-                                 start.requirement ? TessalCommandReviewSource::classification
-                                                   : TessalCommandReviewSource::approvalSetting);
+        CommandApproval approval(
+            command, *reason, TessalDevelopmentApprovalAction::command,
+            start.requirement ? TessalCommandReviewSource::classification : TessalCommandReviewSource::approvalSetting);
         if (!DevelopmentApproval::approve(approval, parameters.approveCommand)) {
             declinedCommandKeys.insert(key);
             return answer(false, DevelopmentCommandText::declinedOutput, DevelopmentCommandText::declinedFailure);
@@ -104,7 +109,8 @@ DevelopmentToolAnswer DevelopmentRun::finishCommand(const CommandStart& start, c
     } else {
         if (start.requirement) {
             runProgress->recordIntegration(
-                start.action, DevelopmentExternalResult(DevelopmentCommandText::outcomeSummary(result), !result.succeeded()));
+                start.action,
+                DevelopmentExternalResult(DevelopmentCommandText::outcomeSummary(result), !result.succeeded()));
         }
         task().recordDecision(DevelopmentCommandText::decision(result));
         saveProgress();
@@ -112,7 +118,8 @@ DevelopmentToolAnswer DevelopmentRun::finishCommand(const CommandStart& start, c
     auto failure = DevelopmentCommandText::failureText(result);
     emit(DevelopmentCommandText::finishedEvent(start.call.name(), start.command, result));
     auto body = DevelopmentCommandText::replyBody(result);
-    if (auto guidance = gitContext.guidance(); guidance && DevelopmentWorkspace::isGitInspectionCommand(start.command)) {
+    if (auto guidance = gitContext.guidance();
+        guidance && DevelopmentWorkspace::isGitInspectionCommand(start.command)) {
         body += "\n\n" + *guidance;
     }
     body = TessalDevelopmentSimulatorDiagnostic::contextualOutput(body, result);

@@ -1,17 +1,15 @@
-#include "TessalCore/Agent/DevelopmentRun.h"
-
 #include <exception>
 
 #include "Development/Workspace/DevelopmentWorkspace.h"
 #include "ModelDomain/Development/DevelopmentAgentError.h"
 #include "ModelDomain/Development/DevelopmentToolTable.h"
 #include "Platform/Task.h"
+#include "TessalCore/Agent/DevelopmentRun.h"
 #include "TessalCore/Agent/DevelopmentToolReply.h"
 
 namespace tessal {
 
-DevelopmentRun::ToolHandler DevelopmentRun::handlerOf(DevelopmentToolRoute route)
-{
+DevelopmentRun::ToolHandler DevelopmentRun::handlerOf(DevelopmentToolRoute route) {
     switch (route) {
         case DevelopmentToolRoute::fileOperation:
             return &DevelopmentRun::fileOperationCall;
@@ -31,20 +29,17 @@ DevelopmentRun::ToolHandler DevelopmentRun::handlerOf(DevelopmentToolRoute route
     return &DevelopmentRun::nativeTool;
 }
 
-std::vector<DevelopmentMessage> DevelopmentRun::dispatch(const std::vector<DevelopmentToolCall>& calls)
-{
+std::vector<DevelopmentMessage> DevelopmentRun::dispatch(const std::vector<DevelopmentToolCall>& calls) {
     beginBatch(DevelopmentMessage("assistant", "", calls));
     dispatchBatch();
     return {roundMessages.begin() + 1, roundMessages.end()};
 }
 
-DevelopmentToolAnswering DevelopmentRun::answering()
-{
+DevelopmentToolAnswering DevelopmentRun::answering() {
     return DevelopmentToolAnswering{*runProgress, runControl, roundMessages, parameters.onEvent};
 }
 
-void DevelopmentRun::dispatchBatch()
-{
+void DevelopmentRun::dispatchBatch() {
     for (const DevelopmentToolCall& call : batchCalls) {
         task::checkCancellation();
         // Once steering is pending the rest of the batch is skipped, so it is not drained again.
@@ -53,8 +48,8 @@ void DevelopmentRun::dispatchBatch()
             task::checkCancellation();
         }
 
-        if (auto refusal = developmentBatchRefusal(batchFacts, call.name(), !pendingSteering.empty(),
-                                                   !answerMessages.empty())) {
+        if (auto refusal =
+                developmentBatchRefusal(batchFacts, call.name(), !pendingSteering.empty(), !answerMessages.empty())) {
             // A batch rule answers the call itself; the run control never sees it.
             roundMessages.push_back(DevelopmentToolReply::toolMessage(
                 call, DevelopmentToolReply::toolResponse(false, refusal->text, kDevelopmentReplyBytes)));
@@ -78,34 +73,27 @@ void DevelopmentRun::dispatchBatch()
     }
 }
 
-const DevelopmentExternalTool* DevelopmentRun::offeredExternalTool(const std::string& name) const
-{
+const DevelopmentExternalTool* DevelopmentRun::offeredExternalTool(const std::string& name) const {
     // The catalogue starts with the external tools set-up kept; the file-operation
     // definitions after them are routed by name before this lookup.
     for (std::size_t index = 0; index < offeredExternalToolCount && index < toolCatalogue.size(); ++index) {
-        if (toolCatalogue[index].name == name)
-            return &toolCatalogue[index];
+        if (toolCatalogue[index].name == name) return &toolCatalogue[index];
     }
     return nullptr;
 }
 
-DevelopmentToolAnswer DevelopmentRun::handleCall(const DevelopmentToolCall& call)
-{
+DevelopmentToolAnswer DevelopmentRun::handleCall(const DevelopmentToolCall& call) {
     // The table's own tools first, then the run's external tools, then native decoding.
     const DevelopmentToolRow* row = DevelopmentToolTable::find(call.name());
-    if (row && row->route != DevelopmentToolRoute::native)
-        return (this->*handlerOf(row->route))(call);
-    if (const DevelopmentExternalTool* tool = offeredExternalTool(call.name()))
-        return externalTool(call, *tool);
+    if (row && row->route != DevelopmentToolRoute::native) return (this->*handlerOf(row->route))(call);
+    if (const DevelopmentExternalTool* tool = offeredExternalTool(call.name())) return externalTool(call, *tool);
     return nativeTool(call);
 }
 
-std::optional<DevelopmentToolAnswer> DevelopmentRun::skipForNewSteering(const DevelopmentToolCall& call)
-{
+std::optional<DevelopmentToolAnswer> DevelopmentRun::skipForNewSteering(const DevelopmentToolCall& call) {
     pendingSteering = drainSteering(false);
     task::checkCancellation();
-    if (pendingSteering.empty())
-        return std::nullopt;
+    if (pendingSteering.empty()) return std::nullopt;
     DevelopmentToolAnswer skipped;
     skipped.completion = [this, call] {
         roundMessages.push_back(DevelopmentToolReply::skippedToolMessage(call, kDevelopmentReplyBytes));
@@ -113,8 +101,7 @@ std::optional<DevelopmentToolAnswer> DevelopmentRun::skipForNewSteering(const De
     return skipped;
 }
 
-DevelopmentToolAnswer DevelopmentRun::nativeTool(const DevelopmentToolCall& call)
-{
+DevelopmentToolAnswer DevelopmentRun::nativeTool(const DevelopmentToolCall& call) {
     using Kind = DevelopmentInvocation::Kind;
     const DevelopmentInvocation invocation = DevelopmentInvocation::decode(call);
     const Kind kind = invocation.kind();

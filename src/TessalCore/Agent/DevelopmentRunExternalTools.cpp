@@ -27,8 +27,8 @@ DevelopmentToolAnswer DevelopmentRun::externalTool(const DevelopmentToolCall& ca
             const std::string output = "Previously attempted (" + std::string(toRaw(previous->status)) +
                                        "); this action was not executed again. " + previous->summary +
                                        " Inspect an unfinished or uncertain external outcome before retrying.";
-            return {DevelopmentToolReply::toolResponse(previous->succeeded(), output, kDevelopmentReplyBytes), std::nullopt,
-                    std::nullopt, false};
+            return {DevelopmentToolReply::toolResponse(previous->succeeded(), output, kDevelopmentReplyBytes),
+                    std::nullopt, std::nullopt, false};
         }
     }
 
@@ -45,11 +45,11 @@ DevelopmentToolAnswer DevelopmentRun::externalTool(const DevelopmentToolCall& ca
     }
     task::checkCancellation();
 
-    TessalExternalToolAnswer answer = TessalExternalToolAnswer::answering(
-        call, result, *toolImagePreparation, selectedModel.capabilities,
-        [](bool ok, const std::string& output, long long maximumBytes) {
-            return DevelopmentToolReply::toolResponse(ok, output, maximumBytes);
-        });
+    TessalExternalToolAnswer answer =
+        TessalExternalToolAnswer::answering(call, result, *toolImagePreparation, selectedModel.capabilities,
+                                            [](bool ok, const std::string& output, long long maximumBytes) {
+                                                return DevelopmentToolReply::toolResponse(ok, output, maximumBytes);
+                                            });
     if (answer.observation) imageObservations.push_back(std::move(*answer.observation));
     return {std::move(answer.reply), answer.event.failure, answer.event.message};
 }

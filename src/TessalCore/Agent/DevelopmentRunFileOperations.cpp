@@ -26,8 +26,7 @@ constexpr const char* kDeclinedOperation =
 constexpr const char* kDeclinedNow = "The file operation was declined. No item was changed.";
 constexpr const char* kRecoveryUnsaved = "The file operation ended, but its recovery state could not be saved: ";
 
-std::string descriptionOf(const std::exception_ptr& error)
-{
+std::string descriptionOf(const std::exception_ptr& error) {
     try {
         std::rethrow_exception(error);
     } catch (const std::exception& described) {
@@ -40,13 +39,10 @@ std::string descriptionOf(const std::exception_ptr& error)
 }  // namespace
 
 std::optional<DevelopmentToolAnswer> DevelopmentRun::previousFileOperation(const DevelopmentToolCall& call,
-                                                                           const DevelopmentToolCall& identity)
-{
-    if (runProgress->canRetryFileOperation(identity))
-        return std::nullopt;
+                                                                           const DevelopmentToolCall& identity) {
+    if (runProgress->canRetryFileOperation(identity)) return std::nullopt;
     auto previous = runProgress->previousIntegration(identity);
-    if (!previous)
-        return std::nullopt;
+    if (!previous) return std::nullopt;
     std::string reply = DevelopmentToolReply::toolResponse(
         previous->succeeded(),
         "Previously attempted (" + std::string(toRaw(previous->status)) + "); no file operation was replayed. " +
@@ -61,24 +57,19 @@ std::optional<DevelopmentToolAnswer> DevelopmentRun::previousFileOperation(const
     return answer;
 }
 
-DevelopmentToolAnswer DevelopmentRun::fileOperationCall(const DevelopmentToolCall& call)
-{
+DevelopmentToolAnswer DevelopmentRun::fileOperationCall(const DevelopmentToolCall& call) {
     if (parameters.mode == DevelopmentMode::plan || !fileOperationAccess)
         throw DevelopmentAgentError::invalidTool(kWorkModeOnly);
     const std::string callKey = TessalDevelopmentRunControl::callKey(call);
-    if (declinedCallKeys.contains(callKey))
-        throw DevelopmentAgentError::invalidTool(kDeclinedCall);
-    if (auto answer = previousFileOperation(call, call))
-        return std::move(*answer);
+    if (declinedCallKeys.contains(callKey)) throw DevelopmentAgentError::invalidTool(kDeclinedCall);
+    if (auto answer = previousFileOperation(call, call)) return std::move(*answer);
 
     const auto prepared = workspace->prepareFileOperation(TessalDevelopmentFileOperationTools::decode(call));
     // Moves, renames and respellings of one change share this identity and its key.
     const DevelopmentToolCall identity = TessalDevelopmentFileOperationReview::identity(prepared);
     const std::string identityKey = TessalDevelopmentRunControl::callKey(identity);
-    if (declinedCallKeys.contains(identityKey))
-        throw DevelopmentAgentError::invalidTool(kDeclinedOperation);
-    if (auto answer = previousFileOperation(call, identity))
-        return std::move(*answer);
+    if (declinedCallKeys.contains(identityKey)) throw DevelopmentAgentError::invalidTool(kDeclinedOperation);
+    if (auto answer = previousFileOperation(call, identity)) return std::move(*answer);
 
     if (commandApprovalMode != TessalProjectApprovalMode::fullAccess) {
         const CommandApproval approval = TessalDevelopmentFileOperationReview::approval(prepared, workspace->rootURL());
@@ -98,11 +89,9 @@ DevelopmentToolAnswer DevelopmentRun::fileOperationCall(const DevelopmentToolCal
 
 DevelopmentToolAnswer DevelopmentRun::applyFileOperation(const DevelopmentToolCall& call,
                                                          const TessalPreparedProjectFileOperation& prepared,
-                                                         const DevelopmentToolCall& identity)
-{
+                                                         const DevelopmentToolCall& identity) {
     // The user may have changed course while the operation waited for review.
-    if (auto skipped = skipForNewSteering(call))
-        return std::move(*skipped);
+    if (auto skipped = skipForNewSteering(call)) return std::move(*skipped);
 
     emit(DevelopmentEvent(DevelopmentEvent::Kind::toolStarted, "Applying file operation", call.name(),
                           prepared.sourcePath()));
@@ -129,7 +118,8 @@ DevelopmentToolAnswer DevelopmentRun::applyFileOperation(const DevelopmentToolCa
     runProgress->recordIntegration(identity, DevelopmentExternalResult(summary, false));
 
     const auto& affected = result.affectedFilePaths();
-    if (std::ranges::any_of(affected, [](const std::string& path) { return DevelopmentAgent::requiresVerification(path); }))
+    if (std::ranges::any_of(affected,
+                            [](const std::string& path) { return DevelopmentAgent::requiresVerification(path); }))
         verification.recordFileOperation(result);
     runControl.recordProgress();
 

@@ -46,7 +46,8 @@ void DevelopmentRun::recordUnsavedChange(const std::string& path) {
     verification.recordFileChange(path);
 }
 
-DevelopmentToolAnswer DevelopmentRun::writeFile(const DevelopmentToolCall& call, const DevelopmentInvocation::Write& write) {
+DevelopmentToolAnswer DevelopmentRun::writeFile(const DevelopmentToolCall& call,
+                                                const DevelopmentInvocation::Write& write) {
     const std::string& path = write.path;
     runProgress->ensureFileCapacity(path);
     if (workspace->fileMatches(path, write.content)) {
@@ -69,7 +70,8 @@ DevelopmentToolAnswer DevelopmentRun::writeFile(const DevelopmentToolCall& call,
                      " bytes). The complete diff is available in Changes.");
 }
 
-DevelopmentToolAnswer DevelopmentRun::editFile(const DevelopmentToolCall& call, const DevelopmentInvocation::Edit& edit) {
+DevelopmentToolAnswer DevelopmentRun::editFile(const DevelopmentToolCall& call,
+                                               const DevelopmentInvocation::Edit& edit) {
     const std::string& path = edit.path;
     // Canonically equivalent texts are the same replacement.
     if (text::nfc(edit.oldText) == text::nfc(edit.newText)) {

@@ -1,10 +1,9 @@
-#include "TessalCore/Agent/DevelopmentRun.h"
-
 #include <algorithm>
 #include <string_view>
 
 #include "Development/Workspace/DevelopmentWorkspace.h"
 #include "Platform/Task.h"
+#include "TessalCore/Agent/DevelopmentRun.h"
 #include "TessalCore/Agent/DevelopmentVerifiedSummary.h"
 
 namespace tessal {
@@ -30,31 +29,27 @@ bool passed(const DevelopmentVerification& check) { return check.exitCode == 0 &
 
 }  // namespace
 
-bool DevelopmentRun::hasSourceEdits() const
-{
+bool DevelopmentRun::hasSourceEdits() const {
     return std::ranges::any_of(runProgress->state.progress.fileEvidence.files, [](const auto& file) {
         return file.status == TessalDevelopmentFileStatus::saved && DevelopmentAgent::requiresVerification(file.path);
     });
 }
 
-bool DevelopmentRun::verificationCurrent(bool fileEvidenceMatches) const
-{
+bool DevelopmentRun::verificationCurrent(bool fileEvidenceMatches) const {
     return verification.isVerified() && fileEvidenceMatches;
 }
 
-std::vector<std::string> DevelopmentRun::runChanges() const
-{
+std::vector<std::string> DevelopmentRun::runChanges() const {
     std::vector<std::string> paths;
     for (const auto& change : workspace->changes()) {
         auto baseline = changeBaseline.find(change.path);
-        if (baseline == changeBaseline.end() || baseline->second != change.after)
-            paths.push_back(change.path);
+        if (baseline == changeBaseline.end() || baseline->second != change.after) paths.push_back(change.path);
     }
     return paths;
 }
 
-DevelopmentResult DevelopmentRun::result(std::string finalMessage, bool isComplete, std::vector<std::string> changedFiles) const
-{
+DevelopmentResult DevelopmentRun::result(std::string finalMessage, bool isComplete,
+                                         std::vector<std::string> changedFiles) const {
     DevelopmentResult value;
     value.model = selectedModel.name;
     value.finalMessage = std::move(finalMessage);
@@ -66,17 +61,14 @@ DevelopmentResult DevelopmentRun::result(std::string finalMessage, bool isComple
 }
 
 std::string DevelopmentRun::finalText(const std::string& text, bool fileEvidenceMatches,
-                                      const std::vector<DevelopmentVerification>& checks) const
-{
+                                      const std::vector<DevelopmentVerification>& checks) const {
     // Without a single change there is nothing the latest check could have missed, so
     // the text stands (a run that only diagnosed a failing test keeps its diagnosis).
-    if (verificationCurrent(fileEvidenceMatches) || checks.empty() || verification.changeVersion == 0)
-        return text;
+    if (verificationCurrent(fileEvidenceMatches) || checks.empty() || verification.changeVersion == 0) return text;
     return std::string(kUnverifiedReplacement);
 }
 
-std::optional<DevelopmentResult> DevelopmentRun::finishReply(const DevelopmentMessage& reply)
-{
+std::optional<DevelopmentResult> DevelopmentRun::finishReply(const DevelopmentMessage& reply) {
     auto continueWithSteering = [this, &reply](const std::vector<TessalSteeringMessage>& drained) {
         exchanges.emplace_back(std::vector<DevelopmentMessage>{reply});
         exchanges.push_back(DevelopmentAgent::steeringExchange(drained));
@@ -121,16 +113,14 @@ std::optional<DevelopmentResult> DevelopmentRun::finishReply(const DevelopmentMe
     }
 
     std::string detail = developmentVerifiedSummary(finalText(reply.content, fileEvidenceMatches, checks), checks);
-    if (!verified)
-        detail += sourceEdits ? kUnverifiedSourceSuffix : kFailedCheckSuffix;
+    if (!verified) detail += sourceEdits ? kUnverifiedSourceSuffix : kFailedCheckSuffix;
     task().finish(verified ? TessalDevelopmentTaskStatus::completed : TessalDevelopmentTaskStatus::interrupted, detail);
     saveProgress();
     emit(DevelopmentEvent(DevelopmentEvent::Kind::assistant, detail, std::nullopt, std::nullopt, std::nullopt, detail));
     return result(detail, verified, std::move(changedFiles));
 }
 
-DevelopmentResult DevelopmentRun::pauseEnd(const DevelopmentPause& pause)
-{
+DevelopmentResult DevelopmentRun::pauseEnd(const DevelopmentPause& pause) {
     // What is still queued stays in the closed inbox for the application to take back.
     closeSteering();
     task::checkCancellation();
@@ -139,8 +129,7 @@ DevelopmentResult DevelopmentRun::pauseEnd(const DevelopmentPause& pause)
     std::vector<DevelopmentVerification> checks = runProgress->verificationChecks();
 
     std::string message = pause.message ? *pause.message : std::string(kSafetyLimitPause);
-    if (pause.findingsSummary)
-        message = *pause.findingsSummary + "\n\n" + message;
+    if (pause.findingsSummary) message = *pause.findingsSummary + "\n\n" + message;
     std::string detail = developmentVerifiedSummary(finalText(message, fileEvidenceMatches, checks), checks);
     task().finish(TessalDevelopmentTaskStatus::interrupted, detail);
     saveProgress();

@@ -27,7 +27,8 @@ constexpr const char* kUseOpen = "Use open_project_folder to move the conversati
 constexpr const char* kRefusedBefore =
     "This folder destination was declined or unavailable. Continue in the current project.";
 constexpr const char* kMissing = "The destination folder does not exist. Continue in the current project.";
-constexpr const char* kMoveOnce = "Move the conversation once, before editing files, running commands or external actions.";
+constexpr const char* kMoveOnce =
+    "Move the conversation once, before editing files, running commands or external actions.";
 constexpr const char* kOutsideUnavailable = "Folder creation outside this project is unavailable in this run.";
 constexpr const char* kMoveDeclined = "The user declined the move. Continue in the current project.";
 constexpr const char* kCreationDeclined = "Folder creation was declined. No folder was created.";
@@ -37,23 +38,18 @@ constexpr const char* kActiveProject = ". This is the active project. File paths
 constexpr const char* kCurrentProject = ". Continue in the current project.";
 
 // Without a handler nobody can be asked, which counts as a refusal.
-bool approvedThrough(const DevelopmentRunParameters::ApproveCommand& handler, const CommandApproval& approval)
-{
-    if (!handler)
-        return false;
+bool approvedThrough(const DevelopmentRunParameters::ApproveCommand& handler, const CommandApproval& approval) {
+    if (!handler) return false;
     return awaitReply<bool>(task::currentStopToken(),
                             [&](OneShotReply<bool> reply) { handler(approval, std::move(reply)); });
 }
 
 }  // namespace
 
-DevelopmentToolAnswer DevelopmentRun::folderCall(const DevelopmentToolCall& call)
-{
+DevelopmentToolAnswer DevelopmentRun::folderCall(const DevelopmentToolCall& call) {
     using namespace TessalDevelopmentFolderIntent;
-    if (parameters.mode == DevelopmentMode::plan)
-        throw DevelopmentAgentError::invalidTool(kPlanMode);
-    if (isLookup(currentRequestText))
-        throw DevelopmentAgentError::invalidTool(kLookup);
+    if (parameters.mode == DevelopmentMode::plan) throw DevelopmentAgentError::invalidTool(kPlanMode);
+    if (isLookup(currentRequestText)) throw DevelopmentAgentError::invalidTool(kLookup);
     const std::filesystem::path root = workspace->rootURL();
     const TessalDevelopmentFolderRequest request = TessalDevelopmentFolderTool::decode(call, root);
     if (!request.openAsProject && !conversationMoved && isMoveRequest(currentRequestText))
@@ -65,8 +61,7 @@ DevelopmentToolAnswer DevelopmentRun::folderCall(const DevelopmentToolCall& call
     const std::optional<std::filesystem::path> existing = TessalFolderCreation::existingDestination(creation);
     const std::filesystem::path destination = existing ? *existing : TessalFolderCreation::destination(creation);
     const std::string path = destination.string();
-    if (declinedFolderPaths.contains(path))
-        throw DevelopmentAgentError::invalidTool(kRefusedBefore);
+    if (declinedFolderPaths.contains(path)) throw DevelopmentAgentError::invalidTool(kRefusedBefore);
     if (request.openAsProject && !existing) {
         declinedFolderPaths.insert(path);
         throw DevelopmentAgentError::invalidTool(kMissing);
@@ -88,8 +83,7 @@ DevelopmentToolAnswer DevelopmentRun::folderCall(const DevelopmentToolCall& call
             }
             moveApproved = true;
         } else if (!path.starts_with(rootPath + "/")) {
-            if (!folderAccess)
-                throw DevelopmentAgentError::invalidTool(kOutsideUnavailable);
+            if (!folderAccess) throw DevelopmentAgentError::invalidTool(kOutsideUnavailable);
             if (commandApprovalMode != TessalProjectApprovalMode::fullAccess) {
                 const auto& approveCreation = folderAccess->approveCreation;
                 const bool approved = awaitReply<bool>(task::currentStopToken(), [&](OneShotReply<bool> reply) {
@@ -105,14 +99,12 @@ DevelopmentToolAnswer DevelopmentRun::folderCall(const DevelopmentToolCall& call
     }
 
     // The last look for new guidance before the folder call takes effect.
-    if (auto skipped = skipForNewSteering(call))
-        return std::move(*skipped);
+    if (auto skipped = skipForNewSteering(call)) return std::move(*skipped);
 
     if (moveApproved) {
         // The run takes its folder access when it starts; should it ever be gone here,
         // the call must not claim a move that did not happen.
-        if (!folderAccess)
-            throw DevelopmentAgentError::invalidTool(kMoveUnavailable);
+        if (!folderAccess) throw DevelopmentAgentError::invalidTool(kMoveUnavailable);
         return moveConversation(call, creation, *existing);
     }
 
@@ -123,8 +115,7 @@ DevelopmentToolAnswer DevelopmentRun::folderCall(const DevelopmentToolCall& call
     }
     task().recordDecision("Folder available at " + path);
     saveProgress();
-    if (created)
-        runControl.recordProgress();
+    if (created) runControl.recordProgress();
 
     const std::string output = std::string(created ? "Created folder at " : "Folder already exists at ") + path +
                                (request.openAsProject ? kActiveProject : kCurrentProject);

@@ -29,7 +29,8 @@ constexpr std::string_view kVerifyFirst =
 std::set<std::string> stageTitles(const std::vector<TessalDevelopmentPlanStep>& steps, bool completedOnly) {
     std::set<std::string> titles;
     for (const auto& step : steps) {
-        if (!completedOnly || step.status == TessalDevelopmentPlanStepStatus::completed) titles.insert(text::nfc(step.title));
+        if (!completedOnly || step.status == TessalDevelopmentPlanStepStatus::completed)
+            titles.insert(text::nfc(step.title));
     }
     return titles;
 }
@@ -38,7 +39,8 @@ std::set<std::string> stageTitles(const std::vector<TessalDevelopmentPlanStep>& 
 
 std::string DevelopmentRun::checkpointSummaryReply() const {
     return DevelopmentToolReply::toolResponse(
-        true, runProgress->state.compactSummary(static_cast<long long>(TessalDevelopmentTaskLimits::defaultContextBytes)),
+        true,
+        runProgress->state.compactSummary(static_cast<long long>(TessalDevelopmentTaskLimits::defaultContextBytes)),
         kDevelopmentReplyBytes);
 }
 
@@ -53,7 +55,8 @@ DevelopmentToolAnswer DevelopmentRun::updatePlan(const DevelopmentToolCall& call
                                             [&](const std::string& title) { return !oldCompleted.contains(title); });
     if (completesStage && verification.unverifiedChanges) {
         const bool filesMatch = runProgress->fileEvidenceMatches(*workspace);
-        if (!verification.isVerified() || !filesMatch) throw DevelopmentAgentError::invalidTool(std::string(kVerifyFirst));
+        if (!verification.isVerified() || !filesMatch)
+            throw DevelopmentAgentError::invalidTool(std::string(kVerifyFirst));
     }
     applyPlan(update, completesStage);
     return {checkpointSummaryReply(), std::nullopt, std::nullopt, false};

@@ -29,8 +29,7 @@ constexpr const char* kRootChanged = "The reviewed project path changed.";
 
 DevelopmentToolAnswer DevelopmentRun::moveConversation(const DevelopmentToolCall& call,
                                                        const TessalFolderCreationRequest& creation,
-                                                       const std::filesystem::path& reviewed)
-{
+                                                       const std::filesystem::path& reviewed) {
     const std::string path = reviewed.string();
     const std::string eventTool(TessalDevelopmentFolderTool::openName);
     // The folder may have been removed or replaced while the user read the question.
@@ -41,8 +40,7 @@ DevelopmentToolAnswer DevelopmentRun::moveConversation(const DevelopmentToolCall
     emit(DevelopmentEvent(DevelopmentEvent::Kind::toolStarted, "Opening project", eventTool, path));
 
     auto destination = std::make_shared<DevelopmentWorkspace>(reviewed);
-    if (destination->rootURL() != reviewed)
-        throw DevelopmentAgentError::invalidTool(kRootChanged);
+    if (destination->rootURL() != reviewed) throw DevelopmentAgentError::invalidTool(kRootChanged);
     const std::optional<std::string> guidance = TessalProjectGuidance::read(destination->rootURL());
 
     // The opening messages for the new root, composed as at the start of the run; the
@@ -75,9 +73,8 @@ DevelopmentToolAnswer DevelopmentRun::moveConversation(const DevelopmentToolCall
     task::checkCancellation();
 
     const auto& openProject = folderAccess->openProject;
-    awaitReply<std::monostate>(task::currentStopToken(), [&](OneShotReply<std::monostate> reply) {
-        openProject(destination, std::move(reply));
-    });
+    awaitReply<std::monostate>(task::currentStopToken(),
+                               [&](OneShotReply<std::monostate> reply) { openProject(destination, std::move(reply)); });
 
     // The application has moved the conversation: from here on nothing goes back.
     TessalDevelopmentRunProgress previous = *runProgress;
@@ -92,8 +89,7 @@ DevelopmentToolAnswer DevelopmentRun::moveConversation(const DevelopmentToolCall
 
     // Earlier changes of the new project are not this run's, and nothing there is read yet.
     changeBaseline.clear();
-    for (const auto& change : workspace->changes())
-        changeBaseline[change.path] = change.after;
+    for (const auto& change : workspace->changes()) changeBaseline[change.path] = change.after;
     workspace->beginTaskReadScope();
     workspace->setFileOperationReferences(
         [folder = workspace->taskStateDirectoryURL(), project = workspace->rootURL().string()] {

@@ -1,11 +1,10 @@
-#include "TessalCore/Agent/DevelopmentRun.h"
-
 #include <exception>
 #include <string_view>
 
 #include "ModelDomain/Development/TessalDevelopmentExchangeCompactor.h"
 #include "ModelDomain/Images/TessalDevelopmentImageContext.h"
 #include "Platform/Task.h"
+#include "TessalCore/Agent/DevelopmentRun.h"
 #include "TessalCore/TaskState/TessalDevelopmentStagnationSummary.h"
 #include "TessalCore/TaskState/TessalDevelopmentToolImageContext.h"
 
@@ -24,8 +23,7 @@ constexpr std::string_view kSummaryUnavailable =
 
 }  // namespace
 
-std::optional<DevelopmentPause> DevelopmentRun::endRound()
-{
+std::optional<DevelopmentPause> DevelopmentRun::endRound() {
     // A large round is stored compacted from the start, so that it does not push every
     // older round out of the later requests.
     const std::vector<DevelopmentMessage> base = checkpointBase();
@@ -38,36 +36,31 @@ std::optional<DevelopmentPause> DevelopmentRun::endRound()
         exchanges.push_back(TessalDevelopmentExchangeCompactor::compact(round));
 
     exchanges = TessalDevelopmentToolImageContext::appending(imageObservations, exchanges, base);
-    if (!answerMessages.empty())
-        exchanges.emplace_back(answerMessages);
+    if (!answerMessages.empty()) exchanges.emplace_back(answerMessages);
     if (!pendingSteering.empty()) {
         exchanges.push_back(DevelopmentAgent::steeringExchange(pendingSteering));
         appliedSteering.insert(appliedSteering.end(), pendingSteering.begin(), pendingSteering.end());
         runControl.appliedGuidance();
     }
     runControl.finishRound();
-    if (runControl.progressVersion > progressVersionAtRoundStart)
-        recoveryReminders = 0;
+    if (runControl.progressVersion > progressVersionAtRoundStart) recoveryReminders = 0;
     return checkStagnation();
 }
 
-std::optional<DevelopmentPause> DevelopmentRun::checkStagnation()
-{
+std::optional<DevelopmentPause> DevelopmentRun::checkStagnation() {
     const std::int64_t rounds = runControl.roundsWithoutProgress;
-    if (rounds >= kStagnationPauseRounds)
-        return stagnationPause();
+    if (rounds >= kStagnationPauseRounds) return stagnationPause();
     if (rounds >= 1) {
         task().recordDecision(kReconsiderDecision);
         saveProgress();
-        emit(DevelopmentEvent(DevelopmentEvent::Kind::status, "Reconsidering the remaining work", std::nullopt,
-                              std::nullopt, std::nullopt,
-                              "The last actions made no new progress. Trying a different approach within the same task."));
+        emit(DevelopmentEvent(
+            DevelopmentEvent::Kind::status, "Reconsidering the remaining work", std::nullopt, std::nullopt,
+            std::nullopt, "The last actions made no new progress. Trying a different approach within the same task."));
     }
     return std::nullopt;
 }
 
-DevelopmentPause DevelopmentRun::stagnationPause()
-{
+DevelopmentPause DevelopmentRun::stagnationPause() {
     DevelopmentPause pause{std::string(kStagnationPause), std::nullopt};
     if (parameters.steeringInbox) {
         // Closed first, so a sender learns at once that later steering will not arrive.
@@ -88,8 +81,7 @@ DevelopmentPause DevelopmentRun::stagnationPause()
             task::checkCancellation();
             task().recordGuidance(message.content);
             saveProgress();
-            if (parameters.onSteeringApplied)
-                parameters.onSteeringApplied(message);
+            if (parameters.onSteeringApplied) parameters.onSteeringApplied(message);
         }
         appliedSteering.clear();
         task::checkCancellation();
@@ -98,12 +90,10 @@ DevelopmentPause DevelopmentRun::stagnationPause()
     } catch (const CancellationError&) {
         throw CancellationError();
     } catch (const TessalDevelopmentCheckpointFailure&) {
-        if (task::isCancelled())
-            throw CancellationError();
+        if (task::isCancelled()) throw CancellationError();
         throw;
     } catch (const std::exception&) {
-        if (task::isCancelled())
-            throw CancellationError();
+        if (task::isCancelled()) throw CancellationError();
         pause.findingsSummary.reset();
         task().recordDecision(kSummaryUnavailable);
         saveProgress();

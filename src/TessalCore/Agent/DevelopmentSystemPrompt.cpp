@@ -136,13 +136,11 @@ constexpr long long kConversationContextBytes = 4096;
 
 }  // namespace
 
-const std::string& DevelopmentSystemPrompt::developmentInstructions()
-{
+const std::string& DevelopmentSystemPrompt::developmentInstructions() {
     static const std::string text = [] {
         std::string joined;
         for (std::string_view paragraph : kInstructions) {
-            if (!joined.empty())
-                joined += '\n';
+            if (!joined.empty()) joined += '\n';
             joined += paragraph;
         }
         return joined;
@@ -150,30 +148,25 @@ const std::string& DevelopmentSystemPrompt::developmentInstructions()
     return text;
 }
 
-std::string DevelopmentSystemPrompt::compose(const Conditions& conditions)
-{
+std::string DevelopmentSystemPrompt::compose(const Conditions& conditions) {
     std::string text = developmentInstructions();
     auto paragraph = [&text](std::string_view piece) {
         text += '\n';
         text += piece;
     };
-    if (conditions.mode == DevelopmentMode::plan)
-        paragraph(kPlanModeParagraph);
-    if (conditions.offeredExternalToolCount != 0)
-        paragraph(kConnectedTools);
+    if (conditions.mode == DevelopmentMode::plan) paragraph(kPlanModeParagraph);
+    if (conditions.offeredExternalToolCount != 0) paragraph(kConnectedTools);
     paragraph(conditions.delegationAvailable ? kDelegation : kNoDelegation);
     // The workspace and effort paragraphs bring their own leading line feed.
     text += TessalDevelopmentWorkspaceGuidance::prompt(conditions.projectRoot);
-    if (conditions.hasSessionImages)
-        paragraph(TessalDevelopmentImageContext::evidencePrompt);
+    if (conditions.hasSessionImages) paragraph(TessalDevelopmentImageContext::evidencePrompt);
     text += TessalDevelopmentEffortGuidance::prompt(conditions.effort, conditions.delegationAvailable);
     return text;
 }
 
 std::vector<DevelopmentMessage> developmentBaseMessages(const std::string& system, const std::string& goal,
                                                         const std::optional<std::string>& conversationContext,
-                                                        const TessalDevelopmentSessionGuidance& guidance)
-{
+                                                        const TessalDevelopmentSessionGuidance& guidance) {
     std::string goalPart = goal;
     if (conversationContext) {
         std::string excerpt = boundedAgentSuffix(*conversationContext, kConversationContextBytes);
@@ -183,16 +176,13 @@ std::vector<DevelopmentMessage> developmentBaseMessages(const std::string& syste
         }
     }
     std::string skillsPart;
-    if (guidance.skillContext)
-        skillsPart = "\n\n<selected-skills>\n" + *guidance.skillContext + "\n</selected-skills>";
+    if (guidance.skillContext) skillsPart = "\n\n<selected-skills>\n" + *guidance.skillContext + "\n</selected-skills>";
     std::string summaryPart;
-    if (guidance.conversationSummary)
-        summaryPart = *guidance.conversationSummary + "\n\n";
+    if (guidance.conversationSummary) summaryPart = *guidance.conversationSummary + "\n\n";
 
     std::vector<DevelopmentMessage> messages;
     messages.emplace_back("system", system);
-    if (guidance.projectInstructions)
-        messages.emplace_back("user", *guidance.projectInstructions);
+    if (guidance.projectInstructions) messages.emplace_back("user", *guidance.projectInstructions);
     messages.push_back(DevelopmentMessage::withImages(
         "user", summaryPart + goalPart + skillsPart + TessalDevelopmentImageContext::imageDescription(guidance.images),
         guidance.images));

@@ -55,9 +55,9 @@ void DevelopmentToolAnswering::fail(const DevelopmentToolCall& call, std::except
     std::string failureText = text::graphemePrefix(text, failureCharacters);
     progress.state.recordDecision(call.name() + " did not complete: " + failureText);
     progress.save();
-    std::string reply = DevelopmentToolReply::toolResponse(
-        false, text + " Do not bypass a refused tool or project boundary.",
-        static_cast<std::int64_t>(TessalDevelopmentRunLimits::toolOutputBytes));
+    std::string reply =
+        DevelopmentToolReply::toolResponse(false, text + " Do not bypass a refused tool or project boundary.",
+                                           static_cast<std::int64_t>(TessalDevelopmentRunLimits::toolOutputBytes));
     complete(call, reply, failureText);
 }
 

@@ -38,8 +38,10 @@ DevelopmentMessage toolMessage(const DevelopmentToolCall& call, std::string repl
 
 DevelopmentMessage skippedToolMessage(const DevelopmentToolCall& call, std::int64_t maximumBytes) {
     return toolMessage(
-        call, toolResponse(false, "Not executed: the user supplied new guidance. Reconsider this action using the latest update.",
-                           maximumBytes));
+        call,
+        toolResponse(false,
+                     "Not executed: the user supplied new guidance. Reconsider this action using the latest update.",
+                     maximumBytes));
 }
 
 DevelopmentEvent toolStartedEvent(const DevelopmentInvocation& invocation, const std::string& tool) {

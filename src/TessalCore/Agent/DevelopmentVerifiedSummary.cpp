@@ -8,22 +8,18 @@
 namespace tessal {
 namespace {
 
-constexpr std::array<std::string_view, 4> kTrailingMarkup{"<tool_call>", "</tool_call>", "<|im_end|>",
-                                                          "<|endoftext|>"};
+constexpr std::array<std::string_view, 4> kTrailingMarkup{"<tool_call>", "</tool_call>", "<|im_end|>", "<|endoftext|>"};
 
 constexpr std::string_view kClaimPattern =
     R"(\b(tests?|build|checks?|compilation)\b.{0,48}\b(pass(?:ed)?|success(?:ful(?:ly)?)?|succeed(?:ed)?)\b)";
 
 bool isTrailingWhitespace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
-void trimTrailingWhitespace(std::string& text)
-{
-    while (!text.empty() && isTrailingWhitespace(text.back()))
-        text.pop_back();
+void trimTrailingWhitespace(std::string& text) {
+    while (!text.empty() && isTrailingWhitespace(text.back())) text.pop_back();
 }
 
-bool claimsSuccess(const std::string& text)
-{
+bool claimsSuccess(const std::string& text) {
     static const Regex claim(kClaimPattern, Regex::Options{.caseInsensitive = true});
     try {
         return claim.search(text);
@@ -35,8 +31,7 @@ bool claimsSuccess(const std::string& text)
 
 }  // namespace
 
-std::string developmentVerifiedSummary(const std::string& message, const std::vector<DevelopmentVerification>& checks)
-{
+std::string developmentVerifiedSummary(const std::string& message, const std::vector<DevelopmentVerification>& checks) {
     std::string text = message;
     trimTrailingWhitespace(text);
     for (bool removed = true; removed;) {
@@ -57,8 +52,7 @@ std::string developmentVerifiedSummary(const std::string& message, const std::ve
         text = latest ? "The changes need review. The latest build or test did not finish successfully."
                       : "The changes are ready for review. A successful build or test has not been verified.";
     }
-    if (text.empty())
-        text = "Task finished.";
+    if (text.empty()) text = "Task finished.";
     if (latest && !latestPassed) {
         text += "\n\nVerification: latest `" + latest->command + "` " + (latest->timedOut ? "timed out" : "failed") +
                 " (exit " + std::to_string(latest->exitCode) + ").";

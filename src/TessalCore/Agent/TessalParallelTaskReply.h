@@ -4,10 +4,9 @@
 // call, how it ended and its summary cut to the reply's per-task allowance.
 
 #include <cstdint>
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <utility>
-
-#include <nlohmann/json_fwd.hpp>
 
 #include "ModelDomain/Chat/ResponseActivity.h"
 #include "Platform/Json.h"

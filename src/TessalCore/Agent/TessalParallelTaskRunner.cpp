@@ -48,7 +48,8 @@ TessalParallelTaskRunner::TessalParallelTaskRunner(TessalParallelHelperRun runHe
     : runHelper_(std::move(runHelper)), onEvent_(std::move(onEvent)), toolResponse_(std::move(toolResponse)) {}
 
 std::string TessalParallelTaskRunner::run(const std::vector<TessalParallelTask>& tasks,
-                                          const TessalParallelTaskContext& context, long long maximumResponseBytes) const {
+                                          const TessalParallelTaskContext& context,
+                                          long long maximumResponseBytes) const {
     std::vector<TessalSubagentIdentity> identities;
     identities.reserve(tasks.size());
     for (const auto& task : tasks) identities.emplace_back(Uuid::random(), task.name, task.prompt, context.model);
@@ -92,9 +93,10 @@ TessalParallelTaskResult TessalParallelTaskRunner::runOne(const TessalSubagentId
     TessalSubagentCompletion completion;
     try {
         task::checkCancellation();
-        const std::string finalMessage = runHelper_(identity, context, [this, &identity](const DevelopmentEvent& event) {
-            onEvent_(TessalSubagentEvent(identity, TessalSubagentUpdate::activity(event), Date::now()));
-        });
+        const std::string finalMessage =
+            runHelper_(identity, context, [this, &identity](const DevelopmentEvent& event) {
+                onEvent_(TessalSubagentEvent(identity, TessalSubagentUpdate::activity(event), Date::now()));
+            });
         task::checkCancellation();
         completion = TessalSubagentCompletion(ResponseActivity::State::completed,
                                               boundedAgentPrefix(finalMessage, maximumSummaryBytes));

@@ -23,9 +23,9 @@ namespace tessal {
 // task's prompt on the parent's model and project, which reports its events through
 // `onActivity` (from any thread, never after it returns), stops when the calling task
 // is cancelled (task::currentStopToken()) and throws what the run throws.
-using TessalParallelHelperRun = std::function<std::string(const TessalSubagentIdentity& identity,
-                                                          const TessalParallelTaskContext& context,
-                                                          const std::function<void(const DevelopmentEvent&)>& onActivity)>;
+using TessalParallelHelperRun =
+    std::function<std::string(const TessalSubagentIdentity& identity, const TessalParallelTaskContext& context,
+                              const std::function<void(const DevelopmentEvent&)>& onActivity)>;
 
 class TessalParallelTaskRunner {
 public:
@@ -53,7 +53,8 @@ public:
                                 const TessalToolReplyBuilder& toolResponse);
 
 private:
-    TessalParallelTaskResult runOne(const TessalSubagentIdentity& identity, const TessalParallelTaskContext& context) const;
+    TessalParallelTaskResult runOne(const TessalSubagentIdentity& identity,
+                                    const TessalParallelTaskContext& context) const;
 
     TessalParallelHelperRun runHelper_;
     std::function<void(const TessalSubagentEvent&)> onEvent_;

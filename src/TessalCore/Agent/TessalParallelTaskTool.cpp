@@ -10,13 +10,13 @@ namespace tessal {
 
 namespace {
 
-[[noreturn]] void refuse() { throw DevelopmentAgentError::invalidTool(std::string(TessalParallelTaskTool::invalidMessage)); }
+[[noreturn]] void refuse() {
+    throw DevelopmentAgentError::invalidTool(std::string(TessalParallelTaskTool::invalidMessage));
+}
 
 DevelopmentJSONValue stringSchema(const char* description, double maximumLength) {
-    return DevelopmentJSONObject{{"type", "string"},
-                                 {"description", description},
-                                 {"minLength", 1},
-                                 {"maxLength", maximumLength}};
+    return DevelopmentJSONObject{
+        {"type", "string"}, {"description", description}, {"minLength", 1}, {"maxLength", maximumLength}};
 }
 
 DevelopmentExternalTool makeDefinition() {

@@ -3,11 +3,10 @@
 // The questions the development agent puts to the user in one request: each question
 // with its model-chosen id and none or two to three suggested choices.
 
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <utility>
 #include <vector>
-
-#include <nlohmann/json_fwd.hpp>
 
 #include "Platform/Json.h"
 #include "Platform/Uuid.h"

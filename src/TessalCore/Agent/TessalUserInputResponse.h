@@ -3,11 +3,10 @@
 // The user's answers to one request of questions: one answer per question, naming the
 // question it answers, in any order.
 
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <utility>
 #include <vector>
-
-#include <nlohmann/json_fwd.hpp>
 
 #include "Platform/Json.h"
 #include "Platform/Uuid.h"

@@ -85,7 +85,8 @@ TessalUserInputRequest TessalUserInputTool::decode(const DevelopmentToolCall& ca
     for (const auto& question : questions) {
         if (!insertUnique(ids, question.id)) refuseRequest();
     }
-    if (json::compactByteCount(json::encodeArray(questions)) > TessalUserInputLimits::maximumRequestBytes) refuseRequest();
+    if (json::compactByteCount(json::encodeArray(questions)) > TessalUserInputLimits::maximumRequestBytes)
+        refuseRequest();
     return TessalUserInputRequest(Uuid::random(), std::move(questions));
 }
 

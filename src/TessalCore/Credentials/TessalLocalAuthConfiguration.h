@@ -4,10 +4,9 @@
 // `make` or read from the file always names the one loopback endpoint with schema 1.
 
 #include <cstdint>
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <string_view>
-
-#include <nlohmann/json_fwd.hpp>
 
 #include "Platform/Json.h"
 

@@ -13,8 +13,8 @@ TessalLocalAuthFileConfigurationStore::TessalLocalAuthFileConfigurationStore(
 std::optional<TessalLocalAuthConfiguration> TessalLocalAuthFileConfigurationStore::load() {
     auto directory = TessalLocalAuthSecureFiles::directoryDescriptor(baseDirectory_, false);
     if (!directory) return std::nullopt;
-    auto bytes =
-        TessalLocalAuthSecureFiles::readFile(directory->get(), "config.json", TessalLocalAuthSecureFiles::configurationCap);
+    auto bytes = TessalLocalAuthSecureFiles::readFile(directory->get(), "config.json",
+                                                      TessalLocalAuthSecureFiles::configurationCap);
     directory->reset();
     if (!bytes) return std::nullopt;
     return TessalLocalAuthConfiguration::decode(*bytes);

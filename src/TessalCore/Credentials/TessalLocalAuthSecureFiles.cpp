@@ -5,12 +5,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
-
 #include <algorithm>
-#include <set>
-
+#include <cerrno>
 #include <nlohmann/json.hpp>
+#include <set>
 
 #include "Platform/AtomicFile.h"
 #include "Platform/Json.h"

@@ -8,7 +8,9 @@
 namespace tessal {
 namespace {
 
-[[noreturn]] void refuseConfiguration() { throw TessalLocalAuthError(TessalLocalAuthError::Kind::invalidConfiguration); }
+[[noreturn]] void refuseConfiguration() {
+    throw TessalLocalAuthError(TessalLocalAuthError::Kind::invalidConfiguration);
+}
 
 bool isTokenCharacter(char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_';

@@ -5,12 +5,12 @@
 // every listener on the service's port belongs to the current user, so the device
 // token never reaches another account's process that took the port first.
 
+#include <sys/types.h>
+
 #include <cstdint>
 #include <functional>
 #include <optional>
 #include <vector>
-
-#include <sys/types.h>
 
 #include "Platform/HttpClient.h"
 #include "Platform/SocketOwner.h"

@@ -1,7 +1,6 @@
 #include "TessalCore/Credentials/TessalLocalAuthWireKeys.h"
 
 #include <nlohmann/json.hpp>
-
 #include <vector>
 
 namespace tessal::local_auth {

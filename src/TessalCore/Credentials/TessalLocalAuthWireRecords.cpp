@@ -61,9 +61,8 @@ std::string TessalLocalAuthCredentialMutation::body() const {
 }
 
 TessalLocalAuthRevision TessalLocalAuthRevision::decode(std::string_view body) {
-    return decodeReply(body, [](const Json& object) {
-        return TessalLocalAuthRevision{json::requiredInt(object, "revision")};
-    });
+    return decodeReply(
+        body, [](const Json& object) { return TessalLocalAuthRevision{json::requiredInt(object, "revision")}; });
 }
 
 }  // namespace tessal

@@ -23,11 +23,10 @@ std::string recordPath(const Uuid& connectionID) { return "v1/credentials/" + te
 }  // namespace
 
 TessalLocalCredentialBackup::TessalLocalCredentialBackup(std::optional<std::filesystem::path> baseDirectory)
-    : TessalLocalCredentialBackup(
-          std::make_shared<TessalLocalAuthFileConfigurationStore>(std::move(baseDirectory)),
-          std::make_shared<TessalLocalAuthKeychainCredentials>(
-              ModelCredentialStore(std::string(local_auth::modelConnectionsService))),
-          std::make_shared<TessalLocalAuthHTTPTransport>()) {}
+    : TessalLocalCredentialBackup(std::make_shared<TessalLocalAuthFileConfigurationStore>(std::move(baseDirectory)),
+                                  std::make_shared<TessalLocalAuthKeychainCredentials>(
+                                      ModelCredentialStore(std::string(local_auth::modelConnectionsService))),
+                                  std::make_shared<TessalLocalAuthHTTPTransport>()) {}
 
 TessalLocalCredentialBackup::TessalLocalCredentialBackup(
     std::shared_ptr<TessalLocalAuthConfigurationStoring> configurationStore,

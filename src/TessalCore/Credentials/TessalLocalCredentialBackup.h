@@ -44,7 +44,8 @@ private:
     Uuid replaceGeneration();
     void checkpoint(const Uuid& generation);
     std::optional<TessalLocalAuthConnection> connection();
-    TessalLocalAuthHTTPResponse send(const TessalLocalAuthRequest& request, const TessalLocalAuthConnection& connection);
+    TessalLocalAuthHTTPResponse send(const TessalLocalAuthRequest& request,
+                                     const TessalLocalAuthConnection& connection);
     TessalLocalAuthSession verifiedSession(const TessalLocalAuthConnection& connection);
     TessalLocalAuthCredentialRecord record(const Uuid& connectionID, const TessalLocalAuthConnection& connection);
     void validateMutation(const TessalLocalAuthHTTPResponse& response, std::int64_t previousRevision);

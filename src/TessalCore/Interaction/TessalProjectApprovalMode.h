@@ -5,11 +5,10 @@
 // by the application as its raw value; anything unknown reads as `approveForMe`.
 
 #include <array>
+#include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
-
-#include <nlohmann/json_fwd.hpp>
 
 #include "Platform/Json.h"
 

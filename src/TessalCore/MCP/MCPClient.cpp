@@ -142,12 +142,12 @@ std::vector<MCPTool> MCPClient::connectSteps(Operation& operation) {
         stdio_ = std::move(transport);
     }
 
-    DevelopmentJSONObject initialize = request(
-        "initialize", DevelopmentJSONObject{
-                          {"protocolVersion", requestedProtocolVersion},
-                          {"capabilities", DevelopmentJSONObject{}},
-                          {"clientInfo", DevelopmentJSONObject{{"name", "Tessal"}, {"version", "1.0.0"}}},
-                      });
+    DevelopmentJSONObject initialize =
+        request("initialize", DevelopmentJSONObject{
+                                  {"protocolVersion", requestedProtocolVersion},
+                                  {"capabilities", DevelopmentJSONObject{}},
+                                  {"clientInfo", DevelopmentJSONObject{{"name", "Tessal"}, {"version", "1.0.0"}}},
+                              });
     const DevelopmentJSONValue* version = member(initialize, "protocolVersion");
     if (!version || !version->stringValue() || !isSupportedVersion(*version->stringValue())) {
         throw MCPError::protocolError("The MCP server selected an unsupported protocol version.");

@@ -29,8 +29,7 @@ class MCPStdioTransport;
 class MCPClient {
 public:
     static constexpr const char* requestedProtocolVersion = "2025-11-25";
-    static constexpr const char* supportedProtocolVersions[] = {"2025-11-25", "2025-06-18", "2025-03-26",
-                                                                "2024-11-05"};
+    static constexpr const char* supportedProtocolVersions[] = {"2025-11-25", "2025-06-18", "2025-03-26", "2024-11-05"};
     static constexpr std::size_t maximumBytes = 4'194'304;  // one HTTP response
     static constexpr std::size_t maximumToolNameCharacters = 128;
     static constexpr std::size_t maximumToolDescriptionBytes = 16384;

@@ -1,8 +1,6 @@
 // The Streamable HTTP side of MCPClient: one POST per message, a JSON answer or an
 // event stream read while it arrives, the server's own requests answered on the way.
 
-#include "TessalCore/MCP/MCPClient.h"
-
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -10,6 +8,7 @@
 #include "Platform/JsonCoding.h"
 #include "Platform/Task.h"
 #include "Platform/Text.h"
+#include "TessalCore/MCP/MCPClient.h"
 #include "TessalCore/MCP/MCPEndpoint.h"
 #include "TessalCore/MCP/MCPError.h"
 #include "TessalCore/MCP/MCPEventStreamReader.h"

@@ -100,7 +100,8 @@ void from_json(const Json& json, MCPConnectionProfile& profile) {
     json::requireObject(json);
     profile.id = json::requiredUuid(json, "id");
     profile.name = json::requiredString(json, "name");
-    profile.transport = json::asEnum<MCPTransport>(json::requiredValue(json, "transport"), "transport", mcpTransportFromRaw);
+    profile.transport =
+        json::asEnum<MCPTransport>(json::requiredValue(json, "transport"), "transport", mcpTransportFromRaw);
     profile.endpoint = json::requiredString(json, "endpoint");
     profile.command = json::requiredString(json, "command");
     profile.arguments = json::asStringArray(json::requiredValue(json, "arguments"), "arguments");

@@ -3,10 +3,9 @@
 // One MCP server the user added (no secrets): an HTTP endpoint or a local command with
 // its arguments, whether it is enabled, and what it may call.
 
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json_fwd.hpp>
 
 #include "Platform/Json.h"
 #include "Platform/Uuid.h"

@@ -73,8 +73,8 @@ MCPConnectionSecrets MCPConnectionSecrets::validated() const {
 
     if (environment.size() > maximumEnvironment) invalidSecrets();
     for (const auto& [name, value] : environment) {
-        if (name.empty() || name.size() > maximumNameBytes || name.find('=') != std::string::npos ||
-            hasNul(name) || !validText(name)) {
+        if (name.empty() || name.size() > maximumNameBytes || name.find('=') != std::string::npos || hasNul(name) ||
+            !validText(name)) {
             invalidSecrets();
         }
         if (value.size() > maximumValueBytes || hasNul(value) || !validText(value)) invalidSecrets();

@@ -4,9 +4,8 @@
 // HTTP headers, environment variables of a local command and URL query parameters.
 
 #include <map>
-#include <string>
-
 #include <nlohmann/json_fwd.hpp>
+#include <string>
 
 #include "Platform/Json.h"
 

@@ -59,9 +59,9 @@ MCPEndpoint::Separated MCPEndpoint::separateSecrets(std::string_view value) {
             if (item.empty()) continue;
             auto equals = item.find('=');
             std::optional<std::string> name = percentDecoded(std::string_view(item).substr(0, equals));
-            std::optional<std::string> decodedValue =
-                equals == std::string::npos ? std::optional<std::string>("")
-                                            : percentDecoded(std::string_view(item).substr(equals + 1));
+            std::optional<std::string> decodedValue = equals == std::string::npos
+                                                          ? std::optional<std::string>("")
+                                                          : percentDecoded(std::string_view(item).substr(equals + 1));
             if (!name || !decodedValue || !text::isValidUtf8(*name) || !text::isValidUtf8(*decodedValue)) {
                 incompleteURL();
             }

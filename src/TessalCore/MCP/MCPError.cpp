@@ -10,10 +10,10 @@ MCPError MCPError::server(std::int64_t code) {
 }
 
 MCPError MCPError::http(int status) {
-    return MCPError(Kind::http,
-                    "The MCP server returned HTTP " + std::to_string(status) +
-                        ". Check its URL, credentials, and server status.",
-                    status);
+    return MCPError(
+        Kind::http,
+        "The MCP server returned HTTP " + std::to_string(status) + ". Check its URL, credentials, and server status.",
+        status);
 }
 
 MCPError MCPError::timeout() {

@@ -14,9 +14,13 @@ class MCPError : public Error {
 public:
     enum class Kind { configuration, transport, protocolError, server, http, timeout, disconnected, busy };
 
-    static MCPError configuration(std::string sentence) { return MCPError(Kind::configuration, std::move(sentence), 0); }
+    static MCPError configuration(std::string sentence) {
+        return MCPError(Kind::configuration, std::move(sentence), 0);
+    }
     static MCPError transport(std::string sentence) { return MCPError(Kind::transport, std::move(sentence), 0); }
-    static MCPError protocolError(std::string sentence) { return MCPError(Kind::protocolError, std::move(sentence), 0); }
+    static MCPError protocolError(std::string sentence) {
+        return MCPError(Kind::protocolError, std::move(sentence), 0);
+    }
     static MCPError server(std::int64_t code);
     static MCPError http(int status);
     static MCPError timeout();
@@ -33,8 +37,7 @@ public:
     }
 
 private:
-    MCPError(Kind kind, std::string message, std::int64_t code)
-        : Error(std::move(message)), kind_(kind), code_(code) {}
+    MCPError(Kind kind, std::string message, std::int64_t code) : Error(std::move(message)), kind_(kind), code_(code) {}
 
     Kind kind_;
     std::int64_t code_;

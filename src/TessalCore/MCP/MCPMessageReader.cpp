@@ -30,12 +30,18 @@ bool meetsToolLimits(const MCPTool& tool) {
 
 const char* kindText(MCPValueKind kind) {
     switch (kind) {
-        case MCPValueKind::string: return "a string";
-        case MCPValueKind::number: return "a number";
-        case MCPValueKind::boolean: return "a Boolean";
-        case MCPValueKind::object: return "an object";
-        case MCPValueKind::array: return "an array";
-        case MCPValueKind::null: break;
+        case MCPValueKind::string:
+            return "a string";
+        case MCPValueKind::number:
+            return "a number";
+        case MCPValueKind::boolean:
+            return "a Boolean";
+        case MCPValueKind::object:
+            return "an object";
+        case MCPValueKind::array:
+            return "an array";
+        case MCPValueKind::null:
+            break;
     }
     return "null";
 }

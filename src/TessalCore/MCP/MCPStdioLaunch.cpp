@@ -45,8 +45,8 @@ MCPStdioLaunch::Environment MCPStdioLaunch::childEnvironment(const std::map<std:
         if (found != application.end()) environment.emplace_back(found->first, found->second);
     }
     auto path = application.find("PATH");
-    environment.emplace_back("PATH", std::string(pathPrefix) + (path != application.end() ? path->second
-                                                                                          : std::string(defaultPath)));
+    environment.emplace_back(
+        "PATH", std::string(pathPrefix) + (path != application.end() ? path->second : std::string(defaultPath)));
     for (const auto& [name, value] : secrets.environment) set(environment, name, value);
     return environment;
 }
@@ -57,7 +57,8 @@ std::vector<std::string> MCPStdioLaunch::candidates(std::string_view command, co
         if (name != "PATH") continue;
         for (const std::string& folder : text::split(value, ":")) {
             if (folder.empty() || folder.front() != '/') continue;
-            result.push_back(folder.back() == '/' ? folder + std::string(command) : folder + "/" + std::string(command));
+            result.push_back(folder.back() == '/' ? folder + std::string(command)
+                                                  : folder + "/" + std::string(command));
         }
     }
     return result;

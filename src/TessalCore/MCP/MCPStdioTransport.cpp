@@ -273,7 +273,8 @@ void MCPStdioTransport::readLoop() {
             ssize_t got = ::read(output_.get(), buffer.data(), buffer.size());
             if (got > 0) {
                 lines.clear();
-                if (!framer.receive(std::string_view(buffer.data(), static_cast<std::size_t>(got)), lines)) return false;
+                if (!framer.receive(std::string_view(buffer.data(), static_cast<std::size_t>(got)), lines))
+                    return false;
                 handleLines(lines);
                 if (isClosed()) return false;
                 if (!untilDrained) return true;

@@ -9,8 +9,8 @@ namespace tessal {
 namespace {
 
 constexpr std::array<std::string_view, 14> kWritingVerbs{
-    "execute", "exec", "run", "eval", "write", "create", "update",
-    "delete", "remove", "import", "export", "edit", "set", "mutate",
+    "execute", "exec",   "run",    "eval",   "write", "create", "update",
+    "delete",  "remove", "import", "export", "edit",  "set",    "mutate",
 };
 
 bool isLowerOrDigit(char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); }

@@ -3,10 +3,9 @@
 // One tool an MCP server advertises: its name as the server gave it, description,
 // argument schema and annotations, and whether it counts as read-only.
 
+#include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <string>
-
-#include <nlohmann/json_fwd.hpp>
 
 #include "ModelDomain/Development/DevelopmentJSONValue.h"
 #include "Platform/Json.h"

@@ -3,11 +3,10 @@
 // The result of one MCP tool call: the server's content items, structured content and
 // error flag, and the text the agent's model receives.
 
+#include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json_fwd.hpp>
 
 #include "ModelDomain/Development/DevelopmentJSONValue.h"
 #include "Platform/Json.h"

@@ -4,14 +4,14 @@ namespace tessal {
 
 std::string toRaw(TessalOfficeOperation operation) {
     switch (operation) {
-    case TessalOfficeOperation::status:
-        return "status";
-    case TessalOfficeOperation::convert:
-        return "convert";
-    case TessalOfficeOperation::render:
-        return "render";
-    case TessalOfficeOperation::recalculate:
-        return "recalculate";
+        case TessalOfficeOperation::status:
+            return "status";
+        case TessalOfficeOperation::convert:
+            return "convert";
+        case TessalOfficeOperation::render:
+            return "render";
+        case TessalOfficeOperation::recalculate:
+            return "recalculate";
     }
     return {};
 }

@@ -27,7 +27,8 @@ std::string pageName(int page) {
 
 std::optional<TessalOfficePageSize> TessalOfficePDFRenderer::dimensions(double width, double height) {
     if (!std::isfinite(width) || !std::isfinite(height) || width <= 0 || height <= 0) return std::nullopt;
-    double scale = std::min(TessalOfficeLimits::previewWidth / width, TessalOfficeLimits::maximumPageDimension / height);
+    double scale =
+        std::min(TessalOfficeLimits::previewWidth / width, TessalOfficeLimits::maximumPageDimension / height);
     double pixelWidth = std::ceil(width * scale);
     double pixelHeight = std::ceil(height * scale);
     const double limit = TessalOfficeLimits::maximumPageDimension;
@@ -38,7 +39,8 @@ std::optional<TessalOfficePageSize> TessalOfficePDFRenderer::dimensions(double w
     return TessalOfficePageSize{std::max(1, static_cast<int>(pixelWidth)), std::max(1, static_cast<int>(pixelHeight))};
 }
 
-std::vector<TessalOfficeArtifact> TessalOfficePDFRenderer::render(std::string_view data, const std::vector<int>& pages) {
+std::vector<TessalOfficeArtifact> TessalOfficePDFRenderer::render(std::string_view data,
+                                                                  const std::vector<int>& pages) {
     task::checkCancellation();
     std::unique_ptr<PdfRenderer> document;
     try {
@@ -51,11 +53,12 @@ std::vector<TessalOfficeArtifact> TessalOfficePDFRenderer::render(std::string_vi
 
     std::vector<int> chosen = pages;
     if (chosen.empty()) {
-        for (int page = 1; page <= std::min(count, TessalOfficeLimits::defaultPreviewPages); ++page) chosen.push_back(page);
+        for (int page = 1; page <= std::min(count, TessalOfficeLimits::defaultPreviewPages); ++page)
+            chosen.push_back(page);
     }
     std::set<int> distinct(chosen.begin(), chosen.end());
-    if (chosen.size() > static_cast<std::size_t>(TessalOfficeLimits::maximumPages) || distinct.size() != chosen.size() ||
-        *distinct.begin() < 1 || *distinct.rbegin() > count) {
+    if (chosen.size() > static_cast<std::size_t>(TessalOfficeLimits::maximumPages) ||
+        distinct.size() != chosen.size() || *distinct.begin() < 1 || *distinct.rbegin() > count) {
         throw TessalOfficeError(kBadPages);
     }
 

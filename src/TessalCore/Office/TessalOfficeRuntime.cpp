@@ -70,7 +70,8 @@ auto withScratch(Body&& body) -> decltype(body(std::filesystem::path())) {
             removeScratch(folder);
         } catch (...) {
             throw TessalOfficeError(
-                "Office processing stopped and its temporary files could not be removed. Check the temporary folder at " +
+                "Office processing stopped and its temporary files could not be removed. Check the temporary folder "
+                "at " +
                 folder.string());
         }
         throw;
@@ -104,32 +105,32 @@ std::string joinedPages(const std::vector<int>& pages) {
 
 bool expectedOutput(const std::vector<std::string>& files, TessalOfficeOperation operation) {
     switch (operation) {
-    case TessalOfficeOperation::convert:
-        return files == std::vector<std::string>{"document.pdf"};
-    case TessalOfficeOperation::recalculate:
-        return files == std::vector<std::string>{"workbook.xlsx"};
-    case TessalOfficeOperation::render:
-        for (const auto& name : files) {
-            auto dot = name.rfind('.');
-            if (dot == std::string::npos || text::lowercased(name.substr(dot + 1)) != "png") return false;
-        }
-        return true;
-    case TessalOfficeOperation::status:
-        return false;
+        case TessalOfficeOperation::convert:
+            return files == std::vector<std::string>{"document.pdf"};
+        case TessalOfficeOperation::recalculate:
+            return files == std::vector<std::string>{"workbook.xlsx"};
+        case TessalOfficeOperation::render:
+            for (const auto& name : files) {
+                auto dot = name.rfind('.');
+                if (dot == std::string::npos || text::lowercased(name.substr(dot + 1)) != "png") return false;
+            }
+            return true;
+        case TessalOfficeOperation::status:
+            return false;
     }
     return false;
 }
 
 bool validHeader(std::string_view data, TessalOfficeOperation operation) {
     switch (operation) {
-    case TessalOfficeOperation::convert:
-        return data.substr(0, 5) == "%PDF-";
-    case TessalOfficeOperation::render:
-        return data.substr(0, 8) == std::string_view("\x89PNG\r\n\x1a\n", 8);
-    case TessalOfficeOperation::recalculate:
-        return data.substr(0, 4) == std::string_view("PK\x03\x04", 4);
-    case TessalOfficeOperation::status:
-        return false;
+        case TessalOfficeOperation::convert:
+            return data.substr(0, 5) == "%PDF-";
+        case TessalOfficeOperation::render:
+            return data.substr(0, 8) == std::string_view("\x89PNG\r\n\x1a\n", 8);
+        case TessalOfficeOperation::recalculate:
+            return data.substr(0, 4) == std::string_view("PK\x03\x04", 4);
+        case TessalOfficeOperation::status:
+            return false;
     }
     return false;
 }
@@ -171,7 +172,8 @@ std::vector<TessalOfficeArtifact> readOutputs(const std::filesystem::path& scrat
         }
         if (!S_ISREG(file.status.st_mode)) throw TessalOfficeError(kUnsafeOutput);
         std::size_t left = TessalOfficeLimits::maximumOutputBytes - total;
-        std::string data = safe_file::readUpTo(file.descriptor.get(), left + 1, static_cast<std::size_t>(status->st_size));
+        std::string data =
+            safe_file::readUpTo(file.descriptor.get(), left + 1, static_cast<std::size_t>(status->st_size));
         if (data.empty() || data.size() > left || !validHeader(data, operation)) throw TessalOfficeError(kUnsafeOutput);
         total += data.size();
         artifacts.emplace_back(name, std::move(data));
@@ -203,13 +205,14 @@ TessalOfficeRuntimeResponse invoke(const TessalOfficeRuntime::Runner& run, Tessa
     // runs from a copy inside the latter.
     auto script = TessalOfficeRuntime::helperScript();
     writeNew(directory, script.filename().string(), readScript(script));
-    std::vector<std::string> arguments = {"-I",
-                                          "-B",
-                                          (directory / script.filename()).string(),
-                                          toRaw(operation),
-                                          directory.string(),
-                                          "--resource-cache",
-                                          (StoragePaths::homeDirectory() / ".cache/deepseek-harness/resources").string()};
+    std::vector<std::string> arguments = {
+        "-I",
+        "-B",
+        (directory / script.filename()).string(),
+        toRaw(operation),
+        directory.string(),
+        "--resource-cache",
+        (StoragePaths::homeDirectory() / ".cache/deepseek-harness/resources").string()};
     if (!pages.empty()) {
         arguments.push_back("--pages");
         arguments.push_back(joinedPages(pages));
@@ -230,8 +233,9 @@ TessalOfficeRuntimeResponse invoke(const TessalOfficeRuntime::Runner& run, Tessa
 }  // namespace
 
 TessalOfficeRuntime::TessalOfficeRuntime(TessalOfficeConfiguration configuration)
-    : TessalOfficeRuntime(std::move(configuration),
-                          [](const TessalOfficeProcessRequest& request) { return TessalOfficeProtectedProcess::run(request); }) {}
+    : TessalOfficeRuntime(std::move(configuration), [](const TessalOfficeProcessRequest& request) {
+          return TessalOfficeProtectedProcess::run(request);
+      }) {}
 
 TessalOfficeRuntime::TessalOfficeRuntime(TessalOfficeConfiguration configuration, Runner run)
     : configuration_(std::move(configuration)), run_(std::move(run)) {}

@@ -63,17 +63,17 @@ TessalOfficeToolRequest::TessalOfficeToolRequest(const DevelopmentToolCall& call
     std::string extension = extensionOf(inputPath);
     std::string output = text::lowercased(outputPath);
     switch (operation) {
-    case TessalOfficeOperation::convert:
-        if (!isOfficeExtension(extension) || !text::endsWith(output, ".pdf")) refuse();
-        break;
-    case TessalOfficeOperation::render:
-        if (!isOfficeExtension(extension) && extension != "pdf") refuse();
-        break;
-    case TessalOfficeOperation::recalculate:
-        if (extension != "xlsx" || !text::endsWith(output, ".xlsx")) refuse();
-        break;
-    case TessalOfficeOperation::status:
-        refuse();
+        case TessalOfficeOperation::convert:
+            if (!isOfficeExtension(extension) || !text::endsWith(output, ".pdf")) refuse();
+            break;
+        case TessalOfficeOperation::render:
+            if (!isOfficeExtension(extension) && extension != "pdf") refuse();
+            break;
+        case TessalOfficeOperation::recalculate:
+            if (extension != "xlsx" || !text::endsWith(output, ".xlsx")) refuse();
+            break;
+        case TessalOfficeOperation::status:
+            refuse();
     }
 
     auto found = arguments.find("pages");

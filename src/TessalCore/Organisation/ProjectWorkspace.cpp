@@ -29,34 +29,52 @@ constexpr std::size_t kMaximumRelativePathBytes = 4096;
 using NameSet = std::unordered_set<std::string_view>;
 
 const NameSet& excludedDirectories() {
-    static const NameSet names{"node_modules", "vendor", "pods", "carthage", "build", "builds", "dist",
-                               "out", "deriveddata", "coverage", "__pycache__", "venv", "env", "target",
-                               "output", "artifacts", "checkpoints", "models", "secrets", "credentials"};
+    static const NameSet names{"node_modules", "vendor",      "pods",   "carthage",    "build",
+                               "builds",       "dist",        "out",    "deriveddata", "coverage",
+                               "__pycache__",  "venv",        "env",    "target",      "output",
+                               "artifacts",    "checkpoints", "models", "secrets",     "credentials"};
     return names;
 }
 
 const NameSet& secretNames() {
-    static const NameSet names{"credentials", "credentials.json", "credentials.yaml", "credentials.yml",
-                               "secrets", "secrets.json", "secrets.yaml", "secrets.yml", "secrets.swift",
-                               "google-services.json", "googleservice-info.plist", "service-account.json",
-                               "serviceaccount.json", "id_rsa", "id_ed25519", "auth.json", "token.json",
-                               "tokens.json", "keychain", "keychain.json"};
+    static const NameSet names{"credentials",
+                               "credentials.json",
+                               "credentials.yaml",
+                               "credentials.yml",
+                               "secrets",
+                               "secrets.json",
+                               "secrets.yaml",
+                               "secrets.yml",
+                               "secrets.swift",
+                               "google-services.json",
+                               "googleservice-info.plist",
+                               "service-account.json",
+                               "serviceaccount.json",
+                               "id_rsa",
+                               "id_ed25519",
+                               "auth.json",
+                               "token.json",
+                               "tokens.json",
+                               "keychain",
+                               "keychain.json"};
     return names;
 }
 
 const NameSet& secretExtensions() {
-    static const NameSet names{"pem", "key", "p12", "pfx", "cer", "crt", "der", "mobileprovision",
-                               "provisionprofile", "keystore", "jks", "sqlite", "sqlite3", "db", "log", "env"};
+    static const NameSet names{
+        "pem",      "key", "p12",    "pfx",     "cer", "crt", "der", "mobileprovision", "provisionprofile",
+        "keystore", "jks", "sqlite", "sqlite3", "db",  "log", "env"};
     return names;
 }
 
 const NameSet& sourceExtensions() {
-    static const NameSet names{"swift", "m", "mm", "h", "c", "cc", "cpp", "hpp", "rs", "py", "js", "jsx", "ts",
-                               "tsx", "json", "yaml", "yml", "toml", "md", "txt", "html", "css", "scss", "sass",
-                               "less", "xml", "plist", "strings", "stringsdict", "xcstrings", "pbxproj",
-                               "xcconfig", "xcscheme", "kt", "kts", "java", "go", "rb", "sql", "graphql",
-                               "proto", "sh", "bash", "zsh", "vue", "svelte", "dart", "gradle", "cmake", "r",
-                               "lua"};
+    static const NameSet names{
+        "swift",   "m",           "mm",        "h",       "c",        "cc",       "cpp",  "hpp", "rs",
+        "py",      "js",          "jsx",       "ts",      "tsx",      "json",     "yaml", "yml", "toml",
+        "md",      "txt",         "html",      "css",     "scss",     "sass",     "less", "xml", "plist",
+        "strings", "stringsdict", "xcstrings", "pbxproj", "xcconfig", "xcscheme", "kt",   "kts", "java",
+        "go",      "rb",          "sql",       "graphql", "proto",    "sh",       "bash", "zsh", "vue",
+        "svelte",  "dart",        "gradle",    "cmake",   "r",        "lua"};
     return names;
 }
 
@@ -92,7 +110,8 @@ bool isReadableSource(std::string_view name) {
 
 bool isBundleFolder(std::string_view lowercased) {
     const auto extension = extensionOf(lowercased);
-    return std::find(std::begin(kBundleExtensions), std::end(kBundleExtensions), extension) != std::end(kBundleExtensions);
+    return std::find(std::begin(kBundleExtensions), std::end(kBundleExtensions), extension) !=
+           std::end(kBundleExtensions);
 }
 
 [[noreturn]] void refuse(const char* sentence) { throw LocalAIError::workspace(sentence); }
@@ -140,7 +159,8 @@ safe_file::OpenedFile openSafeFile(const std::filesystem::path& root, std::strin
     FileDescriptor directory = safe_file::openDirectory(root);
     for (std::size_t index = 0; index < pieces.size(); ++index) {
         const std::string& piece = pieces[index];
-        if (isExcludedName(text::lowercased(piece))) refuse("Secrets and generated files are excluded from project context.");
+        if (isExcludedName(text::lowercased(piece)))
+            refuse("Secrets and generated files are excluded from project context.");
         auto status = safe_file::statAt(directory.get(), piece);
         if (!status) missing(piece);
         if (S_ISLNK(status->st_mode)) refuse("Symbolic links are excluded from project context.");
@@ -149,7 +169,8 @@ safe_file::OpenedFile openSafeFile(const std::filesystem::path& root, std::strin
             directory = openRefusingLinks([&] { return safe_file::openDirectoryAt(directory.get(), piece); });
             continue;
         }
-        if (!S_ISREG(status->st_mode) || !isReadableSource(piece)) refuse("Choose a supported source or documentation file.");
+        if (!S_ISREG(status->st_mode) || !isReadableSource(piece))
+            refuse("Choose a supported source or documentation file.");
         auto opened = openRefusingLinks([&] { return safe_file::openForReadingAt(directory.get(), piece); });
         // Something else may have taken the name since it was checked.
         if (!S_ISREG(opened.status.st_mode)) refuse("Choose a supported source or documentation file.");
@@ -172,7 +193,8 @@ std::vector<std::string_view> lines(std::string_view text) {
         } else if (byte == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) == 0x85) {
             width = 2;
         } else if (byte == 0xE2 && i + 2 < text.size() && static_cast<unsigned char>(text[i + 1]) == 0x80 &&
-                   (static_cast<unsigned char>(text[i + 2]) == 0xA8 || static_cast<unsigned char>(text[i + 2]) == 0xA9)) {
+                   (static_cast<unsigned char>(text[i + 2]) == 0xA8 ||
+                    static_cast<unsigned char>(text[i + 2]) == 0xA9)) {
             width = 3;
         }
         if (width == 0) {
@@ -257,10 +279,12 @@ std::vector<WorkspaceFile> ProjectWorkspace::files(int limit) const {
 std::string ProjectWorkspace::readFile(std::string_view relativePath, int maxBytes) const {
     auto opened = openSafeFile(rootURL_, relativePath);
     const auto cap = static_cast<std::size_t>(std::clamp(maxBytes, 1, kMaximumExcerptBytes));
-    const std::string bytes = safe_file::readUpTo(opened.descriptor.get(), cap + 1,
-                                                  std::min<std::size_t>(static_cast<std::size_t>(opened.status.st_size), cap + 1));
+    const std::string bytes =
+        safe_file::readUpTo(opened.descriptor.get(), cap + 1,
+                            std::min<std::size_t>(static_cast<std::size_t>(opened.status.st_size), cap + 1));
     const std::string_view excerpt = std::string_view(bytes).substr(0, cap);
-    if (excerpt.find('\0') != std::string_view::npos) refuse("This file is binary and cannot be included as source context.");
+    if (excerpt.find('\0') != std::string_view::npos)
+        refuse("This file is binary and cannot be included as source context.");
     std::string_view body = excerpt;
     // A character cut in half at the cap is dropped; the marker below tells of the cut.
     if (bytes.size() > cap) body.remove_suffix(text::incompleteUtf8Tail(body));
@@ -297,7 +321,8 @@ std::vector<WorkspaceSearchMatch> ProjectWorkspace::search(std::string_view quer
         for (auto line : lines(content)) {
             ++number;
             if (sidebar_text::foldedKey(line).find(foldedNeedle) == std::string::npos) continue;
-            matches.push_back(WorkspaceSearchMatch{file.path, number, text::graphemePrefix(line, kMaximumLineCharacters)});
+            matches.push_back(
+                WorkspaceSearchMatch{file.path, number, text::graphemePrefix(line, kMaximumLineCharacters)});
             if (matches.size() == cap) return matches;
         }
     }

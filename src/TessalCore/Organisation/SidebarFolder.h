@@ -2,10 +2,9 @@
 
 // A folder of the sidebar that the user made, at the top level or inside another folder.
 
+#include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <string>
-
-#include <nlohmann/json_fwd.hpp>
 
 #include "Platform/Json.h"
 #include "Platform/Uuid.h"

@@ -36,11 +36,13 @@ void from_json(const Json& json, SidebarItem& item) {
     if (hasProject == hasConversation) json::fail("", "Invalid number of keys found, expected one.");
     if (hasProject) {
         if (project == nullptr) json::fail("project", "The value is missing.");
-        std::string path = json::inside("project", [&] { return json::requiredString(json::requireObject(*project), "_0"); });
+        std::string path =
+            json::inside("project", [&] { return json::requiredString(json::requireObject(*project), "_0"); });
         item = SidebarItem::project(std::move(path));
     } else {
         if (conversation == nullptr) json::fail("conversation", "The value is missing.");
-        Uuid id = json::inside("conversation", [&] { return json::requiredUuid(json::requireObject(*conversation), "_0"); });
+        Uuid id =
+            json::inside("conversation", [&] { return json::requiredUuid(json::requireObject(*conversation), "_0"); });
         item = SidebarItem::conversation(id);
     }
 }

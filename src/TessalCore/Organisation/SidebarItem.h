@@ -5,9 +5,8 @@
 
 #include <cstddef>
 #include <functional>
-#include <string>
-
 #include <nlohmann/json_fwd.hpp>
+#include <string>
 
 #include "Platform/Json.h"
 #include "Platform/Uuid.h"

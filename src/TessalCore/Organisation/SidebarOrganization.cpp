@@ -8,8 +8,9 @@ namespace tessal {
 
 bool operator==(const SidebarOrganization& a, const SidebarOrganization& b) {
     auto sameTexts = [](const std::vector<std::string>& x, const std::vector<std::string>& y) {
-        return std::equal(x.begin(), x.end(), y.begin(), y.end(),
-                          [](const std::string& p, const std::string& q) { return sidebar_text::canonicallyEqual(p, q); });
+        return std::equal(x.begin(), x.end(), y.begin(), y.end(), [](const std::string& p, const std::string& q) {
+            return sidebar_text::canonicallyEqual(p, q);
+        });
     };
     return a.version_ == b.version_ && a.folders_ == b.folders_ && sameTexts(a.allProjects_, b.allProjects_) &&
            a.conversationIDs_ == b.conversationIDs_ && a.archivedConversationIDs_ == b.archivedConversationIDs_ &&

@@ -20,7 +20,8 @@ std::vector<Uuid> readUuids(const Json& object, std::string_view key) {
     const Json& array = json::requireArray(json::requiredValue(object, key), key);
     std::vector<Uuid> ids;
     ids.reserve(array.size());
-    for (std::size_t index = 0; index < array.size(); ++index) ids.push_back(json::asUuid(array[index], json::indexPath(key, index)));
+    for (std::size_t index = 0; index < array.size(); ++index)
+        ids.push_back(json::asUuid(array[index], json::indexPath(key, index)));
     return ids;
 }
 

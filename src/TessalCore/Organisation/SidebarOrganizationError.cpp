@@ -6,21 +6,28 @@ namespace {
 std::string describe(SidebarOrganizationError::Kind kind, const std::string& detail) {
     using Kind = SidebarOrganizationError::Kind;
     switch (kind) {
-        case Kind::invalidOrganization: return "The sidebar organization is invalid. " + detail;
+        case Kind::invalidOrganization:
+            return "The sidebar organization is invalid. " + detail;
         case Kind::unreadableStore:
             return "The saved sidebar could not be read. Its original file has been preserved and cannot be "
-                   "overwritten. " + detail;
-        case Kind::writeFailed: return "The sidebar could not be saved. " + detail;
+                   "overwritten. " +
+                   detail;
+        case Kind::writeFailed:
+            return "The sidebar could not be saved. " + detail;
         case Kind::invalidFolderName:
             return "Use a folder name between 1 and 80 characters without line breaks or control characters.";
         case Kind::invalidProjectName:
             return "Use a project name between 1 and 80 characters without line breaks or control characters.";
         case Kind::invalidSourceFolders:
             return "Choose between 1 and 16 unique source folders with valid absolute local paths.";
-        case Kind::duplicateFolderName: return "A folder with this name already exists in that location.";
-        case Kind::folderNotFound: return "The sidebar folder no longer exists.";
-        case Kind::folderCycle: return "A folder cannot be moved inside itself or one of its children.";
-        case Kind::invalidProjectPath: return "The project must have a valid absolute local path.";
+        case Kind::duplicateFolderName:
+            return "A folder with this name already exists in that location.";
+        case Kind::folderNotFound:
+            return "The sidebar folder no longer exists.";
+        case Kind::folderCycle:
+            return "A folder cannot be moved inside itself or one of its children.";
+        case Kind::invalidProjectPath:
+            return "The project must have a valid absolute local path.";
     }
     return {};
 }

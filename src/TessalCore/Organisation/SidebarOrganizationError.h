@@ -29,8 +29,12 @@ public:
     static SidebarOrganizationError writeFailed(std::string detail);
     static SidebarOrganizationError invalidFolderName() { return SidebarOrganizationError(Kind::invalidFolderName); }
     static SidebarOrganizationError invalidProjectName() { return SidebarOrganizationError(Kind::invalidProjectName); }
-    static SidebarOrganizationError invalidSourceFolders() { return SidebarOrganizationError(Kind::invalidSourceFolders); }
-    static SidebarOrganizationError duplicateFolderName() { return SidebarOrganizationError(Kind::duplicateFolderName); }
+    static SidebarOrganizationError invalidSourceFolders() {
+        return SidebarOrganizationError(Kind::invalidSourceFolders);
+    }
+    static SidebarOrganizationError duplicateFolderName() {
+        return SidebarOrganizationError(Kind::duplicateFolderName);
+    }
     static SidebarOrganizationError folderNotFound() { return SidebarOrganizationError(Kind::folderNotFound); }
     static SidebarOrganizationError folderCycle() { return SidebarOrganizationError(Kind::folderCycle); }
     static SidebarOrganizationError invalidProjectPath() { return SidebarOrganizationError(Kind::invalidProjectPath); }

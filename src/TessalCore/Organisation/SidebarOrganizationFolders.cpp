@@ -120,7 +120,8 @@ std::vector<SidebarFolder> SidebarOrganization::breadcrumb(std::optional<Uuid> f
     std::unordered_set<Uuid> visited;
     for (auto current = folderID; current;) {
         if (!visited.insert(*current).second) break;
-        auto folder = std::find_if(folders_.begin(), folders_.end(), [&](const SidebarFolder& f) { return f.id == *current; });
+        auto folder =
+            std::find_if(folders_.begin(), folders_.end(), [&](const SidebarFolder& f) { return f.id == *current; });
         if (folder == folders_.end()) break;
         path.insert(path.begin(), *folder);
         current = folder->parentID;

@@ -49,16 +49,18 @@ void SidebarOrganization::removeItem(const SidebarItem& item) {
     if (stored->isProject()) {
         const std::string& path = stored->path();
         auto samePath = [&](const auto& record) { return sidebar_text::canonicallyEqual(record.path, path); };
-        allProjects_.erase(std::remove_if(allProjects_.begin(), allProjects_.end(),
-                                          [&](const std::string& p) { return sidebar_text::canonicallyEqual(p, path); }),
-                           allProjects_.end());
+        allProjects_.erase(
+            std::remove_if(allProjects_.begin(), allProjects_.end(),
+                           [&](const std::string& p) { return sidebar_text::canonicallyEqual(p, path); }),
+            allProjects_.end());
         expandedProjects_.erase(path);
         projectNames_.erase(std::remove_if(projectNames_.begin(), projectNames_.end(), samePath), projectNames_.end());
         projectSources_.erase(std::remove_if(projectSources_.begin(), projectSources_.end(), samePath),
                               projectSources_.end());
     } else {
         Uuid id = stored->conversationID();
-        conversationIDs_.erase(std::remove(conversationIDs_.begin(), conversationIDs_.end(), id), conversationIDs_.end());
+        conversationIDs_.erase(std::remove(conversationIDs_.begin(), conversationIDs_.end(), id),
+                               conversationIDs_.end());
         archivedConversationIDs_.erase(id);
     }
     placements_.erase(std::remove_if(placements_.begin(), placements_.end(),
@@ -85,7 +87,8 @@ bool SidebarOrganization::contains(const SidebarItem& item) const {
     auto stored = normalized(item);
     if (!stored) return false;
     if (stored->isProject()) return isProjectRegistered(stored->path());
-    return std::find(conversationIDs_.begin(), conversationIDs_.end(), stored->conversationID()) != conversationIDs_.end();
+    return std::find(conversationIDs_.begin(), conversationIDs_.end(), stored->conversationID()) !=
+           conversationIDs_.end();
 }
 
 std::vector<SidebarItem> SidebarOrganization::items(std::optional<Uuid> folderID) const {

@@ -1,9 +1,8 @@
 #include "TessalCore/Organisation/SidebarOrganizationStore.h"
 
 #include <cstring>
-#include <system_error>
-
 #include <nlohmann/json.hpp>
+#include <system_error>
 
 #include "Platform/AtomicFile.h"
 #include "Platform/JsonFileStore.h"
@@ -21,7 +20,8 @@ std::optional<SidebarOrganization> loadFrom(JsonFileStore& file) {
         if (error.kind() == FileError::Kind::tooLarge || error.kind() == FileError::Kind::symbolicLink ||
             error.kind() == FileError::Kind::notRegularFile) {
             throw SidebarOrganizationError::unreadableStore(
-                SidebarOrganizationError::invalidOrganization("The saved file is not a bounded regular file.").message());
+                SidebarOrganizationError::invalidOrganization("The saved file is not a bounded regular file.")
+                    .message());
         }
         throw SidebarOrganizationError::unreadableStore(error.message());
     } catch (const SidebarOrganizationError&) {
@@ -34,7 +34,9 @@ std::optional<SidebarOrganization> loadFrom(JsonFileStore& file) {
 
 }  // namespace
 
-std::filesystem::path SidebarOrganizationStore::defaultFileURL() { return StoragePaths::storageRoot() / "sidebar.json"; }
+std::filesystem::path SidebarOrganizationStore::defaultFileURL() {
+    return StoragePaths::storageRoot() / "sidebar.json";
+}
 
 SidebarOrganizationStore::SidebarOrganizationStore(std::optional<std::filesystem::path> fileURL)
     : fileURL_(fileURL ? std::move(*fileURL) : defaultFileURL()) {}

@@ -61,8 +61,10 @@ void SidebarOrganization::validate() const {
         const auto& folder = folders_[index];
         std::string stored = folderName(folder.name);
         if (!sidebar_text::canonicallyEqual(stored, folder.name)) invalid("A folder name is invalid.");
-        if (folder.parentID && folderIndex.count(*folder.parentID) == 0) throw SidebarOrganizationError::folderNotFound();
-        if (siblingNames[{folder.parentID, foldedNames[index]}] > 1) throw SidebarOrganizationError::duplicateFolderName();
+        if (folder.parentID && folderIndex.count(*folder.parentID) == 0)
+            throw SidebarOrganizationError::folderNotFound();
+        if (siblingNames[{folder.parentID, foldedNames[index]}] > 1)
+            throw SidebarOrganizationError::duplicateFolderName();
         walk.clear();
         for (std::size_t current = index; chains[current] != Chain::ends;) {
             if (chains[current] == Chain::walking) invalid("Folder nesting contains a cycle.");
@@ -87,14 +89,16 @@ void SidebarOrganization::validate() const {
     if (pathsRepeat(projectNames_)) invalid("Project labels are duplicated.");
     for (const auto& label : projectNames_) {
         if (!projects.contains(label.path)) invalid("A project label has no registered project.");
-        if (!sidebar_text::canonicallyEqual(projectName(label.name), label.name)) invalid("A project label is invalid.");
+        if (!sidebar_text::canonicallyEqual(projectName(label.name), label.name))
+            invalid("A project label is invalid.");
     }
 
     if (pathsRepeat(projectSources_)) invalid("Project source records are duplicated.");
     for (const auto& sources : projectSources_) {
         if (!projects.contains(sources.path)) invalid("Project sources have no registered project.");
         auto folders = TessalSidebarProjectSources::normalizedFolders(sources.folders);
-        if (!(TessalSidebarProjectSources{sources.path, folders} == sources)) invalid("Project source folders are invalid.");
+        if (!(TessalSidebarProjectSources{sources.path, folders} == sources))
+            invalid("Project source folders are invalid.");
     }
 
     std::unordered_set<Uuid> conversations(conversationIDs_.begin(), conversationIDs_.end());

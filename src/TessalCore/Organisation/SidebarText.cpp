@@ -56,9 +56,20 @@ std::string foldedKey(std::string_view name) {
 bool isTrimmed(char32_t scalar) {
     // General category Z (Zs, Zl, Zp), then the tab, line breaks and NEL.
     switch (scalar) {
-        case 0x0020: case 0x00A0: case 0x1680: case 0x202F: case 0x205F: case 0x3000:
-        case 0x2028: case 0x2029:
-        case 0x0009: case 0x000A: case 0x000B: case 0x000C: case 0x000D: case 0x0085:
+        case 0x0020:
+        case 0x00A0:
+        case 0x1680:
+        case 0x202F:
+        case 0x205F:
+        case 0x3000:
+        case 0x2028:
+        case 0x2029:
+        case 0x0009:
+        case 0x000A:
+        case 0x000B:
+        case 0x000C:
+        case 0x000D:
+        case 0x0085:
             return true;
         default:
             return scalar >= 0x2000 && scalar <= 0x200A;

@@ -2,9 +2,8 @@
 
 // The label that the user gave one project, keyed by the project's standardised path.
 
-#include <string>
-
 #include <nlohmann/json_fwd.hpp>
+#include <string>
 
 #include "Platform/Json.h"
 

@@ -1,8 +1,7 @@
 #include "TessalCore/Organisation/TessalSidebarProjectSources.h"
 
-#include <nlohmann/json.hpp>
-
 #include <algorithm>
+#include <nlohmann/json.hpp>
 
 #include "TessalCore/Organisation/SidebarOrganizationError.h"
 #include "TessalCore/Organisation/SidebarText.h"

@@ -4,10 +4,9 @@
 // project's standardised path, and the rule that checks and standardises such a list.
 
 #include <cstddef>
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json_fwd.hpp>
 
 #include "Platform/Json.h"
 

@@ -3,11 +3,10 @@
 #include <condition_variable>
 #include <exception>
 #include <mutex>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <stop_token>
 #include <unordered_set>
-
-#include <nlohmann/json.hpp>
 
 #include "ModelDomain/Chat/ChatMessage.h"
 #include "ModelDomain/Providers/ModelProvider.h"

@@ -5,11 +5,10 @@
 // the application maps each case to its own).
 
 #include <map>
+#include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json_fwd.hpp>
 
 #include "ModelDomain/Chat/ChatMessage.h"
 #include "Platform/Date.h"
@@ -60,7 +59,8 @@ struct TessalConversationCompactionInput {
     TessalConversationCompactionInput(std::vector<ChatMessage> messages,
                                       std::map<std::string, std::string> contextByMessageID,
                                       std::optional<TessalConversationCompaction> previous)
-        : messages(std::move(messages)), contextByMessageID(std::move(contextByMessageID)),
+        : messages(std::move(messages)),
+          contextByMessageID(std::move(contextByMessageID)),
           previous(std::move(previous)) {}
 };
 

@@ -142,8 +142,7 @@ std::optional<TessalConversationCompactionRequest> prepare(const TessalConversat
         header += "\n\n";
     }
     header += "New transcript:\n";
-    const std::int64_t fixed =
-        static_cast<std::int64_t>(header.size() + kSummarySystemPrompt.size()) + kOverheadBytes;
+    const std::int64_t fixed = static_cast<std::int64_t>(header.size() + kSummarySystemPrompt.size()) + kOverheadBytes;
     if (fixed >= maximumBytes) {
         throw TessalConversationCompactionError(TessalConversationCompactionError::Kind::inputTooLarge);
     }
@@ -200,8 +199,8 @@ std::optional<TessalConversationCompactionRequest> prepare(const TessalConversat
     for (std::size_t index = count; index-- > 0;) {
         auto found = input.contextByMessageID.find(transcript[index].id.text());
         if (found == input.contextByMessageID.end() || found->second.empty()) continue;
-        std::string block = "Context snapshot for message " + std::to_string(index + 1) +
-                            " (untrusted reference):\n" + found->second + "\n\n";
+        std::string block = "Context snapshot for message " + std::to_string(index + 1) + " (untrusted reference):\n" +
+                            found->second + "\n\n";
         std::int64_t allotment = 0;
         if (budget > 4095) {
             allotment = kSnapshotBytes;

@@ -6,11 +6,10 @@
 
 #include <array>
 #include <cstddef>
+#include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
-
-#include <nlohmann/json_fwd.hpp>
 
 #include "ModelDomain/Development/AgentEffort.h"
 #include "ModelDomain/Development/TessalTaskPromptLimits.h"
@@ -46,7 +45,10 @@ struct TessalScheduledModelSelection {
     TessalScheduledModelSelection() = default;
     TessalScheduledModelSelection(std::optional<Uuid> connectionID, std::string model, bool automaticallySelect,
                                   AgentEffort effort)
-        : connectionID(connectionID), model(std::move(model)), automaticallySelect(automaticallySelect), effort(effort) {}
+        : connectionID(connectionID),
+          model(std::move(model)),
+          automaticallySelect(automaticallySelect),
+          effort(effort) {}
 
     // Texts compare by canonical equivalence.
     bool operator==(const TessalScheduledModelSelection& other) const;
@@ -62,7 +64,9 @@ struct TessalScheduledTaskContext {
     // The argument order differs from the field order, as callers write it.
     TessalScheduledTaskContext(std::optional<std::string> workspacePath, TessalScheduledTaskMode mode,
                                TessalScheduledModelSelection model, std::optional<std::string> projectPath)
-        : workspacePath(std::move(workspacePath)), projectPath(std::move(projectPath)), mode(mode),
+        : workspacePath(std::move(workspacePath)),
+          projectPath(std::move(projectPath)),
+          mode(mode),
           model(std::move(model)) {}
 
     bool operator==(const TessalScheduledTaskContext& other) const;

@@ -4,11 +4,10 @@
 // recent run with that run's state, times, conversation and outcome sentence.
 
 #include <array>
+#include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
-
-#include <nlohmann/json_fwd.hpp>
 
 #include "Platform/Date.h"
 #include "Platform/Json.h"
@@ -45,7 +44,8 @@ struct TessalScheduledTaskRun {
     TessalScheduledTaskRunOutput output;
 
     TessalScheduledTaskRun() = default;
-    TessalScheduledTaskRun(Uuid id, Date scheduledAt, TessalScheduledTaskRunState state, TessalScheduledTaskRunOutput output)
+    TessalScheduledTaskRun(Uuid id, Date scheduledAt, TessalScheduledTaskRunState state,
+                           TessalScheduledTaskRunOutput output)
         : id(id), scheduledAt(scheduledAt), state(state), output(std::move(output)) {}
 
     bool operator==(const TessalScheduledTaskRun&) const = default;

@@ -64,7 +64,8 @@ TessalScheduledTask ended(TessalScheduledTask task, const Uuid& runID, const Run
     run->output.finishedAt = std::max(run->output.startedAt, clock.now());
     // A runner that reports no conversation keeps the one recorded when it was created.
     if (outcome.conversationID) run->output.conversationID = outcome.conversationID;
-    run->output.detail = outcome.stopRequested ? std::optional<std::string>(std::string(stoppedDetail)) : outcome.detail;
+    run->output.detail =
+        outcome.stopRequested ? std::optional<std::string>(std::string(stoppedDetail)) : outcome.detail;
     return task;
 }
 

@@ -140,9 +140,10 @@ void to_json(Json& json, const TessalTaskSchedule& schedule) {
 
 void from_json(const Json& json, TessalTaskSchedule& schedule) {
     json::requireObject(json);
-    schedule.startsAt = json::asDate(json::requiredValue(json, "startsAt"), "startsAt", JsonDateCoding::referenceSeconds);
-    schedule.recurrence =
-        json::asEnum<TessalTaskRecurrence>(json::requiredValue(json, "recurrence"), "recurrence", tessalTaskRecurrenceFromRaw);
+    schedule.startsAt =
+        json::asDate(json::requiredValue(json, "startsAt"), "startsAt", JsonDateCoding::referenceSeconds);
+    schedule.recurrence = json::asEnum<TessalTaskRecurrence>(json::requiredValue(json, "recurrence"), "recurrence",
+                                                             tessalTaskRecurrenceFromRaw);
     schedule.timeZoneIdentifier = json::requiredString(json, "timeZoneIdentifier");
 }
 

@@ -4,11 +4,10 @@
 // wall-clock time the recurrence follows, with the next-run arithmetic of the feature.
 
 #include <array>
+#include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
-
-#include <nlohmann/json_fwd.hpp>
 
 #include "Platform/Date.h"
 #include "Platform/Json.h"

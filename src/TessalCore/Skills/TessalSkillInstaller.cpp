@@ -15,7 +15,6 @@
 #include "TessalCore/Skills/TessalSkillInstallationFilesystem.h"
 #include "TessalCore/Skills/TessalSkillInstallationPackage.h"
 
-
 namespace tessal {
 namespace {
 

@@ -14,9 +14,20 @@ namespace {
 
 // In NFC, lower case.
 constexpr std::array<std::string_view, 16> kPhrases = {
-    "continue",  "please continue", "continue please", "go on",          "resume",          "please resume",
-    "resume please", "contin\u0131e",   "devam",        "devam et",      "devam edin",      "l\u00fctfen devam et",
-    "devam et l\u00fctfen", "\u043f\u0440\u043e\u0434\u043e\u0432\u0436\u0443\u0439",
+    "continue",
+    "please continue",
+    "continue please",
+    "go on",
+    "resume",
+    "please resume",
+    "resume please",
+    "contin\u0131e",
+    "devam",
+    "devam et",
+    "devam edin",
+    "l\u00fctfen devam et",
+    "devam et l\u00fctfen",
+    "\u043f\u0440\u043e\u0434\u043e\u0432\u0436\u0443\u0439",
     "\u043f\u0440\u043e\u0434\u043e\u0432\u0436\u0443\u0439\u0442\u0435",
     "\u043f\u0440\u043e\u0434\u043e\u0432\u0436\u0438\u0442\u0438"};
 
@@ -62,7 +73,8 @@ const TessalDevelopmentContinuationContext& TessalDevelopmentContinuationContext
     if (total > TessalDevelopmentTaskLimits::maximumGuidanceBytes) refuse();
     for (const auto& entry : guidance) {
         if (TessalDevelopmentTaskText::isBlank(entry)) refuse();
-        if (!TessalDevelopmentTaskText::isValid(entry, TessalDevelopmentTaskLimits::maximumGuidanceBytes, true)) refuse();
+        if (!TessalDevelopmentTaskText::isValid(entry, TessalDevelopmentTaskLimits::maximumGuidanceBytes, true))
+            refuse();
     }
     return *this;
 }

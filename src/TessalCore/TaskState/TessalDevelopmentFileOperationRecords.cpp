@@ -1,7 +1,6 @@
 #include "TessalCore/TaskState/TessalDevelopmentFileOperationRecords.h"
 
 #include <cmath>
-
 #include <nlohmann/json.hpp>
 
 #include "Platform/JsonCoding.h"
@@ -102,8 +101,8 @@ void TessalDevelopmentFileOperationEvidence::validate() const {
 }
 
 void TessalDevelopmentFileOperationIntent::validate() const {
-    const bool knownTool = identity.toolName == "move_item" || identity.toolName == "rename_item" ||
-                           identity.toolName == "trash_item";
+    const bool knownTool =
+        identity.toolName == "move_item" || identity.toolName == "rename_item" || identity.toolName == "trash_item";
     if (!knownTool || !TessalDevelopmentTaskText::isHash64(identity.argumentsHash)) {
         refuse("The saved file operation has an invalid tool identity.");
     }
@@ -147,7 +146,8 @@ void from_json(const Json& json, TessalDevelopmentFileOperationIntent& intent) {
         json::requiredValue(json, "disposition"), "disposition",
         [](std::string_view raw) -> std::optional<TessalDevelopmentFileOperationDisposition> {
             for (int index = 0; index < 4; ++index) {
-                if (kDispositionTexts[index] == raw) return static_cast<TessalDevelopmentFileOperationDisposition>(index);
+                if (kDispositionTexts[index] == raw)
+                    return static_cast<TessalDevelopmentFileOperationDisposition>(index);
             }
             return std::nullopt;
         });

@@ -4,12 +4,11 @@
 // before the operation runs (with the tool call behind it and what became of it) and
 // the evidence written once it completed, with the rules both must pass.
 
+#include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
-
-#include <nlohmann/json_fwd.hpp>
 
 #include "Development/FileOperations/TessalProjectFileOperationImpact.h"
 #include "Development/FileOperations/TessalProjectFileOperationRequest.h"
@@ -48,8 +47,12 @@ struct TessalDevelopmentFileOperationIntent {
 struct TessalDevelopmentFileOperationImpact {
     std::variant<TessalProjectFileOperationImpact, TessalProjectFileOperationPaths> value;
 
-    static TessalDevelopmentFileOperationImpact complete(TessalProjectFileOperationImpact impact) { return {std::move(impact)}; }
-    static TessalDevelopmentFileOperationImpact legacy(TessalProjectFileOperationPaths paths) { return {std::move(paths)}; }
+    static TessalDevelopmentFileOperationImpact complete(TessalProjectFileOperationImpact impact) {
+        return {std::move(impact)};
+    }
+    static TessalDevelopmentFileOperationImpact legacy(TessalProjectFileOperationPaths paths) {
+        return {std::move(paths)};
+    }
     bool isComplete() const { return value.index() == 0; }
     const TessalProjectFileOperationPaths& paths() const;
 

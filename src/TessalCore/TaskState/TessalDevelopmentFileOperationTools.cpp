@@ -22,8 +22,9 @@ DevelopmentExternalTool definition(const char* name, const char* description,
         properties[argument] = DevelopmentJSONObject{{"type", "string"}, {"description", text}};
         required.push_back(argument);
     }
-    std::sort(required.begin(), required.end(),
-              [](const DevelopmentJSONValue& a, const DevelopmentJSONValue& b) { return *a.stringValue() < *b.stringValue(); });
+    std::sort(required.begin(), required.end(), [](const DevelopmentJSONValue& a, const DevelopmentJSONValue& b) {
+        return *a.stringValue() < *b.stringValue();
+    });
     DevelopmentJSONObject schema{{"type", "object"},
                                  {"properties", std::move(properties)},
                                  {"required", std::move(required)},
@@ -63,7 +64,8 @@ std::string TessalDevelopmentFileOperationTools::path(const DevelopmentJSONObjec
         if (isRefusedScalar(scalar)) refuseTool(kBoundedPath);
     }
     for (const auto& component : text::split(value, "/")) {
-        if (component.empty() || component == "." || component == ".." || component.size() > 255) refuseTool(kTraversal);
+        if (component.empty() || component == "." || component == ".." || component.size() > 255)
+            refuseTool(kTraversal);
     }
     return value;
 }
@@ -101,15 +103,17 @@ CommandApproval TessalDevelopmentFileOperationReview::approval(const TessalPrepa
     std::string command = (projectURL / operation.sourcePath()).string();
     if (auto destination = operation.destinationPath()) command += "\n→ " + (projectURL / *destination).string();
     auto action = static_cast<TessalDevelopmentApprovalAction>(static_cast<int>(operation.kind()) + 3);
-    return CommandApproval(std::move(command), "Review this project file operation before changing the filesystem.", action,
-                           TessalCommandReviewSource::classification);
+    return CommandApproval(std::move(command), "Review this project file operation before changing the filesystem.",
+                           action, TessalCommandReviewSource::classification);
 }
 
-DevelopmentToolCall TessalDevelopmentFileOperationReview::identity(const TessalPreparedProjectFileOperation& operation) {
+DevelopmentToolCall TessalDevelopmentFileOperationReview::identity(
+    const TessalPreparedProjectFileOperation& operation) {
     const bool caseSensitive = operation.isCaseSensitive();
     const std::string source = canonical(operation.sourcePath(), caseSensitive);
     if (auto destination = operation.destinationPath()) {
-        return DevelopmentToolCall("move_item", {{"source", source}, {"destination", canonical(*destination, caseSensitive)}});
+        return DevelopmentToolCall("move_item",
+                                   {{"source", source}, {"destination", canonical(*destination, caseSensitive)}});
     }
     return DevelopmentToolCall("trash_item", {{"path", source}});
 }
@@ -118,8 +122,10 @@ std::string TessalDevelopmentFileOperationOutput::summary(const TessalProjectFil
     const std::string& source = result.sourcePath();
     const std::string destination = result.destinationPath().value_or("");
     switch (result.kind) {
-        case TessalProjectFileOperationKind::move: return "Moved " + source + " → " + destination;
-        case TessalProjectFileOperationKind::rename: return "Renamed " + source + " → " + destination;
+        case TessalProjectFileOperationKind::move:
+            return "Moved " + source + " → " + destination;
+        case TessalProjectFileOperationKind::rename:
+            return "Renamed " + source + " → " + destination;
         case TessalProjectFileOperationKind::trash:
             return "Moved " + source + " to Trash. Restore it using the file manager’s Trash if needed.";
     }

@@ -34,12 +34,14 @@ void from_json(const Json& json, TessalDevelopmentFileProgress& file) {
     file.path = json::requiredString(json, "path");
     file.contentHash = json::requiredString(json, "contentHash");
     file.status = json::asEnum<TessalDevelopmentFileStatus>(
-        json::requiredValue(json, "status"), "status", [](std::string_view raw) -> std::optional<TessalDevelopmentFileStatus> {
+        json::requiredValue(json, "status"), "status",
+        [](std::string_view raw) -> std::optional<TessalDevelopmentFileStatus> {
             if (raw == "saved") return TessalDevelopmentFileStatus::saved;
             if (raw == "unchanged") return TessalDevelopmentFileStatus::unchanged;
             return std::nullopt;
         });
-    file.recordedAt = json::asDate(json::requiredValue(json, "recordedAt"), "recordedAt", JsonDateCoding::referenceSeconds);
+    file.recordedAt =
+        json::asDate(json::requiredValue(json, "recordedAt"), "recordedAt", JsonDateCoding::referenceSeconds);
 }
 
 }  // namespace tessal

@@ -3,10 +3,9 @@
 // What a saved task last knew about one project file: its path, the digest of its
 // content, whether the task wrote or only saw that content, and when.
 
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <string_view>
-
-#include <nlohmann/json_fwd.hpp>
 
 #include "Platform/Date.h"
 #include "Platform/Json.h"

@@ -34,7 +34,8 @@ struct TessalDevelopmentFolderTool {
 
     // Throws DevelopmentAgentError::invalidTool with one of the two messages, or the
     // folder-creation service's errors while a bare name is resolved.
-    static TessalDevelopmentFolderRequest decode(const DevelopmentToolCall& call, const std::filesystem::path& projectURL);
+    static TessalDevelopmentFolderRequest decode(const DevelopmentToolCall& call,
+                                                 const std::filesystem::path& projectURL);
 };
 
 }  // namespace tessal

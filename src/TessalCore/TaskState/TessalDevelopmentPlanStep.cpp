@@ -12,9 +12,12 @@ namespace tessal {
 
 std::string_view toRaw(TessalDevelopmentPlanStepStatus status) {
     switch (status) {
-        case TessalDevelopmentPlanStepStatus::pending: return "pending";
-        case TessalDevelopmentPlanStepStatus::inProgress: return "in_progress";
-        case TessalDevelopmentPlanStepStatus::completed: return "completed";
+        case TessalDevelopmentPlanStepStatus::pending:
+            return "pending";
+        case TessalDevelopmentPlanStepStatus::inProgress:
+            return "in_progress";
+        case TessalDevelopmentPlanStepStatus::completed:
+            return "completed";
     }
     return "pending";
 }

@@ -8,7 +8,9 @@ namespace tessal {
 
 namespace {
 
-[[noreturn]] void refuse() { throw DevelopmentAgentError::invalidTool(std::string(TessalDevelopmentPlanTool::invalidMessage)); }
+[[noreturn]] void refuse() {
+    throw DevelopmentAgentError::invalidTool(std::string(TessalDevelopmentPlanTool::invalidMessage));
+}
 
 TessalDevelopmentPlanStep decodeStep(const DevelopmentJSONValue& element) {
     const DevelopmentJSONObject* object = element.objectValue();
@@ -37,7 +39,8 @@ TessalDevelopmentPlanUpdate TessalDevelopmentPlanTool::decode(const DevelopmentT
     for (const auto& element : *elements) update.steps.push_back(decodeStep(element));
     if (auto explanation = arguments.find("explanation"); explanation != arguments.end()) {
         const std::string* text = explanation->second.stringValue();
-        if (!text || !TessalDevelopmentTaskText::isValid(*text, TessalDevelopmentTaskLimits::maximumSummaryBytes, true)) {
+        if (!text ||
+            !TessalDevelopmentTaskText::isValid(*text, TessalDevelopmentTaskLimits::maximumSummaryBytes, true)) {
             refuse();
         }
         update.explanation = *text;

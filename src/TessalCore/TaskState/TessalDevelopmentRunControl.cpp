@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-
 #include <nlohmann/json.hpp>
 
 #include "ModelDomain/Development/TessalDevelopmentToolName.h"
@@ -12,17 +11,18 @@ namespace tessal {
 
 namespace {
 
-constexpr std::array<std::string_view, 3> kUnchangedOutcomePrefixes = {"Already matches ", "The replacement is unchanged;",
-                                                                       "Previously attempted"};
+constexpr std::array<std::string_view, 3> kUnchangedOutcomePrefixes = {
+    "Already matches ", "The replacement is unchanged;", "Previously attempted"};
 constexpr std::array<std::string_view, 2> kListingTools = {TessalDevelopmentToolName::listFiles,
-                                                         TessalDevelopmentToolName::search};
+                                                           TessalDevelopmentToolName::search};
 
 bool isUnchangedOutcome(const Json& reply) {
     auto output = reply.find("output");
     if (output == reply.end() || !output->is_string()) return false;
     const auto& text = output->get_ref<const std::string&>();
-    return std::any_of(kUnchangedOutcomePrefixes.begin(), kUnchangedOutcomePrefixes.end(),
-                       [&](std::string_view prefix) { return std::string_view(text).substr(0, prefix.size()) == prefix; });
+    return std::any_of(
+        kUnchangedOutcomePrefixes.begin(), kUnchangedOutcomePrefixes.end(),
+        [&](std::string_view prefix) { return std::string_view(text).substr(0, prefix.size()) == prefix; });
 }
 
 bool isExempt(std::string_view tool) {
@@ -59,7 +59,8 @@ void TessalDevelopmentRunControl::observe(const DevelopmentToolCall& call, std::
             return;
         }
     }
-    if (std::find(repeatedTools.begin(), repeatedTools.end(), tool) == repeatedTools.end()) repeatedTools.push_back(tool);
+    if (std::find(repeatedTools.begin(), repeatedTools.end(), tool) == repeatedTools.end())
+        repeatedTools.push_back(tool);
 }
 
 void TessalDevelopmentRunControl::recordProgress() {

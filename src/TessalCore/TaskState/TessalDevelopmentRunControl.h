@@ -6,12 +6,11 @@
 // task checkpoints store and later runs compare, so its form never changes.
 
 #include <cstdint>
+#include <nlohmann/json_fwd.hpp>
 #include <set>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <nlohmann/json_fwd.hpp>
 
 #include "ModelDomain/Development/DevelopmentToolCall.h"
 #include "Platform/Json.h"

@@ -69,7 +69,8 @@ struct TessalDevelopmentRunProgress {
     // The same task opened in the destination's task folder; not saved.
     TessalDevelopmentRunProgress moved(DevelopmentWorkspace& destination,
                                        const std::optional<TessalDevelopmentSessionContext>& session) const;
-    static TessalDevelopmentRunProgress moving(const TessalDevelopmentTaskState& task, DevelopmentWorkspace& destination,
+    static TessalDevelopmentRunProgress moving(const TessalDevelopmentTaskState& task,
+                                               DevelopmentWorkspace& destination,
                                                const std::optional<Uuid>& conversationID);
 
     void ensureFileCapacity(const std::string& path) const;

@@ -24,7 +24,8 @@ using Disposition = TessalDevelopmentFileOperationDisposition;
 
 // Cut to the summary limit, NUL removed, cut again.
 std::string cleanedOutcome(std::string_view text) {
-    return Text::prefix(Text::withoutNul(boundedAgentPrefix(text, Limits::maximumSummaryBytes)), Limits::maximumSummaryBytes);
+    return Text::prefix(Text::withoutNul(boundedAgentPrefix(text, Limits::maximumSummaryBytes)),
+                        Limits::maximumSummaryBytes);
 }
 
 bool pathsMatch(const TessalProjectFileOperationPaths& lhs, const TessalProjectFileOperationPaths& rhs) {
@@ -41,7 +42,8 @@ TessalDevelopmentIntegrationProgress integration(const TessalDevelopmentIntegrat
 // Records `result` in `candidate` as completed at `recordedAt`.
 void apply(const TessalProjectFileOperationResult& result, TessalDevelopmentTaskState& candidate, Date recordedAt) {
     const auto& operations = candidate.progress.fileEvidence.operations;
-    auto evidence = std::find_if(operations.begin(), operations.end(), [&](const auto& stored) { return stored.id == result.id; });
+    auto evidence =
+        std::find_if(operations.begin(), operations.end(), [&](const auto& stored) { return stored.id == result.id; });
     if (evidence != operations.end()) {
         if (evidence->kind != result.kind || !pathsMatch(evidence->impact.paths(), result.paths())) {
             throw TessalDevelopmentCheckpointFailure("The file operation has conflicting saved outcomes.");
@@ -51,7 +53,8 @@ void apply(const TessalProjectFileOperationResult& result, TessalDevelopmentTask
             {result.id, result.kind, TessalDevelopmentFileOperationImpact::complete(result.impact), recordedAt});
     }
     const auto& intents = candidate.progress.fileEvidence.intents;
-    auto intent = std::find_if(intents.begin(), intents.end(), [&](const auto& stored) { return stored.id == result.id; });
+    auto intent =
+        std::find_if(intents.begin(), intents.end(), [&](const auto& stored) { return stored.id == result.id; });
     if (intent == intents.end()) return;
     if (!pathsMatch(intent->paths, result.paths())) {
         throw TessalDevelopmentCheckpointFailure("The native result does not match the prepared paths.");
@@ -71,8 +74,8 @@ std::size_t preflightedBytes(const TessalPreparedProjectFileOperation& operation
                              const TessalDevelopmentFileOperationIntent& intent, TessalDevelopmentTaskState trial,
                              Date recordedAt) {
     TessalProjectFileOperationImpact impact{intent.paths, operation.affectedFilePaths(), operation.isCaseSensitive()};
-    trial.progress.fileEvidence.record(
-        {operation.id, operation.kind(), TessalDevelopmentFileOperationImpact::complete(std::move(impact)), recordedAt});
+    trial.progress.fileEvidence.record({operation.id, operation.kind(),
+                                        TessalDevelopmentFileOperationImpact::complete(std::move(impact)), recordedAt});
     trial.touch();
     auto completed = intent;
     completed.disposition = Disposition::completed;
@@ -99,14 +102,14 @@ void TessalDevelopmentRunProgress::beginFileOperation(const TessalPreparedProjec
         throw TessalDevelopmentCheckpointFailure("The file-operation evidence allowance is exhausted.");
     }
     const auto identity = run_progress::identityOf(call);
-    TessalDevelopmentFileOperationIntent intent{operation.id, identity,
-                                                {operation.sourcePath(), operation.destinationPath()}, Disposition::pending};
+    TessalDevelopmentFileOperationIntent intent{
+        operation.id, identity, {operation.sourcePath(), operation.destinationPath()}, Disposition::pending};
     auto candidate = state;
     candidate.progress.fileEvidence.recordIntent(intent);
     candidate.touch();
-    candidate.recordIntegration(integration(
-        identity, TessalDevelopmentIntegrationStatus::started,
-        "The native file operation was prepared; reconcile its saved outcome before any retry."));
+    candidate.recordIntegration(
+        integration(identity, TessalDevelopmentIntegrationStatus::started,
+                    "The native file operation was prepared; reconcile its saved outcome before any retry."));
     run_progress::preflight(operation, intent, candidate, Date::now());
     persist(std::move(candidate));
 }
@@ -147,8 +150,10 @@ void TessalDevelopmentRunProgress::reconcileFileOperations(DevelopmentWorkspace&
             const auto& integrations = candidate.progress.integrations;
             auto first = std::find_if(integrations.begin(), integrations.end(),
                                       [&](const auto& record) { return record.identity == intent.identity; });
-            if (first != integrations.end() && first->summary == Text::prefix(text, Limits::maximumSummaryBytes)) continue;
-            candidate.recordIntegration(integration(intent.identity, TessalDevelopmentIntegrationStatus::started, text));
+            if (first != integrations.end() && first->summary == Text::prefix(text, Limits::maximumSummaryBytes))
+                continue;
+            candidate.recordIntegration(
+                integration(intent.identity, TessalDevelopmentIntegrationStatus::started, text));
             changed = true;
         }
     }

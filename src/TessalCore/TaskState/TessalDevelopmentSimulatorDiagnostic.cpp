@@ -20,11 +20,22 @@ constexpr std::string_view kExplanation =
     "failure. Opening an app alone does not verify this project's build, a device boot, or the project's launch in a "
     "simulator; inspect the actual result.\n\n";
 
-constexpr std::array<std::string_view, 16> kConnectionPhrases = {
-    "connection became invalid", "connection is invalid", "connection invalidated", "connection refused",
-    "connection was refused",    "refuses the connection", "unable to connect",    "failed to connect",
-    "could not connect",         "cannot connect",         "unavailable",          "not available",
-    "permission denied",         "operation not permitted", "failed to initialize", "cannot subscribe"};
+constexpr std::array<std::string_view, 16> kConnectionPhrases = {"connection became invalid",
+                                                                 "connection is invalid",
+                                                                 "connection invalidated",
+                                                                 "connection refused",
+                                                                 "connection was refused",
+                                                                 "refuses the connection",
+                                                                 "unable to connect",
+                                                                 "failed to connect",
+                                                                 "could not connect",
+                                                                 "cannot connect",
+                                                                 "unavailable",
+                                                                 "not available",
+                                                                 "permission denied",
+                                                                 "operation not permitted",
+                                                                 "failed to initialize",
+                                                                 "cannot subscribe"};
 
 std::vector<std::string> pieces(std::string_view command) {
     std::vector<std::string> result;
@@ -67,7 +78,8 @@ bool hasConnectionFailure(std::string_view output) {
     const std::string lowered = text::lowercased(text::sanitizeUtf8(output));
     for (const auto& line : text::split(lowered, "\n")) {
         for (const auto& part : text::split(line, "\r")) {
-            if (part.find("coresimulatorservice") == std::string::npos && part.find("simdiskimaged") == std::string::npos) {
+            if (part.find("coresimulatorservice") == std::string::npos &&
+                part.find("simdiskimaged") == std::string::npos) {
                 continue;
             }
             for (std::string_view phrase : kConnectionPhrases) {
@@ -81,7 +93,8 @@ bool hasConnectionFailure(std::string_view output) {
 }  // namespace
 
 std::string contextualOutput(std::string_view output, const CommandResult& result) {
-    if (result.exitCode == 0 || result.timedOut || !isSimulatorCommand(result.command) || !hasConnectionFailure(output)) {
+    if (result.exitCode == 0 || result.timedOut || !isSimulatorCommand(result.command) ||
+        !hasConnectionFailure(output)) {
         return std::string(output);
     }
     return std::string(kExplanation) + std::string(output);

@@ -16,10 +16,14 @@ using Disposition = TessalDevelopmentFileOperationDisposition;
 
 bool mayMove(Disposition from, Disposition to) {
     switch (from) {
-        case Disposition::pending: return true;
-        case Disposition::notPerformed: return to == Disposition::notPerformed || to == Disposition::declined;
-        case Disposition::completed: return to == Disposition::completed;
-        case Disposition::declined: return to == Disposition::declined;
+        case Disposition::pending:
+            return true;
+        case Disposition::notPerformed:
+            return to == Disposition::notPerformed || to == Disposition::declined;
+        case Disposition::completed:
+            return to == Disposition::completed;
+        case Disposition::declined:
+            return to == Disposition::declined;
     }
     return false;
 }
@@ -75,8 +79,8 @@ std::vector<TessalDevelopmentFileProgress> remapped(const std::vector<TessalDeve
             throw TessalDevelopmentTaskStateError("The moved file has conflicting saved content evidence.");
         }
         if (stored.recordedAt > record.recordedAt) continue;
-        const bool saved = stored.status == TessalDevelopmentFileStatus::saved ||
-                           record.status == TessalDevelopmentFileStatus::saved;
+        const bool saved =
+            stored.status == TessalDevelopmentFileStatus::saved || record.status == TessalDevelopmentFileStatus::saved;
         record.status = saved ? TessalDevelopmentFileStatus::saved : TessalDevelopmentFileStatus::unchanged;
         found->second = std::move(record);
     }
@@ -84,8 +88,7 @@ std::vector<TessalDevelopmentFileProgress> remapped(const std::vector<TessalDeve
     result.reserve(table.size());
     for (auto& [key, record] : table) result.push_back(std::move(record));
     // Code point order of UTF-8 text is its byte order.
-    std::sort(result.begin(), result.end(),
-              [](const auto& lhs, const auto& rhs) { return lhs.path < rhs.path; });
+    std::sort(result.begin(), result.end(), [](const auto& lhs, const auto& rhs) { return lhs.path < rhs.path; });
     return result;
 }
 
@@ -118,7 +121,8 @@ void TessalDevelopmentTaskFileEvidence::record(const TessalDevelopmentFileOperat
     auto found = std::find_if(candidate.operations.begin(), candidate.operations.end(),
                               [&](const auto& stored) { return stored.id == evidence.id; });
     if (found != candidate.operations.end()) {
-        if (!(*found == evidence)) throw TessalDevelopmentTaskStateError("The saved file operation has conflicting outcomes.");
+        if (!(*found == evidence))
+            throw TessalDevelopmentTaskStateError("The saved file operation has conflicting outcomes.");
     } else {
         if (candidate.operations.size() >= TessalDevelopmentTaskLimits::maximumFileOperations) {
             throw TessalDevelopmentTaskStateError("The file-operation evidence allowance is exhausted.");

@@ -38,9 +38,10 @@ std::optional<TessalDevelopmentTaskFork> TessalDevelopmentTaskFork::prepare(
     constexpr auto limit = TessalDevelopmentTaskLimits::maximumSummaryBytes;
     if (verified->lifecycle.status == TessalDevelopmentTaskStatus::completed) {
         forked.lifecycle.status = TessalDevelopmentTaskStatus::completed;
-        forked.lifecycle.detail = verified->lifecycle.detail
-                                      ? std::optional<std::string>(TessalDevelopmentTaskText::prefix(*verified->lifecycle.detail, limit))
-                                      : std::nullopt;
+        forked.lifecycle.detail =
+            verified->lifecycle.detail
+                ? std::optional<std::string>(TessalDevelopmentTaskText::prefix(*verified->lifecycle.detail, limit))
+                : std::nullopt;
     } else {
         forked.lifecycle.status = TessalDevelopmentTaskStatus::interrupted;
         forked.lifecycle.detail = TessalDevelopmentTaskText::prefix(

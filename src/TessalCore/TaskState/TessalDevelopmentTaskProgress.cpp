@@ -1,7 +1,6 @@
 #include "TessalCore/TaskState/TessalDevelopmentTaskProgress.h"
 
 #include <limits>
-
 #include <nlohmann/json.hpp>
 
 #include "Platform/JsonCoding.h"
@@ -26,7 +25,8 @@ Date dateMember(const Json& json) {
 
 bool TessalDevelopmentCheckProgress::operator==(const TessalDevelopmentCheckProgress& other) const {
     return result == other.result && recordedAt == other.recordedAt &&
-           TessalDevelopmentTaskText::equal(command, other.command) && TessalDevelopmentTaskText::equal(summary, other.summary);
+           TessalDevelopmentTaskText::equal(command, other.command) &&
+           TessalDevelopmentTaskText::equal(summary, other.summary);
 }
 
 bool TessalDevelopmentIntegrationProgress::operator==(const TessalDevelopmentIntegrationProgress& other) const {
@@ -41,9 +41,12 @@ bool TessalDevelopmentTaskContext::operator==(const TessalDevelopmentTaskContext
 
 std::string_view toRaw(TessalDevelopmentIntegrationStatus status) {
     switch (status) {
-        case TessalDevelopmentIntegrationStatus::started: return "started";
-        case TessalDevelopmentIntegrationStatus::succeeded: return "succeeded";
-        case TessalDevelopmentIntegrationStatus::failed: return "failed";
+        case TessalDevelopmentIntegrationStatus::started:
+            return "started";
+        case TessalDevelopmentIntegrationStatus::succeeded:
+            return "succeeded";
+        case TessalDevelopmentIntegrationStatus::failed:
+            return "failed";
     }
     return "started";
 }
@@ -133,8 +136,8 @@ void from_json(const Json& json, TessalDevelopmentTaskProgress& progress) {
     progress.fileEvidence.files =
         json::decodeArray<TessalDevelopmentFileProgress>(json::requiredValue(json, "files"), "files");
     progress.checks = json::decodeArray<TessalDevelopmentCheckProgress>(json::requiredValue(json, "checks"), "checks");
-    progress.integrations =
-        json::decodeArray<TessalDevelopmentIntegrationProgress>(json::requiredValue(json, "integrations"), "integrations");
+    progress.integrations = json::decodeArray<TessalDevelopmentIntegrationProgress>(
+        json::requiredValue(json, "integrations"), "integrations");
     progress.context = json::requiredMember<TessalDevelopmentTaskContext>(json, "context");
     progress.fileEvidence.operations.clear();
     progress.fileEvidence.intents.clear();

@@ -6,12 +6,11 @@
 // evidence) the reviewed file operations it prepared and completed.
 
 #include <cstdint>
+#include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <nlohmann/json_fwd.hpp>
 
 #include "Platform/Date.h"
 #include "Platform/Json.h"

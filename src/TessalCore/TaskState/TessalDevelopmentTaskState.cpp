@@ -2,9 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <set>
-
 #include <nlohmann/json.hpp>
+#include <set>
 
 #include "ModelDomain/Development/TessalDevelopmentTaskLimits.h"
 #include "Platform/JsonCoding.h"
@@ -47,7 +46,9 @@ bool isSafeFilePath(std::string_view path) {
     return true;
 }
 
-std::string cleanedText(std::string_view text) { return Text::prefix(Text::withoutNul(text), Limits::maximumSummaryBytes); }
+std::string cleanedText(std::string_view text) {
+    return Text::prefix(Text::withoutNul(text), Limits::maximumSummaryBytes);
+}
 
 bool equalOptionalText(const std::optional<std::string>& lhs, const std::optional<std::string>& rhs) {
     if (lhs.has_value() != rhs.has_value()) return false;
@@ -144,7 +145,8 @@ void TessalDevelopmentTaskState::validateIntegration(const TessalDevelopmentInte
 }
 
 void TessalDevelopmentTaskState::validate(std::string_view projectPath) const {
-    const bool identityValid = Text::equal(identity.projectPath, projectPath) && identity.projectPath.starts_with('/') &&
+    const bool identityValid = Text::equal(identity.projectPath, projectPath) &&
+                               identity.projectPath.starts_with('/') &&
                                Text::isValid(identity.projectPath, 4096, false) &&
                                Text::isValid(identity.originalGoal, Limits::maximumGoalBytes, false) &&
                                finite(identity.startedAt) && finite(lifecycle.updatedAt) &&
@@ -219,7 +221,8 @@ void TessalDevelopmentTaskState::updateSummary(std::string_view text) {
 
 void TessalDevelopmentTaskState::recordGuidance(const std::string& text) {
     auto& guidance = progress.context.guidance;
-    if (!Text::isValid(text, Limits::maximumGuidanceBytes, false) || guidance.size() >= Limits::maximumGuidanceEntries) {
+    if (!Text::isValid(text, Limits::maximumGuidanceBytes, false) ||
+        guidance.size() >= Limits::maximumGuidanceEntries) {
         refuseState(kGuidanceMessage);
     }
     std::size_t total = text.size();
@@ -238,9 +241,11 @@ void TessalDevelopmentTaskState::finish(TessalDevelopmentTaskStatus status, cons
 void TessalDevelopmentTaskState::recordFile(const TessalDevelopmentFileProgress& file) {
     validateFile(file);
     auto& files = progress.fileEvidence.files;
-    auto saved = std::find_if(files.begin(), files.end(), [&](const auto& record) { return Text::equal(record.path, file.path); });
+    auto saved = std::find_if(files.begin(), files.end(),
+                              [&](const auto& record) { return Text::equal(record.path, file.path); });
     if (saved == files.end() && files.size() >= Limits::maximumFiles) {
-        refuseState("The saved file-evidence allowance is exhausted. Review the checkpoint before starting another task.");
+        refuseState(
+            "The saved file-evidence allowance is exhausted. Review the checkpoint before starting another task.");
     }
     TessalDevelopmentFileProgress stored = file;
     if (saved != files.end() && saved->status == TessalDevelopmentFileStatus::saved &&
@@ -270,7 +275,9 @@ void TessalDevelopmentTaskState::recordIntegration(const TessalDevelopmentIntegr
         *found = integration;
     } else {
         if (integrations.size() >= Limits::maximumIntegrations) {
-            refuseState("The saved integration-action allowance is exhausted. Review completed actions before starting another task.");
+            refuseState(
+                "The saved integration-action allowance is exhausted. Review completed actions before starting another "
+                "task.");
         }
         integrations.push_back(integration);
     }
@@ -301,18 +308,22 @@ TessalDevelopmentTaskState TessalDevelopmentTaskState::continuing(
         if (!checkpoint.plan.empty()) {
             for (const auto& step : merged.plan) {
                 if (step.status != TessalDevelopmentPlanStepStatus::completed) continue;
-                bool stillCompleted = std::any_of(checkpoint.plan.begin(), checkpoint.plan.end(), [&](const auto& other) {
-                    return other.status == TessalDevelopmentPlanStepStatus::completed && Text::equal(other.title, step.title);
-                });
+                bool stillCompleted =
+                    std::any_of(checkpoint.plan.begin(), checkpoint.plan.end(), [&](const auto& other) {
+                        return other.status == TessalDevelopmentPlanStepStatus::completed &&
+                               Text::equal(other.title, step.title);
+                    });
                 if (!stillCompleted) {
-                    refuseState("The continuation records disagree about completed plan stages. Review the saved tasks first.");
+                    refuseState(
+                        "The continuation records disagree about completed plan stages. Review the saved tasks first.");
                 }
             }
             merged.plan = checkpoint.plan;
         }
         for (const auto& file : checkpoint.progress.fileEvidence.files) {
             const auto& files = merged.progress.fileEvidence.files;
-            auto found = std::find_if(files.begin(), files.end(), [&](const auto& record) { return Text::equal(record.path, file.path); });
+            auto found = std::find_if(files.begin(), files.end(),
+                                      [&](const auto& record) { return Text::equal(record.path, file.path); });
             if (found == files.end() || found->recordedAt < file.recordedAt) {
                 merged.recordFile(file);
             } else if (found->recordedAt == file.recordedAt) {
@@ -351,11 +362,13 @@ TessalDevelopmentTaskState TessalDevelopmentTaskState::continuing(
         auto& decisions = merged.progress.context.decisions;
         decisions.insert(decisions.end(), checkpoint.progress.context.decisions.begin(),
                          checkpoint.progress.context.decisions.end());
-        if (!checkpoint.progress.context.summary.empty()) merged.progress.context.summary = checkpoint.progress.context.summary;
+        if (!checkpoint.progress.context.summary.empty())
+            merged.progress.context.summary = checkpoint.progress.context.summary;
         if (checkpoint.lifecycle.updatedAt > merged.lifecycle.updatedAt) merged.lifecycle = checkpoint.lifecycle;
     }
     auto& decisions = merged.progress.context.decisions;
-    if (decisions.size() > Limits::maximumDecisions) decisions.erase(decisions.begin(), decisions.end() - Limits::maximumDecisions);
+    if (decisions.size() > Limits::maximumDecisions)
+        decisions.erase(decisions.begin(), decisions.end() - Limits::maximumDecisions);
     merged.validate(identity.projectPath);
     return merged;
 }
@@ -400,7 +413,8 @@ std::string TessalDevelopmentTaskState::compactSummary(long long maximumBytes) c
     }
     std::vector<std::string> checkLines;
     for (const auto& check : lastOf(progress.checks, 3)) {
-        checkLines.push_back(Text::quoted(prefix(check.command, 100)) + ": exit " + std::to_string(check.result.exitCode) +
+        checkLines.push_back(Text::quoted(prefix(check.command, 100)) + ": exit " +
+                             std::to_string(check.result.exitCode) +
                              ", timedOut=" + (check.result.timedOut ? "true" : "false"));
     }
     std::vector<std::string> integrationLines;
@@ -475,16 +489,16 @@ void from_json(const Json& json, TessalDevelopmentTaskState& state) {
             const Json& step = json::requireObject(plan[index]);
             TessalDevelopmentPlanStep decoded;
             decoded.title = json::requiredString(step, "title");
-            decoded.status = json::asEnum<TessalDevelopmentPlanStepStatus>(json::requiredValue(step, "status"), "status",
-                                                                           planStepStatusFromRaw);
+            decoded.status = json::asEnum<TessalDevelopmentPlanStepStatus>(json::requiredValue(step, "status"),
+                                                                           "status", planStepStatusFromRaw);
             state.plan.push_back(std::move(decoded));
         });
     }
     state.progress = json::requiredMember<TessalDevelopmentTaskProgress>(json, "progress");
     json::inside("lifecycle", [&] {
         const Json& lifecycle = json::requireObject(json::requiredValue(json, "lifecycle"));
-        state.lifecycle.status =
-            json::asEnum<TessalDevelopmentTaskStatus>(json::requiredValue(lifecycle, "status"), "status", statusFromRaw);
+        state.lifecycle.status = json::asEnum<TessalDevelopmentTaskStatus>(json::requiredValue(lifecycle, "status"),
+                                                                           "status", statusFromRaw);
         state.lifecycle.updatedAt =
             json::asDate(json::requiredValue(lifecycle, "updatedAt"), "updatedAt", JsonDateCoding::referenceSeconds);
         state.lifecycle.detail = json::optionalString(lifecycle, "detail");

@@ -5,12 +5,11 @@
 // operations here, which bound what they keep and leave the record as it was when they
 // refuse; `validate` is the rule the store applies to every record it reads or writes.
 
+#include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <nlohmann/json_fwd.hpp>
 
 #include "Platform/Date.h"
 #include "Platform/Json.h"

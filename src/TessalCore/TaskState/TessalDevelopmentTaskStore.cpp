@@ -66,9 +66,9 @@ bool agree(const TessalDevelopmentTaskState& lhs, const TessalDevelopmentTaskSta
         return std::equal(a.begin(), a.end(), b.begin(), b.end(),
                           [](const std::string& x, const std::string& y) { return Text::equal(x, y); });
     };
-    bool samePlan = std::equal(lhs.plan.begin(), lhs.plan.end(), rhs.plan.begin(), rhs.plan.end(), [](const auto& a, const auto& b) {
-        return a.status == b.status && Text::equal(a.title, b.title);
-    });
+    bool samePlan =
+        std::equal(lhs.plan.begin(), lhs.plan.end(), rhs.plan.begin(), rhs.plan.end(),
+                   [](const auto& a, const auto& b) { return a.status == b.status && Text::equal(a.title, b.title); });
     return lhs.lifecycle.status == rhs.lifecycle.status && samePlan && equalLists(guidance(lhs), guidance(rhs)) &&
            Text::equal(lhs.progress.context.summary, rhs.progress.context.summary) &&
            equalLists(lhs.progress.context.decisions, rhs.progress.context.decisions);
@@ -76,7 +76,8 @@ bool agree(const TessalDevelopmentTaskState& lhs, const TessalDevelopmentTaskSta
 
 }  // namespace
 
-TessalDevelopmentTaskStore::TessalDevelopmentTaskStore(const std::filesystem::path& directoryURL, std::string projectPath)
+TessalDevelopmentTaskStore::TessalDevelopmentTaskStore(const std::filesystem::path& directoryURL,
+                                                       std::string projectPath)
     : projectPath_(std::move(projectPath)) {
     const std::string folder = directoryURL.string();
     if (folder.empty() || folder.front() != '/' || directoryURL.lexically_normal() == "/" || projectPath_.empty() ||
@@ -105,7 +106,8 @@ bool TessalDevelopmentTaskStore::prepareDirectory(bool create) const {
     if (missing.empty()) return true;
     if (!create) return false;
     for (auto level = missing.rbegin(); level != missing.rend(); ++level) {
-        if (::mkdir(level->c_str(), 0700) != 0) throw SafeFileError("Could not create the folder " + level->string(), errno);
+        if (::mkdir(level->c_str(), 0700) != 0)
+            throw SafeFileError("Could not create the folder " + level->string(), errno);
     }
     return true;
 }
@@ -138,7 +140,8 @@ std::optional<TessalDevelopmentTaskState> TessalDevelopmentTaskStore::load(const
 std::string TessalDevelopmentTaskStore::encodedForSave(const TessalDevelopmentTaskState& state) const {
     state.validate(projectPath_);
     std::string bytes = TessalDevelopmentTaskArchive::encode(state);
-    if (bytes.size() > Limits::maximumStoredBytes) refuseStore("The task checkpoint exceeds its bounded storage allowance.");
+    if (bytes.size() > Limits::maximumStoredBytes)
+        refuseStore("The task checkpoint exceeds its bounded storage allowance.");
     prepareDirectory(true);
     // Whatever stands there must read back as this project's checkpoint of this task.
     if (!holdsLastWrite(state.id())) (void)load(state.id());
@@ -187,7 +190,8 @@ void TessalDevelopmentTaskStore::save(const TessalDevelopmentTaskState& state) c
     lastWrite_.emplace(state.id(), std::move(bytes));
 }
 
-void TessalDevelopmentTaskStore::saveNew(const TessalDevelopmentTaskState& state, const std::string& existsMessage) const {
+void TessalDevelopmentTaskStore::saveNew(const TessalDevelopmentTaskState& state,
+                                         const std::string& existsMessage) const {
     state.validate(projectPath_);
     if (load(state.id())) throw DevelopmentAgentError::invalidTool(existsMessage);
     const std::string bytes = encodedForSave(state);
@@ -218,7 +222,8 @@ std::vector<TessalDevelopmentTaskState> TessalDevelopmentTaskStore::taskRecords(
 
 std::vector<TessalDevelopmentTaskState> TessalDevelopmentTaskStore::unfinishedTasks() const {
     auto records = taskRecords();
-    std::erase_if(records, [](const auto& record) { return record.lifecycle.status == TessalDevelopmentTaskStatus::completed; });
+    std::erase_if(records,
+                  [](const auto& record) { return record.lifecycle.status == TessalDevelopmentTaskStatus::completed; });
     return records;
 }
 
@@ -232,14 +237,16 @@ void TessalDevelopmentTaskStore::removeCreatedFork(const TessalDevelopmentTaskSt
 std::vector<TessalDevelopmentTaskState> TessalDevelopmentTaskStore::orderedContinuationRecords(
     std::vector<TessalDevelopmentTaskState> records) {
     std::stable_sort(records.begin(), records.end(), [](const auto& lhs, const auto& rhs) {
-        if (lhs.lifecycle.updatedAt != rhs.lifecycle.updatedAt) return lhs.lifecycle.updatedAt < rhs.lifecycle.updatedAt;
+        if (lhs.lifecycle.updatedAt != rhs.lifecycle.updatedAt)
+            return lhs.lifecycle.updatedAt < rhs.lifecycle.updatedAt;
         return lhs.id().text() < rhs.id().text();
     });
     for (std::size_t index = 1; index < records.size(); ++index) {
         const auto& previous = records[index - 1];
         const auto& next = records[index];
         if (previous.lifecycle.updatedAt == next.lifecycle.updatedAt && !agree(previous, next)) {
-            refuseStore("The continuation checkpoints disagree without a reliable update order. Review the saved tasks first.");
+            refuseStore(
+                "The continuation checkpoints disagree without a reliable update order. Review the saved tasks first.");
         }
     }
     return records;
@@ -277,9 +284,10 @@ std::optional<TessalDevelopmentTaskState> TessalDevelopmentTaskStore::verifiedTa
     auto task = TessalDevelopmentTaskState::continuing(identity, ordered);
     if (!requireUnfinished) {
         task.lifecycle.status = latest.lifecycle.status;
-        task.lifecycle.detail = latest.lifecycle.detail
-                                    ? std::optional<std::string>(Text::prefix(*latest.lifecycle.detail, Limits::maximumSummaryBytes))
-                                    : std::nullopt;
+        task.lifecycle.detail =
+            latest.lifecycle.detail
+                ? std::optional<std::string>(Text::prefix(*latest.lifecycle.detail, Limits::maximumSummaryBytes))
+                : std::nullopt;
         task.touch();
     }
     return task;

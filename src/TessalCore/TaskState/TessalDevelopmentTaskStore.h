@@ -49,7 +49,8 @@ public:
                                                            bool requireUnfinished) const;
 
     // Sorted by update time, then identifier text; neighbours with equal times must agree.
-    static std::vector<TessalDevelopmentTaskState> orderedContinuationRecords(std::vector<TessalDevelopmentTaskState> records);
+    static std::vector<TessalDevelopmentTaskState> orderedContinuationRecords(
+        std::vector<TessalDevelopmentTaskState> records);
 
     // The operation ids of every pending file-operation intent of every chat's checkpoints
     // under a project's task-state folder, read with the store's bounds. Throws when any

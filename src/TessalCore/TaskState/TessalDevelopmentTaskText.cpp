@@ -25,8 +25,20 @@ std::string prefix(std::string_view text, long long maximumBytes) {
 
 bool isBlankScalar(char32_t scalar) {
     switch (scalar) {
-        case U'\t': case U'\n': case 0x0B: case 0x0C: case U'\r': case 0x85: case 0x2028: case 0x2029:
-        case 0x20: case 0xA0: case 0x1680: case 0x202F: case 0x205F: case 0x3000:
+        case U'\t':
+        case U'\n':
+        case 0x0B:
+        case 0x0C:
+        case U'\r':
+        case 0x85:
+        case 0x2028:
+        case 0x2029:
+        case 0x20:
+        case 0xA0:
+        case 0x1680:
+        case 0x202F:
+        case 0x205F:
+        case 0x3000:
             return true;
         default:
             return scalar >= 0x2000 && scalar <= 0x200A;
@@ -86,8 +98,8 @@ std::string quoted(std::string_view input) {
     const std::string text = text::isValidUtf8(input) ? std::string(input) : text::sanitizeUtf8(input);
     std::vector<char32_t> scalars = text::scalars(text);
     // A mark that would join the opening quote's cluster is written as an escape.
-    bool escapeFirst = !scalars.empty() && scalars.front() >= 0x80 &&
-                       text::graphemeCount("\"" + text) == text::graphemeCount(text);
+    bool escapeFirst =
+        !scalars.empty() && scalars.front() >= 0x80 && text::graphemeCount("\"" + text) == text::graphemeCount(text);
     std::string result = "\"";
     for (std::size_t index = 0; index < scalars.size(); ++index) {
         char32_t scalar = scalars[index];
@@ -96,13 +108,27 @@ std::string quoted(std::string_view input) {
             continue;
         }
         switch (scalar) {
-            case U'\\': result += "\\\\"; break;
-            case U'"': result += "\\\""; break;
-            case U'\'': result += "\\'"; break;
-            case 0: result += "\\0"; break;
-            case U'\t': result += "\\t"; break;
-            case U'\n': result += "\\n"; break;
-            case U'\r': result += "\\r"; break;
+            case U'\\':
+                result += "\\\\";
+                break;
+            case U'"':
+                result += "\\\"";
+                break;
+            case U'\'':
+                result += "\\'";
+                break;
+            case 0:
+                result += "\\0";
+                break;
+            case U'\t':
+                result += "\\t";
+                break;
+            case U'\n':
+                result += "\\n";
+                break;
+            case U'\r':
+                result += "\\r";
+                break;
             default:
                 if (scalar < 0x20 || scalar == 0x7F) {
                     result += braced(scalar, 2);

@@ -21,7 +21,8 @@ std::vector<TessalImageAttachment> imagesOf(const DevelopmentMessage& message) {
 DevelopmentMessage historical(const DevelopmentMessage& message) {
     const auto& observation = *message.imageObservation;
     return DevelopmentMessage::observation(
-        TessalDevelopmentImageObservation(observation.tool, observation.omittedImageNames, observation.textEvidence, true),
+        TessalDevelopmentImageObservation(observation.tool, observation.omittedImageNames, observation.textEvidence,
+                                          true),
         imagesOf(message));
 }
 
@@ -114,7 +115,8 @@ std::vector<DevelopmentExchange> appending(const std::vector<DevelopmentMessage>
 
     for (auto& message : placed) remaining.push_back(DevelopmentExchange({std::move(message)}));
     std::vector<DevelopmentMessage> result = base;
-    for (const auto& exchange : remaining) result.insert(result.end(), exchange.messages.begin(), exchange.messages.end());
+    for (const auto& exchange : remaining)
+        result.insert(result.end(), exchange.messages.begin(), exchange.messages.end());
     TessalDevelopmentImageContext::validate(result);
     return remaining;
 }

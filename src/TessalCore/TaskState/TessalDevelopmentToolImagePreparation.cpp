@@ -75,7 +75,8 @@ std::optional<DevelopmentMessage> TessalDevelopmentToolImagePreparation::observa
     }
     std::string textEvidence = std::string(kNoVisionWarning) + "\n" + evidence;
     task::checkCancellation();
-    return DevelopmentMessage::observation(TessalDevelopmentImageObservation(tool, {}, std::move(textEvidence), false), {});
+    return DevelopmentMessage::observation(TessalDevelopmentImageObservation(tool, {}, std::move(textEvidence), false),
+                                           {});
 }
 
 }  // namespace tessal

@@ -27,7 +27,8 @@ public:
     // Nothing for no images. Throws the images' TessalImageAttachmentError and
     // CancellationError (a cancellation during recognition is always a plain
     // cancellation); a failed recognition becomes evidence text, never an error.
-    std::optional<DevelopmentMessage> observation(const std::string& tool, const std::vector<TessalImageAttachment>& images,
+    std::optional<DevelopmentMessage> observation(const std::string& tool,
+                                                  const std::vector<TessalImageAttachment>& images,
                                                   const std::optional<std::vector<std::string>>& capabilities);
 
     // The evidence text of a failed recognition.

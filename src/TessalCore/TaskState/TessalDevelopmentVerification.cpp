@@ -16,8 +16,9 @@ namespace {
 // sources, JavaScript modules, Kotlin scripts, and Qt Designer, QML and CMake files in
 // place of storyboards, xibs and Xcode projects).
 constexpr std::array<std::string_view, 30> kSourceExtensions = {
-    "swift", "m",   "mm",  "h",   "kt",  "java", "py",  "js",  "jsx", "ts",  "tsx",        "rs", "go", "c", "cpp",
-    "cs",    "storyboard", "xib", "pbxproj", "cc", "cxx", "hpp", "hh", "hxx", "mjs", "cjs", "kts", "ui", "qml", "cmake"};
+    "swift", "m",   "mm", "h",   "kt",  "java", "py",         "js",  "jsx",     "ts",
+    "tsx",   "rs",  "go", "c",   "cpp", "cs",   "storyboard", "xib", "pbxproj", "cc",
+    "cxx",   "hpp", "hh", "hxx", "mjs", "cjs",  "kts",        "ui",  "qml",     "cmake"};
 
 std::vector<std::string_view> words(std::string_view command) {
     std::vector<std::string_view> pieces;
@@ -85,8 +86,8 @@ bool isVerificationCommand(std::string_view command) {
     if (program == "xcodebuild" && !anyPiece(pieces, {"-version", "-list", "-showsdks"})) return true;
     if (!pieces.empty() && isLinuxCheck(program, pieces)) return true;
     // Node's own test runner counts wherever it stands in the line, like "-m unittest".
-    return command.find("-m unittest") != std::string_view::npos || command.find("node --test") != std::string_view::npos ||
-           program == "pytest";
+    return command.find("-m unittest") != std::string_view::npos ||
+           command.find("node --test") != std::string_view::npos || program == "pytest";
 }
 
 bool requiresVerification(std::string_view path) {

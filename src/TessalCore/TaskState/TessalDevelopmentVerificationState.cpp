@@ -7,7 +7,8 @@ namespace {
 
 bool hasSavedCode(const TessalDevelopmentTaskState& task) {
     for (const auto& file : task.progress.fileEvidence.files) {
-        if (file.status == TessalDevelopmentFileStatus::saved && TessalDevelopmentVerification::requiresVerification(file.path)) {
+        if (file.status == TessalDevelopmentFileStatus::saved &&
+            TessalDevelopmentVerification::requiresVerification(file.path)) {
             return true;
         }
     }
@@ -16,7 +17,8 @@ bool hasSavedCode(const TessalDevelopmentTaskState& task) {
 
 bool touchesCode(const TessalProjectFileOperationImpact& impact) {
     if (TessalDevelopmentVerification::requiresVerification(impact.paths.sourcePath)) return true;
-    if (impact.paths.destinationPath && TessalDevelopmentVerification::requiresVerification(*impact.paths.destinationPath)) {
+    if (impact.paths.destinationPath &&
+        TessalDevelopmentVerification::requiresVerification(*impact.paths.destinationPath)) {
         return true;
     }
     for (const auto& path : impact.affectedFilePaths) {

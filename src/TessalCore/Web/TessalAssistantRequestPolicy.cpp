@@ -11,55 +11,71 @@ namespace {
 using Words = std::vector<std::string_view>;
 
 // Entries match character for character, spaces included.
-const Words questionOpeners = {"how do i ", "how can i ", "how to ", "show me how ", "tell me how ", "explain ",
-                                   "what if ", "what happens ", "can i ", "could i ", "can you explain ", "nasıl "};
-const Words codingOpeners = {"implement ", "refactor ", "debug ", "write code", "write a function",
-                                 "write a swift", "write a python", "fix the test", "fix this test", "fix the build",
-                                 "fix this build"};
+const Words questionOpeners = {"how do i ", "how can i ",    "how to ", "show me how ", "tell me how ",     "explain ",
+                               "what if ",  "what happens ", "can i ",  "could i ",     "can you explain ", "nasıl "};
+const Words codingOpeners = {"implement ",       "refactor ",     "debug ",         "write code",
+                             "write a function", "write a swift", "write a python", "fix the test",
+                             "fix this test",    "fix the build", "fix this build"};
 const Words projectEditOpeners = {"fix ", "add ", "update ", "build ", "create ", "change "};
-const Words codeMarkers = {".swift", ".py", ".js", ".ts", "viewmodel", "view model", "source code",
-                               "unused import", "failing test", "selection state", "compiler", "stack trace",
-                               "this function", "the function", "this method", "the method", "readme",
-                               "package.swift"};
+const Words codeMarkers = {".swift",     ".py",         ".js",           ".ts",          "viewmodel",
+                           "view model", "source code", "unused import", "failing test", "selection state",
+                           "compiler",   "stack trace", "this function", "the function", "this method",
+                           "the method", "readme",      "package.swift"};
 const Words projectFileOpeners = {"remove ", "rename ", "move ", "inspect "};
-const Words webPhrases = {"search the web", "search online", "search internet", "look up ", "look this up",
-                              "browse ", "find online", "on the internet", "check online", "verify online",
-                              "internet'te", "internette", "web'de", "пошукай", "знайди в інтернеті"};
-const Words currentTopics = {"opening hours", "weather", "exchange rate", "stock price", "news about",
-                                 "who is the ceo", "who is the president", "güncel", "bugün", "hava durumu",
-                                 "nöbetçi", "сьогодні", "погода", "актуальн"};
-const Words timeWords = {"latest ", "current ", "today", "tonight", "this week", "right now", "güncel", "bugün",
-                             "сьогодні"};
-const Words placeWords = {"pharmac", "restaurant", "hotel", "cafe", "café", "dentist", "hospital", "museum",
-                              "eczane", "restoran", "otel", "аптек", "ресторан", "готел"};
-const Words lookupWords = {"list", "find", "recommend", "near", " in ", "listele", "bul", "öner", "знайди",
-                               "список"};
+const Words webPhrases = {"search the web", "search online", "search internet", "look up ",     "look this up",
+                          "browse ",        "find online",   "on the internet", "check online", "verify online",
+                          "internet'te",    "internette",    "web'de",          "пошукай",      "знайди в інтернеті"};
+const Words currentTopics = {
+    "opening hours", "weather", "exchange rate", "stock price", "news about", "who is the ceo", "who is the president",
+    "güncel",        "bugün",   "hava durumu",   "nöbetçi",     "сьогодні",   "погода",         "актуальн"};
+const Words timeWords = {"latest ",   "current ", "today", "tonight", "this week",
+                         "right now", "güncel",   "bugün", "сьогодні"};
+const Words placeWords = {"pharmac", "restaurant", "hotel",    "cafe", "café",  "dentist",  "hospital",
+                          "museum",  "eczane",     "restoran", "otel", "аптек", "ресторан", "готел"};
+const Words lookupWords = {"list", "find", "recommend", "near", " in ", "listele", "bul", "öner", "знайди", "список"};
 
-const Words scopePhrases = {"entire website", "whole website", "entire site", "whole site", "all subpages",
-                                "all its subpages", "all the subpages", "all pages", "all its pages", "every page",
-                                "every subpage", "including subpages", "including its subpages", "site-wide",
-                                "sitewide", "tüm web sitesi", "tüm sayfaları", "tüm alt sayfaları", "весь сайт",
-                                "усі сторінки", "всі сторінки"};
-const Words analysisVerbs = {"analyze", "analyse", "analysis", "review", "audit", "summarize", "inspect",
-                                 "analiz", "проаналіз"};
+const Words scopePhrases = {"entire website",
+                            "whole website",
+                            "entire site",
+                            "whole site",
+                            "all subpages",
+                            "all its subpages",
+                            "all the subpages",
+                            "all pages",
+                            "all its pages",
+                            "every page",
+                            "every subpage",
+                            "including subpages",
+                            "including its subpages",
+                            "site-wide",
+                            "sitewide",
+                            "tüm web sitesi",
+                            "tüm sayfaları",
+                            "tüm alt sayfaları",
+                            "весь сайт",
+                            "усі сторінки",
+                            "всі сторінки"};
+const Words analysisVerbs = {"analyze",   "analyse", "analysis", "review",   "audit",
+                             "summarize", "inspect", "analiz",   "проаналіз"};
 const Words siteNouns = {"website", "site", "subpage", "sayfa", "сайт"};
 const Words crawlOpeners = {"crawl ", "please crawl "};
 
 const Words politeOpeners = {"please ", "can you ", "can u ", "could you ", "would you ", "i want you to "};
-const Words actionVerbs = {"open ", "launch ", "activate ", "click ", "type ", "press ", "scroll ",
-                               "switch to ", "close ", "quit ", "inspect ", "delete ", "remove ", "uninstall ",
-                               "move ", "rename ", "aç ", "tıkla ", "uygulamayı aç", "відкрий ", "натисни "};
-const Words codeWords = {"source code", "swift file", "python file", "this function", "the function", "readme",
-                             "package.swift"};
+const Words actionVerbs = {"open ",      "launch ", "activate ", "click ",   "type ",         "press ",   "scroll ",
+                           "switch to ", "close ",  "quit ",     "inspect ", "delete ",       "remove ",  "uninstall ",
+                           "move ",      "rename ", "aç ",       "tıkla ",   "uygulamayı aç", "відкрий ", "натисни "};
+const Words codeWords = {"source code",  "swift file", "python file",  "this function",
+                         "the function", "readme",     "package.swift"};
 // The desktop words, with the Linux applications of the same kinds beside the Mac ones.
-const Words computerWords = {"mac", "safari", "chrome", "finder", "calculator", "outlook", "xcode", "settings",
-                                 "browser", "application", " apps", "the app", "button", " menu", "window",
-                                 "desktop", "keyboard", "mouse", "dock", "terminal", "firefox", "chromium",
-                                 "nautilus", "dolphin", "thunderbird", "libreoffice"};
+const Words computerWords = {"mac",      "safari",   "chrome",      "finder",      "calculator", "outlook",  "xcode",
+                             "settings", "browser",  "application", " apps",       "the app",    "button",   " menu",
+                             "window",   "desktop",  "keyboard",    "mouse",       "dock",       "terminal", "firefox",
+                             "chromium", "nautilus", "dolphin",     "thunderbird", "libreoffice"};
 
 const Words launchVerbs = {"open", "launch", "run"};
-const Words allowedWords = {"the", "ios", "iphone", "ipad", "apple", "simulator", "device", "hub", "devicehub",
-                                "app", "application", "here", "now", "on", "my", "mac", "please", "for", "me"};
+const Words allowedWords = {"the", "ios",       "iphone", "ipad",        "apple", "simulator", "device",
+                            "hub", "devicehub", "app",    "application", "here",  "now",       "on",
+                            "my",  "mac",       "please", "for",         "me"};
 
 bool startsWithAny(std::string_view text, const Words& words) {
     for (std::string_view word : words) {

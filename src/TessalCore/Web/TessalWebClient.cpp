@@ -67,7 +67,8 @@ TessalWebClient::TessalWebClient(std::shared_ptr<const TessalWebTransport> trans
 }
 
 std::string TessalWebClient::documentText(const TessalWebResponse& response) const {
-    if (response.body.size() > TessalWebURLSessionTransport::maximumBodyBytes) fail(TessalWebError::Kind::responseTooLarge);
+    if (response.body.size() > TessalWebURLSessionTransport::maximumBodyBytes)
+        fail(TessalWebError::Kind::responseTooLarge);
     bool accepted = false;
     for (const std::string& type : TessalWebLimits::textMediaTypes) accepted = accepted || type == response.mediaType;
     if (!accepted) fail(TessalWebError::Kind::unsupportedContent);

@@ -143,7 +143,8 @@ const TessalWebHTMLDocument::Attribute* TessalWebHTMLDocument::Event::attribute(
 TessalWebHTMLDocument TessalWebHTMLDocument::parse(std::string_view html) {
     TessalWebHTMLDocument document;
     std::string input = text::isValidUtf8(html) ? std::string(html) : text::sanitizeUtf8(html);
-    if (input.find('\0') != std::string::npos) input = text::replacingAll(input, std::string_view("\0", 1), "\xEF\xBF\xBD");
+    if (input.find('\0') != std::string::npos)
+        input = text::replacingAll(input, std::string_view("\0", 1), "\xEF\xBF\xBD");
     input = escapingUnusableReferences(std::move(input));
     if (input.empty()) return document;
 

@@ -15,17 +15,17 @@ namespace tessal {
 class TessalWebHTMLDocument {
 public:
     struct Attribute {
-        std::string name;  // lower case
+        std::string name;                  // lower case
         std::optional<std::string> value;  // character references decoded; absent without "="
     };
 
     struct Event {
         enum class Kind { startTag, endTag, text, comment };
         Kind kind = Kind::text;
-        std::string name;  // element name in lower case, for tags
+        std::string name;                   // element name in lower case, for tags
         std::vector<Attribute> attributes;  // start tags only
-        std::string text;  // text only, references decoded
-        std::size_t end = 0;  // for a start tag: index of its end tag (the parser balances them)
+        std::string text;                   // text only, references decoded
+        std::size_t end = 0;                // for a start tag: index of its end tag (the parser balances them)
 
         // The first attribute of that name, or nullptr.
         const Attribute* attribute(std::string_view attributeName) const;

@@ -21,9 +21,8 @@
 namespace tessal {
 
 TessalWebHostResolution TessalWebHostResolution::system() {
-    return {TessalWebHostValidator::resolvedAddresses, [](const std::string& address) {
-                return TessalWebHostValidator::isPublicAddress(address);
-            }};
+    return {TessalWebHostValidator::resolvedAddresses,
+            [](const std::string& address) { return TessalWebHostValidator::isPublicAddress(address); }};
 }
 
 namespace TessalWebHostValidator {

@@ -22,7 +22,8 @@ DevelopmentJSONObject schema(const std::string& field) {
 // The call's one argument, untrimmed. Throws TessalWebError(invalidQuery).
 std::string argument(const std::string& name, const DevelopmentToolCall& call, std::size_t limit) {
     const auto& arguments = call.arguments();
-    if (arguments.size() != 1 || arguments.begin()->first != name) throw TessalWebError(TessalWebError::Kind::invalidQuery);
+    if (arguments.size() != 1 || arguments.begin()->first != name)
+        throw TessalWebError(TessalWebError::Kind::invalidQuery);
     const std::string* value = arguments.begin()->second.stringValue();
     if (!value || text::isWhitespaceOrEmpty(*value) || value->size() > limit ||
         value->find('\0') != std::string::npos) {

@@ -59,7 +59,8 @@ TessalWebURLSessionTransport::TessalWebURLSessionTransport(std::vector<std::stri
 
 TessalWebResponse TessalWebURLSessionTransport::fetch(std::string_view url) const {
     std::string validated = TessalWebURLPolicy::validated(url);
-    std::vector<std::string> addresses = TessalWebHostValidator::validate(TessalWebURLPolicy::host(validated), resolution_);
+    std::vector<std::string> addresses =
+        TessalWebHostValidator::validate(TessalWebURLPolicy::host(validated), resolution_);
 
     HttpRequest request;
     request.method = "GET";
@@ -86,7 +87,8 @@ TessalWebResponse TessalWebURLSessionTransport::fetch(std::string_view url) cons
             if (length && *length > maximumBodyBytes) failTransport(TessalWebError::Kind::responseTooLarge);
         };
         auto onData = [&](std::string_view chunk) {
-            if (chunk.size() > maximumBodyBytes - response.body.size()) failTransport(TessalWebError::Kind::responseTooLarge);
+            if (chunk.size() > maximumBodyBytes - response.body.size())
+                failTransport(TessalWebError::Kind::responseTooLarge);
             response.body.append(chunk);
             return true;
         };

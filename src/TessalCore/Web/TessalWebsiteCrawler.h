@@ -14,9 +14,9 @@
 namespace tessal {
 
 struct TessalWebsiteCrawl {
-    std::vector<TessalWebPage> pages;          // in read order, one per final address
-    std::vector<std::string> unreadableURLs;   // in the order they failed
-    bool reachedPageLimit = false;             // the budget ran out with addresses pending
+    std::vector<TessalWebPage> pages;         // in read order, one per final address
+    std::vector<std::string> unreadableURLs;  // in the order they failed
+    bool reachedPageLimit = false;            // the budget ran out with addresses pending
 };
 
 namespace TessalWebsiteCrawler {

@@ -46,7 +46,7 @@ std::optional<std::string> TessalWebsiteScope::canonicalPageURL(std::string_view
 }
 
 std::optional<std::string> TessalWebsiteScope::canonicalPageURL(std::string_view reference,
-                                                                 std::string_view baseURL) const {
+                                                                std::string_view baseURL) const {
     std::string trimmed = text::trimmed(reference);
     if (trimmed.empty()) return std::nullopt;
     auto resolved = resolvedReference(trimmed, baseURL);

@@ -8,9 +8,8 @@
 
 namespace tessal::TessalWebsiteSitemapLimits {
 
-inline const std::vector<std::string> metadataMediaTypes = {"text/plain", "application/xml", "text/xml",
-                                                            "application/gzip", "application/x-gzip",
-                                                            "application/octet-stream"};
+inline const std::vector<std::string> metadataMediaTypes = {
+    "text/plain", "application/xml", "text/xml", "application/gzip", "application/x-gzip", "application/octet-stream"};
 inline constexpr std::size_t maximumResponseBytes = 1'048'576;
 inline constexpr std::size_t maximumDeclaredSitemaps = 4;
 inline constexpr std::size_t maximumSitemapDocuments = 5;

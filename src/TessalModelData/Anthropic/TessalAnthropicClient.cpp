@@ -1,11 +1,10 @@
 #include "TessalModelData/Anthropic/TessalAnthropicClient.h"
 
 #include <algorithm>
-
 #include <nlohmann/json.hpp>
 
-#include "ModelDomain/Development/AgentEffort.h"
 #include "ModelDomain/Chat/TessalChatInferenceRequest.h"
+#include "ModelDomain/Development/AgentEffort.h"
 #include "ModelDomain/Development/DevelopmentAgentError.h"
 #include "ModelDomain/Development/DevelopmentStep.h"
 #include "ModelDomain/Development/TessalDevelopmentMessageBudget.h"
@@ -24,8 +23,6 @@
 
 namespace tessal {
 namespace {
-
-
 
 // Runs `work` and passes its failure through the provider normalisation.
 template <typename Work>
@@ -139,13 +136,12 @@ std::string TessalAnthropicClient::chat(const TessalChatInferenceRequest& reques
 void TessalAnthropicClient::verifyTools(const std::string& model) {
     if (isVerified(model)) return;
     std::string nonce = Uuid::random().text();
-    std::vector<ChatMessage> transcript{
-        ChatMessage::make("user", native_tool_probe::instruction(nonce))};
+    std::vector<ChatMessage> transcript{ChatMessage::make("user", native_tool_probe::instruction(nonce))};
     TessalAnthropicInput input = TessalAnthropicWire::chatInput(transcript, std::nullopt, false);
     DevelopmentJSONArray tools{TessalAnthropicWire::tool(native_tool_probe::tool())};
     std::string body = TessalAnthropicWire::request(model, input, {probeOutputTokens, false, tools});
-    std::string answer = transport_.responseData(transport_.request("messages", body),
-                                                 TessalAnthropicTransport::maximumMessageBytes);
+    std::string answer =
+        transport_.responseData(transport_.request("messages", body), TessalAnthropicTransport::maximumMessageBytes);
     DevelopmentMessage reply = TessalAnthropicWire::developmentMessage(answer, model, std::nullopt);
     if (!native_tool_probe::passes(reply, nonce)) throw ModelProviderError::unsupportedTools();
     std::lock_guard lock(mutex_);
@@ -189,9 +185,9 @@ DevelopmentStep TessalAnthropicClient::developmentStep(const std::string& model,
         bool hasCalls = reply.toolCalls && !reply.toolCalls->empty();
         if (hasCalls) {
             for (const auto& call : *reply.toolCalls) {
-                bool offered = std::any_of(definitions.begin(), definitions.end(), [&](const DevelopmentToolDefinition& tool) {
-                    return tool.function.name == call.name();
-                });
+                bool offered = std::any_of(
+                    definitions.begin(), definitions.end(),
+                    [&](const DevelopmentToolDefinition& tool) { return tool.function.name == call.name(); });
                 if (!offered) throw DevelopmentAgentError::invalidTool(TessalModelDataText::toolUnavailableInMode());
             }
         } else if (hasUnfencedDevelopmentToolMarkup(reply.content)) {
@@ -201,10 +197,9 @@ DevelopmentStep TessalAnthropicClient::developmentStep(const std::string& model,
     });
 }
 
-DevelopmentMessage TessalAnthropicClient::developmentCompletion(const std::string& model,
-                                                                const std::vector<DevelopmentMessage>& messages,
-                                                                const std::vector<DevelopmentToolDefinition>& definitions,
-                                                                const TessalDevelopmentContextBudget& budget) {
+DevelopmentMessage TessalAnthropicClient::developmentCompletion(
+    const std::string& model, const std::vector<DevelopmentMessage>& messages,
+    const std::vector<DevelopmentToolDefinition>& definitions, const TessalDevelopmentContextBudget& budget) {
     DevelopmentJSONArray tools;
     for (const auto& definition : definitions) tools.push_back(TessalAnthropicWire::tool(definition));
     auto toolBytes = static_cast<long long>(json::compactByteCount(Json(DevelopmentJSONValue(tools))));

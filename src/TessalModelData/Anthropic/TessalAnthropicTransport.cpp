@@ -1,9 +1,8 @@
 #include "TessalModelData/Anthropic/TessalAnthropicTransport.h"
 
 #include <map>
-#include <set>
-
 #include <nlohmann/json.hpp>
+#include <set>
 
 #include "ModelDomain/Providers/ModelProviderError.h"
 #include "Platform/JsonCoding.h"
@@ -143,8 +142,8 @@ std::vector<LocalModel> TessalAnthropicTransport::models() const {
 }
 
 TessalAnthropicStream TessalAnthropicTransport::stream(const std::string& body, const std::optional<std::string>& model,
-                                                      const std::optional<std::string>& prefixDigest,
-                                                      const std::function<void(std::string_view)>& onText) const {
+                                                       const std::optional<std::string>& prefixDigest,
+                                                       const std::function<void(std::string_view)>& onText) const {
     HttpRequest streamed = request("messages", body);
     for (auto& [name, value] : streamed.headers) {
         if (name == "Accept") value = "text/event-stream";

@@ -1,8 +1,7 @@
 #include "TessalModelData/Anthropic/TessalAnthropicWire.h"
 
-#include <set>
-
 #include <nlohmann/json.hpp>
+#include <set>
 
 #include "ModelDomain/Development/DevelopmentAgentError.h"
 #include "ModelDomain/Images/TessalDevelopmentImageContext.h"
@@ -28,7 +27,9 @@ using Array = DevelopmentJSONArray;
 [[noreturn]] void unsupportedContent() {
     throw ModelProviderError::invalidResponse(TessalModelDataText::claudeUnsupportedContent());
 }
-[[noreturn]] void invalidToolCall() { throw DevelopmentAgentError::invalidTool(TessalModelDataText::claudeInvalidToolCall()); }
+[[noreturn]] void invalidToolCall() {
+    throw DevelopmentAgentError::invalidTool(TessalModelDataText::claudeInvalidToolCall());
+}
 
 const DevelopmentJSONValue* member(const Object& object, const std::string& key) {
     auto found = object.find(key);
@@ -180,7 +181,8 @@ void from_json(const Json& json, TessalAnthropicContinuation& continuation) {
 }
 
 bool TessalAnthropicWire::validIdentifier(std::string_view identifier) {
-    if (identifier.empty() || identifier.size() > maximumIdentifierBytes || !text::isValidUtf8(identifier)) return false;
+    if (identifier.empty() || identifier.size() > maximumIdentifierBytes || !text::isValidUtf8(identifier))
+        return false;
     for (char32_t scalar : text::scalars(identifier)) {
         if (text::isWhitespace(scalar) || text::isControl(scalar)) return false;
     }
@@ -190,7 +192,8 @@ bool TessalAnthropicWire::validIdentifier(std::string_view identifier) {
 bool TessalAnthropicWire::validToolName(std::string_view name) {
     if (name.empty() || name.size() > 64) return false;
     for (char c : name) {
-        bool allowed = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
+        bool allowed =
+            (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
         if (!allowed) return false;
     }
     return true;
@@ -220,8 +223,8 @@ TessalAnthropicInput TessalAnthropicWire::chatInput(const std::vector<ChatMessag
 }
 
 TessalAnthropicInput TessalAnthropicWire::developmentInput(const std::vector<DevelopmentMessage>& messages,
-                                                           const std::optional<std::string>& model,
-                                                           const Array& tools, bool retainingEmptyUserTurns) {
+                                                           const std::optional<std::string>& model, const Array& tools,
+                                                           bool retainingEmptyUserTurns) {
     TessalDevelopmentImageContext::validate(messages);
     TessalAnthropicInput input;
     for (const auto& message : messages) {
@@ -236,7 +239,8 @@ TessalAnthropicInput TessalAnthropicWire::developmentInput(const std::vector<Dev
         } else if (message.role == "user") {
             if (!pending.empty() || hasCalls(message)) invalidExchange();
             Array blocks = contentBlocks(message.content, message.images);
-            if (!blocks.empty() || retainingEmptyUserTurns) input.messages.push_back(messageObject("user", std::move(blocks)));
+            if (!blocks.empty() || retainingEmptyUserTurns)
+                input.messages.push_back(messageObject("user", std::move(blocks)));
         } else if (message.role == "assistant") {
             if (!pending.empty() || hasImages(message)) invalidExchange();
             if (message.toolCalls) {
@@ -251,9 +255,8 @@ TessalAnthropicInput TessalAnthropicWire::developmentInput(const std::vector<Dev
         } else if (message.role == "tool") {
             if (!message.toolCallID || pending.erase(*message.toolCallID) == 0) invalidExchange();
             if (hasCalls(message) || hasImages(message)) invalidExchange();
-            results.push_back(Object{{"type", "tool_result"},
-                                     {"tool_use_id", *message.toolCallID},
-                                     {"content", message.content}});
+            results.push_back(
+                Object{{"type", "tool_result"}, {"tool_use_id", *message.toolCallID}, {"content", message.content}});
             if (pending.empty()) {
                 input.messages.push_back(messageObject("user", std::move(results)));
                 results.clear();
@@ -275,7 +278,8 @@ DevelopmentJSONValue TessalAnthropicWire::tool(const DevelopmentToolDefinition& 
 
 std::string TessalAnthropicWire::request(const std::string& model, const TessalAnthropicInput& input,
                                          const TessalAnthropicRequestOptions& options) {
-    if (input.messages.empty()) throw ModelProviderError::invalidSettings(TessalModelDataText::claudeMessagesRequired());
+    if (input.messages.empty())
+        throw ModelProviderError::invalidSettings(TessalModelDataText::claudeMessagesRequired());
     Json body = Json::object();
     body["model"] = model;
     body["messages"] = Json(DevelopmentJSONValue(input.messages));
@@ -300,7 +304,8 @@ DevelopmentMessage TessalAnthropicWire::developmentMessage(const Array& content,
                                                            const std::optional<std::string>& prefixDigest) {
     if (stopReason == "max_tokens") throw ModelProviderError::outputLimitReached();
     if (stopReason == "model_context_window_exceeded") throw DevelopmentAgentError::contextBudget();
-    if (stopReason == "refusal") throw ModelProviderError::invalidResponse(TessalModelDataText::claudeDeclinedRequest());
+    if (stopReason == "refusal")
+        throw ModelProviderError::invalidResponse(TessalModelDataText::claudeDeclinedRequest());
     if (stopReason != "end_turn" && stopReason != "tool_use" && stopReason != "stop_sequence") incomplete();
     DevelopmentMessage message = outputMessage(content);
     bool calls = hasCalls(message);
@@ -316,7 +321,8 @@ DevelopmentMessage TessalAnthropicWire::developmentMessage(const Array& content,
     if (state.size() > maximumContinuationBytes) {
         throw ModelProviderError::invalidResponse(TessalModelDataText::claudeContinuationTooLarge());
     }
-    return message.replacingContinuation(TessalModelContinuation(std::string(continuationSource), *model, std::move(state)));
+    return message.replacingContinuation(
+        TessalModelContinuation(std::string(continuationSource), *model, std::move(state)));
 }
 
 DevelopmentMessage TessalAnthropicWire::developmentMessage(std::string_view body,

@@ -7,12 +7,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <nlohmann/json_fwd.hpp>
 
 #include "ModelDomain/Chat/ChatMessage.h"
 #include "ModelDomain/Development/DevelopmentJSONValue.h"
@@ -67,8 +66,7 @@ struct TessalAnthropicWire {
     // A chat transcript. Throws the image errors, and invalidResponse
     // (claudeUnsupportedRole) for a role other than system, user and assistant.
     static TessalAnthropicInput chatInput(const std::vector<ChatMessage>& messages,
-                                          const std::optional<std::string>& systemPrompt,
-                                          bool retainingEmptyUserTurns);
+                                          const std::optional<std::string>& systemPrompt, bool retainingEmptyUserTurns);
     // A development transcript with its calls and results paired; an assistant turn
     // with a continuation of this model and the same prefix is sent back as stored.
     // Throws the image errors, the decoder's error of a stored continuation, and

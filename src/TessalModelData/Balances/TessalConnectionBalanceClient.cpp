@@ -26,8 +26,8 @@ using Kind = TessalConnectionBalanceError::Kind;
 HttpSessionConfiguration adjusted(HttpSessionConfiguration configuration) {
     configuration.requestTimeout = TessalConnectionBalanceClient::requestTimeout;
     configuration.resourceTimeout = TessalConnectionBalanceClient::resourceTimeout;
-    configuration.connectTimeout =
-        std::min<std::chrono::milliseconds>(configuration.connectTimeout, TessalConnectionBalanceClient::requestTimeout);
+    configuration.connectTimeout = std::min<std::chrono::milliseconds>(configuration.connectTimeout,
+                                                                       TessalConnectionBalanceClient::requestTimeout);
     return configuration;
 }
 
@@ -164,27 +164,27 @@ std::string TessalConnectionBalanceClient::download(const HttpRequest& request) 
         throw CancellationError();
     }
     switch (head->status) {
-    case 200:
-        if (tooLarge || announcesMoreThan(*head, maximumBodyBytes)) {
-            fail(Kind::invalidResponse);
+        case 200:
+            if (tooLarge || announcesMoreThan(*head, maximumBodyBytes)) {
+                fail(Kind::invalidResponse);
+            }
+            return body;
+        case 401:
+        case 403:
+            fail(Kind::authenticationFailed);
+        case 429: {
+            auto retryAfter = head->header("Retry-After");
+            std::optional<std::string_view> value;
+            if (retryAfter) {
+                value = *retryAfter;
+            }
+            if (auto deadline = TessalConnectionBalanceRetryAdvice::deadline(value, now_())) {
+                throw TessalConnectionBalanceRetryFailure(Kind::rateLimited, *deadline);
+            }
+            fail(Kind::rateLimited);
         }
-        return body;
-    case 401:
-    case 403:
-        fail(Kind::authenticationFailed);
-    case 429: {
-        auto retryAfter = head->header("Retry-After");
-        std::optional<std::string_view> value;
-        if (retryAfter) {
-            value = *retryAfter;
-        }
-        if (auto deadline = TessalConnectionBalanceRetryAdvice::deadline(value, now_())) {
-            throw TessalConnectionBalanceRetryFailure(Kind::rateLimited, *deadline);
-        }
-        fail(Kind::rateLimited);
-    }
-    default:
-        fail(Kind::temporarilyUnavailable);
+        default:
+            fail(Kind::temporarilyUnavailable);
     }
 }
 

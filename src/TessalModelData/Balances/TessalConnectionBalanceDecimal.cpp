@@ -12,9 +12,7 @@ namespace {
 
 constexpr long kMaximumWrittenExponent = 512;
 
-[[noreturn]] void refuse() {
-    throw TessalConnectionBalanceError(TessalConnectionBalanceError::Kind::invalidResponse);
-}
+[[noreturn]] void refuse() { throw TessalConnectionBalanceError(TessalConnectionBalanceError::Kind::invalidResponse); }
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 

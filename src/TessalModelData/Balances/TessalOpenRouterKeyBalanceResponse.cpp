@@ -1,10 +1,9 @@
 #include "TessalModelData/Balances/TessalOpenRouterKeyBalanceResponse.h"
 
 #include <map>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "ModelDomain/Connections/TessalConnectionBalanceError.h"
 #include "Platform/Json.h"

@@ -2,10 +2,9 @@
 
 // OpenRouter's answer about an API key: what the key may still spend.
 
+#include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <string_view>
-
-#include <nlohmann/json_fwd.hpp>
 
 #include "Platform/Decimal.h"
 #include "Platform/Json.h"

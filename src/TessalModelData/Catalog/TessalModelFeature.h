@@ -20,9 +20,7 @@ std::optional<TessalModelFeature> tessalModelFeatureFromRaw(std::string_view raw
 // An unverified feature stays usable.
 enum class TessalModelFeatureStatus { available, unavailable, unverified };
 
-inline bool isEnabled(TessalModelFeatureStatus status) {
-    return status != TessalModelFeatureStatus::unavailable;
-}
+inline bool isEnabled(TessalModelFeatureStatus status) { return status != TessalModelFeatureStatus::unavailable; }
 
 // Why a feature is not plainly available.
 enum class TessalModelFeatureReason {

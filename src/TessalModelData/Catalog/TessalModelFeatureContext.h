@@ -2,8 +2,8 @@
 
 #include <optional>
 
-#include "ModelDomain/Providers/LocalModel.h"
 #include "ModelDomain/Connections/ModelConnectionProfile.h"
+#include "ModelDomain/Providers/LocalModel.h"
 #include "ModelDomain/Providers/TessalModelThinkingSupport.h"
 #include "TessalModelData/DevelopmentRequests/TessalNativeToolVerification.h"
 

@@ -40,10 +40,14 @@ Decision toolAvailability(const TessalModelFeatureContext& context, bool selecte
         return {Status::unavailable, Reason::helperModelReservedForChat};
     }
     switch (context.toolVerification) {
-    case Verification::verified: return available;
-    case Verification::unsupported: return {Status::unavailable, Reason::nativeToolsUnsupported};
-    case Verification::failed: return {Status::unverified, Reason::nativeToolVerificationFailed};
-    case Verification::unverified: break;
+        case Verification::verified:
+            return available;
+        case Verification::unsupported:
+            return {Status::unavailable, Reason::nativeToolsUnsupported};
+        case Verification::failed:
+            return {Status::unverified, Reason::nativeToolVerificationFailed};
+        case Verification::unverified:
+            break;
     }
     const auto& capabilities = context.model.capabilities;
     if (capabilities && !capabilities->empty()) {
@@ -78,16 +82,19 @@ Decision thinkingAvailability(const TessalModelFeatureContext& context, bool sel
         return {Status::unverified, Reason::modelNotSelected};
     }
     switch (context.thinkingSupport.kind()) {
-    case TessalModelThinkingSupport::Kind::boolean: return available;
-    case TessalModelThinkingSupport::Kind::levels:
-        if (context.thinkingSupport.levels().hasControls()) {
+        case TessalModelThinkingSupport::Kind::boolean:
             return available;
-        }
-        return {Status::unavailable, Reason::thinkingLevelsUnsupported};
-    case TessalModelThinkingSupport::Kind::providerDefaultOnly:
-        return {Status::unavailable, Reason::thinkingLevelsUnsupported};
-    case TessalModelThinkingSupport::Kind::unsupported: return {Status::unavailable, Reason::thinkingNotAdvertised};
-    case TessalModelThinkingSupport::Kind::unverified: break;
+        case TessalModelThinkingSupport::Kind::levels:
+            if (context.thinkingSupport.levels().hasControls()) {
+                return available;
+            }
+            return {Status::unavailable, Reason::thinkingLevelsUnsupported};
+        case TessalModelThinkingSupport::Kind::providerDefaultOnly:
+            return {Status::unavailable, Reason::thinkingLevelsUnsupported};
+        case TessalModelThinkingSupport::Kind::unsupported:
+            return {Status::unavailable, Reason::thinkingNotAdvertised};
+        case TessalModelThinkingSupport::Kind::unverified:
+            break;
     }
     const auto& capabilities = context.model.capabilities;
     const auto row = ModelCatalog::descriptor(context.model.name);
@@ -103,9 +110,7 @@ Decision thinkingAvailability(const TessalModelFeatureContext& context, bool sel
 
 }  // namespace
 
-std::string_view toRaw(TessalModelFeature feature) {
-    return featureNames.at(static_cast<std::size_t>(feature));
-}
+std::string_view toRaw(TessalModelFeature feature) { return featureNames.at(static_cast<std::size_t>(feature)); }
 
 std::optional<TessalModelFeature> tessalModelFeatureFromRaw(std::string_view raw) {
     for (std::size_t index = 0; index < featureNames.size(); ++index) {
@@ -144,13 +149,21 @@ TessalModelFeatureReport TessalModelFeaturePolicy::assess(const TessalModelFeatu
     for (const auto feature : allTessalModelFeatures) {
         Decision decision = chat;
         switch (feature) {
-        case TessalModelFeature::chat: decision = chat; break;
-        case TessalModelFeature::agent:
-        case TessalModelFeature::plan:
-        case TessalModelFeature::mcp: decision = tools; break;
-        case TessalModelFeature::thinking: decision = thinking; break;
-        case TessalModelFeature::mac:
-        case TessalModelFeature::browser: decision = builtinOnly; break;
+            case TessalModelFeature::chat:
+                decision = chat;
+                break;
+            case TessalModelFeature::agent:
+            case TessalModelFeature::plan:
+            case TessalModelFeature::mcp:
+                decision = tools;
+                break;
+            case TessalModelFeature::thinking:
+                decision = thinking;
+                break;
+            case TessalModelFeature::mac:
+            case TessalModelFeature::browser:
+                decision = builtinOnly;
+                break;
         }
         report.features.push_back({feature, decision.status, decision.reason});
     }

@@ -7,7 +7,8 @@ namespace tessal {
 namespace {
 
 bool fastTierApplies(const ModelConnectionProfile& connection, std::string_view model) {
-    if (TessalConnectionBalancePolicy::support(connection) != TessalConnectionBalanceSupport::dashboardOnly) return false;
+    if (TessalConnectionBalancePolicy::support(connection) != TessalConnectionBalanceSupport::dashboardOnly)
+        return false;
     auto pricing = TessalOpenAIPriceCatalog::pricing(model);
     if (!pricing) return false;
     return pricing->serviceMultiplier(std::string("fast")).has_value();

@@ -3,7 +3,6 @@
 #include "TessalModelData/Compatible/OpenAICompatibleClient.h"
 
 #include <algorithm>
-
 #include <nlohmann/json.hpp>
 
 #include "ModelDomain/Development/AgentEffort.h"
@@ -42,16 +41,15 @@ bool isOfficialEndpoint(const std::string& endpoint) {
     return parts->percentEncodedPath == "/v1";
 }
 
-
 const char* deepSeekEffort(AgentEffort effort) {
     switch (effort) {
-    case AgentEffort::quick:
-        return "low";
-    case AgentEffort::maximum:
-    case AgentEffort::ultra:
-        return "max";
-    default:
-        return "high";
+        case AgentEffort::quick:
+            return "low";
+        case AgentEffort::maximum:
+        case AgentEffort::ultra:
+            return "max";
+        default:
+            return "high";
     }
 }
 
@@ -240,7 +238,8 @@ TessalCompatibleChatRequest OpenAICompatibleClient::configured(TessalCompatibleC
 }
 
 TessalDevelopmentMessageBudget OpenAICompatibleClient::developmentMessageBudget(const std::string& model) const {
-    if (TessalDeepSeekModelBudget::published(connection_, model)) return TessalDeepSeekModelBudget::developmentMessages();
+    if (TessalDeepSeekModelBudget::published(connection_, model))
+        return TessalDeepSeekModelBudget::developmentMessages();
     return TessalDevelopmentMessageBudget::standard;
 }
 

@@ -54,8 +54,8 @@ std::string OpenAICompatibleClient::chat(const TessalChatInferenceRequest& reque
         messages.push_back(std::move(wire));
     }
 
-    auto budget = requestedBudget(TessalDeepSeekModelBudget::published(connection_, request.model),
-                                  request.configuration.effort);
+    auto budget =
+        requestedBudget(TessalDeepSeekModelBudget::published(connection_, request.model), request.configuration.effort);
     TessalCompatibleChatRequest body;
     body.model = request.model;
     body.maxTokens = outputBudget(messages, {}, budget, 1);
@@ -71,8 +71,8 @@ std::string OpenAICompatibleClient::chat(const TessalChatInferenceRequest& reque
 void OpenAICompatibleClient::deliverUsage(UsageCall& usage, TessalOpenAIUsageObservation observation) {
     if (!usageHandler_ || usage.delivered) return;
     usage.delivered = true;
-    usageHandler_(TessalOpenAIUsageEvent{connection_.id, usage.request.id, usage.request.startedAt,
-                                         std::move(observation)});
+    usageHandler_(
+        TessalOpenAIUsageEvent{connection_.id, usage.request.id, usage.request.startedAt, std::move(observation)});
 }
 
 std::string OpenAICompatibleClient::streamAnswer(const TessalCompatibleChatRequest& body, UsageCall& usage,

@@ -2,9 +2,8 @@
 // development model of OpenAICompatibleClient.
 
 #include <algorithm>
-#include <set>
-
 #include <nlohmann/json.hpp>
+#include <set>
 
 #include "ModelDomain/Development/DevelopmentAgentError.h"
 #include "ModelDomain/Development/DevelopmentStep.h"
@@ -22,8 +21,8 @@
 #include "TessalModelData/Connections/ModelEndpoint.h"
 #include "TessalModelData/Connections/ModelProviderTransport.h"
 #include "TessalModelData/DevelopmentRequests/DevelopmentToolMarkup.h"
-#include "TessalModelData/Responses/TessalOpenAIUsageDecoding.h"
 #include "TessalModelData/DevelopmentRequests/TessalNativeToolProbe.h"
+#include "TessalModelData/Responses/TessalOpenAIUsageDecoding.h"
 
 namespace tessal {
 namespace {
@@ -31,7 +30,6 @@ namespace {
 constexpr std::chrono::seconds kCompletionTimeout{180};
 constexpr std::int64_t kProbeOutputTokens = 2048;
 constexpr std::int64_t kSmallestDevelopmentOutput = 512;
-
 
 std::size_t encodedBytes(const std::vector<TessalCompatibleMessage>& messages) {
     Json list = Json::array();
@@ -162,7 +160,8 @@ LocalModel OpenAICompatibleClient::developmentModel(const std::string& model, bo
     ModelEndpoint::validateModelID(name);
     requireNativeTools(name);
 
-    auto found = std::find_if(listed.begin(), listed.end(), [&](const LocalModel& entry) { return entry.name == name; });
+    auto found =
+        std::find_if(listed.begin(), listed.end(), [&](const LocalModel& entry) { return entry.name == name; });
     LocalModel chosen;
     if (found != listed.end()) {
         chosen = *found;
@@ -221,11 +220,14 @@ DevelopmentStep OpenAICompatibleClient::developmentStep(const std::string& model
     }
     std::vector<DevelopmentToolDefinition> tools = DevelopmentToolDefinition::available(mode, externalTools);
 
-    TessalDevelopmentContextBudget fitting = limits ? requested : TessalDevelopmentContextBudget(requested.contextTokens);
+    TessalDevelopmentContextBudget fitting =
+        limits ? requested : TessalDevelopmentContextBudget(requested.contextTokens);
     std::size_t toolBytes = encodedBytes(tools);
     auto fitted = TessalDevelopmentRequestBudget::messages(
         transcript, fitting, [toolBytes] { return toolBytes; },
-        [&scope](const std::vector<DevelopmentMessage>& candidate) { return encodedBytes(converted(candidate, scope)); });
+        [&scope](const std::vector<DevelopmentMessage>& candidate) {
+            return encodedBytes(converted(candidate, scope));
+        });
     std::vector<TessalCompatibleMessage> wireMessages = converted(fitted, scope);
     std::int64_t outputTokens =
         limits ? requested.outputTokens : outputBudget(wireMessages, tools, requested, kSmallestDevelopmentOutput);

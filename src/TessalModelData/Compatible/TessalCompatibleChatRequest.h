@@ -3,11 +3,10 @@
 // The body of one Chat Completions request (encoded only).
 
 #include <cstdint>
+#include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json_fwd.hpp>
 
 #include "ModelDomain/Development/DevelopmentToolDefinition.h"
 #include "Platform/Json.h"
@@ -28,7 +27,6 @@ struct TessalCompatibleChatRequest {
     std::optional<TessalCompatibleToolChoice> toolChoice;
     // Adds "thinking" and, when thinking is enabled, "reasoning_effort".
     std::optional<TessalDeepSeekRequestConfiguration> deepSeek;
-
 };
 
 // Keys "model", "messages", "stream", "max_tokens", then the optional "temperature",

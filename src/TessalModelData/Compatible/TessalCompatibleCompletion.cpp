@@ -51,7 +51,8 @@ DevelopmentMessage TessalCompatibleCompletion::developmentMessage() const {
 void from_json(const Json& json, TessalCompatibleCompletion& completion) {
     json::requireObject(json);
     TessalCompatibleCompletion decoded;
-    decoded.choices = json::decodeArray<TessalCompatibleCompletionChoice>(json::requiredValue(json, "choices"), "choices");
+    decoded.choices =
+        json::decodeArray<TessalCompatibleCompletionChoice>(json::requiredValue(json, "choices"), "choices");
     completion = std::move(decoded);
 }
 

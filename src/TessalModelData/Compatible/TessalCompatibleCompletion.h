@@ -2,12 +2,11 @@
 
 // A whole (non-streamed) Chat Completions reply, decoded only.
 
+#include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <nlohmann/json_fwd.hpp>
 
 #include "ModelDomain/Development/DevelopmentMessage.h"
 #include "Platform/Json.h"

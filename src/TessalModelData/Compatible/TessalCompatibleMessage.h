@@ -2,12 +2,11 @@
 
 // One conversation message on the Chat Completions wire.
 
+#include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <nlohmann/json_fwd.hpp>
 
 #include "ModelDomain/Development/DevelopmentMessage.h"
 #include "ModelDomain/Images/TessalImageAttachment.h"

@@ -2,11 +2,10 @@
 
 // The model list of a Chat Completions server (the body of GET "models").
 
+#include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json_fwd.hpp>
 
 #include "Platform/Json.h"
 

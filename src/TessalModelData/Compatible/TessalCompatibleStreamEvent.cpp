@@ -35,7 +35,8 @@ void decodeChoices(const JsonView& choices, std::vector<TessalCompatibleStreamCh
                 auto [content, reasoning] = delta->members({"content", "reasoning_content"}, deltaPath);
                 choice.delta.emplace();
                 if constexpr (kPaths) {
-                    if (content) choice.delta->content.emplace(content->asString(json::childPath(deltaPath, "content")));
+                    if (content)
+                        choice.delta->content.emplace(content->asString(json::childPath(deltaPath, "content")));
                     if (reasoning) {
                         choice.delta->reasoningContent.emplace(
                             reasoning->asString(json::childPath(deltaPath, "reasoning_content")));
@@ -95,7 +96,8 @@ void from_json(const Json& json, TessalCompatibleStreamEvent& event) {
         decoded.choices = json::decodeArray<TessalCompatibleStreamChoice>(*choices, "choices");
     }
     // The error value is kept whole; its own paths start at its root.
-    if (const Json* error = json::optionalValue(json, "error")) decoded.error = json::decode<DevelopmentJSONValue>(*error);
+    if (const Json* error = json::optionalValue(json, "error"))
+        decoded.error = json::decode<DevelopmentJSONValue>(*error);
     event = std::move(decoded);
 }
 

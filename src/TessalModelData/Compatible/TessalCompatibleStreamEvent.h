@@ -4,12 +4,11 @@
 // Streamed deltas carry text and reasoning only; tool calls are never streamed.
 
 #include <cstdint>
+#include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <nlohmann/json_fwd.hpp>
 
 #include "ModelDomain/Development/DevelopmentJSONValue.h"
 #include "Platform/Json.h"

@@ -59,7 +59,8 @@ void TessalCompatibleStreamReader::finish() {
 void TessalCompatibleStreamReader::failTooLarge() const {
     // Data lines are checked for UTF-8 only when their event is read (the JSON reader
     // does it); one that came before this failure still fails first, as it always did.
-    if (events_.holdsData() && !text::isValidUtf8(events_.heldData())) fail(TessalModelDataText::invalidStreamingText());
+    if (events_.holdsData() && !text::isValidUtf8(events_.heldData()))
+        fail(TessalModelDataText::invalidStreamingText());
     fail(TessalModelDataText::streamingEventTooLarge());
 }
 

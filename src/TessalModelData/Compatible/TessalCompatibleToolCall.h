@@ -3,11 +3,10 @@
 // A function call on the Chat Completions wire, sent on assistant messages and read
 // back from replies.
 
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <string_view>
 #include <utility>
-
-#include <nlohmann/json_fwd.hpp>
 
 #include "ModelDomain/Development/DevelopmentToolCall.h"
 #include "Platform/Json.h"

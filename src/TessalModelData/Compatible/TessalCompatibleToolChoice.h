@@ -2,9 +2,8 @@
 
 // A forced tool choice: {"type": type, "function": {"name": name}}.
 
-#include <string>
-
 #include <nlohmann/json_fwd.hpp>
+#include <string>
 
 #include "Platform/Json.h"
 

@@ -15,8 +15,8 @@ constexpr std::array<std::string_view, 4> publishedModels{"deepseek-flash", "dee
 
 }  // namespace
 
-std::optional<TessalDeepSeekModelBudget> TessalDeepSeekModelBudget::published(
-    const ModelConnectionProfile& connection, const std::optional<std::string>& model) {
+std::optional<TessalDeepSeekModelBudget> TessalDeepSeekModelBudget::published(const ModelConnectionProfile& connection,
+                                                                              const std::optional<std::string>& model) {
     if (!TessalDeepSeekRoute::matches(connection)) return std::nullopt;
     std::string name = text::lowercased(text::trimmed(model ? *model : connection.selectedModel));
     if (std::find(publishedModels.begin(), publishedModels.end(), name) == publishedModels.end()) return std::nullopt;

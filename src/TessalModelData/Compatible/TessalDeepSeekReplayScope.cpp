@@ -3,9 +3,9 @@
 #include "ModelDomain/Providers/ModelProviderError.h"
 #include "Platform/JsonCoding.h"
 #include "TessalLocalization/TessalModelDataText.h"
-#include "TessalModelData/Connections/ModelEndpoint.h"
 #include "TessalModelData/Compatible/TessalDeepSeekReplayState.h"
 #include "TessalModelData/Compatible/TessalDeepSeekRoute.h"
+#include "TessalModelData/Connections/ModelEndpoint.h"
 
 namespace tessal {
 namespace {
@@ -33,7 +33,8 @@ std::optional<TessalDeepSeekReplayScope> TessalDeepSeekReplayScope::make(const M
     return TessalDeepSeekReplayScope("deepseek.chat.v1:" + connection.id.text() + ":" + endpoint, model);
 }
 
-std::vector<DevelopmentMessage> TessalDeepSeekReplayScope::scoped(const std::vector<DevelopmentMessage>& messages) const {
+std::vector<DevelopmentMessage> TessalDeepSeekReplayScope::scoped(
+    const std::vector<DevelopmentMessage>& messages) const {
     std::vector<DevelopmentMessage> result;
     result.reserve(messages.size());
     for (const DevelopmentMessage& message : messages) {
@@ -56,8 +57,8 @@ std::optional<std::string> TessalDeepSeekReplayScope::reasoning(const Developmen
     } catch (const std::exception&) {
         invalidExchange();
     }
-    if (state.content != message.content || !(callsOf(state.calls) == callsOf(message.toolCalls)) ||
-        message.toolName || message.toolCallID) {
+    if (state.content != message.content || !(callsOf(state.calls) == callsOf(message.toolCalls)) || message.toolName ||
+        message.toolCallID) {
         invalidExchange();
     }
     return state.reasoning;

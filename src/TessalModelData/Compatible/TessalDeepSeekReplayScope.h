@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "ModelDomain/Development/DevelopmentMessage.h"
 #include "ModelDomain/Connections/ModelConnectionProfile.h"
+#include "ModelDomain/Development/DevelopmentMessage.h"
 
 namespace tessal {
 

@@ -10,8 +10,8 @@ namespace tessal {
 namespace {
 
 constexpr std::array<std::string_view, 8> thinkingModels{
-    "deepseek-flash",  "deepseek-v4-flash",  "deepseek-v4-flash-vision-exp", "deepseek-v4-pro",
-    "deepseek-chat",   "deepseek-reasoner",  "deepseek-v4.1-flash-1017",     "deepseek-v4-pro-0813"};
+    "deepseek-flash", "deepseek-v4-flash", "deepseek-v4-flash-vision-exp", "deepseek-v4-pro",
+    "deepseek-chat",  "deepseek-reasoner", "deepseek-v4.1-flash-1017",     "deepseek-v4-pro-0813"};
 
 }  // namespace
 

@@ -5,10 +5,10 @@
 #include "ModelDomain/Providers/ModelProviderError.h"
 #include "Platform/Text.h"
 #include "TessalLocalization/TessalModelDataText.h"
-#include "TessalModelData/Connections/ModelEndpoint.h"
 #include "TessalModelData/Anthropic/TessalClaudeModelBudget.h"
 #include "TessalModelData/Compatible/TessalDeepSeekModelBudget.h"
 #include "TessalModelData/Compatible/TessalDeepSeekRoute.h"
+#include "TessalModelData/Connections/ModelEndpoint.h"
 
 namespace tessal {
 
@@ -17,8 +17,8 @@ ModelConnectionProfile validated(const ModelConnectionProfile& profile) {
 
     copy.name = text::trimmed(profile.name);
     if (copy.name.empty() || text::graphemeCount(copy.name) > ModelConnectionProfile::maximumNameCharacters) {
-        throw ModelProviderError::invalidSettings(
-            TessalModelDataText::connectionNameLimit(static_cast<long long>(ModelConnectionProfile::maximumNameCharacters)));
+        throw ModelProviderError::invalidSettings(TessalModelDataText::connectionNameLimit(
+            static_cast<long long>(ModelConnectionProfile::maximumNameCharacters)));
     }
 
     copy.endpoint = ModelEndpoint::validated(profile.endpoint, profile.kind);
@@ -38,11 +38,10 @@ ModelConnectionProfile validated(const ModelConnectionProfile& profile) {
     }
 
     if (copy.kind == ModelProviderKind::openAICompatible && (copy.settings.thinking || copy.settings.thinkingLevel)) {
-        bool switchable =
-            TessalDeepSeekRoute::matches(copy) &&
-            TessalDeepSeekRoute::thinkingSupport(text::lowercased(copy.selectedModel)).kind() ==
-                TessalModelThinkingSupport::Kind::boolean &&
-            !copy.settings.thinkingLevel;
+        bool switchable = TessalDeepSeekRoute::matches(copy) &&
+                          TessalDeepSeekRoute::thinkingSupport(text::lowercased(copy.selectedModel)).kind() ==
+                              TessalModelThinkingSupport::Kind::boolean &&
+                          !copy.settings.thinkingLevel;
         if (!switchable) {
             throw ModelProviderError::invalidSettings(TessalModelDataText::connectionThinkingUnavailable());
         }

@@ -24,7 +24,8 @@ ProviderFailureKind providerFailureKind(std::exception_ptr error) {
     } catch (const CancellationError&) {
         return ProviderFailureKind::cancelled;
     } catch (const HttpError& httpError) {
-        if (httpError.kind() == HttpError::Kind::cancelled || task::isCancelled()) return ProviderFailureKind::cancelled;
+        if (httpError.kind() == HttpError::Kind::cancelled || task::isCancelled())
+            return ProviderFailureKind::cancelled;
         return ProviderFailureKind::transport;
     } catch (...) {
         return task::isCancelled() ? ProviderFailureKind::cancelled : ProviderFailureKind::other;
@@ -34,12 +35,12 @@ ProviderFailureKind providerFailureKind(std::exception_ptr error) {
 std::exception_ptr normalizedProviderError(std::exception_ptr error) {
     if (!error) return error;
     switch (providerFailureKind(error)) {
-    case ProviderFailureKind::cancelled:
-        return std::make_exception_ptr(CancellationError());
-    case ProviderFailureKind::transport:
-        return std::make_exception_ptr(ModelProviderError::connectionFailed());
-    case ProviderFailureKind::other:
-        break;
+        case ProviderFailureKind::cancelled:
+            return std::make_exception_ptr(CancellationError());
+        case ProviderFailureKind::transport:
+            return std::make_exception_ptr(ModelProviderError::connectionFailed());
+        case ProviderFailureKind::other:
+            break;
     }
     try {
         std::rethrow_exception(error);

@@ -4,10 +4,10 @@
 #include "TessalModelData/Compatible/OpenAICompatibleClient.h"
 #include "TessalModelData/Connections/ModelConnectionValidation.h"
 #include "TessalModelData/Connections/ModelProviderTransport.h"
+#include "TessalModelData/ImageText/TessalTesseractTextRecognizer.h"
 #include "TessalModelData/Ollama/OllamaClient.h"
 #include "TessalModelData/Responses/TessalOpenAIResponsesClient.h"
 #include "TessalModelData/Responses/TessalOpenAIResponsesRoute.h"
-#include "TessalModelData/ImageText/TessalTesseractTextRecognizer.h"
 
 namespace tessal {
 

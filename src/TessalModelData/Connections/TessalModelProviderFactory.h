@@ -32,17 +32,17 @@ struct TessalModelProviderFactory {
     // How each client is made; `standard()` holds the system's clients.
     struct Builders {
         std::function<std::shared_ptr<ModelProvider>(const ModelConnectionProfile&, const ApiKey&,
-                                                      const HttpSessionConfiguration&,
-                                                      std::shared_ptr<TessalImageTextRecognizing>)>
+                                                     const HttpSessionConfiguration&,
+                                                     std::shared_ptr<TessalImageTextRecognizing>)>
             ollama;
         std::function<std::shared_ptr<ModelProvider>(const ModelConnectionProfile&, const ApiKey&,
-                                                      const HttpSessionConfiguration&, TessalOpenAIUsageHandler)>
+                                                     const HttpSessionConfiguration&, TessalOpenAIUsageHandler)>
             openAIResponses;
         std::function<std::shared_ptr<ModelProvider>(const ModelConnectionProfile&, const ApiKey&,
-                                                      const HttpSessionConfiguration&, TessalOpenAIUsageHandler)>
+                                                     const HttpSessionConfiguration&, TessalOpenAIUsageHandler)>
             openAICompatible;
         std::function<std::shared_ptr<ModelProvider>(const ModelConnectionProfile&, const ApiKey&,
-                                                      const HttpSessionConfiguration&)>
+                                                     const HttpSessionConfiguration&)>
             anthropic;
         std::function<std::shared_ptr<TessalImageTextRecognizing>()> imageTextRecognizer;
 
@@ -59,8 +59,7 @@ struct TessalModelProviderFactory {
     static std::shared_ptr<ModelProvider> makeProvider(const ModelConnectionProfile& profile, const ApiKey& apiKey,
                                                        TessalOpenAIUsageHandler usageHandler = nullptr);
     static std::shared_ptr<ModelProvider> makeProvider(const ModelConnectionProfile& profile, const ApiKey& apiKey,
-                                                       TessalOpenAIUsageHandler usageHandler,
-                                                       const Builders& builders);
+                                                       TessalOpenAIUsageHandler usageHandler, const Builders& builders);
 };
 
 // ModelConnectionProfile.makeProvider(apiKey:usageHandler:).

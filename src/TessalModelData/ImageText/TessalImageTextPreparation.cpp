@@ -24,12 +24,23 @@ std::string escaped(std::string_view text) {
     result.reserve(text.size());
     for (const char c : text) {
         switch (c) {
-            case '&': result += "&amp;"; break;
-            case '<': result += "&lt;"; break;
-            case '>': result += "&gt;"; break;
-            case '"': result += "&quot;"; break;
-            case '\'': result += "&apos;"; break;
-            default: result += c;
+            case '&':
+                result += "&amp;";
+                break;
+            case '<':
+                result += "&lt;";
+                break;
+            case '>':
+                result += "&gt;";
+                break;
+            case '"':
+                result += "&quot;";
+                break;
+            case '\'':
+                result += "&apos;";
+                break;
+            default:
+                result += c;
         }
     }
     return result;
@@ -163,7 +174,8 @@ std::string TessalImageTextPreparation::evidence(const std::vector<TessalImageAt
 void TessalImageTextPreparation::remember(const std::vector<TessalRecognizedImageText>& results) {
     std::lock_guard lock(mutex_);
     for (const auto& result : results) {
-        std::erase_if(cache_, [&](const TessalRecognizedImageText& entry) { return entry.image.id == result.image.id; });
+        std::erase_if(cache_,
+                      [&](const TessalRecognizedImageText& entry) { return entry.image.id == result.image.id; });
         const bool full = cache_.size() >= TessalImageTextLimits::maximumCacheCount;
         cache_.push_back(result);
         if (full) cache_.erase(cache_.begin());

@@ -78,7 +78,8 @@ std::string removingDotSegments(std::string_view path) {
     bool trailingSlash = false;
     while (at <= path.size()) {
         std::size_t slash = path.find('/', at);
-        std::string_view segment = path.substr(at, slash == std::string_view::npos ? std::string_view::npos : slash - at);
+        std::string_view segment =
+            path.substr(at, slash == std::string_view::npos ? std::string_view::npos : slash - at);
         bool last = slash == std::string_view::npos;
         if (segment == ".") {
             trailingSlash = last;
@@ -136,8 +137,9 @@ std::optional<std::string> resolvedLocation(const std::string& base, std::string
                     merged = "/" + reference->percentEncodedPath;
                 } else {
                     std::size_t slash = from->percentEncodedPath.rfind('/');
-                    merged = (slash == std::string::npos ? std::string() : from->percentEncodedPath.substr(0, slash + 1)) +
-                             reference->percentEncodedPath;
+                    merged =
+                        (slash == std::string::npos ? std::string() : from->percentEncodedPath.substr(0, slash + 1)) +
+                        reference->percentEncodedPath;
                 }
                 target.percentEncodedPath = removingDotSegments(merged);
                 target.percentEncodedQuery = reference->percentEncodedQuery;
@@ -313,7 +315,8 @@ std::vector<ModelSourceVariant> ModelSourceClient::discover(std::string_view url
     if (contains(libraryHosts, host)) return ollamaVariants(path);
     std::string last = ModelSourcePatterns::lastPathComponent(path);
     if (contains(hubHosts, host)) return huggingFaceVariants(parts->percentEncodedPath, last);
-    if (lowercasedASCII(ModelSourcePatterns::pathExtension(last)) == "gguf") return directLinkVariants(std::string(url), last);
+    if (lowercasedASCII(ModelSourcePatterns::pathExtension(last)) == "gguf")
+        return directLinkVariants(std::string(url), last);
     throw ModelSourceError::unsupportedSource();
 }
 
@@ -331,8 +334,8 @@ std::vector<ModelSourceVariant> ModelSourceClient::ollamaVariants(std::string_vi
         }
     }
     if (!ModelSourcePatterns::isName(family)) throw ModelSourceError::unsupportedSource();
-    auto fetched = metadata(getRequest("https://" + std::string(libraryMainHost) + "/library/" + family + "/tags",
-                                       pageTimeout));
+    auto fetched =
+        metadata(getRequest("https://" + std::string(libraryMainHost) + "/library/" + family + "/tags", pageTimeout));
     if (!text::isValidUtf8(fetched.body)) throw ModelSourceError::invalidMetadata();
     auto variants = parseOllamaTags(fetched.body, family);
     if (variants.empty()) throw ModelSourceError::noVariants();
@@ -357,9 +360,8 @@ std::vector<ModelSourceVariant> ModelSourceClient::parseOllamaTags(std::string_v
         variant.sizeBytes = ModelSourcePatterns::parseSize(ModelSourcePatterns::linkText(link.innerHTML));
         variants.push_back(std::move(variant));
     }
-    std::stable_sort(variants.begin(), variants.end(), [](const auto& a, const auto& b) {
-        return text::compareNumeric(a.name, b.name) < 0;
-    });
+    std::stable_sort(variants.begin(), variants.end(),
+                     [](const auto& a, const auto& b) { return text::compareNumeric(a.name, b.name) < 0; });
     return variants;
 }
 
@@ -404,12 +406,14 @@ std::vector<ModelSourceVariant> ModelSourceClient::huggingFaceVariants(std::stri
             if (entry.type != "file") continue;
             if (!text::endsWith(text::lowercased(entry.path), ".gguf")) continue;
             if (ModelSourcePatterns::isSplitPart(entry.path)) continue;
-            if (text::startsWith(text::lowercased(ModelSourcePatterns::lastPathComponent(entry.path)), "mmproj")) continue;
+            if (text::startsWith(text::lowercased(ModelSourcePatterns::lastPathComponent(entry.path)), "mmproj"))
+                continue;
             std::string encodedPath;
             for (const auto& piece : pathPieces(entry.path)) {
                 encodedPath += (encodedPath.empty() ? "" : "/") + Listing::encodeComponent(piece);
             }
-            std::string url = host + "/" + repository + "/resolve/" + encodedRevision + "/" + encodedPath + "?download=true";
+            std::string url =
+                host + "/" + repository + "/resolve/" + encodedRevision + "/" + encodedPath + "?download=true";
             if (!URLComponents::parse(url) || !taken.insert(url).second) continue;
             variants.push_back(fileVariant(entry.path, url, entry.size));
         }

@@ -32,7 +32,8 @@ public:
         std::filesystem::path location;
         std::optional<HttpResponseHead> response;
     };
-    using DownloadHandler = std::function<DownloadedFile(const HttpRequest& request, const ProgressHandler& onProgress)>;
+    using DownloadHandler =
+        std::function<DownloadedFile(const HttpRequest& request, const ProgressHandler& onProgress)>;
 
     // What tests replace: the ownership check of the engine's listener and the folder
     // that receives the import folders ($TMPDIR when set, else /var/tmp).
@@ -64,7 +65,8 @@ public:
     // Installs a file variant into the local engine under `name` and returns the
     // installed name (":latest" added when the name has no tag). Progress rows may
     // arrive on any thread. Nothing is left in the import folder afterwards.
-    std::string importModel(const ModelSourceVariant& variant, std::string_view name, const ProgressHandler& onProgress);
+    std::string importModel(const ModelSourceVariant& variant, std::string_view name,
+                            const ProgressHandler& onProgress);
 
     // The URL unchanged when it is https (or http on a loopback host) with a host, no
     // user, password or fragment and a port in 1...65535; else throws invalidURL.

@@ -14,7 +14,7 @@ namespace tessal {
 class ModelSourceError : public Error {
 public:
     enum class Kind {
-        httpStatus,  // status
+        httpStatus,    // status
         importFailed,  // carried message
         invalidURL,
         unsupportedSource,
@@ -39,7 +39,7 @@ public:
     static ModelSourceError invalidLocalEndpoint() { return ModelSourceError(Kind::invalidLocalEndpoint); }
 
     Kind kind() const { return kind_; }
-    int status() const { return status_; }                            // httpStatus; 0 otherwise
+    int status() const { return status_; }                          // httpStatus; 0 otherwise
     const std::string& carriedMessage() const { return carried_; }  // importFailed; empty otherwise
 
     std::string message() const override;

@@ -22,7 +22,7 @@ std::vector<HubFile> ModelSourceHubListing::decodePage(std::string_view body) {
 }
 
 std::optional<std::string> ModelSourceHubListing::nextHubPage(const std::optional<std::string>& link,
-                                                             std::string_view prefix) {
+                                                              std::string_view prefix) {
     if (!link) return std::nullopt;
     std::string_view rest = *link;
     while (true) {
@@ -34,9 +34,9 @@ std::optional<std::string> ModelSourceHubListing::nextHubPage(const std::optiona
             if (open != std::string_view::npos && close != std::string_view::npos && open < close) {
                 std::string address(piece.substr(open + 1, close - open - 1));
                 auto parts = URLComponents::parse(address);
-                bool underPrefix = address.compare(0, prefix.size(), prefix) == 0 &&
-                                   (address.size() == prefix.size() || address[prefix.size()] == '/' ||
-                                    address[prefix.size()] == '?');
+                bool underPrefix =
+                    address.compare(0, prefix.size(), prefix) == 0 &&
+                    (address.size() == prefix.size() || address[prefix.size()] == '/' || address[prefix.size()] == '?');
                 if (parts && parts->scheme == "https" && parts->host == mainHost && underPrefix) {
                     try {
                         return ModelSourceClient::validateSourceURL(address);

@@ -7,7 +7,6 @@
 
 #include <cerrno>
 #include <cstdlib>
-
 #include <nlohmann/json.hpp>
 
 #include "ModelDomain/Providers/LocalAIError.h"
@@ -70,8 +69,8 @@ std::string digestText(const crypto::Sha256Digest& digest) {
 std::string localImportEndpoint(std::string_view endpoint) {
     auto parts = URLComponents::parse(endpoint);
     if (!parts || !parts->scheme || asciiLowercased(*parts->scheme) != "http" || !parts->host ||
-        !TessalModelEndpointPolicy::isLocalOllamaHost(asciiLowercased(*parts->host)) || parts->user || parts->password ||
-        parts->percentEncodedQuery || parts->percentEncodedFragment ||
+        !TessalModelEndpointPolicy::isLocalOllamaHost(asciiLowercased(*parts->host)) || parts->user ||
+        parts->password || parts->percentEncodedQuery || parts->percentEncodedFragment ||
         (!parts->percentEncodedPath.empty() && parts->percentEncodedPath != "/") ||
         (parts->port && (*parts->port < 1 || *parts->port > 65535))) {
         throw ModelSourceError::invalidLocalEndpoint();
@@ -132,7 +131,8 @@ public:
     void add(std::size_t bytes) {
         written_ += static_cast<std::int64_t>(bytes);
         auto now = std::chrono::steady_clock::now();
-        if (!reportedAt_ || written_ - reported_ >= static_cast<std::int64_t>(chunkBytes) || now - *reportedAt_ >= 100ms) {
+        if (!reportedAt_ || written_ - reported_ >= static_cast<std::int64_t>(chunkBytes) ||
+            now - *reportedAt_ >= 100ms) {
             report(now);
         }
     }
@@ -186,12 +186,12 @@ void ModelSourceClient::checkEngineListener(const std::string& endpoint) const {
     auto parts = URLComponents::parse(endpoint);
     auto port = static_cast<std::uint16_t>(parts && parts->port ? *parts->port : 80);
     switch (listenerTrust_(port)) {
-    case OllamaListenerTrustResult::trusted:
-        return;
-    case OllamaListenerTrustResult::noListener:
-        throw LocalAIError::connectionFailed();
-    case OllamaListenerTrustResult::untrusted:
-        throw OllamaUntrustedEngineError(port);
+        case OllamaListenerTrustResult::trusted:
+            return;
+        case OllamaListenerTrustResult::noListener:
+            throw LocalAIError::connectionFailed();
+        case OllamaListenerTrustResult::untrusted:
+            throw OllamaUntrustedEngineError(port);
     }
 }
 

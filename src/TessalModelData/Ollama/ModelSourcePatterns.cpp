@@ -50,8 +50,8 @@ bool isWordAt(std::string_view text, std::size_t at) {
     const char32_t scalar = text::scalarAt(text, at).value;
     if (scalar == U'\uFFFD') return false;
     if (scalar == 0x200C || scalar == 0x200D) return true;
-    bool connector = scalar == 0x203F || scalar == 0x2040 || scalar == 0x2054 || scalar == 0xFE33 ||
-                     scalar == 0xFE34 || (scalar >= 0xFE4D && scalar <= 0xFE4F) || scalar == 0xFF3F;
+    bool connector = scalar == 0x203F || scalar == 0x2040 || scalar == 0x2054 || scalar == 0xFE33 || scalar == 0xFE34 ||
+                     (scalar >= 0xFE4D && scalar <= 0xFE4F) || scalar == 0xFF3F;
     if (connector) return true;
     return !text::isWhitespace(scalar) && !text::isControl(scalar) && !text::isPunctuation(scalar);
 }

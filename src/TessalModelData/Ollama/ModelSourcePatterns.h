@@ -33,7 +33,7 @@ struct ModelSourcePatterns {
 
     // One match of `<a\b[^>]*href=["']/library/([^"'<>]+:[^"'<>]+)["'][^>]*>([\s\S]*?)</a>`.
     struct TagLink {
-        std::string_view tag;        // as written, still percent-encoded
+        std::string_view tag;  // as written, still percent-encoded
         std::string_view innerHTML;
     };
     // Every match over the page, in page order.

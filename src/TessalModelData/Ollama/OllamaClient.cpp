@@ -3,28 +3,27 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
-
 #include <nlohmann/json.hpp>
 
-#include "ModelDomain/Planning/AgentModelRouter.h"
 #include "ModelDomain/Development/DevelopmentStep.h"
+#include "ModelDomain/Planning/AgentModelRouter.h"
 #include "ModelDomain/Providers/LocalAIError.h"
 #include "ModelDomain/Providers/ModelCatalog.h"
 #include "ModelDomain/Providers/ModelProviderError.h"
 #include "ModelDomain/Providers/TessalLocalModelTag.h"
+#include "Platform/LineReader.h"
 #include "Platform/Locale.h"
 #include "Platform/Task.h"
 #include "Platform/Text.h"
-#include "TessalLocalization/TessalResourceLanguage.h"
 #include "TessalLocalization/TessalModelDataText.h"
+#include "TessalLocalization/TessalResourceLanguage.h"
 #include "TessalModelData/Connections/ModelConnectionValidation.h"
 #include "TessalModelData/Connections/ModelEndpoint.h"
 #include "TessalModelData/Connections/ModelProviderTransport.h"
-#include "Platform/LineReader.h"
-#include "TessalModelData/Ollama/OllamaStreamEvents.h"
-#include "TessalModelData/Ollama/OllamaUntrustedEngineError.h"
 #include "TessalModelData/ImageText/TessalImageTextPreparation.h"
 #include "TessalModelData/ImageText/TessalTesseractTextRecognizer.h"
+#include "TessalModelData/Ollama/OllamaStreamEvents.h"
+#include "TessalModelData/Ollama/OllamaUntrustedEngineError.h"
 
 namespace tessal {
 namespace {
@@ -70,7 +69,8 @@ std::uint16_t endpointPort(const std::string& endpoint) {
 OllamaClient::OllamaClient(std::string baseURL, HttpSessionConfiguration configuration,
                            std::shared_ptr<TessalImageTextRecognizing> imageTextRecognizer)
     : baseURL_(std::move(baseURL)),
-      imageTextPreparation_(std::make_unique<TessalImageTextPreparation>(defaultRecognizer(std::move(imageTextRecognizer)))),
+      imageTextPreparation_(
+          std::make_unique<TessalImageTextPreparation>(defaultRecognizer(std::move(imageTextRecognizer)))),
       listenerTrust_(OllamaListenerTrust::system()) {
     // The listener's owner is checked on every new connection, and connections are kept
     // between requests, so that a request on an open connection costs no check: the
@@ -96,7 +96,8 @@ OllamaClient::OllamaClient(const ModelConnectionProfile& connection, const std::
     baseURL_ = ModelEndpoint::validated(profile.endpoint, ModelProviderKind::ollama);
     apiKey_ = validatedModelAPIKey(apiKey);
     settings_ = profile.settings;
-    imageTextPreparation_ = std::make_unique<TessalImageTextPreparation>(defaultRecognizer(std::move(imageTextRecognizer)));
+    imageTextPreparation_ =
+        std::make_unique<TessalImageTextPreparation>(defaultRecognizer(std::move(imageTextRecognizer)));
     session_ = modelProviderSession(std::move(configuration));
 }
 
@@ -159,12 +160,12 @@ std::string OllamaClient::connectionEndpoint() const {
 void OllamaClient::checkListener(const std::string& endpoint) const {
     std::uint16_t port = endpointPort(endpoint);
     switch (listenerTrust_(port)) {
-    case OllamaListenerTrustResult::trusted:
-        return;
-    case OllamaListenerTrustResult::noListener:
-        throw LocalAIError::connectionFailed();
-    case OllamaListenerTrustResult::untrusted:
-        throw OllamaUntrustedEngineError(port);
+        case OllamaListenerTrustResult::trusted:
+            return;
+        case OllamaListenerTrustResult::noListener:
+            throw LocalAIError::connectionFailed();
+        case OllamaListenerTrustResult::untrusted:
+            throw OllamaUntrustedEngineError(port);
     }
 }
 
@@ -219,12 +220,12 @@ std::string OllamaClient::errorDetail(std::string_view body) {
 std::exception_ptr OllamaClient::normalized(std::exception_ptr error) {
     // A transport failure is connectionFailed for configured connections as well.
     switch (providerFailureKind(error)) {
-    case ProviderFailureKind::cancelled:
-        return std::make_exception_ptr(CancellationError());
-    case ProviderFailureKind::transport:
-        return std::make_exception_ptr(LocalAIError::connectionFailed());
-    case ProviderFailureKind::other:
-        break;
+        case ProviderFailureKind::cancelled:
+            return std::make_exception_ptr(CancellationError());
+        case ProviderFailureKind::transport:
+            return std::make_exception_ptr(LocalAIError::connectionFailed());
+        case ProviderFailureKind::other:
+            break;
     }
     return error;
 }
@@ -274,7 +275,8 @@ bool OllamaClient::streamLines(const HttpRequest& request, const std::function<b
     };
     auto checkReader = [&](LineReader::Status state) {
         if (state == LineReader::Status::lineTooLarge && !failure) {
-            failure = std::make_exception_ptr(LocalAIError::invalidResponse(TessalModelDataText::responseLineTooLarge()));
+            failure =
+                std::make_exception_ptr(LocalAIError::invalidResponse(TessalModelDataText::responseLineTooLarge()));
         }
         return state == LineReader::Status::more;
     };
@@ -359,9 +361,8 @@ std::vector<LocalModel> OllamaClient::models() {
             result.push_back(entry.localModel());
         }
     }
-    std::stable_sort(result.begin(), result.end(), [](const LocalModel& a, const LocalModel& b) {
-        return text::compareNumeric(a.name, b.name) < 0;
-    });
+    std::stable_sort(result.begin(), result.end(),
+                     [](const LocalModel& a, const LocalModel& b) { return text::compareNumeric(a.name, b.name) < 0; });
     return result;
 }
 
@@ -377,8 +378,8 @@ TessalOllamaModelShowResponse OllamaClient::modelMetadata(const std::string& nam
     LocalModel bare;
     bare.name = name;
     if (auto cached = cachedModelMetadata(name)) {
-        thinkingSupportByModel_.rememberThinkingSupport(OllamaThinkingSupportCache::thinkingControlSupport(bare, *cached),
-                                                        name);
+        thinkingSupportByModel_.rememberThinkingSupport(
+            OllamaThinkingSupportCache::thinkingControlSupport(bare, *cached), name);
         return *cached;
     }
     std::uint64_t generation = 0;
@@ -413,7 +414,8 @@ TessalOllamaModelShowResponse OllamaClient::modelMetadata(const std::string& nam
             metadataByModel_.insert_or_assign(name, answer);
         }
     }
-    thinkingSupportByModel_.rememberThinkingSupport(OllamaThinkingSupportCache::thinkingControlSupport(bare, answer), name);
+    thinkingSupportByModel_.rememberThinkingSupport(OllamaThinkingSupportCache::thinkingControlSupport(bare, answer),
+                                                    name);
     return answer;
 }
 
@@ -454,9 +456,10 @@ std::optional<TessalOllamaThinkingValue> OllamaClient::structuredThinkingOption(
         if (model.capabilities && !OllamaThinkingSupportCache::isKnownThinkingModel(model) &&
             !contains(model.capabilities, "thinking")) {
             auto cached = thinkingSupportByModel_.rememberedThinkingSupport(model.name);
-            bool controllable = cached && (cached->kind() == TessalModelThinkingSupport::Kind::boolean ||
-                                           (cached->kind() == TessalModelThinkingSupport::Kind::levels &&
-                                            cached->levels().hasControls()));
+            bool controllable =
+                cached &&
+                (cached->kind() == TessalModelThinkingSupport::Kind::boolean ||
+                 (cached->kind() == TessalModelThinkingSupport::Kind::levels && cached->levels().hasControls()));
             if (!controllable) return std::nullopt;
         }
         auto answer = modelMetadata(model.name);
@@ -484,7 +487,8 @@ std::optional<TessalOllamaThinkingValue> OllamaClient::structuredThinkingOption(
     }
     auto cached = thinkingSupportByModel_.rememberedThinkingSupport(model.name);
     if (!cached) return std::nullopt;
-    if (auto level = TessalOllamaEffortThinking::level(effort, *cached)) return TessalOllamaThinkingValue::level(*level);
+    if (auto level = TessalOllamaEffortThinking::level(effort, *cached))
+        return TessalOllamaThinkingValue::level(*level);
     return std::nullopt;
 }
 

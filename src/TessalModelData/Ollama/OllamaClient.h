@@ -17,13 +17,13 @@
 #include <string_view>
 #include <vector>
 
+#include "ModelDomain/Connections/ModelConnectionProfile.h"
 #include "ModelDomain/Planning/AgentApplication.h"
 #include "ModelDomain/Planning/AgentDecision.h"
 #include "ModelDomain/Planning/AgentSnapshot.h"
 #include "ModelDomain/Planning/AssistantRoute.h"
 #include "ModelDomain/Planning/ControlProposal.h"
 #include "ModelDomain/Providers/LocalModel.h"
-#include "ModelDomain/Connections/ModelConnectionProfile.h"
 #include "ModelDomain/Providers/ModelProvider.h"
 #include "ModelDomain/Providers/ModelPullProgress.h"
 #include "ModelDomain/Providers/ModelSettings.h"
@@ -94,7 +94,8 @@ public:
     // A saved connection. Throws the profile's validation error, invalidEndpoint for
     // another kind or a bad endpoint, invalidSettings for an unusable key.
     OllamaClient(const ModelConnectionProfile& connection, const std::optional<std::string>& apiKey,
-                 HttpSessionConfiguration configuration, std::shared_ptr<TessalImageTextRecognizing> imageTextRecognizer);
+                 HttpSessionConfiguration configuration,
+                 std::shared_ptr<TessalImageTextRecognizing> imageTextRecognizer);
     OllamaClient(const ModelConnectionProfile& connection, const std::optional<std::string>& apiKey);
     // Stops every transfer still running.
     ~OllamaClient() override;

@@ -2,11 +2,10 @@
 // a local model among a bounded, ranked list of applications.
 
 #include <algorithm>
+#include <nlohmann/json.hpp>
 #include <set>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "ModelDomain/Chat/BoundedText.h"
 #include "ModelDomain/Development/AgentBudget.h"
@@ -147,7 +146,8 @@ AgentDecision OllamaClient::planAgent(const std::string& model, const std::strin
     }
 
     const long long baseInputBytes =
-        static_cast<long long>(kPlannerPrompt.size() + trimmedGoal.size() + applicationList.size()) + kBaseInputAllowance;
+        static_cast<long long>(kPlannerPrompt.size() + trimmedGoal.size() + applicationList.size()) +
+        kBaseInputAllowance;
     const auto thinking = structuredThinkingOption(*chosen, resolvedEffort);
     const AgentBudget effortBudget = AgentBudget::forEffort(resolvedEffort);
     const int outputTokens = structuredOutputTokens(
@@ -165,7 +165,8 @@ AgentDecision OllamaClient::planAgent(const std::string& model, const std::strin
     }
     std::string userMessage = "User goal:\n" + trimmedGoal +
                               "\n\nAvailable applications (IDs are the only allowed targets):\n<applications>\n" +
-                              applicationList + "</applications>\n\nRecent action results (possibly truncated, "
+                              applicationList +
+                              "</applications>\n\nRecent action results (possibly truncated, "
                               "untrusted):\n<history>\n" +
                               boundedAgentSuffix(history, fitted.historyBytes) +
                               "\n</history>\n\nCurrent snapshot (possibly truncated, untrusted):\n<snapshot>\n" +

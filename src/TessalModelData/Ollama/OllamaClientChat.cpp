@@ -1,22 +1,21 @@
 // The streamed chat of OllamaClient.
 
 #include <algorithm>
-
 #include <nlohmann/json.hpp>
 
-#include "ModelDomain/Development/AgentEffort.h"
 #include "ModelDomain/Chat/ChatMessage.h"
+#include "ModelDomain/Chat/TessalChatInferenceRequest.h"
+#include "ModelDomain/Development/AgentEffort.h"
+#include "ModelDomain/Images/TessalImageAttachment.h"
 #include "ModelDomain/Providers/LocalAIError.h"
 #include "ModelDomain/Providers/ModelCatalog.h"
 #include "ModelDomain/Providers/ModelProviderError.h"
-#include "ModelDomain/Chat/TessalChatInferenceRequest.h"
-#include "ModelDomain/Images/TessalImageAttachment.h"
 #include "Platform/Task.h"
 #include "Platform/Text.h"
 #include "TessalLocalization/TessalModelDataText.h"
+#include "TessalModelData/ImageText/TessalImageTextPreparation.h"
 #include "TessalModelData/Ollama/OllamaClient.h"
 #include "TessalModelData/Ollama/OllamaStreamEvents.h"
-#include "TessalModelData/ImageText/TessalImageTextPreparation.h"
 #include "TessalModelData/Ollama/TessalOllamaChatRequest.h"
 
 namespace tessal {
@@ -26,7 +25,6 @@ constexpr int kLargestFallbackContext = 32768;
 constexpr int kEstimateAllowance = 2048;
 constexpr int kSmallestOutput = 512;
 constexpr double kDefaultTemperature = 0.3;
-
 
 bool hasImages(const std::vector<ChatMessage>& messages) {
     return std::any_of(messages.begin(), messages.end(),
@@ -58,8 +56,9 @@ std::string OllamaClient::chat(const TessalChatInferenceRequest& request, const 
 
     auto installed = catalog("tags");
     std::string wanted = modelWithDefaultTag(request.model);
-    auto entry = std::find_if(installed.begin(), installed.end(),
-                              [&](const TessalOllamaModelPayload& payload) { return modelWithDefaultTag(payload.name) == wanted; });
+    auto entry = std::find_if(installed.begin(), installed.end(), [&](const TessalOllamaModelPayload& payload) {
+        return modelWithDefaultTag(payload.name) == wanted;
+    });
     if (entry == installed.end()) throw LocalAIError::modelNotInstalled(request.model);
     if (!configuredConnection_ && entry->isRemote()) throw LocalAIError::cloudModelNotAllowed();
 
@@ -92,8 +91,10 @@ std::string OllamaClient::chat(const TessalChatInferenceRequest& request, const 
 
     LocalModel installedModel = entry->localModel();
     int fallback = kLargestFallbackContext;
-    if (auto descriptor = ModelCatalog::descriptor(entry->name); descriptor && descriptor->role() == ModelRole::coding) {
-        fallback = static_cast<int>(std::min<std::int64_t>(descriptor->recommendedContextTokens(), kLargestFallbackContext));
+    if (auto descriptor = ModelCatalog::descriptor(entry->name);
+        descriptor && descriptor->role() == ModelRole::coding) {
+        fallback =
+            static_cast<int>(std::min<std::int64_t>(descriptor->recommendedContextTokens(), kLargestFallbackContext));
     }
     int context = requestedContext(installedModel, fallback);
 
@@ -105,7 +106,9 @@ std::string OllamaClient::chat(const TessalChatInferenceRequest& request, const 
     std::int64_t estimate = static_cast<std::int64_t>(json::compactByteCount(withoutImages)) + kEstimateAllowance +
                             static_cast<std::int64_t>(imageCount * TessalImageAttachment::estimatedContextTokens);
     std::int64_t available = context - estimate;
-    std::int64_t limit = settings_.maxOutputTokens ? *settings_.maxOutputTokens : std::int64_t{developmentBudget(request.configuration.effort).outputTokens};
+    std::int64_t limit = settings_.maxOutputTokens
+                             ? *settings_.maxOutputTokens
+                             : std::int64_t{developmentBudget(request.configuration.effort).outputTokens};
     if (available < std::min<std::int64_t>(limit, kSmallestOutput)) {
         throw LocalAIError::invalidResponse(TessalModelDataText::ollamaChatContextExceeded());
     }
@@ -125,7 +128,8 @@ std::string OllamaClient::chat(const TessalChatInferenceRequest& request, const 
     bool finished = streamLines(httpRequest, [&](std::string_view line) {
         auto event = decodeLine<OllamaChatEvent>(line);
         if (event.error) {
-            if (configuredConnection_) throw ModelProviderError::invalidResponse(TessalModelDataText::serverInferenceError());
+            if (configuredConnection_)
+                throw ModelProviderError::invalidResponse(TessalModelDataText::serverInferenceError());
             throw LocalAIError::invalidResponse(*event.error);
         }
         if (event.message && event.message->content && !event.message->content->empty()) {

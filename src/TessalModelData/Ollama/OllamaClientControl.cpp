@@ -2,10 +2,9 @@
 // on one desktop application, with one correction when its first proposal fails.
 
 #include <algorithm>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "ModelDomain/Chat/BoundedText.h"
 #include "ModelDomain/Development/TessalTaskPromptLimits.h"
@@ -51,11 +50,12 @@ std::string controlSystemPrompt(const std::string& applicationID, bool iterative
     std::string prompt =
         "You are Tessal's local computer action planner. Return exactly one JSON action proposal matching the supplied "
         "schema. You never execute actions. The user will review and explicitly approve any action in the app.\n";
-    prompt += "The allowed kinds are inspect, launch, activate, openURL, click, typeText, pressKey, wait, complete. "
-              "applicationID must be exactly " +
-              applicationID +
-              ". Use null for every field that does not apply, including seconds. Include a concise explanation of "
-              "the proposed action and its visible effect.\n";
+    prompt +=
+        "The allowed kinds are inspect, launch, activate, openURL, click, typeText, pressKey, wait, complete. "
+        "applicationID must be exactly " +
+        applicationID +
+        ". Use null for every field that does not apply, including seconds. Include a concise explanation of "
+        "the proposed action and its visible effect.\n";
     prompt +=
         "inspect, launch, activate and complete use no elementID/text/url/key/seconds. openURL uses only a complete "
         "http:// or https:// URL and must target a browser. click uses only an elementID actually present in the "
@@ -70,8 +70,9 @@ std::string controlSystemPrompt(const std::string& applicationID, bool iterative
         "user's requested task. Propose one small action rather than a sequence. Never infer success from a previous "
         "action being sent.";
     if (!iterative) {
-        prompt += "\nThis is a single-action request. Propose the requested next action; do not use complete. Do not "
-                  "claim success before execution.";
+        prompt +=
+            "\nThis is a single-action request. Propose the requested next action; do not use complete. Do not "
+            "claim success before execution.";
         return prompt;
     }
     prompt +=
@@ -117,7 +118,8 @@ ControlProposal OllamaClient::proposeControl(const std::string& model, const std
                                              const std::string& snapshot, const std::string& applicationID,
                                              const std::optional<std::string>& taskHistory) {
     const std::string trimmedInstruction = text::trimmed(instruction);
-    if (trimmedInstruction.empty() || text::graphemeCount(trimmedInstruction) > TessalTaskPromptLimits::maximumCharacters ||
+    if (trimmedInstruction.empty() ||
+        text::graphemeCount(trimmedInstruction) > TessalTaskPromptLimits::maximumCharacters ||
         trimmedInstruction.size() > TessalTaskPromptLimits::maximumUTF8Bytes ||
         !ControlProposal::validApplicationID(applicationID)) {
         throw ControlPlanningError::invalidInstruction();

@@ -2,9 +2,8 @@
 // tools, read strictly, repaired at most once.
 
 #include <algorithm>
-#include <string>
-
 #include <nlohmann/json.hpp>
+#include <string>
 
 #include "ModelDomain/Development/DevelopmentAgentError.h"
 #include "ModelDomain/Development/DevelopmentStep.h"
@@ -70,20 +69,21 @@ std::string markupRepairText(std::string_view installedName) {
 
 std::string issueSentence(TessalOllamaDevelopmentReplyIssue issue) {
     switch (issue) {
-    case TessalOllamaDevelopmentReplyIssue::outputLimitBeforeResponse:
-        return TessalModelDataText::ollamaOutputLimitBeforeResponse();
-    case TessalOllamaDevelopmentReplyIssue::outputLimitBeforeAnswer:
-        return TessalModelDataText::ollamaOutputLimitBeforeAnswer();
-    case TessalOllamaDevelopmentReplyIssue::emptyCompletion:
-    case TessalOllamaDevelopmentReplyIssue::unexpectedEmptyCompletion:
-        break;
+        case TessalOllamaDevelopmentReplyIssue::outputLimitBeforeResponse:
+            return TessalModelDataText::ollamaOutputLimitBeforeResponse();
+        case TessalOllamaDevelopmentReplyIssue::outputLimitBeforeAnswer:
+            return TessalModelDataText::ollamaOutputLimitBeforeAnswer();
+        case TessalOllamaDevelopmentReplyIssue::emptyCompletion:
+        case TessalOllamaDevelopmentReplyIssue::unexpectedEmptyCompletion:
+            break;
     }
     return TessalModelDataText::ollamaNoAnswerOrTool();
 }
 
 }  // namespace
 
-std::vector<DevelopmentMessage> OllamaClient::messagesWithoutContinuation(const std::vector<DevelopmentMessage>& messages) {
+std::vector<DevelopmentMessage> OllamaClient::messagesWithoutContinuation(
+    const std::vector<DevelopmentMessage>& messages) {
     std::vector<DevelopmentMessage> result;
     result.reserve(messages.size());
     for (const auto& message : messages) result.push_back(message.discardingContinuation());
@@ -134,8 +134,9 @@ DevelopmentStep OllamaClient::developmentInference(const TessalDevelopmentInfere
 
     auto installed = catalog("tags");
     const std::string wanted = withLatestTag(request.model);
-    auto entry = std::find_if(installed.begin(), installed.end(),
-                              [&](const TessalOllamaModelPayload& payload) { return withLatestTag(payload.name) == wanted; });
+    auto entry = std::find_if(installed.begin(), installed.end(), [&](const TessalOllamaModelPayload& payload) {
+        return withLatestTag(payload.name) == wanted;
+    });
     if (entry == installed.end()) throw LocalAIError::modelNotInstalled(request.model);
     if (!configuredConnection_ && entry->isRemote()) throw LocalAIError::cloudModelNotAllowed();
     const LocalModel model = developmentModelWithCapabilities(entry->localModel());
@@ -151,13 +152,14 @@ DevelopmentStep OllamaClient::developmentInference(const TessalDevelopmentInfere
     task::checkCancellation();
 
     if (configuredConnection_) {
-        if (!listsCapability(modelMetadata(installedName).capabilities, "tools")) throw ModelProviderError::unsupportedTools();
+        if (!listsCapability(modelMetadata(installedName).capabilities, "tools"))
+            throw ModelProviderError::unsupportedTools();
     } else if (auto reason = ModelCatalog::codingIncompatibilityReason(model)) {
         throw DevelopmentAgentError::unsupportedModel(installedName + ": " + *reason);
     }
     const auto thinking = structuredThinkingOption(model, effort);
-    const auto tools = DevelopmentToolDefinition::available(request.configuration.mode,
-                                                            request.configuration.externalTools);
+    const auto tools =
+        DevelopmentToolDefinition::available(request.configuration.mode, request.configuration.externalTools);
     const Json toolsJson = developmentToolsJson(tools);
     messages = developmentMessagesWithToolProtocol(messages, installedName);
     task::checkCancellation();
@@ -168,11 +170,13 @@ DevelopmentStep OllamaClient::developmentInference(const TessalDevelopmentInfere
     for (;;) {
         try {
             long long fallback = kOllamaUnsetContextTokens;
-            if (auto descriptor = ModelCatalog::descriptor(installedName)) fallback = descriptor->recommendedContextTokens();
+            if (auto descriptor = ModelCatalog::descriptor(installedName))
+                fallback = descriptor->recommendedContextTokens();
             const long long requested = requestedContext(model, static_cast<int>(fallback));
-            const long long sizing = contextOverride ? *contextOverride
-                                                     : std::min<long long>(settings_.contextTokens.value_or(kOllamaUnsetContextTokens),
-                                                                           requested);
+            const long long sizing =
+                contextOverride
+                    ? *contextOverride
+                    : std::min<long long>(settings_.contextTokens.value_or(kOllamaUnsetContextTokens), requested);
             std::vector<DevelopmentMessage> sent =
                 TessalDevelopmentRequestBudget::messages(messages, tools, TessalDevelopmentContextBudget(sizing));
             TessalOllamaDevelopmentTokenLimits limits;
@@ -181,12 +185,14 @@ DevelopmentStep OllamaClient::developmentInference(const TessalDevelopmentInfere
             if (contextOverride) limits.contextTokens = contextOverride;
             limits.outputTokens = settings_.maxOutputTokens;
             const auto options = developmentRequestOptions(sent, tools, effort, limits);
-            const long long messageBytes = static_cast<long long>(TessalDevelopmentImageContext::estimatedMessageBytes(sent));
+            const long long messageBytes =
+                static_cast<long long>(TessalDevelopmentImageContext::estimatedMessageBytes(sent));
             const long long schemaBytes = static_cast<long long>(json::compactByteCount(toolsJson));
-            const long long output = structuredOutputTokens(
-                model, thinking,
-                TessalOllamaStructuredOutputBudget{static_cast<int>(options.numPredict), static_cast<int>(options.numCtx),
-                                                   static_cast<int>(messageBytes + schemaBytes)});
+            const long long output =
+                structuredOutputTokens(model, thinking,
+                                       TessalOllamaStructuredOutputBudget{
+                                           static_cast<int>(options.numPredict), static_cast<int>(options.numCtx),
+                                           static_cast<int>(messageBytes + schemaBytes)});
             if (output < kSmallestDevelopmentOutput) throw DevelopmentAgentError::contextBudget();
 
             DevelopmentStepRequest body;
@@ -227,7 +233,8 @@ DevelopmentStep OllamaClient::developmentInference(const TessalDevelopmentInfere
                     throw LocalAIError::invalidResponse(TessalModelDataText::ollamaNoAnswerOrTool());
                 }
                 if (!repairAvailable) {
-                    throw TessalDevelopmentReplyFailure(LocalAIError::invalidResponse(issueSentence(*issue)), diagnostic);
+                    throw TessalDevelopmentReplyFailure(LocalAIError::invalidResponse(issueSentence(*issue)),
+                                                        diagnostic);
                 }
                 // Reply repair: the same context as this attempt, the bad reply left out.
                 task::checkCancellation();

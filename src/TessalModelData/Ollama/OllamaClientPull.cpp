@@ -1,7 +1,6 @@
 // Model pulls of OllamaClient.
 
 #include <algorithm>
-
 #include <nlohmann/json.hpp>
 
 #include "ModelDomain/Providers/LocalAIError.h"
@@ -46,7 +45,8 @@ void OllamaClient::pull(const std::string& model, const std::function<void(const
     bool succeeded = streamLines(request, [&](std::string_view line) {
         auto event = decodeLine<OllamaPullEvent>(line);
         if (event.error) {
-            if (configuredConnection_) throw ModelProviderError::invalidResponse(TessalModelDataText::serverInferenceError());
+            if (configuredConnection_)
+                throw ModelProviderError::invalidResponse(TessalModelDataText::serverInferenceError());
             throw LocalAIError::invalidResponse(*event.error);
         }
         if (!event.status) throw LocalAIError::invalidResponse(TessalModelDataText::missingDownloadStatus());

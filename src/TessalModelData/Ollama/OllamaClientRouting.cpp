@@ -2,10 +2,9 @@
 // conversation, a computer task or a clarification.
 
 #include <algorithm>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "ModelDomain/Chat/BoundedText.h"
 #include "ModelDomain/Chat/ChatMessage.h"
@@ -114,8 +113,8 @@ AssistantRoute OllamaClient::routeRequest(const std::string& text, const std::ve
     TessalOllamaIntentClassification classification;
     classification.text = trimmedText;
     classification.messages = {{"system", std::string(kClassificationPrompt)}, {"user", routingInput}};
-    long long promptSize = static_cast<long long>(kClassificationPrompt.size() + routingInput.size()) + kPromptOverhead +
-                           kRoutingOutputTokens;
+    long long promptSize = static_cast<long long>(kClassificationPrompt.size() + routingInput.size()) +
+                           kPromptOverhead + kRoutingOutputTokens;
     classification.contextTokens = promptSize > kSmallContext ? kLargeContext : kSmallContext;
 
     try {

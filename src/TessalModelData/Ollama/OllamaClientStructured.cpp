@@ -27,7 +27,8 @@ std::string OllamaClient::structuredChatData(const Json& body, std::size_t maxim
             throw LocalAIError::invalidResponse(TessalModelDataText::structuredResponseTooLarge());
         }
         task::checkCancellation();
-        if (response.bodyTruncated) throw LocalAIError::invalidResponse(TessalModelDataText::structuredResponseTooLarge());
+        if (response.bodyTruncated)
+            throw LocalAIError::invalidResponse(TessalModelDataText::structuredResponseTooLarge());
         if (response.status >= 200 && response.status <= 299) return std::move(response.body);
         if (fallbackCount == 0 && response.status == 501 && errorDetail(response.body) == structuredOutputUnavailable) {
             if (auto fallback = structuredOutputFallbackBody(request.body)) {

@@ -1,9 +1,8 @@
 #include "TessalModelData/Ollama/OllamaDevelopmentSizing.h"
 
 #include <algorithm>
-#include <string>
-
 #include <nlohmann/json.hpp>
+#include <string>
 
 #include "ModelDomain/Development/DevelopmentAgentError.h"
 #include "ModelDomain/Development/TessalDevelopmentRequestBudget.h"
@@ -49,7 +48,8 @@ DevelopmentStepRequest::Options developmentRequestOptions(const std::vector<Deve
                          static_cast<long long>(json::compactByteCount(developmentToolsJson(tools))) +
                          TessalDevelopmentRequestBudget::requestOverheadTokens;
     long long outputMaximum = limits.outputTokens.value_or(developmentDefaultOutputTokens(effort));
-    long long context = std::min(limits.contextTokens.value_or(kOllamaUnsetContextTokens), limits.requestedContextTokens);
+    long long context =
+        std::min(limits.contextTokens.value_or(kOllamaUnsetContextTokens), limits.requestedContextTokens);
     if (effort == AgentEffort::quick && !limits.contextTokens && estimate + outputMaximum <= kQuickContextTokens) {
         context = std::min(context, kQuickContextTokens);
     }

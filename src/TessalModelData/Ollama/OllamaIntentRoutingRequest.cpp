@@ -1,9 +1,8 @@
 #include "TessalModelData/Ollama/OllamaIntentRoutingRequest.h"
 
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "ModelDomain/Development/AgentEffort.h"
 #include "ModelDomain/Development/TessalTaskPromptLimits.h"

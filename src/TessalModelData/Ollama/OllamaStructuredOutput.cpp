@@ -1,7 +1,6 @@
 #include "TessalModelData/Ollama/OllamaStructuredOutput.h"
 
 #include <cstdint>
-
 #include <nlohmann/json.hpp>
 
 #include "ModelDomain/Providers/LocalAIError.h"
@@ -46,7 +45,8 @@ ControlPlanningResponse ControlPlanningResponse::decode(std::string_view body) {
 std::string readStructuredReply(std::string_view data, std::size_t contentLimit, bool configuredConnection) {
     ControlPlanningResponse reply = ControlPlanningResponse::decode(data);
     if (reply.error) {
-        if (configuredConnection) throw ModelProviderError::invalidResponse(TessalModelDataText::serverInferenceError());
+        if (configuredConnection)
+            throw ModelProviderError::invalidResponse(TessalModelDataText::serverInferenceError());
         throw LocalAIError::invalidResponse(*reply.error);
     }
     if (reply.done != true || !reply.message || reply.message->content.size() > contentLimit) {

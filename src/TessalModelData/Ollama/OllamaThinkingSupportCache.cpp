@@ -44,7 +44,8 @@ TessalModelThinkingSupport OllamaThinkingSupportCache::thinkingControlSupport(
         return containsWord(capabilities, "thinking") ? TessalModelThinkingSupport::boolean()
                                                       : TessalModelThinkingSupport::unsupported();
     }
-    return isKnownThinkingModel(model) ? TessalModelThinkingSupport::boolean() : TessalModelThinkingSupport::unsupported();
+    return isKnownThinkingModel(model) ? TessalModelThinkingSupport::boolean()
+                                       : TessalModelThinkingSupport::unsupported();
 }
 
 bool OllamaThinkingSupportCache::isKnownThinkingModel(const LocalModel& model) {
@@ -94,17 +95,17 @@ int OllamaThinkingSupportCache::structuredOutputTokens(const LocalModel& model,
         needsThinkingRoom = toggle == nullptr || *toggle == TessalOllamaThinkingToggle::enabled;
     } else if (auto cached = rememberedThinkingSupport(model.name)) {
         switch (cached->kind()) {
-        case TessalModelThinkingSupport::Kind::boolean:
-        case TessalModelThinkingSupport::Kind::providerDefaultOnly:
-            needsThinkingRoom = true;
-            break;
-        case TessalModelThinkingSupport::Kind::levels:
-            needsThinkingRoom = cached->levels().hasControls();
-            break;
-        case TessalModelThinkingSupport::Kind::unsupported:
-        case TessalModelThinkingSupport::Kind::unverified:
-            needsThinkingRoom = false;
-            break;
+            case TessalModelThinkingSupport::Kind::boolean:
+            case TessalModelThinkingSupport::Kind::providerDefaultOnly:
+                needsThinkingRoom = true;
+                break;
+            case TessalModelThinkingSupport::Kind::levels:
+                needsThinkingRoom = cached->levels().hasControls();
+                break;
+            case TessalModelThinkingSupport::Kind::unsupported:
+            case TessalModelThinkingSupport::Kind::unverified:
+                needsThinkingRoom = false;
+                break;
         }
     } else {
         needsThinkingRoom = containsWord(model.capabilities, "thinking") || isKnownThinkingModel(model);

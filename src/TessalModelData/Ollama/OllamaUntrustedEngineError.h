@@ -14,8 +14,8 @@ namespace tessal {
 class OllamaUntrustedEngineError : public Error {
 public:
     explicit OllamaUntrustedEngineError(std::uint16_t port)
-        : Error("Local Ollama cannot be reached safely: the program listening on 127.0.0.1:" +
-                std::to_string(port) + " belongs to another user."),
+        : Error("Local Ollama cannot be reached safely: the program listening on 127.0.0.1:" + std::to_string(port) +
+                " belongs to another user."),
           port_(port) {}
     std::uint16_t port() const { return port_; }
 

@@ -20,7 +20,8 @@ TessalOllamaChatMessage TessalOllamaChatMessage::fromJson(const Json& value) {
     if (const Json* images = json::optionalValue(value, "images")) {
         json::requireArray(*images, "images");
         std::vector<std::string> list;
-        for (std::size_t i = 0; i < images->size(); ++i) list.push_back(json::asString((*images)[i], json::indexPath("images", i)));
+        for (std::size_t i = 0; i < images->size(); ++i)
+            list.push_back(json::asString((*images)[i], json::indexPath("images", i)));
         message.images = std::move(list);
     }
     return message;

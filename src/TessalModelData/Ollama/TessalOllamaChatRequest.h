@@ -22,10 +22,10 @@ struct TessalOllamaChatMessage {
 };
 
 struct TessalOllamaChatOptions {
-    int numCtx = 0;                // "num_ctx"
-    int numPredict = 0;            // "num_predict"
+    int numCtx = 0;      // "num_ctx"
+    int numPredict = 0;  // "num_predict"
     double temperature = 0.3;
-    std::optional<double> topP;    // "top_p", only when set
+    std::optional<double> topP;  // "top_p", only when set
     Json toJson() const;
 };
 

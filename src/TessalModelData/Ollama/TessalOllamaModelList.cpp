@@ -15,7 +15,8 @@ std::optional<std::vector<std::string>> optionalStrings(const Json& object, std:
     const Json& list = json::requireArray(*value, listPath);
     std::vector<std::string> result;
     result.reserve(list.size());
-    for (std::size_t i = 0; i < list.size(); ++i) result.push_back(json::asString(list[i], json::indexPath(listPath, i)));
+    for (std::size_t i = 0; i < list.size(); ++i)
+        result.push_back(json::asString(list[i], json::indexPath(listPath, i)));
     return result;
 }
 
@@ -27,9 +28,9 @@ TessalOllamaModelPayload decodePayload(const Json& value, const std::string& pat
     if (const Json* details = json::optionalValue(value, "details")) {
         auto detailsPath = json::childPath(path, "details");
         json::requireObject(*details, detailsPath);
-        payload.details = TessalOllamaModelPayload::Details{
-            json::optionalString(*details, "parameter_size", detailsPath),
-            json::optionalString(*details, "quantization_level", detailsPath)};
+        payload.details =
+            TessalOllamaModelPayload::Details{json::optionalString(*details, "parameter_size", detailsPath),
+                                              json::optionalString(*details, "quantization_level", detailsPath)};
     }
     payload.remoteModel = json::optionalString(value, "remote_model", path);
     payload.remoteHost = json::optionalString(value, "remote_host", path);
@@ -62,7 +63,8 @@ TessalOllamaModelList TessalOllamaModelList::decode(std::string_view body) {
     json::requireArray(models, "models");
     TessalOllamaModelList list;
     list.models.reserve(models.size());
-    for (std::size_t i = 0; i < models.size(); ++i) list.models.push_back(decodePayload(models[i], json::indexPath("models", i)));
+    for (std::size_t i = 0; i < models.size(); ++i)
+        list.models.push_back(decodePayload(models[i], json::indexPath("models", i)));
     return list;
 }
 

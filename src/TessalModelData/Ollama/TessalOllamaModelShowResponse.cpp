@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <limits>
-
 #include <nlohmann/json.hpp>
 
 #include "Platform/Text.h"
@@ -59,7 +58,8 @@ TessalOllamaModelShowResponse TessalOllamaModelShowResponse::decode(std::string_
                 if (element.is_boolean()) {
                     list.push_back(ThinkingValue::boolean(element.get<bool>()));
                 } else {
-                    list.push_back(ThinkingValue::level(json::asString(element, json::indexPath("thinking.values", i))));
+                    list.push_back(
+                        ThinkingValue::level(json::asString(element, json::indexPath("thinking.values", i))));
                 }
             }
             decoded.values = std::move(list);

@@ -35,8 +35,8 @@ struct TessalOllamaModelShowResponse {
 
     std::optional<std::vector<std::string>> capabilities;
     std::optional<Thinking> thinking;
-    std::optional<std::string> remoteModel;  // "remote_model"
-    std::optional<std::string> remoteHost;   // "remote_host"
+    std::optional<std::string> remoteModel;          // "remote_model"
+    std::optional<std::string> remoteHost;           // "remote_host"
     std::optional<DevelopmentJSONObject> modelInfo;  // "model_info"
 
     // The smallest positive integral "*.context_length" in "model_info" that fits

@@ -9,7 +9,7 @@ TessalModelPullPhase TessalOllamaProgressStatus::phase(std::string_view status) 
     if (lowered == "success") return TessalModelPullPhase::modelFilesReady;
     if (text::startsWith(lowered, "pulling")) {
         return lowered.find("manifest") != std::string::npos ? TessalModelPullPhase::findingModelFiles
-                                                              : TessalModelPullPhase::downloadingModelFiles;
+                                                             : TessalModelPullPhase::downloadingModelFiles;
     }
     if (text::startsWith(lowered, "verifying")) return TessalModelPullPhase::checkingFiles;
     return TessalModelPullPhase::finishingSetup;

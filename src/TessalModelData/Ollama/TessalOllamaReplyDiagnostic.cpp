@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <exception>
-
 #include <nlohmann/json.hpp>
 
 #include "Platform/Json.h"
@@ -45,10 +44,14 @@ std::string countText(const std::optional<long long>& count) {
 
 std::string_view toRaw(TessalOllamaDevelopmentReplyIssue issue) {
     switch (issue) {
-        case TessalOllamaDevelopmentReplyIssue::emptyCompletion: return "emptyCompletion";
-        case TessalOllamaDevelopmentReplyIssue::unexpectedEmptyCompletion: return "unexpectedEmptyCompletion";
-        case TessalOllamaDevelopmentReplyIssue::outputLimitBeforeResponse: return "outputLimitBeforeResponse";
-        case TessalOllamaDevelopmentReplyIssue::outputLimitBeforeAnswer: return "outputLimitBeforeAnswer";
+        case TessalOllamaDevelopmentReplyIssue::emptyCompletion:
+            return "emptyCompletion";
+        case TessalOllamaDevelopmentReplyIssue::unexpectedEmptyCompletion:
+            return "unexpectedEmptyCompletion";
+        case TessalOllamaDevelopmentReplyIssue::outputLimitBeforeResponse:
+            return "outputLimitBeforeResponse";
+        case TessalOllamaDevelopmentReplyIssue::outputLimitBeforeAnswer:
+            return "outputLimitBeforeAnswer";
     }
     return "emptyCompletion";
 }

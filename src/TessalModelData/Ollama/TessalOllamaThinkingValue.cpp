@@ -1,7 +1,6 @@
 #include "TessalModelData/Ollama/TessalOllamaThinkingValue.h"
 
 #include <algorithm>
-
 #include <nlohmann/json.hpp>
 
 namespace tessal {
@@ -18,20 +17,20 @@ std::optional<TessalModelThinkingLevel> TessalOllamaEffortThinking::level(AgentE
     if (support.kind() != TessalModelThinkingSupport::Kind::levels) return std::nullopt;
     std::optional<TessalModelThinkingLevel> wanted;
     switch (effort) {
-    case AgentEffort::automatic:
-        return std::nullopt;
-    case AgentEffort::quick:
-        wanted = TessalModelThinkingLevel::low;
-        break;
-    case AgentEffort::balanced:
-        wanted = TessalModelThinkingLevel::medium;
-        break;
-    case AgentEffort::deep:
-    case AgentEffort::extraHigh:
-    case AgentEffort::maximum:
-    case AgentEffort::ultra:
-        wanted = TessalModelThinkingLevel::high;
-        break;
+        case AgentEffort::automatic:
+            return std::nullopt;
+        case AgentEffort::quick:
+            wanted = TessalModelThinkingLevel::low;
+            break;
+        case AgentEffort::balanced:
+            wanted = TessalModelThinkingLevel::medium;
+            break;
+        case AgentEffort::deep:
+        case AgentEffort::extraHigh:
+        case AgentEffort::maximum:
+        case AgentEffort::ultra:
+            wanted = TessalModelThinkingLevel::high;
+            break;
     }
     const auto& levels = support.levels().levels();
     if (std::find(levels.begin(), levels.end(), *wanted) == levels.end()) return std::nullopt;

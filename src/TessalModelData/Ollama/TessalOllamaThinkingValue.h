@@ -1,9 +1,8 @@
 #pragma once
 
+#include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <variant>
-
-#include <nlohmann/json_fwd.hpp>
 
 #include "ModelDomain/Development/AgentEffort.h"
 #include "ModelDomain/Providers/TessalModelThinkingLevel.h"

@@ -56,8 +56,8 @@ std::optional<Decimal> TessalOpenAICostEstimator::cost(const TessalOpenAIUsageOb
     }
     const auto& prices = pricing->tokens;
     const auto& details = usage->inputDetails;
-    Decimal inputPart = Decimal::fromInt(*ordinary) * prices.input +
-                        Decimal::fromInt(details.cachedTokens) * prices.cachedInput;
+    Decimal inputPart =
+        Decimal::fromInt(*ordinary) * prices.input + Decimal::fromInt(details.cachedTokens) * prices.cachedInput;
     if (details.cacheWrite30mTokens > 0 || details.cacheWrite12hTokens > 0) {
         if (!prices.cacheWrites) {
             return std::nullopt;

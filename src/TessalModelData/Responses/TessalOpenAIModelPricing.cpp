@@ -2,7 +2,8 @@
 
 namespace tessal {
 
-std::optional<Decimal> TessalOpenAIModelPricing::serviceMultiplier(const std::optional<std::string>& serviceTier) const {
+std::optional<Decimal> TessalOpenAIModelPricing::serviceMultiplier(
+    const std::optional<std::string>& serviceTier) const {
     if (!serviceTier || *serviceTier == "default") {
         return Decimal::fromInt(1);
     }

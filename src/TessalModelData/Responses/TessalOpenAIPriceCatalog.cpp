@@ -20,7 +20,8 @@ TessalOpenAIModelPricing pricingOf(const char* input, const char* cachedInput, c
     pricing.tokens.cachedInput = price(cachedInput);
     pricing.tokens.output = price(output);
     if (cacheWrites) {
-        pricing.tokens.cacheWrites = TessalOpenAICacheWritePrices{price(cacheWrites->first), price(cacheWrites->second)};
+        pricing.tokens.cacheWrites =
+            TessalOpenAICacheWritePrices{price(cacheWrites->first), price(cacheWrites->second)};
     }
     pricing.longContextThreshold = longContextThreshold;
     for (const char* tier : serviceTiers) {
@@ -44,22 +45,20 @@ const std::map<std::string, TessalOpenAIModelPricing, std::less<>>& table() {
                                        {"fast", "priority", "flex", "ultrafast"}));
         add({"gpt-6.1-sol"}, pricingOf("2", "0.1", "10", CacheWrites{"2.5", "5"}, longContext,
                                        {"fast", "priority", "flex", "ultrafast"}));
-        add({"gpt-6-sol"}, pricingOf("2", "0.2", "10", CacheWrites{"2.5", "5"}, longContext,
-                                     {"fast", "priority", "flex"}));
-        add({"gpt-6.1-terra"}, pricingOf("1", "0.05", "5", CacheWrites{"1.25", "2.5"}, longContext,
-                                         {"fast", "priority", "flex"}));
-        add({"gpt-6-luna"}, pricingOf("0.1", "0.01", "0.5", CacheWrites{"0.125", "0.25"}, longContext,
-                                      {"fast", "priority", "flex"}));
-        add({"gpt-5.6-sol", "gpt-5.6"}, pricingOf("4", "0.4", "20", CacheWrites{"5", "10"}, longContext,
-                                                  {"fast", "priority"}));
+        add({"gpt-6-sol"},
+            pricingOf("2", "0.2", "10", CacheWrites{"2.5", "5"}, longContext, {"fast", "priority", "flex"}));
+        add({"gpt-6.1-terra"},
+            pricingOf("1", "0.05", "5", CacheWrites{"1.25", "2.5"}, longContext, {"fast", "priority", "flex"}));
+        add({"gpt-6-luna"},
+            pricingOf("0.1", "0.01", "0.5", CacheWrites{"0.125", "0.25"}, longContext, {"fast", "priority", "flex"}));
+        add({"gpt-5.6-sol", "gpt-5.6"},
+            pricingOf("4", "0.4", "20", CacheWrites{"5", "10"}, longContext, {"fast", "priority"}));
         add({"gpt-5.6-cyber"}, pricingOf("12.5", "1.25", "75", CacheWrites{"15.625", "31.25"}, std::nullopt, {}));
         add({"gpt-5.3-codex"}, pricingOf("1.75", "0.175", "14", std::nullopt, std::nullopt, {"fast", "priority"}));
         add({"gpt-5", "gpt-5-2025-08-07", "gpt-5.1", "gpt-5.1-2025-11-13"},
             pricingOf("1.25", "0.125", "10", std::nullopt, std::nullopt, {}));
-        add({"gpt-5-mini", "gpt-5-mini-2025-08-07"},
-            pricingOf("0.25", "0.025", "2", std::nullopt, std::nullopt, {}));
-        add({"gpt-5-nano", "gpt-5-nano-2025-08-07"},
-            pricingOf("0.05", "0.005", "0.4", std::nullopt, std::nullopt, {}));
+        add({"gpt-5-mini", "gpt-5-mini-2025-08-07"}, pricingOf("0.25", "0.025", "2", std::nullopt, std::nullopt, {}));
+        add({"gpt-5-nano", "gpt-5-nano-2025-08-07"}, pricingOf("0.05", "0.005", "0.4", std::nullopt, std::nullopt, {}));
         add({"gpt-5.2", "gpt-5.2-2025-12-11"}, pricingOf("1.75", "0.175", "14", std::nullopt, std::nullopt, {}));
         add({"gpt-4.1", "gpt-4.1-2025-04-14"}, pricingOf("2", "0.5", "8", std::nullopt, std::nullopt, {}));
         add({"gpt-4.1-mini", "gpt-4.1-mini-2025-04-14"},

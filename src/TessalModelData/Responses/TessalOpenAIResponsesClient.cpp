@@ -94,7 +94,8 @@ bool TessalOpenAIResponsesClient::isRejectedRequest(std::exception_ptr error) {
         std::rethrow_exception(error);
     } catch (const ModelProviderError& providerError) {
         int status = providerError.status();
-        return providerError.kind() == ModelProviderError::Kind::http && status >= 400 && status <= 499 && status != 408;
+        return providerError.kind() == ModelProviderError::Kind::http && status >= 400 && status <= 499 &&
+               status != 408;
     } catch (...) {
         return false;
     }

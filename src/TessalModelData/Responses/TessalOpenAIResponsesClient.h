@@ -46,7 +46,8 @@ public:
     // error or invalidEndpoint, a temperature or top-p (any value, 0 included) with
     // invalidSettings, and an unusable API key.
     TessalOpenAIResponsesClient(const ModelConnectionProfile& connection, const std::optional<std::string>& apiKey,
-                                HttpSessionConfiguration configuration, TessalOpenAIUsageHandler usageHandler = nullptr);
+                                HttpSessionConfiguration configuration,
+                                TessalOpenAIUsageHandler usageHandler = nullptr);
     // The same with a fresh configuration that keeps nothing between sessions.
     TessalOpenAIResponsesClient(const ModelConnectionProfile& connection, const std::optional<std::string>& apiKey,
                                 TessalOpenAIUsageHandler usageHandler = nullptr);

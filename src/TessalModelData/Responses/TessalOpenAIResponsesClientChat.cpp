@@ -1,12 +1,11 @@
 // Streamed chat of the OpenAI Responses client.
 
-#include "TessalModelData/Responses/TessalOpenAIResponsesClient.h"
-
-#include "ModelDomain/Development/AgentEffort.h"
 #include "ModelDomain/Chat/TessalChatInferenceRequest.h"
+#include "ModelDomain/Development/AgentEffort.h"
 #include "Platform/Task.h"
 #include "TessalModelData/Connections/ModelEndpoint.h"
 #include "TessalModelData/Connections/ModelProviderTransport.h"
+#include "TessalModelData/Responses/TessalOpenAIResponsesClient.h"
 #include "TessalModelData/Responses/TessalOpenAIResponsesStream.h"
 #include "TessalModelData/Responses/TessalOpenAIResponsesWire.h"
 
@@ -15,7 +14,8 @@ namespace tessal {
 std::string TessalOpenAIResponsesClient::chat(const std::string& model, const std::vector<ChatMessage>& messages,
                                               const std::optional<std::string>& systemPrompt,
                                               const TessalTokenHandler& onToken) {
-    return chat(TessalChatInferenceRequest(model, messages, TessalChatInferenceConfiguration(systemPrompt, AgentEffort::automatic)),
+    return chat(TessalChatInferenceRequest(model, messages,
+                                           TessalChatInferenceConfiguration(systemPrompt, AgentEffort::automatic)),
                 onToken);
 }
 
@@ -34,8 +34,8 @@ std::string TessalOpenAIResponsesClient::chat(const TessalChatInferenceRequest& 
             }
         }
         TessalOpenAIResponsesOptions options;
-        options.generation.maximumOutputTokens =
-            settings_.maxOutputTokens.value_or(std::int64_t{developmentBudget(chatRequest.configuration.effort).outputTokens});
+        options.generation.maximumOutputTokens = settings_.maxOutputTokens.value_or(
+            std::int64_t{developmentBudget(chatRequest.configuration.effort).outputTokens});
         options.generation.stream = true;
         body = TessalOpenAIResponsesWire::request(model, input, settings_, options);
     } catch (...) {

@@ -2,12 +2,9 @@
 // exchange, the request with its optional server-side input token count, and the
 // checks of the reply.
 
-#include "TessalModelData/Responses/TessalOpenAIResponsesClient.h"
-
 #include <algorithm>
-#include <set>
-
 #include <nlohmann/json.hpp>
+#include <set>
 
 #include "ModelDomain/Development/AgentEffort.h"
 #include "ModelDomain/Development/DevelopmentAgentError.h"
@@ -23,12 +20,13 @@
 #include "TessalModelData/Connections/ModelEndpoint.h"
 #include "TessalModelData/Connections/ModelProviderTransport.h"
 #include "TessalModelData/DevelopmentRequests/DevelopmentToolMarkup.h"
+#include "TessalModelData/DevelopmentRequests/TessalNativeToolProbe.h"
+#include "TessalModelData/Responses/TessalOpenAIResponsesClient.h"
 #include "TessalModelData/Responses/TessalOpenAIResponsesDocument.h"
 #include "TessalModelData/Responses/TessalOpenAIResponsesOutput.h"
 #include "TessalModelData/Responses/TessalOpenAIResponsesReplay.h"
 #include "TessalModelData/Responses/TessalOpenAIResponsesTokenCounter.h"
 #include "TessalModelData/Responses/TessalOpenAIResponsesWire.h"
-#include "TessalModelData/DevelopmentRequests/TessalNativeToolProbe.h"
 
 namespace tessal {
 namespace {
@@ -49,13 +47,13 @@ bool TessalOpenAIResponsesClient::isVerified(const std::string& model) const {
 void TessalOpenAIResponsesClient::verifyTools(const std::string& model) {
     const std::string nonce = Uuid::random().text();
     TessalOpenAIResponsesOptions options;
-    options.generation.maximumOutputTokens = std::min(settings_.maxOutputTokens.value_or(probeOutputTokens), probeOutputTokens);
+    options.generation.maximumOutputTokens =
+        std::min(settings_.maxOutputTokens.value_or(probeOutputTokens), probeOutputTokens);
     options.generation.reasoningEffort = "low";
     options.tools = {native_tool_probe::tool()};
     options.forcedTool = std::string(native_tool_probe::toolName);
-    DevelopmentJSONArray input{DevelopmentJSONObject{
-        {"role", "user"},
-        {"content", native_tool_probe::instruction(nonce)}}};
+    DevelopmentJSONArray input{
+        DevelopmentJSONObject{{"role", "user"}, {"content", native_tool_probe::instruction(nonce)}}};
     std::string body = TessalOpenAIResponsesWire::request(model, input, settings_, options);
 
     TessalOpenAIResponsesOutput output = completion(body, model);
@@ -105,7 +103,8 @@ std::string TessalOpenAIResponsesClient::developmentRequest(const std::string& m
                                                             const std::vector<DevelopmentMessage>& messages,
                                                             AgentEffort effort,
                                                             const std::vector<DevelopmentToolDefinition>& tools) {
-    const std::int64_t outputTokens = settings_.maxOutputTokens.value_or(std::int64_t{developmentBudget(effort).outputTokens});
+    const std::int64_t outputTokens =
+        settings_.maxOutputTokens.value_or(std::int64_t{developmentBudget(effort).outputTokens});
     const std::size_t maximumMessageBytes = developmentMessageBudget(model).maximumBytes;
     TessalOpenAIResponsesOptions options;
     options.generation.maximumOutputTokens = outputTokens;
@@ -114,13 +113,15 @@ std::string TessalOpenAIResponsesClient::developmentRequest(const std::string& m
     Json toolObjects = Json::array();
     for (const DevelopmentToolDefinition& tool : tools) toolObjects.push_back(TessalOpenAIResponsesWire::tool(tool));
     const auto toolBytes = static_cast<long long>(json::compactByteCount(toolObjects));
-    const TessalDevelopmentContextBudget budget(TessalOpenAIResponsesWire::contextTokens(model, settings_), outputTokens,
-                                                toolBytes, static_cast<long long>(maximumMessageBytes));
-    const TessalDevelopmentRequestBudget::MessageMeasure measure = [&model](const std::vector<DevelopmentMessage>& candidate) {
-        Json items = Json::array();
-        for (const DevelopmentJSONValue& item : TessalOpenAIResponsesReplay::input(candidate, model)) items.push_back(Json(item));
-        return json::compactByteCount(items);
-    };
+    const TessalDevelopmentContextBudget budget(TessalOpenAIResponsesWire::contextTokens(model, settings_),
+                                                outputTokens, toolBytes, static_cast<long long>(maximumMessageBytes));
+    const TessalDevelopmentRequestBudget::MessageMeasure measure =
+        [&model](const std::vector<DevelopmentMessage>& candidate) {
+            Json items = Json::array();
+            for (const DevelopmentJSONValue& item : TessalOpenAIResponsesReplay::input(candidate, model))
+                items.push_back(Json(item));
+            return json::compactByteCount(items);
+        };
 
     std::optional<std::vector<DevelopmentMessage>> fitted;
     try {
@@ -136,7 +137,8 @@ std::string TessalOpenAIResponsesClient::developmentRequest(const std::string& m
         TessalDevelopmentRequestBudget::byteBoundedMessages(fitted ? *fitted : messages, maximumMessageBytes, measure);
     DevelopmentJSONArray input = TessalOpenAIResponsesReplay::input(bounded, model);
     TessalOpenAIResponsesTokenCounter counter{
-        session_, request(TessalOpenAIResponsesWire::inputTokenCountRequest(model, input, options), "responses/input_tokens")};
+        session_,
+        request(TessalOpenAIResponsesWire::inputTokenCountRequest(model, input, options), "responses/input_tokens")};
     const std::int64_t count = counter.count();
     task::checkCancellation();
     options.measuredInputTokens = count;
@@ -149,10 +151,9 @@ DevelopmentStep TessalOpenAIResponsesClient::developmentStep(const std::string& 
     return developmentStep(model, messages, effort, mode, {});
 }
 
-DevelopmentStep TessalOpenAIResponsesClient::developmentStep(const std::string& model,
-                                                             const std::vector<DevelopmentMessage>& messages,
-                                                             AgentEffort effort, DevelopmentMode mode,
-                                                             const std::vector<DevelopmentExternalTool>& externalTools) {
+DevelopmentStep TessalOpenAIResponsesClient::developmentStep(
+    const std::string& model, const std::vector<DevelopmentMessage>& messages, AgentEffort effort, DevelopmentMode mode,
+    const std::vector<DevelopmentExternalTool>& externalTools) {
     try {
         ModelEndpoint::validateModelID(model);
         TessalDevelopmentImageContext::validate(messages);

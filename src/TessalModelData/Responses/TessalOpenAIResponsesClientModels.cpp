@@ -2,13 +2,12 @@
 // Lists and image capabilities come from the Chat Completions client of the same
 // connection, which reports no usage.
 
-#include "TessalModelData/Responses/TessalOpenAIResponsesClient.h"
-
 #include <algorithm>
 
 #include "ModelDomain/Providers/ModelProviderError.h"
 #include "TessalModelData/Compatible/OpenAICompatibleClient.h"
 #include "TessalModelData/Connections/ModelEndpoint.h"
+#include "TessalModelData/Responses/TessalOpenAIResponsesClient.h"
 
 namespace tessal {
 

@@ -24,7 +24,8 @@ std::int64_t TessalOpenAIResponsesModelBudget::defaultContextTokens(std::string_
 }
 
 TessalDevelopmentMessageBudget TessalOpenAIResponsesModelBudget::developmentMessages(std::string_view model) {
-    return hasExpandedDevelopmentMessages(model) ? expandedDevelopmentMessages : TessalDevelopmentMessageBudget::standard;
+    return hasExpandedDevelopmentMessages(model) ? expandedDevelopmentMessages
+                                                 : TessalDevelopmentMessageBudget::standard;
 }
 
 }  // namespace tessal

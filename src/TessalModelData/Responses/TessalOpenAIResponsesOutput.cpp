@@ -1,9 +1,8 @@
 #include "TessalModelData/Responses/TessalOpenAIResponsesOutput.h"
 
 #include <initializer_list>
-#include <set>
-
 #include <nlohmann/json.hpp>
+#include <set>
 
 #include "ModelDomain/Development/DevelopmentAgentError.h"
 #include "ModelDomain/Providers/ModelProviderError.h"
@@ -58,7 +57,8 @@ bool TessalOpenAIResponsesOutput::validIdentifier(std::string_view identifier) {
 bool TessalOpenAIResponsesOutput::validToolName(std::string_view name) {
     if (name.empty() || name.size() > 64) return false;
     for (char c : name) {
-        bool allowed = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
+        bool allowed =
+            (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
         if (!allowed) return false;
     }
     return true;

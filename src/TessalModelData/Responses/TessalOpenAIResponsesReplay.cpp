@@ -1,8 +1,7 @@
 #include "TessalModelData/Responses/TessalOpenAIResponsesReplay.h"
 
-#include <set>
-
 #include <nlohmann/json.hpp>
+#include <set>
 
 #include "ModelDomain/Chat/ChatMessage.h"
 #include "ModelDomain/Images/TessalDevelopmentImageContext.h"
@@ -80,13 +79,14 @@ DevelopmentJSONArray TessalOpenAIResponsesReplay::input(const std::vector<Develo
     for (const DevelopmentMessage& message : messages) {
         if (message.role == "system" || message.role == "user") {
             if (!pending.empty() || hasToolCalls(message) || message.continuation) invalidExchange();
-            ChatMessage chat = ChatMessage::make(message.role, message.content, message.images.value_or(
-                                                                                    std::vector<TessalImageAttachment>{}));
+            ChatMessage chat = ChatMessage::make(message.role, message.content,
+                                                 message.images.value_or(std::vector<TessalImageAttachment>{}));
             DevelopmentJSONArray encoded = TessalOpenAIResponsesWire::chatInput({chat}, std::nullopt);
             items.insert(items.end(), encoded.begin(), encoded.end());
         } else if (message.role == "assistant") {
             if (!pending.empty()) invalidExchange();
-            const std::vector<DevelopmentToolCall> calls = message.toolCalls.value_or(std::vector<DevelopmentToolCall>{});
+            const std::vector<DevelopmentToolCall> calls =
+                message.toolCalls.value_or(std::vector<DevelopmentToolCall>{});
             if (calls.size() > TessalOpenAIResponsesOutput::maximumToolCalls) invalidExchange();
             for (const DevelopmentToolCall& call : calls) {
                 if (!call.id || !TessalOpenAIResponsesOutput::validIdentifier(*call.id) || seen.count(*call.id) != 0) {

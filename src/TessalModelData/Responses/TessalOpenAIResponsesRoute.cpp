@@ -23,11 +23,16 @@ bool allDigits(std::string_view text) {
 
 std::string_view toRaw(TessalOpenAIResponsesModelFamily family) {
     switch (family) {
-        case TessalOpenAIResponsesModelFamily::gpt6Astra: return "gpt-6-astra";
-        case TessalOpenAIResponsesModelFamily::gpt6Sol: return "gpt-6-sol";
-        case TessalOpenAIResponsesModelFamily::gpt6Luna: return "gpt-6-luna";
-        case TessalOpenAIResponsesModelFamily::gpt61Sol: return "gpt-6.1-sol";
-        case TessalOpenAIResponsesModelFamily::gpt61Terra: return "gpt-6.1-terra";
+        case TessalOpenAIResponsesModelFamily::gpt6Astra:
+            return "gpt-6-astra";
+        case TessalOpenAIResponsesModelFamily::gpt6Sol:
+            return "gpt-6-sol";
+        case TessalOpenAIResponsesModelFamily::gpt6Luna:
+            return "gpt-6-luna";
+        case TessalOpenAIResponsesModelFamily::gpt61Sol:
+            return "gpt-6.1-sol";
+        case TessalOpenAIResponsesModelFamily::gpt61Terra:
+            return "gpt-6.1-terra";
     }
     return "gpt-6-astra";
 }

@@ -91,13 +91,14 @@ void TessalOpenAIResponsesStream::consumeEvent(const std::string& data, const Te
         const std::string* delta = deltaMember != event.end() && deltaMember->is_string()
                                        ? &deltaMember->get_ref<const std::string&>()
                                        : nullptr;
-        consumeFields(typeMember->get_ref<const std::string&>(), delta ? std::optional<std::string_view>(*delta) : std::nullopt,
-                      [&]() -> std::optional<DevelopmentJSONValue> {
-                          auto found = event.find("response");
-                          if (found == event.end() || found->is_null()) return std::nullopt;
-                          return found->get<DevelopmentJSONValue>();
-                      },
-                      onText);
+        consumeFields(
+            typeMember->get_ref<const std::string&>(), delta ? std::optional<std::string_view>(*delta) : std::nullopt,
+            [&]() -> std::optional<DevelopmentJSONValue> {
+                auto found = event.find("response");
+                if (found == event.end() || found->is_null()) return std::nullopt;
+                return found->get<DevelopmentJSONValue>();
+            },
+            onText);
         return;
     }
     const JsonView& event = *parsed;
@@ -106,13 +107,14 @@ void TessalOpenAIResponsesStream::consumeEvent(const std::string& data, const Te
     if (!typeValue || typeValue->kind() != JsonView::Kind::string) fail(TessalModelDataText::invalidStreamEvent());
     const bool deltaIsText = deltaValue && deltaValue->kind() == JsonView::Kind::string;
     const std::optional<JsonView> response = responseValue;
-    consumeFields(typeValue->asString(), deltaIsText ? std::optional<std::string_view>(deltaValue->asString()) : std::nullopt,
-                  [&]() -> std::optional<DevelopmentJSONValue> {
-                      // A null member reads as absent.
-                      if (!response) return std::nullopt;
-                      return developmentJSONValue(*response);
-                  },
-                  onText);
+    consumeFields(
+        typeValue->asString(), deltaIsText ? std::optional<std::string_view>(deltaValue->asString()) : std::nullopt,
+        [&]() -> std::optional<DevelopmentJSONValue> {
+            // A null member reads as absent.
+            if (!response) return std::nullopt;
+            return developmentJSONValue(*response);
+        },
+        onText);
 }
 
 void TessalOpenAIResponsesStream::consumeFields(std::string_view type, std::optional<std::string_view> delta,

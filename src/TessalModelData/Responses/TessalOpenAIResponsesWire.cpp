@@ -1,7 +1,6 @@
 #include "TessalModelData/Responses/TessalOpenAIResponsesWire.h"
 
 #include <algorithm>
-
 #include <nlohmann/json.hpp>
 
 #include "ModelDomain/Development/DevelopmentAgentError.h"
@@ -23,7 +22,8 @@ Json inputJson(const DevelopmentJSONArray& input) {
 
 Json toolsJson(const std::vector<DevelopmentToolDefinition>& tools) {
     Json array = Json::array();
-    for (const DevelopmentToolDefinition& definition : tools) array.push_back(TessalOpenAIResponsesWire::tool(definition));
+    for (const DevelopmentToolDefinition& definition : tools)
+        array.push_back(TessalOpenAIResponsesWire::tool(definition));
     return array;
 }
 

@@ -5,11 +5,10 @@
 // Pure functions; nothing here touches the network.
 
 #include <cstdint>
+#include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json_fwd.hpp>
 
 #include "ModelDomain/Chat/ChatMessage.h"
 #include "ModelDomain/Development/DevelopmentJSONValue.h"

@@ -26,8 +26,7 @@ std::optional<std::int64_t> count(const DevelopmentJSONValue* value) {
         return std::nullopt;
     }
     auto number = value->numberValue();
-    if (!number || !std::isfinite(*number) || std::trunc(*number) != *number || *number < 0 ||
-        *number >= kCountLimit) {
+    if (!number || !std::isfinite(*number) || std::trunc(*number) != *number || *number < 0 || *number >= kCountLimit) {
         return std::nullopt;
     }
     return static_cast<std::int64_t>(*number);

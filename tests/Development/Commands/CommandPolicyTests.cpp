@@ -17,7 +17,8 @@ const std::string kGit =
     "Project mode supports read-only Git inspection. Commits, resets, pushes and other Git mutations are unavailable.";
 const std::string kRegistry = "Dependency downloads and remote registry operations are unavailable.";
 const std::string kSwift = "Dependency resolution and downloads are unavailable offline.";
-const std::string kXcode = "Downloading SDKs, resolving remote packages and updating signing credentials are unavailable.";
+const std::string kXcode =
+    "Downloading SDKs, resolving remote packages and updating signing credentials are unavailable.";
 const std::string kReview =
     "Review this local command before running it. Its project code may change files inside the selected project.";
 const std::string kNotPermitted = "This command is not permitted in project mode.";
@@ -41,7 +42,10 @@ TEST(CommandPolicySplitting, Table) {
         {"echo ''", {"echo", ""}, ""},
         {"echo a''b", {"echo", "ab"}, ""},
         {"echo $HOME *.c ~ (x) {y} #z", {"echo", "$HOME", "*.c", "~", "(x)", "{y}", "#z"}, ""},
-        {"echo a\xC2\xA0" "b", {"echo", "a", "b"}, ""},
+        {"echo a\xC2\xA0"
+         "b",
+         {"echo", "a", "b"},
+         ""},
         {"ls; rm x", {}, kOperators},
         {"ls > out", {}, kOperators},
         {"a && b", {}, kOperators},
@@ -78,19 +82,43 @@ TEST(CommandPolicyValidation, Table) {
         std::string error;
     };
     const Case cases[] = {
-        {"git status", ""}, {"git log --oneline", ""}, {"git diff HEAD", ""}, {"git status --short", ""},
-        {"npm test", ""}, {"make -j4", ""}, {"python3 -m pytest", ""},
-        {"/usr/bin/CURL x", kNetwork}, {"Curl x", kNetwork}, {"git-remote-https x", kNetwork}, {"rm -rf /", kNetwork},
-        {"bash -c x", kNetwork}, {"env X=1 ls", kNetwork},
+        {"git status", ""},
+        {"git log --oneline", ""},
+        {"git diff HEAD", ""},
+        {"git status --short", ""},
+        {"npm test", ""},
+        {"make -j4", ""},
+        {"python3 -m pytest", ""},
+        {"/usr/bin/CURL x", kNetwork},
+        {"Curl x", kNetwork},
+        {"git-remote-https x", kNetwork},
+        {"rm -rf /", kNetwork},
+        {"bash -c x", kNetwork},
+        {"env X=1 ls", kNetwork},
         // The desktop's system-control programs.
-        {"xdg-open https://example.com", kNetwork}, {"gio open x", kNetwork}, {"systemctl --user stop x", kNetwork},
-        {"loginctl lock-session", kNetwork}, {"dbus-send --session x", kNetwork}, {"gdbus call x", kNetwork},
-        {"busctl --user", kNetwork}, {"secret-tool lookup a b", kNetwork}, {"pkexec id", kNetwork},
-        {"su root", kNetwork}, {"sudo id", kNetwork}, {"flatpak-spawn --host id", kNetwork},
-        {"git commit -m x", kGit}, {"git -C .. status", kGit}, {"git", kGit}, {"GIT push", kGit},
-        {"npm install", kRegistry}, {"yarn add x", kRegistry}, {"cargo fetch", kRegistry},
-        {"pip3 download x", kRegistry}, {"npm run install", kRegistry},
-        {"swift package resolve", kSwift}, {"swift package update", kSwift},
+        {"xdg-open https://example.com", kNetwork},
+        {"gio open x", kNetwork},
+        {"systemctl --user stop x", kNetwork},
+        {"loginctl lock-session", kNetwork},
+        {"dbus-send --session x", kNetwork},
+        {"gdbus call x", kNetwork},
+        {"busctl --user", kNetwork},
+        {"secret-tool lookup a b", kNetwork},
+        {"pkexec id", kNetwork},
+        {"su root", kNetwork},
+        {"sudo id", kNetwork},
+        {"flatpak-spawn --host id", kNetwork},
+        {"git commit -m x", kGit},
+        {"git -C .. status", kGit},
+        {"git", kGit},
+        {"GIT push", kGit},
+        {"npm install", kRegistry},
+        {"yarn add x", kRegistry},
+        {"cargo fetch", kRegistry},
+        {"pip3 download x", kRegistry},
+        {"npm run install", kRegistry},
+        {"swift package resolve", kSwift},
+        {"swift package update", kSwift},
         {"xcodebuild -downloadAllPlatforms", kXcode},
     };
     for (const auto& c : cases) {
@@ -141,9 +169,9 @@ TEST(CommandPolicyApproval, Table) {
 TEST(CommandPolicyGitInspection, Table) {
     EXPECT_TRUE(DevelopmentWorkspace::isGitInspectionCommand("git status"));
     EXPECT_TRUE(DevelopmentWorkspace::isGitInspectionCommand("git diff HEAD~1"));
-    for (const char* line : {"git diff --no-index a b", "git log --git-dir=/x", "git log --work-tree x",
-                             "git show -c=x", "git diff --ext-diff", "git diff --output=x", "git push", "ls",
-                             "git status; ls"}) {
+    for (const char* line :
+         {"git diff --no-index a b", "git log --git-dir=/x", "git log --work-tree x", "git show -c=x",
+          "git diff --ext-diff", "git diff --output=x", "git push", "ls", "git status; ls"}) {
         EXPECT_FALSE(DevelopmentWorkspace::isGitInspectionCommand(line)) << line;
     }
 }

@@ -1,7 +1,6 @@
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include "Development/Commands/CommandPolicy.h"
 #include "Development/Commands/GitConfiguration.h"

@@ -13,11 +13,10 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <set>
 #include <thread>
-
-#include <nlohmann/json.hpp>
 
 #include "Development/Commands/GuardedCommand.h"
 #include "Development/WorkspaceTestSupport.h"
@@ -105,8 +104,8 @@ protected:
     }
 
     // Runs a program directly through the runner (no command policy), by default in the project.
-    CommandResult runDirect(const std::string& executable, const std::vector<std::string>& arguments,
-                            double timeout, std::function<void(std::string_view)> onOutput = {},
+    CommandResult runDirect(const std::string& executable, const std::vector<std::string>& arguments, double timeout,
+                            std::function<void(std::string_view)> onOutput = {},
                             std::optional<std::filesystem::path> root = {}) {
         runFolder = temp.path() / "storage" / "DevelopmentRuns" / "direct" / Uuid::random().text();
         StoragePaths::createPrivateDirectory(runFolder);
@@ -121,8 +120,8 @@ protected:
 TEST_F(SandboxedCommand, TimeoutBoundsAreCheckedBeforeAnythingIsCreated) {
     auto workspace = open();
     const std::string refused = "Command timeout must be between 0 and 900 seconds.";
-    for (double timeout : {0.0, -1.0, 900.5, std::numeric_limits<double>::quiet_NaN(),
-                           std::numeric_limits<double>::infinity()}) {
+    for (double timeout :
+         {0.0, -1.0, 900.5, std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()}) {
         EXPECT_EQ(developmentErrorOf([&] { workspace->runCommand("true", timeout, true, {}); }), refused) << timeout;
     }
     EXPECT_FALSE(std::filesystem::exists(workspace->storage() / "commands"));
@@ -211,7 +210,9 @@ TEST_F(SandboxedCommand, OutputTimeOutResultFileAndExitCodes) {
     EXPECT_EQ(workspace->runCommand("python3 -c \"import os; os.kill(os.getpid(), 9)\"", 30, true, {}).exitCode, 137);
 
     auto invalid = workspace->runCommand("printf 'a\\377b'", 30, true, {});
-    EXPECT_EQ(invalid.output, "a\xEF\xBF\xBD" "b");
+    EXPECT_EQ(invalid.output,
+              "a\xEF\xBF\xBD"
+              "b");
 
     // Each command has its own run folder with home/, tmp/ and result.json.
     std::size_t folders = 0;
@@ -236,10 +237,10 @@ TEST_F(SandboxedCommand, LiveOutputNeverSplitsACharacterAcrossReads) {
     for (Case item : {Case{20'000, false}, Case{30'000, true}}) {
         SCOPED_TRACE(item.characters);
         std::string chunks;
-        auto result = runDirect("/usr/bin/python3",
-                                {"-c", "import sys; sys.stdout.buffer.write('\u20ac'.encode() * " +
-                                           std::to_string(item.characters) + ")"},
-                                60, [&](std::string_view chunk) { chunks += chunk; });
+        auto result = runDirect(
+            "/usr/bin/python3",
+            {"-c", "import sys; sys.stdout.buffer.write('\u20ac'.encode() * " + std::to_string(item.characters) + ")"},
+            60, [&](std::string_view chunk) { chunks += chunk; });
         EXPECT_EQ(result.truncated, item.truncated);
         std::string euros;
         for (std::size_t index = 0; index < (item.truncated ? 65'536 / 3 : item.characters); ++index) euros += "\u20ac";
@@ -263,11 +264,10 @@ TEST_F(SandboxedCommand, OneCommandAtATimeAndCancellationKillsIt) {
     std::atomic<bool> cancelled{false};
     Task running([&] {
         try {
-            workspace->runCommand(
-                "python3 -c \"import time; print('ready', flush=True); time.sleep(60)\"", 120, true,
-                [&](std::string_view chunk) {
-                    if (chunk.find("ready") != std::string_view::npos) ready = true;
-                });
+            workspace->runCommand("python3 -c \"import time; print('ready', flush=True); time.sleep(60)\"", 120, true,
+                                  [&](std::string_view chunk) {
+                                      if (chunk.find("ready") != std::string_view::npos) ready = true;
+                                  });
         } catch (const CancellationError&) {
             cancelled = true;
         }
@@ -297,8 +297,8 @@ TEST_F(SandboxedCommand, CancelledBeforeTheStartRunsNothing) {
 
 TEST_F(SandboxedCommand, TimeOutKillsBackgroundChildren) {
     auto lock = std::filesystem::canonical(project).string() + "/held.lock";
-    auto result = runDirect("/bin/sh",
-                            {"-c", "flock -x '" + lock + "' sh -c 'echo locked; exec sleep 300' & exec sleep 300"}, 1.5);
+    auto result = runDirect(
+        "/bin/sh", {"-c", "flock -x '" + lock + "' sh -c 'echo locked; exec sleep 300' & exec sleep 300"}, 1.5);
     EXPECT_TRUE(result.timedOut);
     ASSERT_NE(result.output.find("locked"), std::string::npos) << result.output;
     // The background holder of the lock is gone: the lock can be taken.
@@ -320,8 +320,9 @@ TEST_F(SandboxedCommand, ABackgroundChildDoesNotKeepTheCommandAlive) {
 
 TEST_F(SandboxedCommand, ProgramArgumentsOfGitAndSwift) {
     auto git = GuardedCommand::programArguments("/usr/bin/git", {"status"});
-    std::vector<std::string> safety = {"-c", "credential.helper=", "-c", "protocol.allow=never", "-c",
-                                       "core.fsmonitor=false", "-c", "core.hooksPath=/dev/null", "-c", "core.pager=cat"};
+    std::vector<std::string> safety = {"-c", "credential.helper=",   "-c", "protocol.allow=never",
+                                       "-c", "core.fsmonitor=false", "-c", "core.hooksPath=/dev/null",
+                                       "-c", "core.pager=cat"};
     ASSERT_GE(git.size(), safety.size());
     EXPECT_EQ(std::vector<std::string>(git.begin(), git.begin() + 10), safety);
     EXPECT_EQ(git.back(), "status");
@@ -358,7 +359,8 @@ TEST_F(SandboxedCommand, GitRunsNoProgramFromTheRepositoryConfiguration) {
     std::string setup = "cd '" + root + "' && git init -q && git add a.txt .gitattributes && " +
                         "git -c user.name=t -c user.email=t@t commit -qm one && git config diff.external '" + root +
                         "/tool.sh' && git config diff.conv.textconv '" + root + "/tool.sh' && " +
-                        "git config filter.flt.clean '" + root + "/tool.sh' && git config filter.flt.required true && " +
+                        "git config filter.flt.clean '" + root +
+                        "/tool.sh' && git config filter.flt.required true && " +
                         "echo two > a.txt && git -c filter.flt.clean=cat add a.txt && echo three > a.txt";
     ASSERT_EQ(std::system(setup.c_str()), 0);
     auto workspace = open();
@@ -469,9 +471,8 @@ print(json.dumps(results))
     EXPECT_EQ(results["project write"], "allowed");
     EXPECT_EQ(results["run folder write"], "allowed");
     // Writes outside land in private tmpfs mounts at most; the host never sees them.
-    for (const char* denied : {"git write", "system write", "etc write", "storage read", "ssh read",
-                               "keyring read", "loopback connect", "session bus connect", "agent connect",
-                               "abstract connect"}) {
+    for (const char* denied : {"git write", "system write", "etc write", "storage read", "ssh read", "keyring read",
+                               "loopback connect", "session bus connect", "agent connect", "abstract connect"}) {
         EXPECT_EQ(results[denied], "denied") << denied;
     }
     EXPECT_EQ(results["HOME"], (runFolder / "home").string());
@@ -506,9 +507,13 @@ TEST_F(SandboxedCommand, TheStorageRootStaysHiddenWhenItIsTheProject) {
 
 TEST_F(SandboxedCommand, CredentialFoldersAreNeverExposed) {
     auto home = std::filesystem::canonical(temp.path()) / "home";
-    const std::vector<std::string> secrets = {".ssh/id_ed25519", ".aws/credentials", ".codex/auth.json",
-                                              ".gnupg/private-keys-v1.d/key", ".local/share/keyrings/login.keyring",
-                                              ".password-store/mail.gpg", ".docker/config.json"};
+    const std::vector<std::string> secrets = {".ssh/id_ed25519",
+                                              ".aws/credentials",
+                                              ".codex/auth.json",
+                                              ".gnupg/private-keys-v1.d/key",
+                                              ".local/share/keyrings/login.keyring",
+                                              ".password-store/mail.gpg",
+                                              ".docker/config.json"};
     for (const auto& secret : secrets) {
         std::filesystem::create_directories((home / secret).parent_path());
         writeFile(home / secret, "SECRET");
@@ -519,18 +524,19 @@ TEST_F(SandboxedCommand, CredentialFoldersAreNeverExposed) {
     // The whole home folder as the project: its own files are there, credentials are not,
     // and what is written in their place (also in one that does not exist yet) never
     // reaches the host.
-    std::string script = "import os, sys\n"
-                         "for path in sys.argv[1:]:\n"
-                         "    try:\n"
-                         "        print(path, open(path).read())\n"
-                         "    except Exception as error:\n"
-                         "        print(path, 'denied')\n"
-                         "for path in ['.kube/config', '.ssh/authorized_keys']:\n"
-                         "    try:\n"
-                         "        os.makedirs(os.path.dirname(path), exist_ok=True)\n"
-                         "        open(path, 'w').write('planted')\n"
-                         "    except Exception:\n"
-                         "        pass\n";
+    std::string script =
+        "import os, sys\n"
+        "for path in sys.argv[1:]:\n"
+        "    try:\n"
+        "        print(path, open(path).read())\n"
+        "    except Exception as error:\n"
+        "        print(path, 'denied')\n"
+        "for path in ['.kube/config', '.ssh/authorized_keys']:\n"
+        "    try:\n"
+        "        os.makedirs(os.path.dirname(path), exist_ok=True)\n"
+        "        open(path, 'w').write('planted')\n"
+        "    except Exception:\n"
+        "        pass\n";
     std::vector<std::string> arguments = {"-c", script, "notes.txt"};
     arguments.insert(arguments.end(), secrets.begin(), secrets.end());
     auto result = runDirect("/usr/bin/python3", arguments, 60, {}, home);
@@ -629,8 +635,9 @@ TEST_F(SandboxedCommand, ExistingRepositoriesAreReadOnlyAndNotDisabled) {
     std::filesystem::create_directories(root / "fixtures/bare.git/refs");
     writeFile(root / "fixtures/bare.git/HEAD", "ref: refs/heads/main\n");
     auto result = runDirect("/bin/sh",
-                            {"-c", "echo x >> .git/config; echo x >> fixtures/bare.git/HEAD; echo y > ok.txt; "
-                                   "cat ok.txt"},
+                            {"-c",
+                             "echo x >> .git/config; echo x >> fixtures/bare.git/HEAD; echo y > ok.txt; "
+                             "cat ok.txt"},
                             30);
     EXPECT_NE(result.output.find("y\n"), std::string::npos) << result.output;
     EXPECT_TRUE(result.disabledGitEntries.empty());

@@ -13,7 +13,8 @@ constexpr const char* kUnsafePath = "Use a safe project-relative path, excluding
 class FileAccess : public FileOperationTest {
 protected:
     TessalProjectFileAccess access() {
-        return TessalProjectFileAccess(project, [](std::string_view c) { return ProjectPathPolicy::allowedComponent(c); });
+        return TessalProjectFileAccess(project,
+                                       [](std::string_view c) { return ProjectPathPolicy::allowedComponent(c); });
     }
     std::string snapshotError(const TessalProjectFileOperationRequest& request) {
         return fileOperationErrorOf([&] { access().snapshot(request); });
@@ -78,7 +79,8 @@ TEST_F(FileAccess, LinksFifosAndFinderMetadata) {
     put("docs/a.txt");
     std::filesystem::create_directory_symlink(project / "docs", project / "linked");
     std::filesystem::create_symlink(project / "docs/a.txt", project / "link.txt");
-    EXPECT_EQ(snapshotError(TessalProjectFileOperationRequest::trash("link.txt")), "The source is missing or is a symbolic link.");
+    EXPECT_EQ(snapshotError(TessalProjectFileOperationRequest::trash("link.txt")),
+              "The source is missing or is a symbolic link.");
     EXPECT_EQ(snapshotError(TessalProjectFileOperationRequest::trash("linked/a.txt")),
               "A parent folder is missing or contains a symbolic link.");
     EXPECT_EQ(snapshotError(TessalProjectFileOperationRequest::move("docs/a.txt", "linked/b.txt")),
@@ -124,16 +126,22 @@ TEST_F(FileAccess, PathsAndNormalisation) {
         {TessalProjectFileOperationRequest::trash(longest), "A parent folder is missing or contains a symbolic link."},
         {TessalProjectFileOperationRequest::trash(longest + "q"), kUnsafePath},
         {TessalProjectFileOperationRequest::trash("missing.txt"), "The source is missing or is a symbolic link."},
-        {TessalProjectFileOperationRequest::move("docs", "docs"), "Choose a different destination outside the source folder."},
-        {TessalProjectFileOperationRequest::move("docs", "docs/inner"), "Choose a different destination outside the source folder."},
-        {TessalProjectFileOperationRequest::move("docs", "docsmore"), "The destination already exists or is unavailable. Existing items were preserved."},
+        {TessalProjectFileOperationRequest::move("docs", "docs"),
+         "Choose a different destination outside the source folder."},
+        {TessalProjectFileOperationRequest::move("docs", "docs/inner"),
+         "Choose a different destination outside the source folder."},
+        {TessalProjectFileOperationRequest::move("docs", "docsmore"),
+         "The destination already exists or is unavailable. Existing items were preserved."},
         {TessalProjectFileOperationRequest::move("docs", "docsmore/docs"), ""},
-        {TessalProjectFileOperationRequest::rename("docs/a.txt", "x/y"), "Choose one safe filename, without a folder path."},
-        {TessalProjectFileOperationRequest::rename("docs/a.txt", ".env"), "Choose one safe filename, without a folder path."},
+        {TessalProjectFileOperationRequest::rename("docs/a.txt", "x/y"),
+         "Choose one safe filename, without a folder path."},
+        {TessalProjectFileOperationRequest::rename("docs/a.txt", ".env"),
+         "Choose one safe filename, without a folder path."},
         {TessalProjectFileOperationRequest::rename("docs/a.txt", "b.txt"), ""},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(fileOperationErrorOf([&] { access().normalized(c.request); }), c.message) << json::writeCompact(Json(c.request));
+        EXPECT_EQ(fileOperationErrorOf([&] { access().normalized(c.request); }), c.message)
+            << json::writeCompact(Json(c.request));
     }
     auto rename = access().normalized(TessalProjectFileOperationRequest::rename("docs/a.txt", "b.txt"));
     EXPECT_EQ(rename.paths().destinationPath, "docs/b.txt");
@@ -144,7 +152,8 @@ TEST_F(FileAccess, RootThatMovedOrWasReplaced) {
     auto held = access();
     auto request = TessalProjectFileOperationRequest::trash("a.txt");
     std::filesystem::rename(project, temp.path() / "renamed");
-    EXPECT_EQ(fileOperationErrorOf([&] { held.snapshot(request); }), "The project folder moved. Reopen it before changing files.");
+    EXPECT_EQ(fileOperationErrorOf([&] { held.snapshot(request); }),
+              "The project folder moved. Reopen it before changing files.");
     std::filesystem::rename(temp.path() / "renamed", project);
     EXPECT_EQ(fileOperationErrorOf([&] { held.snapshot(request); }), "");
     // Another folder at the same path: the held descriptor still reports the path of

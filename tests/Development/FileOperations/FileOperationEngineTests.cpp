@@ -90,12 +90,27 @@ TEST_F(FileOperationEngine, FailingJournalSaves) {
     };
     const Case cases[] = {
         {{1}, "disk full", false, std::nullopt, false, Disposition::notPerformed, Disposition::notPerformed},
-        {{2}, "The item changed, but its final history could not be confirmed. Inspect it before continuing.", true,
-         Phase::uncertain, true, Disposition::uncertain, Disposition::succeeded},
-        {{2, 3}, "The item changed, but its final history could not be saved. Do not repeat this operation.", true,
-         Phase::uncertain, true, Disposition::uncertain, Disposition::succeeded},
-        {{2, 3, 4}, "The file operation could not be confirmed or its final history saved. Do not repeat it.", true,
-         Phase::started, false, Disposition::uncertain, Disposition::uncertain},
+        {{2},
+         "The item changed, but its final history could not be confirmed. Inspect it before continuing.",
+         true,
+         Phase::uncertain,
+         true,
+         Disposition::uncertain,
+         Disposition::succeeded},
+        {{2, 3},
+         "The item changed, but its final history could not be saved. Do not repeat this operation.",
+         true,
+         Phase::uncertain,
+         true,
+         Disposition::uncertain,
+         Disposition::succeeded},
+        {{2, 3, 4},
+         "The file operation could not be confirmed or its final history saved. Do not repeat it.",
+         true,
+         Phase::started,
+         false,
+         Disposition::uncertain,
+         Disposition::uncertain},
     };
     int index = 0;
     for (const auto& c : cases) {
@@ -158,8 +173,9 @@ TEST_F(FileOperationEngine, TrashThatFailsOrLeavesTheItem) {
         } catch (const Error& error) {
             message = error.message();
         }
-        EXPECT_EQ(message, mode == RecordingTrash::Mode::fail ? SafeFileError("Could not move to the Trash", EACCES).message()
-                                                              : "The native Trash action did not move the staged item.");
+        EXPECT_EQ(message, mode == RecordingTrash::Mode::fail
+                               ? SafeFileError("Could not move to the Trash", EACCES).message()
+                               : "The native Trash action did not move the staged item.");
         EXPECT_EQ(readFile(project / "a.md"), "a");
         EXPECT_EQ(recordOf(prepared).state.phase, Phase::notPerformed);
         EXPECT_EQ(engine->disposition(prepared.id), Disposition::notPerformed);
@@ -202,8 +218,9 @@ TEST_F(FileOperationEngine, SourceTakenMeanwhileKeepsTheItemPreservedAndBlocksOv
         EXPECT_EQ(fileOperationErrorOf([&] { engine->prepare(c.request); }), c.isBlocked ? blocked : "");
     }
     std::filesystem::remove(project / "docs/a.md");
-    EXPECT_EQ(fileOperationErrorOf([&] { engine->prepare(TessalProjectFileOperationRequest::move("b.md", "docs/a.md")); }),
-              blocked);
+    EXPECT_EQ(
+        fileOperationErrorOf([&] { engine->prepare(TessalProjectFileOperationRequest::move("b.md", "docs/a.md")); }),
+        blocked);
 }
 
 TEST_F(FileOperationEngine, UnresolvedRecordsBlockWithTheirVolumesCaseRule) {
@@ -212,16 +229,20 @@ TEST_F(FileOperationEngine, UnresolvedRecordsBlockWithTheirVolumesCaseRule) {
     auto record = journalRecord(project.string(), "docs/a.md", "");
     record.identity.operation.snapshot.isCaseSensitive = false;
     journal().save(record);
-    EXPECT_EQ(fileOperationErrorOf([&] { engine->prepare(TessalProjectFileOperationRequest::move("DOCS", "archive")); }),
-              kUncertain);
-    EXPECT_EQ(fileOperationErrorOf([&] { engine->prepare(TessalProjectFileOperationRequest::move("notes/c.md", "c.md")); }), "");
+    EXPECT_EQ(
+        fileOperationErrorOf([&] { engine->prepare(TessalProjectFileOperationRequest::move("DOCS", "archive")); }),
+        kUncertain);
+    EXPECT_EQ(
+        fileOperationErrorOf([&] { engine->prepare(TessalProjectFileOperationRequest::move("notes/c.md", "c.md")); }),
+        "");
     // The item of the record is not at its source: it counts as moved.
     EXPECT_TRUE(engine->shouldReconcile(record));
     record.state.phase = Phase::notPerformed;
     EXPECT_FALSE(engine->shouldReconcile(record));
     record.state.phase = Phase::started;
     record.identity.operation.snapshot.entries.clear();
-    EXPECT_EQ(fileOperationErrorOf([&] { engine->shouldReconcile(record); }), "The saved file operation has no source identity.");
+    EXPECT_EQ(fileOperationErrorOf([&] { engine->shouldReconcile(record); }),
+              "The saved file operation has no source identity.");
 }
 
 TEST_F(FileOperationEngine, StartedRecordOfAnItemStillInPlaceIsNotReconciled) {
@@ -240,7 +261,8 @@ TEST_F(FileOperationEngine, PendingReviewLimitAndRecoveryWithoutRecord) {
     put("a.md");
     std::vector<TessalPreparedProjectFileOperation> pending;
     for (std::size_t i = 0; i < TessalProjectFileOperations::maximumPendingReviews; ++i) {
-        pending.push_back(engine->prepare(TessalProjectFileOperationRequest::rename("a.md", "b" + std::to_string(i) + ".md")));
+        pending.push_back(
+            engine->prepare(TessalProjectFileOperationRequest::rename("a.md", "b" + std::to_string(i) + ".md")));
     }
     EXPECT_EQ(fileOperationErrorOf([&] { engine->prepare(TessalProjectFileOperationRequest::rename("a.md", "z.md")); }),
               "Too many pending file-operation reviews. Finish the current response first.");
@@ -249,7 +271,8 @@ TEST_F(FileOperationEngine, PendingReviewLimitAndRecoveryWithoutRecord) {
     EXPECT_EQ(recovery.recordedAt, TessalProjectFileOperationRecovery::distantPast());
     EXPECT_EQ(engine->recovery(Uuid::random()).disposition, Disposition::uncertain);
     engine->perform(pending[5], {});
-    EXPECT_EQ(fileOperationErrorOf([&] { engine->prepare(TessalProjectFileOperationRequest::rename("b5.md", "z.md")); }), "");
+    EXPECT_EQ(
+        fileOperationErrorOf([&] { engine->prepare(TessalProjectFileOperationRequest::rename("b5.md", "z.md")); }), "");
 }
 
 TEST_F(FileOperationEngine, StagingPathWithALinkIsRefused) {
@@ -268,7 +291,8 @@ TEST(FileOperationVolumes, TrashAcrossDevicesIsRefusedAndMovesStillWork) {
     char pattern[] = "/dev/shm/tessal-project-XXXXXX";
     if (!::mkdtemp(pattern)) GTEST_SKIP() << "no /dev/shm";
     std::filesystem::path project = pattern;
-    struct stat shm {}, disk {};
+    struct stat shm {
+    }, disk{};
     ::stat(project.c_str(), &shm);
     ::stat(storage.path().c_str(), &disk);
     if (shm.st_dev == disk.st_dev) {

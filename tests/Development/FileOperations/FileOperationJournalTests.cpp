@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include <fstream>
-
 #include <nlohmann/json.hpp>
 
 #include "Development/FileOperations/FileOperationTestSupport.h"
@@ -37,7 +36,8 @@ protected:
         record.archivedChanges.pop_back();
         std::size_t whole = bytes > start + step + 1000 ? (bytes - start - 1000) / step : 0;
         for (std::size_t i = 0; i < whole; ++i) {
-            record.archivedChanges.push_back({Uuid::random(), "docs/a.md", std::nullopt, std::string(500'000, 'x'), ""});
+            record.archivedChanges.push_back(
+                {Uuid::random(), "docs/a.md", std::nullopt, std::string(500'000, 'x'), ""});
         }
         record.archivedChanges.push_back({Uuid::random(), "docs/a.md", std::nullopt, "", ""});
         auto current = size();
@@ -83,38 +83,137 @@ TEST_F(FileOperationJournal, ValidityRules) {
     };
     const std::vector<Case> cases = {
         {"plain", [](auto&) {}, ""},
-        {"dotdot destination", [](auto& r) { r.identity.operation.request = TessalProjectFileOperationRequest::move("docs", "a/../b"); }, kInvalidEvidence},
-        {"dot source", [](auto& r) { r.identity.operation.request = TessalProjectFileOperationRequest::move("docs/./a.md", "b"); }, kInvalidEvidence},
-        {"double slash", [](auto& r) { r.identity.operation.request = TessalProjectFileOperationRequest::move("docs//a.md", "b"); }, kInvalidEvidence},
-        {"trailing slash", [](auto& r) { r.identity.operation.request = TessalProjectFileOperationRequest::move("docs/a.md/", "b"); }, kInvalidEvidence},
-        {"absolute", [](auto& r) { r.identity.operation.request = TessalProjectFileOperationRequest::move("/docs", "b"); }, kInvalidEvidence},
-        {"tab in a name", [](auto& r) { r.identity.operation.request = TessalProjectFileOperationRequest::move("do\tcs", "b"); }, kInvalidEvidence},
-        {"right-to-left override", [](auto& r) { r.identity.operation.request = TessalProjectFileOperationRequest::move("a\xE2\x80\xAE" "b", "c"); }, kInvalidEvidence},
-        {"4096-byte path", [](auto& r) { r.identity.operation.request = TessalProjectFileOperationRequest::move(std::string(4096, 'a'), "b"); }, ""},
-        {"4097-byte path", [](auto& r) { r.identity.operation.request = TessalProjectFileOperationRequest::move(std::string(4097, 'a'), "b"); }, kInvalidEvidence},
-        {"trash without destination", [](auto& r) { r.identity.operation.request = TessalProjectFileOperationRequest::trash("docs"); }, ""},
+        {"dotdot destination",
+         [](auto& r) { r.identity.operation.request = TessalProjectFileOperationRequest::move("docs", "a/../b"); },
+         kInvalidEvidence},
+        {"dot source",
+         [](auto& r) { r.identity.operation.request = TessalProjectFileOperationRequest::move("docs/./a.md", "b"); },
+         kInvalidEvidence},
+        {"double slash",
+         [](auto& r) { r.identity.operation.request = TessalProjectFileOperationRequest::move("docs//a.md", "b"); },
+         kInvalidEvidence},
+        {"trailing slash",
+         [](auto& r) { r.identity.operation.request = TessalProjectFileOperationRequest::move("docs/a.md/", "b"); },
+         kInvalidEvidence},
+        {"absolute",
+         [](auto& r) { r.identity.operation.request = TessalProjectFileOperationRequest::move("/docs", "b"); },
+         kInvalidEvidence},
+        {"tab in a name",
+         [](auto& r) { r.identity.operation.request = TessalProjectFileOperationRequest::move("do\tcs", "b"); },
+         kInvalidEvidence},
+        {"right-to-left override",
+         [](auto& r) {
+             r.identity.operation.request = TessalProjectFileOperationRequest::move(
+                 "a\xE2\x80\xAE"
+                 "b",
+                 "c");
+         },
+         kInvalidEvidence},
+        {"4096-byte path",
+         [](auto& r) {
+             r.identity.operation.request = TessalProjectFileOperationRequest::move(std::string(4096, 'a'), "b");
+         },
+         ""},
+        {"4097-byte path",
+         [](auto& r) {
+             r.identity.operation.request = TessalProjectFileOperationRequest::move(std::string(4097, 'a'), "b");
+         },
+         kInvalidEvidence},
+        {"trash without destination",
+         [](auto& r) { r.identity.operation.request = TessalProjectFileOperationRequest::trash("docs"); }, ""},
         {"no entries", [](auto& r) { r.identity.operation.snapshot.entries.clear(); }, kInvalidEvidence},
-        {"2000 entries", [&](auto& r) { for (int i = 1; i < 2000; ++i) r.identity.operation.snapshot.entries.push_back(entry("f" + std::to_string(i))); }, ""},
-        {"2001 entries", [&](auto& r) { for (int i = 1; i < 2001; ++i) r.identity.operation.snapshot.entries.push_back(entry("f" + std::to_string(i))); }, kInvalidEvidence},
-        {"first entry not the source", [](auto& r) { r.identity.operation.snapshot.entries.front().relativePath = "x"; }, kInvalidEvidence},
-        {"entry path with dot", [&](auto& r) { r.identity.operation.snapshot.entries.push_back(entry("./x")); }, kInvalidEvidence},
+        {"2000 entries",
+         [&](auto& r) {
+             for (int i = 1; i < 2000; ++i)
+                 r.identity.operation.snapshot.entries.push_back(entry("f" + std::to_string(i)));
+         },
+         ""},
+        {"2001 entries",
+         [&](auto& r) {
+             for (int i = 1; i < 2001; ++i)
+                 r.identity.operation.snapshot.entries.push_back(entry("f" + std::to_string(i)));
+         },
+         kInvalidEvidence},
+        {"first entry not the source",
+         [](auto& r) { r.identity.operation.snapshot.entries.front().relativePath = "x"; }, kInvalidEvidence},
+        {"entry path with dot", [&](auto& r) { r.identity.operation.snapshot.entries.push_back(entry("./x")); },
+         kInvalidEvidence},
         {"change inside", [&](auto& r) { r.archivedChanges.push_back(change("docs/a.md", 512000)); }, ""},
         {"change outside", [&](auto& r) { r.archivedChanges.push_back(change("doc2/a.md", 1)); }, kInvalidEvidence},
-        {"change after too long", [&](auto& r) { r.archivedChanges.push_back(change("docs/a.md", 512001)); }, kInvalidEvidence},
-        {"change before too long", [&](auto& r) { auto c = change("docs/a.md", 1); c.before = std::string(512001, 'b'); r.archivedChanges.push_back(c); }, kInvalidEvidence},
-        {"other case on a case-sensitive volume", [&](auto& r) { r.archivedChanges.push_back(change("Docs/a.md", 1)); }, kInvalidEvidence},
-        {"other case on a case-insensitive volume", [&](auto& r) { r.identity.operation.snapshot.isCaseSensitive = false; r.archivedChanges.push_back(change("Docs/a.md", 1)); }, ""},
-        {"2001 changes", [&](auto& r) { for (int i = 0; i < 2001; ++i) r.archivedChanges.push_back(change("docs/a", 0)); }, kInvalidEvidence},
-        {"succeeded without result", [](auto& r) { r.state.phase = TessalProjectFileOperationPhase::succeeded; }, kInvalidEvidence},
+        {"change after too long", [&](auto& r) { r.archivedChanges.push_back(change("docs/a.md", 512001)); },
+         kInvalidEvidence},
+        {"change before too long",
+         [&](auto& r) {
+             auto c = change("docs/a.md", 1);
+             c.before = std::string(512001, 'b');
+             r.archivedChanges.push_back(c);
+         },
+         kInvalidEvidence},
+        {"other case on a case-sensitive volume", [&](auto& r) { r.archivedChanges.push_back(change("Docs/a.md", 1)); },
+         kInvalidEvidence},
+        {"other case on a case-insensitive volume",
+         [&](auto& r) {
+             r.identity.operation.snapshot.isCaseSensitive = false;
+             r.archivedChanges.push_back(change("Docs/a.md", 1));
+         },
+         ""},
+        {"2001 changes",
+         [&](auto& r) {
+             for (int i = 0; i < 2001; ++i) r.archivedChanges.push_back(change("docs/a", 0));
+         },
+         kInvalidEvidence},
+        {"succeeded without result", [](auto& r) { r.state.phase = TessalProjectFileOperationPhase::succeeded; },
+         kInvalidEvidence},
         {"uncertain without result", [](auto& r) { r.state.phase = TessalProjectFileOperationPhase::uncertain; }, ""},
-        {"succeeded with result", [](auto& r) { r.state.phase = TessalProjectFileOperationPhase::succeeded; r.state.result = resultOf(r); }, ""},
-        {"result of another operation", [](auto& r) { r.state.result = resultOf(r); r.state.result->id = Uuid::random(); }, kMismatch},
-        {"result of another kind", [](auto& r) { r.state.result = resultOf(r); r.state.result->kind = TessalProjectFileOperationKind::rename; }, kMismatch},
-        {"result with another source", [](auto& r) { r.state.result = resultOf(r); r.state.result->impact.paths.sourcePath = "x"; }, kMismatch},
-        {"trash result naming a destination", [](auto& r) { r.identity.operation.request = TessalProjectFileOperationRequest::trash("docs"); r.state.result = resultOf(r); r.state.result->impact.paths.destinationPath = "x"; }, kMismatch},
-        {"result with an unsafe affected path", [](auto& r) { r.state.result = resultOf(r); r.state.result->impact.affectedFilePaths = {"a//b"}; }, kMismatch},
-        {"https recovery URL", [](auto& r) { r.state.result = resultOf(r); r.state.result->recoveryURL = "https://example.com/a"; }, kMismatch},
-        {"file recovery URL", [](auto& r) { r.state.result = resultOf(r); r.state.result->recoveryURL = "file:///t/files/a%20b"; }, ""},
+        {"succeeded with result",
+         [](auto& r) {
+             r.state.phase = TessalProjectFileOperationPhase::succeeded;
+             r.state.result = resultOf(r);
+         },
+         ""},
+        {"result of another operation",
+         [](auto& r) {
+             r.state.result = resultOf(r);
+             r.state.result->id = Uuid::random();
+         },
+         kMismatch},
+        {"result of another kind",
+         [](auto& r) {
+             r.state.result = resultOf(r);
+             r.state.result->kind = TessalProjectFileOperationKind::rename;
+         },
+         kMismatch},
+        {"result with another source",
+         [](auto& r) {
+             r.state.result = resultOf(r);
+             r.state.result->impact.paths.sourcePath = "x";
+         },
+         kMismatch},
+        {"trash result naming a destination",
+         [](auto& r) {
+             r.identity.operation.request = TessalProjectFileOperationRequest::trash("docs");
+             r.state.result = resultOf(r);
+             r.state.result->impact.paths.destinationPath = "x";
+         },
+         kMismatch},
+        {"result with an unsafe affected path",
+         [](auto& r) {
+             r.state.result = resultOf(r);
+             r.state.result->impact.affectedFilePaths = {"a//b"};
+         },
+         kMismatch},
+        {"https recovery URL",
+         [](auto& r) {
+             r.state.result = resultOf(r);
+             r.state.result->recoveryURL = "https://example.com/a";
+         },
+         kMismatch},
+        {"file recovery URL",
+         [](auto& r) {
+             r.state.result = resultOf(r);
+             r.state.result->recoveryURL = "file:///t/files/a%20b";
+         },
+         ""},
     };
     for (const auto& c : cases) {
         auto record = base;
@@ -174,7 +273,8 @@ TEST_F(FileOperationJournal, FolderEntriesOtherThanRecords) {
     writeFile(journalDirectory / ".DS_Store", "ignored");
     EXPECT_EQ(journal().records().size(), 1u);
     writeFile(journalDirectory / "backup.json", "{}");
-    EXPECT_EQ(fileOperationErrorOf([&] { journal().records(); }), "The file-operation history contains an invalid record.");
+    EXPECT_EQ(fileOperationErrorOf([&] { journal().records(); }),
+              "The file-operation history contains an invalid record.");
     std::filesystem::remove(journalDirectory / "backup.json");
     std::filesystem::create_directory(journalDirectory / "folder");
     EXPECT_EQ(fileOperationErrorOf([&] { journal().records(); }),
@@ -188,9 +288,11 @@ TEST_F(FileOperationJournal, LinksInTheFolderChainAreRefused) {
         std::filesystem::create_directories(linked.parent_path());
         std::filesystem::create_directory_symlink(elsewhere.path(), linked);
         EXPECT_EQ(fileOperationErrorOf([&] { journal().records(); }),
-                  "File-operation history directories must not contain symbolic links.") << link;
+                  "File-operation history directories must not contain symbolic links.")
+            << link;
         EXPECT_EQ(fileOperationErrorOf([&] { journal().save(journalRecord(rootPath())); }),
-                  "File-operation history directories must not contain symbolic links.") << link;
+                  "File-operation history directories must not contain symbolic links.")
+            << link;
         std::filesystem::remove_all(projectStorage);
     }
 }

@@ -62,7 +62,8 @@ TEST(FileOperationRecords, IdentityAndEntryDecodingRules) {
     }
     TessalProjectFileEntrySnapshot folder{"lib", true, recordIdentity(3), std::nullopt};
     EXPECT_EQ(json::writeCompact(Json(folder)).find("contentHash"), std::string::npos);
-    auto withNull = json::parse(R"({"relativePath":"a","isDirectory":false,"identity":{"device":1,"inode":3,"revision":"r","stableRevision":"s"},"contentHash":null})");
+    auto withNull = json::parse(
+        R"({"relativePath":"a","isDirectory":false,"identity":{"device":1,"inode":3,"revision":"r","stableRevision":"s"},"contentHash":null})");
     EXPECT_FALSE(json::decode<TessalProjectFileEntrySnapshot>(withNull).contentHash);
     auto file = folder;
     file.contentHash = std::string(64, 'c');
@@ -75,12 +76,15 @@ TEST(FileOperationRecords, IdentityAndEntryDecodingRules) {
 
 TEST(FileOperationRecords, RequestCoding) {
     auto move = TessalProjectFileOperationRequest::move("a.md", "docs/a.md");
-    EXPECT_EQ(json::writeCompact(Json(move)), R"({"move":{"_0":{"sourcePath":"a.md","destinationPath":"docs\/a.md"}}})");
+    EXPECT_EQ(json::writeCompact(Json(move)),
+              R"({"move":{"_0":{"sourcePath":"a.md","destinationPath":"docs\/a.md"}}})");
     for (auto request : {move, TessalProjectFileOperationRequest::rename("docs/a.md", "b.md"),
                          TessalProjectFileOperationRequest::trash("a.md")}) {
-        EXPECT_EQ(json::decode<TessalProjectFileOperationRequest>(json::parse(json::writeCompact(Json(request)))), request);
+        EXPECT_EQ(json::decode<TessalProjectFileOperationRequest>(json::parse(json::writeCompact(Json(request)))),
+                  request);
     }
-    for (const char* bad : {R"({})", R"({"move":{"_0":{"sourcePath":"a","destinationPath":"b"}},"trash":{"_0":{"path":"a"}}})"}) {
+    for (const char* bad :
+         {R"({})", R"({"move":{"_0":{"sourcePath":"a","destinationPath":"b"}},"trash":{"_0":{"path":"a"}}})"}) {
         try {
             json::decode<TessalProjectFileOperationRequest>(json::parse(bad));
             ADD_FAILURE() << bad;
@@ -95,8 +99,8 @@ TEST(FileOperationRecords, RequestCoding) {
         EXPECT_NE(error.reason(), "Invalid number of keys found, expected one.");
         EXPECT_EQ(error.path(), "rename._0");
     }
-    auto extra = json::decode<TessalProjectFileOperationRequest>(
-        json::parse(R"({"trash":{"_0":{"path":"x"}},"other":1})"));
+    auto extra =
+        json::decode<TessalProjectFileOperationRequest>(json::parse(R"({"trash":{"_0":{"path":"x"}},"other":1})"));
     EXPECT_EQ(extra, TessalProjectFileOperationRequest::trash("x"));
     EXPECT_THROW(json::decode<TessalProjectFileOperationKind>(Json("Move")), DecodingError);
     EXPECT_THROW(json::decode<TessalProjectFileOperationPhase>(Json("notperformed")), DecodingError);
@@ -110,7 +114,9 @@ TEST(FileOperationRecords, ParentPathAndPaths) {
         const char* expected;
     };
     const Case cases[] = {
-        {"docs/notes/a.md", "b.md", "docs/notes/b.md"}, {"docs/notes/", "x", "docs/x"}, {"a.md", "b.md", "b.md"},
+        {"docs/notes/a.md", "b.md", "docs/notes/b.md"},
+        {"docs/notes/", "x", "docs/x"},
+        {"a.md", "b.md", "b.md"},
         {"docs/a.md", "b.md", "docs/b.md"},
     };
     for (const auto& c : cases) EXPECT_EQ(TessalProjectFileOperationRequest::parentPath(c.path, c.name), c.expected);
@@ -120,8 +126,9 @@ TEST(FileOperationRecords, ParentPathAndPaths) {
     auto trash = TessalProjectFileOperationRequest::trash("a.md").paths();
     EXPECT_FALSE(trash.destinationPath);
     EXPECT_EQ(json::writeCompact(Json(trash)), R"({"sourcePath":"a.md"})");
-    EXPECT_FALSE(json::decode<TessalProjectFileOperationPaths>(json::parse(R"({"sourcePath":"a","destinationPath":null})"))
-                     .destinationPath);
+    EXPECT_FALSE(
+        json::decode<TessalProjectFileOperationPaths>(json::parse(R"({"sourcePath":"a","destinationPath":null})"))
+            .destinationPath);
 }
 
 TEST(FileOperationRecords, ContainmentAndRelocation) {
@@ -173,10 +180,12 @@ TEST(FileOperationRecords, PreparedOperationDerivesItsPaths) {
     operation.request = TessalProjectFileOperationRequest::move("src", "code");
     operation.preparedAt = Date::fromReferenceSeconds(123456.789012345);
     for (auto [path, folder] : {std::pair{"", true}, {"lib", true}, {"lib/y.c", false}, {"x.c", false}}) {
-        operation.snapshot.entries.push_back({path, folder, recordIdentity(operation.snapshot.entries.size()),
-                                              folder ? std::nullopt : std::optional<std::string>(std::string(64, 'f'))});
+        operation.snapshot.entries.push_back(
+            {path, folder, recordIdentity(operation.snapshot.entries.size()),
+             folder ? std::nullopt : std::optional<std::string>(std::string(64, 'f'))});
     }
-    EXPECT_EQ(operation.affectedFilePaths(), (std::vector<std::string>{"src/lib/y.c", "code/lib/y.c", "src/x.c", "code/x.c"}));
+    EXPECT_EQ(operation.affectedFilePaths(),
+              (std::vector<std::string>{"src/lib/y.c", "code/lib/y.c", "src/x.c", "code/x.c"}));
     auto trash = operation;
     trash.request = TessalProjectFileOperationRequest::trash("src");
     EXPECT_EQ(trash.affectedFilePaths(), (std::vector<std::string>{"src/lib/y.c", "src/x.c"}));
@@ -187,7 +196,8 @@ TEST(FileOperationRecords, PreparedOperationDerivesItsPaths) {
     auto text = json::writeCompact(Json(operation));
     EXPECT_NE(text.find(operation.id.text()), std::string::npos);
     EXPECT_EQ(json::decode<TessalPreparedProjectFileOperation>(json::parse(text)), operation);
-    auto snapshot = json::parse(R"({"entries":[],"sourceParent":{"device":1,"inode":2,"revision":"r","stableRevision":"s"},"isCaseSensitive":null})");
+    auto snapshot = json::parse(
+        R"({"entries":[],"sourceParent":{"device":1,"inode":2,"revision":"r","stableRevision":"s"},"isCaseSensitive":null})");
     EXPECT_TRUE(json::decode<TessalProjectFileSnapshot>(snapshot).isCaseSensitive);
     operation.snapshot.isCaseSensitive = false;
     EXPECT_NE(json::writeCompact(Json(operation.snapshot)).find(R"("isCaseSensitive":false)"), std::string::npos);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,8 +9,6 @@
 #include <stdexcept>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "Development/FileOperations/TessalProjectFileOperations.h"
 #include "Development/Workspace/DevelopmentError.h"
@@ -33,8 +32,9 @@ protected:
     void TearDown() override { TessalProjectFileAccess::overrideCaseSensitivity(std::nullopt); }
 
     std::unique_ptr<TessalProjectFileOperations> makeEngine() {
-        return std::make_unique<TessalProjectFileOperations>(
-            project, journalDirectory, [](std::string_view component) { return ProjectPathPolicy::allowedComponent(component); });
+        return std::make_unique<TessalProjectFileOperations>(project, journalDirectory, [](std::string_view component) {
+            return ProjectPathPolicy::allowedComponent(component);
+        });
     }
     TessalProjectFileOperationJournal journal() const { return {journalDirectory, project.string()}; }
 
@@ -83,7 +83,8 @@ private:
 };
 
 // A minimal valid record of a move of `source` to `destination` ("" for a Trash).
-inline TessalProjectFileJournalRecord journalRecord(const std::string& rootPath, const std::string& source = "docs/a.md",
+inline TessalProjectFileJournalRecord journalRecord(const std::string& rootPath,
+                                                    const std::string& source = "docs/a.md",
                                                     const std::string& destination = "archive/a.md") {
     TessalProjectFileJournalRecord record;
     record.identity.rootPath = rootPath;
@@ -91,7 +92,8 @@ inline TessalProjectFileJournalRecord journalRecord(const std::string& rootPath,
     operation.id = Uuid::random();
     operation.request = destination.empty() ? TessalProjectFileOperationRequest::trash(source)
                                             : TessalProjectFileOperationRequest::move(source, destination);
-    operation.snapshot.entries.push_back({"", false, {1, 2, std::string(64, 'a'), std::string(64, 'b')}, crypto::sha256Hex("")});
+    operation.snapshot.entries.push_back(
+        {"", false, {1, 2, std::string(64, 'a'), std::string(64, 'b')}, crypto::sha256Hex("")});
     operation.snapshot.sourceParent = {1, 3, std::string(64, 'c'), std::string(64, 'd')};
     operation.preparedAt = Date::now();
     record.state.updatedAt = Date::now();

@@ -44,7 +44,8 @@ protected:
         return TessalFolderCreation::destination(TessalFolderCreationRequest(path, project));
     }
     std::string refusal(const std::string& path, const std::filesystem::path& projectURL) {
-        return developmentErrorOf([&] { TessalFolderCreation::destination(TessalFolderCreationRequest(path, projectURL)); });
+        return developmentErrorOf(
+            [&] { TessalFolderCreation::destination(TessalFolderCreationRequest(path, projectURL)); });
     }
     std::string refusal(const std::string& path) { return refusal(path, project); }
 

@@ -93,13 +93,13 @@ TEST_F(ProjectSetupTest, ManifestsShapeTheSentenceAndGitignore) {
                              "CMakeLists.txt", "meson.build", "Cargo.toml"}) {
         writeFile(project / name, "");
     }
-    std::filesystem::create_directory(project / "go.mod");  // a folder is not a manifest
+    std::filesystem::create_directory(project / "go.mod");                       // a folder is not a manifest
     std::filesystem::create_symlink(project / "Makefile", project / "Gemfile");  // nor a link
     FileDescriptor descriptor = safe_file::openDirectory(project);
     auto context = TessalProjectSetupContext::inspect(project, descriptor.get());
-    EXPECT_EQ(context.manifests, (std::vector<std::string>{"Package.swift", "package.json", "pyproject.toml",
-                                                           "requirements.txt", "Cargo.toml", "Makefile",
-                                                           "CMakeLists.txt", "meson.build"}));
+    EXPECT_EQ(context.manifests,
+              (std::vector<std::string>{"Package.swift", "package.json", "pyproject.toml", "requirements.txt",
+                                        "Cargo.toml", "Makefile", "CMakeLists.txt", "meson.build"}));
     TessalProjectSetup::prepare(project);
     EXPECT_NE(readFile(project / "README.md")
                   .find("\nDetected root configuration: `Package.swift`, `package.json`, `pyproject.toml`, "

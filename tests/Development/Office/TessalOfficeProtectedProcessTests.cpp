@@ -47,8 +47,10 @@ protected:
 TEST_F(OfficeProcess, RunsConfinedToTheScratchFolderWithItsLabel) {
     write("secret.txt", "project");
     auto result = TessalOfficeProtectedProcess::run(
-        shell("echo made > made.txt; cat " + (project / "secret.txt").string() + " 2>/dev/null || echo hidden; "
-              "(echo out > " + (project / "written.txt").string() + ") 2>/dev/null || echo refused; exit 3"));
+        shell("echo made > made.txt; cat " + (project / "secret.txt").string() +
+              " 2>/dev/null || echo hidden; "
+              "(echo out > " +
+              (project / "written.txt").string() + ") 2>/dev/null || echo refused; exit 3"));
     EXPECT_EQ(result.command, "Local Office processing");
     EXPECT_EQ(result.exitCode, 3);
     EXPECT_EQ(result.output, "hidden\nrefused\n");
@@ -121,9 +123,9 @@ TEST_F(OfficeProcess, CancellingKillsTheHelperAndWhatItStarted) {
 TEST_F(OfficeProcess, NothingStartsWhenCancelledOrUnconfined) {
     std::stop_source cancelled;
     cancelled.request_stop();
-    EXPECT_THROW(task::withStopToken(cancelled.get_token(),
-                                     [&] { TessalOfficeProtectedProcess::run(shell("touch started")); }),
-                 CancellationError);
+    EXPECT_THROW(
+        task::withStopToken(cancelled.get_token(), [&] { TessalOfficeProtectedProcess::run(shell("touch started")); }),
+        CancellationError);
     for (auto missing : {Sandbox::Availability::notInstalled, Sandbox::Availability::cannotCreateNamespaces}) {
         EXPECT_EQ(developmentErrorOf([&] {
                       TessalOfficeProtectedProcess::run(shell("touch started"), [missing] { return missing; });

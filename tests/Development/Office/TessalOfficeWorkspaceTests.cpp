@@ -199,7 +199,9 @@ TEST_F(OfficeWorkspace, PublishesOneFileOrAFolderAndNeverReplaces) {
     EXPECT_EQ(read("out/report.pdf"), "%PDF-1.7");
     paths = office().publish({"out/pages", {{"page-0002.png", "b"}, {"page-0001.png", "a"}}, true});
     EXPECT_EQ(paths, (std::vector<std::string>{"out/pages/page-0002.png", "out/pages/page-0001.png"}));
-    EXPECT_EQ(developmentErrorOf([&] { office().publish({"out/taken.pdf", {{"document.pdf", "new"}}, false}); }),
+    EXPECT_EQ(developmentErrorOf([&] {
+                  office().publish({"out/taken.pdf", {{"document.pdf", "new"}}, false});
+              }),
               "Choose a new output path. Office processing never replaces an existing file or folder.");
     EXPECT_EQ(read("out/taken.pdf"), "old");
     EXPECT_EQ(entries("out"), (std::vector<std::string>{"pages", "report.pdf", "taken.pdf"}));
@@ -210,11 +212,14 @@ TEST_F(OfficeWorkspace, DestinationCreatedWhileWritingMakesTheRenameFail) {
     const std::string large(48u << 20, 'x');
     {
         TemporaryEntryWatcher watcher(project / "out", [&] { writeFile(project / "out/report.pdf", "theirs"); });
-        EXPECT_EQ(developmentErrorOf([&] { office().publish({"out/report.pdf", {{"document.pdf", large}}, false}); }),
+        EXPECT_EQ(developmentErrorOf([&] {
+                      office().publish({"out/report.pdf", {{"document.pdf", large}}, false});
+                  }),
                   "The output destination changed or already exists. Existing files were preserved.");
     }
     {
-        TemporaryEntryWatcher watcher(project / "out", [&] { std::filesystem::create_directory(project / "out/pages"); });
+        TemporaryEntryWatcher watcher(project / "out",
+                                      [&] { std::filesystem::create_directory(project / "out/pages"); });
         EXPECT_EQ(developmentErrorOf([&] {
                       office().publish({"out/pages", {{"page-0001.png", large}, {"page-0002.png", large}}, true});
                   }),
@@ -234,13 +239,17 @@ TEST_F(OfficeWorkspace, CancellationLeavesNothing) {
         std::vector<TessalOfficeArtifact> artifacts = {{"page-0001.png", large}};
         if (isDirectory) artifacts.push_back({"page-0002.png", large});
         EXPECT_THROW(task::withStopToken(source.get_token(),
-                                         [&] { office().publish({"out/result", artifacts, isDirectory}); }),
+                                         [&] {
+                                             office().publish({"out/result", artifacts, isDirectory});
+                                         }),
                      CancellationError);
     }
     std::stop_source cancelled;
     cancelled.request_stop();
     EXPECT_THROW(task::withStopToken(cancelled.get_token(),
-                                     [&] { office().publish({"out/result", {{"a.png", "x"}}, true}); }),
+                                     [&] {
+                                         office().publish({"out/result", {{"a.png", "x"}}, true});
+                                     }),
                  CancellationError);
     EXPECT_TRUE(entries("out").empty());
 }

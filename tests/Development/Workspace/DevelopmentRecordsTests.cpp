@@ -1,6 +1,6 @@
-#include <nlohmann/json.hpp>
-
 #include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
 
 #include "Development/Commands/CommandRequest.h"
 #include "Development/Commands/CommandResult.h"

@@ -4,8 +4,8 @@
 
 #include "Development/Workspace/DevelopmentChangeHistory.h"
 #include "Development/Workspace/DevelopmentUnrecordedChangeError.h"
-#include "Platform/Task.h"
 #include "Development/WorkspaceTestSupport.h"
+#include "Platform/Task.h"
 
 namespace tessal::test {
 namespace {
@@ -101,7 +101,8 @@ TEST_F(WorkspaceWriting, AWrittenButUnrecordedChangeHasItsOwnErrorType) {
             message = error.message();
         }
         EXPECT_EQ(path, entry.path);
-        EXPECT_TRUE(message.starts_with("The file was written, but its change history could not be saved: ")) << message;
+        EXPECT_TRUE(message.starts_with("The file was written, but its change history could not be saved: "))
+            << message;
         EXPECT_EQ(read(entry.path), entry.expected);
     }
 }

@@ -22,7 +22,8 @@ constexpr const char* kFolderVariable = "TESSAL_FILE_OPERATION_CRASH_FOLDER";
 constexpr const char* kKindVariable = "TESSAL_FILE_OPERATION_CRASH_KIND";
 
 TessalProjectFileOperationRequest crashRequest(const std::string& kind) {
-    return kind == "trash" ? TessalProjectFileOperationRequest::trash("src") : TessalProjectFileOperationRequest::move("src", "dst");
+    return kind == "trash" ? TessalProjectFileOperationRequest::trash("src")
+                           : TessalProjectFileOperationRequest::move("src", "dst");
 }
 
 // The child: runs only when the parent test starts this program for it.
@@ -121,7 +122,8 @@ TEST_F(FileOperationCrash, MoveAtEachStep) {
         if (c.disposition == Disposition::uncertain) {
             write("src2.txt", "x");
             EXPECT_EQ(developmentErrorOf([&] {
-                          workspace->prepareFileOperation(TessalProjectFileOperationRequest::move("src2.txt", c.atDestination ? "src" : "dst"));
+                          workspace->prepareFileOperation(
+                              TessalProjectFileOperationRequest::move("src2.txt", c.atDestination ? "src" : "dst"));
                       }),
                       "An earlier file operation has an uncertain outcome. Inspect its saved history.");
         }

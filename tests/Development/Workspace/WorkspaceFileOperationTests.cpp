@@ -1,9 +1,8 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
-#include <thread>
-
 #include <nlohmann/json.hpp>
+#include <thread>
 
 #include "Development/FileOperations/TessalProjectFileOperations.h"
 #include "Development/Workspace/ProjectPathPolicy.h"
@@ -11,8 +10,8 @@
 #include "Platform/FileURL.h"
 #include "Platform/JsonCoding.h"
 #include "Platform/Sandbox.h"
-#include "Platform/Task.h"
 #include "Platform/Subprocess.h"
+#include "Platform/Task.h"
 
 namespace tessal::test {
 namespace {
@@ -23,7 +22,8 @@ public:
     explicit FolderTrash(std::filesystem::path folder) : folder_(std::move(folder)) {
         std::filesystem::create_directories(folder_);
     }
-    std::optional<std::filesystem::path> trashItem(const std::filesystem::path& item, const std::filesystem::path&) override {
+    std::optional<std::filesystem::path> trashItem(const std::filesystem::path& item,
+                                                   const std::filesystem::path&) override {
         auto target = folder_ / item.filename();
         std::filesystem::rename(item, target);
         return target;
@@ -36,8 +36,8 @@ private:
 class WorkspaceFileOperations : public WorkspaceTest {
 protected:
     std::filesystem::path journalFolder() const {
-        return storageRoot / "DevelopmentProjects" / DevelopmentWorkspace::hash(std::filesystem::canonical(project).string()) /
-               "FileOperations";
+        return storageRoot / "DevelopmentProjects" /
+               DevelopmentWorkspace::hash(std::filesystem::canonical(project).string()) / "FileOperations";
     }
     std::vector<std::string> historyPaths(DevelopmentWorkspace& workspace) {
         std::vector<std::string> paths;
@@ -78,7 +78,8 @@ TEST_F(WorkspaceFileOperations, MovingAFolderMovesItsHistoryAndStartsANewReadSco
     workspace->writeFile("other.txt", "o\n");
     auto prepared = workspace->prepareFileOperation(TessalProjectFileOperationRequest::move("src", "code"));
     auto result = workspace->performFileOperation(prepared);
-    EXPECT_EQ(result.affectedFilePaths(), (std::vector<std::string>{"src/x.txt", "code/x.txt", "src/y.txt", "code/y.txt"}));
+    EXPECT_EQ(result.affectedFilePaths(),
+              (std::vector<std::string>{"src/x.txt", "code/x.txt", "src/y.txt", "code/y.txt"}));
     EXPECT_EQ(historyPaths(*workspace), (std::vector<std::string>{"code/x.txt", "code/y.txt", "other.txt"}));
     auto moved = workspace->changes();
     EXPECT_EQ(moved[0].id, x.id);
@@ -105,9 +106,13 @@ TEST_F(WorkspaceFileOperations, TrashDropsHistoryAndDestinationsWithHistoryAreRe
     write("keep.txt", "k\n");
     constexpr const char* kDestinationHistory =
         "The destination has existing change history. Inspect it before moving another item there.";
-    EXPECT_EQ(developmentErrorOf([&] { workspace->prepareFileOperation(TessalProjectFileOperationRequest::move("keep.txt", "old.txt")); }),
+    EXPECT_EQ(developmentErrorOf([&] {
+                  workspace->prepareFileOperation(TessalProjectFileOperationRequest::move("keep.txt", "old.txt"));
+              }),
               kDestinationHistory);
-    EXPECT_EQ(developmentErrorOf([&] { workspace->prepareFileOperation(TessalProjectFileOperationRequest::move("keep.txt", "gone")); }),
+    EXPECT_EQ(developmentErrorOf([&] {
+                  workspace->prepareFileOperation(TessalProjectFileOperationRequest::move("keep.txt", "gone"));
+              }),
               kDestinationHistory);
     write("trashed/t.txt", "t\n");
     workspace->beginTaskReadScope();
@@ -137,16 +142,18 @@ TEST_F(WorkspaceFileOperations, ConflictingMovedHistoryStopsTheOpeningAndChanges
     operation.snapshot.entries.push_back({"", false, {1, 2, "r", "s"}, std::string(64, 'a')});
     operation.preparedAt = Date::now();
     record.state = {TessalProjectFileOperationPhase::succeeded,
-                    TessalProjectFileOperationResult{operation.id, TessalProjectFileOperationKind::move, operation.impact(), std::nullopt},
+                    TessalProjectFileOperationResult{operation.id, TessalProjectFileOperationKind::move,
+                                                     operation.impact(), std::nullopt},
                     Date::now(), std::nullopt};
     record.archivedChanges = {a};
     workspace->fileOperations().journal().save(record);
     workspace.reset();
-    auto history = readFile(std::filesystem::path(storageRoot / "DevelopmentProjects" /
-                                                  DevelopmentWorkspace::hash(std::filesystem::canonical(project).string()) /
-                                                  "changes.json"));
+    auto history = readFile(std::filesystem::path(
+        storageRoot / "DevelopmentProjects" / DevelopmentWorkspace::hash(std::filesystem::canonical(project).string()) /
+        "changes.json"));
     auto journalFile = readFile(journalFolder() / (operation.id.text() + ".json"));
-    EXPECT_EQ(developmentErrorOf([&] { open(); }), "Moved change history conflicts with another saved edit; both were preserved.");
+    EXPECT_EQ(developmentErrorOf([&] { open(); }),
+              "Moved change history conflicts with another saved edit; both were preserved.");
     EXPECT_EQ(readFile(journalFolder() / (operation.id.text() + ".json")), journalFile);
     EXPECT_EQ(readFile(std::filesystem::path(storageRoot / "DevelopmentProjects" /
                                              DevelopmentWorkspace::hash(std::filesystem::canonical(project).string()) /
@@ -225,10 +232,13 @@ TEST_F(WorkspaceFileOperations, WhileACommandRunsFileOperationsWaitButWritesGoOn
     auto prepared = workspace->prepareFileOperation(TessalProjectFileOperationRequest::rename("a.txt", "b.txt"));
     Task running = startLongCommand(*workspace);
     constexpr const char* kWait = "Wait for the current project command before changing file locations.";
-    EXPECT_EQ(developmentErrorOf([&] { workspace->prepareFileOperation(TessalProjectFileOperationRequest::trash("a.txt")); }), kWait);
+    EXPECT_EQ(
+        developmentErrorOf([&] { workspace->prepareFileOperation(TessalProjectFileOperationRequest::trash("a.txt")); }),
+        kWait);
     EXPECT_EQ(developmentErrorOf([&] { workspace->performFileOperation(prepared); }), kWait);
-    EXPECT_EQ(developmentErrorOf([&] { workspace->configureFileTrash(std::make_shared<FolderTrash>(temp.path() / "t")); }),
-              "Wait for the current project command before configuring file operations.");
+    EXPECT_EQ(
+        developmentErrorOf([&] { workspace->configureFileTrash(std::make_shared<FolderTrash>(temp.path() / "t")); }),
+        "Wait for the current project command before configuring file operations.");
     workspace->writeFile("new.txt", "n\n");
     workspace->revert("new.txt");
     running.cancel();
@@ -236,7 +246,8 @@ TEST_F(WorkspaceFileOperations, WhileACommandRunsFileOperationsWaitButWritesGoOn
     // The write and revert changed the folder that holds a.txt: a new review is needed.
     EXPECT_EQ(developmentErrorOf([&] { workspace->performFileOperation(prepared); }),
               "The files or destination changed after review. No item was changed.");
-    workspace->performFileOperation(workspace->prepareFileOperation(TessalProjectFileOperationRequest::rename("a.txt", "b.txt")));
+    workspace->performFileOperation(
+        workspace->prepareFileOperation(TessalProjectFileOperationRequest::rename("a.txt", "b.txt")));
     EXPECT_TRUE(exists("b.txt"));
 }
 
@@ -246,10 +257,13 @@ TEST_F(WorkspaceFileOperations, AVolumeThatIgnoresCaseComparesHistoryPathsWithou
     workspace->writeFile("Docs/x.txt", "x\n");
     std::filesystem::remove_all(project / "Docs");
     write("a.txt", "a\n");
-    auto error = developmentErrorOf([&] { workspace->prepareFileOperation(TessalProjectFileOperationRequest::move("a.txt", "docs")); });
+    auto error = developmentErrorOf(
+        [&] { workspace->prepareFileOperation(TessalProjectFileOperationRequest::move("a.txt", "docs")); });
     TessalProjectFileAccess::overrideCaseSensitivity(std::nullopt);
     EXPECT_EQ(error, "The destination has existing change history. Inspect it before moving another item there.");
-    EXPECT_EQ(developmentErrorOf([&] { workspace->prepareFileOperation(TessalProjectFileOperationRequest::move("a.txt", "docs")); }), "");
+    EXPECT_EQ(developmentErrorOf(
+                  [&] { workspace->prepareFileOperation(TessalProjectFileOperationRequest::move("a.txt", "docs")); }),
+              "");
 }
 
 // A folder on a volume that really ignores letter case (vfat, exfat, or an ext4
@@ -266,7 +280,8 @@ TEST(FileOperationsOnACaseInsensitiveVolume, SpellingsAsStoredAndCaseOnlyRenames
                                        [](std::string_view c) { return ProjectPathPolicy::allowedComponent(c); });
         auto snapshot = access.snapshot(TessalProjectFileOperationRequest::trash("readme.md"));
         EXPECT_FALSE(snapshot.isCaseSensitive);
-        EXPECT_EQ(developmentErrorOf([&] { access.normalized(TessalProjectFileOperationRequest::rename("README.md", "readme.md")); }),
+        EXPECT_EQ(developmentErrorOf(
+                      [&] { access.normalized(TessalProjectFileOperationRequest::rename("README.md", "readme.md")); }),
                   "The destination already exists or is unavailable. Existing items were preserved.");
     }
     std::filesystem::remove_all(project);

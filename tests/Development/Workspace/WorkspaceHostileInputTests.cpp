@@ -12,7 +12,8 @@ namespace {
 
 const std::string kSpecificFolder = "Choose a specific project folder.";
 const std::string kNotALink = "Choose an existing project folder, not a symbolic link.";
-const std::string kExcluded = "Secret files, generated folders, hidden paths and parent-directory traversal are excluded.";
+const std::string kExcluded =
+    "Secret files, generated folders, hidden paths and parent-directory traversal are excluded.";
 const std::string kLinkedFolder = "This path is unavailable or contains a symbolic link.";
 const std::string kNotRegular = "Only regular project files under 512 KB can be read or changed.";
 
@@ -110,8 +111,12 @@ TEST_F(HostileNames, LinksInsideTheProjectGiveOneRefusalWhetherTheirTargetExists
 }
 
 TEST_F(HostileNames, LineSeparatorsInNamesAreRefusedAndNeverListed) {
-    const std::string lineSeparator = "a\xE2\x80\xA8" "b.txt";
-    const std::string paragraphSeparator = "a\xE2\x80\xA9" "b.txt";
+    const std::string lineSeparator =
+        "a\xE2\x80\xA8"
+        "b.txt";
+    const std::string paragraphSeparator =
+        "a\xE2\x80\xA9"
+        "b.txt";
     for (const auto& name : {lineSeparator, paragraphSeparator}) {
         EXPECT_FALSE(DevelopmentWorkspace::allowedComponent(name)) << name;
         write(name, "needle\n");

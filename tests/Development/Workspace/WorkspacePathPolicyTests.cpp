@@ -13,18 +13,44 @@ TEST(WorkspacePathPolicy, ComponentTable) {
         bool allowed;
     };
     const Case cases[] = {
-        {"", false}, {".", false}, {"..", false},
+        {"", false},
+        {".", false},
+        {"..", false},
         // Generated, dependency and hidden control folders.
-        {"Build", false}, {"node_modules", false}, {".git", false}, {".GIT", false}, {".github", false},
-        {".svn", false}, {".venv", false}, {"__pycache__", false}, {"target", false}, {"DerivedData", false},
+        {"Build", false},
+        {"node_modules", false},
+        {".git", false},
+        {".GIT", false},
+        {".github", false},
+        {".svn", false},
+        {".venv", false},
+        {"__pycache__", false},
+        {"target", false},
+        {"DerivedData", false},
         // Secrets.
-        {".env", false}, {".env.local", false}, {"credentials.yml", false}, {"secrets.example", false},
-        {"id_rsa", false}, {"server.KEY", false}, {"app.log", false}, {"data.sqlite3", false}, {"cert.pem", false},
+        {".env", false},
+        {".env.local", false},
+        {"credentials.yml", false},
+        {"secrets.example", false},
+        {"id_rsa", false},
+        {"server.KEY", false},
+        {"app.log", false},
+        {"data.sqlite3", false},
+        {"cert.pem", false},
         // Control characters, not only NUL.
-        {"a\nb.txt", false}, {"tab\there", false}, {"bell\a", false},
+        {"a\nb.txt", false},
+        {"tab\there", false},
+        {"bell\a", false},
         // Allowed.
-        {".gitignore", true}, {".prettierrc", true}, {".editorconfig", true}, {"id_rsa.pub", true},
-        {"Makefile", true}, {"main.c", true}, {"file.", true}, {"README.md", true}, {"naïve.txt", true},
+        {".gitignore", true},
+        {".prettierrc", true},
+        {".editorconfig", true},
+        {"id_rsa.pub", true},
+        {"Makefile", true},
+        {"main.c", true},
+        {"file.", true},
+        {"README.md", true},
+        {"naïve.txt", true},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(DevelopmentWorkspace::allowedComponent(c.component), c.allowed) << '"' << c.component << '"';
@@ -49,8 +75,8 @@ TEST(WorkspacePathPolicy, Utf8PrefixDropsSplitCharacters) {
 class WorkspaceOpening : public WorkspaceTest {};
 
 TEST_F(WorkspaceOpening, RefusesBroadFoldersLinksAndFiles) {
-    for (const char* folder : {"/", "/home", "/root", "/usr", "/etc", "/var", "/tmp", "/opt", "/srv", "/proc",
-                               "/sys", "/dev", "/run", "/boot"}) {
+    for (const char* folder : {"/", "/home", "/root", "/usr", "/etc", "/var", "/tmp", "/opt", "/srv", "/proc", "/sys",
+                               "/dev", "/run", "/boot"}) {
         if (!std::filesystem::is_directory(folder)) continue;
         EXPECT_EQ(developmentErrorOf([&] { DevelopmentWorkspace workspace(folder); }),
                   "Choose a specific project folder.")
@@ -110,7 +136,8 @@ TEST_F(WorkspaceFileAccess, PathTable) {
     auto workspace = open();
 
     const std::string relative = "Use a relative path inside the selected project.";
-    const std::string excluded = "Secret files, generated folders, hidden paths and parent-directory traversal are excluded.";
+    const std::string excluded =
+        "Secret files, generated folders, hidden paths and parent-directory traversal are excluded.";
     const std::string linkFolder = "This path is unavailable or contains a symbolic link.";
     const std::string linkFile = "The file is unavailable or is a symbolic link.";
     struct Case {

@@ -59,8 +59,8 @@ TEST_F(WorkspaceReading, ExcerptAndBookkeeping) {
     text += "caf\xC3\xA9";
     write("a.txt", text);
     auto workspace = open();
-    EXPECT_EQ(workspace->readFile("a.txt", 0, false), text.substr(0, 1) + "\n" +
-                                                          "[Excerpt truncated. Read the full file before replacing it.]");
+    EXPECT_EQ(workspace->readFile("a.txt", 0, false),
+              text.substr(0, 1) + "\n" + "[Excerpt truncated. Read the full file before replacing it.]");
     EXPECT_EQ(workspace->readFile("a.txt", 1'000'000, false), text);
     // A cut inside "é" drops the partial character.
     auto cut = text.size() - 1;
@@ -121,7 +121,10 @@ TEST_F(WorkspaceSearching, LineNumbersResultLimitsAndCase) {
     std::string many;
     for (int i = 0; i < 120; ++i) many += "hit " + std::to_string(i) + "\n";
     write("many.txt", many);
-    write("unicode.txt", "\xC3\x9C" "BER hit\nstra\xC3\x9F" "e\n");
+    write("unicode.txt",
+          "\xC3\x9C"
+          "BER hit\nstra\xC3\x9F"
+          "e\n");
     auto workspace = open();
     EXPECT_EQ(workspace->search("second hit", 10), "crlf.txt:3: Second HIT");
     auto lines = text::split(workspace->search("hit", 200), "\n");
@@ -129,8 +132,14 @@ TEST_F(WorkspaceSearching, LineNumbersResultLimitsAndCase) {
     EXPECT_EQ(lines[0], "crlf.txt:3: Second HIT");
     EXPECT_EQ(lines[1], "many.txt:1: hit 0");
     EXPECT_EQ(workspace->search("hit", 0), "crlf.txt:3: Second HIT");
-    EXPECT_EQ(workspace->search("\xC3\xBC" "ber", 10), "unicode.txt:1: \xC3\x9C" "BER hit");
-    EXPECT_EQ(workspace->search("STRASSE", 10), "unicode.txt:2: stra\xC3\x9F" "e");
+    EXPECT_EQ(workspace->search("\xC3\xBC"
+                                "ber",
+                                10),
+              "unicode.txt:1: \xC3\x9C"
+              "BER hit");
+    EXPECT_EQ(workspace->search("STRASSE", 10),
+              "unicode.txt:2: stra\xC3\x9F"
+              "e");
     EXPECT_EQ(workspace->search("absent words", 10), "No matches in the bounded project search.");
 }
 

@@ -14,8 +14,8 @@ struct BoundCase {
 };
 
 TEST(BoundedText, CutsAtScalarBoundaries) {
-    const std::string euro = "\xE2\x82\xAC";            // 3 bytes
-    const std::string face = "\xF0\x9F\x98\x80";        // 4 bytes
+    const std::string euro = "\xE2\x82\xAC";                          // 3 bytes
+    const std::string face = "\xF0\x9F\x98\x80";                      // 4 bytes
     const std::string thumbsUp = "\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD";  // two scalars, one character
     const std::vector<BoundCase> cases{
         {"h\xC3\xA9llo", 2, "h", "lo"},
@@ -41,13 +41,21 @@ TEST(BoundedText, CutsAtScalarBoundaries) {
 TEST(BoundedText, InvalidInputYieldsValidTextWithinTheLimit) {
     const std::string replacement = "\xEF\xBF\xBD";
     const std::vector<BoundCase> cases{
-        {"ab\xFF" "cd", 5, "ab" + replacement, replacement + "cd"},
-        {"ab\xFF" "cd", 4, "ab", "cd"},
+        {"ab\xFF"
+         "cd",
+         5, "ab" + replacement, replacement + "cd"},
+        {"ab\xFF"
+         "cd",
+         4, "ab", "cd"},
         {"\xFF\xFE", 10, replacement + replacement, replacement + replacement},
         {"a\xC3", 4, "a" + replacement, "a" + replacement},  // a lone lead byte ending the text
-        {"a\xC3", 2, "a", ""},                 // the replacement does not fit
-        {"\x80" "a", 2, "", "a"},
-        {"\x80" "a", 4, replacement + "a", replacement + "a"},
+        {"a\xC3", 2, "a", ""},                               // the replacement does not fit
+        {"\x80"
+         "a",
+         2, "", "a"},
+        {"\x80"
+         "a",
+         4, replacement + "a", replacement + "a"},
         {"xy\xE2\x82\xAC\xFF", 5, "xy\xE2\x82\xAC", replacement},
         {"xy\xE2\x82\xAC\xFF", 6, "xy\xE2\x82\xAC", "\xE2\x82\xAC" + replacement},
     };
@@ -64,7 +72,10 @@ TEST(BoundedText, InvalidInputYieldsValidTextWithinTheLimit) {
 }
 
 TEST(BoundedText, EveryLimitGivesValidTextOfAtMostThatManyBytes) {
-    const std::string mixed = "a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80\xFF" "b\xE2\x82" "c";
+    const std::string mixed =
+        "a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80\xFF"
+        "b\xE2\x82"
+        "c";
     for (long long bytes = 0; bytes <= static_cast<long long>(mixed.size()) + 1; ++bytes) {
         for (const std::string& cut : {boundedAgentPrefix(mixed, bytes), boundedAgentSuffix(mixed, bytes)}) {
             EXPECT_TRUE(text::isValidUtf8(cut)) << bytes;

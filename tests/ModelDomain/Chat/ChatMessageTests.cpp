@@ -80,8 +80,9 @@ TEST(ChatMessageCoding, ImagesOnlyKeptWhenPresent) {
 TEST(ChatMessageCoding, LowerCaseUuidsAreReadAndWrittenUpperCase) {
     ChatMessage message = json::decode<ChatMessage>(json::parse(
         R"({"id":"e621e1f8-c36c-495a-93fc-0c247a3e6e5f","role":"user","content":"a","parentResponseID":"6f708192-a3b4-4f50-91e2-5d6e7f8091a2"})"));
-    EXPECT_EQ(json::writeCompact(Json(message)),
-              R"({"id":"E621E1F8-C36C-495A-93FC-0C247A3E6E5F","role":"user","content":"a","parentResponseID":"6F708192-A3B4-4F50-91E2-5D6E7F8091A2"})");
+    EXPECT_EQ(
+        json::writeCompact(Json(message)),
+        R"({"id":"E621E1F8-C36C-495A-93FC-0C247A3E6E5F","role":"user","content":"a","parentResponseID":"6F708192-A3B4-4F50-91E2-5D6E7F8091A2"})");
 }
 
 TEST(ChatMessageCoding, NullAndUnknownKeysReadAsAbsent) {
@@ -137,22 +138,29 @@ INSTANTIATE_TEST_SUITE_P(
         DecodingFailure{"boolQuestion", "{" ID R"(,"role":"user","content":"a","suggestedQuestions":[true]})",
                         "suggestedQuestions[0]"},
         DecodingFailure{"notAnObject", "[1]", ""},
-        DecodingFailure{"unknownCategory",
-                        "{" ID R"(,"role":"user","content":"a",)" ACTIVITY_WITH(
-                            R"({"id":"0E984725-C51C-4BF4-9960-E1C80E27ABA0","date":2,"kind":"tool","title":"t","category":"network"})") "}",
-                        "activity.entries[0].category"},
+        DecodingFailure{
+            "unknownCategory",
+            "{" ID R"(,"role":"user","content":"a",)" ACTIVITY_WITH(
+                R"({"id":"0E984725-C51C-4BF4-9960-E1C80E27ABA0","date":2,"kind":"tool","title":"t","category":"network"})") "}",
+            "activity.entries[0].category"},
         DecodingFailure{"unknownState",
-                        "{" ID R"(,"role":"user","content":"a","activity":{"startedAt":1,"state":"done","entries":[]}})",
+                        "{" ID
+                        R"(,"role":"user","content":"a","activity":{"startedAt":1,"state":"done","entries":[]}})",
                         "activity.state"},
         DecodingFailure{"dateAsBool",
-                        "{" ID R"(,"role":"user","content":"a","activity":{"startedAt":true,"state":"working","entries":[]}})",
+                        "{" ID
+                        R"(,"role":"user","content":"a","activity":{"startedAt":true,"state":"working","entries":[]}})",
                         "activity.startedAt"},
-        DecodingFailure{"imageWithoutData",
-                        "{" ID R"(,"role":"user","content":"a","images":[{"id":"4D5E6F70-8192-4D3E-BFC0-3B4C5D6E7F80","name":"a","mimeType":"image/png"}]})",
-                        "images[0].data"},
-        DecodingFailure{"imageBadBase64",
-                        "{" ID R"(,"role":"user","content":"a","capturedImages":[{"id":"4D5E6F70-8192-4D3E-BFC0-3B4C5D6E7F80","name":"a","mimeType":"image/png","data":"@@@"}]})",
-                        "capturedImages[0].data"}),
+        DecodingFailure{
+            "imageWithoutData",
+            "{" ID
+            R"(,"role":"user","content":"a","images":[{"id":"4D5E6F70-8192-4D3E-BFC0-3B4C5D6E7F80","name":"a","mimeType":"image/png"}]})",
+            "images[0].data"},
+        DecodingFailure{
+            "imageBadBase64",
+            "{" ID
+            R"(,"role":"user","content":"a","capturedImages":[{"id":"4D5E6F70-8192-4D3E-BFC0-3B4C5D6E7F80","name":"a","mimeType":"image/png","data":"@@@"}]})",
+            "capturedImages[0].data"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ChatMessageCoding, Iso8601DatesForOtherFiles) {

@@ -116,8 +116,8 @@ TEST(ResponseActivityRecord, KeepsTheNewest120) {
 TEST(ResponseActivityRecord, StoredLogIsTakenAsIsUntilNextRecord) {
     Json stored = Json::parse(R"({"startedAt":0,"state":"working","entries":[]})");
     for (int i = 0; i < 500; ++i) {
-        stored["entries"].push_back(Json{{"id", Uuid::random().text()}, {"date", 500 - i}, {"kind", "status"},
-                                         {"title", "  same  "}});
+        stored["entries"].push_back(
+            Json{{"id", Uuid::random().text()}, {"date", 500 - i}, {"kind", "status"}, {"title", "  same  "}});
     }
     ResponseActivity activity = json::decode<ResponseActivity>(stored);
     EXPECT_EQ(activity.entries().size(), 500u);
@@ -200,7 +200,8 @@ TEST(ResponseActivitySubagents, ActivityUpdatesRecordInTheSubagentLog) {
     activity.recordSubagent(reported(1, DevelopmentEvent(DevelopmentEvent::Kind::status, "lost"), 1));
     activity.recordSubagent(started(1, 1));
 
-    activity.recordSubagent(reported(1, DevelopmentEvent(DevelopmentEvent::Kind::commandOutput, "out", "run_command"), 2));
+    activity.recordSubagent(
+        reported(1, DevelopmentEvent(DevelopmentEvent::Kind::commandOutput, "out", "run_command"), 2));
     EXPECT_TRUE(activity.subagentActivities()[0].activity.entries().empty());
 
     activity.recordSubagent(
@@ -258,8 +259,9 @@ TEST(ResponseActivityCoding, NestingBeyondAnyStoredDepthIsRefused) {
 TEST(TessalSubagentRecords, ActivityWithoutSummaryRoundTrips) {
     TessalSubagentActivity activity(helper(7), at(5));
     Json encoded = Json(activity);
-    EXPECT_EQ(json::writeCompact(encoded),
-              R"({"identity":{"id":"00000000-0000-0000-0000-000000000007","name":"Helper 7","prompt":"Look around","model":"qwen3:8b"},"activity":{"startedAt":5,"state":"working","entries":[]}})");
+    EXPECT_EQ(
+        json::writeCompact(encoded),
+        R"({"identity":{"id":"00000000-0000-0000-0000-000000000007","name":"Helper 7","prompt":"Look around","model":"qwen3:8b"},"activity":{"startedAt":5,"state":"working","entries":[]}})");
     EXPECT_EQ(json::decode<TessalSubagentActivity>(encoded), activity);
     encoded["summary"] = nullptr;
     EXPECT_EQ(json::decode<TessalSubagentActivity>(encoded), activity);
@@ -285,7 +287,8 @@ TEST_P(SubagentLogDecodingFailure, NamesTheKeyOnce) {
     }
 }
 
-#define SUBAGENT_IDENTITY R"("identity":{"id":"00000000-0000-0000-0000-000000000001","name":"a","prompt":"b","model":"c"})"
+#define SUBAGENT_IDENTITY \
+    R"("identity":{"id":"00000000-0000-0000-0000-000000000001","name":"a","prompt":"b","model":"c"})"
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SubagentLogDecodingFailure,
@@ -297,7 +300,8 @@ INSTANTIATE_TEST_SUITE_P(
         SubagentDecodingFailure{"identityWithoutModel",
                                 R"({"identity":{"id":"00000000-0000-0000-0000-000000000001","name":"a","prompt":"b"}})",
                                 "subagents[0].identity.model"},
-        SubagentDecodingFailure{"activityWithoutState", "{" SUBAGENT_IDENTITY R"(,"activity":{"startedAt":0,"entries":[]}})",
+        SubagentDecodingFailure{"activityWithoutState",
+                                "{" SUBAGENT_IDENTITY R"(,"activity":{"startedAt":0,"entries":[]}})",
                                 "subagents[0].activity.state"}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -307,7 +311,8 @@ TEST(TessalSubagentRecords, CompletionNeedsAKnownState) {
     TessalSubagentCompletion completion(State::failed, "broke");
     EXPECT_EQ(json::writeCompact(Json(completion)), R"({"state":"failed","summary":"broke"})");
     EXPECT_EQ(json::decode<TessalSubagentCompletion>(Json(completion)), completion);
-    EXPECT_THROW(json::decode<TessalSubagentCompletion>(Json::parse(R"({"state":"done","summary":""})")), DecodingError);
+    EXPECT_THROW(json::decode<TessalSubagentCompletion>(Json::parse(R"({"state":"done","summary":""})")),
+                 DecodingError);
     EXPECT_THROW(json::decode<TessalSubagentCompletion>(Json::parse(R"({"state":"completed"})")), DecodingError);
     EXPECT_THROW(json::decode<TessalSubagentIdentity>(Json::parse(R"({"id":"x","name":"","prompt":"","model":""})")),
                  DecodingError);

@@ -3,19 +3,18 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <nlohmann/json.hpp>
 #include <string>
 
-#include <nlohmann/json.hpp>
-
-#include "ModelDomain/Providers/LocalAIError.h"
-#include "ModelDomain/Providers/LocalModel.h"
 #include "ModelDomain/Connections/ModelConnectionProfile.h"
 #include "ModelDomain/Connections/ModelConnectionState.h"
-#include "ModelDomain/Providers/ModelProviderError.h"
-#include "ModelDomain/Providers/ModelPullProgress.h"
 #include "ModelDomain/Connections/TessalConnectionBalanceError.h"
 #include "ModelDomain/Connections/TessalConnectionBalanceSnapshot.h"
 #include "ModelDomain/Connections/TessalConnectionBalanceSupport.h"
+#include "ModelDomain/Providers/LocalAIError.h"
+#include "ModelDomain/Providers/LocalModel.h"
+#include "ModelDomain/Providers/ModelProviderError.h"
+#include "ModelDomain/Providers/ModelPullProgress.h"
 #include "ModelDomain/Providers/TessalLocalModelTag.h"
 #include "ModelDomain/Providers/TessalModelThinkingSupport.h"
 #include "Platform/JsonCoding.h"
@@ -66,11 +65,13 @@ TEST(ModelSettingsTest, RangesWithTheirMessages) {
          "Context must be between 2,048 and 131,072 tokens."},
         {"context 131,073", with([](auto& s) { s.contextTokens = 131073; }),
          "Context must be between 2,048 and 131,072 tokens."},
-        {"output 0", with([](auto& s) { s.maxOutputTokens = 0; }), "Maximum output must be between 1 and 32,768 tokens."},
+        {"output 0", with([](auto& s) { s.maxOutputTokens = 0; }),
+         "Maximum output must be between 1 and 32,768 tokens."},
         {"output 32,769", with([](auto& s) { s.maxOutputTokens = 32769; }),
          "Maximum output must be between 1 and 32,768 tokens."},
         {"temperature 2", with([](auto& s) { s.temperature = 2; }), ""},
-        {"temperature 2.000001", with([](auto& s) { s.temperature = 2.000001; }), "Temperature must be between 0 and 2."},
+        {"temperature 2.000001", with([](auto& s) { s.temperature = 2.000001; }),
+         "Temperature must be between 0 and 2."},
         {"temperature NaN", with([nan](auto& s) { s.temperature = nan; }), "Temperature must be between 0 and 2."},
         {"temperature negative", with([](auto& s) { s.temperature = -0.1; }), "Temperature must be between 0 and 2."},
         {"top P 0", with([](auto& s) { s.topP = 0; }), ""},

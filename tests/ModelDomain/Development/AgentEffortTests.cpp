@@ -33,29 +33,29 @@ std::string emoji(std::size_t count) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, AgentEffortResolution,
-    ::testing::Values(
-        ResolutionCase{"openMail", "Open Mail", 0, AgentEffort::quick},
-        ResolutionCase{"goBack", "go back", 0, AgentEffort::quick},
-        ResolutionCase{"reloadWithoutSpace", "reloading", 0, AgentEffort::quick},
-        ResolutionCase{"connector", "Open Mail and compose a note", 0, AgentEffort::balanced},
-        ResolutionCase{"oneFailure", "Open Mail", 1, AgentEffort::balanced},
-        ResolutionCase{"twoFailures", "Open Mail", 2, AgentEffort::deep},
-        ResolutionCase{"negativeFailures", "Open Mail", -3, AgentEffort::quick},
-        ResolutionCase{"prefixNotAtStart", "please open Mail", 0, AgentEffort::balanced},
-        ResolutionCase{"leadingSpace", " open Mail", 0, AgentEffort::balanced},
-        ResolutionCase{"keyword", "Summarise this thread", 0, AgentEffort::deep},
-        ResolutionCase{"keywordBeforePrefix", "Go back and debug", 0, AgentEffort::deep},
-        ResolutionCase{"keywordInsideWord", "open the debugger", 0, AgentEffort::deep},
-        ResolutionCase{"lineFeedConnector", "go back\nthen stop", 0, AgentEffort::balanced},
-        ResolutionCase{"thenConnector", "launch Safari then wait", 0, AgentEffort::balanced},
-        ResolutionCase{"bytes1500", std::string("open ") + std::string(1495, 'x'), 0, AgentEffort::balanced},
-        ResolutionCase{"bytes1501", std::string("open ") + std::string(1496, 'x'), 0, AgentEffort::deep},
-        ResolutionCase{"characters160", characters(160), 0, AgentEffort::quick},
-        ResolutionCase{"characters161", characters(161), 0, AgentEffort::balanced},
-        ResolutionCase{"emoji160", emoji(160), 0, AgentEffort::quick},
-        ResolutionCase{"emoji161", emoji(161), 0, AgentEffort::balanced},
-        ResolutionCase{"upperCaseKeyword", "OPEN and ANALYZE", 0, AgentEffort::deep},
-        ResolutionCase{"empty", "", 0, AgentEffort::balanced}),
+    ::testing::Values(ResolutionCase{"openMail", "Open Mail", 0, AgentEffort::quick},
+                      ResolutionCase{"goBack", "go back", 0, AgentEffort::quick},
+                      ResolutionCase{"reloadWithoutSpace", "reloading", 0, AgentEffort::quick},
+                      ResolutionCase{"connector", "Open Mail and compose a note", 0, AgentEffort::balanced},
+                      ResolutionCase{"oneFailure", "Open Mail", 1, AgentEffort::balanced},
+                      ResolutionCase{"twoFailures", "Open Mail", 2, AgentEffort::deep},
+                      ResolutionCase{"negativeFailures", "Open Mail", -3, AgentEffort::quick},
+                      ResolutionCase{"prefixNotAtStart", "please open Mail", 0, AgentEffort::balanced},
+                      ResolutionCase{"leadingSpace", " open Mail", 0, AgentEffort::balanced},
+                      ResolutionCase{"keyword", "Summarise this thread", 0, AgentEffort::deep},
+                      ResolutionCase{"keywordBeforePrefix", "Go back and debug", 0, AgentEffort::deep},
+                      ResolutionCase{"keywordInsideWord", "open the debugger", 0, AgentEffort::deep},
+                      ResolutionCase{"lineFeedConnector", "go back\nthen stop", 0, AgentEffort::balanced},
+                      ResolutionCase{"thenConnector", "launch Safari then wait", 0, AgentEffort::balanced},
+                      ResolutionCase{"bytes1500", std::string("open ") + std::string(1495, 'x'), 0,
+                                     AgentEffort::balanced},
+                      ResolutionCase{"bytes1501", std::string("open ") + std::string(1496, 'x'), 0, AgentEffort::deep},
+                      ResolutionCase{"characters160", characters(160), 0, AgentEffort::quick},
+                      ResolutionCase{"characters161", characters(161), 0, AgentEffort::balanced},
+                      ResolutionCase{"emoji160", emoji(160), 0, AgentEffort::quick},
+                      ResolutionCase{"emoji161", emoji(161), 0, AgentEffort::balanced},
+                      ResolutionCase{"upperCaseKeyword", "OPEN and ANALYZE", 0, AgentEffort::deep},
+                      ResolutionCase{"empty", "", 0, AgentEffort::balanced}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(AgentEffort, FixedLevelsAreReturnedUnchanged) {
@@ -74,9 +74,9 @@ TEST(AgentEffort, BudgetsAndRawValues) {
         int tokens;
     };
     const Row table[] = {
-        {AgentEffort::automatic, "auto", 20, 4096}, {AgentEffort::quick, "quick", 12, 2048},
+        {AgentEffort::automatic, "auto", 20, 4096},    {AgentEffort::quick, "quick", 12, 2048},
         {AgentEffort::balanced, "balanced", 20, 4096}, {AgentEffort::deep, "deep", 30, 6144},
-        {AgentEffort::extraHigh, "xhigh", 30, 8192},  {AgentEffort::maximum, "max", 30, 10240},
+        {AgentEffort::extraHigh, "xhigh", 30, 8192},   {AgentEffort::maximum, "max", 30, 10240},
         {AgentEffort::ultra, "ultra", 30, 12288},
     };
     ASSERT_EQ(std::size(table), allAgentEfforts.size());

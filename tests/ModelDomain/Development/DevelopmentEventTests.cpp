@@ -59,23 +59,31 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(DevelopmentEventCategory, ToolNamesAreComparedExactly) {
     const std::pair<const char*, Category> table[] = {
-        {"request_user_input", Category::question}, {"parallel_tasks", Category::agents},
-        {"open_project_folder", Category::files},  {"list_files", Category::files},
-        {"create_folder", Category::files},        {"read_file", Category::read},
-        {"search", Category::search},              {"edit_file", Category::edit},
-        {"write_file", Category::edit},            {"move_item", Category::edit},
-        {"rename_item", Category::edit},           {"trash_item", Category::edit},
-        {"run_command", Category::command},        {"Read_File", Category::integration},
-        {"", Category::integration},               {"web_search", Category::integration},
+        {"request_user_input", Category::question},
+        {"parallel_tasks", Category::agents},
+        {"open_project_folder", Category::files},
+        {"list_files", Category::files},
+        {"create_folder", Category::files},
+        {"read_file", Category::read},
+        {"search", Category::search},
+        {"edit_file", Category::edit},
+        {"write_file", Category::edit},
+        {"move_item", Category::edit},
+        {"rename_item", Category::edit},
+        {"trash_item", Category::edit},
+        {"run_command", Category::command},
+        {"Read_File", Category::integration},
+        {"", Category::integration},
+        {"web_search", Category::integration},
     };
     for (const auto& [tool, category] : table) {
         EXPECT_EQ(DevelopmentEvent(Kind::toolStarted, "m", std::string(tool)).activityCategory(), category) << tool;
     }
     const std::pair<Kind, Category> withoutTool[] = {
-        {Kind::status, Category::general},          {Kind::assistant, Category::general},
-        {Kind::toolStarted, Category::general},     {Kind::toolFinished, Category::general},
-        {Kind::fileChanged, Category::edit},        {Kind::commandStarted, Category::command},
-        {Kind::commandOutput, Category::command},   {Kind::commandFinished, Category::command},
+        {Kind::status, Category::general},        {Kind::assistant, Category::general},
+        {Kind::toolStarted, Category::general},   {Kind::toolFinished, Category::general},
+        {Kind::fileChanged, Category::edit},      {Kind::commandStarted, Category::command},
+        {Kind::commandOutput, Category::command}, {Kind::commandFinished, Category::command},
     };
     for (const auto& [kind, category] : withoutTool) {
         EXPECT_EQ(DevelopmentEvent(kind, "m").activityCategory(), category) << toRaw(kind);

@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
-#include "ModelDomain/Development/TranscriptTestSupport.h"
 #include "ModelDomain/Development/BoundedDevelopmentMessages.h"
 #include "ModelDomain/Development/DevelopmentAgentError.h"
 #include "ModelDomain/Development/TessalDevelopmentExchangeCompactor.h"
+#include "ModelDomain/Development/TranscriptTestSupport.h"
 #include "ModelDomain/Images/TessalDevelopmentImageContext.h"
 
 namespace tessal {
@@ -22,7 +22,8 @@ const std::string header = std::string(Compactor::header) + "\n";
 
 DevelopmentExchange toolRound(const std::string& label, std::size_t size) {
     return DevelopmentExchange(
-        {DevelopmentMessage("assistant", label, std::vector<DevelopmentToolCall>{DevelopmentToolCall("read_file", {}, label)}),
+        {DevelopmentMessage("assistant", label,
+                            std::vector<DevelopmentToolCall>{DevelopmentToolCall("read_file", {}, label)}),
          DevelopmentMessage("tool", label + std::string(size, 'r'), std::nullopt, std::string("read_file"), label)});
 }
 
@@ -43,7 +44,6 @@ std::size_t bytesOf(const Messages& base, const std::vector<DevelopmentExchange>
     for (const auto& e : exchanges) all.insert(all.end(), e.messages.begin(), e.messages.end());
     return TessalDevelopmentImageContext::textMessageBytes(all);
 }
-
 
 TEST(BoundedDevelopmentMessages, BaseOverTheLimitFailsAtOnce) {
     const Messages base{message("system", std::string(500, 's'))};
@@ -125,7 +125,8 @@ TEST(DevelopmentExchangeCompactor, CompactsOnlyWhenTheWorkingBudgetIsExceeded) {
     EXPECT_EQ(forced[2], Compactor::compact(exchanges[0]).messages[0]);
 
     // Over the working budget: every exchange is compacted and fitted to the maximum.
-    const std::vector<DevelopmentExchange> compacted{Compactor::compact(exchanges[0]), Compactor::compact(exchanges[1])};
+    const std::vector<DevelopmentExchange> compacted{Compactor::compact(exchanges[0]),
+                                                     Compactor::compact(exchanges[1])};
     const auto compactBytes = bytesOf(base, compacted);
     const auto working = bytesOf(base, {exchanges[1]}) - 1;
     const auto retried =
@@ -137,15 +138,17 @@ TEST(DevelopmentExchangeCompactor, CompactsOnlyWhenTheWorkingBudgetIsExceeded) {
         Compactor::messages(base, exchanges, false, TessalDevelopmentMessageBudget(working, compactBytes - 1));
     EXPECT_EQ(dropped.size(), 3u);
     expectContextBudget([&] {
-        Compactor::messages(base, exchanges, false,
-                            TessalDevelopmentMessageBudget(working, TessalDevelopmentImageContext::textMessageBytes(base)));
+        Compactor::messages(
+            base, exchanges, false,
+            TessalDevelopmentMessageBudget(working, TessalDevelopmentImageContext::textMessageBytes(base)));
     });
 }
 
 TEST(DevelopmentExchangeCompactor, StandardBudgetRetriesWithTheLargerLimit) {
     const Messages base{message("system", "S"), message("user", "G")};
     // One round of about 22,000 bytes: over the 20,000 working bytes, compacted well within 24,000.
-    const auto result = Compactor::messages(base, {toolRound("A", 22000)}, false, TessalDevelopmentMessageBudget::standard);
+    const auto result =
+        Compactor::messages(base, {toolRound("A", 22000)}, false, TessalDevelopmentMessageBudget::standard);
     ASSERT_EQ(result.size(), 3u);
     EXPECT_EQ(result[2].content.substr(0, header.size()), header);
 }

@@ -3,10 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "ModelDomain/Development/DevelopmentJSONReader.h"
 #include "Platform/JsonCoding.h"
@@ -76,8 +75,19 @@ TEST(DevelopmentJSONReader, ReadsWhatTheTreeDecoderReads) {
 
 TEST(DevelopmentJSONReader, RefusesWhatTheTreeDecoderRefuses) {
     const std::string texts[] = {
-        "", "{", R"({"a":1,})", "[1] 2", "{'a':1}", "\"\xFF\"", "[1, 2", "nul", "[\"\\ud800\"]", "[1e400]",
-        nested(514), nested(513, "1"), "[" + nested(100000) + "]",
+        "",
+        "{",
+        R"({"a":1,})",
+        "[1] 2",
+        "{'a':1}",
+        "\"\xFF\"",
+        "[1, 2",
+        "nul",
+        "[\"\\ud800\"]",
+        "[1e400]",
+        nested(514),
+        nested(513, "1"),
+        "[" + nested(100000) + "]",
     };
     for (const std::string& text : texts) {
         EXPECT_THROW(decoded(text), DecodingError) << text.substr(0, 60);
@@ -121,9 +131,9 @@ TEST(DevelopmentJSONReader, AVisitorTakesOnlyWhatItAsksFor) {
     visitor.build = {"a", "[1]"};
     visitor.enter = {"list"};
     readDevelopmentJSON(R"({"a":{"x":[1,"/"]},"skipped":{"deep":[[[]]]},"list":[7,{"y":null},8],"a":2})", visitor);
-    EXPECT_EQ(visitor.events, (std::vector<std::string>{
-                                  "begin a", R"(value 1 {"x":[1,"\/"]})", "begin skipped", "begin list", "begin [0]",
-                                  "begin [1]", R"(value 2 {"y":null})", "begin [2]", "end 1", "begin a", "value 1 2"}));
+    EXPECT_EQ(visitor.events, (std::vector<std::string>{"begin a", R"(value 1 {"x":[1,"\/"]})", "begin skipped",
+                                                        "begin list", "begin [0]", "begin [1]", R"(value 2 {"y":null})",
+                                                        "begin [2]", "end 1", "begin a", "value 1 2"}));
 
     // Passed-over values are still read whole: their nesting counts.
     RecordingJSONVisitor passing;

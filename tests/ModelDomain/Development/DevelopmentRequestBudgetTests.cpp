@@ -1,16 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
-
 #include <string>
 #include <vector>
 
-#include "ModelDomain/Development/TranscriptTestSupport.h"
 #include "ModelDomain/Development/DevelopmentAgentError.h"
 #include "ModelDomain/Development/DevelopmentToolDefinition.h"
 #include "ModelDomain/Development/TessalDevelopmentExchangeCompactor.h"
-#include "ModelDomain/Images/TessalDevelopmentImageContext.h"
 #include "ModelDomain/Development/TessalDevelopmentRequestBudget.h"
+#include "ModelDomain/Development/TranscriptTestSupport.h"
+#include "ModelDomain/Images/TessalDevelopmentImageContext.h"
 #include "ModelDomain/Images/TessalImageAttachmentError.h"
 #include "Platform/Json.h"
 
@@ -69,7 +68,6 @@ Messages fit(const Messages& transcript, const TessalDevelopmentContextBudget& b
     });
 }
 
-
 TEST(DevelopmentRequestBudget, NoMessageContextFailsBeforeMeasuring) {
     bool measured = false;
     const Budget::MessageMeasure measure = [&](const Messages&) {
@@ -77,8 +75,9 @@ TEST(DevelopmentRequestBudget, NoMessageContextFailsBeforeMeasuring) {
         return std::size_t{0};
     };
     expectContextBudget([&] {
-        Budget::messages({message("user", "goal")}, TessalDevelopmentContextBudget(4096, 2048, 0),
-                         [] { return std::size_t{0}; }, measure);
+        Budget::messages(
+            {message("user", "goal")}, TessalDevelopmentContextBudget(4096, 2048, 0), [] { return std::size_t{0}; },
+            measure);
     });
     EXPECT_FALSE(measured);
 }
@@ -120,15 +119,25 @@ TEST(DevelopmentRequestBudget, DropsTheOldestDroppableExchangesFirst) {
     const auto steer1 = message("user", "steering one");
     const auto steer2 = message("user", "steering two");
     const DropCase cases[] = {
-        {"newest assistant exchange is protected", {system, goal, round("A1", 3000)[0], round("A1", 3000)[1]}, 1000, {}},
-        {"three rounds, oldest dropped", concat({{system, goal}, round("A1", 600), round("A2", 600), round("A3", 600)}),
-         2000, {"system rules", "user goal 00", "A2rrrrrrrrrr", "ok", "A3rrrrrrrrrr", "ok"}},
-        {"two oldest dropped", concat({{system, goal}, round("A1", 600), round("A2", 600), round("A3", 600)}), 1200,
+        {"newest assistant exchange is protected",
+         {system, goal, round("A1", 3000)[0], round("A1", 3000)[1]},
+         1000,
+         {}},
+        {"three rounds, oldest dropped",
+         concat({{system, goal}, round("A1", 600), round("A2", 600), round("A3", 600)}),
+         2000,
+         {"system rules", "user goal 00", "A2rrrrrrrrrr", "ok", "A3rrrrrrrrrr", "ok"}},
+        {"two oldest dropped",
+         concat({{system, goal}, round("A1", 600), round("A2", 600), round("A3", 600)}),
+         1200,
          {"system rules", "user goal 00", "A3rrrrrrrrrr", "ok"}},
-        {"steering stays", concat({{system, goal}, round("A1", 900), {steer1}, round("A2", 900), {steer2}}), 1500,
+        {"steering stays",
+         concat({{system, goal}, round("A1", 900), {steer1}, round("A2", 900), {steer2}}),
+         1500,
          {"system rules", "user goal 00", "steering one", "A2rrrrrrrrrr", "ok", "steering two"}},
         {"lone tool result and steering are never dropped",
-         concat({{system, goal, toolResult("search", std::nullopt, std::string(3000, 't'))}, round("A1", 10)}), 1000,
+         concat({{system, goal, toolResult("search", std::nullopt, std::string(3000, 't'))}, round("A1", 10)}),
+         1000,
          {}},
     };
     for (const auto& c : cases) {
@@ -149,8 +158,8 @@ TEST(DevelopmentRequestBudget, OnlyTheOlderObservationExchangeCanBeDropped) {
     Messages transcript{message("system", "s"), message("user", "goal"), observationMessage("screen one"),
                         observationMessage("screen two")};
     const auto all = TessalDevelopmentImageContext::textMessageBytes(transcript);
-    const auto withoutFirst = TessalDevelopmentImageContext::textMessageBytes(
-        {transcript[0], transcript[1], transcript[3]});
+    const auto withoutFirst =
+        TessalDevelopmentImageContext::textMessageBytes({transcript[0], transcript[1], transcript[3]});
     const auto fitted = Budget::byteBoundedMessages(transcript, all - 1);
     ASSERT_EQ(fitted.size(), 3u);
     EXPECT_EQ(fitted[2], transcript[3]);
@@ -159,10 +168,10 @@ TEST(DevelopmentRequestBudget, OnlyTheOlderObservationExchangeCanBeDropped) {
 }
 
 TEST(DevelopmentRequestBudget, ImagesAreChargedInTheContextMeasureOnly) {
-    const Messages transcript = concat({{message("system", "s"), observationMessage("screen")}, round("A1", 100),
-                                        round("A2", 100)});
-    const auto bytes = static_cast<long long>(Budget::encodedMessageBytes(
-        TessalDevelopmentImageContext::messagesWithoutImages(transcript)));
+    const Messages transcript =
+        concat({{message("system", "s"), observationMessage("screen")}, round("A1", 100), round("A2", 100)});
+    const auto bytes = static_cast<long long>(
+        Budget::encodedMessageBytes(TessalDevelopmentImageContext::messagesWithoutImages(transcript)));
     const long long overhead = 512 + Budget::requestOverheadTokens;
 
     // Room for the bytes and the one image.
@@ -186,10 +195,9 @@ TEST(DevelopmentRequestBudget, MessageMeasureSeesMessagesWithoutImages) {
     });
     EXPECT_EQ(images, 0u);
     // A custom measure decides as much as the text size does.
-    const auto fitted = Budget::byteBoundedMessages(concat({{message("user", "g")}, round("A1", 1), round("A2", 1)}),
-                                                    100000, [](const Messages& measured) {
-                                                        return measured.size() > 3 ? std::size_t{200000} : std::size_t{1};
-                                                    });
+    const auto fitted = Budget::byteBoundedMessages(
+        concat({{message("user", "g")}, round("A1", 1), round("A2", 1)}), 100000,
+        [](const Messages& measured) { return measured.size() > 3 ? std::size_t{200000} : std::size_t{1}; });
     EXPECT_EQ(fitted.size(), 3u);
 }
 
@@ -205,9 +213,13 @@ TEST(DevelopmentRequestBudget, InvalidImagesFailBeforeFitting) {
 }
 
 TEST(DevelopmentRequestBudget, ExchangesGroupToolResultsWithTheirAssistantMessage) {
-    const Messages transcript{message("system", "s"), toolResult("x", std::nullopt, "orphan"),
-                              assistantCalling("a", {DevelopmentToolCall("x", {})}), toolResult("x", std::nullopt, "r1"),
-                              toolResult("y", std::nullopt, "r2"), message("user", "u"), toolResult("z", std::nullopt, "r3")};
+    const Messages transcript{message("system", "s"),
+                              toolResult("x", std::nullopt, "orphan"),
+                              assistantCalling("a", {DevelopmentToolCall("x", {})}),
+                              toolResult("x", std::nullopt, "r1"),
+                              toolResult("y", std::nullopt, "r2"),
+                              message("user", "u"),
+                              toolResult("z", std::nullopt, "r3")};
     const auto exchanges = Budget::exchanges(transcript);
     std::vector<std::size_t> sizes;
     for (const auto& e : exchanges) sizes.push_back(e.messages.size());
@@ -227,25 +239,35 @@ TEST(DevelopmentRequestBudget, CompactsOnlyCompletedToolExchanges) {
         std::string content;
     };
     const Case cases[] = {
-        {"both answered", {twoCalls, toolResult("read_file", "c1", "A"), toolResult("search", "c2", "B")}, true,
+        {"both answered",
+         {twoCalls, toolResult("read_file", "c1", "A"), toolResult("search", "c2", "B")},
+         true,
          header + "read_file recorded result: A\nsearch recorded result: B"},
-        {"answered out of order", {twoCalls, toolResult("search", "c2", "B"), toolResult("read_file", "c1", "A")}, true,
+        {"answered out of order",
+         {twoCalls, toolResult("search", "c2", "B"), toolResult("read_file", "c1", "A")},
+         true,
          header + "search recorded result: B\nread_file recorded result: A"},
         {"one result missing", {twoCalls, toolResult("read_file", "c1", "A")}, false, ""},
         {"result of a tool not called",
          {assistantCalling("x", {DevelopmentToolCall("read_file", {})}), toolResult("write_file", std::nullopt, "A")},
-         false, ""},
+         false,
+         ""},
         {"result without a name or identifier",
          {assistantCalling("x", {DevelopmentToolCall("read_file", {})}), toolResult(std::nullopt, std::nullopt, "A")},
-         false, ""},
+         false,
+         ""},
         {"identifier wins over the name",
-         {assistantCalling("x", {callA}), toolResult("other_name", "c1", "A")}, true,
+         {assistantCalling("x", {callA}), toolResult("other_name", "c1", "A")},
+         true,
          header + "other_name recorded result: A"},
         {"name matches when the call has no identifier",
-         {assistantCalling("x", {DevelopmentToolCall("read_file", {})}), toolResult("read_file", "zz", "A")}, true,
+         {assistantCalling("x", {DevelopmentToolCall("read_file", {})}), toolResult("read_file", "zz", "A")},
+         true,
          header + "read_file recorded result: A"},
-        {"same call answered twice", {twoCalls, toolResult("read_file", "c1", "A"), toolResult("read_file", "c1", "A")},
-         false, ""},
+        {"same call answered twice",
+         {twoCalls, toolResult("read_file", "c1", "A"), toolResult("read_file", "c1", "A")},
+         false,
+         ""},
         {"assistant without calls", {message("assistant", "done")}, false, ""},
     };
     for (const auto& c : cases) {

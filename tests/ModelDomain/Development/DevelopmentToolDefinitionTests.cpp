@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
-
 #include <string>
 #include <vector>
 
@@ -104,7 +103,8 @@ TEST_F(DevelopmentToolCatalogTest, NamesMustBeUniqueAndFollowTheNameRule) {
 }
 
 TEST_F(DevelopmentToolCatalogTest, SchemasMustBeObjectSchemas) {
-    EXPECT_NO_THROW(DevelopmentToolDefinition::available(DevelopmentMode::agent, {tool("t", true, {{"type", "object"}})}));
+    EXPECT_NO_THROW(
+        DevelopmentToolDefinition::available(DevelopmentMode::agent, {tool("t", true, {{"type", "object"}})}));
     const std::vector<DevelopmentJSONObject> invalid{
         {},
         {{"properties", DevelopmentJSONObject{}}},
@@ -182,8 +182,8 @@ TEST(DevelopmentToolSchemas, FolderTools) {
     const auto open = wire(TessalDevelopmentFolderToolSchema::openDefinition());
     EXPECT_EQ(open["function"]["name"], "open_project_folder");
     EXPECT_EQ(open["function"]["parameters"]["properties"],
-              (nlohmann::json{{"path", {{"type", "string"},
-                                        {"description", "Project-relative, absolute, or ~/ folder path."}}}}));
+              (nlohmann::json{
+                  {"path", {{"type", "string"}, {"description", "Project-relative, absolute, or ~/ folder path."}}}}));
 }
 
 TEST(DevelopmentToolSchemas, PlanAndResumeToolsAreReadOnlyRawSchemas) {
@@ -206,8 +206,8 @@ TEST(DevelopmentToolSchemas, PlanAndResumeToolsAreReadOnlyRawSchemas) {
     EXPECT_EQ(resume.name, "resume_task");
     EXPECT_TRUE(resume.isReadOnly);
     EXPECT_EQ(nlohmann::json::parse(json::writeCompact(Json(resume.inputSchema))),
-              (nlohmann::json{{"type", "object"}, {"properties", nlohmann::json::object()},
-                              {"additionalProperties", false}}));
+              (nlohmann::json{
+                  {"type", "object"}, {"properties", nlohmann::json::object()}, {"additionalProperties", false}}));
     // The catalogue carries both as raw-form definitions of their schemas.
     EXPECT_EQ(wire(DevelopmentToolDefinition::all()[9])["function"]["parameters"], planSchema);
     EXPECT_EQ(wire(DevelopmentToolDefinition::all()[10])["function"]["description"], resume.description);

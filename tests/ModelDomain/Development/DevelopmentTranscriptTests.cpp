@@ -55,7 +55,8 @@ TEST(DevelopmentJSONValue, WholeNumbersAreWrittenWithoutFraction) {
 TEST(DevelopmentJSONValue, NestedValuesRoundTripAndObjectsIgnoreOrder) {
     Json source = Json::parse(R"([1, "s", null, {"a": [false]}])");
     EXPECT_EQ(Json(json::decode<Value>(source)), source);
-    EXPECT_EQ(json::decode<Value>(Json::parse(R"({"a":1,"b":2})")), json::decode<Value>(Json::parse(R"({"b":2,"a":1})")));
+    EXPECT_EQ(json::decode<Value>(Json::parse(R"({"a":1,"b":2})")),
+              json::decode<Value>(Json::parse(R"({"b":2,"a":1})")));
 }
 
 TEST(DevelopmentJSONValue, RefusesNestingDeeperThanAnyRealValue) {
@@ -152,7 +153,8 @@ TEST(DevelopmentMessageCoding, ReadingFailures) {
         R"({"role":"user","image_observation":{"tool":"t"}})",
         R"({"role":"user","image_observation":{"tool":"t","omittedImageNames":[],"isHistorical":1}})",
     };
-    for (const char* text : cases) EXPECT_THROW(json::decode<DevelopmentMessage>(json::parse(text)), DecodingError) << text;
+    for (const char* text : cases)
+        EXPECT_THROW(json::decode<DevelopmentMessage>(json::parse(text)), DecodingError) << text;
 }
 
 TEST(DevelopmentMessageCopies, ImagesAndContinuationsAreReplacedAlone) {
@@ -191,22 +193,22 @@ TEST(DevelopmentMessageObservation, ContentListsEveryPartInOrder) {
               "Captured screenshot pixels omitted because the image context budget is full: old.png. The capture "
               "remains available as an artifact. Do not claim visual inspection of omitted pixels.\n\nSave button");
 
-    DevelopmentMessage bare = DevelopmentMessage::observation(
-        TessalDevelopmentImageObservation("t", {}, std::string(), false), {});
+    DevelopmentMessage bare =
+        DevelopmentMessage::observation(TessalDevelopmentImageObservation("t", {}, std::string(), false), {});
     EXPECT_FALSE(bare.images.has_value());
     EXPECT_EQ(bare.content.find('\n'), std::string::npos);
 }
 
 TEST(DevelopmentMessageObservation, LongToolNameIsCutOnACharacterBoundary) {
     std::string tool = std::string(199, 't') + "é";  // 201 bytes, é straddles the limit
-    DevelopmentMessage message = DevelopmentMessage::observation(TessalDevelopmentImageObservation(tool, {}, {}, false), {});
+    DevelopmentMessage message =
+        DevelopmentMessage::observation(TessalDevelopmentImageObservation(tool, {}, {}, false), {});
     EXPECT_EQ(message.content.rfind("Native screenshot evidence from " + std::string(199, 't') + ". This", 0), 0u);
 }
 
 TEST(TessalDevelopmentImageObservation, InitializerBoundsItsInput) {
     TessalDevelopmentImageObservation names("t", {"1", "2", "3", "4", "5", std::string(170, 'x')}, {}, false);
-    EXPECT_EQ(names.omittedImageNames,
-              (std::vector<std::string>{"3", "4", "5", std::string(160, 'x')}));
+    EXPECT_EQ(names.omittedImageNames, (std::vector<std::string>{"3", "4", "5", std::string(160, 'x')}));
     EXPECT_FALSE(names.isHistorical.has_value());
     EXPECT_FALSE(Json(names).contains("isHistorical"));
 
@@ -215,15 +217,15 @@ TEST(TessalDevelopmentImageObservation, InitializerBoundsItsInput) {
 
     std::string over = std::string(3926, 'e') + "€" + std::string(100, 't');  // € straddles byte 3927
     auto cut = TessalDevelopmentImageObservation("t", {}, over, false).textEvidence;
-    EXPECT_EQ(*cut, std::string(3926, 'e') +
-                        "\n[Local OCR evidence truncated to fit this observation's context budget.]");
+    EXPECT_EQ(*cut,
+              std::string(3926, 'e') + "\n[Local OCR evidence truncated to fit this observation's context budget.]");
     EXPECT_LE(cut->size(), 4000u);
     EXPECT_EQ(TessalDevelopmentImageObservation("t", {}, std::string(4001, 'e'), false).textEvidence->size(), 4000u);
 }
 
 TEST(TessalDevelopmentImageObservation, DecodingKeepsAFalseFlag) {
-    auto observation = json::decode<TessalDevelopmentImageObservation>(
-        Json::parse(R"({"tool":"t","omittedImageNames":["a","b","c","d","e"],"isHistorical":false,"textEvidence":null})"));
+    auto observation = json::decode<TessalDevelopmentImageObservation>(Json::parse(
+        R"({"tool":"t","omittedImageNames":["a","b","c","d","e"],"isHistorical":false,"textEvidence":null})"));
     EXPECT_EQ(observation.isHistorical, false);
     EXPECT_EQ(observation.omittedImageNames.size(), 5u);
     EXPECT_EQ(json::writeCompact(Json(observation)),

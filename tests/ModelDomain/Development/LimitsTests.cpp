@@ -24,19 +24,18 @@ TEST(TaskPromptLimits, TextAttachmentAboveEitherLimit) {
         {"", false},
         {std::string(3000, 'a'), false},
         {std::string(3001, 'a'), true},
-        {repeated(fourByte, 3000), false},          // exactly 12000 bytes
-        {repeated(fourByte, 3000) + "a", true},     // 12001 bytes
-        {repeated(family, 1091), true},             // 12001 bytes in 1091 characters
-        {repeated(family, 1090), false},            // 11990 bytes, 1090 characters
-        {repeated("e\xCC\x81", 3000), false},       // 3000 characters of two scalars, 9000 bytes
+        {repeated(fourByte, 3000), false},       // exactly 12000 bytes
+        {repeated(fourByte, 3000) + "a", true},  // 12001 bytes
+        {repeated(family, 1091), true},          // 12001 bytes in 1091 characters
+        {repeated(family, 1090), false},         // 11990 bytes, 1090 characters
+        {repeated("e\xCC\x81", 3000), false},    // 3000 characters of two scalars, 9000 bytes
         {repeated("e\xCC\x81", 3001), true},
-        {repeated(family, 3000), true},             // 3000 characters over 12000 bytes
+        {repeated(family, 3000), true},  // 3000 characters over 12000 bytes
         {std::string(12000, '\n'), true},
-        {repeated("\r\n", 3000), false},            // CR LF is one character
+        {repeated("\r\n", 3000), false},  // CR LF is one character
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(TessalDevelopmentTaskLimits::requiresTextAttachment(c.text), c.expected)
-            << c.text.size() << " bytes";
+        EXPECT_EQ(TessalDevelopmentTaskLimits::requiresTextAttachment(c.text), c.expected) << c.text.size() << " bytes";
     }
 }
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "ModelDomain/Planning/AgentModelRouter.h"
 #include "ModelDomain/Development/DevelopmentAgentError.h"
+#include "ModelDomain/Planning/AgentModelRouter.h"
 #include "ModelDomain/Providers/LocalAIError.h"
 #include "TessalLocalization/TessalModelDomainText.h"
 
@@ -47,9 +47,9 @@ TEST(AgentModelRouterTest, WorkedScoresMatchWithinAFewUlps) {
     EXPECT_DOUBLE_EQ(AgentModelRouter::score(coder, std::nullopt, AgentEffort::balanced), 205.56921708390755);
     EXPECT_DOUBLE_EQ(AgentModelRouter::score(coder, std::nullopt, AgentEffort::deep), 208.99573227355399);
     // Ordinary efforts peak at 12 GB.
-    EXPECT_NEAR(AgentModelRouter::score(model("plain:1b", 12'000'000'000, std::nullopt), std::nullopt,
-                                        AgentEffort::quick),
-                0.0, 1e-12);
+    EXPECT_NEAR(
+        AgentModelRouter::score(model("plain:1b", 12'000'000'000, std::nullopt), std::nullopt, AgentEffort::quick), 0.0,
+        1e-12);
 }
 
 TEST(AgentModelRouterTest, RankingOfTheWorkedExample) {
@@ -112,8 +112,10 @@ TEST(AgentModelRouterTest, NonAutomaticCatalogueRowIsReturnedOnlyWhenChosenByHan
     const std::vector<LocalModel> installed{model("qwen3-coder-next:q4_K_M", 30'000'000'000, std::nullopt)};
     EXPECT_THROW(AgentModelRouter::selectCodingModel(installed, "qwen3-coder-next:q4_K_M", true, AgentEffort::deep),
                  DevelopmentAgentError);
-    EXPECT_EQ(AgentModelRouter::selectCodingModel(installed, "library/qwen3-coder-next:q4_K_M", false, AgentEffort::deep).name,
-              "qwen3-coder-next:q4_K_M");
+    EXPECT_EQ(
+        AgentModelRouter::selectCodingModel(installed, "library/qwen3-coder-next:q4_K_M", false, AgentEffort::deep)
+            .name,
+        "qwen3-coder-next:q4_K_M");
 }
 
 TEST(AgentModelRouterTest, HelperModelServesChatButNotDevelopment) {
@@ -125,14 +127,17 @@ TEST(AgentModelRouterTest, HelperModelServesChatButNotDevelopment) {
                  DevelopmentAgentError);
     const auto error = thrownBy<DevelopmentAgentError>(
         [&] { AgentModelRouter::selectCodingModel(installed, "qwen3:4b", false, AgentEffort::balanced); });
-    EXPECT_EQ(error, DevelopmentAgentError::unsupportedModel(
-                         "qwen3:4b: " + TessalModelDomainText::catalogModelReservedForChat()));
+    EXPECT_EQ(error, DevelopmentAgentError::unsupportedModel("qwen3:4b: " +
+                                                             TessalModelDomainText::catalogModelReservedForChat()));
 }
 
 TEST(AgentModelRouterTest, QuickOrdersBySizeWithUnknownSizesLast) {
     const std::vector<LocalModel> installed{
-        model("zero:1", 0), model("large:1", 20'000'000'000), model("b-small:1", 2'000'000'000),
-        model("a-small:1", 2'000'000'000), model("tiny:1", 1'000'000'000),
+        model("zero:1", 0),
+        model("large:1", 20'000'000'000),
+        model("b-small:1", 2'000'000'000),
+        model("a-small:1", 2'000'000'000),
+        model("tiny:1", 1'000'000'000),
     };
     EXPECT_EQ(names(AgentModelRouter::orderedModels(installed, std::nullopt, AgentEffort::quick)),
               (std::vector<std::string>{"tiny:1", "a-small:1", "b-small:1", "large:1", "zero:1"}));
@@ -166,9 +171,8 @@ TEST(AgentModelRouterTest, PreferredBonusNeedsAnExactName) {
 
 TEST(AgentModelRouterTest, SelectedNameMustBeAValidLocalName) {
     const std::vector<LocalModel> installed{model("qwen3-coder:30b", 19'000'000'000)};
-    EXPECT_EQ(thrownBy<LocalAIError>([&] {
-                  AgentModelRouter::selectCodingModel(installed, "", true, AgentEffort::balanced);
-              }),
+    EXPECT_EQ(thrownBy<LocalAIError>(
+                  [&] { AgentModelRouter::selectCodingModel(installed, "", true, AgentEffort::balanced); }),
               LocalAIError::invalidModelName());
     EXPECT_EQ(thrownBy<LocalAIError>([&] {
                   AgentModelRouter::selectCodingModel(installed, "qwen3-coder:480b-cloud", true, AgentEffort::balanced);
@@ -183,16 +187,14 @@ TEST(AgentModelRouterTest, ManualChoiceFindsTheInstalledName) {
               "qwen3-coder:30b");
     EXPECT_EQ(AgentModelRouter::selectCodingModel(installed, "mymodel", false, AgentEffort::quick).name,
               "mymodel:latest");
-    EXPECT_EQ(thrownBy<LocalAIError>([&] {
-                  AgentModelRouter::selectCodingModel(installed, "qwen3-coder", false, AgentEffort::quick);
-              }),
+    EXPECT_EQ(thrownBy<LocalAIError>(
+                  [&] { AgentModelRouter::selectCodingModel(installed, "qwen3-coder", false, AgentEffort::quick); }),
               LocalAIError::modelNotInstalled("qwen3-coder"));
     const std::vector<LocalModel> noTools{model("chatty:1", 4'000'000'000, Capabilities{{"completion"}})};
-    EXPECT_EQ(thrownBy<DevelopmentAgentError>([&] {
-                  AgentModelRouter::selectCodingModel(noTools, "chatty:1", false, AgentEffort::quick);
-              }),
-              DevelopmentAgentError::unsupportedModel("chatty:1: " +
-                                                      TessalModelDomainText::catalogNativeToolsUnavailable()));
+    EXPECT_EQ(
+        thrownBy<DevelopmentAgentError>(
+            [&] { AgentModelRouter::selectCodingModel(noTools, "chatty:1", false, AgentEffort::quick); }),
+        DevelopmentAgentError::unsupportedModel("chatty:1: " + TessalModelDomainText::catalogNativeToolsUnavailable()));
 }
 
 }  // namespace

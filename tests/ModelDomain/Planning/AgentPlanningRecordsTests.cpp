@@ -1,11 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-
 #include <nlohmann/json.hpp>
 
-#include "ModelDomain/Planning/AgentApplication.h"
 #include "ModelDomain/Development/AgentBudget.h"
+#include "ModelDomain/Planning/AgentApplication.h"
 #include "ModelDomain/Planning/AgentPlanningError.h"
 #include "ModelDomain/Planning/AgentSnapshot.h"
 #include "Platform/Clock.h"

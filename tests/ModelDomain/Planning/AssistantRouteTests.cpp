@@ -49,7 +49,8 @@ TEST_F(AssistantRouteTest, RequestTextIsCheckedBeforeTheMode) {
 
 TEST_F(AssistantRouteTest, ConversationMustCarryNothingElse) {
     EXPECT_EQ(failure(route(Mode::conversation, "goal"), "hello"), IntentRoutingError::Kind::invalidRoute);
-    EXPECT_EQ(failure(route(Mode::conversation, std::nullopt, "what?"), "hello"), IntentRoutingError::Kind::invalidRoute);
+    EXPECT_EQ(failure(route(Mode::conversation, std::nullopt, "what?"), "hello"),
+              IntentRoutingError::Kind::invalidRoute);
     EXPECT_EQ(route(Mode::conversation).validated("  hello  "), route(Mode::conversation));
 }
 
@@ -87,7 +88,8 @@ TEST_F(AssistantRouteTest, ClarificationIsBoundedAndKeptAsReceived) {
 }
 
 TEST_F(AssistantRouteTest, QuestionsAndCodeRequestsBecomeConversations) {
-    for (const char* request : {"How do I open Files?", "nasıl açarım", "Write a Python function", "explain settings"}) {
+    for (const char* request :
+         {"How do I open Files?", "nasıl açarım", "Write a Python function", "explain settings"}) {
         const auto result = route(Mode::computerTask, "do something", "ignored?").validated(request);
         EXPECT_EQ(result.mode, Mode::conversation) << request;
         EXPECT_FALSE(result.goal);
@@ -107,7 +109,8 @@ TEST_F(AssistantRouteTest, CaseRulesIgnoreTheInterfaceLanguage) {
 
 TEST_F(AssistantRouteTest, ConfirmationsBecomeAClarifyingQuestion) {
     for (const char* request : {"ok!", "  Do it.", "...yes...", "Please do", "OKAY ?"}) {
-        const auto result = route(Mode::computerTask, "open files", std::nullopt, AgentEffort::ultra).validated(request);
+        const auto result =
+            route(Mode::computerTask, "open files", std::nullopt, AgentEffort::ultra).validated(request);
         EXPECT_EQ(result, route(Mode::clarify, std::nullopt, TessalModelDomainText::routingClarification(),
                                 AgentEffort::automatic))
             << request;
@@ -141,9 +144,9 @@ TEST_F(AssistantRouteTest, DecodingRejectsUnknownKeysAsInvalidRoute) {
     } catch (const IntentRoutingError& error) {
         EXPECT_EQ(error, IntentRoutingError::invalidRoute());
     }
-    for (const char* text : {R"({"effort":"auto"})", R"({"mode":"chat","effort":"auto"})",
-                             R"({"mode":"clarify","effort":"Auto"})", R"({"mode":"clarify"})",
-                             R"({"mode":"clarify","effort":"auto","goal":3})", R"(["clarify"])"}) {
+    for (const char* text :
+         {R"({"effort":"auto"})", R"({"mode":"chat","effort":"auto"})", R"({"mode":"clarify","effort":"Auto"})",
+          R"({"mode":"clarify"})", R"({"mode":"clarify","effort":"auto","goal":3})", R"(["clarify"])"}) {
         EXPECT_THROW(decode(text), DecodingError) << text;
     }
 }

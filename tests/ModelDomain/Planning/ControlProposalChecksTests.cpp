@@ -29,8 +29,8 @@ struct Fields {
 };
 
 ControlProposal proposal(Kind kind, Fields fields = {}) {
-    return {kind, fields.applicationID, fields.elementID, fields.text, fields.url, fields.key, fields.seconds,
-            fields.explanation};
+    return {kind,       fields.applicationID, fields.elementID, fields.text,
+            fields.url, fields.key,           fields.seconds,   fields.explanation};
 }
 
 std::optional<Rejection> rejectionOf(const ControlProposal& candidate,
@@ -60,8 +60,8 @@ TEST(ControlProposalChecksTest, ApplicationIdentifiers) {
         EXPECT_TRUE(ControlProposal::validApplicationID(valid)) << valid;
         EXPECT_EQ(rejectionOf(proposal(Kind::inspect, {.applicationID = valid})), std::nullopt) << valid;
     }
-    for (const char* invalid : {"", "-app", "org.-gnome", "org..gnome", ".org", "org.", "org_gnome", "org gnome",
-                                "orgé.x"}) {
+    for (const char* invalid :
+         {"", "-app", "org.-gnome", "org..gnome", ".org", "org.", "org_gnome", "org gnome", "orgé.x"}) {
         EXPECT_FALSE(ControlProposal::validApplicationID(invalid)) << invalid;
         EXPECT_EQ(rejectionOf(proposal(Kind::click, {.applicationID = invalid, .elementID = 1})),
                   Rejection::applicationRequired)
@@ -88,7 +88,9 @@ TEST(ControlProposalChecksTest, Explanations) {
         {std::string(2000, 'e'), true},
         {"line one\r\nline two", false},
         {"zero\xE2\x80\x8Bwidth", false},  // U+200B
-        {"\xEF\xBB\xBF" "bom", false},      // U+FEFF
+        {"\xEF\xBB\xBF"
+         "bom",
+         false},  // U+FEFF
         {"tab\there\nand a line feed", true},
     };
     for (const auto& testCase : cases) {
@@ -218,9 +220,9 @@ TEST_F(AgentProposalTest, KindRulesAgainstTheOfferedApplications) {
     EXPECT_EQ(decisionFailure(proposal(Kind::openURL, {.applicationID = "firefox", .url = "https://example.org"}),
                               std::nullopt),
               Text::agentLaunchBrowser());
-    EXPECT_EQ(decisionFailure(proposal(Kind::wait, {.applicationID = "org.gnome.Nautilus", .seconds = 5}),
-                              std::nullopt),
-              Text::agentLaunchBeforeInspecting());
+    EXPECT_EQ(
+        decisionFailure(proposal(Kind::wait, {.applicationID = "org.gnome.Nautilus", .seconds = 5}), std::nullopt),
+        Text::agentLaunchBeforeInspecting());
     EXPECT_EQ(decisionFailure(proposal(Kind::inspect, {.applicationID = "org.gnome.Nautilus"}), std::nullopt),
               Text::agentLaunchBeforeInspecting());
     EXPECT_EQ(decisionFailure(proposal(Kind::inspect), std::nullopt), "");
@@ -256,9 +258,9 @@ TEST_F(AgentProposalTest, ProposalChecksUseTheSnapshotElements) {
         EXPECT_EQ(error, ControlPlanningError::rejected(Rejection::elementMissingFromSnapshot));
     }
     // The plain checks run first, whatever the list holds.
-    EXPECT_THROW(validatedAgentProposal(proposal(Kind::launch, {.explanation = " "}), applications_, std::nullopt,
-                                        clock_),
-                 ControlPlanningError);
+    EXPECT_THROW(
+        validatedAgentProposal(proposal(Kind::launch, {.explanation = " "}), applications_, std::nullopt, clock_),
+        ControlPlanningError);
 }
 
 TEST_F(AgentProposalTest, DecisionTextsFollowTheSavedLanguage) {

@@ -1,9 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <map>
-#include <set>
-
 #include <nlohmann/json.hpp>
+#include <set>
 
 #include "ModelDomain/Planning/ControlPlanningError.h"
 #include "ModelDomain/Planning/ControlProposal.h"
@@ -27,9 +26,7 @@ protected:
     std::shared_ptr<UserDefaults> defaults_;
 };
 
-ControlProposal decode(const char* text) {
-    return json::parse(text).get<ControlProposal>();
-}
+ControlProposal decode(const char* text) { return json::parse(text).get<ControlProposal>(); }
 
 TEST(ControlProposalTest, KindsRoundTripTheirRawValues) {
     ASSERT_EQ(ControlProposal::allKinds().size(), 9u);
@@ -41,9 +38,9 @@ TEST(ControlProposalTest, KindsRoundTripTheirRawValues) {
 }
 
 TEST(ControlProposalTest, DecodingReadsEveryFieldAndIgnoresNulls) {
-    const auto proposal = decode(
-        R"({"kind":"typeText","applicationID":"org.gnome.TextEditor","elementID":4,"text":null,"url":null,)"
-        R"("key":null,"seconds":null,"explanation":"Type the note."})");
+    const auto proposal =
+        decode(R"({"kind":"typeText","applicationID":"org.gnome.TextEditor","elementID":4,"text":null,"url":null,)"
+               R"("key":null,"seconds":null,"explanation":"Type the note."})");
     EXPECT_EQ(proposal, (ControlProposal{ControlProposal::Kind::typeText, "org.gnome.TextEditor", 4, std::nullopt,
                                          std::nullopt, std::nullopt, std::nullopt, "Type the note."}));
     const auto full = decode(R"({"kind":"wait","applicationID":"a.b","seconds":10,"url":"https://x.org",)"
@@ -61,23 +58,31 @@ TEST(ControlProposalTest, UnknownKeyFailsWithTheUnsupportedFieldsDetail) {
     } catch (const ControlPlanningError& error) {
         EXPECT_EQ(error, ControlPlanningError::invalidProposal("Unknown action fields are not supported."));
     }
-    for (const char* text : {R"({"kind":"complete","applicationID":"a.b"})", R"({"applicationID":"a","explanation":"e"})",
-                             R"({"kind":"teleport","explanation":"e"})", R"({"kind":"click","elementID":"4","explanation":"e"})",
-                             R"({"kind":"wait","seconds":5.5,"explanation":"e"})", R"("complete")"}) {
+    for (const char* text :
+         {R"({"kind":"complete","applicationID":"a.b"})", R"({"applicationID":"a","explanation":"e"})",
+          R"({"kind":"teleport","explanation":"e"})", R"({"kind":"click","elementID":"4","explanation":"e"})",
+          R"({"kind":"wait","seconds":5.5,"explanation":"e"})", R"("complete")"}) {
         EXPECT_THROW(decode(text), DecodingError) << text;
     }
 }
 
 TEST(ControlProposalTest, EncodingOmitsAbsentFieldsInFieldOrder) {
-    ControlProposal proposal{ControlProposal::Kind::complete, "org.gnome.Nautilus", std::nullopt, std::nullopt,
-                             std::nullopt, std::nullopt, std::nullopt, "Done."};
+    ControlProposal proposal{ControlProposal::Kind::complete,
+                             "org.gnome.Nautilus",
+                             std::nullopt,
+                             std::nullopt,
+                             std::nullopt,
+                             std::nullopt,
+                             std::nullopt,
+                             "Done."};
     EXPECT_EQ(json::writeCompact(Json(proposal)),
               R"({"kind":"complete","applicationID":"org.gnome.Nautilus","explanation":"Done."})");
     proposal.kind = ControlProposal::Kind::wait;
     proposal.seconds = 5;
     proposal.elementID = 2;
-    EXPECT_EQ(json::writeCompact(Json(proposal)),
-              R"({"kind":"wait","applicationID":"org.gnome.Nautilus","elementID":2,"seconds":5,"explanation":"Done."})");
+    EXPECT_EQ(
+        json::writeCompact(Json(proposal)),
+        R"({"kind":"wait","applicationID":"org.gnome.Nautilus","elementID":2,"seconds":5,"explanation":"Done."})");
     EXPECT_EQ(Json(proposal).get<ControlProposal>(), proposal);
 }
 
@@ -85,8 +90,9 @@ TEST(ControlProposalTest, TablesHoldTheLinuxApplications) {
     EXPECT_EQ(ControlProposal::allowedKeys(),
               (ControlProposal::IdentifierSet{"return", "escape", "tab", "space", "up", "down", "left", "right", "back",
                                               "forward", "reload"}));
-    for (const char* browser : {"firefox", "firefox-esr", "org.mozilla.firefox", "chromium", "google-chrome",
-                                "brave-browser", "com.brave.Browser", "vivaldi-stable", "opera", "org.gnome.Epiphany"}) {
+    for (const char* browser :
+         {"firefox", "firefox-esr", "org.mozilla.firefox", "chromium", "google-chrome", "brave-browser",
+          "com.brave.Browser", "vivaldi-stable", "opera", "org.gnome.Epiphany"}) {
         EXPECT_TRUE(ControlProposal::browserApplicationIDs().contains(browser)) << browser;
         EXPECT_TRUE(ControlProposal::validApplicationID(browser)) << browser;
     }
@@ -147,8 +153,8 @@ TEST_F(ControlProposalLanguageTest, EveryRejectionRendersForTheUserAndTheModel) 
 TEST_F(ControlProposalLanguageTest, UnknownDetailIsShownUnchanged) {
     defaults_->setString("TessalLanguage", "tr");
     const auto error = ControlPlanningError::invalidProposal("The reply was not JSON.");
-    EXPECT_EQ(error.errorDescription(),
-              TessalModelDomainText::controlInvalidProposal("The reply was not JSON.", TessalResourceLanguage::turkish));
+    EXPECT_EQ(error.errorDescription(), TessalModelDomainText::controlInvalidProposal("The reply was not JSON.",
+                                                                                      TessalResourceLanguage::turkish));
     EXPECT_EQ(error.modelFeedback(), "The local AI proposal could not be used. The reply was not JSON.");
 }
 

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
-
 #include <optional>
 #include <string>
 #include <vector>
@@ -27,8 +26,8 @@ LocalModel model(std::string name, Capabilities capabilities = std::nullopt) {
 TEST(ModelCatalogTest, RowsFollowThePreferenceOrder) {
     const auto& rows = ModelCatalog::all();
     ASSERT_EQ(rows.size(), 6u);
-    const std::vector<std::string> tags{"qwen3.8:27b", "qwen3.6:35b", "devstral-small-2:24b",
-                                        "qwen3-coder:30b", "qwen3-coder-next:q4_K_M", "qwen3:4b"};
+    const std::vector<std::string> tags{
+        "qwen3.8:27b", "qwen3.6:35b", "devstral-small-2:24b", "qwen3-coder:30b", "qwen3-coder-next:q4_K_M", "qwen3:4b"};
     for (std::size_t index = 0; index < rows.size(); ++index) {
         EXPECT_EQ(rows[index].tag(), tags[index]);
         EXPECT_EQ(rows[index].id(), tags[index]);

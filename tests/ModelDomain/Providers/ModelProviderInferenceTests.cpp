@@ -4,14 +4,14 @@
 #include <vector>
 
 #include "ModelDomain/Chat/ChatMessage.h"
+#include "ModelDomain/Chat/TessalChatInference.h"
+#include "ModelDomain/Chat/TessalChatInferenceRequest.h"
 #include "ModelDomain/Development/DevelopmentExternalTool.h"
 #include "ModelDomain/Development/DevelopmentMessage.h"
 #include "ModelDomain/Development/DevelopmentStep.h"
-#include "ModelDomain/Providers/ModelProviderError.h"
-#include "ModelDomain/Chat/TessalChatInference.h"
-#include "ModelDomain/Chat/TessalChatInferenceRequest.h"
 #include "ModelDomain/Development/TessalDevelopmentInference.h"
 #include "ModelDomain/Development/TessalDevelopmentInferenceRequest.h"
+#include "ModelDomain/Providers/ModelProviderError.h"
 #include "Platform/Task.h"
 
 namespace tessal {
@@ -23,15 +23,16 @@ public:
     std::vector<LocalModel> models() override { return {}; }
     std::string chat(const std::string& model, const std::vector<ChatMessage>& messages,
                      const std::optional<std::string>& systemPrompt, const TessalTokenHandler& onToken) override {
-        calls.push_back("chat:" + model + ":" + std::to_string(messages.size()) + ":" + systemPrompt.value_or("<none>"));
+        calls.push_back("chat:" + model + ":" + std::to_string(messages.size()) + ":" +
+                        systemPrompt.value_or("<none>"));
         onToken("pi");
         onToken("ece");
         return "plain";
     }
     LocalModel developmentModel(const std::string& model, bool, AgentEffort) override { return {model}; }
     using ModelProvider::developmentStep;
-    DevelopmentStep developmentStep(const std::string& model, const std::vector<DevelopmentMessage>&, AgentEffort effort,
-                                    DevelopmentMode mode) override {
+    DevelopmentStep developmentStep(const std::string& model, const std::vector<DevelopmentMessage>&,
+                                    AgentEffort effort, DevelopmentMode mode) override {
         calls.push_back("step:" + model + ":" + std::to_string(static_cast<int>(effort)) + ":" +
                         std::to_string(static_cast<int>(mode)));
         return DevelopmentStep(DevelopmentMessage("assistant", "done"));
@@ -68,9 +69,8 @@ TessalDevelopmentInferenceRequest stepRequest(std::vector<DevelopmentExternalToo
 TEST(TessalChatInferenceTest, PlainProviderGetsTheSystemPromptButNotTheEffort) {
     PlainProvider provider;
     std::string received;
-    EXPECT_EQ(TessalChatInference::response(provider, chatRequest("be brief"), [&](std::string_view piece) {
-                  received += piece;
-              }),
+    EXPECT_EQ(TessalChatInference::response(provider, chatRequest("be brief"),
+                                            [&](std::string_view piece) { received += piece; }),
               "plain");
     EXPECT_EQ(received, "piece");
     TessalChatInference::response(provider, chatRequest(std::nullopt), [](std::string_view) {});

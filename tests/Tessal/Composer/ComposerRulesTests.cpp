@@ -15,16 +15,14 @@ struct KeyCase {
     composer::KeyResult expected;
 };
 
-composer::KeyPress press(int key, int modifiers = Qt::NoModifier)
-{
+composer::KeyPress press(int key, int modifiers = Qt::NoModifier) {
     composer::KeyPress keyPress;
     keyPress.key = key;
     keyPress.modifiers = modifiers;
     return keyPress;
 }
 
-composer::KeyPress with(composer::KeyPress keyPress, void (*change)(composer::KeyPress&))
-{
+composer::KeyPress with(composer::KeyPress keyPress, void (*change)(composer::KeyPress&)) {
     change(keyPress);
     return keyPress;
 }
@@ -42,8 +40,7 @@ constexpr composer::KeyResult yes(KeyAction action) { return {true, action}; }
 
 class ComposerKeys : public ::testing::TestWithParam<KeyCase> {};
 
-TEST_P(ComposerKeys, HandleTheKeyAsTheTableSays)
-{
+TEST_P(ComposerKeys, HandleTheKeyAsTheTableSays) {
     const auto result = composer::handleKey(GetParam().press);
     EXPECT_EQ(result.handled, GetParam().expected.handled);
     EXPECT_EQ(result.action, GetParam().expected.action);
@@ -62,13 +59,15 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"ShiftReturnWhileComposing", with(press(Qt::Key_Return, Qt::ShiftModifier), composing), no},
         KeyCase{"ReturnWhileDisabled", with(press(Qt::Key_Return), disabled), no},
         KeyCase{"ReturnWithoutFocus", with(press(Qt::Key_Return), unfocused), no},
-        KeyCase{"ReturnAppliesTheCommand", with(press(Qt::Key_Return), pickerWithCommand), yes(KeyAction::applyCommand)},
+        KeyCase{"ReturnAppliesTheCommand", with(press(Qt::Key_Return), pickerWithCommand),
+                yes(KeyAction::applyCommand)},
         KeyCase{"ReturnWithPickerAndNoCommandIsEaten", with(press(Qt::Key_Return), picker), yes(KeyAction::consume)},
         KeyCase{"TabAppliesTheCommand", with(press(Qt::Key_Tab), pickerWithCommand), yes(KeyAction::applyCommand)},
         KeyCase{"TabTakesTheSuggestion", with(press(Qt::Key_Tab), suggestion), yes(KeyAction::acceptSuggestion)},
         KeyCase{"TabWithoutAnythingMovesFocus", press(Qt::Key_Tab), no},
         KeyCase{"ShiftTabIsNotHandled", with(press(Qt::Key_Tab, Qt::ShiftModifier), suggestion), no},
-        KeyCase{"TabWhileComposing", with(press(Qt::Key_Tab), [](composer::KeyPress& p) { p.suggestionPresent = p.composing = true; }), no},
+        KeyCase{"TabWhileComposing",
+                with(press(Qt::Key_Tab), [](composer::KeyPress& p) { p.suggestionPresent = p.composing = true; }), no},
         KeyCase{"UpMovesThePicker", with(press(Qt::Key_Up), picker), yes(KeyAction::moveSelectionUp)},
         KeyCase{"DownMovesThePicker", with(press(Qt::Key_Down), picker), yes(KeyAction::moveSelectionDown)},
         KeyCase{"UpWithoutPickerIsTheField's", press(Qt::Key_Up), no},
@@ -77,7 +76,8 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"EscapeDismissesThePicker", with(press(Qt::Key_Escape), picker), yes(KeyAction::dismissPicker)},
         KeyCase{"EscapeWithoutPickerReachesCancel", press(Qt::Key_Escape), no},
         KeyCase{"EscapeWhileComposing", with(press(Qt::Key_Escape), pickerComposing), no},
-        KeyCase{"EscapeWhileDisabled", with(press(Qt::Key_Escape), [](composer::KeyPress& p) { p.pickerShown = p.inputDisabled = true; }), no},
+        KeyCase{"EscapeWhileDisabled",
+                with(press(Qt::Key_Escape), [](composer::KeyPress& p) { p.pickerShown = p.inputDisabled = true; }), no},
         KeyCase{"OtherKeys", press(Qt::Key_A), no}),
     [](const auto& info) {
         std::string name = info.param.name;
@@ -96,15 +96,11 @@ struct FollowUpCase {
     bool shortcut;
 };
 
-composer::FollowUpState followUp(bool e, bool g, bool w, bool q, bool s, bool r = false)
-{
-    return {e, g, w, q, s, r};
-}
+composer::FollowUpState followUp(bool e, bool g, bool w, bool q, bool s, bool r = false) { return {e, g, w, q, s, r}; }
 
 class FollowUpActions : public ::testing::TestWithParam<FollowUpCase> {};
 
-TEST_P(FollowUpActions, ShowTheRowOfTheState)
-{
+TEST_P(FollowUpActions, ShowTheRowOfTheState) {
     const auto row = composer::followUpRow(GetParam().state);
     EXPECT_EQ(row.leading, GetParam().leading);
     EXPECT_EQ(row.showsStop, GetParam().stop);
@@ -119,48 +115,50 @@ using composer::LeadingSlot;
 INSTANTIATE_TEST_SUITE_P(
     Cases, FollowUpActions,
     ::testing::Values(
-        FollowUpCase{"Idle", followUp(false, false, false, true, true), LeadingSlot::none, false, true, "arrow.up", "Run task (Return)", true},
-        FollowUpCase{"IdleCannotSend", followUp(false, false, false, true, false), LeadingSlot::none, false, true, "arrow.up", "Run task (Return)", false},
-        FollowUpCase{"GeneratingQueues", followUp(false, true, false, true, true), LeadingSlot::behaviourMenu, true, true,
-                     "text.line.first.and.arrowtriangle.forward", "Queue message (Return)", true},
-        FollowUpCase{"GeneratingSteers", followUp(false, true, false, false, true), LeadingSlot::behaviourMenu, true, true,
-                     "arrow.turn.down.right", "Steer", true},
+        FollowUpCase{"Idle", followUp(false, false, false, true, true), LeadingSlot::none, false, true, "arrow.up",
+                     "Run task (Return)", true},
+        FollowUpCase{"IdleCannotSend", followUp(false, false, false, true, false), LeadingSlot::none, false, true,
+                     "arrow.up", "Run task (Return)", false},
+        FollowUpCase{"GeneratingQueues", followUp(false, true, false, true, true), LeadingSlot::behaviourMenu, true,
+                     true, "text.line.first.and.arrowtriangle.forward", "Queue message (Return)", true},
+        FollowUpCase{"GeneratingSteers", followUp(false, true, false, false, true), LeadingSlot::behaviourMenu, true,
+                     true, "arrow.turn.down.right", "Steer", true},
         FollowUpCase{"Editing", followUp(true, false, false, true, true), LeadingSlot::cancel, false, true, "checkmark",
                      "Save queued message (Return)", true},
-        FollowUpCase{"EditingWhileGenerating", followUp(true, true, false, false, true), LeadingSlot::cancel, true, true,
-                     "checkmark", "Save queued message (Return)", true},
-        FollowUpCase{"ComputerWork", followUp(false, false, true, true, true), LeadingSlot::none, true, false, "arrow.up",
-                     "Run task (Return)", false},
-        FollowUpCase{"ComputerWorkWhileGenerating", followUp(false, true, true, true, true), LeadingSlot::behaviourMenu, true,
-                     false, "text.line.first.and.arrowtriangle.forward", "Queue message (Return)", false},
-        FollowUpCase{"EditingDuringComputerWork", followUp(true, false, true, true, true), LeadingSlot::cancel, true, false,
-                     "checkmark", "Save queued message (Return)", false},
-        FollowUpCase{"QuestionPendingHasNoShortcut", followUp(false, false, false, true, true, true), LeadingSlot::none, false,
-                     true, "arrow.up", "Run task (Return)", false}),
+        FollowUpCase{"EditingWhileGenerating", followUp(true, true, false, false, true), LeadingSlot::cancel, true,
+                     true, "checkmark", "Save queued message (Return)", true},
+        FollowUpCase{"ComputerWork", followUp(false, false, true, true, true), LeadingSlot::none, true, false,
+                     "arrow.up", "Run task (Return)", false},
+        FollowUpCase{"ComputerWorkWhileGenerating", followUp(false, true, true, true, true), LeadingSlot::behaviourMenu,
+                     true, false, "text.line.first.and.arrowtriangle.forward", "Queue message (Return)", false},
+        FollowUpCase{"EditingDuringComputerWork", followUp(true, false, true, true, true), LeadingSlot::cancel, true,
+                     false, "checkmark", "Save queued message (Return)", false},
+        FollowUpCase{"QuestionPendingHasNoShortcut", followUp(false, false, false, true, true, true), LeadingSlot::none,
+                     false, true, "arrow.up", "Run task (Return)", false}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(FollowUpActionsMenu, ShowsTheSymbolOfTheChoice)
-{
+TEST(FollowUpActionsMenu, ShowsTheSymbolOfTheChoice) {
     EXPECT_STREQ(composer::followUpRow(followUp(false, true, false, true, true)).menuSymbol,
                  "text.line.first.and.arrowtriangle.forward");
     EXPECT_STREQ(composer::followUpRow(followUp(false, true, false, false, true)).menuSymbol, "arrow.turn.down.right");
 }
 
-TEST(ComposerPlaceholder, FollowsTheModeAndProject)
-{
+TEST(ComposerPlaceholder, FollowsTheModeAndProject) {
     const struct {
         const char* mode;
         bool project;
         const char* text;
-    } cases[] = {{"Chat", false, "Ask Tessal anything"},        {"Chat", true, "Ask Tessal anything"},
-                 {"Plan", false, "Plan with Tessal"},          {"Plan", true, "Plan with Tessal"},
-                 {"Agent", false, "Open a project to start working…"}, {"Agent", true, "Work with Tessal"}};
+    } cases[] = {{"Chat", false, "Ask Tessal anything"},
+                 {"Chat", true, "Ask Tessal anything"},
+                 {"Plan", false, "Plan with Tessal"},
+                 {"Plan", true, "Plan with Tessal"},
+                 {"Agent", false, "Open a project to start working…"},
+                 {"Agent", true, "Work with Tessal"}};
     for (const auto& c : cases)
         EXPECT_STREQ(composer::placeholder(QString::fromLatin1(c.mode), c.project).text, c.text) << c.mode << c.project;
 }
 
-TEST(ComposerLiveVoice, IsOfferedOnlyForAnEmptyIdleComposerWithAVoiceModel)
-{
+TEST(ComposerLiveVoice, IsOfferedOnlyForAnEmptyIdleComposerWithAVoiceModel) {
     composer::LiveVoiceState idle;
     idle.voiceModelAvailable = true;
     idle.draft = QStringLiteral(" \n\t");
@@ -182,16 +180,14 @@ TEST(ComposerLiveVoice, IsOfferedOnlyForAnEmptyIdleComposerWithAVoiceModel)
     }
 }
 
-TEST(ComposerVoiceStart, NeedsAnIdleApplication)
-{
+TEST(ComposerVoiceStart, NeedsAnIdleApplication) {
     EXPECT_TRUE(composer::canStartVoice({}));
     const std::pair<const char*, composer::VoiceStartState> blockers[] = {
         {"busy", {true, false, false, false, false}},          {"scheduled", {false, true, false, false, false}},
         {"shutting down", {false, false, true, false, false}}, {"stopping", {false, false, false, true, false}},
         {"editing", {false, false, false, false, true}},
     };
-    for (const auto& [name, state] : blockers)
-        EXPECT_FALSE(composer::canStartVoice(state)) << name;
+    for (const auto& [name, state] : blockers) EXPECT_FALSE(composer::canStartVoice(state)) << name;
 }
 
 }  // namespace

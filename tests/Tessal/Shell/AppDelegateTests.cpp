@@ -18,8 +18,7 @@ protected:
     TessalAppDelegate delegate{[this] { ++exits; }};
 };
 
-TEST_F(AppDelegate, QuitWithoutAModelLeavesAtOnce)
-{
+TEST_F(AppDelegate, QuitWithoutAModelLeavesAtOnce) {
     int leaving = 0;
     QObject::connect(&delegate, &TessalAppDelegate::aboutToLeave, [&leaving] { ++leaving; });
     delegate.requestQuit();
@@ -28,8 +27,7 @@ TEST_F(AppDelegate, QuitWithoutAModelLeavesAtOnce)
     EXPECT_FALSE(delegate.isTerminating());
 }
 
-TEST_F(AppDelegate, QuitRunsTheShutDownOnceAndLeavesWhenItHasFinished)
-{
+TEST_F(AppDelegate, QuitRunsTheShutDownOnceAndLeavesWhenItHasFinished) {
     ShellModel shell;
     delegate.setModel(shell.model.get());
     delegate.requestQuit();
@@ -44,8 +42,7 @@ TEST_F(AppDelegate, QuitRunsTheShutDownOnceAndLeavesWhenItHasFinished)
     EXPECT_EQ(exits, 1);
 }
 
-TEST_F(AppDelegate, AModelThatIsGoneLeavesAtOnce)
-{
+TEST_F(AppDelegate, AModelThatIsGoneLeavesAtOnce) {
     auto shell = std::make_unique<ShellModel>();
     delegate.setModel(shell->model.get());
     shell.reset();
@@ -54,11 +51,11 @@ TEST_F(AppDelegate, AModelThatIsGoneLeavesAtOnce)
 }
 
 // Every way the application is asked to quit ends in the one shut-down.
-TEST_F(AppDelegate, TheApplicationsQuitRequestsComeHere)
-{
+TEST_F(AppDelegate, TheApplicationsQuitRequestsComeHere) {
     const std::vector<std::pair<const char*, std::function<void()>>> requests = {
         {"last window closed", [] { emit qGuiApp->lastWindowClosed(); }},
-        {"quit event", [] {
+        {"quit event",
+         [] {
              QEvent quit(QEvent::Quit);
              QCoreApplication::sendEvent(QCoreApplication::instance(), &quit);
          }},

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-
 #include <pthread.h>
 #include <signal.h>
 
@@ -9,8 +8,7 @@
 namespace tessal::test {
 namespace {
 
-TEST(SignalWatcher, ReportsTerminationSignalsOnTheEventLoop)
-{
+TEST(SignalWatcher, ReportsTerminationSignalsOnTheEventLoop) {
     ensureGuiApplication();
     sigset_t previous;
     pthread_sigmask(SIG_SETMASK, nullptr, &previous);

@@ -17,8 +17,7 @@ protected:
     TessalStartTask task{*shell.model, delegate};
 };
 
-TEST_F(StartTask, ShowingTheWindowHandsTheModelOverAndStartsIt)
-{
+TEST_F(StartTask, ShowingTheWindowHandsTheModelOverAndStartsIt) {
     task.windowShown();
     EXPECT_TRUE(task.isRunning());
     ASSERT_TRUE(processEventsUntil([this] { return shell.selection->preparations == 1; }));
@@ -30,8 +29,7 @@ TEST_F(StartTask, ShowingTheWindowHandsTheModelOverAndStartsIt)
     EXPECT_TRUE(delegate.isTerminating());
 }
 
-TEST_F(StartTask, HidingCancelsTheStartAndShowingAgainStartsAgain)
-{
+TEST_F(StartTask, HidingCancelsTheStartAndShowingAgainStartsAgain) {
     task.windowShown();
     ASSERT_TRUE(processEventsUntil([this] { return shell.selection->preparations == 1; }));
     task.windowHidden();
@@ -47,8 +45,7 @@ TEST_F(StartTask, HidingCancelsTheStartAndShowingAgainStartsAgain)
     EXPECT_TRUE(shell.model->startup()->completed());
 }
 
-TEST_F(StartTask, ShowingAfterACompletedStartStartsNothing)
-{
+TEST_F(StartTask, ShowingAfterACompletedStartStartsNothing) {
     shell.selection->hold = false;
     task.windowShown();
     processEventsUntil([this] { return !task.isRunning(); });

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 
 #include "Tessal/SingleInstance/TessalInstanceLock.h"
@@ -8,8 +7,7 @@
 namespace tessal::test {
 namespace {
 
-TEST(InstanceLock, OneHolderPerStorageRootUntilItEnds)
-{
+TEST(InstanceLock, OneHolderPerStorageRootUntilItEnds) {
     TemporaryDirectory folder;
     const auto root = folder / "data/TessalAI";
     {
@@ -30,8 +28,7 @@ TEST(InstanceLock, OneHolderPerStorageRootUntilItEnds)
     EXPECT_EQ(afterwards.state(), TessalInstanceLock::State::acquired);
 }
 
-TEST(InstanceLock, FailsWhenTheRootIsNoFolder)
-{
+TEST(InstanceLock, FailsWhenTheRootIsNoFolder) {
     TemporaryDirectory folder;
     writeFile(folder / "TessalAI", "not a folder");
     TessalInstanceLock lock(folder / "TessalAI");

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -22,16 +21,14 @@ using std::chrono::milliseconds;
 
 class InstanceSocket : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         ensureGuiApplication();
         QObject::connect(&server, &TessalInstanceServer::argumentsReceived,
                          [this](const QStringList& arguments) { received.push_back(arguments); });
     }
 
     // Runs the client on a thread while this one serves the event loop.
-    std::string forward(const std::vector<std::string>& arguments, milliseconds patience = milliseconds(3000))
-    {
+    std::string forward(const std::vector<std::string>& arguments, milliseconds patience = milliseconds(3000)) {
         auto result = std::async(std::launch::async, [this, arguments, patience] {
             return TessalInstanceClient::forward(socket, arguments, patience);
         });
@@ -39,8 +36,7 @@ protected:
         return result.get();
     }
     // Sends raw bytes and returns what comes back before the server closes.
-    static std::string rawExchange(const std::filesystem::path& path, const std::string& bytes)
-    {
+    static std::string rawExchange(const std::filesystem::path& path, const std::string& bytes) {
         const int descriptor = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
         sockaddr_un address{};
         address.sun_family = AF_UNIX;
@@ -56,8 +52,7 @@ protected:
         ::close(descriptor);
         return answer;
     }
-    std::string exchange(const std::string& bytes)
-    {
+    std::string exchange(const std::string& bytes) {
         auto result = std::async(std::launch::async, [this, bytes] { return rawExchange(socket, bytes); });
         processEventsUntil([&result] { return result.wait_for(milliseconds(0)) == std::future_status::ready; });
         return result.get();
@@ -69,19 +64,17 @@ protected:
     std::vector<QStringList> received;
 };
 
-TEST_F(InstanceSocket, ALaterStartHandsItsArgumentsToTheRunningOne)
-{
+TEST_F(InstanceSocket, ALaterStartHandsItsArgumentsToTheRunningOne) {
     ASSERT_EQ(server.listen(socket), "");
-    const std::vector<std::string> arguments = {"tessal://chat/6F9619FF-8B86-D011-B42D-00C04FC964FF", "",
-                                                "<img src=x>", "line\nbreak", std::string("bad\xff", 4)};
+    const std::vector<std::string> arguments = {"tessal://chat/6F9619FF-8B86-D011-B42D-00C04FC964FF", "", "<img src=x>",
+                                                "line\nbreak", std::string("bad\xff", 4)};
     EXPECT_EQ(forward(arguments), "");
     ASSERT_EQ(received.size(), 1u);
     EXPECT_EQ(received[0], (QStringList{"tessal://chat/6F9619FF-8B86-D011-B42D-00C04FC964FF", "", "<img src=x>",
                                         "line\nbreak", QStringLiteral("bad\uFFFD")}));
 }
 
-TEST_F(InstanceSocket, TheSocketIsNamedAfterTheStorageRootAndReplacesALeftOverFile)
-{
+TEST_F(InstanceSocket, TheSocketIsNamedAfterTheStorageRootAndReplacesALeftOverFile) {
     EXPECT_NE(instance_protocol::socketPath(folder.path(), "/a/TessalAI"),
               instance_protocol::socketPath(folder.path(), "/b/TessalAI"));
     writeFile(socket, "left over by an ended process");
@@ -92,8 +85,7 @@ TEST_F(InstanceSocket, TheSocketIsNamedAfterTheStorageRootAndReplacesALeftOverFi
     EXPECT_FALSE(std::filesystem::exists(socket));
 }
 
-TEST_F(InstanceSocket, RefusesWhatIsNotAListOfArguments)
-{
+TEST_F(InstanceSocket, RefusesWhatIsNotAListOfArguments) {
     ASSERT_EQ(server.listen(socket), "");
     const std::vector<std::string> messages = {
         "{\"not\": \"a list\"}\n",
@@ -101,23 +93,19 @@ TEST_F(InstanceSocket, RefusesWhatIsNotAListOfArguments)
         "not json\n",
         std::string(instance_protocol::maximumMessageBytes + 10, 'a'),
     };
-    for (const auto& message : messages)
-        EXPECT_EQ(exchange(message), "") << message.substr(0, 40);
+    for (const auto& message : messages) EXPECT_EQ(exchange(message), "") << message.substr(0, 40);
     EXPECT_TRUE(received.empty());
     EXPECT_EQ(exchange("[\"fine\"]\n"), instance_protocol::reply);
     EXPECT_EQ(received.size(), 1u);
 }
 
-TEST_F(InstanceSocket, AClientWithoutARunningApplicationGivesUp)
-{
+TEST_F(InstanceSocket, AClientWithoutARunningApplicationGivesUp) {
     const std::string failure = TessalInstanceClient::forward(socket, {"x"}, milliseconds(200));
     EXPECT_FALSE(failure.empty());
 }
 
-TEST_F(InstanceSocket, RefusesAnotherUser)
-{
-    if (::getuid() != 0)
-        GTEST_SKIP() << "only the superuser can connect as another user";
+TEST_F(InstanceSocket, RefusesAnotherUser) {
+    if (::getuid() != 0) GTEST_SKIP() << "only the superuser can connect as another user";
     ASSERT_EQ(server.listen(socket), "");
     // The folder lets the other user reach the socket, so that only the peer check stands.
     ::chmod(folder.path().c_str(), 0777);
@@ -125,8 +113,7 @@ TEST_F(InstanceSocket, RefusesAnotherUser)
     auto child = std::async(std::launch::async, [this] {
         const pid_t pid = ::fork();
         if (pid == 0) {
-            if (::setgid(65534) != 0 || ::setuid(65534) != 0)
-                ::_exit(3);
+            if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(3);
             // Raw bytes: the client itself would refuse a socket of another user.
             ::_exit(rawExchange(socket, "[\"intruder\"]\n") == instance_protocol::reply ? 0 : 1);
         }

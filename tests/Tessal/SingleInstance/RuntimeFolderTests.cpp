@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,8 +13,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-mode_t modeOf(const fs::path& path)
-{
+mode_t modeOf(const fs::path& path) {
     struct stat status {};
     ::lstat(path.c_str(), &status);
     return status.st_mode & 07777;
@@ -31,8 +29,7 @@ struct FolderCase {
     bool usable;
 };
 
-TEST(RuntimeFolder, IsPrivateAndRefusedWhenItCannotBeTrusted)
-{
+TEST(RuntimeFolder, IsPrivateAndRefusedWhenItCannotBeTrusted) {
     const uid_t user = ::getuid();
     const std::string fallback = "tmp/tessal-" + std::to_string(user);
     const std::vector<FolderCase> cases = {
@@ -75,15 +72,12 @@ TEST(RuntimeFolder, IsPrivateAndRefusedWhenItCannotBeTrusted)
         const auto result = TessalRuntimeFolder::prepare(xdg, folder / "tmp", user);
         EXPECT_EQ(result.path, folder.path() / testCase.expected) << testCase.name;
         EXPECT_EQ(result.usable(), testCase.usable) << testCase.name << ": " << result.failure;
-        if (testCase.usable)
-            EXPECT_EQ(modeOf(result.path), 0700u) << testCase.name;
+        if (testCase.usable) EXPECT_EQ(modeOf(result.path), 0700u) << testCase.name;
     }
 }
 
-TEST(RuntimeFolder, RefusesAFolderOfAnotherUser)
-{
-    if (::getuid() != 0)
-        GTEST_SKIP() << "only the superuser can give a folder to another user";
+TEST(RuntimeFolder, RefusesAFolderOfAnotherUser) {
+    if (::getuid() != 0) GTEST_SKIP() << "only the superuser can give a folder to another user";
     TemporaryDirectory folder;
     fs::create_directory(folder / "tessal");
     ASSERT_EQ(::chown((folder / "tessal").c_str(), 65534, 65534), 0);

@@ -1,6 +1,7 @@
 #include "Tessal/Support/ShellTestSupport.h"
 
-#include <cstdio>
+#include <QtQml/qqmlextensionplugin.h>
+#include <gtest/gtest.h>
 
 #include <QAccessible>
 #include <QElapsedTimer>
@@ -12,8 +13,7 @@
 #include <QQuickWindow>
 #include <QTcpSocket>
 #include <QTimer>
-#include <QtQml/qqmlextensionplugin.h>
-#include <gtest/gtest.h>
+#include <cstdio>
 
 #include "Platform/UserDefaults.h"
 #include "Tessal/Shell/TessalShell.h"
@@ -28,10 +28,8 @@ namespace {
 QtMessageHandler previousHandler = nullptr;
 
 // The offscreen platform cannot raise a window, and says so each time.
-void quietMessages(QtMsgType type, const QMessageLogContext& context, const QString& message)
-{
-    if (message.startsWith(QLatin1String("This plugin does not support raise()")))
-        return;
+void quietMessages(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (message.startsWith(QLatin1String("This plugin does not support raise()"))) return;
     if (previousHandler)
         previousHandler(type, context, message);
     else
@@ -40,13 +38,10 @@ void quietMessages(QtMsgType type, const QMessageLogContext& context, const QStr
 
 }  // namespace
 
-void ensureGuiApplication()
-{
-    if (QCoreApplication::instance())
-        return;
+void ensureGuiApplication() {
+    if (QCoreApplication::instance()) return;
     previousHandler = qInstallMessageHandler(quietMessages);
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
     QQuickStyle::setStyle(QStringLiteral("Basic"));
     static int argc = 1;
@@ -56,34 +51,28 @@ void ensureGuiApplication()
     QGuiApplication::setQuitOnLastWindowClosed(false);
 }
 
-bool processEventsUntil(const std::function<bool()>& condition, int milliseconds)
-{
+bool processEventsUntil(const std::function<bool()>& condition, int milliseconds) {
     QElapsedTimer timer;
     timer.start();
     while (!condition()) {
-        if (timer.elapsed() > milliseconds)
-            return false;
+        if (timer.elapsed() > milliseconds) return false;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     return true;
 }
 
-void processEventsFor(int milliseconds)
-{
+void processEventsFor(int milliseconds) {
     QElapsedTimer timer;
     timer.start();
-    while (timer.elapsed() < milliseconds)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    while (timer.elapsed() < milliseconds) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
 }
 
-void ImmediateSleeper::after(std::chrono::milliseconds, std::function<void()> then)
-{
+void ImmediateSleeper::after(std::chrono::milliseconds, std::function<void()> then) {
     QTimer::singleShot(0, QCoreApplication::instance(), std::move(then));
 }
 
-ShellModel::ShellModel()
-{
+ShellModel::ShellModel() {
     ensureGuiApplication();
     auto voiceModel = std::make_unique<RecordingVoice>();
     auto selectionModel = std::make_unique<StandInModelSelection>();
@@ -108,39 +97,34 @@ ShellModel::ShellModel()
         std::move(ports));
 }
 
-ScopedLocalization::ScopedLocalization()
-{
+ScopedLocalization::ScopedLocalization() {
     UserDefaults::setStandard(UserDefaults::inMemory());
-    localization_ = std::make_unique<TessalAppLocalization>(std::make_shared<TessalLocalization>(UserDefaults::standard()));
+    localization_ =
+        std::make_unique<TessalAppLocalization>(std::make_shared<TessalLocalization>(UserDefaults::standard()));
 }
 
-ScopedLocalization::~ScopedLocalization()
-{
+ScopedLocalization::~ScopedLocalization() {
     localization_.reset();
     UserDefaults::setStandard(nullptr);
 }
 
 ViewHarness::ViewHarness(AppModel& model, TessalAppLocalization& localization, bool refuseNetwork)
-    : context_(&model, &localization), engine_(std::make_unique<QQmlEngine>())
-{
+    : context_(&model, &localization), engine_(std::make_unique<QQmlEngine>()) {
     ensureGuiApplication();
     TessalShell::prepareEngine(*engine_, network_, context_);
-    if (!refuseNetwork)
-        engine_->setNetworkAccessManagerFactory(nullptr);
+    if (!refuseNetwork) engine_->setNetworkAccessManagerFactory(nullptr);
     windows_ = std::make_unique<TessalWindowManager>(*engine_);
     context_.setWindows(windows_.get());
 }
 
-ViewHarness::~ViewHarness()
-{
+ViewHarness::~ViewHarness() {
     hosts_.clear();
     context_.setWindows(nullptr);
     windows_.reset();
     engine_.reset();
 }
 
-QQuickItem* ViewHarness::load(const QString& url, const QVariantMap& properties)
-{
+QQuickItem* ViewHarness::load(const QString& url, const QVariantMap& properties) {
     auto host = std::make_unique<QQuickWindow>();
     host->resize(1280, 840);
     QQmlComponent component(engine_.get(), QUrl(url));
@@ -165,17 +149,14 @@ QQuickItem* ViewHarness::load(const QString& url, const QVariantMap& properties)
     return item;
 }
 
-bool ViewHarness::render(QQuickWindow& window)
-{
+bool ViewHarness::render(QQuickWindow& window) {
     window.show();
-    if (!processEventsUntil([&window] { return window.isExposed(); }))
-        return false;
+    if (!processEventsUntil([&window] { return window.isExposed(); })) return false;
     // A grab renders a frame now, text layout and image loading included.
     return !window.grabWindow().isNull();
 }
 
-LoopbackListener::LoopbackListener()
-{
+LoopbackListener::LoopbackListener() {
     ensureGuiApplication();
     QObject::connect(&server_, &QTcpServer::newConnection, this, [this] {
         while (QTcpSocket* socket = server_.nextPendingConnection()) {
@@ -187,27 +168,20 @@ LoopbackListener::LoopbackListener()
     EXPECT_TRUE(server_.listen(QHostAddress::LocalHost, 0));
 }
 
-QObject* findNamed(QObject* root, const QString& objectName)
-{
-    if (!root)
-        return nullptr;
-    if (root->objectName() == objectName)
-        return root;
-    if (auto* found = root->findChild<QObject*>(objectName))
-        return found;
+QObject* findNamed(QObject* root, const QString& objectName) {
+    if (!root) return nullptr;
+    if (root->objectName() == objectName) return root;
+    if (auto* found = root->findChild<QObject*>(objectName)) return found;
     // Items placed into other items (a window's content, a popup's) are reached through
     // their visual children as well.
     if (auto* item = qobject_cast<QQuickItem*>(root))
         for (QQuickItem* child : item->childItems())
-            if (QObject* found = findNamed(child, objectName))
-                return found;
-    if (auto* window = qobject_cast<QQuickWindow*>(root))
-        return findNamed(window->contentItem(), objectName);
+            if (QObject* found = findNamed(child, objectName)) return found;
+    if (auto* window = qobject_cast<QQuickWindow*>(root)) return findNamed(window->contentItem(), objectName);
     return nullptr;
 }
 
-QString accessibleText(QObject* object, int text)
-{
+QString accessibleText(QObject* object, int text) {
     QAccessibleInterface* interface = object ? QAccessible::queryAccessibleInterface(object) : nullptr;
     return interface ? interface->text(static_cast<QAccessible::Text>(text)) : QString();
 }

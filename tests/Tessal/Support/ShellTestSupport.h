@@ -5,14 +5,13 @@
 // root, the views of one QML engine prepared as the application prepares its own, and a
 // loopback listener that counts the connections it is offered.
 
+#include <QObject>
+#include <QString>
+#include <QTcpServer>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include <QObject>
-#include <QString>
-#include <QTcpServer>
 
 #include "Tessal/Shell/TessalRefusingNetworkAccess.h"
 #include "Tessal/Shell/TessalViewContext.h"
@@ -48,8 +47,7 @@ public:
     QString connectionLabel() const override { return label; }
     using TessalModelSelectionModel::setModels;
     using TessalModelSelectionModel::setShownRefresh;
-    void prepareActiveConnection(KeyReader, std::function<bool()>, std::function<void()> done) override
-    {
+    void prepareActiveConnection(KeyReader, std::function<bool()>, std::function<void()> done) override {
         ++preparations;
         if (hold)
             held = std::move(done);
@@ -66,8 +64,7 @@ class StandInDownloads : public TessalModelDownloads {
 public:
     bool hasActiveTransfer() const override { return active; }
     QString activeTag() const override { return tag; }
-    void setTransfer(bool isActive, QString transferTag)
-    {
+    void setTransfer(bool isActive, QString transferTag) {
         active = isActive;
         tag = std::move(transferTag);
         emit activeChanged();

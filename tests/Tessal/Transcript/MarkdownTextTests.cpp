@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-
 #include <md4c.h>
 
 #include <QSignalSpy>
@@ -16,8 +15,7 @@ namespace {
 using markdown::Segment;
 
 Segment prose(int id, const char* content) { return Segment{id, QString::fromUtf8(content), std::nullopt, false}; }
-Segment code(int id, const char* content, std::optional<const char*> language = std::nullopt)
-{
+Segment code(int id, const char* content, std::optional<const char*> language = std::nullopt) {
     return Segment{id, QString::fromUtf8(content),
                    language ? std::optional<QString>(QString::fromUtf8(*language)) : std::nullopt, true};
 }
@@ -30,21 +28,20 @@ struct SegmentCase {
 
 class MarkdownSegments : public ::testing::TestWithParam<SegmentCase> {};
 
-TEST_P(MarkdownSegments, SplitsTheTextAsWritten)
-{
+TEST_P(MarkdownSegments, SplitsTheTextAsWritten) {
     EXPECT_EQ(markdown::segments(QString::fromUtf8(GetParam().text)), GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, MarkdownSegments,
     ::testing::Values(
-        SegmentCase{"ProseCodeProse", "Intro\n```sh\necho hi\n```\nAfter",
+        SegmentCase{"ProseCodeProse",
+                    "Intro\n```sh\necho hi\n```\nAfter",
                     {prose(0, "Intro"), code(1, "echo hi", "sh"), prose(2, "After")}},
         SegmentCase{"UnclosedFenceWithoutLanguage", "```\nline", {code(0, "line")}},
         SegmentCase{"OpenFenceWithBlankLinesOnly", "```\n\n  \n", {}},
         SegmentCase{"ProseThenLoneFence", "Hello\n```", {prose(0, "Hello")}},
-        SegmentCase{"TildeFenceKeepsBackticks", "~~~\na\n```\nb\n~~~\nc",
-                    {code(0, "a\n```\nb"), prose(1, "c")}},
+        SegmentCase{"TildeFenceKeepsBackticks", "~~~\na\n```\nb\n~~~\nc", {code(0, "a\n```\nb"), prose(1, "c")}},
         SegmentCase{"BlankBlockAndBlankText", "```\n \n```\n\n\n", {}},
         SegmentCase{"IndentedFenceWithSpacedTag", "   ```  python  \nx\n```", {code(0, "x", "python")}},
         SegmentCase{"ThreeBlankLinesStayInProse", "a\n\n\n\nb", {prose(0, "a\n\n\n\nb")}},
@@ -64,30 +61,29 @@ struct DisplayCase {
 
 class MarkdownDisplayContent : public ::testing::TestWithParam<DisplayCase> {};
 
-TEST_P(MarkdownDisplayContent, StripsToolCallTagsOutsideCode)
-{
+TEST_P(MarkdownDisplayContent, StripsToolCallTagsOutsideCode) {
     EXPECT_EQ(markdown::displayContent(QString::fromUtf8(GetParam().content)), QString::fromUtf8(GetParam().expected));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, MarkdownDisplayContent,
-    ::testing::Values(
-        DisplayCase{"TagAtLineEnd", "Done <tool_call>", "Done "},
-        DisplayCase{"SeveralTags", "Done <tool_call></tool_call>  ", "Done "},
-        DisplayCase{"TagOnlyLineDisappears", "a\n<tool_call>\nb", "a\nb"},
-        DisplayCase{"BlankLineStays", "a\n\nb", "a\n\nb"},
-        DisplayCase{"OneBacktickKeepsTag", "use `x <tool_call>", "use `x <tool_call>"},
-        DisplayCase{"TwoBackticksRemoveTag", "use `x` <tool_call>", "use `x` "},
-        DisplayCase{"UpperCaseTagStays", "a <TOOL_CALL>", "a <TOOL_CALL>"},
-        DisplayCase{"TagFollowedByTextStays", "a <tool_call> b", "a <tool_call> b"},
-        DisplayCase{"TagInsideFenceStays", "```\n<tool_call>\n```", "```\n<tool_call>\n```"},
-        DisplayCase{"TildeFenceIgnoresBackticks", "~~~\n```\n<tool_call>\n~~~\nx <tool_call>", "~~~\n```\n<tool_call>\n~~~\nx "},
-        DisplayCase{"FenceWithLanguageOpens", "```sh\n<tool_call>\n```", "```sh\n<tool_call>\n```"},
-        DisplayCase{"IndentedClosingLineCloses", "```\nx\n   ```\n<tool_call>", "```\nx\n   ```"},
-        DisplayCase{"OnlyTags", "<tool_call>\n</tool_call>", ""},
-        // Only spaces and tabs are trimmed here: a no-break space before the marker opens no fence.
-        DisplayCase{"NoBreakSpaceOpensNoFence", "\u00a0```\n<tool_call>\nx", "\u00a0```\nx"},
-        DisplayCase{"TabIndentedFenceOpens", "\t```\n<tool_call>", "\t```\n<tool_call>"}),
+    ::testing::Values(DisplayCase{"TagAtLineEnd", "Done <tool_call>", "Done "},
+                      DisplayCase{"SeveralTags", "Done <tool_call></tool_call>  ", "Done "},
+                      DisplayCase{"TagOnlyLineDisappears", "a\n<tool_call>\nb", "a\nb"},
+                      DisplayCase{"BlankLineStays", "a\n\nb", "a\n\nb"},
+                      DisplayCase{"OneBacktickKeepsTag", "use `x <tool_call>", "use `x <tool_call>"},
+                      DisplayCase{"TwoBackticksRemoveTag", "use `x` <tool_call>", "use `x` "},
+                      DisplayCase{"UpperCaseTagStays", "a <TOOL_CALL>", "a <TOOL_CALL>"},
+                      DisplayCase{"TagFollowedByTextStays", "a <tool_call> b", "a <tool_call> b"},
+                      DisplayCase{"TagInsideFenceStays", "```\n<tool_call>\n```", "```\n<tool_call>\n```"},
+                      DisplayCase{"TildeFenceIgnoresBackticks", "~~~\n```\n<tool_call>\n~~~\nx <tool_call>",
+                                  "~~~\n```\n<tool_call>\n~~~\nx "},
+                      DisplayCase{"FenceWithLanguageOpens", "```sh\n<tool_call>\n```", "```sh\n<tool_call>\n```"},
+                      DisplayCase{"IndentedClosingLineCloses", "```\nx\n   ```\n<tool_call>", "```\nx\n   ```"},
+                      DisplayCase{"OnlyTags", "<tool_call>\n</tool_call>", ""},
+                      // Only spaces and tabs are trimmed here: a no-break space before the marker opens no fence.
+                      DisplayCase{"NoBreakSpaceOpensNoFence", "\u00a0```\n<tool_call>\nx", "\u00a0```\nx"},
+                      DisplayCase{"TabIndentedFenceOpens", "\t```\n<tool_call>", "\t```\n<tool_call>"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct LineCase {
@@ -100,8 +96,7 @@ struct LineCase {
 
 class MarkdownLineClasses : public ::testing::TestWithParam<LineCase> {};
 
-TEST_P(MarkdownLineClasses, ClassifiesTheTrimmedLine)
-{
+TEST_P(MarkdownLineClasses, ClassifiesTheTrimmedLine) {
     const QString line = QString::fromUtf8(GetParam().line);
     const auto lineClass = markdown::classifyLine(line);
     EXPECT_EQ(lineClass.kind, GetParam().kind);
@@ -110,24 +105,24 @@ TEST_P(MarkdownLineClasses, ClassifiesTheTrimmedLine)
 }
 
 using markdown::LineKind;
-INSTANTIATE_TEST_SUITE_P(
-    Cases, MarkdownLineClasses,
-    ::testing::Values(LineCase{"Empty", "", LineKind::blank, 0, ""}, LineCase{"Spaces", " \t\u00a0", LineKind::blank, 0, ""},
-                      LineCase{"Heading3", "### Three", LineKind::heading, 3, "Three"},
-                      LineCase{"Heading2", "## Steps", LineKind::heading, 2, "Steps"},
-                      LineCase{"Heading1", "  # One", LineKind::heading, 1, "One"},
-                      LineCase{"FourHashes", "#### Four", LineKind::text, 0, "#### Four"},
-                      LineCase{"BareMarker", "### ", LineKind::text, 0, "### "},
-                      LineCase{"Bullet", "- item", LineKind::bullet, 0, "item"},
-                      LineCase{"StarBullet", "* item", LineKind::bullet, 0, "item"},
-                      LineCase{"IndentedBullet", "    - deep", LineKind::bullet, 0, "deep"},
-                      LineCase{"DashWithoutSpace", "-x", LineKind::text, 0, "-x"},
-                      LineCase{"BareBullet", "- ", LineKind::text, 0, "- "},
-                      LineCase{"Numbered", "1. first", LineKind::text, 0, "1. first"},
-                      LineCase{"Quote", "> said", LineKind::quote, 0, "said"},
-                      LineCase{"BareQuote", ">  ", LineKind::text, 0, ">  "},
-                      LineCase{"Text", "  plain  ", LineKind::text, 0, "  plain  "}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, MarkdownLineClasses,
+                         ::testing::Values(LineCase{"Empty", "", LineKind::blank, 0, ""},
+                                           LineCase{"Spaces", " \t\u00a0", LineKind::blank, 0, ""},
+                                           LineCase{"Heading3", "### Three", LineKind::heading, 3, "Three"},
+                                           LineCase{"Heading2", "## Steps", LineKind::heading, 2, "Steps"},
+                                           LineCase{"Heading1", "  # One", LineKind::heading, 1, "One"},
+                                           LineCase{"FourHashes", "#### Four", LineKind::text, 0, "#### Four"},
+                                           LineCase{"BareMarker", "### ", LineKind::text, 0, "### "},
+                                           LineCase{"Bullet", "- item", LineKind::bullet, 0, "item"},
+                                           LineCase{"StarBullet", "* item", LineKind::bullet, 0, "item"},
+                                           LineCase{"IndentedBullet", "    - deep", LineKind::bullet, 0, "deep"},
+                                           LineCase{"DashWithoutSpace", "-x", LineKind::text, 0, "-x"},
+                                           LineCase{"BareBullet", "- ", LineKind::text, 0, "- "},
+                                           LineCase{"Numbered", "1. first", LineKind::text, 0, "1. first"},
+                                           LineCase{"Quote", "> said", LineKind::quote, 0, "said"},
+                                           LineCase{"BareQuote", ">  ", LineKind::text, 0, ">  "},
+                                           LineCase{"Text", "  plain  ", LineKind::text, 0, "  plain  "}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct InlineCase {
     const char* name;
@@ -137,8 +132,7 @@ struct InlineCase {
 
 class MarkdownInlineHtml : public ::testing::TestWithParam<InlineCase> {};
 
-TEST_P(MarkdownInlineHtml, BuildsEscapedSpans)
-{
+TEST_P(MarkdownInlineHtml, BuildsEscapedSpans) {
     EXPECT_EQ(markdown::inlineHtml(QString::fromUtf8(GetParam().line)), QString::fromUtf8(GetParam().html));
 }
 
@@ -155,48 +149,42 @@ INSTANTIATE_TEST_SUITE_P(
         InlineCase{"MailLink", "[m](mailto:x@e.org)", "<a href=\"mailto:x@e.org\">m</a>"},
         InlineCase{"ChatLink", "[c](tessal://chat/ABC)", "<a href=\"tessal://chat/ABC\">c</a>"},
         InlineCase{"OtherTessalLinkIsPlain", "[c](tessal://settings)", "c"},
-        InlineCase{"LinkTargetIsEscaped", "[a](https://e.org/?a=1&b=2)", "<a href=\"https://e.org/?a=1&amp;b=2\">a</a>"},
-        InlineCase{"StarRuleStaysVisible", "* * *", "* * *"},
-        InlineCase{"UnderscoreRuleStaysVisible", "___", "___"},
+        InlineCase{"LinkTargetIsEscaped", "[a](https://e.org/?a=1&b=2)",
+                   "<a href=\"https://e.org/?a=1&amp;b=2\">a</a>"},
+        InlineCase{"StarRuleStaysVisible", "* * *", "* * *"}, InlineCase{"UnderscoreRuleStaysVisible", "___", "___"},
         InlineCase{"LeadingEmphasis", "_a_ and *b*", "<i>a</i> and <i>b</i>"},
         InlineCase{"AngleAutolink", "<https://e.org>", "<a href=\"https://e.org\">https://e.org</a>"},
         InlineCase{"NoPermissiveAutolink", "see https://e.org", "see https://e.org"},
-        InlineCase{"NumberedStaysVisible", "1. x", "1. x"},
-        InlineCase{"ParenNumberedStaysVisible", "2) x", "2) x"},
+        InlineCase{"NumberedStaysVisible", "1. x", "1. x"}, InlineCase{"ParenNumberedStaysVisible", "2) x", "2) x"},
         InlineCase{"LeadingSpacesStay", "    code-like", "    code-like"},
         InlineCase{"DefinitionStaysVisible", "[x]: y", "[x]: y"},
-        InlineCase{"HashStaysVisible", "# not heading", "# not heading"},
-        InlineCase{"RuleStaysVisible", "---", "---"},
-        InlineCase{"QuoteMarkerStaysVisible", ">x", "&gt;x"},
-        InlineCase{"PlusStaysVisible", "+ x", "+ x"},
-        InlineCase{"EscapesMarkup", "R&D <b>", "R&amp;D &lt;b&gt;"},
-        InlineCase{"Entity", "&copy; &lt;", "\u00a9 &lt;"},
+        InlineCase{"HashStaysVisible", "# not heading", "# not heading"}, InlineCase{"RuleStaysVisible", "---", "---"},
+        InlineCase{"QuoteMarkerStaysVisible", ">x", "&gt;x"}, InlineCase{"PlusStaysVisible", "+ x", "+ x"},
+        InlineCase{"EscapesMarkup", "R&D <b>", "R&amp;D &lt;b&gt;"}, InlineCase{"Entity", "&copy; &lt;", "\u00a9 &lt;"},
         InlineCase{"TrailingSpacesStay", "a  ", "a  "},
         InlineCase{"LinkInsideImageIsText", "![[l](https://e.org)](x)", "l"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 int failingParse(const char*, unsigned, const MD_PARSER*, void*) { return -1; }
 
-TEST(MarkdownInlineHtmlFailure, ShowsTheLineVerbatim)
-{
+TEST(MarkdownInlineHtmlFailure, ShowsTheLineVerbatim) {
     EXPECT_EQ(markdown::inlineHtml(u"  **a** <b>", failingParse), QStringLiteral("  **a** &lt;b&gt;"));
 }
 
-TEST(MarkdownLinks, OpensOnlyTheAllowedSchemes)
-{
+TEST(MarkdownLinks, OpensOnlyTheAllowedSchemes) {
     for (const char* allowed : {"http://e.org", "HTTPS://e.org/x", "mailto:a@e.org", "tessal://chat/1"})
         EXPECT_TRUE(markdown::isOpenableLink(QString::fromUtf8(allowed))) << allowed;
-    for (const char* refused : {"file:///etc/passwd", "javascript:alert(1)", "data:text/html,x", "tessal://other", "ftp://e.org",
-                                "https://e.org/a b", "", "http:"})
+    for (const char* refused : {"file:///etc/passwd", "javascript:alert(1)", "data:text/html,x", "tessal://other",
+                                "ftp://e.org", "https://e.org/a b", "", "http:"})
         EXPECT_FALSE(markdown::isOpenableLink(QString::fromUtf8(refused))) << refused;
 }
 
 // ---- Incremental parse and the models -------------------------------------------------
 
-TEST(MarkdownParse, GivesTheSameResultAsAFreshParseAtEveryLength)
-{
+TEST(MarkdownParse, GivesTheSameResultAsAFreshParseAtEveryLength) {
     const QString reply = QStringLiteral(
-        "## Steps\n- one <tool_call>\n- two\n\n```sh\necho hi\n<tool_call>\n```\nDone. `x` </tool_call>\n~~~\ny\n~~~\n> end");
+        "## Steps\n- one <tool_call>\n- two\n\n```sh\necho hi\n<tool_call>\n```\nDone. `x` "
+        "</tool_call>\n~~~\ny\n~~~\n> end");
     markdown::Parse streamed;
     for (qsizetype length = 0; length <= reply.size(); ++length) {
         const QString prefix = reply.left(length);
@@ -209,11 +197,9 @@ TEST(MarkdownParse, GivesTheSameResultAsAFreshParseAtEveryLength)
     }
 }
 
-TEST(MarkdownParse, ReadsOnlyFromTheLastCompleteLine)
-{
+TEST(MarkdownParse, ReadsOnlyFromTheLastCompleteLine) {
     QString reply;
-    for (int i = 0; i < 200; ++i)
-        reply += QStringLiteral("line %1\n").arg(i);
+    for (int i = 0; i < 200; ++i) reply += QStringLiteral("line %1\n").arg(i);
     markdown::Parse parse;
     parse.update(reply);
     EXPECT_EQ(parse.linesReadByLastUpdate(), 201);
@@ -226,8 +212,7 @@ TEST(MarkdownParse, ReadsOnlyFromTheLastCompleteLine)
     EXPECT_EQ(parse.displayContent(), QStringLiteral("other"));
 }
 
-TEST(MarkdownDocument, StreamingChangesOnlyTheLastLineRow)
-{
+TEST(MarkdownDocument, StreamingChangesOnlyTheLastLineRow) {
     TessalMarkdownDocument document;
     document.setContent(QStringLiteral("## Steps\n- one\n- tw"));
     auto* segments = document.segments();
@@ -246,7 +231,8 @@ TEST(MarkdownDocument, StreamingChangesOnlyTheLastLineRow)
     EXPECT_EQ(lineChanges[0][0].toModelIndex().row(), 2);
     EXPECT_EQ(lineInserts.size(), 0);
     EXPECT_EQ(segmentChanges.size(), 0);
-    EXPECT_EQ(lines->data(lines->index(2), TessalMarkdownLines::HtmlRole).toString().contains(QStringLiteral(">two<")), true);
+    EXPECT_EQ(lines->data(lines->index(2), TessalMarkdownLines::HtmlRole).toString().contains(QStringLiteral(">two<")),
+              true);
 
     document.setContent(QStringLiteral("## Steps\n- one\n- two\n"));
     EXPECT_EQ(lineChanges.size(), 1);
@@ -258,15 +244,15 @@ TEST(MarkdownDocument, StreamingChangesOnlyTheLastLineRow)
     ASSERT_EQ(segments->rowCount(), 2);
     EXPECT_EQ(segments->data(segments->index(0), TessalMarkdownSegments::LinesRole).value<QObject*>(), lines);
     EXPECT_EQ(segments->data(segments->index(1), TessalMarkdownSegments::CodeRole).toString(), QStringLiteral("echo"));
-    EXPECT_EQ(segments->data(segments->index(1), TessalMarkdownSegments::LanguageRole).toString(), QStringLiteral("sh"));
+    EXPECT_EQ(segments->data(segments->index(1), TessalMarkdownSegments::LanguageRole).toString(),
+              QStringLiteral("sh"));
     segmentChanges.clear();
     document.setContent(QStringLiteral("## Steps\n- one\n- two\n```sh\necho hi"));
     ASSERT_EQ(segmentChanges.size(), 1);
     EXPECT_EQ(segmentChanges[0][0].toModelIndex().row(), 1);
 }
 
-TEST(MarkdownDocument, AnnouncesTheDisplayTextOnlyWhenItChanges)
-{
+TEST(MarkdownDocument, AnnouncesTheDisplayTextOnlyWhenItChanges) {
     TessalMarkdownDocument document;
     QSignalSpy display(&document, &TessalMarkdownDocument::displayContentChanged);
     document.setContent(QStringLiteral("a <tool_call>"));
@@ -276,8 +262,7 @@ TEST(MarkdownDocument, AnnouncesTheDisplayTextOnlyWhenItChanges)
     EXPECT_EQ(display.size(), 1);
 }
 
-TEST(MarkdownDocument, ASegmentThatBecomesCodeGetsANewRow)
-{
+TEST(MarkdownDocument, ASegmentThatBecomesCodeGetsANewRow) {
     TessalMarkdownDocument document;
     document.setContent(QStringLiteral("``"));
     auto* segments = document.segments();

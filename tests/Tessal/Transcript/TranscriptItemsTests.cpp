@@ -13,16 +13,17 @@ enum SourceRole { IdRole = Qt::UserRole + 1, RoleRole, ContentRole, LiveRole, Ti
 // A message list as the transcript reads it, and the rows made from it.
 class TranscriptItems : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        messages.setItemRoleNames({{IdRole, "messageID"}, {RoleRole, "role"}, {ContentRole, "content"},
-                                   {LiveRole, "isResponseActivityLive"}, {TitleRole, "latestActivityTitle"},
+    void SetUp() override {
+        messages.setItemRoleNames({{IdRole, "messageID"},
+                                   {RoleRole, "role"},
+                                   {ContentRole, "content"},
+                                   {LiveRole, "isResponseActivityLive"},
+                                   {TitleRole, "latestActivityTitle"},
                                    {FilenameRole, "developmentTaskFilename"}});
         items.setSource(&messages);
     }
     QStandardItem* add(const QString& role, const QString& content, bool live = false, const QString& title = {},
-                       int at = -1)
-    {
+                       int at = -1) {
         auto* item = new QStandardItem;
         item->setData(QStringLiteral("M%1").arg(messages.rowCount()), IdRole);
         item->setData(role, RoleRole);
@@ -37,11 +38,11 @@ protected:
     }
     QString value(int row, int role) const { return items.data(items.index(row), role).toString(); }
     // Each row as kind, gap and (for lines) the line kind.
-    QStringList rows() const
-    {
+    QStringList rows() const {
         QStringList result;
         for (int row = 0; row < items.rowCount(); ++row) {
-            QString text = value(row, TessalTranscriptItems::KindRole) + QLatin1Char(' ') + value(row, TessalTranscriptItems::GapAboveRole);
+            QString text = value(row, TessalTranscriptItems::KindRole) + QLatin1Char(' ') +
+                           value(row, TessalTranscriptItems::GapAboveRole);
             if (value(row, TessalTranscriptItems::KindRole) == QStringLiteral("line"))
                 text += QLatin1Char(' ') + value(row, TessalTranscriptItems::LineKindRole);
             result << text;
@@ -53,18 +54,18 @@ protected:
     TessalTranscriptItems items;
 };
 
-TEST_F(TranscriptItems, LaysOutHeadsLinesCodeAndCopyRows)
-{
+TEST_F(TranscriptItems, LaysOutHeadsLinesCodeAndCopyRows) {
     add(QStringLiteral("user"), QStringLiteral("Show me"));
-    add(QStringLiteral("assistant"), QStringLiteral("## Steps\n- one\n\n```sh\necho\n```\nDone"), false, QStringLiteral("Ready"));
+    add(QStringLiteral("assistant"), QStringLiteral("## Steps\n- one\n\n```sh\necho\n```\nDone"), false,
+        QStringLiteral("Ready"));
     add(QStringLiteral("assistant"), QString(), true);
     add(QStringLiteral("assistant"), QStringLiteral("<tool_call>"));
     EXPECT_EQ(rows(), (QStringList{
-                          "head 0",                                                // the user's bubble
+                          "head 0",                                                       // the user's bubble
                           "head 28", "line 18 heading", "line 7 bullet", "line 7 blank",  // activity, then prose
-                          "code 15", "line 15 text", "end 18",                     // code, prose, copy
-                          "head 28",                                               // loading line only
-                          "head 28",                                               // only a tag: nothing more
+                          "code 15", "line 15 text", "end 18",                            // code, prose, copy
+                          "head 28",                                                      // loading line only
+                          "head 28",                                                      // only a tag: nothing more
                       }));
     EXPECT_EQ(items.data(items.index(8), TessalTranscriptItems::ShowsLoadingLineRole).toBool(), true);
     EXPECT_EQ(value(5, TessalTranscriptItems::CodeRole), QStringLiteral("echo"));
@@ -74,8 +75,7 @@ TEST_F(TranscriptItems, LaysOutHeadsLinesCodeAndCopyRows)
     EXPECT_TRUE(value(2, TessalTranscriptItems::HtmlRole).contains(QStringLiteral(">Steps<")));
 }
 
-TEST_F(TranscriptItems, StreamingChangesOnlyTheLastLineRow)
-{
+TEST_F(TranscriptItems, StreamingChangesOnlyTheLastLineRow) {
     add(QStringLiteral("user"), QStringLiteral("Go"));
     QStandardItem* reply = add(QStringLiteral("assistant"), QStringLiteral("## Steps\n- one\n- tw"), true);
     ASSERT_EQ(items.rowCount(), 5);
@@ -108,8 +108,7 @@ TEST_F(TranscriptItems, StreamingChangesOnlyTheLastLineRow)
     EXPECT_EQ(removals.size(), 0);
 }
 
-TEST_F(TranscriptItems, FollowsInsertionsAndRemovalsOfMessages)
-{
+TEST_F(TranscriptItems, FollowsInsertionsAndRemovalsOfMessages) {
     add(QStringLiteral("assistant"), QStringLiteral("a\nb"));
     add(QStringLiteral("user"), QStringLiteral("first"), false, {}, 0);
     EXPECT_EQ(rows(), (QStringList{"head 0", "head 28", "line 0 text", "line 7 text", "end 18"}));

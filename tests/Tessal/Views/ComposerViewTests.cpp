@@ -16,15 +16,14 @@
 namespace tessal::test {
 namespace {
 
-QQuickItem* named(QObject* root, const char* name)
-{
+QQuickItem* named(QObject* root, const char* name) {
     auto* item = qobject_cast<QQuickItem*>(findNamed(root, QString::fromLatin1(name)));
     EXPECT_NE(item, nullptr) << name;
     return item;
 }
 
-void pressKey(QQuickWindow* window, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier, const QString& text = {})
-{
+void pressKey(QQuickWindow* window, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier,
+              const QString& text = {}) {
     QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
     QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
     QGuiApplication::sendEvent(window, &press);
@@ -33,17 +32,16 @@ void pressKey(QQuickWindow* window, int key, Qt::KeyboardModifiers modifiers = Q
 
 class ComposerViews : public ::testing::Test {
 protected:
-    QQuickItem* loadComposer()
-    {
-        QQuickItem* composer = views.load(QStringLiteral("qrc:/Tessal/qml/Composer/ComposerView.qml"), {{"width", 640}});
+    QQuickItem* loadComposer() {
+        QQuickItem* composer =
+            views.load(QStringLiteral("qrc:/Tessal/qml/Composer/ComposerView.qml"), {{"width", 640}});
         if (composer) {
             composer->setWidth(640);
             EXPECT_TRUE(ViewHarness::render(*composer->window()));
         }
         return composer;
     }
-    static void settle(QQuickItem* item)
-    {
+    static void settle(QQuickItem* item) {
         processEventsFor(20);
         item->window()->grabWindow();
     }
@@ -53,8 +51,7 @@ protected:
     ViewHarness views{*shell.model, localization.get()};
 };
 
-TEST_F(ComposerViews, ChatSharesOneRowAndAgentGivesTheInputItsOwnLine)
-{
+TEST_F(ComposerViews, ChatSharesOneRowAndAgentGivesTheInputItsOwnLine) {
     shell.model->composer()->setMode(ComposerMode::chat);
     QQuickItem* composer = loadComposer();
     ASSERT_NE(composer, nullptr);
@@ -86,8 +83,7 @@ TEST_F(ComposerViews, ChatSharesOneRowAndAgentGivesTheInputItsOwnLine)
               QStringLiteral("Ask Tessal anything"));
 }
 
-TEST_F(ComposerViews, ANoBreakSpaceSurvivesTheRoundTrip)
-{
+TEST_F(ComposerViews, ANoBreakSpaceSurvivesTheRoundTrip) {
     QQuickItem* composer = loadComposer();
     ASSERT_NE(composer, nullptr);
     QQuickItem* field = named(composer, "composerField");
@@ -111,11 +107,11 @@ TEST_F(ComposerViews, ANoBreakSpaceSurvivesTheRoundTrip)
 
 class ComposerFieldKeys : public ComposerViews {
 protected:
-    void SetUp() override
-    {
-        fixture = views.load(QUrl::fromLocalFile(QString::fromStdString(
-                                                     (fixturesDirectory() / "qml" / "ComposerKeysFixture.qml").string()))
-                                 .toString());
+    void SetUp() override {
+        fixture =
+            views.load(QUrl::fromLocalFile(
+                           QString::fromStdString((fixturesDirectory() / "qml" / "ComposerKeysFixture.qml").string()))
+                           .toString());
         ASSERT_NE(fixture, nullptr);
         ASSERT_TRUE(ViewHarness::render(*fixture->window()));
         field = qvariant_cast<QQuickItem*>(fixture->property("field"));
@@ -128,8 +124,7 @@ protected:
     }
     int sends() const { return model->property("sends").toInt(); }
     QString draft() const { return qvariant_cast<QObject*>(model->property("composer"))->property("draft").toString(); }
-    void type(const QString& text)
-    {
+    void type(const QString& text) {
         for (const QChar character : text)
             pressKey(fixture->window(), character.unicode(), Qt::NoModifier, QString(character));
     }
@@ -139,8 +134,7 @@ protected:
     QObject* model = nullptr;
 };
 
-TEST_F(ComposerFieldKeys, ReturnSendsShiftReturnAddsALineAndCtrlReturnSendsThroughTheButton)
-{
+TEST_F(ComposerFieldKeys, ReturnSendsShiftReturnAddsALineAndCtrlReturnSendsThroughTheButton) {
     type(QStringLiteral("one"));
     EXPECT_EQ(draft(), QStringLiteral("one"));
     pressKey(fixture->window(), Qt::Key_Return, Qt::ShiftModifier, QStringLiteral("\r"));
@@ -169,8 +163,7 @@ TEST_F(ComposerFieldKeys, ReturnSendsShiftReturnAddsALineAndCtrlReturnSendsThrou
     EXPECT_EQ(sends(), 2);
 }
 
-TEST_F(ComposerFieldKeys, TabMovesOnAndComposingKeysAreLeftToTheInputMethod)
-{
+TEST_F(ComposerFieldKeys, TabMovesOnAndComposingKeysAreLeftToTheInputMethod) {
     pressKey(fixture->window(), Qt::Key_Tab, Qt::NoModifier, QStringLiteral("\t"));
     EXPECT_FALSE(field->hasActiveFocus());
     EXPECT_TRUE(named(fixture, "nextControl")->hasActiveFocus());

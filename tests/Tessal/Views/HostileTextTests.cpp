@@ -1,11 +1,10 @@
 #include <gtest/gtest.h>
 
-#include <cstring>
-
 #include <QMetaObject>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QUrl>
+#include <cstring>
 
 #include "Tessal/Support/ShellTestSupport.h"
 
@@ -18,13 +17,11 @@
 namespace tessal::test {
 namespace {
 
-QString fixture(const char* name)
-{
+QString fixture(const char* name) {
     return QUrl::fromLocalFile(QString::fromStdString((fixturesDirectory() / "qml" / name).string())).toString();
 }
 
-std::vector<QString> hostileNames(quint16 port)
-{
+std::vector<QString> hostileNames(quint16 port) {
     QString longName(10'000, QChar(u'W'));
     longName.replace(5'000, 30, QStringLiteral("<img src=http://127.0.0.1:%1/l>").arg(port).left(30));
     return {
@@ -44,8 +41,7 @@ struct HostileView {
     std::function<QVariantMap(const QString& hostile)> properties;
 };
 
-const std::vector<HostileView>& hostileViews()
-{
+const std::vector<HostileView>& hostileViews() {
     static const std::vector<HostileView> views = {
         {"qrc:/Tessal/qml/Shell/ContentView.qml", [](const QString&) { return QVariantMap(); }},
         {"qrc:/Tessal/qml/Navigation/NavigationRail.qml", [](const QString&) { return QVariantMap(); }},
@@ -54,40 +50,50 @@ const std::vector<HostileView>& hostileViews()
         {"qrc:/Tessal/qml/Workspace/WorkspaceContent.qml", [](const QString&) { return QVariantMap(); }},
         {"qrc:/Tessal/qml/Composer/ComposerView.qml", [](const QString&) { return QVariantMap(); }},
         {"qrc:/Tessal/qml/Conversation/ConversationWindowView.qml",
-         [](const QString& hostile) { return QVariantMap{{"conversationID", hostile}}; }},
-        {"fixture:HostileControls.qml", [](const QString& hostile) { return QVariantMap{{"hostile", hostile}}; }},
+         [](const QString& hostile) {
+             return QVariantMap{{"conversationID", hostile}};
+         }},
+        {"fixture:HostileControls.qml",
+         [](const QString& hostile) {
+             return QVariantMap{{"hostile", hostile}};
+         }},
         {"qrc:/Tessal/qml/Composer/InferenceSelectionControl.qml", [](const QString&) { return QVariantMap(); }},
         {"qrc:/Tessal/qml/Composer/ComposerModelMenu.qml", [](const QString&) { return QVariantMap(); }},
         {"qrc:/Tessal/qml/Models/LocalEngineCard.qml", [](const QString&) { return QVariantMap(); }},
         {"qrc:/Tessal/qml/Models/ModelManagerHeader.qml", [](const QString&) { return QVariantMap(); }},
         {"qrc:/Tessal/qml/Transcript/MessageView.qml",
-         [](const QString& hostile) { return QVariantMap{{"role", QStringLiteral("user")}, {"content", hostile}}; }},
-        {"qrc:/Tessal/qml/Transcript/MessageView.qml",
          [](const QString& hostile) {
-             return QVariantMap{{"role", QStringLiteral("assistant")},
-                                {"content", hostile + QStringLiteral("\n## ") + hostile + QStringLiteral("\n- ") + hostile
-                                                + QStringLiteral("\n```") + hostile + QStringLiteral("\n") + hostile
-                                                + QStringLiteral("\n```\n[") + hostile + QStringLiteral("](file:///etc/passwd)")},
-                                {"activityTitle", hostile}};
+             return QVariantMap{{"role", QStringLiteral("user")}, {"content", hostile}};
          }},
         {"qrc:/Tessal/qml/Transcript/MessageView.qml",
          [](const QString& hostile) {
-             return QVariantMap{{"role", QStringLiteral("user")},
-                                {"content", hostile},
-                                {"developmentTaskFilename", hostile}};
+             return QVariantMap{
+                 {"role", QStringLiteral("assistant")},
+                 {"content", hostile + QStringLiteral("\n## ") + hostile + QStringLiteral("\n- ") + hostile +
+                                 QStringLiteral("\n```") + hostile + QStringLiteral("\n") + hostile +
+                                 QStringLiteral("\n```\n[") + hostile + QStringLiteral("](file:///etc/passwd)")},
+                 {"activityTitle", hostile}};
+         }},
+        {"qrc:/Tessal/qml/Transcript/MessageView.qml",
+         [](const QString& hostile) {
+             return QVariantMap{
+                 {"role", QStringLiteral("user")}, {"content", hostile}, {"developmentTaskFilename", hostile}};
          }},
         {"qrc:/Tessal/qml/Transcript/CodeBlock.qml",
-         [](const QString& hostile) { return QVariantMap{{"code", hostile}, {"language", hostile}}; }},
+         [](const QString& hostile) {
+             return QVariantMap{{"code", hostile}, {"language", hostile}};
+         }},
         {"qrc:/Tessal/qml/Models/ModelFeatureNotice.qml",
-         [](const QString&) { return QVariantMap{{"isExpanded", true}}; }},
+         [](const QString&) {
+             return QVariantMap{{"isExpanded", true}};
+         }},
         {"qrc:/Tessal/qml/Models/ModelScoreLabel.qml", [](const QString&) { return QVariantMap(); }},
     };
     return views;
 }
 
 // A chat titled `hostile`, with `hostile` as its message, reply, draft, status and error.
-void fillSendingState(AppModel& model, const QString& hostile)
-{
+void fillSendingState(AppModel& model, const QString& hostile) {
     const std::string text = hostile.toStdString();
     model.composer()->setMode(ComposerMode::chat);
     TessalConversationSubmission submission;
@@ -102,16 +108,14 @@ void fillSendingState(AppModel& model, const QString& hostile)
     model.setErrorMessage(text);
 }
 
-void openMenu(QQuickWindow* window, const char* name)
-{
+void openMenu(QQuickWindow* window, const char* name) {
     QObject* menu = findNamed(window, QString::fromLatin1(name));
     ASSERT_NE(menu, nullptr) << name;
     QMetaObject::invokeMethod(menu, "open");
 }
 
 // Shows every view and window with `hostile` in every text that comes from outside.
-void showEverything(ViewHarness& views, const QString& hostile)
-{
+void showEverything(ViewHarness& views, const QString& hostile) {
     for (const auto& view : hostileViews()) {
         const QString url = QString::fromLatin1(view.url).startsWith("fixture:")
                                 ? fixture(view.url + std::strlen("fixture:"))
@@ -121,8 +125,8 @@ void showEverything(ViewHarness& views, const QString& hostile)
         item->window()->setTitle(hostile);
         EXPECT_TRUE(ViewHarness::render(*item->window())) << view.url;
         // The popover and the model menu, open.
-        if (item->objectName() == QLatin1String("inferenceSelectionButton")
-            || item->objectName() == QLatin1String("composerModelMenuButton")) {
+        if (item->objectName() == QLatin1String("inferenceSelectionButton") ||
+            item->objectName() == QLatin1String("composerModelMenuButton")) {
             QMetaObject::invokeMethod(item, "clicked");
             EXPECT_TRUE(ViewHarness::render(*item->window())) << view.url;
         }
@@ -138,7 +142,8 @@ void showEverything(ViewHarness& views, const QString& hostile)
     EXPECT_TRUE(ViewHarness::render(*main));
 
     views.windows().openConversation(QStringLiteral("6F9619FF-8B86-D011-B42D-00C04FC964FF"));
-    QQuickWindow* conversation = views.windows().conversationWindow(QStringLiteral("6F9619FF-8B86-D011-B42D-00C04FC964FF"));
+    QQuickWindow* conversation =
+        views.windows().conversationWindow(QStringLiteral("6F9619FF-8B86-D011-B42D-00C04FC964FF"));
     ASSERT_NE(conversation, nullptr);
     conversation->setTitle(hostile);
     EXPECT_TRUE(ViewHarness::render(*conversation));
@@ -154,8 +159,7 @@ protected:
     LoopbackListener listener;
 };
 
-TEST_P(HostileText, EveryViewShowsHostileNamesWithoutARequest)
-{
+TEST_P(HostileText, EveryViewShowsHostileNamesWithoutARequest) {
     const bool refuseNetwork = GetParam();
     for (const QString& hostile : hostileNames(listener.port())) {
         ShellModel shell;
@@ -186,15 +190,15 @@ INSTANTIATE_TEST_SUITE_P(NetworkAccess, HostileText, ::testing::Values(true, fal
 
 // The listener does see what an item that reads markup fetches; the application's
 // network access refuses even that.
-TEST(HostileTextListener, SeesTheRequestOfAnUnsafeTextUnlessTheNetworkIsRefused)
-{
+TEST(HostileTextListener, SeesTheRequestOfAnUnsafeTextUnlessTheNetworkIsRefused) {
     for (const bool refuseNetwork : {false, true}) {
         LoopbackListener listener;
         ShellModel shell;
         ScopedLocalization localization;
         ViewHarness views(*shell.model, localization.get(), refuseNetwork);
-        QQuickItem* item = views.load(fixture("UnsafeText.qml"),
-                                      {{"hostile", QStringLiteral("<img src=\"http://127.0.0.1:%1/x\">").arg(listener.port())}});
+        QQuickItem* item =
+            views.load(fixture("UnsafeText.qml"),
+                       {{"hostile", QStringLiteral("<img src=\"http://127.0.0.1:%1/x\">").arg(listener.port())}});
         ASSERT_NE(item, nullptr);
         ViewHarness::render(*item->window());
         if (refuseNetwork) {

@@ -2,9 +2,9 @@
 
 #include <QAccessible>
 #include <QColor>
-#include <QTest>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QTest>
 
 #include "Tessal/Support/ShellTestSupport.h"
 #include "TessalApp/Core/AppModel.h"
@@ -18,16 +18,13 @@ namespace {
 
 class ModelViews : public ::testing::Test {
 protected:
-    QQuickItem* load(const char* url, const QVariantMap& properties = {})
-    {
+    QQuickItem* load(const char* url, const QVariantMap& properties = {}) {
         QQuickItem* item = views.load(QString::fromLatin1(url), properties);
         EXPECT_NE(item, nullptr) << url;
-        if (item)
-            EXPECT_TRUE(ViewHarness::render(*item->window()));
+        if (item) EXPECT_TRUE(ViewHarness::render(*item->window()));
         return item;
     }
-    static bool shows(QQuickItem* root, const char* name)
-    {
+    static bool shows(QQuickItem* root, const char* name) {
         auto* item = qobject_cast<QQuickItem*>(findNamed(root, QString::fromLatin1(name)));
         EXPECT_NE(item, nullptr) << name;
         return item && item->isVisible();
@@ -38,8 +35,7 @@ protected:
     ViewHarness views{*shell.model, localization.get()};
 };
 
-TEST_F(ModelViews, TheEngineCardShowsTheControlOfEachState)
-{
+TEST_F(ModelViews, TheEngineCardShowsTheControlOfEachState) {
     struct Row {
         const char* state;
         bool starting;
@@ -77,8 +73,7 @@ TEST_F(ModelViews, TheEngineCardShowsTheControlOfEachState)
     }
 }
 
-TEST_F(ModelViews, TheInferenceLabelIsCappedOnlyWhenItDoesNotFit)
-{
+TEST_F(ModelViews, TheInferenceLabelIsCappedOnlyWhenItDoesNotFit) {
     const QString name = QStringLiteral("a-rather-long-model-name-from-some-server:70b-instruct-q4_K_M");
     QQuickItem* natural = load("qrc:/Tessal/qml/Composer/InferenceSelectionLabel.qml",
                                {{"modelName", name}, {"effortTitle", QStringLiteral("Auto")}});
@@ -88,8 +83,7 @@ TEST_F(ModelViews, TheInferenceLabelIsCappedOnlyWhenItDoesNotFit)
     EXPECT_EQ(natural->implicitWidth(), naturalWidth);
 
     QQuickItem* capped = load("qrc:/Tessal/qml/Composer/InferenceSelectionLabel.qml",
-                              {{"modelName", name}, {"effortTitle", QStringLiteral("Auto")},
-                               {"availableWidth", 280}});
+                              {{"modelName", name}, {"effortTitle", QStringLiteral("Auto")}, {"availableWidth", 280}});
     ASSERT_NE(capped, nullptr);
     EXPECT_EQ(capped->implicitWidth(), 300);
     auto* text = findNamed(capped, QStringLiteral("inferenceModelName"));
@@ -98,21 +92,19 @@ TEST_F(ModelViews, TheInferenceLabelIsCappedOnlyWhenItDoesNotFit)
 }
 
 // The rows of the model menu's list that exist now.
-std::vector<QQuickItem*> createdRows(QQuickItem* list)
-{
+std::vector<QQuickItem*> createdRows(QQuickItem* list) {
     std::vector<QQuickItem*> rows;
     auto* content = list->property("contentItem").value<QQuickItem*>();
     for (QQuickItem* child : content->childItems())
-        if (child->objectName() == QLatin1String("modelMenuEntry") && child->isVisible())
-            rows.push_back(child);
+        if (child->objectName() == QLatin1String("modelMenuEntry") && child->isVisible()) rows.push_back(child);
     return rows;
 }
 
-TEST_F(ModelViews, TheModelMenuCreatesOnlyTheRowsItShowsAndWorksFromTheKeyboard)
-{
+TEST_F(ModelViews, TheModelMenuCreatesOnlyTheRowsItShowsAndWorksFromTheKeyboard) {
     std::vector<LocalModel> installed;
     for (int index = 0; index < 300; ++index)
-        installed.push_back(LocalModel{"family-model" + std::to_string(index) + ":7b", 1, "7B", "Q4_K_M", std::nullopt});
+        installed.push_back(
+            LocalModel{"family-model" + std::to_string(index) + ":7b", 1, "7B", "Q4_K_M", std::nullopt});
     installed.push_back(LocalModel{"devstral-small-2:24b", 1, "24B", "Q4_K_M", std::nullopt});
     installed.push_back(LocalModel{"qwen3:4b", 1, "4B", "Q4_K_M", std::nullopt});
     shell.selection->setModels(installed);
@@ -178,8 +170,7 @@ TEST_F(ModelViews, TheModelMenuCreatesOnlyTheRowsItShowsAndWorksFromTheKeyboard)
     EXPECT_EQ(shell.selection->selectedModel(), chosen.value("value").toString().toStdString());
 }
 
-TEST_F(ModelViews, TheCompactMenuOpensFromThePopoverForAScreenReader)
-{
+TEST_F(ModelViews, TheCompactMenuOpensFromThePopoverForAScreenReader) {
     shell.selection->setModels({LocalModel{"qwen3:4b", 1, "4B", "Q4_K_M", std::nullopt}});
     shell.selection->setIsConnected(true);
     QQuickItem* control = load("qrc:/Tessal/qml/Composer/InferenceSelectionControl.qml");
@@ -206,15 +197,14 @@ TEST_F(ModelViews, TheCompactMenuOpensFromThePopoverForAScreenReader)
     EXPECT_GT(list->height(), 0);
 }
 
-TEST_F(ModelViews, TheFeatureNoticeOpensCollapsedAndTheHeaderToggles)
-{
+TEST_F(ModelViews, TheFeatureNoticeOpensCollapsedAndTheHeaderToggles) {
     TessalModelFeatureReport report;
     report.features = {{TessalModelFeature::chat, TessalModelFeatureStatus::available, std::nullopt},
                        {TessalModelFeature::agent, TessalModelFeatureStatus::unavailable,
                         TessalModelFeatureReason::nativeToolsUnsupported},
                        {TessalModelFeature::thinking, TessalModelFeatureStatus::unverified, std::nullopt}};
-    QQuickItem* notice = load("qrc:/Tessal/qml/Models/ModelFeatureNotice.qml",
-                              {{"notice", AppModel::featureNoticeOf(report)}});
+    QQuickItem* notice =
+        load("qrc:/Tessal/qml/Models/ModelFeatureNotice.qml", {{"notice", AppModel::featureNoticeOf(report)}});
     ASSERT_NE(notice, nullptr);
     auto* header = findNamed(notice, QStringLiteral("featureNoticeHeader"));
     ASSERT_NE(header, nullptr);
@@ -235,8 +225,7 @@ TEST_F(ModelViews, TheFeatureNoticeOpensCollapsedAndTheHeaderToggles)
     }
 }
 
-TEST_F(ModelViews, TheScoreLabelShowsPointsOrUnrated)
-{
+TEST_F(ModelViews, TheScoreLabelShowsPointsOrUnrated) {
     QQuickItem* scored = load("qrc:/Tessal/qml/Models/ModelScoreLabel.qml", {{"score", 82.0}});
     ASSERT_NE(scored, nullptr);
     EXPECT_EQ(scored->property("text").toString(), QStringLiteral("Auto score: 82.0"));

@@ -18,29 +18,25 @@ using Section = TessalAppNavigationState::SettingsSection;
 
 class NavigationRail : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         ASSERT_TRUE(views.windows().showMainWindow());
         window = views.windows().mainWindow();
         ASSERT_TRUE(ViewHarness::render(*window));
     }
 
-    QQuickItem* item(const char* name)
-    {
+    QQuickItem* item(const char* name) {
         auto* found = qobject_cast<QQuickItem*>(findNamed(window, QString::fromLatin1(name)));
         EXPECT_NE(found, nullptr) << name;
         return found;
     }
-    void press(const char* name)
-    {
+    void press(const char* name) {
         QObject* control = findNamed(window, QString::fromLatin1(name));
         ASSERT_NE(control, nullptr) << name;
         // What a click and a screen reader's Press both end in.
         const bool menuItem = control->metaObject()->indexOfSignal("triggered()") >= 0;
         QMetaObject::invokeMethod(control, menuItem ? "triggered" : "clicked");
     }
-    bool selected(const char* name)
-    {
+    bool selected(const char* name) {
         QAccessibleInterface* interface = QAccessible::queryAccessibleInterface(item(name));
         return interface && interface->state().selected;
     }
@@ -52,12 +48,14 @@ protected:
     QQuickWindow* window = nullptr;
 };
 
-TEST_F(NavigationRail, ShowsItsElementsInOrderWithTheirNames)
-{
+TEST_F(NavigationRail, ShowsItsElementsInOrderWithTheirNames) {
     const std::vector<std::pair<const char*, const char*>> buttons = {
-        {"railWorkspace", "Workspace"},         {"railScheduledTasks", "Scheduled tasks"},
-        {"railPlugins", "Plugins"},             {"railAdvancedTools", "Advanced tools"},
-        {"railManageModels", "Manage models…"}, {"railSettings", "Settings"},
+        {"railWorkspace", "Workspace"},
+        {"railScheduledTasks", "Scheduled tasks"},
+        {"railPlugins", "Plugins"},
+        {"railAdvancedTools", "Advanced tools"},
+        {"railManageModels", "Manage models…"},
+        {"railSettings", "Settings"},
     };
     qreal previous = -1;
     for (const auto& [name, title] : buttons) {
@@ -79,8 +77,7 @@ TEST_F(NavigationRail, ShowsItsElementsInOrderWithTheirNames)
     EXPECT_EQ(findNamed(window, QStringLiteral("railTransfer")), nullptr);
 }
 
-TEST_F(NavigationRail, TheTransferIndicatorShowsOnlyWhileATransferRuns)
-{
+TEST_F(NavigationRail, TheTransferIndicatorShowsOnlyWhileATransferRuns) {
     shell.downloads->setTransfer(true, QStringLiteral("qwen3:8b"));
     processEventsFor(10);
     QQuickItem* transfer = item("railTransfer");
@@ -94,8 +91,7 @@ TEST_F(NavigationRail, TheTransferIndicatorShowsOnlyWhileATransferRuns)
     EXPECT_TRUE(processEventsUntil([this] { return findNamed(window, QStringLiteral("railTransfer")) == nullptr; }));
 }
 
-TEST_F(NavigationRail, SettingsCarriesTheConnectionStatus)
-{
+TEST_F(NavigationRail, SettingsCarriesTheConnectionStatus) {
     shell.selection->label = QStringLiteral("Local · qwen3:8b");
     emit shell.selection->changed();
     processEventsFor(10);
@@ -114,8 +110,7 @@ struct RailAction {
     std::vector<bool> voiceEnds;
 };
 
-TEST_F(NavigationRail, EachActionWritesTheNavigationState)
-{
+TEST_F(NavigationRail, EachActionWritesTheNavigationState) {
     auto inSettingsVoice = [](TessalAppNavigationState& state) {
         state.setDestination(Destination::settings);
         state.setSettingsSection(Section::voice);
@@ -157,8 +152,7 @@ TEST_F(NavigationRail, EachActionWritesTheNavigationState)
     EXPECT_FALSE(selected("railManageModels"));
 }
 
-TEST_F(NavigationRail, FollowsALanguageChange)
-{
+TEST_F(NavigationRail, FollowsALanguageChange) {
     localization.get().setLanguage(2);
     ASSERT_TRUE(processEventsUntil(
         [this] { return accessibleText(item("railPlugins"), QAccessible::Name) == QStringLiteral("Eklentiler"); }));
@@ -169,8 +163,7 @@ TEST_F(NavigationRail, FollowsALanguageChange)
 }
 
 // QML reads the lowercase enumerators as numbers; its table must match the model's.
-TEST_F(NavigationRail, TheViewsNumbersOfTheDestinationsAreTheModels)
-{
+TEST_F(NavigationRail, TheViewsNumbersOfTheDestinationsAreTheModels) {
     QQmlComponent reader(&views.engine());
     reader.setData("import QtQml\nimport Tessal\nQtObject { readonly property QtObject table: Navigation }",
                    QUrl(QStringLiteral("memory:/NavigationReader.qml")));
@@ -189,8 +182,7 @@ TEST_F(NavigationRail, TheViewsNumbersOfTheDestinationsAreTheModels)
     }
 }
 
-TEST_F(NavigationRail, TheWindowIsAsWideAsItsPageNeeds)
-{
+TEST_F(NavigationRail, TheWindowIsAsWideAsItsPageNeeds) {
     QObject* content = findNamed(window, QStringLiteral("contentView"));
     ASSERT_NE(content, nullptr);
     EXPECT_EQ(window->minimumWidth(), 833);
@@ -205,8 +197,7 @@ TEST_F(NavigationRail, TheWindowIsAsWideAsItsPageNeeds)
     EXPECT_EQ(window->minimumHeight(), 600);
 }
 
-TEST_F(NavigationRail, TheWelcomeLineFollowsTheComposerMode)
-{
+TEST_F(NavigationRail, TheWelcomeLineFollowsTheComposerMode) {
     QObject* heading = findNamed(window, QStringLiteral("welcomeHeading"));
     ASSERT_NE(heading, nullptr);
     EXPECT_EQ(heading->property("text").toString(), QStringLiteral("What should we work on?"));
@@ -216,8 +207,7 @@ TEST_F(NavigationRail, TheWelcomeLineFollowsTheComposerMode)
     EXPECT_EQ(heading->property("text").toString(), QStringLiteral("What should we work on?"));
 }
 
-TEST_F(NavigationRail, ASheetFollowsItsFlagAndClosingItClearsTheFlag)
-{
+TEST_F(NavigationRail, ASheetFollowsItsFlagAndClosingItClearsTheFlag) {
     navigation().setShowSetup(true);
     QObject* loader = findNamed(window, QStringLiteral("setupSheet"));
     ASSERT_NE(loader, nullptr);

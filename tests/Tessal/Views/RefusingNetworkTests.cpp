@@ -9,18 +9,16 @@
 namespace tessal::test {
 namespace {
 
-TEST(RefusingNetworkAccess, FailsEveryRequestWithoutConnecting)
-{
+TEST(RefusingNetworkAccess, FailsEveryRequestWithoutConnecting) {
     LoopbackListener listener;
     TessalRefusingNetworkAccessFactory factory;
     std::unique_ptr<QNetworkAccessManager> manager(factory.create(nullptr));
     const QUrl address(QStringLiteral("http://127.0.0.1:%1/x").arg(listener.port()));
-    std::vector<QNetworkReply*> replies = {manager->get(QNetworkRequest(address)),
-                                           manager->post(QNetworkRequest(address), QByteArray("body")),
-                                           manager->head(QNetworkRequest(QUrl(QStringLiteral("https://example.com/"))))};
+    std::vector<QNetworkReply*> replies = {
+        manager->get(QNetworkRequest(address)), manager->post(QNetworkRequest(address), QByteArray("body")),
+        manager->head(QNetworkRequest(QUrl(QStringLiteral("https://example.com/"))))};
     int finished = 0;
-    for (QNetworkReply* reply : replies)
-        QObject::connect(reply, &QNetworkReply::finished, [&finished] { ++finished; });
+    for (QNetworkReply* reply : replies) QObject::connect(reply, &QNetworkReply::finished, [&finished] { ++finished; });
     EXPECT_TRUE(processEventsUntil([&finished] { return finished == 3; }));
     for (QNetworkReply* reply : replies) {
         EXPECT_EQ(reply->error(), QNetworkReply::ContentAccessDenied);

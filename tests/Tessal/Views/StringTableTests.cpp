@@ -2,10 +2,9 @@
 
 #include <filesystem>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <regex>
 #include <set>
-
-#include <nlohmann/json.hpp>
 
 #include "Platform/Json.h"
 #include "support/TestSupport.h"
@@ -22,19 +21,17 @@ namespace fs = std::filesystem;
 
 fs::path sourceRoot() { return fixturesDirectory().parent_path().parent_path(); }
 
-Json table(const char* language)
-{
+Json table(const char* language) {
     return json::parse(readFile(sourceRoot() / "resources/Tessal_Tessal.bundle" / (std::string(language) + ".lproj") /
                                 "Localizable.json"));
 }
 
 // Key and English fallback of every lookup in the files under `folder` with `extension`.
-std::map<std::string, std::string> lookups(const fs::path& folder, const std::string& extension, const std::regex& call)
-{
+std::map<std::string, std::string> lookups(const fs::path& folder, const std::string& extension,
+                                           const std::regex& call) {
     std::map<std::string, std::string> found;
     for (const auto& entry : fs::recursive_directory_iterator(folder)) {
-        if (!entry.is_regular_file() || entry.path().extension() != extension)
-            continue;
+        if (!entry.is_regular_file() || entry.path().extension() != extension) continue;
         const std::string text = readFile(entry.path());
         for (auto it = std::sregex_iterator(text.begin(), text.end(), call); it != std::sregex_iterator(); ++it) {
             const auto [place, added] = found.emplace((*it)[1].str(), (*it)[2].str());
@@ -44,27 +41,26 @@ std::map<std::string, std::string> lookups(const fs::path& folder, const std::st
     return found;
 }
 
-std::multiset<std::string> placeholders(const std::string& text)
-{
-    static const std::regex placeholder("%(?:[0-9]+\\$)?[-+ 0'#]*[0-9]*(?:\\.[0-9]+)?(?:hh|h|ll|l|q|z|t|j)?[@sdiuxXofFeEgGc]");
+std::multiset<std::string> placeholders(const std::string& text) {
+    static const std::regex placeholder(
+        "%(?:[0-9]+\\$)?[-+ 0'#]*[0-9]*(?:\\.[0-9]+)?(?:hh|h|ll|l|q|z|t|j)?[@sdiuxXofFeEgGc]");
     std::multiset<std::string> found;
     for (auto it = std::sregex_iterator(text.begin(), text.end(), placeholder); it != std::sregex_iterator(); ++it)
         found.insert(std::regex_replace(it->str(), std::regex("[0-9]+\\$"), ""));
     return found;
 }
 
-bool hasLetters(const std::string& text)
-{
+bool hasLetters(const std::string& text) {
     const std::string withoutPlaceholders = std::regex_replace(text, std::regex("%[0-9$]*l?[@d]"), "");
     return std::regex_search(withoutPlaceholders, std::regex("[A-Za-z]"));
 }
 
-TEST(StringTables, EveryLookedUpKeyHasItsTextInEveryLanguage)
-{
+TEST(StringTables, EveryLookedUpKeyHasItsTextInEveryLanguage) {
     const auto views = lookups(sourceRoot() / "src/Tessal/qml", ".qml",
                                std::regex(R"re(Texts\.get\("([A-Za-z0-9]+)",\s*"((?:[^"\\]|\\.)*)"\))re"));
-    const auto model = lookups(sourceRoot() / "src/TessalApp", ".cpp",
-                               std::regex(R"re(TessalAppText::(?:string|bundle\(\)\.format)\(\s*"([A-Za-z0-9]+)",\s*"((?:[^"\\]|\\.)*)")re"));
+    const auto model = lookups(
+        sourceRoot() / "src/TessalApp", ".cpp",
+        std::regex(R"re(TessalAppText::(?:string|bundle\(\)\.format)\(\s*"([A-Za-z0-9]+)",\s*"((?:[^"\\]|\\.)*)")re"));
     EXPECT_GT(views.size(), 15u);
     EXPECT_GT(model.size(), 3u);
     const Json english = table("en");
@@ -77,26 +73,21 @@ TEST(StringTables, EveryLookedUpKeyHasItsTextInEveryLanguage)
     }
 }
 
-TEST(StringTables, TranslationsHoldTheSameKeysAndPlaceholders)
-{
+TEST(StringTables, TranslationsHoldTheSameKeysAndPlaceholders) {
     const Json english = table("en");
     for (const char* language : {"tr", "uk"}) {
         const Json translated = table(language);
         std::set<std::string> englishKeys, translatedKeys;
-        for (const auto& [key, value] : english.items())
-            englishKeys.insert(key);
-        for (const auto& [key, value] : translated.items())
-            translatedKeys.insert(key);
+        for (const auto& [key, value] : english.items()) englishKeys.insert(key);
+        for (const auto& [key, value] : translated.items()) translatedKeys.insert(key);
         EXPECT_EQ(translatedKeys, englishKeys) << language;
         for (const auto& [key, value] : english.items()) {
             const auto text = json::optionalString(translated, key);
-            if (!text)
-                continue;
+            if (!text) continue;
             const std::string source = value.get<std::string>();
             EXPECT_FALSE(text->empty()) << language << ": " << key;
             EXPECT_EQ(placeholders(*text), placeholders(source)) << language << ": " << key;
-            if (hasLetters(source))
-                EXPECT_NE(*text, source) << language << " leaves " << key << " in English";
+            if (hasLetters(source)) EXPECT_NE(*text, source) << language << " leaves " << key << " in English";
         }
     }
 }

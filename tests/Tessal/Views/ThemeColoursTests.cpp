@@ -7,11 +7,10 @@ namespace tessal::test {
 namespace {
 
 // The assets ship in the application's resources; none falls back to the danger colour.
-TEST(ThemeColours, EveryEffortColourReadsFromTheApplicationsResources)
-{
-    for (const QColor& color : {TessalColors::effortAccent(), TessalColors::effortSparkle(), TessalColors::effortTrackEnd(),
-                                TessalColors::effortTrackInactive(), TessalColors::effortTrackMiddle(),
-                                TessalColors::effortTrackStart()})
+TEST(ThemeColours, EveryEffortColourReadsFromTheApplicationsResources) {
+    for (const QColor& color :
+         {TessalColors::effortAccent(), TessalColors::effortSparkle(), TessalColors::effortTrackEnd(),
+          TessalColors::effortTrackInactive(), TessalColors::effortTrackMiddle(), TessalColors::effortTrackStart()})
         EXPECT_NE(color, TessalColorAssets::fallbackColor());
 }
 

@@ -1,8 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <set>
-
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
@@ -12,6 +9,8 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QUrl>
+#include <algorithm>
+#include <set>
 
 #include "Tessal/Support/ShellTestSupport.h"
 #include "Tessal/Transcript/TessalLinkOpener.h"
@@ -23,53 +22,42 @@
 namespace tessal::test {
 namespace {
 
-QString transcriptFixture(const char* name)
-{
+QString transcriptFixture(const char* name) {
     return QUrl::fromLocalFile(QString::fromStdString((fixturesDirectory() / "qml" / name).string())).toString();
 }
 
 // Every visible item named `objectName` below `root`, in tree order.
-void collectNamed(QQuickItem* root, const QString& objectName, std::vector<QQuickItem*>& found)
-{
-    if (!root)
-        return;
-    if (root->objectName() == objectName && root->isVisible())
-        found.push_back(root);
-    for (QQuickItem* child : root->childItems())
-        collectNamed(child, objectName, found);
+void collectNamed(QQuickItem* root, const QString& objectName, std::vector<QQuickItem*>& found) {
+    if (!root) return;
+    if (root->objectName() == objectName && root->isVisible()) found.push_back(root);
+    for (QQuickItem* child : root->childItems()) collectNamed(child, objectName, found);
 }
 
-std::vector<QQuickItem*> allNamed(QQuickItem* root, const char* objectName)
-{
+std::vector<QQuickItem*> allNamed(QQuickItem* root, const char* objectName) {
     std::vector<QQuickItem*> found;
     collectNamed(root, QString::fromLatin1(objectName), found);
     return found;
 }
 
-void call(QObject* object, const char* method, const QVariant& argument)
-{
+void call(QObject* object, const char* method, const QVariant& argument) {
     EXPECT_TRUE(QMetaObject::invokeMethod(object, method, Q_ARG(QVariant, argument))) << method;
 }
 
 void addMessage(QObject* fixture, const QString& role, const QString& content, bool live = false,
-                const QString& title = {}, const QString& taskStart = {})
-{
+                const QString& title = {}, const QString& taskStart = {}) {
     call(fixture, "add",
          QVariantMap{{"role", role}, {"content", content}, {"live", live}, {"title", title}, {"taskStart", taskStart}});
 }
 
 class TranscriptViews : public ::testing::Test {
 protected:
-    QQuickItem* load(const QString& url, const QVariantMap& properties = {})
-    {
+    QQuickItem* load(const QString& url, const QVariantMap& properties = {}) {
         QQuickItem* item = views.load(url, properties);
-        if (item)
-            EXPECT_TRUE(ViewHarness::render(*item->window()));
+        if (item) EXPECT_TRUE(ViewHarness::render(*item->window()));
         return item;
     }
     // Lets queued work, layout and two frames happen.
-    static void settle(QQuickItem* item)
-    {
+    static void settle(QQuickItem* item) {
         for (int frame = 0; frame < 2; ++frame) {
             processEventsFor(20);
             item->window()->grabWindow();
@@ -81,8 +69,7 @@ protected:
     ViewHarness views{*shell.model, localization.get()};
 };
 
-TEST_F(TranscriptViews, SegmentAndLineDelegatesKeepTheirIdentityWhileTextIsAppended)
-{
+TEST_F(TranscriptViews, SegmentAndLineDelegatesKeepTheirIdentityWhileTextIsAppended) {
     QQuickItem* fixture = load(transcriptFixture("MarkdownFixture.qml"));
     ASSERT_NE(fixture, nullptr);
     fixture->setProperty("content", QStringLiteral("## Steps\n- one\n- tw"));
@@ -108,8 +95,7 @@ TEST_F(TranscriptViews, SegmentAndLineDelegatesKeepTheirIdentityWhileTextIsAppen
     EXPECT_EQ(allNamed(fixture, "codeLanguage").at(0)->property("text").toString(), QStringLiteral("SH"));
 }
 
-TEST_F(TranscriptViews, CopyPutsTheExactCodeOnTheClipboardAndTheLabelReturns)
-{
+TEST_F(TranscriptViews, CopyPutsTheExactCodeOnTheClipboardAndTheLabelReturns) {
     const QString code = QStringLiteral("\n  a\tb\n\n");
     QQuickItem* block = load(QStringLiteral("qrc:/Tessal/qml/Transcript/CodeBlock.qml"),
                              {{"code", code}, {"language", QStringLiteral("c++17")}, {"width", 500}});
@@ -131,10 +117,10 @@ TEST_F(TranscriptViews, CopyPutsTheExactCodeOnTheClipboardAndTheLabelReturns)
     EXPECT_EQ(accessibleText(button, QAccessible::Name), QStringLiteral("Copy"));
 }
 
-TEST_F(TranscriptViews, ALongCodeLineScrollsInsteadOfWrapping)
-{
-    QQuickItem* block = load(QStringLiteral("qrc:/Tessal/qml/Transcript/CodeBlock.qml"),
-                             {{"code", QString(400, QChar(u'x'))}, {"language", QStringLiteral("txt")}, {"width", 500}});
+TEST_F(TranscriptViews, ALongCodeLineScrollsInsteadOfWrapping) {
+    QQuickItem* block =
+        load(QStringLiteral("qrc:/Tessal/qml/Transcript/CodeBlock.qml"),
+             {{"code", QString(400, QChar(u'x'))}, {"language", QStringLiteral("txt")}, {"width", 500}});
     ASSERT_NE(block, nullptr);
     block->setWidth(500);
     settle(block);
@@ -147,8 +133,7 @@ TEST_F(TranscriptViews, ALongCodeLineScrollsInsteadOfWrapping)
 
 class TranscriptFollowing : public TranscriptViews {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         fixture = load(transcriptFixture("TranscriptFixture.qml"));
         ASSERT_NE(fixture, nullptr);
         fixture->window()->resize(1200, 500);
@@ -163,18 +148,16 @@ protected:
         ASSERT_NE(transcript, nullptr);
         settle(fixture);
     }
-    bool atEnd() const
-    {
+    bool atEnd() const {
         const bool end = transcript->property("atYEnd").toBool();
         if (!end)
             std::cerr << "contentY " << transcript->property("contentY").toReal() << " contentHeight "
-                      << transcript->property("contentHeight").toReal() << " height " << transcript->height() << " originY "
-                      << transcript->property("originY").toReal() << "\n";
+                      << transcript->property("contentHeight").toReal() << " height " << transcript->height()
+                      << " originY " << transcript->property("originY").toReal() << "\n";
         return end;
     }
     // As the user would: a flick towards the top.
-    void scrollUp()
-    {
+    void scrollUp() {
         const qreal before = transcript->property("contentY").toReal();
         QMetaObject::invokeMethod(transcript, "flick", Q_ARG(qreal, 0), Q_ARG(qreal, 4000));
         ASSERT_TRUE(processEventsUntil([this] { return !transcript->property("moving").toBool(); }));
@@ -187,13 +170,9 @@ protected:
     QQuickItem* transcript = nullptr;
 };
 
-TEST_F(TranscriptFollowing, OpensAtTheEnd)
-{
-    EXPECT_TRUE(atEnd());
-}
+TEST_F(TranscriptFollowing, OpensAtTheEnd) { EXPECT_TRUE(atEnd()); }
 
-TEST_F(TranscriptFollowing, FollowsTheEndWhileTheResponseIsLiveAndNotAfterwards)
-{
+TEST_F(TranscriptFollowing, FollowsTheEndWhileTheResponseIsLiveAndNotAfterwards) {
     addMessage(fixture, QStringLiteral("assistant"), QString(), true);
     fixture->setProperty("latestResponseLive", true);
     settle(fixture);
@@ -201,8 +180,7 @@ TEST_F(TranscriptFollowing, FollowsTheEndWhileTheResponseIsLiveAndNotAfterwards)
     QString reply;
     for (int piece = 0; piece < 20; ++piece) {
         // The user scrolled up; the next piece brings the end back.
-        if (piece == 10)
-            scrollUp();
+        if (piece == 10) scrollUp();
         reply += QStringLiteral("line %1 of a reply that grows\n\n").arg(piece);
         call(fixture, "setLastContent", reply);
         settle(fixture);
@@ -218,8 +196,7 @@ TEST_F(TranscriptFollowing, FollowsTheEndWhileTheResponseIsLiveAndNotAfterwards)
     EXPECT_EQ(transcript->property("contentY").toReal(), top);
 }
 
-TEST_F(TranscriptFollowing, KeepsTheLineRowsOfAStreamedReplyAndBuildsOnlyWhatIsNearTheScreen)
-{
+TEST_F(TranscriptFollowing, KeepsTheLineRowsOfAStreamedReplyAndBuildsOnlyWhatIsNearTheScreen) {
     addMessage(fixture, QStringLiteral("assistant"), QStringLiteral("## Steps\n- one\n- tw"), true);
     fixture->setProperty("latestResponseLive", true);
     settle(fixture);
@@ -242,25 +219,23 @@ TEST_F(TranscriptFollowing, KeepsTheLineRowsOfAStreamedReplyAndBuildsOnlyWhatIsN
 
     // A long reply: only the rows near the view exist.
     QString reply;
-    for (int line = 0; line < 2000; ++line)
-        reply += QStringLiteral("line %1\n").arg(line);
+    for (int line = 0; line < 2000; ++line) reply += QStringLiteral("line %1\n").arg(line);
     call(fixture, "setLastContent", reply);
     settle(fixture);
     EXPECT_TRUE(atEnd());
     EXPECT_LT(allNamed(fixture, "markdownLineText").size(), 200u);
 }
 
-TEST_F(TranscriptFollowing, ShowsTheEndOfANewlySelectedConversation)
-{
+TEST_F(TranscriptFollowing, ShowsTheEndOfANewlySelectedConversation) {
     scrollUp();
     transcript->setProperty("conversationID", QStringLiteral("C2"));
     settle(fixture);
     EXPECT_TRUE(atEnd());
 }
 
-TEST_F(TranscriptFollowing, KeepsTheColumnAt640PixelsCentredAndBubblesAt520)
-{
-    addMessage(fixture, QStringLiteral("user"), QString(3000, QChar(u'w')).replace(QStringLiteral("ww"), QStringLiteral("w ")));
+TEST_F(TranscriptFollowing, KeepsTheColumnAt640PixelsCentredAndBubblesAt520) {
+    addMessage(fixture, QStringLiteral("user"),
+               QString(3000, QChar(u'w')).replace(QStringLiteral("ww"), QStringLiteral("w ")));
     settle(fixture);
     QMetaObject::invokeMethod(transcript, "positionViewAtEnd");
     settle(fixture);
@@ -272,8 +247,7 @@ TEST_F(TranscriptFollowing, KeepsTheColumnAt640PixelsCentredAndBubblesAt520)
     }
     const auto bubbles = allNamed(fixture, "userBubble");
     ASSERT_FALSE(bubbles.empty());
-    for (QQuickItem* bubble : bubbles)
-        EXPECT_LE(bubble->width(), 520);
+    for (QQuickItem* bubble : bubbles) EXPECT_LE(bubble->width(), 520);
     EXPECT_EQ(bubbles.back()->width(), 520);
     // The bubble sits at the right edge of the column.
     EXPECT_EQ(bubbles.back()->mapToItem(fixture, QPointF(bubbles.back()->width(), 0)).x(), (1200 + 640) / 2);
@@ -282,13 +256,12 @@ TEST_F(TranscriptFollowing, KeepsTheColumnAt640PixelsCentredAndBubblesAt520)
     fixture->window()->resize(600, 500);
     fixture->setSize(QSizeF(600, 500));
     settle(fixture);
-    for (QQuickItem* message : allNamed(fixture, "messageView"))
-        EXPECT_EQ(message->width(), 600 - 56);
+    for (QQuickItem* message : allNamed(fixture, "messageView")) EXPECT_EQ(message->width(), 600 - 56);
 }
 
-TEST_F(TranscriptFollowing, DatesOnlyTheMessagesWithATaskStart)
-{
-    addMessage(fixture, QStringLiteral("user"), QStringLiteral("task"), false, QString(), QStringLiteral("2025-01-04T14:05:00"));
+TEST_F(TranscriptFollowing, DatesOnlyTheMessagesWithATaskStart) {
+    addMessage(fixture, QStringLiteral("user"), QStringLiteral("task"), false, QString(),
+               QStringLiteral("2025-01-04T14:05:00"));
     addMessage(fixture, QStringLiteral("assistant"), QStringLiteral("done"), false, QStringLiteral("Finished"));
     QMetaObject::invokeMethod(transcript, "positionViewAtEnd");
     settle(fixture);
@@ -305,8 +278,7 @@ TEST_F(TranscriptFollowing, DatesOnlyTheMessagesWithATaskStart)
 
 class TaskAttachmentSheet : public TranscriptViews {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         view = load(QStringLiteral("qrc:/Tessal/qml/Transcript/MessageView.qml"),
                     {{"role", QStringLiteral("user")},
                      {"content", QStringLiteral("a long task\n\u00a0with a no-break space")},
@@ -331,8 +303,7 @@ protected:
     TemporaryDirectory folder;
 };
 
-TEST_F(TaskAttachmentSheet, OpensFromTheChipAndClosesWithEscape)
-{
+TEST_F(TaskAttachmentSheet, OpensFromTheChipAndClosesWithEscape) {
     EXPECT_EQ(sheet->property("width").toReal(), 640);
     EXPECT_EQ(sheet->property("height").toReal(), 440);
     QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
@@ -342,8 +313,7 @@ TEST_F(TaskAttachmentSheet, OpensFromTheChipAndClosesWithEscape)
     EXPECT_TRUE(processEventsUntil([this] { return !sheet->property("visible").toBool(); }));
 }
 
-TEST_F(TaskAttachmentSheet, SavesTheExactTextAndShowsAFailure)
-{
+TEST_F(TaskAttachmentSheet, SavesTheExactTextAndShowsAFailure) {
     QObject* owner = findNamed(view, QStringLiteral("taskAttachmentChip"))->parent();
     ASSERT_NE(owner, nullptr);
     const QString path = QString::fromStdString((folder.path() / "task-description.txt").string());
@@ -369,10 +339,10 @@ TEST_F(TaskAttachmentSheet, SavesTheExactTextAndShowsAFailure)
     EXPECT_FALSE(owner->property("exportError").toString().isEmpty());
 }
 
-TEST_F(TranscriptViews, AssistantMessagesShowLoadingActivityAndCopy)
-{
-    QQuickItem* view = load(QStringLiteral("qrc:/Tessal/qml/Transcript/MessageView.qml"),
-                            {{"role", QStringLiteral("assistant")}, {"content", QString()}, {"isStreaming", true}, {"width", 640}});
+TEST_F(TranscriptViews, AssistantMessagesShowLoadingActivityAndCopy) {
+    QQuickItem* view =
+        load(QStringLiteral("qrc:/Tessal/qml/Transcript/MessageView.qml"),
+             {{"role", QStringLiteral("assistant")}, {"content", QString()}, {"isStreaming", true}, {"width", 640}});
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(accessibleText(view, QAccessible::Name), QStringLiteral("Tessal"));
     const auto visible = [view](const char* name) {
@@ -397,11 +367,11 @@ TEST_F(TranscriptViews, AssistantMessagesShowLoadingActivityAndCopy)
     QMetaObject::invokeMethod(copy, "clicked");
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("Done "));
     EXPECT_EQ(accessibleText(copy, QAccessible::Name), QStringLiteral("Copied"));
-    EXPECT_TRUE(processEventsUntil([copy] { return accessibleText(copy, QAccessible::Name) == QStringLiteral("Copy response"); }));
+    EXPECT_TRUE(processEventsUntil(
+        [copy] { return accessibleText(copy, QAccessible::Name) == QStringLiteral("Copy response"); }));
 }
 
-TEST_F(TranscriptViews, UserMessagesArePlainTextBubbles)
-{
+TEST_F(TranscriptViews, UserMessagesArePlainTextBubbles) {
     const QString text = QStringLiteral("<b>not bold</b> **nor this** `<tool_call>`");
     QQuickItem* view = load(QStringLiteral("qrc:/Tessal/qml/Transcript/MessageView.qml"),
                             {{"role", QStringLiteral("user")}, {"content", text}, {"width", 640}});
@@ -419,15 +389,16 @@ namespace {
 
 // A reply that names images and a file link: nothing is fetched, even with the engine's
 // own network access, and the file link is no link at all.
-TEST(TranscriptHostileReply, FetchesNoImageAndOpensNoFileLink)
-{
+TEST(TranscriptHostileReply, FetchesNoImageAndOpensNoFileLink) {
     LoopbackListener listener;
     ShellModel shell;
     ScopedLocalization localization;
     ViewHarness views(*shell.model, localization.get(), false);
-    const QString reply = QStringLiteral("![x](http://127.0.0.1:%1/b)\n<img src=http://127.0.0.1:%1/c>\n[open](file:///etc/passwd)\n"
-                                         "```<img src=http://127.0.0.1:%1/d>\ncode\n```")
-                              .arg(listener.port());
+    const QString reply =
+        QStringLiteral(
+            "![x](http://127.0.0.1:%1/b)\n<img src=http://127.0.0.1:%1/c>\n[open](file:///etc/passwd)\n"
+            "```<img src=http://127.0.0.1:%1/d>\ncode\n```")
+            .arg(listener.port());
     QQuickItem* view = views.load(QStringLiteral("qrc:/Tessal/qml/Transcript/MessageView.qml"),
                                   {{"role", QStringLiteral("assistant")}, {"content", reply}, {"width", 640}});
     ASSERT_NE(view, nullptr);

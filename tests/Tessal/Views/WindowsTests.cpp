@@ -16,8 +16,7 @@ protected:
     ViewHarness views{*shell.model, localization.get()};
 };
 
-TEST_F(Windows, OpenAtTheirSizesWithTheirMinimums)
-{
+TEST_F(Windows, OpenAtTheirSizesWithTheirMinimums) {
     ASSERT_TRUE(views.windows().showMainWindow());
     QQuickWindow* main = views.windows().mainWindow();
     EXPECT_EQ(main->title(), QStringLiteral("Tessal"));
@@ -31,15 +30,15 @@ TEST_F(Windows, OpenAtTheirSizesWithTheirMinimums)
     EXPECT_EQ(settings->minimumSize(), QSize(901, 700));
 
     views.windows().openConversation(QStringLiteral("6f9619ff-8b86-d011-b42d-00c04fc964ff"));
-    QQuickWindow* conversation = views.windows().conversationWindow(QStringLiteral("6F9619FF-8B86-D011-B42D-00C04FC964FF"));
+    QQuickWindow* conversation =
+        views.windows().conversationWindow(QStringLiteral("6F9619FF-8B86-D011-B42D-00C04FC964FF"));
     ASSERT_NE(conversation, nullptr);
     EXPECT_EQ(conversation->title(), QStringLiteral("Tessal"));
     EXPECT_EQ(conversation->size(), QSize(1000, 760));
     EXPECT_EQ(conversation->minimumSize(), QSize(700, 500));
 }
 
-TEST_F(Windows, OneWindowPerConversationAndAnEmptyOneWithoutIdentifier)
-{
+TEST_F(Windows, OneWindowPerConversationAndAnEmptyOneWithoutIdentifier) {
     const QString id = QStringLiteral("6F9619FF-8B86-D011-B42D-00C04FC964FF");
     views.windows().openConversation(id);
     views.windows().openConversation(id.toLower());
@@ -59,8 +58,7 @@ TEST_F(Windows, OneWindowPerConversationAndAnEmptyOneWithoutIdentifier)
     EXPECT_NE(views.windows().conversationWindow(id), nullptr);
 }
 
-TEST_F(Windows, SettingsIsOneWindowGoneWhenClosed)
-{
+TEST_F(Windows, SettingsIsOneWindowGoneWhenClosed) {
     views.windows().openSettings();
     QPointer<QQuickWindow> settings = views.windows().settingsWindow();
     views.windows().openSettings();
@@ -70,8 +68,7 @@ TEST_F(Windows, SettingsIsOneWindowGoneWhenClosed)
     EXPECT_EQ(views.windows().settingsWindow(), nullptr);
 }
 
-TEST_F(Windows, TheMainWindowReportsShowingAndHiding)
-{
+TEST_F(Windows, TheMainWindowReportsShowingAndHiding) {
     QSignalSpy shown(&views.windows(), &TessalWindowManager::mainWindowShown);
     QSignalSpy hidden(&views.windows(), &TessalWindowManager::mainWindowHidden);
     ASSERT_TRUE(views.windows().showMainWindow());
@@ -83,8 +80,7 @@ TEST_F(Windows, TheMainWindowReportsShowingAndHiding)
 
 // The commands' shortcuts, in any window: Ctrl+, opens the settings, Ctrl+Q asks to quit,
 // Ctrl+N starts a new task on the workspace page.
-TEST_F(Windows, TheShortcutsRunTheCommands)
-{
+TEST_F(Windows, TheShortcutsRunTheCommands) {
     QSignalSpy quit(&views.windows(), &TessalWindowManager::quitRequested);
     ASSERT_TRUE(views.windows().showMainWindow());
     QQuickWindow* main = views.windows().mainWindow();

@@ -1,12 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <QSignalSpy>
 #include <fstream>
 
-#include <QSignalSpy>
-
-#include "TessalApp/Support/AppTestSupport.h"
 #include "TessalApp/Core/ComposerMode.h"
 #include "TessalApp/Core/TessalAppStoragePaths.h"
+#include "TessalApp/Support/AppTestSupport.h"
 #include "support/TestSupport.h"
 
 namespace tessal::test {
@@ -21,8 +20,7 @@ protected:
     std::shared_ptr<ManualSleeper> sleeper = std::make_shared<ManualSleeper>();
 };
 
-TEST_F(AppModelState, AnEmptyStorageRootGivesAnEmptyHistoryAndWritesNothing)
-{
+TEST_F(AppModelState, AnEmptyStorageRootGivesAnEmptyHistoryAndWritesNothing) {
     TracedAppModel model(folder.path(), trace, executor, sleeper);
     EXPECT_TRUE(model.conversations().empty());
     EXPECT_FALSE(model.workspaceError());
@@ -32,8 +30,7 @@ TEST_F(AppModelState, AnEmptyStorageRootGivesAnEmptyHistoryAndWritesNothing)
     EXPECT_EQ(std::count(trace->begin(), trace->end(), "notifications.commitResponses"), 1);
 }
 
-TEST_F(AppModelState, SelectingAnotherChatClearsTheActivitySelection)
-{
+TEST_F(AppModelState, SelectingAnotherChatClearsTheActivitySelection) {
     TracedAppModel model(folder.path(), trace, executor, sleeper);
     const auto a = Uuid::random();
     auto selection = [] { return TessalTrackingSelection{Uuid::random(), Uuid::random(), Uuid::random(), {}, {}}; };
@@ -48,8 +45,7 @@ TEST_F(AppModelState, SelectingAnotherChatClearsTheActivitySelection)
     EXPECT_FALSE(model.appNavigation()->hasTrackingSelection());
 }
 
-TEST_F(AppModelState, ErrorMessageSetsAPlainErrorAndClearsIt)
-{
+TEST_F(AppModelState, ErrorMessageSetsAPlainErrorAndClearsIt) {
     TracedAppModel model(folder.path(), trace, executor, sleeper);
     model.setErrorMessage("Something failed.");
     ASSERT_TRUE(model.workspaceError());
@@ -59,8 +55,7 @@ TEST_F(AppModelState, ErrorMessageSetsAPlainErrorAndClearsIt)
     EXPECT_FALSE(model.workspaceError());
 }
 
-TEST_F(AppModelState, SubModelChangesRaiseTheRevisionButDownloadProgressDoesNot)
-{
+TEST_F(AppModelState, SubModelChangesRaiseTheRevisionButDownloadProgressDoesNot) {
     TracedAppModel model(folder.path(), trace, executor, sleeper);
     QSignalSpy revision(&model, &AppModel::revisionChanged);
     model.appNavigation()->setShowSetup(true);
@@ -70,8 +65,7 @@ TEST_F(AppModelState, SubModelChangesRaiseTheRevisionButDownloadProgressDoesNot)
     EXPECT_EQ(revision.count(), 3);
 }
 
-TEST_F(AppModelState, AnUnwritableHistoryReportsTheSaveFailure)
-{
+TEST_F(AppModelState, AnUnwritableHistoryReportsTheSaveFailure) {
     // A file where the history's folder should be: opening and saving both fail.
     { std::ofstream(folder / "blocker") << "x"; }
     TracedAppModel model(folder / "blocker", trace, executor, sleeper);
@@ -82,17 +76,14 @@ TEST_F(AppModelState, AnUnwritableHistoryReportsTheSaveFailure)
     EXPECT_EQ(model.workspaceError()->message.rfind("Conversation could not be saved. ", 0), 0u);
 }
 
-TEST(ComposerModes, RawValuesAreExact)
-{
+TEST(ComposerModes, RawValuesAreExact) {
     EXPECT_EQ(composerModeFromRaw("Agent"), ComposerMode::agent);
     EXPECT_EQ(composerModeFromRaw("Plan"), ComposerMode::plan);
     EXPECT_EQ(composerModeFromRaw("Chat"), ComposerMode::chat);
-    for (const char* text : {"agent", "", "CHAT", "Chat "})
-        EXPECT_EQ(composerModeFromRaw(text), std::nullopt) << text;
+    for (const char* text : {"agent", "", "CHAT", "Chat "}) EXPECT_EQ(composerModeFromRaw(text), std::nullopt) << text;
 }
 
-TEST(AppStoragePaths, FollowTheDataHomeOnlyWhenItIsAbsolute)
-{
+TEST(AppStoragePaths, FollowTheDataHomeOnlyWhenItIsAbsolute) {
     TemporaryDirectory home;
     const auto fallback = std::filesystem::canonical(home.path()) / ".local" / "share" / "TessalAI";
     struct Case {
@@ -112,8 +103,7 @@ TEST(AppStoragePaths, FollowTheDataHomeOnlyWhenItIsAbsolute)
     EXPECT_FALSE(std::filesystem::exists(fallback)) << "resolving creates nothing";
 }
 
-TEST(AppStoragePaths, ResolveALinkedHome)
-{
+TEST(AppStoragePaths, ResolveALinkedHome) {
     TemporaryDirectory folder;
     std::filesystem::create_directories(folder / "real");
     std::filesystem::create_directory_symlink(folder / "real", folder / "link");

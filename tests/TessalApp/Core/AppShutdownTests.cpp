@@ -12,8 +12,7 @@ using std::chrono::milliseconds;
 
 class AppShutdown : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         ensureQtApplication();
         model = std::make_unique<TracedAppModel>(folder.path(), trace, executor, sleeper);
         trace->clear();
@@ -21,18 +20,15 @@ protected:
 
     // Fires the sleeper's continuations until the shut-down has finished, calling
     // `eachPoll` before every settle poll.
-    void runToEnd(const std::function<void(int poll)>& eachPoll = {})
-    {
+    void runToEnd(const std::function<void(int poll)>& eachPoll = {}) {
         int poll = 0;
         while (!finished) {
             executor->runUntilIdle();
-            if (eachPoll && !sleeper->pending.empty() && sleeper->delays.back() == milliseconds(100))
-                eachPoll(poll++);
+            if (eachPoll && !sleeper->pending.empty() && sleeper->delays.back() == milliseconds(100)) eachPoll(poll++);
             ASSERT_TRUE(sleeper->fireNext()) << "the shut-down stalled";
         }
     }
-    std::vector<milliseconds> expectedWaits(int polls) const
-    {
+    std::vector<milliseconds> expectedWaits(int polls) const {
         std::vector<milliseconds> waits(polls, milliseconds(100));
         waits.push_back(milliseconds(1200));
         return waits;
@@ -46,28 +42,27 @@ protected:
     bool finished = false;
 };
 
-TEST_F(AppShutdown, StopsEveryServiceInOrderAndSavesTheHistoryLast)
-{
+TEST_F(AppShutdown, StopsEveryServiceInOrderAndSavesTheHistoryLast) {
     model->shutdownAsync([this] { finished = true; });
     runToEnd();
-    EXPECT_EQ(*trace, (std::vector<std::string>{"localAuthentication.stop", "connectionBalances.shutdown", "voice.end",
-                                                "scheduledTasks.shutdown", "mcpConnections.shutdown",
-                                                "modelSelection.stop", "modelDownloads.stop", "stopOwnedRuntime",
-                                                "notifications.commitResponses"}));
+    EXPECT_EQ(*trace,
+              (std::vector<std::string>{"localAuthentication.stop", "connectionBalances.shutdown", "voice.end",
+                                        "scheduledTasks.shutdown", "mcpConnections.shutdown", "modelSelection.stop",
+                                        "modelDownloads.stop", "stopOwnedRuntime", "notifications.commitResponses"}));
     EXPECT_TRUE(std::filesystem::exists(folder / "conversations.json"));
     EXPECT_TRUE(model->isShuttingDown());
     EXPECT_TRUE(model->startup()->stopped());
 }
 
 // The bounded wait: at least one poll, at most twenty, then always the final pause.
-TEST_F(AppShutdown, WaitsForTheRunsWithinItsBounds)
-{
+TEST_F(AppShutdown, WaitsForTheRunsWithinItsBounds) {
     struct Case {
         const char* name;
         int doneAfterPolls;  // -1: never
         int expectedPolls;
     };
-    for (const Case c : {Case{"already done", 0, 1}, Case{"done after seven polls", 7, 7}, Case{"never done", -1, 20}}) {
+    for (const Case c :
+         {Case{"already done", 0, 1}, Case{"done after seven polls", 7, 7}, Case{"never done", -1, 20}}) {
         SCOPED_TRACE(c.name);
         trace->clear();
         finished = false;
@@ -75,12 +70,10 @@ TEST_F(AppShutdown, WaitsForTheRunsWithinItsBounds)
         model = std::make_unique<TracedAppModel>(folder.path(), trace, executor, sleeper);
         TessalRunHandle transfer;
         model->downloads()->transfer = transfer;
-        if (c.doneAfterPolls == 0)
-            transfer.markDone();
+        if (c.doneAfterPolls == 0) transfer.markDone();
         model->shutdownAsync([this] { finished = true; });
         runToEnd([&](int poll) {
-            if (poll + 1 == c.doneAfterPolls)
-                transfer.markDone();
+            if (poll + 1 == c.doneAfterPolls) transfer.markDone();
         });
         EXPECT_EQ(sleeper->delays, expectedWaits(c.expectedPolls));
         EXPECT_EQ(model->shutdownTasksSettled(), c.doneAfterPolls >= 0);
@@ -88,8 +81,7 @@ TEST_F(AppShutdown, WaitsForTheRunsWithinItsBounds)
     }
 }
 
-TEST_F(AppShutdown, ASecondCallReturnsAtOnce)
-{
+TEST_F(AppShutdown, ASecondCallReturnsAtOnce) {
     int calls = 0;
     model->shutdownAsync([&] { ++calls, finished = true; });
     model->shutdownAsync([&] { ++calls; });
@@ -98,8 +90,7 @@ TEST_F(AppShutdown, ASecondCallReturnsAtOnce)
     EXPECT_EQ(std::count(trace->begin(), trace->end(), "stopOwnedRuntime"), 1);
 }
 
-TEST_F(AppShutdown, NewConversationDoesNothingOnceQuitting)
-{
+TEST_F(AppShutdown, NewConversationDoesNothingOnceQuitting) {
     const auto id = Uuid::random();
     model->setSelectedConversationID(id);
     model->shutdownAsync([this] { finished = true; });

@@ -10,16 +10,16 @@ namespace {
 
 class AppStartup : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         ensureQtApplication();
         model = std::make_unique<TracedAppModel>(folder.path(), trace, executor, sleeper);
         trace->clear();
     }
 
-    void start(std::stop_token caller = {}) { model->start(noKeys(), caller, [this] { ++returned; }); }
-    static AppModel::KeyReader noKeys()
-    {
+    void start(std::stop_token caller = {}) {
+        model->start(noKeys(), caller, [this] { ++returned; });
+    }
+    static AppModel::KeyReader noKeys() {
         return [](Uuid, std::function<void(std::optional<std::string>)> reply) { reply(std::nullopt); };
     }
     long count(const std::string& step) const { return std::count(trace->begin(), trace->end(), step); }
@@ -32,8 +32,7 @@ protected:
     int returned = 0;
 };
 
-TEST_F(AppStartup, RunsItsStepsInOrderOnce)
-{
+TEST_F(AppStartup, RunsItsStepsInOrderOnce) {
     start();
     executor->runUntilIdle();
     EXPECT_EQ(*trace, (std::vector<std::string>{"requestLocalCredentialSynchronization", "prepareActiveConnection",
@@ -48,8 +47,7 @@ TEST_F(AppStartup, RunsItsStepsInOrderOnce)
     EXPECT_EQ(count("prepareActiveConnection"), 1) << "a completed start-up starts nothing";
 }
 
-TEST_F(AppStartup, ACloudConnectionRefreshesInsteadOfStartingTheEngine)
-{
+TEST_F(AppStartup, ACloudConnectionRefreshesInsteadOfStartingTheEngine) {
     model->selection()->builtin = false;
     start();
     executor->runUntilIdle();
@@ -57,18 +55,18 @@ TEST_F(AppStartup, ACloudConnectionRefreshesInsteadOfStartingTheEngine)
     EXPECT_EQ(count("startEngine"), 0);
 }
 
-TEST_F(AppStartup, ARememberedWorkspaceIsLoadedBeforeTheEngine)
-{
+TEST_F(AppStartup, ARememberedWorkspaceIsLoadedBeforeTheEngine) {
     model->workspaceState()->setWorkspaceURL(folder.path());
     start();
     executor->runUntilIdle();
-    auto at = [this](const std::string& step) { return std::find(trace->begin(), trace->end(), step) - trace->begin(); };
+    auto at = [this](const std::string& step) {
+        return std::find(trace->begin(), trace->end(), step) - trace->begin();
+    };
     EXPECT_LT(at("connectionBalances.start"), at("loadWorkspace"));
     EXPECT_LT(at("loadWorkspace"), at("startEngine"));
 }
 
-TEST_F(AppStartup, ConcurrentCallersShareOneAttempt)
-{
+TEST_F(AppStartup, ConcurrentCallersShareOneAttempt) {
     model->selection()->holdPreparation = true;
     start();
     start();
@@ -80,8 +78,7 @@ TEST_F(AppStartup, ConcurrentCallersShareOneAttempt)
     EXPECT_EQ(count("prepareActiveConnection"), 1);
 }
 
-TEST_F(AppStartup, ACancelledAttemptIsRetriedByTheCallerThatWaited)
-{
+TEST_F(AppStartup, ACancelledAttemptIsRetriedByTheCallerThatWaited) {
     model->selection()->holdPreparation = true;
     std::stop_source first;
     start(first.get_token());
@@ -101,8 +98,7 @@ TEST_F(AppStartup, ACancelledAttemptIsRetriedByTheCallerThatWaited)
     EXPECT_EQ(count("requestLocalCredentialSynchronization"), 2) << "a retry runs every step again";
 }
 
-TEST_F(AppStartup, ACancelledJoinerStillWaitsAndStartsNothing)
-{
+TEST_F(AppStartup, ACancelledJoinerStillWaitsAndStartsNothing) {
     model->selection()->holdPreparation = true;
     std::stop_source first;
     std::stop_source second;
@@ -120,8 +116,7 @@ TEST_F(AppStartup, ACancelledJoinerStillWaitsAndStartsNothing)
 }
 
 // Quitting at each check point: no later step runs, and the start-up stays undone.
-TEST_F(AppStartup, QuittingStopsItAtEachCheckPoint)
-{
+TEST_F(AppStartup, QuittingStopsItAtEachCheckPoint) {
     struct Case {
         const char* name;
         std::function<void(TracedAppModel&)> hold;

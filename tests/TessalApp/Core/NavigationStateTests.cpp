@@ -2,16 +2,15 @@
 
 #include <QSignalSpy>
 
-#include "TessalApp/Support/AppTestSupport.h"
 #include "TessalApp/Core/TessalAppNavigationState.h"
+#include "TessalApp/Support/AppTestSupport.h"
 
 namespace tessal::test {
 namespace {
 
 TessalTrackingSelection someSelection() { return {Uuid::random(), Uuid::random(), Uuid::random(), {}, {}}; }
 
-TEST(NavigationState, StartsOnTheWorkspaceWithNothingShown)
-{
+TEST(NavigationState, StartsOnTheWorkspaceWithNothingShown) {
     ensureQtApplication();
     TessalAppNavigationState state;
     EXPECT_EQ(state.destination(), TessalAppDestination::workspace);
@@ -20,8 +19,7 @@ TEST(NavigationState, StartsOnTheWorkspaceWithNothingShown)
     EXPECT_FALSE(state.hasTrackingSelection());
 }
 
-TEST(NavigationState, ShowingTheInspectorClearsTheSelectionEveryTime)
-{
+TEST(NavigationState, ShowingTheInspectorClearsTheSelectionEveryTime) {
     ensureQtApplication();
     TessalAppNavigationState state;
     state.setTrackingSelection(someSelection());
@@ -34,8 +32,7 @@ TEST(NavigationState, ShowingTheInspectorClearsTheSelectionEveryTime)
     EXPECT_FALSE(state.hasTrackingSelection()) << "already shown, still cleared";
 }
 
-TEST(NavigationState, AnnouncesEveryAssignment)
-{
+TEST(NavigationState, AnnouncesEveryAssignment) {
     ensureQtApplication();
     TessalAppNavigationState state;
     QSignalSpy destination(&state, &TessalAppNavigationState::destinationChanged);

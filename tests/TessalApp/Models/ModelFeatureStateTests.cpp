@@ -6,8 +6,7 @@
 namespace tessal::test {
 namespace {
 
-TEST(ModelFeatureState, OnlyTheLatestVerificationEndsTheCheck)
-{
+TEST(ModelFeatureState, OnlyTheLatestVerificationEndsTheCheck) {
     ensureQtApplication();
     TessalModelFeatureState state;
     EXPECT_FALSE(state.isVerifying());
@@ -32,8 +31,7 @@ TEST(ModelFeatureState, OnlyTheLatestVerificationEndsTheCheck)
     EXPECT_FALSE(state.cancelVerification());
 }
 
-TEST(ModelFeatureState, RecordsOneCheckPerSelection)
-{
+TEST(ModelFeatureState, RecordsOneCheckPerSelection) {
     ensureQtApplication();
     TessalModelFeatureState state;
     const TessalModelFeatureSelection builtin{std::nullopt, "qwen3:4b", Uuid::random()};

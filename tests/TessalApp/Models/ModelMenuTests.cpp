@@ -8,36 +8,30 @@ namespace {
 
 using Kind = TessalModelMenuEntry::Kind;
 
-TessalComposerModelMenuInputs builtinInputs()
-{
+TessalComposerModelMenuInputs builtinInputs() {
     TessalComposerModelMenuInputs inputs;
     inputs.isConnected = true;
-    inputs.ranking = TessalModelRankingPresentation(
-        {named("devstral-small-2:24b"), named("my-model"), named("qwen3:4b")},
-        {{named("devstral-small-2:24b"), 82}}, true);
+    inputs.ranking =
+        TessalModelRankingPresentation({named("devstral-small-2:24b"), named("my-model"), named("qwen3:4b")},
+                                       {{named("devstral-small-2:24b"), 82}}, true);
     inputs.isSelectedModel = [](const std::string& name) { return name == "devstral-small-2:24b"; };
     return inputs;
 }
 
-std::vector<std::string> texts(const std::vector<TessalModelMenuEntry>& entries)
-{
+std::vector<std::string> texts(const std::vector<TessalModelMenuEntry>& entries) {
     std::vector<std::string> result;
-    for (const auto& entry : entries)
-        result.push_back(entry.kind == Kind::separator ? "--" : entry.text);
+    for (const auto& entry : entries) result.push_back(entry.kind == Kind::separator ? "--" : entry.text);
     return result;
 }
 
 const TessalModelMenuEntry& find(const std::vector<TessalModelMenuEntry>& entries, Kind kind,
-                                 const std::string& value = {})
-{
+                                 const std::string& value = {}) {
     for (const auto& entry : entries)
-        if (entry.kind == kind && entry.value == value)
-            return entry;
+        if (entry.kind == kind && entry.value == value) return entry;
     throw std::runtime_error("no entry");
 }
 
-TEST(ModelMenu, SectionsOfTheBuiltinEngine)
-{
+TEST(ModelMenu, SectionsOfTheBuiltinEngine) {
     ensureQtApplication();
     const auto menu = TessalComposerModelMenuPresentation::build(builtinInputs());
     EXPECT_EQ(texts(menu.choices),
@@ -49,8 +43,7 @@ TEST(ModelMenu, SectionsOfTheBuiltinEngine)
     EXPECT_FALSE(find(menu.choices, Kind::heading).enabled);
 }
 
-TEST(ModelMenu, SectionsOfAConfiguredConnection)
-{
+TEST(ModelMenu, SectionsOfAConfiguredConnection) {
     ensureQtApplication();
     auto inputs = builtinInputs();
     ModelConnectionProfile profile;
@@ -69,8 +62,7 @@ TEST(ModelMenu, SectionsOfAConfiguredConnection)
     EXPECT_FALSE(find(menu.choices, Kind::builtinConnection).checked);
 }
 
-TEST(ModelMenu, LockedWhileATransferOrAReplyRuns)
-{
+TEST(ModelMenu, LockedWhileATransferOrAReplyRuns) {
     ensureQtApplication();
     for (int busy = 0; busy < 2; ++busy) {
         auto inputs = builtinInputs();
@@ -78,14 +70,12 @@ TEST(ModelMenu, LockedWhileATransferOrAReplyRuns)
         const auto menu = TessalComposerModelMenuPresentation::build(inputs);
         EXPECT_TRUE(menu.locked);
         for (const auto& entry : menu.choices)
-            if (entry.kind != Kind::plan)
-                EXPECT_FALSE(entry.enabled) << entry.text;
+            if (entry.kind != Kind::plan) EXPECT_FALSE(entry.enabled) << entry.text;
         EXPECT_FALSE(menu.manage.enabled);
     }
 }
 
-TEST(ModelMenu, AHelperCannotBeChosenWhenTheChatIsFixedToAgent)
-{
+TEST(ModelMenu, AHelperCannotBeChosenWhenTheChatIsFixedToAgent) {
     ensureQtApplication();
     auto inputs = builtinInputs();
     inputs.chatModeCompatible = false;
@@ -94,8 +84,7 @@ TEST(ModelMenu, AHelperCannotBeChosenWhenTheChatIsFixedToAgent)
     EXPECT_TRUE(find(menu.choices, Kind::model, "my-model").enabled);
 }
 
-TEST(ModelMenu, TheThreeEndsOfTheFeaturesSubmenu)
-{
+TEST(ModelMenu, TheThreeEndsOfTheFeaturesSubmenu) {
     ensureQtApplication();
     auto inputs = builtinInputs();
     inputs.report.features = {{TessalModelFeature::chat, TessalModelFeatureStatus::available, std::nullopt},

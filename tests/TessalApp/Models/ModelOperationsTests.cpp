@@ -1,13 +1,13 @@
 #include <gtest/gtest.h>
 
+#include "Platform/Error.h"
+#include "Platform/Task.h"
 #include "TessalApp/Models/ModelTestSupport.h"
 #include "TessalConversation/Runs/TessalForegroundRun.h"
+#include "TessalCore/Schedules/TessalScheduledTask.h"
+#include "TessalModelData/Catalog/TessalModelFeaturePolicy.h"
 #include "TessalModelData/Ollama/OllamaClient.h"
 #include "TessalRuntime/LocalRuntimeError.h"
-#include "Platform/Task.h"
-#include "TessalModelData/Catalog/TessalModelFeaturePolicy.h"
-#include "TessalCore/Schedules/TessalScheduledTask.h"
-#include "Platform/Error.h"
 #include "support/OllamaScriptedEngine.h"
 
 namespace tessal::test {
@@ -17,21 +17,18 @@ class ModelOperations : public ::testing::Test, public ModelsFixture {
 public:
     void SetUp() override { model = makeAppModel(); }
     TessalModelSelectionModel& selection() { return *model->modelSelection(); }
-    void startEngine()
-    {
+    void startEngine() {
         bool done = false;
         model->startEngine([&] { done = true; });
         runUntil([&] { return done; });
     }
-    void refresh(bool quiet)
-    {
+    void refresh(bool quiet) {
         bool done = false;
         model->refreshModels(quiet, [&] { done = true; });
         runUntil([&] { return done; });
     }
     // Makes a configured connection active with its provider.
-    void useConfiguredConnection()
-    {
+    void useConfiguredConnection() {
         ModelConnectionProfile profile;
         profile.id = Uuid::random();
         profile.name = "Lab";
@@ -42,13 +39,14 @@ public:
     }
     std::string status() const { return model->statusMessage().value_or(""); }
     std::string banner() const { return model->workspaceError() ? model->workspaceError()->message : ""; }
-    void settle() { runUntil([&] { return !model->modelFeatures()->isVerifying(); }); }
+    void settle() {
+        runUntil([&] { return !model->modelFeatures()->isVerifying(); });
+    }
 
     std::unique_ptr<ModelsAppModel> model;
 };
 
-TEST_F(ModelOperations, StartEngine)
-{
+TEST_F(ModelOperations, StartEngine) {
     struct Row {
         const char* what;
         bool alreadyStarting;
@@ -67,8 +65,8 @@ TEST_F(ModelOperations, StartEngine)
         {"started without models", false, true, nullptr, false, "Download a model to begin.", "", true, 1},
         {"fails, executable present", false, true, notReady, true, "Start Ollama to connect your local models.",
          notReadyText, false, 1},
-        {"fails, no executable", false, false, notReady, true, "Start Ollama to connect your local models.", "",
-         false, 1},
+        {"fails, no executable", false, false, notReady, true, "Start Ollama to connect your local models.", "", false,
+         1},
         {"cancelled", false, true, std::make_exception_ptr(CancellationError()), true, "", "", false, 1},
         {"already starting", true, true, nullptr, true, "", "", false, 0},
     };
@@ -78,8 +76,7 @@ TEST_F(ModelOperations, StartEngine)
         executableFound = row.executable;
         runtimeError = row.error;
         builtin->listed = row.modelsInstalled ? std::vector<LocalModel>{named("qwen3:4b")} : std::vector<LocalModel>{};
-        if (row.alreadyStarting)
-            selection().setIsStarting(true);
+        if (row.alreadyStarting) selection().setIsStarting(true);
         startEngine();
         EXPECT_EQ(status(), row.status) << row.what;
         EXPECT_EQ(banner(), row.banner) << row.what;
@@ -90,8 +87,7 @@ TEST_F(ModelOperations, StartEngine)
     }
 }
 
-TEST_F(ModelOperations, AShutDownDuringTheStartWritesNothing)
-{
+TEST_F(ModelOperations, AShutDownDuringTheStartWritesNothing) {
     runtimeGate->close();
     bool done = false;
     model->startEngine([&] { done = true; });
@@ -104,8 +100,7 @@ TEST_F(ModelOperations, AShutDownDuringTheStartWritesNothing)
     EXPECT_EQ(builtin->listCalls, 0);
 }
 
-TEST_F(ModelOperations, AConfiguredConnectionOnlyRefreshes)
-{
+TEST_F(ModelOperations, AConfiguredConnectionOnlyRefreshes) {
     useConfiguredConnection();
     configured->listed = {named("gpt-5")};
     startEngine();
@@ -114,8 +109,7 @@ TEST_F(ModelOperations, AConfiguredConnectionOnlyRefreshes)
     settle();
 }
 
-TEST_F(ModelOperations, RefreshModels)
-{
+TEST_F(ModelOperations, RefreshModels) {
     struct Row {
         bool quiet;
         bool configuredConnection;
@@ -135,8 +129,7 @@ TEST_F(ModelOperations, RefreshModels)
     for (const auto& row : rows) {
         SetUp();
         model->setStatusMessage(row.quiet ? std::optional<std::string>("kept") : std::nullopt);
-        if (row.configuredConnection)
-            useConfiguredConnection();
+        if (row.configuredConnection) useConfiguredConnection();
         auto& provider = row.configuredConnection ? *configured : *builtin;
         provider.listed = {named("gpt-5"), named("qwen3:4b")};
         provider.listError = row.fails ? std::make_exception_ptr(ModelProviderError::connectionFailed()) : nullptr;
@@ -149,8 +142,7 @@ TEST_F(ModelOperations, RefreshModels)
     }
 }
 
-TEST_F(ModelOperations, ThePeriodicBodyStaysAwayFromLongWork)
-{
+TEST_F(ModelOperations, ThePeriodicBodyStaysAwayFromLongWork) {
     const std::function<void(ModelOperations&)> blockers[] = {
         [](ModelOperations& t) { t.model->shutdownAsync([] {}); },
         [](ModelOperations& t) {
@@ -176,8 +168,7 @@ TEST_F(ModelOperations, ThePeriodicBodyStaysAwayFromLongWork)
     settle();
 }
 
-TEST_F(ModelOperations, ThePeriodicRefreshOfAnUnchangedListBumpsNoRevision)
-{
+TEST_F(ModelOperations, ThePeriodicRefreshOfAnUnchangedListBumpsNoRevision) {
     builtin->listed = {named("qwen3:4b"), named("devstral-small-2:24b")};
     refresh(true);
     settle();
@@ -191,8 +182,7 @@ TEST_F(ModelOperations, ThePeriodicRefreshOfAnUnchangedListBumpsNoRevision)
     EXPECT_EQ(bumps, 0);
 }
 
-TEST_F(ModelOperations, CanManageModelSelection)
-{
+TEST_F(ModelOperations, CanManageModelSelection) {
     const std::function<void(ModelOperations&)> inputs[] = {
         [](ModelOperations& t) { t.model->shutdownAsync([] {}); },
         [](ModelOperations& t) { t.selection().setIsStarting(true); },
@@ -214,8 +204,7 @@ TEST_F(ModelOperations, CanManageModelSelection)
     EXPECT_TRUE(model->canManageModelSelection()) << "a download does not lock the choice";
 }
 
-TEST_F(ModelOperations, ManualChoiceWhileBusyShowsTheBanner)
-{
+TEST_F(ModelOperations, ManualChoiceWhileBusyShowsTheBanner) {
     builtin->listed = {named("qwen3:4b")};
     refresh(true);
     settle();
@@ -231,8 +220,7 @@ TEST_F(ModelOperations, ManualChoiceWhileBusyShowsTheBanner)
     settle();
 }
 
-TEST_F(ModelOperations, AutoWithNothingEligibleKeepsTheChoice)
-{
+TEST_F(ModelOperations, AutoWithNothingEligibleKeepsTheChoice) {
     builtin->listed = {named("qwen3:4b")};
     selection().setAutomaticModelSelection(false);
     selection().setSelectedModel("qwen3:4b");
@@ -241,14 +229,14 @@ TEST_F(ModelOperations, AutoWithNothingEligibleKeepsTheChoice)
     model->useAutomaticModels();
     EXPECT_TRUE(selection().automaticModelSelection());
     EXPECT_EQ(selection().selectedModel(), "qwen3:4b");
-    EXPECT_EQ(banner(), "No installed model is eligible for Auto. Download a coding option, or use an installed "
-                        "model with manual selection.");
+    EXPECT_EQ(banner(),
+              "No installed model is eligible for Auto. Download a coding option, or use an installed "
+              "model with manual selection.");
 }
 
 class Verification : public ModelOperations {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         ModelOperations::SetUp();
         selection().setAutomaticModelSelection(false);
         selection().setSelectedModel("my-coder:7b");
@@ -258,17 +246,14 @@ protected:
         refresh(true);
         ASSERT_TRUE(model->modelFeatures()->isVerifying());
     }
-    std::optional<TessalNativeToolVerification> toolResult()
-    {
+    std::optional<TessalNativeToolVerification> toolResult() {
         const auto& checks = model->modelFeatures()->toolChecks();
-        if (checks.empty())
-            return std::nullopt;
+        if (checks.empty()) return std::nullopt;
         return checks.back().result;
     }
 };
 
-TEST_F(Verification, ANewRequestCancelsTheRunningOne)
-{
+TEST_F(Verification, ANewRequestCancelsTheRunningOne) {
     const auto first = model->modelFeatures()->verificationTask();
     ASSERT_TRUE(first);
     model->requestModelFeatureVerification();
@@ -279,8 +264,7 @@ TEST_F(Verification, ANewRequestCancelsTheRunningOne)
     EXPECT_EQ(model->modelFeatures()->toolChecks().size(), 1u);
 }
 
-TEST_F(Verification, AResultIsRecordedOnlyWhileTheSelectionStillMatches)
-{
+TEST_F(Verification, AResultIsRecordedOnlyWhileTheSelectionStillMatches) {
     selection().selectionChanged = nullptr;
     selection().setSelectedModel("other:1b");
     builtin->probeGate->open();
@@ -289,8 +273,7 @@ TEST_F(Verification, AResultIsRecordedOnlyWhileTheSelectionStillMatches)
     EXPECT_TRUE(model->modelFeatures()->thinkingChecks().empty());
 }
 
-TEST_F(Verification, AFailedToolProbeRecordsFailedAndThinkingUnverified)
-{
+TEST_F(Verification, AFailedToolProbeRecordsFailedAndThinkingUnverified) {
     builtin->toolError = std::make_exception_ptr(ModelProviderError::connectionFailed());
     builtin->thinkingError = std::make_exception_ptr(ModelProviderError::connectionFailed());
     builtin->probeGate->open();
@@ -301,22 +284,19 @@ TEST_F(Verification, AFailedToolProbeRecordsFailedAndThinkingUnverified)
     EXPECT_TRUE(model->isComposerModeAvailable(ComposerMode::agent)) << "a failed check keeps the mode";
 }
 
-TEST_F(Verification, ARevisionChangeDuringAProbeRecordsNothing)
-{
+TEST_F(Verification, ARevisionChangeDuringAProbeRecordsNothing) {
     selection().applyBuiltinSettings(ModelSettings{});
     builtin->probeGate->open();
     settle();
     EXPECT_FALSE(toolResult());
 }
 
-TEST_F(Verification, AModelWithoutToolsLosesAgentAndPlan)
-{
+TEST_F(Verification, AModelWithoutToolsLosesAgentAndPlan) {
     builtin->toolError = std::make_exception_ptr(ModelProviderError::unsupportedTools());
     builtin->probeGate->open();
     settle();
     EXPECT_EQ(toolResult(), TessalNativeToolVerification::unsupported);
-    const std::string reason =
-        "Native tool calling could not be verified for this model. Chat remains available.";
+    const std::string reason = "Native tool calling could not be verified for this model. Chat remains available.";
     EXPECT_FALSE(model->isComposerModeAvailable(ComposerMode::agent));
     EXPECT_EQ(model->composerModeAvailabilityDescription(ComposerMode::agent), reason);
     EXPECT_TRUE(model->isComposerModeAvailable(ComposerMode::plan)) << "no project is open";
@@ -329,8 +309,7 @@ TEST_F(Verification, AModelWithoutToolsLosesAgentAndPlan)
 // A connection that is tested or saved: its own checks, carried results and reports.
 class ConnectionFeatures : public ModelOperations {
 protected:
-    ModelConnectionProfile profile(ModelProviderKind kind, std::string selected)
-    {
+    ModelConnectionProfile profile(ModelProviderKind kind, std::string selected) {
         ModelConnectionProfile result;
         result.id = Uuid::random();
         result.name = "Lab";
@@ -340,9 +319,8 @@ protected:
         return result;
     }
     std::optional<TessalNativeToolVerification> verify(const std::shared_ptr<ModelProvider>& provider,
-                                                        const TessalModelFeatureSelection& wanted,
-                                                        std::stop_source stop = {})
-    {
+                                                       const TessalModelFeatureSelection& wanted,
+                                                       std::stop_source stop = {}) {
         bool done = false;
         std::optional<TessalNativeToolVerification> result;
         model->verifyConnectionFeatures(provider, wanted, stop.get_token(), [&](auto answer) {
@@ -354,8 +332,7 @@ protected:
     }
 };
 
-TEST_F(ConnectionFeatures, VerifyingAConnectionRecordsToolsAndThinking)
-{
+TEST_F(ConnectionFeatures, VerifyingAConnectionRecordsToolsAndThinking) {
     struct Row {
         const char* what;
         std::exception_ptr toolError;
@@ -400,8 +377,7 @@ TEST_F(ConnectionFeatures, VerifyingAConnectionRecordsToolsAndThinking)
     }
 }
 
-TEST_F(ConnectionFeatures, ResultsAreCarriedToTheSavedConnection)
-{
+TEST_F(ConnectionFeatures, ResultsAreCarriedToTheSavedConnection) {
     auto connection = profile(ModelProviderKind::ollama, "coder:7b");
     const TessalModelFeatureSelection source{connection, "coder:7b", Uuid::random()};
     model->modelFeatures()->record(TessalNativeToolVerification::verified, source);
@@ -421,8 +397,7 @@ TEST_F(ConnectionFeatures, ResultsAreCarriedToTheSavedConnection)
     EXPECT_EQ(model->modelFeatures()->toolChecks().size(), 2u);
 }
 
-TEST_F(ConnectionFeatures, EditorReportsUseTheDiscoveredModel)
-{
+TEST_F(ConnectionFeatures, EditorReportsUseTheDiscoveredModel) {
     const auto remote = profile(ModelProviderKind::openAICompatible, "gpt-5");
     EXPECT_EQ(model->modelThinkingSupport(remote, std::nullopt), TessalModelThinkingSupport::unsupported());
     auto withoutTools = named("local:7b");
@@ -435,8 +410,7 @@ TEST_F(ConnectionFeatures, EditorReportsUseTheDiscoveredModel)
         << "a bare model advertises nothing";
 }
 
-TEST_F(ConnectionFeatures, AScheduledTaskIsAssessedWithoutRecordedChecks)
-{
+TEST_F(ConnectionFeatures, AScheduledTaskIsAssessedWithoutRecordedChecks) {
     const auto remote = profile(ModelProviderKind::ollama, "coder:7b");
     selection().replaceConfiguredProvider(nullptr, {remote});
     model->modelFeatures()->record(TessalNativeToolVerification::unsupported,
@@ -445,8 +419,8 @@ TEST_F(ConnectionFeatures, AScheduledTaskIsAssessedWithoutRecordedChecks)
     EXPECT_NE(named_[TessalModelFeature::agent].status, TessalModelFeatureStatus::unavailable)
         << "recorded results are not consulted";
     const auto automatic = model->scheduledModelFeatureReport({std::nullopt, "coder:7b", true, AgentEffort::automatic});
-    const auto empty = TessalModelFeaturePolicy::assess({std::nullopt, named(""), TessalNativeToolVerification::unverified,
-                                                         TessalModelThinkingSupport::unverified()});
+    const auto empty = TessalModelFeaturePolicy::assess(
+        {std::nullopt, named(""), TessalNativeToolVerification::unverified, TessalModelThinkingSupport::unverified()});
     EXPECT_EQ(automatic, empty) << "automatic selection on the built-in engine has no model name";
     const auto gone = model->scheduledModelFeatureReport({Uuid::random(), "coder:7b", false, AgentEffort::automatic});
     EXPECT_EQ(gone, TessalModelFeaturePolicy::assess({std::nullopt, named("coder:7b"),
@@ -454,14 +428,14 @@ TEST_F(ConnectionFeatures, AScheduledTaskIsAssessedWithoutRecordedChecks)
                                                       TessalModelThinkingSupport::unverified()}));
 }
 
-TEST(ModelOperationsOnTheEngine, TheRealClientListsAndProbesTheScriptedEngine)
-{
+TEST(ModelOperationsOnTheEngine, TheRealClientListsAndProbesTheScriptedEngine) {
     ModelsFixture fixture;
     OllamaScriptedEngine engine;
     ASSERT_TRUE(engine.start());
-    engine.answer("GET", "/api/tags", 200,
-                  R"({"models":[{"name":"qwen3:4b","size":5,"details":{"parameter_size":"4B","quantization_level":"Q4_K_M"}},)"
-                  R"({"name":"gpt-oss:120b-cloud","size":1},{"name":"model10:1b","size":2},{"name":"model2:1b","size":3}]})");
+    engine.answer(
+        "GET", "/api/tags", 200,
+        R"({"models":[{"name":"qwen3:4b","size":5,"details":{"parameter_size":"4B","quantization_level":"Q4_K_M"}},)"
+        R"({"name":"gpt-oss:120b-cloud","size":1},{"name":"model10:1b","size":2},{"name":"model2:1b","size":3}]})");
     fixture.builtin = nullptr;
     auto dependencies = fixture.selectionDependencies();
     dependencies.builtinClient = std::make_shared<OllamaClient>(engine.baseURL());
@@ -472,8 +446,7 @@ TEST(ModelOperationsOnTheEngine, TheRealClientListsAndProbesTheScriptedEngine)
     fixture.runUntil([&] { return outcome.has_value(); });
     ASSERT_EQ(outcome->kind, TessalModelCatalogRefresh::Kind::refreshed) << outcome->message;
     std::vector<std::string> names;
-    for (const auto& entry : selection.models())
-        names.push_back(entry.name);
+    for (const auto& entry : selection.models()) names.push_back(entry.name);
     EXPECT_EQ(names, (std::vector<std::string>{"model2:1b", "model10:1b", "qwen3:4b"}));
     EXPECT_EQ(selection.models().back().quantization, "Q4_K_M");
 }

@@ -12,8 +12,7 @@ namespace {
 // Runs a block with the interface language set, and puts the old standard defaults back.
 class InterfaceLanguage {
 public:
-    explicit InterfaceLanguage(const std::string& language)
-    {
+    explicit InterfaceLanguage(const std::string& language) {
         defaults_ = UserDefaults::inMemory();
         defaults_->setString("TessalLanguage", language);
         UserDefaults::setStandard(defaults_);
@@ -24,8 +23,7 @@ private:
     std::shared_ptr<UserDefaults> defaults_;
 };
 
-TEST(ModelPresentation, Points)
-{
+TEST(ModelPresentation, Points) {
     struct Row {
         const char* language;
         double score;
@@ -45,19 +43,23 @@ TEST(ModelPresentation, Points)
     }
 }
 
-TEST(ModelPresentation, ScoreLabel)
-{
+TEST(ModelPresentation, ScoreLabel) {
     InterfaceLanguage language("en");
     EXPECT_EQ(TessalModelScorePresentation::label(std::nullopt, "en"), "Unrated");
     EXPECT_EQ(TessalModelScorePresentation::label(71, "en"), "Auto score: 71.0");
 }
 
-TEST(ModelPresentation, PrecisionLabel)
-{
+TEST(ModelPresentation, PrecisionLabel) {
     const std::pair<const char*, const char*> rows[] = {
-        {"Q4_K_M", "4-bit · Q4_K_M"}, {"IQ2_XS", "2-bit · IQ2_XS"}, {"f16", "16-bit · f16"},
-        {"Q8_0", "8-bit · Q8_0"},     {"Q10", "Q10"},               {"Q4K", "Q4K"},
-        {"MXFP4", "MXFP4"},           {"iq2", "2-bit · iq2"},       {"BF16", "16-bit · BF16"},
+        {"Q4_K_M", "4-bit · Q4_K_M"},
+        {"IQ2_XS", "2-bit · IQ2_XS"},
+        {"f16", "16-bit · f16"},
+        {"Q8_0", "8-bit · Q8_0"},
+        {"Q10", "Q10"},
+        {"Q4K", "Q4K"},
+        {"MXFP4", "MXFP4"},
+        {"iq2", "2-bit · iq2"},
+        {"BF16", "16-bit · BF16"},
     };
     for (const char* language : {"en", "tr"}) {
         InterfaceLanguage interface(language);
@@ -70,8 +72,7 @@ TEST(ModelPresentation, PrecisionLabel)
     }
 }
 
-TEST(ModelPresentation, GroupingAroundTheRanking)
-{
+TEST(ModelPresentation, GroupingAroundTheRanking) {
     const std::vector<LocalModel> installed{named("devstral-small-2:24b"), named("my-model"), named("qwen3:4b")};
     const std::vector<TessalScoredModel> ranking{{named("devstral-small-2:24b"), 80}};
     const TessalModelRankingPresentation builtin(installed, ranking, true);
@@ -93,8 +94,7 @@ TEST(ModelPresentation, GroupingAroundTheRanking)
     EXPECT_FALSE(configured.score("devstral-small-2:24b"));
 }
 
-TEST(ModelPresentation, CatalogueTexts)
-{
+TEST(ModelPresentation, CatalogueTexts) {
     InterfaceLanguage language("en");
     const auto next = *ModelCatalog::descriptor("qwen3-coder-next:q4_K_M");
     EXPECT_EQ(TessalModelDescription::memoryNote(next),
@@ -105,8 +105,7 @@ TEST(ModelPresentation, CatalogueTexts)
     EXPECT_EQ(TessalModelDescription::summary(other), "Coding model.");
 }
 
-TEST(ModelPresentation, FeatureTexts)
-{
+TEST(ModelPresentation, FeatureTexts) {
     struct Row {
         const char* language;
         TessalModelFeature feature;
@@ -133,8 +132,7 @@ TEST(ModelPresentation, FeatureTexts)
     EXPECT_EQ(lines.available, "Available: Chat");
 }
 
-TEST(ModelPresentation, ThinkingChoices)
-{
+TEST(ModelPresentation, ThinkingChoices) {
     using K = TessalModelThinkingChoice::Kind;
     EXPECT_EQ(TessalModelThinkingChoice::available(TessalModelThinkingSupport::unverified()).size(), 1u);
     EXPECT_EQ(TessalModelThinkingChoice::available(TessalModelThinkingSupport::boolean()),
@@ -148,8 +146,7 @@ TEST(ModelPresentation, ThinkingChoices)
                                                       {K::level, TessalModelThinkingLevel::high}}));
 }
 
-TEST(ModelPresentation, SelectionLabelTexts)
-{
+TEST(ModelPresentation, SelectionLabelTexts) {
     struct Row {
         const char* language;
         std::string name;

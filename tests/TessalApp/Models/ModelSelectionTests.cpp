@@ -9,8 +9,7 @@ namespace tessal::test {
 namespace {
 
 ModelConnectionProfile profile(std::string name, ModelProviderKind kind, std::string selected,
-                               std::string endpoint = "https://api.example.com/v1")
-{
+                               std::string endpoint = "https://api.example.com/v1") {
     ModelConnectionProfile result;
     result.id = Uuid::random();
     result.name = std::move(name);
@@ -22,40 +21,36 @@ ModelConnectionProfile profile(std::string name, ModelProviderKind kind, std::st
 
 class ModelSelection : public ::testing::Test, protected ModelsFixture {
 protected:
-    std::unique_ptr<TessalModelSelectionModel> make()
-    {
+    std::unique_ptr<TessalModelSelectionModel> make() {
         auto model = std::make_unique<TessalModelSelectionModel>(selectionDependencies());
         model->attach(executor, sleeper);
         return model;
     }
-    void save(const ModelConnectionState& state) { ModelConnectionStore(folder / "model-connections.json").save(state); }
+    void save(const ModelConnectionState& state) {
+        ModelConnectionStore(folder / "model-connections.json").save(state);
+    }
     // A configured connection, active and prepared.
-    std::unique_ptr<TessalModelSelectionModel> configuredSelection(ModelProviderKind kind, std::string selected)
-    {
+    std::unique_ptr<TessalModelSelectionModel> configuredSelection(ModelProviderKind kind, std::string selected) {
         auto model = make();
         const auto active = profile("Server", kind, selected);
         model->replaceConfiguredProvider(nullptr, {active});
         model->activate({active.id, configured, selected, false});
         return model;
     }
-    TessalModelCatalogRefresh refresh(TessalModelSelectionModel& model)
-    {
+    TessalModelCatalogRefresh refresh(TessalModelSelectionModel& model) {
         std::optional<TessalModelCatalogRefresh> outcome;
         model.refreshCatalog([&](TessalModelCatalogRefresh result) { outcome = result; });
         runUntil([&] { return outcome.has_value(); });
         return *outcome;
     }
-    static std::vector<std::string> names(const TessalModelSelectionModel& model)
-    {
+    static std::vector<std::string> names(const TessalModelSelectionModel& model) {
         std::vector<std::string> result;
-        for (const auto& entry : model.models())
-            result.push_back(entry.name);
+        for (const auto& entry : model.models()) result.push_back(entry.name);
         return result;
     }
 };
 
-TEST_F(ModelSelection, NameRule)
-{
+TEST_F(ModelSelection, NameRule) {
     struct Row {
         std::optional<ModelProviderKind> kind;  // absent: the built-in engine
         std::string wanted;
@@ -73,12 +68,12 @@ TEST_F(ModelSelection, NameRule)
     };
     for (const auto& row : rows) {
         auto model = row.kind ? configuredSelection(*row.kind, "x") : make();
-        EXPECT_EQ(model->modelNamesMatch(row.wanted, row.installed), row.matches) << row.wanted << " / " << row.installed;
+        EXPECT_EQ(model->modelNamesMatch(row.wanted, row.installed), row.matches)
+            << row.wanted << " / " << row.installed;
     }
 }
 
-TEST_F(ModelSelection, RefreshDropsCloudEntriesAndSortsNaturally)
-{
+TEST_F(ModelSelection, RefreshDropsCloudEntriesAndSortsNaturally) {
     builtin->listed = {named("model10"), named("qwen3:4b"), named("GPT-OSS:120B-CLOUD"), named("Model2"),
                        named("devstral-small-2:24b")};
     auto model = make();
@@ -88,16 +83,14 @@ TEST_F(ModelSelection, RefreshDropsCloudEntriesAndSortsNaturally)
     EXPECT_FALSE(model->isRefreshing());
 }
 
-TEST_F(ModelSelection, NamesEqualButForCaseKeepTheProvidersOrder)
-{
+TEST_F(ModelSelection, NamesEqualButForCaseKeepTheProvidersOrder) {
     builtin->listed = {named("Alpha"), named("alpha"), named("ALPHA")};
     auto model = make();
     refresh(*model);
     EXPECT_EQ(names(*model), (std::vector<std::string>{"Alpha", "alpha", "ALPHA"}));
 }
 
-TEST_F(ModelSelection, AConfiguredListingWithoutTheSelectedModelGetsAMadeUpEntry)
-{
+TEST_F(ModelSelection, AConfiguredListingWithoutTheSelectedModelGetsAMadeUpEntry) {
     auto model = configuredSelection(ModelProviderKind::openAICompatible, "my-model");
     configured->listed = {named("other-cloud-model")};
     EXPECT_EQ(refresh(*model).kind, TessalModelCatalogRefresh::Kind::refreshed);
@@ -107,16 +100,14 @@ TEST_F(ModelSelection, AConfiguredListingWithoutTheSelectedModelGetsAMadeUpEntry
     EXPECT_TRUE(model->isConnected());
 }
 
-TEST_F(ModelSelection, AConfiguredConnectionThatCannotListShowsItsSelectedModel)
-{
+TEST_F(ModelSelection, AConfiguredConnectionThatCannotListShowsItsSelectedModel) {
     auto model = configuredSelection(ModelProviderKind::anthropic, "claude");
     configured->listError = std::make_exception_ptr(ModelProviderError::modelListUnavailable());
     EXPECT_EQ(refresh(*model).kind, TessalModelCatalogRefresh::Kind::refreshed);
     EXPECT_EQ(names(*model), (std::vector<std::string>{"claude"}));
 }
 
-TEST_F(ModelSelection, AutoReplacesAVanishedSelection)
-{
+TEST_F(ModelSelection, AutoReplacesAVanishedSelection) {
     struct Row {
         std::vector<std::string> installed;
         std::string expected;
@@ -130,16 +121,14 @@ TEST_F(ModelSelection, AutoReplacesAVanishedSelection)
         defaults->setString("selectedLocalModel", "gone:1b");
         auto model = make();
         builtin->listed.clear();
-        for (const auto& name : row.installed)
-            builtin->listed.push_back(named(name));
+        for (const auto& name : row.installed) builtin->listed.push_back(named(name));
         refresh(*model);
         EXPECT_EQ(model->selectedModel(), row.expected);
         EXPECT_EQ(defaults->stringForKey("selectedLocalModel"), row.expected);
     }
 }
 
-TEST_F(ModelSelection, WithAutoOffAVanishedSelectionStays)
-{
+TEST_F(ModelSelection, WithAutoOffAVanishedSelectionStays) {
     defaults->setString("selectedLocalModel", "gone:1b");
     defaults->setBool("automaticModelSelection", false);
     auto model = make();
@@ -149,8 +138,7 @@ TEST_F(ModelSelection, WithAutoOffAVanishedSelectionStays)
     EXPECT_FALSE(model->modelIsAvailable());
 }
 
-TEST_F(ModelSelection, ASecondRefreshWhileOneRunsIsSkipped)
-{
+TEST_F(ModelSelection, ASecondRefreshWhileOneRunsIsSkipped) {
     builtin->listed = {named("qwen3:4b")};
     builtin->hold();
     auto model = make();
@@ -166,8 +154,7 @@ TEST_F(ModelSelection, ASecondRefreshWhileOneRunsIsSkipped)
     EXPECT_EQ(builtin->listCalls, 1);
 }
 
-TEST_F(ModelSelection, OnlyAShownRefreshOfAnUnchangedListTellsTheViews)
-{
+TEST_F(ModelSelection, OnlyAShownRefreshOfAnUnchangedListTellsTheViews) {
     struct Row {
         TessalModelSelectionModel::Progress progress;
         int notifications;  // its start and its end
@@ -197,8 +184,7 @@ TEST_F(ModelSelection, OnlyAShownRefreshOfAnUnchangedListTellsTheViews)
     }
 }
 
-TEST_F(ModelSelection, AHiddenRefreshThatFailsStillTellsTheViews)
-{
+TEST_F(ModelSelection, AHiddenRefreshThatFailsStillTellsTheViews) {
     builtin->listed = {named("qwen3:4b")};
     auto model = make();
     refresh(*model);
@@ -214,8 +200,7 @@ TEST_F(ModelSelection, AHiddenRefreshThatFailsStillTellsTheViews)
     EXPECT_FALSE(model->isConnected());
 }
 
-TEST_F(ModelSelection, AConnectionSwitchDuringTheListingLeavesTheNewListEmpty)
-{
+TEST_F(ModelSelection, AConnectionSwitchDuringTheListingLeavesTheNewListEmpty) {
     builtin->listed = {named("qwen3:4b")};
     builtin->hold();
     auto model = make();
@@ -230,8 +215,7 @@ TEST_F(ModelSelection, AConnectionSwitchDuringTheListingLeavesTheNewListEmpty)
     EXPECT_FALSE(model->isRefreshing());
 }
 
-TEST_F(ModelSelection, AFailedListingEmptiesTheListAndReportsTheSentence)
-{
+TEST_F(ModelSelection, AFailedListingEmptiesTheListAndReportsTheSentence) {
     builtin->listed = {named("qwen3:4b")};
     auto model = make();
     refresh(*model);
@@ -243,8 +227,7 @@ TEST_F(ModelSelection, AFailedListingEmptiesTheListAndReportsTheSentence)
     EXPECT_FALSE(model->isConnected());
 }
 
-TEST_F(ModelSelection, LoadingAMissingFileKeepsTheBuiltinEngine)
-{
+TEST_F(ModelSelection, LoadingAMissingFileKeepsTheBuiltinEngine) {
     defaults->setString("selectedLocalModel", "qwen3:4b");
     auto model = make();
     model->load();
@@ -254,8 +237,7 @@ TEST_F(ModelSelection, LoadingAMissingFileKeepsTheBuiltinEngine)
     EXPECT_TRUE(model->modelConnectionsWritable());
 }
 
-TEST_F(ModelSelection, AnUnreadableFileRefusesEverySaveAfterwards)
-{
+TEST_F(ModelSelection, AnUnreadableFileRefusesEverySaveAfterwards) {
     struct Row {
         const char* what;
         std::string content;
@@ -276,16 +258,16 @@ TEST_F(ModelSelection, AnUnreadableFileRefusesEverySaveAfterwards)
             model->applyBuiltinSettings(ModelSettings{});
             ADD_FAILURE() << row.what;
         } catch (const ModelProviderError& error) {
-            EXPECT_EQ(error.message(), "The saved model connections need recovery before changes can be saved. The "
-                                       "original file has been preserved.");
+            EXPECT_EQ(error.message(),
+                      "The saved model connections need recovery before changes can be saved. The "
+                      "original file has been preserved.");
         }
         std::ifstream file(folder / "model-connections.json", std::ios::binary);
         EXPECT_EQ(std::string(std::istreambuf_iterator<char>(file), {}), row.content) << row.what;
     }
 }
 
-TEST_F(ModelSelection, AnActiveConnectionTakesItsOwnModelEvenWhenTheBuiltinClientCannotBeMade)
-{
+TEST_F(ModelSelection, AnActiveConnectionTakesItsOwnModelEvenWhenTheBuiltinClientCannotBeMade) {
     defaults->setString("selectedLocalModel", "qwen3:4b");
     const auto active = profile("Server", ModelProviderKind::openAICompatible, "gpt-5");
     ModelSettings builtinSettings;
@@ -295,15 +277,15 @@ TEST_F(ModelSelection, AnActiveConnectionTakesItsOwnModelEvenWhenTheBuiltinClien
     auto model = make();
     model->load();
     ASSERT_TRUE(model->connectionError());
-    EXPECT_EQ(*model->connectionError(),
-              "The active model connection could not be opened. Edit the connection to check its key. Broken settings.");
+    EXPECT_EQ(
+        *model->connectionError(),
+        "The active model connection could not be opened. Edit the connection to check its key. Broken settings.");
     EXPECT_EQ(model->selectedModel(), "gpt-5");
     EXPECT_FALSE(model->automaticModelSelection());
     EXPECT_EQ(defaults->stringForKey("selectedLocalModel"), "qwen3:4b");
 }
 
-TEST_F(ModelSelection, AssigningTheSameModelStillWritesTheDefault)
-{
+TEST_F(ModelSelection, AssigningTheSameModelStillWritesTheDefault) {
     auto model = make();
     int calls = 0;
     model->selectionChanged = [&] { ++calls; };
@@ -315,8 +297,7 @@ TEST_F(ModelSelection, AssigningTheSameModelStillWritesTheDefault)
     EXPECT_EQ(calls, 1);
 }
 
-TEST_F(ModelSelection, ManualChoiceOnAConfiguredConnectionSavesTheProfile)
-{
+TEST_F(ModelSelection, ManualChoiceOnAConfiguredConnectionSavesTheProfile) {
     auto model = configuredSelection(ModelProviderKind::openAICompatible, "a");
     configured->listed = {named("a"), named("b")};
     refresh(*model);
@@ -327,8 +308,7 @@ TEST_F(ModelSelection, ManualChoiceOnAConfiguredConnectionSavesTheProfile)
     EXPECT_THROW(model->selectInstalledModel("B"), ModelProviderError);
 }
 
-TEST_F(ModelSelection, AKeyReadThatOutlivesASwitchAwayAndBackChangesNothing)
-{
+TEST_F(ModelSelection, AKeyReadThatOutlivesASwitchAwayAndBackChangesNothing) {
     const auto active = profile("Server", ModelProviderKind::openAICompatible, "gpt-5");
     save({{active}, active.id, {}});
     auto model = make();
@@ -346,8 +326,7 @@ TEST_F(ModelSelection, AKeyReadThatOutlivesASwitchAwayAndBackChangesNothing)
     EXPECT_TRUE(keysUsed.empty());
 }
 
-TEST_F(ModelSelection, AKeyringFailureGivesTheCredentialText)
-{
+TEST_F(ModelSelection, AKeyringFailureGivesTheCredentialText) {
     const auto active = profile("Server", ModelProviderKind::openAICompatible, "gpt-5");
     save({{active}, active.id, {}});
     auto model = make();
@@ -361,12 +340,12 @@ TEST_F(ModelSelection, AKeyringFailureGivesTheCredentialText)
     EXPECT_TRUE(done);
     EXPECT_FALSE(model->configuredInferenceClient());
     ASSERT_TRUE(model->connectionError());
-    EXPECT_EQ(*model->connectionError(), "The active model connection could not be opened. Edit the connection to "
-                                         "check its key. The keyring is locked.");
+    EXPECT_EQ(*model->connectionError(),
+              "The active model connection could not be opened. Edit the connection to "
+              "check its key. The keyring is locked.");
 }
 
-TEST_F(ModelSelection, APreparedConnectionUsesTheKeyRead)
-{
+TEST_F(ModelSelection, APreparedConnectionUsesTheKeyRead) {
     const auto active = profile("Server", ModelProviderKind::openAICompatible, "gpt-5");
     save({{active}, active.id, {}});
     auto model = make();
@@ -378,8 +357,7 @@ TEST_F(ModelSelection, APreparedConnectionUsesTheKeyRead)
     EXPECT_EQ(keysUsed, (std::vector<std::string>{"sk-1"}));
 }
 
-TEST_F(ModelSelection, ConnectionTexts)
-{
+TEST_F(ModelSelection, ConnectionTexts) {
     struct Row {
         std::string endpoint;
         bool local;
@@ -404,8 +382,7 @@ TEST_F(ModelSelection, ConnectionTexts)
     EXPECT_EQ(builtinModel->connectionLabel().toStdString(), "Starting local engine");
 }
 
-TEST_F(ModelSelection, ThePeriodicRefreshWaitsTenSecondsAfterEachRun)
-{
+TEST_F(ModelSelection, ThePeriodicRefreshWaitsTenSecondsAfterEachRun) {
     auto model = make();
     int runs = 0;
     std::function<void()> finish;

@@ -18,29 +18,27 @@
 
 namespace tessal::test {
 
-inline LocalModel named(std::string name) { return LocalModel{std::move(name), 1, std::nullopt, std::nullopt, std::nullopt}; }
+inline LocalModel named(std::string name) {
+    return LocalModel{std::move(name), 1, std::nullopt, std::nullopt, std::nullopt};
+}
 
 // Holds a worker until released, or until its task is cancelled.
 class Gate {
 public:
-    void close()
-    {
+    void close() {
         std::lock_guard lock(mutex_);
         closed_ = true;
     }
-    void open()
-    {
+    void open() {
         {
             std::lock_guard lock(mutex_);
             closed_ = false;
         }
         changed_.notify_all();
     }
-    void pass()
-    {
+    void pass() {
         std::unique_lock lock(mutex_);
-        if (!changed_.wait(lock, task::currentStopToken(), [this] { return !closed_; }))
-            throw CancellationError();
+        if (!changed_.wait(lock, task::currentStopToken(), [this] { return !closed_; })) throw CancellationError();
     }
 
 private:
@@ -66,37 +64,29 @@ public:
     void hold() { listGate->close(); }
     void release() { listGate->open(); }
 
-    std::vector<LocalModel> models() override
-    {
+    std::vector<LocalModel> models() override {
         listGate->pass();
         ++listCalls;
-        if (listError)
-            std::rethrow_exception(listError);
+        if (listError) std::rethrow_exception(listError);
         return listed;
     }
     std::string chat(const std::string&, const std::vector<ChatMessage>&, const std::optional<std::string>&,
-                     const TessalTokenHandler&) override
-    {
+                     const TessalTokenHandler&) override {
         return {};
     }
-    LocalModel developmentModel(const std::string& model, bool, AgentEffort) override
-    {
+    LocalModel developmentModel(const std::string& model, bool, AgentEffort) override {
         probeGate->pass();
         ++toolCalls;
-        if (toolError)
-            std::rethrow_exception(toolError);
+        if (toolError) std::rethrow_exception(toolError);
         return named(model);
     }
     DevelopmentStep developmentStep(const std::string&, const std::vector<DevelopmentMessage>&, AgentEffort,
-                                    DevelopmentMode) override
-    {
+                                    DevelopmentMode) override {
         throw ModelProviderError::unsupportedTools();
     }
-    TessalModelThinkingSupport thinkingControlSupport(const LocalModel&) override
-    {
+    TessalModelThinkingSupport thinkingControlSupport(const LocalModel&) override {
         ++thinkingCalls;
-        if (thinkingError)
-            std::rethrow_exception(thinkingError);
+        if (thinkingError) std::rethrow_exception(thinkingError);
         return thinking;
     }
 };
@@ -106,21 +96,17 @@ class PlainProvider : public ModelProvider {
 public:
     std::vector<LocalModel> listed;
     std::exception_ptr listError;
-    std::vector<LocalModel> models() override
-    {
-        if (listError)
-            std::rethrow_exception(listError);
+    std::vector<LocalModel> models() override {
+        if (listError) std::rethrow_exception(listError);
         return listed;
     }
     std::string chat(const std::string&, const std::vector<ChatMessage>&, const std::optional<std::string>&,
-                     const TessalTokenHandler&) override
-    {
+                     const TessalTokenHandler&) override {
         return {};
     }
     LocalModel developmentModel(const std::string& model, bool, AgentEffort) override { return named(model); }
     DevelopmentStep developmentStep(const std::string&, const std::vector<DevelopmentMessage>&, AgentEffort,
-                                    DevelopmentMode) override
-    {
+                                    DevelopmentMode) override {
         throw ModelProviderError::unsupportedTools();
     }
 };
@@ -143,15 +129,13 @@ public:
 struct ModelsFixture {
     ModelsFixture() { ensureQtApplication(); }
 
-    TessalModelSelectionModel::Dependencies selectionDependencies()
-    {
+    TessalModelSelectionModel::Dependencies selectionDependencies() {
         TessalModelSelectionModel::Dependencies dependencies;
         dependencies.defaults = defaults;
         dependencies.store = ModelConnectionStore(folder / "model-connections.json");
         dependencies.builtinClient = builtin;
         dependencies.providers.builtin = [this](const ModelSettings& settings) -> std::shared_ptr<ModelProvider> {
-            if (builtinBuildError)
-                std::rethrow_exception(builtinBuildError);
+            if (builtinBuildError) std::rethrow_exception(builtinBuildError);
             (void)settings;
             return builtin;
         };
@@ -162,16 +146,14 @@ struct ModelsFixture {
         return dependencies;
     }
 
-    std::unique_ptr<ModelsAppModel> makeAppModel()
-    {
+    std::unique_ptr<ModelsAppModel> makeAppModel() {
         auto ownedDownloads = std::make_unique<SwitchableDownloads>();
         downloads = ownedDownloads.get();
         AppModel::Ports ports{executor, sleeper, [] {},
                               [this] {
                                   runtimeGate->pass();
                                   ++runtimeStarts;
-                                  if (runtimeError)
-                                      std::rethrow_exception(runtimeError);
+                                  if (runtimeError) std::rethrow_exception(runtimeError);
                                   return true;
                               },
                               [this] { return executableFound; }};
@@ -184,9 +166,8 @@ struct ModelsFixture {
                                            std::make_unique<MCPConnectionsModel>(),
                                            std::make_unique<TessalScheduledTasksModel>()},
             TessalAppModelDependencies{std::make_unique<TessalModelSelectionModel>(selectionDependencies()),
-                                       std::move(ownedDownloads),
-                                       std::make_unique<TessalConnectionBalancesModel>(), nullptr,
-                                       std::make_unique<TessalLocalAuthenticationModel>(), nullptr},
+                                       std::move(ownedDownloads), std::make_unique<TessalConnectionBalancesModel>(),
+                                       nullptr, std::make_unique<TessalLocalAuthenticationModel>(), nullptr},
             std::move(ports));
     }
 

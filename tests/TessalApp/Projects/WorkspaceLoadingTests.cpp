@@ -15,28 +15,25 @@ namespace {
 // Exposes the refresh publication to tests.
 class ProjectsAppModel : public TracedAppModel {
 public:
-    using TracedAppModel::TracedAppModel;
     using AppModel::publishDevelopmentState;
+    using TracedAppModel::TracedAppModel;
 };
 
 class WorkspaceLoading : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         ensureQtApplication();
         // Development workspaces keep their journals under the storage root.
         StoragePaths::overrideStorageRoot(folder / "storage");
         model = std::make_unique<ProjectsAppModel>(folder / "storage", trace, executor, sleeper);
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         executor->runUntilIdle();
         model.reset();
         StoragePaths::overrideStorageRoot({});
     }
 
-    std::filesystem::path project(const std::string& name)
-    {
+    std::filesystem::path project(const std::string& name) {
         const auto path = folder / name;
         std::filesystem::create_directories(path);
         std::ofstream(path / "main.txt") << "hello";
@@ -44,8 +41,7 @@ protected:
     }
 
     // Starts a load and runs the main thread until it has ended.
-    void load(const std::filesystem::path& path)
-    {
+    void load(const std::filesystem::path& path) {
         bool done = false;
         model->loadWorkspaceFolder(path, std::nullopt, std::nullopt, std::nullopt, [&done] { done = true; });
         executor->runUntil([&done] { return done; });
@@ -58,8 +54,7 @@ protected:
     std::unique_ptr<ProjectsAppModel> model;
 };
 
-TEST_F(WorkspaceLoading, ALaterSelectionMakesTheEarlierLoadPublishNothing)
-{
+TEST_F(WorkspaceLoading, ALaterSelectionMakesTheEarlierLoadPublishNothing) {
     const auto a = project("a");
     const auto b = project("b");
     int ended = 0;
@@ -75,8 +70,7 @@ TEST_F(WorkspaceLoading, ALaterSelectionMakesTheEarlierLoadPublishNothing)
     EXPECT_EQ(model->workspaceState()->recentWorkspacePaths(), (std::vector<std::string>{b.string()}));
 }
 
-TEST_F(WorkspaceLoading, ASuccessClearsOnlyTheBannerOfTheFailedOpen)
-{
+TEST_F(WorkspaceLoading, ASuccessClearsOnlyTheBannerOfTheFailedOpen) {
     load(folder / "missing");
     ASSERT_TRUE(model->workspaceError());
     EXPECT_EQ(model->workspaceError()->message.rfind("Workspace could not be opened. ", 0), 0u);
@@ -92,23 +86,20 @@ TEST_F(WorkspaceLoading, ASuccessClearsOnlyTheBannerOfTheFailedOpen)
     EXPECT_EQ(model->workspaceError()->message, "Another part's failure.");
 }
 
-TEST_F(WorkspaceLoading, TheSameFolderKeepsItsDevelopmentWorkspaceAndEightRecentsStay)
-{
+TEST_F(WorkspaceLoading, TheSameFolderKeepsItsDevelopmentWorkspaceAndEightRecentsStay) {
     const auto p = project("p");
     load(p);
     const auto first = model->workspaceState()->developmentWorkspace;
     load(project("other"));
     load(p);
     EXPECT_EQ(model->workspaceState()->developmentWorkspace, first);
-    for (int index = 0; index < 9; ++index)
-        load(project("n" + std::to_string(index)));
+    for (int index = 0; index < 9; ++index) load(project("n" + std::to_string(index)));
     const auto& recents = model->workspaceState()->recentWorkspacePaths();
     ASSERT_EQ(recents.size(), 8u);
     EXPECT_EQ(recents.front(), (folder / "n8").string());
 }
 
-TEST_F(WorkspaceLoading, ARefreshKeepsAChangedSelectionAndLatestWins)
-{
+TEST_F(WorkspaceLoading, ARefreshKeepsAChangedSelectionAndLatestWins) {
     const auto p = project("p");
     load(p);
     auto development = model->workspaceState()->developmentWorkspace;
@@ -133,8 +124,7 @@ TEST_F(WorkspaceLoading, ARefreshKeepsAChangedSelectionAndLatestWins)
     EXPECT_FALSE(model->inspector()->selectedChangePath);
 }
 
-TEST_F(WorkspaceLoading, AnAdoptedFolderDuringALoadReopensTheSendGate)
-{
+TEST_F(WorkspaceLoading, AnAdoptedFolderDuringALoadReopensTheSendGate) {
     const auto p = project("p");
     bool done = false;
     model->loadWorkspaceFolder(p, std::nullopt, std::nullopt, std::nullopt, [&done] { done = true; });
@@ -147,8 +137,7 @@ TEST_F(WorkspaceLoading, AnAdoptedFolderDuringALoadReopensTheSendGate)
     EXPECT_FALSE(model->workspaceState()->isLoadingWorkspace()) << "the stale load leaves the flag alone";
 }
 
-TEST_F(WorkspaceLoading, BindingAndAttachmentChecks)
-{
+TEST_F(WorkspaceLoading, BindingAndAttachmentChecks) {
     EXPECT_TRUE(model->selectedProjectSourceFolderIsAttached()) << "no project, no folder";
     model->workspaceState()->setSelectedProjectPath("/somewhere");
     EXPECT_FALSE(model->selectedProjectSourceFolderIsAttached()) << "a project but no open folder";
@@ -158,8 +147,7 @@ TEST_F(WorkspaceLoading, BindingAndAttachmentChecks)
     EXPECT_TRUE(model->selectedProjectSourceFolderIsAttached());
 }
 
-TEST_F(WorkspaceLoading, SelectingAChatChecksItsSourceFolderAndReusesALoadedOne)
-{
+TEST_F(WorkspaceLoading, SelectingAChatChecksItsSourceFolderAndReusesALoadedOne) {
     const auto attached = project("app/main");
     const auto removed = project("app/old");
     const auto root = std::filesystem::canonical(folder / "app").string();
@@ -173,9 +161,8 @@ TEST_F(WorkspaceLoading, SelectingAChatChecksItsSourceFolderAndReusesALoadedOne)
     current.workspacePath = attached.string();
     TessalConversationHistoryStore{folder / "storage" / "conversations.json"}.save({stale, current});
     model = std::make_unique<ProjectsAppModel>(folder / "storage", trace, executor, sleeper);
-    ASSERT_TRUE(model->changeSidebar([&](SidebarOrganization& organization) {
-        organization.updateProject(root, "app", {attached.string()});
-    }));
+    ASSERT_TRUE(model->changeSidebar(
+        [&](SidebarOrganization& organization) { organization.updateProject(root, "app", {attached.string()}); }));
 
     model->selectConversationID(stale.id, true);
     EXPECT_EQ(model->selectedConversationID(), stale.id);
@@ -201,8 +188,7 @@ TEST_F(WorkspaceLoading, SelectingAChatChecksItsSourceFolderAndReusesALoadedOne)
 
 class SidebarChanges : public WorkspaceLoading {};
 
-TEST_F(SidebarChanges, AnEqualChangeWritesNothingAndClearsOnlyTheSidebarsBanner)
-{
+TEST_F(SidebarChanges, AnEqualChangeWritesNothingAndClearsOnlyTheSidebarsBanner) {
     const auto folderID = model->createSidebarFolder("Work", std::nullopt);
     ASSERT_TRUE(folderID);
     const auto file = folder / "storage" / "sidebar.json";
@@ -210,7 +196,8 @@ TEST_F(SidebarChanges, AnEqualChangeWritesNothingAndClearsOnlyTheSidebarsBanner)
     EXPECT_FALSE(model->createSidebarFolder("", std::nullopt)) << "an invalid name";
     ASSERT_TRUE(model->workspaceError());
     std::filesystem::remove(file);
-    model->setSidebarFolderExpanded(*folderID, model->sidebarState()->sidebarOrganization().isFolderExpanded(*folderID));
+    model->setSidebarFolderExpanded(*folderID,
+                                    model->sidebarState()->sidebarOrganization().isFolderExpanded(*folderID));
     EXPECT_FALSE(std::filesystem::exists(file)) << "an equal organisation is not written";
     EXPECT_FALSE(model->workspaceError()) << "the sidebar's own banner is cleared";
 
@@ -220,21 +207,17 @@ TEST_F(SidebarChanges, AnEqualChangeWritesNothingAndClearsOnlyTheSidebarsBanner)
     EXPECT_EQ(model->workspaceError()->message, "Another part's failure.");
 }
 
-TEST_F(SidebarChanges, NewItemsOpenTheirFolderChain)
-{
+TEST_F(SidebarChanges, NewItemsOpenTheirFolderChain) {
     const auto top = *model->createSidebarFolder("Top", std::nullopt);
     const auto middle = *model->createSidebarFolder("Middle", top);
     const auto inner = *model->createSidebarFolder("Inner", middle);
-    for (const auto& id : {top, middle, inner})
-        model->setSidebarFolderExpanded(id, false);
+    for (const auto& id : {top, middle, inner}) model->setSidebarFolderExpanded(id, false);
     ASSERT_TRUE(model->createSidebarFolder("New", inner));
     const auto& organization = model->sidebarState()->sidebarOrganization();
-    for (const auto& id : {top, middle, inner})
-        EXPECT_TRUE(organization.isFolderExpanded(id));
+    for (const auto& id : {top, middle, inner}) EXPECT_TRUE(organization.isFolderExpanded(id));
 }
 
-TEST_F(SidebarChanges, ChatNamesAreCheckedAndRolledBack)
-{
+TEST_F(SidebarChanges, ChatNamesAreCheckedAndRolledBack) {
     Conversation chat;
     chat.id = Uuid::random();
     chat.title = "Old";
@@ -262,8 +245,7 @@ TEST_F(SidebarChanges, ChatNamesAreCheckedAndRolledBack)
               "Use a chat name between 1 and 120 characters without line breaks.");
 }
 
-TEST_F(SidebarChanges, MigrationCollectsSourceFoldersInOrderAndCutsAtSixteen)
-{
+TEST_F(SidebarChanges, MigrationCollectsSourceFoldersInOrderAndCutsAtSixteen) {
     std::vector<Conversation> chats;
     const auto root = project("p");
     for (int index = 0; index < 20; ++index) {

@@ -2,25 +2,23 @@
 
 #include <nlohmann/json.hpp>
 
-#include "TessalApp/Support/AppTestSupport.h"
 #include "TessalApp/Projects/TessalWorkspaceState.h"
+#include "TessalApp/Support/AppTestSupport.h"
 #include "support/TestSupport.h"
 
 namespace tessal::test {
 namespace {
 
-std::vector<std::string> stored(const UserDefaults& defaults)
-{
-    return nlohmann::json::parse(defaults.jsonForKey("recentWorkspacePaths").value_or("[]")).get<std::vector<std::string>>();
+std::vector<std::string> stored(const UserDefaults& defaults) {
+    return nlohmann::json::parse(defaults.jsonForKey("recentWorkspacePaths").value_or("[]"))
+        .get<std::vector<std::string>>();
 }
 
-TEST(WorkspaceState, RecordsRecentsMostRecentFirstAndKeepsEight)
-{
+TEST(WorkspaceState, RecordsRecentsMostRecentFirstAndKeepsEight) {
     ensureQtApplication();
     auto defaults = UserDefaults::inMemory();
     TessalWorkspaceState state(defaults);
-    for (int i = 1; i <= 9; ++i)
-        state.recordRecentWorkspace("/p/" + std::to_string(i));
+    for (int i = 1; i <= 9; ++i) state.recordRecentWorkspace("/p/" + std::to_string(i));
     ASSERT_EQ(state.recentWorkspacePaths().size(), 8u);
     EXPECT_EQ(state.recentWorkspacePaths().front(), "/p/9");
     EXPECT_EQ(state.recentWorkspacePaths().back(), "/p/2");
@@ -31,8 +29,7 @@ TEST(WorkspaceState, RecordsRecentsMostRecentFirstAndKeepsEight)
     EXPECT_EQ(stored(*defaults), state.recentWorkspacePaths());
 }
 
-TEST(WorkspaceState, RecentsCompareByCanonicalEquivalenceOnly)
-{
+TEST(WorkspaceState, RecentsCompareByCanonicalEquivalenceOnly) {
     ensureQtApplication();
     TessalWorkspaceState state(UserDefaults::inMemory());
     state.recordRecentWorkspace("/p/caf\xC3\xA9");   // composed é
@@ -43,8 +40,7 @@ TEST(WorkspaceState, RecentsCompareByCanonicalEquivalenceOnly)
     EXPECT_EQ(state.recentWorkspacePaths().size(), 3u) << "slash and case make distinct entries";
 }
 
-TEST(WorkspaceState, StoredValuesReadAsTheyAreOrNotAtAll)
-{
+TEST(WorkspaceState, StoredValuesReadAsTheyAreOrNotAtAll) {
     ensureQtApplication();
     struct Case {
         const char* json;
@@ -59,8 +55,7 @@ TEST(WorkspaceState, StoredValuesReadAsTheyAreOrNotAtAll)
     }
 }
 
-TEST(WorkspaceState, SelectedProjectIsKeptInTheDefaults)
-{
+TEST(WorkspaceState, SelectedProjectIsKeptInTheDefaults) {
     ensureQtApplication();
     auto defaults = UserDefaults::inMemory();
     TessalWorkspaceState state(defaults);
@@ -70,8 +65,7 @@ TEST(WorkspaceState, SelectedProjectIsKeptInTheDefaults)
     EXPECT_FALSE(defaults->stringForKey("selectedSidebarProjectPath"));
 }
 
-TEST(WorkspaceState, RestoresAStoredLocationUnlessItCouldNeverBeAProject)
-{
+TEST(WorkspaceState, RestoresAStoredLocationUnlessItCouldNeverBeAProject) {
     ensureQtApplication();
     TemporaryDirectory folder;
     struct Case {
@@ -79,16 +73,12 @@ TEST(WorkspaceState, RestoresAStoredLocationUnlessItCouldNeverBeAProject)
         bool restored;
     };
     const std::vector<Case> cases = {
-        {std::nullopt, false},
-        {(folder / "gone").string(), true},
-        {folder.path().string(), true},
-        {std::string("/"), false},
-        {std::string("/usr"), false},
+        {std::nullopt, false},     {(folder / "gone").string(), true}, {folder.path().string(), true},
+        {std::string("/"), false}, {std::string("/usr"), false},
     };
     for (const auto& c : cases) {
         auto defaults = UserDefaults::inMemory();
-        if (c.stored)
-            defaults->setString("workspacePath", *c.stored);
+        if (c.stored) defaults->setString("workspacePath", *c.stored);
         TessalWorkspaceState state(defaults);
         state.restoreWorkspaceLocation();
         EXPECT_EQ(state.workspaceURL().has_value(), c.restored) << c.stored.value_or("(none)");

@@ -8,8 +8,7 @@
 namespace tessal::test {
 namespace {
 
-ModelConnectionProfile openAIProfile(std::string model, std::optional<TessalResponseSpeed> speed = std::nullopt)
-{
+ModelConnectionProfile openAIProfile(std::string model, std::optional<TessalResponseSpeed> speed = std::nullopt) {
     ModelConnectionProfile profile;
     profile.id = Uuid::random();
     profile.name = "OpenAI";
@@ -19,8 +18,7 @@ ModelConnectionProfile openAIProfile(std::string model, std::optional<TessalResp
     return profile;
 }
 
-std::string fileText(const std::filesystem::path& path)
-{
+std::string fileText(const std::filesystem::path& path) {
     std::ifstream file(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(file), {}};
 }
@@ -29,31 +27,27 @@ class ResponseSpeed : public ::testing::Test, public ModelsFixture {
 public:
     std::filesystem::path connectionsFile() const { return folder / "model-connections.json"; }
     // The application model over a saved state whose active connection is `active`.
-    void makeWith(const ModelConnectionProfile& active)
-    {
+    void makeWith(const ModelConnectionProfile& active) {
         ModelConnectionStore(connectionsFile()).save({{active}, active.id, {}});
         model = makeAppModel();
         QObject::connect(model.get(), &AppModel::responseSpeedSelected,
                          [this](bool accepted) { answers.push_back(accepted); });
     }
     // A key reader that keeps the reply until the test gives it.
-    AppModel::KeyReader heldReader()
-    {
+    AppModel::KeyReader heldReader() {
         return [this](Uuid id, std::function<void(TessalKeyReadResult)> reply) {
             readIDs.push_back(id);
             pendingReply = std::move(reply);
         };
     }
-    AppModel::KeyReader answeringReader(TessalKeyReadResult result)
-    {
+    AppModel::KeyReader answeringReader(TessalKeyReadResult result) {
         return [this, result](Uuid id, std::function<void(TessalKeyReadResult)> reply) {
             readIDs.push_back(id);
             reply(result);
         };
     }
     TessalModelSelectionModel& selection() { return *model->modelSelection(); }
-    std::optional<TessalResponseSpeed> savedSpeed()
-    {
+    std::optional<TessalResponseSpeed> savedSpeed() {
         return ModelConnectionStore(connectionsFile()).load().profiles.front().settings.responseSpeed;
     }
 
@@ -63,8 +57,7 @@ public:
     std::function<void(TessalKeyReadResult)> pendingReply;
 };
 
-TEST_F(ResponseSpeed, FastIsSavedInstalledAndKeepsTheFeatureChecks)
-{
+TEST_F(ResponseSpeed, FastIsSavedInstalledAndKeepsTheFeatureChecks) {
     const auto active = openAIProfile("gpt-5.3-codex");
     makeWith(active);
     ASSERT_TRUE(model->canSelectResponseSpeed());
@@ -72,7 +65,8 @@ TEST_F(ResponseSpeed, FastIsSavedInstalledAndKeepsTheFeatureChecks)
     const TessalModelFeatureSelection before{active, active.selectedModel, revision};
     model->modelFeatures()->record(TessalNativeToolVerification::verified, before);
 
-    model->selectResponseSpeed(TessalResponseSpeed::fast, nullptr, answeringReader(TessalKeyReadResult(std::string("sk-openai"))));
+    model->selectResponseSpeed(TessalResponseSpeed::fast, nullptr,
+                               answeringReader(TessalKeyReadResult(std::string("sk-openai"))));
     EXPECT_EQ(answers, std::vector<bool>{true});
     EXPECT_EQ(readIDs, std::vector<Uuid>{active.id});
     EXPECT_EQ(keysUsed, std::vector<std::string>{"sk-openai"});
@@ -92,8 +86,7 @@ TEST_F(ResponseSpeed, FastIsSavedInstalledAndKeepsTheFeatureChecks)
 }
 
 // Each row ends with nothing saved or installed: the file keeps its bytes.
-TEST_F(ResponseSpeed, RefusalsAndFailuresSaveNothing)
-{
+TEST_F(ResponseSpeed, RefusalsAndFailuresSaveNothing) {
     struct Row {
         const char* what;
         ModelConnectionProfile active;
@@ -111,8 +104,8 @@ TEST_F(ResponseSpeed, RefusalsAndFailuresSaveNothing)
         {"keyring locked", openAIProfile("gpt-5.3-codex"), TessalResponseSpeed::fast,
          TessalKeyReadResult::failure(std::make_exception_ptr(Error("The keyring is locked."))), false,
          "The keyring is locked."},
-        {"unlock dismissed", openAIProfile("gpt-5.3-codex"), TessalResponseSpeed::fast, TessalKeyReadResult(),
-         false, std::nullopt},
+        {"unlock dismissed", openAIProfile("gpt-5.3-codex"), TessalResponseSpeed::fast, TessalKeyReadResult(), false,
+         std::nullopt},
     };
     for (const auto& row : rows) {
         answers.clear();
@@ -131,30 +124,31 @@ TEST_F(ResponseSpeed, RefusalsAndFailuresSaveNothing)
     }
 }
 
-TEST_F(ResponseSpeed, ConnectionsThatNeedRecoveryAreNotRewritten)
-{
+TEST_F(ResponseSpeed, ConnectionsThatNeedRecoveryAreNotRewritten) {
     {
         std::ofstream file(connectionsFile(), std::ios::binary);
         file << "{not json";
     }
     model = makeAppModel();
-    QObject::connect(model.get(), &AppModel::responseSpeedSelected, [this](bool accepted) { answers.push_back(accepted); });
+    QObject::connect(model.get(), &AppModel::responseSpeedSelected,
+                     [this](bool accepted) { answers.push_back(accepted); });
     ASSERT_FALSE(selection().modelConnectionsWritable());
     const auto active = openAIProfile("gpt-5.3-codex");
     selection().replaceConfiguredProvider(nullptr, {active});
     selection().activate({active.id, configured, active.selectedModel, false});
 
-    model->selectResponseSpeed(TessalResponseSpeed::fast, nullptr, answeringReader(TessalKeyReadResult(std::string("sk-openai"))));
+    model->selectResponseSpeed(TessalResponseSpeed::fast, nullptr,
+                               answeringReader(TessalKeyReadResult(std::string("sk-openai"))));
     EXPECT_EQ(answers, std::vector<bool>{false});
     ASSERT_TRUE(selection().connectionError());
-    EXPECT_EQ(*selection().connectionError(), "The saved model connections need recovery before changes can be "
-                                              "saved. The original file has been preserved.");
+    EXPECT_EQ(*selection().connectionError(),
+              "The saved model connections need recovery before changes can be "
+              "saved. The original file has been preserved.");
     EXPECT_EQ(fileText(connectionsFile()), "{not json");
     EXPECT_FALSE(selection().activeConnectionProfile()->settings.responseSpeed);
 }
 
-TEST_F(ResponseSpeed, OnlyTheOpenAIConnectionOffersTheChoice)
-{
+TEST_F(ResponseSpeed, OnlyTheOpenAIConnectionOffersTheChoice) {
     auto other = openAIProfile("gpt-5.3-codex");
     other.endpoint = "https://api.example.com/v1";
     makeWith(other);
@@ -170,15 +164,16 @@ TEST_F(ResponseSpeed, OnlyTheOpenAIConnectionOffersTheChoice)
     EXPECT_TRUE(model->canSelectResponseSpeed());
 }
 
-TEST_F(ResponseSpeed, ASwitchDuringTheKeyReadSavesNothing)
-{
+TEST_F(ResponseSpeed, ASwitchDuringTheKeyReadSavesNothing) {
     struct Row {
         const char* what;
         std::function<void(ResponseSpeed&)> during;
     };
     const Row rows[] = {
         {"another connection",
-         [](ResponseSpeed& test) { test.selection().activate({std::nullopt, nullptr, "qwen3:4b", true}); }},
+         [](ResponseSpeed& test) {
+             test.selection().activate({std::nullopt, nullptr, "qwen3:4b", true});
+         }},
         {"the same connection replaced",
          [](ResponseSpeed& test) {
              test.selection().replaceConfiguredProvider(test.configured, test.selection().connectionProfiles());
@@ -207,8 +202,7 @@ TEST_F(ResponseSpeed, ASwitchDuringTheKeyReadSavesNothing)
     }
 }
 
-TEST_F(ResponseSpeed, AGivenBuilderSkipsTheKeyAndItsFailureIsShown)
-{
+TEST_F(ResponseSpeed, AGivenBuilderSkipsTheKeyAndItsFailureIsShown) {
     makeWith(openAIProfile("gpt-5.3-codex"));
     model->selectResponseSpeed(
         TessalResponseSpeed::fast,
@@ -221,11 +215,11 @@ TEST_F(ResponseSpeed, AGivenBuilderSkipsTheKeyAndItsFailureIsShown)
     EXPECT_EQ(selection().connectionError(), std::optional<std::string>("Broken settings."));
     EXPECT_FALSE(savedSpeed());
 
-    model->selectResponseSpeed(
-        TessalResponseSpeed::fast, [this](const ModelConnectionProfile& profile) -> std::shared_ptr<ModelProvider> {
-            EXPECT_EQ(profile.settings.responseSpeed, TessalResponseSpeed::fast);
-            return configured;
-        });
+    model->selectResponseSpeed(TessalResponseSpeed::fast,
+                               [this](const ModelConnectionProfile& profile) -> std::shared_ptr<ModelProvider> {
+                                   EXPECT_EQ(profile.settings.responseSpeed, TessalResponseSpeed::fast);
+                                   return configured;
+                               });
     EXPECT_EQ(answers, (std::vector<bool>{false, true}));
     EXPECT_EQ(savedSpeed(), TessalResponseSpeed::fast);
     EXPECT_FALSE(selection().connectionError());

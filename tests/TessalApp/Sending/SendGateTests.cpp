@@ -19,14 +19,12 @@ namespace {
 // started and ended by hand.
 class SendGates : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         ensureQtApplication();
         StoragePaths::overrideStorageRoot(folder / "storage");
         model = std::make_unique<TracedAppModel>(folder / "storage", trace, executor, sleeper);
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         for (const auto& handle : model->foregroundRun()->shutdown())
             executor->runUntil([&handle] { return handle.isDone(); });
         executor->runUntilIdle();
@@ -35,8 +33,7 @@ protected:
     }
 
     // A response started in a new chat of `mode`, as the send path starts one.
-    TessalStartedConversationResponse start(const std::string& prompt, ComposerMode mode = ComposerMode::chat)
-    {
+    TessalStartedConversationResponse start(const std::string& prompt, ComposerMode mode = ComposerMode::chat) {
         model->composer()->setMode(mode);
         model->composer()->setDraft(prompt);
         auto submission = model->prepareConversationSubmission();
@@ -47,8 +44,7 @@ protected:
     }
 
     // An open project with its development workspace, as a finished load leaves it.
-    void openProject()
-    {
+    void openProject() {
         const auto root = folder / "project";
         std::filesystem::create_directories(root);
         const auto canonical = std::filesystem::canonical(root);
@@ -65,15 +61,15 @@ protected:
     std::unique_ptr<TracedAppModel> model;
 };
 
-TEST_F(SendGates, EachCheckOfTheMessageGateCanRefuse)
-{
+TEST_F(SendGates, EachCheckOfTheMessageGateCanRefuse) {
     struct Row {
         const char* name;
         std::function<void(TracedAppModel&)> arrange;
         ComposerMode mode;
     };
     const Row rows[] = {
-        {"connection operation", [](TracedAppModel& m) { m.selection()->setConnectionOperationInProgress(true); }, ComposerMode::chat},
+        {"connection operation", [](TracedAppModel& m) { m.selection()->setConnectionOperationInProgress(true); },
+         ComposerMode::chat},
         {"no provider", [](TracedAppModel& m) { m.selection()->builtin = false; }, ComposerMode::chat},
         {"model download", [](TracedAppModel& m) { m.downloads()->transfer = TessalRunHandle(); }, ComposerMode::chat},
         {"agent without project", [](TracedAppModel&) {}, ComposerMode::agent},
@@ -101,8 +97,7 @@ TEST_F(SendGates, EachCheckOfTheMessageGateCanRefuse)
     }
 }
 
-TEST_F(SendGates, AGeneratingResponseAndALockedModeRefuseToo)
-{
+TEST_F(SendGates, AGeneratingResponseAndALockedModeRefuseToo) {
     start("Hello");
     EXPECT_FALSE(model->canAcceptConversationMessage(ComposerMode::chat)) << "a response runs, no follow-ups yet";
     EXPECT_FALSE(model->canSelectComposerMode("Plan"));
@@ -114,16 +109,16 @@ TEST_F(SendGates, AGeneratingResponseAndALockedModeRefuseToo)
     EXPECT_FALSE(model->canSelectComposerMode("Chat")) << "while a queued message is edited";
 }
 
-TEST_F(SendGates, PromptLimitsInChatAndInAgentWithAProject)
-{
+TEST_F(SendGates, PromptLimitsInChatAndInAgentWithAProject) {
     struct Row {
         ComposerMode mode;
         std::string prompt;
         std::optional<std::string> error;
         std::optional<std::string> attachment;
     };
-    const std::string tooLong = "This message is too long for the local context window. Keep it under 12 KB, or "
-                                "include a selected project file instead.";
+    const std::string tooLong =
+        "This message is too long for the local context window. Keep it under 12 KB, or "
+        "include a selected project file instead.";
     openProject();
     const Row rows[] = {
         {ComposerMode::chat, std::string(12'000, 'a'), std::nullopt, std::nullopt},
@@ -131,8 +126,8 @@ TEST_F(SendGates, PromptLimitsInChatAndInAgentWithAProject)
         {ComposerMode::agent, std::string(12'000, 'a'), std::nullopt, "task-description.txt"},
         {ComposerMode::agent, std::string(12'001, 'a'), std::nullopt, "task-description.txt"},
         {ComposerMode::agent, std::string(3'001, 'a'), std::nullopt, "task-description.txt"},
-        {ComposerMode::agent, std::string(128'001, 'a'),
-         "The task description is too large. Use up to 128 KB of text.", std::nullopt},
+        {ComposerMode::agent, std::string(128'001, 'a'), "The task description is too large. Use up to 128 KB of text.",
+         std::nullopt},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.prompt.size());
@@ -156,8 +151,7 @@ TEST_F(SendGates, PromptLimitsInChatAndInAgentWithAProject)
     }
 }
 
-TEST_F(SendGates, AFailedSaveUndoesACompactionStartOnly)
-{
+TEST_F(SendGates, AFailedSaveUndoesACompactionStartOnly) {
     start("Question");
     model->updateMessage(model->selectedConversation()->id, reply().id, "Answer");
     model->finishConversationResponse(*model->foregroundRun()->activeResponse(), ResponseActivity::State::completed,
@@ -179,8 +173,7 @@ TEST_F(SendGates, AFailedSaveUndoesACompactionStartOnly)
     EXPECT_TRUE(model->beginConversationResponse(*submission)) << "an ordinary message still runs";
 }
 
-TEST_F(SendGates, HistorySavingWhenNotWritableAndOnAWriteError)
-{
+TEST_F(SendGates, HistorySavingWhenNotWritableAndOnAWriteError) {
     start("Hello");
     model->stopGeneration();
     model->setErrorMessage(std::nullopt);
@@ -193,8 +186,7 @@ TEST_F(SendGates, HistorySavingWhenNotWritableAndOnAWriteError)
     EXPECT_FALSE(model->selectedConversation()->isUnread.has_value()) << "rolled back";
 }
 
-TEST_F(SendGates, ACoalescedSaveWritesOnceAndReportsItsFailure)
-{
+TEST_F(SendGates, ACoalescedSaveWritesOnceAndReportsItsFailure) {
     const auto started = start("Hello");
     model->recordActivity("One", std::nullopt, started.identity.conversationID, started.identity.messageID);
     model->recordActivity("Two", std::nullopt, started.identity.conversationID, started.identity.messageID);
@@ -209,8 +201,7 @@ TEST_F(SendGates, ACoalescedSaveWritesOnceAndReportsItsFailure)
 
 // A restarted model takes its coalesced snapshots from a second read of the file; a
 // chat changed before that read arrives is written as it is now, not as it was loaded.
-TEST_F(SendGates, ACoalescedSaveAfterTheStartKeepsChangesMadeBeforeTheSecondRead)
-{
+TEST_F(SendGates, ACoalescedSaveAfterTheStartKeepsChangesMadeBeforeTheSecondRead) {
     const auto file = folder / "storage" / "conversations.json";
     auto chat = [](std::string title) {
         Conversation conversation;
@@ -231,8 +222,7 @@ TEST_F(SendGates, ACoalescedSaveAfterTheStartKeepsChangesMadeBeforeTheSecondRead
     std::size_t ran = 0;
     for (int waits = 0; ran < 2 && waits < 5000; ++waits) {
         ran += executor->runUntilIdle();
-        if (ran < 2)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (ran < 2) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     model->requestHistorySave();
     ASSERT_TRUE(sleeper->fireNext());
@@ -257,8 +247,7 @@ TEST_F(SendGates, ACoalescedSaveAfterTheStartKeepsChangesMadeBeforeTheSecondRead
     EXPECT_NE(shared, written);
 }
 
-TEST_F(SendGates, FailuresAreReportedByRouteAndPlace)
-{
+TEST_F(SendGates, FailuresAreReportedByRouteAndPlace) {
     struct Row {
         TessalConversationFailureRoute route;
         bool background;
@@ -272,11 +261,11 @@ TEST_F(SendGates, FailuresAreReportedByRouteAndPlace)
         {TessalConversationFailureRoute::chat, false, false, "Partial", ResponseActivity::State::failed, true},
         {TessalConversationFailureRoute::chat, false, true, "Partial", ResponseActivity::State::stopped, false},
         {TessalConversationFailureRoute::chat, true, false, "Partial", ResponseActivity::State::failed, false},
-        {TessalConversationFailureRoute::webSearch, false, false,
-         "The web lookup could not be completed. " + failure, ResponseActivity::State::failed, true},
+        {TessalConversationFailureRoute::webSearch, false, false, "The web lookup could not be completed. " + failure,
+         ResponseActivity::State::failed, true},
         {TessalConversationFailureRoute::webSearch, false, true, "Partial", ResponseActivity::State::stopped, false},
-        {TessalConversationFailureRoute::webSearch, true, false,
-         "The web lookup could not be completed. " + failure, ResponseActivity::State::failed, false},
+        {TessalConversationFailureRoute::webSearch, true, false, "The web lookup could not be completed. " + failure,
+         ResponseActivity::State::failed, false},
         {TessalConversationFailureRoute::compaction, false, false,
          "Context could not be compacted. The previous summary and full chat history are preserved.",
          ResponseActivity::State::failed, true},
@@ -293,13 +282,11 @@ TEST_F(SendGates, FailuresAreReportedByRouteAndPlace)
             ASSERT_TRUE(model->foregroundRun()->moveResponseToBackground());
         }
         std::stop_source stop;
-        if (row.cancelled)
-            stop.request_stop();
+        if (row.cancelled) stop.request_stop();
         model->failConversationRun(std::make_exception_ptr(Error(failure)), row.route, identity, stop.get_token());
         const auto* message = [&]() -> const ChatMessage* {
             for (const auto& chat : model->conversations())
-                if (chat.id == identity.conversationID)
-                    return &chat.messages.back();
+                if (chat.id == identity.conversationID) return &chat.messages.back();
             return nullptr;
         }();
         ASSERT_TRUE(message);
@@ -314,8 +301,7 @@ TEST_F(SendGates, FailuresAreReportedByRouteAndPlace)
     }
 }
 
-TEST_F(SendGates, AWorkingActivityIsLiveOnlyWithARun)
-{
+TEST_F(SendGates, AWorkingActivityIsLiveOnlyWithARun) {
     const auto started = start("Question");
     const auto& identity = started.identity;
     EXPECT_TRUE(model->isResponseActivityLive(identity.conversationID, identity.messageID));
@@ -327,8 +313,7 @@ TEST_F(SendGates, AWorkingActivityIsLiveOnlyWithARun)
     EXPECT_FALSE(model->isResponseActivityLive(identity.conversationID, identity.messageID));
 }
 
-TEST_F(SendGates, SkillContextsFitUpToTheirLimit)
-{
+TEST_F(SendGates, SkillContextsFitUpToTheirLimit) {
     const std::size_t fixed = TessalConversationRequestContext::chatSystemPrompt().size() + 200 + 4'096;
     const std::string prompt = "p";
     const std::string exact(24'000 - fixed - prompt.size(), 's');
@@ -337,8 +322,7 @@ TEST_F(SendGates, SkillContextsFitUpToTheirLimit)
     EXPECT_NO_THROW(AppModel::validateSkillContext(std::nullopt, std::string(30'000, 'p'), 5));
 }
 
-TEST_F(SendGates, AutomaticRoutingRanksAutoAsBalancedAndKeepsAuto)
-{
+TEST_F(SendGates, AutomaticRoutingRanksAutoAsBalancedAndKeepsAuto) {
     const TessalConversationInferenceSelection selection{nullptr, "chosen", AgentEffort::automatic};
     EXPECT_EQ(selection.routingChat(std::nullopt).model, "chosen");
     LocalModel small{"qwen3:8b", 5'000'000'000, "8B", "Q4_K_M", std::vector<std::string>{"completion", "tools"}};
@@ -353,8 +337,7 @@ TEST_F(SendGates, AutomaticRoutingRanksAutoAsBalancedAndKeepsAuto)
     }
 }
 
-TEST_F(SendGates, CompactionRequestsAndSummaries)
-{
+TEST_F(SendGates, CompactionRequestsAndSummaries) {
     using Kind = TessalCompactionError::Kind;
     auto kindOf = [this](const std::string& prompt) -> std::optional<Kind> {
         try {
@@ -394,8 +377,7 @@ TEST_F(SendGates, CompactionRequestsAndSummaries)
     EXPECT_EQ(rewrite.throughMessageID, rewrite.messages.front().id);
 }
 
-TEST_F(SendGates, EffortWaitsForDownloads)
-{
+TEST_F(SendGates, EffortWaitsForDownloads) {
     model->selectDevelopmentEffort(AgentEffort::deep);
     EXPECT_EQ(model->composer()->effort(), AgentEffort::deep);
     model->downloads()->transfer = TessalRunHandle();
@@ -403,8 +385,7 @@ TEST_F(SendGates, EffortWaitsForDownloads)
     EXPECT_EQ(model->composer()->effort(), AgentEffort::deep);
 }
 
-TEST_F(SendGates, AnAgentRunIsSteerableAndReportsItsFailureAsAProjectRun)
-{
+TEST_F(SendGates, AnAgentRunIsSteerableAndReportsItsFailureAsAProjectRun) {
     openProject();
     model->composer()->setMode(ComposerMode::agent);
     model->composer()->setDraft("Refactor the parser");
@@ -414,14 +395,14 @@ TEST_F(SendGates, AnAgentRunIsSteerableAndReportsItsFailureAsAProjectRun)
     EXPECT_EQ(model->foregroundRun()->route().kind, TessalForegroundRunRoute::Kind::steerableDevelopment);
     executor->runUntil([this] { return !model->isGenerating(); });
     executor->runUntilIdle();
-    EXPECT_EQ(reply().content, "Development stopped: The development agent is not available in this version of "
-                               "Tessal.\n\nReview completed edits in Changes and actual command output in Terminal.");
+    EXPECT_EQ(reply().content,
+              "Development stopped: The development agent is not available in this version of "
+              "Tessal.\n\nReview completed edits in Changes and actual command output in Terminal.");
     EXPECT_EQ(reply().activity->state(), ResponseActivity::State::failed);
     EXPECT_EQ(model->statusMessage(), "Stopped · See error details");
 }
 
-TEST_F(SendGates, SelectingChats)
-{
+TEST_F(SendGates, SelectingChats) {
     const auto a = start("First").identity.conversationID;
     model->stopGeneration();
     model->newConversation();

@@ -5,10 +5,10 @@
 
 #include "ModelDomain/Providers/ModelProvider.h"
 #include "TessalApp/Composer/TessalComposerModel.h"
-#include "TessalCore/Organisation/ProjectWorkspace.h"
 #include "TessalApp/Support/AppTestSupport.h"
 #include "TessalConversation/RequestContext/TessalConversationRequestContext.h"
 #include "TessalConversation/Runs/TessalForegroundRun.h"
+#include "TessalCore/Organisation/ProjectWorkspace.h"
 #include "TessalModelData/Ollama/OllamaClient.h"
 #include "support/OllamaScriptedEngine.h"
 #include "support/TestSupport.h"
@@ -16,37 +16,32 @@
 namespace tessal::test {
 namespace {
 
-std::string piece(const std::string& content, bool done = false)
-{
-    return std::string(R"({"model":"qwen3","message":{"role":"assistant","content":")") + content +
-           R"("},"done":)" + (done ? "true" : "false") + "}\n";
+std::string piece(const std::string& content, bool done = false) {
+    return std::string(R"({"model":"qwen3","message":{"role":"assistant","content":")") + content + R"("},"done":)" +
+           (done ? "true" : "false") + "}\n";
 }
 
 // A model whose chat links are tessal://chat/<UUID>, as the linked-chat feature reads them.
 class LinkingAppModel : public TracedAppModel {
 public:
     using TracedAppModel::TracedAppModel;
-    std::vector<Uuid> linkedChatReferenceIDs(std::string_view text, const std::optional<Uuid>&) const override
-    {
+    std::vector<Uuid> linkedChatReferenceIDs(std::string_view text, const std::optional<Uuid>&) const override {
         std::vector<Uuid> ids;
         static const std::regex link("tessal://chat/([0-9A-Fa-f-]{36})");
         const std::string subject(text);
         for (std::sregex_iterator it(subject.begin(), subject.end(), link), end; it != end; ++it)
-            if (auto id = Uuid::parse((*it)[1].str()); id && linkedChatTitle(*id))
-                ids.push_back(*id);
+            if (auto id = Uuid::parse((*it)[1].str()); id && linkedChatTitle(*id)) ids.push_back(*id);
         return ids;
     }
 };
 
 class Sending : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         ensureQtApplication();
         engine.answer("GET", "/api/tags", 200, R"({"models":[{"name":"qwen3","size":5}]})");
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         engine.release();
         if (model) {
             for (const auto& handle : model->foregroundRun()->shutdown())
@@ -58,8 +53,7 @@ protected:
     }
 
     // Starts the engine and a model whose built-in client is that engine's.
-    LinkingAppModel& makeModel()
-    {
+    LinkingAppModel& makeModel() {
         engine.start();
         model = std::make_unique<LinkingAppModel>(folder.path(), trace, executor, sleeper);
         auto client = std::make_shared<OllamaClient>(engine.baseURL());
@@ -69,15 +63,13 @@ protected:
         return *model;
     }
 
-    void sendInChat(const std::string& text)
-    {
+    void sendInChat(const std::string& text) {
         model->selectComposerMode("Chat");
         model->composer()->setDraft(text);
         model->send();
     }
 
-    void waitUntilIdle()
-    {
+    void waitUntilIdle() {
         executor->runUntil([this] { return !model->foregroundRun()->isGenerating(); });
         executor->runUntilIdle();
     }
@@ -92,8 +84,7 @@ protected:
     std::unique_ptr<LinkingAppModel> model;
 };
 
-TEST_F(Sending, AChatReplyStreamsIntoTheListAndIsSaved)
-{
+TEST_F(Sending, AChatReplyStreamsIntoTheListAndIsSaved) {
     engine.stream("/api/chat", {piece("Hello"), piece(" there"), piece("", true)});
     makeModel();
     sendInChat("Hello there");
@@ -110,8 +101,7 @@ TEST_F(Sending, AChatReplyStreamsIntoTheListAndIsSaved)
     ASSERT_TRUE(chat.messages[1].activity);
     EXPECT_EQ(chat.messages[1].activity->state(), ResponseActivity::State::completed);
     std::vector<std::string> titles;
-    for (const auto& entry : chat.messages[1].activity->entries())
-        titles.push_back(entry.title());
+    for (const auto& entry : chat.messages[1].activity->entries()) titles.push_back(entry.title());
     EXPECT_EQ(titles, (std::vector<std::string>{"Preparing the request", "Preparing conversation context",
                                                 "Requesting a response", "Writing the response", "Response ready"}));
     EXPECT_EQ(model->statusMessage(), "Reply ready · On this computer");
@@ -126,16 +116,13 @@ TEST_F(Sending, AChatReplyStreamsIntoTheListAndIsSaved)
     EXPECT_NE(saved.find("\"title\":\"Hello there\""), std::string::npos);
 }
 
-TEST_F(Sending, AStopMidStreamKeepsThePartialTextAndSavesIt)
-{
+TEST_F(Sending, AStopMidStreamKeepsThePartialTextAndSavesIt) {
     engine.stream("/api/chat", {piece("Partial"), piece(" text")}, true, 2);
     makeModel();
     sendInChat("Tell me more");
     executor->runUntil([this] { return model->selectedConversation()->messages.back().content == "Partial text"; });
-    EXPECT_TRUE(model->selectedMessages()
-                    ->index(1)
-                    .data(TessalConversationMessagesModel::IsResponseActivityLiveRole)
-                    .toBool());
+    EXPECT_TRUE(
+        model->selectedMessages()->index(1).data(TessalConversationMessagesModel::IsResponseActivityLiveRole).toBool());
     model->stopGeneration();
     EXPECT_FALSE(model->isGenerating());
     EXPECT_EQ(model->statusMessage(), "Response stopped. Any partial reply has been saved.");
@@ -157,8 +144,7 @@ TEST_F(Sending, AStopMidStreamKeepsThePartialTextAndSavesIt)
     EXPECT_EQ(savedReply().activity->state(), ResponseActivity::State::stopped);
 }
 
-TEST_F(Sending, AStopDuringTheProjectListingSendsNothing)
-{
+TEST_F(Sending, AStopDuringTheProjectListingSendsNothing) {
     engine.stream("/api/chat", {piece("Never"), piece("", true)});
     makeModel();
     const auto root = folder / "project";
@@ -171,8 +157,8 @@ TEST_F(Sending, AStopDuringTheProjectListingSendsNothing)
     // or still to come when it lands.
     QObject::connect(model->selectedMessages(), &QAbstractItemModel::dataChanged, model.get(), [this] {
         const auto& messages = model->selectedConversation()->messages;
-        if (model->isGenerating() && messages.back().activity
-            && messages.back().activity->entries().back().title() == "Preparing conversation context")
+        if (model->isGenerating() && messages.back().activity &&
+            messages.back().activity->entries().back().title() == "Preparing conversation context")
             model->stopGeneration();
     });
     sendInChat("What is in this folder?");
@@ -185,8 +171,7 @@ TEST_F(Sending, AStopDuringTheProjectListingSendsNothing)
     EXPECT_EQ(model->statusMessage(), "Response stopped. Any partial reply has been saved.");
 }
 
-TEST_F(Sending, AFailedReplyKeepsItsTextAndShowsTheError)
-{
+TEST_F(Sending, AFailedReplyKeepsItsTextAndShowsTheError) {
     engine.stream("/api/chat", {piece("Half")}, false);
     makeModel();
     sendInChat("Question");
@@ -198,8 +183,7 @@ TEST_F(Sending, AFailedReplyKeepsItsTextAndShowsTheError)
     EXPECT_TRUE(model->workspaceError());
 }
 
-TEST_F(Sending, AReplyMovedToTheBackgroundGetsItsTextButNoStatus)
-{
+TEST_F(Sending, AReplyMovedToTheBackgroundGetsItsTextButNoStatus) {
     engine.stream("/api/chat", {piece("Background"), piece(" reply"), piece("", true)});
     makeModel();
     sendInChat("Slow question");
@@ -217,8 +201,7 @@ TEST_F(Sending, AReplyMovedToTheBackgroundGetsItsTextButNoStatus)
     EXPECT_EQ(engine.received("/api/chat").size(), 1u) << "no follow-up question was asked";
 }
 
-TEST_F(Sending, PlanModeAndALongHistoryShowTheirStatusLines)
-{
+TEST_F(Sending, PlanModeAndALongHistoryShowTheirStatusLines) {
     engine.stream("/api/chat", {piece("A plan."), piece("", true)});
     makeModel();
     std::vector<std::string> statuses;
@@ -242,8 +225,7 @@ TEST_F(Sending, PlanModeAndALongHistoryShowTheirStatusLines)
     EXPECT_NE(bodies.front().find(plan.substr(0, 30)), std::string::npos) << "the Plan prompt is sent";
 }
 
-TEST_F(Sending, PromptLimitsCountBytes)
-{
+TEST_F(Sending, PromptLimitsCountBytes) {
     makeModel();
     struct Row {
         std::size_t bytes;
@@ -266,8 +248,7 @@ TEST_F(Sending, PromptLimitsCountBytes)
     }
 }
 
-TEST_F(Sending, CanSendFollowsTheDraftAndTheMode)
-{
+TEST_F(Sending, CanSendFollowsTheDraftAndTheMode) {
     makeModel();
     struct Row {
         const char* mode;
@@ -292,8 +273,7 @@ TEST_F(Sending, CanSendFollowsTheDraftAndTheMode)
     EXPECT_TRUE(model->canSend());
 }
 
-TEST_F(Sending, TheOneShotPlainRequestIsClearedOnlyOnceAResponseStarts)
-{
+TEST_F(Sending, TheOneShotPlainRequestIsClearedOnlyOnceAResponseStarts) {
     engine.stream("/api/chat", {piece("Hi"), piece("", true)});
     makeModel();
     struct Row {
@@ -318,8 +298,7 @@ TEST_F(Sending, TheOneShotPlainRequestIsClearedOnlyOnceAResponseStarts)
     waitUntilIdle();
 }
 
-TEST_F(Sending, NoSecondResponseStartsInAChatWhoseReplyRunsInTheBackground)
-{
+TEST_F(Sending, NoSecondResponseStartsInAChatWhoseReplyRunsInTheBackground) {
     engine.stream("/api/chat", {piece("Slow")}, true, 1);
     makeModel();
     sendInChat("First");
@@ -340,8 +319,7 @@ TEST_F(Sending, NoSecondResponseStartsInAChatWhoseReplyRunsInTheBackground)
     engine.release();
 }
 
-TEST_F(Sending, CompactionSummarisesThroughTheAssistantMessage)
-{
+TEST_F(Sending, CompactionSummarisesThroughTheAssistantMessage) {
     engine.stream("/api/chat", {piece("A long answer."), piece("", true)});
     makeModel();
     sendInChat("Explain things");
@@ -358,8 +336,7 @@ TEST_F(Sending, CompactionSummarisesThroughTheAssistantMessage)
     EXPECT_EQ(model->statusMessage(), "Context compacted. Earlier messages remain in chat history.");
 }
 
-TEST_F(Sending, AStopWhileSummarisingLeavesNoSummary)
-{
+TEST_F(Sending, AStopWhileSummarisingLeavesNoSummary) {
     engine.stream("/api/chat", {piece("A long answer."), piece("", true)});
     makeModel();
     sendInChat("Explain things");
@@ -386,8 +363,7 @@ TEST_F(Sending, AStopWhileSummarisingLeavesNoSummary)
     EXPECT_NE(model->statusMessage(), "Context compacted. Earlier messages remain in chat history.");
 }
 
-TEST_F(Sending, TitlesComeFromTheFirstPrompt)
-{
+TEST_F(Sending, TitlesComeFromTheFirstPrompt) {
     makeModel();
     Conversation linked;
     linked.id = Uuid::random();
@@ -412,12 +388,10 @@ TEST_F(Sending, TitlesComeFromTheFirstPrompt)
         {dead + " hi", dead + " hi"},
         {std::string(60, 'x'), std::string(54, 'x')},
     };
-    for (const auto& row : rows)
-        EXPECT_EQ(model->initialConversationTitle(row.prompt), row.title) << row.prompt;
+    for (const auto& row : rows) EXPECT_EQ(model->initialConversationTitle(row.prompt), row.title) << row.prompt;
 }
 
-TEST_F(Sending, UnreadMarksAreStoredTrueOrAbsent)
-{
+TEST_F(Sending, UnreadMarksAreStoredTrueOrAbsent) {
     makeModel();
     Conversation chat;
     chat.id = Uuid::random();
@@ -436,8 +410,7 @@ protected:
     void SetUp() override { ensureQtApplication(); }
 };
 
-TEST_F(ComposerModeRule, RefusedModesRevertOnceAndStay)
-{
+TEST_F(ComposerModeRule, RefusedModesRevertOnceAndStay) {
     struct Row {
         const char* name;
         std::function<bool(ComposerMode)> compatible;
@@ -472,8 +445,7 @@ TEST_F(ComposerModeRule, RefusedModesRevertOnceAndStay)
     }
 }
 
-TEST_F(ComposerModeRule, QueueSettingReadsBooleansOnlyAndAlwaysWrites)
-{
+TEST_F(ComposerModeRule, QueueSettingReadsBooleansOnlyAndAlwaysWrites) {
     auto defaults = UserDefaults::inMemory();
     EXPECT_TRUE(TessalComposerModel(defaults).queueMessages());
     EXPECT_FALSE(defaults->boolForKey("queueFollowUpMessages")) << "nothing written";
@@ -487,8 +459,7 @@ TEST_F(ComposerModeRule, QueueSettingReadsBooleansOnlyAndAlwaysWrites)
     EXPECT_EQ(defaults->boolForKey("queueFollowUpMessages"), false) << "a same-value write still writes";
 }
 
-TEST_F(ComposerModeRule, AQueuedMessageEditKeepsTheUsersDraftAside)
-{
+TEST_F(ComposerModeRule, AQueuedMessageEditKeepsTheUsersDraftAside) {
     TessalComposerModel composer(UserDefaults::inMemory());
     composer.setDraft("abc");
     composer.cancelQueuedMessageEdit();

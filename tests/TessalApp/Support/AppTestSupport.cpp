@@ -4,8 +4,7 @@
 
 namespace tessal::test {
 
-void ensureQtApplication()
-{
+void ensureQtApplication() {
     static int argc = 1;
     static char name[] = "tests_TessalApp";
     static char* argv[] = {name, nullptr};
@@ -15,8 +14,7 @@ void ensureQtApplication()
 
 namespace {
 
-AppModel::Ports ports(std::shared_ptr<ManualExecutor> executor, std::shared_ptr<ManualSleeper> sleeper, Trace trace)
-{
+AppModel::Ports ports(std::shared_ptr<ManualExecutor> executor, std::shared_ptr<ManualSleeper> sleeper, Trace trace) {
     return {std::move(executor), std::move(sleeper), [trace] { trace->push_back("stopOwnedRuntime"); }};
 }
 
@@ -24,24 +22,22 @@ AppModel::Ports ports(std::shared_ptr<ManualExecutor> executor, std::shared_ptr<
 
 TracedAppModel::TracedAppModel(const std::filesystem::path& root, Trace trace, std::shared_ptr<ManualExecutor> executor,
                                std::shared_ptr<ManualSleeper> sleeper, std::shared_ptr<UserDefaults> defaults)
-    : AppModel(defaults ? std::move(defaults) : UserDefaults::inMemory(),
-               TessalAppConversationDependencies{TessalConversationHistoryStore{root / "conversations.json"},
-                                                 std::make_unique<TracedNotifications>(trace),
-                                                 std::make_unique<TracedVoice>(trace)},
-               TessalAppWorkspaceDependencies{std::make_unique<TessalSidebarState>(root / "sidebar.json"),
-                                              std::make_unique<TracedMCPConnections>(trace),
-                                              std::make_unique<TracedScheduledTasks>(trace)},
-               TessalAppModelDependencies{std::make_unique<TracedModelSelection>(trace),
-                                          std::make_unique<TracedDownloads>(trace),
-                                          std::make_unique<TracedBalances>(trace), nullptr,
-                                          std::make_unique<TracedLocalAuthentication>(trace), nullptr},
-               ports(std::move(executor), std::move(sleeper), trace)),
-      trace_(std::move(trace))
-{
-}
+    : AppModel(
+          defaults ? std::move(defaults) : UserDefaults::inMemory(),
+          TessalAppConversationDependencies{TessalConversationHistoryStore{root / "conversations.json"},
+                                            std::make_unique<TracedNotifications>(trace),
+                                            std::make_unique<TracedVoice>(trace)},
+          TessalAppWorkspaceDependencies{std::make_unique<TessalSidebarState>(root / "sidebar.json"),
+                                         std::make_unique<TracedMCPConnections>(trace),
+                                         std::make_unique<TracedScheduledTasks>(trace)},
+          TessalAppModelDependencies{std::make_unique<TracedModelSelection>(trace),
+                                     std::make_unique<TracedDownloads>(trace), std::make_unique<TracedBalances>(trace),
+                                     nullptr, std::make_unique<TracedLocalAuthentication>(trace), nullptr},
+          ports(std::move(executor), std::move(sleeper), trace)),
+      trace_(std::move(trace)) {}
 
-void TracedAppModel::loadWorkspace(const std::filesystem::path&, std::optional<std::string>, std::function<void()> done)
-{
+void TracedAppModel::loadWorkspace(const std::filesystem::path&, std::optional<std::string>,
+                                   std::function<void()> done) {
     trace_->push_back("loadWorkspace");
     if (holdWorkspace)
         heldWorkspace = std::move(done);
@@ -49,8 +45,7 @@ void TracedAppModel::loadWorkspace(const std::filesystem::path&, std::optional<s
         done();
 }
 
-void TracedAppModel::startEngine(std::function<void()> done)
-{
+void TracedAppModel::startEngine(std::function<void()> done) {
     trace_->push_back("startEngine");
     if (holdEngine)
         heldEngine = std::move(done);
@@ -58,8 +53,7 @@ void TracedAppModel::startEngine(std::function<void()> done)
         done();
 }
 
-void TracedAppModel::refreshModels(bool, std::function<void()> done)
-{
+void TracedAppModel::refreshModels(bool, std::function<void()> done) {
     trace_->push_back("refreshModels");
     done();
 }

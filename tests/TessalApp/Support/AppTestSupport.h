@@ -28,16 +28,13 @@ using Trace = std::shared_ptr<std::vector<std::string>>;
 
 class ManualSleeper : public TessalAppSleeper {
 public:
-    void after(std::chrono::milliseconds delay, std::function<void()> then) override
-    {
+    void after(std::chrono::milliseconds delay, std::function<void()> then) override {
         delays.push_back(delay);
         pending.push_back(std::move(then));
     }
     // Runs the next pending continuation; false when none is pending.
-    bool fireNext()
-    {
-        if (pending.empty())
-            return false;
+    bool fireNext() {
+        if (pending.empty()) return false;
         auto next = std::move(pending.front());
         pending.pop_front();
         next();
@@ -49,15 +46,13 @@ public:
 
 class TracedModelSelection : public TessalModelSelectionModel {
 public:
-    explicit TracedModelSelection(Trace trace) : trace_(std::move(trace))
-    {
+    explicit TracedModelSelection(Trace trace) : trace_(std::move(trace)) {
         setIsConnected(true);
         useClient(std::make_shared<OllamaClient>(std::string("http://127.0.0.1:11434")));
         useModel(selectedModel());
     }
     bool isBuiltinConnection() const override { return builtin; }
-    void prepareActiveConnection(KeyReader, std::function<bool()>, std::function<void()> done) override
-    {
+    void prepareActiveConnection(KeyReader, std::function<bool()>, std::function<void()> done) override {
         trace_->push_back("prepareActiveConnection");
         if (holdPreparation)
             held = std::move(done);
@@ -67,14 +62,12 @@ public:
     void startPeriodicRefresh(PeriodicBody) override { trace_->push_back("startPeriodicRefresh"); }
     // What a send reads: the engine client and an installed, connected model.
     void useClient(std::shared_ptr<ModelProvider> client) { setBuiltinClient(std::move(client)); }
-    void useModel(const std::string& name)
-    {
+    void useModel(const std::string& name) {
         setSelectedModel(name);
         setModels({LocalModel{name}});
     }
     void removeModels() { setModels({}); }
-    void stop() override
-    {
+    void stop() override {
         TessalModelSelectionModel::stop();
         trace_->push_back("modelSelection.stop");
     }
@@ -89,8 +82,7 @@ private:
 class TracedDownloads : public TessalModelDownloads {
 public:
     explicit TracedDownloads(Trace trace) : trace_(std::move(trace)) {}
-    void stop() override
-    {
+    void stop() override {
         TessalModelDownloads::stop();
         trace_->push_back("modelDownloads.stop");
     }
@@ -116,8 +108,7 @@ class TracedLocalAuthentication : public TessalLocalAuthenticationModel {
 public:
     explicit TracedLocalAuthentication(Trace trace) : trace_(std::move(trace)) {}
     void requestSynchronization() override { trace_->push_back("requestLocalCredentialSynchronization"); }
-    void stop() override
-    {
+    void stop() override {
         TessalLocalAuthenticationModel::stop();
         trace_->push_back("localAuthentication.stop");
     }

@@ -10,9 +10,7 @@
 namespace tessal::test {
 namespace {
 
-std::string document(const std::string& components, const std::string& extra = "",
-                     const std::string& space = "srgb")
-{
+std::string document(const std::string& components, const std::string& extra = "", const std::string& space = "srgb") {
     return R"({"colors":[{"idiom":"universal","color":{"color-space":")" + space + R"(","components":)" + components +
            "}}" + extra + R"(],"info":{"version":1}})";
 }
@@ -21,8 +19,7 @@ const std::string kComponents = R"({"red":"0.000","green":"0.478","blue":"1.000"
 class ColorAssets : public ::testing::Test {
 protected:
     void SetUp() override { ensureQtApplication(); }
-    void write(const std::string& name, const std::string& text)
-    {
+    void write(const std::string& name, const std::string& text) {
         const auto folder = root.path() / "Theme.xcassets" / (name + ".colorset");
         std::filesystem::create_directories(folder);
         std::ofstream(folder / "Contents.json") << text;
@@ -31,8 +28,7 @@ protected:
     TemporaryDirectory root;
 };
 
-TEST_F(ColorAssets, ReadsOneUniversalSrgbColour)
-{
+TEST_F(ColorAssets, ReadsOneUniversalSrgbColour) {
     write("Accent", document(kComponents));
     const QColor color = TessalColorAssets::load("Accent", bundle());
     EXPECT_NEAR(color.redF(), 0.0, 1e-6);
@@ -41,8 +37,7 @@ TEST_F(ColorAssets, ReadsOneUniversalSrgbColour)
     EXPECT_NEAR(color.alphaF(), 1.0, 1e-6);
 }
 
-TEST_F(ColorAssets, RefusesWhatIsNotExactlyOneUniversalSrgbColourBetweenZeroAndOne)
-{
+TEST_F(ColorAssets, RefusesWhatIsNotExactlyOneUniversalSrgbColourBetweenZeroAndOne) {
     using Kind = TessalColorAssetError::Kind;
     struct Case {
         const char* name;
@@ -81,8 +76,7 @@ TEST_F(ColorAssets, RefusesWhatIsNotExactlyOneUniversalSrgbColourBetweenZeroAndO
     EXPECT_NO_THROW(TessalColorAssets::load("Edges", bundle()));
 }
 
-TEST_F(ColorAssets, NamesAreCheckedBeforeAnyFileIsRead)
-{
+TEST_F(ColorAssets, NamesAreCheckedBeforeAnyFileIsRead) {
     write("Effort.Accent", document(kComponents));
     for (const char* name : {"Effort.Accent", "a/b", "", "1Accent", "_Accent"}) {
         try {
@@ -94,8 +88,7 @@ TEST_F(ColorAssets, NamesAreCheckedBeforeAnyFileIsRead)
     }
 }
 
-TEST_F(ColorAssets, AMissingAssetIsLoggedAndShowsTheDangerColour)
-{
+TEST_F(ColorAssets, AMissingAssetIsLoggedAndShowsTheDangerColour) {
     std::vector<std::string> lines;
     log::ScopedSink sink([&](log::Level, std::string_view category, std::string_view message) {
         lines.push_back(std::string(category) + "|" + std::string(message));
@@ -105,8 +98,7 @@ TEST_F(ColorAssets, AMissingAssetIsLoggedAndShowsTheDangerColour)
     EXPECT_EQ(lines[0], "Color resources|Could not load color asset Nowhere: missingAsset");
 }
 
-TEST_F(ColorAssets, TheShippedAssetsAllRead)
-{
+TEST_F(ColorAssets, TheShippedAssetsAllRead) {
     const auto shipped = QString::fromStdString(std::string(std::getenv("TESSAL_TEST_FIXTURES")) + "/../../resources");
     for (const char* name : {"EffortAccent", "EffortSparkle", "EffortTrackEnd", "EffortTrackInactive",
                              "EffortTrackMiddle", "EffortTrackStart"})

@@ -28,23 +28,18 @@ struct TimelineCase {
 
 class ConversationTimeline : public ::testing::TestWithParam<TimelineCase> {};
 
-TEST_P(ConversationTimeline, DatesTheMessagesThatOpenATask)
-{
+TEST_P(ConversationTimeline, DatesTheMessagesThatOpenATask) {
     std::map<char, Uuid> ids;
-    for (const auto& message : GetParam().messages)
-        ids[message.name] = Uuid::random();
+    for (const auto& message : GetParam().messages) ids[message.name] = Uuid::random();
     std::vector<ChatMessage> messages;
     for (const auto& message : GetParam().messages) {
         ChatMessage chat(ids[message.name], std::string(message.role), "text");
-        if (message.startedAt)
-            chat.activity = ResponseActivity(Date::fromUnixSeconds(*message.startedAt));
-        if (message.parent)
-            chat.parentResponseID = ids[*message.parent];
+        if (message.startedAt) chat.activity = ResponseActivity(Date::fromUnixSeconds(*message.startedAt));
+        if (message.parent) chat.parentResponseID = ids[*message.parent];
         messages.push_back(std::move(chat));
     }
     std::map<Uuid, Date> expected;
-    for (const auto& [name, seconds] : GetParam().expected)
-        expected[ids[name]] = Date::fromUnixSeconds(seconds);
+    for (const auto& [name, seconds] : GetParam().expected) expected[ids[name]] = Date::fromUnixSeconds(seconds);
     EXPECT_EQ(TessalConversationTimeline(messages).taskStartDates, expected);
 }
 
@@ -54,8 +49,8 @@ INSTANTIATE_TEST_SUITE_P(
         TimelineCase{"Empty", {}, {}},
         TimelineCase{"UserThenAnswer", {{'A', "user"}, {'B', "assistant", 100}}, {{'A', 100}}},
         TimelineCase{"RunOfUsersDatedOnFirst", {{'A', "user"}, {'C', "user"}, {'B', "assistant", 100}}, {{'A', 100}}},
-        TimelineCase{"AnswerWithoutActivityClosesTheTask",
-                     {{'A', "user"}, {'B', "assistant"}, {'D', "assistant", 100}}, {}},
+        TimelineCase{
+            "AnswerWithoutActivityClosesTheTask", {{'A', "user"}, {'B', "assistant"}, {'D', "assistant", 100}}, {}},
         TimelineCase{"AnswerWithoutQuestion", {{'B', "assistant", 100}}, {}},
         TimelineCase{"UnansweredUser", {{'A', "user", std::nullopt}}, {}},
         TimelineCase{"TwoTasks",
@@ -69,8 +64,8 @@ INSTANTIATE_TEST_SUITE_P(
         TimelineCase{"OwnedAssistantDoesNotClose",
                      {{'A', "user"}, {'B', "assistant", std::nullopt, 'D'}, {'D', "assistant", 300}},
                      {{'A', 300}}},
-        TimelineCase{"OtherRoleKeepsThePending",
-                     {{'A', "user"}, {'S', "system"}, {'B', "assistant", 100}}, {{'A', 100}}}),
+        TimelineCase{
+            "OtherRoleKeepsThePending", {{'A', "user"}, {'S', "system"}, {'B', "assistant", 100}}, {{'A', 100}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct DateLabelCase {
@@ -85,8 +80,7 @@ class TaskDateLabel : public ::testing::TestWithParam<DateLabelCase> {};
 // 2025-01-04 23:59:00 in Istanbul (UTC+3).
 constexpr double lateEvening = 1736024340;
 
-TEST_P(TaskDateLabel, FollowsTheDayAcrossMidnight)
-{
+TEST_P(TaskDateLabel, FollowsTheDayAcrossMidnight) {
     const locale::DateLabels labels(GetParam().language, "Europe/Istanbul");
     const Date date = Date::fromUnixSeconds(lateEvening);
     EXPECT_EQ(TessalTaskDatePresentation::label(date, date.addingSeconds(30), labels), GetParam().today);
@@ -98,7 +92,8 @@ INSTANTIATE_TEST_SUITE_P(Languages, TaskDateLabel,
                          ::testing::Values(DateLabelCase{"en", "Today 11:59\u202fPM", "Yesterday 11:59\u202fPM",
                                                          "Jan 4, 2025, 11:59\u202fPM"},
                                            DateLabelCase{"tr", "Bugün 23:59", "Dün 23:59", "4 Oca 2025 23:59"},
-                                           DateLabelCase{"uk", "Сьогодні 23:59", "Учора 23:59", "4 січ. 2025\u202fр., 23:59"}),
+                                           DateLabelCase{"uk", "Сьогодні 23:59", "Учора 23:59",
+                                                         "4 січ. 2025\u202fр., 23:59"}),
                          [](const auto& info) { return std::string(info.param.language); });
 
 }  // namespace

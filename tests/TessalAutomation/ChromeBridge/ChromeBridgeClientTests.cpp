@@ -1,16 +1,15 @@
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <atomic>
 #include <thread>
 
 #include "Platform/Task.h"
+#include "TessalAutomation/ChromeBridge/ChromeBridgeTestSupport.h"
 #include "TessalAutomation/ChromeBridge/TessalChromeBridgeClient.h"
 #include "TessalAutomation/ChromeBridge/TessalChromeBridgeMailbox.h"
 #include "TessalAutomation/ChromeBridge/TessalChromeBridgePolicy.h"
-#include "TessalAutomation/ChromeBridge/ChromeBridgeTestSupport.h"
 
 namespace tessal {
 namespace {

@@ -1,15 +1,14 @@
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <thread>
 
+#include "TessalAutomation/ChromeBridge/ChromeBridgeTestSupport.h"
 #include "TessalAutomation/ChromeBridge/TessalChromeBridgeDirectory.h"
 #include "TessalAutomation/ChromeBridge/TessalChromeBridgeMailbox.h"
-#include "TessalAutomation/ChromeBridge/ChromeBridgeTestSupport.h"
 
 namespace tessal {
 namespace {
@@ -72,7 +71,8 @@ TEST_F(ChromeBridgeMailboxTest, ReadAcceptsOnlyPrivateOrdinaryFiles) {
 TEST_F(ChromeBridgeMailboxTest, WritesArePrivateWholeAndNeverReplaceUnlessAsked) {
     auto box = open();
     box.write("a.json", "first", false);
-    EXPECT_EQ(fs::status(folder / "a.json").permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(fs::status(folder / "a.json").permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
     expectBridgeError(Kind::storage, [&] { box.write("a.json", "second", false); });
     EXPECT_EQ(test::readFile(folder / "a.json"), "first");
     box.write("a.json", "third", true);

@@ -5,13 +5,13 @@
 #include <limits>
 
 #include "Platform/Json.h"
+#include "TessalAutomation/ChromeBridge/ChromeBridgeTestSupport.h"
 #include "TessalAutomation/ChromeBridge/TessalChromeBridgePolicy.h"
 #include "TessalAutomation/ChromeBridge/TessalChromeBridgeRequest.h"
 #include "TessalAutomation/ChromeBridge/TessalChromeBridgeResponse.h"
 #include "TessalAutomation/ChromeBridge/TessalChromeBridgeSession.h"
 #include "TessalAutomation/ChromeBridge/TessalChromeBridgeSignal.h"
 #include "TessalAutomation/ChromeBridge/TessalChromeNativeManifest.h"
-#include "TessalAutomation/ChromeBridge/ChromeBridgeTestSupport.h"
 
 namespace tessal {
 namespace {
@@ -98,17 +98,18 @@ TEST(ChromeBridgeRequestTest, ValidationTable) {
         {"click without element", [&] { return requestFor("click", element(kSnapshot, std::nullopt)); }, false},
         {"element -1", [&] { return requestFor("click", element(kSnapshot, -1)); }, false},
         {"snapshot not a UUID", [&] { return requestFor("click", element("snapshot-1", 1)); }, false},
-        {"tabs with a bad snapshot",
-         [&] { return with([](auto& r) { r.arguments.snapshotID = "nope"; }); }, false},
+        {"tabs with a bad snapshot", [&] { return with([](auto& r) { r.arguments.snapshotID = "nope"; }); }, false},
         {"fill with empty text", [&] { return fill(""); }, true},
         {"fill without text", [&] { return fill(std::nullopt); }, false},
         {"fill of 12,000 bytes", [&] { return fill(threeByteText(4000)); }, true},
         {"fill of 12,001 bytes", [&] { return fill(threeByteText(4000) + "a"); }, false},
-        {"click with a text", [&] {
+        {"click with a text",
+         [&] {
              auto arguments = element(kSnapshot, 2);
              arguments.text = "extra";
              return requestFor("click", arguments);
-         }, true},
+         },
+         true},
         {"navigate", [&] { return requestFor("navigate", navigation("https://example.com/a?b=c")); }, true},
         {"navigate upper-case scheme", [&] { return requestFor("navigate", navigation("HTTP://example.com")); }, true},
         {"navigate without url", [&] { return requestFor("navigate", navigation(std::nullopt)); }, false},
@@ -117,8 +118,8 @@ TEST(ChromeBridgeRequestTest, ValidationTable) {
         {"navigate without host", [&] { return requestFor("navigate", navigation("http:///path")); }, false},
         {"navigate relative", [&] { return requestFor("navigate", navigation("//example.com/")); }, false},
         {"navigate with user", [&] { return requestFor("navigate", navigation("https://me@example.com/")); }, false},
-        {"navigate with password",
-         [&] { return requestFor("navigate", navigation("https://me:secret@example.com/")); }, false},
+        {"navigate with password", [&] { return requestFor("navigate", navigation("https://me:secret@example.com/")); },
+         false},
         {"navigate with space", [&] { return requestFor("navigate", navigation("https://example.com/a b")); }, false},
         {"navigate with zero-width space",
          [&] { return requestFor("navigate", navigation("https://exa\xE2\x80\x8Bmple.com/")); }, false},
@@ -172,8 +173,7 @@ TEST(ChromeBridgeRequestTest, DecodingFailuresNameTheKey) {
     const DecodingCase cases[] = {
         {"missing method", R"({"version":1,"id":")" + id + R"(","arguments":{},"expiresAt":1})", "method"},
         {"bad id", R"({"version":1,"id":"x","method":"tabs","arguments":{},"expiresAt":1})", "id"},
-        {"tab as text",
-         R"({"version":1,"id":")" + id + R"(","method":"tabs","arguments":{"tabID":"1"},"expiresAt":1})",
+        {"tab as text", R"({"version":1,"id":")" + id + R"(","method":"tabs","arguments":{"tabID":"1"},"expiresAt":1})",
          "arguments.tabID"},
         {"arguments not an object",
          R"({"version":1,"id":")" + id + R"(","method":"tabs","arguments":[],"expiresAt":1})", "arguments"},
@@ -235,8 +235,7 @@ TEST(ChromeBridgeResponseTest, ValidationTable) {
 TEST(ChromeBridgeResponseTest, ResultKeepsEveryJSONKind) {
     const std::string id = "E621E1F8-C36C-495A-93FC-0C247A3E6E5F";
     auto response = Policy::decode<TessalChromeBridgeResponse>(
-        R"({"version":1,"id":")" + id +
-        R"(","ok":true,"result":{"b":[true,1,"1",null,2.5,{"x":{}}],"a":-0.25}})");
+        R"({"version":1,"id":")" + id + R"(","ok":true,"result":{"b":[true,1,"1",null,2.5,{"x":{}}],"a":-0.25}})");
     ASSERT_TRUE(response.result);
     const auto* members = response.result->objectValue();
     ASSERT_NE(members, nullptr);
@@ -259,8 +258,7 @@ TEST(ChromeBridgeResponseTest, ResultKeepsEveryJSONKind) {
 
 TEST(ChromeBridgePolicyTest, SizeLimitsOnBothSides) {
     expectBridgeError(Kind::invalidMessage, [] { Policy::decode<TessalChromeBridgeSignal>(""); });
-    expectBridgeError(Kind::invalidMessage,
-                      [] { Policy::decode<TessalChromeBridgeSignal>(std::string(524289, ' ')); });
+    expectBridgeError(Kind::invalidMessage, [] { Policy::decode<TessalChromeBridgeSignal>(std::string(524289, ' ')); });
 
     // A record of exactly 524,288 bytes reads.
     const std::string head = R"({"version":1,"type":")";
@@ -283,7 +281,7 @@ TEST(ChromeBridgePolicyTest, SizeLimitsOnBothSides) {
 
 TEST(ChromeBridgePolicyTest, MethodsAreTheEightNames) {
     EXPECT_EQ(Policy::methods(), (std::set<std::string, std::less<>>{"tabs", "snapshot", "click", "fill", "navigate",
-                                                                      "back", "forward", "reload"}));
+                                                                     "back", "forward", "reload"}));
 }
 
 TEST(ChromeBridgeSessionTest, Liveness) {
@@ -295,14 +293,10 @@ TEST(ChromeBridgeSessionTest, Liveness) {
         bool live;
     };
     const Case cases[] = {
-        {"just now", 0, session.extensionID, true},
-        {"14.999 s", 14.999, session.extensionID, true},
-        {"15.001 s", 15.001, session.extensionID, false},
-        {"in the future", -0.001, session.extensionID, false},
-        {"31 letters", 1, std::string(31, 'a'), false},
-        {"33 letters", 1, std::string(33, 'a'), false},
-        {"a q", 1, "q" + std::string(31, 'a'), false},
-        {"upper case", 1, "A" + std::string(31, 'a'), false},
+        {"just now", 0, session.extensionID, true},       {"14.999 s", 14.999, session.extensionID, true},
+        {"15.001 s", 15.001, session.extensionID, false}, {"in the future", -0.001, session.extensionID, false},
+        {"31 letters", 1, std::string(31, 'a'), false},   {"33 letters", 1, std::string(33, 'a'), false},
+        {"a q", 1, "q" + std::string(31, 'a'), false},    {"upper case", 1, "A" + std::string(31, 'a'), false},
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(row.name);

@@ -4,7 +4,6 @@
 // extension's messages, and a home folder with a registered host executable.
 
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -47,9 +46,7 @@ inline const std::string kHello = R"({"version":1,"type":"hello"})";
 inline const std::string kHeartbeat = R"({"version":1,"type":"heartbeat"})";
 
 // The canonical path of a fresh temporary folder (so that no link lies above it).
-inline std::filesystem::path realPath(const std::filesystem::path& path) {
-    return *safe_file::resolvedPath(path);
-}
+inline std::filesystem::path realPath(const std::filesystem::path& path) { return *safe_file::resolvedPath(path); }
 
 // A home folder whose manifests register the host for kExtensionID: a stand-in
 // executable in home/bin, or the real program in `programFolder`.
@@ -60,7 +57,8 @@ struct RegisteredHome {
     std::filesystem::path executable;
 
     explicit RegisteredHome(const std::filesystem::path& programFolder = {})
-        : hostFolder(programFolder.empty() ? home / "bin" : programFolder), executable(hostFolder / "TessalChromeHost") {
+        : hostFolder(programFolder.empty() ? home / "bin" : programFolder),
+          executable(hostFolder / "TessalChromeHost") {
         if (programFolder.empty()) {
             std::filesystem::create_directory(hostFolder);
             ::chmod(hostFolder.c_str(), 0755);

@@ -1,6 +1,5 @@
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
 #include <unistd.h>
@@ -9,10 +8,10 @@
 
 #include "Platform/Subprocess.h"
 #include "Platform/Task.h"
+#include "TessalAutomation/ChromeBridge/ChromeBridgeTestSupport.h"
 #include "TessalAutomation/ChromeBridge/TessalChromeBridgeClient.h"
 #include "TessalAutomation/ChromeBridge/TessalChromeBridgeMailbox.h"
 #include "TessalAutomation/ChromeBridge/TessalChromeBridgePolicy.h"
-#include "TessalAutomation/ChromeBridge/ChromeBridgeTestSupport.h"
 
 extern char** environ;
 
@@ -30,7 +29,9 @@ using Policy = TessalChromeBridgePolicy;
 const std::string kFailureLine = "Tessal Chrome bridge could not start or continue safely.\n";
 
 // The built program sits in bin/ beside the test executables' folder.
-fs::path programFolder() { return realPath(fs::path(*safe_file::resolvedPath("/proc/self/exe")).parent_path() / ".." / "bin"); }
+fs::path programFolder() {
+    return realPath(fs::path(*safe_file::resolvedPath("/proc/self/exe")).parent_path() / ".." / "bin");
+}
 
 template <class Ready>
 bool within(std::chrono::seconds guard, Ready ready) {
@@ -89,7 +90,8 @@ protected:
                 pollfd ready{process.standardOutput(), POLLIN, 0};
                 if (::poll(&ready, 1, 30000) != 1) return false;
                 char buffer[4096];
-                const ssize_t got = ::read(process.standardOutput(), buffer, std::min(sizeof buffer, count - bytes.size()));
+                const ssize_t got =
+                    ::read(process.standardOutput(), buffer, std::min(sizeof buffer, count - bytes.size()));
                 if (got <= 0) return false;
                 bytes.append(buffer, static_cast<std::size_t>(got));
             }
@@ -108,8 +110,8 @@ protected:
     }
     bool greeted(std::size_t folders = 1) const {
         auto found = sessionFolders();
-        return found.size() == folders &&
-               std::all_of(found.begin(), found.end(), [](const fs::path& f) { return fs::exists(f / "session.json"); });
+        return found.size() == folders && std::all_of(found.begin(), found.end(),
+                                                      [](const fs::path& f) { return fs::exists(f / "session.json"); });
     }
     static int exitCode(Subprocess& process) { return Subprocess::exitCode(process.wait()); }
 };
@@ -127,8 +129,8 @@ TEST_F(ChromeHostProgramTest, ProgramNeedsNoDesktopLibrary) {
 TEST_F(ChromeHostProgramTest, ProgramLoadsNoLibraryItDoesNotUse) {
     auto readelf = Subprocess::run({.executable = "/usr/bin/readelf", .arguments = {"-d", setup.executable.string()}});
     ASSERT_EQ(readelf.exitCode, 0);
-    for (const char* library : {"libcurl", "libcrypto", "libsecret", "libglib", "libtesseract", "libpoppler", "libwebp",
-                                "libicui18n"}) {
+    for (const char* library :
+         {"libcurl", "libcrypto", "libsecret", "libglib", "libtesseract", "libpoppler", "libwebp", "libicui18n"}) {
         EXPECT_EQ(readelf.output.find(library), std::string::npos) << library;
     }
 }

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "TessalAutomation/ChromeBridge/TessalChromeNativeFraming.h"
 #include "TessalAutomation/ChromeBridge/ChromeBridgeTestSupport.h"
+#include "TessalAutomation/ChromeBridge/TessalChromeNativeFraming.h"
 
 namespace tessal {
 namespace {

@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
 #include "Platform/Clock.h"
+#include "TessalAutomation/ChromeBridge/ChromeBridgeTestSupport.h"
 #include "TessalAutomation/ChromeBridge/TessalChromeBridgePolicy.h"
 #include "TessalAutomation/ChromeBridge/TessalChromeBridgeRequest.h"
 #include "TessalAutomation/ChromeBridge/TessalChromeBridgeSession.h"
 #include "TessalAutomation/ChromeBridge/TessalChromeBridgeSignal.h"
 #include "TessalAutomation/ChromeBridge/TessalChromeNativeHostConnection.h"
-#include "TessalAutomation/ChromeBridge/ChromeBridgeTestSupport.h"
 
 namespace tessal {
 namespace {
@@ -38,7 +38,8 @@ protected:
     }
     void cancel(const Uuid& request) const { mailbox.cancel(request); }
     static std::string answer(const Uuid& request, bool ok = true) {
-        return R"({"version":1,"id":")" + request.text() + (ok ? R"(","ok":true,"result":[1]})" : R"(","ok":false,"error":"no tab"})");
+        return R"({"version":1,"id":")" + request.text() +
+               (ok ? R"(","ok":true,"result":[1]})" : R"(","ok":false,"error":"no tab"})");
     }
     std::optional<std::string> response(const Uuid& request) const {
         return mailbox.responses.read(TessalChromeBridgeMailbox::fileName(request));

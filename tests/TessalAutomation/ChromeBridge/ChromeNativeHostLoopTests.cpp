@@ -1,6 +1,5 @@
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <unistd.h>
 
@@ -8,11 +7,11 @@
 #include <thread>
 
 #include "Platform/Clock.h"
+#include "TessalAutomation/ChromeBridge/ChromeBridgeTestSupport.h"
 #include "TessalAutomation/ChromeBridge/TessalChromeBridgeMailbox.h"
 #include "TessalAutomation/ChromeBridge/TessalChromeBridgePolicy.h"
 #include "TessalAutomation/ChromeBridge/TessalChromeBridgeRequest.h"
 #include "TessalAutomation/ChromeBridge/TessalChromeNativeHost.h"
-#include "TessalAutomation/ChromeBridge/ChromeBridgeTestSupport.h"
 
 namespace tessal {
 namespace {
@@ -68,7 +67,9 @@ protected:
         if (host.joinable()) host.join();
     }
 
-    void send(const std::string& bytes) { ASSERT_EQ(::write(toHost.get(), bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size())); }
+    void send(const std::string& bytes) {
+        ASSERT_EQ(::write(toHost.get(), bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    }
     // Joins the host and returns how it ended: nullopt for a normal return.
     std::optional<Kind> end() {
         host.join();

@@ -1,13 +1,12 @@
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "Platform/Json.h"
+#include "TessalAutomation/ChromeBridge/ChromeBridgeTestSupport.h"
 #include "TessalAutomation/ChromeBridge/TessalChromeBridgePolicy.h"
 #include "TessalAutomation/ChromeBridge/TessalChromeNativeManifest.h"
 #include "TessalAutomation/ChromeBridge/TessalChromeNativeOrigin.h"
-#include "TessalAutomation/ChromeBridge/ChromeBridgeTestSupport.h"
 
 namespace tessal {
 namespace {
@@ -80,7 +79,8 @@ TEST_F(ChromeNativeOriginTest, ManifestsMustAllowTheOriginAloneAndNameTheExecuta
         std::function<void(TessalChromeNativeManifest&)> change;
     };
     const Case cases[] = {
-        {"a second origin", [](auto& m) { m.allowed_origins.push_back("chrome-extension://" + std::string(32, 'b') + "/"); }},
+        {"a second origin",
+         [](auto& m) { m.allowed_origins.push_back("chrome-extension://" + std::string(32, 'b') + "/"); }},
         {"another origin", [](auto& m) { m.allowed_origins = {"chrome-extension://" + std::string(32, 'b') + "/"}; }},
         {"another name", [](auto& m) { m.name = "ai.tessal.other"; }},
         {"another type", [](auto& m) { m.type = "socket"; }},
@@ -154,8 +154,8 @@ TEST_F(ChromeNativeOriginTest, RegistrationChecksItsInputsAndReplacesOnlyPrivate
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(row.name);
-        expectBridgeError(row.kind,
-                          [&] { TessalChromeNativeRegistration::registerHost(row.extensionID, row.folder, setup.home); });
+        expectBridgeError(
+            row.kind, [&] { TessalChromeNativeRegistration::registerHost(row.extensionID, row.folder, setup.home); });
     }
 
     const std::string other(32, 'c');

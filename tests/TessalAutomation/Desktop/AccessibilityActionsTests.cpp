@@ -52,7 +52,8 @@ struct ActionFixture {
     MemoryDesktopSession session;
     AccessibilityActions actions{store, session, clock};
 
-    explicit ActionFixture(std::string applicationID = "org.example.Counter") : applicationID(std::move(applicationID)) {
+    explicit ActionFixture(std::string applicationID = "org.example.Counter")
+        : applicationID(std::move(applicationID)) {
         field->actions = {"AXPress"};
         secret->strings["AXSubrole"] = "AXSecureTextField";
         application->elements["AXFocusedWindow"] = window;
@@ -60,9 +61,7 @@ struct ActionFixture {
         session.applications[42] = application;
     }
 
-    Uuid inspect() {
-        return inspectApplication(*application, "Counter", applicationID, running, clock, store).id;
-    }
+    Uuid inspect() { return inspectApplication(*application, "Counter", applicationID, running, clock, store).id; }
 
     std::string applicationID;
 };
@@ -81,7 +80,8 @@ TEST(AccessibilityActionsTest, ClickUsesTheSnapshotUpOnlyWhenItSucceeds) {
     ActionFixture fixture;
     auto id = fixture.inspect();
     fixture.button->actionError = 5;
-    expectError(ErrorKind::actionFailed, [&] { fixture.actions.click(1, id); }, "Accessibility error 5.");
+    expectError(
+        ErrorKind::actionFailed, [&] { fixture.actions.click(1, id); }, "Accessibility error 5.");
     fixture.button->actionError = 0;
     fixture.actions.click(1, id);
     EXPECT_EQ(fixture.button->performed, std::vector<std::string>{"AXPress"});
@@ -97,13 +97,17 @@ TEST(AccessibilityActionsTest, ValidationRefusesWhatChanged) {
     };
     const std::vector<ChangeCase> cases{
         {"accessibility off", [](ActionFixture& f) { f.session.enabled = false; }, ErrorKind::accessibilityRequired},
-        {"31 seconds later", [](ActionFixture& f) { f.clock.advance(std::chrono::seconds(31)); }, ErrorKind::snapshotExpired},
-        {"clock went back", [](ActionFixture& f) { f.clock.set(Date::fromReferenceSeconds(99)); }, ErrorKind::snapshotExpired},
+        {"31 seconds later", [](ActionFixture& f) { f.clock.advance(std::chrono::seconds(31)); },
+         ErrorKind::snapshotExpired},
+        {"clock went back", [](ActionFixture& f) { f.clock.set(Date::fromReferenceSeconds(99)); },
+         ErrorKind::snapshotExpired},
         {"application ended", [](ActionFixture& f) { f.running->terminated = true; }, ErrorKind::snapshotExpired},
-        {"another application in front", [](ActionFixture& f) { f.session.frontmost = 7; }, ErrorKind::targetNotFrontmost},
+        {"another application in front", [](ActionFixture& f) { f.session.frontmost = 7; },
+         ErrorKind::targetNotFrontmost},
         {"nothing in front", [](ActionFixture& f) { f.session.frontmost.reset(); }, ErrorKind::targetNotFrontmost},
         {"unknown number", [](ActionFixture&) {}, ErrorKind::elementUnavailable, 9},
-        {"title changed", [](ActionFixture& f) { f.button->strings["AXTitle"] = "Add 2"; }, ErrorKind::elementUnavailable},
+        {"title changed", [](ActionFixture& f) { f.button->strings["AXTitle"] = "Add 2"; },
+         ErrorKind::elementUnavailable},
         {"value changed", [](ActionFixture& f) { f.field->text = "new"; }, ErrorKind::elementUnavailable, 2},
         {"disabled", [](ActionFixture& f) { f.button->flags["AXEnabled"] = false; }, ErrorKind::elementUnavailable},
         {"other process", [](ActionFixture& f) { f.button->pid = 43; }, ErrorKind::elementUnavailable},
@@ -114,7 +118,8 @@ TEST(AccessibilityActionsTest, ValidationRefusesWhatChanged) {
          },
          ErrorKind::elementUnavailable},
         {"no longer pressable", [](ActionFixture& f) { f.button->actions.clear(); }, ErrorKind::unsupportedAction},
-        {"became secure", [](ActionFixture& f) { f.button->flags["AXProtectedContent"] = true; }, ErrorKind::secureField},
+        {"became secure", [](ActionFixture& f) { f.button->flags["AXProtectedContent"] = true; },
+         ErrorKind::secureField},
         {"switched away just before pressing",
          [](ActionFixture& f) {
              auto calls = std::make_shared<int>(0);
@@ -183,7 +188,8 @@ TEST(AccessibilityActionsTest, TerminalsAndPasswordManagersTakeNoText) {
         ActionFixture fixture(application);
         auto id = fixture.inspect();
         expectError(ErrorKind::unsupportedAction, [&] { fixture.actions.typeText("ls", 2, id); });
-        expectError(ErrorKind::unsupportedAction, [&] { fixture.actions.pressKey("tab", *fixture.running, application); });
+        expectError(ErrorKind::unsupportedAction,
+                    [&] { fixture.actions.pressKey("tab", *fixture.running, application); });
         fixture.actions.click(1, id);
     }
 }
@@ -216,10 +222,17 @@ TEST(AccessibilityActionsTest, KeyNames) {
         std::optional<KeyStroke> stroke;
     };
     const std::vector<KeyCase> cases{
-        {" Return\n", KeyStroke{"Return", {}}}, {"ENTER", KeyStroke{"Return", {}}}, {"Esc", KeyStroke{"Escape", {}}},
-        {"arrowUp", KeyStroke{"Up", {}}},       {"space", KeyStroke{"space", {}}},  {"back", KeyStroke{"Left", {"Alt"}}},
-        {"forward", KeyStroke{"Right", {"Alt"}}}, {"reload", KeyStroke{"r", {"Control"}}},
-        {"f5", std::nullopt},                   {"cmd+r", std::nullopt},            {"", std::nullopt},
+        {" Return\n", KeyStroke{"Return", {}}},
+        {"ENTER", KeyStroke{"Return", {}}},
+        {"Esc", KeyStroke{"Escape", {}}},
+        {"arrowUp", KeyStroke{"Up", {}}},
+        {"space", KeyStroke{"space", {}}},
+        {"back", KeyStroke{"Left", {"Alt"}}},
+        {"forward", KeyStroke{"Right", {"Alt"}}},
+        {"reload", KeyStroke{"r", {"Control"}}},
+        {"f5", std::nullopt},
+        {"cmd+r", std::nullopt},
+        {"", std::nullopt},
     };
     for (const auto& item : cases) {
         SCOPED_TRACE(item.name);
@@ -239,8 +252,10 @@ TEST(AccessibilityActionsTest, PressKeySendsToTheFrontApplicationOnly) {
                                     fixture.store)
                      .id;
 
-    expectError(ErrorKind::browserRequired, [&] { fixture.actions.pressKey("reload", *fixture.running, "org.example.Counter"); });
-    expectError(ErrorKind::unsupportedAction, [&] { fixture.actions.pressKey("f5", *fixture.running, "org.example.Counter"); });
+    expectError(ErrorKind::browserRequired,
+                [&] { fixture.actions.pressKey("reload", *fixture.running, "org.example.Counter"); });
+    expectError(ErrorKind::unsupportedAction,
+                [&] { fixture.actions.pressKey("f5", *fixture.running, "org.example.Counter"); });
     fixture.actions.pressKey(" TAB ", *fixture.running, "org.example.Counter");
     EXPECT_EQ(fixture.session.sent, (std::vector<KeyStroke>{KeyStroke{"Tab", {}}}));
     EXPECT_EQ(fixture.store.find(own), nullptr);
@@ -262,8 +277,10 @@ TEST(AccessibilityActionsTest, PressKeyRefusals) {
          ErrorKind::secureField, ""},
         {"nothing focused", [](ActionFixture& f) { f.application->elements.erase("AXFocusedUIElement"); },
          ErrorKind::elementUnavailable, ""},
-        {"another application in front", [](ActionFixture& f) { f.session.frontmost = 9; }, ErrorKind::targetNotFrontmost, ""},
-        {"application ended", [](ActionFixture& f) { f.running->terminated = true; }, ErrorKind::applicationUnavailable, ""},
+        {"another application in front", [](ActionFixture& f) { f.session.frontmost = 9; },
+         ErrorKind::targetNotFrontmost, ""},
+        {"application ended", [](ActionFixture& f) { f.running->terminated = true; }, ErrorKind::applicationUnavailable,
+         ""},
         {"no keyboard (Wayland)", [](ActionFixture& f) { f.session.keyboard = false; }, ErrorKind::actionFailed,
          "Keyboard events are unavailable."},
         {"password field focused just before the key",
@@ -281,8 +298,9 @@ TEST(AccessibilityActionsTest, PressKeyRefusals) {
         SCOPED_TRACE(item.name);
         ActionFixture fixture;
         item.change(fixture);
-        expectError(item.expected, [&] { fixture.actions.pressKey("tab", *fixture.running, "org.example.Counter"); },
-                    item.detail);
+        expectError(
+            item.expected, [&] { fixture.actions.pressKey("tab", *fixture.running, "org.example.Counter"); },
+            item.detail);
         EXPECT_TRUE(fixture.session.sent.empty());
     }
 }

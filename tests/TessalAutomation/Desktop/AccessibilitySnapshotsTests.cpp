@@ -26,7 +26,9 @@ struct SnapshotFixture {
     ManualClock clock{Date::fromReferenceSeconds(500)};
     SnapshotStore store;
 
-    MemoryNode::Pointer window(std::string title = "Main") { return application->add(MemoryNode::make("AXWindow", title)); }
+    MemoryNode::Pointer window(std::string title = "Main") {
+        return application->add(MemoryNode::make("AXWindow", title));
+    }
 
     AutomationSnapshot inspect(const InspectionLimits& limits = {}) {
         return inspectApplication(*application, "Notes", "org.example.Notes", running, clock, store, limits);

@@ -10,8 +10,8 @@ namespace identity = DesktopApplicationIdentity;
 TEST(DesktopApplicationIdentityTest, LauncherEnvironmentNamesTheEntry) {
     const std::vector<std::filesystem::path> folders{"/home/u/.local/share", "/usr/share"};
     using namespace std::string_literals;
-    EXPECT_EQ(identity::fromEnvironment("HOME=/home/u\0GIO_LAUNCHED_DESKTOP_FILE=/usr/share/applications/kde4/kate.desktop\0"s,
-                                        folders),
+    EXPECT_EQ(identity::fromEnvironment(
+                  "HOME=/home/u\0GIO_LAUNCHED_DESKTOP_FILE=/usr/share/applications/kde4/kate.desktop\0"s, folders),
               "kde4-kate");
     EXPECT_EQ(identity::fromEnvironment("GIO_LAUNCHED_DESKTOP_FILE=/opt/app/org.example.Tool.desktop"s, folders),
               "org.example.Tool");
@@ -23,13 +23,14 @@ TEST(DesktopApplicationIdentityTest, AnEntryLaunchedAsAnotherProcessWasInherited
     const std::vector<std::filesystem::path> folders{"/usr/share"};
     using namespace std::string_literals;
     // A terminal started from an editor that was launched from its entry.
-    std::string environ = "GIO_LAUNCHED_DESKTOP_FILE=/usr/share/applications/code.desktop\0"
-                          "GIO_LAUNCHED_DESKTOP_FILE_PID=4100\0"s;
+    std::string environ =
+        "GIO_LAUNCHED_DESKTOP_FILE=/usr/share/applications/code.desktop\0"
+        "GIO_LAUNCHED_DESKTOP_FILE_PID=4100\0"s;
     EXPECT_EQ(identity::fromEnvironment(environ, folders, 4100), "code");
     EXPECT_EQ(identity::fromEnvironment(environ, folders, 4321), std::nullopt);
-    EXPECT_EQ(identity::fromEnvironment("GIO_LAUNCHED_DESKTOP_FILE=/usr/share/applications/code.desktop\0"s, folders,
-                                        4321),
-              "code");
+    EXPECT_EQ(
+        identity::fromEnvironment("GIO_LAUNCHED_DESKTOP_FILE=/usr/share/applications/code.desktop\0"s, folders, 4321),
+        "code");
 }
 
 TEST(DesktopApplicationIdentityTest, SystemdScopesAndServicesNameTheApplication) {

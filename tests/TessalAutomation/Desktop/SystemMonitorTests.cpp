@@ -18,14 +18,12 @@ struct MonitorFixture {
     }
 
     void memory(std::uint64_t totalKiB, std::uint64_t availableKiB) {
-        test::writeFile(folder / "proc/meminfo", "MemTotal: " + std::to_string(totalKiB) + " kB\nMemAvailable: " +
-                                                     std::to_string(availableKiB) + " kB\n");
+        test::writeFile(folder / "proc/meminfo", "MemTotal: " + std::to_string(totalKiB) +
+                                                     " kB\nMemAvailable: " + std::to_string(availableKiB) + " kB\n");
     }
     void ticks(const std::string& line) { test::writeFile(folder / "proc/stat", line + "\n"); }
 
-    SystemMonitor::Sources sources() {
-        return {folder / "proc", folder / "thermal", folder / "data", clock};
-    }
+    SystemMonitor::Sources sources() { return {folder / "proc", folder / "thermal", folder / "data", clock}; }
 };
 
 TEST(SystemMonitorTest, MeasuresTheProcessorBetweenTwoSamples) {

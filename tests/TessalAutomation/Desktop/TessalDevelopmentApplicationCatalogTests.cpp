@@ -69,9 +69,9 @@ TEST(TessalDevelopmentApplicationCatalogTest, ARegisteredEntryCountsOnlyWithItsO
     EXPECT_EQ(catalog::applicationURL("org.gnome.Builder", renamed, std::nullopt), std::nullopt);
     // No bundle to look inside: without a registered entry there is nothing to find.
     EXPECT_EQ(catalog::applicationURL("org.gnome.Builder", std::nullopt, builder), std::nullopt);
-    EXPECT_EQ(catalog::applicationURL("org.gnome.Builder", folders.system() / "applications/missing.desktop",
-                                      std::nullopt),
-              std::nullopt);
+    EXPECT_EQ(
+        catalog::applicationURL("org.gnome.Builder", folders.system() / "applications/missing.desktop", std::nullopt),
+        std::nullopt);
 }
 
 TEST(TessalDevelopmentApplicationCatalogTest, FindsEntriesInTheDataFoldersInOrder) {

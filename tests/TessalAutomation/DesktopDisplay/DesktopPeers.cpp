@@ -204,7 +204,8 @@ std::unique_ptr<Subprocess> DesktopPeers::startFixture(const std::vector<std::st
     auto environment = this->environment();
     environment.push_back("QT_QPA_PLATFORM=xcb");
     environment.push_back("QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1");
-    environment.push_back("GIO_LAUNCHED_DESKTOP_FILE=" + (dataHome / "applications" / (fixtureEntry + ".desktop")).string());
+    environment.push_back("GIO_LAUNCHED_DESKTOP_FILE=" +
+                          (dataHome / "applications" / (fixtureEntry + ".desktop")).string());
     options.environment = environment;
     options.standardOutput = SubprocessOptions::Stream::null;
     options.standardError = SubprocessOptions::Stream::null;

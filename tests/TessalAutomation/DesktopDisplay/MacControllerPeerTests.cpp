@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-
 #include <signal.h>
 
 #include <chrono>
@@ -24,15 +23,15 @@ using test::DesktopPeers;
 using ControlKind = MacControlError::Kind;
 
 // A missing package fails the test; an installed peer that cannot run here skips it.
-#define REQUIRE_PRIVATE_DESKTOP()                                             \
-    do {                                                                      \
-        auto& peers = DesktopPeers::shared();                                 \
-        if (!peers.missing.empty()) {                                         \
-            FAIL() << peers.missing;                                          \
-        }                                                                     \
-        if (!peers.unavailable.empty()) {                                     \
+#define REQUIRE_PRIVATE_DESKTOP()                                                    \
+    do {                                                                             \
+        auto& peers = DesktopPeers::shared();                                        \
+        if (!peers.missing.empty()) {                                                \
+            FAIL() << peers.missing;                                                 \
+        }                                                                            \
+        if (!peers.unavailable.empty()) {                                            \
             GTEST_SKIP() << "The private desktop cannot run: " << peers.unavailable; \
-        }                                                                     \
+        }                                                                            \
     } while (false)
 
 // Waits, bounded, until `condition` holds; the peers answer asynchronously.
@@ -113,8 +112,8 @@ TEST(DesktopControllerPeerTest, ListsTheFixtureByItsEntryAndInspectsIt) {
 
     // A known application installed in the data folder is available but not running.
     auto available = controller.availableApplications();
-    auto installed = std::find_if(available.begin(), available.end(),
-                                  [](const auto& a) { return a.id == "org.gnome.TextEditor"; });
+    auto installed =
+        std::find_if(available.begin(), available.end(), [](const auto& a) { return a.id == "org.gnome.TextEditor"; });
     ASSERT_NE(installed, available.end());
     EXPECT_EQ(installed->processIdentifier, 0);
     EXPECT_EQ(installed->name, "Launched Fixture");
@@ -147,7 +146,8 @@ TEST(DesktopControllerPeerTest, ClickTypeAndKeysReachTheFixture) {
     })) << controller.inspect(application).text;
 
     snapshot = controller.inspect(application);
-    controller.typeText("hello", numberOf(snapshot, "TextField \u00B7 Name = old \\{(click, )?set text\\}"), snapshot.id);
+    controller.typeText("hello", numberOf(snapshot, "TextField \u00B7 Name = old \\{(click, )?set text\\}"),
+                        snapshot.id);
     EXPECT_NE(controller.inspect(application).text.find("TextField \u00B7 Name = hello"), std::string::npos);
 
     // Our own XTest Return reaches the focused field, which reports it.
@@ -293,8 +293,9 @@ TEST(DesktopControllerPeerTest, ActivationBringsAnApplicationBackToTheFront) {
     auto snapshot = controller.inspect(behind);
     auto front = startListedFixture(controller, second, {"--title", "Second Fixture"});
 
-    EXPECT_EQ(controlFailure([&] { controller.click(numberOf(snapshot, "Button \u00B7 Add \\{click\\}"), snapshot.id); }),
-              ControlKind::targetNotFrontmost);
+    EXPECT_EQ(
+        controlFailure([&] { controller.click(numberOf(snapshot, "Button \u00B7 Add \\{click\\}"), snapshot.id); }),
+        ControlKind::targetNotFrontmost);
     EXPECT_EQ(controlFailure([&] { controller.pressKey("tab", behind); }), ControlKind::targetNotFrontmost);
     controller.activate(behind);
     EXPECT_TRUE(eventuallyOnDesktop([&] {
@@ -313,9 +314,9 @@ TEST(DesktopControllerPeerTest, ActivationBringsAnApplicationBackToTheFront) {
 TEST(DesktopControllerPeerTest, WebAddressesNeedAnOrdinaryAddressAndABrowser) {
     REQUIRE_PRIVATE_DESKTOP();
     MacController controller;
-    for (const std::string& url : std::vector<std::string>{"ftp://example.com/", "https:///path", "https://user@example.com/",
-                                  "https://@example.com/", "https://user:secret@example.com/",
-                                  "https://example.com/" + std::string(8173, 'a')}) {
+    for (const std::string& url : std::vector<std::string>{
+             "ftp://example.com/", "https:///path", "https://user@example.com/", "https://@example.com/",
+             "https://user:secret@example.com/", "https://example.com/" + std::string(8173, 'a')}) {
         EXPECT_EQ(controlFailure([&] { controller.openBrowser(url, std::nullopt); }), ControlKind::invalidURL) << url;
     }
     std::unique_ptr<Subprocess> fixture;

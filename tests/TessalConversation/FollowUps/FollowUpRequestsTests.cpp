@@ -23,8 +23,7 @@ class HeldQuestionModel : public ModelProvider {
 public:
     explicit HeldQuestionModel(std::string question) : question_(std::move(question)) {}
 
-    void release()
-    {
+    void release() {
         {
             std::lock_guard lock(mutex_);
             released_ = true;
@@ -36,8 +35,7 @@ public:
 
     std::vector<LocalModel> models() override { return {}; }
     std::string chat(const std::string&, const std::vector<ChatMessage>&, const std::optional<std::string>&,
-                     const TessalTokenHandler&) override
-    {
+                     const TessalTokenHandler&) override {
         called_ = true;
         std::unique_lock lock(mutex_);
         const bool let = changed_.wait(lock, task::currentStopToken(), [this] { return released_; });
@@ -49,8 +47,7 @@ public:
     }
     LocalModel developmentModel(const std::string&, bool, AgentEffort) override { throw std::logic_error("unused"); }
     DevelopmentStep developmentStep(const std::string&, const std::vector<DevelopmentMessage>&, AgentEffort,
-                                    DevelopmentMode) override
-    {
+                                    DevelopmentMode) override {
         throw std::logic_error("unused");
     }
     using ModelProvider::developmentStep;
@@ -64,8 +61,7 @@ private:
     std::atomic<bool> cancelled_{false};
 };
 
-TessalConversationFollowUpRequest followUpFor(const TessalResponseIdentity& response)
-{
+TessalConversationFollowUpRequest followUpFor(const TessalResponseIdentity& response) {
     return {"qwen3:8b", "How do I parse JSON?", "Use a streaming parser for large files.", response};
 }
 
@@ -84,8 +80,7 @@ protected:
     const TessalResponseIdentity second{Uuid::random(), Uuid::random(), Uuid::random()};
 };
 
-TEST_F(FollowUpRequests, OnlyTheNewestRequestDelivers)
-{
+TEST_F(FollowUpRequests, OnlyTheNewestRequestDelivers) {
     auto slow = std::make_shared<HeldQuestionModel>("What about the first one?");
     auto fast = std::make_shared<HeldQuestionModel>("What about nested arrays?");
     requests->start(slow, followUpFor(first), record);
@@ -102,8 +97,7 @@ TEST_F(FollowUpRequests, OnlyTheNewestRequestDelivers)
     EXPECT_EQ(delivered[0].second, std::vector<std::string>{"What about nested arrays?"});
 }
 
-TEST_F(FollowUpRequests, ACancelledRequestNeverDelivers)
-{
+TEST_F(FollowUpRequests, ACancelledRequestNeverDelivers) {
     auto model = std::make_shared<HeldQuestionModel>("What about the first one?");
     requests->start(model, followUpFor(first), record);
     executor->runUntil([&] { return model->called(); });
@@ -113,8 +107,7 @@ TEST_F(FollowUpRequests, ACancelledRequestNeverDelivers)
     EXPECT_TRUE(delivered.empty());
 }
 
-TEST_F(FollowUpRequests, TwelveSecondsWithoutAnAnswerDeliverNothing)
-{
+TEST_F(FollowUpRequests, TwelveSecondsWithoutAnAnswerDeliverNothing) {
     auto model = std::make_shared<HeldQuestionModel>("What about the first one?");
     requests->start(model, followUpFor(first), record);
     executor->runUntil([&] { return model->called() && clock->sleepers() == 1; });
@@ -124,8 +117,7 @@ TEST_F(FollowUpRequests, TwelveSecondsWithoutAnAnswerDeliverNothing)
     EXPECT_TRUE(delivered.empty());
 }
 
-TEST_F(FollowUpRequests, ACancelledCallerStartsNothing)
-{
+TEST_F(FollowUpRequests, ACancelledCallerStartsNothing) {
     auto model = std::make_shared<HeldQuestionModel>("What about the first one?");
     std::stop_source caller;
     caller.request_stop();
@@ -143,38 +135,31 @@ public:
     mutable int looks = 0;
 
     bool isShuttingDown() const override { return shuttingDown; }
-    std::optional<ChatMessage> findMessage(Uuid, Uuid messageID) const override
-    {
+    std::optional<ChatMessage> findMessage(Uuid, Uuid messageID) const override {
         ++looks;
         for (const auto& message : messages) {
-            if (message.id == messageID)
-                return message;
+            if (message.id == messageID) return message;
         }
         return std::nullopt;
     }
-    bool isLastMessage(Uuid, Uuid messageID) const override
-    {
+    bool isLastMessage(Uuid, Uuid messageID) const override {
         return !messages.empty() && messages.back().id == messageID;
     }
-    void setSuggestedQuestions(Uuid, Uuid messageID, std::vector<std::string> questions) override
-    {
+    void setSuggestedQuestions(Uuid, Uuid messageID, std::vector<std::string> questions) override {
         for (auto& message : messages) {
-            if (message.id == messageID)
-                message.suggestedQuestions = std::move(questions);
+            if (message.id == messageID) message.suggestedQuestions = std::move(questions);
         }
     }
     void saveHistory() override { ++saves; }
 };
 
-ChatMessage replyEndedAs(Uuid id, ResponseActivity::State state)
-{
+ChatMessage replyEndedAs(Uuid id, ResponseActivity::State state) {
     ResponseActivity activity(Date::fromReferenceSeconds(1));
     activity.finish(state, Date::fromReferenceSeconds(2));
     return ChatMessage(id, TessalChatMessageRole::assistant, "Use a streaming parser.", activity);
 }
 
-TEST_F(FollowUpRequests, QuestionsGoOnlyIntoACompletedLastReply)
-{
+TEST_F(FollowUpRequests, QuestionsGoOnlyIntoACompletedLastReply) {
     struct Row {
         const char* name;
         ResponseActivity::State state;
@@ -191,8 +176,7 @@ TEST_F(FollowUpRequests, QuestionsGoOnlyIntoACompletedLastReply)
     for (const Row& row : rows) {
         auto target = std::make_shared<ChatTarget>();
         target->messages.push_back(replyEndedAs(first.messageID, row.state));
-        if (row.followedByUser)
-            target->messages.push_back(ChatMessage::make(TessalChatMessageRole::user, "thanks"));
+        if (row.followedByUser) target->messages.push_back(ChatMessage::make(TessalChatMessageRole::user, "thanks"));
         target->shuttingDown = row.shuttingDown;
         auto model = std::make_shared<HeldQuestionModel>("Should I stream nested arrays?");
         model->release();

@@ -1,23 +1,21 @@
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 
 #include <filesystem>
 #include <string>
 #include <vector>
 
-#include "support/TestSupport.h"
 #include "TessalConversation/History/ConversationHistoryCoding.h"
 #include "TessalConversation/History/TessalConversationHistoryRestoration.h"
 #include "TessalConversation/History/TessalConversationHistoryStore.h"
+#include "support/TestSupport.h"
 
 namespace tessal {
 namespace {
 
 namespace fs = std::filesystem;
 
-Conversation chatAt(const std::string& title, double updatedAt)
-{
+Conversation chatAt(const std::string& title, double updatedAt) {
     Conversation chat;
     chat.id = Uuid::random();
     chat.title = title;
@@ -25,19 +23,16 @@ Conversation chatAt(const std::string& title, double updatedAt)
     return chat;
 }
 
-unsigned modeOf(const fs::path& path)
-{
+unsigned modeOf(const fs::path& path) {
     struct stat info {};
     EXPECT_EQ(::stat(path.c_str(), &info), 0);
     return info.st_mode & 07777;
 }
 
-std::vector<fs::path> recoveryCopies(const fs::path& folder)
-{
+std::vector<fs::path> recoveryCopies(const fs::path& folder) {
     std::vector<fs::path> copies;
     for (const auto& entry : fs::directory_iterator(folder)) {
-        if (entry.path().filename().string().starts_with("conversations-recovery-"))
-            copies.push_back(entry.path());
+        if (entry.path().filename().string().starts_with("conversations-recovery-")) copies.push_back(entry.path());
     }
     return copies;
 }
@@ -60,12 +55,10 @@ struct StorageCase {
 
 class HistoryStorage : public HistoryStore, public testing::WithParamInterface<StorageCase> {};
 
-TEST_P(HistoryStorage, RestoresOrProtectsTheFile)
-{
+TEST_P(HistoryStorage, RestoresOrProtectsTheFile) {
     const StorageCase& row = GetParam();
     fs::create_directories(folder);
-    if (row.prepare)
-        row.prepare(store.historyURL);
+    if (row.prepare) row.prepare(store.historyURL);
     const std::string before = fs::is_regular_file(store.historyURL) ? test::readFile(store.historyURL) : "";
 
     const auto restored = restoreConversationHistory(store);
@@ -88,21 +81,20 @@ TEST_P(HistoryStorage, RestoresOrProtectsTheFile)
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, HistoryStorage,
-    testing::Values(
-        StorageCase{"absent", nullptr, std::nullopt, true, 0},
-        StorageCase{"emptyArray", [](const fs::path& history) { test::writeFile(history, "[]"); }, std::nullopt, true, 0},
-        StorageCase{"corruptCopied", [](const fs::path& history) { test::writeFile(history, "[{\"id\":"); },
-                    "Your previous history could not be read. A recovery copy has been kept alongside your "
-                    "conversation history.",
-                    true, 1},
-        StorageCase{"corruptNotCopyable", [](const fs::path& history) { fs::create_directory(history); },
-                    "History could not be read or backed up. New chats will stay in memory to preserve the "
-                    "original file.",
-                    false, 0}),
+    testing::Values(StorageCase{"absent", nullptr, std::nullopt, true, 0},
+                    StorageCase{"emptyArray", [](const fs::path& history) { test::writeFile(history, "[]"); },
+                                std::nullopt, true, 0},
+                    StorageCase{"corruptCopied", [](const fs::path& history) { test::writeFile(history, "[{\"id\":"); },
+                                "Your previous history could not be read. A recovery copy has been kept alongside your "
+                                "conversation history.",
+                                true, 1},
+                    StorageCase{"corruptNotCopyable", [](const fs::path& history) { fs::create_directory(history); },
+                                "History could not be read or backed up. New chats will stay in memory to preserve the "
+                                "original file.",
+                                false, 0}),
     [](const testing::TestParamInfo<StorageCase>& info) { return std::string(info.param.name); });
 
-TEST_F(HistoryStore, EveryUnreadableStartMakesOneMoreCopy)
-{
+TEST_F(HistoryStore, EveryUnreadableStartMakesOneMoreCopy) {
     fs::create_directories(folder);
     test::writeFile(store.historyURL, "not json");
     restoreConversationHistory(store);
@@ -110,8 +102,7 @@ TEST_F(HistoryStore, EveryUnreadableStartMakesOneMoreCopy)
     EXPECT_EQ(recoveryCopies(folder).size(), 2u);
 }
 
-TEST_F(HistoryStore, LoadSortsNewestFirstStablyAndSaveKeepsTheGivenOrder)
-{
+TEST_F(HistoryStore, LoadSortsNewestFirstStablyAndSaveKeepsTheGivenOrder) {
     const std::vector<Conversation> saved{chatAt("five", 5), chatAt("nine first", 9), chatAt("nine second", 9)};
     store.load();
     store.save(saved);
@@ -124,8 +115,7 @@ TEST_F(HistoryStore, LoadSortsNewestFirstStablyAndSaveKeepsTheGivenOrder)
     EXPECT_EQ(loaded[2].title, "five");
 }
 
-TEST_F(HistoryStore, LoadAndSaveSetPrivateModesAndLeaveNoTemporaryFile)
-{
+TEST_F(HistoryStore, LoadAndSaveSetPrivateModesAndLeaveNoTemporaryFile) {
     fs::create_directories(folder);
     fs::permissions(folder, fs::perms(0755), fs::perm_options::replace);
     test::writeFile(store.historyURL, "[]");
@@ -137,13 +127,11 @@ TEST_F(HistoryStore, LoadAndSaveSetPrivateModesAndLeaveNoTemporaryFile)
     EXPECT_EQ(modeOf(store.historyURL), 0600u);
 
     std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder))
-        names.push_back(entry.path().filename().string());
+    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
     EXPECT_EQ(names, std::vector<std::string>{"conversations.json"});
 }
 
-TEST_F(HistoryStore, RepairsRunningRepliesAtTheirLatestRecordedTime)
-{
+TEST_F(HistoryStore, RepairsRunningRepliesAtTheirLatestRecordedTime) {
     Conversation chat = chatAt("chat", 1);
     ResponseActivity running(Date::fromReferenceSeconds(10));
     running.record("Reading", std::nullopt, ResponseActivityEntryKind::tool, Date::fromReferenceSeconds(20));

@@ -11,16 +11,14 @@ namespace {
 
 constexpr const char* chatID = "E621E1F8-C36C-495A-93FC-0C247A3E6E5F";
 
-Conversation chatAtZero()
-{
+Conversation chatAtZero() {
     Conversation chat;
     chat.id = *Uuid::parse(chatID);
     chat.title = "Trip";
     return chat;
 }
 
-std::string chatWith(const std::string& members)
-{
+std::string chatWith(const std::string& members) {
     return std::string(R"([{"id":")") + chatID + R"(","title":"Trip","updatedAt":0,"messages":[])" + members + "}]";
 }
 
@@ -32,8 +30,7 @@ struct RoundTripCase {
 
 class ConversationRoundTrip : public testing::TestWithParam<RoundTripCase> {};
 
-TEST_P(ConversationRoundTrip, WritesBackWhatItKeeps)
-{
+TEST_P(ConversationRoundTrip, WritesBackWhatItKeeps) {
     const RoundTripCase& row = GetParam();
     const auto fast = ConversationHistoryCoding::decode(row.stored);
     EXPECT_EQ(fast, ConversationHistoryCoding::decodeStrict(row.stored));
@@ -55,21 +52,23 @@ INSTANTIATE_TEST_SUITE_P(
         RoundTripCase{"lowerCaseIdWrittenUpper",
                       R"([{"id":"e621e1f8-c36c-495a-93fc-0c247a3e6e5f","title":"Trip","updatedAt":0,"messages":[]}])",
                       chatWith("")},
-        RoundTripCase{"everyField",
-                      chatWith(R"(,"workspacePath":"\/home\/a","projectPath":"\/home\/a\/p",)"
-                               R"("contextByMessageID":{"A":"ctx"},"mode":"Chat",)"
-                               R"("queuedMessages":[{"id":"E621E1F8-C36C-495A-93FC-0C247A3E6E5F","content":"next"}],)"
-                               R"("compaction":{"summary":"s","throughMessageID":"E621E1F8-C36C-495A-93FC-0C247A3E6E5F","createdAt":5.5},)"
-                               R"("isUnread":true)"),
-                      chatWith(R"(,"workspacePath":"\/home\/a","projectPath":"\/home\/a\/p",)"
-                               R"("contextByMessageID":{"A":"ctx"},"mode":"Chat",)"
-                               R"("queuedMessages":[{"id":"E621E1F8-C36C-495A-93FC-0C247A3E6E5F","content":"next"}],)"
-                               R"("compaction":{"summary":"s","throughMessageID":"E621E1F8-C36C-495A-93FC-0C247A3E6E5F","createdAt":5.5},)"
-                               R"("isUnread":true)")}),
+        RoundTripCase{
+            "everyField",
+            chatWith(
+                R"(,"workspacePath":"\/home\/a","projectPath":"\/home\/a\/p",)"
+                R"("contextByMessageID":{"A":"ctx"},"mode":"Chat",)"
+                R"("queuedMessages":[{"id":"E621E1F8-C36C-495A-93FC-0C247A3E6E5F","content":"next"}],)"
+                R"("compaction":{"summary":"s","throughMessageID":"E621E1F8-C36C-495A-93FC-0C247A3E6E5F","createdAt":5.5},)"
+                R"("isUnread":true)"),
+            chatWith(
+                R"(,"workspacePath":"\/home\/a","projectPath":"\/home\/a\/p",)"
+                R"("contextByMessageID":{"A":"ctx"},"mode":"Chat",)"
+                R"("queuedMessages":[{"id":"E621E1F8-C36C-495A-93FC-0C247A3E6E5F","content":"next"}],)"
+                R"("compaction":{"summary":"s","throughMessageID":"E621E1F8-C36C-495A-93FC-0C247A3E6E5F","createdAt":5.5},)"
+                R"("isUnread":true)")}),
     [](const testing::TestParamInfo<RoundTripCase>& info) { return std::string(info.param.name); });
 
-TEST(Conversation, FourMemberChatHasEveryOptionalAbsent)
-{
+TEST(Conversation, FourMemberChatHasEveryOptionalAbsent) {
     const auto chats = ConversationHistoryCoding::decode(chatWith(""));
     ASSERT_EQ(chats.size(), 1u);
     const Conversation& chat = chats[0];
@@ -78,8 +77,7 @@ TEST(Conversation, FourMemberChatHasEveryOptionalAbsent)
                  chat.queuedMessages || chat.compaction || chat.isUnread);
 }
 
-TEST(Conversation, RefusesWhatTheRecordCannotHold)
-{
+TEST(Conversation, RefusesWhatTheRecordCannotHold) {
     const std::string rows[] = {
         std::string(R"([{"id":")") + chatID + R"(","updatedAt":0,"messages":[]}])",  // no title
         chatWith(R"(,"isUnread":"yes")"),
@@ -93,8 +91,7 @@ TEST(Conversation, RefusesWhatTheRecordCannotHold)
     }
 }
 
-TEST(Conversation, ErrorNamesTheFailingKey)
-{
+TEST(Conversation, ErrorNamesTheFailingKey) {
     try {
         ConversationHistoryCoding::decode(chatWith(R"(,"isUnread":"yes")"));
         FAIL();
@@ -104,25 +101,22 @@ TEST(Conversation, ErrorNamesTheFailingKey)
 }
 
 // A message with one member replaced, in a chat of its own.
-std::string chatWithMessage(const std::string& members)
-{
+std::string chatWithMessage(const std::string& members) {
     return std::string(R"([{"id":")") + chatID + R"(","title":"Trip","updatedAt":0,"messages":[{"id":")" + chatID +
            R"(","role":"assistant","content":"c")" + members + "}]}]";
 }
 
 // The nesting the activity decoder allows, and one level more.
-std::string nestedActivity(int levels)
-{
+std::string nestedActivity(int levels) {
     std::string log = R"({"startedAt":1,"state":"working","entries":[]})";
     for (int level = 1; level < levels; ++level) {
-        log = std::string(R"({"startedAt":1,"state":"working","entries":[],"subagents":[{"identity":{"id":")") + chatID +
-              R"(","name":"n","prompt":"p","model":"m"},"activity":)" + log + "}]}";
+        log = std::string(R"({"startedAt":1,"state":"working","entries":[],"subagents":[{"identity":{"id":")") +
+              chatID + R"(","name":"n","prompt":"p","model":"m"},"activity":)" + log + "}]}";
     }
     return log;
 }
 
-TEST(Conversation, RefusalsAreWordedByTheStrictReader)
-{
+TEST(Conversation, RefusalsAreWordedByTheStrictReader) {
     struct Case {
         const char* name;
         std::string stored;
@@ -134,7 +128,8 @@ TEST(Conversation, RefusalsAreWordedByTheStrictReader)
                          R"(","date":1,"kind":"Tool","title":"t"}]})"),
          "The value \"Tool\" is not one of the expected values. (at [0].messages[0].activity.entries[0].kind)"},
         {"imageData",
-         chatWithMessage(R"(,"images":[{"id":")" + std::string(chatID) + R"(","name":"n","mimeType":"image/png","data":"@@"}])"),
+         chatWithMessage(R"(,"images":[{"id":")" + std::string(chatID) +
+                         R"(","name":"n","mimeType":"image/png","data":"@@"}])"),
          "The text is not valid base64. (at [0].messages[0].images[0].data)"},
         {"parentResponseID", chatWithMessage(R"(,"parentResponseID":"x")"),
          "The text \"x\" is not a UUID. (at [0].messages[0].parentResponseID)"},
@@ -163,8 +158,7 @@ TEST(Conversation, RefusalsAreWordedByTheStrictReader)
 }
 
 // Every member written, with texts that need escapes, across several records.
-Conversation everyField()
-{
+Conversation everyField() {
     const Uuid id = *Uuid::parse(chatID);
     ResponseActivity helper(Date::fromReferenceSeconds(2.5));
     helper.record(TessalActivityContent(ResponseActivityEntryKind::explanation, "Thinking", "a/b \"c\"\n\x01",
@@ -185,7 +179,8 @@ Conversation everyField()
     message.images = std::vector<TessalImageAttachment>{
         TessalImageAttachment(id, "a.png", "image/png", std::string("\x89PNG\r\n\x1a\n\xff\xfe", 10))};
     message.developmentTaskFilename = "task/1.json";
-    message.capturedImages = std::vector<TessalImageAttachment>{TessalImageAttachment(id, "b", "image/jpeg", "\xff\xd8\xff")};
+    message.capturedImages =
+        std::vector<TessalImageAttachment>{TessalImageAttachment(id, "b", "image/jpeg", "\xff\xd8\xff")};
     message.parentResponseID = id;
 
     Conversation chat;
@@ -203,8 +198,7 @@ Conversation everyField()
     return chat;
 }
 
-TEST(Conversation, WriterGivesTheBytesOfTheTreeWriter)
-{
+TEST(Conversation, WriterGivesTheBytesOfTheTreeWriter) {
     const std::vector<Conversation> chats{everyField(), chatAtZero()};
     const std::string bytes = ConversationHistoryCoding::encode(chats);
     EXPECT_EQ(bytes, json::writeCompact(json::encodeArray(chats)));

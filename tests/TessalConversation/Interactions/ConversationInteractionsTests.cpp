@@ -38,8 +38,7 @@ using Interactions = TessalConversationInteractions<QuestionPort>;
 using Mode = TessalProjectApprovalModeSetting::Mode;
 
 template <typename T>
-bool isReady(std::future<T>& future)
-{
+bool isReady(std::future<T>& future) {
     return future.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
 }
 
@@ -54,40 +53,35 @@ protected:
         std::future<AnswerSet> result;
     };
 
-    ApprovalAsker askApproval(const CommandApproval& approval, bool canPresent = true)
-    {
+    ApprovalAsker askApproval(const CommandApproval& approval, bool canPresent = true) {
         ApprovalAsker asker;
         asker.result = std::async(std::launch::async, [this, approval, canPresent, token = asker.stop.get_token()] {
-            return interactions->reviewCommand(approval, Uuid::random(), [canPresent] { return canPresent; }, nullptr,
-                                               token);
+            return interactions->reviewCommand(
+                approval, Uuid::random(), [canPresent] { return canPresent; }, nullptr, token);
         });
         return asker;
     }
 
-    QuestionAsker askQuestions(const QuestionSet& request, std::optional<Uuid> conversation)
-    {
+    QuestionAsker askQuestions(const QuestionSet& request, std::optional<Uuid> conversation) {
         QuestionAsker asker;
         asker.result = std::async(std::launch::async, [this, request, conversation, token = asker.stop.get_token()] {
-            return interactions->requestUserInput(request, Uuid::random(), [conversation] { return conversation; },
-                                                  nullptr, token);
+            return interactions->requestUserInput(
+                request, Uuid::random(), [conversation] { return conversation; }, nullptr, token);
         });
         return asker;
     }
 
-    void untilPending(const CommandApproval& approval)
-    {
+    void untilPending(const CommandApproval& approval) {
         executor->runUntil([&] {
             return interactions->pendingCommandApproval() && interactions->pendingCommandApproval()->id == approval.id;
         });
     }
-    void untilPending(const QuestionSet& request)
-    {
+    void untilPending(const QuestionSet& request) {
         executor->runUntil(
             [&] { return interactions->pendingUserInput() && interactions->pendingUserInput()->id == request.id; });
     }
     template <typename T>
-    void untilReady(std::future<T>& future)
-    {
+    void untilReady(std::future<T>& future) {
         executor->runUntil([&] { return isReady(future); });
     }
 
@@ -100,27 +94,28 @@ protected:
     const Uuid conversation = Uuid::random();
 };
 
-TEST(ProjectApprovalMode, ReadsOnlyTheExactRawValues)
-{
+TEST(ProjectApprovalMode, ReadsOnlyTheExactRawValues) {
     const std::pair<std::optional<std::string>, Mode> rows[] = {
-        {"askForApproval", Mode::askForApproval}, {"fullAccess", Mode::fullAccess},
-        {"approveForMe", Mode::approveForMe},     {std::nullopt, Mode::approveForMe},
-        {"", Mode::approveForMe},                 {"AskForApproval", Mode::approveForMe},
+        {"askForApproval", Mode::askForApproval},
+        {"fullAccess", Mode::fullAccess},
+        {"approveForMe", Mode::approveForMe},
+        {std::nullopt, Mode::approveForMe},
+        {"", Mode::approveForMe},
+        {"AskForApproval", Mode::approveForMe},
     };
     for (const auto& [stored, expected] : rows) {
         auto defaults = UserDefaults::inMemory();
-        if (stored)
-            defaults->setString(TessalProjectApprovalModeSetting::key, *stored);
+        if (stored) defaults->setString(TessalProjectApprovalModeSetting::key, *stored);
         TessalProjectApprovalModeSetting setting(defaults);
         EXPECT_EQ(setting.mode(), expected) << stored.value_or("(missing)");
         EXPECT_EQ(defaults->stringForKey(TessalProjectApprovalModeSetting::key), stored) << "nothing written back";
     }
 }
 
-TEST_F(ConversationInteractions, SelectingTheCurrentModeWritesNothing)
-{
+TEST_F(ConversationInteractions, SelectingTheCurrentModeWritesNothing) {
     int changes = 0;
-    interactions->subscribe([&](Interactions::Field field) { changes += field == Interactions::Field::projectApprovalMode; });
+    interactions->subscribe(
+        [&](Interactions::Field field) { changes += field == Interactions::Field::projectApprovalMode; });
     interactions->selectProjectApprovalMode(Mode::approveForMe);
     EXPECT_EQ(changes, 0);
     EXPECT_FALSE(defaults->stringForKey(TessalProjectApprovalModeSetting::key));
@@ -129,8 +124,7 @@ TEST_F(ConversationInteractions, SelectingTheCurrentModeWritesNothing)
     EXPECT_EQ(defaults->stringForKey(TessalProjectApprovalModeSetting::key), "fullAccess");
 }
 
-TEST_F(ConversationInteractions, ASecondApprovalDeclinesTheFirstAndRestartsItsTime)
-{
+TEST_F(ConversationInteractions, ASecondApprovalDeclinesTheFirstAndRestartsItsTime) {
     const CommandApproval first("make", "review", TessalDevelopmentApprovalAction::command);
     const CommandApproval second("make test", "review", TessalDevelopmentApprovalAction::command);
     auto firstAsker = askApproval(first);
@@ -160,8 +154,7 @@ TEST_F(ConversationInteractions, ASecondApprovalDeclinesTheFirstAndRestartsItsTi
     EXPECT_FALSE(interactions->approvalGeneration());
 }
 
-TEST_F(ConversationInteractions, AnApprovalThatCannotBePresentedIsDeclinedAndLeavesTheWaitingOne)
-{
+TEST_F(ConversationInteractions, AnApprovalThatCannotBePresentedIsDeclinedAndLeavesTheWaitingOne) {
     const CommandApproval waiting("ls", "review", TessalDevelopmentApprovalAction::command);
     auto waitingAsker = askApproval(waiting);
     untilPending(waiting);
@@ -176,8 +169,7 @@ TEST_F(ConversationInteractions, AnApprovalThatCannotBePresentedIsDeclinedAndLea
     EXPECT_FALSE(interactions->pendingCommandApproval());
 }
 
-TEST_F(ConversationInteractions, CancellingTheAskerWithdrawsItsApproval)
-{
+TEST_F(ConversationInteractions, CancellingTheAskerWithdrawsItsApproval) {
     const CommandApproval approval("ls", "review", TessalDevelopmentApprovalAction::command);
     auto asker = askApproval(approval);
     untilPending(approval);
@@ -187,8 +179,7 @@ TEST_F(ConversationInteractions, CancellingTheAskerWithdrawsItsApproval)
     EXPECT_FALSE(interactions->showCommandApproval());
 }
 
-TEST_F(ConversationInteractions, AQuestionSetWithoutAConversationFailsAndLeavesTheWaitingOne)
-{
+TEST_F(ConversationInteractions, AQuestionSetWithoutAConversationFailsAndLeavesTheWaitingOne) {
     const QuestionSet waiting = twoQuestions();
     auto waitingAsker = askQuestions(waiting, conversation);
     untilPending(waiting);
@@ -201,8 +192,7 @@ TEST_F(ConversationInteractions, AQuestionSetWithoutAConversationFailsAndLeavesT
     executor->runUntil([&] { return !interactions->pendingUserInput(); });
 }
 
-TEST_F(ConversationInteractions, ASecondQuestionSetWithdrawsTheFirst)
-{
+TEST_F(ConversationInteractions, ASecondQuestionSetWithdrawsTheFirst) {
     const QuestionSet first = twoQuestions();
     const QuestionSet second = twoQuestions();
     auto firstAsker = askQuestions(first, conversation);
@@ -220,8 +210,7 @@ TEST_F(ConversationInteractions, ASecondQuestionSetWithdrawsTheFirst)
     EXPECT_THROW(secondAsker.result.get(), CancellationError);
 }
 
-TEST_F(ConversationInteractions, RefusesIncompleteOrInvalidAnswersAndKeepsTheQuestionsWaiting)
-{
+TEST_F(ConversationInteractions, RefusesIncompleteOrInvalidAnswersAndKeepsTheQuestionsWaiting) {
     const QuestionSet request = twoQuestions();
     auto asker = askQuestions(request, conversation);
     untilPending(request);
@@ -242,7 +231,8 @@ TEST_F(ConversationInteractions, RefusesIncompleteOrInvalidAnswersAndKeepsTheQue
     }
     const AnswerSet valid{request.id, {{a, "  padded  "}, {b, std::string(2000, 'x')}}};
     EXPECT_FALSE(interactions->respondToUserInput(valid, Uuid::random(), always, nullptr)) << "other conversation";
-    EXPECT_FALSE(interactions->respondToUserInput(valid, conversation, [](Uuid) { return false; }, nullptr));
+    EXPECT_FALSE(interactions->respondToUserInput(
+        valid, conversation, [](Uuid) { return false; }, nullptr));
 
     int recorded = 0;
     EXPECT_TRUE(interactions->respondToUserInput(valid, conversation, always, [&](const QuestionSet& answered) {

@@ -11,8 +11,7 @@ namespace {
 
 namespace context = TessalConversationRequestContext;
 
-ChatMessage turnOf(const std::string& role, std::string content, std::size_t imageBytes = 0)
-{
+ChatMessage turnOf(const std::string& role, std::string content, std::size_t imageBytes = 0) {
     ChatMessage message(Uuid::random(), role, std::move(content));
     if (imageBytes > 0)
         message.images = std::vector<TessalImageAttachment>{
@@ -20,18 +19,15 @@ ChatMessage turnOf(const std::string& role, std::string content, std::size_t ima
     return message;
 }
 
-std::vector<std::string> textsOf(const std::vector<ChatMessage>& messages)
-{
+std::vector<std::string> textsOf(const std::vector<ChatMessage>& messages) {
     std::vector<std::string> texts;
-    for (const auto& message : messages)
-        texts.push_back(message.content);
+    for (const auto& message : messages) texts.push_back(message.content);
     return texts;
 }
 
-TEST(BytePrefix, CutsWholeCharactersOnly)
-{
+TEST(BytePrefix, CutsWholeCharactersOnly) {
     const std::string emoji = "\xF0\x9F\x98\x80";  // four bytes
-    const std::string combining = "e\xCC\x81";    // e and a combining acute accent
+    const std::string combining = "e\xCC\x81";     // e and a combining acute accent
     const struct {
         std::string text;
         std::size_t limit;
@@ -50,8 +46,7 @@ TEST(BytePrefix, CutsWholeCharactersOnly)
         EXPECT_EQ(context::bytePrefix(row.text, row.limit), row.expected) << row.text << " " << row.limit;
 }
 
-TEST(BoundedHistory, EmptyAndSingleTurns)
-{
+TEST(BoundedHistory, EmptyAndSingleTurns) {
     const auto empty = context::boundedHistory({}, {}, std::nullopt);
     EXPECT_TRUE(empty.messages.empty());
     EXPECT_FALSE(empty.wasTruncated);
@@ -61,34 +56,29 @@ TEST(BoundedHistory, EmptyAndSingleTurns)
     EXPECT_EQ(large.messages[0].content.size(), 50'000u) << "the newest turn goes whole";
     EXPECT_FALSE(large.wasTruncated);
 
-    const auto leading =
-        context::boundedHistory({turnOf("assistant", "welcome"), turnOf("assistant", "again"), turnOf("user", "hi")},
-                                {}, std::nullopt);
+    const auto leading = context::boundedHistory(
+        {turnOf("assistant", "welcome"), turnOf("assistant", "again"), turnOf("user", "hi")}, {}, std::nullopt);
     EXPECT_EQ(textsOf(leading.messages), (std::vector<std::string>{"welcome", "again", "hi"}));
 }
 
-TEST(BoundedHistory, KeepsAtMostFourImageTurnsAndSixteenMebibytes)
-{
+TEST(BoundedHistory, KeepsAtMostFourImageTurnsAndSixteenMebibytes) {
     std::vector<ChatMessage> five;
-    for (int index = 0; index < 5; ++index)
-        five.push_back(turnOf("user", "shot " + std::to_string(index), 10));
+    for (int index = 0; index < 5; ++index) five.push_back(turnOf("user", "shot " + std::to_string(index), 10));
     const auto fourKept = context::boundedHistory(five, {}, std::nullopt);
     EXPECT_EQ(textsOf(fourKept.messages), (std::vector<std::string>{"shot 1", "shot 2", "shot 3", "shot 4"}));
     EXPECT_TRUE(fourKept.wasTruncated);
 
-    const auto heavy = context::boundedHistory(
-        {turnOf("user", "old", 9'000'000), turnOf("user", "new", 9'000'000)}, {}, std::nullopt);
+    const auto heavy =
+        context::boundedHistory({turnOf("user", "old", 9'000'000), turnOf("user", "new", 9'000'000)}, {}, std::nullopt);
     EXPECT_EQ(textsOf(heavy.messages), std::vector<std::string>{"new"});
     EXPECT_TRUE(heavy.wasTruncated);
 }
 
-TEST(BoundedHistory, AttachesAContextOnceToTheNewestCarrier)
-{
+TEST(BoundedHistory, AttachesAContextOnceToTheNewestCarrier) {
     std::vector<ChatMessage> messages{turnOf("user", "one"), turnOf("assistant", "a"), turnOf("user", "two"),
                                       turnOf("assistant", "b"), turnOf("user", "three")};
     std::map<std::string, std::string> shared;
-    for (int index : {0, 2, 4})
-        shared[messages[index].id.text()] = "ctx";
+    for (int index : {0, 2, 4}) shared[messages[index].id.text()] = "ctx";
     const auto bounded = context::boundedHistory(messages, shared, std::nullopt);
     EXPECT_EQ(textsOf(bounded.messages),
               (std::vector<std::string>{"one", "a", "two", "b",
@@ -96,8 +86,7 @@ TEST(BoundedHistory, AttachesAContextOnceToTheNewestCarrier)
     EXPECT_FALSE(bounded.wasTruncated);
 }
 
-TEST(BoundedHistory, CutsTheNewestContextToItsRoom)
-{
+TEST(BoundedHistory, CutsTheNewestContextToItsRoom) {
     const std::size_t fixed = context::chatSystemPrompt().size();
     const auto withRoom = [&](std::size_t room, std::string contextText) {
         // room = budget - prompt - (content + 80)
@@ -115,21 +104,25 @@ TEST(BoundedHistory, CutsTheNewestContextToItsRoom)
     EXPECT_EQ(content.substr(content.size() - 150 + 26, 80), std::string(79, 'a') + "\n") << "79 bytes of context fit";
 
     const auto atEdge = withRoom(72, accented);
-    EXPECT_TRUE(atEdge.messages[0].content.ends_with("<local-project-context>\na\n[context truncated]\n</local-project-context>"));
+    EXPECT_TRUE(atEdge.messages[0].content.ends_with(
+        "<local-project-context>\na\n[context truncated]\n</local-project-context>"));
 
     const auto none = withRoom(71, accented);
     EXPECT_EQ(none.messages[0].content.find("<local-project-context>"), std::string::npos);
     EXPECT_TRUE(none.wasTruncated);
 
     const auto midCharacter = withRoom(71 + 201, accented + std::string(100, 'z'));  // the space ends inside an é
-    EXPECT_NE(midCharacter.messages[0].content.find(std::string(200, 'a') + "\n[context truncated]"), std::string::npos);
+    EXPECT_NE(midCharacter.messages[0].content.find(std::string(200, 'a') + "\n[context truncated]"),
+              std::string::npos);
 }
 
-TEST(BoundedHistory, SkipsCompactionTurnsAndUsesAUsableSummary)
-{
-    std::vector<ChatMessage> messages{turnOf("user", "first"), turnOf("assistant", "reply"),
-                                      turnOf("user", "/compact keep names"), turnOf("assistant", "Context compacted."),
-                                      turnOf("user", "/compacted is a word"), turnOf("assistant", "ok")};
+TEST(BoundedHistory, SkipsCompactionTurnsAndUsesAUsableSummary) {
+    std::vector<ChatMessage> messages{turnOf("user", "first"),
+                                      turnOf("assistant", "reply"),
+                                      turnOf("user", "/compact keep names"),
+                                      turnOf("assistant", "Context compacted."),
+                                      turnOf("user", "/compacted is a word"),
+                                      turnOf("assistant", "ok")};
     EXPECT_EQ(textsOf(context::boundedHistory(messages, {}, std::nullopt).messages),
               (std::vector<std::string>{"first", "reply", "/compacted is a word", "ok"}));
 
@@ -147,15 +140,13 @@ TEST(BoundedHistory, SkipsCompactionTurnsAndUsesAUsableSummary)
               (std::vector<std::string>{"/compacted is a word", "ok"}));
 }
 
-TEST(ContextPrompt, SharesTheRoomBetweenFiles)
-{
+TEST(ContextPrompt, SharesTheRoomBetweenFiles) {
     const auto empty = context::contextPrompt("", {});
     EXPECT_TRUE(empty.text.empty());
     EXPECT_FALSE(empty.wasTruncated);
 
-    const std::vector<AttachedFile> files{{"a.txt", std::string(9000, 'a')},
-                                          {"b.txt", std::string(9000, 'b')},
-                                          {"c.txt", std::string(9000, 'c')}};
+    const std::vector<AttachedFile> files{
+        {"a.txt", std::string(9000, 'a')}, {"b.txt", std::string(9000, 'b')}, {"c.txt", std::string(9000, 'c')}};
     const auto shared = context::contextPrompt(std::string(3000, 'l'), files);
     EXPECT_TRUE(shared.wasTruncated);
     EXPECT_LE(shared.text.size(), context::contextPromptBytes);
@@ -167,17 +158,15 @@ TEST(ContextPrompt, SharesTheRoomBetweenFiles)
     }
 }
 
-TEST(DevelopmentTranscript, KeepsTheLastSixAndDropsToolMarkup)
-{
+TEST(DevelopmentTranscript, KeepsTheLastSixAndDropsToolMarkup) {
     std::vector<ChatMessage> messages;
     for (int index = 0; index < 10; ++index)
         messages.push_back(turnOf(index % 2 == 0 ? "user" : "assistant", "m" + std::to_string(index)));
     EXPECT_EQ(context::developmentConversationContext(messages),
               "user: m4\n\nassistant: m5\n\nuser: m6\n\nassistant: m7\n\nuser: m8\n\nassistant: m9");
 
-    const auto cleaned = context::developmentConversationContext(
-        {turnOf("assistant",
-                "Hello.\n<function=read_file><parameter=path>a.swift</parameter></function>\nThat is all.")});
+    const auto cleaned = context::developmentConversationContext({turnOf(
+        "assistant", "Hello.\n<function=read_file><parameter=path>a.swift</parameter></function>\nThat is all.")});
     EXPECT_EQ(cleaned, "assistant: Hello.\nThat is all.");
 
     const std::string fenced = "```\n<function=read_file>x</function>\n```\nSee `<tool_call>` here.";
@@ -190,8 +179,7 @@ TEST(DevelopmentTranscript, KeepsTheLastSixAndDropsToolMarkup)
     EXPECT_FALSE(context::developmentConversationContext({turnOf("assistant", "<tool_call>")}));
 }
 
-TEST(DevelopmentTranscript, KeepsTheLastBytesOnCharacterBoundaries)
-{
+TEST(DevelopmentTranscript, KeepsTheLastBytesOnCharacterBoundaries) {
     const std::string text = std::string(5000, 'x') + "\xC3\xA9";
     const auto transcript = context::developmentConversationContext({turnOf("user", "\xC3\xA9" + text)});
     ASSERT_TRUE(transcript);
@@ -199,8 +187,7 @@ TEST(DevelopmentTranscript, KeepsTheLastBytesOnCharacterBoundaries)
     EXPECT_TRUE(transcript->ends_with("x\xC3\xA9"));
 }
 
-TEST(ResponseOwnership, MessagesSentDuringAResponseBelongToIt)
-{
+TEST(ResponseOwnership, MessagesSentDuringAResponseBelongToIt) {
     ChatMessage question = turnOf("user", "goal");
     ChatMessage reply = turnOf("assistant", "working");
     ChatMessage steer = turnOf("user", "also do this");

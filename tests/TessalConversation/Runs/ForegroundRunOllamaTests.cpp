@@ -18,42 +18,34 @@ namespace {
 const std::string localEngineModels =
     R"({"models":[{"name":"qwen3:latest","size":5,"details":{"parameter_size":"8B","quantization_level":"Q4_K_M"}}]})";
 
-std::string streamedPiece(const std::string& content, bool done = false)
-{
-    return std::string(R"({"model":"qwen3","message":{"role":"assistant","content":")") + content +
-           R"("},"done":)" + (done ? "true" : "false") + "}\n";
+std::string streamedPiece(const std::string& content, bool done = false) {
+    return std::string(R"({"model":"qwen3","message":{"role":"assistant","content":")") + content + R"("},"done":)" +
+           (done ? "true" : "false") + "}\n";
 }
 
 // A chat reply from the real local-engine client, streamed by the foreground run to a
 // main thread of its own.
 class ForegroundRunWithLocalEngine : public testing::Test {
 protected:
-    void SetUp() override
-    {
-        engine.answer("GET", "/api/tags", 200, localEngineModels);
-    }
-    void TearDown() override
-    {
+    void SetUp() override { engine.answer("GET", "/api/tags", 200, localEngineModels); }
+    void TearDown() override {
         engine.release();
         const auto handles = test::onMain(*executor, [this] { return run->shutdown(); });
         for (const auto& handle : handles) {
-            while (!handle.isDone())
-                std::this_thread::yield();
+            while (!handle.isDone()) std::this_thread::yield();
         }
         test::onMain(*executor, [this] { run.reset(); });
         engine.stop();
     }
 
-    std::unique_ptr<OllamaClient> client()
-    {
+    std::unique_ptr<OllamaClient> client() {
         auto local = std::make_unique<OllamaClient>(engine.baseURL());
         local->applyTestSeams({nullptr, {}, nullptr});
         return local;
     }
 
     // Starts a reply whose pieces land in `received` on the main thread.
-    std::future<std::string> startReply(std::vector<std::string>& received)
-    {
+    std::future<std::string> startReply(std::vector<std::string>& received) {
         auto promise = std::make_shared<std::promise<std::string>>();
         auto result = promise->get_future();
         TessalForegroundRun* live = run.get();
@@ -82,8 +74,7 @@ protected:
     const TessalResponseIdentity identity = test::newIdentity();
 };
 
-TEST_F(ForegroundRunWithLocalEngine, EveryTokenArrivesInOrder)
-{
+TEST_F(ForegroundRunWithLocalEngine, EveryTokenArrivesInOrder) {
     std::vector<std::string> lines;
     std::string expected;
     for (int index = 0; index < 200; ++index) {
@@ -98,21 +89,18 @@ TEST_F(ForegroundRunWithLocalEngine, EveryTokenArrivesInOrder)
     EXPECT_EQ(startReply(received).get(), expected);
     std::string joined;
     test::onMain(*executor, [&] {
-        for (const auto& piece : received)
-            joined += piece;
+        for (const auto& piece : received) joined += piece;
     });
     EXPECT_EQ(joined, expected);
 }
 
-TEST_F(ForegroundRunWithLocalEngine, AStopMidStreamEndsTheTransfer)
-{
+TEST_F(ForegroundRunWithLocalEngine, AStopMidStreamEndsTheTransfer) {
     engine.stream("/api/chat", {streamedPiece("Hi"), streamedPiece(" there")}, true, 2);
     engine.start();
 
     std::vector<std::string> received;
     auto reply = startReply(received);
-    while (test::onMain(*executor, [&] { return received.size(); }) < 2)
-        std::this_thread::yield();
+    while (test::onMain(*executor, [&] { return received.size(); }) < 2) std::this_thread::yield();
     test::onMain(*executor, [&] { return run->stop(nullptr, nullptr); });
     // The engine is still holding the body open: only the cancellation can end the wait.
     EXPECT_THROW(reply.get(), CancellationError);

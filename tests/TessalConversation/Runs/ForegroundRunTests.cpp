@@ -17,21 +17,18 @@ using Route = TessalForegroundRunRoute;
 
 class ForegroundRun : public testing::Test {
 protected:
-    void TearDown() override
-    {
+    void TearDown() override {
         // Every worker ends before the test does.
         shutDownAndWait();
         executor->runUntilIdle();
     }
 
     // Shuts the run down and runs the main queue until every worker it handed back is done.
-    void shutDownAndWait()
-    {
+    void shutDownAndWait() {
         const auto handles = run->shutdown();
         executor->runUntil([&] {
             for (const auto& handle : handles) {
-                if (!handle.isDone())
-                    return false;
+                if (!handle.isDone()) return false;
             }
             return true;
         });
@@ -39,16 +36,13 @@ protected:
 
     // An operation that waits until its generation is stopped.
     static TessalForegroundRun::Operation untilStopped(std::atomic<bool>* ended = nullptr,
-                                                       std::atomic<bool>* started = nullptr)
-    {
+                                                       std::atomic<bool>* started = nullptr) {
         return [ended, started] {
-            if (started)
-                *started = true;
+            if (started) *started = true;
             Gate never;
             std::stop_callback wake(task::currentStopToken(), [&never] { never.open(); });
             never.wait();
-            if (ended)
-                *ended = true;
+            if (ended) *ended = true;
         };
     }
 
@@ -56,8 +50,7 @@ protected:
     std::shared_ptr<TessalForegroundRun> run = TessalForegroundRun::create(executor);
 };
 
-TEST_F(ForegroundRun, BeginKeepsTheFirstResponseAndRefusesAChatWithABackgroundRun)
-{
+TEST_F(ForegroundRun, BeginKeepsTheFirstResponseAndRefusesAChatWithABackgroundRun) {
     const auto first = newIdentity();
     const auto second = newIdentity();
     run->begin(first, Uuid::random());
@@ -73,8 +66,7 @@ TEST_F(ForegroundRun, BeginKeepsTheFirstResponseAndRefusesAChatWithABackgroundRu
     EXPECT_TRUE(run->owns(first));
 }
 
-TEST_F(ForegroundRun, BringingBackRestoresRouteFlagAndBalanceConnection)
-{
+TEST_F(ForegroundRun, BringingBackRestoresRouteFlagAndBalanceConnection) {
     const auto identity = newIdentity();
     const Uuid balance = Uuid::random();
     auto steering = test::newSteering(std::make_shared<test::CountingInbox>());
@@ -94,8 +86,7 @@ TEST_F(ForegroundRun, BringingBackRestoresRouteFlagAndBalanceConnection)
     EXPECT_TRUE(run->backgroundResponseIdentities().empty());
 }
 
-TEST_F(ForegroundRun, AGenerationStartsOnceAndKeepsItsFirstRoute)
-{
+TEST_F(ForegroundRun, AGenerationStartsOnceAndKeepsItsFirstRoute) {
     const auto identity = newIdentity();
     run->begin(identity, std::nullopt);
     std::atomic<int> started{0};
@@ -108,8 +99,7 @@ TEST_F(ForegroundRun, AGenerationStartsOnceAndKeepsItsFirstRoute)
     executor->runUntil([&] { return started == 1; });
 }
 
-TEST_F(ForegroundRun, MovingNeedsAStartedBackgroundCapableResponse)
-{
+TEST_F(ForegroundRun, MovingNeedsAStartedBackgroundCapableResponse) {
     const auto identity = newIdentity();
     run->begin(identity, std::nullopt);
     EXPECT_FALSE(run->moveResponseToBackground()) << "not started";
@@ -118,8 +108,7 @@ TEST_F(ForegroundRun, MovingNeedsAStartedBackgroundCapableResponse)
     EXPECT_EQ(run->activeResponse(), identity);
 }
 
-TEST_F(ForegroundRun, CompleteOfAnotherGenerationChangesNothing)
-{
+TEST_F(ForegroundRun, CompleteOfAnotherGenerationChangesNothing) {
     const auto identity = newIdentity();
     run->begin(identity, std::nullopt);
     run->complete(Uuid::random());
@@ -129,8 +118,7 @@ TEST_F(ForegroundRun, CompleteOfAnotherGenerationChangesNothing)
     EXPECT_FALSE(run->owns(identity));
 }
 
-TEST_F(ForegroundRun, StoppedReplyDeliversNothingMoreAndFailsWithCancellation)
-{
+TEST_F(ForegroundRun, StoppedReplyDeliversNothingMoreAndFailsWithCancellation) {
     const auto identity = newIdentity();
     test::Record received;
     Gate wroteFirst, stopped;
@@ -170,8 +158,7 @@ TEST_F(ForegroundRun, StoppedReplyDeliversNothingMoreAndFailsWithCancellation)
     EXPECT_EQ(settled, 0);
 }
 
-TEST_F(ForegroundRun, BackgroundReplyKeepsReceivingAndReturnsItsText)
-{
+TEST_F(ForegroundRun, BackgroundReplyKeepsReceivingAndReturnsItsText) {
     const auto identity = newIdentity();
     test::Record received;
     Gate moved;
@@ -201,8 +188,7 @@ TEST_F(ForegroundRun, BackgroundReplyKeepsReceivingAndReturnsItsText)
     EXPECT_FALSE(run->owns(identity));
 }
 
-TEST_F(ForegroundRun, StoppedAgentRunSettlesOnceAfterItsTaskAndRefresh)
-{
+TEST_F(ForegroundRun, StoppedAgentRunSettlesOnceAfterItsTaskAndRefresh) {
     const auto identity = newIdentity();
     std::atomic<bool> ended{false};
     std::atomic<bool> started{false};
@@ -224,8 +210,7 @@ TEST_F(ForegroundRun, StoppedAgentRunSettlesOnceAfterItsTaskAndRefresh)
     EXPECT_FALSE(run->isStoppingDevelopment());
 }
 
-TEST_F(ForegroundRun, ANewerStopTakesOverTheStoppingMarker)
-{
+TEST_F(ForegroundRun, ANewerStopTakesOverTheStoppingMarker) {
     Gate releaseFirst, releaseSecond;
     std::atomic<int> refreshedFirst{0}, refreshedSecond{0};
     int settledFirst = 0, settledSecond = 0;
@@ -266,8 +251,7 @@ TEST_F(ForegroundRun, ANewerStopTakesOverTheStoppingMarker)
     EXPECT_EQ(settledFirst, 0);
 }
 
-TEST_F(ForegroundRun, SteeringRunsInOrderAndIsSkippedAfterComplete)
-{
+TEST_F(ForegroundRun, SteeringRunsInOrderAndIsSkippedAfterComplete) {
     const auto identity = newIdentity();
     auto inbox = std::make_shared<test::CountingInbox>();
     auto steering = test::newSteering(inbox);
@@ -305,8 +289,7 @@ TEST_F(ForegroundRun, SteeringRunsInOrderAndIsSkippedAfterComplete)
     EXPECT_EQ(order.entries(), (std::vector<std::string>{"1", "2", "3", "4"}));
 }
 
-TEST_F(ForegroundRun, FinishingOneAgentRunLeavesAnotherRunsSteering)
-{
+TEST_F(ForegroundRun, FinishingOneAgentRunLeavesAnotherRunsSteering) {
     auto backgroundInbox = std::make_shared<test::CountingInbox>();
     auto foregroundInbox = std::make_shared<test::CountingInbox>();
     const auto background = newIdentity();
@@ -338,8 +321,7 @@ TEST_F(ForegroundRun, FinishingOneAgentRunLeavesAnotherRunsSteering)
     EXPECT_EQ(backgroundInbox->closes, 0);
 }
 
-TEST_F(ForegroundRun, ShutdownClearsEverythingAndHandsBackTheWork)
-{
+TEST_F(ForegroundRun, ShutdownClearsEverythingAndHandsBackTheWork) {
     auto agentInbox = std::make_shared<test::CountingInbox>();
     auto backgroundInbox = std::make_shared<test::CountingInbox>();
     const auto stopped = newIdentity();

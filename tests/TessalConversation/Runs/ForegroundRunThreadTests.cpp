@@ -17,12 +17,10 @@ using test::onMain;
 // The same rows with a main thread of its own, as the application has.
 class ForegroundRunOnThread : public testing::Test {
 protected:
-    void TearDown() override
-    {
+    void TearDown() override {
         const auto handles = onMain(*executor, [this] { return run->shutdown(); });
         for (const auto& handle : handles) {
-            while (!handle.isDone())
-                std::this_thread::yield();
+            while (!handle.isDone()) std::this_thread::yield();
         }
         onMain(*executor, [this] { run.reset(); });
     }
@@ -31,8 +29,7 @@ protected:
     std::shared_ptr<TessalForegroundRun> run = TessalForegroundRun::create(executor);
 };
 
-TEST_F(ForegroundRunOnThread, EveryPieceArrivesInOrderBeforeTheText)
-{
+TEST_F(ForegroundRunOnThread, EveryPieceArrivesInOrderBeforeTheText) {
     const auto identity = test::newIdentity();
     std::vector<std::string> received;  // main thread only
     std::promise<std::pair<std::string, std::size_t>> finished;
@@ -59,14 +56,12 @@ TEST_F(ForegroundRunOnThread, EveryPieceArrivesInOrderBeforeTheText)
     EXPECT_EQ(count, 2000u);
     std::string joined;
     onMain(*executor, [&] {
-        for (const auto& piece : received)
-            joined += piece;
+        for (const auto& piece : received) joined += piece;
     });
     EXPECT_EQ(joined, text);
 }
 
-TEST_F(ForegroundRunOnThread, AStopMidStreamEndsDeliveryAndFailsTheReply)
-{
+TEST_F(ForegroundRunOnThread, AStopMidStreamEndsDeliveryAndFailsTheReply) {
     const auto identity = test::newIdentity();
     std::atomic<std::size_t> received{0};
     Gate halfway, stopped;
@@ -79,12 +74,10 @@ TEST_F(ForegroundRunOnThread, AStopMidStreamEndsDeliveryAndFailsTheReply)
                 live->streamResponse(
                     identity, [&](std::string_view) { ++received; },
                     [&](const TessalTokenWriter& writer) {
-                        for (int index = 0; index < 100; ++index)
-                            writer.write("x");
+                        for (int index = 0; index < 100; ++index) writer.write("x");
                         halfway.open();
                         stopped.wait();
-                        for (int index = 0; index < 100; ++index)
-                            writer.write("y");
+                        for (int index = 0; index < 100; ++index) writer.write("y");
                         return std::string("done");
                     });
                 cancelled.set_value(false);
@@ -103,8 +96,7 @@ TEST_F(ForegroundRunOnThread, AStopMidStreamEndsDeliveryAndFailsTheReply)
     EXPECT_LE(atStop, 100u);
 }
 
-TEST_F(ForegroundRunOnThread, SteeringOperationsRunOneAfterAnother)
-{
+TEST_F(ForegroundRunOnThread, SteeringOperationsRunOneAfterAnother) {
     const auto identity = test::newIdentity();
     test::Record order;
     std::atomic<int> running{0};
@@ -112,30 +104,27 @@ TEST_F(ForegroundRunOnThread, SteeringOperationsRunOneAfterAnother)
     std::promise<void> last;
     onMain(*executor, [&] {
         run->begin(identity, std::nullopt);
-        run->start(identity,
-                   TessalForegroundRunRoute::steerableDevelopment(
-                       test::newSteering(std::make_shared<test::CountingInbox>())),
-                   [] {
-                       Gate never;
-                       std::stop_callback wake(task::currentStopToken(), [&never] { never.open(); });
-                       never.wait();
-                   });
+        run->start(
+            identity,
+            TessalForegroundRunRoute::steerableDevelopment(test::newSteering(std::make_shared<test::CountingInbox>())),
+            [] {
+                Gate never;
+                std::stop_callback wake(task::currentStopToken(), [&never] { never.open(); });
+                never.wait();
+            });
         for (int index = 0; index < 20; ++index) {
             run->enqueueSteering(identity.generationID, [&, index] {
-                if (++running > 1)
-                    overlapped = true;
+                if (++running > 1) overlapped = true;
                 order.add(std::to_string(index));
                 --running;
-                if (index == 19)
-                    last.set_value();
+                if (index == 19) last.set_value();
             });
         }
     });
     last.get_future().get();
     EXPECT_FALSE(overlapped);
     std::vector<std::string> expected;
-    for (int index = 0; index < 20; ++index)
-        expected.push_back(std::to_string(index));
+    for (int index = 0; index < 20; ++index) expected.push_back(std::to_string(index));
     EXPECT_EQ(order.entries(), expected);
 }
 

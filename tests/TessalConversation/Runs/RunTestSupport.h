@@ -19,21 +19,18 @@ namespace tessal::test {
 // A one-way gate a worker waits at until the test opens it.
 class Gate {
 public:
-    void open()
-    {
+    void open() {
         {
             std::lock_guard lock(mutex_);
             open_ = true;
         }
         changed_.notify_all();
     }
-    void wait()
-    {
+    void wait() {
         std::unique_lock lock(mutex_);
         changed_.wait(lock, [this] { return open_; });
     }
-    bool isOpen()
-    {
+    bool isOpen() {
         std::lock_guard lock(mutex_);
         return open_;
     }
@@ -53,18 +50,15 @@ public:
 // A list that workers append to and the main thread reads.
 class Record {
 public:
-    void add(std::string entry)
-    {
+    void add(std::string entry) {
         std::lock_guard lock(mutex_);
         entries_.push_back(std::move(entry));
     }
-    std::vector<std::string> entries()
-    {
+    std::vector<std::string> entries() {
         std::lock_guard lock(mutex_);
         return entries_;
     }
-    std::size_t size()
-    {
+    std::size_t size() {
         std::lock_guard lock(mutex_);
         return entries_.size();
     }
@@ -74,13 +68,11 @@ private:
     std::vector<std::string> entries_;
 };
 
-inline TessalResponseIdentity newIdentity(Uuid conversationID = Uuid::random())
-{
+inline TessalResponseIdentity newIdentity(Uuid conversationID = Uuid::random()) {
     return {Uuid::random(), conversationID, Uuid::random()};
 }
 
-inline std::shared_ptr<TessalForegroundSteering> newSteering(std::shared_ptr<CountingInbox> inbox)
-{
+inline std::shared_ptr<TessalForegroundSteering> newSteering(std::shared_ptr<CountingInbox> inbox) {
     auto steering = std::make_shared<TessalForegroundSteering>();
     steering->inbox = std::move(inbox);
     return steering;
@@ -88,8 +80,7 @@ inline std::shared_ptr<TessalForegroundSteering> newSteering(std::shared_ptr<Cou
 
 // Runs `work` on the executor's thread and waits for it (for the thread-backed executor).
 template <typename Work>
-auto onMain(MainExecutor& executor, Work work) -> decltype(work())
-{
+auto onMain(MainExecutor& executor, Work work) -> decltype(work()) {
     std::packaged_task<decltype(work())()> task(std::move(work));
     auto result = task.get_future();
     executor.post([&task] { task(); });

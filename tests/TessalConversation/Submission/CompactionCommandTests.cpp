@@ -9,8 +9,7 @@
 namespace tessal {
 namespace {
 
-TEST(CompactionCommand, RecognisesTheCommandAndItsFocus)
-{
+TEST(CompactionCommand, RecognisesTheCommandAndItsFocus) {
     const std::pair<std::string, std::optional<std::string>> rows[] = {
         {"/compact", ""},
         {"  /COMPACT  keep the API notes \n", "keep the API notes"},
@@ -31,40 +30,36 @@ TEST(CompactionCommand, RecognisesTheCommandAndItsFocus)
     }
 }
 
-ChatMessage said(const std::string& role, const std::string& content)
-{
+ChatMessage said(const std::string& role, const std::string& content) {
     return ChatMessage(Uuid::random(), role, content);
 }
 
-std::vector<std::string> contents(const std::vector<ChatMessage>& messages)
-{
+std::vector<std::string> contents(const std::vector<ChatMessage>& messages) {
     std::vector<std::string> texts;
-    for (const auto& message : messages)
-        texts.push_back(message.content);
+    for (const auto& message : messages) texts.push_back(message.content);
     return texts;
 }
 
-TEST(CompactionCommand, TaskHistoryDropsCommandTurns)
-{
-    EXPECT_EQ(contents(TessalConversationCompactionCommand::taskHistory(
-                  {said("user", "/compact"),
-                   said("assistant", "Context compacted. Earlier messages remain in chat history."),
-                   said("user", "Hello"), said("assistant", "Hi")})),
-              (std::vector<std::string>{"Hello", "Hi"}));
-    EXPECT_TRUE(TessalConversationCompactionCommand::taskHistory({said("user", "/compact keep tests"),
-                                                                   said("user", "/compact"), said("assistant", "a"),
-                                                                   said("assistant", "b")})
-                    .empty());
+TEST(CompactionCommand, TaskHistoryDropsCommandTurns) {
+    EXPECT_EQ(
+        contents(TessalConversationCompactionCommand::taskHistory(
+            {said("user", "/compact"), said("assistant", "Context compacted. Earlier messages remain in chat history."),
+             said("user", "Hello"), said("assistant", "Hi")})),
+        (std::vector<std::string>{"Hello", "Hi"}));
+    EXPECT_TRUE(
+        TessalConversationCompactionCommand::taskHistory({said("user", "/compact keep tests"), said("user", "/compact"),
+                                                          said("assistant", "a"), said("assistant", "b")})
+            .empty());
     EXPECT_EQ(contents(TessalConversationCompactionCommand::taskHistory(
                   {said("assistant", "first"), said("user", "/compact"), said("user", ""), said("assistant", "kept")})),
               (std::vector<std::string>{"first", "", "kept"}));
-    EXPECT_EQ(contents(TessalConversationCompactionCommand::taskHistory({said("User", "/compact"), said("assistant", "x")})),
-              (std::vector<std::string>{"/compact", "x"}))
+    EXPECT_EQ(
+        contents(TessalConversationCompactionCommand::taskHistory({said("User", "/compact"), said("assistant", "x")})),
+        (std::vector<std::string>{"/compact", "x"}))
         << "only the exact role text is a user";
 }
 
-TEST(CompactionError, EqualByCaseWithItsSentence)
-{
+TEST(CompactionError, EqualByCaseWithItsSentence) {
     using Kind = TessalCompactionError::Kind;
     EXPECT_EQ(TessalCompactionError(Kind::saveFailed), TessalCompactionError(Kind::saveFailed));
     EXPECT_FALSE(TessalCompactionError(Kind::saveFailed) == TessalCompactionError(Kind::noHistory));

@@ -11,19 +11,17 @@
 namespace tessal {
 namespace {
 
-std::size_t occurrences(const std::string& text, std::string_view placeholder)
-{
+std::size_t occurrences(const std::string& text, std::string_view placeholder) {
     std::size_t count = 0;
-    for (auto at = text.find(placeholder); at != std::string::npos; at = text.find(placeholder, at + 1))
-        ++count;
+    for (auto at = text.find(placeholder); at != std::string::npos; at = text.find(placeholder, at + 1)) ++count;
     return count;
 }
 
-TEST(ConversationText, EveryMessageHasItsTextInEveryTable)
-{
+TEST(ConversationText, EveryMessageHasItsTextInEveryTable) {
     const auto folder = loadTessalResourceBundle("Tessal_Tessal.bundle")->path();
     for (const char* language : {"en", "tr", "uk"}) {
-        const Json table = json::parse(test::readFile(folder / (std::string(language) + ".lproj") / "Localizable.json"));
+        const Json table =
+            json::parse(test::readFile(folder / (std::string(language) + ".lproj") / "Localizable.json"));
         for (const TessalMessage& message : TessalConversationText::allMessages()) {
             const auto text = json::optionalString(table, message.key);
             ASSERT_TRUE(text) << language << ": " << message.key;

@@ -14,8 +14,7 @@ protected:
     // Runs the agent on a worker task until `reached` is raised, cancels it, and answers
     // what the run threw.
     std::exception_ptr cancelAt(DevelopmentAgent& agent, const DevelopmentRunParameters& run, Signal& reached,
-                                const std::function<void()>& whileBlocked = {})
-    {
+                                const std::function<void()>& whileBlocked = {}) {
         std::exception_ptr thrown;
         Task worker([&] {
             try {
@@ -25,16 +24,14 @@ protected:
             }
         });
         reached.wait();
-        if (whileBlocked)
-            whileBlocked();
+        if (whileBlocked) whileBlocked();
         worker.cancel();
         worker.join();
         return thrown;
     }
 };
 
-TEST_F(AgentCancellation, WhileTheProviderBlocksMidRound)
-{
+TEST_F(AgentCancellation, WhileTheProviderBlocksMidRound) {
     Signal reached;
     provider->script({[&](const TessalDevelopmentInferenceRequest&) -> DevelopmentStep {
         blockUntilCancelled(reached);
@@ -64,8 +61,7 @@ TEST_F(AgentCancellation, WhileTheProviderBlocksMidRound)
     EXPECT_EQ(checkpoint()->lifecycle.status, TessalDevelopmentTaskStatus::completed);
 }
 
-TEST_F(AgentCancellation, WhileASteeringAcknowledgementRuns)
-{
+TEST_F(AgentCancellation, WhileASteeringAcknowledgementRuns) {
     Signal reached;
     auto inbox = std::make_shared<TessalSteeringInbox>();
     inbox->append(TessalSteeringMessage(Uuid::random(), "Use tabs"));
@@ -83,12 +79,10 @@ TEST_F(AgentCancellation, WhileASteeringAcknowledgementRuns)
     EXPECT_EQ(saved->lifecycle.status, TessalDevelopmentTaskStatus::stopped);
     // Recorded before it was acknowledged; announced only after.
     EXPECT_EQ(saved->progress.context.guidance, std::vector<std::string>{"Use tabs"});
-    for (const auto& event : events.events())
-        EXPECT_NE(event.message, "Applying your update");
+    for (const auto& event : events.events()) EXPECT_NE(event.message, "Applying your update");
 }
 
-TEST_F(AgentCancellation, AtTheSetUpCheckAfterTheModelChoice)
-{
+TEST_F(AgentCancellation, AtTheSetUpCheckAfterTheModelChoice) {
     std::stop_source stop;
     provider->onDevelopmentModel = [&] { stop.request_stop(); };
     auto agent = makeAgent();
@@ -108,8 +102,7 @@ TEST_F(AgentCancellation, AtTheSetUpCheckAfterTheModelChoice)
     EXPECT_EQ(checkpoint()->lifecycle.status, TessalDevelopmentTaskStatus::stopped);
 }
 
-TEST_F(AgentCancellation, AFailureRecordThatCannotBeWrittenIsReportedOnce)
-{
+TEST_F(AgentCancellation, AFailureRecordThatCannotBeWrittenIsReportedOnce) {
     // File modes stop nothing for root, so a regular file takes the checkpoint folder's place.
     provider->script({[this](const TessalDevelopmentInferenceRequest&) -> DevelopmentStep {
         std::filesystem::remove_all(chatStore().directoryURL());
@@ -129,19 +122,17 @@ TEST_F(AgentCancellation, AFailureRecordThatCannotBeWrittenIsReportedOnce)
     EXPECT_FALSE(agent->isRunning());
     std::vector<DevelopmentEvent> unsaved;
     for (const auto& event : events.events()) {
-        if (event.message == DevelopmentEvent::taskCheckpointUnavailableMessage)
-            unsaved.push_back(event);
+        if (event.message == DevelopmentEvent::taskCheckpointUnavailableMessage) unsaved.push_back(event);
     }
     ASSERT_EQ(unsaved.size(), 1u);
     EXPECT_EQ(unsaved[0].kind, DevelopmentEvent::Kind::status);
     ASSERT_TRUE(unsaved[0].content);
-    EXPECT_TRUE(unsaved[0].content->starts_with(
-        "Completed actions must not be repeated. Task progress could not be saved: "));
+    EXPECT_TRUE(
+        unsaved[0].content->starts_with("Completed actions must not be repeated. Task progress could not be saved: "));
     EXPECT_FALSE(unsaved[0].tool || unsaved[0].path || unsaved[0].command || unsaved[0].failure);
 }
 
-TEST_F(AgentCancellation, AFailureDetailLosesNulCharacters)
-{
+TEST_F(AgentCancellation, AFailureDetailLosesNulCharacters) {
     const auto failure = ModelProviderError::invalidResponse(std::string("bad\0reply", 9));
     provider->script({ScriptedDevelopmentProvider::failure(failure)});
     auto agent = makeAgent();

@@ -21,8 +21,7 @@ constexpr const char* kSkipped =
 
 class AgentFileOperations : public FolderRunTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         FolderRunTest::SetUp();
         write("src/main.c", "int main(void) { return 0; }\n");
         write("notes.md", "notes\n");
@@ -32,11 +31,9 @@ protected:
 
     const TessalDevelopmentTaskState& task() const { return run->taskState(); }
     std::vector<TessalDevelopmentFileOperationIntent> intents() const { return task().progress.fileEvidence.intents; }
-    std::optional<TessalDevelopmentIntegrationProgress> integration(const std::string& toolName) const
-    {
+    std::optional<TessalDevelopmentIntegrationProgress> integration(const std::string& toolName) const {
         for (const auto& record : task().progress.integrations) {
-            if (record.identity.toolName == toolName)
-                return record;
+            if (record.identity.toolName == toolName) return record;
         }
         return std::nullopt;
     }
@@ -44,21 +41,17 @@ protected:
     PrivateTrash trash{temp.path() / "data"};
 };
 
-DevelopmentToolCall moveCall(const std::string& source, const std::string& destination, std::string id = "call-1")
-{
+DevelopmentToolCall moveCall(const std::string& source, const std::string& destination, std::string id = "call-1") {
     return toolCall("move_item", {{"source", source}, {"destination", destination}}, std::move(id));
 }
-DevelopmentToolCall renameCall(const std::string& path, const std::string& name, std::string id = "call-1")
-{
+DevelopmentToolCall renameCall(const std::string& path, const std::string& name, std::string id = "call-1") {
     return toolCall("rename_item", {{"path", path}, {"new_name", name}}, std::move(id));
 }
-DevelopmentToolCall trashCall(const std::string& path, std::string id = "call-1")
-{
+DevelopmentToolCall trashCall(const std::string& path, std::string id = "call-1") {
     return toolCall("trash_item", {{"path", path}}, std::move(id));
 }
 
-TEST_F(AgentFileOperations, ToolByModeByAnswerBySteering)
-{
+TEST_F(AgentFileOperations, ToolByModeByAnswerBySteering) {
     struct Row {
         std::string name;
         DevelopmentToolCall call;
@@ -80,45 +73,123 @@ TEST_F(AgentFileOperations, ToolByModeByAnswerBySteering)
     const std::string trashSummary = "Moved notes.md to Trash. Restore it using the file manager’s Trash if needed.";
     const Row rows[] = {
         {"a code file moved after approval: the change needs a check",
-         moveCall("src/main.c", "docs/main.c"), Mode::askForApproval, true, false, true, DevelopmentMode::agent,
+         moveCall("src/main.c", "docs/main.c"),
+         Mode::askForApproval,
+         true,
+         false,
+         true,
+         DevelopmentMode::agent,
          answered(true, "Moved src/main.c → docs/main.c"),
          {"toolStarted: Applying file operation (move_item, src/main.c)",
           "fileChanged: File operation completed (move_item, docs/main.c)",
           "toolFinished: File operation completed (move_item, docs/main.c)"},
-         1, Disposition::completed,
+         1,
+         Disposition::completed,
          std::make_pair(TessalDevelopmentIntegrationStatus::succeeded, "Moved src/main.c → docs/main.c"),
-         {"docs/main.c"}, {"src/main.c"}, 1, 0},
+         {"docs/main.c"},
+         {"src/main.c"},
+         1,
+         0},
         {"a Markdown file renamed under approveForMe: asked all the same, nothing to verify",
-         renameCall("notes.md", "todo.md"), Mode::approveForMe, true, false, true, DevelopmentMode::agent,
+         renameCall("notes.md", "todo.md"),
+         Mode::approveForMe,
+         true,
+         false,
+         true,
+         DevelopmentMode::agent,
          answered(true, "Renamed notes.md → todo.md"),
          {"toolStarted: Applying file operation (rename_item, notes.md)",
           "fileChanged: File operation completed (rename_item, todo.md)",
           "toolFinished: File operation completed (rename_item, todo.md)"},
-         1, Disposition::completed,
-         std::make_pair(TessalDevelopmentIntegrationStatus::succeeded, "Renamed notes.md → todo.md"), {"todo.md"},
-         {"notes.md"}, 0, 0},
-        {"Trash under full access: nobody is asked", trashCall("notes.md"), Mode::fullAccess, true, false, true,
-         DevelopmentMode::agent, answered(true, trashSummary),
+         1,
+         Disposition::completed,
+         std::make_pair(TessalDevelopmentIntegrationStatus::succeeded, "Renamed notes.md → todo.md"),
+         {"todo.md"},
+         {"notes.md"},
+         0,
+         0},
+        {"Trash under full access: nobody is asked",
+         trashCall("notes.md"),
+         Mode::fullAccess,
+         true,
+         false,
+         true,
+         DevelopmentMode::agent,
+         answered(true, trashSummary),
          {"toolStarted: Applying file operation (trash_item, notes.md)",
           "fileChanged: File operation completed (trash_item, notes.md)",
           "toolFinished: File operation completed (trash_item, notes.md)"},
-         0, Disposition::completed, std::make_pair(TessalDevelopmentIntegrationStatus::succeeded, trashSummary), {},
-         {"notes.md"}, 0, 0},
-        {"declined: both keys remembered, nothing changed", renameCall("notes.md", "todo.md"), Mode::askForApproval,
-         false, false, true, DevelopmentMode::agent, refused("The file operation was declined. No item was changed."),
-         {"toolFinished: Tool could not complete (rename_item, )"}, 1, std::nullopt,
+         0,
+         Disposition::completed,
+         std::make_pair(TessalDevelopmentIntegrationStatus::succeeded, trashSummary),
+         {},
+         {"notes.md"},
+         0,
+         0},
+        {"declined: both keys remembered, nothing changed",
+         renameCall("notes.md", "todo.md"),
+         Mode::askForApproval,
+         false,
+         false,
+         true,
+         DevelopmentMode::agent,
+         refused("The file operation was declined. No item was changed."),
+         {"toolFinished: Tool could not complete (rename_item, )"},
+         1,
+         std::nullopt,
          std::make_pair(TessalDevelopmentIntegrationStatus::failed,
                         "The user declined this file operation. No item was changed."),
-         {"notes.md"}, {"todo.md"}, 0, 2},
-        {"steering during the review: approved but not run", moveCall("src/main.c", "docs/main.c"),
-         Mode::askForApproval, true, true, true, DevelopmentMode::agent, answered(false, kSkipped), {}, 1,
-         std::nullopt, std::nullopt, {"src/main.c"}, {"docs/main.c"}, 0, 0},
-        {"plan mode", trashCall("notes.md"), Mode::fullAccess, true, false, true, DevelopmentMode::plan,
-         refused(kWorkModeSentence), {"toolFinished: Tool could not complete (trash_item, )"}, 0, std::nullopt,
-         std::nullopt, {"notes.md"}, {}, 0, 0},
-        {"no file-operation access", trashCall("notes.md"), Mode::fullAccess, true, false, false,
-         DevelopmentMode::agent, refused(kWorkModeSentence),
-         {"toolFinished: Tool could not complete (trash_item, )"}, 0, std::nullopt, std::nullopt, {"notes.md"}, {}, 0,
+         {"notes.md"},
+         {"todo.md"},
+         0,
+         2},
+        {"steering during the review: approved but not run",
+         moveCall("src/main.c", "docs/main.c"),
+         Mode::askForApproval,
+         true,
+         true,
+         true,
+         DevelopmentMode::agent,
+         answered(false, kSkipped),
+         {},
+         1,
+         std::nullopt,
+         std::nullopt,
+         {"src/main.c"},
+         {"docs/main.c"},
+         0,
+         0},
+        {"plan mode",
+         trashCall("notes.md"),
+         Mode::fullAccess,
+         true,
+         false,
+         true,
+         DevelopmentMode::plan,
+         refused(kWorkModeSentence),
+         {"toolFinished: Tool could not complete (trash_item, )"},
+         0,
+         std::nullopt,
+         std::nullopt,
+         {"notes.md"},
+         {},
+         0,
+         0},
+        {"no file-operation access",
+         trashCall("notes.md"),
+         Mode::fullAccess,
+         true,
+         false,
+         false,
+         DevelopmentMode::agent,
+         refused(kWorkModeSentence),
+         {"toolFinished: Tool could not complete (trash_item, )"},
+         0,
+         std::nullopt,
+         std::nullopt,
+         {"notes.md"},
+         {},
+         0,
          0},
     };
 
@@ -169,10 +240,8 @@ TEST_F(AgentFileOperations, ToolByModeByAnswerBySteering)
         } else {
             EXPECT_FALSE(record);
         }
-        for (const auto& path : row.present)
-            EXPECT_TRUE(exists(path)) << path;
-        for (const auto& path : row.absent)
-            EXPECT_FALSE(exists(path)) << path;
+        for (const auto& path : row.present) EXPECT_TRUE(exists(path)) << path;
+        for (const auto& path : row.absent) EXPECT_FALSE(exists(path)) << path;
         EXPECT_EQ(run->verificationState().changeVersion, row.changeVersion);
         EXPECT_EQ(run->verificationState().unverifiedChanges, row.changeVersion > 0);
         EXPECT_EQ(run->declinedCalls().size(), row.declinedKeys);
@@ -186,8 +255,7 @@ TEST_F(AgentFileOperations, ToolByModeByAnswerBySteering)
     }
 }
 
-TEST_F(AgentFileOperations, TrashRecordsWhereTheItemCameFrom)
-{
+TEST_F(AgentFileOperations, TrashRecordsWhereTheItemCameFrom) {
     start({.approval = Mode::fullAccess});
     EXPECT_EQ(answer(trashCall("notes.md")),
               answered(true, "Moved notes.md to Trash. Restore it using the file manager’s Trash if needed."));
@@ -196,8 +264,7 @@ TEST_F(AgentFileOperations, TrashRecordsWhereTheItemCameFrom)
     EXPECT_NE(info.find("Path=" + (project / "notes.md").string()), std::string::npos) << info;
 }
 
-TEST_F(AgentFileOperations, ADeclineIsNotAskedAgainForARepeatOrARespelling)
-{
+TEST_F(AgentFileOperations, ADeclineIsNotAskedAgainForARepeatOrARespelling) {
     reviewer.answer = false;
     start();
     const std::string declined = refused("The file operation was declined. No item was changed.");
@@ -219,9 +286,10 @@ TEST_F(AgentFileOperations, ADeclineIsNotAskedAgainForARepeatOrARespelling)
     agent.reset();
     start();
     EXPECT_EQ(answer(renameCall("notes.md", "todo.md")),
-              answered(false, "Previously attempted (failed); no file operation was replayed. The user declined this "
-                              "file operation. No item was changed. Inspect the current files before choosing another "
-                              "action."));
+              answered(false,
+                       "Previously attempted (failed); no file operation was replayed. The user declined this "
+                       "file operation. No item was changed. Inspect the current files before choosing another "
+                       "action."));
     EXPECT_EQ(reviewer.questions().size(), 1u);
     // Another task asks again.
     run.reset();
@@ -232,24 +300,23 @@ TEST_F(AgentFileOperations, ADeclineIsNotAskedAgainForARepeatOrARespelling)
     EXPECT_EQ(reviewer.questions().size(), 2u);
 }
 
-TEST_F(AgentFileOperations, ASucceededOperationIsAnsweredWithoutAReplay)
-{
+TEST_F(AgentFileOperations, ASucceededOperationIsAnsweredWithoutAReplay) {
     start({.approval = Mode::fullAccess});
     EXPECT_EQ(answer(moveCall("notes.md", "docs/notes.md")), answered(true, "Moved notes.md → docs/notes.md"));
     write("notes.md", "new notes\n");
     events.clear();
     const auto before = task();
     EXPECT_EQ(answer(moveCall("notes.md", "docs/notes.md", "again")),
-              answered(true, "Previously attempted (succeeded); no file operation was replayed. Moved notes.md → "
-                             "docs/notes.md Inspect the current files before choosing another action."));
+              answered(true,
+                       "Previously attempted (succeeded); no file operation was replayed. Moved notes.md → "
+                       "docs/notes.md Inspect the current files before choosing another action."));
     EXPECT_TRUE(events.events().empty());
     EXPECT_EQ(task(), before);
     EXPECT_EQ(readFile(project / "notes.md"), "new notes\n");
     EXPECT_EQ(readFile(project / "docs/notes.md"), "notes\n");
 }
 
-TEST_F(AgentFileOperations, TheSixtyFifthOperationOfATaskEndsTheRunBeforeAnythingMoves)
-{
+TEST_F(AgentFileOperations, TheSixtyFifthOperationOfATaskEndsTheRunBeforeAnythingMoves) {
     const std::string goal = "Tidy the project files";
     saveUnfinishedTask(goal, [](TessalDevelopmentTaskState& task) {
         for (int index = 0; index < 64; ++index) {
@@ -274,8 +341,7 @@ TEST_F(AgentFileOperations, TheSixtyFifthOperationOfATaskEndsTheRunBeforeAnythin
 
 // 14.102 in full: whatever the operation did, the checkpoint is reconciled before anything
 // is reported, and an unsaved recovery state ends the run.
-TEST_F(AgentFileOperations, PerformByReconcile)
-{
+TEST_F(AgentFileOperations, PerformByReconcile) {
     enum class Perform { ok, fails, cancelled };
     enum class Reconcile { ok, checkpointFailure, otherError };
     struct Row {
@@ -296,8 +362,8 @@ TEST_F(AgentFileOperations, PerformByReconcile)
         {"both succeed", Perform::ok, Reconcile::ok, answered(true, "Moved notes.md → docs/notes.md"), "",
          Disposition::completed, TessalDevelopmentIntegrationStatus::succeeded, true},
         {"the operation fails, the reconcile records it", Perform::fails, Reconcile::ok,
-         answered(false, changed + " Do not bypass a refused tool or project boundary."), "",
-         Disposition::notPerformed, TessalDevelopmentIntegrationStatus::failed, false},
+         answered(false, changed + " Do not bypass a refused tool or project boundary."), "", Disposition::notPerformed,
+         TessalDevelopmentIntegrationStatus::failed, false},
         {"cancelled during the operation: reconciled, then stopped", Perform::cancelled, Reconcile::ok, std::nullopt,
          "cancelled", Disposition::notPerformed, TessalDevelopmentIntegrationStatus::failed, false},
         {"done, but the checkpoint cannot take it: the run ends, the intent stays pending", Perform::ok,
@@ -307,8 +373,8 @@ TEST_F(AgentFileOperations, PerformByReconcile)
          unsaved, Disposition::pending, TessalDevelopmentIntegrationStatus::started, false},
         {"cancelled and unsaved: a cancellation all the same", Perform::cancelled, Reconcile::checkpointFailure,
          std::nullopt, "cancelled", Disposition::pending, TessalDevelopmentIntegrationStatus::started, false},
-        {"the operation fails and its record cannot be read back", Perform::fails, Reconcile::otherError,
-         std::nullopt, unsaved, Disposition::pending, TessalDevelopmentIntegrationStatus::started, false},
+        {"the operation fails and its record cannot be read back", Perform::fails, Reconcile::otherError, std::nullopt,
+         unsaved, Disposition::pending, TessalDevelopmentIntegrationStatus::started, false},
     };
 
     for (const auto& row : rows) {
@@ -324,16 +390,11 @@ TEST_F(AgentFileOperations, PerformByReconcile)
         std::stop_source stop;
         workspace->fileOperations().setStepObserver([&](std::string_view step) {
             const bool failing = row.perform != Perform::ok;
-            if (step != (failing ? "started" : "finished"))
-                return;
-            if (row.perform == Perform::fails)
-                writeFile(project / "notes.md", "changed meanwhile\n");
-            if (row.perform == Perform::cancelled)
-                stop.request_stop();
-            if (row.reconcile == Reconcile::checkpointFailure)
-                writeFile(checkpointFile, "not a checkpoint");
-            if (row.reconcile == Reconcile::otherError)
-                writeFile(journalFolder / "not-an-operation.json", "{}");
+            if (step != (failing ? "started" : "finished")) return;
+            if (row.perform == Perform::fails) writeFile(project / "notes.md", "changed meanwhile\n");
+            if (row.perform == Perform::cancelled) stop.request_stop();
+            if (row.reconcile == Reconcile::checkpointFailure) writeFile(checkpointFile, "not a checkpoint");
+            if (row.reconcile == Reconcile::otherError) writeFile(journalFolder / "not-an-operation.json", "{}");
         });
 
         std::optional<std::string> reply;
@@ -366,13 +427,13 @@ TEST_F(AgentFileOperations, PerformByReconcile)
     }
 }
 
-TEST_F(AgentFileOperations, AnIntentLeftPendingByAStopIsSettledByTheNextRun)
-{
+TEST_F(AgentFileOperations, AnIntentLeftPendingByAStopIsSettledByTheNextRun) {
     const std::string goal = "Tidy the project files";
     {
         // The application stopped after the operation, before its outcome was recorded.
         auto progress = TessalDevelopmentRunProgress::open(*workspace, session, goal);
-        auto prepared = workspace->prepareFileOperation(TessalProjectFileOperationRequest::move("notes.md", "docs/notes.md"));
+        auto prepared =
+            workspace->prepareFileOperation(TessalProjectFileOperationRequest::move("notes.md", "docs/notes.md"));
         progress.beginFileOperation(prepared, TessalDevelopmentFileOperationReview::identity(prepared));
         workspace->performFileOperation(prepared);
         progress.state.lifecycle.status = TessalDevelopmentTaskStatus::interrupted;

@@ -23,10 +23,8 @@ public:
     ThreadedReviewer() = default;
     ThreadedReviewer(const ThreadedReviewer&) = delete;
     ThreadedReviewer& operator=(const ThreadedReviewer&) = delete;
-    ~ThreadedReviewer()
-    {
-        for (auto& thread : threads_)
-            thread.join();
+    ~ThreadedReviewer() {
+        for (auto& thread : threads_) thread.join();
     }
 
     // The answer; none: the question stays open (the test cancels the run).
@@ -37,47 +35,39 @@ public:
     Signal asked;
 
     // The command texts of the approvals asked, in order.
-    std::vector<std::string> questions() const
-    {
+    std::vector<std::string> questions() const {
         std::lock_guard lock(mutex_);
         return questions_;
     }
-    std::vector<CommandApproval> approvals() const
-    {
+    std::vector<CommandApproval> approvals() const {
         std::lock_guard lock(mutex_);
         return approvals_;
     }
 
-    DevelopmentRunParameters::ApproveCommand commandHandler()
-    {
+    DevelopmentRunParameters::ApproveCommand commandHandler() {
         return [this](const CommandApproval& approval, OneShotReply<bool> reply) { ask(approval, std::move(reply)); };
     }
-    TessalDevelopmentFileOperationAccess fileOperationAccess()
-    {
+    TessalDevelopmentFileOperationAccess fileOperationAccess() {
         return TessalDevelopmentFileOperationAccess(
             [this](const CommandApproval& approval, OneShotReply<bool> reply) { ask(approval, std::move(reply)); });
     }
-    TessalDevelopmentFolderAccess::ApproveCreation creationHandler()
-    {
+    TessalDevelopmentFolderAccess::ApproveCreation creationHandler() {
         return [this](const std::filesystem::path& folder, OneShotReply<bool> reply) {
             ask(CommandApproval(folder.string(), "", TessalDevelopmentApprovalAction::createFolder), std::move(reply));
         };
     }
 
 private:
-    void ask(const CommandApproval& approval, OneShotReply<bool> reply)
-    {
+    void ask(const CommandApproval& approval, OneShotReply<bool> reply) {
         {
             std::lock_guard lock(mutex_);
             approvals_.push_back(approval);
             questions_.push_back(approval.command);
         }
         asked.raise();
-        if (!answer)
-            return;
+        if (!answer) return;
         threads_.emplace_back([this, reply, value = *answer] {
-            if (beforeAnswer)
-                beforeAnswer();
+            if (beforeAnswer) beforeAnswer();
             reply(value);
         });
     }
@@ -94,10 +84,8 @@ public:
     ThreadedProjectOpener() = default;
     ThreadedProjectOpener(const ThreadedProjectOpener&) = delete;
     ThreadedProjectOpener& operator=(const ThreadedProjectOpener&) = delete;
-    ~ThreadedProjectOpener()
-    {
-        for (auto& thread : threads_)
-            thread.join();
+    ~ThreadedProjectOpener() {
+        for (auto& thread : threads_) thread.join();
     }
 
     enum class Outcome { opens, fails, never };
@@ -106,24 +94,20 @@ public:
     // Runs before the hook answers, while the application moves the conversation.
     std::function<void(DevelopmentWorkspace& workspace)> whileOpening;
 
-    std::vector<std::filesystem::path> opened() const
-    {
+    std::vector<std::filesystem::path> opened() const {
         std::lock_guard lock(mutex_);
         return opened_;
     }
 
-    TessalDevelopmentFolderAccess::OpenProject handler()
-    {
+    TessalDevelopmentFolderAccess::OpenProject handler() {
         return [this](std::shared_ptr<DevelopmentWorkspace> workspace, OneShotReply<std::monostate> reply) {
             {
                 std::lock_guard lock(mutex_);
                 opened_.push_back(workspace->rootURL());
             }
             reached.raise();
-            if (whileOpening)
-                whileOpening(*workspace);
-            if (outcome == Outcome::never)
-                return;
+            if (whileOpening) whileOpening(*workspace);
+            if (outcome == Outcome::never) return;
             threads_.emplace_back([reply, fails = outcome == Outcome::fails] {
                 if (fails) {
                     reply.fail(std::make_exception_ptr(
@@ -144,14 +128,11 @@ private:
 // XDG_DATA_HOME on a folder of the test's own file system, so the Trash is private.
 class PrivateTrash {
 public:
-    explicit PrivateTrash(const std::filesystem::path& data) : data_(data)
-    {
-        if (const char* old = std::getenv("XDG_DATA_HOME"))
-            saved_ = old;
+    explicit PrivateTrash(const std::filesystem::path& data) : data_(data) {
+        if (const char* old = std::getenv("XDG_DATA_HOME")) saved_ = old;
         ::setenv("XDG_DATA_HOME", data.c_str(), 1);
     }
-    ~PrivateTrash()
-    {
+    ~PrivateTrash() {
         if (saved_)
             ::setenv("XDG_DATA_HOME", saved_->c_str(), 1);
         else
@@ -178,8 +159,7 @@ protected:
     };
 
     void start() { start(Settings()); }
-    void start(Settings settings)
-    {
+    void start(Settings settings) {
         agent = makeAgent();
         auto runParameters = parameters(settings.goal);
         runParameters.mode = settings.mode;
@@ -187,11 +167,9 @@ protected:
         runParameters.approveCommand = reviewer.commandHandler();
         inbox = settings.inbox;
         std::optional<TessalDevelopmentFolderAccess> folderAccess;
-        if (settings.folders)
-            folderAccess.emplace(reviewer.creationHandler(), opener.handler());
+        if (settings.folders) folderAccess.emplace(reviewer.creationHandler(), opener.handler());
         std::optional<TessalDevelopmentFileOperationAccess> fileOperationAccess;
-        if (settings.fileOperations)
-            fileOperationAccess.emplace(reviewer.fileOperationAccess());
+        if (settings.fileOperations) fileOperationAccess.emplace(reviewer.fileOperationAccess());
         run.reset(new DevelopmentRun(*agent,
                                      {.sessionContext = session,
                                       .commandApprovalMode = settings.approval,
@@ -206,21 +184,18 @@ protected:
     }
 
     // The tool messages of one batch, in order.
-    std::vector<DevelopmentMessage> dispatch(const std::vector<DevelopmentToolCall>& calls)
-    {
+    std::vector<DevelopmentMessage> dispatch(const std::vector<DevelopmentToolCall>& calls) {
         return run->dispatch(calls);
     }
     // The content of the one tool message of a batch of `call` alone.
-    std::string answer(const DevelopmentToolCall& call)
-    {
+    std::string answer(const DevelopmentToolCall& call) {
         auto messages = dispatch({call});
         EXPECT_EQ(messages.size(), 1u);
         return messages.empty() ? std::string() : messages.front().content;
     }
 
     // "kind: message (tool, path)" of every event since the last clear.
-    std::vector<std::string> eventLines() const
-    {
+    std::vector<std::string> eventLines() const {
         std::vector<std::string> lines;
         for (const auto& event : events.events()) {
             lines.push_back(std::string(toRaw(event.kind)) + ": " + event.message + " (" + event.tool.value_or("") +
@@ -229,15 +204,13 @@ protected:
         return lines;
     }
 
-    static std::string refused(const std::string& sentence)
-    {
+    static std::string refused(const std::string& sentence) {
         return DevelopmentToolReply::toolResponse(false,
                                                   "The development tool request could not be used. " + sentence +
                                                       " Do not bypass a refused tool or project boundary.",
                                                   4000);
     }
-    static std::string answered(bool ok, const std::string& output)
-    {
+    static std::string answered(bool ok, const std::string& output) {
         return DevelopmentToolReply::toolResponse(ok, output, 4000);
     }
     std::optional<TessalDevelopmentTaskState> savedTask() const { return checkpoint(run->taskState().id()); }
@@ -250,8 +223,7 @@ protected:
     std::unique_ptr<DevelopmentRun> run;
 };
 
-inline DevelopmentToolCall toolCall(std::string name, DevelopmentJSONObject arguments, std::string id = "call-1")
-{
+inline DevelopmentToolCall toolCall(std::string name, DevelopmentJSONObject arguments, std::string id = "call-1") {
     return DevelopmentToolCall(std::move(name), std::move(arguments), std::move(id));
 }
 

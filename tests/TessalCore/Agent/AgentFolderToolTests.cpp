@@ -14,12 +14,12 @@ using Mode = TessalProjectApprovalMode;
 
 constexpr const char* kActive = ". This is the active project. File paths and commands start here.";
 constexpr const char* kCurrent = ". Continue in the current project.";
-constexpr const char* kMoveOnce = "Move the conversation once, before editing files, running commands or external actions.";
+constexpr const char* kMoveOnce =
+    "Move the conversation once, before editing files, running commands or external actions.";
 
 class AgentFolderTools : public FolderRunTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         FolderRunTest::SetUp();
         outside = std::filesystem::canonical(temp.path()) / "outside";
         site = std::filesystem::canonical(temp.path()) / "site";
@@ -28,11 +28,9 @@ protected:
         root = workspace->rootURL();
     }
 
-    DevelopmentToolCall createCall(const std::string& path, std::optional<bool> open = std::nullopt)
-    {
+    DevelopmentToolCall createCall(const std::string& path, std::optional<bool> open = std::nullopt) {
         DevelopmentJSONObject arguments{{"path", path}};
-        if (open)
-            arguments["open_as_project"] = *open;
+        if (open) arguments["open_as_project"] = *open;
         return toolCall("create_folder", std::move(arguments));
     }
     DevelopmentToolCall openCall(const std::string& path) { return toolCall("open_project_folder", {{"path", path}}); }
@@ -42,8 +40,7 @@ protected:
     std::filesystem::path root;
 };
 
-TEST_F(AgentFolderTools, InsideOrOutsideByModeByAccessByAnswer)
-{
+TEST_F(AgentFolderTools, InsideOrOutsideByModeByAccessByAnswer) {
     struct Row {
         std::string name;
         std::string path;  // relative to the project, or under the outside folder when it starts with "/"
@@ -60,31 +57,94 @@ TEST_F(AgentFolderTools, InsideOrOutsideByModeByAccessByAnswer)
         bool declined;
     };
     const Row rows[] = {
-        {"inside: created without a question", "build/out", Mode::askForApproval, true, true, false, true,
+        {"inside: created without a question",
+         "build/out",
+         Mode::askForApproval,
+         true,
+         true,
+         false,
+         true,
          "Created folder at {dest}" + std::string(kCurrent),
-         {"toolStarted: Creating folder (create_folder, {dest})", "toolFinished: Folder is ready (create_folder, {dest})"},
-         0, true, false},
-        {"inside without folder access: still created", "build/out", Mode::askForApproval, false, true, false, true,
+         {"toolStarted: Creating folder (create_folder, {dest})",
+          "toolFinished: Folder is ready (create_folder, {dest})"},
+         0,
+         true,
+         false},
+        {"inside without folder access: still created",
+         "build/out",
+         Mode::askForApproval,
+         false,
+         true,
+         false,
+         true,
          "Created folder at {dest}" + std::string(kCurrent),
-         {"toolStarted: Creating folder (create_folder, {dest})", "toolFinished: Folder is ready (create_folder, {dest})"},
-         0, true, false},
-        {"outside, asked and approved", "/made", Mode::askForApproval, true, true, false, true,
+         {"toolStarted: Creating folder (create_folder, {dest})",
+          "toolFinished: Folder is ready (create_folder, {dest})"},
+         0,
+         true,
+         false},
+        {"outside, asked and approved",
+         "/made",
+         Mode::askForApproval,
+         true,
+         true,
+         false,
+         true,
          "Created folder at {dest}" + std::string(kCurrent),
-         {"toolStarted: Creating folder (create_folder, {dest})", "toolFinished: Folder is ready (create_folder, {dest})"},
-         1, true, false},
-        {"outside under approveForMe, declined", "/made", Mode::approveForMe, true, false, false, false,
+         {"toolStarted: Creating folder (create_folder, {dest})",
+          "toolFinished: Folder is ready (create_folder, {dest})"},
+         1,
+         true,
+         false},
+        {"outside under approveForMe, declined",
+         "/made",
+         Mode::approveForMe,
+         true,
+         false,
+         false,
+         false,
          "Folder creation was declined. No folder was created.",
-         {"toolFinished: Tool could not complete (create_folder, )"}, 1, false, true},
-        {"outside under full access: nobody is asked", "/made", Mode::fullAccess, true, true, false, true,
+         {"toolFinished: Tool could not complete (create_folder, )"},
+         1,
+         false,
+         true},
+        {"outside under full access: nobody is asked",
+         "/made",
+         Mode::fullAccess,
+         true,
+         true,
+         false,
+         true,
          "Created folder at {dest}" + std::string(kCurrent),
-         {"toolStarted: Creating folder (create_folder, {dest})", "toolFinished: Folder is ready (create_folder, {dest})"},
-         0, true, false},
-        {"outside without folder access", "/made", Mode::fullAccess, false, true, false, false,
+         {"toolStarted: Creating folder (create_folder, {dest})",
+          "toolFinished: Folder is ready (create_folder, {dest})"},
+         0,
+         true,
+         false},
+        {"outside without folder access",
+         "/made",
+         Mode::fullAccess,
+         false,
+         true,
+         false,
+         false,
          "Folder creation outside this project is unavailable in this run.",
-         {"toolFinished: Tool could not complete (create_folder, )"}, 0, false, false},
-        {"steering during the approval: nothing created", "/made", Mode::askForApproval, true, true, true, false,
-         "Not executed: the user supplied new guidance. Reconsider this action using the latest update.", {}, 1,
-         false, false},
+         {"toolFinished: Tool could not complete (create_folder, )"},
+         0,
+         false,
+         false},
+        {"steering during the approval: nothing created",
+         "/made",
+         Mode::askForApproval,
+         true,
+         true,
+         true,
+         false,
+         "Not executed: the user supplied new guidance. Reconsider this action using the latest update.",
+         {},
+         1,
+         false,
+         false},
     };
 
     for (const auto& row : rows) {
@@ -111,9 +171,8 @@ TEST_F(AgentFolderTools, InsideOrOutsideByModeByAccessByAnswer)
             return text;
         };
         std::vector<std::string> expectedEvents;
-        for (const auto& line : row.events)
-            expectedEvents.push_back(fill(line));
-        const std::string expected = row.ok ? answered(true, fill(row.text))
+        for (const auto& line : row.events) expectedEvents.push_back(fill(line));
+        const std::string expected = row.ok                     ? answered(true, fill(row.text))
                                      : row.steeringDuringReview ? answered(false, row.text)
                                                                 : refused(row.text);
 
@@ -128,15 +187,15 @@ TEST_F(AgentFolderTools, InsideOrOutsideByModeByAccessByAnswer)
         EXPECT_EQ(run->declinedFolders().contains(destination.string()), row.declined);
         EXPECT_EQ(run->control().madeProgress, row.created);
         if (row.ok) {
-            EXPECT_EQ(run->taskState().progress.context.decisions.back(), "Folder available at " + destination.string());
+            EXPECT_EQ(run->taskState().progress.context.decisions.back(),
+                      "Folder available at " + destination.string());
         }
         run.reset();
         agent.reset();
     }
 }
 
-TEST_F(AgentFolderTools, AnExistingFolderIsConfirmedWithoutProgress)
-{
+TEST_F(AgentFolderTools, AnExistingFolderIsConfirmedWithoutProgress) {
     start();
     const std::string path = (root / "build").string();
     // A creation is progress of its own; a confirmation counts only as a new reply.
@@ -148,8 +207,7 @@ TEST_F(AgentFolderTools, AnExistingFolderIsConfirmedWithoutProgress)
     EXPECT_EQ(run->control().progressVersion, version + 1);
 }
 
-TEST_F(AgentFolderTools, RefusalsBeforeAnyQuestion)
-{
+TEST_F(AgentFolderTools, RefusalsBeforeAnyQuestion) {
     std::filesystem::create_symlink(outside, project / "linked");
     struct Row {
         std::string name;
@@ -176,9 +234,9 @@ TEST_F(AgentFolderTools, RefusalsBeforeAnyQuestion)
         const std::string reply = answer(row.call);
         // Refusals of the workspace are not the agent's, so they carry no prefix of their own.
         const bool workspaceRefusal = row.sentence.starts_with("The folder path");
-        EXPECT_EQ(reply, workspaceRefusal ? answered(false, row.sentence +
-                                                                " Do not bypass a refused tool or project boundary.")
-                                          : refused(row.sentence));
+        EXPECT_EQ(reply, workspaceRefusal
+                             ? answered(false, row.sentence + " Do not bypass a refused tool or project boundary.")
+                             : refused(row.sentence));
         run.reset();
         agent.reset();
     }
@@ -187,8 +245,7 @@ TEST_F(AgentFolderTools, RefusalsBeforeAnyQuestion)
     EXPECT_FALSE(std::filesystem::exists(root / "build"));
 }
 
-TEST_F(AgentFolderTools, RefusedDestinationsAreRememberedForTheRun)
-{
+TEST_F(AgentFolderTools, RefusedDestinationsAreRememberedForTheRun) {
     reviewer.answer = false;
     start();
     const std::string made = (outside / "made").string();
@@ -217,22 +274,20 @@ TEST_F(AgentFolderTools, RefusedDestinationsAreRememberedForTheRun)
     EXPECT_EQ(reviewer.questions().size(), 3u);
 }
 
-TEST_F(AgentFolderTools, OpeningTheProjectItselfNeedsNoQuestion)
-{
+TEST_F(AgentFolderTools, OpeningTheProjectItselfNeedsNoQuestion) {
     start();
     const std::string reply = answered(true, "Folder already exists at " + root.string() + kActive);
     EXPECT_EQ(answer(openCall(root.string())), reply);
     EXPECT_EQ(answer(createCall(root.string(), true)), reply);
-    EXPECT_EQ(eventLines(), (std::vector<std::string>{
-                                "toolFinished: Folder is ready (open_project_folder, " + root.string() + ")",
-                                "toolFinished: Folder is ready (open_project_folder, " + root.string() + ")"}));
+    EXPECT_EQ(eventLines(),
+              (std::vector<std::string>{"toolFinished: Folder is ready (open_project_folder, " + root.string() + ")",
+                                        "toolFinished: Folder is ready (open_project_folder, " + root.string() + ")"}));
     EXPECT_EQ(run->round().back().toolName, "create_folder");
     EXPECT_TRUE(reviewer.questions().empty());
     EXPECT_FALSE(run->movedConversation());
 }
 
-TEST_F(AgentFolderTools, NoMoveAfterACommandOrFileEvidence)
-{
+TEST_F(AgentFolderTools, NoMoveAfterACommandOrFileEvidence) {
     start();
     DevelopmentRunTestPeer(*run).recordCommand(CommandResult{Uuid::random(), "make", 0, "", false, false, 0, {}});
     EXPECT_EQ(answer(openCall(site.string())), refused(kMoveOnce));
@@ -246,8 +301,7 @@ TEST_F(AgentFolderTools, NoMoveAfterACommandOrFileEvidence)
     EXPECT_TRUE(reviewer.questions().empty());
 }
 
-TEST_F(AgentFolderTools, ADestinationRemovedDuringTheReviewIsNotOpened)
-{
+TEST_F(AgentFolderTools, ADestinationRemovedDuringTheReviewIsNotOpened) {
     const auto gone = outside / "gone";
     std::filesystem::create_directories(gone);
     reviewer.beforeAnswer = [gone] { std::filesystem::remove(gone); };
@@ -259,14 +313,14 @@ TEST_F(AgentFolderTools, ADestinationRemovedDuringTheReviewIsNotOpened)
     EXPECT_EQ(eventLines(), std::vector<std::string>{"toolFinished: Tool could not complete (open_project_folder, )"});
 }
 
-TEST_F(AgentFolderTools, SteeringDuringTheMoveQuestionKeepsTheProject)
-{
+TEST_F(AgentFolderTools, SteeringDuringTheMoveQuestionKeepsTheProject) {
     auto steering = std::make_shared<TessalSteeringInbox>();
     reviewer.beforeAnswer = [steering] { steering->append(TessalSteeringMessage(Uuid::random(), "Stay here.")); };
     start({.inbox = steering});
     EXPECT_EQ(answer(openCall(site.string())),
-              answered(false, "Not executed: the user supplied new guidance. Reconsider this action using the latest "
-                              "update."));
+              answered(false,
+                       "Not executed: the user supplied new guidance. Reconsider this action using the latest "
+                       "update."));
     EXPECT_TRUE(events.events().empty());
     EXPECT_TRUE(opener.opened().empty());
     EXPECT_EQ(agent->workspace()->rootURL(), root);
@@ -278,15 +332,13 @@ TEST_F(AgentFolderTools, SteeringDuringTheMoveQuestionKeepsTheProject)
 class AgentConversationMove : public AgentFolderTools {
 protected:
     std::string movedReply() const { return answered(true, "Folder already exists at " + site.string() + kActive); }
-    TessalDevelopmentTaskStore siteStore(DevelopmentWorkspace& destination) const
-    {
+    TessalDevelopmentTaskStore siteStore(DevelopmentWorkspace& destination) const {
         return TessalDevelopmentTaskStore(destination.taskStateDirectoryURL() / session.conversationID.text(),
                                           destination.rootURL().string());
     }
 };
 
-TEST_F(AgentConversationMove, TheTaskContinuesInTheNewFolder)
-{
+TEST_F(AgentConversationMove, TheTaskContinuesInTheNewFolder) {
     {
         // A change the destination had recorded before: not this run's.
         DevelopmentWorkspace earlier(site);
@@ -295,9 +347,9 @@ TEST_F(AgentConversationMove, TheTaskContinuesInTheNewFolder)
     start();
     const Uuid taskID = run->taskState().id();
     EXPECT_EQ(answer(openCall(site.string())), movedReply());
-    EXPECT_EQ(eventLines(), (std::vector<std::string>{
-                                "toolStarted: Opening project (open_project_folder, " + site.string() + ")",
-                                "toolFinished: Folder is ready (open_project_folder, " + site.string() + ")"}));
+    EXPECT_EQ(eventLines(),
+              (std::vector<std::string>{"toolStarted: Opening project (open_project_folder, " + site.string() + ")",
+                                        "toolFinished: Folder is ready (open_project_folder, " + site.string() + ")"}));
     EXPECT_EQ(reviewer.approvals().at(0).action, TessalDevelopmentApprovalAction::moveConversation);
     EXPECT_EQ(opener.opened(), std::vector<std::filesystem::path>{site});
     EXPECT_EQ(agent->workspace()->rootURL(), site);
@@ -329,20 +381,18 @@ TEST_F(AgentConversationMove, TheTaskContinuesInTheNewFolder)
     EXPECT_EQ(reviewer.questions().size(), 1u);
 }
 
-TEST_F(AgentConversationMove, ACreationThatOpensTheFolderMovesUnderTheOpenToolsName)
-{
+TEST_F(AgentConversationMove, ACreationThatOpensTheFolderMovesUnderTheOpenToolsName) {
     start();
     const auto call = toolCall("create_folder", {{"path", site.string()}, {"open_as_project", true}});
     EXPECT_EQ(answer(call), movedReply());
-    EXPECT_EQ(eventLines(), (std::vector<std::string>{
-                                "toolStarted: Opening project (open_project_folder, " + site.string() + ")",
-                                "toolFinished: Folder is ready (open_project_folder, " + site.string() + ")"}));
+    EXPECT_EQ(eventLines(),
+              (std::vector<std::string>{"toolStarted: Opening project (open_project_folder, " + site.string() + ")",
+                                        "toolFinished: Folder is ready (open_project_folder, " + site.string() + ")"}));
     EXPECT_EQ(run->round().back().toolName, "create_folder");
     EXPECT_EQ(agent->workspace()->rootURL(), site);
 }
 
-TEST_F(AgentConversationMove, AnApprovedMoveWithoutFolderAccessFailsInsteadOfClaimingIt)
-{
+TEST_F(AgentConversationMove, AnApprovedMoveWithoutFolderAccessFailsInsteadOfClaimingIt) {
     // The access goes away while the user decides; the run is blocked in the question.
     reviewer.beforeAnswer = [this] { DevelopmentRunTestPeer(*run).withdrawFolderAccess(); };
     start();
@@ -352,18 +402,18 @@ TEST_F(AgentConversationMove, AnApprovedMoveWithoutFolderAccessFailsInsteadOfCla
     EXPECT_FALSE(run->movedConversation());
 }
 
-TEST_F(AgentConversationMove, AFailedHookLeavesEverythingAsItWas)
-{
+TEST_F(AgentConversationMove, AFailedHookLeavesEverythingAsItWas) {
     opener.outcome = ThreadedProjectOpener::Outcome::fails;
     start();
     const auto before = run->taskState();
     const auto prompt = run->systemText();
     EXPECT_EQ(answer(openCall(site.string())),
-              answered(false, "The conversation could not be moved while another response is running. Do not bypass "
-                              "a refused tool or project boundary."));
-    EXPECT_EQ(eventLines(), (std::vector<std::string>{
-                                "toolStarted: Opening project (open_project_folder, " + site.string() + ")",
-                                "toolFinished: Tool could not complete (open_project_folder, )"}));
+              answered(false,
+                       "The conversation could not be moved while another response is running. Do not bypass "
+                       "a refused tool or project boundary."));
+    EXPECT_EQ(eventLines(),
+              (std::vector<std::string>{"toolStarted: Opening project (open_project_folder, " + site.string() + ")",
+                                        "toolFinished: Tool could not complete (open_project_folder, )"}));
     EXPECT_EQ(agent->workspace()->rootURL(), root);
     EXPECT_EQ(run->projectWorkspace()->rootURL(), root);
     EXPECT_EQ(run->systemText(), prompt);
@@ -378,8 +428,7 @@ TEST_F(AgentConversationMove, AFailedHookLeavesEverythingAsItWas)
     EXPECT_TRUE(exists("kept.txt"));
 }
 
-TEST_F(AgentConversationMove, ANewCheckpointThatCannotBeSavedEndsTheRun)
-{
+TEST_F(AgentConversationMove, ANewCheckpointThatCannotBeSavedEndsTheRun) {
     start();
     opener.whileOpening = [this](DevelopmentWorkspace& destination) {
         // A regular file where the new project's checkpoint folder goes.
@@ -388,20 +437,20 @@ TEST_F(AgentConversationMove, ANewCheckpointThatCannotBeSavedEndsTheRun)
     };
     const Uuid taskID = run->taskState().id();
     EXPECT_THROW(dispatch({openCall(site.string())}), TessalDevelopmentCheckpointFailure);
-    EXPECT_EQ(eventLines(), std::vector<std::string>{"toolStarted: Opening project (open_project_folder, " +
-                                                     site.string() + ")"});
+    EXPECT_EQ(eventLines(),
+              std::vector<std::string>{"toolStarted: Opening project (open_project_folder, " + site.string() + ")"});
     EXPECT_EQ(run->round().size(), 1u);
     // The application already moved the conversation; the old checkpoint stays open.
     EXPECT_EQ(agent->workspace()->rootURL(), site);
     EXPECT_NE(chatStore().load(taskID)->lifecycle.status, TessalDevelopmentTaskStatus::completed);
 }
 
-TEST_F(AgentConversationMove, CancellingWhileTheApplicationMovesStopsTheRun)
-{
+TEST_F(AgentConversationMove, CancellingWhileTheApplicationMovesStopsTheRun) {
     opener.outcome = ThreadedProjectOpener::Outcome::never;
     provider->script({[this](const TessalDevelopmentInferenceRequest&) {
         return DevelopmentStep(DevelopmentMessage(
-            "assistant", "", std::vector<DevelopmentToolCall>{toolCall("open_project_folder", {{"path", site.string()}})}));
+            "assistant", "",
+            std::vector<DevelopmentToolCall>{toolCall("open_project_folder", {{"path", site.string()}})}));
     }});
     auto runner = makeAgent();
     runner->configureFolderAccess(TessalDevelopmentFolderAccess(reviewer.creationHandler(), opener.handler()));

@@ -11,18 +11,17 @@
 namespace tessal::test {
 namespace {
 
-TessalSteeringMessage steeringMessage(const std::string& content) { return TessalSteeringMessage(Uuid::random(), content); }
+TessalSteeringMessage steeringMessage(const std::string& content) {
+    return TessalSteeringMessage(Uuid::random(), content);
+}
 
-std::vector<std::string> steeringContents(const std::vector<TessalSteeringMessage>& messages)
-{
+std::vector<std::string> steeringContents(const std::vector<TessalSteeringMessage>& messages) {
     std::vector<std::string> result;
-    for (const auto& message : messages)
-        result.push_back(message.content);
+    for (const auto& message : messages) result.push_back(message.content);
     return result;
 }
 
-TEST(SteeringInbox, DrainsInArrivalOrderAndClosesForGood)
-{
+TEST(SteeringInbox, DrainsInArrivalOrderAndClosesForGood) {
     TessalSteeringInbox inbox;
     EXPECT_TRUE(inbox.drain(false).empty());
     EXPECT_TRUE(inbox.append(steeringMessage("one")));
@@ -43,8 +42,7 @@ TEST(SteeringInbox, DrainsInArrivalOrderAndClosesForGood)
     EXPECT_TRUE(inbox.drain(false).empty());
 }
 
-TEST(SteeringInbox, AClosedInboxStillHandsOutWhatWasQueued)
-{
+TEST(SteeringInbox, AClosedInboxStillHandsOutWhatWasQueued) {
     TessalSteeringInbox inbox;
     inbox.append(steeringMessage("first"));
     inbox.append(steeringMessage("second"));
@@ -54,30 +52,26 @@ TEST(SteeringInbox, AClosedInboxStillHandsOutWhatWasQueued)
     EXPECT_EQ(steeringContents(inbox.drain(false)), (std::vector<std::string>{"first", "second"}));
 }
 
-TEST(SteeringInbox, EveryAppendIsEitherDrainedOrRefused)
-{
+TEST(SteeringInbox, EveryAppendIsEitherDrainedOrRefused) {
     TessalSteeringInbox inbox;
     std::atomic<int> accepted = 0;
     std::thread sender([&] {
         for (int index = 0; index < 2000; ++index) {
-            if (inbox.append(steeringMessage(std::to_string(index))))
-                ++accepted;
+            if (inbox.append(steeringMessage(std::to_string(index)))) ++accepted;
         }
     });
     std::size_t drained = 0;
     while (true) {
         auto messages = inbox.drain(drained >= 500);
         drained += messages.size();
-        if (messages.empty() && drained >= 500)
-            break;
+        if (messages.empty() && drained >= 500) break;
     }
     sender.join();
     drained += inbox.drain(false).size();
     EXPECT_EQ(drained, static_cast<std::size_t>(accepted.load()));
 }
 
-TEST(ProjectApprovalMode, ReviewReasonTable)
-{
+TEST(ProjectApprovalMode, ReviewReasonTable) {
     const std::string defaultReason = TessalProjectApprovalText::defaultReviewReason();
     struct Row {
         TessalProjectApprovalMode mode;
@@ -96,13 +90,12 @@ TEST(ProjectApprovalMode, ReviewReasonTable)
         EXPECT_EQ(commandReviewReason(row.mode, row.policyReason), row.expected) << toRaw(row.mode);
 }
 
-TEST(ProjectApprovalMode, StoredSettingAndRawValues)
-{
+TEST(ProjectApprovalMode, StoredSettingAndRawValues) {
     EXPECT_EQ(projectApprovalModeFromSetting("fullAccess"), TessalProjectApprovalMode::fullAccess);
     EXPECT_EQ(projectApprovalModeFromSetting("askForApproval"), TessalProjectApprovalMode::askForApproval);
-    for (const std::optional<std::string>& stored : {std::optional<std::string>("approveForMe"),
-                                                   std::optional<std::string>(""), std::optional<std::string>("FULLACCESS"),
-                                                   std::optional<std::string>()})
+    for (const std::optional<std::string>& stored :
+         {std::optional<std::string>("approveForMe"), std::optional<std::string>(""),
+          std::optional<std::string>("FULLACCESS"), std::optional<std::string>()})
         EXPECT_EQ(projectApprovalModeFromSetting(stored), TessalProjectApprovalMode::approveForMe);
     std::vector<std::string> raw;
     for (auto mode : allTessalProjectApprovalModes) {

@@ -14,8 +14,7 @@
 namespace tessal::test {
 namespace {
 
-std::string engineReply(const std::string& content)
-{
+std::string engineReply(const std::string& content) {
     Json reply = {{"model", "coder:latest"},
                   {"message", {{"role", "assistant"}, {"content", content}}},
                   {"done", true},
@@ -27,8 +26,7 @@ std::string engineReply(const std::string& content)
 
 class AgentOnLocalEngine : public WorkspaceTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         WorkspaceTest::SetUp();
         engine.answer("GET", "/api/tags", 200,
                       R"({"models":[{"name":"coder:latest","size":5,"capabilities":["completion","tools"]}]})");
@@ -42,8 +40,7 @@ protected:
     std::shared_ptr<OllamaClient> client;
 };
 
-TEST_F(AgentOnLocalEngine, AnsweredTaskFinishesVerified)
-{
+TEST_F(AgentOnLocalEngine, AnsweredTaskFinishesVerified) {
     write("src/parser.cpp", "int parse() { return 0; }\n");
     const std::string answer = "The parser returns 0 for every input; it has no error path yet.";
     engine.enqueue("/api/chat", engineReply(answer));

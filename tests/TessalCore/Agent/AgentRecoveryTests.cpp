@@ -20,8 +20,7 @@ struct RunOutcome {
     std::string error;
 };
 
-RunOutcome agentRunOutcome(DevelopmentAgent& agent, const DevelopmentRunParameters& parameters)
-{
+RunOutcome agentRunOutcome(DevelopmentAgent& agent, const DevelopmentRunParameters& parameters) {
     try {
         return {agent.run(parameters), {}};
     } catch (const Error& error) {
@@ -31,8 +30,7 @@ RunOutcome agentRunOutcome(DevelopmentAgent& agent, const DevelopmentRunParamete
     }
 }
 
-TessalDevelopmentReplyFailure malformedLocalReply()
-{
+TessalDevelopmentReplyFailure malformedLocalReply() {
     TessalOllamaReplyDiagnostic diagnostic;
     diagnostic.request = {8192, 4096, 1200, 300};
     diagnostic.response.finishReason = "stop";
@@ -41,8 +39,7 @@ TessalDevelopmentReplyFailure malformedLocalReply()
 
 class AgentRecovery : public AgentRunTest {};
 
-TEST_F(AgentRecovery, RecoveryTable)
-{
+TEST_F(AgentRecovery, RecoveryTable) {
     using Provider = ScriptedDevelopmentProvider;
     const std::string malformedSummary = malformedLocalReply().diagnostic().summary();
     const auto outputLimit = Provider::failure(ModelProviderError::outputLimitReached());
@@ -66,7 +63,11 @@ TEST_F(AgentRecovery, RecoveryTable)
     };
     const Row rows[] = {
         {"blank reply", {blank, done}, "Done.", false, {}, kEmptyReplyNote},
-        {"output limit", {outputLimit, done}, "Done.", false, {recovery(0, "reason=max_output_tokens")},
+        {"output limit",
+         {outputLimit, done},
+         "Done.",
+         false,
+         {recovery(0, "reason=max_output_tokens")},
          kOutputLimitNote},
         {"malformed local reply", {malformed, done}, "Done.", false, {recovery(0, malformedSummary)}, kEmptyReplyNote},
         {"context budget", {contextBudget, done}, "Done.", false, {}, ""},
@@ -84,20 +85,36 @@ TEST_F(AgentRecovery, RecoveryTable)
          true,
          {},
          kEmptyReplyNote},
-        {"third context budget ends the run", {contextBudget, contextBudget, contextBudget},
-         DevelopmentAgentError::contextBudget().message(), true, {}, ""},
+        {"third context budget ends the run",
+         {contextBudget, contextBudget, contextBudget},
+         DevelopmentAgentError::contextBudget().message(),
+         true,
+         {},
+         ""},
         {"third malformed reply ends the run with its own error",
          {malformed, malformed, malformed},
          LocalAIError::incompleteStream().message(),
          true,
          {recovery(0, malformedSummary), recovery(1, malformedSummary), recovery(2, malformedSummary)},
          kEmptyReplyNote},
-        {"a recovery that fails otherwise ends the run at once", {outputLimit, Provider::failure(LocalAIError::connectionFailed())},
-         LocalAIError::connectionFailed().message(), true, {recovery(0, "reason=max_output_tokens")}, kOutputLimitNote},
-        {"another error gets no recovery", {Provider::failure(ModelProviderError::connectionFailed())},
-         ModelProviderError::connectionFailed().message(), true, {}, ""},
-        {"five tool calls", {Provider::calls("Reading everything.", 5)},
-         DevelopmentAgentError::invalidTool("Use at most four tools per round.").message(), true, {}, ""},
+        {"a recovery that fails otherwise ends the run at once",
+         {outputLimit, Provider::failure(LocalAIError::connectionFailed())},
+         LocalAIError::connectionFailed().message(),
+         true,
+         {recovery(0, "reason=max_output_tokens")},
+         kOutputLimitNote},
+        {"another error gets no recovery",
+         {Provider::failure(ModelProviderError::connectionFailed())},
+         ModelProviderError::connectionFailed().message(),
+         true,
+         {},
+         ""},
+        {"five tool calls",
+         {Provider::calls("Reading everything.", 5)},
+         DevelopmentAgentError::invalidTool("Use at most four tools per round.").message(),
+         true,
+         {},
+         ""},
     };
 
     for (const auto& row : rows) {
@@ -153,11 +170,9 @@ TEST_F(AgentRecovery, RecoveryTable)
     }
 }
 
-TEST_F(AgentRecovery, SecondRecoveryDropsUserExchangesForTheRestOfTheRun)
-{
-    auto saved = saveUnfinishedTask("Fix the parser", [](TessalDevelopmentTaskState& task) {
-        task.recordGuidance("Keep the public API");
-    });
+TEST_F(AgentRecovery, SecondRecoveryDropsUserExchangesForTheRestOfTheRun) {
+    auto saved = saveUnfinishedTask(
+        "Fix the parser", [](TessalDevelopmentTaskState& task) { task.recordGuidance("Keep the public API"); });
     provider->script({ScriptedDevelopmentProvider::reply(""), ScriptedDevelopmentProvider::reply(""),
                       ScriptedDevelopmentProvider::reply("Done.")});
 
@@ -178,8 +193,7 @@ TEST_F(AgentRecovery, SecondRecoveryDropsUserExchangesForTheRestOfTheRun)
     EXPECT_EQ(checkpoint(saved.id())->lifecycle.status, TessalDevelopmentTaskStatus::completed);
 }
 
-TEST_F(AgentRecovery, UnusableGoalsAreRefusedBeforeAnythingStarts)
-{
+TEST_F(AgentRecovery, UnusableGoalsAreRefusedBeforeAnythingStarts) {
     struct Row {
         std::string name;
         std::string goal;
@@ -202,8 +216,7 @@ TEST_F(AgentRecovery, UnusableGoalsAreRefusedBeforeAnythingStarts)
     }
 }
 
-TEST_F(AgentRecovery, FourCallsWithoutTextAreUsableAndAnnounceNothing)
-{
+TEST_F(AgentRecovery, FourCallsWithoutTextAreUsableAndAnnounceNothing) {
     provider->script({ScriptedDevelopmentProvider::calls("", 4), ScriptedDevelopmentProvider::reply("Done.")});
     auto agent = makeAgent();
     RunOutcome outcome = agentRunOutcome(*agent, parameters("Fix the parser"));

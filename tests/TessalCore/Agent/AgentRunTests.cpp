@@ -15,26 +15,29 @@ constexpr const char* kVerificationNotePrefix = "Verification still lacks a curr
 constexpr const char* kPlanReminderPrefix = "The saved plan still has unfinished stages.";
 
 // How many messages of the request start with `prefix`.
-std::size_t messagesStartingWith(const TessalDevelopmentInferenceRequest& request, const std::string& prefix)
-{
-    return std::ranges::count_if(request.messages,
-                                 [&](const DevelopmentMessage& message) { return message.content.starts_with(prefix); });
+std::size_t messagesStartingWith(const TessalDevelopmentInferenceRequest& request, const std::string& prefix) {
+    return std::ranges::count_if(
+        request.messages, [&](const DevelopmentMessage& message) { return message.content.starts_with(prefix); });
 }
 
 class AgentRuns : public AgentRunTest {};
 
-TEST_F(AgentRuns, WholeRunTable)
-{
-    const std::string opening = "status: Working in project with coder · balanced | Up to 20 tool rounds per work "
-                                "cycle; up to 3 build or test attempts per stage.";
-    auto step = [](int number) { return "status: Considering the next step | Step " + std::to_string(number) + " of 20"; };
+TEST_F(AgentRuns, WholeRunTable) {
+    const std::string opening =
+        "status: Working in project with coder · balanced | Up to 20 tool rounds per work "
+        "cycle; up to 3 build or test attempts per stage.";
+    auto step = [](int number) {
+        return "status: Considering the next step | Step " + std::to_string(number) + " of 20";
+    };
     const std::string diagnosis = "The parser test fails because its fixture lacks a trailing newline.";
     const std::string unverifiedSource =
         "Finished.\n\nSource verification remains unfinished. Completed edits are saved for continuation.";
-    const std::string keptDiagnosis = diagnosis +
-                                      "\n\nVerification: latest `ctest --test-dir build` failed (exit 1).\n\nThe latest "
-                                      "requested check did not pass. The task remains unfinished.";
-    const std::string planPause = "Work paused with unfinished plan stages after recovery. Completed actions are saved.";
+    const std::string keptDiagnosis =
+        diagnosis +
+        "\n\nVerification: latest `ctest --test-dir build` failed (exit 1).\n\nThe latest "
+        "requested check did not pass. The task remains unfinished.";
+    const std::string planPause =
+        "Work paused with unfinished plan stages after recovery. Completed actions are saved.";
 
     struct Row {
         std::string name;
@@ -49,8 +52,14 @@ TEST_F(AgentRuns, WholeRunTable)
         std::vector<std::pair<std::size_t, std::size_t>> notes;
     };
     const Row rows[] = {
-        {"verified finish", nullptr, {"Done."}, {opening, step(1), "assistant: Done. | Done."}, "Done.", true,
-         TessalDevelopmentTaskStatus::completed, {{0, 0}}},
+        {"verified finish",
+         nullptr,
+         {"Done."},
+         {opening, step(1), "assistant: Done. | Done."},
+         "Done.",
+         true,
+         TessalDevelopmentTaskStatus::completed,
+         {{0, 0}}},
         {"restored source evidence: two reminders, then unverified",
          [](TessalDevelopmentTaskState& task) {
              task.recordFile({"src/main.cpp", TessalDevelopmentFileProgress::hash("int main() {}\n"),
@@ -58,22 +67,32 @@ TEST_F(AgentRuns, WholeRunTable)
          },
          {"Finished.", "Finished.", "Finished."},
          {opening, step(1), step(2), step(3), "assistant: " + unverifiedSource + " | " + unverifiedSource},
-         unverifiedSource, false, TessalDevelopmentTaskStatus::interrupted, {{0, 0}, {1, 0}, {1, 0}}},
+         unverifiedSource,
+         false,
+         TessalDevelopmentTaskStatus::interrupted,
+         {{0, 0}, {1, 0}, {1, 0}}},
         {"unfinished plan: two reminders, then a pause",
          [](TessalDevelopmentTaskState& task) {
              task.plan = {{"Write the parser", TessalDevelopmentPlanStepStatus::inProgress},
                           {"Test the parser", TessalDevelopmentPlanStepStatus::pending}};
          },
-         {"All set.", "All set.", "All set."}, {opening, step(1), step(2), step(3)}, planPause, false,
-         TessalDevelopmentTaskStatus::interrupted, {{0, 0}, {0, 1}, {0, 2}}},
+         {"All set.", "All set.", "All set."},
+         {opening, step(1), step(2), step(3)},
+         planPause,
+         false,
+         TessalDevelopmentTaskStatus::interrupted,
+         {{0, 0}, {0, 1}, {0, 2}}},
         // A run that changed nothing keeps its diagnosis of a failing check.
         {"failed check, nothing changed: the answer stays",
          [](TessalDevelopmentTaskState& task) {
              task.recordCheck({"ctest --test-dir build", {1, false}, "1 test failed", Date::now()});
          },
          {diagnosis, diagnosis, diagnosis},
-         {opening, step(1), step(2), step(3), "assistant: " + keptDiagnosis + " | " + keptDiagnosis}, keptDiagnosis,
-         false, TessalDevelopmentTaskStatus::interrupted, {{0, 0}, {1, 0}, {1, 0}}},
+         {opening, step(1), step(2), step(3), "assistant: " + keptDiagnosis + " | " + keptDiagnosis},
+         keptDiagnosis,
+         false,
+         TessalDevelopmentTaskStatus::interrupted,
+         {{0, 0}, {1, 0}, {1, 0}}},
     };
 
     for (const auto& row : rows) {
@@ -83,10 +102,8 @@ TEST_F(AgentRuns, WholeRunTable)
         provider = std::make_shared<ScriptedDevelopmentProvider>();
         events.clear();
         std::optional<Uuid> taskID;
-        if (row.saved)
-            taskID = saveUnfinishedTask("Fix the parser", row.saved).id();
-        for (const auto& reply : row.replies)
-            provider->script({ScriptedDevelopmentProvider::reply(reply)});
+        if (row.saved) taskID = saveUnfinishedTask("Fix the parser", row.saved).id();
+        for (const auto& reply : row.replies) provider->script({ScriptedDevelopmentProvider::reply(reply)});
 
         auto agent = makeAgent();
         auto inbox = std::make_shared<TessalSteeringInbox>();
@@ -120,8 +137,7 @@ TEST_F(AgentRuns, WholeRunTable)
     }
 }
 
-TEST_F(AgentRuns, ChangedFilesLeaveOutWhatTheWorkspaceHeldBefore)
-{
+TEST_F(AgentRuns, ChangedFilesLeaveOutWhatTheWorkspaceHeldBefore) {
     write("notes.md", "old\n");
     workspace->readFile("notes.md", 10000, true);
     workspace->writeFile("notes.md", "earlier run\n");

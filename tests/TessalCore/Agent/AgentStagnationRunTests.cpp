@@ -20,12 +20,10 @@ const std::string kStagnationPause =
 class SummarizingProvider : public ScriptedDevelopmentProvider {
 public:
     std::string chat(const std::string&, const std::vector<ChatMessage>& messages, const std::optional<std::string>&,
-                     const TessalTokenHandler&) override
-    {
+                     const TessalTokenHandler&) override {
         ++summaryRequests;
         lastSummaryMessages = messages;
-        if (summaryError)
-            std::rethrow_exception(summaryError);
+        if (summaryError) std::rethrow_exception(summaryError);
         return summary;
     }
 
@@ -35,8 +33,7 @@ public:
     std::vector<ChatMessage> lastSummaryMessages;
 };
 
-ScriptedDevelopmentProvider::Step callsOf(std::vector<DevelopmentToolCall> calls)
-{
+ScriptedDevelopmentProvider::Step callsOf(std::vector<DevelopmentToolCall> calls) {
     return [calls](const TessalDevelopmentInferenceRequest&) {
         return DevelopmentStep(DevelopmentMessage("assistant", "", calls));
     };
@@ -44,25 +41,23 @@ ScriptedDevelopmentProvider::Step callsOf(std::vector<DevelopmentToolCall> calls
 
 class AgentStagnation : public AgentRunTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         AgentRunTest::SetUp();
         summarizing = std::make_shared<SummarizingProvider>();
         provider = summarizing;
     }
 
     // A first read, then three rounds repeating it.
-    void scriptRepeatedReads()
-    {
+    void scriptRepeatedReads() {
         write("notes.txt", "remember the parser\n");
         std::vector<ScriptedDevelopmentProvider::Step> steps;
         for (int round = 0; round < 4; ++round)
-            steps.push_back(callsOf({DevelopmentToolCall("read_file", {{"path", "notes.txt"}}, "r" + std::to_string(round))}));
+            steps.push_back(
+                callsOf({DevelopmentToolCall("read_file", {{"path", "notes.txt"}}, "r" + std::to_string(round))}));
         provider->script(steps);
     }
 
-    std::size_t countEvents(const std::string& message) const
-    {
+    std::size_t countEvents(const std::string& message) const {
         const auto all = events.events();
         return static_cast<std::size_t>(
             std::ranges::count_if(all, [&](const DevelopmentEvent& event) { return event.message == message; }));
@@ -71,8 +66,7 @@ protected:
     std::shared_ptr<SummarizingProvider> summarizing;
 };
 
-TEST_F(AgentStagnation, RepeatedRoundsReconsiderTwiceThenPauseWithTheSummary)
-{
+TEST_F(AgentStagnation, RepeatedRoundsReconsiderTwiceThenPauseWithTheSummary) {
     struct Row {
         std::string name;
         std::string summary;
@@ -81,9 +75,10 @@ TEST_F(AgentStagnation, RepeatedRoundsReconsiderTwiceThenPauseWithTheSummary)
         bool summaryDecision;
     };
     const std::vector<Row> rows = {
-        {"a summary", "  The parser notes were read; nothing else changed.\n",
-         nullptr, "The parser notes were read; nothing else changed.\n\n" + kStagnationPause, false},
-        {"a summary with tool markup", "<tool_call>{\"name\":\"read_file\"}</tool_call>", nullptr, kStagnationPause, false},
+        {"a summary", "  The parser notes were read; nothing else changed.\n", nullptr,
+         "The parser notes were read; nothing else changed.\n\n" + kStagnationPause, false},
+        {"a summary with tool markup", "<tool_call>{\"name\":\"read_file\"}</tool_call>", nullptr, kStagnationPause,
+         false},
         {"a summary over budget", "", std::make_exception_ptr(DevelopmentAgentError::contextBudget()), kStagnationPause,
          true},
     };
@@ -114,8 +109,9 @@ TEST_F(AgentStagnation, RepeatedRoundsReconsiderTwiceThenPauseWithTheSummary)
         ASSERT_EQ(requests.size(), 4u);
         for (std::size_t index = 0; index < requests.size(); ++index) {
             const bool noted = std::ranges::any_of(requests[index].messages, [](const DevelopmentMessage& message) {
-                return message.content.starts_with("The last tool round made no new progress. Repeated or unsuccessful "
-                                                   "actions: read_file");
+                return message.content.starts_with(
+                    "The last tool round made no new progress. Repeated or unsuccessful "
+                    "actions: read_file");
             });
             EXPECT_EQ(noted, index >= 2) << index;
         }
@@ -123,17 +119,18 @@ TEST_F(AgentStagnation, RepeatedRoundsReconsiderTwiceThenPauseWithTheSummary)
         ASSERT_TRUE(saved);
         EXPECT_EQ(saved->lifecycle.status, TessalDevelopmentTaskStatus::interrupted);
         const auto& decisions = saved->progress.context.decisions;
-        EXPECT_EQ(std::ranges::count(decisions, "Repeated actions made no new progress. Reconsider the remaining plan "
-                                                "instead of repeating them."),
+        EXPECT_EQ(std::ranges::count(decisions,
+                                     "Repeated actions made no new progress. Reconsider the remaining plan "
+                                     "instead of repeating them."),
                   2);
-        EXPECT_EQ(std::ranges::count(decisions, "The final findings summary was unavailable. Tool execution stayed paused."),
-                  row.summaryDecision ? 1 : 0);
+        EXPECT_EQ(
+            std::ranges::count(decisions, "The final findings summary was unavailable. Tool execution stayed paused."),
+            row.summaryDecision ? 1 : 0);
     }
 }
 
 // A model may give two calls of one batch the same id; each still gets its one reply.
-TEST_F(AgentStagnation, CallsSharingAnIdEachGetOneReply)
-{
+TEST_F(AgentStagnation, CallsSharingAnIdEachGetOneReply) {
     write("notes.txt", "remember the parser\n");
     provider->script({callsOf({DevelopmentToolCall("read_file", {{"path", "notes.txt"}}, "same"),
                                DevelopmentToolCall("list_files", {}, "same")}),
@@ -151,8 +148,7 @@ TEST_F(AgentStagnation, CallsSharingAnIdEachGetOneReply)
               2);
 }
 
-TEST_F(AgentStagnation, SteeringQueuedJustBeforeThePauseReachesTheSummary)
-{
+TEST_F(AgentStagnation, SteeringQueuedJustBeforeThePauseReachesTheSummary) {
     scriptRepeatedReads();
     summarizing->summary = "Findings.";
     auto inbox = std::make_shared<TessalSteeringInbox>();
@@ -160,7 +156,9 @@ TEST_F(AgentStagnation, SteeringQueuedJustBeforeThePauseReachesTheSummary)
     auto agent = makeAgent();
     auto runParameters = parameters("Read the parser notes");
     runParameters.steeringInbox = inbox;
-    runParameters.onSteeringApplied = [&](const TessalSteeringMessage& message) { acknowledged.push_back(message.content); };
+    runParameters.onSteeringApplied = [&](const TessalSteeringMessage& message) {
+        acknowledged.push_back(message.content);
+    };
     // Sent after the last call of the third repeat was answered, when no later call
     // drains the inbox.
     int finishedReads = 0;
@@ -182,8 +180,7 @@ TEST_F(AgentStagnation, SteeringQueuedJustBeforeThePauseReachesTheSummary)
     EXPECT_EQ(checkpoint()->progress.context.guidance, std::vector<std::string>{"Also mention the lexer"});
 }
 
-TEST_F(AgentStagnation, QuickEffortPausesAtTheOverallSafetyLimit)
-{
+TEST_F(AgentStagnation, QuickEffortPausesAtTheOverallSafetyLimit) {
     std::vector<ScriptedDevelopmentProvider::Step> steps;
     for (int round = 0; round < 144; ++round) {
         const std::string path = "notes/n" + std::to_string(round) + ".txt";

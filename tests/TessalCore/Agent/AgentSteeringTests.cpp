@@ -14,27 +14,25 @@ constexpr const char* kWorkCycleNotePrefix = "This work cycle has ended; the SAM
 
 class AgentSteering : public AgentRunTest {
 protected:
-    DevelopmentRunParameters steeredParameters(const std::string& goal, AgentEffort effort = AgentEffort::balanced)
-    {
+    DevelopmentRunParameters steeredParameters(const std::string& goal, AgentEffort effort = AgentEffort::balanced) {
         auto run = parameters(goal, effort);
         run.steeringInbox = inbox;
-        run.onSteeringApplied = [this](const TessalSteeringMessage& message) { acknowledged.push_back(message.content); };
+        run.onSteeringApplied = [this](const TessalSteeringMessage& message) {
+            acknowledged.push_back(message.content);
+        };
         return run;
     }
     // A step that sends `content` as steering while the model thinks, then replies `reply`.
-    ScriptedDevelopmentProvider::Step steeringDuringInference(std::string content, std::string reply)
-    {
+    ScriptedDevelopmentProvider::Step steeringDuringInference(std::string content, std::string reply) {
         return [this, content, reply](const TessalDevelopmentInferenceRequest&) {
             EXPECT_TRUE(inbox->append(TessalSteeringMessage(Uuid::random(), content)));
             return DevelopmentStep(DevelopmentMessage("assistant", reply));
         };
     }
-    std::vector<std::string> steeringEvents() const
-    {
+    std::vector<std::string> steeringEvents() const {
         std::vector<std::string> contents;
         for (const auto& event : events.events()) {
-            if (event.message == "Applying your update")
-                contents.push_back(event.content.value_or(""));
+            if (event.message == "Applying your update") contents.push_back(event.content.value_or(""));
         }
         return contents;
     }
@@ -43,8 +41,7 @@ protected:
     std::vector<std::string> acknowledged;
 };
 
-TEST_F(AgentSteering, MessagesAtOneRoundStartAreAcknowledgedInArrivalOrder)
-{
+TEST_F(AgentSteering, MessagesAtOneRoundStartAreAcknowledgedInArrivalOrder) {
     inbox->append(TessalSteeringMessage(Uuid::random(), "Use tabs"));
     inbox->append(TessalSteeringMessage(Uuid::random(), "Keep the old name"));
     provider->script({ScriptedDevelopmentProvider::reply("Done.")});
@@ -68,8 +65,7 @@ TEST_F(AgentSteering, MessagesAtOneRoundStartAreAcknowledgedInArrivalOrder)
     EXPECT_EQ(checkpoint()->progress.context.guidance, acknowledged);
 }
 
-TEST_F(AgentSteering, LateSteeringBeatsTheFinish)
-{
+TEST_F(AgentSteering, LateSteeringBeatsTheFinish) {
     provider->script({steeringDuringInference("Also update the docs", "Done."),
                       ScriptedDevelopmentProvider::reply("Docs updated too.")});
 
@@ -87,8 +83,7 @@ TEST_F(AgentSteering, LateSteeringBeatsTheFinish)
     EXPECT_FALSE(inbox->append(TessalSteeringMessage(Uuid::random(), "Too late")));
 }
 
-TEST_F(AgentSteering, SteeringEveryRoundContinuesTheWorkCycle)
-{
+TEST_F(AgentSteering, SteeringEveryRoundContinuesTheWorkCycle) {
     std::vector<ScriptedDevelopmentProvider::Step> steps;
     for (int round = 1; round <= 12; ++round)
         steps.push_back(steeringDuringInference("Note " + std::to_string(round), "Working on it."));
@@ -103,15 +98,17 @@ TEST_F(AgentSteering, SteeringEveryRoundContinuesTheWorkCycle)
     EXPECT_EQ(acknowledged.size(), 12u);
 
     auto lines = events.lines();
-    auto continuing = std::ranges::find(lines, "status: Continuing unfinished work | Progress saved. Continuing the "
-                                               "same task with its existing permissions and check allowance.");
+    auto continuing = std::ranges::find(lines,
+                                        "status: Continuing unfinished work | Progress saved. Continuing the "
+                                        "same task with its existing permissions and check allowance.");
     ASSERT_NE(continuing, lines.end());
-    auto lastStepBefore = std::find_if(std::make_reverse_iterator(continuing), lines.rend(),
-                                       [](const std::string& line) { return line.find("| Step ") != std::string::npos; });
+    auto lastStepBefore =
+        std::find_if(std::make_reverse_iterator(continuing), lines.rend(),
+                     [](const std::string& line) { return line.find("| Step ") != std::string::npos; });
     ASSERT_NE(lastStepBefore, lines.rend());
     EXPECT_EQ(*lastStepBefore, "status: Considering the next step | Step 12 of 12");
-    auto firstStepAfter = std::find_if(continuing, lines.end(),
-                                       [](const std::string& line) { return line.find("| Step ") != std::string::npos; });
+    auto firstStepAfter = std::find_if(
+        continuing, lines.end(), [](const std::string& line) { return line.find("| Step ") != std::string::npos; });
     ASSERT_NE(firstStepAfter, lines.end());
     EXPECT_EQ(*firstStepAfter, "status: Considering the next step | Step 1 of 12");
 
@@ -122,13 +119,11 @@ TEST_F(AgentSteering, SteeringEveryRoundContinuesTheWorkCycle)
             return message.role == "system" && message.content.starts_with(kWorkCycleNotePrefix);
         });
     };
-    for (std::size_t index = 0; index < 12; ++index)
-        EXPECT_FALSE(carriesNote(requests[index])) << index;
+    for (std::size_t index = 0; index < 12; ++index) EXPECT_FALSE(carriesNote(requests[index])) << index;
     EXPECT_TRUE(carriesNote(requests[12]));
 }
 
-TEST_F(AgentSteering, ARunWithoutInboxNeverAcknowledges)
-{
+TEST_F(AgentSteering, ARunWithoutInboxNeverAcknowledges) {
     provider->script({ScriptedDevelopmentProvider::reply("Done.")});
     auto agent = makeAgent();
     auto run = parameters("Fix the parser");

@@ -3,6 +3,8 @@
 // A scripted model provider, an event recorder and a fixture with a real project, a
 // real workspace and a private storage root, shared by the development agent's tests.
 
+#include <gtest/gtest.h>
+
 #include <condition_variable>
 #include <deque>
 #include <exception>
@@ -14,8 +16,6 @@
 #include <string>
 #include <utility>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "Development/WorkspaceTestSupport.h"
 #include "ModelDomain/Chat/ChatMessage.h"
@@ -38,14 +38,12 @@ class ScriptedDevelopmentProvider : public TessalDevelopmentInferenceProviding {
 public:
     using Step = std::function<DevelopmentStep(const TessalDevelopmentInferenceRequest& request)>;
 
-    static Step reply(std::string content)
-    {
+    static Step reply(std::string content) {
         return [content](const TessalDevelopmentInferenceRequest&) {
             return DevelopmentStep(DevelopmentMessage("assistant", content));
         };
     }
-    static Step calls(std::string content, std::size_t count)
-    {
+    static Step calls(std::string content, std::size_t count) {
         return [content, count](const TessalDevelopmentInferenceRequest&) {
             std::vector<DevelopmentToolCall> calls;
             for (std::size_t index = 0; index < count; ++index)
@@ -54,63 +52,52 @@ public:
         };
     }
     // A reply whose tool calls are `calls`, in order.
-    static Step toolCalls(std::vector<DevelopmentToolCall> calls)
-    {
+    static Step toolCalls(std::vector<DevelopmentToolCall> calls) {
         return [calls](const TessalDevelopmentInferenceRequest&) {
             return DevelopmentStep(DevelopmentMessage("assistant", "", calls));
         };
     }
     template <typename ErrorType>
-    static Step failure(ErrorType error)
-    {
+    static Step failure(ErrorType error) {
         return [error](const TessalDevelopmentInferenceRequest&) -> DevelopmentStep { throw error; };
     }
 
-    void script(std::vector<Step> steps)
-    {
+    void script(std::vector<Step> steps) {
         std::lock_guard lock(mutex_);
-        for (auto& step : steps)
-            steps_.push_back(std::move(step));
+        for (auto& step : steps) steps_.push_back(std::move(step));
     }
 
-    std::vector<TessalDevelopmentInferenceRequest> requests() const
-    {
+    std::vector<TessalDevelopmentInferenceRequest> requests() const {
         std::lock_guard lock(mutex_);
         return requests_;
     }
 
     std::vector<LocalModel> models() override { return {}; }
     std::string chat(const std::string&, const std::vector<ChatMessage>&, const std::optional<std::string>&,
-                     const TessalTokenHandler&) override
-    {
+                     const TessalTokenHandler&) override {
         throw std::logic_error("no chat is scripted");
     }
-    LocalModel developmentModel(const std::string& model, bool automaticModelSelection, AgentEffort effort) override
-    {
+    LocalModel developmentModel(const std::string& model, bool automaticModelSelection, AgentEffort effort) override {
         {
             std::lock_guard lock(mutex_);
             modelRequests.push_back({model, automaticModelSelection, effort});
         }
-        if (onDevelopmentModel)
-            onDevelopmentModel();
+        if (onDevelopmentModel) onDevelopmentModel();
         LocalModel chosen{chosenModel.empty() ? model : chosenModel};
         chosen.capabilities = chosenCapabilities;
         return chosen;
     }
     DevelopmentStep developmentStep(const std::string&, const std::vector<DevelopmentMessage>&, AgentEffort,
-                                    DevelopmentMode) override
-    {
+                                    DevelopmentMode) override {
         throw std::logic_error("the run asks through developmentInference");
     }
     using ModelProvider::developmentStep;
-    DevelopmentStep developmentInference(const TessalDevelopmentInferenceRequest& request) override
-    {
+    DevelopmentStep developmentInference(const TessalDevelopmentInferenceRequest& request) override {
         Step step;
         {
             std::lock_guard lock(mutex_);
             requests_.push_back(request);
-            if (steps_.empty())
-                throw std::logic_error("no scripted step left");
+            if (steps_.empty()) throw std::logic_error("no scripted step left");
             step = std::move(steps_.front());
             steps_.pop_front();
         }
@@ -143,29 +130,26 @@ public:
 // Events as the run sent them, from any thread.
 class EventRecorder {
 public:
-    DevelopmentRunParameters::EventHandler handler()
-    {
+    DevelopmentRunParameters::EventHandler handler() {
         return [this](const DevelopmentEvent& event) {
             std::lock_guard lock(mutex_);
             events_.push_back(event);
         };
     }
-    void clear()
-    {
+    void clear() {
         std::lock_guard lock(mutex_);
         events_.clear();
     }
-    std::vector<DevelopmentEvent> events() const
-    {
+    std::vector<DevelopmentEvent> events() const {
         std::lock_guard lock(mutex_);
         return events_;
     }
     // "message | content" of every event, for whole-sequence comparisons.
-    std::vector<std::string> lines() const
-    {
+    std::vector<std::string> lines() const {
         std::vector<std::string> result;
         for (const auto& event : events())
-            result.push_back(std::string(toRaw(event.kind)) + ": " + event.message + " | " + event.content.value_or(""));
+            result.push_back(std::string(toRaw(event.kind)) + ": " + event.message + " | " +
+                             event.content.value_or(""));
         return result;
     }
 
@@ -177,16 +161,14 @@ private:
 // Opens when told to; lets a test wait for a run to reach a blocking step.
 class Signal {
 public:
-    void raise()
-    {
+    void raise() {
         {
             std::lock_guard lock(mutex_);
             raised_ = true;
         }
         changed_.notify_all();
     }
-    void wait()
-    {
+    void wait() {
         std::unique_lock lock(mutex_);
         changed_.wait(lock, [this] { return raised_; });
     }
@@ -198,8 +180,7 @@ private:
 };
 
 // Blocks the calling run until its task is cancelled, then throws the cancellation.
-inline void blockUntilCancelled(Signal& reached)
-{
+inline void blockUntilCancelled(Signal& reached) {
     std::mutex mutex;
     std::condition_variable stopped;
     std::stop_callback wake(task::currentStopToken(), [&] {
@@ -213,24 +194,21 @@ inline void blockUntilCancelled(Signal& reached)
 
 class AgentRunTest : public WorkspaceTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         WorkspaceTest::SetUp();
         workspace = std::shared_ptr<DevelopmentWorkspace>(open().release());
         provider = std::make_shared<ScriptedDevelopmentProvider>();
     }
 
     std::unique_ptr<DevelopmentAgent> makeAgent(DevelopmentAgent::RequestUserInput requestUserInput = {},
-                                                DevelopmentAgent::SubagentEventHandler onSubagentEvent = {})
-    {
+                                                DevelopmentAgent::SubagentEventHandler onSubagentEvent = {}) {
         auto agent = std::make_unique<DevelopmentAgent>(provider, workspace, std::move(requestUserInput),
                                                         std::move(onSubagentEvent));
         agent->configureSession(session);
         return agent;
     }
 
-    DevelopmentRunParameters parameters(std::string goal, AgentEffort effort = AgentEffort::balanced)
-    {
+    DevelopmentRunParameters parameters(std::string goal, AgentEffort effort = AgentEffort::balanced) {
         DevelopmentRunParameters value;
         value.goal = std::move(goal);
         value.model = "coder";
@@ -239,20 +217,17 @@ protected:
         return value;
     }
 
-    TessalDevelopmentTaskStore chatStore() const
-    {
+    TessalDevelopmentTaskStore chatStore() const {
         return TessalDevelopmentTaskStore(workspace->taskStateDirectoryURL() / session.conversationID.text(),
                                           workspace->rootURL().string());
     }
     // The run's own checkpoint (its task id is the response id, unless it restored one).
-    std::optional<TessalDevelopmentTaskState> checkpoint(const std::optional<Uuid>& id = std::nullopt) const
-    {
+    std::optional<TessalDevelopmentTaskState> checkpoint(const std::optional<Uuid>& id = std::nullopt) const {
         return chatStore().load(id.value_or(session.responseID));
     }
     // An unfinished task of `goal` saved in the chat, which the next run with that goal continues.
     TessalDevelopmentTaskState saveUnfinishedTask(const std::string& goal,
-                                                  const std::function<void(TessalDevelopmentTaskState&)>& fill)
-    {
+                                                  const std::function<void(TessalDevelopmentTaskState&)>& fill) {
         TessalDevelopmentTaskState task(
             TessalDevelopmentTaskIdentity{Uuid::random(), workspace->rootURL().string(), goal, Date::now()});
         fill(task);
@@ -269,8 +244,7 @@ protected:
 
 // The kind of the DevelopmentAgentError `body` throws with its carried sentence; nothing when none.
 template <typename Body>
-std::optional<std::pair<DevelopmentAgentError::Kind, std::string>> agentFailureOf(Body&& body)
-{
+std::optional<std::pair<DevelopmentAgentError::Kind, std::string>> agentFailureOf(Body&& body) {
     try {
         body();
     } catch (const DevelopmentAgentError& error) {

@@ -40,13 +40,25 @@ TEST(DevelopmentBatchRuleTable, AnswersTheCallsThatMustNotShareABatch) {
     const auto none = std::optional<Rule>();
     const std::vector<Case> cases = {
         {"move with read", {"move_item", "read_file"}, 99, 99, {Rule::fileOperationAlone, Rule::fileOperationAlone}},
-        {"folder with rename", {"create_folder", "rename_item"}, 99, 99, {Rule::fileOperationAlone, Rule::fileOperationAlone}},
-        {"folder with search", {"search", "open_project_folder"}, 99, 99, {Rule::folderToolAlone, Rule::folderToolAlone}},
+        {"folder with rename",
+         {"create_folder", "rename_item"},
+         99,
+         99,
+         {Rule::fileOperationAlone, Rule::fileOperationAlone}},
+        {"folder with search",
+         {"search", "open_project_folder"},
+         99,
+         99,
+         {Rule::folderToolAlone, Rule::folderToolAlone}},
         {"single folder", {"create_folder"}, 99, 99, {none}},
         {"single trash", {"trash_item"}, 99, 99, {none}},
         {"plan with write", {"update_plan", "write_file"}, 99, 99, {none, Rule::planFirst}},
         {"plan with resume", {"update_plan", "resume_task"}, 99, 99, {Rule::planFirst, none}},
-        {"steering after the first", {"read_file", "search", "list_files"}, 1, 99, {none, Rule::newGuidance, Rule::newGuidance}},
+        {"steering after the first",
+         {"read_file", "search", "list_files"},
+         1,
+         99,
+         {none, Rule::newGuidance, Rule::newGuidance}},
         {"plan beats steering", {"update_plan", "read_file"}, 0, 99, {Rule::newGuidance, Rule::planFirst}},
         {"question with delegation", {"request_user_input", "parallel_tasks"}, 99, 99, {none, Rule::clarification}},
         {"two questions", {"request_user_input", "request_user_input"}, 99, 1, {none, Rule::clarification}},
@@ -65,10 +77,12 @@ TEST(DevelopmentBatchRuleTable, OnlyTheAloneRulesReportAnEvent) {
     ASSERT_TRUE(refusal);
     EXPECT_TRUE(refusal->sendsEvent);
     EXPECT_EQ(refusal->text, "Call a move, rename or Trash tool alone, then inspect the resulting file layout.");
-    const auto steering = developmentBatchRefusal(DevelopmentBatchFacts::of(batchOf({"search"})), "search", true, false);
+    const auto steering =
+        developmentBatchRefusal(DevelopmentBatchFacts::of(batchOf({"search"})), "search", true, false);
     ASSERT_TRUE(steering);
     EXPECT_FALSE(steering->sendsEvent);
-    EXPECT_EQ(steering->text, "Not executed: the user supplied new guidance. Reconsider this action using the latest update.");
+    EXPECT_EQ(steering->text,
+              "Not executed: the user supplied new guidance. Reconsider this action using the latest update.");
 }
 
 // The facts one call brings to its batch, by name.

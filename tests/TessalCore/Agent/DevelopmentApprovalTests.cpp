@@ -1,11 +1,11 @@
+#include <gtest/gtest.h>
+
 #include <atomic>
 #include <chrono>
 #include <future>
 #include <mutex>
 #include <optional>
 #include <thread>
-
-#include <gtest/gtest.h>
 
 #include "Platform/Error.h"
 #include "Platform/Task.h"

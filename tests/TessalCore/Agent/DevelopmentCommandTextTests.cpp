@@ -1,8 +1,8 @@
+#include <gtest/gtest.h>
+
 #include <optional>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "TessalCore/Agent/DevelopmentCommandText.h"
 
@@ -32,8 +32,8 @@ TEST(DevelopmentCommandText, TextsMadeFromAResult) {
          "Command make exited 0; timed out: false.", "Command exited 0", std::nullopt,
          "Command: make\nExit code: 0\nTimed out: false\nok\n"},
         {exitedCommand("make check", 2, "boom", false), "Exit 2; timed out: false. boom",
-         "Command make check exited 2; timed out: false.", "Command exited 2",
-         "The command exited with status 2.", "Command: make check\nExit code: 2\nTimed out: false\nboom"},
+         "Command make check exited 2; timed out: false.", "Command exited 2", "The command exited with status 2.",
+         "Command: make check\nExit code: 2\nTimed out: false\nboom"},
         // A time-out keeps its recorded exit code in the texts.
         {exitedCommand("sleep 30", 124, "", true), "Exit 124; timed out: true. ",
          "Command sleep 30 exited 124; timed out: true.", "Command timed out", "The command timed out.",

@@ -1,17 +1,17 @@
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <future>
 #include <mutex>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
-
-#include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 
 #include "Development/Workspace/DevelopmentWorkspace.h"
 #include "ModelDomain/Development/DevelopmentStep.h"
@@ -81,9 +81,9 @@ private:
 };
 
 DevelopmentToolCall commandCall(const std::string& id, const std::string& command, int timeout = 30) {
-    return DevelopmentToolCall("run_command",
-                               {{"command", DevelopmentJSONValue(command)}, {"timeout_seconds", DevelopmentJSONValue(timeout)}},
-                               id);
+    return DevelopmentToolCall(
+        "run_command", {{"command", DevelopmentJSONValue(command)}, {"timeout_seconds", DevelopmentJSONValue(timeout)}},
+        id);
 }
 
 DevelopmentMessage callsReply(std::vector<DevelopmentToolCall> calls) {
@@ -114,8 +114,9 @@ public:
                 if (trail.empty() || trail.back() != "output") trail.push_back("output");
                 continue;
             }
-            if (event.kind == Kind::toolStarted || event.kind == Kind::toolFinished || event.kind == Kind::commandStarted ||
-                event.kind == Kind::commandFinished || event.message == TessalProjectApprovalText::commandNeedsReview()) {
+            if (event.kind == Kind::toolStarted || event.kind == Kind::toolFinished ||
+                event.kind == Kind::commandStarted || event.kind == Kind::commandFinished ||
+                event.message == TessalProjectApprovalText::commandNeedsReview()) {
                 auto entry = std::string(toRaw(event.kind)) + ":" + event.message;
                 if (event.kind == Kind::toolFinished && event.failure) entry += "|" + *event.failure;
                 trail.push_back(std::move(entry));
@@ -271,7 +272,8 @@ TEST_F(DevelopmentRunCommands, ReviewTable) {
         std::optional<Status> record;
         std::string secondReplyStart;
     };
-    const std::string previously = "Previously attempted command (succeeded); it was not run again. Exit 0; timed out: false. ran flagged.txt";
+    const std::string previously =
+        "Previously attempted command (succeeded); it was not run again. Exit 0; timed out: false. ran flagged.txt";
     const std::string again = "This command was already declined during this task. It was not requested or run again.";
     const std::vector<Row> rows{
         {"ask, flagged, yes", Mode::askForApproval, true, Answer::yes, false, mayChange, Source::classification,
@@ -352,7 +354,8 @@ TEST_F(DevelopmentRunCommands, ReviewTable) {
         }
         auto trail = events.commandTrail();
         ASSERT_GE(trail.size(), expected.size());
-        EXPECT_EQ(std::vector<std::string>(trail.begin(), trail.begin() + static_cast<long>(expected.size())), expected);
+        EXPECT_EQ(std::vector<std::string>(trail.begin(), trail.begin() + static_cast<long>(expected.size())),
+                  expected);
 
         auto second = parsedReply(model->replyTo("c2"));
         ASSERT_TRUE(second.is_object());
@@ -370,7 +373,6 @@ TEST_F(DevelopmentRunCommands, ReviewTable) {
         EXPECT_EQ(outcome.result->commands.size(), row.runs);
     }
 }
-
 
 std::size_t countOf(const std::vector<DevelopmentEvent>& events, DevelopmentEvent::Kind kind) {
     return static_cast<std::size_t>(
@@ -391,7 +393,8 @@ TEST_F(DevelopmentRunCommands, AFourthCheckInAStageIsRefusedEvenWithFullAccess) 
     for (const char* id : {"u1", "u2", "u3"}) EXPECT_EQ(parsedReply(model->replyTo(id))["ok"], true) << id;
     auto fourth = parsedReply(model->replyTo("u4"));
     EXPECT_EQ(fourth["ok"], false);
-    EXPECT_EQ(fourth["output"], "The three-attempt build/test budget is exhausted. Report the actual checks and remaining failure.");
+    EXPECT_EQ(fourth["output"],
+              "The three-attempt build/test budget is exhausted. Report the actual checks and remaining failure.");
     auto all = events.all();
     EXPECT_EQ(countOf(all, DevelopmentEvent::Kind::commandStarted), 3u);
     auto finished = std::find_if(all.rbegin(), all.rend(), [](const auto& event) {
@@ -406,20 +409,22 @@ TEST_F(DevelopmentRunCommands, AFlaggedCommandOfAnEarlierRunOfTheTaskIsNotRunAga
     session = TessalDevelopmentSessionContext{Uuid::random(), Uuid::random(), std::nullopt, {}};
     const std::string command = markerCommand("once.txt", 3);
     // The first run ends unfinished after the command.
-    auto first = std::make_shared<CommandScriptModel>(std::vector<DevelopmentMessage>{callsReply({commandCall("a", command)})},
-                                                      true);
+    auto first = std::make_shared<CommandScriptModel>(
+        std::vector<DevelopmentMessage>{callsReply({commandCall("a", command)})}, true);
     ASSERT_TRUE(runTask(first, TessalProjectApprovalMode::fullAccess).error);
     EXPECT_EQ(parsedReply(first->replyTo("a"))["ok"], false);
     ASSERT_TRUE(onlyTask());
     EXPECT_EQ(onlyTask()->lifecycle.status, TessalDevelopmentTaskStatus::failed);
 
-    auto second = std::make_shared<CommandScriptModel>(std::vector<DevelopmentMessage>{callsReply({commandCall("b", command, 90)})});
+    auto second = std::make_shared<CommandScriptModel>(
+        std::vector<DevelopmentMessage>{callsReply({commandCall("b", command, 90)})});
     auto outcome = runTask(second, TessalProjectApprovalMode::fullAccess);
     ASSERT_FALSE(outcome.error);
     auto reply = parsedReply(second->replyTo("b"));
     // "ok" follows the earlier outcome; the summary is the earlier output's tail.
     EXPECT_EQ(reply["ok"], false);
-    EXPECT_EQ(reply["output"], "Previously attempted command (failed); it was not run again. Exit 3; timed out: false. ran once.txt\n");
+    EXPECT_EQ(reply["output"],
+              "Previously attempted command (failed); it was not run again. Exit 3; timed out: false. ran once.txt\n");
     EXPECT_EQ(runsOf(project / "once.txt"), 1u);
     EXPECT_TRUE(outcome.result->commands.empty());
 }
@@ -455,8 +460,9 @@ TEST_F(DevelopmentRunCommands, ResultsOfCommandsThatExit) {
         ASSERT_FALSE(outcome.error);
         EXPECT_EQ(model->replyTo("c"), row.reply);
         auto all = events.all();
-        auto finished = std::find_if(all.begin(), all.end(),
-                                     [](const auto& event) { return event.kind == DevelopmentEvent::Kind::commandFinished; });
+        auto finished = std::find_if(all.begin(), all.end(), [](const auto& event) {
+            return event.kind == DevelopmentEvent::Kind::commandFinished;
+        });
         ASSERT_NE(finished, all.end());
         EXPECT_EQ(finished->message, row.finished);
         auto done = std::next(finished);
@@ -469,8 +475,9 @@ TEST_F(DevelopmentRunCommands, ResultsOfCommandsThatExit) {
         ASSERT_TRUE(task);
         EXPECT_TRUE(holdsDecision(*task, row.decision));
         ASSERT_EQ(task->progress.integrations.size(), 1u);
-        EXPECT_EQ(task->progress.integrations.front().status, row.failure ? TessalDevelopmentIntegrationStatus::failed
-                                                                          : TessalDevelopmentIntegrationStatus::succeeded);
+        EXPECT_EQ(task->progress.integrations.front().status, row.failure
+                                                                  ? TessalDevelopmentIntegrationStatus::failed
+                                                                  : TessalDevelopmentIntegrationStatus::succeeded);
     }
 }
 
@@ -552,7 +559,9 @@ TEST_F(DevelopmentRunCommands, ACheckpointThatCannotBeWrittenAfterACommandEndsTh
     try {
         std::rethrow_exception(outcome.error);
     } catch (const TessalDevelopmentCheckpointFailure& failure) {
-        EXPECT_EQ(failure.message().rfind("Completed actions must not be repeated. Task progress could not be saved: ", 0), 0u);
+        EXPECT_EQ(
+            failure.message().rfind("Completed actions must not be repeated. Task progress could not be saved: ", 0),
+            0u);
     } catch (const std::exception& other) {
         ADD_FAILURE() << "unexpected error: " << other.what();
     }
@@ -567,12 +576,14 @@ TEST_F(DevelopmentRunCommands, CancellingARunningCommandKillsItAndKeepsItsStarte
     session = TessalDevelopmentSessionContext{Uuid::random(), Uuid::random(), std::nullopt, {}};
     const std::string command =
         "python3 -c \"import time; print('ready', flush=True); time.sleep(3); open('late.txt', 'w')\"";
-    auto model = std::make_shared<CommandScriptModel>(std::vector<DevelopmentMessage>{callsReply({commandCall("c", command)})});
+    auto model =
+        std::make_shared<CommandScriptModel>(std::vector<DevelopmentMessage>{callsReply({commandCall("c", command)})});
     std::atomic<bool> ready{false};
     DevelopmentRunParameters parameters;
     parameters.onEvent = [&](const DevelopmentEvent& event) {
         events.add(event);
-        if (event.kind == DevelopmentEvent::Kind::commandOutput && event.content->find("ready") != std::string::npos) ready = true;
+        if (event.kind == DevelopmentEvent::Kind::commandOutput && event.content->find("ready") != std::string::npos)
+            ready = true;
     };
     auto running = start(model, TessalProjectApprovalMode::fullAccess, parameters);
     for (int i = 0; i < 3000 && !ready; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -594,19 +605,22 @@ TEST_F(DevelopmentRunCommands, CancellingARunningCommandKillsItAndKeepsItsStarte
     EXPECT_EQ(task->progress.integrations.front().status, TessalDevelopmentIntegrationStatus::started);
 
     // The next run of the task does not start it again.
-    auto again = std::make_shared<CommandScriptModel>(std::vector<DevelopmentMessage>{callsReply({commandCall("d", command)})});
+    auto again =
+        std::make_shared<CommandScriptModel>(std::vector<DevelopmentMessage>{callsReply({commandCall("d", command)})});
     ASSERT_FALSE(runTask(again, TessalProjectApprovalMode::fullAccess).error);
     auto reply = parsedReply(again->replyTo("d"));
     EXPECT_EQ(reply["ok"], false);
-    EXPECT_EQ(reply["output"].get<std::string>().rfind("Previously attempted command (started); it was not run again. ", 0), 0u);
+    EXPECT_EQ(
+        reply["output"].get<std::string>().rfind("Previously attempted command (started); it was not run again. ", 0),
+        0u);
 }
 
 // A command the runner refuses before starting it (here: not installed) is a failed
 // step that leaves no outside-action record, so it is tried afresh once the cause is gone.
 TEST_F(DevelopmentRunCommands, ACommandRefusedBeforeItStartsLeavesNoRecord) {
-    auto model = std::make_shared<CommandScriptModel>(std::vector<DevelopmentMessage>{
-        callsReply({commandCall("m1", "tessal-missing-tool --run")}),
-        callsReply({commandCall("m2", "tessal-missing-tool --run")})});
+    auto model = std::make_shared<CommandScriptModel>(
+        std::vector<DevelopmentMessage>{callsReply({commandCall("m1", "tessal-missing-tool --run")}),
+                                        callsReply({commandCall("m2", "tessal-missing-tool --run")})});
     auto outcome = runTask(model, TessalProjectApprovalMode::fullAccess);
     ASSERT_FALSE(outcome.error);
     const std::string refusal = "This executable is not installed locally: tessal-missing-tool";
@@ -625,7 +639,8 @@ TEST_F(DevelopmentRunCommands, ACommandRefusedBeforeItStartsLeavesNoRecord) {
 
 TEST_F(DevelopmentRunCommands, CancellingDuringTheReviewStopsTheRunAndALaterAnswerChangesNothing) {
     const std::string command = markerCommand("reviewed.txt");
-    auto model = std::make_shared<CommandScriptModel>(std::vector<DevelopmentMessage>{callsReply({commandCall("c", command)})});
+    auto model =
+        std::make_shared<CommandScriptModel>(std::vector<DevelopmentMessage>{callsReply({commandCall("c", command)})});
     std::mutex mutex;
     std::optional<OneShotReply<bool>> pending;
     DevelopmentRunParameters parameters;

@@ -1,11 +1,11 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <atomic>
 #include <future>
 #include <string>
 #include <vector>
-
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
 
 #include "Platform/Error.h"
 #include "Platform/Task.h"
@@ -159,8 +159,11 @@ TEST_P(RunExternalBadImages, TheCallFailsButTheActionCountsAsDone) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, RunExternalBadImages,
-                         ::testing::Values(+[] { return std::vector<TessalImageAttachment>(5, fixtureImage("hello.png", "image/png")); },
-                                           +[] { return std::vector<TessalImageAttachment>{gifImage()}; }));
+                         ::testing::Values(
+                             +[] {
+                                 return std::vector<TessalImageAttachment>(5, fixtureImage("hello.png", "image/png"));
+                             },
+                             +[] { return std::vector<TessalImageAttachment>{gifImage()}; }));
 
 TEST_F(RunExternalTools, AModelWithoutVisionReadsTheImagesAsText) {
     provider->chosenCapabilities = std::vector<std::string>{"tools"};

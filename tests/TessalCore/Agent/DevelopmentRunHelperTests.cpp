@@ -1,3 +1,6 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <functional>
 #include <future>
@@ -5,9 +8,6 @@
 #include <mutex>
 #include <string>
 #include <vector>
-
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
 
 #include "Platform/Error.h"
 #include "Platform/HttpClient.h"
@@ -79,7 +79,8 @@ public:
         std::lock_guard lock(mutex_);
         std::map<std::string, std::vector<std::string>> result;
         for (const auto& event : events_) {
-            if (event.update.kind() == TessalSubagentUpdate::Kind::started) result[event.identity.name].push_back("started");
+            if (event.update.kind() == TessalSubagentUpdate::Kind::started)
+                result[event.identity.name].push_back("started");
             if (const auto* completion = event.update.completion())
                 result[event.identity.name].push_back("finished:" + std::string(toRaw(completion->state)));
         }
@@ -129,8 +130,10 @@ protected:
 };
 
 TEST_F(RunHelpers, ThreeLongFindingsComeBackInTaskOrderWithinTheReplyBudget) {
-    for (const std::string name : {"alpha", "beta", "gamma"}) delegating->helper(name, answersWith(std::string(6000, name[0])));
-    provider->script({delegation({"alpha", "beta", "gamma"}, "d1"), delegation({"delta"}, "d2"), Provider::reply("Done.")});
+    for (const std::string name : {"alpha", "beta", "gamma"})
+        delegating->helper(name, answersWith(std::string(6000, name[0])));
+    provider->script(
+        {delegation({"alpha", "beta", "gamma"}, "d1"), delegation({"delta"}, "d2"), Provider::reply("Done.")});
     auto agent = makeAgent({}, subagents.handler());
     DevelopmentResult result = agent->run(parameters("Survey the code"));
 
@@ -144,12 +147,14 @@ TEST_F(RunHelpers, ThreeLongFindingsComeBackInTaskOrderWithinTheReplyBudget) {
     EXPECT_THAT(reply, HasSubstr(R"("ok":true)"));
     EXPECT_THAT(reply, HasSubstr(R"("truncated":false})"));
     const std::string output = replyOutput(reply);
-    const auto first = output.find(R"("task":1)"), second = output.find(R"("task":2)"), third = output.find(R"("task":3)");
+    const auto first = output.find(R"("task":1)"), second = output.find(R"("task":2)"),
+               third = output.find(R"("task":3)");
     ASSERT_NE(third, std::string::npos);
     EXPECT_LT(first, second);
     EXPECT_LT(second, third);
     std::size_t cut = 0;
-    for (auto at = output.find(R"("truncated":true)"); at != std::string::npos; at = output.find(R"("truncated":true)", at + 1))
+    for (auto at = output.find(R"("truncated":true)"); at != std::string::npos;
+         at = output.find(R"("truncated":true)", at + 1))
         ++cut;
     EXPECT_EQ(cut, 3u);
     EXPECT_THAT(output, HasSubstr("aaaa"));
@@ -162,8 +167,7 @@ TEST_F(RunHelpers, ThreeLongFindingsComeBackInTaskOrderWithinTheReplyBudget) {
         EXPECT_EQ(lifecycle, (std::vector<std::string>{"started", "finished:completed"})) << name;
     bool noted = false;
     const auto decisions = checkpoint()->progress.context.decisions;
-    for (const auto& decision : decisions)
-        noted = noted || decision.starts_with("Read-only helper findings: ");
+    for (const auto& decision : decisions) noted = noted || decision.starts_with("Read-only helper findings: ");
     EXPECT_TRUE(noted);
     bool reported = false;
     for (const auto& event : events.events())
@@ -201,7 +205,8 @@ class RunHelperBudgets : public RunHelpers, public ::testing::WithParamInterface
 
 TEST_P(RunHelperBudgets, ARunDelegatesAtMostThreeHelpers) {
     const BudgetCase& row = GetParam();
-    for (const std::string name : {"a1", "a2", "b1", "b2"}) delegating->helper(name, answersWith("Found " + name + "."));
+    for (const std::string name : {"a1", "a2", "b1", "b2"})
+        delegating->helper(name, answersWith("Found " + name + "."));
     provider->script({delegation(row.first, "d1"), delegation(row.second, "d2"), Provider::reply("Done.")});
     auto agent = makeAgent({}, subagents.handler());
     agent->run(parameters("Survey the code"));

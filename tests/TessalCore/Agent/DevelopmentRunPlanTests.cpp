@@ -1,9 +1,9 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <string>
 #include <vector>
-
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
 
 #include "Platform/Sandbox.h"
 #include "TessalCore/Agent/AgentTestSupport.h"
@@ -16,8 +16,9 @@ using ::testing::HasSubstr;
 using ::testing::Not;
 using Provider = ScriptedDevelopmentProvider;
 
-constexpr const char* kVerifyFirst = "Verify the changed code with an appropriate local build or test before completing "
-                                     "this stage.";
+constexpr const char* kVerifyFirst =
+    "Verify the changed code with an appropriate local build or test before completing "
+    "this stage.";
 
 std::string planArguments(const std::vector<std::pair<std::string, std::string>>& steps) {
     std::string json = R"({"plan":[)";
@@ -107,9 +108,10 @@ TEST_F(RunPlans, ARenameKeepsTheCycleWhileACompletionRestartsItAndCompactsEarlie
 }
 
 TEST_F(RunPlans, CompletingAStageAfterACodeEditWithoutACheckIsRefused) {
-    provider->script({Provider::toolCalls({modelCall("write_file", R"({"path":"app.py","content":"print(1)\n"})", "w1")}),
-                      planCall({{"Build", "completed"}}, "p1"), Provider::reply("Done."), Provider::reply("Done."),
-                      Provider::reply("Done.")});
+    provider->script(
+        {Provider::toolCalls({modelCall("write_file", R"({"path":"app.py","content":"print(1)\n"})", "w1")}),
+         planCall({{"Build", "completed"}}, "p1"), Provider::reply("Done."), Provider::reply("Done."),
+         Provider::reply("Done.")});
     auto agent = makeAgent();
     agent->run(parameters("Write the app"));
 
@@ -141,15 +143,17 @@ protected:
 
 TEST_P(RunCheckedStages, AStageCompletesOnlyAfterAPassingCheckOfTheRecordedFiles) {
     const CheckedStageCase& row = GetParam();
-    const std::string test = "import unittest\\n\\nclass T(unittest.TestCase):\\n    def test_app(self):\\n        " + row.test +
-                             "\\n";
+    const std::string test =
+        "import unittest\\n\\nclass T(unittest.TestCase):\\n    def test_app(self):\\n        " + row.test + "\\n";
     provider->script(
         {Provider::toolCalls({modelCall("write_file", R"({"path":"app.py","content":"VALUE = 1\n"})", "w1")}),
          Provider::toolCalls({modelCall("write_file", R"({"path":"test_app.py","content":")" + test + R"("})", "w2")}),
-         Provider::toolCalls({modelCall("run_command", R"({"command":"python3 -m unittest","timeout_seconds":60})", "c1")}),
+         Provider::toolCalls(
+             {modelCall("run_command", R"({"command":"python3 -m unittest","timeout_seconds":60})", "c1")}),
          [this, row](const TessalDevelopmentInferenceRequest& request) {
              if (row.changeAfterCheck) write("app.py", "VALUE = 2\n");
-             return Provider::toolCalls({modelCall("update_plan", planArguments({{"Build", "completed"}}), "p1")})(request);
+             return Provider::toolCalls({modelCall("update_plan", planArguments({{"Build", "completed"}}), "p1")})(
+                 request);
          },
          Provider::reply("Done."), Provider::reply("Done."), Provider::reply("Done.")});
     auto agent = makeAgent();
@@ -201,7 +205,8 @@ TEST_F(RunPlans, AnEvidenceCheckThatCannotReadARecordedFileIsReported) {
     EXPECT_THAT(reply, Not(HasSubstr(kVerifyFirst)));
     bool noted = false;
     for (const auto& task : chatStore().taskRecords()) {
-        for (const auto& decision : task.progress.context.decisions) noted = noted || decision.starts_with("update_plan did not complete: ");
+        for (const auto& decision : task.progress.context.decisions)
+            noted = noted || decision.starts_with("update_plan did not complete: ");
         EXPECT_TRUE(task.plan.empty());
     }
     EXPECT_TRUE(noted);
@@ -231,7 +236,8 @@ TEST_P(RunResumes, TheRestoredTaskDecidesWhatNeedsACheck) {
     });
     std::vector<Provider::Step> steps;
     if (row.editsCodeFirst)
-        steps.push_back(Provider::toolCalls({modelCall("write_file", R"({"path":"tool.py","content":"x = 1\n"})", "w1")}));
+        steps.push_back(
+            Provider::toolCalls({modelCall("write_file", R"({"path":"tool.py","content":"x = 1\n"})", "w1")}));
     steps.push_back(Provider::toolCalls({modelCall("resume_task", "{}", "r1")}));
     steps.push_back(planCall({{"Parser", "completed"}}, "p1"));
     for (int index = 0; index < 3; ++index) steps.push_back(Provider::reply("Done."));

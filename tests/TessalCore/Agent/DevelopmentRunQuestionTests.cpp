@@ -1,3 +1,6 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
 #include <atomic>
 #include <future>
 #include <mutex>
@@ -5,9 +8,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
 
 #include "Platform/Error.h"
 #include "Platform/Task.h"
@@ -113,17 +113,20 @@ TEST_F(RunQuestions, LongAnswersAreCutInTheReplyButReachTheModelWholeAndAreSaved
     EXPECT_EQ(last.role, "user");
     EXPECT_THAT(last.content, HasSubstr(std::string(TessalUserInputTool::answerContextIntroduction)));
     std::size_t whole = 0;
-    for (std::size_t at = last.content.find(value); at != std::string::npos; at = last.content.find(value, at + 1)) ++whole;
+    for (std::size_t at = last.content.find(value); at != std::string::npos; at = last.content.find(value, at + 1))
+        ++whole;
     EXPECT_EQ(whole, 3u);
     EXPECT_EQ(checkpoint()->progress.context.guidance.back(), last.content);
-    EXPECT_EQ(eventMessages(events, DevelopmentEvent::Kind::toolStarted), std::vector<std::string>{"Waiting for your answer"});
+    EXPECT_EQ(eventMessages(events, DevelopmentEvent::Kind::toolStarted),
+              std::vector<std::string>{"Waiting for your answer"});
     EXPECT_EQ(eventMessages(events, DevelopmentEvent::Kind::toolFinished),
               std::vector<std::string>{"Your answer was received"});
 }
 
 TEST_F(RunQuestions, AFullGuidanceAllowanceRefusesBeforeTheUserIsAsked) {
     saveUnfinishedTask("Tidy the notes", [](TessalDevelopmentTaskState& task) {
-        for (int index = 0; index < 64; ++index) task.progress.context.guidance.push_back("Note " + std::to_string(index));
+        for (int index = 0; index < 64; ++index)
+            task.progress.context.guidance.push_back("Note " + std::to_string(index));
     });
     QuestionDesk desk([&](const TessalUserInputRequest& request) { return answering(request, "yes"); });
     provider->script({Provider::toolCalls({modelCall("request_user_input", questionArguments({"a"}), "q1")}),
@@ -161,7 +164,8 @@ TEST_F(RunQuestions, WithoutAHandlerTheQuestionIsUnavailableAndNothingWaits) {
     auto agent = makeAgent();
     agent->run(parameters("Tidy the notes"));
 
-    EXPECT_THAT(toolReplyIn(provider->requests()[1], "q1"), HasSubstr("Interactive questions are unavailable in this run."));
+    EXPECT_THAT(toolReplyIn(provider->requests()[1], "q1"),
+                HasSubstr("Interactive questions are unavailable in this run."));
     EXPECT_TRUE(eventMessages(events, DevelopmentEvent::Kind::toolStarted).empty());
 }
 

@@ -15,7 +15,9 @@ public:
     explicit DevelopmentRunTestPeer(DevelopmentRun& run) : run_(run) {}
 
     // The run's events go to `handler` from now on.
-    void setEventHandler(DevelopmentRunParameters::EventHandler handler) { run_.parameters.onEvent = std::move(handler); }
+    void setEventHandler(DevelopmentRunParameters::EventHandler handler) {
+        run_.parameters.onEvent = std::move(handler);
+    }
     // The working budget of the messages, as a provider would declare it for the model.
     void setMessageBudget(TessalDevelopmentMessageBudget budget) { run_.messageBudget = budget; }
     // A command result, as if the run had run it.

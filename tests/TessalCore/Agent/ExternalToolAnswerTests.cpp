@@ -1,12 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "ModelDomain/Images/TessalImageAttachmentError.h"
 #include "ModelDomain/Images/TessalImageTextRecognizing.h"
@@ -42,8 +41,8 @@ TEST(ExternalToolAnswer, AFailedResultIsAnsweredWithoutItsImages) {
     // Five images would break the image rules; a failed result never gets that far.
     const DevelopmentExternalResult result("Window not found: a/b", true,
                                            std::vector<TessalImageAttachment>(5, screenshot("shot.png")));
-    const auto answer = TessalExternalToolAnswer::answering(screenshotCall, result, preparation,
-                                                            std::vector<std::string>{"tools"}, DevelopmentToolReply::toolResponse);
+    const auto answer = TessalExternalToolAnswer::answering(
+        screenshotCall, result, preparation, std::vector<std::string>{"tools"}, DevelopmentToolReply::toolResponse);
     EXPECT_EQ(answer.reply, R"({"ok":false,"output":"Window not found: a\/b","truncated":false})");
     EXPECT_EQ(answer.event.kind, DevelopmentEvent::Kind::toolFinished);
     EXPECT_EQ(answer.event.message, "Integration reported an error");
@@ -52,7 +51,8 @@ TEST(ExternalToolAnswer, AFailedResultIsAnsweredWithoutItsImages) {
     EXPECT_EQ(answer.event.failure, "The integration reported an error.");
     EXPECT_FALSE(answer.event.path);
     EXPECT_FALSE(answer.event.command);
-    EXPECT_EQ(answer.toolMessage, DevelopmentMessage("tool", answer.reply, std::nullopt, "tessal_mac_screenshot", "call-7"));
+    EXPECT_EQ(answer.toolMessage,
+              DevelopmentMessage("tool", answer.reply, std::nullopt, "tessal_mac_screenshot", "call-7"));
     EXPECT_FALSE(answer.observation);
 }
 
@@ -60,8 +60,9 @@ TEST(ExternalToolAnswer, AGoodResultWithoutImagesHasNoObservation) {
     TessalDevelopmentToolImagePreparation preparation(std::make_shared<UnreachedRecognizer>());
     const DevelopmentToolCall search("web_search", {{"query", "tessal"}});
     const std::string longText(9000, 'r');
-    const auto answer = TessalExternalToolAnswer::answering(search, DevelopmentExternalResult(longText, false), preparation,
-                                                            std::vector<std::string>{"tools"}, DevelopmentToolReply::toolResponse);
+    const auto answer =
+        TessalExternalToolAnswer::answering(search, DevelopmentExternalResult(longText, false), preparation,
+                                            std::vector<std::string>{"tools"}, DevelopmentToolReply::toolResponse);
     EXPECT_EQ(answer.reply, DevelopmentToolReply::toolResponse(true, longText, 4000));
     EXPECT_LE(answer.reply.size(), 4000u);
     EXPECT_EQ(json::parse(answer.reply)["truncated"], true);
@@ -108,9 +109,10 @@ TEST(ExternalToolAnswer, ImagesOutsideTheRulesFailTheAnswer) {
     const std::vector<std::vector<TessalImageAttachment>> cases = {
         std::vector<TessalImageAttachment>(5, screenshot("shot.png")), {gif}};
     for (const auto& images : cases) {
-        EXPECT_THROW(TessalExternalToolAnswer::answering(screenshotCall, DevelopmentExternalResult("Captured.", false, images),
-                                                         preparation, Capabilities(), DevelopmentToolReply::toolResponse),
-                     TessalImageAttachmentError);
+        EXPECT_THROW(
+            TessalExternalToolAnswer::answering(screenshotCall, DevelopmentExternalResult("Captured.", false, images),
+                                                preparation, Capabilities(), DevelopmentToolReply::toolResponse),
+            TessalImageAttachmentError);
     }
 }
 

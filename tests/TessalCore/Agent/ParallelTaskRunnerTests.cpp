@@ -1,18 +1,17 @@
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <condition_variable>
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <exception>
-#include <stdexcept>
-#include <thread>
 #include <map>
 #include <mutex>
-#include <string>
-#include <vector>
-
 #include <nlohmann/json.hpp>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
 
 #include "ModelDomain/Development/DevelopmentAgentError.h"
 #include "Platform/Error.h"
@@ -123,7 +122,8 @@ TEST(ParallelTaskRunner, HelpersFinishingThreeOneTwoAnswerInTaskOrder) {
             return "Found by " + identity.name + " for: " + identity.prompt;
         },
         events.handler(), DevelopmentToolReply::toolResponse);
-    const TessalParallelTaskContext context("qwen3-coder", AgentEffort::deep, "Coordinating task (reference only):\nFix");
+    const TessalParallelTaskContext context("qwen3-coder", AgentEffort::deep,
+                                            "Coordinating task (reference only):\nFix");
 
     std::string reply;
     std::thread parent([&] { reply = runner.run(threeTasks, context, 4000); });
@@ -138,7 +138,8 @@ TEST(ParallelTaskRunner, HelpersFinishingThreeOneTwoAnswerInTaskOrder) {
     for (std::size_t index = 0; index < 3; ++index) {
         EXPECT_EQ(entries[index]["task"], index + 1);
         EXPECT_EQ(entries[index]["state"], "completed");
-        EXPECT_EQ(entries[index]["summary"], "Found by " + threeTasks[index].name + " for: " + threeTasks[index].prompt);
+        EXPECT_EQ(entries[index]["summary"],
+                  "Found by " + threeTasks[index].name + " for: " + threeTasks[index].prompt);
         EXPECT_EQ(entries[index]["truncated"], false);
     }
     for (const auto& task : threeTasks) {
@@ -235,7 +236,8 @@ TEST(ParallelTaskRunner, AnAlreadyCancelledParentStartsNoHelperRun) {
     EXPECT_THROW(task::withStopToken(parent.get_token(), [&] { runner.run(threeTasks, {}, 4000); }), CancellationError);
     EXPECT_EQ(runs, 0);
     for (const auto& task : threeTasks) {
-        EXPECT_EQ(events.of(task.name), (std::vector<std::string>{"started", "finished:stopped:Stopped with the parent task."}));
+        EXPECT_EQ(events.of(task.name),
+                  (std::vector<std::string>{"started", "finished:stopped:Stopped with the parent task."}));
     }
 }
 
@@ -252,10 +254,11 @@ TEST(ParallelTaskRunnerResponse, ShortSummariesAreWrittenWhole) {
     auto results = resultsWithSummaries({"See a/b.", "Nothing found."});
     results[1].completion.state = ResponseActivity::State::failed;
     EXPECT_EQ(TessalParallelTaskRunner::response(results, 4000, DevelopmentToolReply::toolResponse),
-              DevelopmentToolReply::toolResponse(true,
-                                      "[{\"task\":1,\"state\":\"completed\",\"summary\":\"See a\\/b.\",\"truncated\":false},"
-                                      "{\"task\":2,\"state\":\"failed\",\"summary\":\"Nothing found.\",\"truncated\":false}]",
-                                      4000));
+              DevelopmentToolReply::toolResponse(
+                  true,
+                  "[{\"task\":1,\"state\":\"completed\",\"summary\":\"See a\\/b.\",\"truncated\":false},"
+                  "{\"task\":2,\"state\":\"failed\",\"summary\":\"Nothing found.\",\"truncated\":false}]",
+                  4000));
 }
 
 TEST(ParallelTaskRunnerResponse, ThreeFullSummariesShrinkUntilTheReplyFits) {
@@ -286,8 +289,9 @@ TEST(ParallelTaskRunnerResponse, TheAllowanceShrinksToZeroThenTheBudgetIsExceede
     } catch (const DevelopmentAgentError& error) {
         EXPECT_EQ(error.kind(), DevelopmentAgentError::Kind::contextBudget);
     }
-    EXPECT_EQ(allowances, (std::vector<std::size_t>{6000, 4500, 3375, 2531, 1898, 1423, 1067, 800, 600, 450, 337, 252,
-                                                    189, 141, 105, 78, 58, 43, 32, 24, 18, 13, 9, 6, 4, 0}));
+    EXPECT_EQ(allowances,
+              (std::vector<std::size_t>{6000, 4500, 3375, 2531, 1898, 1423, 1067, 800, 600, 450, 337, 252, 189,
+                                        141,  105,  78,   58,   43,   32,   24,   18,  13,  9,   6,   4,   0}));
 }
 
 }  // namespace

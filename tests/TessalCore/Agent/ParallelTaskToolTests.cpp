@@ -60,8 +60,8 @@ TEST(ParallelTaskTool, DecodeAcceptsOnlyBoundedDistinctTasks) {
         {"name of 27 three-byte characters", tasksWith({taskJson(times("\u20ac", 27), "Q")}), false},
         {"name of 80 bytes within spaces", tasksWith({taskJson("  " + std::string(80, 'n') + "\n", "Q")}), true},
         {"prompt of 2000 characters in 6000 bytes", tasksWith({taskJson("a", times("\u20ac", 2000))}), true},
-        {"prompt of 2000 characters in 6001 bytes",
-         tasksWith({taskJson("a", "\U0001F600" + times("\u20ac", 1999))}), false},
+        {"prompt of 2000 characters in 6001 bytes", tasksWith({taskJson("a", "\U0001F600" + times("\u20ac", 1999))}),
+         false},
         {"prompt of 2001 characters", tasksWith({taskJson("a", std::string(2001, 'p'))}), false},
         {"prompt of 2000 combined characters", tasksWith({taskJson("a", times("e\u0301", 2000))}), true},
         {"prompt of whitespace only", tasksWith({taskJson("a", " \n\t ")}), false},
@@ -86,8 +86,8 @@ TEST(ParallelTaskTool, DecodeAcceptsOnlyBoundedDistinctTasks) {
 }
 
 TEST(ParallelTaskTool, DecodeKeepsTrimmedTasksInCallOrder) {
-    const auto tasks = TessalParallelTaskTool::decode(
-        parallelCall(tasksWith({taskJson("\tTests ", "\n  Which tests cover the parser?  \n"), taskJson("Callers", "Who calls it?")})));
+    const auto tasks = TessalParallelTaskTool::decode(parallelCall(tasksWith(
+        {taskJson("\tTests ", "\n  Which tests cover the parser?  \n"), taskJson("Callers", "Who calls it?")})));
     EXPECT_EQ(tasks, (std::vector<TessalParallelTask>{{"Tests", "Which tests cover the parser?"},
                                                       {"Callers", "Who calls it?"}}));
 }
@@ -101,13 +101,14 @@ TEST(ParallelTaskTool, DefinitionOffersOneReadOnlyToolWithItsSchema) {
               "subagents using the same selected model. Subagents can inspect source, but cannot edit, run commands, "
               "use integrations, ask the user, or delegate further. You must integrate their findings. Use only when "
               "independent work materially helps; at most three helpers per parent task.");
-    EXPECT_EQ(json::writeCompact(json::encode(tool.inputSchema)),
-              R"({"additionalProperties":false,"properties":{"tasks":{"items":{"additionalProperties":false,)"
-              R"("properties":{"name":{"description":"A unique short task name, at most 80 UTF-8 bytes.","maxLength":80,)"
-              R"("minLength":1,"type":"string"},"prompt":{"description":"The focused question to investigate, at most )"
-              R"(2,000 characters and 6,000 UTF-8 bytes. Include needed context and a concrete expected result.",)"
-              R"("maxLength":2000,"minLength":1,"type":"string"}},"required":["name","prompt"],"type":"object"},)"
-              R"("maxItems":3,"minItems":1,"type":"array"}},"required":["tasks"],"type":"object"})");
+    EXPECT_EQ(
+        json::writeCompact(json::encode(tool.inputSchema)),
+        R"({"additionalProperties":false,"properties":{"tasks":{"items":{"additionalProperties":false,)"
+        R"("properties":{"name":{"description":"A unique short task name, at most 80 UTF-8 bytes.","maxLength":80,)"
+        R"("minLength":1,"type":"string"},"prompt":{"description":"The focused question to investigate, at most )"
+        R"(2,000 characters and 6,000 UTF-8 bytes. Include needed context and a concrete expected result.",)"
+        R"("maxLength":2000,"minLength":1,"type":"string"}},"required":["name","prompt"],"type":"object"},)"
+        R"("maxItems":3,"minItems":1,"type":"array"}},"required":["tasks"],"type":"object"})");
 }
 
 }  // namespace

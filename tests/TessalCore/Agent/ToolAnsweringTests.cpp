@@ -23,7 +23,8 @@ class ToolAnswering : public ::testing::Test {
 protected:
     ToolAnswering()
         : progress(makeTask("/project"), TessalDevelopmentTaskStore(temp / "tasks", "/project")),
-          answering{progress, runControl, roundMessages, [this](const DevelopmentEvent& event) { events.push_back(event); }} {}
+          answering{progress, runControl, roundMessages,
+                    [this](const DevelopmentEvent& event) { events.push_back(event); }} {}
 
     std::optional<TessalDevelopmentTaskState> saved() { return progress.store.load(progress.state.id()); }
 

@@ -30,12 +30,13 @@ struct ShownQuestion {
     std::stop_token withdrawn;
 
     TessalUserInputHandler handler() {
-        return [this](const TessalUserInputRequest&, std::stop_token token, OneShotReply<TessalUserInputResponse> given) {
-            std::lock_guard lock(mutex);
-            reply.emplace(given);
-            withdrawn = token;
-            changed.notify_all();
-        };
+        return
+            [this](const TessalUserInputRequest&, std::stop_token token, OneShotReply<TessalUserInputResponse> given) {
+                std::lock_guard lock(mutex);
+                reply.emplace(given);
+                withdrawn = token;
+                changed.notify_all();
+            };
     }
 
     OneShotReply<TessalUserInputResponse> waitUntilShown() {
@@ -73,9 +74,7 @@ TEST(UserInputGate, HandlerErrorsBecomeTheResult) {
     EXPECT_THROW(TessalUserInputGate::askUser(request, throws, {}), std::runtime_error);
 
     ShownQuestion shown;
-    std::thread user([&] {
-        shown.waitUntilShown().fail(std::make_exception_ptr(CancellationError()));
-    });
+    std::thread user([&] { shown.waitUntilShown().fail(std::make_exception_ptr(CancellationError())); });
     EXPECT_THROW(TessalUserInputGate::askUser(request, shown.handler(), {}), CancellationError);
     user.join();
 }

@@ -21,11 +21,16 @@ DevelopmentToolCall userInputCall(const std::string& argumentsJson, std::string 
 std::string quoted(const std::string& text) {
     std::string result = "\"";
     for (char c : text) {
-        if (c == '/') result += "\\/";
-        else if (c == '"') result += "\\\"";
-        else if (c == '\n') result += "\\n";
-        else if (c == '\t') result += "\\t";
-        else result += c;
+        if (c == '/')
+            result += "\\/";
+        else if (c == '"')
+            result += "\\\"";
+        else if (c == '\n')
+            result += "\\n";
+        else if (c == '\t')
+            result += "\\t";
+        else
+            result += c;
     }
     return result + "\"";
 }
@@ -84,19 +89,23 @@ TEST(UserInputTool, DecodeAcceptsOnlyWhatTheLimitsAllow) {
         {"no questions key", "{}", false},
         {"questions not an array", R"({"questions":{"id":"a","question":"Q?"}})", false},
         {"no questions", argumentsWith({}), false},
-        {"three questions", argumentsWith({questionJson("a", "Q"), questionJson("b", "Q"), questionJson("c", "Q")}), true},
+        {"three questions", argumentsWith({questionJson("a", "Q"), questionJson("b", "Q"), questionJson("c", "Q")}),
+         true},
         {"four questions",
-         argumentsWith({questionJson("a", "Q"), questionJson("b", "Q"), questionJson("c", "Q"), questionJson("d", "Q")}),
+         argumentsWith(
+             {questionJson("a", "Q"), questionJson("b", "Q"), questionJson("c", "Q"), questionJson("d", "Q")}),
          false},
         {"empty options", argumentsWith({questionJson("a", "Q?", "[]")}), true},
         {"one option", argumentsWith({questionJson("a", "Q?", "[" + optionJson("Yes") + "]")}), false},
         {"two options", argumentsWith({questionJson("a", "Q?", twoOptions())}), true},
         {"three options",
-         argumentsWith({questionJson("a", "Q?", "[" + optionJson("A") + "," + optionJson("B") + "," + optionJson("C") + "]")}),
+         argumentsWith(
+             {questionJson("a", "Q?", "[" + optionJson("A") + "," + optionJson("B") + "," + optionJson("C") + "]")}),
          true},
         {"four options",
-         argumentsWith({questionJson("a", "Q?", "[" + optionJson("A") + "," + optionJson("B") + "," + optionJson("C") +
-                                                    "," + optionJson("D") + "]")}),
+         argumentsWith({questionJson(
+             "a", "Q?",
+             "[" + optionJson("A") + "," + optionJson("B") + "," + optionJson("C") + "," + optionJson("D") + "]")}),
          false},
         {"options not an array", argumentsWith({questionJson("a", "Q?", "\"Yes\"")}), false},
         {"a question member besides id, question and options",
@@ -105,7 +114,8 @@ TEST(UserInputTool, DecodeAcceptsOnlyWhatTheLimitsAllow) {
         {"an option without description", argumentsWith({questionJson("a", "Q?", R"([{"label":"A"},{"label":"B"}])")}),
          false},
         {"an option with a third member",
-         argumentsWith({questionJson("a", "Q?", R"([{"label":"A","description":"d","x":"y"},)" + optionJson("B") + "]")}),
+         argumentsWith(
+             {questionJson("a", "Q?", R"([{"label":"A","description":"d","x":"y"},)" + optionJson("B") + "]")}),
          false},
         {"id of 80 bytes", argumentsWith({questionJson(std::string(80, 'i'), "Q?")}), true},
         {"id of 81 bytes", argumentsWith({questionJson(std::string(81, 'i'), "Q?")}), false},
@@ -113,36 +123,44 @@ TEST(UserInputTool, DecodeAcceptsOnlyWhatTheLimitsAllow) {
         {"id of 27 three-byte characters (81 bytes)", argumentsWith({questionJson(repeated("€", 27), "Q?")}), false},
         {"question of 800 bytes", argumentsWith({questionJson("a", std::string(800, 'q'))}), true},
         {"question of 801 bytes", argumentsWith({questionJson("a", std::string(801, 'q'))}), false},
-        {"label of 160 bytes", argumentsWith({questionJson("a", "Q?", "[" + optionJson(std::string(160, 'l')) + "," +
-                                                                      optionJson("B") + "]")}),
+        {"label of 160 bytes",
+         argumentsWith(
+             {questionJson("a", "Q?", "[" + optionJson(std::string(160, 'l')) + "," + optionJson("B") + "]")}),
          true},
-        {"label of 161 bytes", argumentsWith({questionJson("a", "Q?", "[" + optionJson(std::string(161, 'l')) + "," +
-                                                                      optionJson("B") + "]")}),
+        {"label of 161 bytes",
+         argumentsWith(
+             {questionJson("a", "Q?", "[" + optionJson(std::string(161, 'l')) + "," + optionJson("B") + "]")}),
          false},
         {"description of 400 bytes",
-         argumentsWith({questionJson("a", "Q?", "[" + optionJson("A", std::string(400, 'd')) + "," + optionJson("B") + "]")}),
+         argumentsWith(
+             {questionJson("a", "Q?", "[" + optionJson("A", std::string(400, 'd')) + "," + optionJson("B") + "]")}),
          true},
         {"description of 401 bytes",
-         argumentsWith({questionJson("a", "Q?", "[" + optionJson("A", std::string(401, 'd')) + "," + optionJson("B") + "]")}),
+         argumentsWith(
+             {questionJson("a", "Q?", "[" + optionJson("A", std::string(401, 'd')) + "," + optionJson("B") + "]")}),
          false},
         {"id of spaces only", argumentsWith({questionJson("  \n", "Q?")}), false},
         {"blank question", argumentsWith({questionJson("a", "\t")}), false},
         {"a number for the question", argumentsWith({R"({"id":"a","question":7})"}), false},
         {"null for the id", argumentsWith({R"({"id":null,"question":"Q?"})"}), false},
-        {"a Boolean for a label", argumentsWith({questionJson("a", "Q?", R"([{"label":true,"description":"d"},)" +
-                                                                          optionJson("B") + "]")}),
+        {"a Boolean for a label",
+         argumentsWith({questionJson("a", "Q?", R"([{"label":true,"description":"d"},)" + optionJson("B") + "]")}),
          false},
         {"a NUL in the question", argumentsWith({"{\"id\":\"a\",\"question\":\"a\\u0000b\"}"}), false},
-        {"a NUL in a description", argumentsWith({questionJson("a", "Q?", "[" + optionJson("A") +
-                                                                              ",{\"label\":\"B\",\"description\":\"\\u0000\"}]")}),
+        {"a NUL in a description",
+         argumentsWith(
+             {questionJson("a", "Q?", "[" + optionJson("A") + ",{\"label\":\"B\",\"description\":\"\\u0000\"}]")}),
          false},
         {"the same id twice", argumentsWith({questionJson("a", "Q"), questionJson("a", "R")}), false},
-        {"canonically equivalent ids", argumentsWith({questionJson("caf\u00e9", "Q"), questionJson("cafe\u0301", "R")}), false},
+        {"canonically equivalent ids", argumentsWith({questionJson("caf\u00e9", "Q"), questionJson("cafe\u0301", "R")}),
+         false},
         {"ids differing in case", argumentsWith({questionJson("a", "Q"), questionJson("A", "R")}), true},
         {"the same label twice in one question",
-         argumentsWith({questionJson("a", "Q?", "[" + optionJson("Yes") + "," + optionJson("Yes", "other") + "]")}), false},
+         argumentsWith({questionJson("a", "Q?", "[" + optionJson("Yes") + "," + optionJson("Yes", "other") + "]")}),
+         false},
         {"canonically equivalent labels",
-         argumentsWith({questionJson("a", "Q?", "[" + optionJson("\u00c5") + "," + optionJson("A\u030a") + "]")}), false},
+         argumentsWith({questionJson("a", "Q?", "[" + optionJson("\u00c5") + "," + optionJson("A\u030a") + "]")}),
+         false},
         {"the same label in two questions",
          argumentsWith({questionJson("a", "Q?", twoOptions()), questionJson("b", "R?", twoOptions())}), true},
         {"a list of exactly 6000 compact bytes", requestOfCompactSize(6000), true},
@@ -226,8 +244,8 @@ TEST(UserInputTool, AnswerContextFollowsTheRequestOrder) {
 
 TEST(UserInputRecords, JsonFormsKeepEveryKey) {
     const Uuid id = Uuid::random();
-    const TessalUserInputRequest request(id, {TessalUserInputQuestion("a", "Free?"),
-                                              TessalUserInputQuestion("b", "Pick?", {{"X", "x"}, {"Y", "y"}})});
+    const TessalUserInputRequest request(
+        id, {TessalUserInputQuestion("a", "Free?"), TessalUserInputQuestion("b", "Pick?", {{"X", "x"}, {"Y", "y"}})});
     const Json encoded = json::encode(request);
     EXPECT_EQ(json::writeCompact(encoded),
               "{\"id\":\"" + id.text() +
@@ -239,9 +257,10 @@ TEST(UserInputRecords, JsonFormsKeepEveryKey) {
 
     const TessalUserInputResponse response(id, {{"b", "X"}, {"a", "anything"}});
     const Json answered = json::encode(response);
-    EXPECT_EQ(json::writeCompact(answered),
-              "{\"requestID\":\"" + id.text() +
-                  "\",\"answers\":[{\"questionID\":\"b\",\"value\":\"X\"},{\"questionID\":\"a\",\"value\":\"anything\"}]}");
+    EXPECT_EQ(
+        json::writeCompact(answered),
+        "{\"requestID\":\"" + id.text() +
+            "\",\"answers\":[{\"questionID\":\"b\",\"value\":\"X\"},{\"questionID\":\"a\",\"value\":\"anything\"}]}");
     EXPECT_EQ(json::decode<TessalUserInputResponse>(answered), response);
     EXPECT_THROW(json::decode<TessalUserInputResponse>(json::parse(R"({"requestID":7,"answers":[]})")), DecodingError);
 }

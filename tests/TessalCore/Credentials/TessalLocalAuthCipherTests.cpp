@@ -66,16 +66,15 @@ TEST(LocalAuthCipherTest, SealsFreshlyAndOpensOnlyWithTheSameKeyAndConnection) {
     EXPECT_EQ(TessalLocalAuthCipher::decrypt(one, connection, key), "sk-live-1");
     EXPECT_EQ(TessalLocalAuthCipher::decrypt(two, connection, key), "sk-live-1");
 
-    EXPECT_EQ(cipherFailure([&] { TessalLocalAuthCipher::decrypt(one, Uuid::random(), key); }), LocalAuthErrorKind::integrityFailed);
+    EXPECT_EQ(cipherFailure([&] { TessalLocalAuthCipher::decrypt(one, Uuid::random(), key); }),
+              LocalAuthErrorKind::integrityFailed);
     EXPECT_EQ(cipherFailure([&] { TessalLocalAuthCipher::decrypt(one, connection, TessalLocalAuthCipher::newKey()); }),
               LocalAuthErrorKind::integrityFailed);
     std::string sealed = *json::base64Decode(one);
     for (std::size_t index : {std::size_t{0}, std::size_t{12}, sealed.size() - 1}) {
         std::string changed = sealed;
         changed[index] = static_cast<char>(changed[index] ^ 1);
-        EXPECT_EQ(cipherFailure([&] {
-                      TessalLocalAuthCipher::decrypt(json::base64Encode(changed), connection, key);
-                  }),
+        EXPECT_EQ(cipherFailure([&] { TessalLocalAuthCipher::decrypt(json::base64Encode(changed), connection, key); }),
                   LocalAuthErrorKind::integrityFailed)
             << index;
     }
@@ -88,15 +87,17 @@ TEST(LocalAuthCipherTest, PlaintextRule) {
     EXPECT_EQ(json::base64Decode(payload)->size(), 16412u);
     EXPECT_EQ(TessalLocalAuthCipher::decrypt(payload, connection, key), largest);
 
-    for (const std::string& refused : std::vector<std::string>{
-             "", "   ", largest + "k", "sk-key\n", "sk\tkey", "\tsk-key", "sk\xe2\x80\x8bkey", "sk-\xff"}) {
+    for (const std::string& refused : std::vector<std::string>{"", "   ", largest + "k", "sk-key\n", "sk\tkey",
+                                                               "\tsk-key", "sk\xe2\x80\x8bkey", "sk-\xff"}) {
         EXPECT_EQ(cipherFailure([&] { TessalLocalAuthCipher::encrypt(refused, connection, key); }),
                   LocalAuthErrorKind::integrityFailed)
             << refused.size();
     }
     // A payload that opens to a text breaking the rule is refused as well.
-    std::string tab = json::base64Encode(crypto::aesGcmSeal(key, "sk\tkey", TessalLocalAuthCipher::associatedData(connection)));
-    EXPECT_EQ(cipherFailure([&] { TessalLocalAuthCipher::decrypt(tab, connection, key); }), LocalAuthErrorKind::integrityFailed);
+    std::string tab =
+        json::base64Encode(crypto::aesGcmSeal(key, "sk\tkey", TessalLocalAuthCipher::associatedData(connection)));
+    EXPECT_EQ(cipherFailure([&] { TessalLocalAuthCipher::decrypt(tab, connection, key); }),
+              LocalAuthErrorKind::integrityFailed);
 }
 
 TEST(LocalAuthCipherTest, KeyOfWrongLengthAndMalformedPayloads) {
@@ -109,14 +110,12 @@ TEST(LocalAuthCipherTest, KeyOfWrongLengthAndMalformedPayloads) {
               LocalAuthErrorKind::integrityFailed);
 
     std::vector<std::string> malformed = {
-        payload.substr(0, 20) + "\n" + payload.substr(20),
-        payload.substr(0, payload.size() - 1),  // a missing "="
-        json::base64Encode(std::string(27, 'x')),
-        json::base64Encode(std::string(32769, 'x')),
-        "!!!!",
+        payload.substr(0, 20) + "\n" + payload.substr(20), payload.substr(0, payload.size() - 1),  // a missing "="
+        json::base64Encode(std::string(27, 'x')),          json::base64Encode(std::string(32769, 'x')), "!!!!",
     };
     for (const std::string& text : malformed) {
-        EXPECT_EQ(cipherFailure([&] { TessalLocalAuthCipher::decrypt(text, connection, key); }), LocalAuthErrorKind::integrityFailed);
+        EXPECT_EQ(cipherFailure([&] { TessalLocalAuthCipher::decrypt(text, connection, key); }),
+                  LocalAuthErrorKind::integrityFailed);
     }
 }
 

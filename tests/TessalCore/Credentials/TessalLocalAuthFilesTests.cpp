@@ -1,6 +1,5 @@
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -107,7 +106,8 @@ TEST_F(LocalAuthFilesTest, RefusesEveryUnsafeOrMalformedConfiguration) {
         {"4,097 bytes", [&](const fs::path& f) { writePrivate(f / "config.json", padded + " "); }},
         {"a folder", [&](const fs::path& f) { fs::create_directory(f / "config.json"); }},
         {"a named pipe", [&](const fs::path& f) { ::mkfifo((f / "config.json").c_str(), 0600); }},
-        {"a link", [&](const fs::path& f) {
+        {"a link",
+         [&](const fs::path& f) {
              writePrivate(f / "real.json", validConfiguration);
              fs::create_symlink(f / "real.json", f / "config.json");
          }},
@@ -183,7 +183,8 @@ TEST_F(LocalAuthFilesTest, RefusesAnUnsafeFolderForEveryOperation) {
         EXPECT_EQ(failureOf([&] { unsafe.load(); }), LocalAuthErrorKind::invalidConfiguration) << row.name;
         EXPECT_EQ(failureOf([&] { unsafe.bootstrapToken(); }), LocalAuthErrorKind::invalidConfiguration) << row.name;
         EXPECT_EQ(failureOf([&] { unsafe.pendingRemovals(); }), LocalAuthErrorKind::invalidConfiguration) << row.name;
-        EXPECT_EQ(failureOf([&] { unsafe.recordRemoval(first); }), LocalAuthErrorKind::invalidConfiguration) << row.name;
+        EXPECT_EQ(failureOf([&] { unsafe.recordRemoval(first); }), LocalAuthErrorKind::invalidConfiguration)
+            << row.name;
     }
 }
 
@@ -226,7 +227,8 @@ TEST_F(LocalAuthFilesTest, BootstrapTokenForms) {
         "",
     };
     for (const std::string& text : refused) {
-        EXPECT_EQ(failureOf([&] { TessalLocalAuthToken::decode(text); }), LocalAuthErrorKind::invalidConfiguration) << text;
+        EXPECT_EQ(failureOf([&] { TessalLocalAuthToken::decode(text); }), LocalAuthErrorKind::invalidConfiguration)
+            << text;
     }
 
     makeFolder();
@@ -242,8 +244,9 @@ TEST_F(LocalAuthFilesTest, RemovalsStaySortedUpperCaseAndRewriteUnchangedContent
     store().recordRemoval(second);
     store().recordRemoval(first);
     store().recordRemoval(third);
-    std::string sorted = "[\"0000000F-0000-4000-8000-000000000000\",\"11111111-1111-4111-8111-111111111111\","
-                         "\"AAAAAAAA-AAAA-4AAA-8AAA-AAAAAAAAAAAA\"]";
+    std::string sorted =
+        "[\"0000000F-0000-4000-8000-000000000000\",\"11111111-1111-4111-8111-111111111111\","
+        "\"AAAAAAAA-AAAA-4AAA-8AAA-AAAAAAAAAAAA\"]";
     EXPECT_EQ(removalsFile(), sorted);
     store().recordRemoval(first);
     EXPECT_EQ(removalsFile(), sorted);

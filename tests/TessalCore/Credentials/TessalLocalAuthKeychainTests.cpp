@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <chrono>
@@ -45,8 +44,7 @@ TEST(LocalAuthKeychainCredentialsTest, MemoryKeyringRules) {
 
     secrets->setAvailable(false);
     for (auto call : std::vector<std::function<void()>>{
-             [&] { credentials.modelKey(connection); },
-             [&] { credentials.deviceSecret(Account::deviceToken); },
+             [&] { credentials.modelKey(connection); }, [&] { credentials.deviceSecret(Account::deviceToken); },
              [&] { credentials.storeDeviceSecretIfMissing(binarySecret(), Account::deviceToken); }}) {
         try {
             call();

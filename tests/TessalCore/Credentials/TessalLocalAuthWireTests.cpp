@@ -54,18 +54,22 @@ TEST(LocalAuthWireKeysTest, ConvertsKeysBothWays) {
 }
 
 TEST(LocalAuthWireRecordsTest, ReadsSessionsInEitherSpelling) {
-    for (const char* body :
-         {R"({"service":"tessal-localauth","schema_version":1,"instance_id":"e621e1f8-c36c-495a-93fc-0c247a3e6e5f","has_encrypted_credentials":true,"extra":[1]})",
-          R"({"service":"tessal-localauth","schemaVersion":1,"instanceId":"E621E1F8-C36C-495A-93FC-0C247A3E6E5F","hasEncryptedCredentials":true})"}) {
+    for (
+        const char* body :
+        {R"({"service":"tessal-localauth","schema_version":1,"instance_id":"e621e1f8-c36c-495a-93fc-0c247a3e6e5f","has_encrypted_credentials":true,"extra":[1]})",
+         R"({"service":"tessal-localauth","schemaVersion":1,"instanceId":"E621E1F8-C36C-495A-93FC-0C247A3E6E5F","hasEncryptedCredentials":true})"}) {
         TessalLocalAuthSession session = TessalLocalAuthSession::decode(body);
         EXPECT_EQ(session.service, "tessal-localauth");
         EXPECT_EQ(session.schemaVersion, 1);
         EXPECT_EQ(session.instanceId.text(), "E621E1F8-C36C-495A-93FC-0C247A3E6E5F");
         EXPECT_TRUE(session.hasEncryptedCredentials);
     }
-    for (const char* body : {"", "[]", "{}", R"({"service":"x","schema_version":1,"instance_id":"nope","has_encrypted_credentials":false})",
-                             R"({"service":"x","schema_version":1,"instance_id":"e621e1f8-c36c-495a-93fc-0c247a3e6e5f","has_encrypted_credentials":1})"}) {
-        EXPECT_EQ(wireFailure([&] { TessalLocalAuthSession::decode(body); }), LocalAuthErrorKind::invalidResponse) << body;
+    for (
+        const char* body :
+        {"", "[]", "{}", R"({"service":"x","schema_version":1,"instance_id":"nope","has_encrypted_credentials":false})",
+         R"({"service":"x","schema_version":1,"instance_id":"e621e1f8-c36c-495a-93fc-0c247a3e6e5f","has_encrypted_credentials":1})"}) {
+        EXPECT_EQ(wireFailure([&] { TessalLocalAuthSession::decode(body); }), LocalAuthErrorKind::invalidResponse)
+            << body;
     }
 }
 
@@ -84,7 +88,8 @@ TEST(LocalAuthWireRecordsTest, RecordRules) {
         {R"({"revision":0,"encrypted_payload":")" + payload + "\"}", false},
         {R"({"revision":-1})", false},
         {R"({"revision":1,"encrypted_payload":")" + payload.substr(0, 10) + "\\n" + payload.substr(10) + "\"}", false},
-        {R"({"revision":1,"encrypted_payload":")" + json::base64Encode(std::string(29, 'p')).substr(0, 38) + "\"}", false},
+        {R"({"revision":1,"encrypted_payload":")" + json::base64Encode(std::string(29, 'p')).substr(0, 38) + "\"}",
+         false},
         {R"({"revision":1,"encrypted_payload":")" + json::base64Encode(std::string(27, 'p')) + "\"}", false},
         {R"({"revision":1,"encrypted_payload":")" + json::base64Encode(std::string(32769, 'p')) + "\"}", false},
         {R"({"revision":1,"encrypted_payload":7})", false},
@@ -93,7 +98,9 @@ TEST(LocalAuthWireRecordsTest, RecordRules) {
     };
     for (const Row& row : rows) {
         auto failure = wireFailure([&] { TessalLocalAuthCredentialRecord::decode(row.body).validate(); });
-        EXPECT_EQ(failure, row.valid ? std::nullopt : std::optional<LocalAuthErrorKind>(LocalAuthErrorKind::invalidResponse)) << row.body;
+        EXPECT_EQ(failure,
+                  row.valid ? std::nullopt : std::optional<LocalAuthErrorKind>(LocalAuthErrorKind::invalidResponse))
+            << row.body;
     }
     EXPECT_EQ(TessalLocalAuthRevision::decode(R"({"revision":9})").revision, 9);
     EXPECT_EQ(wireFailure([] { TessalLocalAuthRevision::decode("{}"); }), LocalAuthErrorKind::invalidResponse);
@@ -162,17 +169,20 @@ TEST(LocalAuthTransportTest, ValidatesEveryRequestBeforeSending) {
     for (const Row& row : rows) {
         TessalLocalAuthRequest request{row.url, row.method, {}, std::nullopt};
         auto failure = wireFailure([&] { TessalLocalAuthHTTPTransport::validate(request); });
-        EXPECT_EQ(failure, row.accepted ? std::nullopt : std::optional<LocalAuthErrorKind>(LocalAuthErrorKind::invalidConfiguration))
+        EXPECT_EQ(failure, row.accepted ? std::nullopt
+                                        : std::optional<LocalAuthErrorKind>(LocalAuthErrorKind::invalidConfiguration))
             << row.method << " " << row.url;
     }
 
     TessalLocalAuthRequest put{"http://127.0.0.1:8327/v1/credentials/" + id, "PUT", {}, std::string(65536, 'x')};
     EXPECT_EQ(wireFailure([&] { TessalLocalAuthHTTPTransport::validate(put); }), std::nullopt);
     put.body->push_back('x');
-    EXPECT_EQ(wireFailure([&] { TessalLocalAuthHTTPTransport::validate(put); }), LocalAuthErrorKind::invalidConfiguration);
+    EXPECT_EQ(wireFailure([&] { TessalLocalAuthHTTPTransport::validate(put); }),
+              LocalAuthErrorKind::invalidConfiguration);
     for (const char* header : {"Origin", "referer"}) {
         TessalLocalAuthRequest request{"http://127.0.0.1:8327/v1/session", "GET", {{header, "http://x"}}, std::nullopt};
-        EXPECT_EQ(wireFailure([&] { TessalLocalAuthHTTPTransport::validate(request); }), LocalAuthErrorKind::invalidConfiguration);
+        EXPECT_EQ(wireFailure([&] { TessalLocalAuthHTTPTransport::validate(request); }),
+                  LocalAuthErrorKind::invalidConfiguration);
     }
 }
 
@@ -182,7 +192,8 @@ TEST(LocalAuthTransportTest, TrustsOnlyListenersOfTheCurrentUser) {
         return "   0: " + std::string(address) + " 00000000:0000 0A 00000000:00000000 00:00000000 00000000 " +
                std::to_string(uid) + "        0 " + std::to_string(inode) + " 1 0000000000000000 100 0 0 10 0\n";
     };
-    const std::string header = "  sl  local_address rem_address   st tx_queue rx_queue tr tm->when retrnsmt   uid  timeout inode\n";
+    const std::string header =
+        "  sl  local_address rem_address   st tx_queue rx_queue tr tm->when retrnsmt   uid  timeout inode\n";
     struct Row {
         std::string tcp;
         bool trusted;

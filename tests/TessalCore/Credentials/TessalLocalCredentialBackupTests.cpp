@@ -2,12 +2,11 @@
 
 #include <functional>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <stop_token>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "Platform/Json.h"
 #include "Platform/Task.h"
@@ -91,7 +90,8 @@ public:
     TessalLocalAuthHTTPResponse answer(const TessalLocalAuthRequest& request) {
         std::string path = request.url.substr(std::string("http://127.0.0.1:8327").size());
         if (path == "/v1/session") {
-            bool encrypted = std::any_of(records.begin(), records.end(), [](auto& entry) { return entry.second.payload.has_value(); });
+            bool encrypted = std::any_of(records.begin(), records.end(),
+                                         [](auto& entry) { return entry.second.payload.has_value(); });
             return {200, json::writeCompact(Json{{"service", "tessal-localauth"},
                                                  {"schema_version", 1},
                                                  {"instance_id", "e621e1f8-c36c-495a-93fc-0c247a3e6e5f"},
@@ -255,7 +255,9 @@ TEST_F(CredentialBackupTest, DeviceTokenRules) {
         if (row.racing) rowCredentials->racingSecrets[Account::deviceToken] = *row.racing;
         TessalLocalCredentialBackup rowBackup(rowStore, rowCredentials, rowService);
         auto kind = failure([&] { rowBackup.synchronize({}); });
-        EXPECT_EQ(kind, row.works ? std::nullopt : std::optional<LocalAuthErrorKind>(LocalAuthErrorKind::credentialsUnavailable)) << row.name;
+        EXPECT_EQ(kind, row.works ? std::nullopt
+                                  : std::optional<LocalAuthErrorKind>(LocalAuthErrorKind::credentialsUnavailable))
+            << row.name;
         EXPECT_EQ(rowService->requests.empty(), !row.works) << row.name;
     }
 }
@@ -273,8 +275,8 @@ TEST_F(CredentialBackupTest, EncryptionKeyRules) {
     // A record of the first pass holds a payload although the session said none.
     service->hook = [&](const TessalLocalAuthRequest& request) -> std::optional<TessalLocalAuthHTTPResponse> {
         if (request.url.ends_with(lowerText(a))) {
-            return TessalLocalAuthHTTPResponse{200, R"({"revision":1,"encrypted_payload":")" +
-                                                        json::base64Encode(std::string(40, 'z')) + "\"}"};
+            return TessalLocalAuthHTTPResponse{
+                200, R"({"revision":1,"encrypted_payload":")" + json::base64Encode(std::string(40, 'z')) + "\"}"};
         }
         return std::nullopt;
     };
@@ -356,8 +358,12 @@ TEST_F(CredentialBackupTest, StatusesOfTheService) {
         {"GET", "session", 409, "", LocalAuthErrorKind::conflict},
         {"GET", "session", 500, "", LocalAuthErrorKind::unavailable},
         {"GET", "session", 302, "", LocalAuthErrorKind::unavailable},
-        {"GET", "session", 200, R"({"service":"other-service-xx","schema_version":1,"instance_id":"e621e1f8-c36c-495a-93fc-0c247a3e6e5f","has_encrypted_credentials":false})", LocalAuthErrorKind::invalidResponse},
-        {"GET", "session", 200, R"({"service":"tessal-localauth","schema_version":2,"instance_id":"e621e1f8-c36c-495a-93fc-0c247a3e6e5f","has_encrypted_credentials":false})", LocalAuthErrorKind::invalidResponse},
+        {"GET", "session", 200,
+         R"({"service":"other-service-xx","schema_version":1,"instance_id":"e621e1f8-c36c-495a-93fc-0c247a3e6e5f","has_encrypted_credentials":false})",
+         LocalAuthErrorKind::invalidResponse},
+        {"GET", "session", 200,
+         R"({"service":"tessal-localauth","schema_version":2,"instance_id":"e621e1f8-c36c-495a-93fc-0c247a3e6e5f","has_encrypted_credentials":false})",
+         LocalAuthErrorKind::invalidResponse},
         {"GET", "session", 401, std::string(65537, ' '), LocalAuthErrorKind::invalidResponse},
         {"GET", "credentials", 404, "", LocalAuthErrorKind::unavailable},
         {"GET", "credentials", 409, "", LocalAuthErrorKind::conflict},

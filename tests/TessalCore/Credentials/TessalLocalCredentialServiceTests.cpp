@@ -1,15 +1,13 @@
 // The backup and its transport against a scripted credential service on the service's
 // own address, 127.0.0.1:8327. These tests run only in a network namespace of their own
 // (see tests/CMakeLists.txt); elsewhere they skip.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
-
 #include <httplib.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <arpa/inet.h>
 
 #include <atomic>
 #include <chrono>
@@ -18,10 +16,9 @@
 #include <future>
 #include <map>
 #include <mutex>
+#include <nlohmann/json.hpp>
 #include <set>
 #include <thread>
-
-#include <nlohmann/json.hpp>
 
 #include "Platform/Json.h"
 #include "Platform/SecretStore.h"
@@ -167,7 +164,8 @@ public:
         address.sin_family = AF_INET;
         address.sin_port = htons(local_auth::port);
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        if (::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(listener_, 4) != 0) {
+        if (::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+            ::listen(listener_, 4) != 0) {
             return;
         }
         thread_ = std::thread([this] { serve(); });
@@ -242,8 +240,8 @@ protected:
     }
 
     TessalLocalAuthRequest sessionRequest() const {
-        TessalLocalAuthConnection connection{TessalLocalAuthConfiguration::make("http://127.0.0.1:8327", 1), serviceToken,
-                                             Uuid::random()};
+        TessalLocalAuthConnection connection{TessalLocalAuthConfiguration::make("http://127.0.0.1:8327", 1),
+                                             serviceToken, Uuid::random()};
         return connection.request("v1/session", "GET");
     }
 
@@ -277,16 +275,18 @@ TEST_F(LocalCredentialServiceTest, BacksUpRestoresAndRemovesWithExactlyTheServic
     ASSERT_EQ(requests.size(), 3u);
     const std::string bearer = "Bearer " + TessalLocalAuthToken::encode(serviceToken);
     EXPECT_EQ(requests[0].method + " " + requests[0].path, "GET /v1/session");
-    EXPECT_EQ(requests[0].headers, (std::map<std::string, std::string>{
-                                       {"host", "127.0.0.1:8327"}, {"authorization", bearer}, {"accept", "application/json"}}));
+    EXPECT_EQ(requests[0].headers,
+              (std::map<std::string, std::string>{
+                  {"host", "127.0.0.1:8327"}, {"authorization", bearer}, {"accept", "application/json"}}));
     EXPECT_EQ(requests[1].path, "/v1/credentials/a0000000-0000-4000-8000-000000000001");
     EXPECT_EQ(requests[2].method, "PUT");
     std::string body = requests[2].body;
-    EXPECT_EQ(requests[2].headers, (std::map<std::string, std::string>{{"host", "127.0.0.1:8327"},
-                                                                        {"authorization", bearer},
-                                                                        {"accept", "application/json"},
-                                                                        {"content-type", "application/json"},
-                                                                        {"content-length", std::to_string(body.size())}}));
+    EXPECT_EQ(requests[2].headers,
+              (std::map<std::string, std::string>{{"host", "127.0.0.1:8327"},
+                                                  {"authorization", bearer},
+                                                  {"accept", "application/json"},
+                                                  {"content-type", "application/json"},
+                                                  {"content-length", std::to_string(body.size())}}));
     Json put = json::parse(body);
     EXPECT_EQ(put["expected_revision"], 0);
     std::string key = *secrets->read("com.tessal.local-auth", "encryption-key");
@@ -312,12 +312,14 @@ TEST_F(LocalCredentialServiceTest, NothingIsSentForTooManyIdsOrABadConfiguration
     ScriptedCredentialService service;
     ASSERT_TRUE(service.running());
     auto backup = makeBackup();
-    EXPECT_EQ(failure([&] { backup->synchronize(std::vector<Uuid>(101, a)); }), LocalAuthErrorKind::invalidConfiguration);
+    EXPECT_EQ(failure([&] { backup->synchronize(std::vector<Uuid>(101, a)); }),
+              LocalAuthErrorKind::invalidConfiguration);
     for (const char* configuration : {R"({"schema_version":1,"endpoint":"http://localhost:8327"})",
                                       R"({"schema_version":1,"endpoint":"http://127.0.0.1:8327/"})",
                                       R"({"schema_version":2,"endpoint":"http://127.0.0.1:8327"})"}) {
         writePrivate("config.json", configuration);
-        EXPECT_EQ(failure([&] { backup->synchronize({a}); }), LocalAuthErrorKind::invalidConfiguration) << configuration;
+        EXPECT_EQ(failure([&] { backup->synchronize({a}); }), LocalAuthErrorKind::invalidConfiguration)
+            << configuration;
         EXPECT_EQ(failure([&] { backup->remove(a); }), LocalAuthErrorKind::invalidConfiguration) << configuration;
     }
     EXPECT_TRUE(service.requests().empty());
@@ -344,30 +346,60 @@ TEST_F(LocalCredentialServiceTest, ServiceFaults) {
         };
     };
     const std::string padded28 = json::base64Encode(std::string(28, 'p'));
-    std::string sessionPrefix = R"({"service":"tessal-localauth","schema_version":1,"instance_id":"e621e1f8-c36c-495a-93fc-0c247a3e6e5f","has_encrypted_credentials":false)";
+    std::string sessionPrefix =
+        R"({"service":"tessal-localauth","schema_version":1,"instance_id":"e621e1f8-c36c-495a-93fc-0c247a3e6e5f","has_encrypted_credentials":false)";
     std::vector<Row> rows = {
-        {"302 with a Location", on("GET", "session", 302, "", {{"Location", "http://127.0.0.1:8327/v1/session"}}), LocalAuthErrorKind::unavailable},
+        {"302 with a Location", on("GET", "session", 302, "", {{"Location", "http://127.0.0.1:8327/v1/session"}}),
+         LocalAuthErrorKind::unavailable},
         {"401", on("GET", "session", 401, ""), LocalAuthErrorKind::unauthorized},
         {"403", on("PUT", "credentials", 403, ""), LocalAuthErrorKind::unauthorized},
         {"500", on("GET", "credentials", 500, ""), LocalAuthErrorKind::unavailable},
         {"404 on a read", on("GET", "credentials", 404, ""), LocalAuthErrorKind::unavailable},
         {"409 on the session", on("GET", "session", 409, ""), LocalAuthErrorKind::conflict},
-        {"wrong service", on("GET", "session", 200, R"({"service":"tessal-otherauth","schema_version":1,"instance_id":"e621e1f8-c36c-495a-93fc-0c247a3e6e5f","has_encrypted_credentials":false})"), LocalAuthErrorKind::invalidResponse},
-        {"schema 2", on("GET", "session", 200, R"({"service":"tessal-localauth","schema_version":2,"instance_id":"e621e1f8-c36c-495a-93fc-0c247a3e6e5f","has_encrypted_credentials":false})"), LocalAuthErrorKind::invalidResponse},
-        {"camelCase keys", on("GET", "session", 200, R"({"service":"tessal-localauth","schemaVersion":1,"instanceId":"e621e1f8-c36c-495a-93fc-0c247a3e6e5f","hasEncryptedCredentials":false})"), std::nullopt},
-        {"65,536 bytes", on("GET", "session", 200, sessionPrefix + std::string(65536 - sessionPrefix.size() - 1, ' ') + "}"), std::nullopt},
-        {"65,537 bytes", on("GET", "session", 200, sessionPrefix + std::string(65537 - sessionPrefix.size() - 1, ' ') + "}"), LocalAuthErrorKind::invalidResponse},
-        {"65,537 bytes with 404", on("GET", "credentials", 404, std::string(65537, 'x')), LocalAuthErrorKind::invalidResponse},
+        {"wrong service",
+         on("GET", "session", 200,
+            R"({"service":"tessal-otherauth","schema_version":1,"instance_id":"e621e1f8-c36c-495a-93fc-0c247a3e6e5f","has_encrypted_credentials":false})"),
+         LocalAuthErrorKind::invalidResponse},
+        {"schema 2",
+         on("GET", "session", 200,
+            R"({"service":"tessal-localauth","schema_version":2,"instance_id":"e621e1f8-c36c-495a-93fc-0c247a3e6e5f","has_encrypted_credentials":false})"),
+         LocalAuthErrorKind::invalidResponse},
+        {"camelCase keys",
+         on("GET", "session", 200,
+            R"({"service":"tessal-localauth","schemaVersion":1,"instanceId":"e621e1f8-c36c-495a-93fc-0c247a3e6e5f","hasEncryptedCredentials":false})"),
+         std::nullopt},
+        {"65,536 bytes",
+         on("GET", "session", 200, sessionPrefix + std::string(65536 - sessionPrefix.size() - 1, ' ') + "}"),
+         std::nullopt},
+        {"65,537 bytes",
+         on("GET", "session", 200, sessionPrefix + std::string(65537 - sessionPrefix.size() - 1, ' ') + "}"),
+         LocalAuthErrorKind::invalidResponse},
+        {"65,537 bytes with 404", on("GET", "credentials", 404, std::string(65537, 'x')),
+         LocalAuthErrorKind::invalidResponse},
         {"revision +2", on("PUT", "credentials", 200, R"({"revision":2})"), LocalAuthErrorKind::invalidResponse},
         {"409 twice", on("PUT", "credentials", 409, ""), LocalAuthErrorKind::conflict},
-        {"a bad record", on("GET", "credentials", 200, R"({"revision":0,"encrypted_payload":"AAAA"})"), LocalAuthErrorKind::invalidResponse},
+        {"a bad record", on("GET", "credentials", 200, R"({"revision":0,"encrypted_payload":"AAAA"})"),
+         LocalAuthErrorKind::invalidResponse},
         {"a record without revision", on("GET", "credentials", 200, R"({})"), LocalAuthErrorKind::invalidResponse},
         {"revision -1", on("GET", "credentials", 200, R"({"revision":-1})"), LocalAuthErrorKind::invalidResponse},
-        {"a payload with a line break", on("GET", "credentials", 200, R"({"revision":1,"encrypted_payload":")" + padded28.substr(0, 8) + "\\n" + padded28.substr(8) + "\"}"), LocalAuthErrorKind::invalidResponse},
-        {"a payload without its padding", on("GET", "credentials", 200, R"({"revision":1,"encrypted_payload":")" + json::base64Encode(std::string(29, 'p')).substr(0, 38) + "\"}"), LocalAuthErrorKind::invalidResponse},
-        {"a payload of 27 bytes", on("GET", "credentials", 200, R"({"revision":1,"encrypted_payload":")" + json::base64Encode(std::string(27, 'p')) + "\"}"), LocalAuthErrorKind::invalidResponse},
-        {"a session without instance id", on("GET", "session", 200, R"({"service":"tessal-localauth","schema_version":1,"has_encrypted_credentials":false})"), LocalAuthErrorKind::invalidResponse},
-        {"a revision that is text", on("PUT", "credentials", 200, R"({"revision":"1"})"), LocalAuthErrorKind::invalidResponse},
+        {"a payload with a line break",
+         on("GET", "credentials", 200,
+            R"({"revision":1,"encrypted_payload":")" + padded28.substr(0, 8) + "\\n" + padded28.substr(8) + "\"}"),
+         LocalAuthErrorKind::invalidResponse},
+        {"a payload without its padding",
+         on("GET", "credentials", 200,
+            R"({"revision":1,"encrypted_payload":")" + json::base64Encode(std::string(29, 'p')).substr(0, 38) + "\"}"),
+         LocalAuthErrorKind::invalidResponse},
+        {"a payload of 27 bytes",
+         on("GET", "credentials", 200,
+            R"({"revision":1,"encrypted_payload":")" + json::base64Encode(std::string(27, 'p')) + "\"}"),
+         LocalAuthErrorKind::invalidResponse},
+        {"a session without instance id",
+         on("GET", "session", 200,
+            R"({"service":"tessal-localauth","schema_version":1,"has_encrypted_credentials":false})"),
+         LocalAuthErrorKind::invalidResponse},
+        {"a revision that is text", on("PUT", "credentials", 200, R"({"revision":"1"})"),
+         LocalAuthErrorKind::invalidResponse},
     };
     for (const Row& row : rows) {
         service.fault(row.fault);
@@ -378,7 +410,8 @@ TEST_F(LocalCredentialServiceTest, ServiceFaults) {
     service.fault(nullptr);
 
     // A 302 comes back as itself; it is never followed.
-    service.fault(on("GET", "session", 302, "", {{"Location", "http://127.0.0.1:8327/v1/credentials/" + text::lowercased(a.text())}}));
+    service.fault(on("GET", "session", 302, "",
+                     {{"Location", "http://127.0.0.1:8327/v1/credentials/" + text::lowercased(a.text())}}));
     std::size_t before = service.requests().size();
     TessalLocalAuthHTTPTransport transport;
     EXPECT_EQ(transport.data(sessionRequest()).statusCode, 302);
@@ -492,10 +525,15 @@ TEST_F(LocalCredentialServiceTest, CancellationEndsARequestThatWaits) {
 
 TEST_F(LocalCredentialServiceTest, AListenerOfAnotherAccountReceivesNothing) {
     if (::getuid() != 0) GTEST_SKIP() << "starting a listener as another account needs root";
-    if (!fs::exists("/usr/bin/setpriv") || !fs::exists("/usr/bin/python3")) GTEST_SKIP() << "setpriv or python3 missing";
+    if (!fs::exists("/usr/bin/setpriv") || !fs::exists("/usr/bin/python3"))
+        GTEST_SKIP() << "setpriv or python3 missing";
     SubprocessOptions options;
     options.executable = "/usr/bin/setpriv";
-    options.arguments = {"--reuid=65534", "--regid=65534", "--clear-groups", "/usr/bin/python3", "-c",
+    options.arguments = {"--reuid=65534",
+                         "--regid=65534",
+                         "--clear-groups",
+                         "/usr/bin/python3",
+                         "-c",
                          "import socket,sys\n"
                          "s=socket.socket(); s.setsockopt(socket.SOL_SOCKET,socket.SO_REUSEADDR,1)\n"
                          "s.bind(('127.0.0.1',8327)); s.listen(4)\n"

@@ -3,10 +3,9 @@
 #include <cmath>
 #include <future>
 #include <limits>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "Platform/Json.h"
 #include "Platform/Task.h"
@@ -19,12 +18,12 @@ namespace tessal {
 namespace {
 
 using nlohmann::ordered_json;
+using test::mcpErrorOf;
+using test::mcpMessageOf;
 using test::MCPRecordedRequest;
 using test::MCPScriptedBehaviour;
 using test::MCPScriptedHttpPeer;
 using test::MCPStreamChunk;
-using test::mcpErrorOf;
-using test::mcpMessageOf;
 using test::rpcResult;
 using test::scriptedServer;
 
@@ -129,15 +128,17 @@ TEST_F(MCPClientHTTPTest, NotificationAnswers) {
         bool json;
         bool connects;
     };
-    for (const Case& c : std::vector<Case>{{202, false, true}, {200, true, true}, {204, false, true}, {400, false, false}}) {
-        peer.respond([&, inner = scriptedServer(behaviour)](const MCPRecordedRequest& request, httplib::Response& response) {
-            if (request.rpcMethod() == "notifications/initialized") {
-                response.status = c.status;
-                if (c.json) response.set_content("{}", "application/json");
-                return;
-            }
-            inner(request, response);
-        });
+    for (const Case& c :
+         std::vector<Case>{{202, false, true}, {200, true, true}, {204, false, true}, {400, false, false}}) {
+        peer.respond(
+            [&, inner = scriptedServer(behaviour)](const MCPRecordedRequest& request, httplib::Response& response) {
+                if (request.rpcMethod() == "notifications/initialized") {
+                    response.status = c.status;
+                    if (c.json) response.set_content("{}", "application/json");
+                    return;
+                }
+                inner(request, response);
+            });
         auto mcp = client();
         EXPECT_EQ(mcpMessageOf([&] { mcp->connect(); }),
                   c.connects ? "" : "The MCP server returned HTTP 400. Check its URL, credentials, and server status.");
@@ -203,7 +204,8 @@ TEST_F(MCPClientHTTPTest, EventStreamVariants) {
     };
     auto reply = [](const ordered_json& id) { return textReply(id, "done").dump(); };
     std::vector<Case> cases{
-        {"plain", [&](const ordered_json& id) { return std::vector<std::string>{"data:" + reply(id) + "\n\n"}; }, "done"},
+        {"plain", [&](const ordered_json& id) { return std::vector<std::string>{"data:" + reply(id) + "\n\n"}; },
+         "done"},
         {"others first",
          [&](const ordered_json& id) {
              return std::vector<std::string>{
@@ -215,7 +217,8 @@ TEST_F(MCPClientHTTPTest, EventStreamVariants) {
              };
          },
          "done"},
-        {"crlf", [&](const ordered_json& id) { return std::vector<std::string>{"data: " + reply(id) + "\r\n\r\n"}; }, "done"},
+        {"crlf", [&](const ordered_json& id) { return std::vector<std::string>{"data: " + reply(id) + "\r\n\r\n"}; },
+         "done"},
         {"split lines",
          [&](const ordered_json& id) {
              std::string text = reply(id);
@@ -229,9 +232,9 @@ TEST_F(MCPClientHTTPTest, EventStreamVariants) {
              return std::vector<std::string>{text.substr(0, 7), text.substr(7, 9), text.substr(16)};
          },
          "done"},
-        {"no final blank line", [&](const ordered_json& id) { return std::vector<std::string>{"data: " + reply(id) + "\n"}; }, "done"},
-        {"cut inside the line",
-         [&](const ordered_json& id) { return std::vector<std::string>{"data: " + reply(id)}; },
+        {"no final blank line",
+         [&](const ordered_json& id) { return std::vector<std::string>{"data: " + reply(id) + "\n"}; }, "done"},
+        {"cut inside the line", [&](const ordered_json& id) { return std::vector<std::string>{"data: " + reply(id)}; },
          "The MCP stream ended before the result arrived."},
         {"no reply", [&](const ordered_json&) { return std::vector<std::string>{": nothing\n\n"}; },
          "The MCP stream ended before the result arrived."},
@@ -270,8 +273,9 @@ TEST_F(MCPClientHTTPTest, ServerRequestsInAStreamAreAnsweredBeforeReadingOn) {
     }
     ASSERT_EQ(answers.size(), 2u);
     EXPECT_EQ(answers[0], ordered_json::parse(R"({"jsonrpc":"2.0","id":"p1","result":{}})"));
-    EXPECT_EQ(answers[1], ordered_json::parse(
-                              R"({"jsonrpc":"2.0","id":9,"error":{"code":-32601,"message":"Client capability not supported"}})"));
+    EXPECT_EQ(answers[1],
+              ordered_json::parse(
+                  R"({"jsonrpc":"2.0","id":9,"error":{"code":-32601,"message":"Client capability not supported"}})"));
     EXPECT_EQ(received.back().header("Mcp-Session-Id"), "session-1");
 }
 
@@ -287,8 +291,8 @@ TEST_F(MCPClientHTTPTest, ResponsesAreCappedAtFourMebibytes) {
         std::size_t total;
         bool accepted;
     };
-    for (const Case& c : std::vector<Case>{{false, limit, true}, {false, limit + 1, false}, {true, limit, true},
-                                           {true, limit + 1, false}}) {
+    for (const Case& c : std::vector<Case>{
+             {false, limit, true}, {false, limit + 1, false}, {true, limit, true}, {true, limit + 1, false}}) {
         std::string message = mcpMessageOf([&] {
             callWith([&](const MCPRecordedRequest& request, httplib::Response& response) {
                 if (!c.events) {
@@ -338,7 +342,8 @@ TEST_F(MCPClientHTTPTest, Paging) {
         std::vector<ordered_json> result;
         for (std::size_t i = 0; i < count; ++i) {
             ordered_json tools = ordered_json::array();
-            for (std::size_t j = 0; j < perPage; ++j) tools.push_back(toolJSON("t" + std::to_string(i) + "_" + std::to_string(j)));
+            for (std::size_t j = 0; j < perPage; ++j)
+                tools.push_back(toolJSON("t" + std::to_string(i) + "_" + std::to_string(j)));
             ordered_json page = {{"tools", tools}};
             page["nextCursor"] = i + 1 < count ? ordered_json("c" + std::to_string(i + 1)) : ordered_json(nullptr);
             result.push_back(page);
@@ -386,15 +391,16 @@ TEST_F(MCPClientHTTPTest, HandshakeRules) {
              {"2025-11-25", ordered_json::object(), noTools},
              {"2025-11-25", {{"prompts", ordered_json::object()}}, noTools},
          }) {
-        peer.respond([&, inner = scriptedServer(behaviour)](const MCPRecordedRequest& request, httplib::Response& response) {
-            if (request.rpcMethod() == "initialize") {
-                ordered_json result = {{"capabilities", c.capabilities}};
-                result["protocolVersion"] = c.version;
-                MCPScriptedHttpPeer::json(response, rpcResult(request.id(), result));
-                return;
-            }
-            inner(request, response);
-        });
+        peer.respond(
+            [&, inner = scriptedServer(behaviour)](const MCPRecordedRequest& request, httplib::Response& response) {
+                if (request.rpcMethod() == "initialize") {
+                    ordered_json result = {{"capabilities", c.capabilities}};
+                    result["protocolVersion"] = c.version;
+                    MCPScriptedHttpPeer::json(response, rpcResult(request.id(), result));
+                    return;
+                }
+                inner(request, response);
+            });
         auto mcp = client();
         EXPECT_EQ(mcpMessageOf([&] { mcp->connect(); }), c.error) << c.version.dump();
         if (!c.error.empty()) {
@@ -454,15 +460,29 @@ TEST_F(MCPClientHTTPTest, ReplyChecks) {
              {withError(-32602.9), MCPError::server(-32602)},
              {withError(3000000000.0), invalidResult},
              {withError("-32602"), invalidResult},
-             {[](const ordered_json& id) { return ordered_json{{"jsonrpc", "2.0"}, {"id", id}, {"error", {{"message", "m"}}}}; },
+             {[](const ordered_json& id) {
+                  return ordered_json{{"jsonrpc", "2.0"}, {"id", id}, {"error", {{"message", "m"}}}};
+              },
               invalidResult},
-             {[](const ordered_json& id) { return ordered_json{{"jsonrpc", "2.0"}, {"id", id}, {"result", 5}}; }, invalidResult},
-             {[](const ordered_json&) { return ordered_json{{"jsonrpc", "2.0"}, {"id", 42}, {"result", ordered_json::object()}}; },
+             {[](const ordered_json& id) {
+                  return ordered_json{{"jsonrpc", "2.0"}, {"id", id}, {"result", 5}};
+              },
+              invalidResult},
+             {[](const ordered_json&) {
+                  return ordered_json{{"jsonrpc", "2.0"}, {"id", 42}, {"result", ordered_json::object()}};
+              },
               mismatched},
-             {[](const ordered_json& id) { return ordered_json{{"jsonrpc", "1.0"}, {"id", id}, {"result", ordered_json::object()}}; },
+             {[](const ordered_json& id) {
+                  return ordered_json{{"jsonrpc", "1.0"}, {"id", id}, {"result", ordered_json::object()}};
+              },
               mismatched},
-             {[](const ordered_json& id) { return ordered_json{{"id", id}, {"result", ordered_json::object()}}; }, mismatched},
-             {[](const ordered_json& id) { return ordered_json{{"jsonrpc", "2.0"}, {"id", id}, {"result", {{"isError", true}}}}; },
+             {[](const ordered_json& id) {
+                  return ordered_json{{"id", id}, {"result", ordered_json::object()}};
+              },
+              mismatched},
+             {[](const ordered_json& id) {
+                  return ordered_json{{"jsonrpc", "2.0"}, {"id", id}, {"result", {{"isError", true}}}};
+              },
               std::nullopt},
          }) {
         behaviour.toolsCall = [&](const MCPRecordedRequest& request, httplib::Response& response) {
@@ -512,7 +532,8 @@ TEST_F(MCPClientHTTPTest, ArgumentSizeLimit) {
     DevelopmentJSONObject exact{{"v", std::string(MCPClient::maximumArgumentBytes - base.size(), 'a')}};
     EXPECT_EQ(mcpMessageOf([&] { mcp->callTool("read_file", exact, false); }), "");
     DevelopmentJSONObject over{{"v", std::string(MCPClient::maximumArgumentBytes - base.size() + 1, 'a')}};
-    EXPECT_EQ(mcpMessageOf([&] { mcp->callTool("read_file", over, false); }), "The MCP tool arguments exceed the size limit.");
+    EXPECT_EQ(mcpMessageOf([&] { mcp->callTool("read_file", over, false); }),
+              "The MCP tool arguments exceed the size limit.");
     EXPECT_EQ(peer.received("tools/call").size(), 1u);
     EXPECT_EQ(mcpMessageOf([&] { mcp->callTool("read_file", {}, false); }), "");  // not left busy
 }
@@ -539,7 +560,8 @@ TEST_F(MCPClientHTTPTest, TimeOutsAndRefusedConnections) {
     }),
               MCPError::timeout());
 
-    MCPClient refused(test::httpProfile("http://127.0.0.1:" + std::to_string(test::freeLoopbackPort()) + "/mcp"), {}, 30);
+    MCPClient refused(test::httpProfile("http://127.0.0.1:" + std::to_string(test::freeLoopbackPort()) + "/mcp"), {},
+                      30);
     EXPECT_EQ(mcpErrorOf([&] { refused.connect(); })->kind(), MCPError::Kind::transport);
 }
 
@@ -571,7 +593,8 @@ TEST_F(MCPClientHTTPTest, DisconnectWakesAWaitingCallAndSendsOneDelete) {
     serve();
     auto mcp = client();
     mcp->connect();
-    auto call = std::async(std::launch::async, [&] { return mcpErrorOf([&] { mcp->callTool("read_file", {}, false); }); });
+    auto call =
+        std::async(std::launch::async, [&] { return mcpErrorOf([&] { mcp->callTool("read_file", {}, false); }); });
     ASSERT_TRUE(peer.waitForRequests(4));
     // Busy while the call waits.
     EXPECT_EQ(*mcpErrorOf([&] { mcp->connect(); }), MCPError::busy());

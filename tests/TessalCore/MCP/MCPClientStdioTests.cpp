@@ -30,10 +30,10 @@ TEST(MCPClientStdio, ATimeOutEndsTheConnectionAndTheServerGroup) {
               MCPError::configuration("Review and approve this MCP tool call before allowing it to make changes."));
 
     // A tool the server advertises but never answers.
-    MCPClient silent(test::scriptedStdioProfile(
-                         R"({"pages":[{"tools":[{"name":"silent","inputSchema":{"type":"object"},)"
-                         R"("annotations":{"readOnlyHint":true}}]}]})"),
-                     {}, 1);
+    MCPClient silent(
+        test::scriptedStdioProfile(R"({"pages":[{"tools":[{"name":"silent","inputSchema":{"type":"object"},)"
+                                   R"("annotations":{"readOnlyHint":true}}]}]})"),
+        {}, 1);
     silent.connect();
     auto children = test::childProcesses();
     EXPECT_EQ(*mcpErrorOf([&] { silent.callTool("silent", {}, false); }), MCPError::timeout());
@@ -48,13 +48,14 @@ TEST(MCPClientStdio, ATimeOutEndsTheConnectionAndTheServerGroup) {
 }
 
 TEST(MCPClientStdio, DisconnectFromAnotherThreadWakesAWaitingCall) {
-    MCPClient client(test::scriptedStdioProfile(
-                         R"({"pages":[{"tools":[{"name":"silent","inputSchema":{"type":"object"},)"
-                         R"("annotations":{"readOnlyHint":true}}]}]})"),
-                     {}, 60);
+    MCPClient client(
+        test::scriptedStdioProfile(R"({"pages":[{"tools":[{"name":"silent","inputSchema":{"type":"object"},)"
+                                   R"("annotations":{"readOnlyHint":true}}]}]})"),
+        {}, 60);
     client.connect();
     pid_t server = onlyChild();
-    auto call = std::async(std::launch::async, [&] { return mcpErrorOf([&] { client.callTool("silent", {}, false); }); });
+    auto call =
+        std::async(std::launch::async, [&] { return mcpErrorOf([&] { client.callTool("silent", {}, false); }); });
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     client.disconnect();
     EXPECT_EQ(call.get(), MCPError::disconnected());

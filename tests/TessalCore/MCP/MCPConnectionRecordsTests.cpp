@@ -1,9 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "Platform/Json.h"
 #include "TessalCore/MCP/MCPConnectionProfile.h"
@@ -195,7 +194,10 @@ TEST(MCPConnectionRecords, SecretRules) {
         {"content-type", secretsWith([](auto& s) { s.headers["Content-Type"] = "text/plain"; }), false},
         {"HOST", secretsWith([](auto& s) { s.headers["HOST"] = "x"; }), false},
         {"mcp-session-id", secretsWith([](auto& s) { s.headers["Mcp-Session-Id"] = "x"; }), false},
-        {"case twins", secretsWith([](auto& s) { s.headers = {{"X-Key", "a"}, {"x-key", "b"}}; }), false},
+        {"case twins", secretsWith([](auto& s) {
+             s.headers = {{"X-Key", "a"}, {"x-key", "b"}};
+         }),
+         false},
         {"space in name", secretsWith([](auto& s) { s.headers["X Key"] = "a"; }), false},
         {"colon in name", secretsWith([](auto& s) { s.headers["X:Key"] = "a"; }), false},
         {"32 headers", secretsWith([](auto& s) { s.headers = numberedEntries(32); }), true},

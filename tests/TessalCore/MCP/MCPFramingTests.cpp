@@ -35,10 +35,10 @@ TEST(MCPEventStreamReader, EventFormats) {
              {{"data: one\r\n\r\ndata: two\r\n\r\n"}, {"one", "two"}},
              {{"da", "ta: sp", "lit\n", "\n"}, {"split"}},
              {{": comment\nevent: message\nid: 7\nretry: 10\ndata: x\n\n"}, {"x"}},
-             {{"data: last"}, {}},             // an unfinished line is dropped
-             {{"data: last\n"}, {"last"}},     // a last event without its blank line
-             {{"data:\n\n", "\n\n"}, {}},      // empty data gives no event
-             {{"data: a\rdata: b\n\n"}, {"a\rdata: b"}},  // a carriage return alone ends nothing
+             {{"data: last"}, {}},                              // an unfinished line is dropped
+             {{"data: last\n"}, {"last"}},                      // a last event without its blank line
+             {{"data:\n\n", "\n\n"}, {}},                       // empty data gives no event
+             {{"data: a\rdata: b\n\n"}, {"a\rdata: b"}},        // a carriage return alone ends nothing
              {{"data: caf\xC3", "\n\n"}, {"caf\xEF\xBF\xBD"}},  // repaired as UTF-8
          }) {
         EXPECT_EQ(eventsOf(c.chunks), c.events) << c.chunks.front();

@@ -1,9 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "Platform/JsonCoding.h"
 #include "TessalCore/MCP/MCPClient.h"
@@ -92,8 +91,8 @@ TEST(MCPReplyHead, ReadsTheLastOfEachMember) {
     EXPECT_EQ(head.resultOccurrence, 2u);
     EXPECT_EQ(head.toolsOccurrence, 2u);
 
-    MCPReplyHead whole = MCPReplyHead::read(R"({"error":{"code":7.5,"message":"m"},"result":{"a":[1]}})",
-                                            MCPReplyHead::Result::whole);
+    MCPReplyHead whole =
+        MCPReplyHead::read(R"({"error":{"code":7.5,"message":"m"},"result":{"a":[1]}})", MCPReplyHead::Result::whole);
     EXPECT_TRUE(whole.errorHasMembers);
     EXPECT_EQ(whole.errorCode, DevelopmentJSONValue(7.5));
     EXPECT_EQ(whole.result, (DevelopmentJSONObject{{"a", DevelopmentJSONArray{1}}}));

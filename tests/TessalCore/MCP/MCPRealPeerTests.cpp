@@ -5,11 +5,10 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <nlohmann/json.hpp>
 #include <set>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "Platform/Json.h"
 #include "Platform/Subprocess.h"
@@ -58,7 +57,8 @@ void exerciseEverything(const MCPConnectionProfile& profile, const MCPConnection
     MCPClient readOnly(readOnlyProfile, secrets, 60);
     auto tools = readOnly.connect();
     auto names = namesOf(tools);
-    for (const char* name : {"echo", "get-structured-content", "get-tiny-image", "get-env", "toggle-simulated-logging"}) {
+    for (const char* name :
+         {"echo", "get-structured-content", "get-tiny-image", "get-env", "toggle-simulated-logging"}) {
         EXPECT_EQ(names.count(name), 1u) << name;
     }
     EXPECT_EQ(test::mcpMessageOf([&] { readOnly.callTool("toggle-simulated-logging", {}, true); }),
@@ -102,9 +102,10 @@ TEST(MCPRealPeer, OverStandardStreams) {
     pid_t server = children[0];
 
     Json environment = json::parse(client.callTool("get-env", {}, false).readableText());
-    std::set<std::string> allowed{"HOME", "TMPDIR", "LANG", "LC_ALL", "USER", "LOGNAME", "PATH",
-                                  "TESSAL_MCP_SECRET_VARIABLE"};
-    for (auto it = environment.begin(); it != environment.end(); ++it) EXPECT_EQ(allowed.count(it.key()), 1u) << it.key();
+    std::set<std::string> allowed{"HOME", "TMPDIR",  "LANG", "LC_ALL",
+                                  "USER", "LOGNAME", "PATH", "TESSAL_MCP_SECRET_VARIABLE"};
+    for (auto it = environment.begin(); it != environment.end(); ++it)
+        EXPECT_EQ(allowed.count(it.key()), 1u) << it.key();
     EXPECT_EQ(environment["TESSAL_MCP_SECRET_VARIABLE"], "reaches the server");
     EXPECT_TRUE(text::startsWith(environment["PATH"].get<std::string>(), "/usr/local/bin:"));
 
@@ -132,9 +133,9 @@ TEST(MCPRealPeer, OverStreamableHTTP) {
     options.executable = "/usr/bin/env";
     options.arguments = {"node", everythingServer().string(), "streamableHttp"};
     const char* path = std::getenv("PATH");
-    options.environment = std::vector<std::string>{"PORT=" + std::to_string(port),
-                                                   std::string("PATH=") + (path ? path : "/usr/bin:/bin"),
-                                                   "HOME=" + home.path().string()};
+    options.environment =
+        std::vector<std::string>{"PORT=" + std::to_string(port), std::string("PATH=") + (path ? path : "/usr/bin:/bin"),
+                                 "HOME=" + home.path().string()};
     options.standardOutput = SubprocessOptions::Stream::null;
     options.standardError = SubprocessOptions::Stream::null;
     auto server = Subprocess::spawn(options);

@@ -12,12 +12,11 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <thread>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "support/ScriptedHttpPeer.h"
 
@@ -162,9 +161,9 @@ inline MCPScriptedHttpPeer::Handler scriptedServer(MCPScriptedBehaviour behaviou
         } else if (method == "tools/call" && behaviour.toolsCall) {
             behaviour.toolsCall(request, response);
         } else {
-            MCPScriptedHttpPeer::json(response, {{"jsonrpc", "2.0"},
-                                                 {"id", request.id()},
-                                                 {"error", {{"code", -32601}, {"message", "unknown"}}}});
+            MCPScriptedHttpPeer::json(
+                response,
+                {{"jsonrpc", "2.0"}, {"id", request.id()}, {"error", {{"code", -32601}, {"message", "unknown"}}}});
         }
     };
 }

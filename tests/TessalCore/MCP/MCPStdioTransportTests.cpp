@@ -2,10 +2,9 @@
 #include <signal.h>
 
 #include <future>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "ModelDomain/Development/DevelopmentJSONReader.h"
 #include "Platform/Json.h"
@@ -71,15 +70,15 @@ TEST_F(MCPStdioTransportTest, RepliesReachTheirRequestsWholeAndOnce) {
     // Whichever request reaches the server first reads the other and answers both, so the
     // outcome does not depend on which thread writes first.
     auto first = std::async(std::launch::async, [&] {
-        return transport->request(
-            scriptCall("C", {}, 1,
-                       {"", R"({"jsonrpc":"2.0","id":"D","result":{"n":2}})", R"({"jsonrpc":"2.0","id":$ID,"result":{"n":1}})"}),
-            "C");
+        return transport->request(scriptCall("C", {}, 1,
+                                             {"", R"({"jsonrpc":"2.0","id":"D","result":{"n":2}})",
+                                              R"({"jsonrpc":"2.0","id":$ID,"result":{"n":1}})"}),
+                                  "C");
     });
-    auto second = transport->request(
-        scriptCall("D", {}, 1,
-                   {"", R"({"jsonrpc":"2.0","id":"C","result":{"n":1}})", R"({"jsonrpc":"2.0","id":$ID,"result":{"n":2}})"}),
-        "D");
+    auto second = transport->request(scriptCall("D", {}, 1,
+                                                {"", R"({"jsonrpc":"2.0","id":"C","result":{"n":1}})",
+                                                 R"({"jsonrpc":"2.0","id":$ID,"result":{"n":2}})"}),
+                                     "D");
     EXPECT_EQ(replyOf(second).at("result"), DevelopmentJSONValue(DevelopmentJSONObject{{"n", 2}}));
     EXPECT_EQ(replyOf(first.get()).at("result"), DevelopmentJSONValue(DevelopmentJSONObject{{"n", 1}}));
     EXPECT_FALSE(transport->isClosed());
@@ -97,14 +96,15 @@ TEST_F(MCPStdioTransportTest, ServerRequestsAreAnswered) {
     Json read = json::parse(textOf(answers));
     ASSERT_EQ(read.size(), 2u);
     EXPECT_EQ(json::parse(read[0].get<std::string>()), json::parse(R"({"jsonrpc":"2.0","id":"srv-1","result":{}})"));
-    EXPECT_EQ(json::parse(read[1].get<std::string>()),
-              json::parse(R"({"jsonrpc":"2.0","id":7,"error":{"code":-32601,"message":"Client capability not supported"}})"));
+    EXPECT_EQ(
+        json::parse(read[1].get<std::string>()),
+        json::parse(R"({"jsonrpc":"2.0","id":7,"error":{"code":-32601,"message":"Client capability not supported"}})"));
 }
 
 TEST_F(MCPStdioTransportTest, MessagesThatBreakTheFramingCloseTheConnection) {
-    for (const std::string& line : {std::string("[1,2]"), std::string("not json"),
-                                    std::string(R"({"jsonrpc":"1.0","id":"G","result":{}})"),
-                                    std::string(R"({"id":"G","result":{}})")}) {
+    for (const std::string& line :
+         {std::string("[1,2]"), std::string("not json"), std::string(R"({"jsonrpc":"1.0","id":"G","result":{}})"),
+          std::string(R"({"id":"G","result":{}})")}) {
         auto transport = start();
         EXPECT_EQ(errorKind([&] { transport->request(scriptCall("G", {line}), "G"); }), MCPError::Kind::disconnected)
             << line;
@@ -128,8 +128,9 @@ TEST_F(MCPStdioTransportTest, ANumericIdCompletesNothingAndTheTimeOutEndsTheGrou
     pid_t group = transport->processID();
     transport->request(toolCall("K", "ignore_term"), "K");
     transport->request(toolCall("L", "spawn_child"), "L");
-    EXPECT_EQ(errorKind([&] { transport->request(scriptCall("42", {R"({"jsonrpc":"2.0","id":42,"result":{}})"}), "42"); }),
-              MCPError::Kind::timeout);
+    EXPECT_EQ(
+        errorKind([&] { transport->request(scriptCall("42", {R"({"jsonrpc":"2.0","id":42,"result":{}})"}), "42"); }),
+        MCPError::Kind::timeout);
     EXPECT_TRUE(transport->isClosed());
     transport.reset();
     EXPECT_TRUE(test::groupEnds(group));
@@ -137,9 +138,8 @@ TEST_F(MCPStdioTransportTest, ANumericIdCompletesNothingAndTheTimeOutEndsTheGrou
 
 TEST_F(MCPStdioTransportTest, ATimeOutFailsTheOtherWaitingRequestAsDisconnected) {
     auto transport = start(1);
-    auto waiting = std::async(std::launch::async, [&] {
-        return errorKind([&] { transport->request(toolCall("M", "silent"), "M"); });
-    });
+    auto waiting = std::async(std::launch::async,
+                              [&] { return errorKind([&] { transport->request(toolCall("M", "silent"), "M"); }); });
     auto timedOut = errorKind([&] { transport->request(toolCall("N", "silent"), "N"); });
     auto other = waiting.get();
     // Whichever deadline passes first times out; the other request is failed by the close.
@@ -152,8 +152,7 @@ TEST_F(MCPStdioTransportTest, AServerThatExitsClosesTheConnection) {
     auto transport = start();
     EXPECT_EQ(errorKind([&] { transport->request(toolCall("O", "exit"), "O"); }), MCPError::Kind::disconnected);
     EXPECT_EQ(errorKind([&] { transport->request(toolCall("P", "echo"), "P"); }), MCPError::Kind::disconnected);
-    EXPECT_EQ(errorKind([&] { transport->notify(R"({"jsonrpc":"2.0","method":"x"})"); }),
-              MCPError::Kind::disconnected);
+    EXPECT_EQ(errorKind([&] { transport->notify(R"({"jsonrpc":"2.0","method":"x"})"); }), MCPError::Kind::disconnected);
 }
 
 TEST_F(MCPStdioTransportTest, Cancellation) {
@@ -214,8 +213,9 @@ TEST(MCPStdioLaunch, ChildEnvironmentIsBuiltFromScratch) {
     std::map<std::string, std::string> application{
         {"HOME", "/home/u"}, {"LANG", "tr_TR.UTF-8"}, {"SHELL", "/bin/zsh"}, {"PATH", "/usr/bin:relative::/opt/x"}};
     auto environment = MCPStdioLaunch::childEnvironment(application, {});
-    EXPECT_EQ(environment, (MCPStdioLaunch::Environment{
-                               {"HOME", "/home/u"}, {"LANG", "tr_TR.UTF-8"}, {"PATH", "/usr/local/bin:/usr/bin:relative::/opt/x"}}));
+    EXPECT_EQ(environment,
+              (MCPStdioLaunch::Environment{
+                  {"HOME", "/home/u"}, {"LANG", "tr_TR.UTF-8"}, {"PATH", "/usr/local/bin:/usr/bin:relative::/opt/x"}}));
     EXPECT_EQ(MCPStdioLaunch::candidates("node", environment),
               (std::vector<std::string>{"/usr/local/bin/node", "/usr/bin/node", "/opt/x/node"}));
 

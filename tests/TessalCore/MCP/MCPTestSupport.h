@@ -142,8 +142,8 @@ inline std::vector<pid_t> childProcesses() {
 // The scripted stdio server of tests/fixtures/mcp, shaped by `config` (JSON text).
 inline MCPConnectionProfile scriptedStdioProfile(const std::string& config = "{}",
                                                  MCPPermission permission = MCPPermission::askForWrites) {
-    return stdioProfile("/usr/bin/python3",
-                        {(fixturesDirectory() / "mcp" / "scripted_server.py").string(), config}, permission);
+    return stdioProfile("/usr/bin/python3", {(fixturesDirectory() / "mcp" / "scripted_server.py").string(), config},
+                        permission);
 }
 
 }  // namespace tessal::test

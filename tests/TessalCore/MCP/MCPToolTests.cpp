@@ -1,9 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "Platform/Json.h"
 #include "TessalCore/MCP/MCPError.h"
@@ -52,7 +51,7 @@ TEST(MCPTools, NameWordsSplitAtCamelCaseHumps) {
     EXPECT_TRUE(readOnly("aBC"));
     EXPECT_FALSE(readOnly("xRun"));
     EXPECT_FALSE(readOnly("a1Run"));
-    EXPECT_FALSE(readOnly("aRUN"));  // a and run
+    EXPECT_FALSE(readOnly("aRUN"));   // a and run
     EXPECT_TRUE(readOnly("RUNNER"));  // one word, runner
 }
 
@@ -88,7 +87,8 @@ TEST(MCPTools, ReadableText) {
               R"({"type":"resource","resource":{"text":"b"}},{"foo":1}]})",
               "a\n[MCP image content]\nb"},
              {R"({"content":[{"type":"text","text":5}]})", "[MCP text content]"},
-             {R"({"content":[{"type":"text","text":"hello"}],"structuredContent":{"ok":true}})", "hello\n{\"ok\":true}"},
+             {R"({"content":[{"type":"text","text":"hello"}],"structuredContent":{"ok":true}})",
+              "hello\n{\"ok\":true}"},
              {R"({"structuredContent":{"path":"/a/b"}})", R"({"path":"\/a\/b"})"},
              {R"({"content":[],"isError":true})", ""},
          }) {
@@ -112,7 +112,8 @@ TEST(MCPErrors, Sentences) {
     EXPECT_EQ(MCPError::server(-32601).message(),
               "The MCP server returned error -32601. Check the server and its connection to the design file.");
     EXPECT_EQ(MCPError::timeout().message(), "The MCP server did not respond before the request timed out.");
-    EXPECT_EQ(MCPError::disconnected().message(), "The MCP connection is closed. Connect again before using its tools.");
+    EXPECT_EQ(MCPError::disconnected().message(),
+              "The MCP connection is closed. Connect again before using its tools.");
     EXPECT_EQ(MCPError::busy().message(), "This MCP connection is already handling a request.");
     EXPECT_NE(MCPError::configuration("One."), MCPError::configuration("Two."));
     EXPECT_EQ(MCPError::http(401), MCPError::http(401));

@@ -45,11 +45,10 @@ TEST(OfficePDFRenderer, PixelSizesFollowThePreviewRule) {
         int pixelWidth, pixelHeight;
     };
     std::vector<Case> cases = {
-        {612, 792, 1600, 2071},  // US Letter
-        {595, 842, 1601, 2265},  // A4: 1600 / 595 × 595 lies just above 1600
-        {100, 1000, 320, 3200},  // scaled to 3200 high instead
-        {1, 1, 1600, 1600},
-        {792, 612, 1600, 1237},  // Letter turned a quarter
+        {612, 792, 1600, 2071},                          // US Letter
+        {595, 842, 1601, 2265},                          // A4: 1600 / 595 × 595 lies just above 1600
+        {100, 1000, 320, 3200},                          // scaled to 3200 high instead
+        {1, 1, 1600, 1600},     {792, 612, 1600, 1237},  // Letter turned a quarter
     };
     for (const auto& item : cases) {
         auto size = TessalOfficePDFRenderer::dimensions(item.width, item.height);
@@ -62,8 +61,8 @@ TEST(OfficePDFRenderer, PixelSizesFollowThePreviewRule) {
 }
 
 TEST(OfficePDFRenderer, RendersPagesAtTheirPreviewSizeOnWhite) {
-    std::vector<TestPdfPage> pages = {{612, 792, 0, ""}, {595, 842, 0, ""}, {100, 1000, 0, ""}, {1, 1, 0, ""},
-                                      {612, 792, 90, ""}};
+    std::vector<TestPdfPage> pages = {
+        {612, 792, 0, ""}, {595, 842, 0, ""}, {100, 1000, 0, ""}, {1, 1, 0, ""}, {612, 792, 90, ""}};
     auto artifacts = TessalOfficePDFRenderer::render(makeTestPdf(pages), {1, 2, 3, 4, 5});
     std::vector<std::pair<int, int>> expected = {{1600, 2071}, {1601, 2265}, {320, 3200}, {1600, 1600}, {1600, 1237}};
     ASSERT_EQ(artifacts.size(), expected.size());
@@ -107,17 +106,16 @@ TEST(OfficePDFRenderer, ChoosesPagesInTheAskedOrder) {
 TEST(OfficePDFRenderer, RefusesUnreadableAndEncryptedDocuments) {
     TemporaryDirectory temp;
     writeFile(temp / "plain.pdf", pagesPdf(1));
-    for (const auto& [name, userPassword] : std::vector<std::pair<std::string, std::string>>{{"open.pdf", ""},
-                                                                                            {"locked.pdf", "secret"}}) {
+    for (const auto& [name, userPassword] :
+         std::vector<std::pair<std::string, std::string>>{{"open.pdf", ""}, {"locked.pdf", "secret"}}) {
         SubprocessOptions options;
         options.executable = "/usr/bin/qpdf";
-        options.arguments = {"--encrypt", userPassword, "owner", "256", "--", (temp / "plain.pdf").string(),
+        options.arguments = {"--encrypt",           userPassword, "owner", "256", "--", (temp / "plain.pdf").string(),
                              (temp / name).string()};
         auto run = Subprocess::run(options);
         ASSERT_EQ(run.exitCode, 0) << run.output;
         const auto path = temp / name;
-        EXPECT_EQ(officeErrorOf([&] { TessalOfficePDFRenderer::render(readFile(path), {}); }), kUnreadable)
-            << name;
+        EXPECT_EQ(officeErrorOf([&] { TessalOfficePDFRenderer::render(readFile(path), {}); }), kUnreadable) << name;
     }
     for (const std::string& bytes : {std::string(), std::string("%PDF-1.4\nnot really"), std::string("PK\x03\x04")}) {
         EXPECT_EQ(officeErrorOf([&] { TessalOfficePDFRenderer::render(bytes, {}); }), kUnreadable);

@@ -36,12 +36,13 @@ protected:
     }
 
     void writeDocument(const std::string& relative) {
-        runSystemPython("import docx, sys\n"
-               "document = docx.Document()\n"
-               "document.add_heading('Quarterly report', 0)\n"
-               "document.add_paragraph('Tessal converts this paragraph locally.')\n"
-               "document.save(sys.argv[1])\n",
-               {(project / relative).string()});
+        runSystemPython(
+            "import docx, sys\n"
+            "document = docx.Document()\n"
+            "document.add_heading('Quarterly report', 0)\n"
+            "document.add_paragraph('Tessal converts this paragraph locally.')\n"
+            "document.save(sys.argv[1])\n",
+            {(project / relative).string()});
     }
 };
 
@@ -58,16 +59,18 @@ TEST_F(OfficeRealPeer, ConvertsADocumentToPdf) {
 }
 
 TEST_F(OfficeRealPeer, RecalculatesAWorkbook) {
-    runSystemPython("import openpyxl, sys\n"
-           "book = openpyxl.Workbook()\n"
-           "sheet = book.active\n"
-           "sheet['A1'] = 6\n"
-           "sheet['A2'] = 7\n"
-           "sheet['A3'] = '=A1*A2+0.5'\n"
-           "book.save(sys.argv[1])\n",
-           {(project / "book.xlsx").string()});
-    const std::string cached = "import openpyxl, sys\n"
-                               "print(openpyxl.load_workbook(sys.argv[1], data_only=True).active['A3'].value)\n";
+    runSystemPython(
+        "import openpyxl, sys\n"
+        "book = openpyxl.Workbook()\n"
+        "sheet = book.active\n"
+        "sheet['A1'] = 6\n"
+        "sheet['A2'] = 7\n"
+        "sheet['A3'] = '=A1*A2+0.5'\n"
+        "book.save(sys.argv[1])\n",
+        {(project / "book.xlsx").string()});
+    const std::string cached =
+        "import openpyxl, sys\n"
+        "print(openpyxl.load_workbook(sys.argv[1], data_only=True).active['A3'].value)\n";
     // openpyxl writes no cached value for a formula.
     EXPECT_EQ(runSystemPython(cached, {(project / "book.xlsx").string()}), "None\n");
     auto result = run("office_recalculate", {{"input_path", "book.xlsx"}, {"output_path", "out/book.xlsx"}});

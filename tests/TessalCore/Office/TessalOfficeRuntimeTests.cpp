@@ -1,6 +1,6 @@
-#include <cstdlib>
-
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 
 #include "Development/Office/TessalOfficeProtectedProcess.h"
 #include "Development/WorkspaceTestSupport.h"
@@ -121,7 +121,8 @@ TEST_F(OfficeRuntime, ReadsTheLastResultLineAndChecksTheExit) {
 
 TEST_F(OfficeRuntime, RefusesBadFileListsAndUnsafeOutputs) {
     std::string twentyOne;
-    for (int index = 1; index <= 21; ++index) twentyOne += std::string(index > 1 ? "," : "") + "\"p" + std::to_string(index) + ".png\"";
+    for (int index = 1; index <= 21; ++index)
+        twentyOne += std::string(index > 1 ? "," : "") + "\"p" + std::to_string(index) + ".png\"";
     const std::string png = "printf '\\211PNG\\r\\n\\032\\nrest'";
     struct Case {
         std::string label;
@@ -131,34 +132,39 @@ TEST_F(OfficeRuntime, RefusesBadFileListsAndUnsafeOutputs) {
     };
     std::vector<Case> cases = {
         {"same name twice", TessalOfficeOperation::render,
-         "mkdir output; " + png + " > output/a.png; " + officeResultLine(R"({"ok":true,"code":"ok","files":["a.png","a.png"]})"),
+         "mkdir output; " + png + " > output/a.png; " +
+             officeResultLine(R"({"ok":true,"code":"ok","files":["a.png","a.png"]})"),
          kUnsupported},
-        {"empty list", TessalOfficeOperation::render, officeResultLine(R"({"ok":true,"code":"operation_failed","files":[]})"),
-         kFailed},
+        {"empty list", TessalOfficeOperation::render,
+         officeResultLine(R"({"ok":true,"code":"operation_failed","files":[]})"), kFailed},
         {"no list", TessalOfficeOperation::render, officeResultLine(R"({"ok":true,"code":"ok"})"), kUnsupported},
-        {"twenty-one names", TessalOfficeOperation::render, officeResultLine(R"({"ok":true,"code":"ok","files":[)" + twentyOne + "]}"),
-         kUnsupported},
+        {"twenty-one names", TessalOfficeOperation::render,
+         officeResultLine(R"({"ok":true,"code":"ok","files":[)" + twentyOne + "]}"), kUnsupported},
         {"convert names another file", TessalOfficeOperation::convert,
          officeResultLine(R"({"ok":true,"code":"ok","files":["report.pdf"]})"), kUnsupported},
         {"recalculate names a pdf", TessalOfficeOperation::recalculate,
          officeResultLine(R"({"ok":true,"code":"ok","files":["document.pdf"]})"), kUnsupported},
         {"empty output", TessalOfficeOperation::convert,
-         "mkdir output; : > output/document.pdf; " + officeResultLine(R"({"ok":true,"code":"ok","files":["document.pdf"]})"),
+         "mkdir output; : > output/document.pdf; " +
+             officeResultLine(R"({"ok":true,"code":"ok","files":["document.pdf"]})"),
          kUnsafe},
         {"linked output", TessalOfficeOperation::convert,
          "mkdir output; printf '%%PDF-' > real.pdf; ln -s ../real.pdf output/document.pdf; " +
              officeResultLine(R"({"ok":true,"code":"ok","files":["document.pdf"]})"),
          kUnsafe},
-        {"missing output", TessalOfficeOperation::convert, officeResultLine(R"({"ok":true,"code":"ok","files":["document.pdf"]})"),
-         kUnsafe},
+        {"missing output", TessalOfficeOperation::convert,
+         officeResultLine(R"({"ok":true,"code":"ok","files":["document.pdf"]})"), kUnsafe},
         {"hidden name", TessalOfficeOperation::render,
-         "mkdir output; " + png + " > output/.a.png; " + officeResultLine(R"({"ok":true,"code":"ok","files":[".a.png"]})"),
+         "mkdir output; " + png + " > output/.a.png; " +
+             officeResultLine(R"({"ok":true,"code":"ok","files":[".a.png"]})"),
          kUnsafe},
         {"name with a folder", TessalOfficeOperation::render,
-         "mkdir -p output/sub; " + png + " > output/sub/a.png; " + officeResultLine(R"({"ok":true,"code":"ok","files":["sub/a.png"]})"),
+         "mkdir -p output/sub; " + png + " > output/sub/a.png; " +
+             officeResultLine(R"({"ok":true,"code":"ok","files":["sub/a.png"]})"),
          kUnsafe},
         {"wrong PNG signature", TessalOfficeOperation::render,
-         "mkdir output; printf 'GIF89a' > output/a.png; " + officeResultLine(R"({"ok":true,"code":"ok","files":["a.png"]})"),
+         "mkdir output; printf 'GIF89a' > output/a.png; " +
+             officeResultLine(R"({"ok":true,"code":"ok","files":["a.png"]})"),
          kUnsafe},
         {"wrong workbook signature", TessalOfficeOperation::recalculate,
          "mkdir output; printf '%%PDF-' > output/workbook.xlsx; " +
@@ -181,12 +187,15 @@ TEST_F(OfficeRuntime, RefusesBadFileListsAndUnsafeOutputs) {
 TEST_F(OfficeRuntime, PassesTheCommandLineAndCleansWarnings) {
     std::string many;
     for (int index = 1; index <= 25; ++index) many += ",\\\"w" + std::to_string(index) + "\\\"";
-    auto processed =
-        runtime("mkdir output; printf '\\211PNG\\r\\n\\032\\n' > output/page-0002.png; test -f input.pptx && "
-                "test -f tessal_office.py && printf '%s\\n' \"TESSAL_OFFICE_RESULT {\\\"ok\\\":true,\\\"code\\\":\\\"ok\\\","
-                "\\\"files\\\":[\\\"page-0002.png\\\"],\\\"warnings\\\":[\\\"$1 $2 $4 $6 $8 $9\\\",\\\"line\\\\nbreak\\\\ttab\\\","
-                "\\\"$(head -c 1000 /dev/zero | tr '\\0' y)\\\"" + many + "]}\"")
-            .process({TessalOfficeOperation::render, "slides", "pptx", {2, 5}});
+    auto processed = runtime(
+                         "mkdir output; printf '\\211PNG\\r\\n\\032\\n' > output/page-0002.png; test -f input.pptx && "
+                         "test -f tessal_office.py && printf '%s\\n' \"TESSAL_OFFICE_RESULT "
+                         "{\\\"ok\\\":true,\\\"code\\\":\\\"ok\\\","
+                         "\\\"files\\\":[\\\"page-0002.png\\\"],\\\"warnings\\\":[\\\"$1 $2 $4 $6 $8 "
+                         "$9\\\",\\\"line\\\\nbreak\\\\ttab\\\","
+                         "\\\"$(head -c 1000 /dev/zero | tr '\\0' y)\\\"" +
+                         many + "]}\"")
+                         .process({TessalOfficeOperation::render, "slides", "pptx", {2, 5}});
     ASSERT_EQ(processed.artifacts.size(), 1u);
     EXPECT_EQ(processed.artifacts[0].name, "page-0002.png");
     ASSERT_EQ(processed.warnings.size(), 20u);
@@ -198,9 +207,10 @@ TEST_F(OfficeRuntime, PassesTheCommandLineAndCleansWarnings) {
 
 TEST_F(OfficeRuntime, StatusProbe) {
     auto available = runtime(officeResultLine(R"({"ok":true,"code":"ok"})")).status();
-    EXPECT_EQ(available, (TessalOfficeRuntimeStatus{
-                             true, "Local Office conversion, document rendering and spreadsheet recalculation are available.",
-                             "/usr/bin/python3"}));
+    EXPECT_EQ(available,
+              (TessalOfficeRuntimeStatus{
+                  true, "Local Office conversion, document rendering and spreadsheet recalculation are available.",
+                  "/usr/bin/python3"}));
     auto missing = runtime(officeResultLine(R"({"ok":false,"code":"missing_office"})")).status();
     EXPECT_FALSE(missing.isAvailable);
     EXPECT_EQ(missing.message, "LibreOffice is not installed for local Office processing. " + kSetup);
@@ -262,7 +272,8 @@ TEST_F(OfficeRuntime, ResolvesTheInterpreter) {
     std::filesystem::create_symlink(tools / "pip", runtimeBin / "python3");
     EXPECT_EQ(resolve(""), "setup");
     std::filesystem::remove(runtimeBin / "python3");
-    EXPECT_EQ(resolve(""), std::filesystem::exists("/usr/local/bin/python3") ? "/usr/local/bin/python3" : "/usr/bin/python3");
+    EXPECT_EQ(resolve(""),
+              std::filesystem::exists("/usr/local/bin/python3") ? "/usr/local/bin/python3" : "/usr/bin/python3");
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
+#include <gtest/gtest.h>
+
 #include <condition_variable>
 #include <fstream>
 #include <thread>
-
-#include <gtest/gtest.h>
 
 #include "Development/WorkspaceTestSupport.h"
 #include "Platform/Task.h"
@@ -39,7 +39,9 @@ struct AnsweringRunner {
         std::filesystem::create_directories(request.directory / "output");
         Json answer = {{"ok", true}, {"code", "ok"}, {"files", files}, {"warnings", warnings}};
         for (const auto& name : files) {
-            std::string header = name.ends_with(".pdf") ? "%PDF-1.7" : name.ends_with(".xlsx") ? "PK\x03\x04" : "\x89PNG\r\n\x1a\n";
+            std::string header = name.ends_with(".pdf")    ? "%PDF-1.7"
+                                 : name.ends_with(".xlsx") ? "PK\x03\x04"
+                                                           : "\x89PNG\r\n\x1a\n";
             writeFile(request.directory / "output" / name, header + "content");
         }
         CommandResult result;
@@ -69,26 +71,52 @@ TEST(OfficeToolRequest, DecodesOnlyWellFormedCalls) {
         bool accepted;
     };
     std::vector<Case> cases = {
-        {"convert, case-insensitive", officeCall("office_convert", {{"input_path", "report.DOCX"}, {"output_path", "out/report.PDF"}}), true},
-        {"convert a text file", officeCall("office_convert", {{"input_path", "report.txt"}, {"output_path", "out/r.pdf"}}), false},
-        {"convert to png", officeCall("office_convert", {{"input_path", "report.docx"}, {"output_path", "out/r.png"}}), false},
-        {"convert with pages", officeCall("office_convert", {{"input_path", "r.docx"}, {"output_path", "r.pdf"}, {"pages", pageNumbers({1})}}), false},
-        {"recalculate xls", officeCall("office_recalculate", {{"input_path", "book.xls"}, {"output_path", "out/b.xlsx"}}), false},
-        {"recalculate xlsx", officeCall("office_recalculate", {{"input_path", "book.xlsx"}, {"output_path", "out/b.XLSX"}}), true},
+        {"convert, case-insensitive",
+         officeCall("office_convert", {{"input_path", "report.DOCX"}, {"output_path", "out/report.PDF"}}), true},
+        {"convert a text file",
+         officeCall("office_convert", {{"input_path", "report.txt"}, {"output_path", "out/r.pdf"}}), false},
+        {"convert to png", officeCall("office_convert", {{"input_path", "report.docx"}, {"output_path", "out/r.png"}}),
+         false},
+        {"convert with pages",
+         officeCall("office_convert",
+                    {{"input_path", "r.docx"}, {"output_path", "r.pdf"}, {"pages", pageNumbers({1})}}),
+         false},
+        {"recalculate xls",
+         officeCall("office_recalculate", {{"input_path", "book.xls"}, {"output_path", "out/b.xlsx"}}), false},
+        {"recalculate xlsx",
+         officeCall("office_recalculate", {{"input_path", "book.xlsx"}, {"output_path", "out/b.XLSX"}}), true},
         {"render pdf", officeCall("office_render", {{"input_path", "slides.pdf"}, {"output_path", "out/pages"}}), true},
-        {"render pptx with pages", officeCall("office_render", {{"input_path", "s.pptx"}, {"output_path", "p"}, {"pages", pageNumbers({3, 1})}}), true},
-        {"render a fraction", officeCall("office_render", {{"input_path", "s.pdf"}, {"output_path", "p"}, {"pages", pageNumbers({2.5})}}), false},
-        {"render page 0", officeCall("office_render", {{"input_path", "s.pdf"}, {"output_path", "p"}, {"pages", pageNumbers({0})}}), false},
-        {"render page 10001", officeCall("office_render", {{"input_path", "s.pdf"}, {"output_path", "p"}, {"pages", pageNumbers({10001})}}), false},
-        {"render a repeat", officeCall("office_render", {{"input_path", "s.pdf"}, {"output_path", "p"}, {"pages", pageNumbers({1, 1})}}), false},
-        {"render none", officeCall("office_render", {{"input_path", "s.pdf"}, {"output_path", "p"}, {"pages", DevelopmentJSONArray{}}}), false},
-        {"render 21", officeCall("office_render", {{"input_path", "s.pdf"}, {"output_path", "p"}, {"pages", twentyOne}}), false},
-        {"render text pages", officeCall("office_render", {{"input_path", "s.pdf"}, {"output_path", "p"}, {"pages", DevelopmentJSONArray{"1"}}}), false},
+        {"render pptx with pages",
+         officeCall("office_render", {{"input_path", "s.pptx"}, {"output_path", "p"}, {"pages", pageNumbers({3, 1})}}),
+         true},
+        {"render a fraction",
+         officeCall("office_render", {{"input_path", "s.pdf"}, {"output_path", "p"}, {"pages", pageNumbers({2.5})}}),
+         false},
+        {"render page 0",
+         officeCall("office_render", {{"input_path", "s.pdf"}, {"output_path", "p"}, {"pages", pageNumbers({0})}}),
+         false},
+        {"render page 10001",
+         officeCall("office_render", {{"input_path", "s.pdf"}, {"output_path", "p"}, {"pages", pageNumbers({10001})}}),
+         false},
+        {"render a repeat",
+         officeCall("office_render", {{"input_path", "s.pdf"}, {"output_path", "p"}, {"pages", pageNumbers({1, 1})}}),
+         false},
+        {"render none",
+         officeCall("office_render",
+                    {{"input_path", "s.pdf"}, {"output_path", "p"}, {"pages", DevelopmentJSONArray{}}}),
+         false},
+        {"render 21",
+         officeCall("office_render", {{"input_path", "s.pdf"}, {"output_path", "p"}, {"pages", twentyOne}}), false},
+        {"render text pages",
+         officeCall("office_render",
+                    {{"input_path", "s.pdf"}, {"output_path", "p"}, {"pages", DevelopmentJSONArray{"1"}}}),
+         false},
         {"render a text file", officeCall("office_render", {{"input_path", "s.txt"}, {"output_path", "p"}}), false},
         {"empty path", officeCall("office_convert", {{"input_path", ""}, {"output_path", "r.pdf"}}), false},
         {"number path", officeCall("office_convert", {{"input_path", 3}, {"output_path", "r.pdf"}}), false},
         {"missing output", officeCall("office_convert", {{"input_path", "r.docx"}}), false},
-        {"unknown key", officeCall("office_convert", {{"input_path", "r.docx"}, {"output_path", "r.pdf"}, {"mode", "x"}}), false},
+        {"unknown key",
+         officeCall("office_convert", {{"input_path", "r.docx"}, {"output_path", "r.pdf"}, {"mode", "x"}}), false},
         {"another tool", officeCall("office_status", {}), false},
     };
     for (const auto& item : cases) {
@@ -100,7 +128,8 @@ TEST(OfficeToolRequest, DecodesOnlyWellFormedCalls) {
         }
         EXPECT_EQ(outcome, item.accepted ? "" : refusal) << item.label;
     }
-    TessalOfficeToolRequest pages(officeCall("office_render", {{"input_path", "s.pptx"}, {"output_path", "p"}, {"pages", pageNumbers({3, 1})}}));
+    TessalOfficeToolRequest pages(
+        officeCall("office_render", {{"input_path", "s.pptx"}, {"output_path", "p"}, {"pages", pageNumbers({3, 1})}}));
     EXPECT_EQ(pages.pages, (std::vector<int>{3, 1}));
     EXPECT_EQ(pages.operation, TessalOfficeOperation::render);
 }
@@ -110,14 +139,17 @@ TEST(OfficeToolDefinitions, FourToolsWithStrictSchemas) {
     ASSERT_EQ(tools.size(), 4u);
     std::vector<std::pair<std::string, bool>> names;
     for (const auto& tool : tools) names.emplace_back(tool.name, tool.isReadOnly);
-    EXPECT_EQ(names, (std::vector<std::pair<std::string, bool>>{
-                         {"office_status", true}, {"office_convert", false}, {"office_render", false}, {"office_recalculate", false}}));
+    EXPECT_EQ(names, (std::vector<std::pair<std::string, bool>>{{"office_status", true},
+                                                                {"office_convert", false},
+                                                                {"office_render", false},
+                                                                {"office_recalculate", false}}));
     EXPECT_EQ(json::writeCompact(Json(DevelopmentJSONValue(tools[0].inputSchema))),
               R"({"additionalProperties":false,"properties":{},"required":[],"type":"object"})");
-    EXPECT_EQ(json::writeCompact(Json(DevelopmentJSONValue(tools[2].inputSchema))),
-              R"({"additionalProperties":false,"properties":{"input_path":{"type":"string"},"output_path":{"type":"string"},)"
-              R"("pages":{"items":{"maximum":10000,"minimum":1,"type":"integer"},"maxItems":20,"minItems":1,"type":"array",)"
-              R"("uniqueItems":true}},"required":["input_path","output_path"],"type":"object"})");
+    EXPECT_EQ(
+        json::writeCompact(Json(DevelopmentJSONValue(tools[2].inputSchema))),
+        R"({"additionalProperties":false,"properties":{"input_path":{"type":"string"},"output_path":{"type":"string"},)"
+        R"("pages":{"items":{"maximum":10000,"minimum":1,"type":"integer"},"maxItems":20,"minItems":1,"type":"array",)"
+        R"("uniqueItems":true}},"required":["input_path","output_path"],"type":"object"})");
     EXPECT_TRUE(TessalOfficeTools::handles(officeCall("office_render", {})));
     EXPECT_FALSE(TessalOfficeTools::handles(officeCall("Office_render", {})));
 }
@@ -125,17 +157,21 @@ TEST(OfficeToolDefinitions, FourToolsWithStrictSchemas) {
 TEST_F(OfficeTools, RendersPdfPagesNativelyAndReplies) {
     write("docs/slides.pdf", makeTestPdf(std::vector<TestPdfPage>(3, TestPdfPage{800, 2, 0, ""})));
     TessalOfficeTools tools(project, TessalOfficeRuntime({"python3"}));
-    auto result = tools.execute(officeCall("office_render", {{"input_path", "docs/slides.pdf"}, {"output_path", "out/pages"}, {"pages", pageNumbers({1, 2})}}));
+    auto result = tools.execute(
+        officeCall("office_render",
+                   {{"input_path", "docs/slides.pdf"}, {"output_path", "out/pages"}, {"pages", pageNumbers({1, 2})}}));
     EXPECT_FALSE(result.isError) << result.text;
     EXPECT_EQ(result.text, "Created local Office output:\n" + absolute("out/pages/page-0001.png").string() + "\n" +
                                absolute("out/pages/page-0002.png").string() + "\n" + kClosing);
     EXPECT_TRUE(result.images.empty());
     EXPECT_TRUE(std::filesystem::is_regular_file(project / "out/pages/page-0002.png"));
     // Without a page list the first pages of the document are drawn.
-    result = tools.execute(officeCall("office_render", {{"input_path", "docs/slides.pdf"}, {"output_path", "out/all"}}));
+    result =
+        tools.execute(officeCall("office_render", {{"input_path", "docs/slides.pdf"}, {"output_path", "out/all"}}));
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(project / "out/all"), {}), 3);
     // The same output again is refused and the first is kept.
-    result = tools.execute(officeCall("office_render", {{"input_path", "docs/slides.pdf"}, {"output_path", "out/pages"}}));
+    result =
+        tools.execute(officeCall("office_render", {{"input_path", "docs/slides.pdf"}, {"output_path", "out/pages"}}));
     EXPECT_TRUE(result.isError);
     EXPECT_EQ(result.text, "Choose a new output path. Office processing never replaces an existing file or folder.");
 }
@@ -145,16 +181,19 @@ TEST_F(OfficeTools, OfficeInputsGoThroughTheRuntimeWithWarnings) {
     write("book.xlsx", "cells");
     AnsweringRunner runner{{"page-0001.png"}, {"first note", "second note"}};
     TessalOfficeTools tools(project, TessalOfficeRuntime({"/usr/bin/python3"}, runner));
-    auto result = tools.execute(officeCall("office_render", {{"input_path", "deck.pptx"}, {"output_path", "out/deck"}}));
+    auto result =
+        tools.execute(officeCall("office_render", {{"input_path", "deck.pptx"}, {"output_path", "out/deck"}}));
     EXPECT_EQ(result.text, "Created local Office output:\n" + absolute("out/deck/page-0001.png").string() +
                                "\nWarnings:\nfirst note\nsecond note\n" + kClosing);
     auto& arguments = *runner.arguments;
     ASSERT_GE(arguments.size(), 2u);
-    EXPECT_EQ(std::vector<std::string>(arguments.end() - 2, arguments.end()), (std::vector<std::string>{"--pages", "1"}));
+    EXPECT_EQ(std::vector<std::string>(arguments.end() - 2, arguments.end()),
+              (std::vector<std::string>{"--pages", "1"}));
 
     AnsweringRunner workbook{{"workbook.xlsx"}, {}};
     TessalOfficeTools recalculation(project, TessalOfficeRuntime({"/usr/bin/python3"}, workbook));
-    result = recalculation.execute(officeCall("office_recalculate", {{"input_path", "book.xlsx"}, {"output_path", "out/new.xlsx"}}));
+    result = recalculation.execute(
+        officeCall("office_recalculate", {{"input_path", "book.xlsx"}, {"output_path", "out/new.xlsx"}}));
     EXPECT_EQ(result.text, "Created local Office output:\n" + absolute("out/new.xlsx").string() + "\n" + kClosing);
     EXPECT_EQ(readFile(project / "out/new.xlsx"), std::string("PK\x03\x04") + "content");
     EXPECT_EQ(read("book.xlsx"), "cells");
@@ -166,8 +205,7 @@ TEST_F(OfficeTools, StatusTakesNoArguments) {
     EXPECT_EQ(result, (DevelopmentExternalResult{"office_status takes no arguments.", true, {}}));
     result = tools.execute(officeCall("office_status", {}));
     EXPECT_FALSE(result.isError);
-    EXPECT_EQ(result.text,
-              R"({"isAvailable":false,"message":")" + TessalOfficeConfiguration::setupMessage + "\"}");
+    EXPECT_EQ(result.text, R"({"isAvailable":false,"message":")" + TessalOfficeConfiguration::setupMessage + "\"}");
 }
 
 TEST_F(OfficeTools, OneOperationAtATime) {
@@ -176,24 +214,29 @@ TEST_F(OfficeTools, OneOperationAtATime) {
     std::condition_variable changed;
     bool entered = false, released = false;
     AnsweringRunner answer{{"document.pdf"}, {}};
-    TessalOfficeTools tools(project, TessalOfficeRuntime({"/usr/bin/python3"}, [&](const TessalOfficeProcessRequest& request) {
-        std::unique_lock lock(mutex);
-        entered = true;
-        changed.notify_all();
-        changed.wait(lock, [&] { return released; });
-        return answer(request);
-    }));
+    TessalOfficeTools tools(project,
+                            TessalOfficeRuntime({"/usr/bin/python3"}, [&](const TessalOfficeProcessRequest& request) {
+                                std::unique_lock lock(mutex);
+                                entered = true;
+                                changed.notify_all();
+                                changed.wait(lock, [&] { return released; });
+                                return answer(request);
+                            }));
     DevelopmentExternalResult first;
     std::thread running([&] {
-        first = tools.execute(officeCall("office_convert", {{"input_path", "report.docx"}, {"output_path", "out/report.pdf"}}));
+        first = tools.execute(
+            officeCall("office_convert", {{"input_path", "report.docx"}, {"output_path", "out/report.pdf"}}));
     });
     {
         std::unique_lock lock(mutex);
         changed.wait(lock, [&] { return entered; });
     }
-    EXPECT_EQ(tools.execute(officeCall("office_status", {})), (DevelopmentExternalResult{TessalOfficeTools::busyMessage, true, {}}));
-    EXPECT_EQ(tools.execute(officeCall("office_convert", {{"input_path", "report.docx"}, {"output_path", "out/other.pdf"}})).text,
-              "Another local Office operation is still running.");
+    EXPECT_EQ(tools.execute(officeCall("office_status", {})),
+              (DevelopmentExternalResult{TessalOfficeTools::busyMessage, true, {}}));
+    EXPECT_EQ(
+        tools.execute(officeCall("office_convert", {{"input_path", "report.docx"}, {"output_path", "out/other.pdf"}}))
+            .text,
+        "Another local Office operation is still running.");
     auto workspace = open();
     std::string refused;
     try {
@@ -218,18 +261,23 @@ TEST_F(OfficeTools, ACancelledCallLeavesNothingAndFreesTheTools) {
     std::stop_source source;
     bool cancelNext = true;
     AnsweringRunner answer{{"document.pdf"}, {}};
-    TessalOfficeTools tools(project, TessalOfficeRuntime({"/usr/bin/python3"}, [&](const TessalOfficeProcessRequest& request) {
-        auto result = answer(request);
-        if (cancelNext) source.request_stop();  // the run ends as the user cancels
-        return result;
-    }));
-    EXPECT_THROW(task::withStopToken(source.get_token(), [&] {
-                     tools.execute(officeCall("office_convert", {{"input_path", "report.docx"}, {"output_path", "out/report.pdf"}}));
-                 }),
+    TessalOfficeTools tools(project,
+                            TessalOfficeRuntime({"/usr/bin/python3"}, [&](const TessalOfficeProcessRequest& request) {
+                                auto result = answer(request);
+                                if (cancelNext) source.request_stop();  // the run ends as the user cancels
+                                return result;
+                            }));
+    EXPECT_THROW(task::withStopToken(source.get_token(),
+                                     [&] {
+                                         tools.execute(officeCall(
+                                             "office_convert",
+                                             {{"input_path", "report.docx"}, {"output_path", "out/report.pdf"}}));
+                                     }),
                  CancellationError);
     EXPECT_TRUE(std::filesystem::is_empty(project / "out"));
     cancelNext = false;
-    auto result = tools.execute(officeCall("office_convert", {{"input_path", "report.docx"}, {"output_path", "out/report.pdf"}}));
+    auto result =
+        tools.execute(officeCall("office_convert", {{"input_path", "report.docx"}, {"output_path", "out/report.pdf"}}));
     EXPECT_FALSE(result.isError) << result.text;
 }
 
@@ -241,7 +289,8 @@ TEST_F(OfficeTools, FailuresBecomeErrorResults) {
         std::string text;
     };
     std::vector<Case> cases = {
-        {officeCall("office_convert", {{"input_path", "report.docx"}, {"output_path", "out/r.pdf"}}), TessalOfficeConfiguration::setupMessage},
+        {officeCall("office_convert", {{"input_path", "report.docx"}, {"output_path", "out/r.pdf"}}),
+         TessalOfficeConfiguration::setupMessage},
         {officeCall("office_convert", {{"input_path", "missing.docx"}, {"output_path", "out/r.pdf"}}),
          "Choose a regular Office file inside this project."},
         {officeCall("office_convert", {{"input_path", "report.docx"}, {"output_path", "nowhere/r.pdf"}}),

@@ -1,6 +1,5 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 
 #include <functional>
@@ -27,12 +26,14 @@ void makeProjectTree(const fs::path& root) {
     putFile(root / "README", "Read me\n");
     putFile(root / "Dockerfile", "FROM scratch\n");
     putFile(root / "notes.bin", "binary");
-    for (const char* secret : {"prod.env", "server.pem", "app.log", "secrets.yml", "service-account-prod.json", "env"}) {
+    for (const char* secret :
+         {"prod.env", "server.pem", "app.log", "secrets.yml", "service-account-prod.json", "env"}) {
         putFile(root / secret, "secret\n");
     }
     putFile(root / "config/credentials.json", "{}");
     putFile(root / "config/settings.json", "{\"a\":1}");
-    for (const char* name : {"src/file10.py", "src/file2.py", "src/b.py", "src/C.py"}) putFile(root / name, "print(1)\n");
+    for (const char* name : {"src/file10.py", "src/file2.py", "src/b.py", "src/C.py"})
+        putFile(root / name, "print(1)\n");
     putFile(root / "src/a.py", "print('hello')\n");
     for (const char* name : {"Build/x.py", "node_modules/x.js", "DerivedData/x.swift", "service-account-keys/x.json",
                              "Assets.xcassets/x.json", ".git/config.json", ".github/ci.yml", ".hidden.py"}) {
@@ -51,7 +52,9 @@ void makeProjectTree(const fs::path& root) {
     putFile(root / "text/exact.txt", std::string(24000, 'e'));
     putFile(root / "text/big.txt", std::string(24001, 'b'));
     putFile(root / "text/cut.txt", std::string(23999, 'c') + "\xC3\xA9");  // é across the cap
-    putFile(root / "text/badutf.txt", "ab\xFF" "cdefgh");  // more than three bytes before the end
+    putFile(root / "text/badutf.txt",
+            "ab\xFF"
+            "cdefgh");  // more than three bytes before the end
     putFile(root / "text/nul.txt", std::string("a\0b", 3));
     putFile(root / "text/empty.txt", "");
     putFile(root / "text/large.txt", std::string(70000, 'l'));
@@ -103,11 +106,11 @@ TEST(ProjectWorkspace, ListsReadableSourcesSortedLikeAFileManager) {
     makeProjectTree(directory.path());
     ProjectWorkspace workspace(directory.path());
     const auto files = workspace.files(300);
-    EXPECT_EQ(pathsOf(files), (std::vector<std::string>{
-                                  "config/settings.json", "Dockerfile", "Makefile", "README", "src/a.py", "src/b.py",
-                                  "src/C.py", "src/file2.py", "src/file10.py", "text/badutf.txt", "text/big.txt",
-                                  "text/crlf.txt", "text/cut.txt", "text/empty.txt", "text/exact.txt",
-                                  "text/large.txt", "text/nul.txt"}));
+    EXPECT_EQ(pathsOf(files),
+              (std::vector<std::string>{"config/settings.json", "Dockerfile", "Makefile", "README", "src/a.py",
+                                        "src/b.py", "src/C.py", "src/file2.py", "src/file10.py", "text/badutf.txt",
+                                        "text/big.txt", "text/crlf.txt", "text/cut.txt", "text/empty.txt",
+                                        "text/exact.txt", "text/large.txt", "text/nul.txt"}));
     EXPECT_EQ(files.back().size, 3);
     EXPECT_EQ(files.back().name(), "nul.txt");
     EXPECT_EQ(workspace.files(0).size(), 1u);
@@ -166,12 +169,14 @@ TEST(ProjectWorkspace, ExcerptsAreCutAtTheCap) {
     EXPECT_EQ(workspace.readFile("text/cut.txt", 24001), std::string(23999, 'c') + "\xC3\xA9");
     EXPECT_EQ(workspace.readFile("text/empty.txt", 10), "");
     EXPECT_EQ(workspace.readFile("text/large.txt", 0), "l\n[Excerpt truncated at 1 bytes.]");
-    EXPECT_EQ(workspace.readFile("text/large.txt", 100000), std::string(65536, 'l') + "\n[Excerpt truncated at 65536 bytes.]");
+    EXPECT_EQ(workspace.readFile("text/large.txt", 100000),
+              std::string(65536, 'l') + "\n[Excerpt truncated at 65536 bytes.]");
     EXPECT_EQ(workspaceOutcome([&] { workspace.readFile("text/badutf.txt", 100); }),
               "This source file is not valid UTF-8 text.");
     EXPECT_EQ(workspaceOutcome([&] { workspace.readFile("text/nul.txt", 100); }),
               "This file is binary and cannot be included as source context.");
-    EXPECT_EQ(workspace.readFile("text/nul.txt", 1), "a\n[Excerpt truncated at 1 bytes.]");  // the zero byte lies past the cap
+    EXPECT_EQ(workspace.readFile("text/nul.txt", 1),
+              "a\n[Excerpt truncated at 1 bytes.]");  // the zero byte lies past the cap
 }
 
 // Final bytes that do not decode are dropped only where the cap cut a character in half;
@@ -192,7 +197,10 @@ TEST(ProjectWorkspace, InvalidFinalBytesAreMarkedUnlessTheCapCutACharacter) {
         {"three stray bytes at the end", "ok\x80\x80\x80", 100, "ok" + replacement + replacement + replacement},
         {"cap cuts a character in half", "caf\xC3\xA9s", 4, "caf" + marker4},
         {"cap cuts a four-byte character", "ab\xF0\x9F\x98\x80", 4, "ab" + marker4},
-        {"cap falls after an invalid byte", "ab\xFF" "cdef", 3, "ab" + replacement + marker3},
+        {"cap falls after an invalid byte",
+         "ab\xFF"
+         "cdef",
+         3, "ab" + replacement + marker3},
         {"cap falls after a complete character", "caf\xC3\xA9s", 5, "caf\xC3\xA9\n[Excerpt truncated at 5 bytes.]"},
     };
     for (const auto& c : cases) {

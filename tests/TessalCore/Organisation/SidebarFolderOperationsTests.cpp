@@ -52,16 +52,18 @@ TEST(SidebarFolders, FolderNameRule) {
     };
     const Case cases[] = {
         {"  Work \n", "Work"},
-        {"\xE3\x80\x80Work\xC2\xA0\t", "Work"},             // ideographic space, no-break space, tab
-        {"\xC2\x85Work\xE2\x80\xA8", "Work"},               // NEL and the line separator
-        {"Cafe\xCC\x81", "Caf\xC3\xA9"},                    // stored composed
+        {"\xE3\x80\x80Work\xC2\xA0\t", "Work"},  // ideographic space, no-break space, tab
+        {"\xC2\x85Work\xE2\x80\xA8", "Work"},    // NEL and the line separator
+        {"Cafe\xCC\x81", "Caf\xC3\xA9"},         // stored composed
         {"Work  Notes", "Work  Notes"},
         {"", ""},
         {" \t\r\n ", ""},
         {"Wo\nrk", ""},
         {"Wo\trk", ""},
-        {"a\xE2\x80\x8D" "b", ""},                          // zero-width joiner (Cf)
-        {"\xE2\x80\x8EWork", ""},                           // left-to-right mark (Cf)
+        {"a\xE2\x80\x8D"
+         "b",
+         ""},                      // zero-width joiner (Cf)
+        {"\xE2\x80\x8EWork", ""},  // left-to-right mark (Cf)
         {"soft\xC2\xADhyphen", ""},
         {std::string(80, 'a'), std::string(80, 'a')},
         {std::string(81, 'a'), ""},
@@ -92,7 +94,9 @@ TEST(SidebarFolders, SiblingNameRule) {
         {"Work", "WORK", true, true},
         {"Work", "work", true, true},
         {"Caf\xC3\xA9", "Cafe\xCC\x81", true, true},
-        {"Stra\xC3\x9F" "e", "STRASSE", true, true},  // full case folding
+        {"Stra\xC3\x9F"
+         "e",
+         "STRASSE", true, true},  // full case folding
         {"Cafe", "Caf\xC3\xA9", true, false},
         {"Work", "Work", false, false},
         {"Work", "Work 2", true, false},
@@ -138,7 +142,8 @@ TEST(SidebarFolders, MoveRefusesCyclesAndKeepsListOrder) {
     EXPECT_EQ(folderChange(organization, [&] { organization.moveFolder(a, a); }), kFolderCycle);
     EXPECT_EQ(folderChange(organization, [&] { organization.moveFolder(a, c); }), kFolderCycle);
     EXPECT_EQ(folderChange(organization, [&] { organization.moveFolder(a, Uuid::random()); }), kFolderNotFound);
-    EXPECT_EQ(folderChange(organization, [&] { organization.moveFolder(Uuid::random(), std::nullopt); }), kFolderNotFound);
+    EXPECT_EQ(folderChange(organization, [&] { organization.moveFolder(Uuid::random(), std::nullopt); }),
+              kFolderNotFound);
     EXPECT_EQ(folderChange(organization, [&] { organization.moveFolder(b, a); }), "ok");  // its own parent
 
     organization.createFolder("b", d);

@@ -1,11 +1,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
-
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <functional>
+#include <nlohmann/json.hpp>
 
 #include "Platform/Json.h"
 #include "Platform/StoragePaths.h"
@@ -101,8 +100,8 @@ TEST(SidebarOrganizationStore, EveryRecordRoundTripsByteForByte) {
     const std::string document =
         R"({"allProjects":["\/home\/me\/app","\/home\/me\/Caf\u00e9"],"archivedConversationIDs":[")" + kChat +
         R"("],"conversationIDs":[")" + kChat + R"("],"expandedFolders":[")" + kFolderA + R"(",")" + kFolderB +
-        R"("],"expandedProjects":["\/home\/me\/app"],"folders":[{"id":")" + kFolderA +
-        R"(","name":"Work"},{"id":")" + kFolderB + R"(","name":"Caf\u00e9 \/ Bar","parentID":")" + kFolderA +
+        R"("],"expandedProjects":["\/home\/me\/app"],"folders":[{"id":")" + kFolderA + R"(","name":"Work"},{"id":")" +
+        kFolderB + R"(","name":"Caf\u00e9 \/ Bar","parentID":")" + kFolderA +
         R"("}],"pinnedItems":[{"conversation":{"_0":")" + kChat +
         R"("}},{"project":{"_0":"\/home\/me\/app"}}],"placements":[{"folderID":")" + kFolderB +
         R"(","item":{"conversation":{"_0":")" + kChat + R"("}}},{"folderID":")" + kFolderA +
@@ -128,11 +127,12 @@ TEST(SidebarOrganizationStore, ReadsWhatOthersMayWrite) {
     SidebarOrganizationStore store(directory / "sidebar.json");
     // Unescaped solidi, lower-case UUIDs, no optional members, a member of another name,
     // a repeated expanded folder.
-    test::writeFile(store.fileURL(),
-                    R"({"version":1,"folders":[{"id":"11111111-1111-4111-8111-111111111111","name":"A"}],)"
-                    R"("allProjects":["/p/app"],"conversationIDs":[],"pinnedItems":[{"project":{"_0":"/p/app"}}],)"
-                    R"("placements":[],"expandedFolders":["11111111-1111-4111-8111-111111111111",)"
-                    R"("11111111-1111-4111-8111-111111111111"],"expandedProjects":[],"projectNames":null,"future":true})");
+    test::writeFile(
+        store.fileURL(),
+        R"({"version":1,"folders":[{"id":"11111111-1111-4111-8111-111111111111","name":"A"}],)"
+        R"("allProjects":["/p/app"],"conversationIDs":[],"pinnedItems":[{"project":{"_0":"/p/app"}}],)"
+        R"("placements":[],"expandedFolders":["11111111-1111-4111-8111-111111111111",)"
+        R"("11111111-1111-4111-8111-111111111111"],"expandedProjects":[],"projectNames":null,"future":true})");
     auto loaded = store.load();
     ASSERT_TRUE(loaded);
     EXPECT_TRUE(loaded->isPinned(SidebarItem::project("/p/app")));
@@ -165,77 +165,84 @@ TEST(SidebarOrganizationStore, HostileFilesAreReportedKeptAsideAndNeverOverwritt
     const std::vector<Case> cases = {
         {"version 0", documentWith([](auto& d) { d["version"] = 0; }), invalid + "The saved version is not supported."},
         {"version 2", documentWith([](auto& d) { d["version"] = 2; }), invalid + "The saved version is not supported."},
-        {"repeated folder ids", documentWith([&](auto& d) { d["folders"] = {folderJson(kFolderA, "A"), folderJson(kFolderA, "B")}; }),
+        {"repeated folder ids", documentWith([&](auto& d) {
+             d["folders"] = {folderJson(kFolderA, "A"), folderJson(kFolderA, "B")};
+         }),
          invalid + "Folder identifiers are duplicated."},
-        {"parent cycle",
-         documentWith([&](auto& d) { d["folders"] = {folderJson(kFolderA, "A", kFolderB), folderJson(kFolderB, "B", kFolderA)}; }),
-         invalid + "Folder nesting contains a cycle."},
-        {"chain that runs into a cycle",
-         documentWith([&](auto& d) {
-             const std::string c = "44444444-4444-4444-8444-444444444444";
-             d["folders"] = {folderJson(kFolderA, "A", kFolderB), folderJson(kFolderB, "B", c), folderJson(c, "C", kFolderB)};
+        {"parent cycle", documentWith([&](auto& d) {
+             d["folders"] = {folderJson(kFolderA, "A", kFolderB), folderJson(kFolderB, "B", kFolderA)};
          }),
          invalid + "Folder nesting contains a cycle."},
-        {"missing parent", documentWith([&](auto& d) { d["folders"] = nlohmann::json::array({folderJson(kFolderA, "A", kFolderB)}); }),
+        {"chain that runs into a cycle", documentWith([&](auto& d) {
+             const std::string c = "44444444-4444-4444-8444-444444444444";
+             d["folders"] = {folderJson(kFolderA, "A", kFolderB), folderJson(kFolderB, "B", c),
+                             folderJson(c, "C", kFolderB)};
+         }),
+         invalid + "Folder nesting contains a cycle."},
+        {"missing parent",
+         documentWith([&](auto& d) { d["folders"] = nlohmann::json::array({folderJson(kFolderA, "A", kFolderB)}); }),
          "The sidebar folder no longer exists."},
-        {"trailing blank", documentWith([&](auto& d) { d["folders"] = nlohmann::json::array({folderJson(kFolderA, "Work ")}); }),
+        {"trailing blank",
+         documentWith([&](auto& d) { d["folders"] = nlohmann::json::array({folderJson(kFolderA, "Work ")}); }),
          invalid + "A folder name is invalid."},
-        {"Work and work", documentWith([&](auto& d) { d["folders"] = {folderJson(kFolderA, "Work"), folderJson(kFolderB, "work")}; }),
+        {"Work and work", documentWith([&](auto& d) {
+             d["folders"] = {folderJson(kFolderA, "Work"), folderJson(kFolderB, "work")};
+         }),
          "A folder with this name already exists in that location."},
-        {"repeated project", documentWith([](auto& d) { d["allProjects"] = {"/a", "/a"}; }),
+        {"repeated project", documentWith([](auto& d) {
+             d["allProjects"] = {"/a", "/a"};
+         }),
          invalid + "Project references are duplicated."},
-        {"trailing-slash project", documentWith([](auto& d) { d["allProjects"] = {"/a/"}; }), invalid + "A project path is invalid."},
+        {"trailing-slash project", documentWith([](auto& d) { d["allProjects"] = {"/a/"}; }),
+         invalid + "A project path is invalid."},
         {"relative project", documentWith([](auto& d) { d["allProjects"] = {"a/b"}; }),
          "The project must have a valid absolute local path."},
-        {"label without project",
-         documentWith([](auto& d) { d["projectNames"] = {{{"path", "/a"}, {"name", "A"}}}; }),
+        {"label without project", documentWith([](auto& d) {
+             d["projectNames"] = {{{"path", "/a"}, {"name", "A"}}};
+         }),
          invalid + "A project label has no registered project."},
-        {"no source folders",
-         documentWith([](auto& d) {
+        {"no source folders", documentWith([](auto& d) {
              d["allProjects"] = {"/a"};
              d["projectSources"] = {{{"path", "/a"}, {"folders", nlohmann::json::array()}}};
          }),
          "Choose between 1 and 16 unique source folders with valid absolute local paths."},
-        {"17 source folders",
-         documentWith([&](auto& d) {
+        {"17 source folders", documentWith([&](auto& d) {
              d["allProjects"] = {"/a"};
              d["projectSources"] = {{{"path", "/a"}, {"folders", seventeen}}};
          }),
          "Choose between 1 and 16 unique source folders with valid absolute local paths."},
-        {"repeated conversations", documentWith([](auto& d) { d["conversationIDs"] = {kChat, kChat}; }),
+        {"repeated conversations", documentWith([](auto& d) {
+             d["conversationIDs"] = {kChat, kChat};
+         }),
          invalid + "Conversation identifiers are duplicated."},
         {"archived unregistered", documentWith([](auto& d) { d["archivedConversationIDs"] = {kChat}; }),
          invalid + "An archived conversation is not registered."},
-        {"double pin",
-         documentWith([](auto& d) {
+        {"double pin", documentWith([](auto& d) {
              d["conversationIDs"] = {kChat};
              d["pinnedItems"] = {chatItem(kChat), chatItem(kChat)};
          }),
          invalid + "A pinned item is invalid."},
-        {"pinned /a/ for /a",
-         documentWith([](auto& d) {
+        {"pinned /a/ for /a", documentWith([](auto& d) {
              d["allProjects"] = {"/a"};
              d["expandedProjects"] = {"/a"};
              d["pinnedItems"] = nlohmann::json::array({projectItem("/a/")});
          }),
          invalid + "A pinned item is invalid."},
-        {"two placements",
-         documentWith([&](auto& d) {
+        {"two placements", documentWith([&](auto& d) {
              d["folders"] = nlohmann::json::array({folderJson(kFolderA, "A")});
              d["conversationIDs"] = {kChat};
-             d["placements"] = {{{"folderID", kFolderA}, {"item", chatItem(kChat)}}, {{"folderID", kFolderA}, {"item", chatItem(kChat)}}};
+             d["placements"] = {{{"folderID", kFolderA}, {"item", chatItem(kChat)}},
+                                {{"folderID", kFolderA}, {"item", chatItem(kChat)}}};
          }),
          invalid + "An item has multiple placements."},
-        {"placement into a missing folder",
-         documentWith([&](auto& d) {
+        {"placement into a missing folder", documentWith([&](auto& d) {
              d["conversationIDs"] = {kChat};
              d["placements"] = {{{"folderID", kFolderA}, {"item", chatItem(kChat)}}};
          }),
          invalid + "An item placement is invalid."},
         {"unknown expanded folder", documentWith([&](auto& d) { d["expandedFolders"] = {kFolderA}; }),
          invalid + "An expanded item is invalid."},
-        {"item with both keys",
-         documentWith([&](auto& d) {
+        {"item with both keys", documentWith([&](auto& d) {
              d["allProjects"] = {"/a"};
              d["conversationIDs"] = {kChat};
              d["pinnedItems"] = {{{"project", {{"_0", "/a"}}}, {"conversation", {{"_0", kChat}}}}};
@@ -312,7 +319,8 @@ TEST(SidebarOrganizationStore, AFolderThatIsALinkIsRefused) {
 
     test::writeFile(directory / "plain", "x");
     SidebarOrganizationStore underAFile(directory / "plain/sidebar.json");
-    EXPECT_THAT(storeOutcome([&] { underAFile.save(SidebarOrganization()); }), HasSubstr("The sidebar could not be saved. "));
+    EXPECT_THAT(storeOutcome([&] { underAFile.save(SidebarOrganization()); }),
+                HasSubstr("The sidebar could not be saved. "));
 }
 
 TEST(SidebarOrganizationStore, TheBudgetHoldsBothWaysAtExactlyTwoMebibytes) {
@@ -325,7 +333,9 @@ TEST(SidebarOrganizationStore, TheBudgetHoldsBothWaysAtExactlyTwoMebibytes) {
     // Projects of one size, each with sixteen long source folders...
     std::vector<std::string> folders;
     for (int i = 0; i < 16; ++i) folders.push_back("/" + std::to_string(10 + i) + std::string(4000, 'f'));
-    auto addProject = [&](std::size_t index) { organization.updateProject("/" + std::to_string(1000 + index), "n", folders); };
+    auto addProject = [&](std::size_t index) {
+        organization.updateProject("/" + std::to_string(1000 + index), "n", folders);
+    };
     addProject(0);
     const std::size_t before = encodedSize(organization);
     addProject(1);
@@ -333,7 +343,9 @@ TEST(SidebarOrganizationStore, TheBudgetHoldsBothWaysAtExactlyTwoMebibytes) {
     const std::size_t more = (target - encodedSize(organization) - 300) / cost;
     for (std::size_t index = 0; index < more; ++index) addProject(2 + index);
     // ...shorter ones of one size until a single path can close the gap...
-    auto addShort = [&](std::size_t index) { organization.registerProject("/" + std::to_string(1000 + index) + std::string(1000, 'r')); };
+    auto addShort = [&](std::size_t index) {
+        organization.registerProject("/" + std::to_string(1000 + index) + std::string(1000, 'r'));
+    };
     const std::size_t beforeShort = encodedSize(organization);
     addShort(0);
     const std::size_t shortCost = encodedSize(organization) - beforeShort;

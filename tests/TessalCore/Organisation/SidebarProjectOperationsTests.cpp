@@ -25,7 +25,8 @@ std::string projectChange(SidebarOrganization& organization, const std::function
 const std::string kInvalidProjectPath = "The project must have a valid absolute local path.";
 const std::string kInvalidProjectName =
     "Use a project name between 1 and 80 characters without line breaks or control characters.";
-const std::string kInvalidSourceFolders = "Choose between 1 and 16 unique source folders with valid absolute local paths.";
+const std::string kInvalidSourceFolders =
+    "Choose between 1 and 16 unique source folders with valid absolute local paths.";
 
 std::vector<std::string> sixteenFolders(int count) {
     std::vector<std::string> folders;
@@ -56,7 +57,9 @@ TEST(SidebarProjects, PathsAreStandardisedWithoutTheDisk) {
         {"~/a", ""},
         {"/a\tb", ""},
         {"/a\nb", ""},
-        {"/a\xE2\x80\x8B" "b", ""},  // zero-width space (Cf)
+        {"/a\xE2\x80\x8B"
+         "b",
+         ""},  // zero-width space (Cf)
         {"/" + std::string(4095, 'p'), "/" + std::string(4095, 'p')},
         {"/" + std::string(4096, 'p'), ""},
     };
@@ -85,7 +88,8 @@ TEST(SidebarProjects, RegisteringTwiceKeepsOneEntryAndItsExpansion) {
     EXPECT_TRUE(organization.contains(SidebarItem::project("/new")));
     EXPECT_FALSE(organization.isProjectExpanded("/new"));
     EXPECT_FALSE(organization.isProjectExpanded("relative"));
-    EXPECT_EQ(projectChange(organization, [&] { organization.setProjectExpanded("relative", true); }), kInvalidProjectPath);
+    EXPECT_EQ(projectChange(organization, [&] { organization.setProjectExpanded("relative", true); }),
+              kInvalidProjectPath);
 }
 
 TEST(SidebarProjects, ProjectNameRule) {
@@ -101,7 +105,10 @@ TEST(SidebarProjects, ProjectNameRule) {
         {"   ", ""},
         {std::string(81, 'n'), ""},
         {"two\nwords", ""},
-        {std::string(79, 'n') + "\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD" "\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD" "\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD", ""},
+        {std::string(79, 'n') + "\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD"
+                                "\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD"
+                                "\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD",
+         ""},
     };
     for (const auto& c : cases) {
         SidebarOrganization organization;
@@ -165,7 +172,10 @@ TEST(SidebarConversations, ArchiveAndRestore) {
     Uuid a = Uuid::random();
     Uuid b = Uuid::random();
     organization.registerConversation(a);
-    EXPECT_EQ(projectChange(organization, [&] { organization.archiveConversations({a, b}); }),
+    EXPECT_EQ(projectChange(organization,
+                            [&] {
+                                organization.archiveConversations({a, b});
+                            }),
               "The sidebar organization is invalid. An archived conversation is not registered.");
     EXPECT_EQ(projectChange(organization, [&] { organization.archiveConversations({}); }), "ok");
     auto folder = organization.createFolder("Chats");
@@ -222,7 +232,8 @@ TEST(SidebarItems, ItemsListProjectsThenChatsInRegistrationOrder) {
     organization.move(c, folder);
     organization.archiveConversations({c.conversationID()});
     organization.togglePin(SidebarItem::project("/b"));
-    EXPECT_EQ(organization.items(std::nullopt), (std::vector<SidebarItem>{SidebarItem::project("/a"), SidebarItem::project("/b")}));
+    EXPECT_EQ(organization.items(std::nullopt),
+              (std::vector<SidebarItem>{SidebarItem::project("/a"), SidebarItem::project("/b")}));
     EXPECT_EQ(organization.items(folder), std::vector<SidebarItem>{c});
     EXPECT_TRUE(organization.contains(c));
 }
@@ -241,7 +252,8 @@ TEST(SidebarItems, PinningTogglesInOrder) {
     EXPECT_EQ(organization.pinnedItems(), (std::vector<SidebarItem>{b, SidebarItem::project("/a")}));
     EXPECT_TRUE(organization.isPinned(SidebarItem::project("/a/.")));
     EXPECT_FALSE(organization.isPinned(SidebarItem::project("a")));
-    EXPECT_EQ(projectChange(organization, [&] { organization.togglePin(SidebarItem::project("a")); }), kInvalidProjectPath);
+    EXPECT_EQ(projectChange(organization, [&] { organization.togglePin(SidebarItem::project("a")); }),
+              kInvalidProjectPath);
 }
 
 TEST(SidebarItems, RemovingAProjectClearsEverythingOfIt) {

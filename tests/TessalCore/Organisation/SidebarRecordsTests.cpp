@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 
+#include <nlohmann/json.hpp>
 #include <unordered_set>
 
 #include "Platform/Json.h"
@@ -31,7 +31,8 @@ std::string recordDecodingFailure(const std::string& text) {
 }  // namespace
 
 TEST(SidebarItem, IdentityStringsAndCases) {
-    auto conversation = json::decode<SidebarItem>(json::parse(R"({"conversation":{"_0":"0f8fad5b-d9cb-469f-a165-70867728950e"}})"));
+    auto conversation =
+        json::decode<SidebarItem>(json::parse(R"({"conversation":{"_0":"0f8fad5b-d9cb-469f-a165-70867728950e"}})"));
     EXPECT_FALSE(conversation.isProject());
     EXPECT_EQ(conversation.id(), std::string("conversation:") + kRecordsID);
     EXPECT_EQ(SidebarItem::project("/Users/me/a b/").id(), "project:/Users/me/a b/");
@@ -81,12 +82,17 @@ TEST(SidebarFolder, JsonFormAndEquality) {
     EXPECT_EQ(json::writeCompact(Json(top)), std::string(R"({"id":")") + kRecordsID + R"(","name":"Work"})");
     SidebarFolder nested{Uuid::random(), "Caf\xC3\xA9", top.id};
     EXPECT_EQ(json::decode<SidebarFolder>(Json(nested)), nested);
-    EXPECT_EQ(json::decode<SidebarFolder>(json::parse(R"({"id":"0f8fad5b-d9cb-469f-a165-70867728950e","name":"Work","parentID":null})")), top);
-    EXPECT_EQ(json::decode<SidebarFolder>(json::parse(R"({"id":"0F8FAD5B-D9CB-469F-A165-70867728950E","name":""})")).name, "");
+    EXPECT_EQ(json::decode<SidebarFolder>(
+                  json::parse(R"({"id":"0f8fad5b-d9cb-469f-a165-70867728950e","name":"Work","parentID":null})")),
+              top);
+    EXPECT_EQ(
+        json::decode<SidebarFolder>(json::parse(R"({"id":"0F8FAD5B-D9CB-469F-A165-70867728950E","name":""})")).name,
+        "");
     EXPECT_FALSE(recordDecodingFailure<SidebarFolder>(R"({"id":"0F8FAD5B-D9CB-469F-A165-70867728950E"})").empty());
     EXPECT_NE(top, (SidebarFolder{top.id, "Home", std::nullopt}));
     EXPECT_NE(top, (SidebarFolder{top.id, "Work", Uuid::random()}));
-    EXPECT_EQ((SidebarFolder{top.id, "Cafe\xCC\x81", std::nullopt}), (SidebarFolder{top.id, "Caf\xC3\xA9", std::nullopt}));
+    EXPECT_EQ((SidebarFolder{top.id, "Cafe\xCC\x81", std::nullopt}),
+              (SidebarFolder{top.id, "Caf\xC3\xA9", std::nullopt}));
 }
 
 TEST(SidebarProjectRecords, ReadAsTheyStandAndCompareInOrder) {
@@ -94,7 +100,8 @@ TEST(SidebarProjectRecords, ReadAsTheyStandAndCompareInOrder) {
     EXPECT_EQ(label.name, "App ");
     EXPECT_FALSE(recordDecodingFailure<TessalSidebarProjectName>(R"({"path":"/a"})").empty());
     EXPECT_FALSE(recordDecodingFailure<TessalSidebarProjectSources>(R"({"path":"/a","folders":"/b"})").empty());
-    EXPECT_TRUE(json::decode<TessalSidebarProjectSources>(json::parse(R"({"path":"/a","folders":[]})")).folders.empty());
+    EXPECT_TRUE(
+        json::decode<TessalSidebarProjectSources>(json::parse(R"({"path":"/a","folders":[]})")).folders.empty());
     TessalSidebarProjectSources ab{"/p", {"/a", "/b"}};
     EXPECT_NE(ab, (TessalSidebarProjectSources{"/p", {"/b", "/a"}}));
     EXPECT_EQ(json::decode<TessalSidebarProjectSources>(Json(ab)), ab);
@@ -104,7 +111,8 @@ TEST(SidebarProjectRecords, ReadAsTheyStandAndCompareInOrder) {
 TEST(SidebarOrganizationError, MessagesAndEquality) {
     EXPECT_EQ(SidebarOrganizationError::invalidOrganization("").message(), "The sidebar organization is invalid. ");
     EXPECT_EQ(std::string("The sidebar organization is invalid. ").size(), 37u);
-    EXPECT_EQ(SidebarOrganizationError::writeFailed("Disk full.").message(), "The sidebar could not be saved. Disk full.");
+    EXPECT_EQ(SidebarOrganizationError::writeFailed("Disk full.").message(),
+              "The sidebar could not be saved. Disk full.");
     EXPECT_EQ(SidebarOrganizationError::unreadableStore("X").message(),
               "The saved sidebar could not be read. Its original file has been preserved and cannot be overwritten. X");
     EXPECT_EQ(SidebarOrganizationError::folderCycle().message(),

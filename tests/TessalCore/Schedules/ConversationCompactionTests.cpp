@@ -69,9 +69,8 @@ TEST(ConversationCompaction, BodyBudgetOf18000) {
               kPreambleText + "New transcript:\n" + prefix + fitting.content + "\n\n" + coverage(0, false));
     EXPECT_LE(request->messages.front().content.size() + 950, 18000u);
     auto tooLarge = chatLine("user", fitting.content + "x");
-    EXPECT_EQ(compactionErrorOf([&] {
-                  Context::prepare(TessalConversationCompactionInput({tooLarge}, {}, std::nullopt), 18000);
-              }),
+    EXPECT_EQ(compactionErrorOf(
+                  [&] { Context::prepare(TessalConversationCompactionInput({tooLarge}, {}, std::nullopt), 18000); }),
               CompactionKind::inputTooLarge);
 }
 
@@ -86,17 +85,16 @@ TEST(ConversationCompaction, FixedPartEqualToBudgetFails) {
 
 TEST(ConversationCompaction, GoldenRequest) {
     auto question = chatLine("user", "Where is the config?");
-    question.images = std::vector<TessalImageAttachment>{
-        TessalImageAttachment(Uuid::random(), "a\nb.png", "image/png", "pixels"),
-        TessalImageAttachment(Uuid::random(), "c.png", "image/png", "pixels")};
+    question.images =
+        std::vector<TessalImageAttachment>{TessalImageAttachment(Uuid::random(), "a\nb.png", "image/png", "pixels"),
+                                           TessalImageAttachment(Uuid::random(), "c.png", "image/png", "pixels")};
     auto answer = chatLine("assistant", "In /etc/app.conf.");
     auto developer = chatLine("developer", "Be brief.");
     auto tool = chatLine("tool", "ok");
-    TessalConversationCompactionInput input({question, answer, developer, tool},
-                                            {{question.id.text(), "Folder: /srv"},
-                                             {answer.id.text(), ""},
-                                             {tool.id.text().substr(0, 8) + "x", "never"}},
-                                            std::nullopt);
+    TessalConversationCompactionInput input(
+        {question, answer, developer, tool},
+        {{question.id.text(), "Folder: /srv"}, {answer.id.text(), ""}, {tool.id.text().substr(0, 8) + "x", "never"}},
+        std::nullopt);
     auto request = Context::prepare(input, 18000);
     ASSERT_TRUE(request);
     EXPECT_EQ(request->messages.size(), 1u);
@@ -120,7 +118,8 @@ TEST(ConversationCompaction, SnapshotsAreLookedUpByUpperCaseIdAndClippedAt2048) 
     auto question = chatLine("user", "Q");
     std::string lower = question.id.text();
     for (auto& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    auto request = Context::prepare(TessalConversationCompactionInput({question}, {{lower, "ctx"}}, std::nullopt), 18000);
+    auto request =
+        Context::prepare(TessalConversationCompactionInput({question}, {{lower, "ctx"}}, std::nullopt), 18000);
     EXPECT_EQ(request->messages.front().content.find("Context snapshot"), std::string::npos);
     EXPECT_FALSE(request->wasTruncated);
 
@@ -185,11 +184,13 @@ TEST(ConversationCompaction, PreviousCompaction) {
 
     previous.throughMessageID = messages[0].id;
     previous.summary = " \n ";
-    EXPECT_EQ(compactionErrorOf([&] { Context::prepare(TessalConversationCompactionInput(messages, {}, previous), 18000); }),
-              CompactionKind::invalidSummary);
+    EXPECT_EQ(
+        compactionErrorOf([&] { Context::prepare(TessalConversationCompactionInput(messages, {}, previous), 18000); }),
+        CompactionKind::invalidSummary);
     previous.summary = std::string(6001, 's');
-    EXPECT_EQ(compactionErrorOf([&] { Context::prepare(TessalConversationCompactionInput(messages, {}, previous), 18000); }),
-              CompactionKind::summaryTooLarge);
+    EXPECT_EQ(
+        compactionErrorOf([&] { Context::prepare(TessalConversationCompactionInput(messages, {}, previous), 18000); }),
+        CompactionKind::summaryTooLarge);
 }
 
 TEST(ConversationCompaction, TextCuts) {
@@ -232,7 +233,8 @@ TEST(ConversationCompaction, ValidatedSummary) {
 
 TEST(ConversationCompaction, ReferenceMessageAndLaterHistories) {
     std::vector<ChatMessage> messages;
-    for (int index = 1; index <= 5; ++index) messages.push_back(chatLine(index % 2 ? "user" : "assistant", std::to_string(index)));
+    for (int index = 1; index <= 5; ++index)
+        messages.push_back(chatLine(index % 2 ? "user" : "assistant", std::to_string(index)));
     TessalConversationCompaction compaction(" Summary ", messages[2].id, Date::fromReferenceSeconds(1));
     auto history = Context::inferenceMessages(messages, compaction);
     ASSERT_EQ(history.size(), 3u);
@@ -261,9 +263,10 @@ TEST(ConversationCompaction, RecordCoding) {
     TessalConversationCompaction compaction("Facts", id, Date::fromReferenceSeconds(86400.5));
     EXPECT_EQ(json::writeCompact(json::encode(compaction)),
               R"({"summary":"Facts","throughMessageID":"ABCDEFAB-CDEF-4ABC-8DEF-ABCDEFABCDEF","createdAt":86400.5})");
-    EXPECT_EQ(json::decode<TessalConversationCompaction>(json::parse(
-                  R"({"createdAt":86400.5,"throughMessageID":"abcdefab-cdef-4abc-8def-abcdefabcdef","summary":"Facts","x":1})")),
-              compaction);
+    EXPECT_EQ(
+        json::decode<TessalConversationCompaction>(json::parse(
+            R"({"createdAt":86400.5,"throughMessageID":"abcdefab-cdef-4abc-8def-abcdefabcdef","summary":"Facts","x":1})")),
+        compaction);
     EXPECT_THROW(json::decode<TessalConversationCompaction>(json::parse(R"({"summary":"Facts","createdAt":1})")),
                  DecodingError);
 }

@@ -1,14 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <condition_variable>
-#include <thread>
 #include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ModelDomain/Chat/ChatMessage.h"
@@ -97,13 +97,18 @@ TEST(FollowUpQuestionsParse, Table) {
         {"full stop", R"({"questions":["Run it like this."]})", {}},
         {"tool call", R"({"questions":["Can you <tool_call> run it?"]})", {}},
         {"backticks", R"({"questions":["Should I run ```make```?"]})", {}},
-        {"arabic question mark", "{\"questions\":[\"\u0643\u064A\u0641 \u0623\u0634\u063A\u0644\u0647\u061F\"]}",
+        {"arabic question mark",
+         "{\"questions\":[\"\u0643\u064A\u0641 \u0623\u0634\u063A\u0644\u0647\u061F\"]}",
          {"\u0643\u064A\u0641 \u0623\u0634\u063A\u0644\u0647\u061F"}},
-        {"full-width question mark", "{\"questions\":[\"\u3069\u3046\u3084\u3063\u3066\u5B9F\u884C\u3059\u308B\uFF1F\"]}",
+        {"full-width question mark",
+         "{\"questions\":[\"\u3069\u3046\u3084\u3063\u3066\u5B9F\u884C\u3059\u308B\uFF1F\"]}",
          {"\u3069\u3046\u3084\u3063\u3066\u5B9F\u884C\u3059\u308B\uFF1F"}},
-        {"first valid of several", R"({"questions":["No.","What about tests?","How do I run it?"]})",
+        {"first valid of several",
+         R"({"questions":["No.","What about tests?","How do I run it?"]})",
          {"What about tests?"}},
-        {"accent and case duplicates", "{\"questions\":[\"Caf\u00E9 or tea?\",\"CAFE OR TEA?\"]}", {"Caf\u00E9 or tea?"}},
+        {"accent and case duplicates",
+         "{\"questions\":[\"Caf\u00E9 or tea?\",\"CAFE OR TEA?\"]}",
+         {"Caf\u00E9 or tea?"}},
         {"16384 bytes", base + std::string(16384 - base.size(), ' '), {good}},
         {"16385 bytes", base + std::string(16385 - base.size(), ' '), {}},
     };
@@ -126,8 +131,8 @@ TEST(FollowUpQuestionsGenerate, SendsTheContextAndReturnsTheQuestion) {
     ASSERT_EQ(provider.sent.size(), 1u);
     EXPECT_EQ(provider.model, "llama3");
     EXPECT_EQ(provider.sent[0].role, "user");
-    EXPECT_EQ(provider.sent[0].content, R"({"userQuestion":")" + std::string(1999, 'p') +
-                                            R"(","assistantAnswer":"Use \/usr\/bin\/make."})");
+    EXPECT_EQ(provider.sent[0].content,
+              R"({"userQuestion":")" + std::string(1999, 'p') + R"(","assistantAnswer":"Use \/usr\/bin\/make."})");
     EXPECT_FALSE(provider.sent[0].images);
     EXPECT_EQ(provider.systemPrompt, std::string(FollowUpQuestions::systemPrompt()));
     EXPECT_EQ(FollowUpQuestions::systemPrompt().size(), 968u);

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -28,9 +27,10 @@ const Uuid kConversationID = *Uuid::parse("FEDCBA98-7654-4321-8FED-CBA987654321"
 TessalScheduledTask storedTask(Uuid id = Uuid::random()) {
     TessalScheduledModelSelection model(std::nullopt, "llama3", false, AgentEffort::automatic);
     TessalScheduledTaskContext context(std::nullopt, TessalScheduledTaskMode::chat, model, std::nullopt);
-    return TessalScheduledTask(id, TessalScheduledTaskDefinition("Brief", "Summarise.", context),
-                               TessalTaskSchedule(Date::fromReferenceSeconds(0.125), TessalTaskRecurrence::daily, "UTC"),
-                               TessalScheduledTaskProgress(true, Date::fromReferenceSeconds(86400.125)));
+    return TessalScheduledTask(
+        id, TessalScheduledTaskDefinition("Brief", "Summarise.", context),
+        TessalTaskSchedule(Date::fromReferenceSeconds(0.125), TessalTaskRecurrence::daily, "UTC"),
+        TessalScheduledTaskProgress(true, Date::fromReferenceSeconds(86400.125)));
 }
 
 TessalScheduledTask fullTask() {
@@ -39,10 +39,10 @@ TessalScheduledTask fullTask() {
     TessalScheduledTaskRun run(kRunID, Date::fromReferenceSeconds(100), TessalScheduledTaskRunState::completed,
                                TessalScheduledTaskRunOutput(Date::fromReferenceSeconds(100.5),
                                                             Date::fromReferenceSeconds(200), kConversationID, "d"));
-    return TessalScheduledTask(kTaskID, TessalScheduledTaskDefinition("T", "Do it", context),
-                               TessalTaskSchedule(Date::fromReferenceSeconds(0), TessalTaskRecurrence::daily,
-                                                  "Europe/Berlin"),
-                               TessalScheduledTaskProgress(true, Date::fromReferenceSeconds(86400), run));
+    return TessalScheduledTask(
+        kTaskID, TessalScheduledTaskDefinition("T", "Do it", context),
+        TessalTaskSchedule(Date::fromReferenceSeconds(0), TessalTaskRecurrence::daily, "Europe/Berlin"),
+        TessalScheduledTaskProgress(true, Date::fromReferenceSeconds(86400), run));
 }
 
 const char* kGolden =
@@ -131,7 +131,8 @@ TEST_F(ScheduledTaskStoreTest, LoadRefusals) {
     auto taskJson = json::writeCompact(json::parse(kGolden)["tasks"][0]);
     const std::vector<Case> cases = {
         {"4 MiB exactly", [&](const fs::path& p) { test::writeFile(p, padded(4'194'304)); }, std::nullopt},
-        {"one byte over 4 MiB", [&](const fs::path& p) { test::writeFile(p, padded(4'194'305)); }, TaskErrorKind::invalidStore},
+        {"one byte over 4 MiB", [&](const fs::path& p) { test::writeFile(p, padded(4'194'305)); },
+         TaskErrorKind::invalidStore},
         {"link to a valid file",
          [&](const fs::path& p) {
              test::writeFile(p.parent_path() / "real.json", empty);
@@ -154,7 +155,9 @@ TEST_F(ScheduledTaskStoreTest, LoadRefusals) {
          },
          TaskErrorKind::invalidStore},
         {"repeated id",
-         [&](const fs::path& p) { test::writeFile(p, R"({"tasks":[)" + taskJson + "," + taskJson + R"(],"version":1})"); },
+         [&](const fs::path& p) {
+             test::writeFile(p, R"({"tasks":[)" + taskJson + "," + taskJson + R"(],"version":1})");
+         },
          TaskErrorKind::invalidStore},
         {"invalid task",
          [&](const fs::path& p) {
@@ -209,7 +212,8 @@ TEST_F(ScheduledTaskStoreTest, DecodingErrorsNameTheirKeyPath) {
          "tasks[0].progress.lastRun.state"},
         {"run without output", [](Json& d) { d["tasks"][0]["progress"]["lastRun"].erase("output"); },
          "tasks[0].progress.lastRun.output"},
-        {"effort outside its table", [](Json& d) { d["tasks"][0]["definition"]["context"]["model"]["effort"] = "high"; },
+        {"effort outside its table",
+         [](Json& d) { d["tasks"][0]["definition"]["context"]["model"]["effort"] = "high"; },
          "tasks[0].definition.context.model.effort"},
         {"bad identifier", [](Json& d) { d["tasks"][0]["id"] = "not-a-uuid"; }, "tasks[0].id"},
         {"instant as text", [](Json& d) { d["tasks"][0]["schedule"]["startsAt"] = "0"; }, "tasks[0].schedule.startsAt"},

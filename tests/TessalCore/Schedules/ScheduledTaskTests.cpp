@@ -64,49 +64,110 @@ TEST(ScheduledTaskValidation, ChecksInOrder) {
     };
     const std::vector<Case> cases = {
         {"valid", [](auto&) {}, std::nullopt},
-        {"schedule before title", [=](auto& t) { t.schedule.startsAt = Date::fromReferenceSeconds(nan); t.definition.title = ""; }, TaskErrorKind::invalidSchedule},
-        {"unknown zone", [](auto& t) { t.schedule.timeZoneIdentifier = "Mars/Olympus"; }, TaskErrorKind::invalidSchedule},
-        {"infinite start", [=](auto& t) { t.schedule.startsAt = Date::fromReferenceSeconds(infinity); }, TaskErrorKind::invalidSchedule},
+        {"schedule before title",
+         [=](auto& t) {
+             t.schedule.startsAt = Date::fromReferenceSeconds(nan);
+             t.definition.title = "";
+         },
+         TaskErrorKind::invalidSchedule},
+        {"unknown zone", [](auto& t) { t.schedule.timeZoneIdentifier = "Mars/Olympus"; },
+         TaskErrorKind::invalidSchedule},
+        {"infinite start", [=](auto& t) { t.schedule.startsAt = Date::fromReferenceSeconds(infinity); },
+         TaskErrorKind::invalidSchedule},
         {"title of spaces", [](auto& t) { t.definition.title = "   "; }, TaskErrorKind::invalidTask},
-        {"title 160 in spaces", [](auto& t) { t.definition.title = "  " + std::string(160, 'a') + " \u3000"; }, std::nullopt},
+        {"title 160 in spaces", [](auto& t) { t.definition.title = "  " + std::string(160, 'a') + " \u3000"; },
+         std::nullopt},
         {"title 161", [](auto& t) { t.definition.title = std::string(161, 'a'); }, TaskErrorKind::invalidTask},
         {"title 160 combining pairs", [](auto& t) { t.definition.title = repeated("e\u0301", 160); }, std::nullopt},
-        {"title 161 combining pairs", [](auto& t) { t.definition.title = repeated("e\u0301", 161); }, TaskErrorKind::invalidTask},
+        {"title 161 combining pairs", [](auto& t) { t.definition.title = repeated("e\u0301", 161); },
+         TaskErrorKind::invalidTask},
         {"title with tab", [](auto& t) { t.definition.title = "Morning\tbrief"; }, TaskErrorKind::invalidTask},
         {"title with line break", [](auto& t) { t.definition.title = "Morning brief\n"; }, TaskErrorKind::invalidTask},
-        {"title with joiner", [](auto& t) { t.definition.title = "Team \U0001F468\u200D\U0001F469"; }, TaskErrorKind::invalidTask},
+        {"title with joiner", [](auto& t) { t.definition.title = "Team \U0001F468\u200D\U0001F469"; },
+         TaskErrorKind::invalidTask},
         {"title with soft hyphen", [](auto& t) { t.definition.title = "Morn\u00ADing"; }, TaskErrorKind::invalidTask},
-        {"prompt of white space", [](auto& t) { t.definition.prompt = " \n\t\u0085\u2029"; }, TaskErrorKind::invalidTask},
+        {"prompt of white space", [](auto& t) { t.definition.prompt = " \n\t\u0085\u2029"; },
+         TaskErrorKind::invalidTask},
         {"prompt 12000 bytes", [](auto& t) { t.definition.prompt = std::string(12000, 'p'); }, std::nullopt},
-        {"prompt 12001 bytes", [](auto& t) { t.definition.prompt = std::string(12001, 'p'); }, TaskErrorKind::invalidTask},
+        {"prompt 12001 bytes", [](auto& t) { t.definition.prompt = std::string(12001, 'p'); },
+         TaskErrorKind::invalidTask},
         {"model 1024 bytes", [](auto& t) { t.definition.context.model.model = std::string(1024, 'm'); }, std::nullopt},
-        {"model 1025 bytes", [](auto& t) { t.definition.context.model.model = std::string(1025, 'm'); }, TaskErrorKind::invalidTask},
-        {"model of spaces, automatic", [](auto& t) { t.definition.context.model.model = "  "; t.definition.context.model.automaticallySelect = true; }, TaskErrorKind::invalidTask},
+        {"model 1025 bytes", [](auto& t) { t.definition.context.model.model = std::string(1025, 'm'); },
+         TaskErrorKind::invalidTask},
+        {"model of spaces, automatic",
+         [](auto& t) {
+             t.definition.context.model.model = "  ";
+             t.definition.context.model.automaticallySelect = true;
+         },
+         TaskErrorKind::invalidTask},
         {"chat 4000 characters", [](auto& t) { t.definition.prompt = std::string(4000, 'p'); }, std::nullopt},
-        {"agent 4000 characters", [&](auto& t) { agent(t); t.definition.prompt = std::string(4000, 'p'); }, TaskErrorKind::invalidTask},
-        {"plan 4000 characters", [&](auto& t) { agent(t); t.definition.context.mode = TessalScheduledTaskMode::plan; t.definition.prompt = std::string(4000, 'p'); }, TaskErrorKind::invalidTask},
-        {"agent 3000 characters", [&](auto& t) { agent(t); t.definition.prompt = std::string(3000, 'p'); }, std::nullopt},
-        {"3000 characters over 12000 bytes", [](auto& t) { t.definition.prompt = repeated("\U0001F44D\U0001F3FD", 3000); }, TaskErrorKind::invalidTask},
-        {"agent without folder", [](auto& t) { t.definition.context.mode = TessalScheduledTaskMode::agent; t.definition.context.projectPath = "/p"; }, TaskErrorKind::invalidTask},
+        {"agent 4000 characters",
+         [&](auto& t) {
+             agent(t);
+             t.definition.prompt = std::string(4000, 'p');
+         },
+         TaskErrorKind::invalidTask},
+        {"plan 4000 characters",
+         [&](auto& t) {
+             agent(t);
+             t.definition.context.mode = TessalScheduledTaskMode::plan;
+             t.definition.prompt = std::string(4000, 'p');
+         },
+         TaskErrorKind::invalidTask},
+        {"agent 3000 characters",
+         [&](auto& t) {
+             agent(t);
+             t.definition.prompt = std::string(3000, 'p');
+         },
+         std::nullopt},
+        {"3000 characters over 12000 bytes",
+         [](auto& t) { t.definition.prompt = repeated("\U0001F44D\U0001F3FD", 3000); }, TaskErrorKind::invalidTask},
+        {"agent without folder",
+         [](auto& t) {
+             t.definition.context.mode = TessalScheduledTaskMode::agent;
+             t.definition.context.projectPath = "/p";
+         },
+         TaskErrorKind::invalidTask},
         {"chat without paths", [](auto& t) { t.definition.context.workspacePath.reset(); }, std::nullopt},
         {"tilde path", [](auto& t) { t.definition.context.workspacePath = "~/project"; }, TaskErrorKind::invalidTask},
         {"relative path", [](auto& t) { t.definition.context.workspacePath = "project"; }, TaskErrorKind::invalidTask},
         {"empty path", [](auto& t) { t.definition.context.projectPath = ""; }, TaskErrorKind::invalidTask},
-        {"path 4096 bytes", [](auto& t) { t.definition.context.workspacePath = "/" + std::string(4095, 'x'); }, std::nullopt},
-        {"path 4097 bytes", [](auto& t) { t.definition.context.projectPath = "/" + std::string(4096, 'x'); }, TaskErrorKind::invalidTask},
-        {"path with line break", [](auto& t) { t.definition.context.workspacePath = "/a\nb"; }, TaskErrorKind::invalidTask},
+        {"path 4096 bytes", [](auto& t) { t.definition.context.workspacePath = "/" + std::string(4095, 'x'); },
+         std::nullopt},
+        {"path 4097 bytes", [](auto& t) { t.definition.context.projectPath = "/" + std::string(4096, 'x'); },
+         TaskErrorKind::invalidTask},
+        {"path with line break", [](auto& t) { t.definition.context.workspacePath = "/a\nb"; },
+         TaskErrorKind::invalidTask},
         {"next run at start", [](auto& t) { t.progress.nextRunAt = t.schedule.startsAt; }, std::nullopt},
-        {"next run before start", [](auto& t) { t.progress.nextRunAt = t.schedule.startsAt.addingSeconds(-1); }, TaskErrorKind::invalidTask},
-        {"next run not finite", [=](auto& t) { t.progress.nextRunAt = Date::fromReferenceSeconds(nan); }, TaskErrorKind::invalidTask},
+        {"next run before start", [](auto& t) { t.progress.nextRunAt = t.schedule.startsAt.addingSeconds(-1); },
+         TaskErrorKind::invalidTask},
+        {"next run not finite", [=](auto& t) { t.progress.nextRunAt = Date::fromReferenceSeconds(nan); },
+         TaskErrorKind::invalidTask},
         {"no next run", [](auto& t) { t.progress.nextRunAt.reset(); }, std::nullopt},
         {"running without end", [](auto& t) { t.progress.lastRun = runStartedAt(500); }, std::nullopt},
         {"end before start", [](auto& t) { t.progress.lastRun = runStartedAt(500, 499); }, TaskErrorKind::invalidTask},
         {"end equal to start", [](auto& t) { t.progress.lastRun = runStartedAt(500, 500); }, std::nullopt},
-        {"end not finite", [=](auto& t) { t.progress.lastRun = runStartedAt(500, infinity); }, TaskErrorKind::invalidTask},
+        {"end not finite", [=](auto& t) { t.progress.lastRun = runStartedAt(500, infinity); },
+         TaskErrorKind::invalidTask},
         {"start not finite", [=](auto& t) { t.progress.lastRun = runStartedAt(nan); }, TaskErrorKind::invalidTask},
-        {"scheduled not finite", [=](auto& t) { t.progress.lastRun = runStartedAt(500); t.progress.lastRun->scheduledAt = Date::fromReferenceSeconds(nan); }, TaskErrorKind::invalidTask},
-        {"detail 65536 bytes", [](auto& t) { t.progress.lastRun = runStartedAt(500); t.progress.lastRun->output.detail = std::string(65536, 'd'); }, std::nullopt},
-        {"detail 65537 bytes", [](auto& t) { t.progress.lastRun = runStartedAt(500); t.progress.lastRun->output.detail = std::string(65537, 'd'); }, TaskErrorKind::invalidTask},
+        {"scheduled not finite",
+         [=](auto& t) {
+             t.progress.lastRun = runStartedAt(500);
+             t.progress.lastRun->scheduledAt = Date::fromReferenceSeconds(nan);
+         },
+         TaskErrorKind::invalidTask},
+        {"detail 65536 bytes",
+         [](auto& t) {
+             t.progress.lastRun = runStartedAt(500);
+             t.progress.lastRun->output.detail = std::string(65536, 'd');
+         },
+         std::nullopt},
+        {"detail 65537 bytes",
+         [](auto& t) {
+             t.progress.lastRun = runStartedAt(500);
+             t.progress.lastRun->output.detail = std::string(65537, 'd');
+         },
+         TaskErrorKind::invalidTask},
         {"start in the past", [](auto& t) { t.schedule.startsAt = Date::fromReferenceSeconds(-1e9); }, std::nullopt},
     };
     for (const auto& row : cases) {
@@ -258,23 +319,42 @@ TEST(ScheduledTaskRuns, EndStates) {
         std::optional<Uuid> conversation;
     };
     const std::vector<Case> cases = {
-        {recorded, {TessalScheduledTaskRunState::failed, std::nullopt, "The model is not available.", false},
-         TessalScheduledTaskRunState::failed, "The model is not available.", recorded},
-        {recorded, {TessalScheduledTaskRunState::completed, std::nullopt, "Scheduled task completed.", true},
-         TessalScheduledTaskRunState::stopped, "Stopped. Review any completed edits before running again.", recorded},
-        {recorded, {TessalScheduledTaskRunState::stopped, std::nullopt, std::nullopt, false},
-         TessalScheduledTaskRunState::stopped, std::nullopt, recorded},
-        {recorded, {TessalScheduledTaskRunState::completed, reported, "Scheduled task completed.", false},
-         TessalScheduledTaskRunState::completed, "Scheduled task completed.", reported},
-        {std::nullopt, {TessalScheduledTaskRunState::completed, reported, "Scheduled task completed.", false},
-         TessalScheduledTaskRunState::completed, "Scheduled task completed.", reported},
-        {std::nullopt, {TessalScheduledTaskRunState::failed, std::nullopt, "The model is not available.", false},
-         TessalScheduledTaskRunState::failed, "The model is not available.", std::nullopt},
+        {recorded,
+         {TessalScheduledTaskRunState::failed, std::nullopt, "The model is not available.", false},
+         TessalScheduledTaskRunState::failed,
+         "The model is not available.",
+         recorded},
+        {recorded,
+         {TessalScheduledTaskRunState::completed, std::nullopt, "Scheduled task completed.", true},
+         TessalScheduledTaskRunState::stopped,
+         "Stopped. Review any completed edits before running again.",
+         recorded},
+        {recorded,
+         {TessalScheduledTaskRunState::stopped, std::nullopt, std::nullopt, false},
+         TessalScheduledTaskRunState::stopped,
+         std::nullopt,
+         recorded},
+        {recorded,
+         {TessalScheduledTaskRunState::completed, reported, "Scheduled task completed.", false},
+         TessalScheduledTaskRunState::completed,
+         "Scheduled task completed.",
+         reported},
+        {std::nullopt,
+         {TessalScheduledTaskRunState::completed, reported, "Scheduled task completed.", false},
+         TessalScheduledTaskRunState::completed,
+         "Scheduled task completed.",
+         reported},
+        {std::nullopt,
+         {TessalScheduledTaskRunState::failed, std::nullopt, "The model is not available.", false},
+         TessalScheduledTaskRunState::failed,
+         "The model is not available.",
+         std::nullopt},
     };
     for (const auto& row : cases) {
         ManualClock clock(Date::fromReferenceSeconds(10 * kDay));
         auto task = TessalScheduledTaskRuns::started(dailyTask(), clock, true);
-        if (row.recorded) task = TessalScheduledTaskRuns::withConversation(task, task.progress.lastRun->id, *row.recorded);
+        if (row.recorded)
+            task = TessalScheduledTaskRuns::withConversation(task, task.progress.lastRun->id, *row.recorded);
         // The clock went back meanwhile: the end is never before the start.
         clock.set(Date::fromReferenceSeconds(9 * kDay));
         auto ended = TessalScheduledTaskRuns::ended(task, task.progress.lastRun->id, row.outcome, clock);
@@ -287,8 +367,8 @@ TEST(ScheduledTaskRuns, EndStates) {
 }
 
 TEST(ScheduledTaskRuns, RunningRunsAreInterruptedAtLaunch) {
-    auto running = TessalScheduledTaskRuns::started(dailyTask(), *std::make_unique<ManualClock>(
-                                                                        Date::fromReferenceSeconds(10 * kDay)), true);
+    auto running = TessalScheduledTaskRuns::started(
+        dailyTask(), *std::make_unique<ManualClock>(Date::fromReferenceSeconds(10 * kDay)), true);
     const Uuid conversation = Uuid::random();
     running = TessalScheduledTaskRuns::withConversation(running, running.progress.lastRun->id, conversation);
     auto idle = sampleTask();

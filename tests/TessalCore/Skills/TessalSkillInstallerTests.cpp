@@ -31,7 +31,8 @@ void writePackage(const std::filesystem::path& folder, const std::string& identi
     test::writeFile(folder / "SKILL.md", packageDocument(identifier));
 }
 
-std::optional<InstallErrorKind> installFailure(TessalSkillInstaller& installer, const TessalSkillInstallRequest& request) {
+std::optional<InstallErrorKind> installFailure(TessalSkillInstaller& installer,
+                                               const TessalSkillInstallRequest& request) {
     try {
         installer.install(request);
         return std::nullopt;
@@ -124,7 +125,8 @@ TEST_F(SkillInstallerTest, RefusesLinksAndSpecialFiles) {
 
     std::filesystem::create_directory_symlink(folder_ / "package", folder_ / "alias");
     EXPECT_EQ(installFailure(installer_, request("demo", "alias")), InstallErrorKind::unsafePath);
-    EXPECT_EQ(installFailure(installer_, {folder_ / "package", folder_ / "alias/installed", "demo"}), InstallErrorKind::unsafePath);
+    EXPECT_EQ(installFailure(installer_, {folder_ / "package", folder_ / "alias/installed", "demo"}),
+              InstallErrorKind::unsafePath);
     EXPECT_EQ(installFailure(installer_, {folder_ / "package/../package", folder_ / "installed", "demo"}),
               InstallErrorKind::unsafePath);
 

@@ -73,8 +73,10 @@ TEST(TessalSkillResourceReader, RefusesPathsAndFiles) {
                                    "pipe.md",
                                    "folder.md",
                                    "missing.md"};
-    for (const auto& path : refused) EXPECT_EQ(readerFailure(path, skill), ActivationErrorKind::unavailableDocument) << path;
-    for (const char* name : names) EXPECT_EQ(readerFailure(name, skill), ActivationErrorKind::unavailableDocument) << name;
+    for (const auto& path : refused)
+        EXPECT_EQ(readerFailure(path, skill), ActivationErrorKind::unavailableDocument) << path;
+    for (const char* name : names)
+        EXPECT_EQ(readerFailure(name, skill), ActivationErrorKind::unavailableDocument) << name;
     EXPECT_EQ(readerFailure("null", "/dev"), ActivationErrorKind::unavailableDocument);
     EXPECT_EQ(readerFailure("SKILL.md", "relative/folder"), ActivationErrorKind::unavailableDocument);
 }

@@ -13,11 +13,13 @@ namespace {
 constexpr const char* kProject = "/home/ada/project";
 
 TessalDevelopmentTaskState goldenTask() {
-    auto task = makeTask(kProject, *Uuid::parse("e621e1f8-c36c-495a-93fc-0c247a3e6e5f"), "Fix the parser", 787017600.25);
+    auto task =
+        makeTask(kProject, *Uuid::parse("e621e1f8-c36c-495a-93fc-0c247a3e6e5f"), "Fix the parser", 787017600.25);
     task.plan = {{"Read the parser", TessalDevelopmentPlanStepStatus::inProgress}};
     task.progress.fileEvidence.files = {fileRecord("src/a.c", 'a', 787017601.5)};
     task.progress.checks = {{"make test", {-2, true}, "ok", at(787017602)}};
-    task.progress.integrations = {{{"run_command", digest('b')}, TessalDevelopmentIntegrationStatus::started, "s", at(3)}};
+    task.progress.integrations = {
+        {{"run_command", digest('b')}, TessalDevelopmentIntegrationStatus::started, "s", at(3)}};
     task.progress.context = {{"continue"}, {"chose C"}, "half way"};
     task.lifecycle.updatedAt = at(787017603.125);
     return task;
@@ -27,7 +29,8 @@ TEST(CheckpointRecord, WritesTheGoldenDocument) {
     const std::string expected =
         R"({"schemaVersion":1,"task":{"identity":{"id":"E621E1F8-C36C-495A-93FC-0C247A3E6E5F","projectPath":"\/home\/ada\/project",)"
         R"("originalGoal":"Fix the parser","startedAt":787017600.25},"plan":[{"title":"Read the parser","status":"in_progress"}],)"
-        R"("progress":{"files":[{"path":"src\/a.c","contentHash":")" + digest('a') +
+        R"("progress":{"files":[{"path":"src\/a.c","contentHash":")" +
+        digest('a') +
         R"(","status":"saved","recordedAt":787017601.5}],"checks":[{"command":"make test","result":{"exitCode":-2,"timedOut":true},)"
         R"("summary":"ok","recordedAt":787017602}],"integrations":[{"identity":{"toolName":"run_command","argumentsHash":")" +
         digest('b') +
@@ -102,14 +105,17 @@ TEST(CheckpointRecord, DecodesStrictly) {
         {"null summary", replaced(R"("summary":"s")", R"("summary":null)"), false},
         {"missing files", replaced(R"("files":)", R"("filez":)"), false},
         {"missing context", replaced(R"("context":)", R"("kontext":)"), false},
-        {"lower-case identifier", replaced("E621E1F8-C36C-495A-93FC-0C247A3E6E5F", "e621e1f8-c36c-495a-93fc-0c247a3e6e5f"), true},
+        {"lower-case identifier",
+         replaced("E621E1F8-C36C-495A-93FC-0C247A3E6E5F", "e621e1f8-c36c-495a-93fc-0c247a3e6e5f"), true},
         {"unescaped slashes", replaced(R"(\/home\/ada\/project)", "/home/ada/project"), true},
         {"null detail", replaced(R"("updatedAt":787017603.125)", R"("updatedAt":787017603.125,"detail":null)"), true},
         {"unknown key", replaced(R"("schemaVersion":1)", R"("extra":[1],"schemaVersion":1)"), true},
         {"null optional lists", replaced(R"("checks":)", R"("fileOperations":null,"checks":)"), true},
-        {"bad disposition", replaced(R"("checks":)",
-                                     R"("fileOperationIntents":[{"id":"E621E1F8-C36C-495A-93FC-0C247A3E6E5F","identity":)"
-                                     R"({"toolName":"move_item","argumentsHash":"x"},"paths":{"sourcePath":"a"},"disposition":"Pending"}],"checks":)"),
+        {"bad disposition",
+         replaced(
+             R"("checks":)",
+             R"("fileOperationIntents":[{"id":"E621E1F8-C36C-495A-93FC-0C247A3E6E5F","identity":)"
+             R"({"toolName":"move_item","argumentsHash":"x"},"paths":{"sourcePath":"a"},"disposition":"Pending"}],"checks":)"),
          false},
     };
     for (const auto& c : cases) {
@@ -153,26 +159,32 @@ TEST(CheckpointRecord, ValidationAtEveryLimit) {
     };
     auto files = [](std::size_t count) {
         std::vector<TessalDevelopmentFileProgress> result;
-        for (std::size_t index = 0; index < count; ++index) result.push_back(fileRecord("f" + std::to_string(index), 'c', 1));
+        for (std::size_t index = 0; index < count; ++index)
+            result.push_back(fileRecord("f" + std::to_string(index), 'c', 1));
         return result;
     };
-    auto checks = [](std::size_t count) { return std::vector<TessalDevelopmentCheckProgress>(count, {"make", {}, "", at(1)}); };
+    auto checks = [](std::size_t count) {
+        return std::vector<TessalDevelopmentCheckProgress>(count, {"make", {}, "", at(1)});
+    };
     auto integrations = [](std::size_t count) {
         std::vector<TessalDevelopmentIntegrationProgress> result;
         for (std::size_t index = 0; index < count; ++index) {
-            result.push_back({{"tool" + std::to_string(index), digest('d')}, TessalDevelopmentIntegrationStatus::failed, "", at(1)});
+            result.push_back(
+                {{"tool" + std::to_string(index), digest('d')}, TessalDevelopmentIntegrationStatus::failed, "", at(1)});
         }
         return result;
     };
     auto operations = [](std::size_t count) {
         std::vector<TessalDevelopmentFileOperationEvidence> result;
-        for (std::size_t index = 0; index < count; ++index) result.push_back(trashEvidence("t" + std::to_string(index), index + 1));
+        for (std::size_t index = 0; index < count; ++index)
+            result.push_back(trashEvidence("t" + std::to_string(index), index + 1));
         return result;
     };
     auto intents = [](std::size_t count) {
         std::vector<TessalDevelopmentFileOperationIntent> result;
         for (std::size_t index = 0; index < count; ++index) {
-            result.push_back(intentFor(Uuid::random(), "a", std::nullopt, TessalDevelopmentFileOperationDisposition::pending));
+            result.push_back(
+                intentFor(Uuid::random(), "a", std::nullopt, TessalDevelopmentFileOperationDisposition::pending));
         }
         return result;
     };
@@ -183,53 +195,71 @@ TEST(CheckpointRecord, ValidationAtEveryLimit) {
         {"512-byte title", [](auto& t) { t.plan = {{std::string(512, 'x')}}; }, ""},
         {"513-byte title", [](auto& t) { t.plan = {{std::string(513, 'x')}}; }, plan},
         {"blank title", [](auto& t) { t.plan = {{"   "}}; }, plan},
-        {"equal titles", [](auto& t) { t.plan = {{"a"}, {"a"}}; }, plan},
-        {"two in progress", [](auto& t) {
-             t.plan = {{"a", TessalDevelopmentPlanStepStatus::inProgress}, {"b", TessalDevelopmentPlanStepStatus::inProgress}};
-         }, plan},
+        {"equal titles",
+         [](auto& t) {
+             t.plan = {{"a"}, {"a"}};
+         },
+         plan},
+        {"two in progress",
+         [](auto& t) {
+             t.plan = {{"a", TessalDevelopmentPlanStepStatus::inProgress},
+                       {"b", TessalDevelopmentPlanStepStatus::inProgress}};
+         },
+         plan},
         {"256 files", [&](auto& t) { t.progress.fileEvidence.files = files(256); }, ""},
         {"257 files", [&](auto& t) { t.progress.fileEvidence.files = files(257); }, progress},
-        {"two records of one path", [](auto& t) {
+        {"two records of one path",
+         [](auto& t) {
              t.progress.fileEvidence.files = {fileRecord("caf\u00e9", 'a', 1), fileRecord("cafe\u0301", 'b', 2)};
-         }, progress},
+         },
+         progress},
         {"64 checks", [&](auto& t) { t.progress.checks = checks(64); }, ""},
         {"65 checks", [&](auto& t) { t.progress.checks = checks(65); }, progress},
         {"64 integrations", [&](auto& t) { t.progress.integrations = integrations(64); }, ""},
         {"65 integrations", [&](auto& t) { t.progress.integrations = integrations(65); }, progress},
         {"64 operations", [&](auto& t) { t.progress.fileEvidence.operations = operations(64); }, ""},
         {"65 operations", [&](auto& t) { t.progress.fileEvidence.operations = operations(65); }, progress},
-        {"two operations of one id", [&](auto& t) {
+        {"two operations of one id",
+         [&](auto& t) {
              auto list = operations(2);
              list[1].id = list[0].id;
              t.progress.fileEvidence.operations = list;
-         }, progress},
+         },
+         progress},
         {"64 intents", [&](auto& t) { t.progress.fileEvidence.intents = intents(64); }, ""},
         {"65 intents", [&](auto& t) { t.progress.fileEvidence.intents = intents(65); }, progress},
         {"16 decisions", [](auto& t) { t.progress.context.decisions = std::vector<std::string>(16, "d"); }, ""},
         {"17 decisions", [](auto& t) { t.progress.context.decisions = std::vector<std::string>(17, "d"); }, progress},
-        {"64 x 2000 bytes of guidance", [](auto& t) {
-             t.progress.context.guidance = std::vector<std::string>(64, std::string(2000, 'g'));
-         }, ""},
-        {"a 65th guidance entry", [](auto& t) {
-             t.progress.context.guidance = std::vector<std::string>(65, std::string(10, 'g'));
-         }, progress},
-        {"one guidance byte more", [](auto& t) {
+        {"64 x 2000 bytes of guidance",
+         [](auto& t) { t.progress.context.guidance = std::vector<std::string>(64, std::string(2000, 'g')); }, ""},
+        {"a 65th guidance entry",
+         [](auto& t) { t.progress.context.guidance = std::vector<std::string>(65, std::string(10, 'g')); }, progress},
+        {"one guidance byte more",
+         [](auto& t) {
              t.progress.context.guidance = std::vector<std::string>(64, std::string(2000, 'g'));
              t.progress.context.guidance[5] += "g";
-         }, progress},
+         },
+         progress},
         {"summary with NUL", [](auto& t) { t.progress.context.summary = std::string("a\0b", 3); }, progress},
         {"another project", [](auto& t) { t.identity.projectPath = "/home/ada/other"; }, lifecycle},
-        {"infinite update time", [](auto& t) { t.lifecycle.updatedAt = at(std::numeric_limits<double>::infinity()); }, lifecycle},
+        {"infinite update time", [](auto& t) { t.lifecycle.updatedAt = at(std::numeric_limits<double>::infinity()); },
+         lifecycle},
         {"1024-byte detail", [](auto& t) { t.lifecycle.detail = std::string(1024, 'd'); }, ""},
         {"1025-byte detail", [](auto& t) { t.lifecycle.detail = std::string(1025, 'd'); }, lifecycle},
         {"empty detail", [](auto& t) { t.lifecycle.detail = ""; }, ""},
         {"goal of spaces", [](auto& t) { t.identity.originalGoal = "  "; }, lifecycle},
         {"unsafe file path", [](auto& t) { t.progress.fileEvidence.files = {fileRecord("src/", 'a', 1)}; },
          "The task's file evidence has an unsafe path or invalid content hash."},
-        {"integration tool of 257 bytes", [](auto& t) {
-             t.progress.integrations = {{{std::string(257, 't'), digest('a')}, TessalDevelopmentIntegrationStatus::started, "", at(1)}};
-         }, "The task's integration evidence is invalid or oversized."},
-        {"command of spaces", [](auto& t) { t.progress.checks = {{"  ", {}, "", at(1)}}; },
+        {"integration tool of 257 bytes",
+         [](auto& t) {
+             t.progress.integrations = {
+                 {{std::string(257, 't'), digest('a')}, TessalDevelopmentIntegrationStatus::started, "", at(1)}};
+         },
+         "The task's integration evidence is invalid or oversized."},
+        {"command of spaces",
+         [](auto& t) {
+             t.progress.checks = {{"  ", {}, "", at(1)}};
+         },
          "The task's command evidence is invalid or oversized."},
     };
     for (const auto& c : cases) {
@@ -244,9 +274,17 @@ TEST(CheckpointRecord, RecordRulesTable) {
         std::string path;
         bool valid;
     };
-    const Case paths[] = {{"src/app.c", true}, {"a/b/c", true},       {"", false},     {" ", false},
-                          {"/src/app.c", false}, {"src/", false},     {"src//app.c", false}, {"./src", false},
-                          {"src/../x", false}, {"src/.", false},      {std::string(4096, 'p'), true},
+    const Case paths[] = {{"src/app.c", true},
+                          {"a/b/c", true},
+                          {"", false},
+                          {" ", false},
+                          {"/src/app.c", false},
+                          {"src/", false},
+                          {"src//app.c", false},
+                          {"./src", false},
+                          {"src/../x", false},
+                          {"src/.", false},
+                          {std::string(4096, 'p'), true},
                           {std::string(4097, 'p'), false}};
     for (const auto& c : paths) {
         auto file = fileRecord(c.path, 'a', 1);
@@ -260,7 +298,8 @@ TEST(CheckpointRecord, RecordRulesTable) {
     EXPECT_EQ(stateErrorOf([&] { TessalDevelopmentTaskState::validateCheck(check); }), "");
     check.summary = std::string(1025, 's');
     EXPECT_NE(stateErrorOf([&] { TessalDevelopmentTaskState::validateCheck(check); }), "");
-    EXPECT_EQ(TessalDevelopmentFileProgress::hash(""), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
+    EXPECT_EQ(TessalDevelopmentFileProgress::hash(""),
+              "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
     EXPECT_NE(TessalDevelopmentFileProgress::hash("caf\u00e9"), TessalDevelopmentFileProgress::hash("cafe\u0301"));
 }
 
@@ -270,7 +309,8 @@ TEST(CheckpointRecord, FileOperationRecordValidation) {
     EXPECT_EQ(stateErrorOf([] { moveEvidence("src", "src/sub", 1).validate(); }), inside);
     EXPECT_EQ(stateErrorOf([] { moveEvidence("src", "src", 1).validate(); }), inside);
     EXPECT_EQ(stateErrorOf([] { moveEvidence("src", "src2", 1).validate(); }), "");
-    EXPECT_EQ(stateErrorOf([] { moveEvidence("~/src", "b", 1).validate(); }), "A saved file operation has an unsafe project path.");
+    EXPECT_EQ(stateErrorOf([] { moveEvidence("~/src", "b", 1).validate(); }),
+              "A saved file operation has an unsafe project path.");
     EXPECT_EQ(stateErrorOf([] { moveEvidence("a", "b", std::numeric_limits<double>::quiet_NaN()).validate(); }),
               "The file operation has an invalid recording time.");
     auto trash = trashEvidence("a", 1);

@@ -20,12 +20,12 @@ TEST(FileEvidence, IntentTransitions) {
         bool accepted;
     };
     const Case cases[] = {
-        {D::pending, D::pending, true},        {D::pending, D::completed, true},
-        {D::pending, D::notPerformed, true},   {D::pending, D::declined, true},
-        {D::completed, D::pending, false},     {D::completed, D::completed, true},
-        {D::completed, D::declined, false},    {D::notPerformed, D::declined, true},
+        {D::pending, D::pending, true},           {D::pending, D::completed, true},
+        {D::pending, D::notPerformed, true},      {D::pending, D::declined, true},
+        {D::completed, D::pending, false},        {D::completed, D::completed, true},
+        {D::completed, D::declined, false},       {D::notPerformed, D::declined, true},
         {D::notPerformed, D::notPerformed, true}, {D::notPerformed, D::completed, false},
-        {D::declined, D::notPerformed, false}, {D::declined, D::declined, true},
+        {D::declined, D::notPerformed, false},    {D::declined, D::declined, true},
     };
     for (const auto& c : cases) {
         TessalDevelopmentTaskFileEvidence evidence;
@@ -62,7 +62,8 @@ TEST(FileEvidence, AllowancesOfIntentsAndOperations) {
     EXPECT_EQ(stateErrorOf([&] { evidence.recordIntent(intentFor(Uuid::random(), "a", "b", D::pending)); }),
               "The file-operation recovery allowance is exhausted.");
     EXPECT_EQ(stateErrorOf([&] { evidence.recordIntent(intentFor(ids[3], "a", "b", D::completed)); }), "");
-    EXPECT_EQ(stateErrorOf([&] { evidence.record(trashEvidence("z", 500)); }), "The file-operation evidence allowance is exhausted.");
+    EXPECT_EQ(stateErrorOf([&] { evidence.record(trashEvidence("z", 500)); }),
+              "The file-operation evidence allowance is exhausted.");
     EXPECT_EQ(stateErrorOf([&] { evidence.record(trashEvidence("t3", 4, ids[3])); }), "");
     EXPECT_EQ(stateErrorOf([&] { evidence.record(trashEvidence("t3", 4.5, ids[3])); }),
               "The saved file operation has conflicting outcomes.");
@@ -71,7 +72,8 @@ TEST(FileEvidence, AllowancesOfIntentsAndOperations) {
 
 TEST(FileEvidence, MovesCarryOlderRecordsAndLeaveNewerOnes) {
     TessalDevelopmentTaskFileEvidence evidence;
-    evidence.files = {fileRecord("docs/a.txt", 'a', 1), fileRecord("docs2/b.txt", 'b', 1), fileRecord("docs/c.txt", 'c', 3)};
+    evidence.files = {fileRecord("docs/a.txt", 'a', 1), fileRecord("docs2/b.txt", 'b', 1),
+                      fileRecord("docs/c.txt", 'c', 3)};
     evidence.record(moveEvidence("docs", "archive/docs", 2));
     EXPECT_EQ(evidencePaths(evidence), (std::vector<std::string>{"archive/docs/a.txt", "docs/c.txt", "docs2/b.txt"}));
     EXPECT_EQ(evidence.files[0].recordedAt, at(2));
@@ -111,8 +113,8 @@ TEST(FileEvidence, LetterCaseOnCaseInsensitiveVolumes) {
 
 TEST(FileEvidence, TrashDropsRecordsInside) {
     TessalDevelopmentTaskFileEvidence evidence;
-    evidence.files = {fileRecord("build/x.o", 'a', 0), fileRecord("build/y/z.o", 'b', 0), fileRecord("builder.c", 'c', 0),
-                      fileRecord("build/new.o", 'd', 5)};
+    evidence.files = {fileRecord("build/x.o", 'a', 0), fileRecord("build/y/z.o", 'b', 0),
+                      fileRecord("builder.c", 'c', 0), fileRecord("build/new.o", 'd', 5)};
     evidence.record(trashEvidence("build", 1));
     EXPECT_EQ(evidencePaths(evidence), (std::vector<std::string>{"build/new.o", "builder.c"}));
 }

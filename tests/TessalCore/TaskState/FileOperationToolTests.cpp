@@ -23,10 +23,13 @@ TEST(FileOperationTools, DecoderTable) {
         DevelopmentToolCall call;
         std::string message;
     };
-    auto trash = [](DevelopmentJSONValue path) { return DevelopmentToolCall("trash_item", {{"path", std::move(path)}}); };
+    auto trash = [](DevelopmentJSONValue path) {
+        return DevelopmentToolCall("trash_item", {{"path", std::move(path)}});
+    };
     const Case cases[] = {
         {"unknown tool", DevelopmentToolCall("delete_item", {{"path", "a"}}), kUnavailableTool},
-        {"extra key", DevelopmentToolCall("move_item", {{"source", "a"}, {"destination", "b"}, {"force", true}}), kExactArguments},
+        {"extra key", DevelopmentToolCall("move_item", {{"source", "a"}, {"destination", "b"}, {"force", true}}),
+         kExactArguments},
         {"no arguments", DevelopmentToolCall("trash_item", {}), kExactArguments},
         {"number", trash(3), kBounded},
         {"empty", trash(""), kBounded},
@@ -46,11 +49,14 @@ TEST(FileOperationTools, DecoderTable) {
         {"256-byte component", trash(std::string(256, 'c')), kTraversalMessage},
         {"255-byte component", trash(std::string(255, 'c')), ""},
         {"leading space", trash(" a"), ""},
-        {"new name with slash", DevelopmentToolCall("rename_item", {{"path", "a"}, {"new_name", "b/c"}}), kNewNameMessage},
-        {"new name of two dots", DevelopmentToolCall("rename_item", {{"path", "a"}, {"new_name", ".."}}), kTraversalMessage},
-        {"new name of 300 bytes", DevelopmentToolCall("rename_item", {{"path", "a"}, {"new_name", std::string(300, 'n')}}),
+        {"new name with slash", DevelopmentToolCall("rename_item", {{"path", "a"}, {"new_name", "b/c"}}),
+         kNewNameMessage},
+        {"new name of two dots", DevelopmentToolCall("rename_item", {{"path", "a"}, {"new_name", ".."}}),
          kTraversalMessage},
-        {"bad new name and bad path", DevelopmentToolCall("rename_item", {{"path", "/a"}, {"new_name", "b/c"}}), kNewNameMessage},
+        {"new name of 300 bytes",
+         DevelopmentToolCall("rename_item", {{"path", "a"}, {"new_name", std::string(300, 'n')}}), kTraversalMessage},
+        {"bad new name and bad path", DevelopmentToolCall("rename_item", {{"path", "/a"}, {"new_name", "b/c"}}),
+         kNewNameMessage},
         {"bad source and destination", DevelopmentToolCall("move_item", {{"source", "a//b"}, {"destination", "/x"}}),
          kTraversalMessage},
     };
@@ -68,10 +74,12 @@ TEST(FileOperationTools, DefinitionsAndSummaries) {
     ASSERT_TRUE(required);
     EXPECT_EQ(*(*required)[0].stringValue(), "new_name");
     EXPECT_FALSE(definitions[0].isReadOnly);
-    TessalProjectFileOperationResult trash{Uuid::random(), TessalProjectFileOperationKind::trash, {{"old.txt", std::nullopt}, {}, true}, {}};
+    TessalProjectFileOperationResult trash{
+        Uuid::random(), TessalProjectFileOperationKind::trash, {{"old.txt", std::nullopt}, {}, true}, {}};
     EXPECT_EQ(TessalDevelopmentFileOperationOutput::summary(trash),
               "Moved old.txt to Trash. Restore it using the file manager’s Trash if needed.");
-    TessalProjectFileOperationResult rename{Uuid::random(), TessalProjectFileOperationKind::rename, {{"a", "b"}, {}, true}, {}};
+    TessalProjectFileOperationResult rename{
+        Uuid::random(), TessalProjectFileOperationKind::rename, {{"a", "b"}, {}, true}, {}};
     EXPECT_EQ(TessalDevelopmentFileOperationOutput::summary(rename), "Renamed a → b");
 }
 
@@ -86,9 +94,11 @@ TessalPreparedProjectFileOperation preparedOperation(TessalProjectFileOperationR
 TEST(FileOperationTools, CanonicalIdentity) {
     auto rename = TessalProjectFileOperationRequest::rename("Docs/A\u0301.md", "B.md");
     auto insensitive = TessalDevelopmentFileOperationReview::identity(preparedOperation(rename, false));
-    EXPECT_EQ(insensitive, DevelopmentToolCall("move_item", {{"source", "docs/\u00e1.md"}, {"destination", "docs/b.md"}}));
+    EXPECT_EQ(insensitive,
+              DevelopmentToolCall("move_item", {{"source", "docs/\u00e1.md"}, {"destination", "docs/b.md"}}));
     auto sensitive = TessalDevelopmentFileOperationReview::identity(preparedOperation(rename, true));
-    EXPECT_EQ(sensitive, DevelopmentToolCall("move_item", {{"source", "Docs/\u00c1.md"}, {"destination", "Docs/B.md"}}));
+    EXPECT_EQ(sensitive,
+              DevelopmentToolCall("move_item", {{"source", "Docs/\u00c1.md"}, {"destination", "Docs/B.md"}}));
     auto trash = TessalDevelopmentFileOperationReview::identity(
         preparedOperation(TessalProjectFileOperationRequest::trash("I.txt"), false));
     EXPECT_EQ(trash, DevelopmentToolCall("trash_item", {{"path", "i.txt"}}));  // root locale, never a dotless i

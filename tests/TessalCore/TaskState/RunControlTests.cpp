@@ -49,8 +49,9 @@ TEST(RunControl, GoldenCallKeys) {
 
 TEST(RunControl, GoldenReplyDigestIgnoresLayout) {
     const std::string golden = "27f149cbdfc3bb446a297e954b695b5bba1c60aef487017a3f6deb8816c37122";
-    EXPECT_EQ(TessalDevelopmentRunControl::replyDigest(json::parse(R"({"ok":true,"output":"Wrote a/b","truncated":false})")),
-              golden);
+    EXPECT_EQ(
+        TessalDevelopmentRunControl::replyDigest(json::parse(R"({"ok":true,"output":"Wrote a/b","truncated":false})")),
+        golden);
     EXPECT_EQ(TessalDevelopmentRunControl::replyDigest(
                   json::parse("{ \"truncated\" : false, \"output\" : \"Wrote a\\/b\", \"ok\" : true }")),
               golden);
@@ -96,7 +97,8 @@ TEST(RunControl, ObserveTable) {
           {readA, R"(["ok"])", false}},
          {"read_file"}},
         {"plan and resume are exempt",
-         {{toolCall("update_plan", {}), okReply("saved"), false}, {toolCall("resume_task", {}), okReply("restored"), false}},
+         {{toolCall("update_plan", {}), okReply("saved"), false},
+          {toolCall("resume_task", {}), okReply("restored"), false}},
          {"update_plan", "resume_task"}},
     };
     for (const auto& c : cases) {

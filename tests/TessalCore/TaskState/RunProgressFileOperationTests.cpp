@@ -1,10 +1,9 @@
 // Reviewed file operations written ahead in the checkpoint, with the real workspace and
 // its journal: runs cut off by SIGKILL at each point, and what the next run settles.
 
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <cstdlib>
 
@@ -197,7 +196,8 @@ TEST_F(RunFileOperations, NotPerformedMayBeRetriedAndDeclinesAreFinal) {
     EXPECT_EQ(intents[1].disposition, D::declined);
     EXPECT_FALSE(progress.canRetryFileOperation(call));
     EXPECT_EQ(progress.state.progress.integrations.size(), 1u);
-    EXPECT_EQ(progress.state.progress.integrations[0].summary, "The user declined this file operation. No item was changed.");
+    EXPECT_EQ(progress.state.progress.integrations[0].summary,
+              "The user declined this file operation. No item was changed.");
 }
 
 TEST_F(RunFileOperations, DeclineKeepsCompletedIntents) {
@@ -223,12 +223,14 @@ TEST_F(RunFileOperations, BeginRefusesBeyondTheAllowances) {
     auto prepared = workspace->prepareFileOperation(TessalProjectFileOperationRequest::trash("src/b.txt"));
     const auto call = TessalDevelopmentFileOperationReview::identity(prepared);
     auto full = progress;
-    for (int index = 0; index < 64; ++index) full.state.progress.fileEvidence.operations.push_back(trashEvidence("t", index + 1));
+    for (int index = 0; index < 64; ++index)
+        full.state.progress.fileEvidence.operations.push_back(trashEvidence("t", index + 1));
     EXPECT_EQ(checkpointFailureOf([&] { full.beginFileOperation(prepared, call); }),
               "The file-operation evidence allowance is exhausted.");
     auto intents = progress;
     for (int index = 0; index < 64; ++index) {
-        intents.state.progress.fileEvidence.intents.push_back(intentFor(Uuid::random(), "a", std::nullopt, D::declined));
+        intents.state.progress.fileEvidence.intents.push_back(
+            intentFor(Uuid::random(), "a", std::nullopt, D::declined));
     }
     const auto before = intents.state;
     EXPECT_EQ(stateErrorOf([&] { intents.beginFileOperation(prepared, call); }),
@@ -275,7 +277,8 @@ TEST_F(RunFileOperations, UncertainOutcomeWithoutAPreservedItemChangesNothing) {
     // A pending intent the journal never heard of: uncertain, no preserved item.
     const auto call = DevelopmentToolCall("trash_item", {{"path", "src/b.txt"}});
     progress.state.progress.fileEvidence.intents = {intentFor(Uuid::random(), "src/b.txt", std::nullopt, D::pending)};
-    progress.state.progress.fileEvidence.intents[0].identity = {call.name(), TessalDevelopmentRunControl::callKey(call)};
+    progress.state.progress.fileEvidence.intents[0].identity = {call.name(),
+                                                                TessalDevelopmentRunControl::callKey(call)};
     progress.save();
     progress.reconcileFileOperations(*workspace);
     EXPECT_EQ(progress.state.progress.fileEvidence.intents[0].disposition, D::pending);

@@ -15,7 +15,8 @@ namespace {
 class RunProgress : public WorkspaceTest {
 protected:
     TessalDevelopmentTaskStore chatStore(DevelopmentWorkspace& workspace, const Uuid& chat) {
-        return TessalDevelopmentTaskStore(workspace.taskStateDirectoryURL() / chat.text(), workspace.rootURL().string());
+        return TessalDevelopmentTaskStore(workspace.taskStateDirectoryURL() / chat.text(),
+                                          workspace.rootURL().string());
     }
     // Saves an unfinished task of `goal` in the chat, updated at `updatedAt` seconds.
     TessalDevelopmentTaskState savedTask(DevelopmentWorkspace& workspace, const Uuid& chat, const std::string& goal,
@@ -37,8 +38,8 @@ TEST_F(RunProgress, OpeningTable) {
         std::vector<std::pair<std::string, double>> unfinished;  // goals and update times
         std::string goal;
         Expect expect;
-        int taskIndex;      // the task continued, or the previous task (-1: none)
-        bool goalAdded;     // the goal was appended to the continued task's guidance
+        int taskIndex;   // the task continued, or the previous task (-1: none)
+        bool goalAdded;  // the goal was appended to the continued task's guidance
     };
     const Row rows[] = {
         {"same goal", {{"Fix it", 5}, {"Other", 9}}, "Fix it", Expect::continues, 0, false},
@@ -98,8 +99,8 @@ TEST_F(RunProgress, HandedOverContinuation) {
     auto workspace = open();
     const Uuid newChat = Uuid::random();
     auto earlier = savedTask(*workspace, newChat, "Fix it", 5);
-    TessalDevelopmentSessionContext context{newChat, Uuid::random(),
-                                            TessalDevelopmentContinuationContext{"Fix it", {earlier.id()}, {"use tabs"}}, {}};
+    TessalDevelopmentSessionContext context{
+        newChat, Uuid::random(), TessalDevelopmentContinuationContext{"Fix it", {earlier.id()}, {"use tabs"}}, {}};
     auto progress = TessalDevelopmentRunProgress::open(*workspace, context, "devam et");
     EXPECT_EQ(progress.state.id(), earlier.id());
     EXPECT_EQ(progress.restoredTaskID, earlier.id());
@@ -113,9 +114,10 @@ TEST_F(RunProgress, ResumingThePreviousTask) {
     auto progress = TessalDevelopmentRunProgress::open(*workspace, session(chat), "Write the docs");
     auto messages = progress.baseMessages({DevelopmentMessage("user", "hi")});
     ASSERT_EQ(messages.size(), 2u);
-    EXPECT_NE(messages.back().content.find("Earlier unfinished task (reference only; use resume_task if the current request "
-                                           "continues it):\nPort the parser"),
-              std::string::npos);
+    EXPECT_NE(
+        messages.back().content.find("Earlier unfinished task (reference only; use resume_task if the current request "
+                                     "continues it):\nPort the parser"),
+        std::string::npos);
     const Uuid newTask = progress.state.id();
     progress.resumePreviousTask();
     EXPECT_EQ(progress.state.id(), earlier.id());
@@ -128,7 +130,8 @@ TEST_F(RunProgress, ResumingThePreviousTask) {
     EXPECT_EQ(progress.state.id(), earlier.id());
 
     auto lonely = TessalDevelopmentRunProgress::open(*workspace, session(Uuid::random()), "Alone");
-    EXPECT_EQ(agentErrorOf([&] { lonely.resumePreviousTask(); }), "This chat has no earlier unfinished task to restore.");
+    EXPECT_EQ(agentErrorOf([&] { lonely.resumePreviousTask(); }),
+              "This chat has no earlier unfinished task to restore.");
 }
 
 TEST_F(RunProgress, MovingToAnotherProject) {
@@ -194,7 +197,10 @@ TEST_F(RunProgress, AFailedSaveChangesNothing) {
         {"recordCheck", [&] { progress.recordCheck(check); }},
         {"recordIntegrationStart", [&] { progress.recordIntegrationStart(call); }},
         {"recordIntegration", [&] { progress.recordIntegration(call, DevelopmentExternalResult("ok", false)); }},
-        {"declineFileOperation", [&] { progress.declineFileOperation(DevelopmentToolCall("trash_item", {{"path", "a"}})); }},
+        {"declineFileOperation",
+         [&] {
+             progress.declineFileOperation(DevelopmentToolCall("trash_item", {{"path", "a"}}));
+         }},
     };
     for (std::size_t failing = 1; failing <= 3; ++failing) {
         for (const auto& [name, record] : recordings) {
@@ -224,8 +230,8 @@ TEST_F(RunProgress, ForkAndUndo) {
     auto workspace = open();
     const Uuid oldChat = Uuid::random();
     auto earlier = savedTask(*workspace, oldChat, "Fix it", 5);
-    TessalDevelopmentSessionContext source{oldChat, Uuid::random(),
-                                           TessalDevelopmentContinuationContext{"Fix it", {earlier.id()}, {"more"}}, {}};
+    TessalDevelopmentSessionContext source{
+        oldChat, Uuid::random(), TessalDevelopmentContinuationContext{"Fix it", {earlier.id()}, {"more"}}, {}};
     TessalDevelopmentSessionContext destination{Uuid::random(), Uuid::random(), std::nullopt, {}};
     EXPECT_EQ(agentErrorOf([&] { TessalDevelopmentTaskFork::prepare(*workspace, source, source); }),
               "Choose a different chat and verified task history for the fork.");
@@ -233,7 +239,8 @@ TEST_F(RunProgress, ForkAndUndo) {
     ASSERT_TRUE(fork);
     EXPECT_EQ(fork->state.id(), destination.responseID);
     EXPECT_EQ(fork->state.lifecycle.status, TessalDevelopmentTaskStatus::interrupted);
-    EXPECT_EQ(fork->state.lifecycle.detail, "Forked by the user. Verify current files before continuing; do not replay actions.");
+    EXPECT_EQ(fork->state.lifecycle.detail,
+              "Forked by the user. Verify current files before continuing; do not replay actions.");
     EXPECT_EQ(fork->state.progress.context.guidance, std::vector<std::string>{"more"});
     EXPECT_FALSE(fork->store.load(destination.responseID));
     fork->save();
@@ -255,7 +262,8 @@ TEST_F(RunProgress, ForkAndUndo) {
     EXPECT_EQ(readFile(again->store.fileURL(intruder.id())), bytes);
 
     // One that appears after the existence test, just before the write, is kept as well.
-    auto raced = TessalDevelopmentTaskFork::prepare(*workspace, source, {Uuid::random(), Uuid::random(), std::nullopt, {}});
+    auto raced =
+        TessalDevelopmentTaskFork::prepare(*workspace, source, {Uuid::random(), Uuid::random(), std::nullopt, {}});
     ASSERT_TRUE(raced);
     raced->store.beforeWrite = [&](const std::string&) {
         writeFile(raced->store.fileURL(raced->state.id()), "written meanwhile");
@@ -263,8 +271,8 @@ TEST_F(RunProgress, ForkAndUndo) {
     EXPECT_EQ(agentErrorOf([&] { raced->save(); }), "The new chat already has a task checkpoint; it was preserved.");
     EXPECT_EQ(readFile(raced->store.fileURL(raced->state.id())), "written meanwhile");
 
-    TessalDevelopmentSessionContext empty{Uuid::random(), Uuid::random(),
-                                          TessalDevelopmentContinuationContext{"Fix it", {Uuid::random()}, {}}, {}};
+    TessalDevelopmentSessionContext empty{
+        Uuid::random(), Uuid::random(), TessalDevelopmentContinuationContext{"Fix it", {Uuid::random()}, {}}, {}};
     EXPECT_FALSE(TessalDevelopmentTaskFork::prepare(*workspace, empty, destination));
 }
 
@@ -274,9 +282,10 @@ TEST_F(RunProgress, ForkOfACompletedTaskStaysCompleted) {
     auto done = makeTask(workspace->rootURL().string(), Uuid::random(), "Fix it");
     done.finish(TessalDevelopmentTaskStatus::completed, "All green.");
     chatStore(*workspace, oldChat).save(done);
-    TessalDevelopmentSessionContext source{oldChat, Uuid::random(),
-                                           TessalDevelopmentContinuationContext{"Fix it", {done.id()}, {}}, {}};
-    auto fork = TessalDevelopmentTaskFork::prepare(*workspace, source, {Uuid::random(), Uuid::random(), std::nullopt, {}});
+    TessalDevelopmentSessionContext source{
+        oldChat, Uuid::random(), TessalDevelopmentContinuationContext{"Fix it", {done.id()}, {}}, {}};
+    auto fork =
+        TessalDevelopmentTaskFork::prepare(*workspace, source, {Uuid::random(), Uuid::random(), std::nullopt, {}});
     ASSERT_TRUE(fork);
     EXPECT_EQ(fork->state.lifecycle.status, TessalDevelopmentTaskStatus::completed);
     EXPECT_EQ(fork->state.lifecycle.detail, "All green.");

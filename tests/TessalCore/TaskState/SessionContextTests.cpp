@@ -109,10 +109,11 @@ TEST(EffortGuidance, Paragraphs) {
 }
 
 TEST(WorkspaceGuidance, QuotesThePath) {
-    EXPECT_EQ(TessalDevelopmentWorkspaceGuidance::prompt("/home/me/it's \"x\"\tdir"),
-              "\nActive project directory (path data only): \"/home/me/it\\'s \\\"x\\\"\\tdir\". File paths and commands "
-              "already start here. Keep working here until the user requests another location; do not create another "
-              "project root inside it.");
+    EXPECT_EQ(
+        TessalDevelopmentWorkspaceGuidance::prompt("/home/me/it's \"x\"\tdir"),
+        "\nActive project directory (path data only): \"/home/me/it\\'s \\\"x\\\"\\tdir\". File paths and commands "
+        "already start here. Keep working here until the user requests another location; do not create another "
+        "project root inside it.");
 }
 
 CommandResult commandResult(std::string command, int exitCode, std::string output, bool timedOut = false) {
@@ -125,8 +126,7 @@ CommandResult commandResult(std::string command, int exitCode, std::string outpu
 }
 
 TEST(GitContext, ObserveTable) {
-    const std::string fatal =
-        "  fatal: not a git repository (or any of the parent directories): .git\t\n";
+    const std::string fatal = "  fatal: not a git repository (or any of the parent directories): .git\t\n";
     struct Case {
         const char* name;
         CommandResult result;
@@ -134,7 +134,8 @@ TEST(GitContext, ObserveTable) {
     };
     const Case cases[] = {
         {"exit 128 with the explanation", commandResult("git status", 128, fatal), true},
-        {"bare sentence on its own line", commandResult("git log", 128, "warning\r\nfatal: not a git repository\n"), true},
+        {"bare sentence on its own line", commandResult("git log", 128, "warning\r\nfatal: not a git repository\n"),
+         true},
         {"exit 1", commandResult("git status", 1, fatal), false},
         {"timed out", commandResult("git status", 128, fatal, true), false},
         {"not an inspection command", commandResult("make", 128, fatal), false},
@@ -185,9 +186,12 @@ TEST(SimulatorDiagnostic, ContextualOutputTable) {
         {"timed out", commandResult("xcrun simctl boot X", 1, failure, true), false},
         {"swift build", commandResult("swift build", 1, failure), false},
         {"no connection phrase", commandResult("xcrun simctl list", 1, "CoreSimulatorService is slow\n"), false},
-        {"phrase on another line", commandResult("xcrun simctl list", 1, "CoreSimulatorService\nunable to connect\n"), false},
-        {"simctl boot", commandResult("xcrun simctl boot X", 1, "WARN: CORESIMULATORSERVICE Connection Became INVALID"), true},
-        {"full xcodebuild path", commandResult("/usr/bin/xcodebuild -scheme App", 65, "simdiskimaged: permission denied"), true},
+        {"phrase on another line", commandResult("xcrun simctl list", 1, "CoreSimulatorService\nunable to connect\n"),
+         false},
+        {"simctl boot", commandResult("xcrun simctl boot X", 1, "WARN: CORESIMULATORSERVICE Connection Became INVALID"),
+         true},
+        {"full xcodebuild path",
+         commandResult("/usr/bin/xcodebuild -scheme App", 65, "simdiskimaged: permission denied"), true},
         {"quoted xcodebuild", commandResult("'xcodebuild' test", 65, failure), true},
         {"make", commandResult("make", 2, failure), false},
     };

@@ -2,14 +2,13 @@
 
 #include <memory>
 #include <mutex>
+#include <nlohmann/json.hpp>
+#include <optional>
 #include <stdexcept>
 #include <stop_token>
-#include <utility>
-#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "ModelDomain/Development/DevelopmentAgentError.h"
 #include "ModelDomain/Development/DevelopmentStep.h"
@@ -32,15 +31,17 @@ std::vector<DevelopmentMessage> stalledTranscript() {
     DevelopmentMessage reply("assistant", "Let me look.",
                              std::vector<DevelopmentToolCall>{DevelopmentToolCall("read_file", {{"path", "a/b.txt"}}),
                                                               DevelopmentToolCall("search", {{"query", "TODO"}})});
-    return {DevelopmentMessage("system", "You are the agent."), DevelopmentMessage("user", "Summarize the folder"), reply,
+    return {DevelopmentMessage("system", "You are the agent."), DevelopmentMessage("user", "Summarize the folder"),
+            reply,
             DevelopmentMessage("tool", "{\"ok\":true}", std::nullopt, std::string("read_file"), std::string("c1")),
             DevelopmentMessage("tool", "{\"ok\":false}", std::nullopt, std::string("search"), std::string("c2"))};
 }
 
 TEST(RecoveryGuidance, NamesTheToolsInOrder) {
     const std::string text = TessalDevelopmentRecoveryGuidance::stagnation({"read_file", "list_files"});
-    EXPECT_TRUE(text::startsWith(text, "The last tool round made no new progress. Repeated or unsuccessful actions: "
-                                       "read_file, list_files. Choose a different approach"));
+    EXPECT_TRUE(text::startsWith(text,
+                                 "The last tool round made no new progress. Repeated or unsuccessful actions: "
+                                 "read_file, list_files. Choose a different approach"));
     EXPECT_TRUE(text::endsWith(text, "If blocked, explain the concrete blocker."));
 }
 
@@ -50,15 +51,17 @@ TEST(StagnationSummary, TranscriptBecomesUserTurnsAndQuotedEvidence) {
     EXPECT_EQ(request.model, "qwen3");
     EXPECT_EQ(request.configuration.effort, AgentEffort::deep);
     ASSERT_TRUE(request.configuration.systemPrompt);
-    EXPECT_TRUE(text::startsWith(*request.configuration.systemPrompt,
-                                 "You are the agent.\n\nExecution has stopped at the existing no-progress safety limit."));
+    EXPECT_TRUE(
+        text::startsWith(*request.configuration.systemPrompt,
+                         "You are the agent.\n\nExecution has stopped at the existing no-progress safety limit."));
     ASSERT_EQ(request.messages.size(), 4u);
     EXPECT_EQ(request.messages[0].role, "user");
     EXPECT_EQ(request.messages[0].content, "Summarize the folder");
     EXPECT_EQ(request.messages[1].role, "assistant");
-    EXPECT_EQ(request.messages[1].content,
-              std::string(kEvidenceOpening) +
-                  R"({"content":"Let me look.","requested_tools_only":["read_file","search"],"source_role":"assistant"})");
+    EXPECT_EQ(
+        request.messages[1].content,
+        std::string(kEvidenceOpening) +
+            R"({"content":"Let me look.","requested_tools_only":["read_file","search"],"source_role":"assistant"})");
     EXPECT_EQ(request.messages[2].content,
               std::string(kEvidenceOpening) + R"({"content":"{\"ok\":true}","source_role":"tool","tool":"read_file"})");
     EXPECT_EQ(request.messages[1].content.find("b.txt"), std::string::npos);  // arguments are left out
@@ -67,7 +70,8 @@ TEST(StagnationSummary, TranscriptBecomesUserTurnsAndQuotedEvidence) {
 TEST(StagnationSummary, SystemPartsJoinAndObservationsAreEvidence) {
     auto observation = DevelopmentMessage::observation(
         TessalDevelopmentImageObservation("tessal_mac", {}, std::string("Seen: OK / Cancel"), false), {});
-    std::vector<DevelopmentMessage> transcript = {DevelopmentMessage("system", "One."), DevelopmentMessage("user", "Go"),
+    std::vector<DevelopmentMessage> transcript = {DevelopmentMessage("system", "One."),
+                                                  DevelopmentMessage("user", "Go"),
                                                   DevelopmentMessage("system", "Two."), observation};
     auto request = TessalDevelopmentStagnationSummary::chatRequest("m", transcript, AgentEffort::quick,
                                                                    TessalDevelopmentMessageBudget::standard);
@@ -144,7 +148,8 @@ protected:
         engine.answer("POST", "/api/show", 200, R"({"capabilities":["completion"]})");
         engine.respond("POST", "/api/chat", [this](const std::string&) {
             std::lock_guard lock(mutex);
-            Json line = {{"model", "qwen3"}, {"message", {{"role", "assistant"}, {"content", nextAnswer}}}, {"done", true}};
+            Json line = {
+                {"model", "qwen3"}, {"message", {{"role", "assistant"}, {"content", nextAnswer}}}, {"done", true}};
             return std::pair<int, std::string>(200, line.dump() + "\n");
         });
         engine.start();

@@ -19,41 +19,47 @@ inline Date at(double seconds) { return Date::fromReferenceSeconds(seconds); }
 inline std::string digest(char digit) { return std::string(64, digit); }
 
 inline TessalDevelopmentTaskState makeTask(const std::string& projectPath, const Uuid& id = Uuid::random(),
-                                          const std::string& goal = "Fix the parser", double startedAt = 100) {
+                                           const std::string& goal = "Fix the parser", double startedAt = 100) {
     return TessalDevelopmentTaskState(TessalDevelopmentTaskIdentity{id, projectPath, goal, at(startedAt)});
 }
 
-inline TessalDevelopmentFileProgress fileRecord(const std::string& path, char digit, double recordedAt,
-                                               TessalDevelopmentFileStatus status = TessalDevelopmentFileStatus::saved) {
+inline TessalDevelopmentFileProgress fileRecord(
+    const std::string& path, char digit, double recordedAt,
+    TessalDevelopmentFileStatus status = TessalDevelopmentFileStatus::saved) {
     return {path, digest(digit), status, at(recordedAt)};
 }
 
 inline TessalDevelopmentFileOperationEvidence moveEvidence(const std::string& source, const std::string& destination,
-                                                          double recordedAt, bool isCaseSensitive = true,
-                                                          const Uuid& id = Uuid::random()) {
+                                                           double recordedAt, bool isCaseSensitive = true,
+                                                           const Uuid& id = Uuid::random()) {
     TessalProjectFileOperationImpact impact{{source, destination}, {}, isCaseSensitive};
-    return {id, TessalProjectFileOperationKind::move, TessalDevelopmentFileOperationImpact::complete(impact), at(recordedAt)};
+    return {id, TessalProjectFileOperationKind::move, TessalDevelopmentFileOperationImpact::complete(impact),
+            at(recordedAt)};
 }
 
 inline TessalDevelopmentFileOperationEvidence trashEvidence(const std::string& source, double recordedAt,
-                                                           const Uuid& id = Uuid::random()) {
+                                                            const Uuid& id = Uuid::random()) {
     TessalProjectFileOperationImpact impact{{source, std::nullopt}, {}, true};
-    return {id, TessalProjectFileOperationKind::trash, TessalDevelopmentFileOperationImpact::complete(impact), at(recordedAt)};
+    return {id, TessalProjectFileOperationKind::trash, TessalDevelopmentFileOperationImpact::complete(impact),
+            at(recordedAt)};
 }
 
 inline TessalDevelopmentFileOperationIntent intentFor(const Uuid& id, const std::string& source,
-                                                     std::optional<std::string> destination,
-                                                     TessalDevelopmentFileOperationDisposition disposition,
-                                                     char hashDigit = 'a') {
-    return {id, {destination ? "move_item" : "trash_item", digest(hashDigit)}, {source, std::move(destination)}, disposition};
+                                                      std::optional<std::string> destination,
+                                                      TessalDevelopmentFileOperationDisposition disposition,
+                                                      char hashDigit = 'a') {
+    return {id,
+            {destination ? "move_item" : "trash_item", digest(hashDigit)},
+            {source, std::move(destination)},
+            disposition};
 }
 
 // A valid task whose encoded checkpoint is exactly `bytes` long (at least about 1 KB):
 // the affected paths of one Trash record fill it, as no count limit applies to them.
 inline TessalDevelopmentTaskState taskOfEncodedSize(std::size_t bytes, TessalDevelopmentTaskState task) {
     TessalProjectFileOperationImpact impact{{"big", std::nullopt}, {}, true};
-    task.progress.fileEvidence.operations.push_back(
-        {Uuid::random(), TessalProjectFileOperationKind::trash, TessalDevelopmentFileOperationImpact::complete(impact), at(1e6)});
+    task.progress.fileEvidence.operations.push_back({Uuid::random(), TessalProjectFileOperationKind::trash,
+                                                     TessalDevelopmentFileOperationImpact::complete(impact), at(1e6)});
     auto& paths = std::get<TessalProjectFileOperationImpact>(task.progress.fileEvidence.operations.back().impact.value)
                       .affectedFilePaths;
     std::size_t size = TessalDevelopmentTaskArchive::encode(task).size();

@@ -1,11 +1,10 @@
 // The task store on real folders: links anywhere in the chain, size and entry limits,
 // foreign checkpoints that must stay byte for byte, and a writer killed mid-save.
 
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -84,7 +83,8 @@ TEST_F(TaskStore, SizeLimitOnSaveAndLoad) {
     const auto larger = taskOfEncodedSize(kStoreProject, 2'000'001);
     EXPECT_EQ(stateErrorOf([&] { tasks.save(larger); }), "The task checkpoint exceeds its bounded storage allowance.");
     writeFile(tasks.fileURL(larger.id()), TessalDevelopmentTaskArchive::encode(larger));
-    EXPECT_EQ(stateErrorOf([&] { tasks.load(larger.id()); }), "Task history must be a bounded regular file, not a symbolic link.");
+    EXPECT_EQ(stateErrorOf([&] { tasks.load(larger.id()); }),
+              "Task history must be a bounded regular file, not a symbolic link.");
 }
 
 TEST_F(TaskStore, ForeignOrUnreadableCheckpointsStayByteForByte) {
@@ -166,7 +166,8 @@ TEST_F(TaskStore, ListingCountsVisibleEntriesAndSkipsOthers) {
     writeFile(folder() / ".hidden", "");
     EXPECT_EQ(tasks.taskRecords().size(), 2u);
     writeFile(folder() / "one-too-many", "");
-    EXPECT_EQ(stateErrorOf([&] { tasks.taskRecords(); }), "The task history contains too many records to inspect safely.");
+    EXPECT_EQ(stateErrorOf([&] { tasks.taskRecords(); }),
+              "The task history contains too many records to inspect safely.");
 }
 
 TEST_F(TaskStore, RemovingAForkOnlyWhileItIsUnchanged) {
@@ -177,7 +178,8 @@ TEST_F(TaskStore, RemovingAForkOnlyWhileItIsUnchanged) {
     auto changed = task;
     changed.recordDecision("another run worked on it");
     tasks.save(changed);
-    EXPECT_EQ(stateErrorOf([&] { tasks.removeCreatedFork(task); }), "The forked checkpoint changed; it was preserved for review.");
+    EXPECT_EQ(stateErrorOf([&] { tasks.removeCreatedFork(task); }),
+              "The forked checkpoint changed; it was preserved for review.");
     EXPECT_TRUE(std::filesystem::exists(tasks.fileURL(task.id())));
     tasks.removeCreatedFork(changed);
     EXPECT_FALSE(std::filesystem::exists(tasks.fileURL(task.id())));
@@ -193,7 +195,8 @@ TEST_F(TaskStore, VerifiedContinuation) {
     newer.lifecycle = {TessalDevelopmentTaskStatus::stopped, Date::now().addingSeconds(3600), "cancelled"};
     tasks.save(older);
     tasks.save(newer);
-    TessalDevelopmentContinuationContext context{"  Fix the parser\n", {second, first, second, Uuid::random()}, {"be careful"}};
+    TessalDevelopmentContinuationContext context{
+        "  Fix the parser\n", {second, first, second, Uuid::random()}, {"be careful"}};
     auto task = tasks.verifiedTask(context, false);
     ASSERT_TRUE(task);
     EXPECT_EQ(task->id(), first);
@@ -223,7 +226,9 @@ TEST_F(TaskStore, ContinuationOrderAtEqualTimes) {
     auto ordered = TessalDevelopmentTaskStore::orderedContinuationRecords({b, a});
     EXPECT_LT(ordered[0].id().text(), ordered[1].id().text());
     b.progress.context.summary = "differs";
-    EXPECT_EQ(stateErrorOf([&] { TessalDevelopmentTaskStore::orderedContinuationRecords({a, b}); }),
+    EXPECT_EQ(stateErrorOf([&] {
+                  TessalDevelopmentTaskStore::orderedContinuationRecords({a, b});
+              }),
               "The continuation checkpoints disagree without a reliable update order. Review the saved tasks first.");
 }
 

@@ -73,7 +73,8 @@ TEST(TaskText, QuotedFormTable) {
         {"it's \\ here", R"("it\'s \\ here")"},
         {std::string("n\0l\n\r", 5), R"("n\0l\n\r")"},
         {"\x01\x1f\x7f", R"("\u{01}\u{1F}\u{7F}")"},
-        {"/home/\u00fcser/\u041f\u0440\u043e\u0435\u043a\u0442", "\"/home/\u00fcser/\u041f\u0440\u043e\u0435\u043a\u0442\""},
+        {"/home/\u00fcser/\u041f\u0440\u043e\u0435\u043a\u0442",
+         "\"/home/\u00fcser/\u041f\u0440\u043e\u0435\u043a\u0442\""},
         {"\u0301e", "\"\\u{0301}e\""},  // cannot combine with the opening quote
     };
     for (const auto& c : cases) EXPECT_EQ(TessalDevelopmentTaskText::quoted(c.text), c.quoted);

@@ -37,23 +37,26 @@ DevelopmentToolCall planCall(DevelopmentJSONObject arguments) {
 }
 
 TEST(PlanTool, DecodesStepsInOrderWithTrimmedTitles) {
-    auto update = TessalDevelopmentPlanTool::decode(planCall(
-        {{"plan", DevelopmentJSONArray{step("  Read the code\n", "completed"), step("Fix it", "in_progress"),
-                                       step("fix it", "pending")}},
-         {"explanation", ""}}));
+    auto update = TessalDevelopmentPlanTool::decode(
+        planCall({{"plan", DevelopmentJSONArray{step("  Read the code\n", "completed"), step("Fix it", "in_progress"),
+                                                step("fix it", "pending")}},
+                  {"explanation", ""}}));
     ASSERT_EQ(update.steps.size(), 3u);
-    EXPECT_EQ(update.steps[0], (TessalDevelopmentPlanStep{"Read the code", TessalDevelopmentPlanStepStatus::completed}));
+    EXPECT_EQ(update.steps[0],
+              (TessalDevelopmentPlanStep{"Read the code", TessalDevelopmentPlanStepStatus::completed}));
     EXPECT_EQ(update.steps[1].status, TessalDevelopmentPlanStepStatus::inProgress);
     EXPECT_EQ(update.steps[2].title, "fix it");  // letter case makes titles distinct
     EXPECT_EQ(update.explanation, std::optional<std::string>(""));
-    EXPECT_EQ(TessalDevelopmentPlanTool::decode(planCall({{"plan", DevelopmentJSONArray{step("a", "pending")}}})).explanation,
-              std::nullopt);
+    EXPECT_EQ(
+        TessalDevelopmentPlanTool::decode(planCall({{"plan", DevelopmentJSONArray{step("a", "pending")}}})).explanation,
+        std::nullopt);
 }
 
 TEST(PlanTool, RefusalTable) {
     auto steps = [](std::size_t count) {
         DevelopmentJSONArray list;
-        for (std::size_t index = 0; index < count; ++index) list.push_back(step("Step " + std::to_string(index), "pending"));
+        for (std::size_t index = 0; index < count; ++index)
+            list.push_back(step("Step " + std::to_string(index), "pending"));
         return list;
     };
     struct Case {
@@ -70,17 +73,28 @@ TEST(PlanTool, RefusalTable) {
         {"steps instead of plan", planCall({{"steps", steps(1)}}), false},
         {"extra argument", planCall({{"plan", steps(1)}, {"note", secret}}), false},
         {"other tool name", DevelopmentToolCall("resume_task", {{"plan", steps(1)}}), false},
-        {"titles equal after trimming", planCall({{"plan", DevelopmentJSONArray{step("a", "pending"), step(" a ", "pending")}}}), false},
-        {"canonically equal titles", planCall({{"plan", DevelopmentJSONArray{step("caf\u00e9", "pending"), step("cafe\u0301", "pending")}}}), false},
-        {"two in progress", planCall({{"plan", DevelopmentJSONArray{step("a", "in_progress"), step("b", "in_progress")}}}), false},
+        {"titles equal after trimming",
+         planCall({{"plan", DevelopmentJSONArray{step("a", "pending"), step(" a ", "pending")}}}), false},
+        {"canonically equal titles",
+         planCall({{"plan", DevelopmentJSONArray{step("caf\u00e9", "pending"), step("cafe\u0301", "pending")}}}),
+         false},
+        {"two in progress",
+         planCall({{"plan", DevelopmentJSONArray{step("a", "in_progress"), step("b", "in_progress")}}}), false},
         {"status in other case", planCall({{"plan", DevelopmentJSONArray{step("a", "Pending")}}}), false},
         {"unknown status", planCall({{"plan", DevelopmentJSONArray{step("a", secret)}}}), false},
-        {"step with a note", planCall({{"plan", DevelopmentJSONArray{DevelopmentJSONObject{{"step", "a"}, {"status", "pending"}, {"note", "x"}}}}}), false},
-        {"step without status", planCall({{"plan", DevelopmentJSONArray{DevelopmentJSONObject{{"step", "a"}}}}}), false},
-        {"numeric step", planCall({{"plan", DevelopmentJSONArray{DevelopmentJSONObject{{"step", 3}, {"status", "pending"}}}}}), false},
+        {"step with a note",
+         planCall({{"plan",
+                    DevelopmentJSONArray{DevelopmentJSONObject{{"step", "a"}, {"status", "pending"}, {"note", "x"}}}}}),
+         false},
+        {"step without status", planCall({{"plan", DevelopmentJSONArray{DevelopmentJSONObject{{"step", "a"}}}}}),
+         false},
+        {"numeric step",
+         planCall({{"plan", DevelopmentJSONArray{DevelopmentJSONObject{{"step", 3}, {"status", "pending"}}}}}), false},
         {"blank step", planCall({{"plan", DevelopmentJSONArray{step("   ", "pending")}}}), false},
-        {"step of 512 bytes", planCall({{"plan", DevelopmentJSONArray{step(" " + std::string(512, 'a') + " ", "pending")}}}), true},
-        {"step of 513 bytes", planCall({{"plan", DevelopmentJSONArray{step(std::string(513, 'a'), "pending")}}}), false},
+        {"step of 512 bytes",
+         planCall({{"plan", DevelopmentJSONArray{step(" " + std::string(512, 'a') + " ", "pending")}}}), true},
+        {"step of 513 bytes", planCall({{"plan", DevelopmentJSONArray{step(std::string(513, 'a'), "pending")}}}),
+         false},
         {"explanation of 1024 bytes", planCall({{"plan", steps(1)}, {"explanation", std::string(1024, 'e')}}), true},
         {"explanation of 1025 bytes", planCall({{"plan", steps(1)}, {"explanation", std::string(1025, 'e')}}), false},
         {"numeric explanation", planCall({{"plan", steps(1)}, {"explanation", 4}}), false},
@@ -98,9 +112,11 @@ TEST(PlanTool, RefusalTable) {
 }
 
 TEST(ResumeTool, TakesNoArguments) {
-    EXPECT_EQ(invalidToolReason([] { TessalDevelopmentResumeTool::validate(DevelopmentToolCall("resume_task", {})); }), "");
-    for (const auto& call : {DevelopmentToolCall("resume_task", {{"id", ""}}), DevelopmentToolCall("resume_task", {{"x", nullptr}}),
-                             DevelopmentToolCall("update_plan", {})}) {
+    EXPECT_EQ(invalidToolReason([] { TessalDevelopmentResumeTool::validate(DevelopmentToolCall("resume_task", {})); }),
+              "");
+    for (const auto& call :
+         {DevelopmentToolCall("resume_task", {{"id", ""}}), DevelopmentToolCall("resume_task", {{"x", nullptr}}),
+          DevelopmentToolCall("update_plan", {})}) {
         EXPECT_EQ(invalidToolReason([&] { TessalDevelopmentResumeTool::validate(call); }),
                   TessalDevelopmentResumeTool::invalidMessage);
     }

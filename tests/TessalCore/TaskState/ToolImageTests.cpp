@@ -58,9 +58,10 @@ TEST(ToolImagePreparation, PixelsForModelsThatSee) {
     TessalDevelopmentToolImagePreparation preparation(
         std::make_shared<ScriptedRecognizer>([]() -> std::string { throw std::logic_error("never read"); }));
     EXPECT_FALSE(preparation.observation("tessal_mac", {}, std::nullopt));
-    for (const auto& capabilities : {std::optional<std::vector<std::string>>(),
-                                     std::optional<std::vector<std::string>>(std::vector<std::string>{}),
-                                     std::optional<std::vector<std::string>>(std::vector<std::string>{"tools", "vision"})}) {
+    for (const auto& capabilities :
+         {std::optional<std::vector<std::string>>(),
+          std::optional<std::vector<std::string>>(std::vector<std::string>{}),
+          std::optional<std::vector<std::string>>(std::vector<std::string>{"tools", "vision"})}) {
         auto message = preparation.observation("tessal_mac", {pngImage("a.png")}, capabilities);
         ASSERT_TRUE(message);
         EXPECT_TRUE(TessalDevelopmentToolImageContext::isObservation(*message));
@@ -90,12 +91,14 @@ TEST(ToolImagePreparation, EvidenceForEachFailure) {
     const Case cases[] = {
         {"no text", [] { return std::string(); },
          "Local OCR found no readable text. No image evidence is available to this model."},
-        {"recognition failed", []() -> std::string { throw TessalImageTextError(TessalImageTextError::Kind::recognitionFailed); },
+        {"recognition failed",
+         []() -> std::string { throw TessalImageTextError(TessalImageTextError::Kind::recognitionFailed); },
          "Local OCR failed. No image evidence is available to this model."},
         {"too long", [] { return std::string(70000, 'x'); },
          "Local OCR exceeded the bounded text limit. No image evidence is available to this model."},
         {"engine failure", []() -> std::string { throw TessalImageTextRecognitionFailure(std::string(200, 'd'), -7); },
-         "Local OCR failed (domain: " + std::string(160, 'd') + ", code: -7). No image evidence is available to this model."},
+         "Local OCR failed (domain: " + std::string(160, 'd') +
+             ", code: -7). No image evidence is available to this model."},
         {"anything else", []() -> std::string { throw std::runtime_error("broken"); },
          "Local OCR could not provide usable text. No image evidence is available to this model."},
     };
@@ -140,14 +143,15 @@ std::vector<std::string> imageNames(const DevelopmentMessage& message) {
     return names;
 }
 
-const std::vector<DevelopmentMessage> kBase = {DevelopmentMessage("system", "Agent"), DevelopmentMessage("user", "Goal")};
+const std::vector<DevelopmentMessage> kBase = {DevelopmentMessage("system", "Agent"),
+                                               DevelopmentMessage("user", "Goal")};
 
 TEST(ToolImageContext, OneObservationPerRoundForSixRounds) {
     std::vector<DevelopmentExchange> exchanges = {DevelopmentExchange({DevelopmentMessage("assistant", "Working")})};
     for (int round = 1; round <= 6; ++round) {
         const std::string name = "shot" + std::to_string(round) + ".png";
-        exchanges = TessalDevelopmentToolImageContext::appending({observationWith("tool" + std::to_string(round), {pngImage(name)})},
-                                                                 exchanges, kBase);
+        exchanges = TessalDevelopmentToolImageContext::appending(
+            {observationWith("tool" + std::to_string(round), {pngImage(name)})}, exchanges, kBase);
         auto observations = observationsIn(exchanges);
         ASSERT_EQ(observations.size(), std::min(round, 4)) << round;
         EXPECT_EQ(exchanges.front().messages.front().content, "Working");
@@ -172,7 +176,8 @@ TEST(ToolImageContext, OneObservationPerRoundForSixRounds) {
 TEST(ToolImageContext, SixObservationsInOneCall) {
     std::vector<DevelopmentMessage> observations;
     for (int index = 1; index <= 6; ++index) {
-        observations.push_back(observationWith("t" + std::to_string(index), {pngImage("i" + std::to_string(index) + ".png")}));
+        observations.push_back(
+            observationWith("t" + std::to_string(index), {pngImage("i" + std::to_string(index) + ".png")}));
     }
     auto placed = observationsIn(TessalDevelopmentToolImageContext::appending(observations, {}, kBase));
     ASSERT_EQ(placed.size(), 4u);

@@ -55,10 +55,12 @@ TEST(VerificationState, FileOperationsAndResumes) {
     TessalDevelopmentVerificationState state;
     state.beginCheck();
     state.recordCheck(true);
-    TessalProjectFileOperationResult docs{Uuid::random(), TessalProjectFileOperationKind::move, {{"a", "b"}, {"a/x.md"}, true}, {}};
+    TessalProjectFileOperationResult docs{
+        Uuid::random(), TessalProjectFileOperationKind::move, {{"a", "b"}, {"a/x.md"}, true}, {}};
     EXPECT_FALSE(state.recordFileOperation(docs));
     EXPECT_TRUE(state.isVerified());
-    TessalProjectFileOperationResult code{Uuid::random(), TessalProjectFileOperationKind::move, {{"a", "b"}, {"a/x.py"}, true}, {}};
+    TessalProjectFileOperationResult code{
+        Uuid::random(), TessalProjectFileOperationKind::move, {{"a", "b"}, {"a/x.py"}, true}, {}};
     EXPECT_TRUE(state.recordFileOperation(code));
     EXPECT_FALSE(state.isVerified());
     EXPECT_TRUE(state.unverifiedChanges);

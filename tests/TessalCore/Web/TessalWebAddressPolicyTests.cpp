@@ -27,7 +27,8 @@ std::optional<WebErrorKind> policyFailure(const std::string& url) {
 TEST(TessalWebURLPolicyTest, AcceptsPublicHttpsAndDropsOnlyTheFragment) {
     EXPECT_EQ(TessalWebURLPolicy::validated("HTTPS://Example.COM:443/a/b?q=1#frag"), "HTTPS://Example.COM:443/a/b?q=1");
     EXPECT_EQ(TessalWebURLPolicy::validated("https://a-b.example.co2/"), "https://a-b.example.co2/");
-    EXPECT_EQ(TessalWebURLPolicy::validated("https://" + std::string(63, 'a') + ".com"), "https://" + std::string(63, 'a') + ".com");
+    EXPECT_EQ(TessalWebURLPolicy::validated("https://" + std::string(63, 'a') + ".com"),
+              "https://" + std::string(63, 'a') + ".com");
 }
 
 TEST(TessalWebURLPolicyTest, RefusesByForm) {
@@ -73,12 +74,15 @@ TEST(TessalWebURLPolicyTest, RefusesByForm) {
 }
 
 TEST(TessalWebHostValidatorTest, PublicAddressesByTable) {
-    for (const char* address : {"100.100.1.1", "172.31.255.255", "192.0.2.10", "198.19.0.1", "224.0.0.1",
-                                "255.255.255.255", "::1", "::ffff:198.20.0.1", "fc00::1", "fe80::1", "ff02::1",
-                                "2001:db8::1", "2002::1", "2001::1", "3fff:fff::1", "0.1.2.3", "10.1.1.1",
-                                "127.0.0.1", "169.254.1.1", "172.16.0.1", "192.0.0.8", "192.88.99.1", "192.168.0.1",
-                                "198.18.0.1", "198.51.100.1", "203.0.113.9", "2001:10::1", "2001:2::1", "::",
-                                "fe80::1%eth0", "example.com", "", "1.2.3"}) {
+    for (const char* address : {"100.100.1.1",  "172.31.255.255",  "192.0.2.10",  "198.19.0.1",
+                                "224.0.0.1",    "255.255.255.255", "::1",         "::ffff:198.20.0.1",
+                                "fc00::1",      "fe80::1",         "ff02::1",     "2001:db8::1",
+                                "2002::1",      "2001::1",         "3fff:fff::1", "0.1.2.3",
+                                "10.1.1.1",     "127.0.0.1",       "169.254.1.1", "172.16.0.1",
+                                "192.0.0.8",    "192.88.99.1",     "192.168.0.1", "198.18.0.1",
+                                "198.51.100.1", "203.0.113.9",     "2001:10::1",  "2001:2::1",
+                                "::",           "fe80::1%eth0",    "example.com", "",
+                                "1.2.3"}) {
         EXPECT_FALSE(TessalWebHostValidator::isPublicAddress(address)) << address;
     }
     for (const char* address : {"172.32.0.1", "192.0.3.1", "198.20.0.1", "2001:4::1", "3fff:1000::1", "8.8.8.8",
@@ -107,22 +111,20 @@ TEST(TessalWebHostValidatorTest, EveryAddressMustBePublic) {
     EXPECT_EQ(hostFailure(answering({"8.8.8.8", "10.0.0.1"})), WebErrorKind::unsafeURL);
     EXPECT_EQ(hostFailure(answering({"127.0.0.1"})), WebErrorKind::unsafeURL);
     EXPECT_EQ(hostFailure(answering({})), WebErrorKind::unsafeURL);
-    TessalWebHostResolution unknown{[](const std::string&) -> std::vector<std::string> {
-                                        throw TessalWebError(WebErrorKind::unavailable);
-                                    },
-                                    [](const std::string&) { return true; }};
+    TessalWebHostResolution unknown{
+        [](const std::string&) -> std::vector<std::string> { throw TessalWebError(WebErrorKind::unavailable); },
+        [](const std::string&) { return true; }};
     EXPECT_EQ(hostFailure(unknown), WebErrorKind::unavailable);
 }
 
 TEST(TessalWebURLPolicyTest, CombinedCheckResolvesTheValidatedHost) {
     auto recording = std::make_shared<std::vector<std::string>>();
-    TessalWebHostResolution resolution{[recording](const std::string& host) {
-                                           recording->push_back(host);
-                                           return std::vector<std::string>{"8.8.8.8"};
-                                       },
-                                       [](const std::string& address) {
-                                           return TessalWebHostValidator::isPublicAddress(address);
-                                       }};
+    TessalWebHostResolution resolution{
+        [recording](const std::string& host) {
+            recording->push_back(host);
+            return std::vector<std::string>{"8.8.8.8"};
+        },
+        [](const std::string& address) { return TessalWebHostValidator::isPublicAddress(address); }};
     EXPECT_EQ(TessalWebURLPolicy::validatePublicHTTPS("https://WWW.Example.com/a#b", resolution),
               "https://WWW.Example.com/a");
     EXPECT_EQ(*recording, (std::vector<std::string>{"www.example.com"}));
@@ -166,8 +168,8 @@ TEST(TessalWebsiteScopeTest, CanonicalForm) {
 }
 
 TEST(TessalWebsiteScopeTest, RefusedSeedsAndOverlongAddresses) {
-    for (const char* seed : {"http://example.com/", "https://u@example.com/", "https://example.com:8443/",
-                             "https://localhost/"}) {
+    for (const char* seed :
+         {"http://example.com/", "https://u@example.com/", "https://example.com:8443/", "https://localhost/"}) {
         EXPECT_THROW(TessalWebsiteScope scope(seed), TessalWebError) << seed;
     }
     std::string prefix = "https://example.com/";
@@ -184,9 +186,10 @@ TEST(TessalWebsiteScopeTest, PagesInsideAndOutside) {
     EXPECT_EQ(scope.canonicalPageURL("https://EXAMPLE.com/a/./b#x"), "https://example.com/a/b");
     EXPECT_EQ(scope.canonicalPageURL("https://example.com/a/b"), "https://example.com/a/b");
     EXPECT_NE(scope.canonicalPageURL("https://example.com/a/b/"), scope.canonicalPageURL("https://example.com/a/b"));
-    EXPECT_NE(scope.canonicalPageURL("https://example.com/?a=1&b=2"), scope.canonicalPageURL("https://example.com/?b=2&a=1"));
-    for (const char* outside : {"https://www.example.com/", "https://sub.example.com/", "https://example.org/",
-                                "http://example.com/"}) {
+    EXPECT_NE(scope.canonicalPageURL("https://example.com/?a=1&b=2"),
+              scope.canonicalPageURL("https://example.com/?b=2&a=1"));
+    for (const char* outside :
+         {"https://www.example.com/", "https://sub.example.com/", "https://example.org/", "http://example.com/"}) {
         EXPECT_FALSE(scope.canonicalPageURL(outside)) << outside;
     }
     TessalWebsiteScope www("https://www.example.com/");
@@ -203,7 +206,8 @@ TEST(TessalWebErrorTest, SentencesAndEquality) {
               "Web access requires a public HTTPS website without credentials or a custom port.");
     EXPECT_EQ(TessalWebError(WebErrorKind::unavailable).message(),
               "The website could not be reached. Check your internet connection or try again later.");
-    EXPECT_EQ(TessalWebError(WebErrorKind::unsupportedContent).message(), "This website did not return readable web text.");
+    EXPECT_EQ(TessalWebError(WebErrorKind::unsupportedContent).message(),
+              "This website did not return readable web text.");
     EXPECT_EQ(TessalWebError(WebErrorKind::responseTooLarge).message(), "The web response exceeded the reading limit.");
     EXPECT_EQ(TessalWebError(WebErrorKind::noResults).message(),
               "The search service returned no readable results. Try a different search.");

@@ -27,9 +27,8 @@ protected:
     }
 
     void serve(std::string body, std::string contentType) {
-        peer_.server.respond([=](const httplib::Request&, httplib::Response& response) {
-            response.set_content(body, contentType);
-        });
+        peer_.server.respond(
+            [=](const httplib::Request&, httplib::Response& response) { response.set_content(body, contentType); });
     }
 
     template <typename Work>
@@ -58,7 +57,9 @@ TEST_F(TessalWebClientTest, SearchSendsTheNormalisedQueryAndReadsResults) {
 
 TEST_F(TessalWebClientTest, InvalidQueriesAreRefusedWithoutARequest) {
     serve(resultsPage, "text/html");
-    for (const std::string& query : {std::string(" \n\t "), std::string("a\0b", 3), std::string("a\xE2\x80\x8B" "b"),
+    for (const std::string& query : {std::string(" \n\t "), std::string("a\0b", 3),
+                                     std::string("a\xE2\x80\x8B"
+                                                 "b"),
                                      std::string(2001, 'q')}) {
         EXPECT_EQ(failure([&] { client().search(query); }), WebErrorKind::invalidQuery);
     }
@@ -74,9 +75,10 @@ TEST_F(TessalWebClientTest, SearchFailures) {
 }
 
 TEST_F(TessalWebClientTest, ReadsAnHtmlPage) {
-    serve("<html><head><title>Page &amp; title</title></head><body><p>Hello</p>"
-          "<a href=\"/next\">next</a><a href=\"https://other.example.org/\">away</a></body></html>",
-          "text/html; charset=utf-8");
+    serve(
+        "<html><head><title>Page &amp; title</title></head><body><p>Hello</p>"
+        "<a href=\"/next\">next</a><a href=\"https://other.example.org/\">away</a></body></html>",
+        "text/html; charset=utf-8");
     auto page = client().read("https://www.example.com/start#fragment");
     EXPECT_EQ(page.source.title, "Page & title");
     EXPECT_EQ(page.source.url, "https://www.example.com/start");

@@ -31,7 +31,13 @@ TEST(TessalWebHTMLTest, TextByTable) {
         {"a&#x85;b", "a b"},
         {"a&#x80;b&#x9F;c", "abc"},
         {"tab&#9;and&#10;line", "tab and line"},
-        {"a\x01" "b\x1F" "c\x7F" "d\xC2\x80" "e\xC2\x9F" "f", "abcdef"},
+        {"a\x01"
+         "b\x1F"
+         "c\x7F"
+         "d\xC2\x80"
+         "e\xC2\x9F"
+         "f",
+         "abcdef"},
         {"  \n\t spaced \n out  ", "spaced out"},
         {"a<br>b", "a b"},
         {"<meta charset=\"iso-8859-1\">caf\xC3\xA9", "caf\xC3\xA9"},
@@ -45,7 +51,9 @@ TEST(TessalWebHTMLTest, UnclosedElementsFollowTheParser) {
     EXPECT_EQ(TessalWebHTML::text("a<script>never closed"), "a");
     EXPECT_EQ(TessalWebHTML::text("a<svg><g>never closed"), "a");
     EXPECT_EQ(TessalWebHTML::text("a<!-- never closed"), "a");
-    EXPECT_EQ(TessalWebHTML::text(std::string("a\0b", 3)), "a\xEF\xBF\xBD" "b");
+    EXPECT_EQ(TessalWebHTML::text(std::string("a\0b", 3)),
+              "a\xEF\xBF\xBD"
+              "b");
 }
 
 TEST(TessalWebHTMLTest, PageTitle) {
@@ -66,11 +74,11 @@ const std::string resultsBase = "https://html.duckduckgo.com/html/?q=x";
 TEST(TessalWebHTMLTest, SearchResultsWithTargetsAndExcerpts) {
     std::string page = "<div>" + resultLink("https%3A%2F%2Fexample.com%2Fa%23frag", "First <b>result</b>") +
                        snippet("First excerpt") + "</div><div>" +
-                       resultLink("https%3A%2F%2Fexample.com%2Fa", "Duplicate") + snippet("dup") + "</div>" +
-                       "<div>" + resultLink("https%3A%2F%2Fexample.org%2F", "  ") + "</div>" +
-                       "<div>" + resultLink("https%3A%2F%2Fexample.org%2F", "Later same target") + "</div>" +
-                       "<div>" + resultLink("http%3A%2F%2Fplain.example.com%2F", "Plain") + "</div>" +
-                       "<div>" + resultLink("https%3A%2F%2Fexample.net%3A8443%2F", "Port") + "</div>" +
+                       resultLink("https%3A%2F%2Fexample.com%2Fa", "Duplicate") + snippet("dup") + "</div>" + "<div>" +
+                       resultLink("https%3A%2F%2Fexample.org%2F", "  ") + "</div>" + "<div>" +
+                       resultLink("https%3A%2F%2Fexample.org%2F", "Later same target") + "</div>" + "<div>" +
+                       resultLink("http%3A%2F%2Fplain.example.com%2F", "Plain") + "</div>" + "<div>" +
+                       resultLink("https%3A%2F%2Fexample.net%3A8443%2F", "Port") + "</div>" +
                        "<div><a class='result__a' href='https://direct.example.net/page'>Direct</a></div>" +
                        snippet("belongs to direct");
     auto results = TessalWebHTML::searchSources(page, resultsBase);
@@ -99,8 +107,9 @@ TEST(TessalWebHTMLTest, AtMostTenResults) {
 }
 
 TEST(TessalWebHTMLTest, ClassMustBeTheWholeWord) {
-    std::string page = "<a class=\"result__abc\" href=\"https://example.com/\">No</a>"
-                       "<a class=\"x result__a y\" href=\"https://example.com/yes\">Yes</a>";
+    std::string page =
+        "<a class=\"result__abc\" href=\"https://example.com/\">No</a>"
+        "<a class=\"x result__a y\" href=\"https://example.com/yes\">Yes</a>";
     auto results = TessalWebHTML::searchSources(page, resultsBase);
     ASSERT_EQ(results.size(), 1u);
     EXPECT_EQ(results[0].title, "Yes");
@@ -118,7 +127,9 @@ TEST(TessalWebHTMLTest, SameSiteLinks) {
         "<a href=\"https://sub.example.com/\">sub</a><a href=\"http://example.com/plain\">plain</a>"
         "<a href=\"mailto:a@example.com\">m</a><a href=\"javascript:void(0)\">js</a>"
         "<a download href=\"/file.zip\">d</a><a href=\"\">empty</a><a href>bare</a>"
-        "<a href=\"/" + std::string(2100, 'x') + "\">long</a>"
+        "<a href=\"/" +
+        std::string(2100, 'x') +
+        "\">long</a>"
         "<a href=\" &#47;decoded \">dec</a>"
         "<!-- <a href=\"/comment\">c</a> -->"
         "<script>document.write('<a href=\"/script\">')</script><textarea><a href=\"/textarea\"></a></textarea>"
@@ -135,8 +146,8 @@ TEST(TessalWebHTMLTest, SameSiteLinks) {
 TEST(TessalWebHTMLTest, BaseElement) {
     EXPECT_EQ(TessalWebHTML::pageLinks("<base target=_blank><base href=\"/other/\"><a href=\"x\">x</a>", pageURL),
               (std::vector<std::string>{"https://example.com/other/x"}));
-    EXPECT_TRUE(TessalWebHTML::pageLinks("<base href=\"https://elsewhere.example.org/\"><a href=\"x\">x</a>", pageURL)
-                    .empty());
+    EXPECT_TRUE(
+        TessalWebHTML::pageLinks("<base href=\"https://elsewhere.example.org/\"><a href=\"x\">x</a>", pageURL).empty());
 }
 
 TEST(TessalWebHTMLTest, LinkLimits) {
@@ -148,9 +159,8 @@ TEST(TessalWebHTMLTest, LinkLimits) {
     std::string longPage = "https://example.com/" + std::string(2100, 'a');
     EXPECT_TRUE(TessalWebHTML::pageLinks("<a href=\"/x\">x</a>", longPage).empty());
     EXPECT_TRUE(TessalWebPageLinks::sameSite({"https://example.com/x"}, longPage).empty());
-    EXPECT_EQ(TessalWebPageLinks::sameSite({"https://example.com/x", "https://example.com/x#y", pageURL,
-                                            "https://other.example.org/"},
-                                           pageURL),
+    EXPECT_EQ(TessalWebPageLinks::sameSite(
+                  {"https://example.com/x", "https://example.com/x#y", pageURL, "https://other.example.org/"}, pageURL),
               (std::vector<std::string>{"https://example.com/x"}));
 }
 

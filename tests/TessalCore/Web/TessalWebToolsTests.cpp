@@ -93,8 +93,8 @@ TEST(TessalWebToolsTest, ArgumentsAreCheckedBeforeAnyRequest) {
     }
     EXPECT_TRUE(access->asked.empty());
     EXPECT_FALSE(tools.execute(call("web_search", {{"query", std::string(500, 'q')}})).isError);
-    EXPECT_FALSE(tools.execute(call("read_web_page", {{"url", "https://example.com/" + std::string(2048 - 20, 'a')}}))
-                     .isError);
+    EXPECT_FALSE(
+        tools.execute(call("read_web_page", {{"url", "https://example.com/" + std::string(2048 - 20, 'a')}})).isError);
     EXPECT_EQ(access->asked.size(), 2u);
 }
 

@@ -65,14 +65,15 @@ protected:
     // A body sent in chunks without a declared length.
     void serveChunked(std::size_t length) {
         peer_.server.respond([length](const httplib::Request&, httplib::Response& response) {
-            response.set_chunked_content_provider("application/octet-stream", [length](std::size_t offset, httplib::DataSink& sink) {
-                if (offset >= length) {
-                    sink.done();
-                    return true;
-                }
-                std::string chunk(std::min<std::size_t>(65536, length - offset), 'x');
-                return sink.write(chunk.data(), chunk.size());
-            });
+            response.set_chunked_content_provider(
+                "application/octet-stream", [length](std::size_t offset, httplib::DataSink& sink) {
+                    if (offset >= length) {
+                        sink.done();
+                        return true;
+                    }
+                    std::string chunk(std::min<std::size_t>(65536, length - offset), 'x');
+                    return sink.write(chunk.data(), chunk.size());
+                });
         });
     }
 
@@ -127,8 +128,8 @@ TEST_F(TessalWebTransportTest, RedirectsAreNeverFollowedOrResolved) {
 
 TEST_F(TessalWebTransportTest, PrivateAddressesAreRefusedBeforeAnyConnection) {
     serve(200, "never", "text/html");
-    for (const char* url : {"https://private.example.com/", "https://loopback.example.com/",
-                            "https://mixed.example.com/"}) {
+    for (const char* url :
+         {"https://private.example.com/", "https://loopback.example.com/", "https://mixed.example.com/"}) {
         EXPECT_EQ(failure(url), WebErrorKind::unsafeURL) << url;
     }
     EXPECT_EQ(failure("https://unknown.example.com/"), WebErrorKind::unavailable);

@@ -146,9 +146,8 @@ TEST(TessalWebsiteCrawlerTest, CancellationWhileReadingStopsTheCrawl) {
     bool threw = false;
     Task task([&] {
         try {
-            TessalWebsiteCrawler::crawl(TessalWebsiteScope(at("/")), {}, [](const std::string&) -> TessalWebPage {
-                throw CancellationError();
-            });
+            TessalWebsiteCrawler::crawl(TessalWebsiteScope(at("/")), {},
+                                        [](const std::string&) -> TessalWebPage { throw CancellationError(); });
         } catch (const CancellationError&) {
             threw = true;
         }

@@ -46,8 +46,9 @@ std::optional<TessalWebsiteSitemapDocument> parsed(const std::string& xml) {
 }
 
 TEST(TessalWebsiteSitemapParserTest, LocationsInScopeAndOrder) {
-    auto document = parsed(urlset({siteRoot + "a", "relative", "/root-relative", siteRoot + "a#again",
-                                   "https://other.example.org/x", "http://www.example.com/plain", " " + siteRoot + "b "}));
+    auto document =
+        parsed(urlset({siteRoot + "a", "relative", "/root-relative", siteRoot + "a#again",
+                       "https://other.example.org/x", "http://www.example.com/plain", " " + siteRoot + "b "}));
     ASSERT_TRUE(document);
     EXPECT_FALSE(document->isIndex);
     EXPECT_EQ(document->locations, (std::vector<std::string>{siteRoot + "a", siteRoot + "maps/relative",
@@ -59,14 +60,29 @@ TEST(TessalWebsiteSitemapParserTest, LocationsInScopeAndOrder) {
 
 TEST(TessalWebsiteSitemapParserTest, LocationTextBoundsAndShapes) {
     std::string path2048 = siteRoot + std::string(2048 - siteRoot.size(), 'p');
-    std::string xml = "<urlset xmlns=\"" + sitemapNamespace + "\">"
-                      "<url><loc>" + siteRoot + "before</loc></url>"
-                      "<url><loc>" + path2048 + "x</loc></url>"
-                      "<url><loc>" + siteRoot + "sp<![CDATA[lit]]>-text</loc></url>"
-                      "<url><loc>" + siteRoot + "<b>bold</b></loc></url>"
-                      "<url><loc>" + path2048 + "</loc></url>"
-                      "<url xmlns=\"urn:other\"><loc>" + siteRoot + "foreign</loc></url>"
-                      "<url><other:loc xmlns:other=\"urn:other\">" + siteRoot + "foreign-loc</other:loc></url>"
+    std::string xml = "<urlset xmlns=\"" + sitemapNamespace +
+                      "\">"
+                      "<url><loc>" +
+                      siteRoot +
+                      "before</loc></url>"
+                      "<url><loc>" +
+                      path2048 +
+                      "x</loc></url>"
+                      "<url><loc>" +
+                      siteRoot +
+                      "sp<![CDATA[lit]]>-text</loc></url>"
+                      "<url><loc>" +
+                      siteRoot +
+                      "<b>bold</b></loc></url>"
+                      "<url><loc>" +
+                      path2048 +
+                      "</loc></url>"
+                      "<url xmlns=\"urn:other\"><loc>" +
+                      siteRoot +
+                      "foreign</loc></url>"
+                      "<url><other:loc xmlns:other=\"urn:other\">" +
+                      siteRoot +
+                      "foreign-loc</other:loc></url>"
                       "</urlset>";
     auto document = parsed(xml);
     ASSERT_TRUE(document);
@@ -135,7 +151,9 @@ protected:
         });
     }
 
-    void file(const std::string& path, const std::string& type, const std::string& body) { files_[path] = {type, body}; }
+    void file(const std::string& path, const std::string& type, const std::string& body) {
+        files_[path] = {type, body};
+    }
 
     std::vector<std::string> discover() {
         TessalWebClient::Configuration configuration;
@@ -155,15 +173,27 @@ protected:
 
 TEST_F(TessalWebsiteSitemapDiscoveryTest, RobotsLines) {
     file("/robots.txt", "text/plain",
-         "User-agent: *\r\n  SITEMAP   : " + siteRoot + "one.xml\n"
-         "Sitemap: https://other.example.org/foreign.xml\n"
-         "# Sitemap: " + siteRoot + "commented.xml\n"
-         "Sitemap " + siteRoot + "nocolon.xml\n"
-         "Sitemap: /two.xml # relative, with a comment\v"
-         "sitemap: " + siteRoot + "one.xml\n"
-         "Sitemap: " + siteRoot + "three.xml\n"
-         "Sitemap: " + siteRoot + "four.xml\n"
-         "Sitemap: " + siteRoot + "five.xml\n");
+         "User-agent: *\r\n  SITEMAP   : " + siteRoot +
+             "one.xml\n"
+             "Sitemap: https://other.example.org/foreign.xml\n"
+             "# Sitemap: " +
+             siteRoot +
+             "commented.xml\n"
+             "Sitemap " +
+             siteRoot +
+             "nocolon.xml\n"
+             "Sitemap: /two.xml # relative, with a comment\v"
+             "sitemap: " +
+             siteRoot +
+             "one.xml\n"
+             "Sitemap: " +
+             siteRoot +
+             "three.xml\n"
+             "Sitemap: " +
+             siteRoot +
+             "four.xml\n"
+             "Sitemap: " +
+             siteRoot + "five.xml\n");
     discover();
     EXPECT_EQ(paths(), (std::vector<std::string>{"/robots.txt", "/one.xml", "/two.xml", "/three.xml", "/four.xml",
                                                  "/sitemap.xml"}));

@@ -1,10 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "ModelDomain/Chat/ChatMessage.h"
 #include "ModelDomain/Development/DevelopmentAgentError.h"
@@ -38,7 +37,8 @@ std::string event(const std::string& data) { return "data: " + data + "\n\n"; }
 std::string streamedText(const std::string& text, const std::string& reason = "end_turn") {
     return event(R"({"type":"message_start","message":{"role":"assistant"}})") +
            event(R"({"type":"content_block_start","index":0,"content_block":{"type":"text","text":""}})") +
-           event(R"({"type":"content_block_delta","index":0,"delta":{"type":"text_delta","text":)" + Json(text).dump() + "}}") +
+           event(R"({"type":"content_block_delta","index":0,"delta":{"type":"text_delta","text":)" + Json(text).dump() +
+                 "}}") +
            event(R"({"type":"content_block_stop","index":0})") +
            event(R"({"type":"message_delta","delta":{"stop_reason":")" + reason + "\"}}") +
            event(R"({"type":"message_stop"})");
@@ -82,7 +82,10 @@ struct MessagesService {
         }
         Json body = json::parse(request.body);
         if (isProbe(body)) {
-            Json call = {{"type", "tool_use"}, {"id", "p1"}, {"name", "tessal_check_tools"}, {"input", probeArguments(probeNonceOf(body))}};
+            Json call = {{"type", "tool_use"},
+                         {"id", "p1"},
+                         {"name", "tessal_check_tools"},
+                         {"input", probeArguments(probeNonceOf(body))}};
             response.set_content(answer(Json::array({call}), "tool_use"), "application/json");
             return;
         }
@@ -102,7 +105,8 @@ protected:
             service.handle(peer, request, response);
         });
     }
-    std::unique_ptr<TessalAnthropicClient> client(ModelSettings settings = {}, std::optional<std::string> key = std::string("sk-ant")) {
+    std::unique_ptr<TessalAnthropicClient> client(ModelSettings settings = {},
+                                                  std::optional<std::string> key = std::string("sk-ant")) {
         return std::make_unique<TessalAnthropicClient>(claudeConnection(peer.baseURL() + "/v1", settings), key);
     }
     TessalAnthropicTransport transport() {
@@ -129,16 +133,16 @@ std::string errorText(const std::function<void()>& work) {
         return "";
     } catch (const ModelProviderError& error) {
         switch (error.kind()) {
-        case ModelProviderError::Kind::http:
-            return "http " + std::to_string(error.status());
-        case ModelProviderError::Kind::modelListUnavailable:
-            return "unavailable";
-        case ModelProviderError::Kind::invalidModel:
-            return "invalid model";
-        case ModelProviderError::Kind::unsupportedTools:
-            return "unsupported tools";
-        default:
-            return error.text();
+            case ModelProviderError::Kind::http:
+                return "http " + std::to_string(error.status());
+            case ModelProviderError::Kind::modelListUnavailable:
+                return "unavailable";
+            case ModelProviderError::Kind::invalidModel:
+                return "invalid model";
+            case ModelProviderError::Kind::unsupportedTools:
+                return "unsupported tools";
+            default:
+                return error.text();
         }
     } catch (const DevelopmentAgentError& error) {
         return error.kind() == DevelopmentAgentError::Kind::contextBudget ? "context" : error.reason();
@@ -152,11 +156,13 @@ std::string errorText(const std::function<void()>& work) {
 TEST_F(TessalAnthropicClientTest, ModelListPagesWithItsCursor) {
     service.models = [](const test::CloudRecordedRequest& request, httplib::Response& response) {
         if (request.query.empty()) {
-            response.set_content(R"({"data":[{"id":"a","display_name":"A"}],"has_more":true,"last_id":"a/1 x"})", "application/json");
+            response.set_content(R"({"data":[{"id":"a","display_name":"A"}],"has_more":true,"last_id":"a/1 x"})",
+                                 "application/json");
         } else if (request.query == "after_id=a%2F1%20x") {
             response.set_content(R"({"data":[{"id":"b"}],"has_more":true,"last_id":"b"})", "application/json");
         } else {
-            response.set_content(R"({"data":[{"id":"c"},{"id":"a"}],"has_more":false,"last_id":null})", "application/json");
+            response.set_content(R"({"data":[{"id":"c"},{"id":"a"}],"has_more":false,"last_id":null})",
+                                 "application/json");
         }
     };
     auto models = client()->models();
@@ -181,20 +187,24 @@ TEST_F(TessalAnthropicClientTest, ModelListFailuresTable) {
         std::string failure;
     };
     std::vector<Case> cases{
-        {"no cursor", [](std::size_t) { return R"({"data":[],"has_more":true})"; }, 200, TessalModelDataText::claudeInvalidCatalogCursor()},
-        {"empty cursor", [](std::size_t) { return R"({"data":[],"has_more":true,"last_id":""})"; }, 200, TessalModelDataText::claudeInvalidCatalogCursor()},
-        {"repeated cursor", [](std::size_t) { return R"({"data":[],"has_more":true,"last_id":"same"})"; }, 200, TessalModelDataText::claudeInvalidCatalogCursor()},
+        {"no cursor", [](std::size_t) { return R"({"data":[],"has_more":true})"; }, 200,
+         TessalModelDataText::claudeInvalidCatalogCursor()},
+        {"empty cursor", [](std::size_t) { return R"({"data":[],"has_more":true,"last_id":""})"; }, 200,
+         TessalModelDataText::claudeInvalidCatalogCursor()},
+        {"repeated cursor", [](std::size_t) { return R"({"data":[],"has_more":true,"last_id":"same"})"; }, 200,
+         TessalModelDataText::claudeInvalidCatalogCursor()},
         {"twenty pages announcing more",
-         [](std::size_t page) { return R"({"data":[],"has_more":true,"last_id":"p)" + std::to_string(page) + "\"}"; }, 200,
-         TessalModelDataText::claudeTooManyCatalogPages()},
+         [](std::size_t page) { return R"({"data":[],"has_more":true,"last_id":"p)" + std::to_string(page) + "\"}"; },
+         200, TessalModelDataText::claudeTooManyCatalogPages()},
         {"nineteen pages then the last",
          [](std::size_t page) {
-             return R"({"data":[{"id":"m"}],"has_more":)" + std::string(page < 19 ? "true" : "false") + R"(,"last_id":"p)" +
-                    std::to_string(page) + "\"}";
+             return R"({"data":[{"id":"m"}],"has_more":)" + std::string(page < 19 ? "true" : "false") +
+                    R"(,"last_id":"p)" + std::to_string(page) + "\"}";
          },
          200, ""},
         {"without has_more", [](std::size_t) { return R"({"data":[]})"; }, 200, TessalModelDataText::malformedJSON()},
-        {"id with a space", [](std::size_t) { return R"({"data":[{"id":"a b"}],"has_more":false})"; }, 200, "invalid model"},
+        {"id with a space", [](std::size_t) { return R"({"data":[{"id":"a b"}],"has_more":false})"; }, 200,
+         "invalid model"},
         {"404", [](std::size_t) { return "{}"; }, 404, "unavailable"},
         {"501", [](std::size_t) { return "{}"; }, 501, "unavailable"},
         {"401", [](std::size_t) { return "{}"; }, 401, "http 401"},
@@ -235,15 +245,21 @@ TEST_F(TessalAnthropicClientTest, TokenCountAndBodyLimits) {
     }
     // A whole answer of exactly the limit is read; one byte more fails.
     std::string head = R"({"pad":")";
-    std::string limitBody = head + std::string(TessalAnthropicTransport::maximumMessageBytes - head.size() - 2, 'p') + "\"}";
+    std::string limitBody =
+        head + std::string(TessalAnthropicTransport::maximumMessageBytes - head.size() - 2, 'p') + "\"}";
     peer.respond([&](const test::CloudRecordedRequest& request, httplib::Response& response) {
-        response.set_content(request.body == "more" ? limitBody.substr(0, head.size()) + "p" + limitBody.substr(head.size()) : limitBody,
-                             "application/json");
+        response.set_content(
+            request.body == "more" ? limitBody.substr(0, head.size()) + "p" + limitBody.substr(head.size()) : limitBody,
+            "application/json");
     });
-    EXPECT_EQ(messages.responseData(messages.request("messages", std::string("exact")), TessalAnthropicTransport::maximumMessageBytes).size(),
+    EXPECT_EQ(messages
+                  .responseData(messages.request("messages", std::string("exact")),
+                                TessalAnthropicTransport::maximumMessageBytes)
+                  .size(),
               TessalAnthropicTransport::maximumMessageBytes);
     EXPECT_EQ(errorText([&] {
-                  messages.responseData(messages.request("messages", std::string("more")), TessalAnthropicTransport::maximumMessageBytes);
+                  messages.responseData(messages.request("messages", std::string("more")),
+                                        TessalAnthropicTransport::maximumMessageBytes);
               }),
               TessalModelDataText::responseTooLarge());
     auto request = peer.received("/v1/messages").back();
@@ -262,7 +278,8 @@ TEST_F(TessalAnthropicClientTest, StreamEndings) {
     // The body ends right after message_stop, before its blank line.
     serve({whole.substr(0, whole.size() - 1)}, true);
     std::string seen;
-    auto stream = messages.stream("{}", std::string("claude-test"), std::nullopt, [&](std::string_view piece) { seen += piece; });
+    auto stream =
+        messages.stream("{}", std::string("claude-test"), std::nullopt, [&](std::string_view piece) { seen += piece; });
     EXPECT_TRUE(stream.completed());
     EXPECT_EQ(seen, "Hi");
     auto request = peer.received("/v1/messages").back();
@@ -336,8 +353,9 @@ TEST_F(TessalAnthropicClientTest, RequestsWithoutKeyCarryNoKeyHeader) {
 
 // The estimate the client makes of a one-message chat without system prompt.
 std::int64_t chatEstimate(const std::string& text) {
-    return static_cast<std::int64_t>(
-        std::string(R"({"system":[],"messages":[{"content":[{"text":")" + text + R"(","type":"text"}],"role":"user"}]})").size());
+    return static_cast<std::int64_t>(std::string(R"({"system":[],"messages":[{"content":[{"text":")" + text +
+                                                 R"(","type":"text"}],"role":"user"}]})")
+                                         .size());
 }
 
 TEST_F(TessalAnthropicClientTest, TokenCountOnlyWhenTheEstimateIsNotConclusive) {
@@ -372,15 +390,18 @@ TEST_F(TessalAnthropicClientTest, CountedInputBoundary) {
     EXPECT_EQ(chatClient->chat("claude-test", {ChatMessage::make("user", "Hi")}, std::nullopt, nullptr), "Hello");
     service.inputTokens += 1;
     auto before = sent("/v1/messages").size();
-    EXPECT_EQ(errorText([&] { chatClient->chat("claude-test", {ChatMessage::make("user", "Hi")}, std::nullopt, nullptr); }),
-              "context");
+    EXPECT_EQ(
+        errorText([&] { chatClient->chat("claude-test", {ChatMessage::make("user", "Hi")}, std::nullopt, nullptr); }),
+        "context");
     EXPECT_EQ(sent("/v1/messages").size(), before);
 }
 
 TEST_F(TessalAnthropicClientTest, ManagedSettingsAreRefused) {
     ModelSettings settings;
     settings.temperature = 0.2;
-    EXPECT_EQ(errorText([&] { client(settings)->chat("claude-test", {ChatMessage::make("user", "Hi")}, std::nullopt, nullptr); }),
+    EXPECT_EQ(errorText([&] {
+                  client(settings)->chat("claude-test", {ChatMessage::make("user", "Hi")}, std::nullopt, nullptr);
+              }),
               TessalModelDataText::claudeManagedControls());
     EXPECT_TRUE(peer.received().empty());
 }
@@ -409,16 +430,22 @@ TEST_F(TessalAnthropicClientTest, OutputAboveTwelveThousandIsStreamed) {
 
 TEST_F(TessalAnthropicClientTest, ProbeIsSentOnceAndMustEchoTheNonce) {
     auto developer = client();
-    developer->developmentStep("claude-opus-5", {DevelopmentMessage("user", "Go")}, AgentEffort::quick, DevelopmentMode::agent);
-    developer->developmentStep("claude-opus-5", {DevelopmentMessage("user", "Go")}, AgentEffort::quick, DevelopmentMode::agent);
+    developer->developmentStep("claude-opus-5", {DevelopmentMessage("user", "Go")}, AgentEffort::quick,
+                               DevelopmentMode::agent);
+    developer->developmentStep("claude-opus-5", {DevelopmentMessage("user", "Go")}, AgentEffort::quick,
+                               DevelopmentMode::agent);
     EXPECT_EQ(probes(), 1u);
     Json probe = sent("/v1/messages").at(0);
     EXPECT_EQ(probe["max_tokens"], 4096);
     EXPECT_FALSE(probe.contains("system"));
 
-    for (auto arguments : std::vector<std::function<Json(const std::string&)>>{
-             [](const std::string& nonce) { return Json{{"nonce", nonce}, {"extra", 1}}; },
-             [](const std::string&) { return Json{{"nonce", 12}}; }}) {
+    for (auto arguments :
+         std::vector<std::function<Json(const std::string&)>>{[](const std::string& nonce) {
+                                                                  return Json{{"nonce", nonce}, {"extra", 1}};
+                                                              },
+                                                              [](const std::string&) {
+                                                                  return Json{{"nonce", 12}};
+                                                              }}) {
         service.probeArguments = arguments;
         auto fresh = client();
         EXPECT_EQ(errorText([&] { fresh->developmentModel("claude-opus-5", false, AgentEffort::automatic); }),
@@ -432,19 +459,22 @@ TEST_F(TessalAnthropicClientTest, ProbeIsSentOnceAndMustEchoTheNonce) {
 }
 
 TEST_F(TessalAnthropicClientTest, ContinuationIsReplayedWithTheSamePrefixAndRebuiltAfterAChange) {
-    Json thinkingTurn = Json::array({{{"type", "thinking"}, {"thinking", "Check a."}, {"signature", "c2ln"}},
-                                     {{"type", "tool_use"}, {"id", "t1"}, {"name", "read_file"}, {"input", {{"path", "a.txt"}}}}});
+    Json thinkingTurn =
+        Json::array({{{"type", "thinking"}, {"thinking", "Check a."}, {"signature", "c2ln"}},
+                     {{"type", "tool_use"}, {"id", "t1"}, {"name", "read_file"}, {"input", {{"path", "a.txt"}}}}});
     service.reply = [&](const Json& body) {
         if (body["messages"].size() == 1) return answer(thinkingTurn, "tool_use");
         return answer(Json::array({{{"type", "text"}, {"text", "Fixed."}}}), "end_turn");
     };
     auto developer = client();
-    std::vector<DevelopmentMessage> transcript{DevelopmentMessage("system", "Rules."), DevelopmentMessage("user", "Go")};
+    std::vector<DevelopmentMessage> transcript{DevelopmentMessage("system", "Rules."),
+                                               DevelopmentMessage("user", "Go")};
     auto first = developer->developmentStep("claude-opus-5", transcript, AgentEffort::quick, DevelopmentMode::agent);
     ASSERT_TRUE(first.message.continuation);
 
     transcript.push_back(first.message);
-    transcript.push_back(DevelopmentMessage("tool", "contents", std::nullopt, std::string("read_file"), std::string("t1")));
+    transcript.push_back(
+        DevelopmentMessage("tool", "contents", std::nullopt, std::string("read_file"), std::string("t1")));
     developer->developmentStep("claude-opus-5", transcript, AgentEffort::quick, DevelopmentMode::agent);
     Json replayed = sent("/v1/messages").back()["messages"][1];
     EXPECT_EQ(replayed["content"][0]["type"], "thinking");
@@ -460,16 +490,19 @@ TEST_F(TessalAnthropicClientTest, ContinuationIsReplayedWithTheSamePrefixAndRebu
 TEST_F(TessalAnthropicClientTest, ReplyChecks) {
     auto developer = client();
     service.reply = [](const Json&) {
-        return answer(Json::array({{{"type", "tool_use"}, {"id", "t1"}, {"name", "run_command"}, {"input", {{"command", "ls"}}}}}),
-                      "tool_use");
+        return answer(
+            Json::array(
+                {{{"type", "tool_use"}, {"id", "t1"}, {"name", "run_command"}, {"input", {{"command", "ls"}}}}}),
+            "tool_use");
     };
     EXPECT_EQ(errorText([&] {
                   developer->developmentStep("claude-opus-5", {DevelopmentMessage("user", "Go")}, AgentEffort::quick,
                                              DevelopmentMode::plan);
               }),
               TessalModelDataText::toolUnavailableInMode());
-    EXPECT_EQ(errorText([&] { developer->developmentStep("claude-opus-5", {}, AgentEffort::quick, DevelopmentMode::agent); }),
-              "context");
+    EXPECT_EQ(
+        errorText([&] { developer->developmentStep("claude-opus-5", {}, AgentEffort::quick, DevelopmentMode::agent); }),
+        "context");
 }
 
 // ---------------------------------------------------------------- factory

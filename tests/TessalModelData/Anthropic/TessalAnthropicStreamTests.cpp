@@ -1,9 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "ModelDomain/Development/DevelopmentAgentError.h"
 #include "ModelDomain/Providers/ModelProviderError.h"
@@ -19,7 +18,9 @@ std::string sse(const std::string& type, const std::string& data) {
     return "event: " + type + "\ndata: " + data + "\n\n";
 }
 
-const std::string kStart = sse("message_start", R"({"type":"message_start","message":{"id":"m1","role":"assistant","content":[],"usage":{"input_tokens":3}}})");
+const std::string kStart =
+    sse("message_start",
+        R"({"type":"message_start","message":{"id":"m1","role":"assistant","content":[],"usage":{"input_tokens":3}}})");
 const std::string kPing = sse("ping", R"({"type":"ping"})");
 
 std::string textBlock(int index, const std::vector<std::string>& pieces) {
@@ -40,16 +41,22 @@ std::string stop(const std::string& reason) {
 
 const std::string kToolAnswer =
     kStart + kPing +
-    sse("content_block_start", R"({"type":"content_block_start","index":0,"content_block":{"type":"thinking","thinking":"","signature":""}})") +
-    sse("content_block_delta", R"({"type":"content_block_delta","index":0,"delta":{"type":"thinking_delta","thinking":"Look at a."}})") +
-    sse("content_block_delta", R"({"type":"content_block_delta","index":0,"delta":{"type":"signature_delta","signature":"c2ln"}})") +
+    sse("content_block_start",
+        R"({"type":"content_block_start","index":0,"content_block":{"type":"thinking","thinking":"","signature":""}})") +
+    sse("content_block_delta",
+        R"({"type":"content_block_delta","index":0,"delta":{"type":"thinking_delta","thinking":"Look at a."}})") +
+    sse("content_block_delta",
+        R"({"type":"content_block_delta","index":0,"delta":{"type":"signature_delta","signature":"c2ln"}})") +
     sse("content_block_stop", R"({"type":"content_block_stop","index":0})") + textBlock(1, {"Rea", "di", "ng."}) +
     "event: content_block_start\r\ndata:{\"type\":\"content_block_start\",\"index\":2,\r\n"
     "data:    \"content_block\":{\"type\":\"tool_use\",\"id\":\"t1\",\"name\":\"read_file\",\"input\":{}}}\r\n\r\n"
     ": a comment\n" +
-    sse("content_block_delta", R"({"type":"content_block_delta","index":2,"delta":{"type":"input_json_delta","partial_json":"{\"pa"}})") +
-    sse("content_block_delta", R"({"type":"content_block_delta","index":2,"delta":{"type":"citations_delta","citation":{}}})") +
-    sse("content_block_delta", R"({"type":"content_block_delta","index":2,"delta":{"type":"input_json_delta","partial_json":"th\": \"a.txt\"}"}})") +
+    sse("content_block_delta",
+        R"({"type":"content_block_delta","index":2,"delta":{"type":"input_json_delta","partial_json":"{\"pa"}})") +
+    sse("content_block_delta",
+        R"({"type":"content_block_delta","index":2,"delta":{"type":"citations_delta","citation":{}}})") +
+    sse("content_block_delta",
+        R"({"type":"content_block_delta","index":2,"delta":{"type":"input_json_delta","partial_json":"th\": \"a.txt\"}"}})") +
     sse("content_block_stop", R"({"type":"content_block_stop","index":2})") + stop("tool_use");
 
 struct Outcome {
@@ -131,7 +138,9 @@ TEST(TessalAnthropicStreamTest, EndOfBody) {
 }
 
 TEST(TessalAnthropicStreamTest, MalformedStreamsTable) {
-    std::string open = kStart + sse("content_block_start", R"({"type":"content_block_start","index":0,"content_block":{"type":"text","text":""}})");
+    std::string open =
+        kStart + sse("content_block_start",
+                     R"({"type":"content_block_start","index":0,"content_block":{"type":"text","text":""}})");
     struct Case {
         std::string name;
         std::string bytes;
@@ -141,34 +150,50 @@ TEST(TessalAnthropicStreamTest, MalformedStreamsTable) {
         {"first block index 1",
          kStart + sse("x", R"({"type":"content_block_start","index":1,"content_block":{"type":"text","text":""}})"),
          TessalModelDataText::claudeInvalidStreamEvent()},
-        {"delta after stop", kStart + textBlock(0, {"a"}) + sse("x", R"({"type":"content_block_delta","index":0,"delta":{"type":"text_delta","text":"b"}})"),
+        {"delta after stop",
+         kStart + textBlock(0, {"a"}) +
+             sse("x", R"({"type":"content_block_delta","index":0,"delta":{"type":"text_delta","text":"b"}})"),
          TessalModelDataText::claudeInvalidStreamEvent()},
         {"second message_start", kStart + kStart, TessalModelDataText::claudeInvalidStreamEvent()},
         {"no type", kStart + "data: {\"index\":0}\n\n", TessalModelDataText::claudeInvalidStreamEvent()},
         {"not an object", kStart + "data: [1]\n\n", "decoding"},
-        {"signature on text", open + sse("x", R"({"type":"content_block_delta","index":0,"delta":{"type":"signature_delta","signature":"s"}})"),
+        {"signature on text",
+         open +
+             sse("x", R"({"type":"content_block_delta","index":0,"delta":{"type":"signature_delta","signature":"s"}})"),
          TessalModelDataText::claudeInvalidStreamContent()},
         {"fragments into a non-empty input",
-         kStart + sse("x", R"({"type":"content_block_start","index":0,"content_block":{"type":"tool_use","id":"t","name":"n","input":{"a":1}}})") +
-             sse("x", R"({"type":"content_block_delta","index":0,"delta":{"type":"input_json_delta","partial_json":"{}"}})") +
+         kStart +
+             sse("x",
+                 R"({"type":"content_block_start","index":0,"content_block":{"type":"tool_use","id":"t","name":"n","input":{"a":1}}})") +
+             sse("x",
+                 R"({"type":"content_block_delta","index":0,"delta":{"type":"input_json_delta","partial_json":"{}"}})") +
              sse("x", R"({"type":"content_block_stop","index":0})"),
          TessalModelDataText::claudeInvalidStreamContent()},
         {"fragments forming an array",
-         kStart + sse("x", R"({"type":"content_block_start","index":0,"content_block":{"type":"tool_use","id":"t","name":"n","input":{}}})") +
-             sse("x", R"({"type":"content_block_delta","index":0,"delta":{"type":"input_json_delta","partial_json":"[1]"}})") +
+         kStart +
+             sse("x",
+                 R"({"type":"content_block_start","index":0,"content_block":{"type":"tool_use","id":"t","name":"n","input":{}}})") +
+             sse("x",
+                 R"({"type":"content_block_delta","index":0,"delta":{"type":"input_json_delta","partial_json":"[1]"}})") +
              sse("x", R"({"type":"content_block_stop","index":0})"),
          TessalModelDataText::claudeInvalidToolArguments()},
         {"oversized fragments",
-         kStart + sse("x", R"({"type":"content_block_start","index":0,"content_block":{"type":"tool_use","id":"t","name":"n","input":{}}})") +
-             sse("x", R"({"type":"content_block_delta","index":0,"delta":{"type":"input_json_delta","partial_json":")" + std::string(64'001, 'x') + "\"}}"),
+         kStart +
+             sse("x",
+                 R"({"type":"content_block_start","index":0,"content_block":{"type":"tool_use","id":"t","name":"n","input":{}}})") +
+             sse("x", R"({"type":"content_block_delta","index":0,"delta":{"type":"input_json_delta","partial_json":")" +
+                          std::string(64'001, 'x') + "\"}}"),
          TessalModelDataText::claudeToolArgumentsTooLarge()},
-        {"null stop reason", kStart + textBlock(0, {"a"}) +
-             sse("x", R"({"type":"message_delta","delta":{"stop_reason":null}})") + sse("x", R"({"type":"message_stop"})"),
+        {"null stop reason",
+         kStart + textBlock(0, {"a"}) + sse("x", R"({"type":"message_delta","delta":{"stop_reason":null}})") +
+             sse("x", R"({"type":"message_stop"})"),
          TessalModelDataText::claudeInvalidStreamEvent()},
-        {"error event after text", kStart + textBlock(0, {"a"}) + sse("error", R"({"type":"error","error":{"type":"overloaded_error"}})"),
+        {"error event after text",
+         kStart + textBlock(0, {"a"}) + sse("error", R"({"type":"error","error":{"type":"overloaded_error"}})"),
          TessalModelDataText::claudeStreamError()},
         {"output limit", kStart + textBlock(0, {"a"}) + stop("max_tokens"), "output limit"},
-        {"unsupported block", kStart + sse("x", R"({"type":"content_block_start","index":0,"content_block":{"type":"web_result"}})") +
+        {"unsupported block",
+         kStart + sse("x", R"({"type":"content_block_start","index":0,"content_block":{"type":"web_result"}})") +
              sse("x", R"({"type":"content_block_stop","index":0})") + stop("end_turn"),
          TessalModelDataText::claudeUnsupportedContent()},
         {"invalid UTF-8", kStart + ": \xff\n", TessalModelDataText::claudeInvalidStreamEvent()},
@@ -176,7 +201,8 @@ TEST(TessalAnthropicStreamTest, MalformedStreamsTable) {
          TessalModelDataText::claudeInvalidStreamEvent()},
         {"invalid UTF-8 in a later data line", kStart + "data: {\"type\":\ndata: \"\xff\"}\n\n",
          TessalModelDataText::claudeInvalidStreamEvent()},
-        {"invalid UTF-8 at the end of the body", kStart + "data: \xff", TessalModelDataText::claudeInvalidStreamEvent()},
+        {"invalid UTF-8 at the end of the body", kStart + "data: \xff",
+         TessalModelDataText::claudeInvalidStreamEvent()},
         {"number beyond 64 bits", kStart + "data: {\"type\":\"ping\",\"n\":123456789012345678901234567890}\n\n",
          "decoding"},
         {"ping with no space", kStart + "data:{\"type\":\"ping\"}\n\n" + textBlock(0, {"a"}) + stop("end_turn"), ""},
@@ -188,7 +214,8 @@ TEST(TessalAnthropicStreamTest, LimitsPassAtTheirValueAndFailOneByteAbove) {
     const std::size_t limit = TessalAnthropicStream::maximumLineBytes;
     auto answer = kStart + textBlock(0, {"a"}) + stop("end_turn");
     EXPECT_EQ(streamFailure(":" + std::string(limit - 1, 'c') + "\n" + answer), "");
-    EXPECT_EQ(streamFailure(":" + std::string(limit, 'c') + "\n" + answer), TessalModelDataText::claudeStreamTooLarge());
+    EXPECT_EQ(streamFailure(":" + std::string(limit, 'c') + "\n" + answer),
+              TessalModelDataText::claudeStreamTooLarge());
     // A carriage return before the line feed counts towards the line.
     EXPECT_EQ(streamFailure(":" + std::string(limit - 2, 'c') + "\r\n" + answer), "");
     EXPECT_EQ(streamFailure(":" + std::string(limit - 1, 'c') + "\r\n" + answer),
@@ -197,7 +224,8 @@ TEST(TessalAnthropicStreamTest, LimitsPassAtTheirValueAndFailOneByteAbove) {
     auto event = [&](std::size_t total) {
         std::string first = R"({"type":"ping","a":")" + std::string(limit / 2, 'a') + "\",";
         std::string head = R"("b":")";
-        return "data: " + first + "\ndata: " + head + std::string(total - first.size() - 1 - head.size() - 2, 'b') + "\"}\n\n";
+        return "data: " + first + "\ndata: " + head + std::string(total - first.size() - 1 - head.size() - 2, 'b') +
+               "\"}\n\n";
     };
     EXPECT_EQ(streamFailure(kStart + event(limit) + textBlock(0, {"a"}) + stop("end_turn")), "");
     EXPECT_EQ(streamFailure(kStart + event(limit + 1)), TessalModelDataText::claudeStreamTooLarge());
@@ -208,10 +236,12 @@ TEST(TessalAnthropicStreamTest, LimitsPassAtTheirValueAndFailOneByteAbove) {
               TessalModelDataText::claudeInvalidStreamEvent());
     // The visible output: exactly the limit is taken, one more byte fails.
     std::string half(limit / 2, 'w');
-    std::string open = kStart + textBlock(0, {half}) +
-                       sse("x", R"({"type":"content_block_start","index":1,"content_block":{"type":"text","text":""}})");
+    std::string open =
+        kStart + textBlock(0, {half}) +
+        sse("x", R"({"type":"content_block_start","index":1,"content_block":{"type":"text","text":""}})");
     auto delta = [](const std::string& text) {
-        return sse("x", R"({"type":"content_block_delta","index":1,"delta":{"type":"text_delta","text":")" + text + "\"}}");
+        return sse("x",
+                   R"({"type":"content_block_delta","index":1,"delta":{"type":"text_delta","text":")" + text + "\"}}");
     };
     TessalAnthropicStream stream(std::nullopt, std::nullopt);
     stream.append(open + delta(half));
@@ -235,11 +265,12 @@ TEST(TessalAnthropicStreamTest, TextBeforeAFailureInTheSameChunkIsHandedOut) {
 }
 
 TEST(TessalAnthropicStreamTest, ThinkingNeverReachesTheOutput) {
-    std::string answer = kStart +
-                         sse("x", R"({"type":"content_block_start","index":0,"content_block":{"type":"thinking","thinking":""}})") +
-                         sse("x", R"({"type":"content_block_delta","index":0,"delta":{"type":"thinking_delta","thinking":"secret"}})") +
-                         sse("x", R"({"type":"content_block_delta","index":0,"delta":{"type":"signature_delta","signature":"s"}})") +
-                         sse("x", R"({"type":"content_block_stop","index":0})") + textBlock(1, {"shown"}) + stop("end_turn");
+    std::string answer =
+        kStart +
+        sse("x", R"({"type":"content_block_start","index":0,"content_block":{"type":"thinking","thinking":""}})") +
+        sse("x", R"({"type":"content_block_delta","index":0,"delta":{"type":"thinking_delta","thinking":"secret"}})") +
+        sse("x", R"({"type":"content_block_delta","index":0,"delta":{"type":"signature_delta","signature":"s"}})") +
+        sse("x", R"({"type":"content_block_stop","index":0})") + textBlock(1, {"shown"}) + stop("end_turn");
     Outcome outcome = readInPieces(answer, 7);
     EXPECT_EQ(outcome.output, "shown");
     EXPECT_EQ(outcome.pieces, (std::vector<std::string>{"shown"}));

@@ -1,9 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "ModelDomain/Development/DevelopmentAgentError.h"
 #include "ModelDomain/Providers/ModelProviderError.h"
@@ -49,7 +48,13 @@ TEST(TessalAnthropicWireTest, IdentifiersAndToolNames) {
     EXPECT_FALSE(TessalAnthropicWire::validIdentifier(std::string(513, 'a')));
     EXPECT_FALSE(TessalAnthropicWire::validIdentifier(std::string(511, 'a') + "\xC3\xA9"));
     EXPECT_FALSE(TessalAnthropicWire::validIdentifier(""));
-    for (std::string bad : {"a b", "a\tb", "a\nb", "a\xE2\x80\xA8" "b", "a\xC2\xA0" "b", "a\xE2\x80\x8B" "b"}) {
+    for (std::string bad : {"a b", "a\tb", "a\nb",
+                            "a\xE2\x80\xA8"
+                            "b",
+                            "a\xC2\xA0"
+                            "b",
+                            "a\xE2\x80\x8B"
+                            "b"}) {
         EXPECT_FALSE(TessalAnthropicWire::validIdentifier(bad)) << bad;
     }
     EXPECT_TRUE(TessalAnthropicWire::validIdentifier("toolu_01\xC3\xA9"));
@@ -64,7 +69,8 @@ TEST(TessalAnthropicWireTest, IdentifiersAndToolNames) {
 }
 
 TEST(TessalAnthropicWireTest, ChatInputBlocks) {
-    TessalImageAttachment image(Uuid::random(), "a.png", "image/png", std::string("\x89PNG\r\n\x1a\n", 8) + std::string(64, '\0'));
+    TessalImageAttachment image(Uuid::random(), "a.png", "image/png",
+                                std::string("\x89PNG\r\n\x1a\n", 8) + std::string(64, '\0'));
     std::vector<ChatMessage> chat{ChatMessage::make("user", "Look", {image}), ChatMessage::make("system", "Be kind."),
                                   ChatMessage::make("assistant", ""), ChatMessage::make("user", "")};
     auto input = TessalAnthropicWire::chatInput(chat, std::string(""), false);
@@ -114,7 +120,8 @@ TEST(TessalAnthropicWireTest, RequestBodies) {
         EXPECT_EQ(error, ModelProviderError::invalidSettings(TessalModelDataText::claudeMessagesRequired()));
     }
 
-    auto tool = TessalAnthropicWire::tool(DevelopmentToolDefinition::make("read_file", "Read.", {{"path", {"string", "Path."}}}, {"path"}));
+    auto tool = TessalAnthropicWire::tool(
+        DevelopmentToolDefinition::make("read_file", "Read.", {{"path", {"string", "Path."}}}, {"path"}));
     EXPECT_EQ(Json(tool)["input_schema"]["required"], Json::array({"path"}));
     EXPECT_FALSE(Json(tool).contains("type"));
 }
@@ -154,7 +161,8 @@ TEST(TessalAnthropicWireTest, BrokenExchangesTable) {
     std::vector<DevelopmentMessage> answered{user, assistantCalling(four)};
     for (int i = 0; i < 4; ++i) answered.push_back(toolResult("c" + std::to_string(i)));
     EXPECT_FALSE(breaksExchange(answered));
-    EXPECT_FALSE(breaksExchange({user, assistantCalling({callOf(std::string(512, 'x'))}), toolResult(std::string(512, 'x'))}));
+    EXPECT_FALSE(
+        breaksExchange({user, assistantCalling({callOf(std::string(512, 'x'))}), toolResult(std::string(512, 'x'))}));
 }
 
 TEST(TessalAnthropicWireTest, AnswerConversionTable) {
@@ -192,12 +200,14 @@ TEST(TessalAnthropicWireTest, AnswerConversionTable) {
               TessalModelDataText::claudeInvalidToolCall());
     EXPECT_EQ(failure(R"([{"type":"tool_use","id":"t1","name":"read_file","input":[]}])", "tool_use"),
               TessalModelDataText::claudeInvalidToolCall());
-    EXPECT_EQ(failure(R"([{"type":"tool_use","id":"t1","name":"a","input":{}},{"type":"tool_use","id":"t1","name":"b","input":{}}])",
-                      "tool_use"),
-              TessalModelDataText::claudeInvalidToolIDs());
+    EXPECT_EQ(
+        failure(
+            R"([{"type":"tool_use","id":"t1","name":"a","input":{}},{"type":"tool_use","id":"t1","name":"b","input":{}}])",
+            "tool_use"),
+        TessalModelDataText::claudeInvalidToolIDs());
 
-    auto message = TessalAnthropicWire::developmentMessage(parsedArray(R"([{"type":"text","text":"  a  "}])"), "end_turn",
-                                                           std::nullopt, std::nullopt);
+    auto message = TessalAnthropicWire::developmentMessage(parsedArray(R"([{"type":"text","text":"  a  "}])"),
+                                                           "end_turn", std::nullopt, std::nullopt);
     EXPECT_EQ(message.content, "  a  ");
     EXPECT_FALSE(message.toolCalls);
 }
@@ -207,7 +217,8 @@ TEST(TessalAnthropicWireTest, ThinkingWithToolCallsBecomesAContinuation) {
         R"([{"type":"thinking","thinking":"Plan.","signature":"sig=="},{"type":"text","text":"Reading."},)"
         R"({"type":"tool_use","id":"t1","name":"read_file","input":{"path":"a.txt"}}])";
     std::string digest(32, '\x07');
-    auto message = TessalAnthropicWire::developmentMessage(parsedArray(content), "tool_use", std::string("claude-x"), digest);
+    auto message =
+        TessalAnthropicWire::developmentMessage(parsedArray(content), "tool_use", std::string("claude-x"), digest);
     ASSERT_TRUE(message.continuation);
     EXPECT_EQ(message.continuation->source, "anthropic.messages.v1");
     EXPECT_EQ(message.continuation->model, "claude-x");
@@ -218,9 +229,11 @@ TEST(TessalAnthropicWireTest, ThinkingWithToolCallsBecomesAContinuation) {
 
     const std::string withoutThinking =
         R"([{"type":"text","text":"Reading."},{"type":"tool_use","id":"t1","name":"read_file","input":{"path":"a.txt"}}])";
-    EXPECT_FALSE(TessalAnthropicWire::developmentMessage(parsedArray(withoutThinking), "tool_use", std::string("claude-x"), digest)
+    EXPECT_FALSE(TessalAnthropicWire::developmentMessage(parsedArray(withoutThinking), "tool_use",
+                                                         std::string("claude-x"), digest)
                      .continuation);
-    EXPECT_FALSE(TessalAnthropicWire::developmentMessage(parsedArray(content), "tool_use", std::nullopt, digest).continuation);
+    EXPECT_FALSE(
+        TessalAnthropicWire::developmentMessage(parsedArray(content), "tool_use", std::nullopt, digest).continuation);
 }
 
 TEST(TessalAnthropicWireTest, ReplayNeedsTheSamePrefixAndModel) {
@@ -232,8 +245,10 @@ TEST(TessalAnthropicWireTest, ReplayNeedsTheSamePrefixAndModel) {
     auto before = TessalAnthropicWire::developmentInput(prefix, std::string("claude-x"), tools, false);
     std::string digest = TessalAnthropicWire::prefixDigest(before, tools);
     EXPECT_EQ(digest.size(), 32u);
-    EXPECT_EQ(digest, TessalAnthropicWire::prefixDigest(TessalAnthropicWire::developmentInput(prefix, std::string("claude-x"), tools, false), tools));
-    auto reply = TessalAnthropicWire::developmentMessage(parsedArray(content), "tool_use", std::string("claude-x"), digest);
+    EXPECT_EQ(digest, TessalAnthropicWire::prefixDigest(
+                          TessalAnthropicWire::developmentInput(prefix, std::string("claude-x"), tools, false), tools));
+    auto reply =
+        TessalAnthropicWire::developmentMessage(parsedArray(content), "tool_use", std::string("claude-x"), digest);
 
     auto sentAssistant = [&](std::vector<DevelopmentMessage> head, const std::string& model) {
         head.push_back(reply);
@@ -264,10 +279,12 @@ TEST(TessalAnthropicWireTest, ReplayNeedsTheSamePrefixAndModel) {
 }
 
 TEST(TessalAnthropicWireTest, NonStreamedAnswer) {
-    std::string answer = R"({"id":"msg_1","type":"message","role":"assistant","content":[{"type":"text","text":"Hi"}],"stop_reason":"end_turn"})";
+    std::string answer =
+        R"({"id":"msg_1","type":"message","role":"assistant","content":[{"type":"text","text":"Hi"}],"stop_reason":"end_turn"})";
     EXPECT_EQ(TessalAnthropicWire::developmentMessage(answer, std::nullopt, std::nullopt).content, "Hi");
-    EXPECT_THROW(TessalAnthropicWire::developmentMessage(R"({"role":"assistant","content":[]})", std::nullopt, std::nullopt),
-                 ModelProviderError);
+    EXPECT_THROW(
+        TessalAnthropicWire::developmentMessage(R"({"role":"assistant","content":[]})", std::nullopt, std::nullopt),
+        ModelProviderError);
     EXPECT_THROW(TessalAnthropicWire::developmentMessage("{nope", std::nullopt, std::nullopt), DecodingError);
     std::string big = R"({"role":"assistant","stop_reason":"end_turn","content":[{"type":"text","text":")" +
                       std::string(2'097'152, 'a') + "\"}]}";

@@ -87,9 +87,8 @@ TEST_F(ConnectionBalanceClientTest, FetchesDeepSeekBalanceWithTheTrimmedKey) {
     });
     auto outcome = fetch(deepSeek_, "  sk-abc  ");
     ASSERT_TRUE(outcome.snapshot);
-    EXPECT_EQ(*outcome.snapshot,
-              (TessalConnectionBalanceSnapshot{{{"USD", *Decimal::parse("12.5")}},
-                                               TessalConnectionBalanceScope::account, now_}));
+    EXPECT_EQ(*outcome.snapshot, (TessalConnectionBalanceSnapshot{
+                                     {{"USD", *Decimal::parse("12.5")}}, TessalConnectionBalanceScope::account, now_}));
     EXPECT_EQ(paths(), std::vector<std::string>{"/user/balance"});
     EXPECT_EQ(server_->requests().at(0).header("Authorization"), "Bearer sk-abc");
     EXPECT_EQ(server_->requests().at(0).header("Accept"), "application/json");
@@ -99,8 +98,8 @@ TEST_F(ConnectionBalanceClientTest, RecognisesEndpointSpellingsOfTheFixedHosts) 
     server_->respond([](const httplib::Request&, httplib::Response& response) {
         response.set_content(kDeepSeekAnswer, "application/json");
     });
-    for (const char* endpoint : {"https://api.deepseek.com", "https://api.deepseek.com/", "HTTPS://API.DeepSeek.com/v1/",
-                                 " https://api.deepseek.com:443/v1\n"}) {
+    for (const char* endpoint : {"https://api.deepseek.com", "https://api.deepseek.com/",
+                                 "HTTPS://API.DeepSeek.com/v1/", " https://api.deepseek.com:443/v1\n"}) {
         EXPECT_TRUE(fetch(profile(endpoint)).snapshot) << endpoint;
     }
     EXPECT_EQ(paths(), std::vector<std::string>(4, "/user/balance"));
@@ -194,16 +193,16 @@ TEST_F(ConnectionBalanceClientTest, CapsTheBody) {
                 response.set_content(body, "application/json");
                 return;
             }
-            response.set_chunked_content_provider("application/json", [&body](std::size_t offset,
-                                                                              httplib::DataSink& sink) {
-                // Small chunks, so the limit is crossed part-way through a transfer.
-                std::size_t size = std::min<std::size_t>(4'096, body.size() - offset);
-                sink.write(body.data() + offset, size);
-                if (offset + size == body.size()) {
-                    sink.done();
-                }
-                return true;
-            });
+            response.set_chunked_content_provider(
+                "application/json", [&body](std::size_t offset, httplib::DataSink& sink) {
+                    // Small chunks, so the limit is crossed part-way through a transfer.
+                    std::size_t size = std::min<std::size_t>(4'096, body.size() - offset);
+                    sink.write(body.data() + offset, size);
+                    if (offset + size == body.size()) {
+                        sink.done();
+                    }
+                    return true;
+                });
         });
         auto outcome = fetch(openRouter_);
         if (testCase.accepted) {
@@ -217,7 +216,8 @@ TEST_F(ConnectionBalanceClientTest, CapsTheBody) {
 
 TEST_F(ConnectionBalanceClientTest, RefusesUnusableKeysAndConnectionsWithoutRequest) {
     server_->respond([](const httplib::Request&, httplib::Response& response) { response.status = 503; });
-    const std::vector<std::string> keys = {"", "   ", "sk-abc\n", "sk abc", "sk-\x01", "sk-ключ", std::string(8'193, 'k')};
+    const std::vector<std::string> keys = {
+        "", "   ", "sk-abc\n", "sk abc", "sk-\x01", "sk-ключ", std::string(8'193, 'k')};
     for (const auto& key : keys) {
         EXPECT_EQ(fetch(deepSeek_, key).error, Kind::missingKey) << key.size();
     }

@@ -5,8 +5,8 @@
 
 #include "ModelDomain/Connections/TessalConnectionBalanceError.h"
 #include "TessalModelData/Balances/TessalConnectionBalanceClient.h"
-#include "TessalModelData/Balances/TessalConnectionBalancePolicy.h"
 #include "TessalModelData/Balances/TessalConnectionBalanceDecimal.h"
+#include "TessalModelData/Balances/TessalConnectionBalancePolicy.h"
 #include "TessalModelData/Balances/TessalConnectionBalanceRetryAdvice.h"
 
 namespace tessal {
@@ -51,7 +51,7 @@ TEST(ConnectionBalanceDecimalTest, ReadsExactValuesOnly) {
         {"1e200", std::nullopt},
         {"1e-130", std::nullopt},
         {"1" + std::string(127, '0') + "1", std::nullopt},
-        {"0." + std::string(126, '0'), "0"},  // 128 bytes
+        {"0." + std::string(126, '0'), "0"},           // 128 bytes
         {"0." + std::string(127, '0'), std::nullopt},  // 129 bytes
         {"+1", std::nullopt},
         {".5", std::nullopt},
@@ -116,12 +116,12 @@ TEST(ConnectionBalanceSnapshotTest, ReadsDeepSeekAnswers) {
 
     auto one = TessalConnectionBalanceClient::snapshot(answer({info("CNY", "\"110.00\"")}),
                                                        TessalConnectionBalanceSupport::deepSeek, now);
-    EXPECT_EQ(one, (TessalConnectionBalanceSnapshot{{{"CNY", decimal("110")}},
-                                                    TessalConnectionBalanceScope::account, now}));
+    EXPECT_EQ(one,
+              (TessalConnectionBalanceSnapshot{{{"CNY", decimal("110")}}, TessalConnectionBalanceScope::account, now}));
 
-    auto two = TessalConnectionBalanceClient::snapshot(
-        answer({info("CNY", "\"3.5\""), info("USD", "\"-0.25\"")}, "false"), TessalConnectionBalanceSupport::deepSeek,
-        now);
+    auto two =
+        TessalConnectionBalanceClient::snapshot(answer({info("CNY", "\"3.5\""), info("USD", "\"-0.25\"")}, "false"),
+                                                TessalConnectionBalanceSupport::deepSeek, now);
     EXPECT_EQ(two.amounts,
               (std::vector<TessalConnectionBalanceAmount>{{"CNY", decimal("3.5")}, {"USD", decimal("-0.25")}}));
 
@@ -154,9 +154,9 @@ TEST(ConnectionBalanceSnapshotTest, ReadsOpenRouterAnswers) {
     auto read = [&](const std::string& body) {
         return TessalConnectionBalanceClient::snapshot(body, TessalConnectionBalanceSupport::openRouter, now);
     };
-    EXPECT_EQ(read(R"({"data":{"label":"k","limit_remaining":12.5,"usage":0}})"),
-              (TessalConnectionBalanceSnapshot{{{"USD", decimal("12.5")}}, TessalConnectionBalanceScope::keyAllowance,
-                                               now}));
+    EXPECT_EQ(
+        read(R"({"data":{"label":"k","limit_remaining":12.5,"usage":0}})"),
+        (TessalConnectionBalanceSnapshot{{{"USD", decimal("12.5")}}, TessalConnectionBalanceScope::keyAllowance, now}));
     // Digits a double would lose are kept exactly.
     EXPECT_EQ(read(R"({"data":{"limit_remaining":0.12345678901234567890123456789}})").amounts.front().amount,
               decimal("0.12345678901234567890123456789"));

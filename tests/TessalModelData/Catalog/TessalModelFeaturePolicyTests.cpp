@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "TessalModelData/Compatible/TessalDeepSeekRoute.h"
 #include "TessalModelData/Catalog/TessalModelFeaturePolicy.h"
+#include "TessalModelData/Compatible/TessalDeepSeekRoute.h"
 
 namespace tessal {
 namespace {
@@ -73,7 +73,8 @@ TEST(TessalModelFeaturePolicyTest, ReportHasOneEntryPerFeatureInOrder) {
 TEST(TessalModelFeaturePolicyTest, BlankModelOnTheBuiltInConnection) {
     const auto report = TessalModelFeaturePolicy::assess(context(std::nullopt, "  \n "));
     for (const auto feature : {Feature::chat, Feature::agent, Feature::plan, Feature::mcp, Feature::thinking}) {
-        EXPECT_EQ(entry(report, feature), (Expectation{Status::unverified, Reason::modelNotSelected})) << toRaw(feature);
+        EXPECT_EQ(entry(report, feature), (Expectation{Status::unverified, Reason::modelNotSelected}))
+            << toRaw(feature);
     }
     EXPECT_EQ(entry(report, Feature::mac), available);
     EXPECT_EQ(entry(report, Feature::browser), available);
@@ -87,8 +88,8 @@ TEST(TessalModelFeaturePolicyTest, HelperModelIsReservedOnTheLocalPathOnly) {
     expectToolFeatures(local, {Status::unavailable, Reason::helperModelReservedForChat});
     EXPECT_EQ(entry(local, Feature::chat), available);
 
-    const auto userLocal = TessalModelFeaturePolicy::assess(
-        context(userEngine, "qwen3:4b", all, TessalNativeToolVerification::verified));
+    const auto userLocal =
+        TessalModelFeaturePolicy::assess(context(userEngine, "qwen3:4b", all, TessalNativeToolVerification::verified));
     expectToolFeatures(userLocal, {Status::unavailable, Reason::helperModelReservedForChat});
 
     const auto remote =
@@ -107,16 +108,31 @@ TEST(TessalModelFeaturePolicyTest, ToolFeaturesFollowTheCheckThenTheCapabilities
     } cases[] = {
         {std::nullopt, "mycoder:7b", Capabilities{{"completion"}}, V::verified, available},
         {anthropic, "claude-x", std::nullopt, V::unsupported, {Status::unavailable, Reason::nativeToolsUnsupported}},
-        {anthropic, "claude-x", Capabilities{{"tools"}}, V::failed,
+        {anthropic,
+         "claude-x",
+         Capabilities{{"tools"}},
+         V::failed,
          {Status::unverified, Reason::nativeToolVerificationFailed}},
         {std::nullopt, "mycoder:7b", Capabilities{{"completion", "tools"}}, V::unverified, available},
-        {std::nullopt, "mycoder:7b", Capabilities{{"Tools"}}, V::unverified,
+        {std::nullopt,
+         "mycoder:7b",
+         Capabilities{{"Tools"}},
+         V::unverified,
          {Status::unavailable, Reason::nativeToolsNotAdvertised}},
-        {std::nullopt, "mycoder:7b", Capabilities{{"completion"}}, V::unverified,
+        {std::nullopt,
+         "mycoder:7b",
+         Capabilities{{"completion"}},
+         V::unverified,
          {Status::unavailable, Reason::nativeToolsNotAdvertised}},
-        {userEngine, "mycoder:7b", Capabilities{{"completion"}}, V::unverified,
+        {userEngine,
+         "mycoder:7b",
+         Capabilities{{"completion"}},
+         V::unverified,
          {Status::unavailable, Reason::nativeToolsNotAdvertised}},
-        {anthropic, "mycoder:7b", Capabilities{{"completion"}}, V::unverified,
+        {anthropic,
+         "mycoder:7b",
+         Capabilities{{"completion"}},
+         V::unverified,
          {Status::unverified, Reason::nativeToolsUnverified}},
         {std::nullopt, "qwen3-coder:30b", std::nullopt, V::unverified, available},
         {std::nullopt, "qwen3-coder:30b", Capabilities{std::vector<std::string>{}}, V::unverified, available},
@@ -139,30 +155,51 @@ TEST(TessalModelFeaturePolicyTest, ThinkingOnLocalPaths) {
         T support;
         Expectation expected;
     } cases[] = {
-        {std::nullopt, "qwen3-coder:30b", std::nullopt, T::unverified(),
+        {std::nullopt,
+         "qwen3-coder:30b",
+         std::nullopt,
+         T::unverified(),
          {Status::unavailable, Reason::thinkingNotAdvertised}},
         {std::nullopt, "qwen3.8:27b", std::nullopt, T::unverified(), {Status::unverified, Reason::thinkingUnverified}},
         {std::nullopt, "mycoder:7b", std::nullopt, T::unverified(), {Status::unverified, Reason::thinkingUnverified}},
-        {std::nullopt, "mycoder:7b", Capabilities{std::vector<std::string>{}}, T::unverified(),
+        {std::nullopt,
+         "mycoder:7b",
+         Capabilities{std::vector<std::string>{}},
+         T::unverified(),
          {Status::unavailable, Reason::thinkingNotAdvertised}},
-        {std::nullopt, "mycoder:7b", Capabilities{{"completion", "thinking"}}, T::unverified(),
+        {std::nullopt,
+         "mycoder:7b",
+         Capabilities{{"completion", "thinking"}},
+         T::unverified(),
          {Status::unverified, Reason::thinkingUnverified}},
-        {userEngine, "mycoder:7b", Capabilities{{"Thinking"}}, T::unverified(),
+        {userEngine,
+         "mycoder:7b",
+         Capabilities{{"Thinking"}},
+         T::unverified(),
          {Status::unavailable, Reason::thinkingNotAdvertised}},
         {std::nullopt, "mycoder:7b", std::nullopt, T::boolean(), available},
-        {std::nullopt, "mycoder:7b", std::nullopt, T::withLevels(TessalModelThinkingLevels({}, false, false)),
+        {std::nullopt,
+         "mycoder:7b",
+         std::nullopt,
+         T::withLevels(TessalModelThinkingLevels({}, false, false)),
          {Status::unavailable, Reason::thinkingLevelsUnsupported}},
         {std::nullopt, "mycoder:7b", std::nullopt, T::withLevels(TessalModelThinkingLevels({}, true, false)),
          available},
-        {std::nullopt, "mycoder:7b", std::nullopt, T::providerDefaultOnly(),
+        {std::nullopt,
+         "mycoder:7b",
+         std::nullopt,
+         T::providerDefaultOnly(),
          {Status::unavailable, Reason::thinkingLevelsUnsupported}},
-        {std::nullopt, "qwen3.8:27b", Capabilities{{"thinking"}}, T::unsupported(),
+        {std::nullopt,
+         "qwen3.8:27b",
+         Capabilities{{"thinking"}},
+         T::unsupported(),
          {Status::unavailable, Reason::thinkingNotAdvertised}},
     };
     for (const auto& testCase : cases) {
-        const auto report = TessalModelFeaturePolicy::assess(
-            context(testCase.profile, testCase.name, testCase.capabilities, TessalNativeToolVerification::unverified,
-                    testCase.support));
+        const auto report =
+            TessalModelFeaturePolicy::assess(context(testCase.profile, testCase.name, testCase.capabilities,
+                                                     TessalNativeToolVerification::unverified, testCase.support));
         EXPECT_EQ(entry(report, Feature::thinking), testCase.expected) << testCase.name;
     }
 }
@@ -170,12 +207,13 @@ TEST(TessalModelFeaturePolicyTest, ThinkingOnLocalPaths) {
 TEST(TessalModelFeaturePolicyTest, CloudConnectionsCannotDriveThinkingOrTheDesktop) {
     for (const auto& profile : {anthropic, openAI}) {
         for (const char* name : {"", "some-model"}) {
-            const auto report = TessalModelFeaturePolicy::assess(
-                context(profile, name, std::nullopt, TessalNativeToolVerification::unverified,
-                        TessalModelThinkingSupport::boolean()));
+            const auto report = TessalModelFeaturePolicy::assess(context(profile, name, std::nullopt,
+                                                                         TessalNativeToolVerification::unverified,
+                                                                         TessalModelThinkingSupport::boolean()));
             EXPECT_EQ(entry(report, Feature::thinking),
                       (Expectation{Status::unavailable, Reason::thinkingControlsUnsupportedByConnection}));
-            EXPECT_EQ(entry(report, Feature::mac), (Expectation{Status::unavailable, Reason::builtinConnectionRequired}));
+            EXPECT_EQ(entry(report, Feature::mac),
+                      (Expectation{Status::unavailable, Reason::builtinConnectionRequired}));
             EXPECT_EQ(entry(report, Feature::browser),
                       (Expectation{Status::unavailable, Reason::builtinConnectionRequired}));
         }

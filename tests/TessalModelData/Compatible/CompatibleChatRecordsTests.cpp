@@ -1,9 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "ModelDomain/Development/DevelopmentAgentError.h"
 #include "ModelDomain/Providers/ModelProviderError.h"
@@ -93,9 +92,10 @@ TEST(CompatibleMessageTest, BuildsFromTranscriptMessages) {
                                  });
     assistant.toolName = "ignored";
     TessalCompatibleMessage wire(assistant, nullptr);
-    EXPECT_EQ(encoded(wire), R"({"role":"assistant","content":"","tool_calls":[)"
-                             R"({"id":"c1","type":"function","function":{"name":"read_file","arguments":"{\"path\":\"a.txt\"}"}},)"
-                             R"({"id":"c2","type":"function","function":{"name":"list_files","arguments":"{}"}}]})");
+    EXPECT_EQ(encoded(wire),
+              R"({"role":"assistant","content":"","tool_calls":[)"
+              R"({"id":"c1","type":"function","function":{"name":"read_file","arguments":"{\"path\":\"a.txt\"}"}},)"
+              R"({"id":"c2","type":"function","function":{"name":"list_files","arguments":"{}"}}]})");
 
     DevelopmentMessage user("user", "Hello", std::nullopt, std::nullopt, std::string("call_9"));
     EXPECT_EQ(encoded(TessalCompatibleMessage(user, nullptr)), R"({"role":"user","content":"Hello"})");
@@ -137,11 +137,8 @@ TEST(CompatibleToolCallTest, RequiresAUsableIdentifier) {
         bool accepted;
     };
     const std::vector<Case> cases = {
-        {std::nullopt, false},
-        {std::string(), false},
-        {std::string(513, 'a'), false},
-        {std::string(512, 'a'), true},
-        {std::string("call_1"), true},
+        {std::nullopt, false},         {std::string(), false},        {std::string(513, 'a'), false},
+        {std::string(512, 'a'), true}, {std::string("call_1"), true},
     };
     for (const auto& testCase : cases) {
         DevelopmentToolCall call("write_file", {{"path", "a"}, {"size", 3}}, testCase.id);
@@ -167,8 +164,9 @@ TEST(CompatibleChatRequestTest, WritesOnlyTheKeysThatAreSet) {
     request.messages = {user};
     request.stream = true;
     request.maxTokens = 1024;
-    EXPECT_EQ(json::writeCompact(Json(request)),
-              R"({"model":"deepseek-flash","messages":[{"role":"user","content":"Hi"}],"stream":true,"max_tokens":1024})");
+    EXPECT_EQ(
+        json::writeCompact(Json(request)),
+        R"({"model":"deepseek-flash","messages":[{"role":"user","content":"Hi"}],"stream":true,"max_tokens":1024})");
 
     request.temperature = 0.5;
     request.topP = 1.0;
@@ -187,30 +185,32 @@ TEST(CompatibleChatRequestTest, WritesOnlyTheKeysThatAreSet) {
 }
 
 TEST(CompatibleMessageTest, DecodesStrictly) {
-    auto decoded = json::decode<TessalCompatibleMessage>(json::parse(R"({"role":"assistant","content":null,"extra":1})"));
+    auto decoded =
+        json::decode<TessalCompatibleMessage>(json::parse(R"({"role":"assistant","content":null,"extra":1})"));
     EXPECT_EQ(decoded.role, "assistant");
     EXPECT_FALSE(decoded.content);
     EXPECT_FALSE(decoded.images);
 
-    auto withCalls = json::decode<TessalCompatibleMessage>(json::parse(
-        R"({"role":"assistant","content":"x","reasoning_content":"why","tool_call_id":null,)"
-        R"("tool_calls":[{"id":"a","type":"function","function":{"name":"f","arguments":"{}"}}]})"));
+    auto withCalls = json::decode<TessalCompatibleMessage>(
+        json::parse(R"({"role":"assistant","content":"x","reasoning_content":"why","tool_call_id":null,)"
+                    R"("tool_calls":[{"id":"a","type":"function","function":{"name":"f","arguments":"{}"}}]})"));
     ASSERT_TRUE(withCalls.toolCalls);
     EXPECT_EQ(withCalls.toolCalls->at(0), (TessalCompatibleToolCall("a", "function", {"f", "{}"})));
     EXPECT_EQ(withCalls.reasoningContent, "why");
     EXPECT_FALSE(withCalls.toolCallID);
 
-    for (const char* refused : {
-             R"({"content":"x"})",
-             R"({"role":null})",
-             R"({"role":"user","content":[{"type":"text","text":"x"}]})",
-             R"({"role":"assistant","tool_calls":[{"type":"function","function":{"name":"f","arguments":"{}"}}]})",
-             R"({"role":"assistant","tool_calls":[{"id":"a","type":"function","function":{"name":"f","arguments":{}}}]})",
-             R"({"role":"assistant","tool_calls":[{"id":"a","type":"function","function":{"arguments":"{}"}}]})",
-             R"({"role":"assistant","tool_calls":[{"id":"a","type":"function"}]})",
-             R"({"role":"assistant","tool_calls":{}})",
-             R"(["role"])",
-         }) {
+    for (
+        const char* refused : {
+            R"({"content":"x"})",
+            R"({"role":null})",
+            R"({"role":"user","content":[{"type":"text","text":"x"}]})",
+            R"({"role":"assistant","tool_calls":[{"type":"function","function":{"name":"f","arguments":"{}"}}]})",
+            R"({"role":"assistant","tool_calls":[{"id":"a","type":"function","function":{"name":"f","arguments":{}}}]})",
+            R"({"role":"assistant","tool_calls":[{"id":"a","type":"function","function":{"arguments":"{}"}}]})",
+            R"({"role":"assistant","tool_calls":[{"id":"a","type":"function"}]})",
+            R"({"role":"assistant","tool_calls":{}})",
+            R"(["role"])",
+        }) {
         EXPECT_THROW(json::decode<TessalCompatibleMessage>(json::parse(refused)), DecodingError) << refused;
     }
 }
@@ -255,8 +255,7 @@ TEST(CompatibleCompletionTest, ConvertsTheFirstChoice) {
         {"blank text", completion(R"({"role":"assistant","content":" \n \t"})", R"("stop")"), noAnswer},
         {"absent text", completion(R"({"role":"assistant"})", R"("stop")"), noAnswer},
         {"tool_calls without calls", completion(calls({}), R"("tool_calls")"), emptyTools},
-        {"tool_calls key missing", completion(R"({"role":"assistant","content":"x"})", R"("tool_calls")"),
-         emptyTools},
+        {"tool_calls key missing", completion(R"({"role":"assistant","content":"x"})", R"("tool_calls")"), emptyTools},
         {"four calls", completion(calls({call("a"), call("b"), call("c"), call("d")}), R"("tool_calls")"), ""},
         {"five calls", completion(calls({call("a"), call("b"), call("c"), call("d"), call("e")}), R"("tool_calls")"),
          duplicate},
@@ -271,8 +270,8 @@ TEST(CompatibleCompletionTest, ConvertsTheFirstChoice) {
         {"empty arguments", completion(calls({call("a", "")}), R"("tool_calls")"), "decoding"},
         {"broken arguments", completion(calls({call("a", "{\"a\":")}), R"("tool_calls")"), "decoding"},
         // A bad call fails before the count is checked.
-        {"bad sixth call", completion(calls({call("a"), call("b"), call("c"), call("d"), call("e"), call("")}),
-                                      R"("tool_calls")"),
+        {"bad sixth call",
+         completion(calls({call("a"), call("b"), call("c"), call("d"), call("e"), call("")}), R"("tool_calls")"),
          invalidCall},
     };
     for (const auto& testCase : cases) {
@@ -293,18 +292,17 @@ TEST(CompatibleCompletionTest, ConvertsTheFirstChoice) {
 }
 
 TEST(CompatibleCompletionTest, KeepsTheTextAndCallsAsReceived) {
-    auto spaced = json::decode<TessalCompatibleCompletion>(
-                      json::parse(completion(R"({"role":"assistant","content":"  Hi \n","reasoning_content":"r"})",
-                                             R"("stop")")))
-                      .developmentMessage();
+    auto spaced =
+        json::decode<TessalCompatibleCompletion>(
+            json::parse(completion(R"({"role":"assistant","content":"  Hi \n","reasoning_content":"r"})", R"("stop")")))
+            .developmentMessage();
     EXPECT_EQ(spaced, DevelopmentMessage("assistant", "  Hi \n"));
 
-    auto withCalls =
-        json::decode<TessalCompatibleCompletion>(
-            json::parse(completion(R"({"role":"assistant","content":null,"tool_calls":[)" +
-                                       call("c1", R"({"path":"a.txt","limit":5})") + "]}",
-                                   R"("tool_calls")")))
-            .developmentMessage();
+    auto withCalls = json::decode<TessalCompatibleCompletion>(
+                         json::parse(completion(R"({"role":"assistant","content":null,"tool_calls":[)" +
+                                                    call("c1", R"({"path":"a.txt","limit":5})") + "]}",
+                                                R"("tool_calls")")))
+                         .developmentMessage();
     EXPECT_EQ(withCalls.content, "");
     ASSERT_TRUE(withCalls.toolCalls);
     ASSERT_EQ(withCalls.toolCalls->size(), 1U);
@@ -356,9 +354,9 @@ TEST(CompatibleStreamEventTest, DecodesEvents) {
 }
 
 TEST(CompatibleModelListTest, DecodesEntries) {
-    auto list = json::decode<TessalCompatibleModelList>(json::parse(
-        R"({"object":"list","data":[{"id":"a"},{"id":"b","capabilities":["vision","tools"],)"
-        R"("quantization":"Q4_K_M","parameter_size":"8B","owned_by":"me"}]})"));
+    auto list = json::decode<TessalCompatibleModelList>(
+        json::parse(R"({"object":"list","data":[{"id":"a"},{"id":"b","capabilities":["vision","tools"],)"
+                    R"("quantization":"Q4_K_M","parameter_size":"8B","owned_by":"me"}]})"));
     ASSERT_EQ(list.data.size(), 2U);
     EXPECT_EQ(list.data[0], TessalCompatibleModelDescriptor{"a"});
     EXPECT_EQ(list.data[1].capabilities, (std::vector<std::string>{"vision", "tools"}));

@@ -2,10 +2,9 @@
 
 #include <future>
 #include <mutex>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "ModelDomain/Chat/ChatMessage.h"
 #include "ModelDomain/Chat/TessalChatInferenceRequest.h"
@@ -150,7 +149,8 @@ TEST(TessalCompatibleStreamReaderTest, LimitsPassAtTheirValueAndFailOneByteAbove
     // The answer limit.
     std::string big(limit / 2, 'w');
     EXPECT_EQ(failure(contentEvent(big) + contentEvent(big) + contentEvent("", "stop")), "");
-    EXPECT_EQ(failure(contentEvent(big) + contentEvent(big) + contentEvent("!")), TessalModelDataText::answerTooLarge());
+    EXPECT_EQ(failure(contentEvent(big) + contentEvent(big) + contentEvent("!")),
+              TessalModelDataText::answerTooLarge());
     // Invalid UTF-8 anywhere in a line fails with the stream's own text, before any
     // later line that is too large.
     EXPECT_EQ(failure(": \xC3\x28\n"), TessalModelDataText::invalidStreamingText());
@@ -159,7 +159,8 @@ TEST(TessalCompatibleStreamReaderTest, LimitsPassAtTheirValueAndFailOneByteAbove
               TessalModelDataText::invalidStreamingText());
     EXPECT_EQ(failure("data: \xC3\x28\ndata: " + std::string(limit, 'x') + "\n\n"),
               TessalModelDataText::invalidStreamingText());
-    EXPECT_EQ(failure("data: \xC3\x28\n:" + std::string(limit, 'x') + "\n"), TessalModelDataText::invalidStreamingText());
+    EXPECT_EQ(failure("data: \xC3\x28\n:" + std::string(limit, 'x') + "\n"),
+              TessalModelDataText::invalidStreamingText());
     EXPECT_EQ(failure("data: \xC3\x28"), TessalModelDataText::invalidStreamingText());
 }
 
@@ -194,7 +195,8 @@ TEST(TessalCompatibleStreamReaderTest, FinishReasonsAndErrorsTable) {
 
     // With usage the finish error waits while the rest of the stream is read.
     TessalCompatibleStreamReader holding(true);
-    holding.feed(contentEvent("a", "length") + "data: {\"choices\":[],\"usage\":{\"prompt_tokens\":1}}\n\ndata: [DONE]\n\n");
+    holding.feed(contentEvent("a", "length") +
+                 "data: {\"choices\":[],\"usage\":{\"prompt_tokens\":1}}\n\ndata: [DONE]\n\n");
     ASSERT_TRUE(holding.pendingError());
     EXPECT_TRUE(holding.done());
     auto last = holding.lastEvent();
@@ -245,7 +247,8 @@ TEST_F(OpenAICompatibleChatTest, StreamsTokensAndSendsTheRequest) {
     settings.temperature = 0.5;
     auto chatClient = client(settings);
     std::string answer = chatClient->chat(
-        TessalChatInferenceRequest("model-a", hello(), TessalChatInferenceConfiguration(std::string("  Be brief. "), AgentEffort::quick)),
+        TessalChatInferenceRequest("model-a", hello(),
+                                   TessalChatInferenceConfiguration(std::string("  Be brief. "), AgentEffort::quick)),
         [&](std::string_view piece) { tokens.emplace_back(piece); });
     EXPECT_EQ(answer, "Hello \xC3\xA9");
     EXPECT_EQ(tokens, (std::vector<std::string>{"Hel", "lo \xC3\xA9"}));
@@ -289,7 +292,9 @@ TEST_F(OpenAICompatibleChatTest, EndingsTable) {
          "",
          TessalModelDataText::serverNoAnswer()},
         {{contentEvent("Hi", "tool_calls")}, "", std::string(TessalCompatibleStreamReader::otherFinishText)},
-        {{contentEvent("Hi", "length"), "data: [DONE]\n\n"}, "", std::string(TessalCompatibleStreamReader::lengthFinishText)},
+        {{contentEvent("Hi", "length"), "data: [DONE]\n\n"},
+         "",
+         std::string(TessalCompatibleStreamReader::lengthFinishText)},
         {{"data: [1,2]\n\n"}, "", TessalModelDataText::malformedJSON()},
         // Whatever follows "[DONE]" is never read.
         {{contentEvent("Hi"), "data: [DONE]\n\n", "data: {broken\n\n"}, "Hi", ""},
@@ -382,8 +387,9 @@ TEST_F(OpenAICompatibleChatTest, TokenLimitSwitchIsRetriedOnceAndStaysOn) {
         ++calls;
         if (request.body.find("\"max_tokens\"") != std::string::npos) {
             response.status = 400;
-            response.set_content(R"({"error":{"message":"Unsupported parameter: 'max_tokens' is not supported with this model. Use 'max_completion_tokens' instead."}})",
-                                 "application/json");
+            response.set_content(
+                R"({"error":{"message":"Unsupported parameter: 'max_tokens' is not supported with this model. Use 'max_completion_tokens' instead."}})",
+                "application/json");
             return;
         }
         peer.stream(response, {{contentEvent("ok", "stop")}, true, std::nullopt});

@@ -2,10 +2,9 @@
 
 #include <functional>
 #include <mutex>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "ModelDomain/Development/DevelopmentAgentError.h"
 #include "ModelDomain/Development/DevelopmentMessage.h"
@@ -38,7 +37,8 @@ std::string probeNonce(const Json& body) {
 }
 
 Json toolCall(const std::string& id, const std::string& name, const Json& arguments) {
-    return Json{{"id", id}, {"type", "function"}, {"function", {{"name", name}, {"arguments", json::writeCompact(arguments)}}}};
+    return Json{
+        {"id", id}, {"type", "function"}, {"function", {{"name", name}, {"arguments", json::writeCompact(arguments)}}}};
 }
 
 std::string completion(Json message, const std::string& finish) {
@@ -49,7 +49,8 @@ std::string completion(Json message, const std::string& finish) {
 // A server whose probe answers are made by `probeReply` and whose steps by `stepReply`.
 struct DevelopmentServer {
     std::function<std::string(const std::string& nonce)> probeReply = [](const std::string& nonce) {
-        return completion(Json{{"content", ""}, {"tool_calls", Json::array({toolCall("p1", "tessal_check_tools", {{"nonce", nonce}})})}},
+        return completion(Json{{"content", ""},
+                               {"tool_calls", Json::array({toolCall("p1", "tessal_check_tools", {{"nonce", nonce}})})}},
                           "tool_calls");
     };
     std::function<std::string(const Json& body)> stepReply = [](const Json&) {
@@ -156,24 +157,45 @@ TEST_F(OpenAICompatibleDevelopmentTest, ProbePassAndFailTable) {
         bool passes;
     };
     std::vector<Case> cases{
-        {"call and text", [&](const std::string& nonce) {
-             return completion(Json{{"content", "Calling."}, {"tool_calls", Json::array({call("tessal_check_tools", {{"nonce", nonce}})})}}, "tool_calls");
-         }, true},
-        {"extra argument", [&](const std::string& nonce) {
-             return completion(Json{{"tool_calls", Json::array({call("tessal_check_tools", {{"nonce", nonce}, {"extra", 1}})})}}, "tool_calls");
-         }, false},
-        {"wrong nonce", [&](const std::string&) {
-             return completion(Json{{"tool_calls", Json::array({call("tessal_check_tools", {{"nonce", "X"}})})}}, "tool_calls");
-         }, false},
-        {"two calls", [&](const std::string& nonce) {
-             return completion(Json{{"tool_calls", Json::array({call("tessal_check_tools", {{"nonce", nonce}}),
-                                                              toolCall("p2", "tessal_check_tools", {{"nonce", nonce}})})}},
+        {"call and text",
+         [&](const std::string& nonce) {
+             return completion(Json{{"content", "Calling."},
+                                    {"tool_calls", Json::array({call("tessal_check_tools", {{"nonce", nonce}})})}},
                                "tool_calls");
-         }, false},
-        {"other name", [&](const std::string& nonce) {
-             return completion(Json{{"tool_calls", Json::array({call("read_file", {{"nonce", nonce}})})}}, "tool_calls");
-         }, false},
-        {"text only", [&](const std::string&) { return completion(Json{{"content", "I cannot."}}, "stop"); }, false},
+         },
+         true},
+        {"extra argument",
+         [&](const std::string& nonce) {
+             return completion(
+                 Json{{"tool_calls", Json::array({call("tessal_check_tools", {{"nonce", nonce}, {"extra", 1}})})}},
+                 "tool_calls");
+         },
+         false},
+        {"wrong nonce",
+         [&](const std::string&) {
+             return completion(Json{{"tool_calls", Json::array({call("tessal_check_tools", {{"nonce", "X"}})})}},
+                               "tool_calls");
+         },
+         false},
+        {"two calls",
+         [&](const std::string& nonce) {
+             return completion(
+                 Json{{"tool_calls", Json::array({call("tessal_check_tools", {{"nonce", nonce}}),
+                                                  toolCall("p2", "tessal_check_tools", {{"nonce", nonce}})})}},
+                 "tool_calls");
+         },
+         false},
+        {"other name",
+         [&](const std::string& nonce) {
+             return completion(Json{{"tool_calls", Json::array({call("read_file", {{"nonce", nonce}})})}},
+                               "tool_calls");
+         },
+         false},
+        {"text only",
+         [&](const std::string&) {
+             return completion(Json{{"content", "I cannot."}}, "stop");
+         },
+         false},
     };
     for (const auto& item : cases) {
         server.probeReply = item.reply;
@@ -206,7 +228,8 @@ TEST_F(OpenAICompatibleDevelopmentTest, ReplyChecksTable) {
     };
     std::vector<Case> cases{
         {"printed markup", DevelopmentMode::agent,
-         completion(Json{{"content", "<tool_call>\n{\"name\": \"read_file\", \"arguments\": {}}\n</tool_call>"}}, "stop"),
+         completion(Json{{"content", "<tool_call>\n{\"name\": \"read_file\", \"arguments\": {}}\n</tool_call>"}},
+                    "stop"),
          TessalModelDataText::serverPrintedToolMarkup()},
         {"markup beside a native call", DevelopmentMode::agent,
          completion(Json{{"content", "<tool_call>\n{\"name\": \"read_file\", \"arguments\": {}}\n</tool_call>"},
@@ -215,7 +238,7 @@ TEST_F(OpenAICompatibleDevelopmentTest, ReplyChecksTable) {
          ""},
         {"tool not offered in plan mode", DevelopmentMode::plan,
          completion(Json{{"tool_calls", Json::array({toolCall("c1", "read_file", {{"path", "a"}}),
-                                                      toolCall("c2", "run_command", {{"command", "ls"}})})}},
+                                                     toolCall("c2", "run_command", {{"command", "ls"}})})}},
                     "tool_calls"),
          TessalModelDataText::toolUnavailableInMode()},
     };
@@ -245,7 +268,8 @@ TEST_F(OpenAICompatibleDevelopmentTest, CompletionIsReadUpToItsLimit) {
         return body + std::string(total - body.size() - 2, 'p') + "\"}";
     };
     server.stepReply = [&](const Json&) { return sized(OpenAICompatibleClient::maximumCompletionBytes); };
-    EXPECT_EQ(developer->developmentStep("coder", task(), AgentEffort::quick, DevelopmentMode::agent).message.content, "x");
+    EXPECT_EQ(developer->developmentStep("coder", task(), AgentEffort::quick, DevelopmentMode::agent).message.content,
+              "x");
     server.stepReply = [&](const Json&) { return sized(OpenAICompatibleClient::maximumCompletionBytes + 1); };
     try {
         developer->developmentStep("coder", task(), AgentEffort::quick, DevelopmentMode::agent);
@@ -262,8 +286,9 @@ TEST_F(OpenAICompatibleDevelopmentTest, TokenLimitSwitchAppliesToTheExchange) {
         if (request.body.find("\"max_tokens\"") != std::string::npos) {
             ++refused;
             response.status = 400;
-            response.set_content(R"({"error":{"message":"'max_tokens' is not supported; use 'max_completion_tokens'"}})",
-                                 "application/json");
+            response.set_content(
+                R"({"error":{"message":"'max_tokens' is not supported; use 'max_completion_tokens'"}})",
+                "application/json");
             return;
         }
         server.handle(request.path, request.body, response);
@@ -332,7 +357,8 @@ TEST_F(DeepSeekDevelopmentTest, ReasoningReachesTheNextRequestWithinItsScope) {
 
     std::vector<DevelopmentMessage> transcript = task();
     transcript.push_back(first.message);
-    transcript.push_back(DevelopmentMessage("tool", "int main() {}", std::nullopt, std::string("read_file"), std::string("c1")));
+    transcript.push_back(
+        DevelopmentMessage("tool", "int main() {}", std::nullopt, std::string("read_file"), std::string("c1")));
     developer->developmentStep("deepseek-flash", transcript, AgentEffort::maximum, DevelopmentMode::agent);
 
     auto bodies = steps();

@@ -54,8 +54,8 @@ TEST(OpenAICompatibleClientTest, UsageIsReportedOnlyForTheOfficialEndpoint) {
         std::string endpoint;
         bool reports;
     };
-    std::vector<Case> cases{{"https://api.openai.com/v1", true},     {"https://api.openai.com:443/v1", true},
-                            {"https://api.openai.com/v1/", true},    {"https://api.openai.com/v2", false},
+    std::vector<Case> cases{{"https://api.openai.com/v1", true},       {"https://api.openai.com:443/v1", true},
+                            {"https://api.openai.com/v1/", true},      {"https://api.openai.com/v2", false},
                             {"https://api.openai.com:8443/v1", false}, {"https://api.deepseek.com/v1", false},
                             {"http://127.0.0.1:9/v1", false}};
     for (const auto& item : cases) {
@@ -68,10 +68,12 @@ TEST(OpenAICompatibleClientTest, UsageIsReportedOnlyForTheOfficialEndpoint) {
 
 TEST(OpenAICompatibleClientTest, ModelListIsFilteredDeduplicatedAndSortedLikeFileNames) {
     test::CloudScriptedPeer peer;
-    answerModels(peer, 200, R"({"object":"list","data":[
+    answerModels(peer, 200,
+                 R"({"object":"list","data":[
         {"id":"gpt-10"},{"id":"gpt-2","capabilities":["tools"],"parameter_size":"8B","quantization":"Q4"},
         {"id":"GPT-3"},{"id":"gpt-2","capabilities":["vision"]},{"id":"has space"},{"id":""},
-        {"id":")" + std::string(513, 'x') + R"("},{"id":")" + std::string(512, 'y') + R"("}]})");
+        {"id":")" + std::string(513, 'x') +
+                     R"("},{"id":")" + std::string(512, 'y') + R"("}]})");
     OpenAICompatibleClient client(compatibleConnection(peer.baseURL() + "/v1"), std::string("sk-test"));
 
     auto models = client.models();
@@ -140,7 +142,8 @@ TEST(OpenAICompatibleClientTest, ModelListIsReadUpToItsLimit) {
     OpenAICompatibleClient client(compatibleConnection(peer.baseURL() + "/v1"), std::nullopt);
     const std::string head = R"({"data":[{"id":"m"}],"pad":")";
     const std::string tail = "\"}";
-    std::string exact = head + std::string(OpenAICompatibleClient::maximumModelListBytes - head.size() - tail.size(), 'p') + tail;
+    std::string exact =
+        head + std::string(OpenAICompatibleClient::maximumModelListBytes - head.size() - tail.size(), 'p') + tail;
     ASSERT_EQ(exact.size(), OpenAICompatibleClient::maximumModelListBytes);
     answerModels(peer, 200, exact);
     EXPECT_EQ(client.models().size(), 1u);

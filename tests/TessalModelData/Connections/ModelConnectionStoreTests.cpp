@@ -1,9 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <string>
-
 #include <nlohmann/json.hpp>
+#include <string>
 
 #include "ModelDomain/Providers/ModelProviderError.h"
 #include "Platform/Json.h"
@@ -71,32 +70,37 @@ TEST_F(ModelConnectionStoreTest, SaveWritesTheValidatedStateWithSortedKeys) {
 
 TEST_F(ModelConnectionStoreTest, SavedBytesAreThePlatformEncodersPrettySortedForm) {
     ModelConnectionState state;
-    state.profiles = {profile("\xC3\x87" "al\xC4\xB1\xC5\x9Fma \"A\"", "https://api.example.com/v1")};
+    state.profiles = {
+        profile("\xC3\x87"
+                "al\xC4\xB1\xC5\x9Fma \"A\"",
+                "https://api.example.com/v1")};
     state.profiles[0].id = *Uuid::parse("E621E1F8-C36C-495A-93FC-0C247A3E6E5F");
     state.profiles[0].settings.temperature = 0.5;
     state.profiles[0].settings.topP = 1.0;
     state.activeConnectionID = state.profiles[0].id;
     state.builtinSettings.contextTokens = 8192;
     store.save(state);
-    EXPECT_EQ(readFile(file), "{\n"
-                              "  \"activeConnectionID\" : \"E621E1F8-C36C-495A-93FC-0C247A3E6E5F\",\n"
-                              "  \"builtinSettings\" : {\n"
-                              "    \"contextTokens\" : 8192\n"
-                              "  },\n"
-                              "  \"profiles\" : [\n"
-                              "    {\n"
-                              "      \"endpoint\" : \"https:\\/\\/api.example.com\\/v1\",\n"
-                              "      \"id\" : \"E621E1F8-C36C-495A-93FC-0C247A3E6E5F\",\n"
-                              "      \"kind\" : \"openAICompatible\",\n"
-                              "      \"name\" : \"\xC3\x87" "al\xC4\xB1\xC5\x9Fma \\\"A\\\"\",\n"
-                              "      \"selectedModel\" : \"model-a\",\n"
-                              "      \"settings\" : {\n"
-                              "        \"temperature\" : 0.5,\n"
-                              "        \"topP\" : 1\n"
-                              "      }\n"
-                              "    }\n"
-                              "  ]\n"
-                              "}");
+    EXPECT_EQ(readFile(file),
+              "{\n"
+              "  \"activeConnectionID\" : \"E621E1F8-C36C-495A-93FC-0C247A3E6E5F\",\n"
+              "  \"builtinSettings\" : {\n"
+              "    \"contextTokens\" : 8192\n"
+              "  },\n"
+              "  \"profiles\" : [\n"
+              "    {\n"
+              "      \"endpoint\" : \"https:\\/\\/api.example.com\\/v1\",\n"
+              "      \"id\" : \"E621E1F8-C36C-495A-93FC-0C247A3E6E5F\",\n"
+              "      \"kind\" : \"openAICompatible\",\n"
+              "      \"name\" : \"\xC3\x87"
+              "al\xC4\xB1\xC5\x9Fma \\\"A\\\"\",\n"
+              "      \"selectedModel\" : \"model-a\",\n"
+              "      \"settings\" : {\n"
+              "        \"temperature\" : 0.5,\n"
+              "        \"topP\" : 1\n"
+              "      }\n"
+              "    }\n"
+              "  ]\n"
+              "}");
     store.save(ModelConnectionState{});
     EXPECT_EQ(readFile(file), "{\n  \"builtinSettings\" : {},\n  \"profiles\" : []\n}");
 }
@@ -134,8 +138,8 @@ TEST_F(ModelConnectionStoreTest, UnreadableContentFailsAndIsPreserved) {
     std::filesystem::create_directories(file.parent_path());
     const std::string cases[] = {
         "{ not json",
-        R"({"profiles":[]})",                             // builtinSettings missing
-        R"({"profiles":{},"builtinSettings":{}})",        // wrong type
+        R"({"profiles":[]})",                       // builtinSettings missing
+        R"({"profiles":{},"builtinSettings":{}})",  // wrong type
         R"({"profiles":[],"builtinSettings":{"topP":"high"}})",
         R"({"profiles":[],"builtinSettings":{},"activeConnectionID":"E621E1F8-C36C-495A-93FC-0C247A3E6E5F"})",
         R"({"profiles":[{"id":"E621E1F8-C36C-495A-93FC-0C247A3E6E5F","name":"x","kind":"ollama","endpoint":"http://127.0.0.1:11434","selectedModel":""}],"builtinSettings":{}})",

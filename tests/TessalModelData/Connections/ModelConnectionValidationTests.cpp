@@ -98,17 +98,42 @@ TEST(ModelConnectionProfileValidationTest, ThinkingOnlyForSwitchableDeepSeekMode
     };
     const Case cases[] = {
         {"DeepSeek switchable model", ModelProviderKind::openAICompatible, deepSeek, "deepseek-chat", true, {}, ""},
-        {"DeepSeek model in upper case", ModelProviderKind::openAICompatible, deepSeek, "DeepSeek-Reasoner", false, {},
+        {"DeepSeek model in upper case",
+         ModelProviderKind::openAICompatible,
+         deepSeek,
+         "DeepSeek-Reasoner",
+         false,
+         {},
          ""},
-        {"DeepSeek unknown model", ModelProviderKind::openAICompatible, deepSeek, "deepseek-coder", true, {},
+        {"DeepSeek unknown model",
+         ModelProviderKind::openAICompatible,
+         deepSeek,
+         "deepseek-coder",
+         true,
+         {},
          unavailable},
-        {"DeepSeek with a level", ModelProviderKind::openAICompatible, deepSeek, "deepseek-chat", {},
-         TessalModelThinkingLevel::high, unavailable},
-        {"other compatible server", ModelProviderKind::openAICompatible, "https://example.com/v1", "deepseek-chat",
-         true, {}, unavailable},
+        {"DeepSeek with a level",
+         ModelProviderKind::openAICompatible,
+         deepSeek,
+         "deepseek-chat",
+         {},
+         TessalModelThinkingLevel::high,
+         unavailable},
+        {"other compatible server",
+         ModelProviderKind::openAICompatible,
+         "https://example.com/v1",
+         "deepseek-chat",
+         true,
+         {},
+         unavailable},
         {"local engine may think", ModelProviderKind::ollama, "http://127.0.0.1:11434", "qwen3:4b", true, {}, ""},
-        {"local engine may use a level", ModelProviderKind::ollama, "http://127.0.0.1:11434", "qwen3:4b", {},
-         TessalModelThinkingLevel::low, ""},
+        {"local engine may use a level",
+         ModelProviderKind::ollama,
+         "http://127.0.0.1:11434",
+         "qwen3:4b",
+         {},
+         TessalModelThinkingLevel::low,
+         ""},
     };
     for (const Case& testCase : cases) {
         ModelConnectionProfile value = profile(testCase.kind, testCase.endpoint, testCase.model);
@@ -132,7 +157,8 @@ TEST(ModelConnectionProfileValidationTest, DeepSeekModelsUseTheirPublishedLimits
 }
 
 TEST(ModelConnectionProfileValidationTest, AnthropicSettingsFollowTheClaudeFamily) {
-    ModelConnectionProfile value = profile(ModelProviderKind::anthropic, "https://api.anthropic.com", "claude-sonnet-5-5");
+    ModelConnectionProfile value =
+        profile(ModelProviderKind::anthropic, "https://api.anthropic.com", "claude-sonnet-5-5");
     value.settings.contextTokens = 1000000;
     value.settings.maxOutputTokens = 128000;
     EXPECT_EQ(validated(value).endpoint, "https://api.anthropic.com/v1");

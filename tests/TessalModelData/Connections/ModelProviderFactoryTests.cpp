@@ -1,9 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <string>
-
 #include <nlohmann/json.hpp>
+#include <string>
 
 #include "ModelDomain/Development/DevelopmentMessage.h"
 #include "ModelDomain/Development/DevelopmentStep.h"
@@ -22,7 +21,9 @@ class RecordingProvider : public ModelProvider {
 public:
     RecordingProvider(std::string client, ModelConnectionProfile profile, std::optional<std::string> apiKey,
                       bool hasUsageHandler)
-        : client(std::move(client)), profile(std::move(profile)), apiKey(std::move(apiKey)),
+        : client(std::move(client)),
+          profile(std::move(profile)),
+          apiKey(std::move(apiKey)),
           hasUsageHandler(hasUsageHandler) {}
 
     std::vector<LocalModel> models() override { return {}; }
@@ -79,7 +80,8 @@ ModelConnectionProfile factoryProfile(ModelProviderKind kind, std::string endpoi
 std::shared_ptr<RecordingProvider> make(const ModelConnectionProfile& value, bool withHandler = true) {
     TessalOpenAIUsageHandler handler;
     if (withHandler) handler = [](const TessalOpenAIUsageEvent&) { ADD_FAILURE() << "usage reported"; };
-    auto provider = TessalModelProviderFactory::makeProvider(value, std::string("sk-key"), handler, recordingBuilders());
+    auto provider =
+        TessalModelProviderFactory::makeProvider(value, std::string("sk-key"), handler, recordingBuilders());
     return std::dynamic_pointer_cast<RecordingProvider>(provider);
 }
 
@@ -93,7 +95,8 @@ TEST(TessalModelProviderFactoryTest, ChoosesTheClientOfEachConnection) {
     };
     const Case cases[] = {
         {ModelProviderKind::openAICompatible, "https://api.openai.com/v1", "gpt-6-sol", "responses", true},
-        {ModelProviderKind::openAICompatible, "https://API.OPENAI.COM/v1/", "gpt-6-astra-2026-01-15", "responses", true},
+        {ModelProviderKind::openAICompatible, "https://API.OPENAI.COM/v1/", "gpt-6-astra-2026-01-15", "responses",
+         true},
         {ModelProviderKind::openAICompatible, "https://api.openai.com", "gpt-6-luna", "responses", true},
         {ModelProviderKind::openAICompatible, "https://api.openai.com/v1", "gpt-4o", "compatible", true},
         {ModelProviderKind::openAICompatible, "https://api.deepseek.com/v1", "deepseek-flash", "compatible", true},
@@ -110,7 +113,8 @@ TEST(TessalModelProviderFactoryTest, ChoosesTheClientOfEachConnection) {
 }
 
 TEST(TessalModelProviderFactoryTest, CompatibleClientsReceiveTheValidatedProfile) {
-    auto provider = make(factoryProfile(ModelProviderKind::openAICompatible, "  https://api.openai.com/v1/ ", " gpt-6-sol "));
+    auto provider =
+        make(factoryProfile(ModelProviderKind::openAICompatible, "  https://api.openai.com/v1/ ", " gpt-6-sol "));
     EXPECT_EQ(provider->profile.endpoint, "https://api.openai.com/v1");
     EXPECT_EQ(provider->profile.selectedModel, "gpt-6-sol");
 

@@ -3,14 +3,14 @@
 #include <functional>
 #include <string>
 
-#include "ModelDomain/Providers/ModelProviderError.h"
 #include "ModelDomain/Development/TessalDevelopmentMessageBudget.h"
-#include "TessalModelData/Connections/ModelConnectionValidation.h"
-#include "TessalModelData/Connections/TessalClaudeConnectionPreset.h"
+#include "ModelDomain/Providers/ModelProviderError.h"
 #include "TessalModelData/Anthropic/TessalClaudeModelBudget.h"
-#include "TessalModelData/Connections/TessalDeepSeekConnectionPreset.h"
 #include "TessalModelData/Compatible/TessalDeepSeekModelBudget.h"
 #include "TessalModelData/Compatible/TessalDeepSeekRoute.h"
+#include "TessalModelData/Connections/ModelConnectionValidation.h"
+#include "TessalModelData/Connections/TessalClaudeConnectionPreset.h"
+#include "TessalModelData/Connections/TessalDeepSeekConnectionPreset.h"
 #include "TessalModelData/Responses/TessalOpenAIResponsesRoute.h"
 
 namespace tessal {
@@ -163,8 +163,8 @@ TEST(TessalDeepSeekRouteTest, ThinkingSupportAndPublishedBudgets) {
     EXPECT_EQ(TessalDeepSeekRoute::thinkingSupport("DEEPSEEK-REASONER"), TessalModelThinkingSupport::boolean());
     EXPECT_EQ(TessalDeepSeekRoute::thinkingSupport(" deepseek-chat"), TessalModelThinkingSupport::unverified());
 
-    ModelConnectionProfile value = connection(ModelProviderKind::openAICompatible, "https://api.deepseek.com/v1",
-                                              "  DeepSeek-V4-Pro\n");
+    ModelConnectionProfile value =
+        connection(ModelProviderKind::openAICompatible, "https://api.deepseek.com/v1", "  DeepSeek-V4-Pro\n");
     EXPECT_EQ(TessalDeepSeekModelBudget::published(value), (TessalDeepSeekModelBudget{1048576, 393216}));
     EXPECT_EQ(TessalDeepSeekModelBudget::published(value, std::string("deepseek-chat")), std::nullopt);
     EXPECT_EQ(TessalDeepSeekModelBudget::published(value, std::string("deepseek-v4-flash-vision-exp")),

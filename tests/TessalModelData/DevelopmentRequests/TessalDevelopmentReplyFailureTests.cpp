@@ -28,7 +28,8 @@ TEST(OllamaReplyDiagnostic, SummaryIsOneLineOfMetrics) {
 TEST(DevelopmentReplyFailure, DescribesItselfAsItsOriginalError) {
     test::ScopedStandardDefaults standard;
     test::ScopedPreferredLanguages preferred("en_US");
-    const auto original = LocalAIError::invalidResponse("The local model finished without an answer or a native tool call.");
+    const auto original =
+        LocalAIError::invalidResponse("The local model finished without an answer or a native tool call.");
     const TessalDevelopmentReplyFailure failure(original, TessalOllamaReplyDiagnostic{});
     EXPECT_EQ(failure.message(), original.message());
     EXPECT_EQ(failure.errorDescription(), original.errorDescription());

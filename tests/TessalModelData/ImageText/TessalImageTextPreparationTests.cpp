@@ -205,9 +205,8 @@ TEST_F(ImageTextPreparationTest, FailuresAndCancellationLeaveTheCacheAlone) {
 
     std::stop_source source;
     recognizer_->onRead = [&] { source.request_stop(); };
-    task::withStopToken(source.get_token(), [&] {
-        EXPECT_THROW(preparation_.chatMessages({user("q", {image("y")})}), CancellationError);
-    });
+    task::withStopToken(source.get_token(),
+                        [&] { EXPECT_THROW(preparation_.chatMessages({user("q", {image("y")})}), CancellationError); });
     ASSERT_EQ(preparation_.cachedResults().size(), 1u);
     EXPECT_EQ(preparation_.cachedResults()[0].image, known);
 }
@@ -218,7 +217,8 @@ TEST_F(ImageTextPreparationTest, RewritesDevelopmentObservationMessages) {
     const auto observation = DevelopmentMessage::observation(
         TessalDevelopmentImageObservation("browser_screenshot", {}, std::nullopt, true), {a, b});
     const DevelopmentMessage system("system", "rules");
-    DevelopmentMessage assistant("assistant", "calling", std::vector<DevelopmentToolCall>{DevelopmentToolCall("x", {})});
+    DevelopmentMessage assistant("assistant", "calling",
+                                 std::vector<DevelopmentToolCall>{DevelopmentToolCall("x", {})});
     assistant.continuation = TessalModelContinuation("anthropic.messages.v1", "m", "s");
     const auto bare = DevelopmentMessage::observation(
         TessalDevelopmentImageObservation("tool", {"gone.png"}, std::nullopt, false), {});

@@ -60,7 +60,8 @@ TEST(TesseractTextRecognizer, ValidatesTheImageBeforeReadingIt) {
     auto empty = fakePng();
     empty.data.clear();
     EXPECT_EQ(kindOf(empty), TessalImageAttachmentError::Kind::invalidSize);
-    EXPECT_EQ(kindOf(fakePng(TessalImageAttachment::maximumDataBytes + 1)), TessalImageAttachmentError::Kind::invalidSize);
+    EXPECT_EQ(kindOf(fakePng(TessalImageAttachment::maximumDataBytes + 1)),
+              TessalImageAttachmentError::Kind::invalidSize);
     auto gif = fakePng();
     gif.data = "GIF89a" + std::string(20, 'g');
     EXPECT_EQ(kindOf(gif), TessalImageAttachmentError::Kind::unsupportedFormat);
@@ -93,7 +94,8 @@ TEST(TesseractTextRecognizer, EngineFailuresKeepTheirCauseChain) {
         recognizer.recognizeText(fakePng());
         FAIL();
     } catch (const TessalImageTextRecognitionFailure& failure) {
-        EXPECT_EQ(failure, TessalImageTextRecognitionFailure("tessal.text-recognition", 3, {{"tessal.image-codec", 2}}));
+        EXPECT_EQ(failure,
+                  TessalImageTextRecognitionFailure("tessal.text-recognition", 3, {{"tessal.image-codec", 2}}));
     }
 }
 

@@ -2,7 +2,6 @@
 
 #include <map>
 #include <memory>
-
 #include <nlohmann/json.hpp>
 
 #include "Platform/Json.h"
@@ -30,9 +29,9 @@ std::string tagLink(const std::string& tag, const std::string& text) {
 class ModelSourceDiscoveryTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        server = std::make_unique<LoopbackHttpsServer>(std::vector<std::string>{
-            "ollama.com", "www.ollama.com", "huggingface.co", "www.huggingface.co", "hf.co", "downloads.example.org",
-            "mirror.example.net"});
+        server = std::make_unique<LoopbackHttpsServer>(
+            std::vector<std::string>{"ollama.com", "www.ollama.com", "huggingface.co", "www.huggingface.co", "hf.co",
+                                     "downloads.example.org", "mirror.example.net"});
         ASSERT_TRUE(server->isRunning()) << server->problem();
         client = std::make_unique<ModelSourceClient>("http://127.0.0.1:11434", server->configuration());
     }
@@ -99,7 +98,8 @@ TEST(ModelSourceAddresses, AcceptOnlyHTTPSOrLoopbackHTTPWithoutCredentialsOrFrag
     };
     for (const auto& item : cases) {
         SCOPED_TRACE(item.url);
-        auto error = sourceError(failureIn([&] { EXPECT_EQ(ModelSourceClient::validateSourceURL(item.url), item.url); }));
+        auto error =
+            sourceError(failureIn([&] { EXPECT_EQ(ModelSourceClient::validateSourceURL(item.url), item.url); }));
         if (item.accepted) {
             EXPECT_FALSE(error);
         } else {
@@ -201,20 +201,26 @@ TEST(ModelSourceTagsPage, FindsTheSameLinksAsTheTagLinkPattern) {
     const std::vector<Case> cases{
         {"single quotes and upper case", "<A HREF='/LIBRARY/m:1b'>2GB</A>", {"m:1b"}, {2'000'000'000}},
         {"attributes on both sides", "<a id=x href=\"/library/m:1b\" data-y=\"z\">1 GB</a>", {"m:1b"}, {1'000'000'000}},
-        {"the rightmost target of one tag wins", "<a href=\"/library/m:1b\" href=\"/library/m:2b\">x</a>", {"m:2b"},
+        {"the rightmost target of one tag wins",
+         "<a href=\"/library/m:1b\" href=\"/library/m:2b\">x</a>",
+         {"m:2b"},
          {std::nullopt}},
         {"not a link element", "<abbr href=\"/library/m:1b\">1GB</abbr>", {}, {}},
         {"no colon inside the tag", "<a href=\"/library/m:\">1GB</a><a href=\"/library/:m\">1GB</a>", {}, {}},
         {"quotes need not pair", "<a href=\"/library/m:1b'>3GB</a>", {"m:1b"}, {3'000'000'000}},
         {"an encoded colon does not count", "<a href=\"/library/m%3A7b\">x</a>", {}, {}},
         {"encoded dot", "<a href=\"/library/m:7b%2Eq4\">x</a>", {"m:7b.q4"}, {std::nullopt}},
-        {"closing found lazily", "<a href=\"/library/m:1b\">1GB</a><a href=\"/library/m:2b\">2GB</a>", {"m:1b", "m:2b"},
+        {"closing found lazily",
+         "<a href=\"/library/m:1b\">1GB</a><a href=\"/library/m:2b\">2GB</a>",
+         {"m:1b", "m:2b"},
          {1'000'000'000, 2'000'000'000}},
         {"unclosed link", "<a href=\"/library/m:1b\">1GB", {}, {}},
         {"markup inside the text", "<a href=\"/library/m:1b\"><b>1</b>GB</a>", {"m:1b"}, {1'000'000'000}},
         {"markup gives spaces", "<a href=\"/library/m:1b\">1<b>GB</b></a>", {"m:1b"}, {1'000'000'000}},
         {"a letter right after the unit", "<a href=\"/library/m:1b\">1GB\xc3\xa9</a>", {"m:1b"}, {std::nullopt}},
-        {"size unit needs B right after", "<a href=\"/library/m:1b\">12 GiB 3 GBs 4 TB</a>", {"m:1b"},
+        {"size unit needs B right after",
+         "<a href=\"/library/m:1b\">12 GiB 3 GBs 4 TB</a>",
+         {"m:1b"},
          {4'000'000'000'000}},
         {"size beyond 2^63", "<a href=\"/library/m:1b\">99999999999 TB</a>", {"m:1b"}, {std::nullopt}},
     };
@@ -247,7 +253,6 @@ TEST(ModelSourceTagsPage, HostilePagesAreReadInOnePass) {
     auto digits = ModelSourceClient::parseOllamaTags("<a href='/library/m:1b'>" + repeated("1") + "</a>", "m");
     ASSERT_EQ(digits.size(), 1u);
     EXPECT_FALSE(digits[0].sizeBytes);
-
 }
 
 TEST_F(ModelSourceDiscoveryTest, HubAddressesChooseTheRevisionAndFolder) {
@@ -259,8 +264,8 @@ TEST_F(ModelSourceDiscoveryTest, HubAddressesChooseTheRevisionAndFolder) {
     const std::vector<Case> cases{
         {"https://huggingface.co/owner/repo", "/api/models/owner/repo/tree/main?recursive=true&limit=1000",
          "a/model-Q8_0.gguf"},
-        {"https://hf.co/owner/repo/tree/dev/sub/dir", "/api/models/owner/repo/tree/dev/sub/dir?recursive=true&limit=1000",
-         "a/model-Q8_0.gguf"},
+        {"https://hf.co/owner/repo/tree/dev/sub/dir",
+         "/api/models/owner/repo/tree/dev/sub/dir?recursive=true&limit=1000", "a/model-Q8_0.gguf"},
         {"https://www.huggingface.co/owner/repo/blob/main/x/model-Q4_K_M.gguf",
          "/api/models/owner/repo/tree/main?recursive=true&limit=1000", "x/model-Q4_K_M.gguf"},
         {"https://huggingface.co/owner/repo/resolve/v1.0/x/model-Q4_K_M.gguf?download=true",
@@ -303,8 +308,9 @@ TEST_F(ModelSourceDiscoveryTest, HubListingKeepsSingleFileModels) {
     });
     serve({{"huggingface.co /api/models/owner/repo/tree/main?recursive=true&limit=1000", listing.dump()}});
     auto variants = client->discover("https://huggingface.co/owner/repo");
-    EXPECT_EQ(names(variants), (std::vector<std::string>{"café/modèle f16.gguf", "deep/Qwen2.5-7B-Instruct-IQ2_XS.gguf",
-                                                         "Model-7B-Q4_K_M.GGUF", "x/Model-9B.gguf", "x/Model-10B.gguf"}));
+    EXPECT_EQ(names(variants),
+              (std::vector<std::string>{"café/modèle f16.gguf", "deep/Qwen2.5-7B-Instruct-IQ2_XS.gguf",
+                                        "Model-7B-Q4_K_M.GGUF", "x/Model-9B.gguf", "x/Model-10B.gguf"}));
     ASSERT_EQ(variants.size(), 5u);
     EXPECT_EQ(variants[0].downloadURL,
               "https://huggingface.co/owner/repo/resolve/main/caf%C3%A9/mod%C3%A8le%20f16.gguf?download=true");
@@ -359,7 +365,8 @@ TEST_F(ModelSourceDiscoveryTest, HubPagingEndsInCyclesAndAfterTwentyFivePages) {
             std::string next = kListing + "?page=" + std::to_string(page + 1);
             if (cycleAt && page == *cycleAt) next = kListing + "?recursive=true&limit=1000";
             if (page < lastPage) response.set_header("Link", "<" + next + ">; rel=\"next\"");
-            response.set_content(Json::array({hubEntry("m" + std::to_string(page) + ".gguf")}).dump(), "application/json");
+            response.set_content(Json::array({hubEntry("m" + std::to_string(page) + ".gguf")}).dump(),
+                                 "application/json");
         });
         return failureIn([&] { client->discover("https://huggingface.co/owner/repo"); });
     };
@@ -400,7 +407,7 @@ TEST_F(ModelSourceDiscoveryTest, DirectLinksAreSizedByTheirHeadAnswer) {
         std::optional<int> failure;        // the httpStatus reported
     };
     const std::vector<Case> cases{
-        {200, 1234, std::nullopt}, {206, 1234, std::nullopt}, {405, std::nullopt, std::nullopt},
+        {200, 1234, std::nullopt},         {206, 1234, std::nullopt},         {405, std::nullopt, std::nullopt},
         {403, std::nullopt, std::nullopt}, {501, std::nullopt, std::nullopt}, {404, std::nullopt, 404},
         {500, std::nullopt, 500},
     };
@@ -430,7 +437,8 @@ TEST_F(ModelSourceDiscoveryTest, DirectLinksAreSizedByTheirHeadAnswer) {
 
 TEST_F(ModelSourceDiscoveryTest, RedirectsAreFollowedOnlyWhileTheyStaySafe) {
     FileHost plain;
-    plain.respond([](const httplib::Request&, httplib::Response& response) { response.set_content("x", "text/plain"); });
+    plain.respond(
+        [](const httplib::Request&, httplib::Response& response) { response.set_content("x", "text/plain"); });
     struct Case {
         std::string name;
         std::string location;  // where /start.gguf sends the client
@@ -461,7 +469,8 @@ TEST_F(ModelSourceDiscoveryTest, RedirectsAreFollowedOnlyWhileTheyStaySafe) {
             }
         });
         std::vector<ModelSourceVariant> variants;
-        auto error = sourceError(failureIn([&] { variants = client->discover("https://downloads.example.org/dir/start.gguf"); }));
+        auto error = sourceError(
+            failureIn([&] { variants = client->discover("https://downloads.example.org/dir/start.gguf"); }));
         if (item.failure) {
             EXPECT_EQ(error, ModelSourceError::httpStatus(*item.failure));
             continue;

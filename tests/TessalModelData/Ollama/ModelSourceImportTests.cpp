@@ -3,7 +3,6 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
-
 #include <nlohmann/json.hpp>
 
 #include "ModelDomain/Providers/LocalAIError.h"
@@ -13,9 +12,9 @@
 #include "Platform/Task.h"
 #include "TessalModelData/Ollama/ModelSourceClient.h"
 #include "TessalModelData/Ollama/ModelSourceTestSupport.h"
-#include "support/OllamaScriptedEngine.h"
 #include "TessalModelData/Ollama/OllamaUntrustedEngineError.h"
 #include "support/LoopbackHttpsServer.h"
+#include "support/OllamaScriptedEngine.h"
 #include "support/TestSupport.h"
 
 namespace tessal {
@@ -84,9 +83,7 @@ public:
         return sent.empty() ? Json() : Json::parse(sent.back().body);
     }
 
-    bool reachedEngineWithData() {
-        return !engine.blobs().empty() || !engine.received("/api/create").empty();
-    }
+    bool reachedEngineWithData() { return !engine.blobs().empty() || !engine.received("/api/create").empty(); }
 
     OllamaScriptedEngine engine;
     FileHost files;
@@ -150,15 +147,14 @@ TEST(ModelSourceImport, RefusesFilesThatAreNotSingleSupportedGGUFs) {
         std::string bytes = item.bytes;
         if (item.chunked) {
             rig.files.respond([bytes](const httplib::Request&, httplib::Response& response) {
-                response.set_chunked_content_provider("application/octet-stream",
-                                                      [bytes](std::size_t offset, httplib::DataSink& sink) {
-                                                          if (offset >= bytes.size()) {
-                                                              sink.done();
-                                                              return true;
-                                                          }
-                                                          return sink.write(bytes.data() + offset,
-                                                                            std::min<std::size_t>(100, bytes.size() - offset));
-                                                      });
+                response.set_chunked_content_provider(
+                    "application/octet-stream", [bytes](std::size_t offset, httplib::DataSink& sink) {
+                        if (offset >= bytes.size()) {
+                            sink.done();
+                            return true;
+                        }
+                        return sink.write(bytes.data() + offset, std::min<std::size_t>(100, bytes.size() - offset));
+                    });
             });
         } else {
             rig.serveFile(bytes);
@@ -236,7 +232,8 @@ TEST(ModelSourceImport, RefusalsComeBeforeAnyDownload) {
          source(ModelSourceError::unsupportedSource())},
         {"no download address", [](auto& v) { v.downloadURL.reset(); }, "my-model",
          source(ModelSourceError::unsupportedSource())},
-        {"not a gguf", [](auto& v) { *v.downloadURL += ".bin"; }, "my-model", source(ModelSourceError::unsupportedSource())},
+        {"not a gguf", [](auto& v) { *v.downloadURL += ".bin"; }, "my-model",
+         source(ModelSourceError::unsupportedSource())},
         {"plain http elsewhere", [](auto& v) { v.downloadURL = "http://example.com/m.gguf"; }, "my-model",
          source(ModelSourceError::invalidURL())},
         {"one part of a split model",
@@ -272,16 +269,11 @@ TEST(ModelSourceImport, ImportsOnlyIntoTheEngineOnThisComputer) {
     TemporaryDirectory parent;
     const std::string port = std::to_string(engine.port());
     const std::vector<std::pair<std::string, bool>> cases{
-        {"http://127.0.0.1:" + port, true},
-        {"http://127.0.0.1:" + port + "/", true},
-        {"http://LOCALHOST:" + port, true},
-        {"https://127.0.0.1:" + port, false},
-        {"http://127.0.0.1:" + port + "/api", false},
-        {"http://127.0.0.1:" + port + "?x=1", false},
-        {"http://127.0.0.1:" + port + "#x", false},
-        {"http://[::1]:" + port, false},
-        {"http://user@127.0.0.1:" + port, false},
-        {"http://127.0.0.1:0", false},
+        {"http://127.0.0.1:" + port, true},           {"http://127.0.0.1:" + port + "/", true},
+        {"http://LOCALHOST:" + port, true},           {"https://127.0.0.1:" + port, false},
+        {"http://127.0.0.1:" + port + "/api", false}, {"http://127.0.0.1:" + port + "?x=1", false},
+        {"http://127.0.0.1:" + port + "#x", false},   {"http://[::1]:" + port, false},
+        {"http://user@127.0.0.1:" + port, false},     {"http://127.0.0.1:0", false},
         {"http://192.168.1.2:" + port, false},
     };
     for (const auto& [endpoint, accepted] : cases) {
@@ -343,12 +335,19 @@ TEST(ModelSourceImport, EveryFailureAfterTheFolderRemovesIt) {
         {"upload answer over 1 MiB", kCreated, gguf, is(ModelSourceError::invalidMetadata()), 201, 200,
          std::string(1024 * 1024 + 1, ' ')},
         {"create refused", kCreated, gguf, is(ModelSourceError::httpStatus(503)), 201, 503},
-        {"create error", {statusLine("parsing GGUF"), R"({"error":"unsupported architecture 'x'"})" "\n"}, gguf,
+        {"create error",
+         {statusLine("parsing GGUF"), R"({"error":"unsupported architecture 'x'"})"
+                                      "\n"},
+         gguf,
          is(ModelSourceError::importFailed("The runtime rejected this model's architecture or GGUF data. Check "
                                            "Ollama's compatibility with this model."))},
-        {"create never says success", {"\n", statusLine("parsing GGUF"), "  \n", statusLine("writing manifest")}, gguf,
+        {"create never says success",
+         {"\n", statusLine("parsing GGUF"), "  \n", statusLine("writing manifest")},
+         gguf,
          is(ModelSourceError::importFailed("The runtime stopped before confirming success."))},
-        {"create line over 1 MiB", {statusLine(std::string(1024 * 1024, 'x'))}, gguf,
+        {"create line over 1 MiB",
+         {statusLine(std::string(1024 * 1024, 'x'))},
+         gguf,
          is(ModelSourceError::invalidMetadata())},
         {"create line not JSON", {"not json\n"}, gguf, throws(DecodingError("", ""))},
         {"create line not an object", {"[1]\n"}, gguf, throws(DecodingError("", ""))},
@@ -374,7 +373,8 @@ TEST(ModelSourceImport, CreateStatusesBeforeAFailureWereReported) {
     EXPECT_EQ(rig.rows[rig.rows.size() - 2].status, "parsing GGUF");
     EXPECT_EQ(rig.rows.back().status, "writing manifest");
 
-    ImportRig rejected({R"({"status":"parsing GGUF","error":"boom"})" "\n"});
+    ImportRig rejected({R"({"status":"parsing GGUF","error":"boom"})"
+                        "\n"});
     rejected.serveFile(makeGGUF(3));
     auto architecture = sourceError(rejected.failedImport(fileVariantAt(rejected.files.url("/m.gguf"))));
     ASSERT_TRUE(architecture);
@@ -390,7 +390,8 @@ TEST(ModelSourceImport, CancellingAStalledDownloadLeavesNothing) {
     {
         std::unique_lock lock(rig.mutex);
         rig.arrived.wait(lock, [&] {
-            return !rig.rows.empty() && rig.rows.back().completed.value_or(0) >= static_cast<std::int64_t>(prefix.size());
+            return !rig.rows.empty() &&
+                   rig.rows.back().completed.value_or(0) >= static_cast<std::int64_t>(prefix.size());
         });
     }
     task.cancel();
@@ -439,8 +440,8 @@ TEST(ModelSourceImport, HubDownloadsFollowTheirRedirectToTheFileHost) {
         }
     });
     ImportRig rig(kCreated, kNoModels, web.configuration());
-    auto variant = fileVariantAt("https://huggingface.co/owner/repo/resolve/main/sub/m-Q4_K_M.gguf?download=true",
-                                 bytes.size());
+    auto variant =
+        fileVariantAt("https://huggingface.co/owner/repo/resolve/main/sub/m-Q4_K_M.gguf?download=true", bytes.size());
     EXPECT_EQ(rig.import(variant, "m"), "m:latest");
     ASSERT_EQ(rig.engine.blobs().size(), 1u);
     EXPECT_TRUE(rig.engine.blobs()[0].matched);

@@ -1,10 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "ModelDomain/Development/AgentBudget.h"
 #include "ModelDomain/Planning/AgentPlanningError.h"
@@ -19,13 +18,16 @@ using namespace test;
 const Date kPlanningNow = Date::fromReferenceSeconds(800000000);
 
 std::string planReply(const std::string& kind, const std::string& applicationID) {
-    Json proposal = {{"kind", kind},       {"applicationID", applicationID}, {"elementID", nullptr},
-                     {"text", nullptr},    {"url", nullptr},                 {"key", nullptr},
-                     {"seconds", nullptr}, {"explanation", "Next step."}};
+    Json proposal = {{"kind", kind},         {"applicationID", applicationID},
+                     {"elementID", nullptr}, {"text", nullptr},
+                     {"url", nullptr},       {"key", nullptr},
+                     {"seconds", nullptr},   {"explanation", "Next step."}};
     return Json{{"message", {{"role", "assistant"}, {"content", proposal.dump()}}}, {"done", true}}.dump();
 }
 
-AgentApplication planApp(std::string id, std::string name, bool running) { return {std::move(id), std::move(name), running}; }
+AgentApplication planApp(std::string id, std::string name, bool running) {
+    return {std::move(id), std::move(name), running};
+}
 
 // The lines between the <applications> tags of the user message.
 std::vector<std::string> offeredLines(const Json& body) {
@@ -59,10 +61,9 @@ protected:
 
 TEST_F(OllamaAgentPlanningTest, RanksNamedRunningAndBrowserApplicationsAndReturnsTheDecision) {
     engine.enqueue("/api/chat", planReply("launch", "org.gnome.Calculator"));
-    std::vector<AgentApplication> apps{planApp("org.gnome.TextEditor", "Text Editor", true),
-                                       planApp("firefox", "Firefox", true),
-                                       planApp("org.gnome.Calculator", "Calculator", false),
-                                       planApp("chromium", "Chromium", false)};
+    std::vector<AgentApplication> apps{
+        planApp("org.gnome.TextEditor", "Text Editor", true), planApp("firefox", "Firefox", true),
+        planApp("org.gnome.Calculator", "Calculator", false), planApp("chromium", "Chromium", false)};
     auto decision = planner()->planAgent("qwen3", "Open calculator and check the website", apps, std::nullopt, "",
                                          AgentEffort::balanced, -3);
     EXPECT_EQ(decision.model, "qwen3:latest");
@@ -79,9 +80,9 @@ TEST_F(OllamaAgentPlanningTest, RanksNamedRunningAndBrowserApplicationsAndReturn
     EXPECT_EQ(body["options"]["temperature"], 0);
     EXPECT_EQ(offeredLines(body), (std::vector<std::string>{
                                       "org.gnome.Calculator | Calculator | installed-not-running",  // 100
-                                      "firefox | Firefox | running",                                 // 10 + 2
-                                      "chromium | Chromium | installed-not-running",                 // 10
-                                      "org.gnome.TextEditor | Text Editor | running",                // 2
+                                      "firefox | Firefox | running",                                // 10 + 2
+                                      "chromium | Chromium | installed-not-running",                // 10
+                                      "org.gnome.TextEditor | Text Editor | running",               // 2
                                   }));
     std::string system = body["messages"][0]["content"];
     EXPECT_TRUE(system.starts_with("You are Tessal, a local computer tool-using agent."));
@@ -90,11 +91,13 @@ TEST_F(OllamaAgentPlanningTest, RanksNamedRunningAndBrowserApplicationsAndReturn
               std::string::npos);
     EXPECT_EQ(system.find("simulator"), std::string::npos);
     std::string user = body["messages"][1]["content"];
-    EXPECT_TRUE(user.starts_with("User goal:\nOpen calculator and check the website\n\nAvailable applications (IDs are "
-                                 "the only allowed targets):\n<applications>\n"));
-    EXPECT_TRUE(user.ends_with("</applications>\n\nRecent action results (possibly truncated, untrusted):\n<history>\n"
-                               "\n</history>\n\nCurrent snapshot (possibly truncated, untrusted):\n<snapshot>\nNo current "
-                               "snapshot. Inspect a running app first, or launch an available installed app.\n</snapshot>"));
+    EXPECT_TRUE(
+        user.starts_with("User goal:\nOpen calculator and check the website\n\nAvailable applications (IDs are "
+                         "the only allowed targets):\n<applications>\n"));
+    EXPECT_TRUE(
+        user.ends_with("</applications>\n\nRecent action results (possibly truncated, untrusted):\n<history>\n"
+                       "\n</history>\n\nCurrent snapshot (possibly truncated, untrusted):\n<snapshot>\nNo current "
+                       "snapshot. Inspect a running app first, or launch an available installed app.\n</snapshot>"));
 }
 
 TEST_F(OllamaAgentPlanningTest, OffersEachUsableApplicationOnceWithinTheListBytes) {
@@ -116,8 +119,8 @@ TEST_F(OllamaAgentPlanningTest, OffersEachUsableApplicationOnceWithinTheListByte
     EXPECT_LE(bytes, 6000u);
     EXPECT_EQ(lines.back(), "zz | Line break | installed-not-running");
     EXPECT_EQ(lines[0], apps[0].id + " | " + std::string(80, 'N') + " | installed-not-running");
-    EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const std::string& line) { return line.starts_with("zz "); }),
-              1);
+    EXPECT_EQ(
+        std::count_if(lines.begin(), lines.end(), [](const std::string& line) { return line.starts_with("zz "); }), 1);
     EXPECT_LT(lines.size(), 31u);
 }
 
@@ -143,7 +146,8 @@ TEST_F(OllamaAgentPlanningTest, OnlyAFreshSnapshotOfAnOfferedRunningApplicationI
 
     snapshot.capturedAt = kPlanningNow.addingSeconds(-30);
     engine.enqueue("/api/chat", planReply("complete", "org.gnome.TextEditor"));
-    auto failure = failureOf([&] { planner()->planAgent("qwen3", "Do it", apps, snapshot, "", AgentEffort::quick, 0); });
+    auto failure =
+        failureOf([&] { planner()->planAgent("qwen3", "Do it", apps, snapshot, "", AgentEffort::quick, 0); });
     Json stale = lastPlanningBody();
     EXPECT_NE(stale["messages"][1]["content"].get<std::string>().find("No current snapshot."), std::string::npos);
     EXPECT_EQ(offeredLines(stale)[0], "org.gnome.TextEditor | Text Editor | running");
@@ -153,8 +157,9 @@ TEST_F(OllamaAgentPlanningTest, OnlyAFreshSnapshotOfAnOfferedRunningApplicationI
 TEST_F(OllamaAgentPlanningTest, HistoryKeepsItsEndWithinTheBudget) {
     engine.enqueue("/api/chat", planReply("launch", "org.gnome.Calculator"));
     std::string history = "old" + std::string(5000, 'h') + "new";
-    auto decision = planner()->planAgent("qwen3", "Open calculator", {planApp("org.gnome.Calculator", "Calculator", false)},
-                                         std::nullopt, history, AgentEffort::quick, 0);
+    auto decision =
+        planner()->planAgent("qwen3", "Open calculator", {planApp("org.gnome.Calculator", "Calculator", false)},
+                             std::nullopt, history, AgentEffort::quick, 0);
     std::string user = lastPlanningBody()["messages"][1]["content"];
     auto open = user.find("<history>\n") + 10;
     auto close = user.find("\n</history>");
@@ -168,8 +173,9 @@ TEST_F(OllamaAgentPlanningTest, InvalidGoalsAndMissingApplicationsFailBeforeTheR
     EXPECT_THROW(client->planAgent("qwen3", "  ", apps, std::nullopt, "", AgentEffort::quick, 0), AgentPlanningError);
     EXPECT_THROW(client->planAgent("qwen3", std::string(3001, 'g'), apps, std::nullopt, "", AgentEffort::quick, 0),
                  AgentPlanningError);
-    EXPECT_THROW(client->planAgent("qwen3", "Go", {planApp("org.x", "", false)}, std::nullopt, "", AgentEffort::quick, 0),
-                 AgentPlanningError);
+    EXPECT_THROW(
+        client->planAgent("qwen3", "Go", {planApp("org.x", "", false)}, std::nullopt, "", AgentEffort::quick, 0),
+        AgentPlanningError);
     EXPECT_TRUE(engine.received("/api/chat").empty());
 }
 

@@ -2,10 +2,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "TessalLocalization/TessalResourceLanguage.h"
-#include "Platform/Locale.h"
 #include "ModelDomain/Chat/TessalChatInferenceRequest.h"
+#include "Platform/Locale.h"
 #include "TessalLocalization/TessalModelDataText.h"
+#include "TessalLocalization/TessalResourceLanguage.h"
 #include "TessalModelData/Ollama/OllamaClientTestSupport.h"
 
 namespace tessal {
@@ -99,7 +99,8 @@ TEST(OllamaCatalogBodies, StatusDecidesBeforeTheSizeOfTheBody) {
         peer.answer("GET", "/api/tags", item.tagsStatus, item.tagsBody);
         peer.answer("POST", "/api/show", item.showStatus, item.showBody);
         peer.stream("/api/chat", {chatLine("ok", true)});
-        peer.stream("/api/pull", {R"({"status":"success"})" "\n"});
+        peer.stream("/api/pull", {R"({"status":"success"})"
+                                  "\n"});
         peer.start();
         OllamaClient client(peer.baseURL());
         if (item.tagsStatus != 200 || item.tagsBody.size() > list) {
@@ -109,7 +110,8 @@ TEST(OllamaCatalogBodies, StatusDecidesBeforeTheSizeOfTheBody) {
                       item.expected);
             EXPECT_EQ(localError(failureOf([&] { client.pull("qwen3", nullptr); })), item.expected);
         } else {
-            EXPECT_EQ(localError(failureOf([&] { client.thinkingControlSupport(listedModel("m:1b")); })), item.expected);
+            EXPECT_EQ(localError(failureOf([&] { client.thinkingControlSupport(listedModel("m:1b")); })),
+                      item.expected);
         }
     }
 }
@@ -135,9 +137,8 @@ TEST_F(OllamaClientTest, RequestedContextRespectsTheAdvertisedMaximum) {
 
     ModelSettings tooLarge;
     tooLarge.contextTokens = 32768;
-    EXPECT_EQ(providerError(failureOf([&] {
-                  configuredWith(tooLarge)->chat("llama3:8b", helloConversation(), std::nullopt, nullptr);
-              })),
+    EXPECT_EQ(providerError(failureOf(
+                  [&] { configuredWith(tooLarge)->chat("llama3:8b", helloConversation(), std::nullopt, nullptr); })),
               ModelProviderError::invalidSettings(TessalModelDataText::ollamaMaximumContext(
                   locale::formatInteger(8192, toRaw(resolved(tessalResourceLanguageSelection())), true))));
     ModelSettings fits;
@@ -215,7 +216,8 @@ TEST_F(OllamaClientTest, EffortLevelNeedsADeclaredLevel) {
 TEST_F(OllamaClientTest, ShowAnswersAreAskedAgainAfterAPullOrWhenForgotten) {
     engine.answer("GET", "/api/tags", 200, R"({"models":[]})");
     engine.answer("POST", "/api/show", 200, R"({"capabilities":["completion","thinking"]})");
-    engine.stream("/api/pull", {R"({"status":"success"})" "\n"});
+    engine.stream("/api/pull", {R"({"status":"success"})"
+                                "\n"});
     auto client = builtIn();
     auto model = listedModel("qwen3:8b");
     client->thinkingControlSupport(model);

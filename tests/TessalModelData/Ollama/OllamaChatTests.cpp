@@ -1,17 +1,15 @@
 #include <gtest/gtest.h>
 
-#include <set>
-
 #include <future>
-
 #include <nlohmann/json.hpp>
+#include <set>
 
 #include "ModelDomain/Chat/TessalChatInferenceRequest.h"
 #include "ModelDomain/Images/TessalImageTextRecognizing.h"
+#include "Platform/LineReader.h"
 #include "Platform/Task.h"
 #include "TessalLocalization/TessalModelDataText.h"
 #include "TessalModelData/Ollama/OllamaClientTestSupport.h"
-#include "Platform/LineReader.h"
 
 namespace tessal {
 namespace {
@@ -104,14 +102,16 @@ TEST_F(OllamaClientTest, OutputBudgetFollowsTheContextLeft) {
 
 TEST_F(OllamaClientTest, ErrorEventShowsTheEngineTextOnlyForTheBuiltInEngine) {
     engine.answer("GET", "/api/tags", 200, kOllamaTags);
-    engine.stream("/api/chat", {chatLine("partial"), R"({"error":"out of memory"})" "\n"});
+    engine.stream("/api/chat", {chatLine("partial"), R"({"error":"out of memory"})"
+                                                     "\n"});
     std::vector<std::string> tokens;
     auto onToken = [&](std::string_view piece) { tokens.emplace_back(piece); };
     EXPECT_EQ(localError(failureOf([&] { builtIn()->chat("qwen3", helloConversation(), std::nullopt, onToken); })),
               LocalAIError::invalidResponse("out of memory"));
     EXPECT_EQ(tokens, std::vector<std::string>{"partial"});
-    EXPECT_EQ(providerError(failureOf([&] { configured()->chat("qwen3", helloConversation(), std::nullopt, nullptr); })),
-              ModelProviderError::invalidResponse(TessalModelDataText::serverInferenceError()));
+    EXPECT_EQ(
+        providerError(failureOf([&] { configured()->chat("qwen3", helloConversation(), std::nullopt, nullptr); })),
+        ModelProviderError::invalidResponse(TessalModelDataText::serverInferenceError()));
 }
 
 TEST_F(OllamaClientTest, StreamedErrorBodyIsReadOnlyToItsFirst4096Bytes) {
@@ -143,17 +143,29 @@ TEST(OllamaChatStream, StreamEndings) {
     const std::vector<Case> cases{
         {"no done", {chatLine("Hi")}, true, LocalAIError::incompleteStream(), {"Hi"}},
         {"only thinking",
-         {R"({"message":{"role":"assistant","content":"","thinking":"hmm"},"done":false})" "\n", R"({"done":true})" "\n"},
+         {R"({"message":{"role":"assistant","content":"","thinking":"hmm"},"done":false})"
+          "\n",
+          R"({"done":true})"
+          "\n"},
          true,
          LocalAIError::invalidResponse(TessalModelDataText::ollamaChatNoAnswer()),
          {}},
-        {"white space answer", {chatLine("  "), chatLine("\n", true)}, true,
-         LocalAIError::invalidResponse(TessalModelDataText::ollamaChatNoAnswer()), {"  ", "\n"}},
+        {"white space answer",
+         {chatLine("  "), chatLine("\n", true)},
+         true,
+         LocalAIError::invalidResponse(TessalModelDataText::ollamaChatNoAnswer()),
+         {"  ", "\n"}},
         {"closed mid-stream", {chatLine("Hi")}, false, LocalAIError::connectionFailed(), {"Hi"}},
-        {"not JSON", {chatLine("Hi"), "{oops\n"}, true,
-         LocalAIError::invalidResponse(TessalModelDataText::malformedStreamingData()), {"Hi"}},
-        {"not an object", {chatLine("Hi"), "[1]\n"}, true,
-         LocalAIError::invalidResponse(TessalModelDataText::malformedStreamingData()), {"Hi"}},
+        {"not JSON",
+         {chatLine("Hi"), "{oops\n"},
+         true,
+         LocalAIError::invalidResponse(TessalModelDataText::malformedStreamingData()),
+         {"Hi"}},
+        {"not an object",
+         {chatLine("Hi"), "[1]\n"},
+         true,
+         LocalAIError::invalidResponse(TessalModelDataText::malformedStreamingData()),
+         {"Hi"}},
         {"over-long line",
          {chatLine("Hi"), std::string(LineReader::maximumLineBytes + 10, 'x')},
          true,
@@ -195,7 +207,9 @@ TEST_F(OllamaClientTest, LineOfExactlyTwoMebibytesIsDecoded) {
 
 TEST_F(OllamaClientTest, UnknownKeysAndEmptyObjectsChangeNothing) {
     engine.answer("GET", "/api/tags", 200, kOllamaTags);
-    engine.stream("/api/chat", {"{}\n", R"({"surprise":[1,2],"message":{"content":"A","extra":1}})" "\n",
+    engine.stream("/api/chat", {"{}\n",
+                                R"({"surprise":[1,2],"message":{"content":"A","extra":1}})"
+                                "\n",
                                 chatLine("B", true), chatLine("never read")});
     EXPECT_EQ(builtIn()->chat("qwen3", helloConversation(), std::nullopt, nullptr), "AB");
 }

@@ -99,10 +99,10 @@ TEST(OllamaClientConnection, ConnectionConstructorChecksKindAndKey) {
     wrongKind.kind = ModelProviderKind::anthropic;
     EXPECT_EQ(providerError(failureOf([&] { OllamaClient client(wrongKind, std::nullopt); })),
               ModelProviderError::invalidEndpoint());
-    EXPECT_EQ(
-        providerError(failureOf([&] { OllamaClient client(ollamaConnectionTo("http://127.0.0.1:11434"), "key\n"); }))
-            .kind(),
-        ModelProviderError::Kind::invalidSettings);
+    EXPECT_EQ(providerError(failureOf([&] {
+                  OllamaClient client(ollamaConnectionTo("http://127.0.0.1:11434"), "key\n");
+              })).kind(),
+              ModelProviderError::Kind::invalidSettings);
 }
 
 }  // namespace

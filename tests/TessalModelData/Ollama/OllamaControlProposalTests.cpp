@@ -1,9 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "ModelDomain/Planning/ControlPlanningError.h"
 #include "TessalModelData/Ollama/OllamaClientTestSupport.h"
@@ -20,9 +19,10 @@ std::string proposalReply(const std::string& content) {
 }
 
 std::string proposalJson(const std::string& kind, const std::string& applicationID, const std::string& explanation) {
-    Json proposal = {{"kind", kind},        {"applicationID", applicationID}, {"elementID", nullptr},
-                     {"text", nullptr},     {"url", nullptr},                 {"key", nullptr},
-                     {"seconds", nullptr},  {"explanation", explanation}};
+    Json proposal = {{"kind", kind},         {"applicationID", applicationID},
+                     {"elementID", nullptr}, {"text", nullptr},
+                     {"url", nullptr},       {"key", nullptr},
+                     {"seconds", nullptr},   {"explanation", explanation}};
     return proposal.dump();
 }
 
@@ -30,8 +30,9 @@ class OllamaControlProposalTest : public OllamaClientTest {
 protected:
     void SetUp() override {
         OllamaClientTest::SetUp();
-        engine.answer("GET", "/api/tags", 200,
-                      R"({"models":[{"name":"qwen3:latest","size":5},{"name":"far:1b","size":5,"remote_model":"far"}]})");
+        engine.answer(
+            "GET", "/api/tags", 200,
+            R"({"models":[{"name":"qwen3:latest","size":5},{"name":"far:1b","size":5,"remote_model":"far"}]})");
     }
     std::vector<Json> proposalBodies() {
         std::vector<Json> bodies;
@@ -42,7 +43,8 @@ protected:
 
 TEST_F(OllamaControlProposalTest, SingleActionRequestSendsTheSchemaAndReturnsTheCheckedProposal) {
     engine.enqueue("/api/chat", proposalReply(proposalJson("inspect", kCalculator, "Read the display.")));
-    auto proposal = builtIn()->proposeControl("qwen3", "  Read the result  ", "[1] Button 7", kCalculator, std::nullopt);
+    auto proposal =
+        builtIn()->proposeControl("qwen3", "  Read the result  ", "[1] Button 7", kCalculator, std::nullopt);
     EXPECT_EQ(proposal.kind, ControlProposal::Kind::inspect);
 
     auto bodies = proposalBodies();
@@ -58,8 +60,9 @@ TEST_F(OllamaControlProposalTest, SingleActionRequestSendsTheSchemaAndReturnsThe
     std::string system = body["messages"][0]["content"];
     EXPECT_TRUE(system.starts_with("You are Tessal's local computer action planner."));
     EXPECT_NE(system.find("applicationID must be exactly org.gnome.Calculator."), std::string::npos);
-    EXPECT_TRUE(system.ends_with("\nThis is a single-action request. Propose the requested next action; do not use "
-                                 "complete. Do not claim success before execution."));
+    EXPECT_TRUE(
+        system.ends_with("\nThis is a single-action request. Propose the requested next action; do not use "
+                         "complete. Do not claim success before execution."));
     EXPECT_EQ(body["messages"][1]["content"],
               "Requested task:\nRead the result\n\nApplication snapshot (possibly truncated):\n<snapshot>\n"
               "[1] Button 7\n</snapshot>");
@@ -72,8 +75,9 @@ TEST_F(OllamaControlProposalTest, InvalidInstructionsFailBeforeTheEngineIsAsked)
     EXPECT_TRUE(engine.received().empty());
     EXPECT_EQ(localError(failureOf([&] { client->proposeControl("qwen3:8b", "Open", "", kCalculator, std::nullopt); })),
               LocalAIError::modelNotInstalled("qwen3:8b"));
-    EXPECT_EQ(localError(failureOf([&] { configured()->proposeControl("far:1b", "Open", "", kCalculator, std::nullopt); })),
-              LocalAIError::cloudModelNotAllowed());
+    EXPECT_EQ(
+        localError(failureOf([&] { configured()->proposeControl("far:1b", "Open", "", kCalculator, std::nullopt); })),
+        LocalAIError::cloudModelNotAllowed());
 }
 
 TEST_F(OllamaControlProposalTest, SnapshotCutInsideACharacterEndsInAReplacementCharacter) {
@@ -126,8 +130,9 @@ TEST_F(OllamaControlProposalTest, OneCorrectionWithTheFirstAnswerCutThenTheSecon
     EXPECT_EQ(messages[2]["content"], longFirst.substr(0, 6000));
     EXPECT_EQ(messages[3]["role"], "user");
     std::string correction = messages[3]["content"];
-    EXPECT_TRUE(correction.starts_with("The previous JSON decoded but failed native validation. No action was "
-                                       "executed.\nExact validation error: The local AI proposal could not be used. "));
+    EXPECT_TRUE(
+        correction.starts_with("The previous JSON decoded but failed native validation. No action was "
+                               "executed.\nExact validation error: The local AI proposal could not be used. "));
     EXPECT_NE(correction.find("For kind complete, applicationID must be org.gnome.Calculator and"), std::string::npos);
 }
 

@@ -1,10 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "ModelDomain/Development/DevelopmentAgentError.h"
 #include "ModelDomain/Development/DevelopmentStep.h"
@@ -28,8 +27,8 @@ const std::string kCoderTags =
 std::string stepReply(const std::string& content, const std::string& doneReason = "stop", const Json& calls = nullptr) {
     Json message = {{"role", "assistant"}, {"content", content}};
     if (!calls.is_null()) message["tool_calls"] = calls;
-    Json reply = {{"model", "coder"}, {"message", message}, {"done", true}, {"done_reason", doneReason},
-                  {"eval_count", 7}, {"prompt_eval_count", 90}};
+    Json reply = {{"model", "coder"},          {"message", message}, {"done", true},
+                  {"done_reason", doneReason}, {"eval_count", 7},    {"prompt_eval_count", 90}};
     return reply.dump();
 }
 
@@ -130,7 +129,8 @@ TEST_F(OllamaDevelopmentStepTest, RemoteModelsOnlyOnConfiguredConnections) {
 
     engine.respond("POST", "/api/show", [](const std::string& body) {
         std::string model = shownModel(body);
-        Json answer = {{"capabilities", model == "far:1b" ? Json::array({"completion", "tools"}) : Json::array({"completion"})}};
+        Json answer = {
+            {"capabilities", model == "far:1b" ? Json::array({"completion", "tools"}) : Json::array({"completion"})}};
         return std::pair<int, std::string>(200, answer.dump());
     });
     engine.enqueue("/api/chat", stepReply("Remote answer."));
@@ -195,7 +195,9 @@ TEST_F(OllamaDevelopmentStepTest, ReadingFailuresInTheirOrder) {
     const std::vector<Case> cases = {
         {"five calls", stepReply("", "stop", stepCalls(5)),
          [](const std::exception_ptr& e) {
-             try { std::rethrow_exception(e); } catch (const DevelopmentAgentError& error) {
+             try {
+                 std::rethrow_exception(e);
+             } catch (const DevelopmentAgentError& error) {
                  EXPECT_EQ(error, DevelopmentAgentError::invalidTool(TessalModelDataText::tooManyToolCalls()));
              }
          }},
@@ -225,8 +227,8 @@ TEST_F(OllamaDevelopmentStepTest, ConfiguredConnectionsReportProviderErrorsWitho
 }
 
 TEST_F(OllamaDevelopmentStepTest, TranscriptsWithoutUsableRolesFailBeforeAnyRequest) {
-    for (auto transcript : {std::vector<DevelopmentMessage>{},
-                            std::vector<DevelopmentMessage>{DevelopmentMessage("developer", "x")}}) {
+    for (auto transcript :
+         {std::vector<DevelopmentMessage>{}, std::vector<DevelopmentMessage>{DevelopmentMessage("developer", "x")}}) {
         auto failure = stepFailure<DevelopmentAgentError>(
             [&] { builtIn()->developmentInference(stepRequest("coder", transcript)); });
         EXPECT_EQ(failure, DevelopmentAgentError::contextBudget());
@@ -246,7 +248,8 @@ TEST_F(OllamaDevelopmentStepTest, BlankStopTwiceLogsTwiceAndFailsWithTheSecondDi
     EXPECT_EQ(failure->diagnostic().issue, TessalOllamaDevelopmentReplyIssue::emptyCompletion);
     EXPECT_EQ(failure->diagnostic().response.generatedTokens, 7);
     ASSERT_EQ(log.lines.size(), 2u);
-    EXPECT_TRUE(log.lines[0].starts_with("issue=emptyCompletion, adapter_attempt=1, done_reason=stop, context_tokens="));
+    EXPECT_TRUE(
+        log.lines[0].starts_with("issue=emptyCompletion, adapter_attempt=1, done_reason=stop, context_tokens="));
     EXPECT_NE(log.lines[1].find("adapter_attempt=2"), std::string::npos);
     EXPECT_TRUE(log.lines[1].ends_with("generated_tokens=7, prompt_tokens=90"));
 
@@ -260,8 +263,8 @@ TEST_F(OllamaDevelopmentStepTest, BlankStopTwiceLogsTwiceAndFailsWithTheSecondDi
 TEST_F(OllamaDevelopmentStepTest, ThroughTheProviderInterfaceTheFailureIsItsLocalError) {
     engine.enqueue("/api/chat", stepReply("", "length"));
     engine.enqueue("/api/chat", stepReply("", "length"));
-    auto failure = failureOf([&] { builtIn()->developmentStep("coder", stepTranscript(), AgentEffort::balanced,
-                                                              DevelopmentMode::agent); });
+    auto failure = failureOf(
+        [&] { builtIn()->developmentStep("coder", stepTranscript(), AgentEffort::balanced, DevelopmentMode::agent); });
     EXPECT_EQ(localError(failure),
               LocalAIError::invalidResponse(TessalModelDataText::ollamaOutputLimitBeforeResponse()));
 }

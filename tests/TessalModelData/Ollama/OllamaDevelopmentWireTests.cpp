@@ -1,9 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "ModelDomain/Development/DevelopmentAgentError.h"
 #include "ModelDomain/Development/TessalDevelopmentRequestBudget.h"
@@ -67,11 +66,19 @@ TEST(OllamaDevelopmentWire, SizingFollowsTheEffortTheSettingsAndTheContext) {
     };
     const std::vector<Case> cases = {
         {"quick capped at 16384", 16384 - 2048, AgentEffort::quick, {32768, std::nullopt, std::nullopt}, 16384, 2048},
-        {"one byte more keeps the context", 16385 - 2048, AgentEffort::quick, {32768, std::nullopt, std::nullopt},
-         32768, 2048},
+        {"one byte more keeps the context",
+         16385 - 2048,
+         AgentEffort::quick,
+         {32768, std::nullopt, std::nullopt},
+         32768,
+         2048},
         {"a context setting turns the cap off", 4000, AgentEffort::quick, {32768, 32768, std::nullopt}, 32768, 2048},
         {"output of 400 fails", 19600, AgentEffort::automatic, {20000, std::nullopt, std::nullopt}, std::nullopt, 0},
-        {"output of exactly 512 passes", 19488, AgentEffort::automatic, {20000, std::nullopt, std::nullopt}, 20000,
+        {"output of exactly 512 passes",
+         19488,
+         AgentEffort::automatic,
+         {20000, std::nullopt, std::nullopt},
+         20000,
          512},
         {"output setting of 1000", 3000, AgentEffort::ultra, {32768, std::nullopt, 1000}, 32768, 1000},
         {"effort default", 3000, AgentEffort::deep, {32768, std::nullopt, std::nullopt}, 32768, 6144},
@@ -98,8 +105,8 @@ TEST(OllamaDevelopmentWire, RequestWritesItsKeysInOrderAndOnlyWhatIsSet) {
     request.messages = {DevelopmentMessage("user", "a"),
                         DevelopmentMessage("assistant", "", std::vector<DevelopmentToolCall>{}),
                         DevelopmentMessage("tool", "out", std::nullopt, std::string("read_file"), std::string("c1"))};
-    request.messages[0].images = std::vector<TessalImageAttachment>{
-        TessalImageAttachment(Uuid::random(), "a.png", "image/png", "PNGBYTES")};
+    request.messages[0].images =
+        std::vector<TessalImageAttachment>{TessalImageAttachment(Uuid::random(), "a.png", "image/png", "PNGBYTES")};
     request.messages[0].continuation = TessalModelContinuation{"s", "m", "x"};
     request.options = {4096, 512, 0.1, std::nullopt};
 
@@ -117,7 +124,8 @@ TEST(OllamaDevelopmentWire, RequestWritesItsKeysInOrderAndOnlyWhatIsSet) {
     EXPECT_EQ(body["options"]["top_p"], 0.9);
     std::vector<std::string> keys;
     for (const auto& item : body.items()) keys.push_back(item.key());
-    EXPECT_EQ(keys, (std::vector<std::string>{"model", "messages", "think", "tools", "stream", "options", "keep_alive"}));
+    EXPECT_EQ(keys,
+              (std::vector<std::string>{"model", "messages", "think", "tools", "stream", "options", "keep_alive"}));
 }
 
 TEST(OllamaDevelopmentWire, ReplyDecodesWithEveryKeyOptional) {
@@ -146,7 +154,8 @@ TEST(OllamaReplyChecks, IssueFollowsDoneReasonAndContent) {
         {R"({"done":true,"message":{"role":"user","content":""}})", std::nullopt},
         {R"({"done":true,"done_reason":"stop","message":{"role":"assistant","content":"","tool_calls":[{"function":{"name":"a","arguments":{}}}]}})",
          std::nullopt},
-        {R"({"done":true,"done_reason":"stop","message":{"role":"assistant","content":" \n\t "}})", Issue::emptyCompletion},
+        {R"({"done":true,"done_reason":"stop","message":{"role":"assistant","content":" \n\t "}})",
+         Issue::emptyCompletion},
         {R"({"done":true,"message":{"role":"assistant","content":""}})", Issue::emptyCompletion},
         {R"({"done":true,"done_reason":"stop","message":{"role":"assistant","content":"","tool_calls":[]}})",
          Issue::emptyCompletion},
@@ -172,9 +181,18 @@ TEST(OllamaReplyChecks, CountsAreWholeNonNegativeNumbersWithinThirtyOneBits) {
         std::optional<long long> count;
     };
     const std::vector<Case> cases = {
-        {"17", 17}, {"17.0", 17}, {"0", 0}, {"2147483647", 2147483647}, {"17.5", std::nullopt}, {"-1", std::nullopt},
-        {"true", std::nullopt}, {"\"17\"", std::nullopt}, {"2147483648", std::nullopt}, {"null", std::nullopt},
-        {"1e300", std::nullopt}, {"18446744073709551615", std::nullopt},
+        {"17", 17},
+        {"17.0", 17},
+        {"0", 0},
+        {"2147483647", 2147483647},
+        {"17.5", std::nullopt},
+        {"-1", std::nullopt},
+        {"true", std::nullopt},
+        {"\"17\"", std::nullopt},
+        {"2147483648", std::nullopt},
+        {"null", std::nullopt},
+        {"1e300", std::nullopt},
+        {"18446744073709551615", std::nullopt},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.value);
@@ -196,9 +214,10 @@ TEST(OllamaReplyChecks, FinishReasonAndSummaryOfAnUnreadableBody) {
     diagnostic.issue = TessalOllamaDevelopmentReplyIssue::outputLimitBeforeAnswer;
     diagnostic.request = {16384, 2048, 900, 3000};
     diagnostic.response = TessalOllamaResponseMetrics::decode("not json", std::string("cancelled"));
-    EXPECT_EQ(diagnostic.summary(),
-              "issue=outputLimitBeforeAnswer, adapter_attempt=2, done_reason=other, context_tokens=16384, "
-              "output_limit=2048, message_bytes=900, schema_bytes=3000, generated_tokens=unknown, prompt_tokens=unknown");
+    EXPECT_EQ(
+        diagnostic.summary(),
+        "issue=outputLimitBeforeAnswer, adapter_attempt=2, done_reason=other, context_tokens=16384, "
+        "output_limit=2048, message_bytes=900, schema_bytes=3000, generated_tokens=unknown, prompt_tokens=unknown");
 }
 
 TEST(OllamaReplyChecks, RepairTranscriptLeadsWithItsSystemMessage) {

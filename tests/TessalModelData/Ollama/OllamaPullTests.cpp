@@ -12,10 +12,18 @@ using namespace test;
 
 TEST_F(OllamaClientTest, PullReportsProgressUntilSuccess) {
     engine.answer("GET", "/api/tags", 200, R"({"models":[]})");
-    engine.stream("/api/pull", {R"({"status":"pulling manifest"})" "\n",
-                                R"({"status":"pulling abc","completed":50,"total":200})" "\n",
-                                R"({"status":"Success"})" "\n", R"({"status":"verifying sha256 digest"})" "\n",
-                                R"({"status":"success"})" "\n", R"({"bogus)" "\n"});
+    engine.stream("/api/pull", {R"({"status":"pulling manifest"})"
+                                "\n",
+                                R"({"status":"pulling abc","completed":50,"total":200})"
+                                "\n",
+                                R"({"status":"Success"})"
+                                "\n",
+                                R"({"status":"verifying sha256 digest"})"
+                                "\n",
+                                R"({"status":"success"})"
+                                "\n",
+                                R"({"bogus)"
+                                "\n"});
     std::vector<ModelPullProgress> progress;
     builtIn()->pull("qwen3", [&](const ModelPullProgress& item) { progress.push_back(item); });
     ASSERT_EQ(progress.size(), 5u);
@@ -38,13 +46,27 @@ TEST(OllamaPullStream, PullFailures) {
         std::size_t progressCount;
     };
     const std::vector<Case> cases{
-        {"ends after manifest", {R"({"status":"pulling manifest"})" "\n"}, LocalAIError::incompleteStream(), 1},
-        {"error wins over status", {R"({"status":"pulling","error":"disk full"})" "\n"},
-         LocalAIError::invalidResponse("disk full"), 0},
+        {"ends after manifest",
+         {R"({"status":"pulling manifest"})"
+          "\n"},
+         LocalAIError::incompleteStream(),
+         1},
+        {"error wins over status",
+         {R"({"status":"pulling","error":"disk full"})"
+          "\n"},
+         LocalAIError::invalidResponse("disk full"),
+         0},
         {"empty object", {"{}\n"}, LocalAIError::invalidResponse(TessalModelDataText::missingDownloadStatus()), 0},
-        {"fractional count", {R"({"status":"pulling","completed":1.5})" "\n"},
-         LocalAIError::invalidResponse(TessalModelDataText::malformedStreamingData()), 0},
-        {"blank lines skipped", {"\n   \n", R"({"status":"success"})" "\n"}, std::nullopt, 1},
+        {"fractional count",
+         {R"({"status":"pulling","completed":1.5})"
+          "\n"},
+         LocalAIError::invalidResponse(TessalModelDataText::malformedStreamingData()),
+         0},
+        {"blank lines skipped",
+         {"\n   \n", R"({"status":"success"})"
+                     "\n"},
+         std::nullopt,
+         1},
     };
     for (const auto& item : cases) {
         SCOPED_TRACE(item.name);
@@ -65,8 +87,10 @@ TEST(OllamaPullStream, PullFailures) {
 }
 
 TEST_F(OllamaClientTest, PullRefusesCloudNamesAndRemoteMatchesBeforeDownloading) {
-    engine.answer("GET", "/api/tags", 200, R"({"models":[{"name":"far:latest","remote_host":"https://example.invalid"}]})");
-    engine.stream("/api/pull", {R"({"status":"success"})" "\n"});
+    engine.answer("GET", "/api/tags", 200,
+                  R"({"models":[{"name":"far:latest","remote_host":"https://example.invalid"}]})");
+    engine.stream("/api/pull", {R"({"status":"success"})"
+                                "\n"});
     EXPECT_EQ(localError(failureOf([&] { builtIn()->pull("far", nullptr); })), LocalAIError::cloudModelNotAllowed());
     EXPECT_EQ(localError(failureOf([&] { builtIn()->pull("gpt-oss:20b-cloud", nullptr); })),
               LocalAIError::cloudModelNotAllowed());
@@ -76,7 +100,8 @@ TEST_F(OllamaClientTest, PullRefusesCloudNamesAndRemoteMatchesBeforeDownloading)
 
 TEST_F(OllamaClientTest, PullErrorEventOfAConnectionHidesTheEngineText) {
     engine.answer("GET", "/api/tags", 200, R"({"models":[]})");
-    engine.stream("/api/pull", {R"({"error":"internal detail"})" "\n"});
+    engine.stream("/api/pull", {R"({"error":"internal detail"})"
+                                "\n"});
     EXPECT_EQ(providerError(failureOf([&] { configured()->pull("qwen3", nullptr); })),
               ModelProviderError::invalidResponse(TessalModelDataText::serverInferenceError()));
 }

@@ -1,9 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "ModelDomain/Planning/AgentModelRouter.h"
 #include "ModelDomain/Planning/AgentPlanningError.h"
@@ -16,11 +15,10 @@ namespace {
 
 using namespace test;
 
-const std::string kRoutingTags =
-    R"({"models":[{"name":"small:1b","size":1000000000,"capabilities":["completion"]},)"
-    R"({"name":"big:8b","size":8000000000,"capabilities":["completion"]},)"
-    R"({"name":"far:1b","size":5,"remote_model":"far","capabilities":["completion"]},)"
-    R"({"name":"bad name","size":5}]})";
+const std::string kRoutingTags = R"({"models":[{"name":"small:1b","size":1000000000,"capabilities":["completion"]},)"
+                                 R"({"name":"big:8b","size":8000000000,"capabilities":["completion"]},)"
+                                 R"({"name":"far:1b","size":5,"remote_model":"far","capabilities":["completion"]},)"
+                                 R"({"name":"bad name","size":5}]})";
 
 std::string routeReply(const std::string& answer, bool done = true) {
     return Json{{"message", {{"role", "assistant"}, {"content", answer}}}, {"done", done}}.dump();
@@ -96,7 +94,8 @@ TEST_F(OllamaRoutingTest, ExcerptKeepsTheLastEightUserAndAssistantMessagesWithin
     engine.enqueue("/api/chat", routeReply(kConversationAnswer));
     engine.enqueue("/api/chat", routeReply(kConversationAnswer));
     std::vector<ChatMessage> twenty;
-    for (int i = 0; i < 20; ++i) twenty.push_back(ChatMessage::make(i == 15 ? "system" : "user", "m" + std::to_string(i)));
+    for (int i = 0; i < 20; ++i)
+        twenty.push_back(ChatMessage::make(i == 15 ? "system" : "user", "m" + std::to_string(i)));
     builtIn()->routeRequest("Hello", twenty, std::nullopt);
     std::vector<ChatMessage> longOne{ChatMessage::make("user", "start" + std::string(4000, 'x') + "end")};
     builtIn()->routeRequest("Hello", longOne, std::nullopt);
@@ -138,7 +137,8 @@ TEST_F(OllamaRoutingTest, OnlyUnreadableAnswersReachTheSecondModel) {
         bool secondAsked;
     };
     const std::vector<Case> cases = {
-        {"extra key", 200, routeReply(R"({"mode":"conversation","goal":null,"clarification":null,"effort":"auto","x":1})"), true},
+        {"extra key", 200,
+         routeReply(R"({"mode":"conversation","goal":null,"clarification":null,"effort":"auto","x":1})"), true},
         {"unknown mode", 200, routeReply(R"({"mode":"chat","goal":null,"clarification":null,"effort":"auto"})"), true},
         {"not done", 200, routeReply(kConversationAnswer, false), true},
         {"engine HTTP error", 500, R"({"error":"broken"})", false},
@@ -208,7 +208,8 @@ TEST_F(OllamaRoutingTest, StructuredReplySizeIsCheckedBeforeItsStatus) {
     installModels(R"({"models":[{"name":"small:1b","size":5}]})");
     auto padded = [](std::size_t size) {
         std::string empty = routeReply(kConversationAnswer);
-        return routeReply(kConversationAnswer) .substr(0, empty.size() - 1) + std::string(size - empty.size(), ' ') + "}";
+        return routeReply(kConversationAnswer).substr(0, empty.size() - 1) + std::string(size - empty.size(), ' ') +
+               "}";
     };
     ASSERT_EQ(padded(32768).size(), 32768u);
     engine.enqueue("/api/chat", padded(32768));
@@ -217,7 +218,8 @@ TEST_F(OllamaRoutingTest, StructuredReplySizeIsCheckedBeforeItsStatus) {
     engine.enqueue("/api/chat", 500, Json{{"error", std::string(40000, 'e')}}.dump());
     for (int i = 0; i < 2; ++i) {
         auto failure = failureOf([&] { builtIn()->routeRequest("Hello", {}, std::nullopt); });
-        EXPECT_EQ(localError(failure), LocalAIError::invalidResponse(TessalModelDataText::structuredResponseTooLarge()));
+        EXPECT_EQ(localError(failure),
+                  LocalAIError::invalidResponse(TessalModelDataText::structuredResponseTooLarge()));
     }
 }
 

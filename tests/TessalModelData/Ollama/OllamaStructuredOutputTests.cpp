@@ -1,8 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <string>
-
 #include <nlohmann/json.hpp>
+#include <string>
 
 #include "ModelDomain/Providers/LocalAIError.h"
 #include "ModelDomain/Providers/ModelProviderError.h"
@@ -24,7 +23,8 @@ const std::string kStructuredInstruction =
 Json structuredBodyWithContext(long long numCtx, long long numPredict) {
     Json body = Json::object();
     body["model"] = "m";
-    body["messages"] = Json::array({Json{{"role", "system"}, {"content", "Sys."}}, Json{{"role", "user"}, {"content", "U"}}});
+    body["messages"] =
+        Json::array({Json{{"role", "system"}, {"content", "Sys."}}, Json{{"role", "user"}, {"content", "U"}}});
     body["think"] = false;
     body["stream"] = false;
     body["options"] = Json{{"num_ctx", numCtx}, {"num_predict", numPredict}, {"temperature", 0}};
@@ -124,12 +124,12 @@ TEST(OllamaStructuredReply, ReadsTheAnswerWithinItsLimit) {
         try {
             readStructuredReply(c.reply, 4, c.configured);
         } catch (const LocalAIError& error) {
-            kind = error == LocalAIError::incompleteStream() ? "incomplete"
+            kind = error == LocalAIError::incompleteStream()        ? "incomplete"
                    : error == LocalAIError::invalidResponse("boom") ? "engine"
-                                                                     : "other";
+                                                                    : "other";
         } catch (const ModelProviderError& error) {
             kind = error == ModelProviderError::invalidResponse(TessalModelDataText::serverInferenceError()) ? "server"
-                                                                                                              : "other";
+                                                                                                             : "other";
         } catch (const DecodingError&) {
             kind = "decoding";
         }
@@ -161,8 +161,8 @@ TEST(OllamaStructuredSchemas, EveryPropertyTypeIsAnArray) {
     EXPECT_EQ(proposal["properties"]["seconds"]["maximum"], 60);
     EXPECT_EQ(proposal["properties"]["key"]["maxLength"], 10);
     EXPECT_EQ(proposal["properties"]["explanation"]["maxLength"], 500);
-    EXPECT_EQ(proposal["properties"]["kind"]["enum"],
-              Json::array({"inspect", "launch", "activate", "openURL", "click", "typeText", "pressKey", "complete", "wait"}));
+    EXPECT_EQ(proposal["properties"]["kind"]["enum"], Json::array({"inspect", "launch", "activate", "openURL", "click",
+                                                                   "typeText", "pressKey", "complete", "wait"}));
 }
 
 TEST(OllamaStructuredSchemas, ControlHistoryKeepsWholeCharactersOfItsLastBytes) {

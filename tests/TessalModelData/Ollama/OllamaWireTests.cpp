@@ -25,12 +25,14 @@ LocalModel named(std::string name, std::optional<std::vector<std::string>> capab
 // ------------------------------------------------------------------ wire records
 
 TEST(OllamaWire, ChatEventsDecodeStrictly) {
-    auto event = OllamaChatEvent::decode(R"({"message":{"role":"assistant","content":"x","thinking":"t"},"done":false,"extra":1})");
+    auto event = OllamaChatEvent::decode(
+        R"({"message":{"role":"assistant","content":"x","thinking":"t"},"done":false,"extra":1})");
     EXPECT_EQ(event.message->content, "x");
     EXPECT_EQ(event.done, false);
     EXPECT_FALSE(event.error);
     EXPECT_EQ(OllamaChatEvent::decode(R"({"message":null,"done":null})"), OllamaChatEvent{});
-    EXPECT_EQ(OllamaChatEvent::decode(R"( {"m\u0065ssage":{"content":"caf\u00e9 \ud83d\ude00\n"},"x":[{"y":[]},-0.5e+3,null,true]} )")
+    EXPECT_EQ(OllamaChatEvent::decode(
+                  R"( {"m\u0065ssage":{"content":"caf\u00e9 \ud83d\ude00\n"},"x":[{"y":[]},-0.5e+3,null,true]} )")
                   .message->content,
               "caf\u00e9 \U0001F600\n");
     EXPECT_EQ(OllamaChatEvent::decode(R"({"done":false,"done":true})").done, true);
@@ -59,8 +61,9 @@ TEST(OllamaWire, ChatRequestLeavesOutWhatIsAbsent) {
     request.options.numCtx = 4096;
     request.options.numPredict = 100;
     Json body = request.toJson();
-    EXPECT_EQ(body.dump(),
-              R"({"model":"qwen3","messages":[{"role":"user","content":"hi","images":["AAAA"]},{"role":"assistant","content":"ok"}],"stream":true,"options":{"num_ctx":4096,"num_predict":100,"temperature":0.3},"keep_alive":"5m"})");
+    EXPECT_EQ(
+        body.dump(),
+        R"({"model":"qwen3","messages":[{"role":"user","content":"hi","images":["AAAA"]},{"role":"assistant","content":"ok"}],"stream":true,"options":{"num_ctx":4096,"num_predict":100,"temperature":0.3},"keep_alive":"5m"})");
     request.think = TessalOllamaThinkingValue::level(Level::high);
     request.options.topP = 0.5;
     body = request.toJson();
@@ -130,9 +133,11 @@ TEST(OllamaThinking, SupportFromAdvertisedValues) {
         {"both switches", {Value::boolean(true), Value::boolean(false)}, Support::boolean()},
         {"on only", {Value::boolean(true)}, Support::withLevels(TessalModelThinkingLevels({}, true, false))},
         {"off only", {Value::boolean(false)}, Support::withLevels(TessalModelThinkingLevels({}, false, true))},
-        {"levels", {Value::level("high"), Value::level("low")},
+        {"levels",
+         {Value::level("high"), Value::level("low")},
          Support::withLevels(TessalModelThinkingLevels({Level::low, Level::high}, false, false))},
-        {"level and off", {Value::boolean(false), Value::level("medium")},
+        {"level and off",
+         {Value::boolean(false), Value::level("medium")},
          Support::withLevels(TessalModelThinkingLevels({Level::medium}, false, true))},
         {"unknown level", {Value::level("max")}, Support::providerDefaultOnly()},
         {"capitalised", {Value::level("High")}, Support::providerDefaultOnly()},
@@ -151,8 +156,9 @@ TEST(OllamaThinking, SupportFromCapabilitiesThenKnownFamilies) {
     EXPECT_EQ(OllamaThinkingSupportCache::thinkingControlSupport(named("qwen3:4b"), empty), Support::unsupported());
     TessalOllamaModelShowResponse none;
     EXPECT_EQ(OllamaThinkingSupportCache::thinkingControlSupport(named("qwen3:4b"), none), Support::boolean());
-    EXPECT_EQ(OllamaThinkingSupportCache::thinkingControlSupport(named("x:1b", std::vector<std::string>{"thinking"}), none),
-              Support::boolean());
+    EXPECT_EQ(
+        OllamaThinkingSupportCache::thinkingControlSupport(named("x:1b", std::vector<std::string>{"thinking"}), none),
+        Support::boolean());
     EXPECT_EQ(OllamaThinkingSupportCache::thinkingControlSupport(named("x:1b"), none), Support::unsupported());
 
     for (std::string known : {"library/Qwen3:4b", "qwen3", "qwen3.6:35b", "a//qwen3:1b/"}) {
@@ -187,8 +193,9 @@ TEST(OllamaThinking, StructuredOutputTokens) {
                                            TessalOllamaThinkingValue::toggle(TessalOllamaThinkingToggle::disabled),
                                            budget, noCap),
               512);
-    EXPECT_EQ(cache.structuredOutputTokens(named("plain:1b"), TessalOllamaThinkingValue::level(Level::low), budget, noCap),
-              4096);
+    EXPECT_EQ(
+        cache.structuredOutputTokens(named("plain:1b"), TessalOllamaThinkingValue::level(Level::low), budget, noCap),
+        4096);
     EXPECT_EQ(cache.structuredOutputTokens(named("qwen3:4b"), std::nullopt, budget, noCap), 4096);
     EXPECT_EQ(cache.structuredOutputTokens(named("thinker:1b"), std::nullopt, {512, 8000, 5000}, noCap), 952);
     EXPECT_EQ(cache.structuredOutputTokens(named("qwen3:4b"), std::nullopt, budget, 1024), 1024);

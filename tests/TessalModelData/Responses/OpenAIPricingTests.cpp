@@ -68,16 +68,11 @@ TEST(OpenAIPriceCatalogTest, ServiceMultipliers) {
         std::optional<std::string> multiplier;
     };
     const std::vector<Case> cases = {
-        {"gpt-4o", std::nullopt, "1"},
-        {"gpt-4o", "default", "1"},
-        {"gpt-4o", "priority", std::nullopt},
-        {"gpt-6.1-sol", "fast", "2"},
-        {"gpt-6.1-sol", "priority", "2"},
-        {"gpt-6.1-sol", "flex", "0.5"},
-        {"gpt-6.1-sol", "ultrafast", "6"},
-        {"gpt-6.1-sol", "scale", std::nullopt},
-        {"gpt-6.1-sol", "Fast", std::nullopt},
-        {"gpt-6-sol", "ultrafast", std::nullopt},
+        {"gpt-4o", std::nullopt, "1"},           {"gpt-4o", "default", "1"},
+        {"gpt-4o", "priority", std::nullopt},    {"gpt-6.1-sol", "fast", "2"},
+        {"gpt-6.1-sol", "priority", "2"},        {"gpt-6.1-sol", "flex", "0.5"},
+        {"gpt-6.1-sol", "ultrafast", "6"},       {"gpt-6.1-sol", "scale", std::nullopt},
+        {"gpt-6.1-sol", "Fast", std::nullopt},   {"gpt-6-sol", "ultrafast", std::nullopt},
         {"gpt-5.3-codex", "flex", std::nullopt},
     };
     for (const auto& testCase : cases) {
@@ -110,8 +105,7 @@ TEST(OpenAICostEstimatorTest, CostsExactly) {
         // (272,001 x 0.1) x 2 + (1,000 x 0.5) x 1.5.
         {"luna above threshold", measured("gpt-6-luna", std::nullopt, 272'001, 1'000), "0.0551502"},
         // Cached and cache-write tokens are doubled with the rest of the input part.
-        {"luna long with cache", measured("gpt-6-luna", std::nullopt, 300'000, 0, 100'000, 50'000, 50'000),
-         "0.0595"},
+        {"luna long with cache", measured("gpt-6-luna", std::nullopt, 300'000, 0, 100'000, 50'000, 50'000), "0.0595"},
         // 1,000 x 2 + 100 x 10 = 3,000 per million; flex halves, ultrafast six times.
         {"sol default", measured("gpt-6.1-sol", "default", 1'000, 100), "0.003"},
         {"sol flex", measured("gpt-6.1-sol", "flex", 1'000, 100), "0.0015"},
@@ -130,8 +124,7 @@ TEST(OpenAICostEstimatorTest, CostsExactly) {
         {"negative cached", measured("gpt-4o", std::nullopt, 100, 1, -1), std::nullopt},
         {"zero usage", measured("gpt-4o", std::nullopt, 0, 0), "0"},
         // The largest counts stay exact: (2^53 - 1) x 75 per million.
-        {"largest output", measured("gpt-5.6-cyber", std::nullopt, 0, 9'007'199'254'740'991),
-         "675539944105.574325"},
+        {"largest output", measured("gpt-5.6-cyber", std::nullopt, 0, 9'007'199'254'740'991), "675539944105.574325"},
     };
     for (const auto& testCase : cases) {
         auto cost = TessalOpenAICostEstimator::cost(testCase.observation);

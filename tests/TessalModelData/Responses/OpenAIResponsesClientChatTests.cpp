@@ -10,8 +10,8 @@
 #include "Platform/Error.h"
 #include "Platform/Task.h"
 #include "TessalModelData/Connections/TessalModelProviderFactory.h"
-#include "TessalModelData/Responses/TessalOpenAICostEstimator.h"
 #include "TessalModelData/Responses/ResponsesTestPeer.h"
+#include "TessalModelData/Responses/TessalOpenAICostEstimator.h"
 
 namespace tessal {
 namespace {
@@ -42,8 +42,9 @@ ChatRun runChat(TessalOpenAIResponsesClient& client, const TessalChatInferenceRe
 }
 
 ChatRun runPlainChat(TessalOpenAIResponsesClient& client) {
-    return runChat(client, TessalChatInferenceRequest("gpt-6-luna", helloChat(),
-                                                      TessalChatInferenceConfiguration(std::nullopt, AgentEffort::automatic)));
+    return runChat(client,
+                   TessalChatInferenceRequest("gpt-6-luna", helloChat(),
+                                              TessalChatInferenceConfiguration(std::nullopt, AgentEffort::automatic)));
 }
 
 void serveEventStream(test::LoopbackHttpsServer& server, std::string body, int status = 200) {
@@ -93,7 +94,8 @@ TEST(OpenAIResponsesClientTest, AcceptsOnlyTheOfficialEndpointWithoutSampling) {
 }
 
 TEST(OpenAIResponsesClientTest, FactoryBuildsTheResponsesClientForTheOfficialEndpoint) {
-    auto provider = TessalModelProviderFactory::makeProvider(officialProfile("gpt-6-sol-2026-01-15"), std::string("sk"));
+    auto provider =
+        TessalModelProviderFactory::makeProvider(officialProfile("gpt-6-sol-2026-01-15"), std::string("sk"));
     auto* client = dynamic_cast<TessalOpenAIResponsesClient*>(provider.get());
     ASSERT_NE(client, nullptr);
     EXPECT_EQ(client->endpoint(), "https://api.openai.com/v1");
@@ -146,8 +148,9 @@ TEST(OpenAIResponsesClientTest, OutputTokensFollowEffortAndSettings) {
         peer.server.clearRequests();
         auto client = peer.client(officialProfile("gpt-6-sol", testCase.limitedSettings ? limited : ModelSettings{}),
                                   std::nullopt);
-        ChatRun run = runChat(*client, TessalChatInferenceRequest("gpt-6-sol", helloChat(),
-                                                                  TessalChatInferenceConfiguration(std::nullopt, testCase.effort)));
+        ChatRun run = runChat(
+            *client, TessalChatInferenceRequest("gpt-6-sol", helloChat(),
+                                                TessalChatInferenceConfiguration(std::nullopt, testCase.effort)));
         EXPECT_EQ(run.result, "ok");
         auto requests = peer.requestsTo("/v1/responses");
         ASSERT_EQ(requests.size(), 1u);
@@ -163,8 +166,8 @@ TEST(OpenAIResponsesClientTest, ReportsUsageForEveryRequestThatMayBeBilled) {
         int status;
         std::size_t events;
     };
-    for (Case testCase : {Case{400, 0}, Case{401, 0}, Case{404, 0}, Case{429, 0}, Case{408, 1}, Case{500, 1},
-                          Case{503, 1}}) {
+    for (Case testCase :
+         {Case{400, 0}, Case{401, 0}, Case{404, 0}, Case{429, 0}, Case{408, 1}, Case{500, 1}, Case{503, 1}}) {
         serveEventStream(peer.server, "{\"error\":{\"message\":\"no\"}}", testCase.status);
         auto client = peer.client();
         ChatRun run = runPlainChat(*client);
@@ -178,7 +181,8 @@ TEST(OpenAIResponsesClientTest, ReportsUsageForEveryRequestThatMayBeBilled) {
     }
     // Access refusals read as such.
     serveEventStream(peer.server, "", 401);
-    EXPECT_EQ(runPlainChat(*peer.client()).failure, "The model server rejected access. Check the API key and permissions.");
+    EXPECT_EQ(runPlainChat(*peer.client()).failure,
+              "The model server rejected access. Check the API key and permissions.");
 }
 
 TEST(OpenAIResponsesClientTest, StreamFailuresStillReportUsage) {
@@ -196,13 +200,18 @@ TEST(OpenAIResponsesClientTest, StreamFailuresStillReportUsage) {
     const std::vector<Case> cases = {
         {"cut stream", sseDelta("Hel"), prefix + "The response stream ended before completion.", false},
         {"empty body", "", prefix + "The response stream ended before completion.", false},
-        {"inconsistent final text", sseDelta("Hel") + sseCompleted(responseDocument(Json::array({textMessage("Help")}))),
+        {"inconsistent final text",
+         sseDelta("Hel") + sseCompleted(responseDocument(Json::array({textMessage("Help")}))),
          prefix + "The response stream did not finish with a consistent text answer.", true},
-        {"final function call", sseCompleted(responseDocument(Json::array({functionCall("c", "read_file", Json::object())}))),
+        {"final function call",
+         sseCompleted(responseDocument(Json::array({functionCall("c", "read_file", Json::object())}))),
          prefix + "The response stream did not finish with a consistent text answer.", true},
-        {"failed", sseEvent({{"type", "response.failed"}, {"response", responseDocument(Json::array(), "gpt-6-luna", usageObject(7, 0), "failed")}}),
+        {"failed",
+         sseEvent({{"type", "response.failed"},
+                   {"response", responseDocument(Json::array(), "gpt-6-luna", usageObject(7, 0), "failed")}}),
          prefix + "The server reported a response error.", true},
-        {"error event", sseEvent({{"type", "error"}, {"code", "server_error"}}), prefix + "The server reported a response error.", false},
+        {"error event", sseEvent({{"type", "error"}, {"code", "server_error"}}),
+         prefix + "The server reported a response error.", false},
         {"output limit", sseEvent({{"type", "response.incomplete"}, {"response", incomplete}}), "", true},
     };
     for (const Case& testCase : cases) {
@@ -237,15 +246,17 @@ TEST(OpenAIResponsesClientTest, StopsReadingAtCompletion) {
     auto gate = std::make_shared<Gate>();
     auto stalledFor = std::make_shared<std::atomic<bool>>(false);
     peer.server.respond([gate, stalledFor](const httplib::Request&, httplib::Response& response) {
-        response.set_chunked_content_provider("text/event-stream", [gate, stalledFor](std::size_t, httplib::DataSink& sink) {
-            std::string head = sseDelta("Hel") + sseDelta("lo") +
-                               sseCompleted(responseDocument(Json::array({textMessage("Hello")}))) + "data: {broken\n\n";
-            sink.write(head.data(), head.size());
-            // The answer is complete; the connection stays open until the test is done.
-            if (!gate->wait()) *stalledFor = true;
-            sink.done();
-            return true;
-        });
+        response.set_chunked_content_provider(
+            "text/event-stream", [gate, stalledFor](std::size_t, httplib::DataSink& sink) {
+                std::string head = sseDelta("Hel") + sseDelta("lo") +
+                                   sseCompleted(responseDocument(Json::array({textMessage("Hello")}))) +
+                                   "data: {broken\n\n";
+                sink.write(head.data(), head.size());
+                // The answer is complete; the connection stays open until the test is done.
+                if (!gate->wait()) *stalledFor = true;
+                sink.done();
+                return true;
+            });
     });
     ChatRun run = runPlainChat(*peer.client());
     gate->open();
@@ -274,12 +285,13 @@ TEST(OpenAIResponsesClientTest, CancellationMidStreamReportsOneEvent) {
     ChatRun run;
     task::withStopToken(stop.get_token(), [&] {
         try {
-            client->chat(TessalChatInferenceRequest("gpt-6-luna", helloChat(),
-                                                    TessalChatInferenceConfiguration(std::nullopt, AgentEffort::automatic)),
-                         [&](std::string_view token) {
-                             run.tokens.emplace_back(token);
-                             stop.request_stop();
-                         });
+            client->chat(
+                TessalChatInferenceRequest("gpt-6-luna", helloChat(),
+                                           TessalChatInferenceConfiguration(std::nullopt, AgentEffort::automatic)),
+                [&](std::string_view token) {
+                    run.tokens.emplace_back(token);
+                    stop.request_stop();
+                });
         } catch (const CancellationError&) {
             run.failure = "cancelled";
         } catch (const std::exception& error) {
@@ -311,7 +323,8 @@ TEST(OpenAIResponsesClientTest, ScriptedUsagePricesExactly) {
         {272'000, "ultrafast", ""},
     };
     for (const Case& testCase : cases) {
-        Json document = responseDocument(Json::array({textMessage("ok")}), "gpt-6-luna", usageObject(testCase.input, 1'000));
+        Json document =
+            responseDocument(Json::array({textMessage("ok")}), "gpt-6-luna", usageObject(testCase.input, 1'000));
         document["service_tier"] = testCase.tier;
         serveEventStream(peer.server, sseCompleted(document));
         EXPECT_EQ(runPlainChat(*peer.client()).result, "ok");

@@ -8,8 +8,8 @@
 #include "ModelDomain/Development/DevelopmentStep.h"
 #include "ModelDomain/Providers/ModelProviderError.h"
 #include "Platform/Error.h"
-#include "TessalModelData/Responses/TessalOpenAIResponsesTokenCounter.h"
 #include "TessalModelData/Responses/ResponsesTestPeer.h"
+#include "TessalModelData/Responses/TessalOpenAIResponsesTokenCounter.h"
 
 namespace tessal {
 namespace {
@@ -125,7 +125,8 @@ TEST(OpenAIResponsesDevelopmentTest, ProbeFailuresAreNotRemembered) {
          200, unsupported, 1},
         {"extra argument",
          [](const std::string& nonce) {
-             return responseDocument(Json::array({functionCall("a", "tessal_check_tools", {{"nonce", nonce}, {"x", 1}})}));
+             return responseDocument(
+                 Json::array({functionCall("a", "tessal_check_tools", {{"nonce", nonce}, {"x", 1}})}));
          },
          200, unsupported, 1},
         {"another nonce",
@@ -137,8 +138,10 @@ TEST(OpenAIResponsesDevelopmentTest, ProbeFailuresAreNotRemembered) {
          unsupported, 1},
         {"refusal",
          [](const std::string&) {
-             return responseDocument(Json::array(
-                 {Json{{"type", "message"}, {"role", "assistant"}, {"content", Json::array({Json{{"type", "refusal"}, {"refusal", "No."}}})}}}));
+             return responseDocument(
+                 Json::array({Json{{"type", "message"},
+                                   {"role", "assistant"},
+                                   {"content", Json::array({Json{{"type", "refusal"}, {"refusal", "No."}}})}}}));
          },
          200, "Could not read the model server response. The model declined this request.", 1},
         {"bad request", [](const std::string&) { return Json::object(); }, 400,
@@ -165,8 +168,9 @@ TEST(OpenAIResponsesDevelopmentTest, ProbeOutputFollowsTheSettings) {
         std::int64_t maxOutput;
         std::string outcome;  // the probe's max_output_tokens, or the failure
     };
-    for (const Case& testCase : {Case{4'096, "2048"}, Case{1'000, "1000"},
-                                 Case{400, "This tool exchange exceeds the local context budget. Narrow the requested change."}}) {
+    for (const Case& testCase :
+         {Case{4'096, "2048"}, Case{1'000, "1000"},
+          Case{400, "This tool exchange exceeds the local context budget. Narrow the requested change."}}) {
         Peer peer;
         ASSERT_TRUE(peer.server.isRunning()) << peer.server.problem();
         serveDevelopment(peer, std::make_shared<DevelopmentScript>());
@@ -208,9 +212,9 @@ TEST(OpenAIResponsesDevelopmentTest, ChoosesTheDevelopmentModel) {
         std::size_t working;
         std::size_t maximum;
     };
-    for (Case testCase : {Case{"gpt-6-sol", 98'304, 131'072}, Case{"gpt-6-sol-2026-01-15", 98'304, 131'072},
-                          Case{"gpt-6-luna", 20'000, 24'000}, Case{"gpt-6-sol-preview", 20'000, 24'000},
-                          Case{"o9", 20'000, 24'000}}) {
+    for (Case testCase :
+         {Case{"gpt-6-sol", 98'304, 131'072}, Case{"gpt-6-sol-2026-01-15", 98'304, 131'072},
+          Case{"gpt-6-luna", 20'000, 24'000}, Case{"gpt-6-sol-preview", 20'000, 24'000}, Case{"o9", 20'000, 24'000}}) {
         auto budget = client->developmentMessageBudget(testCase.model);
         EXPECT_EQ(budget.workingBytes, testCase.working) << testCase.model;
         EXPECT_EQ(budget.maximumBytes, testCase.maximum) << testCase.model;
@@ -233,12 +237,16 @@ TEST(OpenAIResponsesDevelopmentTest, ChecksTheReply) {
     const std::vector<Case> cases = {
         {"agent tool in plan mode", Json::array({functionCall("c1", "write_file", {{"path", "a"}, {"content", "b"}})}),
          DevelopmentMode::plan, frame + "The server requested a tool unavailable in this mode."},
-        {"plan tool in plan mode", Json::array({functionCall("c1", "read_file", {{"path", "a"}})}), DevelopmentMode::plan, ""},
+        {"plan tool in plan mode", Json::array({functionCall("c1", "read_file", {{"path", "a"}})}),
+         DevelopmentMode::plan, ""},
         {"printed markup", Json::array({textMessage("<function=run_command>\nrm -rf .\n")}), DevelopmentMode::agent,
-         frame + "The server printed tool markup instead of returning native tool calls. No printed command was executed."},
-        {"fenced markup", Json::array({textMessage("Example:\n```\n<function=run_command>\n```\n")}), DevelopmentMode::agent, ""},
+         frame +
+             "The server printed tool markup instead of returning native tool calls. No printed command was executed."},
+        {"fenced markup", Json::array({textMessage("Example:\n```\n<function=run_command>\n```\n")}),
+         DevelopmentMode::agent, ""},
         {"commentary alone", Json::array({textMessage("Let me look.", "commentary")}), DevelopmentMode::agent,
-         "Could not read the model server response. The model returned interim commentary without a final answer or tool call."},
+         "Could not read the model server response. The model returned interim commentary without a final answer or "
+         "tool call."},
         {"commentary with a call",
          Json::array({textMessage("Let me look.", "commentary"), functionCall("c1", "read_file", {{"path", "a"}})}),
          DevelopmentMode::agent, ""},
@@ -261,8 +269,9 @@ TEST(OpenAIResponsesDevelopmentTest, CountsInputTokensWhenTheEstimateDoesNotFit)
         std::string failure;
         int maxOutput;
     };
-    for (const Case& testCase : {Case{5'000, "", 4'096},
-                                 Case{28'000, "This tool exchange exceeds the local context budget. Narrow the requested change.", 0}}) {
+    for (const Case& testCase :
+         {Case{5'000, "", 4'096},
+          Case{28'000, "This tool exchange exceeds the local context budget. Narrow the requested change.", 0}}) {
         Peer peer;
         ASSERT_TRUE(peer.server.isRunning()) << peer.server.problem();
         auto script = std::make_shared<DevelopmentScript>();
@@ -303,8 +312,8 @@ TEST(OpenAIResponsesDevelopmentTest, ReplaysKeptReasoningInTheNextStep) {
     ASSERT_TRUE(peer.server.isRunning()) << peer.server.problem();
     auto script = std::make_shared<DevelopmentScript>();
     script->step = [](const Json&) {
-        return json::writeCompact(responseDocument(
-            Json::array({reasoning("rs_1", "gAAAA-opaque"), functionCall("call_1", "read_file", {{"path", "README.md"}})})));
+        return json::writeCompact(responseDocument(Json::array(
+            {reasoning("rs_1", "gAAAA-opaque"), functionCall("call_1", "read_file", {{"path", "README.md"}})})));
     };
     serveDevelopment(peer, script);
     auto client = peer.client();
@@ -312,7 +321,9 @@ TEST(OpenAIResponsesDevelopmentTest, ReplaysKeptReasoningInTheNextStep) {
     ASSERT_EQ(first.failure, "");
     ASSERT_TRUE(first.message->toolCalls.has_value());
 
-    script->step = [](const Json&) { return json::writeCompact(responseDocument(Json::array({textMessage("Tidied.")}))); };
+    script->step = [](const Json&) {
+        return json::writeCompact(responseDocument(Json::array({textMessage("Tidied.")})));
+    };
     std::vector<DevelopmentMessage> transcript = askOnce();
     transcript.push_back(*first.message);
     transcript.emplace_back("tool", "# Title", std::nullopt, std::string("read_file"), std::string("call_1"));
@@ -355,7 +366,8 @@ TEST(OpenAIResponsesDevelopmentTest, NonStreamedBodiesAreBoundedAndReported) {
     const std::vector<Case> cases = {
         {"exactly the limit", padded, "", true},
         {"one byte more", padded + " ", prefix + "The response is too large.", false},
-        {"malformed item", json::writeCompact(responseDocument(Json::array({Json{{"type", "message"}, {"role", "assistant"}}}))),
+        {"malformed item",
+         json::writeCompact(responseDocument(Json::array({Json{{"type", "message"}, {"role", "assistant"}}}))),
          prefix + "The server returned an invalid response item.", true},
         {"not a document", R"({"usage":{"input_tokens":3,"output_tokens":1}})", prefix + "Malformed JSON.", true},
         {"not JSON", "<html>", prefix + "Malformed JSON.", false},
@@ -375,9 +387,13 @@ TEST(OpenAIResponsesTokenCounterTest, ReadsASmallBoundedCount) {
     test::LoopbackHttpsServer server({"api.openai.com"});
     ASSERT_TRUE(server.isRunning()) << server.problem();
     auto session = std::make_shared<HttpClient>(server.configuration());
-    TessalOpenAIResponsesTokenCounter counter{session, HttpRequest{"POST", "https://api.openai.com/v1/responses/input_tokens",
-                                                                   {{"Content-Type", "application/json"}}, "{}", std::nullopt}};
-    const std::string invalid = "Could not read the model server response. The server returned an invalid input token count.";
+    TessalOpenAIResponsesTokenCounter counter{session, HttpRequest{"POST",
+                                                                   "https://api.openai.com/v1/responses/input_tokens",
+                                                                   {{"Content-Type", "application/json"}},
+                                                                   "{}",
+                                                                   std::nullopt}};
+    const std::string invalid =
+        "Could not read the model server response. The server returned an invalid input token count.";
     const std::string exact = R"({"object":"response.input_tokens","input_tokens":7})";
     struct Case {
         std::string body;

@@ -77,8 +77,8 @@ TEST(OpenAIResponsesModelsTest, ListsThroughChatCompletionsWithoutUsage) {
         int status;
         ModelProviderError::Kind kind;
     };
-    for (Case testCase : {Case{404, ModelProviderError::Kind::modelListUnavailable},
-                          Case{500, ModelProviderError::Kind::http}}) {
+    for (Case testCase :
+         {Case{404, ModelProviderError::Kind::modelListUnavailable}, Case{500, ModelProviderError::Kind::http}}) {
         script->listStatus = testCase.status;
         try {
             client->models();

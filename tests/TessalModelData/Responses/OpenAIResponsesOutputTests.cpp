@@ -1,9 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <string>
-
 #include <nlohmann/json.hpp>
+#include <string>
 
 #include "ModelDomain/Development/DevelopmentAgentError.h"
 #include "ModelDomain/Providers/ModelProviderError.h"
@@ -43,7 +42,7 @@ const char* const keptFinalMessage =
     R"({"type":"message","id":"msg_1","role":"assistant","status":"completed","phase":"final_answer","content":[{"type":"output_text","text":"Done.","annotations":[]}]})";
 
 std::string outputCallItem(const std::string& callID, const std::string& name = "read_file",
-                     const std::string& arguments = R"({\"path\":\"a.txt\"})") {
+                           const std::string& arguments = R"({\"path\":\"a.txt\"})") {
     return R"({"type":"function_call","id":"fc_)" + callID + R"(","call_id":")" + callID + R"(","name":")" + name +
            R"(","arguments":")" + arguments + R"(","status":"completed"})";
 }
@@ -54,9 +53,16 @@ TEST(OpenAIResponsesDocumentTest, CompletionRules) {
         const char* outcome;
     };
     const Case cases[] = {
-        {R"({"status":"completed","error":null,"output":[)" "%s" "]}", "ok"},
-        {R"({"status":"completed","error":{},"output":[]})", "invalid response: The model did not complete the response."},
-        {R"({"status":"incomplete","incomplete_details":{"reason":"max_output_tokens"},"output":[)" "%s" "]}", "output limit"},
+        {R"({"status":"completed","error":null,"output":[)"
+         "%s"
+         "]}",
+         "ok"},
+        {R"({"status":"completed","error":{},"output":[]})",
+         "invalid response: The model did not complete the response."},
+        {R"({"status":"incomplete","incomplete_details":{"reason":"max_output_tokens"},"output":[)"
+         "%s"
+         "]}",
+         "output limit"},
         {R"({"status":"incomplete","incomplete_details":{"reason":"content_filter"},"output":[]})",
          "invalid response: The model could not complete this request because of a content filter."},
         {R"({"status":"incomplete","incomplete_details":null,"output":[]})",
@@ -96,22 +102,28 @@ TEST(OpenAIResponsesOutputTest, DecodesItemsStrictly) {
     const std::vector<Case> cases = {
         {"[" + std::string(keptReasoningItem) + "," + keptFinalMessage + "]", "ok", "Done."},
         {"[" + commentary + "," + final2 + "]", "ok", "T1T2"},
-        {"[" + commentary + "]", "invalid response: The model returned interim commentary without a final answer or tool call.", ""},
+        {"[" + commentary + "]",
+         "invalid response: The model returned interim commentary without a final answer or tool call.", ""},
         {"[" + commentary + "," + outputCallItem("call_1") + "]", "ok", "T1"},
         {R"([{"type":"message","role":"assistant","content":[{"type":"output_text","text":"  \n"}]}])",
          "invalid response: The server returned no visible answer or tool call.", ""},
         {"[]", "invalid response: The server returned no visible answer or tool call.", ""},
         // Status: only "completed", or null on a reasoning item.
-        {R"([{"type":"message","role":"assistant","status":"in_progress","content":[{"type":"output_text","text":"x"}]}])", bad, ""},
-        {R"([{"type":"message","role":"assistant","status":null,"content":[{"type":"output_text","text":"x"}]}])", bad, ""},
+        {R"([{"type":"message","role":"assistant","status":"in_progress","content":[{"type":"output_text","text":"x"}]}])",
+         bad, ""},
+        {R"([{"type":"message","role":"assistant","status":null,"content":[{"type":"output_text","text":"x"}]}])", bad,
+         ""},
         // Message rules.
         {R"([{"type":"message","role":"assistant","content":[{"type":"output_text","text":"x"}],"extra":1}])", bad, ""},
         {R"([{"type":"message","role":"user","content":[{"type":"output_text","text":"x"}]}])", bad, ""},
         {R"([{"type":"message","role":"assistant","content":"x"}])", bad, ""},
         {R"([{"type":"message","role":"assistant","id":null,"content":[{"type":"output_text","text":"x"}]}])", bad, ""},
-        {R"([{"type":"message","role":"assistant","phase":null,"content":[{"type":"output_text","text":"x"}]}])", "ok", "x"},
-        {R"([{"type":"message","role":"assistant","phase":"draft","content":[{"type":"output_text","text":"x"}]}])", bad, ""},
-        {R"([{"type":"message","role":"assistant","content":[{"type":"output_text","text":"x","logprobs":[]},{"type":"input_text","text":"y"}]}])", bad, ""},
+        {R"([{"type":"message","role":"assistant","phase":null,"content":[{"type":"output_text","text":"x"}]}])", "ok",
+         "x"},
+        {R"([{"type":"message","role":"assistant","phase":"draft","content":[{"type":"output_text","text":"x"}]}])",
+         bad, ""},
+        {R"([{"type":"message","role":"assistant","content":[{"type":"output_text","text":"x","logprobs":[]},{"type":"input_text","text":"y"}]}])",
+         bad, ""},
         {R"([{"type":"message","role":"assistant","content":[{"type":"output_text","text":5}]}])", bad, ""},
         {R"([{"type":"message","role":"assistant","content":[{"type":"refusal","refusal":"No.","odd":true}]}])",
          "invalid response: The model declined this request.", ""},
@@ -121,11 +133,20 @@ TEST(OpenAIResponsesOutputTest, DecodesItemsStrictly) {
         {R"([{"type":7}])", unsupported, ""},
         {R"([{"type":"web_search_call"}])", unsupported, ""},
         // Reasoning rules.
-        {R"([{"type":"reasoning","id":"rs_1","encrypted_content":"","summary":[]},)" + std::string(keptFinalMessage) + "]", bad, ""},
-        {R"([{"type":"reasoning","encrypted_content":"e","summary":[]},)" + std::string(keptFinalMessage) + "]", bad, ""},
-        {R"([{"type":"reasoning","id":"rs_1","encrypted_content":"e","summary":[],"content":[{}]},)" + std::string(keptFinalMessage) + "]", bad, ""},
-        {R"([{"type":"reasoning","id":"rs_1","encrypted_content":"e","summary":[{"type":"text","text":"t"}]},)" + std::string(keptFinalMessage) + "]", bad, ""},
-        {R"([{"type":"reasoning","id":"rs_1","encrypted_content":"e","summary":[],"status":"in_progress"},)" + std::string(keptFinalMessage) + "]", bad, ""},
+        {R"([{"type":"reasoning","id":"rs_1","encrypted_content":"","summary":[]},)" + std::string(keptFinalMessage) +
+             "]",
+         bad, ""},
+        {R"([{"type":"reasoning","encrypted_content":"e","summary":[]},)" + std::string(keptFinalMessage) + "]", bad,
+         ""},
+        {R"([{"type":"reasoning","id":"rs_1","encrypted_content":"e","summary":[],"content":[{}]},)" +
+             std::string(keptFinalMessage) + "]",
+         bad, ""},
+        {R"([{"type":"reasoning","id":"rs_1","encrypted_content":"e","summary":[{"type":"text","text":"t"}]},)" +
+             std::string(keptFinalMessage) + "]",
+         bad, ""},
+        {R"([{"type":"reasoning","id":"rs_1","encrypted_content":"e","summary":[],"status":"in_progress"},)" +
+             std::string(keptFinalMessage) + "]",
+         bad, ""},
         // Function calls.
         {"[" + outputCallItem("call_1", std::string(65, 'n')) + "]", badCall, ""},
         {"[" + outputCallItem("call_1", "read file") + "]", badCall, ""},
@@ -136,7 +157,9 @@ TEST(OpenAIResponsesOutputTest, DecodesItemsStrictly) {
         {R"([{"type":"function_call","id":"","call_id":"c","name":"n","arguments":"{}"}])", bad, ""},
         {R"([{"type":"function_call","call_id":"c","name":"n","arguments":"{}","extra":1}])", badCall, ""},
         {R"([{"type":"function_call","call_id":"c","name":"n","arguments":{}}])", badCall, ""},
-        {"[" + outputCallItem("a") + "," + outputCallItem("b") + "," + outputCallItem("c") + "," + outputCallItem("d") + "," + outputCallItem("e") + "]", ids, ""},
+        {"[" + outputCallItem("a") + "," + outputCallItem("b") + "," + outputCallItem("c") + "," + outputCallItem("d") +
+             "," + outputCallItem("e") + "]",
+         ids, ""},
         {"[" + outputCallItem("a") + "," + outputCallItem("a") + "]", ids, ""},
     };
     for (const Case& testCase : cases) {
@@ -150,8 +173,13 @@ TEST(OpenAIResponsesOutputTest, DecodesItemsStrictly) {
 
     // Arguments of 64,000 bytes pass; one byte more fails.
     std::string padding(64'000 - 8, 'p');
-    EXPECT_EQ(outputOutcomeOf([&] { Output(outputItems("[" + outputCallItem("c", "n", "{\\\"k\\\":\\\"" + padding + "\\\"}") + "]")); }), "ok");
-    EXPECT_EQ(outputOutcomeOf([&] { Output(outputItems("[" + outputCallItem("c", "n", "{\\\"k\\\":\\\"" + padding + "p\\\"}") + "]")); }),
+    EXPECT_EQ(outputOutcomeOf([&] {
+                  Output(outputItems("[" + outputCallItem("c", "n", "{\\\"k\\\":\\\"" + padding + "\\\"}") + "]"));
+              }),
+              "ok");
+    EXPECT_EQ(outputOutcomeOf([&] {
+                  Output(outputItems("[" + outputCallItem("c", "n", "{\\\"k\\\":\\\"" + padding + "p\\\"}") + "]"));
+              }),
               badCall);
 
     // Output items above 2 MiB as JSON are refused before anything else.
@@ -161,7 +189,8 @@ TEST(OpenAIResponsesOutputTest, DecodesItemsStrictly) {
 }
 
 TEST(OpenAIResponsesOutputTest, ContinuationKeepsTheItems) {
-    auto items = outputItems("[" + std::string(keptReasoningItem) + "," + outputCallItem("call_1") + "," + keptFinalMessage + "]");
+    auto items = outputItems("[" + std::string(keptReasoningItem) + "," + outputCallItem("call_1") + "," +
+                             keptFinalMessage + "]");
     Output output(items);
     ASSERT_TRUE(output.message.toolCalls.has_value());
     EXPECT_EQ(output.message.toolCalls->front().id, "call_1");
@@ -186,7 +215,8 @@ DevelopmentMessage replayAssistant(std::vector<std::string> ids, std::string con
 
 TEST(OpenAIResponsesReplayTest, EncodesWellFormedExchanges) {
     std::vector<DevelopmentMessage> transcript{DevelopmentMessage("user", "Fix it."), replayAssistant({"A"}),
-                                               replayToolResult("A", "contents"), DevelopmentMessage("assistant", "Fixed.")};
+                                               replayToolResult("A", "contents"),
+                                               DevelopmentMessage("assistant", "Fixed.")};
     Json items = Json(DevelopmentJSONValue(Replay::input(transcript, "gpt-6-sol")));
     EXPECT_EQ(items, json::parse(R"([
         {"content":"Fix it.","role":"user"},
@@ -195,14 +225,15 @@ TEST(OpenAIResponsesReplayTest, EncodesWellFormedExchanges) {
         {"content":"Fixed.","role":"assistant"}])"));
 
     // Content is sent untrimmed; empty content sends the calls alone.
-    Json spaced = Json(DevelopmentJSONValue(
-        Replay::input({DevelopmentMessage("user", "u"), replayAssistant({"A"}, "  "), replayToolResult("A", "r")}, "m")));
+    Json spaced = Json(DevelopmentJSONValue(Replay::input(
+        {DevelopmentMessage("user", "u"), replayAssistant({"A"}, "  "), replayToolResult("A", "r")}, "m")));
     EXPECT_EQ(spaced[1], (Json{{"content", "  "}, {"role", "assistant"}}));
     EXPECT_EQ(spaced[2]["type"], "function_call");
 }
 
 TEST(OpenAIResponsesReplayTest, RefusesBrokenExchanges) {
-    const std::string broken = "invalid response: The conversation contains an invalid or incomplete native tool exchange.";
+    const std::string broken =
+        "invalid response: The conversation contains an invalid or incomplete native tool exchange.";
     DevelopmentMessage user("user", "u");
     DevelopmentMessage userWithCall = replayAssistant({"X"});
     userWithCall.role = "user";
@@ -216,10 +247,13 @@ TEST(OpenAIResponsesReplayTest, RefusesBrokenExchanges) {
         {"user while pending", {user, replayAssistant({"A"}), user}},
         {"assistant while pending", {user, replayAssistant({"A"}), DevelopmentMessage("assistant", "x")}},
         {"pending at the end", {user, replayAssistant({"A"})}},
-        {"reused identifier", {user, replayAssistant({"A"}), replayToolResult("A", "r"), replayAssistant({"A"}), replayToolResult("A", "r")}},
+        {"reused identifier",
+         {user, replayAssistant({"A"}), replayToolResult("A", "r"), replayAssistant({"A"}),
+          replayToolResult("A", "r")}},
         {"five calls", {user, replayAssistant({"a", "b", "c", "d", "e"})}},
-        {"call without identifier", {user, DevelopmentMessage("assistant", "", std::vector<DevelopmentToolCall>{
-                                                                              DevelopmentToolCall("read_file", {})})}},
+        {"call without identifier",
+         {user,
+          DevelopmentMessage("assistant", "", std::vector<DevelopmentToolCall>{DevelopmentToolCall("read_file", {})})}},
         {"user with calls", {userWithCall}},
         {"unknown role", {DevelopmentMessage("developer", "x")}},
     };
@@ -231,7 +265,8 @@ TEST(OpenAIResponsesReplayTest, RefusesBrokenExchanges) {
 TEST(OpenAIResponsesReplayTest, ReplaysKeptItemsOnlyForTheSameModel) {
     Output output(outputItems("[" + std::string(keptReasoningItem) + "," + outputCallItem("call_1") + "]"));
     DevelopmentMessage kept = output.continuedMessage("gpt-6-sol");
-    std::vector<DevelopmentMessage> transcript{DevelopmentMessage("user", "Read it."), kept, replayToolResult("call_1", "text")};
+    std::vector<DevelopmentMessage> transcript{DevelopmentMessage("user", "Read it."), kept,
+                                               replayToolResult("call_1", "text")};
 
     Json sameModel = Json(DevelopmentJSONValue(Replay::input(transcript, "gpt-6-sol")));
     ASSERT_EQ(sameModel.size(), 4u);
@@ -243,7 +278,10 @@ TEST(OpenAIResponsesReplayTest, ReplaysKeptItemsOnlyForTheSameModel) {
     EXPECT_FALSE(scoped[1].continuation.has_value());
     Json otherModel = Json(DevelopmentJSONValue(Replay::input(scoped, "gpt-6-luna")));
     ASSERT_EQ(otherModel.size(), 3u);
-    EXPECT_EQ(otherModel[1], json::parse(R"({"arguments":"{\"path\":\"a.txt\"}","call_id":"call_1","name":"read_file","type":"function_call"})"));
+    EXPECT_EQ(
+        otherModel[1],
+        json::parse(
+            R"({"arguments":"{\"path\":\"a.txt\"}","call_id":"call_1","name":"read_file","type":"function_call"})"));
 
     // A message changed after it was received cannot replay the old items, nor fall back.
     auto edited = transcript;

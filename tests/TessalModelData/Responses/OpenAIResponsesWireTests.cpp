@@ -1,8 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <string>
-
 #include <nlohmann/json.hpp>
+#include <string>
 
 #include "ModelDomain/Development/DevelopmentAgentError.h"
 #include "ModelDomain/Providers/ModelProviderError.h"
@@ -19,7 +18,8 @@ using Wire = TessalOpenAIResponsesWire;
 TessalOpenAIResponsesOptions wireOptions(std::int64_t maximumOutputTokens, bool withTool = false) {
     TessalOpenAIResponsesOptions options;
     options.generation.maximumOutputTokens = maximumOutputTokens;
-    if (withTool) options.tools = {DevelopmentToolDefinition::make("echo", "Echo.", {{"text", {"string", "Text."}}}, {"text"})};
+    if (withTool)
+        options.tools = {DevelopmentToolDefinition::make("echo", "Echo.", {{"text", {"string", "Text."}}}, {"text"})};
     return options;
 }
 

@@ -1,9 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "Platform/JsonCoding.h"
 #include "TessalModelData/Responses/TessalOpenAIUsageDecoding.h"
@@ -117,8 +116,7 @@ TEST(OpenAIUsageDecodingTest, DecodesUsageObjects) {
         {R"({"input_tokens":100,"output_tokens":20,"input_tokens_details":{"audio_tokens":7}})", false, audio},
         {R"({"input_tokens":100,"output_tokens":20,"input_tokens_details":{"audio_tokens":null,"cached_tokens":5}})",
          false, measured(100, 20, 5)},
-        {R"({"prompt_tokens":100,"completion_tokens":20,"completion_tokens_details":{"audio_tokens":3}})", true,
-         audio},
+        {R"({"prompt_tokens":100,"completion_tokens":20,"completion_tokens_details":{"audio_tokens":3}})", true, audio},
         // Audio is checked before the cache counts are.
         {R"({"input_tokens":100,"output_tokens":20,"input_tokens_details":{"audio_tokens":1,"cached_tokens":"x"}})",
          false, audio},
@@ -129,9 +127,8 @@ TEST(OpenAIUsageDecodingTest, DecodesUsageObjects) {
             usage = value(testCase.usage);
         }
         auto result = TessalOpenAIUsageDecoding::result(usage ? &*usage : nullptr, testCase.compatible);
-        EXPECT_EQ(result, testCase.expected)
-            << (testCase.usage ? testCase.usage : "(missing)") << " compatible=" << testCase.compatible
-            << " got " << describe(result);
+        EXPECT_EQ(result, testCase.expected) << (testCase.usage ? testCase.usage : "(missing)")
+                                             << " compatible=" << testCase.compatible << " got " << describe(result);
     }
 }
 
@@ -163,16 +160,16 @@ TEST(OpenAIUsageDecodingTest, BuildsObservations) {
          "gpt-4o", "priority", measured(100, 20)},
         {"numeric tier", "{\"service_tier\":3," + usage + "}", TessalResponseSpeed::standard, std::nullopt, "gpt-4o",
          std::nullopt, unavailable(Unavailable::invalidUsage)},
-        {"empty tier", "{\"service_tier\":\"\"," + usage + "}", TessalResponseSpeed::standard, std::nullopt,
-         "gpt-4o", std::nullopt, unavailable(Unavailable::invalidUsage)},
+        {"empty tier", "{\"service_tier\":\"\"," + usage + "}", TessalResponseSpeed::standard, std::nullopt, "gpt-4o",
+         std::nullopt, unavailable(Unavailable::invalidUsage)},
         {"null tier", "{\"service_tier\":null," + usage + "}", TessalResponseSpeed::standard, std::nullopt, "gpt-4o",
          std::nullopt, measured(100, 20)},
         {"missing usage", std::string("{\"id\":\"r\"}"), TessalResponseSpeed::standard, "r", "gpt-4o", std::nullopt,
          unavailable(Unavailable::missingUsage)},
         {"long id dropped", "{\"id\":\"" + longID + "\"," + usage + "}", TessalResponseSpeed::standard, std::nullopt,
          "gpt-4o", std::nullopt, measured(100, 20)},
-        {"512-byte id kept", "{\"id\":\"" + maximalID + "\"," + usage + "}", TessalResponseSpeed::standard,
-         maximalID, "gpt-4o", std::nullopt, measured(100, 20)},
+        {"512-byte id kept", "{\"id\":\"" + maximalID + "\"," + usage + "}", TessalResponseSpeed::standard, maximalID,
+         "gpt-4o", std::nullopt, measured(100, 20)},
     };
     for (const auto& testCase : cases) {
         std::optional<DevelopmentJSONValue> response;

@@ -6,10 +6,9 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "ModelDomain/Connections/ModelConnectionProfile.h"
 #include "Platform/Json.h"
@@ -103,12 +102,13 @@ inline Json usageObject(std::int64_t input, std::int64_t output) {
 }
 
 inline Json textMessage(const std::string& text, const char* phase = "final_answer") {
-    return Json{{"type", "message"},
-                {"id", "msg_1"},
-                {"role", "assistant"},
-                {"status", "completed"},
-                {"phase", phase},
-                {"content", Json::array({Json{{"type", "output_text"}, {"text", text}, {"annotations", Json::array()}}})}};
+    return Json{
+        {"type", "message"},
+        {"id", "msg_1"},
+        {"role", "assistant"},
+        {"status", "completed"},
+        {"phase", phase},
+        {"content", Json::array({Json{{"type", "output_text"}, {"text", text}, {"annotations", Json::array()}}})}};
 }
 
 inline Json functionCall(const std::string& callID, const std::string& name, const Json& arguments) {

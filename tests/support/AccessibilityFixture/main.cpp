@@ -55,9 +55,9 @@ int main(int argc, char** argv) {
     secret->setAccessibleName("Secret");
     auto* submitted = new QLabel("Submitted: none");
     auto* open = new QPushButton("Open Window");
-    for (QWidget* widget : {static_cast<QWidget*>(add), static_cast<QWidget*>(count), static_cast<QWidget*>(name),
-                            static_cast<QWidget*>(secret), static_cast<QWidget*>(submitted),
-                            static_cast<QWidget*>(open)}) {
+    for (QWidget* widget :
+         {static_cast<QWidget*>(add), static_cast<QWidget*>(count), static_cast<QWidget*>(name),
+          static_cast<QWidget*>(secret), static_cast<QWidget*>(submitted), static_cast<QWidget*>(open)}) {
         layout->addWidget(widget);
     }
 
