@@ -26,6 +26,16 @@ Json table(const char* language) {
                                 "Localizable.json"));
 }
 
+// The text of adjacent string literals, `"a " "b"`, joined as the compiler joins them; a QML
+// text is one literal, which reads the same.
+std::string joinedLiterals(const std::string& source) {
+    static const std::regex literal(R"re("((?:[^"\\]|\\.)*)")re");
+    std::string joined;
+    for (auto it = std::sregex_iterator(source.begin(), source.end(), literal); it != std::sregex_iterator(); ++it)
+        joined += (*it)[1].str();
+    return joined;
+}
+
 // Key and English fallback of every lookup in the files under `folder` with `extension`.
 std::map<std::string, std::string> lookups(const fs::path& folder, const std::string& extension,
                                            const std::regex& call) {
@@ -34,8 +44,9 @@ std::map<std::string, std::string> lookups(const fs::path& folder, const std::st
         if (!entry.is_regular_file() || entry.path().extension() != extension) continue;
         const std::string text = readFile(entry.path());
         for (auto it = std::sregex_iterator(text.begin(), text.end(), call); it != std::sregex_iterator(); ++it) {
-            const auto [place, added] = found.emplace((*it)[1].str(), (*it)[2].str());
-            EXPECT_EQ(place->second, (*it)[2].str()) << "two fallbacks for " << place->first;
+            const std::string fallback = joinedLiterals((*it)[2].str());
+            const auto [place, added] = found.emplace((*it)[1].str(), fallback);
+            EXPECT_EQ(place->second, fallback) << "two fallbacks for " << place->first;
         }
     }
     return found;
@@ -57,10 +68,11 @@ bool hasLetters(const std::string& text) {
 
 TEST(StringTables, EveryLookedUpKeyHasItsTextInEveryLanguage) {
     const auto views = lookups(sourceRoot() / "src/Tessal/qml", ".qml",
-                               std::regex(R"re(Texts\.get\("([A-Za-z0-9]+)",\s*"((?:[^"\\]|\\.)*)"\))re"));
+                               std::regex(R"re(Texts\.get\("([A-Za-z0-9]+)",\s*("(?:[^"\\]|\\.)*")\))re"));
     const auto model = lookups(
         sourceRoot() / "src/TessalApp", ".cpp",
-        std::regex(R"re(TessalAppText::(?:string|bundle\(\)\.format)\(\s*"([A-Za-z0-9]+)",\s*"((?:[^"\\]|\\.)*)")re"));
+        std::regex(
+            R"re(TessalAppText::(?:string|bundle\(\)\.format)\(\s*"([A-Za-z0-9]+)",\s*((?:"(?:[^"\\]|\\.)*"\s*)+))re"));
     EXPECT_GT(views.size(), 15u);
     EXPECT_GT(model.size(), 3u);
     const Json english = table("en");
