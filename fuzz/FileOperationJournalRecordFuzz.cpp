@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "Development/Basics/DevelopmentError.h"
 #include "Development/FileOperations/TessalProjectFileJournalRecord.h"
-#include "Development/Workspace/DevelopmentError.h"
 #include "Platform/JsonCoding.h"
 
 namespace {

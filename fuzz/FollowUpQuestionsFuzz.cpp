@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "Platform/Text.h"
-#include "TessalCore/Schedules/FollowUpQuestions.h"
-#include "TessalCore/Schedules/TessalConversationCompactionContext.h"
+#include "TessalCore/Conversation/FollowUpQuestions.h"
+#include "TessalCore/Conversation/TessalConversationCompactionContext.h"
 
 namespace {
 

@@ -9,13 +9,13 @@
 #include <string>
 #include <string_view>
 
-#include "Development/Workspace/DevelopmentError.h"
+#include "Development/Basics/DevelopmentError.h"
 #include "ModelDomain/Development/DevelopmentAgentError.h"
 #include "Platform/JsonCoding.h"
 #include "Platform/SafeFile.h"
-#include "TessalCore/TaskState/TessalDevelopmentFolderTool.h"
-#include "TessalCore/TaskState/TessalDevelopmentPlanTool.h"
-#include "TessalCore/TaskState/TessalDevelopmentResumeTool.h"
+#include "TessalCore/Tools/TessalDevelopmentFolderTool.h"
+#include "TessalCore/Tools/TessalDevelopmentPlanTool.h"
+#include "TessalCore/Tools/TessalDevelopmentResumeTool.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <thread>
 
-#include "Development/Workspace/DevelopmentError.h"
+#include "Development/Basics/DevelopmentError.h"
 #include "Development/Workspace/DevelopmentWorkspace.h"
 #include "Platform/StoragePaths.h"
 #include "Platform/Task.h"

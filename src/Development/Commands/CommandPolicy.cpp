@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <set>
 
+#include "Development/Basics/DevelopmentError.h"
 #include "Development/Commands/GitConfiguration.h"
-#include "Development/Workspace/DevelopmentError.h"
 #include "Platform/SafeFile.h"
 #include "Platform/Text.h"
 #include "TessalLocalization/TessalProjectApprovalText.h"

@@ -4,10 +4,10 @@
 #include <chrono>
 #include <nlohmann/json.hpp>
 
+#include "Development/Basics/DevelopmentError.h"
 #include "Development/Commands/GitEntryGuard.h"
 #include "Development/Commands/GitSafety.h"
 #include "Development/Commands/SandboxMessages.h"
-#include "Development/Workspace/DevelopmentError.h"
 #include "Platform/AtomicFile.h"
 #include "Platform/Log.h"
 #include "Platform/Sandbox.h"

@@ -11,8 +11,8 @@
 #include <cstdlib>
 #include <vector>
 
-#include "Development/Workspace/DevelopmentError.h"
-#include "Development/Workspace/ProjectPathPolicy.h"
+#include "Development/Basics/DevelopmentError.h"
+#include "Development/Basics/ProjectPathPolicy.h"
 #include "Platform/SafeFile.h"
 #include "Platform/StoragePaths.h"
 #include "Platform/Task.h"

@@ -10,8 +10,8 @@
 #include <cerrno>
 #include <memory>
 
+#include "Development/Basics/DevelopmentError.h"
 #include "Development/FileOperations/FileOperationText.h"
-#include "Development/Workspace/DevelopmentError.h"
 #include "Platform/Crypto.h"
 #include "Platform/Task.h"
 #include "Platform/Text.h"

@@ -2,8 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "Development/Basics/DevelopmentError.h"
 #include "Development/FileOperations/FileOperationText.h"
-#include "Development/Workspace/DevelopmentError.h"
 #include "Platform/FileURL.h"
 #include "Platform/JsonCoding.h"
 #include "Platform/Text.h"

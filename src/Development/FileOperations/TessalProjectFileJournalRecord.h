@@ -11,9 +11,9 @@
 #include <string_view>
 #include <vector>
 
+#include "Development/Basics/DevelopmentChange.h"
 #include "Development/FileOperations/TessalPreparedProjectFileOperation.h"
 #include "Development/FileOperations/TessalProjectFileOperationResult.h"
-#include "Development/Workspace/DevelopmentChange.h"
 #include "Platform/Date.h"
 #include "Platform/Json.h"
 

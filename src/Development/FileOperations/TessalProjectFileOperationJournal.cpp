@@ -10,8 +10,8 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 
+#include "Development/Basics/DevelopmentError.h"
 #include "Development/FileOperations/FileOperationText.h"
-#include "Development/Workspace/DevelopmentError.h"
 #include "Platform/AtomicFile.h"
 #include "Platform/JsonCoding.h"
 #include "Platform/SafeFile.h"

@@ -5,7 +5,7 @@
 
 #include <cerrno>
 
-#include "Development/Workspace/DevelopmentError.h"
+#include "Development/Basics/DevelopmentError.h"
 #include "Platform/FileURL.h"
 #include "Platform/Task.h"
 

@@ -23,10 +23,10 @@
 #include <string_view>
 #include <vector>
 
+#include "Development/Basics/DevelopmentChange.h"
 #include "Development/FileOperations/TessalProjectFileAccess.h"
 #include "Development/FileOperations/TessalProjectFileOperationJournal.h"
 #include "Development/FileOperations/TessalProjectFileTrashing.h"
-#include "Development/Workspace/DevelopmentChange.h"
 #include "Platform/Date.h"
 #include "Platform/Uuid.h"
 

@@ -10,8 +10,8 @@
 #include <mutex>
 #include <optional>
 
+#include "Development/Basics/ProjectPathPolicy.h"
 #include "Development/Guidance/TessalProjectSetupError.h"
-#include "Development/Workspace/ProjectPathPolicy.h"
 #include "Platform/AtomicFile.h"
 #include "Platform/SafeFile.h"
 #include "Platform/StoragePaths.h"

@@ -2,9 +2,9 @@
 
 #include <stop_token>
 
+#include "Development/Basics/DevelopmentError.h"
 #include "Development/Commands/GuardedCommand.h"
 #include "Development/Office/TessalOfficeLimits.h"
-#include "Development/Workspace/DevelopmentError.h"
 #include "Platform/StoragePaths.h"
 #include "Platform/Task.h"
 

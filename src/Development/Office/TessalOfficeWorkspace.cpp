@@ -8,8 +8,8 @@
 #include <cerrno>
 #include <set>
 
+#include "Development/Basics/DevelopmentError.h"
 #include "Development/Office/TessalOfficeLimits.h"
-#include "Development/Workspace/DevelopmentError.h"
 #include "Platform/AtomicFile.h"
 #include "Platform/SafeFile.h"
 #include "Platform/Task.h"

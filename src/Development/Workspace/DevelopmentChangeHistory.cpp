@@ -7,9 +7,9 @@
 #include <nlohmann/json.hpp>
 #include <set>
 
-#include "Development/Workspace/DevelopmentError.h"
+#include "Development/Basics/DevelopmentError.h"
+#include "Development/Basics/ProjectPathPolicy.h"
 #include "Development/Workspace/ProjectFiles.h"
-#include "Development/Workspace/ProjectPathPolicy.h"
 #include "Development/Workspace/UnifiedDiff.h"
 #include "Platform/AtomicFile.h"
 #include "Platform/Crypto.h"

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "Development/Workspace/DevelopmentChange.h"
+#include "Development/Basics/DevelopmentChange.h"
 #include "Platform/JsonFileStore.h"
 
 namespace tessal {

@@ -7,7 +7,7 @@
 #include <string>
 #include <utility>
 
-#include "Development/Workspace/DevelopmentError.h"
+#include "Development/Basics/DevelopmentError.h"
 
 namespace tessal {
 

@@ -5,10 +5,10 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "Development/Basics/DevelopmentError.h"
 #include "Development/Commands/CommandPolicy.h"
 #include "Development/FileOperations/TessalProjectFileOperations.h"
 #include "Development/Workspace/DevelopmentChangeHistory.h"
-#include "Development/Workspace/DevelopmentError.h"
 #include "Development/Workspace/UnifiedDiff.h"
 #include "Platform/Crypto.h"
 #include "Platform/StoragePaths.h"

@@ -29,14 +29,14 @@
 #include <utility>
 #include <vector>
 
+#include "Development/Basics/DevelopmentChange.h"
+#include "Development/Basics/ProjectPathPolicy.h"
 #include "Development/Commands/CommandResult.h"
 #include "Development/FileOperations/TessalPreparedProjectFileOperation.h"
 #include "Development/FileOperations/TessalProjectFileOperationResult.h"
-#include "Development/Workspace/DevelopmentChange.h"
 #include "Development/Workspace/DevelopmentFile.h"
 #include "Development/Workspace/ProjectFiles.h"
 #include "Development/Workspace/ProjectFolder.h"
-#include "Development/Workspace/ProjectPathPolicy.h"
 #include "Development/Workspace/ProjectSearch.h"
 #include "Development/Workspace/ReadBookkeeping.h"
 #include "Platform/SafeFile.h"

@@ -4,10 +4,10 @@
 #include <cmath>
 #include <stop_token>
 
+#include "Development/Basics/DevelopmentError.h"
 #include "Development/Commands/CommandPolicy.h"
 #include "Development/Commands/GuardedCommand.h"
 #include "Development/Commands/SandboxMessages.h"
-#include "Development/Workspace/DevelopmentError.h"
 #include "Development/Workspace/DevelopmentWorkspace.h"
 #include "Platform/StoragePaths.h"
 #include "Platform/Task.h"

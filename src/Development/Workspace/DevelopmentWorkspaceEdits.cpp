@@ -1,7 +1,7 @@
 // Writing, editing and reverting project files with change history.
 
+#include "Development/Basics/DevelopmentError.h"
 #include "Development/Workspace/DevelopmentChangeHistory.h"
-#include "Development/Workspace/DevelopmentError.h"
 #include "Development/Workspace/DevelopmentUnrecordedChangeError.h"
 #include "Development/Workspace/DevelopmentWorkspace.h"
 #include "Platform/AtomicFile.h"

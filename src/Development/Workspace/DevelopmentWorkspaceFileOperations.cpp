@@ -5,9 +5,9 @@
 
 #include <map>
 
+#include "Development/Basics/DevelopmentError.h"
 #include "Development/FileOperations/TessalProjectFileOperations.h"
 #include "Development/Workspace/DevelopmentChangeHistory.h"
-#include "Development/Workspace/DevelopmentError.h"
 #include "Development/Workspace/DevelopmentWorkspace.h"
 #include "Development/Workspace/UnifiedDiff.h"
 #include "Platform/Log.h"

@@ -6,7 +6,7 @@
 
 #include <cerrno>
 
-#include "Development/Workspace/DevelopmentError.h"
+#include "Development/Basics/DevelopmentError.h"
 #include "Platform/AtomicFile.h"
 #include "Platform/Task.h"
 #include "Platform/Text.h"

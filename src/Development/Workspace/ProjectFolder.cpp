@@ -3,8 +3,8 @@
 #include <cerrno>
 #include <cstdlib>
 
-#include "Development/Workspace/DevelopmentError.h"
-#include "Development/Workspace/ProjectPathPolicy.h"
+#include "Development/Basics/DevelopmentError.h"
+#include "Development/Basics/ProjectPathPolicy.h"
 
 namespace tessal {
 namespace {

@@ -8,8 +8,8 @@
 #include <cerrno>
 #include <cstring>
 
-#include "Development/Workspace/DevelopmentError.h"
-#include "Development/Workspace/ProjectPathPolicy.h"
+#include "Development/Basics/DevelopmentError.h"
+#include "Development/Basics/ProjectPathPolicy.h"
 #include "Platform/Text.h"
 
 namespace tessal {

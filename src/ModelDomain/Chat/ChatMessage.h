@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "ModelDomain/Chat/ResponseActivity.h"
-#include "ModelDomain/Images/TessalImageAttachment.h"
+#include "ModelDomain/Chat/TessalImageAttachment.h"
 #include "Platform/Json.h"
 #include "Platform/Uuid.h"
 

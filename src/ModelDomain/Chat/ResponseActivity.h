@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "ModelDomain/Chat/TessalActivityContent.h"
+#include "ModelDomain/Basics/TessalActivityContent.h"
 #include "Platform/Date.h"
 #include "Platform/Json.h"
 #include "Platform/Uuid.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <utility>
 
-#include "ModelDomain/Development/AgentEffort.h"
+#include "ModelDomain/Basics/AgentEffort.h"
 
 namespace tessal {
 

@@ -2,8 +2,8 @@
 
 #include <variant>
 
+#include "ModelDomain/Basics/DevelopmentEvent.h"
 #include "ModelDomain/Chat/TessalSubagentCompletion.h"
-#include "ModelDomain/Development/DevelopmentEvent.h"
 
 namespace tessal {
 

@@ -1,7 +1,7 @@
 #include "ModelDomain/Development/BoundedDevelopmentMessages.h"
 
 #include "ModelDomain/Development/DevelopmentAgentError.h"
-#include "ModelDomain/Images/TessalDevelopmentImageContext.h"
+#include "ModelDomain/Development/TessalDevelopmentImageContext.h"
 
 namespace tessal {
 namespace {

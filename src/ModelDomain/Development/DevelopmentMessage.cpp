@@ -1,6 +1,6 @@
 #include "ModelDomain/Development/DevelopmentMessage.h"
 
-#include "ModelDomain/Chat/BoundedText.h"
+#include "ModelDomain/Basics/BoundedText.h"
 #include "Platform/JsonCoding.h"
 
 namespace tessal {

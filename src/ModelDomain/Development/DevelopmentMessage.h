@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "ModelDomain/Chat/TessalImageAttachment.h"
 #include "ModelDomain/Development/DevelopmentToolCall.h"
 #include "ModelDomain/Development/TessalModelContinuation.h"
 #include "ModelDomain/Images/TessalDevelopmentImageObservation.h"
-#include "ModelDomain/Images/TessalImageAttachment.h"
 #include "Platform/Json.h"
 
 namespace tessal {

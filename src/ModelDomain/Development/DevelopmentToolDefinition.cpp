@@ -4,12 +4,12 @@
 #include <nlohmann/json.hpp>
 #include <set>
 
+#include "ModelDomain/Basics/DevelopmentToolTable.h"
+#include "ModelDomain/Basics/TessalDevelopmentToolName.h"
 #include "ModelDomain/Development/DevelopmentAgentError.h"
-#include "ModelDomain/Development/DevelopmentToolTable.h"
 #include "ModelDomain/Development/TessalDevelopmentFolderToolSchema.h"
 #include "ModelDomain/Development/TessalDevelopmentPlanToolSchema.h"
 #include "ModelDomain/Development/TessalDevelopmentResumeToolSchema.h"
-#include "ModelDomain/Development/TessalDevelopmentToolName.h"
 #include "TessalLocalization/TessalModelDataText.h"
 
 namespace tessal {

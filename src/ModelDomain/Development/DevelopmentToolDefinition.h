@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "ModelDomain/Basics/DevelopmentMode.h"
 #include "ModelDomain/Development/DevelopmentExternalTool.h"
 #include "ModelDomain/Development/DevelopmentJSONValue.h"
-#include "ModelDomain/Development/DevelopmentMode.h"
 #include "Platform/Json.h"
 
 namespace tessal {

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "ModelDomain/Chat/BoundedText.h"
+#include "ModelDomain/Basics/BoundedText.h"
 #include "ModelDomain/Development/BoundedDevelopmentMessages.h"
 #include "ModelDomain/Development/DevelopmentAgentError.h"
 

@@ -1,6 +1,6 @@
 #include "ModelDomain/Development/TessalDevelopmentFolderToolSchema.h"
 
-#include "ModelDomain/Development/TessalDevelopmentToolName.h"
+#include "ModelDomain/Basics/TessalDevelopmentToolName.h"
 
 namespace tessal::TessalDevelopmentFolderToolSchema {
 namespace {

@@ -3,9 +3,9 @@
 #include <utility>
 #include <vector>
 
-#include "ModelDomain/Development/AgentEffort.h"
+#include "ModelDomain/Basics/AgentEffort.h"
+#include "ModelDomain/Basics/DevelopmentMode.h"
 #include "ModelDomain/Development/DevelopmentExternalTool.h"
-#include "ModelDomain/Development/DevelopmentMode.h"
 
 namespace tessal {
 

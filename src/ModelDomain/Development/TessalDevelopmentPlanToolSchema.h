@@ -2,8 +2,8 @@
 
 #include <string_view>
 
+#include "ModelDomain/Basics/TessalDevelopmentToolName.h"
 #include "ModelDomain/Development/DevelopmentExternalTool.h"
-#include "ModelDomain/Development/TessalDevelopmentToolName.h"
 
 // The update_plan tool, read-only, as an external tool with a raw schema.
 namespace tessal::TessalDevelopmentPlanToolSchema {

@@ -3,10 +3,10 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 
+#include "ModelDomain/Chat/TessalImageAttachment.h"
 #include "ModelDomain/Development/DevelopmentAgentError.h"
 #include "ModelDomain/Development/TessalDevelopmentExchangeCompactor.h"
-#include "ModelDomain/Images/TessalDevelopmentImageContext.h"
-#include "ModelDomain/Images/TessalImageAttachment.h"
+#include "ModelDomain/Development/TessalDevelopmentImageContext.h"
 
 namespace tessal::TessalDevelopmentRequestBudget {
 namespace {

@@ -2,8 +2,8 @@
 
 #include <string_view>
 
+#include "ModelDomain/Basics/TessalDevelopmentToolName.h"
 #include "ModelDomain/Development/DevelopmentExternalTool.h"
-#include "ModelDomain/Development/TessalDevelopmentToolName.h"
 
 // The resume_task tool, read-only, taking an empty object.
 namespace tessal::TessalDevelopmentResumeToolSchema {

@@ -1,6 +1,6 @@
 #include "ModelDomain/Images/TessalDevelopmentImageObservation.h"
 
-#include "ModelDomain/Chat/BoundedText.h"
+#include "ModelDomain/Basics/BoundedText.h"
 #include "Platform/JsonCoding.h"
 
 namespace tessal {

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "ModelDomain/Images/TessalImageAttachment.h"
+#include "ModelDomain/Chat/TessalImageAttachment.h"
 
 namespace tessal {
 

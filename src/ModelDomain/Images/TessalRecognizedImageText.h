@@ -3,7 +3,7 @@
 #include <string>
 #include <utility>
 
-#include "ModelDomain/Images/TessalImageAttachment.h"
+#include "ModelDomain/Chat/TessalImageAttachment.h"
 
 namespace tessal {
 

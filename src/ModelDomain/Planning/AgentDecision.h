@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "ModelDomain/Development/AgentBudget.h"
-#include "ModelDomain/Development/AgentEffort.h"
+#include "ModelDomain/Basics/AgentEffort.h"
+#include "ModelDomain/Planning/AgentBudget.h"
 #include "ModelDomain/Planning/ControlProposal.h"
 
 namespace tessal {

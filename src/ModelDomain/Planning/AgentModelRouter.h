@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "ModelDomain/Development/AgentEffort.h"
+#include "ModelDomain/Basics/AgentEffort.h"
 #include "ModelDomain/Providers/LocalModel.h"
 #include "ModelDomain/Providers/TessalScoredModel.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "ModelDomain/Development/AgentEffort.h"
+#include "ModelDomain/Basics/AgentEffort.h"
 #include "Platform/Json.h"
 
 namespace tessal {

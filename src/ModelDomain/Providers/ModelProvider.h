@@ -11,8 +11,8 @@
 #include <string_view>
 #include <vector>
 
-#include "ModelDomain/Development/AgentEffort.h"
-#include "ModelDomain/Development/DevelopmentMode.h"
+#include "ModelDomain/Basics/AgentEffort.h"
+#include "ModelDomain/Basics/DevelopmentMode.h"
 #include "ModelDomain/Providers/LocalModel.h"
 #include "ModelDomain/Providers/TessalModelThinkingSupport.h"
 

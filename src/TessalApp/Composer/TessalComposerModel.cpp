@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "ModelDomain/Development/AgentEffort.h"
+#include "ModelDomain/Basics/AgentEffort.h"
 
 namespace tessal {
 

@@ -13,7 +13,7 @@
 #include <set>
 #include <string>
 
-#include "ModelDomain/Development/AgentEffort.h"
+#include "ModelDomain/Basics/AgentEffort.h"
 #include "Platform/UserDefaults.h"
 #include "Platform/Uuid.h"
 #include "TessalApp/Core/ComposerMode.h"

@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "ModelDomain/Development/AgentEffort.h"
+#include "ModelDomain/Basics/AgentEffort.h"
 #include "ModelDomain/Providers/TessalResponseSpeed.h"
 #include "Platform/UserDefaults.h"
 #include "Platform/Uuid.h"

@@ -13,8 +13,8 @@
 #include "TessalApp/Models/TessalModelFeaturePresentation.h"
 #include "TessalConversation/Runs/TessalForegroundRun.h"
 #include "TessalCore/Schedules/TessalScheduledTask.h"
+#include "TessalModelData/Catalog/TessalDeepSeekRoute.h"
 #include "TessalModelData/Catalog/TessalModelFeaturePolicy.h"
-#include "TessalModelData/Compatible/TessalDeepSeekRoute.h"
 #include "TessalModelData/Connections/ModelConnectionValidation.h"
 
 namespace tessal {

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "ModelDomain/Development/AgentEffort.h"
+#include "ModelDomain/Basics/AgentEffort.h"
 #include "ModelDomain/Providers/TessalResponseSpeed.h"
 
 namespace tessal {

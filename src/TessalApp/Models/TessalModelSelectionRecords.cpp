@@ -6,7 +6,7 @@
 #include "Platform/Collation.h"
 #include "TessalApp/Core/TessalAppText.h"
 #include "TessalLocalization/TessalResourceLanguage.h"
-#include "TessalModelData/Connections/TessalModelProviderFactory.h"
+#include "TessalModelData/Factory/TessalModelProviderFactory.h"
 #include "TessalModelData/Ollama/OllamaClient.h"
 
 namespace tessal {

@@ -4,7 +4,7 @@
 
 #include <QPointer>
 
-#include "Development/Workspace/DevelopmentError.h"
+#include "Development/Basics/DevelopmentError.h"
 #include "Platform/Error.h"
 #include "Platform/MainExecutor.h"
 #include "TessalApp/Core/AppModel.h"

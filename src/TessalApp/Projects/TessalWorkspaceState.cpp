@@ -4,8 +4,8 @@
 #include <nlohmann/json.hpp>
 #include <system_error>
 
+#include "Development/Basics/ProjectPathPolicy.h"
 #include "Development/Workspace/DevelopmentWorkspace.h"
-#include "Development/Workspace/ProjectPathPolicy.h"
 #include "Platform/Json.h"
 #include "Platform/Text.h"
 #include "TessalCore/Organisation/ProjectWorkspace.h"

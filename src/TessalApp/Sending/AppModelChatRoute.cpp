@@ -4,8 +4,8 @@
 
 #include <QPointer>
 
-#include "ModelDomain/Chat/TessalChatInference.h"
 #include "ModelDomain/Chat/TessalChatInferenceRequest.h"
+#include "ModelDomain/Providers/TessalChatInference.h"
 #include "Platform/MainExecutor.h"
 #include "Platform/Task.h"
 #include "TessalApp/Core/AppModel.h"

@@ -1,8 +1,8 @@
 // /compact: the request of the selected chat, the summary call on the generation's
 // worker, and saving the summary in one main-thread slice.
 
-#include "ModelDomain/Chat/TessalChatInference.h"
 #include "ModelDomain/Chat/TessalChatInferenceRequest.h"
+#include "ModelDomain/Providers/TessalChatInference.h"
 #include "Platform/Date.h"
 #include "Platform/MainExecutor.h"
 #include "Platform/Task.h"
@@ -12,7 +12,7 @@
 #include "TessalConversation/RequestContext/TessalConversationRequestContext.h"
 #include "TessalConversation/Runs/TessalForegroundRun.h"
 #include "TessalConversation/Submission/TessalCompactionError.h"
-#include "TessalCore/Schedules/TessalConversationCompactionContext.h"
+#include "TessalCore/Conversation/TessalConversationCompactionContext.h"
 
 namespace tessal {
 namespace {

@@ -4,8 +4,8 @@
 #include <QPointer>
 #include <cassert>
 
-#include "ModelDomain/Chat/TessalChatInference.h"
 #include "ModelDomain/Development/TessalDevelopmentTaskLimits.h"
+#include "ModelDomain/Providers/TessalChatInference.h"
 #include "Platform/Date.h"
 #include "Platform/MainExecutor.h"
 #include "Platform/Task.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "ModelDomain/Development/AgentEffort.h"
+#include "ModelDomain/Basics/AgentEffort.h"
 #include "ModelDomain/Providers/LocalModel.h"
 #include "ModelDomain/Providers/ModelProvider.h"
 #include "Platform/Error.h"

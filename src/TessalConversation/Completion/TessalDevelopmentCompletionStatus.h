@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "Development/Commands/CommandResult.h"
-#include "ModelDomain/Development/DevelopmentMode.h"
+#include "ModelDomain/Basics/DevelopmentMode.h"
 
 namespace tessal::TessalDevelopmentCompletionStatus {
 

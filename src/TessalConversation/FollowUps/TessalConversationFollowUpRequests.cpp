@@ -3,7 +3,7 @@
 #include <exception>
 
 #include "ModelDomain/Providers/ModelProvider.h"
-#include "TessalCore/Schedules/FollowUpQuestions.h"
+#include "TessalCore/Conversation/FollowUpQuestions.h"
 
 namespace tessal {
 

@@ -14,7 +14,7 @@
 #include "Platform/Json.h"
 #include "Platform/Uuid.h"
 #include "TessalConversation/History/TessalQueuedMessage.h"
-#include "TessalCore/Schedules/TessalConversationCompaction.h"
+#include "TessalCore/Conversation/TessalConversationCompaction.h"
 
 namespace tessal {
 

@@ -32,7 +32,7 @@
 #include "Platform/Uuid.h"
 #include "TessalConversation/Interactions/TessalProjectApprovalModeSetting.h"
 #include "TessalConversation/Support/TessalObservers.h"
-#include "TessalCore/Agent/CommandApproval.h"
+#include "TessalCore/Tools/CommandApproval.h"
 
 namespace tessal {
 

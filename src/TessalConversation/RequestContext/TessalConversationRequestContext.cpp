@@ -5,7 +5,7 @@
 
 #include "Platform/Text.h"
 #include "TessalConversation/Submission/TessalConversationCompactionCommand.h"
-#include "TessalCore/Schedules/TessalConversationCompactionContext.h"
+#include "TessalCore/Conversation/TessalConversationCompactionContext.h"
 
 namespace tessal {
 namespace TessalConversationRequestContext {

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "ModelDomain/Chat/ChatMessage.h"
-#include "TessalCore/Schedules/TessalConversationCompaction.h"
+#include "TessalCore/Conversation/TessalConversationCompaction.h"
 
 namespace tessal {
 

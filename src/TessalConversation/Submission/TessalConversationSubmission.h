@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "ModelDomain/Chat/ChatMessage.h"
-#include "ModelDomain/Images/TessalImageAttachment.h"
+#include "ModelDomain/Chat/TessalImageAttachment.h"
 #include "Platform/Uuid.h"
 #include "TessalConversation/Runs/TessalResponseIdentity.h"
 #include "TessalConversation/Submission/TessalConversationCompactionCommand.h"
-#include "TessalCore/Schedules/TessalConversationCompaction.h"
+#include "TessalCore/Conversation/TessalConversationCompaction.h"
 
 namespace tessal {
 

@@ -9,8 +9,8 @@
 #include "Platform/Task.h"
 #include "TessalCore/Agent/DevelopmentRun.h"
 #include "TessalCore/TaskState/TessalDevelopmentRunProgress.h"
-#include "TessalCore/TaskState/TessalDevelopmentTaskText.h"
 #include "TessalCore/TaskState/TessalDevelopmentVerification.h"
+#include "TessalCore/Tools/TessalDevelopmentTaskText.h"
 
 namespace tessal {
 namespace {

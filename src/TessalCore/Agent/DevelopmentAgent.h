@@ -24,11 +24,11 @@
 #include "TessalCore/Agent/DevelopmentResult.h"
 #include "TessalCore/Agent/DevelopmentRunParameters.h"
 #include "TessalCore/Agent/TessalUserInputGate.h"
-#include "TessalCore/Interaction/TessalProjectApprovalMode.h"
-#include "TessalCore/Interaction/TessalSteeringMessage.h"
-#include "TessalCore/TaskState/TessalDevelopmentFileOperationTools.h"
+#include "TessalCore/Steering/TessalProjectApprovalMode.h"
+#include "TessalCore/Steering/TessalSteeringMessage.h"
 #include "TessalCore/TaskState/TessalDevelopmentFolderAccess.h"
 #include "TessalCore/TaskState/TessalDevelopmentSessionContext.h"
+#include "TessalCore/Tools/TessalDevelopmentFileOperationTools.h"
 
 namespace tessal {
 

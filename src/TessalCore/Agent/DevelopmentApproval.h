@@ -4,8 +4,8 @@
 // request and returns at once, the application answers later from any thread, and
 // cancelling the run ends the wait at once (a later answer is then ignored).
 
-#include "TessalCore/Agent/CommandApproval.h"
 #include "TessalCore/Agent/DevelopmentRunParameters.h"
+#include "TessalCore/Tools/CommandApproval.h"
 
 namespace tessal::DevelopmentApproval {
 

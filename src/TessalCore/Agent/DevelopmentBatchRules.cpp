@@ -1,6 +1,6 @@
 #include "TessalCore/Agent/DevelopmentBatchRules.h"
 
-#include "ModelDomain/Development/DevelopmentToolTable.h"
+#include "ModelDomain/Basics/DevelopmentToolTable.h"
 
 namespace tessal {
 

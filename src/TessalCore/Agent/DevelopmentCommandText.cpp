@@ -1,6 +1,6 @@
 #include "TessalCore/Agent/DevelopmentCommandText.h"
 
-#include "ModelDomain/Chat/BoundedText.h"
+#include "ModelDomain/Basics/BoundedText.h"
 #include "TessalLocalization/TessalProjectApprovalText.h"
 
 namespace tessal::DevelopmentCommandText {

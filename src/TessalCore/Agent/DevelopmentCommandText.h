@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "Development/Commands/CommandResult.h"
-#include "ModelDomain/Development/DevelopmentEvent.h"
+#include "ModelDomain/Basics/DevelopmentEvent.h"
 #include "TessalCore/TaskState/TessalDevelopmentTaskProgress.h"
 
 namespace tessal::DevelopmentCommandText {

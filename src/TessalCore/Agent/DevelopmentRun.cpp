@@ -8,21 +8,21 @@
 
 #include "Development/Guidance/TessalProjectGuidance.h"
 #include "Development/Workspace/DevelopmentWorkspace.h"
+#include "ModelDomain/Basics/DevelopmentToolTable.h"
 #include "ModelDomain/Development/DevelopmentAgentError.h"
-#include "ModelDomain/Development/DevelopmentToolTable.h"
 #include "ModelDomain/Development/TessalDevelopmentExchangeCompactor.h"
-#include "ModelDomain/Development/TessalDevelopmentInference.h"
+#include "ModelDomain/Development/TessalDevelopmentImageContext.h"
 #include "ModelDomain/Development/TessalDevelopmentInferenceRequest.h"
-#include "ModelDomain/Images/TessalDevelopmentImageContext.h"
 #include "ModelDomain/Providers/ModelProvider.h"
 #include "ModelDomain/Providers/ModelProviderError.h"
+#include "ModelDomain/Providers/TessalDevelopmentInference.h"
 #include "Platform/Task.h"
 #include "TessalCore/Agent/DevelopmentSystemPrompt.h"
 #include "TessalCore/Agent/TessalParallelTaskTool.h"
 #include "TessalCore/TaskState/TessalDevelopmentContinuationContext.h"
 #include "TessalCore/TaskState/TessalDevelopmentRecoveryGuidance.h"
-#include "TessalCore/TaskState/TessalDevelopmentTaskText.h"
-#include "TessalModelData/DevelopmentRequests/TessalDevelopmentReplyFailure.h"
+#include "TessalCore/Tools/TessalDevelopmentTaskText.h"
+#include "TessalModelData/Ollama/TessalDevelopmentReplyFailure.h"
 
 namespace tessal {
 namespace {

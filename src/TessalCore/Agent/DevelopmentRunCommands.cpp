@@ -12,7 +12,7 @@
 #include "TessalCore/Agent/DevelopmentCommandText.h"
 #include "TessalCore/Agent/DevelopmentRun.h"
 #include "TessalCore/Agent/DevelopmentToolReply.h"
-#include "TessalCore/Interaction/TessalProjectApprovalMode.h"
+#include "TessalCore/Steering/TessalProjectApprovalMode.h"
 #include "TessalCore/TaskState/TessalDevelopmentSimulatorDiagnostic.h"
 
 namespace tessal {

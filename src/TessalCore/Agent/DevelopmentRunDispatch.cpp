@@ -1,8 +1,8 @@
 #include <exception>
 
 #include "Development/Workspace/DevelopmentWorkspace.h"
+#include "ModelDomain/Basics/DevelopmentToolTable.h"
 #include "ModelDomain/Development/DevelopmentAgentError.h"
-#include "ModelDomain/Development/DevelopmentToolTable.h"
 #include "Platform/Task.h"
 #include "TessalCore/Agent/DevelopmentRun.h"
 #include "TessalCore/Agent/DevelopmentToolReply.h"

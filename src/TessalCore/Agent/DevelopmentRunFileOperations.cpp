@@ -14,7 +14,7 @@
 #include "TessalCore/Agent/DevelopmentRun.h"
 #include "TessalCore/Agent/DevelopmentToolAnswering.h"
 #include "TessalCore/Agent/DevelopmentToolReply.h"
-#include "TessalCore/TaskState/TessalDevelopmentFileOperationTools.h"
+#include "TessalCore/Tools/TessalDevelopmentFileOperationTools.h"
 
 namespace tessal {
 namespace {

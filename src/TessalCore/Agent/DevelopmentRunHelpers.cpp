@@ -7,7 +7,7 @@
 #include <string>
 
 #include "Development/Workspace/DevelopmentWorkspace.h"
-#include "ModelDomain/Chat/BoundedText.h"
+#include "ModelDomain/Basics/BoundedText.h"
 #include "ModelDomain/Development/DevelopmentAgentError.h"
 #include "TessalCore/Agent/DevelopmentRun.h"
 #include "TessalCore/Agent/DevelopmentToolReply.h"

@@ -10,15 +10,15 @@
 #include <string>
 #include <vector>
 
-#include "ModelDomain/Development/AgentEffort.h"
-#include "ModelDomain/Development/DevelopmentEvent.h"
+#include "ModelDomain/Basics/AgentEffort.h"
+#include "ModelDomain/Basics/DevelopmentEvent.h"
+#include "ModelDomain/Basics/DevelopmentMode.h"
 #include "ModelDomain/Development/DevelopmentExternalTool.h"
-#include "ModelDomain/Development/DevelopmentMode.h"
 #include "ModelDomain/Development/DevelopmentToolCall.h"
 #include "Platform/OneShotGate.h"
-#include "TessalCore/Agent/CommandApproval.h"
-#include "TessalCore/Agent/DevelopmentExternalResult.h"
-#include "TessalCore/Interaction/TessalSteeringInbox.h"
+#include "TessalCore/Steering/TessalSteeringInbox.h"
+#include "TessalCore/Tools/CommandApproval.h"
+#include "TessalCore/Tools/DevelopmentExternalResult.h"
 
 namespace tessal {
 

@@ -13,8 +13,8 @@
 #include "Platform/Text.h"
 #include "TessalCore/Agent/DevelopmentRun.h"
 #include "TessalCore/Agent/DevelopmentToolReply.h"
-#include "TessalCore/TaskState/TessalDevelopmentPlanTool.h"
-#include "TessalCore/TaskState/TessalDevelopmentResumeTool.h"
+#include "TessalCore/Tools/TessalDevelopmentPlanTool.h"
+#include "TessalCore/Tools/TessalDevelopmentResumeTool.h"
 
 namespace tessal {
 namespace {

@@ -16,7 +16,7 @@
 #include "Platform/Task.h"
 #include "TessalCore/Agent/DevelopmentRun.h"
 #include "TessalCore/Agent/DevelopmentToolReply.h"
-#include "TessalCore/TaskState/TessalDevelopmentFolderTool.h"
+#include "TessalCore/Tools/TessalDevelopmentFolderTool.h"
 
 namespace tessal {
 namespace {

@@ -2,7 +2,7 @@
 #include <string_view>
 
 #include "ModelDomain/Development/TessalDevelopmentExchangeCompactor.h"
-#include "ModelDomain/Images/TessalDevelopmentImageContext.h"
+#include "ModelDomain/Development/TessalDevelopmentImageContext.h"
 #include "Platform/Task.h"
 #include "TessalCore/Agent/DevelopmentRun.h"
 #include "TessalCore/TaskState/TessalDevelopmentStagnationSummary.h"

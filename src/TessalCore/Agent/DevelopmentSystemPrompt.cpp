@@ -3,8 +3,8 @@
 #include <array>
 #include <string_view>
 
-#include "ModelDomain/Chat/BoundedText.h"
-#include "ModelDomain/Images/TessalDevelopmentImageContext.h"
+#include "ModelDomain/Basics/BoundedText.h"
+#include "ModelDomain/Development/TessalDevelopmentImageContext.h"
 #include "TessalCore/TaskState/TessalDevelopmentEffortGuidance.h"
 #include "TessalCore/TaskState/TessalDevelopmentWorkspaceGuidance.h"
 

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "ModelDomain/Development/AgentEffort.h"
+#include "ModelDomain/Basics/AgentEffort.h"
+#include "ModelDomain/Basics/DevelopmentMode.h"
 #include "ModelDomain/Development/DevelopmentMessage.h"
-#include "ModelDomain/Development/DevelopmentMode.h"
 #include "TessalCore/TaskState/TessalDevelopmentSessionContext.h"
 
 namespace tessal {

@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "ModelDomain/Development/DevelopmentEvent.h"
+#include "ModelDomain/Basics/DevelopmentEvent.h"
 #include "ModelDomain/Development/DevelopmentMessage.h"
 #include "ModelDomain/Development/DevelopmentToolCall.h"
 #include "TessalCore/TaskState/TessalDevelopmentRunControl.h"

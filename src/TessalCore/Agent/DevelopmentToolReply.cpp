@@ -2,7 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "ModelDomain/Chat/BoundedText.h"
+#include "ModelDomain/Basics/BoundedText.h"
 #include "Platform/Json.h"
 #include "Platform/Text.h"
 

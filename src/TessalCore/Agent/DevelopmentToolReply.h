@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "ModelDomain/Development/DevelopmentEvent.h"
+#include "ModelDomain/Basics/DevelopmentEvent.h"
 #include "ModelDomain/Development/DevelopmentMessage.h"
 #include "ModelDomain/Development/DevelopmentToolCall.h"
 #include "TessalCore/Agent/DevelopmentInvocation.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "TessalCore/Agent/DevelopmentVerification.h"
+#include "TessalCore/TaskState/DevelopmentVerification.h"
 
 namespace tessal {
 

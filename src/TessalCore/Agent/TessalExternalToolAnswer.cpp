@@ -1,6 +1,6 @@
 #include "TessalCore/Agent/TessalExternalToolAnswer.h"
 
-#include "ModelDomain/Chat/BoundedText.h"
+#include "ModelDomain/Basics/BoundedText.h"
 
 namespace tessal {
 

@@ -10,12 +10,12 @@
 #include <string_view>
 #include <vector>
 
-#include "ModelDomain/Development/DevelopmentEvent.h"
+#include "ModelDomain/Basics/DevelopmentEvent.h"
 #include "ModelDomain/Development/DevelopmentMessage.h"
 #include "ModelDomain/Development/DevelopmentToolCall.h"
-#include "TessalCore/Agent/DevelopmentExternalResult.h"
 #include "TessalCore/Agent/TessalToolReplyBuilder.h"
 #include "TessalCore/TaskState/TessalDevelopmentToolImagePreparation.h"
+#include "TessalCore/Tools/DevelopmentExternalResult.h"
 
 namespace tessal {
 

@@ -4,7 +4,7 @@
 #include <optional>
 #include <stop_token>
 
-#include "ModelDomain/Chat/BoundedText.h"
+#include "ModelDomain/Basics/BoundedText.h"
 #include "ModelDomain/Development/DevelopmentAgentError.h"
 #include "Platform/Error.h"
 #include "Platform/HttpClient.h"

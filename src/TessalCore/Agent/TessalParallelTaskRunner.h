@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "ModelDomain/Basics/DevelopmentEvent.h"
 #include "ModelDomain/Chat/TessalSubagentEvent.h"
-#include "ModelDomain/Development/DevelopmentEvent.h"
 #include "TessalCore/Agent/TessalParallelTask.h"
 #include "TessalCore/Agent/TessalParallelTaskContext.h"
 #include "TessalCore/Agent/TessalParallelTaskResult.h"

@@ -6,9 +6,9 @@
 #include <string_view>
 #include <vector>
 
+#include "ModelDomain/Basics/TessalDevelopmentToolName.h"
 #include "ModelDomain/Development/DevelopmentExternalTool.h"
 #include "ModelDomain/Development/DevelopmentToolCall.h"
-#include "ModelDomain/Development/TessalDevelopmentToolName.h"
 #include "TessalCore/Agent/TessalParallelTask.h"
 
 namespace tessal {

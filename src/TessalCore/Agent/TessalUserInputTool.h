@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "ModelDomain/Basics/TessalDevelopmentToolName.h"
 #include "ModelDomain/Development/DevelopmentToolCall.h"
-#include "ModelDomain/Development/TessalDevelopmentToolName.h"
 #include "TessalCore/Agent/TessalUserInputRequest.h"
 #include "TessalCore/Agent/TessalUserInputResponse.h"
 

@@ -8,8 +8,8 @@
 #include "Development/Office/TessalOfficeWorkspace.h"
 #include "ModelDomain/Development/DevelopmentExternalTool.h"
 #include "ModelDomain/Development/DevelopmentToolCall.h"
-#include "TessalCore/Agent/DevelopmentExternalResult.h"
 #include "TessalCore/Office/TessalOfficeRuntime.h"
+#include "TessalCore/Tools/DevelopmentExternalResult.h"
 
 namespace tessal {
 

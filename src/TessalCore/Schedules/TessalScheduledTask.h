@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "ModelDomain/Development/AgentEffort.h"
+#include "ModelDomain/Basics/AgentEffort.h"
 #include "ModelDomain/Development/TessalTaskPromptLimits.h"
 #include "Platform/Json.h"
 #include "Platform/Uuid.h"

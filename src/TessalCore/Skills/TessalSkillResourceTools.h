@@ -9,8 +9,8 @@
 
 #include "ModelDomain/Development/DevelopmentExternalTool.h"
 #include "ModelDomain/Development/DevelopmentToolCall.h"
-#include "TessalCore/Agent/DevelopmentExternalResult.h"
 #include "TessalCore/Skills/TessalSkillCommand.h"
+#include "TessalCore/Tools/DevelopmentExternalResult.h"
 
 namespace tessal {
 

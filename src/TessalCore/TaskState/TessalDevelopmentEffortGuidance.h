@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "ModelDomain/Development/AgentEffort.h"
+#include "ModelDomain/Basics/AgentEffort.h"
 
 namespace tessal::TessalDevelopmentEffortGuidance {
 

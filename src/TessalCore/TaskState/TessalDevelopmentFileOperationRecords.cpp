@@ -6,7 +6,7 @@
 #include "Platform/JsonCoding.h"
 #include "Platform/Text.h"
 #include "TessalCore/TaskState/TessalDevelopmentTaskStateError.h"
-#include "TessalCore/TaskState/TessalDevelopmentTaskText.h"
+#include "TessalCore/Tools/TessalDevelopmentTaskText.h"
 
 namespace tessal {
 namespace {

@@ -4,7 +4,7 @@
 
 #include "Platform/Crypto.h"
 #include "Platform/JsonCoding.h"
-#include "TessalCore/TaskState/TessalDevelopmentTaskText.h"
+#include "TessalCore/Tools/TessalDevelopmentTaskText.h"
 
 namespace tessal {
 

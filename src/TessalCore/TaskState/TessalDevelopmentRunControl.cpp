@@ -4,7 +4,7 @@
 #include <array>
 #include <nlohmann/json.hpp>
 
-#include "ModelDomain/Development/TessalDevelopmentToolName.h"
+#include "ModelDomain/Basics/TessalDevelopmentToolName.h"
 #include "Platform/Crypto.h"
 
 namespace tessal {

@@ -4,7 +4,7 @@
 #include <set>
 
 #include "Development/Workspace/DevelopmentWorkspace.h"
-#include "ModelDomain/Chat/BoundedText.h"
+#include "ModelDomain/Basics/BoundedText.h"
 #include "ModelDomain/Development/DevelopmentAgentError.h"
 #include "ModelDomain/Development/TessalDevelopmentTaskLimits.h"
 #include "Platform/Task.h"
@@ -12,7 +12,7 @@
 #include "TessalCore/TaskState/TessalDevelopmentRunControl.h"
 #include "TessalCore/TaskState/TessalDevelopmentRunLimits.h"
 #include "TessalCore/TaskState/TessalDevelopmentRunProgressSupport.h"
-#include "TessalCore/TaskState/TessalDevelopmentTaskText.h"
+#include "TessalCore/Tools/TessalDevelopmentTaskText.h"
 
 namespace tessal {
 namespace {

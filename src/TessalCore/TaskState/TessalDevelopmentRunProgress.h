@@ -21,10 +21,10 @@
 #include "ModelDomain/Development/DevelopmentMessage.h"
 #include "ModelDomain/Development/DevelopmentToolCall.h"
 #include "Platform/Error.h"
-#include "TessalCore/Agent/DevelopmentExternalResult.h"
-#include "TessalCore/Agent/DevelopmentVerification.h"
+#include "TessalCore/TaskState/DevelopmentVerification.h"
 #include "TessalCore/TaskState/TessalDevelopmentSessionContext.h"
 #include "TessalCore/TaskState/TessalDevelopmentTaskStore.h"
+#include "TessalCore/Tools/DevelopmentExternalResult.h"
 
 namespace tessal {
 

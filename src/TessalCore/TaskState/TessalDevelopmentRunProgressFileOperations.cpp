@@ -6,14 +6,14 @@
 #include <algorithm>
 
 #include "Development/Workspace/DevelopmentWorkspace.h"
-#include "ModelDomain/Chat/BoundedText.h"
+#include "ModelDomain/Basics/BoundedText.h"
 #include "ModelDomain/Development/TessalDevelopmentTaskLimits.h"
 #include "Platform/FileURL.h"
 #include "Platform/Task.h"
-#include "TessalCore/TaskState/TessalDevelopmentFileOperationTools.h"
 #include "TessalCore/TaskState/TessalDevelopmentRunProgress.h"
 #include "TessalCore/TaskState/TessalDevelopmentRunProgressSupport.h"
-#include "TessalCore/TaskState/TessalDevelopmentTaskText.h"
+#include "TessalCore/Tools/TessalDevelopmentFileOperationTools.h"
+#include "TessalCore/Tools/TessalDevelopmentTaskText.h"
 
 namespace tessal {
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "ModelDomain/Images/TessalImageAttachment.h"
+#include "ModelDomain/Chat/TessalImageAttachment.h"
 #include "Platform/Uuid.h"
 #include "TessalCore/TaskState/TessalDevelopmentContinuationContext.h"
 

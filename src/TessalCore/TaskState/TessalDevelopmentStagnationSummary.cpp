@@ -2,9 +2,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "ModelDomain/Chat/TessalChatInference.h"
 #include "ModelDomain/Development/DevelopmentAgentError.h"
-#include "ModelDomain/Images/TessalDevelopmentImageContext.h"
+#include "ModelDomain/Development/TessalDevelopmentImageContext.h"
+#include "ModelDomain/Providers/TessalChatInference.h"
 #include "Platform/Regex.h"
 #include "Platform/Task.h"
 #include "Platform/Text.h"

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "ModelDomain/Basics/AgentEffort.h"
 #include "ModelDomain/Chat/TessalChatInferenceRequest.h"
-#include "ModelDomain/Development/AgentEffort.h"
 #include "ModelDomain/Development/DevelopmentMessage.h"
 #include "ModelDomain/Development/TessalDevelopmentMessageBudget.h"
 #include "ModelDomain/Providers/ModelProvider.h"

@@ -7,7 +7,7 @@
 #include "Platform/Text.h"
 #include "TessalCore/TaskState/TessalDevelopmentTaskState.h"
 #include "TessalCore/TaskState/TessalDevelopmentTaskStateError.h"
-#include "TessalCore/TaskState/TessalDevelopmentTaskText.h"
+#include "TessalCore/Tools/TessalDevelopmentTaskText.h"
 
 namespace tessal {
 namespace {

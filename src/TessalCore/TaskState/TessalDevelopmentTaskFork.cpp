@@ -6,7 +6,7 @@
 #include "ModelDomain/Development/DevelopmentAgentError.h"
 #include "ModelDomain/Development/TessalDevelopmentTaskLimits.h"
 #include "Platform/Task.h"
-#include "TessalCore/TaskState/TessalDevelopmentTaskText.h"
+#include "TessalCore/Tools/TessalDevelopmentTaskText.h"
 
 namespace tessal {
 namespace {

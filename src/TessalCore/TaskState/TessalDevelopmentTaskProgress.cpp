@@ -4,7 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "Platform/JsonCoding.h"
-#include "TessalCore/TaskState/TessalDevelopmentTaskText.h"
+#include "TessalCore/Tools/TessalDevelopmentTaskText.h"
 
 namespace tessal {
 namespace {

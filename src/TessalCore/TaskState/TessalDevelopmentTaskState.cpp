@@ -11,7 +11,7 @@
 #include "Platform/Text.h"
 #include "TessalCore/TaskState/TessalDevelopmentContinuationContext.h"
 #include "TessalCore/TaskState/TessalDevelopmentTaskStateError.h"
-#include "TessalCore/TaskState/TessalDevelopmentTaskText.h"
+#include "TessalCore/Tools/TessalDevelopmentTaskText.h"
 
 namespace tessal {
 namespace {

@@ -14,9 +14,9 @@
 #include "Platform/Date.h"
 #include "Platform/Json.h"
 #include "Platform/Uuid.h"
-#include "TessalCore/TaskState/TessalDevelopmentPlanStep.h"
-#include "TessalCore/TaskState/TessalDevelopmentPlanTool.h"
 #include "TessalCore/TaskState/TessalDevelopmentTaskProgress.h"
+#include "TessalCore/Tools/TessalDevelopmentPlanStep.h"
+#include "TessalCore/Tools/TessalDevelopmentPlanTool.h"
 
 namespace tessal {
 

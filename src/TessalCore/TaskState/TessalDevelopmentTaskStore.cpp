@@ -15,7 +15,7 @@
 #include "Platform/SafeFile.h"
 #include "Platform/Task.h"
 #include "TessalCore/TaskState/TessalDevelopmentTaskStateError.h"
-#include "TessalCore/TaskState/TessalDevelopmentTaskText.h"
+#include "TessalCore/Tools/TessalDevelopmentTaskText.h"
 
 namespace tessal {
 namespace {

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <string>
 
+#include "ModelDomain/Chat/TessalImageAttachment.h"
 #include "ModelDomain/Development/DevelopmentAgentError.h"
-#include "ModelDomain/Images/TessalDevelopmentImageContext.h"
-#include "ModelDomain/Images/TessalImageAttachment.h"
+#include "ModelDomain/Development/TessalDevelopmentImageContext.h"
 
 namespace tessal::TessalDevelopmentToolImageContext {
 

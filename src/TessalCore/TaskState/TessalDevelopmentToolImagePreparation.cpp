@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "ModelDomain/Chat/BoundedText.h"
+#include "ModelDomain/Basics/BoundedText.h"
 #include "ModelDomain/Chat/ChatMessage.h"
-#include "ModelDomain/Images/TessalDevelopmentImageContext.h"
+#include "ModelDomain/Development/TessalDevelopmentImageContext.h"
 #include "ModelDomain/Images/TessalImageTextError.h"
 #include "ModelDomain/Images/TessalImageTextRecognitionFailure.h"
 #include "Platform/Task.h"

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "ModelDomain/Chat/TessalImageAttachment.h"
 #include "ModelDomain/Development/DevelopmentMessage.h"
-#include "ModelDomain/Images/TessalImageAttachment.h"
 #include "ModelDomain/Images/TessalImageTextRecognizing.h"
 #include "TessalModelData/ImageText/TessalImageTextPreparation.h"
 

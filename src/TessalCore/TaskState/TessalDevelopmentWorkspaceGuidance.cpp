@@ -1,6 +1,6 @@
 #include "TessalCore/TaskState/TessalDevelopmentWorkspaceGuidance.h"
 
-#include "TessalCore/TaskState/TessalDevelopmentTaskText.h"
+#include "TessalCore/Tools/TessalDevelopmentTaskText.h"
 
 namespace tessal::TessalDevelopmentWorkspaceGuidance {
 

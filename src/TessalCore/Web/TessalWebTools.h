@@ -9,7 +9,7 @@
 
 #include "ModelDomain/Development/DevelopmentExternalTool.h"
 #include "ModelDomain/Development/DevelopmentToolCall.h"
-#include "TessalCore/Agent/DevelopmentExternalResult.h"
+#include "TessalCore/Tools/DevelopmentExternalResult.h"
 #include "TessalCore/Web/TessalWebAccessing.h"
 
 namespace tessal {

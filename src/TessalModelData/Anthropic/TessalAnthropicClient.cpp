@@ -3,18 +3,18 @@
 #include <algorithm>
 #include <nlohmann/json.hpp>
 
+#include "ModelDomain/Basics/AgentEffort.h"
 #include "ModelDomain/Chat/TessalChatInferenceRequest.h"
-#include "ModelDomain/Development/AgentEffort.h"
+#include "ModelDomain/Chat/TessalImageAttachment.h"
 #include "ModelDomain/Development/DevelopmentAgentError.h"
 #include "ModelDomain/Development/DevelopmentStep.h"
 #include "ModelDomain/Development/TessalDevelopmentMessageBudget.h"
 #include "ModelDomain/Development/TessalDevelopmentRequestBudget.h"
-#include "ModelDomain/Images/TessalImageAttachment.h"
 #include "ModelDomain/Providers/ModelProviderError.h"
 #include "Platform/JsonCoding.h"
 #include "Platform/Task.h"
 #include "TessalLocalization/TessalModelDataText.h"
-#include "TessalModelData/Anthropic/TessalClaudeModelBudget.h"
+#include "TessalModelData/Catalog/TessalClaudeModelBudget.h"
 #include "TessalModelData/Connections/ModelConnectionValidation.h"
 #include "TessalModelData/Connections/ModelEndpoint.h"
 #include "TessalModelData/Connections/ModelProviderTransport.h"

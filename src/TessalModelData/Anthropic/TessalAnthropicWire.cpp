@@ -3,9 +3,9 @@
 #include <nlohmann/json.hpp>
 #include <set>
 
+#include "ModelDomain/Chat/TessalImageAttachment.h"
 #include "ModelDomain/Development/DevelopmentAgentError.h"
-#include "ModelDomain/Images/TessalDevelopmentImageContext.h"
-#include "ModelDomain/Images/TessalImageAttachment.h"
+#include "ModelDomain/Development/TessalDevelopmentImageContext.h"
 #include "ModelDomain/Providers/ModelProviderError.h"
 #include "Platform/Crypto.h"
 #include "Platform/JsonCoding.h"

@@ -5,7 +5,7 @@
 
 #include "ModelDomain/Providers/ModelCatalog.h"
 #include "Platform/Text.h"
-#include "TessalModelData/Compatible/TessalDeepSeekRoute.h"
+#include "TessalModelData/Catalog/TessalDeepSeekRoute.h"
 
 namespace tessal {
 

@@ -1,7 +1,7 @@
 #include "TessalModelData/Catalog/TessalResponseSpeedPolicy.h"
 
 #include "TessalModelData/Balances/TessalConnectionBalancePolicy.h"
-#include "TessalModelData/Responses/TessalOpenAIPriceCatalog.h"
+#include "TessalModelData/Catalog/TessalOpenAIPriceCatalog.h"
 
 namespace tessal {
 namespace {

@@ -5,11 +5,11 @@
 #include <algorithm>
 #include <nlohmann/json.hpp>
 
-#include "ModelDomain/Development/AgentEffort.h"
+#include "ModelDomain/Basics/AgentEffort.h"
+#include "ModelDomain/Chat/TessalImageAttachmentError.h"
 #include "ModelDomain/Development/DevelopmentAgentError.h"
 #include "ModelDomain/Development/TessalDevelopmentMessageBudget.h"
 #include "ModelDomain/Development/TessalDevelopmentRequestBudget.h"
-#include "ModelDomain/Images/TessalImageAttachmentError.h"
 #include "ModelDomain/Providers/ModelProviderError.h"
 #include "Platform/JsonCoding.h"
 #include "Platform/Task.h"
@@ -17,12 +17,12 @@
 #include "Platform/URLComponents.h"
 #include "TessalLocalization/TessalModelDataText.h"
 #include "TessalModelData/Balances/TessalConnectionBalancePolicy.h"
+#include "TessalModelData/Catalog/TessalDeepSeekRoute.h"
 #include "TessalModelData/Compatible/TessalCompatibleModelList.h"
-#include "TessalModelData/Compatible/TessalDeepSeekRoute.h"
+#include "TessalModelData/Compatible/TessalOpenAIResponseSpeed.h"
 #include "TessalModelData/Connections/ModelConnectionValidation.h"
 #include "TessalModelData/Connections/ModelEndpoint.h"
 #include "TessalModelData/Connections/ModelProviderTransport.h"
-#include "TessalModelData/Responses/TessalOpenAIResponseSpeed.h"
 
 namespace tessal {
 namespace {

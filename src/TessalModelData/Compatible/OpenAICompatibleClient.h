@@ -24,10 +24,10 @@
 #include "ModelDomain/Providers/ModelProvider.h"
 #include "ModelDomain/Providers/ModelSettings.h"
 #include "Platform/HttpClient.h"
+#include "TessalModelData/Catalog/TessalDeepSeekModelBudget.h"
 #include "TessalModelData/Compatible/TessalCompatibleChatRequest.h"
 #include "TessalModelData/Compatible/TessalCompatibleCompletion.h"
-#include "TessalModelData/Compatible/TessalDeepSeekModelBudget.h"
-#include "TessalModelData/Responses/TessalOpenAIUsageEvent.h"
+#include "TessalModelData/Compatible/TessalOpenAIUsageEvent.h"
 
 namespace tessal {
 

@@ -4,7 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "ModelDomain/Chat/TessalChatInferenceRequest.h"
-#include "ModelDomain/Images/TessalImageAttachment.h"
+#include "ModelDomain/Chat/TessalImageAttachment.h"
 #include "ModelDomain/Providers/ModelProviderError.h"
 #include "Platform/Task.h"
 #include "Platform/Text.h"
@@ -12,9 +12,9 @@
 #include "TessalModelData/Compatible/OpenAICompatibleClient.h"
 #include "TessalModelData/Compatible/OpenAICompatibleUsageCall.h"
 #include "TessalModelData/Compatible/TessalCompatibleStreamReader.h"
+#include "TessalModelData/Compatible/TessalOpenAIUsageDecoding.h"
 #include "TessalModelData/Connections/ModelEndpoint.h"
 #include "TessalModelData/Connections/ModelProviderTransport.h"
-#include "TessalModelData/Responses/TessalOpenAIUsageDecoding.h"
 
 namespace tessal {
 

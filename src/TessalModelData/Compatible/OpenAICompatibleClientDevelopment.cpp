@@ -7,22 +7,22 @@
 
 #include "ModelDomain/Development/DevelopmentAgentError.h"
 #include "ModelDomain/Development/DevelopmentStep.h"
+#include "ModelDomain/Development/TessalDevelopmentImageContext.h"
 #include "ModelDomain/Development/TessalDevelopmentRequestBudget.h"
-#include "ModelDomain/Images/TessalDevelopmentImageContext.h"
 #include "ModelDomain/Providers/ModelProviderError.h"
 #include "Platform/JsonCoding.h"
 #include "Platform/Task.h"
 #include "TessalLocalization/TessalModelDataText.h"
+#include "TessalModelData/Catalog/TessalDeepSeekRoute.h"
 #include "TessalModelData/Catalog/TessalModelFeaturePolicy.h"
 #include "TessalModelData/Compatible/OpenAICompatibleClient.h"
 #include "TessalModelData/Compatible/OpenAICompatibleUsageCall.h"
 #include "TessalModelData/Compatible/TessalDeepSeekReplayScope.h"
-#include "TessalModelData/Compatible/TessalDeepSeekRoute.h"
+#include "TessalModelData/Compatible/TessalOpenAIUsageDecoding.h"
 #include "TessalModelData/Connections/ModelEndpoint.h"
 #include "TessalModelData/Connections/ModelProviderTransport.h"
 #include "TessalModelData/DevelopmentRequests/DevelopmentToolMarkup.h"
 #include "TessalModelData/DevelopmentRequests/TessalNativeToolProbe.h"
-#include "TessalModelData/Responses/TessalOpenAIUsageDecoding.h"
 
 namespace tessal {
 namespace {

@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "ModelDomain/Chat/TessalImageAttachment.h"
 #include "ModelDomain/Development/DevelopmentMessage.h"
-#include "ModelDomain/Images/TessalImageAttachment.h"
 #include "Platform/Json.h"
 #include "TessalModelData/Compatible/TessalCompatibleToolCall.h"
 

@@ -3,8 +3,8 @@
 #include "ModelDomain/Providers/ModelProviderError.h"
 #include "Platform/JsonCoding.h"
 #include "TessalLocalization/TessalModelDataText.h"
+#include "TessalModelData/Catalog/TessalDeepSeekRoute.h"
 #include "TessalModelData/Compatible/TessalDeepSeekReplayState.h"
-#include "TessalModelData/Compatible/TessalDeepSeekRoute.h"
 #include "TessalModelData/Connections/ModelEndpoint.h"
 
 namespace tessal {

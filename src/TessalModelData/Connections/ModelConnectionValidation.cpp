@@ -5,9 +5,9 @@
 #include "ModelDomain/Providers/ModelProviderError.h"
 #include "Platform/Text.h"
 #include "TessalLocalization/TessalModelDataText.h"
-#include "TessalModelData/Anthropic/TessalClaudeModelBudget.h"
-#include "TessalModelData/Compatible/TessalDeepSeekModelBudget.h"
-#include "TessalModelData/Compatible/TessalDeepSeekRoute.h"
+#include "TessalModelData/Catalog/TessalClaudeModelBudget.h"
+#include "TessalModelData/Catalog/TessalDeepSeekModelBudget.h"
+#include "TessalModelData/Catalog/TessalDeepSeekRoute.h"
 #include "TessalModelData/Connections/ModelEndpoint.h"
 
 namespace tessal {

@@ -1,6 +1,6 @@
 #include "TessalModelData/Connections/TessalDeepSeekConnectionPreset.h"
 
-#include "TessalModelData/Compatible/TessalDeepSeekRoute.h"
+#include "TessalModelData/Catalog/TessalDeepSeekRoute.h"
 
 namespace tessal {
 

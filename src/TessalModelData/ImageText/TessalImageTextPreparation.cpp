@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "ModelDomain/Images/TessalDevelopmentImageContext.h"
+#include "ModelDomain/Development/TessalDevelopmentImageContext.h"
 #include "ModelDomain/Images/TessalImageTextError.h"
 #include "ModelDomain/Images/TessalImageTextLimits.h"
 #include "Platform/Task.h"

@@ -1,7 +1,7 @@
 #include "TessalModelData/ImageText/TessalTesseractTextRecognizer.h"
 
 #include "ModelDomain/Chat/ChatMessage.h"
-#include "ModelDomain/Images/TessalImageAttachment.h"
+#include "ModelDomain/Chat/TessalImageAttachment.h"
 #include "ModelDomain/Images/TessalImageTextError.h"
 #include "ModelDomain/Images/TessalImageTextLimits.h"
 #include "ModelDomain/Images/TessalImageTextRecognitionFailure.h"

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "ModelDomain/Chat/BoundedText.h"
-#include "ModelDomain/Development/AgentBudget.h"
+#include "ModelDomain/Basics/BoundedText.h"
 #include "ModelDomain/Development/TessalTaskPromptLimits.h"
+#include "ModelDomain/Planning/AgentBudget.h"
 #include "ModelDomain/Planning/AgentModelRouter.h"
 #include "ModelDomain/Planning/AgentPlanningError.h"
 #include "ModelDomain/Providers/TessalLocalModelTag.h"

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <nlohmann/json.hpp>
 
+#include "ModelDomain/Basics/AgentEffort.h"
 #include "ModelDomain/Chat/ChatMessage.h"
 #include "ModelDomain/Chat/TessalChatInferenceRequest.h"
-#include "ModelDomain/Development/AgentEffort.h"
-#include "ModelDomain/Images/TessalImageAttachment.h"
+#include "ModelDomain/Chat/TessalImageAttachment.h"
 #include "ModelDomain/Providers/LocalAIError.h"
 #include "ModelDomain/Providers/ModelCatalog.h"
 #include "ModelDomain/Providers/ModelProviderError.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "ModelDomain/Chat/BoundedText.h"
+#include "ModelDomain/Basics/BoundedText.h"
 #include "ModelDomain/Development/TessalTaskPromptLimits.h"
 #include "ModelDomain/Planning/ControlPlanningError.h"
 #include "ModelDomain/Providers/LocalAIError.h"

@@ -7,9 +7,9 @@
 
 #include "ModelDomain/Development/DevelopmentAgentError.h"
 #include "ModelDomain/Development/DevelopmentStep.h"
+#include "ModelDomain/Development/TessalDevelopmentImageContext.h"
 #include "ModelDomain/Development/TessalDevelopmentInferenceRequest.h"
 #include "ModelDomain/Development/TessalDevelopmentRequestBudget.h"
-#include "ModelDomain/Images/TessalDevelopmentImageContext.h"
 #include "ModelDomain/Providers/LocalAIError.h"
 #include "ModelDomain/Providers/ModelCatalog.h"
 #include "ModelDomain/Providers/ModelProviderError.h"
@@ -17,12 +17,12 @@
 #include "Platform/Task.h"
 #include "TessalLocalization/TessalModelDataText.h"
 #include "TessalModelData/DevelopmentRequests/DevelopmentToolMarkup.h"
-#include "TessalModelData/DevelopmentRequests/TessalDevelopmentReplyFailure.h"
 #include "TessalModelData/ImageText/TessalImageTextPreparation.h"
 #include "TessalModelData/Ollama/OllamaClient.h"
 #include "TessalModelData/Ollama/OllamaDevelopmentReplyChecks.h"
 #include "TessalModelData/Ollama/OllamaDevelopmentSizing.h"
 #include "TessalModelData/Ollama/OllamaDevelopmentWire.h"
+#include "TessalModelData/Ollama/TessalDevelopmentReplyFailure.h"
 
 namespace tessal {
 namespace {

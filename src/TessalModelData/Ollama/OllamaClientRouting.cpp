@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "ModelDomain/Chat/BoundedText.h"
+#include "ModelDomain/Basics/BoundedText.h"
 #include "ModelDomain/Chat/ChatMessage.h"
 #include "ModelDomain/Development/TessalTaskPromptLimits.h"
 #include "ModelDomain/Planning/AgentModelRouter.h"

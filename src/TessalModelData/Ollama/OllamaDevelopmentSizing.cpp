@@ -5,8 +5,8 @@
 #include <string>
 
 #include "ModelDomain/Development/DevelopmentAgentError.h"
+#include "ModelDomain/Development/TessalDevelopmentImageContext.h"
 #include "ModelDomain/Development/TessalDevelopmentRequestBudget.h"
-#include "ModelDomain/Images/TessalDevelopmentImageContext.h"
 #include "TessalModelData/DevelopmentRequests/DevelopmentToolMarkup.h"
 
 namespace tessal {

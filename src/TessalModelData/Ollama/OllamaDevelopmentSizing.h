@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "ModelDomain/Development/AgentEffort.h"
+#include "ModelDomain/Basics/AgentEffort.h"
 #include "ModelDomain/Development/DevelopmentMessage.h"
 #include "ModelDomain/Development/DevelopmentToolDefinition.h"
 #include "TessalModelData/Ollama/OllamaDevelopmentWire.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "ModelDomain/Development/AgentEffort.h"
+#include "ModelDomain/Basics/AgentEffort.h"
 #include "ModelDomain/Development/TessalTaskPromptLimits.h"
 #include "ModelDomain/Planning/TessalIntentRoutingLimits.h"
 

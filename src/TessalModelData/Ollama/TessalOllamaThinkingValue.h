@@ -4,7 +4,7 @@
 #include <optional>
 #include <variant>
 
-#include "ModelDomain/Development/AgentEffort.h"
+#include "ModelDomain/Basics/AgentEffort.h"
 #include "ModelDomain/Providers/TessalModelThinkingLevel.h"
 #include "ModelDomain/Providers/TessalModelThinkingSupport.h"
 

@@ -1,6 +1,6 @@
 #include "TessalModelData/Responses/TessalOpenAICostEstimator.h"
 
-#include "TessalModelData/Responses/TessalOpenAIPriceCatalog.h"
+#include "TessalModelData/Catalog/TessalOpenAIPriceCatalog.h"
 
 namespace tessal {
 

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "Platform/Decimal.h"
-#include "TessalModelData/Responses/TessalOpenAIUsageObservation.h"
+#include "TessalModelData/Compatible/TessalOpenAIUsageObservation.h"
 
 namespace tessal {
 

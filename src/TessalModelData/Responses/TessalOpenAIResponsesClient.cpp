@@ -5,12 +5,12 @@
 #include "Platform/Task.h"
 #include "Platform/URLComponents.h"
 #include "TessalLocalization/TessalModelDataText.h"
+#include "TessalModelData/Compatible/TessalOpenAIUsageDecoding.h"
 #include "TessalModelData/Connections/ModelConnectionValidation.h"
 #include "TessalModelData/Connections/ModelEndpoint.h"
 #include "TessalModelData/Connections/ModelProviderTransport.h"
 #include "TessalModelData/Responses/TessalOpenAIResponsesModelBudget.h"
 #include "TessalModelData/Responses/TessalOpenAIResponsesRoute.h"
-#include "TessalModelData/Responses/TessalOpenAIUsageDecoding.h"
 
 namespace tessal {
 namespace {

@@ -27,7 +27,7 @@
 #include "ModelDomain/Providers/ModelSettings.h"
 #include "Platform/HttpClient.h"
 #include "Platform/Uuid.h"
-#include "TessalModelData/Responses/TessalOpenAIUsageEvent.h"
+#include "TessalModelData/Compatible/TessalOpenAIUsageEvent.h"
 
 namespace tessal {
 

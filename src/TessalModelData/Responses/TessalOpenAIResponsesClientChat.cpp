@@ -1,7 +1,7 @@
 // Streamed chat of the OpenAI Responses client.
 
+#include "ModelDomain/Basics/AgentEffort.h"
 #include "ModelDomain/Chat/TessalChatInferenceRequest.h"
-#include "ModelDomain/Development/AgentEffort.h"
 #include "Platform/Task.h"
 #include "TessalModelData/Connections/ModelEndpoint.h"
 #include "TessalModelData/Connections/ModelProviderTransport.h"

@@ -6,13 +6,13 @@
 #include <nlohmann/json.hpp>
 #include <set>
 
-#include "ModelDomain/Development/AgentEffort.h"
+#include "ModelDomain/Basics/AgentEffort.h"
 #include "ModelDomain/Development/DevelopmentAgentError.h"
 #include "ModelDomain/Development/DevelopmentMessage.h"
 #include "ModelDomain/Development/DevelopmentStep.h"
 #include "ModelDomain/Development/TessalDevelopmentContextBudget.h"
+#include "ModelDomain/Development/TessalDevelopmentImageContext.h"
 #include "ModelDomain/Development/TessalDevelopmentRequestBudget.h"
-#include "ModelDomain/Images/TessalDevelopmentImageContext.h"
 #include "ModelDomain/Providers/ModelProviderError.h"
 #include "Platform/Json.h"
 #include "Platform/Task.h"

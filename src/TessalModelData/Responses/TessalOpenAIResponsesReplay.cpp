@@ -4,7 +4,7 @@
 #include <set>
 
 #include "ModelDomain/Chat/ChatMessage.h"
-#include "ModelDomain/Images/TessalDevelopmentImageContext.h"
+#include "ModelDomain/Development/TessalDevelopmentImageContext.h"
 #include "ModelDomain/Providers/ModelProviderError.h"
 #include "Platform/Json.h"
 #include "TessalLocalization/TessalModelDataText.h"

@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <nlohmann/json.hpp>
 
+#include "ModelDomain/Chat/TessalImageAttachment.h"
 #include "ModelDomain/Development/DevelopmentAgentError.h"
-#include "ModelDomain/Images/TessalImageAttachment.h"
 #include "ModelDomain/Providers/ModelProviderError.h"
 #include "Platform/Text.h"
 #include "TessalLocalization/TessalModelDataText.h"
-#include "TessalModelData/Responses/TessalOpenAIResponseSpeed.h"
+#include "TessalModelData/Compatible/TessalOpenAIResponseSpeed.h"
 #include "TessalModelData/Responses/TessalOpenAIResponsesModelBudget.h"
 
 namespace tessal {

@@ -1,7 +1,7 @@
 #include <sys/stat.h>
 
+#include "Development/Basics/DevelopmentError.h"
 #include "Development/Commands/CommandPolicy.h"
-#include "Development/Workspace/DevelopmentError.h"
 #include "Development/WorkspaceTestSupport.h"
 
 namespace tessal::test {

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "Development/Basics/DevelopmentError.h"
+#include "Development/Basics/ProjectPathPolicy.h"
 #include "Development/FileOperations/TessalProjectFileOperations.h"
-#include "Development/Workspace/DevelopmentError.h"
-#include "Development/Workspace/ProjectPathPolicy.h"
 #include "Platform/Crypto.h"
 #include "Platform/SafeFile.h"
 #include "support/TestSupport.h"

@@ -2,9 +2,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "Development/Basics/DevelopmentChange.h"
 #include "Development/Commands/CommandRequest.h"
 #include "Development/Commands/CommandResult.h"
-#include "Development/Workspace/DevelopmentChange.h"
 #include "Development/Workspace/DevelopmentFile.h"
 
 namespace tessal {

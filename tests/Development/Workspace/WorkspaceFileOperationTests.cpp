@@ -4,8 +4,8 @@
 #include <nlohmann/json.hpp>
 #include <thread>
 
+#include "Development/Basics/ProjectPathPolicy.h"
 #include "Development/FileOperations/TessalProjectFileOperations.h"
-#include "Development/Workspace/ProjectPathPolicy.h"
 #include "Development/WorkspaceTestSupport.h"
 #include "Platform/FileURL.h"
 #include "Platform/JsonCoding.h"

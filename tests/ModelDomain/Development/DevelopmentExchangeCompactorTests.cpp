@@ -6,8 +6,8 @@
 #include "ModelDomain/Development/BoundedDevelopmentMessages.h"
 #include "ModelDomain/Development/DevelopmentAgentError.h"
 #include "ModelDomain/Development/TessalDevelopmentExchangeCompactor.h"
+#include "ModelDomain/Development/TessalDevelopmentImageContext.h"
 #include "ModelDomain/Development/TranscriptTestSupport.h"
-#include "ModelDomain/Images/TessalDevelopmentImageContext.h"
 
 namespace tessal {
 namespace {

@@ -4,13 +4,13 @@
 #include <string>
 #include <vector>
 
+#include "ModelDomain/Chat/TessalImageAttachmentError.h"
 #include "ModelDomain/Development/DevelopmentAgentError.h"
 #include "ModelDomain/Development/DevelopmentToolDefinition.h"
 #include "ModelDomain/Development/TessalDevelopmentExchangeCompactor.h"
+#include "ModelDomain/Development/TessalDevelopmentImageContext.h"
 #include "ModelDomain/Development/TessalDevelopmentRequestBudget.h"
 #include "ModelDomain/Development/TranscriptTestSupport.h"
-#include "ModelDomain/Images/TessalDevelopmentImageContext.h"
-#include "ModelDomain/Images/TessalImageAttachmentError.h"
 #include "Platform/Json.h"
 
 namespace tessal {

@@ -4,12 +4,12 @@
 #include <string>
 #include <vector>
 
+#include "ModelDomain/Basics/TessalDevelopmentToolName.h"
 #include "ModelDomain/Development/DevelopmentAgentError.h"
 #include "ModelDomain/Development/DevelopmentToolDefinition.h"
 #include "ModelDomain/Development/TessalDevelopmentFolderToolSchema.h"
 #include "ModelDomain/Development/TessalDevelopmentPlanToolSchema.h"
 #include "ModelDomain/Development/TessalDevelopmentResumeToolSchema.h"
-#include "ModelDomain/Development/TessalDevelopmentToolName.h"
 #include "Platform/Json.h"
 #include "TessalLocalization/LocalizationTestSupport.h"
 

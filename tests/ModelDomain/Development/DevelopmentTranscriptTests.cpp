@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "ModelDomain/Basics/DevelopmentMode.h"
 #include "ModelDomain/Development/DevelopmentExchange.h"
 #include "ModelDomain/Development/DevelopmentExternalTool.h"
 #include "ModelDomain/Development/DevelopmentMessage.h"
-#include "ModelDomain/Development/DevelopmentMode.h"
 #include "ModelDomain/Development/DevelopmentStep.h"
 #include "ModelDomain/Development/TessalDevelopmentMessageBudget.h"
 #include "Platform/JsonCoding.h"

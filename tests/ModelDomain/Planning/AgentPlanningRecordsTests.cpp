@@ -3,8 +3,8 @@
 #include <chrono>
 #include <nlohmann/json.hpp>
 
-#include "ModelDomain/Development/AgentBudget.h"
 #include "ModelDomain/Planning/AgentApplication.h"
+#include "ModelDomain/Planning/AgentBudget.h"
 #include "ModelDomain/Planning/AgentPlanningError.h"
 #include "ModelDomain/Planning/AgentSnapshot.h"
 #include "Platform/Clock.h"

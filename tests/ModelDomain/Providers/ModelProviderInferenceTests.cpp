@@ -4,14 +4,14 @@
 #include <vector>
 
 #include "ModelDomain/Chat/ChatMessage.h"
-#include "ModelDomain/Chat/TessalChatInference.h"
 #include "ModelDomain/Chat/TessalChatInferenceRequest.h"
 #include "ModelDomain/Development/DevelopmentExternalTool.h"
 #include "ModelDomain/Development/DevelopmentMessage.h"
 #include "ModelDomain/Development/DevelopmentStep.h"
-#include "ModelDomain/Development/TessalDevelopmentInference.h"
 #include "ModelDomain/Development/TessalDevelopmentInferenceRequest.h"
 #include "ModelDomain/Providers/ModelProviderError.h"
+#include "ModelDomain/Providers/TessalChatInference.h"
+#include "ModelDomain/Providers/TessalDevelopmentInference.h"
 #include "Platform/Task.h"
 
 namespace tessal {

@@ -7,7 +7,7 @@
 #include "Development/FileOperations/TessalProjectFileOperations.h"
 #include "Platform/Text.h"
 #include "TessalCore/Agent/AgentFolderTestSupport.h"
-#include "TessalCore/TaskState/TessalDevelopmentFileOperationTools.h"
+#include "TessalCore/Tools/TessalDevelopmentFileOperationTools.h"
 
 namespace tessal::test {
 namespace {

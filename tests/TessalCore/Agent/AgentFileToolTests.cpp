@@ -8,7 +8,7 @@
 
 #include "Development/Workspace/DevelopmentWorkspace.h"
 #include "ModelDomain/Development/TessalDevelopmentExchangeCompactor.h"
-#include "ModelDomain/Images/TessalDevelopmentImageContext.h"
+#include "ModelDomain/Development/TessalDevelopmentImageContext.h"
 #include "Platform/Json.h"
 #include "TessalCore/Agent/AgentTestSupport.h"
 #include "TessalCore/Agent/DevelopmentRun.h"

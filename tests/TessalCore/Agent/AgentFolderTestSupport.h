@@ -13,7 +13,7 @@
 #include "TessalCore/Agent/DevelopmentRun.h"
 #include "TessalCore/Agent/DevelopmentRunTestPeer.h"
 #include "TessalCore/Agent/DevelopmentToolReply.h"
-#include "TessalCore/Interaction/TessalSteeringInbox.h"
+#include "TessalCore/Steering/TessalSteeringInbox.h"
 
 namespace tessal::test {
 

@@ -4,8 +4,8 @@
 
 #include <thread>
 
-#include "TessalCore/Interaction/TessalProjectApprovalMode.h"
-#include "TessalCore/Interaction/TessalSteeringInbox.h"
+#include "TessalCore/Steering/TessalProjectApprovalMode.h"
+#include "TessalCore/Steering/TessalSteeringInbox.h"
 #include "TessalLocalization/TessalProjectApprovalText.h"
 
 namespace tessal::test {

@@ -6,7 +6,7 @@
 #include "ModelDomain/Providers/LocalAIError.h"
 #include "ModelDomain/Providers/ModelProviderError.h"
 #include "TessalCore/Agent/AgentTestSupport.h"
-#include "TessalModelData/DevelopmentRequests/TessalDevelopmentReplyFailure.h"
+#include "TessalModelData/Ollama/TessalDevelopmentReplyFailure.h"
 
 namespace tessal::test {
 namespace {

@@ -6,7 +6,7 @@
 
 #include "ModelDomain/Providers/ModelProviderError.h"
 #include "TessalCore/Agent/AgentTestSupport.h"
-#include "TessalCore/TaskState/TessalDevelopmentFileOperationTools.h"
+#include "TessalCore/Tools/TessalDevelopmentFileOperationTools.h"
 
 namespace tessal::test {
 namespace {

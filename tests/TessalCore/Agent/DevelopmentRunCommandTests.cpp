@@ -22,7 +22,7 @@
 #include "Platform/Task.h"
 #include "TessalCore/Agent/DevelopmentAgent.h"
 #include "TessalCore/Agent/DevelopmentRunParameters.h"
-#include "TessalCore/Interaction/TessalSteeringInbox.h"
+#include "TessalCore/Steering/TessalSteeringInbox.h"
 #include "TessalCore/TaskState/TessalDevelopmentGitContext.h"
 #include "TessalCore/TaskState/TessalDevelopmentRunProgress.h"
 #include "TessalCore/TaskState/TessalDevelopmentTaskStore.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "ModelDomain/Images/TessalImageAttachmentError.h"
+#include "ModelDomain/Chat/TessalImageAttachmentError.h"
 #include "ModelDomain/Images/TessalImageTextRecognizing.h"
 #include "Platform/Json.h"
 #include "TessalCore/Agent/AgentTestSupport.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "Development/Workspace/DevelopmentError.h"
+#include "Development/Basics/DevelopmentError.h"
 #include "ModelDomain/Development/DevelopmentAgentError.h"
 #include "Platform/Json.h"
 #include "Platform/Task.h"

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "ModelDomain/Development/AgentEffort.h"
+#include "ModelDomain/Basics/AgentEffort.h"
 #include "Platform/Json.h"
 #include "TessalCore/TaskState/TessalDevelopmentRunControl.h"
 #include "TessalCore/TaskState/TessalDevelopmentRunLimits.h"

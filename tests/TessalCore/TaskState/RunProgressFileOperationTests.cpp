@@ -11,10 +11,10 @@
 #include "Development/WorkspaceTestSupport.h"
 #include "Platform/Subprocess.h"
 #include "TessalCore/TaskState/TaskStateTestSupport.h"
-#include "TessalCore/TaskState/TessalDevelopmentFileOperationTools.h"
 #include "TessalCore/TaskState/TessalDevelopmentRunControl.h"
 #include "TessalCore/TaskState/TessalDevelopmentRunProgress.h"
 #include "TessalCore/TaskState/TessalDevelopmentRunProgressSupport.h"
+#include "TessalCore/Tools/TessalDevelopmentFileOperationTools.h"
 
 extern char** environ;
 

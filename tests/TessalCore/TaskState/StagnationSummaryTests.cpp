@@ -12,7 +12,7 @@
 
 #include "ModelDomain/Development/DevelopmentAgentError.h"
 #include "ModelDomain/Development/DevelopmentStep.h"
-#include "ModelDomain/Images/TessalDevelopmentImageContext.h"
+#include "ModelDomain/Development/TessalDevelopmentImageContext.h"
 #include "Platform/Json.h"
 #include "Platform/Task.h"
 #include "Platform/Text.h"

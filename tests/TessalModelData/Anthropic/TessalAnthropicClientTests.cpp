@@ -16,7 +16,7 @@
 #include "TessalModelData/Compatible/CloudScriptedPeer.h"
 #include "TessalModelData/Compatible/CutStreamPeer.h"
 #include "TessalModelData/Compatible/OpenAICompatibleClient.h"
-#include "TessalModelData/Connections/TessalModelProviderFactory.h"
+#include "TessalModelData/Factory/TessalModelProviderFactory.h"
 
 namespace tessal {
 namespace {

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "TessalModelData/Catalog/TessalDeepSeekRoute.h"
 #include "TessalModelData/Catalog/TessalModelFeaturePolicy.h"
-#include "TessalModelData/Compatible/TessalDeepSeekRoute.h"
 
 namespace tessal {
 namespace {

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "ModelDomain/Images/TessalImageAttachmentError.h"
+#include "ModelDomain/Chat/TessalImageAttachmentError.h"
 #include "ModelDomain/Providers/ModelProviderError.h"
 #include "TessalLocalization/TessalModelDataText.h"
 #include "TessalModelData/Compatible/CloudScriptedPeer.h"

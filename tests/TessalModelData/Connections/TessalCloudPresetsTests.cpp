@@ -5,9 +5,9 @@
 
 #include "ModelDomain/Development/TessalDevelopmentMessageBudget.h"
 #include "ModelDomain/Providers/ModelProviderError.h"
-#include "TessalModelData/Anthropic/TessalClaudeModelBudget.h"
-#include "TessalModelData/Compatible/TessalDeepSeekModelBudget.h"
-#include "TessalModelData/Compatible/TessalDeepSeekRoute.h"
+#include "TessalModelData/Catalog/TessalClaudeModelBudget.h"
+#include "TessalModelData/Catalog/TessalDeepSeekModelBudget.h"
+#include "TessalModelData/Catalog/TessalDeepSeekRoute.h"
 #include "TessalModelData/Connections/ModelConnectionValidation.h"
 #include "TessalModelData/Connections/TessalClaudeConnectionPreset.h"
 #include "TessalModelData/Connections/TessalDeepSeekConnectionPreset.h"

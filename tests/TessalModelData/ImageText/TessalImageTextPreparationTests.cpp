@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "ModelDomain/Images/TessalImageAttachmentError.h"
+#include "ModelDomain/Chat/TessalImageAttachmentError.h"
 #include "ModelDomain/Images/TessalImageTextError.h"
 #include "Platform/Task.h"
 #include "TessalModelData/ImageText/TessalImageTextPreparation.h"

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "ModelDomain/Images/TessalImageAttachment.h"
-#include "ModelDomain/Images/TessalImageAttachmentError.h"
+#include "ModelDomain/Chat/TessalImageAttachment.h"
+#include "ModelDomain/Chat/TessalImageAttachmentError.h"
 #include "ModelDomain/Images/TessalImageTextError.h"
 #include "ModelDomain/Images/TessalImageTextRecognitionFailure.h"
 #include "Platform/CodedError.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "ModelDomain/Development/AgentBudget.h"
+#include "ModelDomain/Planning/AgentBudget.h"
 #include "ModelDomain/Planning/AgentPlanningError.h"
 #include "Platform/Clock.h"
 #include "TessalModelData/Ollama/OllamaClientTestSupport.h"

@@ -11,8 +11,8 @@
 #include "ModelDomain/Images/TessalImageTextRecognizing.h"
 #include "Platform/Log.h"
 #include "TessalLocalization/TessalModelDataText.h"
-#include "TessalModelData/DevelopmentRequests/TessalDevelopmentReplyFailure.h"
 #include "TessalModelData/Ollama/OllamaClientTestSupport.h"
+#include "TessalModelData/Ollama/TessalDevelopmentReplyFailure.h"
 
 namespace tessal {
 namespace {

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "ModelDomain/Development/DevelopmentAgentError.h"
+#include "ModelDomain/Development/TessalDevelopmentImageContext.h"
 #include "ModelDomain/Development/TessalDevelopmentRequestBudget.h"
-#include "ModelDomain/Images/TessalDevelopmentImageContext.h"
 #include "Platform/Json.h"
 #include "Platform/Uuid.h"
 #include "TessalModelData/Ollama/OllamaDevelopmentReplyChecks.h"

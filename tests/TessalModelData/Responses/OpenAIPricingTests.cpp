@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
+#include "TessalModelData/Catalog/TessalOpenAIPriceCatalog.h"
+#include "TessalModelData/Compatible/TessalOpenAIResponseSpeed.h"
 #include "TessalModelData/Connections/TessalOpenAIConnectionPreset.h"
 #include "TessalModelData/Responses/TessalOpenAICostEstimator.h"
-#include "TessalModelData/Responses/TessalOpenAIPriceCatalog.h"
-#include "TessalModelData/Responses/TessalOpenAIResponseSpeed.h"
 
 namespace tessal {
 namespace {

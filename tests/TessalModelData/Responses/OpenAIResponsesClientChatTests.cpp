@@ -9,7 +9,7 @@
 #include "Platform/Decimal.h"
 #include "Platform/Error.h"
 #include "Platform/Task.h"
-#include "TessalModelData/Connections/TessalModelProviderFactory.h"
+#include "TessalModelData/Factory/TessalModelProviderFactory.h"
 #include "TessalModelData/Responses/ResponsesTestPeer.h"
 #include "TessalModelData/Responses/TessalOpenAICostEstimator.h"
 

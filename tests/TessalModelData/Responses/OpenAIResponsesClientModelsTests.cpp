@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "ModelDomain/Chat/TessalChatInferenceRequest.h"
-#include "ModelDomain/Images/TessalImageAttachmentError.h"
+#include "ModelDomain/Chat/TessalImageAttachmentError.h"
 #include "ModelDomain/Providers/ModelProviderError.h"
 #include "TessalModelData/Responses/ResponsesTestPeer.h"
 

@@ -13,8 +13,8 @@
 #include "ModelDomain/Connections/ModelConnectionProfile.h"
 #include "Platform/Json.h"
 #include "Platform/Uuid.h"
+#include "TessalModelData/Compatible/TessalOpenAIUsageEvent.h"
 #include "TessalModelData/Responses/TessalOpenAIResponsesClient.h"
-#include "TessalModelData/Responses/TessalOpenAIUsageEvent.h"
 #include "support/LoopbackHttpsServer.h"
 
 namespace tessal::test::responses {

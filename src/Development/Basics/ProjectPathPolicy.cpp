@@ -1,0 +1,158 @@
+#include "Development/Basics/ProjectPathPolicy.h"
+
+#include <array>
+#include <cstdlib>
+#include <optional>
+#include <set>
+
+#include "Development/Basics/DevelopmentError.h"
+#include "Platform/SafeFile.h"
+#include "Platform/StoragePaths.h"
+#include "Platform/Text.h"
+
+namespace tessal {
+namespace {
+
+using StringSet = std::set<std::string, std::less<>>;
+
+const StringSet& excludedNames() {
+    static const StringSet table = {".git",     ".build", ".swiftpm", "node_modules", "vendor",      "pods",
+                                    "carthage", "build",  "dist",     "deriveddata",  "__pycache__", "venv",
+                                    ".venv",    "target", "output",   "secrets",      "credentials"};
+    return table;
+}
+
+const StringSet& hiddenAllowed() {
+    static const StringSet table = {".gitignore", ".editorconfig", ".swiftlint.yml", ".swiftformat", ".prettierrc"};
+    return table;
+}
+
+const StringSet& secretNames() {
+    static const StringSet table = {"credentials",
+                                    "credentials.json",
+                                    "secrets",
+                                    "secrets.json",
+                                    "secrets.swift",
+                                    "auth.json",
+                                    "tokens.json",
+                                    "token.json",
+                                    "service-account.json",
+                                    "google-services.json",
+                                    "googleservice-info.plist",
+                                    "id_rsa",
+                                    "id_ed25519"};
+    return table;
+}
+
+const StringSet& secretExtensions() {
+    static const StringSet table = {
+        "env",      "pem", "key",    "p12",     "pfx", "cer", "crt", "der", "mobileprovision",
+        "keystore", "jks", "sqlite", "sqlite3", "db",  "log"};
+    return table;
+}
+
+// Folders that are too broad to be a project: the file system's root and its system
+// and shared folders (the user's home folder is added at the check).
+constexpr std::array<const char*, 16> kRefusedRoots = {"/",    "/home", "/root", "/usr", "/etc",   "/var",
+                                                       "/tmp", "/opt",  "/srv",  "/mnt", "/media", "/proc",
+                                                       "/sys", "/dev",  "/run",  "/boot"};
+
+std::string written(const std::filesystem::path& folder) {
+    auto text = folder.lexically_normal().string();
+    while (text.size() > 1 && text.back() == '/') text.pop_back();
+    return text;
+}
+
+// The folder as the kernel reaches it, or as written when it does not exist (yet).
+std::string resolvedOrWritten(const std::filesystem::path& folder) {
+    if (auto resolved = safe_file::resolvedPath(folder)) return *resolved;
+    return written(folder);
+}
+
+// Whether `inner` is `outer` or lies below it (both canonical, no trailing "/").
+bool isWithin(std::string_view inner, std::string_view outer) {
+    if (inner == outer) return true;
+    if (outer == "/") return true;
+    return text::startsWith(inner, outer) && inner.size() > outer.size() && inner[outer.size()] == '/';
+}
+
+// A line or paragraph separator (the whole of Zl and Zp): a name holding one would
+// show as two lines in a listing or a search result, as a line feed would.
+bool containsUnicodeLineBreak(std::string_view component) {
+    for (char32_t c : text::scalars(component)) {
+        if (c == 0x2028 || c == 0x2029) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+bool ProjectPathPolicy::allowedComponent(std::string_view component) {
+    if (component.empty() || component == "." || component == "..") return false;
+    // NUL and every other control character: a name with a line break could forge lines
+    // of a listing or a search result.
+    if (component.find('\0') != std::string_view::npos) return false;
+    if (!text::isValidUtf8(component) || text::containsControlCharacters(component)) return false;
+    if (containsUnicodeLineBreak(component)) return false;
+    std::string lower = text::lowercased(component);
+    if (excludedNames().count(lower)) return false;
+    if (lower.front() == '.' && !hiddenAllowed().count(lower)) return false;
+    if (secretNames().count(lower) || text::startsWith(lower, ".env") || text::startsWith(lower, "credentials.")) {
+        return false;
+    }
+    if (text::startsWith(lower, "secrets.")) return false;
+    auto dot = lower.rfind('.');
+    if (dot != std::string::npos && dot > 0 && dot + 1 < lower.size()) {
+        if (secretExtensions().count(std::string_view(lower).substr(dot + 1))) return false;
+    }
+    return true;
+}
+
+std::vector<std::string> ProjectPathPolicy::components(std::string_view path) {
+    if (text::startsWith(path, "/") || path.size() > maximumPathBytes) {
+        throw DevelopmentError("Use a relative path inside the selected project.");
+    }
+    auto pieces = text::split(path, "/");
+    for (const auto& piece : pieces) {
+        if (!allowedComponent(piece)) {
+            throw DevelopmentError(
+                "Secret files, generated folders, hidden paths and parent-directory traversal are excluded.");
+        }
+    }
+    return pieces;
+}
+
+bool ProjectPathPolicy::allowedPath(std::string_view path) {
+    if (text::startsWith(path, "/") || path.size() > maximumPathBytes) return false;
+    for (const auto& piece : text::split(path, "/")) {
+        if (!allowedComponent(piece)) return false;
+    }
+    return true;
+}
+
+std::vector<std::filesystem::path> ProjectPathPolicy::refusedRoots() {
+    return {kRefusedRoots.begin(), kRefusedRoots.end()};
+}
+
+bool ProjectPathPolicy::refusesProjectRoot(const std::filesystem::path& canonicalRoot) {
+    const std::string root = canonicalRoot.string();
+    auto home = StoragePaths::homeDirectory();
+    std::vector<std::filesystem::path> broad(kRefusedRoots.begin(), kRefusedRoots.end());
+    broad.push_back(home);
+    for (const auto& folder : broad) {
+        if (root == written(folder) || root == resolvedOrWritten(folder)) return true;
+    }
+    // The application's own files and the user's credentials are out of reach in
+    // either direction: a project inside them reads them directly, a project that
+    // holds them exposes them to its commands.
+    std::vector<std::filesystem::path> guarded = StoragePaths::credentialDirectories();
+    guarded.push_back(StoragePaths::storageRoot());
+    for (const auto& folder : guarded) {
+        for (const auto& form : {resolvedOrWritten(folder), written(folder)}) {
+            if (isWithin(root, form) || isWithin(form, root)) return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace tessal
