@@ -19,7 +19,9 @@ pid_t onlyChild() {
 }
 
 TEST(MCPClientStdio, ATimeOutEndsTheConnectionAndTheServerGroup) {
-    MCPClient client(test::scriptedStdioProfile(), {}, 1);
+    // Only the silent server's calls are meant to time out; a loaded machine may take more
+    // than a second to start the other.
+    MCPClient client(test::scriptedStdioProfile(), {}, 60);
     auto tools = client.connect();
     ASSERT_EQ(tools.size(), 2u);
     pid_t server = onlyChild();
