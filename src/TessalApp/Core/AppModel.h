@@ -45,11 +45,13 @@
 #include "TessalApp/Models/TessalModelRankingPresentation.h"
 #include "TessalApp/Projects/TessalWorkspaceInspectorState.h"
 #include "TessalApp/Projects/TessalWorkspaceState.h"
+#include "TessalApp/Sending/TessalAgentToolTable.h"
 #include "TessalConversation/History/Conversation.h"
 #include "TessalConversation/Interactions/TessalConversationInteractions.h"
 #include "TessalConversation/Runs/TessalResponseIdentity.h"
 #include "TessalConversation/Submission/TessalConversationProjectRun.h"
 #include "TessalConversation/Submission/TessalConversationSubmission.h"
+#include "TessalCore/Agent/DevelopmentResult.h"
 #include "TessalModelData/Catalog/TessalModelFeatureReport.h"
 
 namespace tessal {
@@ -63,6 +65,7 @@ class TessalConversationFollowUpRequests;
 class TessalForegroundRun;
 class TessalModelCredentialReader;
 class TessalWebAccessing;
+class TessalSkillResourceTools;
 class ModelProvider;
 class ProjectWorkspace;
 struct TessalChatInferenceRequest;
@@ -293,6 +296,15 @@ public:
     // Withdraws the waiting set of `generationID`, or any with none.
     void cancelPendingUserInput(const std::optional<Uuid>& generationID);
     QVariantMap userInputRequestView() const;
+    // The agent route's tools and context (Sending/AppModelAgentRoute.cpp).
+    static TessalAgentToolTable agentToolTable(const std::shared_ptr<TessalWebAccessing>& webAccess,
+                                               const std::shared_ptr<TessalSkillResourceTools>& skills);
+    static std::string agentConversationContext(const TessalConversationSubmission& submission,
+                                                const TessalStartedConversationResponse& started);
+    // Makes the folder of `workspace`, which the agent created or chose, the project of
+    // the chat whose response runs as `generationID`; answers through `reply` (main thread).
+    void adoptCreatedProject(std::shared_ptr<DevelopmentWorkspace> workspace, const Uuid& generationID,
+                             const Uuid& conversationID, OneShotReply<std::monostate> reply);
     // Projects (Projects/): the open folder, the sidebar's organisation and its changes.
     std::optional<std::string> sidebarActiveProjectPath() const;
     bool selectedProjectBindingMatches() const;
@@ -541,6 +553,14 @@ private:
                                 const std::string& prompt, const std::shared_ptr<ProjectWorkspace>& workspace,
                                 const TessalConversationInferenceSelection& inference, ComposerMode mode,
                                 const std::string& location);
+    // The agent route (Sending/AppModelAgentRoute.cpp).
+    static void runAgentRoute(const SendRun& send, const TessalStartedConversationResponse& started,
+                              const TessalConversationSubmission& submission,
+                              const TessalConversationInferenceSelection& inference, ComposerMode mode,
+                              const TessalConversationProjectRun& project);
+    void finishAgentRun(const TessalResponseIdentity& identity, const std::stop_token& token,
+                        const DevelopmentResult& result, ComposerMode mode,
+                        const std::shared_ptr<ModelProvider>& provider, const std::string& prompt, bool refreshFirst);
     static std::string streamConversationReply(const SendRun& send, ModelProvider& provider,
                                                const TessalChatInferenceRequest& request,
                                                const TessalResponseIdentity& identity);
@@ -552,6 +572,11 @@ private:
                                  const TessalResponseIdentity& owner);
     std::optional<TessalActivityContent> localizedActivityContent(const DevelopmentEvent& event) const;
     // Projects internals (Projects/).
+    void publishAdoptedProject(const std::shared_ptr<DevelopmentWorkspace>& workspace,
+                               const std::filesystem::path& folder, const TessalResponseIdentity& owner,
+                               const std::shared_ptr<ProjectWorkspace>& listed, const std::vector<WorkspaceFile>& files,
+                               const std::vector<DevelopmentFile>& developmentFiles,
+                               const std::vector<DevelopmentChange>& changes);
     struct WorkspaceLoad {
         std::shared_ptr<ProjectWorkspace> workspace;
         std::string rootPath;
