@@ -9,6 +9,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QUrl>
 #include <QVariantMap>
 #include <chrono>
 #include <functional>
@@ -119,6 +120,9 @@ class AppModel : public QObject {
     Q_PROPERTY(QVariantMap commandApproval READ commandApprovalView NOTIFY revisionChanged)
     Q_PROPERTY(QVariantMap userInputRequest READ userInputRequestView NOTIFY revisionChanged)
     Q_PROPERTY(bool canManageMCPConnections READ canManageMCPConnections NOTIFY revisionChanged)
+    // Projects (Projects/AppModelProjectFolders.cpp): the approval mode and its gate.
+    Q_PROPERTY(QString projectApprovalMode READ projectApprovalModeName NOTIFY revisionChanged)
+    Q_PROPERTY(bool canChangeProjectApprovalMode READ canChangeProjectApprovalMode NOTIFY revisionChanged)
 
 public:
     using Interactions = TessalConversationInteractions<TessalAgentQuestionPort>;
@@ -305,6 +309,28 @@ public:
     // the chat whose response runs as `generationID`; answers through `reply` (main thread).
     void adoptCreatedProject(std::shared_ptr<DevelopmentWorkspace> workspace, const Uuid& generationID,
                              const Uuid& conversationID, OneShotReply<std::monostate> reply);
+    // Project folders (Projects/AppModelProjectFolders.cpp). The folder chooser is a port:
+    // chooseWorkspace asks the window with a token (folderChooserRequested), and the
+    // window answers with the token and the folder, or an empty address when cancelled.
+    Q_INVOKABLE void answerFolderChooser(const QString& token, const QUrl& folder);
+    // Where the chooser starts: the home folder.
+    Q_INVOKABLE QUrl folderChooserStart() const;
+    // Opens a chosen folder as its own project in a new chat, unless it is loaded already.
+    void openChosenWorkspace(const std::filesystem::path& folder);
+    // Prepares the folder's starter files on a worker, reports a failure in the banner,
+    // then loads it; a newer selection ends it quietly.
+    void loadAddedWorkspace(const std::filesystem::path& folder, const Uuid& expectedSelectionID);
+    void initializeAddedProjectFolders(const std::vector<std::filesystem::path>& folders);
+    bool canChangeProjectApprovalMode() const;
+    void selectProjectApprovalMode(TessalProjectApprovalModeSetting::Mode mode);
+    Q_INVOKABLE void selectProjectApprovalMode(const QString& mode);
+    QString projectApprovalModeName() const;
+    Q_INVOKABLE void openRecentProject(const QString& projectPath) { openRecentProject(projectPath.toStdString()); }
+    void openRecentProject(const std::string& projectPath);
+    void openSidebarProjectSourceFolder(const std::string& folder, const std::string& projectPath);
+    // Shows the file's text (at most 40,000 bytes) in the inspector's preview.
+    Q_INVOKABLE void openProjectFile(const QString& path) { openProjectFile(path.toStdString()); }
+    void openProjectFile(const std::string& path);
     // Projects (Projects/): the open folder, the sidebar's organisation and its changes.
     std::optional<std::string> sidebarActiveProjectPath() const;
     bool selectedProjectBindingMatches() const;
@@ -479,6 +505,8 @@ signals:
     void isRunningScheduledTaskChanged();
     void revisionChanged();
     void responseSpeedSelected(bool accepted);
+    // The main window shows its folder chooser and answers with answerFolderChooser.
+    void folderChooserRequested(const QString& token);
 
 protected:
     // Operations of other feature folders, which tests replace. They run on the main
@@ -498,6 +526,8 @@ protected:
     virtual void finishStoppedResponse(const TessalResponseIdentity& identity, const std::string& title,
                                        const std::optional<std::string>& developmentText);
     void cancelPendingUserInput();
+    // Whether attachments are being imported; false until attachment imports exist.
+    virtual bool isImportingAttachments() const { return false; }
     // The scheduled run that may put approvals up (its id is the generation its agent's
     // hooks carry), with its output chat; none until scheduled tasks run agents.
     struct ReviewableScheduledRun {
@@ -572,6 +602,7 @@ private:
                                  const TessalResponseIdentity& owner);
     std::optional<TessalActivityContent> localizedActivityContent(const DevelopmentEvent& event) const;
     // Projects internals (Projects/).
+    void reportProjectSetupFailures(const std::vector<std::string>& failures);
     void publishAdoptedProject(const std::shared_ptr<DevelopmentWorkspace>& workspace,
                                const std::filesystem::path& folder, const TessalResponseIdentity& owner,
                                const std::shared_ptr<ProjectWorkspace>& listed, const std::vector<WorkspaceFile>& files,
@@ -679,6 +710,8 @@ private:
         std::vector<std::function<void()>> done;
     };
     std::map<const DevelopmentWorkspace*, DevelopmentRefreshSlot> developmentRefreshes_;
+    // The folder chooser's question that an answer must name.
+    std::optional<Uuid> folderChooserToken_;
 };
 
 }  // namespace tessal

@@ -58,6 +58,12 @@ void onMainOr(const std::shared_ptr<MainExecutor>& executor, QPointer<AppModel> 
     });
 }
 
+std::string folderCreationReason() {
+    static constexpr std::string_view fallback =
+        "Create a folder at the requested destination outside the current project.";
+    return TessalAppText::string("folderCreateOutsideProjectReason", fallback);
+}
+
 }  // namespace
 
 TessalAgentToolTable AppModel::agentToolTable(const std::shared_ptr<TessalWebAccessing>& webAccess,
@@ -162,10 +168,7 @@ void AppModel::runAgentRoute(const SendRun& send, const TessalStartedConversatio
         const Uuid conversationID = identity.conversationID;
         agent.configureFolderAccess(TessalDevelopmentFolderAccess(
             [approve](const std::filesystem::path& folder, OneShotReply<bool> reply) {
-                approve(CommandApproval(folder.string(),
-                                        TessalAppText::string("folderCreateOutsideProjectReason",
-                                                              "Create a folder at the requested destination "
-                                                              "outside the current project."),
+                approve(CommandApproval(folder.string(), folderCreationReason(),
                                         TessalDevelopmentApprovalAction::createFolder,
                                         TessalCommandReviewSource::classification),
                         std::move(reply));
