@@ -186,6 +186,7 @@ void AppModel::observeFeatureChanges() {
     interactions_->subscribe([weak](auto) {
         if (weak) weak->bumpRevision();
     });
+    connect(this, &AppModel::isRunningScheduledTaskChanged, this, &AppModel::bumpRevision);
 }
 
 void AppModel::bumpRevision() {
@@ -200,8 +201,11 @@ void AppModel::setSelectedConversationID(std::optional<Uuid> id) {
     const bool different = id != selectedConversationID_;
     selectedConversationID_ = id;
     if (different) selectedMessages_->reload();
+    inspector_->setDisplayedConversationID(id);
     emit selectedConversationIDChanged();
     if (different) appNavigation_->setTrackingSelection(std::nullopt);
+    // Approvals and questions on screen depend on the selection.
+    if (different) bumpRevision();
 }
 
 QString AppModel::selectedConversationIDText() const {
@@ -243,8 +247,6 @@ QString AppModel::statusMessageText() const {
     return statusMessage_ ? QString::fromStdString(*statusMessage_) : QString();
 }
 
-void AppModel::chooseWorkspace() { TESSAL_ASSERT_ON_MAIN(*executor_); }
-
 void AppModel::endVoice(bool cancelResponse) {
     TESSAL_ASSERT_ON_MAIN(*executor_);
     voice_->end(cancelResponse);
@@ -252,7 +254,10 @@ void AppModel::endVoice(bool cancelResponse) {
 
 void AppModel::requestLocalCredentialSynchronization() { localAuthentication_->requestSynchronization(); }
 
-void AppModel::finishStoppedResponse(const TessalResponseIdentity&, const std::string&,
-                                     const std::optional<std::string>&) {}
+void AppModel::finishStoppedResponse(const TessalResponseIdentity& identity, const std::string& title,
+                                     const std::optional<std::string>& developmentText) {
+    finishResponseActivity(ResponseActivity::State::stopped, title, std::nullopt, identity);
+    if (developmentText) updateMessage(identity.conversationID, identity.messageID, *developmentText);
+}
 
 }  // namespace tessal

@@ -9,6 +9,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QUrl>
 #include <QVariantMap>
 #include <chrono>
 #include <functional>
@@ -22,8 +23,11 @@
 
 #include "ModelDomain/Basics/AgentEffort.h"
 #include "ModelDomain/Providers/TessalResponseSpeed.h"
+#include "Platform/OneShotGate.h"
 #include "Platform/UserDefaults.h"
 #include "Platform/Uuid.h"
+#include "TessalApp/Activity/TessalNotificationResponseID.h"
+#include "TessalApp/Activity/TessalTrackedRunEvent.h"
 #include "TessalApp/AgentTools/TessalComputerWorkState.h"
 #include "TessalApp/Attachments/TessalComposerAttachmentState.h"
 #include "TessalApp/Composer/TessalComposerModel.h"
@@ -42,11 +46,13 @@
 #include "TessalApp/Models/TessalModelRankingPresentation.h"
 #include "TessalApp/Projects/TessalWorkspaceInspectorState.h"
 #include "TessalApp/Projects/TessalWorkspaceState.h"
+#include "TessalApp/Sending/TessalAgentToolTable.h"
 #include "TessalConversation/History/Conversation.h"
 #include "TessalConversation/Interactions/TessalConversationInteractions.h"
 #include "TessalConversation/Runs/TessalResponseIdentity.h"
 #include "TessalConversation/Submission/TessalConversationProjectRun.h"
 #include "TessalConversation/Submission/TessalConversationSubmission.h"
+#include "TessalCore/Agent/DevelopmentResult.h"
 #include "TessalModelData/Catalog/TessalModelFeatureReport.h"
 
 namespace tessal {
@@ -60,6 +66,7 @@ class TessalConversationFollowUpRequests;
 class TessalForegroundRun;
 class TessalModelCredentialReader;
 class TessalWebAccessing;
+class TessalSkillResourceTools;
 class ModelProvider;
 class ProjectWorkspace;
 struct TessalChatInferenceRequest;
@@ -108,6 +115,14 @@ class AppModel : public QObject {
     Q_PROPERTY(tessal::TessalConversationMessagesModel* selectedMessages READ selectedMessages CONSTANT)
     Q_PROPERTY(bool canSend READ canSend NOTIFY revisionChanged)
     Q_PROPERTY(bool isConversationModeLocked READ isConversationModeLocked NOTIFY revisionChanged)
+    // Agent runs (Activity/): the approval and the question set on screen ({} when none),
+    // and whether MCP connections may be changed now.
+    Q_PROPERTY(QVariantMap commandApproval READ commandApprovalView NOTIFY revisionChanged)
+    Q_PROPERTY(QVariantMap userInputRequest READ userInputRequestView NOTIFY revisionChanged)
+    Q_PROPERTY(bool canManageMCPConnections READ canManageMCPConnections NOTIFY revisionChanged)
+    // Projects (Projects/AppModelProjectFolders.cpp): the approval mode and its gate.
+    Q_PROPERTY(QString projectApprovalMode READ projectApprovalModeName NOTIFY revisionChanged)
+    Q_PROPERTY(bool canChangeProjectApprovalMode READ canChangeProjectApprovalMode NOTIFY revisionChanged)
 
 public:
     using Interactions = TessalConversationInteractions<TessalAgentQuestionPort>;
@@ -233,6 +248,89 @@ public:
     // prompt and the images exceed the chat's 24,000 bytes.
     static void validateSkillContext(const std::optional<std::string>& context, const std::string& prompt,
                                      std::size_t imageCount);
+    // Agent runs' activity (Activity/AppModelActivity.cpp): events into the response's
+    // activity log, and the activity panel's target. Main thread.
+    void recordDevelopmentActivity(const DevelopmentEvent& event, const Uuid& conversationID, const Uuid& messageID);
+    void recordSubagentEvent(const TessalSubagentEvent& event, const Uuid& conversationID, const Uuid& messageID);
+    // What the activity panel tracks: only in the selected chat.
+    std::optional<ChatMessage> trackedMessage() const;
+    std::optional<TessalSubagentActivity> trackedSubagent() const;
+    std::optional<ResponseActivity> trackedActivity() const;
+    // Hides the workspace panel, then points the activity panel at the target (a new
+    // selection every time); nothing when the target is not in the selected chat.
+    void openActivity(const Uuid& conversationID, const Uuid& messageID, const std::optional<Uuid>& subagentID,
+                      const std::optional<Uuid>& entryID);
+    // Empty texts stand for no sub-agent and no entry.
+    Q_INVOKABLE void openActivity(const QString& conversationID, const QString& messageID, const QString& subagentID,
+                                  const QString& entryID);
+    // Development events (Projects/AppModelDevelopmentEvents.cpp): the inspector, the
+    // status line of the selected chat and the activity log, in that order.
+    void handleDevelopmentEvent(const DevelopmentEvent& event, const Uuid& conversationID, const Uuid& messageID);
+    // One drained batch of a run, in order: adjacent command output is one terminal append.
+    void handleTrackedRunEvents(const std::vector<TessalTrackedRunEvent>& events, const Uuid& conversationID,
+                                const Uuid& messageID);
+    // Reverts one recorded change unless work runs; the result goes to the status or
+    // error line.
+    Q_INVOKABLE void revertChange(const QString& path) { revertChange(path.toStdString()); }
+    void revertChange(const std::string& path);
+    // Approvals (Activity/AppModelApprovals.cpp). Whether a response may use the user's
+    // attention: the selected chat's foreground response, or an agent run in the background.
+    bool ownsInteractiveWorkResponse(const TessalResponseIdentity& identity) const;
+    // The agent's hook: answers through `reply` on the main thread; declined when the
+    // generation may not ask, when `cancel` (the run's token) stops, or when replaced.
+    void reviewDevelopmentCommand(const CommandApproval& approval, const Uuid& generationID, std::stop_token cancel,
+                                  OneShotReply<bool> reply);
+    std::optional<CommandApproval> selectedCommandApproval() const;
+    std::optional<std::string> selectedCommandApprovalConversationTitle() const;
+    std::optional<TessalNotificationResponseID> notificationCommandOwner() const;
+    void respondToCommandApproval(bool decision, const std::optional<Uuid>& approvalID);
+    // The alert's buttons; an empty identifier answers whatever waits.
+    Q_INVOKABLE void respondToCommandApproval(bool allow, const QString& approvalID);
+    void dismissCommandApproval(const Uuid& generationID);
+    bool canManageMCPConnections() const;
+    QVariantMap commandApprovalView() const;
+    // Questions (Activity/AppModelUserInput.cpp). The agent's hook: fails the reply with
+    // CancellationError when refused, replaced or withdrawn (`withdrawn` stops).
+    void requestDevelopmentUserInput(const TessalUserInputRequest& request, const Uuid& generationID,
+                                     std::stop_token withdrawn, OneShotReply<TessalUserInputResponse> reply);
+    std::optional<TessalUserInputRequest> selectedUserInputRequest() const;
+    void respondToUserInput(const TessalUserInputResponse& response);
+    // The question views: answers as [{questionID, value}].
+    Q_INVOKABLE void respondToUserInput(const QString& requestID, const QVariantList& answers);
+    // Withdraws the waiting set of `generationID`, or any with none.
+    void cancelPendingUserInput(const std::optional<Uuid>& generationID);
+    QVariantMap userInputRequestView() const;
+    // The agent route's tools and context (Sending/AppModelAgentRoute.cpp).
+    static TessalAgentToolTable agentToolTable(const std::shared_ptr<TessalWebAccessing>& webAccess,
+                                               const std::shared_ptr<TessalSkillResourceTools>& skills);
+    static std::string agentConversationContext(const TessalConversationSubmission& submission,
+                                                const TessalStartedConversationResponse& started);
+    // Makes the folder of `workspace`, which the agent created or chose, the project of
+    // the chat whose response runs as `generationID`; answers through `reply` (main thread).
+    void adoptCreatedProject(std::shared_ptr<DevelopmentWorkspace> workspace, const Uuid& generationID,
+                             const Uuid& conversationID, OneShotReply<std::monostate> reply);
+    // Project folders (Projects/AppModelProjectFolders.cpp). The folder chooser is a port:
+    // chooseWorkspace asks the window with a token (folderChooserRequested), and the
+    // window answers with the token and the folder, or an empty address when cancelled.
+    Q_INVOKABLE void answerFolderChooser(const QString& token, const QUrl& folder);
+    // Where the chooser starts: the home folder.
+    Q_INVOKABLE QUrl folderChooserStart() const;
+    // Opens a chosen folder as its own project in a new chat, unless it is loaded already.
+    void openChosenWorkspace(const std::filesystem::path& folder);
+    // Prepares the folder's starter files on a worker, reports a failure in the banner,
+    // then loads it; a newer selection ends it quietly.
+    void loadAddedWorkspace(const std::filesystem::path& folder, const Uuid& expectedSelectionID);
+    void initializeAddedProjectFolders(const std::vector<std::filesystem::path>& folders);
+    bool canChangeProjectApprovalMode() const;
+    void selectProjectApprovalMode(TessalProjectApprovalModeSetting::Mode mode);
+    Q_INVOKABLE void selectProjectApprovalMode(const QString& mode);
+    QString projectApprovalModeName() const;
+    Q_INVOKABLE void openRecentProject(const QString& projectPath) { openRecentProject(projectPath.toStdString()); }
+    void openRecentProject(const std::string& projectPath);
+    void openSidebarProjectSourceFolder(const std::string& folder, const std::string& projectPath);
+    // Shows the file's text (at most 40,000 bytes) in the inspector's preview.
+    Q_INVOKABLE void openProjectFile(const QString& path) { openProjectFile(path.toStdString()); }
+    void openProjectFile(const std::string& path);
     // Projects (Projects/): the open folder, the sidebar's organisation and its changes.
     std::optional<std::string> sidebarActiveProjectPath() const;
     bool selectedProjectBindingMatches() const;
@@ -407,6 +505,8 @@ signals:
     void isRunningScheduledTaskChanged();
     void revisionChanged();
     void responseSpeedSelected(bool accepted);
+    // The main window shows its folder chooser and answers with answerFolderChooser.
+    void folderChooserRequested(const QString& token);
 
 protected:
     // Operations of other feature folders, which tests replace. They run on the main
@@ -425,7 +525,16 @@ protected:
     // replaced by `developmentText` when given.
     virtual void finishStoppedResponse(const TessalResponseIdentity& identity, const std::string& title,
                                        const std::optional<std::string>& developmentText);
-    virtual void cancelPendingUserInput() {}
+    void cancelPendingUserInput();
+    // Whether attachments are being imported; false until attachment imports exist.
+    virtual bool isImportingAttachments() const { return false; }
+    // The scheduled run that may put approvals up (its id is the generation its agent's
+    // hooks carry), with its output chat; none until scheduled tasks run agents.
+    struct ReviewableScheduledRun {
+        Uuid id;
+        std::optional<Uuid> conversationID;
+    };
+    virtual std::optional<ReviewableScheduledRun> reviewableScheduledRun() const { return std::nullopt; }
     virtual void stopQueuedMessageDelivery() {}
     virtual void reportAgentProgress(const PendingAgentGoal& goal, const std::string& state) {
         (void)goal, (void)state;
@@ -474,10 +583,31 @@ private:
                                 const std::string& prompt, const std::shared_ptr<ProjectWorkspace>& workspace,
                                 const TessalConversationInferenceSelection& inference, ComposerMode mode,
                                 const std::string& location);
+    // The agent route (Sending/AppModelAgentRoute.cpp).
+    static void runAgentRoute(const SendRun& send, const TessalStartedConversationResponse& started,
+                              const TessalConversationSubmission& submission,
+                              const TessalConversationInferenceSelection& inference, ComposerMode mode,
+                              const TessalConversationProjectRun& project);
+    void finishAgentRun(const TessalResponseIdentity& identity, const std::stop_token& token,
+                        const DevelopmentResult& result, ComposerMode mode,
+                        const std::shared_ptr<ModelProvider>& provider, const std::string& prompt, bool refreshFirst);
     static std::string streamConversationReply(const SendRun& send, ModelProvider& provider,
                                                const TessalChatInferenceRequest& request,
                                                const TessalResponseIdentity& identity);
+    // Agent-run internals (Activity/).
+    bool canReviewCommand(const Uuid& generationID) const;
+    bool canPresentCommandApproval(const Uuid& generationID) const;
+    const Conversation* commandApprovalConversation() const;
+    void recordUserInputResponse(const TessalUserInputResponse& response, const TessalUserInputRequest& request,
+                                 const TessalResponseIdentity& owner);
+    std::optional<TessalActivityContent> localizedActivityContent(const DevelopmentEvent& event) const;
     // Projects internals (Projects/).
+    void reportProjectSetupFailures(const std::vector<std::string>& failures);
+    void publishAdoptedProject(const std::shared_ptr<DevelopmentWorkspace>& workspace,
+                               const std::filesystem::path& folder, const TessalResponseIdentity& owner,
+                               const std::shared_ptr<ProjectWorkspace>& listed, const std::vector<WorkspaceFile>& files,
+                               const std::vector<DevelopmentFile>& developmentFiles,
+                               const std::vector<DevelopmentChange>& changes);
     struct WorkspaceLoad {
         std::shared_ptr<ProjectWorkspace> workspace;
         std::string rootPath;
@@ -573,6 +703,15 @@ private:
     std::uint64_t refreshSequence_ = 0;
     std::uint64_t responseSpeedRequest_ = 0;
     std::uint64_t publishedRefreshSequence_ = 0;
+    // Development refreshes per workspace: one in flight, at most one pending behind it.
+    struct DevelopmentRefreshSlot {
+        bool pending = false;
+        std::optional<std::filesystem::path> expectedURL;
+        std::vector<std::function<void()>> done;
+    };
+    std::map<const DevelopmentWorkspace*, DevelopmentRefreshSlot> developmentRefreshes_;
+    // The folder chooser's question that an answer must name.
+    std::optional<Uuid> folderChooserToken_;
 };
 
 }  // namespace tessal
