@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "ModelDomain/Development/DevelopmentEvent.h"
+#include "ModelDomain/Basics/DevelopmentEvent.h"
 
 namespace tessal {
 

@@ -7,8 +7,8 @@
 
 #include <variant>
 
+#include "ModelDomain/Basics/DevelopmentEvent.h"
 #include "ModelDomain/Chat/TessalSubagentEvent.h"
-#include "ModelDomain/Development/DevelopmentEvent.h"
 
 namespace tessal {
 

@@ -4,10 +4,10 @@
 
 #include <QPointer>
 
+#include "Development/Basics/DevelopmentError.h"
+#include "Development/Basics/ProjectPathPolicy.h"
 #include "Development/FileOperations/TessalFolderCreation.h"
-#include "Development/Workspace/DevelopmentError.h"
 #include "Development/Workspace/DevelopmentWorkspace.h"
-#include "Development/Workspace/ProjectPathPolicy.h"
 #include "Platform/Error.h"
 #include "Platform/MainExecutor.h"
 #include "Platform/Task.h"

@@ -17,7 +17,7 @@
 
 #include "Development/Commands/CommandResult.h"
 #include "Development/Workspace/DevelopmentWorkspace.h"
-#include "ModelDomain/Development/DevelopmentEvent.h"
+#include "ModelDomain/Basics/DevelopmentEvent.h"
 #include "Platform/Uuid.h"
 
 namespace tessal {

@@ -12,7 +12,7 @@
 
 #include "ModelDomain/Development/DevelopmentExternalTool.h"
 #include "ModelDomain/Development/DevelopmentToolCall.h"
-#include "TessalCore/Agent/DevelopmentExternalResult.h"
+#include "TessalCore/Tools/DevelopmentExternalResult.h"
 
 namespace tessal {
 
