@@ -31,7 +31,13 @@ QtObject {
         "text.line.first.and.arrowtriangle.forward": "\ue03b", // playlist_add
         "arrow.turn.down.right": "\ue5da", // subdirectory_arrow_right
         "arrow.right.to.line": "\ue7f5",  // keyboard_tab
-        "exclamationmark.circle": "\ue001" // error_outline
+        "exclamationmark.circle": "\ue001", // error_outline
+        "folder": "\ue2c7",               // folder
+        "folder.fill": "\ue2c8",          // folder_open
+        "bubble.left": "\ue0cb",          // chat_bubble_outline
+        "pin.fill": "\uf10d",             // push_pin
+        "square.and.pencil": "\ue745",    // edit_note
+        "plus": "\ue145"                  // add
     })
 
     readonly property FontLoader loader: FontLoader {
