@@ -13,7 +13,8 @@ void TessalFileManagerReveal::reveal(const std::vector<std::string>& folders, co
                                      OpenFolder openFolder, QObject* context) {
     if (folders.empty()) return;
     QStringList uris;
-    for (const auto& folder : folders) uris.append(QUrl::fromLocalFile(QString::fromStdString(folder)).toString());
+    for (const auto& folder : folders)
+        uris.append(QUrl::fromLocalFile(QString::fromStdString(folder)).toString(QUrl::FullyEncoded));
     auto message = QDBusMessage::createMethodCall(
         QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("/org/freedesktop/FileManager1"),
         QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItems"));

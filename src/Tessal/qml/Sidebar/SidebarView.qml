@@ -13,7 +13,7 @@ Rectangle {
     objectName: "sidebarView"
 
     property var appModel: App.model
-    readonly property alias viewState: state
+    readonly property alias viewState: sidebarViewState
     readonly property alias entries: entryModel
     readonly property alias list: list
     readonly property var modelSelection: appModel ? appModel.modelSelection : null
@@ -22,7 +22,7 @@ Rectangle {
     color: SidebarStyle.background
 
     SidebarViewState {
-        id: state
+        id: sidebarViewState
         appModel: sidebar.appModel
         onTogglesChanged: {
             const field = searchField.item ? searchField.item.field : null
@@ -34,7 +34,7 @@ Rectangle {
     }
     SidebarEntries {
         id: entryModel
-        viewState: state
+        viewState: sidebarViewState
         language: App.localization ? App.localization.localeName : "en"
     }
 
@@ -90,7 +90,7 @@ Rectangle {
                     title: Texts.productName
                     SafeMenuItem {
                         text: Texts.get("sidebarNewTask", "New task")
-                        onTriggered: state.newTask()
+                        onTriggered: sidebarViewState.newTask()
                     }
                     SafeMenuItem {
                         text: Texts.get("sidebarOpenProject", "Open project…")
@@ -124,7 +124,7 @@ Rectangle {
                 symbol: "magnifyingglass"
                 symbolSize: 17
                 toolTipText: Texts.get("sidebarSearch", "Search")
-                onClicked: state.openSearch()
+                onClicked: sidebarViewState.openSearch()
             }
         }
 
@@ -136,7 +136,7 @@ Rectangle {
             symbol: "square.and.pencil"
             text: Texts.get("sidebarNewTask", "New task")
             toolTipText: text + " (Ctrl+N)"
-            onClicked: state.newTask()
+            onClicked: sidebarViewState.newTask()
         }
 
         // The list layer; the notification panel will take its place while it is open.
@@ -145,9 +145,9 @@ Rectangle {
             Layout.fillWidth: true
             Layout.fillHeight: true
             spacing: 0
-            opacity: state.showsNotifications ? 0 : 1
-            enabled: !state.showsNotifications
-            Accessible.ignored: state.showsNotifications
+            opacity: sidebarViewState.showsNotifications ? 0 : 1
+            enabled: !sidebarViewState.showsNotifications
+            Accessible.ignored: sidebarViewState.showsNotifications
 
             Loader {
                 id: searchField
@@ -155,7 +155,7 @@ Rectangle {
                 Layout.leftMargin: 8
                 Layout.rightMargin: 8
                 Layout.topMargin: 6
-                active: state.showsSearchField
+                active: sidebarViewState.showsSearchField
                 sourceComponent: Rectangle {
                     readonly property alias field: field
                     implicitHeight: 32
@@ -184,12 +184,12 @@ Rectangle {
                             leftPadding: 0
                             text: sidebar.appModel ? sidebar.appModel.sidebarState.sidebarSearchText : ""
                             onTextEdited: sidebar.appModel.sidebarState.sidebarSearchText = text
-                            onActiveFocusChanged: if (activeFocus !== state.searchFocused) state.searchFocused = activeFocus
+                            onActiveFocusChanged: if (activeFocus !== sidebarViewState.searchFocused) sidebarViewState.searchFocused = activeFocus
                             Keys.onReturnPressed: event => event.accepted = true
                             Keys.onEnterPressed: event => event.accepted = true
-                            Keys.onEscapePressed: state.clearSearch()
+                            Keys.onEscapePressed: sidebarViewState.clearSearch()
                             Keys.onDownPressed: list.forceActiveFocus()
-                            Component.onCompleted: if (state.searchFocused) forceActiveFocus()
+                            Component.onCompleted: if (sidebarViewState.searchFocused) forceActiveFocus()
                             Accessible.name: Texts.get("sidebarSearchAccessibility", "Search projects, chats, and folders")
                         }
                         IconButton {
@@ -197,7 +197,7 @@ Rectangle {
                             symbol: "xmark.circle.fill"
                             symbolSize: 15
                             toolTipText: Texts.get("sidebarClearSearch", "Clear search")
-                            onClicked: state.clearSearch()
+                            onClicked: sidebarViewState.clearSearch()
                         }
                     }
                 }
@@ -228,7 +228,7 @@ Rectangle {
                     required property var model
                     required property int index
                     row: model
-                    viewState: state
+                    viewState: sidebarViewState
                     x: Math.min(model.depth * 20, 120)
                     width: list.width - list.leftMargin - list.rightMargin - x
                     keyboardCurrent: list.activeFocus && ListView.isCurrentItem
@@ -286,7 +286,7 @@ Rectangle {
             padding: 12
             readonly property bool connected: sidebar.modelSelection ? sidebar.modelSelection.isConnected : false
             readonly property string label: sidebar.modelSelection ? sidebar.modelSelection.connectionLabel : ""
-            readonly property string detail: state.footerDetail(sidebar.appModel ? sidebar.appModel.revision : 0)
+            readonly property string detail: sidebarViewState.footerDetail(sidebar.appModel ? sidebar.appModel.revision : 0)
             contentItem: RowLayout {
                 spacing: 8
                 Rectangle {
@@ -323,7 +323,7 @@ Rectangle {
                 border.width: footer.visualFocus ? 2 : 0
                 border.color: AppPalette.controlAccent
             }
-            onClicked: state.showModelManager()
+            onClicked: sidebarViewState.showModelManager()
             Accessible.role: Accessible.Button
             // Its words are its name; the rail's button already bears "Manage models…".
             Accessible.name: footer.label + " · " + footer.detail
