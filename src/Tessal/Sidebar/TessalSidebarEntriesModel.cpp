@@ -246,6 +246,7 @@ void TessalSidebarEntriesModel::apply(std::vector<Row> next) {
         endMoveRows();
     }
     if (count() != before) emit countChanged();
+    emit built();
 }
 
 int TessalSidebarEntriesModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : count(); }

@@ -71,6 +71,8 @@ signals:
     void viewStateChanged();
     void countChanged();
     void languageChanged();
+    // After each build has been applied to the rows.
+    void built();
 
 private:
     struct Row {

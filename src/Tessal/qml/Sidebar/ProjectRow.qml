@@ -132,9 +132,10 @@ Item {
             objectName: "projectActiveIndicator"
             visible: row.activeCount > 0
             running: visible
+            Accessible.ignored: !visible
             Layout.preferredWidth: 24
-            Layout.preferredHeight: 32
-            padding: 8
+            Layout.preferredHeight: 24
+            padding: 4
             Accessible.role: Accessible.Indicator
             Accessible.name: row.viewState ? row.viewState.activeCountText(row.activeCount) : ""
             HoverHandler {
@@ -162,6 +163,7 @@ Item {
             toolTipText: Texts.get("sidebarNewProjectChat", "New chat in project")
             opacity: row.showsActions ? 1 : 0
             enabled: row.showsActions
+            Accessible.ignored: !row.showsActions
             focusPolicy: Qt.TabFocus
             onClicked: row.startChat()
         }

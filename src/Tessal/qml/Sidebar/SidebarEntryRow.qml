@@ -206,6 +206,7 @@ Item {
                 Rectangle {
                     objectName: "unreadDot"
                     visible: entry.row.unread
+                    Accessible.ignored: !visible
                     Layout.preferredWidth: 5
                     Layout.preferredHeight: 5
                     radius: 2.5
@@ -216,6 +217,7 @@ Item {
                 BusyIndicator {
                     objectName: "workingMark"
                     visible: chat.working
+                    Accessible.ignored: !visible
                     running: visible
                     Layout.preferredWidth: 16
                     Layout.preferredHeight: 16
@@ -229,7 +231,7 @@ Item {
                     symbol: "exclamationmark.circle"
                     color: AppPalette.warning
                     font.pixelSize: SidebarStyle.iconFont
-                    Accessible.ignored: false
+                    Accessible.ignored: !visible
                     Accessible.role: Accessible.Indicator
                     Accessible.name: Texts.get("statusResponseFailed", "Response failed")
                 }

@@ -8,9 +8,12 @@ Rectangle {
 
     property bool isSelected: false
     readonly property bool isHovered: hover.hovered
+    // The fills: the selected row takes the rail's colour, a hovered row a light veil.
+    readonly property color selectionFill: AppPalette.raised
+    readonly property color hoverFill: AppPalette.selection
 
     radius: SidebarStyle.rowRadius
-    color: isSelected ? SidebarStyle.selection : (isHovered ? SidebarStyle.hover : "transparent")
+    color: isSelected ? selectionFill : (isHovered ? hoverFill : "transparent")
 
     HoverHandler {
         id: hover

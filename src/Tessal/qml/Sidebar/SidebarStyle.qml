@@ -1,14 +1,9 @@
 pragma Singleton
 import QtQuick
-import Tessal
 
-// The fonts (in pixels) and fills of the window's left column: the sidebar, its rows and
-// sheets. Selected rows take `selection`, hovered rows `hover`; selection wins.
+// The font sizes (in pixels) of the window's left column: the sidebar, its rows and
+// sheets. The row fills are SidebarRowBackground's; the colours are AppPalette's.
 QtObject {
-    readonly property color background: AppPalette.surface
-    readonly property color railBackground: AppPalette.raised
-    readonly property color selection: AppPalette.raised
-    readonly property color hover: AppPalette.selection
     readonly property int rowRadius: 8
 
     readonly property int rowFont: 13

@@ -19,7 +19,7 @@ Rectangle {
     readonly property var modelSelection: appModel ? appModel.modelSelection : null
 
     implicitWidth: 300
-    color: SidebarStyle.background
+    color: AppPalette.surface
 
     SidebarViewState {
         id: sidebarViewState
@@ -36,6 +36,14 @@ Rectangle {
         id: entryModel
         viewState: sidebarViewState
         language: App.localization ? App.localization.localeName : "en"
+        // A new search, or its end, shows its list from the top.
+        property string shownQuery: ""
+        onBuilt: {
+            if (shownQuery === sidebarViewState.query)
+                return
+            shownQuery = sidebarViewState.query
+            list.positionViewAtBeginning()
+        }
     }
 
     ColumnLayout {
@@ -156,6 +164,8 @@ Rectangle {
                 Layout.rightMargin: 8
                 Layout.topMargin: 6
                 active: sidebarViewState.showsSearchField
+                // A layout keeps an unloaded loader's last height unless it is hidden.
+                visible: active
                 sourceComponent: Rectangle {
                     readonly property alias field: field
                     implicitHeight: 32
