@@ -54,6 +54,7 @@ TessalSidebarChatRecord sidebarChatRecord(const Conversation& conversation) {
     record.workspacePath = conversation.workspacePath;
     record.isUnread = conversation.isUnread.value_or(false);
     record.hasFailedResponse = sidebarHasFailedResponse(conversation);
+    record.entryID = "chat:" + conversation.id.text();
     const auto& project = conversation.projectPath ? conversation.projectPath : conversation.workspacePath;
     if (project) {
         record.standardizedProject = sidebar_text::standardizedPath(*project);
@@ -161,12 +162,22 @@ struct TessalSidebarEntriesBuilder::Build {
 
     bool matches(std::string_view text) { return search.matches(text); }
 
+    // The display name of a chat's project, from the key its record keeps.
+    std::string_view chatProjectName(const TessalSidebarChatRecord& chat) const {
+        const auto found = names.find(chat.projectKey);
+        if (found != names.end()) return found->second;
+        const auto slash = chat.standardizedProject.find_last_of('/');
+        return slash == std::string::npos || chat.standardizedProject.size() == 1
+                   ? std::string_view(chat.standardizedProject)
+                   : std::string_view(chat.standardizedProject).substr(slash + 1);
+    }
+
     bool conversationMatches(std::size_t index) {
         const auto& chat = s.chats[index];
         if (matches(chat.title)) return true;
         const auto& path = chat.projectPath ? chat.projectPath : chat.workspacePath;
         if (!path) return false;
-        if (matches(*path) || matches(displayName(*path))) return true;
+        if (matches(*path) || matches(chatProjectName(chat))) return true;
         return chat.workspacePath && matches(*chat.workspacePath);
     }
 
@@ -178,7 +189,7 @@ struct TessalSidebarEntriesBuilder::Build {
 
     void chatRow(std::vector<TessalSidebarEntry>& out, std::size_t index, int depth, bool pinned, bool showsProject) {
         TessalSidebarEntry entry;
-        entry.id = "chat:" + s.chats[index].id.text();
+        entry.id = s.chats[index].entryID;
         entry.kind = TessalSidebarEntryKind::chat;
         entry.depth = depth;
         entry.chat = index;

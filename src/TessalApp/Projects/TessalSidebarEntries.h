@@ -33,6 +33,8 @@ struct TessalSidebarChatRecord {
     // canonical key; empty without either path.
     std::string standardizedProject;
     std::string projectKey;
+    // "chat:" and the upper-case id: the row's id, made once.
+    std::string entryID;
 
     bool operator==(const TessalSidebarChatRecord&) const = default;
 };

@@ -76,10 +76,9 @@ void TessalSidebarSearch::reset(std::string_view language, std::string_view quer
 }
 
 const std::string& TessalSidebarSearch::folded(std::string_view text) {
-    const std::string key(text);
-    if (const auto found = cache_.find(key); found != cache_.end()) return found->second;
+    if (const auto found = cache_.find(text); found != cache_.end()) return found->second;
     if (cache_.size() >= kMaximumCachedTexts) cache_.clear();
-    return cache_.emplace(key, sidebarSearchFold(text, turkish_)).first->second;
+    return cache_.emplace(std::string(text), sidebarSearchFold(text, turkish_)).first->second;
 }
 
 bool TessalSidebarSearch::matches(std::string_view text) {

@@ -5,6 +5,7 @@
 // with i), as a secondary-strength collation search would find it. Each text is folded
 // once and kept by text, so that a keystroke folds only what it has not seen.
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -30,7 +31,12 @@ private:
     bool turkish_ = false;
     std::string language_;
     std::string foldedQuery_;
-    std::unordered_map<std::string, std::string> cache_;
+    // Looked up by view, so that a lookup makes no copy of the text.
+    struct TextHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+    };
+    std::unordered_map<std::string, std::string, TextHash, std::equal_to<>> cache_;
 };
 
 }  // namespace tessal
