@@ -195,6 +195,29 @@ TEST_F(SidebarView, OneMarkShowsInOrderWorkingFailedPinned) {
             << i;
 }
 
+TEST_F(SidebarView, AChatThatMovesUpKeepsItsRowAndTheOthersKeepTheirs) {
+    shell->model->selectConversationID(chats[4].id, false);
+    settle();
+    QQuickItem* moved = delegate(chatRow(4));
+    QQuickItem* first = delegate(chatRow(0));
+    ASSERT_TRUE(moved && first);
+    shell->model->composer()->setMode(ComposerMode::chat);
+    TessalConversationSubmission submission;
+    submission.draft.enteredPrompt = "Again";
+    submission.draft.prompt = "Again";
+    const auto started = shell->model->beginConversationResponse(submission);
+    ASSERT_TRUE(started);
+    shell->model->finishGeneration(started->identity.generationID, ResponseActivity::State::failed, std::nullopt);
+    settle();
+    const int project = entries->indexOf(QStringLiteral("project:/work/app"));
+    EXPECT_EQ(entries->indexOf(chatRow(4)), project + 1);
+    EXPECT_EQ(entries->indexOf(chatRow(0)), project + 2);
+    EXPECT_EQ(delegate(chatRow(4)), moved);
+    EXPECT_EQ(delegate(chatRow(0)), first);
+    // Its reply failed: the mark follows the chat's metadata.
+    EXPECT_TRUE(visibleNamed(moved, "failedMark"));
+}
+
 TEST_F(SidebarView, SelectionFillWinsOverHover) {
     QQuickItem* background = views->load(QStringLiteral("qrc:/Tessal/qml/Sidebar/SidebarRowBackground.qml"),
                                          {{"isSelected", true}, {"width", 200}, {"height", 32}});
