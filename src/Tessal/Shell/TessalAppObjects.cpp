@@ -3,7 +3,6 @@
 #include <string>
 
 #include "Platform/UserDefaults.h"
-#include "Tessal/Sidebar/TessalFileManagerReveal.h"
 #include "TessalLocalization/TessalLocalization.h"
 #include "TessalModelData/Ollama/OllamaClient.h"
 
@@ -17,10 +16,6 @@ std::unique_ptr<TessalAppObjects> TessalAppObjects::build(const TessalAppStorage
     TessalAppModelOverrides overrides;
     overrides.builtinClient = std::make_shared<OllamaClient>(std::string(OllamaClient::builtInBaseURL));
     objects->model = std::make_unique<AppModel>(storagePaths, preferences, std::move(overrides));
-    auto* model = objects->model.get();
-    model->setSidebarPorts(
-        {[model](const std::vector<std::string>& folders) { TessalFileManagerReveal::revealOnDesktop(folders, model); },
-         nullptr});
     return objects;
 }
 
