@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 
 #include "Tessal/Shell/TessalAppDelegate.h"
+#include "Tessal/Sidebar/TessalFileManagerReveal.h"
+#include "Tessal/Sidebar/TessalFolderChooser.h"
 #include "TessalApp/Core/AppModel.h"
 #include "TessalApp/Support/TessalAppLocalization.h"
 
@@ -26,6 +28,19 @@ TessalShell::TessalShell(AppModel& model, TessalAppLocalization& localization, T
     QObject::connect(&engine_, &QQmlEngine::exit, &delegate, &TessalAppDelegate::requestQuit);
 
     windows_ = std::make_unique<TessalWindowManager>(engine_);
+    // The desktop's side of the sidebar: the file manager and the folder chooser.
+    AppModel* appModel = &model;
+    model.setSidebarPorts({[appModel](const std::vector<std::string>& folders) {
+                               TessalFileManagerReveal::revealOnDesktop(folders, appModel);
+                           },
+                           [this, appModel](TessalFolderChooser::Answer answer) {
+                               TessalFolderChooser::choose(
+                                   QDBusConnection::sessionBus(), std::move(answer),
+                                   [this](TessalFolderChooser::Answer fallback) {
+                                       TessalFolderChooser::chooseWithDialog(engine_, std::move(fallback));
+                                   },
+                                   appModel);
+                           }});
     context_.setWindows(windows_.get());
     QObject::connect(windows_.get(), &TessalWindowManager::quitRequested, &delegate, &TessalAppDelegate::requestQuit);
     QObject::connect(windows_.get(), &TessalWindowManager::mainWindowShown, windows_.get(),

@@ -157,6 +157,7 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
     workspaceState_->restoreWorkspaceLocation();
     modelSelection_->attach(executor_, sleeper_);
     loadSidebarOrganization();
+    restoreSidebarProjectSelection();
     modelSelection_->load();
     modelSelection_->selectionChanged = [weak] {
         if (weak) weak->requestModelFeatureVerification();

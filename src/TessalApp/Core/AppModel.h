@@ -320,14 +320,13 @@ public:
     // Prepares the folder's starter files on a worker, reports a failure in the banner,
     // then loads it; a newer selection ends it quietly.
     void loadAddedWorkspace(const std::filesystem::path& folder, const Uuid& expectedSelectionID);
-    void initializeAddedProjectFolders(const std::vector<std::filesystem::path>& folders);
+    // Writes the starter files into folders just added to a project, on a worker.
+    virtual void initializeAddedProjectFolders(const std::vector<std::filesystem::path>& folders);
     bool canChangeProjectApprovalMode() const;
     void selectProjectApprovalMode(TessalProjectApprovalModeSetting::Mode mode);
     Q_INVOKABLE void selectProjectApprovalMode(const QString& mode);
     QString projectApprovalModeName() const;
     Q_INVOKABLE void openRecentProject(const QString& projectPath) { openRecentProject(projectPath.toStdString()); }
-    void openRecentProject(const std::string& projectPath);
-    void openSidebarProjectSourceFolder(const std::string& folder, const std::string& projectPath);
     // Shows the file's text (at most 40,000 bytes) in the inspector's preview.
     Q_INVOKABLE void openProjectFile(const QString& path) { openProjectFile(path.toStdString()); }
     void openProjectFile(const std::string& path);
@@ -363,6 +362,38 @@ public:
     void registerSidebarConversation(const Uuid& id);
     void removeSidebarConversation(const Uuid& id);
     bool renameConversation(const Uuid& id, const std::string& title);
+    // The sidebar's listings, projects, archive and source folders (Projects/AppModelSidebar*.cpp).
+    // Listed chats point into `conversations()` and last until the next change of it.
+    std::vector<std::string> sidebarProjects(const std::optional<Uuid>& folderID) const;
+    std::vector<const Conversation*> sidebarChats(const std::optional<Uuid>& folderID) const;
+    std::vector<const Conversation*> sidebarProjectChats(const std::string& path) const;
+    std::vector<SidebarFolder> sidebarFolderMoveTargets(const Uuid& excluding) const;
+    std::vector<const Conversation*> archivedSidebarConversations() const;
+    bool restoreSidebarConversation(const Uuid& id);
+    std::vector<const Conversation*> sidebarProjectConversations(const std::string& path) const;
+    int sidebarProjectActiveChatCount(const std::string& path) const;
+    bool isSidebarConversationActive(const Uuid& id) const;
+    bool canRemoveSidebarProject(const std::string& path) const;
+    bool removeSidebarProject(const std::string& path);
+    bool canArchiveSidebarProject(const std::string& path) const;
+    bool archiveSidebarProject(const std::string& path);
+    void revealSidebarProject(const std::string& path);
+    void restoreSidebarProjectSelection();
+    bool canEditSidebarProjectFolders(const std::string& path) const;
+    bool saveSidebarProject(const std::string& path, const std::string& name,
+                            const std::vector<std::string>& sourceFolders);
+    // Asks the folder chooser; `done` gets the chosen folders (none when cancelled) on
+    // the main thread, and only when no later question replaced this one.
+    void chooseSidebarProjectSourceFolders(std::function<void(std::vector<std::string>)> done);
+    void openRecentProject(const std::string& path);
+    void openSidebarProjectSourceFolder(const std::string& folder, const std::string& projectPath);
+    // The desktop's side of the sidebar: showing folders in the file manager and the
+    // folder chooser, whose answer goes to the given function (on the main thread).
+    struct SidebarPorts {
+        std::function<void(const std::vector<std::string>& folders)> revealFolders;
+        std::function<void(std::function<void(std::vector<std::string>)> answer)> chooseFolders;
+    };
+    void setSidebarPorts(SidebarPorts ports) { sidebarPorts_ = std::move(ports); }
     // Linked chats: the bounded reference blocks of the chats `text` links to.
     std::optional<std::string> linkedChatReferenceContext(std::string_view text,
                                                           const std::optional<Uuid>& excludingConversationID) const;
@@ -554,6 +585,11 @@ protected:
     virtual void queueDraft(const std::string& prompt) { (void)prompt; }
     virtual bool routeChatHandoffIfRequested() { return false; }
     virtual void saveQueuedMessageEdit() {}
+    // Sidebar seam of a later feature: a side chat's streaming answer.
+    virtual bool isSideChatGenerating(const Uuid& id) const {
+        (void)id;
+        return false;
+    }
 
 private:
     // Sending internals (Sending/). The run operation runs on the generation's worker
@@ -712,6 +748,8 @@ private:
     std::map<const DevelopmentWorkspace*, DevelopmentRefreshSlot> developmentRefreshes_;
     // The folder chooser's question that an answer must name.
     std::optional<Uuid> folderChooserToken_;
+    SidebarPorts sidebarPorts_;
+    std::uint64_t sidebarFolderQuestion_ = 0;
 };
 
 }  // namespace tessal

@@ -128,33 +128,6 @@ QString AppModel::projectApprovalModeName() const {
     return QString::fromUtf8(raw.data(), static_cast<qsizetype>(raw.size()));
 }
 
-void AppModel::openRecentProject(const std::string& projectPath) {
-    TESSAL_ASSERT_ON_MAIN(*executor_);
-    const auto folders = sidebarState_->sidebarOrganization().projectSourceFolders(projectPath);
-    const auto& current = workspaceState_->workspaceURL();
-    const std::string currentPath = current ? standardizedPath(*current) : std::string();
-    if (sidebarActiveProjectPath() == projectPath &&
-        std::find(folders.begin(), folders.end(), currentPath) != folders.end()) {
-        openSidebarProjectSourceFolder(currentPath, projectPath);
-        return;
-    }
-    if (!folders.empty()) openSidebarProjectSourceFolder(folders.front(), projectPath);
-}
-
-void AppModel::openSidebarProjectSourceFolder(const std::string& folder, const std::string& projectPath) {
-    TESSAL_ASSERT_ON_MAIN(*executor_);
-    const auto folders = sidebarState_->sidebarOrganization().projectSourceFolders(projectPath);
-    const std::string standardized = standardizedPath(folder);
-    if (std::find(folders.begin(), folders.end(), standardized) == folders.end()) return;
-    const auto& current = workspaceState_->workspaceURL();
-    if (sidebarActiveProjectPath() == projectPath && current && standardizedPath(*current) == standardized &&
-        workspaceState_->developmentWorkspace)
-        return;
-    newConversation();
-    const Uuid token = prepareWorkspaceSelection(folder, projectPath);
-    loadWorkspaceFolder(folder, std::nullopt, token, projectPath, nullptr);
-}
-
 void AppModel::openProjectFile(const std::string& path) {
     TESSAL_ASSERT_ON_MAIN(*executor_);
     const auto development = workspaceState_->developmentWorkspace;

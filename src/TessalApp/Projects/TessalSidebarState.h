@@ -1,10 +1,12 @@
 #pragma once
 
 // The sidebar's organisation of projects, folders and chats as the views see it, with
-// the store that keeps it in sidebar.json. The application model changes it only
-// through changeSidebar, so the published organisation is always what is on disk.
+// the store that keeps it in sidebar.json, and the sidebar's search text. The
+// application model changes the organisation only through changeSidebar, so the
+// published organisation is always what is on disk; the search text is never saved.
 
 #include <QObject>
+#include <QString>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -16,6 +18,11 @@ namespace tessal {
 
 class TessalSidebarState : public QObject {
     Q_OBJECT
+    // The search field's text as typed, untrimmed.
+    Q_PROPERTY(QString sidebarSearchText READ sidebarSearchTextValue WRITE setSidebarSearchTextValue NOTIFY
+                   sidebarSearchTextChanged)
+    // Changes with every published organisation, for bindings that read it.
+    Q_PROPERTY(int organizationRevision READ organizationRevision NOTIFY changed)
 public:
     // Without a file, the store's default place under the storage root.
     explicit TessalSidebarState(std::optional<std::filesystem::path> file = std::nullopt, QObject* parent = nullptr)
@@ -24,8 +31,19 @@ public:
     const SidebarOrganization& sidebarOrganization() const { return sidebarOrganization_; }
     void setSidebarOrganization(SidebarOrganization organization) {
         sidebarOrganization_ = std::move(organization);
+        ++organizationRevision_;
         emit changed();
     }
+    int organizationRevision() const { return organizationRevision_; }
+
+    const std::string& sidebarSearchText() const { return sidebarSearchText_; }
+    void setSidebarSearchText(std::string text) {
+        if (text == sidebarSearchText_) return;
+        sidebarSearchText_ = std::move(text);
+        emit sidebarSearchTextChanged();
+    }
+    QString sidebarSearchTextValue() const { return QString::fromStdString(sidebarSearchText_); }
+    void setSidebarSearchTextValue(const QString& text) { setSidebarSearchText(text.toStdString()); }
 
     SidebarOrganizationStore sidebarStore;
     // The last sidebar failure this model put into the error banner.
@@ -33,9 +51,12 @@ public:
 
 signals:
     void changed();
+    void sidebarSearchTextChanged();
 
 private:
     SidebarOrganization sidebarOrganization_;
+    std::string sidebarSearchText_;
+    int organizationRevision_ = 0;
 };
 
 }  // namespace tessal

@@ -6,6 +6,7 @@
 #include <QObject>
 #include <optional>
 
+#include "Platform/Uuid.h"
 #include "TessalConversation/Runs/TessalRunHandle.h"
 
 namespace tessal {
@@ -19,6 +20,8 @@ public:
     virtual void shutdown() {}
     // The scheduled run in progress, if any.
     virtual std::optional<TessalRunHandle> execution() const { return std::nullopt; }
+    // The chat the running task's current run writes into, if a task runs.
+    virtual std::optional<Uuid> activeRunConversationID() const { return std::nullopt; }
 
 signals:
     void changed();

@@ -35,6 +35,7 @@ public:
     const std::vector<Uuid>& conversationIDs() const { return conversationIDs_; }
     const std::set<Uuid>& archivedConversationIDs() const { return archivedConversationIDs_; }
     const std::vector<SidebarItem>& pinnedItems() const { return pinnedItems_; }
+    const std::vector<TessalSidebarProjectName>& projectNames() const { return projectNames_; }
 
     // Folders. A new folder goes last among its siblings and starts expanded.
     Uuid createFolder(std::string_view name, std::optional<Uuid> parentID = std::nullopt);
@@ -83,13 +84,16 @@ public:
     friend void to_json(Json& json, const SidebarOrganization& organization);
     friend void from_json(const Json& json, SidebarOrganization& organization);
 
-private:
+    // An item placed in a folder, as stored (project paths standardised).
     struct Placement {
         SidebarItem item;
         Uuid folderID;
         friend bool operator==(const Placement&, const Placement&) = default;
     };
+    // Every placement, for readers that index them once instead of asking per item.
+    const std::vector<Placement>& placements() const { return placements_; }
 
+private:
     // The rules shared by the operations and validate().
     void requireFolder(std::optional<Uuid> id) const;
     void requireUniqueName(std::string_view name, std::optional<Uuid> parentID, std::optional<Uuid> excluding) const;

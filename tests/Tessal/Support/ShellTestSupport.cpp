@@ -72,8 +72,9 @@ void ImmediateSleeper::after(std::chrono::milliseconds, std::function<void()> th
     QTimer::singleShot(0, QCoreApplication::instance(), std::move(then));
 }
 
-ShellModel::ShellModel() {
+ShellModel::ShellModel(const std::vector<Conversation>& chats) {
     ensureGuiApplication();
+    if (!chats.empty()) TessalConversationHistoryStore{folder / "conversations.json"}.save(chats);
     auto voiceModel = std::make_unique<RecordingVoice>();
     auto selectionModel = std::make_unique<StandInModelSelection>();
     auto downloadsModel = std::make_unique<StandInDownloads>();

@@ -82,7 +82,8 @@ public:
 // An application model over the stand-ins, saving into a temporary folder, with no
 // engine to stop and waits that end at once.
 struct ShellModel {
-    ShellModel();
+    // `chats` are the saved history the model starts from.
+    explicit ShellModel(const std::vector<Conversation>& chats = {});
 
     TemporaryDirectory folder;
     RecordingVoice* voice = nullptr;

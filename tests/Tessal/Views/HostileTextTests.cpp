@@ -88,6 +88,7 @@ const std::vector<HostileView>& hostileViews() {
              return QVariantMap{{"isExpanded", true}};
          }},
         {"qrc:/Tessal/qml/Models/ModelScoreLabel.qml", [](const QString&) { return QVariantMap(); }},
+        {"qrc:/Tessal/qml/Sidebar/SidebarView.qml", [](const QString&) { return QVariantMap(); }},
     };
     return views;
 }
@@ -106,6 +107,44 @@ void fillSendingState(AppModel& model, const QString& hostile) {
     model.composer()->setDraft(text);
     model.setStatusMessage(text);
     model.setErrorMessage(text);
+}
+
+// The sidebar with `hostile` as a folder, a project's name, a chat's title and project
+// folder, and the search text; beside them a folder "<b>x</b>" and a project "R&D"
+// whose chat's path holds a direction override.
+void fillSidebarState(AppModel& model, const QString& hostile) {
+    const std::string text = hostile.toStdString();
+    model.changeSidebar([&](SidebarOrganization& organization) {
+        const auto folder = organization.createFolder("<b>x</b>");
+        organization.createFolder("Top", folder);
+        organization.updateProject("/work/R&D", "R&D", {"/work/R&D"});
+        organization.setProjectExpanded("/work/R&D", true);
+    });
+    // Names past the organisation's limits are refused there; the chat keeps them.
+    model.changeSidebar([&](SidebarOrganization& organization) { organization.createFolder(text); });
+    model.changeSidebar([&](SidebarOrganization& organization) {
+        organization.updateProject("/work/hostile", text, {"/work/hostile"});
+    });
+    for (const auto& chat : model.conversations())
+        if (chat.projectPath == "/work/R&D") model.toggleSidebarPin(SidebarItem::conversation(chat.id));
+    model.sidebarState()->setSidebarSearchText({});
+}
+
+// Chats titled `hostile`: one loose, its project folder holding a direction override,
+// one in the project "R&D", pinned and unread.
+std::vector<Conversation> hostileChats(const QString& hostile) {
+    std::vector<Conversation> chats(2);
+    for (auto& chat : chats) {
+        chat.id = Uuid::random();
+        chat.title = hostile.toStdString();
+        chat.updatedAt = Date::now();
+        chat.isUnread = true;
+    }
+    chats[0].projectPath = "/work/\u202Eevil/" + hostile.left(200).toStdString();
+    chats[0].workspacePath = chats[0].projectPath;
+    chats[1].projectPath = "/work/R&D";
+    chats[1].workspacePath = "/work/R&D";
+    return chats;
 }
 
 void openMenu(QQuickWindow* window, const char* name) {
@@ -162,7 +201,7 @@ protected:
 TEST_P(HostileText, EveryViewShowsHostileNamesWithoutARequest) {
     const bool refuseNetwork = GetParam();
     for (const QString& hostile : hostileNames(listener.port())) {
-        ShellModel shell;
+        ShellModel shell(hostileChats(hostile));
         shell.selection->label = hostile;
         // A model and a connection named from outside, in the label, the menu and the card.
         shell.selection->setModels({LocalModel{hostile.toStdString(), 1, std::nullopt, std::nullopt, std::nullopt},
@@ -177,6 +216,10 @@ TEST_P(HostileText, EveryViewShowsHostileNamesWithoutARequest) {
         ScopedLocalization localization;
         ViewHarness views(*shell.model, localization.get(), refuseNetwork);
         fillSendingState(*shell.model, hostile);
+        fillSidebarState(*shell.model, hostile);
+        showEverything(views, hostile);
+        // The same rows while searching for the hostile text.
+        shell.model->sidebarState()->setSidebarSearchText(hostile.toStdString());
         showEverything(views, hostile);
         // Time for a request to arrive, were one made.
         processEventsFor(100);

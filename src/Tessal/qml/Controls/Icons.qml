@@ -33,11 +33,15 @@ QtObject {
         "arrow.right.to.line": "\ue7f5",  // keyboard_tab
         "exclamationmark.circle": "\ue001", // error_outline
         "folder": "\ue2c7",              // folder
+        "folder.fill": "\ue2c8",         // folder_open
         "pencil": "\ue3c9",              // edit
         "terminal": "\ueb8e",            // terminal
-        "bubble.left": "\ue0ca",         // chat_bubble_outline
+        "bubble.left": "\ue0cb",         // chat_bubble_outline
         "person.2": "\ue7ef",            // group
-        "wrench": "\ue869"               // build
+        "wrench": "\ue869",              // build
+        "pin.fill": "\uf10d",            // push_pin
+        "square.and.pencil": "\ue745",   // edit_note
+        "plus": "\ue145"                 // add
     })
 
     readonly property FontLoader loader: FontLoader {

@@ -47,8 +47,8 @@ Loader {
             readonly property int minimumContentWidth: content.isWorkspaceInspectorVisible ? 821 : 560
             spacing: 0
 
-            // Where the project sidebar goes, in a split of 220 to 480 pixels that
-            // starts at 300.
+            // The project sidebar; it moves into the workspace split of 220 to 480 pixels
+            // that starts at 300.
             Rectangle {
                 objectName: "projectSidebar"
                 visible: content.showSidebar
@@ -56,15 +56,8 @@ Loader {
                 Layout.fillHeight: true
                 color: AppPalette.surface
 
-                SafeLabel {
-                    x: 16
-                    y: 16
-                    width: parent.width - 32
-                    elide: Text.ElideRight
-                    text: Texts.get("sidebarHome", "Workspace")
-                    font.pixelSize: 16
-                    font.weight: Font.Bold
-                    Accessible.role: Accessible.Heading
+                SidebarView {
+                    anchors.fill: parent
                 }
             }
             Rectangle {

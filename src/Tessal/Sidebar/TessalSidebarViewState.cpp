@@ -1,0 +1,165 @@
+#include "Tessal/Sidebar/TessalSidebarViewState.h"
+
+#include "Platform/Text.h"
+#include "Platform/Uuid.h"
+#include "TessalApp/Core/TessalAppText.h"
+#include "TessalApp/Models/TessalModelSelectionModel.h"
+#include "TessalApp/Projects/TessalSidebarState.h"
+
+namespace tessal {
+
+TessalSidebarViewState::TessalSidebarViewState(QObject* parent) : QObject(parent) {}
+
+void TessalSidebarViewState::setAppModel(AppModel* model) {
+    if (model == model_) return;
+    disconnect(searchConnection_);
+    model_ = model;
+    if (model_)
+        searchConnection_ = connect(model_->sidebarState(), &TessalSidebarState::sidebarSearchTextChanged, this,
+                                    &TessalSidebarViewState::queryChanged);
+    emit appModelChanged();
+    emit queryChanged();
+}
+
+void TessalSidebarViewState::setNameRequest(const QVariantMap& request) {
+    nameRequest_ = request;
+    emit sheetsChanged();
+}
+
+void TessalSidebarViewState::setEditingProject(const QString& path) {
+    editingProject_ = path;
+    emit sheetsChanged();
+}
+
+void TessalSidebarViewState::setChatSchedulingConversation(const QString& id) {
+    chatSchedulingConversation_ = id;
+    emit sheetsChanged();
+}
+
+void TessalSidebarViewState::setShowsArchivedChats(bool shows) {
+    showsArchivedChats_ = shows;
+    emit sheetsChanged();
+}
+
+QStringList TessalSidebarViewState::expandedChatProjectList() const {
+    QStringList list;
+    for (const auto& path : expandedChatProjects_) list.append(QString::fromStdString(path));
+    return list;
+}
+
+void TessalSidebarViewState::setShowsSearch(bool shows) {
+    if (shows == showsSearch_) return;
+    showsSearch_ = shows;
+    emit togglesChanged();
+    emit queryChanged();
+}
+
+void TessalSidebarViewState::setShowsNotifications(bool shows) {
+    if (shows == showsNotifications_) return;
+    showsNotifications_ = shows;
+    if (shows) searchFocused_ = false;
+    emit togglesChanged();
+}
+
+void TessalSidebarViewState::setSearchFocused(bool focused) {
+    if (focused == searchFocused_) return;
+    searchFocused_ = focused;
+    emit togglesChanged();
+}
+
+std::string TessalSidebarViewState::queryText() const {
+    return model_ ? text::trimmed(model_->sidebarState()->sidebarSearchText()) : std::string();
+}
+
+QString TessalSidebarViewState::query() const { return QString::fromStdString(queryText()); }
+
+void TessalSidebarViewState::openSearch() {
+    setShowsNotifications(false);
+    setShowsSearch(true);
+    setSearchFocused(true);
+}
+
+void TessalSidebarViewState::clearSearch() {
+    if (model_) model_->sidebarState()->setSidebarSearchText({});
+    setShowsSearch(false);
+}
+
+void TessalSidebarViewState::newTask() {
+    if (model_ && !model_->isShuttingDown()) model_->newConversation();
+}
+
+void TessalSidebarViewState::openProject(const QString& path) {
+    if (model_) model_->openRecentProject(path.toStdString());
+}
+
+void TessalSidebarViewState::newChatInProject(const QString& path) {
+    if (!model_ || model_->isShuttingDown()) return;
+    const auto project = path.toStdString();
+    model_->newConversation();
+    model_->sidebarState()->setSidebarSearchText({});
+    model_->openRecentProject(project);
+    model_->setSidebarProjectExpanded(project, true);
+}
+
+void TessalSidebarViewState::selectChat(const QString& id) {
+    if (!model_ || model_->isShuttingDown()) return;
+    const auto parsed = Uuid::parse(id.toStdString());
+    if (parsed) model_->selectConversationID(parsed, true);
+}
+
+void TessalSidebarViewState::toggleFolder(const QString& id) {
+    if (!model_ || !queryText().empty()) return;
+    const auto parsed = Uuid::parse(id.toStdString());
+    if (!parsed) return;
+    model_->setSidebarFolderExpanded(*parsed, !model_->sidebarState()->sidebarOrganization().isFolderExpanded(*parsed));
+}
+
+void TessalSidebarViewState::setProjectExpanded(const QString& path, bool expanded) {
+    if (model_ && queryText().empty()) model_->setSidebarProjectExpanded(path.toStdString(), expanded);
+}
+
+void TessalSidebarViewState::setFolderExpanded(const QString& id, bool expanded) {
+    const auto parsed = Uuid::parse(id.toStdString());
+    if (model_ && parsed && queryText().empty()) model_->setSidebarFolderExpanded(*parsed, expanded);
+}
+
+void TessalSidebarViewState::toggleShowsAll(const QString& path) {
+    const auto key = path.toStdString();
+    if (!expandedChatProjects_.erase(key)) expandedChatProjects_.insert(key);
+    emit expandedChatProjectsChanged();
+}
+
+void TessalSidebarViewState::showModelManager() {
+    if (model_) model_->appNavigation()->setShowSetup(true);
+}
+
+bool TessalSidebarViewState::isChatActive(const QString& id, int) const {
+    const auto parsed = Uuid::parse(id.toStdString());
+    return model_ && parsed && model_->isSidebarConversationActive(*parsed);
+}
+
+int TessalSidebarViewState::projectActiveCount(const QString& path, int) const {
+    return model_ ? model_->sidebarProjectActiveChatCount(path.toStdString()) : 0;
+}
+
+bool TessalSidebarViewState::isProjectSelected(const QString& path, int) const {
+    if (!model_) return false;
+    const auto active = model_->sidebarActiveProjectPath();
+    return active && *active == path.toStdString();
+}
+
+QString TessalSidebarViewState::footerDetail(int) const {
+    if (!model_) return {};
+    const auto* selection = model_->modelSelection();
+    if (selection->isBuiltinConnection())
+        return QString::fromStdString(
+            TessalAppText::string("sidebarLocalConnection", "No API keys · On your computer"));
+    return QString::fromStdString(selection->activeConnectionName() + " · " + selection->inferenceLocationLabel());
+}
+
+QString TessalSidebarViewState::activeCountText(int count) const {
+    const auto format = TessalAppText::string("sidebarProjectActiveCount", "%d active");
+    return QString::fromStdString(text::replacingAll(format, "%d", std::to_string(count)));
+}
+
+}  // namespace tessal

@@ -1,0 +1,112 @@
+#pragma once
+
+// The state one sidebar view holds while it lives: the four sheet requests, the
+// projects that list all their chats, the search and notification toggles and the
+// search focus; and the commands its rows run on the application model. Nothing of it
+// is saved; the search text itself lives in the sidebar state and outlives the view.
+
+#include <QtQml/qqmlregistration.h>
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QVariantMap>
+#include <set>
+#include <string>
+
+#include "TessalApp/Core/AppModel.h"
+
+namespace tessal {
+
+class TessalSidebarViewState : public QObject {
+    Q_OBJECT
+    QML_NAMED_ELEMENT(SidebarViewState)
+    Q_PROPERTY(tessal::AppModel* appModel READ appModel WRITE setAppModel NOTIFY appModelChanged)
+    // Sheet requests; their sheets are hosted by the window, not by a row.
+    Q_PROPERTY(QVariantMap nameRequest READ nameRequest WRITE setNameRequest NOTIFY sheetsChanged)
+    Q_PROPERTY(QString editingProject READ editingProject WRITE setEditingProject NOTIFY sheetsChanged)
+    Q_PROPERTY(QString chatSchedulingConversation READ chatSchedulingConversation WRITE setChatSchedulingConversation
+                   NOTIFY sheetsChanged)
+    Q_PROPERTY(bool showsArchivedChats READ showsArchivedChats WRITE setShowsArchivedChats NOTIFY sheetsChanged)
+    Q_PROPERTY(QStringList expandedChatProjects READ expandedChatProjectList NOTIFY expandedChatProjectsChanged)
+    Q_PROPERTY(bool showsSearch READ showsSearch WRITE setShowsSearch NOTIFY togglesChanged)
+    Q_PROPERTY(bool showsNotifications READ showsNotifications WRITE setShowsNotifications NOTIFY togglesChanged)
+    Q_PROPERTY(bool searchFocused READ searchFocused WRITE setSearchFocused NOTIFY togglesChanged)
+    // The search text trimmed of white space and line breaks; empty: no search.
+    Q_PROPERTY(QString query READ query NOTIFY queryChanged)
+    Q_PROPERTY(bool showsSearchField READ showsSearchField NOTIFY queryChanged)
+
+public:
+    explicit TessalSidebarViewState(QObject* parent = nullptr);
+
+    AppModel* appModel() const { return model_; }
+    void setAppModel(AppModel* model);
+    QVariantMap nameRequest() const { return nameRequest_; }
+    void setNameRequest(const QVariantMap& request);
+    QString editingProject() const { return editingProject_; }
+    void setEditingProject(const QString& path);
+    QString chatSchedulingConversation() const { return chatSchedulingConversation_; }
+    void setChatSchedulingConversation(const QString& id);
+    bool showsArchivedChats() const { return showsArchivedChats_; }
+    void setShowsArchivedChats(bool shows);
+    const std::set<std::string>& expandedChatProjects() const { return expandedChatProjects_; }
+    QStringList expandedChatProjectList() const;
+    bool showsSearch() const { return showsSearch_; }
+    void setShowsSearch(bool shows);
+    bool showsNotifications() const { return showsNotifications_; }
+    // Opening the panel takes the focus from the search field.
+    void setShowsNotifications(bool shows);
+    bool searchFocused() const { return searchFocused_; }
+    void setSearchFocused(bool focused);
+    QString query() const;
+    std::string queryText() const;
+    bool showsSearchField() const { return showsSearch_ || !queryText().empty(); }
+
+    // The header's search button: closes the panel, shows the field and focuses it.
+    Q_INVOKABLE void openSearch();
+    // Escape or "Clear search": empties the text, then hides the field.
+    Q_INVOKABLE void clearSearch();
+    Q_INVOKABLE void newTask();
+    Q_INVOKABLE void openProject(const QString& path);
+    // New chat, clear the search, open the project, record it expanded; nothing while
+    // quitting.
+    Q_INVOKABLE void newChatInProject(const QString& path);
+    Q_INVOKABLE void selectChat(const QString& id);
+    Q_INVOKABLE void toggleFolder(const QString& id);
+    Q_INVOKABLE void setProjectExpanded(const QString& path, bool expanded);
+    Q_INVOKABLE void setFolderExpanded(const QString& id, bool expanded);
+    // "Show more" / "Show less".
+    Q_INVOKABLE void toggleShowsAll(const QString& path);
+    Q_INVOKABLE void showModelManager();
+    // Running work, read by bindings through the model's revision.
+    Q_INVOKABLE bool isChatActive(const QString& id, int revision) const;
+    Q_INVOKABLE int projectActiveCount(const QString& path, int revision) const;
+    Q_INVOKABLE bool isProjectSelected(const QString& path, int revision) const;
+    // The engine footer's second line: "No API keys · On your computer" for the local
+    // engine, else the connection's name and where it answers.
+    Q_INVOKABLE QString footerDetail(int revision) const;
+    // "%d active" in the interface language.
+    Q_INVOKABLE QString activeCountText(int count) const;
+
+signals:
+    void appModelChanged();
+    void sheetsChanged();
+    void expandedChatProjectsChanged();
+    void togglesChanged();
+    void queryChanged();
+
+private:
+    QPointer<AppModel> model_;
+    QMetaObject::Connection searchConnection_;
+    QVariantMap nameRequest_;
+    QString editingProject_;
+    QString chatSchedulingConversation_;
+    bool showsArchivedChats_ = false;
+    std::set<std::string> expandedChatProjects_;
+    bool showsSearch_ = false;
+    bool showsNotifications_ = false;
+    bool searchFocused_ = false;
+};
+
+}  // namespace tessal

@@ -1,0 +1,171 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Layouts
+import Tessal
+
+// One project of the sidebar: the disclosure (a folder at rest, a chevron under the
+// pointer), the name with its distinguishing detail, the count of working chats and the
+// "New chat in project" button, shown while the row is hovered, selected or focused.
+// Resting on the name schedules the project's information popover.
+Item {
+    id: row
+
+    property var viewState
+    property string path
+    property string title
+    property string detail
+    property bool expanded
+    property bool searching
+    property bool keyboardCurrent: false
+    readonly property int revision: viewState && viewState.appModel ? viewState.appModel.revision : 0
+    readonly property bool selected: viewState ? viewState.isProjectSelected(path, revision) : false
+    readonly property int activeCount: viewState ? viewState.projectActiveCount(path, revision) : 0
+    readonly property bool showsActions: background.isHovered || selected || keyboardCurrent
+    readonly property string expansionLabel: expanded ? Texts.get("sidebarCollapseProject", "Collapse project chats")
+                                                      : Texts.get("sidebarExpandProject", "Expand project chats")
+    readonly property alias newChatButton: newChat
+
+    implicitHeight: Math.max(32, titleColumn.implicitHeight + 8)
+
+    SidebarHover {
+        id: hover
+    }
+    Component.onDestruction: hover.dismissInfo()
+
+    SidebarRowBackground {
+        id: background
+        anchors.fill: parent
+        isSelected: row.selected
+    }
+
+    function toggle() {
+        hover.dismissInfo()
+        if (!searching)
+            viewState.setProjectExpanded(path, !expanded)
+    }
+    function open() {
+        hover.dismissInfo()
+        viewState.openProject(path)
+    }
+    function startChat() {
+        hover.dismissInfo()
+        viewState.newChatInProject(path)
+    }
+
+    RowLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        AbstractButton {
+            id: disclosure
+            objectName: "projectDisclosure"
+            Layout.preferredWidth: 28
+            Layout.preferredHeight: 32
+            enabled: !row.searching
+            hoverEnabled: true
+            focusPolicy: Qt.NoFocus
+            contentItem: IconGlyph {
+                symbol: background.isHovered ? (row.expanded ? "chevron.down" : "chevron.right")
+                                             : (row.expanded ? "folder.fill" : "folder")
+                color: AppPalette.muted
+                font.pixelSize: SidebarStyle.iconFont
+            }
+            background: Item {}
+            onClicked: row.toggle()
+            Accessible.role: Accessible.Button
+            Accessible.name: row.expansionLabel
+            Accessible.onPressAction: if (enabled) clicked()
+            Loader {
+                active: disclosure.hovered
+                sourceComponent: SafeToolTip {
+                    visible: true
+                    text: row.searching ? Texts.get("sidebarClearSearchToExpand", "Clear search to change expansion.")
+                                        : row.expansionLabel
+                }
+            }
+        }
+
+        AbstractButton {
+            id: titleButton
+            objectName: "projectTitle"
+            Layout.fillWidth: true
+            Layout.minimumHeight: 32
+            Layout.fillHeight: true
+            focusPolicy: Qt.NoFocus
+            hoverEnabled: true
+            contentItem: ColumnLayout {
+                id: titleColumn
+                spacing: 2
+                SafeLabel {
+                    Layout.fillWidth: true
+                    text: row.title
+                    elide: Text.ElideRight
+                    maximumLineCount: 1
+                    font.pixelSize: SidebarStyle.rowFont
+                    Accessible.ignored: true
+                }
+                SafeLabel {
+                    Layout.fillWidth: true
+                    visible: row.detail.length > 0
+                    text: row.detail
+                    elide: Text.ElideMiddle
+                    maximumLineCount: 1
+                    color: AppPalette.muted
+                    font.pixelSize: SidebarStyle.captionFont
+                    Accessible.ignored: true
+                }
+            }
+            background: Item {}
+            onClicked: row.open()
+            onHoveredChanged: hovered ? hover.titleEntered() : hover.titleExited()
+            Accessible.role: Accessible.Button
+            Accessible.name: row.title
+            Accessible.description: row.detail
+            Accessible.selected: row.selected
+            Accessible.onPressAction: clicked()
+        }
+
+        // The project information popover's host: its content comes with the editor.
+        // Until then the hover machine runs and nothing opens.
+
+        BusyIndicator {
+            objectName: "projectActiveIndicator"
+            visible: row.activeCount > 0
+            running: visible
+            Accessible.ignored: !visible
+            Layout.preferredWidth: 24
+            Layout.preferredHeight: 24
+            padding: 4
+            Accessible.role: Accessible.Indicator
+            Accessible.name: row.viewState ? row.viewState.activeCountText(row.activeCount) : ""
+            HoverHandler {
+                id: countHover
+            }
+            Loader {
+                active: countHover.hovered
+                sourceComponent: SafeToolTip {
+                    visible: true
+                    text: row.viewState.activeCountText(row.activeCount)
+                }
+            }
+        }
+
+        // "Project actions" comes here with the project's menu.
+
+        IconButton {
+            id: newChat
+            objectName: "newProjectChat"
+            Layout.preferredWidth: 24
+            Layout.preferredHeight: 32
+            symbol: "square.and.pencil"
+            symbolSize: SidebarStyle.iconFont
+            foreground: AppPalette.text
+            toolTipText: Texts.get("sidebarNewProjectChat", "New chat in project")
+            opacity: row.showsActions ? 1 : 0
+            enabled: row.showsActions
+            Accessible.ignored: !row.showsActions
+            focusPolicy: Qt.TabFocus
+            onClicked: row.startChat()
+        }
+    }
+}

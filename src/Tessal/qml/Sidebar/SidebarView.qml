@@ -1,0 +1,351 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Layouts
+import Tessal
+
+// The project sidebar: the header (product menu, add menu, search), "New task", the
+// search field while searching, the list of pinned items, folders, projects and chats,
+// and the engine footer that opens the model manager. The list is one focus scope: Up
+// and Down move, Return or Space opens, Left and Right close or open a folder or
+// project, Tab reaches a project's "New chat in project".
+Rectangle {
+    id: sidebar
+    objectName: "sidebarView"
+
+    property var appModel: App.model
+    readonly property alias viewState: sidebarViewState
+    readonly property alias entries: entryModel
+    readonly property alias list: list
+    readonly property var modelSelection: appModel ? appModel.modelSelection : null
+
+    implicitWidth: 300
+    color: AppPalette.surface
+
+    SidebarViewState {
+        id: sidebarViewState
+        appModel: sidebar.appModel
+        onTogglesChanged: {
+            const field = searchField.item ? searchField.item.field : null
+            if (searchFocused && field && !field.activeFocus)
+                field.forceActiveFocus()
+            else if (!searchFocused && field && field.activeFocus)
+                list.forceActiveFocus()
+        }
+    }
+    SidebarEntries {
+        id: entryModel
+        viewState: sidebarViewState
+        language: App.localization ? App.localization.localeName : "en"
+        // A new search, or its end, shows its list from the top.
+        property string shownQuery: ""
+        onBuilt: {
+            if (shownQuery === sidebarViewState.query)
+                return
+            shownQuery = sidebarViewState.query
+            list.positionViewAtBeginning()
+        }
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        // The header.
+        RowLayout {
+            Layout.fillWidth: true
+            Layout.preferredHeight: 48
+            Layout.leftMargin: 12
+            Layout.rightMargin: 8
+            spacing: 6
+
+            AbstractButton {
+                id: brand
+                objectName: "productMenuButton"
+                hoverEnabled: true
+                focusPolicy: Qt.StrongFocus
+                padding: 4
+                contentItem: Row {
+                    spacing: 4
+                    Text {
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: Texts.productName
+                        textFormat: Text.PlainText
+                        color: AppPalette.text
+                        font.pixelSize: SidebarStyle.brandFont
+                        font.bold: true
+                        Accessible.ignored: true
+                    }
+                    IconGlyph {
+                        anchors.verticalCenter: parent.verticalCenter
+                        symbol: "chevron.down"
+                        color: AppPalette.muted
+                        font.pixelSize: SidebarStyle.headerDisclosureFont + 5
+                    }
+                }
+                background: Rectangle {
+                    radius: 6
+                    color: brand.hovered || productMenu.visible ? AppPalette.selection : "transparent"
+                    border.width: brand.visualFocus ? 2 : 0
+                    border.color: AppPalette.controlAccent
+                }
+                onClicked: productMenu.popup(brand, 0, brand.height)
+                Accessible.role: Accessible.ButtonMenu
+                Accessible.name: Texts.productName
+                Accessible.onPressAction: clicked()
+
+                SafeMenu {
+                    id: productMenu
+                    title: Texts.productName
+                    SafeMenuItem {
+                        text: Texts.get("sidebarNewTask", "New task")
+                        onTriggered: sidebarViewState.newTask()
+                    }
+                    SafeMenuItem {
+                        text: Texts.get("sidebarOpenProject", "Open project…")
+                        onTriggered: if (sidebar.appModel) sidebar.appModel.chooseWorkspace()
+                    }
+                    // "New folder…", a divider and "Archived chats" come with their sheets.
+                }
+            }
+            Item {
+                Layout.fillWidth: true
+            }
+            IconButton {
+                id: addButton
+                objectName: "addToSidebar"
+                symbol: "plus"
+                symbolSize: 17
+                toolTipText: Texts.get("sidebarAddToSidebar", "Add to sidebar")
+                onClicked: addMenu.popup(addButton, 0, addButton.height)
+                SafeMenu {
+                    id: addMenu
+                    title: Texts.get("sidebarAddToSidebar", "Add to sidebar")
+                    SafeMenuItem {
+                        text: Texts.get("sidebarOpenProject", "Open project…")
+                        onTriggered: if (sidebar.appModel) sidebar.appModel.chooseWorkspace()
+                    }
+                }
+            }
+            // The notification bell goes here.
+            IconButton {
+                objectName: "sidebarSearchButton"
+                symbol: "magnifyingglass"
+                symbolSize: 17
+                toolTipText: Texts.get("sidebarSearch", "Search")
+                onClicked: sidebarViewState.openSearch()
+            }
+        }
+
+        SidebarActionRow {
+            objectName: "newTaskRow"
+            Layout.fillWidth: true
+            Layout.leftMargin: 8
+            Layout.rightMargin: 8
+            symbol: "square.and.pencil"
+            text: Texts.get("sidebarNewTask", "New task")
+            toolTipText: text + " (Ctrl+N)"
+            onClicked: sidebarViewState.newTask()
+        }
+
+        // The list layer; the notification panel will take its place while it is open.
+        ColumnLayout {
+            objectName: "sidebarListLayer"
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            spacing: 0
+            opacity: sidebarViewState.showsNotifications ? 0 : 1
+            enabled: !sidebarViewState.showsNotifications
+            Accessible.ignored: sidebarViewState.showsNotifications
+
+            Loader {
+                id: searchField
+                Layout.fillWidth: true
+                Layout.leftMargin: 8
+                Layout.rightMargin: 8
+                Layout.topMargin: 6
+                active: sidebarViewState.showsSearchField
+                // A layout keeps an unloaded loader's last height unless it is hidden.
+                visible: active
+                sourceComponent: Rectangle {
+                    readonly property alias field: field
+                    implicitHeight: 32
+                    radius: 8
+                    color: AppPalette.field
+
+                    RowLayout {
+                        anchors.fill: parent
+                        anchors.leftMargin: 8
+                        anchors.rightMargin: 4
+                        spacing: 6
+                        IconGlyph {
+                            symbol: "magnifyingglass"
+                            color: AppPalette.muted
+                            font.pixelSize: SidebarStyle.iconFont
+                        }
+                        TextField {
+                            id: field
+                            objectName: "sidebarSearchField"
+                            Layout.fillWidth: true
+                            background: Item {}
+                            color: AppPalette.text
+                            placeholderText: Texts.get("sidebarSearchPlaceholder", "Search projects and chats")
+                            placeholderTextColor: AppPalette.muted
+                            font.pixelSize: SidebarStyle.detailFont
+                            leftPadding: 0
+                            text: sidebar.appModel ? sidebar.appModel.sidebarState.sidebarSearchText : ""
+                            onTextEdited: sidebar.appModel.sidebarState.sidebarSearchText = text
+                            onActiveFocusChanged: if (activeFocus !== sidebarViewState.searchFocused) sidebarViewState.searchFocused = activeFocus
+                            Keys.onReturnPressed: event => event.accepted = true
+                            Keys.onEnterPressed: event => event.accepted = true
+                            Keys.onEscapePressed: sidebarViewState.clearSearch()
+                            Keys.onDownPressed: list.forceActiveFocus()
+                            Component.onCompleted: if (sidebarViewState.searchFocused) forceActiveFocus()
+                            Accessible.name: Texts.get("sidebarSearchAccessibility", "Search projects, chats, and folders")
+                        }
+                        IconButton {
+                            objectName: "clearSidebarSearch"
+                            symbol: "xmark.circle.fill"
+                            symbolSize: 15
+                            toolTipText: Texts.get("sidebarClearSearch", "Clear search")
+                            onClicked: sidebarViewState.clearSearch()
+                        }
+                    }
+                }
+            }
+
+            ListView {
+                id: list
+                objectName: "sidebarList"
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                Layout.topMargin: 4
+                clip: true
+                model: entryModel
+                spacing: 2
+                leftMargin: 8
+                rightMargin: 8
+                bottomMargin: 8
+                boundsBehavior: Flickable.StopAtBounds
+                keyNavigationEnabled: false
+                currentIndex: -1
+                activeFocusOnTab: true
+                highlightFollowsCurrentItem: false
+                reuseItems: false
+                Accessible.role: Accessible.List
+                Accessible.name: Texts.get("sidebarListName", "Projects and chats")
+
+                delegate: SidebarEntryRow {
+                    required property var model
+                    required property int index
+                    row: model
+                    viewState: sidebarViewState
+                    x: Math.min(model.depth * 20, 120)
+                    width: list.width - list.leftMargin - list.rightMargin - x
+                    keyboardCurrent: list.activeFocus && ListView.isCurrentItem
+                }
+
+                function isInteractive(i) {
+                    const item = itemAtIndex(i)
+                    return item ? item.interactive : false
+                }
+                function step(direction) {
+                    let i = currentIndex
+                    for (;;) {
+                        i += direction
+                        if (i < 0 || i >= count)
+                            return
+                        positionViewAtIndex(i, ListView.Contain)
+                        if (isInteractive(i)) {
+                            currentIndex = i
+                            return
+                        }
+                    }
+                }
+                onActiveFocusChanged: if (activeFocus && (currentIndex < 0 || !isInteractive(currentIndex))) step(1)
+                Keys.onUpPressed: step(-1)
+                Keys.onDownPressed: step(1)
+                Keys.onReturnPressed: if (currentItem) currentItem.activate()
+                Keys.onEnterPressed: if (currentItem) currentItem.activate()
+                Keys.onSpacePressed: if (currentItem) currentItem.activate()
+                Keys.onLeftPressed: if (currentItem) currentItem.setExpanded(false)
+                Keys.onRightPressed: if (currentItem) currentItem.setExpanded(true)
+                Keys.onTabPressed: event => {
+                    const project = currentItem ? currentItem.projectRow : null
+                    if (project && !project.newChatButton.activeFocus) {
+                        project.newChatButton.forceActiveFocus(Qt.TabFocusReason)
+                        event.accepted = true
+                    } else {
+                        event.accepted = false
+                    }
+                }
+            }
+        }
+
+        // The engine footer.
+        Rectangle {
+            Layout.fillWidth: true
+            Layout.preferredHeight: 1
+            color: AppPalette.border
+        }
+        AbstractButton {
+            id: footer
+            objectName: "engineFooter"
+            Layout.fillWidth: true
+            hoverEnabled: true
+            focusPolicy: Qt.StrongFocus
+            padding: 12
+            readonly property bool connected: sidebar.modelSelection ? sidebar.modelSelection.isConnected : false
+            readonly property string label: sidebar.modelSelection ? sidebar.modelSelection.connectionLabel : ""
+            readonly property string detail: sidebarViewState.footerDetail(sidebar.appModel ? sidebar.appModel.revision : 0)
+            contentItem: RowLayout {
+                spacing: 8
+                Rectangle {
+                    Layout.preferredWidth: 5
+                    Layout.preferredHeight: 5
+                    Layout.alignment: Qt.AlignTop
+                    Layout.topMargin: 6
+                    radius: 2.5
+                    color: footer.connected ? AppPalette.success : AppPalette.warning
+                }
+                ColumnLayout {
+                    Layout.fillWidth: true
+                    spacing: 2
+                    SafeLabel {
+                        Layout.fillWidth: true
+                        text: footer.label
+                        wrapMode: Text.Wrap
+                        font.pixelSize: SidebarStyle.detailFont
+                        Accessible.ignored: true
+                    }
+                    SafeLabel {
+                        Layout.fillWidth: true
+                        text: footer.detail
+                        elide: Text.ElideRight
+                        maximumLineCount: 1
+                        color: AppPalette.muted
+                        font.pixelSize: SidebarStyle.captionFont
+                        Accessible.ignored: true
+                    }
+                }
+            }
+            background: Rectangle {
+                color: footer.hovered ? AppPalette.selection : "transparent"
+                border.width: footer.visualFocus ? 2 : 0
+                border.color: AppPalette.controlAccent
+            }
+            onClicked: sidebarViewState.showModelManager()
+            Accessible.role: Accessible.Button
+            // Its words are its name; the rail's button already bears "Manage models…".
+            Accessible.name: footer.label + " · " + footer.detail
+            Accessible.description: Texts.get("sidebarManageModels", "Manage models…")
+            Accessible.onPressAction: clicked()
+            Loader {
+                active: footer.hovered
+                sourceComponent: SafeToolTip {
+                    visible: true
+                    text: Texts.get("sidebarManageModels", "Manage models…")
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,126 @@
+// A sidebar project's source folders: restoring the selected project at start-up,
+// opening a project or one of its folders, saving its name and folders, and the folder
+// chooser of the project editor.
+
+#include <algorithm>
+#include <filesystem>
+
+#include "TessalApp/Core/AppModel.h"
+#include "TessalApp/Core/TessalAppText.h"
+#include "TessalApp/Projects/TessalSidebarSourceFolderValidator.h"
+#include "TessalCore/Organisation/SidebarText.h"
+
+namespace tessal {
+namespace {
+
+constexpr const char* kRestoredSidebarProjectKey = "selectedSidebarProjectPath";
+
+bool holdsFolder(const std::vector<std::string>& folders, const std::string& folder) {
+    return std::find(folders.begin(), folders.end(), folder) != folders.end();
+}
+
+}  // namespace
+
+void AppModel::restoreSidebarProjectSelection() {
+    const auto& url = workspaceState_->workspaceURL();
+    std::optional<std::string> selection;
+    if (url) {
+        const auto root = sidebar_text::standardizedPath(url->string());
+        selection = root;
+        const auto& organization = sidebarState_->sidebarOrganization();
+        const auto stored = workspaceState_->defaults()->stringForKey(kRestoredSidebarProjectKey);
+        if (stored && organization.contains(SidebarItem::project(*stored)) &&
+            holdsFolder(organization.projectSourceFolders(*stored), root))
+            selection = *stored;
+    }
+    workspaceState_->setSelectedProjectPath(selection);
+}
+
+bool AppModel::canEditSidebarProjectFolders(const std::string& path) const {
+    if (!canRemoveSidebarProject(path)) return false;
+    const auto active = sidebarActiveProjectPath();
+    if (!active || *active != path) return true;
+    return !workspaceState_->isLoadingWorkspace();
+}
+
+bool AppModel::saveSidebarProject(const std::string& path, const std::string& name,
+                                  const std::vector<std::string>& sourceFolders) {
+    TESSAL_ASSERT_ON_MAIN(*executor_);
+    const auto existing = sidebarState_->sidebarOrganization().projectSourceFolders(path);
+    std::vector<std::string> folders = existing;
+    if (sourceFolders != existing) {
+        if (!canEditSidebarProjectFolders(path)) {
+            setErrorMessage(TessalAppText::string(
+                "sidebarSourceFoldersBusy", "Source folders can be changed when this project’s active tasks finish."));
+            return false;
+        }
+        try {
+            folders = sidebar_source_folders::validate(sourceFolders);
+        } catch (const std::exception&) {
+            setErrorMessage(TessalAppText::string("sidebarInvalidSourceFolders",
+                                                  "Choose between 1 and 16 distinct, existing project folders."));
+            return false;
+        }
+    }
+    if (!changeSidebar([&](SidebarOrganization& organization) { organization.updateProject(path, name, folders); }))
+        return false;
+    std::vector<std::filesystem::path> added;
+    for (const auto& folder : folders)
+        if (!holdsFolder(existing, folder)) added.emplace_back(folder);
+    const auto active = sidebarActiveProjectPath();
+    const auto& url = workspaceState_->workspaceURL();
+    if (active && *active == path && url) {
+        const auto root = sidebar_text::standardizedPath(url->string());
+        if (!folders.empty() && !holdsFolder(folders, root)) openSidebarProjectSourceFolder(folders.front(), path);
+    }
+    if (!added.empty()) initializeAddedProjectFolders(added);
+    return true;
+}
+
+void AppModel::chooseSidebarProjectSourceFolders(std::function<void(std::vector<std::string>)> done) {
+    TESSAL_ASSERT_ON_MAIN(*executor_);
+    const auto question = ++sidebarFolderQuestion_;
+    if (!sidebarPorts_.chooseFolders) {
+        done({});
+        return;
+    }
+    QPointer<AppModel> weak(this);
+    sidebarPorts_.chooseFolders([weak, question, done = std::move(done)](std::vector<std::string> chosen) {
+        // An answer counts only while its question is the latest one.
+        if (!weak || weak->sidebarFolderQuestion_ != question) return;
+        std::vector<std::string> paths;
+        for (const auto& folder : chosen)
+            if (!folder.empty() && folder.front() == '/') paths.push_back(sidebar_text::standardizedPath(folder));
+        done(std::move(paths));
+    });
+}
+
+void AppModel::openRecentProject(const std::string& path) {
+    TESSAL_ASSERT_ON_MAIN(*executor_);
+    const auto folders = sidebarState_->sidebarOrganization().projectSourceFolders(path);
+    const auto active = sidebarActiveProjectPath();
+    const auto& url = workspaceState_->workspaceURL();
+    const std::string current = url ? url->string() : std::string();
+    if (active && *active == path && holdsFolder(folders, current)) {
+        openSidebarProjectSourceFolder(current, path);
+        return;
+    }
+    if (!folders.empty()) openSidebarProjectSourceFolder(folders.front(), path);
+}
+
+void AppModel::openSidebarProjectSourceFolder(const std::string& folder, const std::string& projectPath) {
+    TESSAL_ASSERT_ON_MAIN(*executor_);
+    if (isShuttingDown_ || folder.empty() || folder.front() != '/') return;
+    const auto standardized = sidebar_text::standardizedPath(folder);
+    if (!holdsFolder(sidebarState_->sidebarOrganization().projectSourceFolders(projectPath), standardized)) return;
+    const auto active = sidebarActiveProjectPath();
+    const auto& url = workspaceState_->workspaceURL();
+    if (active && *active == projectPath && url && sidebar_text::standardizedPath(url->string()) == standardized &&
+        workspaceState_->developmentWorkspace)
+        return;
+    newConversation();
+    const Uuid selection = prepareWorkspaceSelection(standardized, projectPath);
+    loadWorkspaceFolder(standardized, std::nullopt, selection, projectPath, nullptr);
+}
+
+}  // namespace tessal

@@ -1,0 +1,432 @@
+#include "TessalApp/Projects/TessalSidebarEntries.h"
+
+#include <algorithm>
+#include <functional>
+#include <map>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "Platform/Collation.h"
+#include "TessalApp/Core/TessalAppText.h"
+#include "TessalCore/Organisation/SidebarText.h"
+
+namespace tessal {
+namespace {
+
+constexpr std::size_t kPreviewChats = 5;
+
+std::vector<std::string> components(std::string_view path) {
+    std::vector<std::string> result;
+    std::size_t start = 0;
+    while (start <= path.size()) {
+        const auto end = path.find('/', start);
+        const auto piece = path.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+        if (!piece.empty()) result.emplace_back(piece);
+        if (end == std::string_view::npos) break;
+        start = end + 1;
+    }
+    return result;
+}
+
+std::string joinedSuffix(const std::vector<std::string>& parts, std::size_t count) {
+    std::string result;
+    const std::size_t from = parts.size() > count ? parts.size() - count : 0;
+    for (std::size_t i = from; i < parts.size(); ++i) {
+        if (i > from) result += '/';
+        result += parts[i];
+    }
+    return result;
+}
+
+std::string parentOf(const std::string& path) {
+    const auto slash = path.find_last_of('/');
+    if (slash == std::string::npos || slash == 0) return "/";
+    return path.substr(0, slash);
+}
+
+}  // namespace
+
+TessalSidebarChatRecord sidebarChatRecord(const Conversation& conversation) {
+    TessalSidebarChatRecord record;
+    record.id = conversation.id;
+    record.title = conversation.title;
+    record.projectPath = conversation.projectPath;
+    record.workspacePath = conversation.workspacePath;
+    record.isUnread = conversation.isUnread.value_or(false);
+    record.hasFailedResponse = sidebarHasFailedResponse(conversation);
+    record.entryID = "chat:" + conversation.id.text();
+    const auto& project = conversation.projectPath ? conversation.projectPath : conversation.workspacePath;
+    if (project) {
+        record.standardizedProject = sidebar_text::standardizedPath(*project);
+        record.projectKey = sidebar_text::canonicalKey(record.standardizedProject);
+    }
+    return record;
+}
+
+bool sidebarHasFailedResponse(const Conversation& conversation) {
+    for (auto message = conversation.messages.rbegin(); message != conversation.messages.rend(); ++message) {
+        if (message->role != "assistant") continue;
+        return message->activity && message->activity->state() == ResponseActivity::State::failed;
+    }
+    return false;
+}
+
+std::string sidebarHintTitle(TessalSidebarHint hint) {
+    switch (hint) {
+        case TessalSidebarHint::emptyFolder:
+            return TessalAppText::string("sidebarEmptyFolder", "Empty folder");
+        case TessalSidebarHint::emptyProjects:
+            return TessalAppText::string("sidebarEmptyProjects", "Open a local project to get started.");
+        case TessalSidebarHint::noResults:
+            break;
+    }
+    return TessalAppText::string("sidebarNoResults", "No matching projects, chats, or folders.");
+}
+
+// One build: the organisation indexed once, then the walk of the sections.
+struct TessalSidebarEntriesBuilder::Build {
+    const TessalSidebarSnapshot& s;
+    TessalSidebarSearch& search;
+    bool active = false;
+
+    std::unordered_map<std::string, std::string> names;  // canonical key -> label
+    std::unordered_set<std::string> registered;          // canonical keys of projects
+    std::unordered_set<Uuid> pinnedChats;
+    std::unordered_set<std::string> pinnedProjects;
+    std::unordered_map<Uuid, Uuid> chatFolder;
+    std::unordered_map<std::string, Uuid> projectFolder;
+    std::unordered_map<Uuid, std::size_t> chatIndex;  // first chat with an id
+    std::unordered_map<Uuid, const SidebarFolder*> folderByID;
+    std::map<std::optional<Uuid>, std::vector<const SidebarFolder*>> children;
+    std::map<std::optional<Uuid>, std::vector<std::string>> folderProjects;
+    std::unordered_map<Uuid, std::vector<std::size_t>> folderChats;
+    std::unordered_map<std::string, std::vector<std::size_t>> projectChats;
+    std::vector<std::size_t> topChats;
+    std::unordered_map<Uuid, std::string> breadcrumbs;
+
+    Build(const TessalSidebarSnapshot& snapshot, TessalSidebarSearch& searcher) : s(snapshot), search(searcher) {
+        search.reset(s.language, s.query);
+        active = search.isActive();
+        const auto& organization = s.organization;
+        for (const auto& label : organization.projectNames())
+            names[sidebar_text::canonicalKey(label.path)] = label.name;
+        for (const auto& path : organization.allProjects()) registered.insert(sidebar_text::canonicalKey(path));
+        for (const auto& item : organization.pinnedItems()) {
+            if (item.isProject())
+                pinnedProjects.insert(sidebar_text::canonicalKey(item.path()));
+            else
+                pinnedChats.insert(item.conversationID());
+        }
+        for (const auto& placement : organization.placements()) {
+            if (placement.item.isProject())
+                projectFolder[sidebar_text::canonicalKey(placement.item.path())] = placement.folderID;
+            else
+                chatFolder[placement.item.conversationID()] = placement.folderID;
+        }
+        for (const auto& folder : organization.folders()) {
+            folderByID[folder.id] = &folder;
+            children[folder.parentID].push_back(&folder);
+        }
+        for (const auto& path : organization.allProjects()) {
+            const auto key = sidebar_text::canonicalKey(path);
+            if (pinnedProjects.contains(key)) continue;
+            const auto placed = projectFolder.find(key);
+            folderProjects[placed == projectFolder.end() ? std::nullopt : std::optional(placed->second)].push_back(
+                path);
+        }
+        for (std::size_t i = 0; i < s.chats.size(); ++i) {
+            const auto& chat = s.chats[i];
+            chatIndex.emplace(chat.id, i);
+            if (organization.isConversationArchived(chat.id) || pinnedChats.contains(chat.id)) continue;
+            if (const auto placed = chatFolder.find(chat.id); placed != chatFolder.end()) {
+                folderChats[placed->second].push_back(i);
+            } else if (!chat.projectKey.empty() && registered.contains(chat.projectKey)) {
+                projectChats[chat.projectKey].push_back(i);
+            } else {
+                if (!chat.projectKey.empty()) projectChats[chat.projectKey].push_back(i);
+                topChats.push_back(i);
+            }
+        }
+    }
+
+    std::string displayName(const std::string& path) const {
+        const auto standardized = sidebar_text::standardizedPath(path);
+        const auto found = names.find(sidebar_text::canonicalKey(standardized));
+        return found != names.end() ? found->second : sidebar_text::lastPathComponent(standardized);
+    }
+
+    const std::string& breadcrumb(const Uuid& id) {
+        if (const auto found = breadcrumbs.find(id); found != breadcrumbs.end()) return found->second;
+        return breadcrumbs.emplace(id, folderBreadcrumb(s.organization, id)).first->second;
+    }
+
+    bool matches(std::string_view text) { return search.matches(text); }
+
+    // The display name of a chat's project, from the key its record keeps.
+    std::string_view chatProjectName(const TessalSidebarChatRecord& chat) const {
+        const auto found = names.find(chat.projectKey);
+        if (found != names.end()) return found->second;
+        const auto slash = chat.standardizedProject.find_last_of('/');
+        return slash == std::string::npos || chat.standardizedProject.size() == 1
+                   ? std::string_view(chat.standardizedProject)
+                   : std::string_view(chat.standardizedProject).substr(slash + 1);
+    }
+
+    bool conversationMatches(std::size_t index) {
+        const auto& chat = s.chats[index];
+        if (matches(chat.title)) return true;
+        const auto& path = chat.projectPath ? chat.projectPath : chat.workspacePath;
+        if (!path) return false;
+        if (matches(*path) || matches(chatProjectName(chat))) return true;
+        return chat.workspacePath && matches(*chat.workspacePath);
+    }
+
+    const std::vector<std::size_t>& chatsOfProject(const std::string& path) const {
+        static const std::vector<std::size_t> none;
+        const auto found = projectChats.find(sidebar_text::canonicalKey(sidebar_text::standardizedPath(path)));
+        return found == projectChats.end() ? none : found->second;
+    }
+
+    void chatRow(std::vector<TessalSidebarEntry>& out, std::size_t index, int depth, bool pinned, bool showsProject) {
+        TessalSidebarEntry entry;
+        entry.id = s.chats[index].entryID;
+        entry.kind = TessalSidebarEntryKind::chat;
+        entry.depth = depth;
+        entry.chat = index;
+        entry.isPinned = pinned;
+        entry.showsProject = showsProject;
+        out.push_back(std::move(entry));
+    }
+
+    void appendProject(std::vector<TessalSidebarEntry>& out, const std::string& path, int depth, bool pinned,
+                       bool inherited) {
+        const bool projectMatches = inherited || (active && (matches(displayName(path)) || matches(path)));
+        const auto& chats = chatsOfProject(path);
+        if (active && !projectMatches &&
+            std::none_of(chats.begin(), chats.end(), [&](std::size_t i) { return conversationMatches(i); }))
+            return;
+        TessalSidebarEntry row;
+        row.id = "project:" + path;
+        row.kind = TessalSidebarEntryKind::project;
+        row.depth = depth;
+        row.path = path;
+        row.isPinned = pinned;
+        out.push_back(std::move(row));
+        if (!active && !s.organization.isProjectExpanded(path)) return;
+        std::vector<std::size_t> included;
+        for (const auto index : chats)
+            if (!active || projectMatches || conversationMatches(index)) included.push_back(index);
+        const bool showsAll = active || s.expandedChatProjects.contains(path);
+        for (const auto index : visibleChats(included, s.chats, s.selectedID, showsAll))
+            chatRow(out, index, depth + 1, false, false);
+        if (!active && included.size() > kPreviewChats) {
+            TessalSidebarEntry overflow;
+            overflow.id = "overflow:" + path;
+            overflow.kind = TessalSidebarEntryKind::overflow;
+            overflow.depth = depth + 1;
+            overflow.path = path;
+            overflow.showsAll = showsAll;
+            out.push_back(std::move(overflow));
+        }
+    }
+
+    std::vector<std::string> projectsIn(const std::optional<Uuid>& folder) const {
+        const auto found = folderProjects.find(folder);
+        return found == folderProjects.end() ? std::vector<std::string>{} : found->second;
+    }
+    std::vector<const SidebarFolder*> childrenOf(const std::optional<Uuid>& folder) const {
+        const auto found = children.find(folder);
+        return found == children.end() ? std::vector<const SidebarFolder*>{} : found->second;
+    }
+    std::vector<std::size_t> chatsIn(const Uuid& folder) const {
+        const auto found = folderChats.find(folder);
+        return found == folderChats.end() ? std::vector<std::size_t>{} : found->second;
+    }
+
+    bool folderHasMatch(const SidebarFolder& folder, const std::set<Uuid>& visited) {
+        if (!active || visited.contains(folder.id)) return false;
+        if (matches(folder.name) || matches(breadcrumb(folder.id))) return true;
+        for (const auto& path : projectsIn(folder.id)) {
+            if (matches(path) || matches(displayName(path))) return true;
+            for (const auto index : chatsOfProject(path))
+                if (conversationMatches(index)) return true;
+        }
+        for (const auto index : chatsIn(folder.id))
+            if (conversationMatches(index)) return true;
+        auto below = visited;
+        below.insert(folder.id);
+        for (const auto* child : childrenOf(folder.id))
+            if (folderHasMatch(*child, below)) return true;
+        return false;
+    }
+
+    void appendFolder(std::vector<TessalSidebarEntry>& out, const SidebarFolder& folder, int depth, bool inherited,
+                      const std::set<Uuid>& visited) {
+        if (visited.contains(folder.id)) return;
+        if (active && !inherited && !folderHasMatch(folder, visited)) return;
+        TessalSidebarEntry row;
+        row.id = "folder:" + folder.id.text();
+        row.kind = TessalSidebarEntryKind::folder;
+        row.depth = depth;
+        row.folderID = folder.id;
+        out.push_back(std::move(row));
+        if (!active && !s.organization.isFolderExpanded(folder.id)) return;
+        const bool passed = inherited || (active && (matches(folder.name) || matches(breadcrumb(folder.id))));
+        auto below = visited;
+        below.insert(folder.id);
+        const auto before = out.size();
+        for (const auto* child : childrenOf(folder.id)) appendFolder(out, *child, depth + 1, passed, below);
+        for (const auto& path : projectsIn(folder.id)) appendProject(out, path, depth + 1, false, passed);
+        for (const auto index : chatsIn(folder.id))
+            if (!active || passed || conversationMatches(index)) chatRow(out, index, depth + 1, false, true);
+        if (out.size() == before && !active) {
+            TessalSidebarEntry hint;
+            hint.id = "empty:" + folder.id.text();
+            hint.kind = TessalSidebarEntryKind::hint;
+            hint.hint = TessalSidebarHint::emptyFolder;
+            hint.depth = depth + 1;
+            hint.folderID = folder.id;
+            out.push_back(std::move(hint));
+        }
+    }
+
+    static TessalSidebarEntry header(TessalSidebarSection section) {
+        TessalSidebarEntry entry;
+        entry.id = "section:" + std::string(sidebarSectionName(section));
+        entry.kind = TessalSidebarEntryKind::section;
+        entry.section = section;
+        return entry;
+    }
+
+    std::vector<TessalSidebarEntry> run() {
+        std::vector<TessalSidebarEntry> out;
+        const auto& organization = s.organization;
+        auto appendGroup = [&out](TessalSidebarSection section, std::vector<TessalSidebarEntry>& group) {
+            if (group.empty()) return false;
+            out.push_back(header(section));
+            std::move(group.begin(), group.end(), std::back_inserter(out));
+            return true;
+        };
+
+        std::vector<TessalSidebarEntry> group;
+        for (const auto& item : organization.pinnedItems()) {
+            std::optional<Uuid> folder;
+            if (item.isProject()) {
+                if (const auto placed = projectFolder.find(sidebar_text::canonicalKey(item.path()));
+                    placed != projectFolder.end())
+                    folder = placed->second;
+            } else if (const auto placed = chatFolder.find(item.conversationID()); placed != chatFolder.end()) {
+                folder = placed->second;
+            }
+            const bool inherited = active && folder && matches(breadcrumb(*folder));
+            if (item.isProject()) {
+                appendProject(group, item.path(), 0, true, inherited);
+                continue;
+            }
+            const auto found = chatIndex.find(item.conversationID());
+            if (found == chatIndex.end() || organization.isConversationArchived(item.conversationID())) continue;
+            if (!active || inherited || conversationMatches(found->second))
+                chatRow(group, found->second, 0, true, true);
+        }
+        appendGroup(TessalSidebarSection::pinned, group);
+
+        group.clear();
+        for (const auto* folder : childrenOf(std::nullopt)) appendFolder(group, *folder, 0, false, {});
+        appendGroup(TessalSidebarSection::folders, group);
+
+        group.clear();
+        for (const auto& path : projectsIn(std::nullopt)) appendProject(group, path, 0, false, false);
+        if (!appendGroup(TessalSidebarSection::projects, group) && !active && organization.allProjects().empty()) {
+            TessalSidebarEntry hint;
+            hint.id = "hint:projects";
+            hint.kind = TessalSidebarEntryKind::hint;
+            hint.hint = TessalSidebarHint::emptyProjects;
+            out.push_back(std::move(hint));
+        }
+
+        group.clear();
+        for (const auto index : topChats)
+            if (!active || conversationMatches(index)) chatRow(group, index, 0, false, true);
+        appendGroup(TessalSidebarSection::chats, group);
+
+        if (out.empty()) {
+            TessalSidebarEntry hint;
+            hint.id = "hint:search";
+            hint.kind = TessalSidebarEntryKind::hint;
+            hint.hint = TessalSidebarHint::noResults;
+            out.push_back(std::move(hint));
+        }
+        return out;
+    }
+};
+
+std::vector<TessalSidebarEntry> TessalSidebarEntriesBuilder::build(const TessalSidebarSnapshot& snapshot) {
+    return Build(snapshot, search_).run();
+}
+
+std::string TessalSidebarEntriesBuilder::folderBreadcrumb(const SidebarOrganization& organization,
+                                                          const Uuid& folderID) {
+    std::string result;
+    for (const auto& folder : organization.breadcrumb(folderID)) {
+        if (!result.empty()) result += " / ";
+        result += folder.name;
+    }
+    return result;
+}
+
+std::optional<std::string> TessalSidebarEntriesBuilder::projectDisambiguation(const SidebarOrganization& organization,
+                                                                              const std::string& path) {
+    const auto name = organization.projectDisplayName(path);
+    std::vector<std::vector<std::string>> others;
+    for (const auto& other : organization.allProjects()) {
+        if (other == path || organization.projectDisplayName(other) != name) continue;
+        auto parts = components(parentOf(other));
+        parts.insert(parts.begin(), "/");
+        others.push_back(std::move(parts));
+    }
+    if (others.empty()) return std::nullopt;
+    const auto parent = parentOf(path);
+    const auto mine = components(parent);
+    for (std::size_t n = 1; n <= std::max<std::size_t>(1, mine.size()); ++n) {
+        const auto candidate = joinedSuffix(mine, n);
+        const bool unique = std::all_of(others.begin(), others.end(), [&](const std::vector<std::string>& parts) {
+            // The root counts as a first component "/", so a suffix through it begins "//".
+            return joinedSuffix(parts, n) != candidate;
+        });
+        if (unique) return candidate;
+    }
+    return parent;
+}
+
+std::vector<SidebarFolder> TessalSidebarEntriesBuilder::sortedMoveTargets(const SidebarOrganization& organization,
+                                                                          const Uuid& folderID,
+                                                                          std::string_view language) {
+    std::vector<std::pair<std::string, SidebarFolder>> keyed;
+    for (const auto& folder : organization.folders()) {
+        const auto chain = organization.breadcrumb(folder.id);
+        if (std::any_of(chain.begin(), chain.end(), [&](const SidebarFolder& f) { return f.id == folderID; })) continue;
+        keyed.emplace_back(folderBreadcrumb(organization, folder.id), folder);
+    }
+    const locale::Collation collation(language, locale::Collation::Strength::secondary);
+    std::stable_sort(keyed.begin(), keyed.end(),
+                     [&](const auto& a, const auto& b) { return collation.compare(a.first, b.first) < 0; });
+    std::vector<SidebarFolder> result;
+    for (auto& [key, folder] : keyed) result.push_back(std::move(folder));
+    return result;
+}
+
+std::vector<std::size_t> TessalSidebarEntriesBuilder::visibleChats(const std::vector<std::size_t>& chats,
+                                                                   const std::vector<TessalSidebarChatRecord>& records,
+                                                                   const std::optional<Uuid>& selectedID,
+                                                                   bool showsAll) {
+    if (showsAll || chats.size() <= kPreviewChats) return chats;
+    std::vector<std::size_t> first(chats.begin(), chats.begin() + kPreviewChats);
+    if (!selectedID) return first;
+    const auto position =
+        std::find_if(chats.begin(), chats.end(), [&](std::size_t index) { return records[index].id == *selectedID; });
+    if (position == chats.end() || position - chats.begin() < static_cast<std::ptrdiff_t>(kPreviewChats)) return first;
+    first.back() = *position;
+    return first;
+}
+
+}  // namespace tessal

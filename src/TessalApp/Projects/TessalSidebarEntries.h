@@ -1,0 +1,97 @@
+#pragma once
+
+// The sidebar's flat list: section headers, folders, projects, chats, hints and the
+// "Show more" rows, each with a stable id and a depth, built from one snapshot of the
+// organisation, light chat records, the selection, the query and the projects that
+// list all their chats. Plain C++: the list model diffs two builds; views never read
+// a chat's messages through it.
+
+#include <cstddef>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "Platform/Uuid.h"
+#include "TessalApp/Projects/TessalSidebarSearch.h"
+#include "TessalApp/Projects/TessalSidebarSection.h"
+#include "TessalConversation/History/Conversation.h"
+#include "TessalCore/Organisation/SidebarOrganization.h"
+
+namespace tessal {
+
+// What the sidebar needs of a chat, taken when the chat's metadata changes.
+struct TessalSidebarChatRecord {
+    Uuid id;
+    std::string title;
+    std::optional<std::string> projectPath;
+    std::optional<std::string> workspacePath;
+    bool isUnread = false;
+    bool hasFailedResponse = false;
+    // The chat's project (project path, else workspace path), standardised, and its
+    // canonical key; empty without either path.
+    std::string standardizedProject;
+    std::string projectKey;
+    // "chat:" and the upper-case id: the row's id, made once.
+    std::string entryID;
+
+    bool operator==(const TessalSidebarChatRecord&) const = default;
+};
+
+TessalSidebarChatRecord sidebarChatRecord(const Conversation& conversation);
+// The newest assistant reply carries activity that failed.
+bool sidebarHasFailedResponse(const Conversation& conversation);
+
+enum class TessalSidebarEntryKind { section, folder, project, chat, hint, overflow };
+enum class TessalSidebarHint { emptyFolder, emptyProjects, noResults };
+std::string sidebarHintTitle(TessalSidebarHint hint);
+
+struct TessalSidebarEntry {
+    std::string id;
+    TessalSidebarEntryKind kind = TessalSidebarEntryKind::hint;
+    int depth = 0;
+    TessalSidebarSection section = TessalSidebarSection::pinned;
+    TessalSidebarHint hint = TessalSidebarHint::noResults;
+    Uuid folderID;         // folder
+    std::string path;      // project; overflow: its project
+    std::size_t chat = 0;  // chat: index into the snapshot's records
+    bool isPinned = false;
+    bool showsProject = false;
+    bool showsAll = false;
+
+    bool operator==(const TessalSidebarEntry&) const = default;
+};
+
+struct TessalSidebarSnapshot {
+    const SidebarOrganization& organization;
+    const std::vector<TessalSidebarChatRecord>& chats;  // newest first, as the model holds them
+    std::optional<Uuid> selectedID;
+    std::string query;  // trimmed; empty: no search
+    std::set<std::string> expandedChatProjects;
+    std::string language;  // "en", "tr", "uk"
+};
+
+class TessalSidebarEntriesBuilder {
+public:
+    std::vector<TessalSidebarEntry> build(const TessalSidebarSnapshot& snapshot);
+
+    // "Top / Middle / Leaf"; empty for an unknown folder.
+    static std::string folderBreadcrumb(const SidebarOrganization& organization, const Uuid& folderID);
+    // What tells this project from others of the same display name; none when unique.
+    static std::optional<std::string> projectDisambiguation(const SidebarOrganization& organization,
+                                                            const std::string& path);
+    // The folders `folderID` may move into, in breadcrumb order (numeric, case ignored).
+    static std::vector<SidebarFolder> sortedMoveTargets(const SidebarOrganization& organization, const Uuid& folderID,
+                                                        std::string_view language);
+    // Of a project's chats (indices, newest first): all, or five with the selected kept.
+    static std::vector<std::size_t> visibleChats(const std::vector<std::size_t>& chats,
+                                                 const std::vector<TessalSidebarChatRecord>& records,
+                                                 const std::optional<Uuid>& selectedID, bool showsAll);
+
+private:
+    struct Build;
+    TessalSidebarSearch search_;
+};
+
+}  // namespace tessal

@@ -1,0 +1,240 @@
+#include <gtest/gtest.h>
+
+#include <QAccessible>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QtTest/QTest>
+
+#include "Tessal/Sidebar/TessalSidebarEntriesModel.h"
+#include "Tessal/Sidebar/TessalSidebarViewState.h"
+#include "Tessal/Support/ShellTestSupport.h"
+#include "TessalApp/Projects/TessalSidebarState.h"
+
+namespace tessal::test {
+namespace {
+
+Conversation sidebarChat(const std::string& title, std::optional<std::string> project, int age) {
+    static const Date base = Date::now();
+    Conversation chat;
+    chat.id = Uuid::random();
+    chat.title = title;
+    chat.projectPath = project;
+    chat.workspacePath = project;
+    chat.updatedAt = base.addingSeconds(-age);
+    return chat;
+}
+
+Conversation failedChat(const std::string& title, int age) {
+    auto chat = sidebarChat(title, std::nullopt, age);
+    ResponseActivity activity(Date::now());
+    activity.finish(ResponseActivity::State::failed, Date::now());
+    chat.messages.emplace_back(Uuid::random(), "user", "question");
+    chat.messages.emplace_back(Uuid::random(), "assistant", "", activity);
+    return chat;
+}
+
+class SidebarView : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (int i = 0; i < 7; ++i) chats.push_back(sidebarChat("App " + std::to_string(i + 1), "/work/app", i));
+        chats.push_back(failedChat("Broken", 20));
+        chats.push_back(sidebarChat("Pinned", std::nullopt, 30));
+        shell = std::make_unique<ShellModel>(chats);
+        views = std::make_unique<ViewHarness>(*shell->model, localization.get());
+        ASSERT_TRUE(shell->model->changeSidebar([&](SidebarOrganization& o) {
+            o.registerProject("/work/app");
+            o.setProjectExpanded("/work/app", true);
+            std::optional<Uuid> parent;
+            for (int depth = 0; depth < 10; ++depth) {
+                folders.push_back(o.createFolder("Level " + std::to_string(depth), parent));
+                parent = folders.back();
+            }
+            o.togglePin(SidebarItem::conversation(chats[7].id));
+            o.togglePin(SidebarItem::conversation(chats[8].id));
+        }));
+        root = views->load(QStringLiteral("qrc:/Tessal/qml/Sidebar/SidebarView.qml"));
+        ASSERT_NE(root, nullptr);
+        root->setSize({300, 2400});
+        root->window()->resize(300, 2400);
+        ASSERT_TRUE(ViewHarness::render(*root->window()));
+        state = qobject_cast<TessalSidebarViewState*>(root->property("viewState").value<QObject*>());
+        entries = qobject_cast<TessalSidebarEntriesModel*>(root->property("entries").value<QObject*>());
+        list = qobject_cast<QQuickItem*>(findNamed(root, QStringLiteral("sidebarList")));
+        ASSERT_TRUE(state && entries && list);
+        settle();
+    }
+    void settle() {
+        processEventsFor(30);
+        entries->flush();
+        processEventsFor(30);
+    }
+    QQuickItem* delegate(const QString& id) {
+        const int row = entries->indexOf(id);
+        if (row < 0) return nullptr;
+        QQuickItem* item = nullptr;
+        QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, row), Q_ARG(int, 0));
+        QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem*, item), Q_ARG(int, row));
+        return item;
+    }
+    bool visibleNamed(QQuickItem* in, const char* name) {
+        auto* found = qobject_cast<QQuickItem*>(findNamed(in, QString::fromLatin1(name)));
+        return found && found->isVisible();
+    }
+    QString chatRow(int index) { return QStringLiteral("chat:") + QString::fromStdString(chats[index].id.text()); }
+    QString folderRow(int depth) { return QStringLiteral("folder:") + QString::fromStdString(folders[depth].text()); }
+
+    std::vector<Conversation> chats;
+    std::vector<Uuid> folders;
+    ScopedLocalization localization;
+    std::unique_ptr<ShellModel> shell;
+    std::unique_ptr<ViewHarness> views;
+    QQuickItem* root = nullptr;
+    QQuickItem* list = nullptr;
+    TessalSidebarViewState* state = nullptr;
+    TessalSidebarEntriesModel* entries = nullptr;
+};
+
+TEST_F(SidebarView, RowsAreIndentedTwentyPixelsADepthUpToOneHundredTwenty) {
+    const std::pair<int, qreal> rows[] = {{0, 0}, {3, 60}, {6, 120}, {9, 120}};
+    for (const auto& [depth, indent] : rows) {
+        QQuickItem* row = delegate(folderRow(depth));
+        ASSERT_NE(row, nullptr) << depth;
+        EXPECT_EQ(row->x(), indent) << depth;
+    }
+}
+
+TEST_F(SidebarView, TheSearchFieldShowsWhileAskedOrSearchingAndEscapeEndsIt) {
+    EXPECT_EQ(findNamed(root, QStringLiteral("sidebarSearchField")), nullptr);
+    shell->model->sidebarState()->setSidebarSearchText(" \n ");
+    settle();
+    EXPECT_EQ(findNamed(root, QStringLiteral("sidebarSearchField")), nullptr);
+    state->openSearch();
+    settle();
+    auto* field = qobject_cast<QQuickItem*>(findNamed(root, QStringLiteral("sidebarSearchField")));
+    ASSERT_NE(field, nullptr);
+    EXPECT_TRUE(field->hasActiveFocus());
+    for (const char key : std::string("level 9")) QTest::keyClick(root->window(), key);
+    settle();
+    EXPECT_EQ(shell->model->sidebarState()->sidebarSearchText(), " \n level 9");
+    EXPECT_GE(entries->indexOf(folderRow(9)), 0);
+    EXPECT_LT(entries->indexOf(chatRow(0)), 0);
+    QTest::keyClick(root->window(), Qt::Key_Escape);
+    settle();
+    EXPECT_EQ(findNamed(root, QStringLiteral("sidebarSearchField")), nullptr);
+    EXPECT_EQ(shell->model->sidebarState()->sidebarSearchText(), "");
+    EXPECT_GE(entries->indexOf(chatRow(0)), 0);
+}
+
+TEST_F(SidebarView, TheHiddenListLayerIsInertAndOutOfTheAccessibilityTree) {
+    state->openSearch();
+    settle();
+    state->setShowsNotifications(true);
+    settle();
+    EXPECT_FALSE(state->searchFocused());
+    auto* layer = qobject_cast<QQuickItem*>(findNamed(root, QStringLiteral("sidebarListLayer")));
+    ASSERT_NE(layer, nullptr);
+    EXPECT_EQ(layer->opacity(), 0);
+    EXPECT_FALSE(layer->isEnabled());
+    bool ignored = false;
+    for (QObject* child : layer->children())
+        if (QString::fromLatin1(child->metaObject()->className()).contains(QLatin1String("Accessible")))
+            ignored = child->property("ignored").toBool();
+    EXPECT_TRUE(ignored);
+}
+
+TEST_F(SidebarView, AFolderClickWhileSearchingChangesNothing) {
+    shell->model->sidebarState()->setSidebarSearchText("Level 2");
+    settle();
+    QQuickItem* row = delegate(folderRow(2));
+    ASSERT_NE(row, nullptr);
+    const bool before = shell->model->sidebarState()->sidebarOrganization().isFolderExpanded(folders[2]);
+    QMetaObject::invokeMethod(row, "activate");
+    settle();
+    EXPECT_EQ(shell->model->sidebarState()->sidebarOrganization().isFolderExpanded(folders[2]), before);
+    EXPECT_EQ(entries->data(entries->index(entries->indexOf(folderRow(2))), TessalSidebarEntriesModel::ToolTipRole),
+              QStringLiteral("Clear search to change expansion."));
+}
+
+TEST_F(SidebarView, OneMarkShowsInOrderWorkingFailedPinned) {
+    QQuickItem* failedPinned = delegate(chatRow(7));
+    QQuickItem* pinned = delegate(chatRow(8));
+    ASSERT_TRUE(failedPinned && pinned);
+    EXPECT_TRUE(visibleNamed(failedPinned, "failedMark"));
+    EXPECT_FALSE(visibleNamed(failedPinned, "pinMark"));
+    EXPECT_TRUE(visibleNamed(pinned, "pinMark"));
+    EXPECT_FALSE(visibleNamed(pinned, "failedMark"));
+
+    // A chat with a reply under way shows only "Working".
+    shell->model->composer()->setMode(ComposerMode::chat);
+    TessalConversationSubmission submission;
+    submission.draft.enteredPrompt = "Stream";
+    submission.draft.prompt = "Stream";
+    const auto started = shell->model->beginConversationResponse(submission);
+    ASSERT_TRUE(started);
+    settle();
+    QQuickItem* working =
+        delegate(QStringLiteral("chat:") + QString::fromStdString(started->identity.conversationID.text()));
+    ASSERT_NE(working, nullptr);
+    EXPECT_TRUE(visibleNamed(working, "workingMark"));
+    EXPECT_FALSE(visibleNamed(working, "failedMark"));
+
+    // A streamed reply neither rebuilds the list nor replaces a row.
+    std::vector<QQuickItem*> rows;
+    for (int i = 0; i < entries->count(); ++i)
+        rows.push_back(delegate(entries->data(entries->index(i), TessalSidebarEntriesModel::EntryIDRole).toString()));
+    const int builds = entries->buildCount();
+    for (int i = 0; i < 50; ++i) {
+        shell->model->appendToken("word ", started->identity.conversationID, started->identity.messageID);
+        processEventsFor(1);
+    }
+    settle();
+    EXPECT_EQ(entries->buildCount(), builds);
+    for (int i = 0; i < entries->count(); ++i)
+        EXPECT_EQ(delegate(entries->data(entries->index(i), TessalSidebarEntriesModel::EntryIDRole).toString()),
+                  rows[static_cast<std::size_t>(i)])
+            << i;
+}
+
+TEST_F(SidebarView, AChatThatMovesUpKeepsItsRowAndTheOthersKeepTheirs) {
+    shell->model->selectConversationID(chats[4].id, false);
+    settle();
+    QQuickItem* moved = delegate(chatRow(4));
+    QQuickItem* first = delegate(chatRow(0));
+    ASSERT_TRUE(moved && first);
+    shell->model->composer()->setMode(ComposerMode::chat);
+    TessalConversationSubmission submission;
+    submission.draft.enteredPrompt = "Again";
+    submission.draft.prompt = "Again";
+    const auto started = shell->model->beginConversationResponse(submission);
+    ASSERT_TRUE(started);
+    shell->model->finishGeneration(started->identity.generationID, ResponseActivity::State::failed, std::nullopt);
+    settle();
+    const int project = entries->indexOf(QStringLiteral("project:/work/app"));
+    EXPECT_EQ(entries->indexOf(chatRow(4)), project + 1);
+    EXPECT_EQ(entries->indexOf(chatRow(0)), project + 2);
+    EXPECT_EQ(delegate(chatRow(4)), moved);
+    EXPECT_EQ(delegate(chatRow(0)), first);
+    // Its reply failed: the mark follows the chat's metadata.
+    EXPECT_TRUE(visibleNamed(moved, "failedMark"));
+}
+
+TEST_F(SidebarView, SelectionFillWinsOverHover) {
+    QQuickItem* background = views->load(QStringLiteral("qrc:/Tessal/qml/Sidebar/SidebarRowBackground.qml"),
+                                         {{"isSelected", true}, {"width", 200}, {"height", 32}});
+    ASSERT_NE(background, nullptr);
+    ASSERT_TRUE(ViewHarness::render(*background->window()));
+    const QColor raised = QColor::fromRgbF(54 / 255.0, 54 / 255.0, 54 / 255.0);
+    EXPECT_EQ(background->property("color").value<QColor>(), raised);
+    QTest::mouseMove(background->window(), QPoint(20, 10));
+    processEventsFor(50);
+    EXPECT_EQ(background->property("color").value<QColor>(), raised);
+    // The selection gone, the pointer's hover fill shows at once.
+    background->setProperty("isSelected", false);
+    processEventsFor(20);
+    ASSERT_TRUE(background->property("isHovered").toBool());
+    EXPECT_EQ(background->property("color").value<QColor>(), QColor::fromRgbF(1, 1, 1, 0.052));
+    EXPECT_EQ(background->property("radius").toReal(), 8);
+}
+
+}  // namespace
+}  // namespace tessal::test

@@ -1,0 +1,256 @@
+#include <gtest/gtest.h>
+#include <unicode/coll.h>
+#include <unicode/stsearch.h>
+
+#include <utility>
+
+#include "TessalApp/Projects/TessalSidebarEntries.h"
+#include "TessalApp/Projects/TessalSidebarHoverMachine.h"
+#include "TessalApp/Projects/TessalSidebarSearch.h"
+
+namespace tessal::test {
+namespace {
+
+using Rows = std::vector<std::pair<std::string, int>>;
+
+struct SidebarFixture {
+    SidebarOrganization organization;
+    std::vector<TessalSidebarChatRecord> chats;
+    std::optional<Uuid> selected;
+    std::set<std::string> showsAll;
+
+    Uuid chat(const std::string& title, std::optional<std::string> project = std::nullopt) {
+        Conversation conversation;
+        conversation.id = Uuid::random();
+        conversation.title = title;
+        conversation.projectPath = project;
+        conversation.workspacePath = project;
+        chats.push_back(sidebarChatRecord(conversation));
+        organization.registerConversation(conversation.id);
+        return conversation.id;
+    }
+    Rows rows(const std::string& query = {}) {
+        TessalSidebarEntriesBuilder builder;
+        TessalSidebarSnapshot snapshot{organization, chats, selected, query, showsAll, "en"};
+        Rows result;
+        for (const auto& entry : builder.build(snapshot)) result.emplace_back(entry.id, entry.depth);
+        return result;
+    }
+};
+
+std::string chatID(const Uuid& id) { return "chat:" + id.text(); }
+
+TEST(SidebarEntries, AnEmptyOrganisationShowsTheNoProjectsHintThenLooseChats) {
+    SidebarFixture f;
+    EXPECT_EQ(f.rows(), (Rows{{"hint:projects", 0}}));
+    const auto loose = f.chat("Loose");
+    EXPECT_EQ(f.rows(), (Rows{{"hint:projects", 0}, {"section:chats", 0}, {chatID(loose), 0}}));
+    EXPECT_EQ(f.rows("zzz"), (Rows{{"hint:search", 0}}));
+}
+
+TEST(SidebarEntries, AProjectShowsFiveChatsAndKeepsTheSelectedSeventh) {
+    SidebarFixture f;
+    f.organization.registerProject("/work/app");
+    f.organization.setProjectExpanded("/work/app", true);
+    std::vector<Uuid> ids;
+    for (int i = 1; i <= 7; ++i) ids.push_back(f.chat("Chat " + std::to_string(i), "/work/app/."));
+    Rows five{{"section:projects", 0}, {"project:/work/app", 0}};
+    for (int i = 0; i < 5; ++i) five.emplace_back(chatID(ids[i]), 1);
+    five.emplace_back("overflow:/work/app", 1);
+    EXPECT_EQ(f.rows(), five);
+
+    f.selected = ids[6];
+    Rows kept{{"section:projects", 0}, {"project:/work/app", 0}};
+    for (int i = 0; i < 4; ++i) kept.emplace_back(chatID(ids[i]), 1);
+    kept.emplace_back(chatID(ids[6]), 1);
+    kept.emplace_back("overflow:/work/app", 1);
+    EXPECT_EQ(f.rows(), kept);
+
+    f.showsAll.insert("/work/app");
+    EXPECT_EQ(f.rows().size(), 2u + 7u + 1u);
+    // A closed project lists no chats; a search opens it and drops the overflow row.
+    f.organization.setProjectExpanded("/work/app", false);
+    EXPECT_EQ(f.rows(), (Rows{{"section:projects", 0}, {"project:/work/app", 0}}));
+    EXPECT_EQ(f.rows("chat 7"), (Rows{{"section:projects", 0}, {"project:/work/app", 0}, {chatID(ids[6]), 1}}));
+}
+
+TEST(SidebarEntries, FoldersOpenThroughTheirBreadcrumbAndStopOnACycle) {
+    SidebarFixture f;
+    const auto top = f.organization.createFolder("Top");
+    const auto middle = f.organization.createFolder("Middle", top);
+    const auto leaf = f.organization.createFolder("Leaf", middle);
+    const auto other = f.organization.createFolder("Other");
+    f.organization.setFolderExpanded(top, false);
+    const std::string t = "folder:" + top.text(), m = "folder:" + middle.text(), l = "folder:" + leaf.text(),
+                      o = "folder:" + other.text();
+    EXPECT_EQ(f.rows(),
+              (Rows{{"section:folders", 0}, {t, 0}, {o, 0}, {"empty:" + other.text(), 1}, {"hint:projects", 0}}));
+    EXPECT_EQ(TessalSidebarEntriesBuilder::folderBreadcrumb(f.organization, leaf), "Top / Middle / Leaf");
+    EXPECT_EQ(f.rows("middle / leaf"), (Rows{{"section:folders", 0}, {t, 0}, {m, 1}, {l, 2}}));
+    // A closed empty folder shows only its row.
+    f.organization.setFolderExpanded(other, false);
+    EXPECT_EQ(f.rows()[2], (std::pair<std::string, int>{o, 0}));
+    EXPECT_EQ(f.rows().size(), 4u);
+}
+
+TEST(SidebarEntries, APinnedProjectInAMatchingFolderShowsInPinnedWithItsChats) {
+    SidebarFixture f;
+    const auto folder = f.organization.createFolder("Clients");
+    f.organization.registerProject("/work/site");
+    f.organization.move(SidebarItem::project("/work/site"), folder);
+    f.organization.togglePin(SidebarItem::project("/work/site"));
+    const auto a = f.chat("Alpha", "/work/site");
+    const auto rows = f.rows("clients");
+    ASSERT_GE(rows.size(), 3u);
+    EXPECT_EQ(rows[0], (std::pair<std::string, int>{"section:pinned", 0}));
+    EXPECT_EQ(rows[1], (std::pair<std::string, int>{"project:/work/site", 0}));
+    EXPECT_EQ(rows[2], (std::pair<std::string, int>{chatID(a), 1}));
+}
+
+TEST(SidebarEntries, TwoProjectsOfOneNameAreToldApartByTheirParents) {
+    SidebarOrganization organization;
+    organization.registerProject("/work/client/app");
+    organization.registerProject("/home/client/app");
+    organization.registerProject("/a/x/app2");
+    EXPECT_EQ(TessalSidebarEntriesBuilder::projectDisambiguation(organization, "/work/client/app"), "work/client");
+    EXPECT_EQ(TessalSidebarEntriesBuilder::projectDisambiguation(organization, "/a/x/app2"), std::nullopt);
+}
+
+TEST(SidebarEntries, TheFailedMarkReadsOnlyTheNewestReply) {
+    Conversation chat;
+    ResponseActivity failed(Date::now());
+    failed.finish(ResponseActivity::State::failed, Date::now());
+    chat.messages.emplace_back(Uuid::random(), "assistant", "", failed);
+    chat.messages.emplace_back(Uuid::random(), "user", "again");
+    EXPECT_TRUE(sidebarHasFailedResponse(chat));
+    ResponseActivity done(Date::now());
+    done.finish(ResponseActivity::State::completed, Date::now());
+    chat.messages.emplace_back(Uuid::random(), "assistant", "ok", done);
+    EXPECT_FALSE(sidebarHasFailedResponse(chat));
+}
+
+// ICU's secondary-strength search, the rule the folded forms stand in for.
+bool icuSecondaryContains(const std::string& language, const std::string& text, const std::string& query) {
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::Collator> collator(icu::Collator::createInstance(icu::Locale(language.c_str()), status));
+    collator->setStrength(icu::Collator::SECONDARY);
+    auto pattern = icu::UnicodeString::fromUTF8(query);
+    auto target = icu::UnicodeString::fromUTF8(text);
+    icu::StringSearch search(pattern, target, static_cast<icu::RuleBasedCollator*>(collator.get()), nullptr, status);
+    return U_SUCCESS(status) && search.first(status) != USEARCH_DONE;
+}
+
+TEST(SidebarSearch, FoldedMatchingAgreesWithSecondaryStrengthSearch) {
+    struct Row {
+        const char* language;
+        const char* text;
+        const char* query;
+        bool expected;
+    };
+    const Row rows[] = {
+        {"en", "Café Notes", "café", true},    {"en", "Café Notes", "cafe", false},
+        {"en", "CAFE", "cafe", true},          {"en", "Straße", "STRASSE", false},
+        {"en", "STRAẞE", "straße", true},      {"en", "Cafe\u0301", "café", true},
+        {"en", "İstanbul", "istanbul", false}, {"tr", "ISPARTA", "ısparta", true},
+        {"tr", "İSTANBUL", "istanbul", true},  {"tr", "ISPARTA", "isparta", false},
+        {"fr", "Élève", "élève", true},        {"fr", "Élève", "eleve", false},
+        {"fr", "côte", "CÔTE", true},
+    };
+    for (const auto& row : rows) {
+        TessalSidebarSearch search;
+        search.reset(row.language, row.query);
+        EXPECT_EQ(search.matches(row.text), row.expected) << row.language << " " << row.text << " / " << row.query;
+        EXPECT_EQ(icuSecondaryContains(row.language, row.text, row.query), row.expected)
+            << "ICU: " << row.language << " " << row.text << " / " << row.query;
+    }
+}
+
+// The hover machine on a timer the test moves.
+struct FakeTimers {
+    struct Pending {
+        std::chrono::milliseconds due;
+        std::function<void()> fire;
+        std::shared_ptr<bool> live;
+    };
+    std::chrono::milliseconds now{0};
+    std::vector<Pending> pending;
+    TessalSidebarHoverMachine::Timer timer() {
+        return [this](std::chrono::milliseconds delay, std::function<void()> fire) {
+            auto live = std::make_shared<bool>(true);
+            pending.push_back({now + delay, std::move(fire), live});
+            return std::function<void()>([live] { *live = false; });
+        };
+    }
+    int live() const {
+        int count = 0;
+        for (const auto& p : pending) count += *p.live ? 1 : 0;
+        return count;
+    }
+    void advance(std::chrono::milliseconds by) {
+        now += by;
+        for (std::size_t i = 0; i < pending.size(); ++i) {
+            if (*pending[i].live && pending[i].due <= now) {
+                *pending[i].live = false;
+                auto fire = pending[i].fire;
+                fire();
+            }
+        }
+    }
+};
+
+TEST(SidebarHover, ThePopoverFollowsItsDelays) {
+    using namespace std::chrono_literals;
+    FakeTimers timers;
+    TessalSidebarHoverMachine machine(timers.timer());
+    machine.titleEntered();
+    timers.advance(500ms);
+    machine.titleExited();
+    timers.advance(1000ms);
+    EXPECT_FALSE(machine.showsInfo());
+
+    machine.titleEntered();
+    timers.advance(700ms);
+    EXPECT_TRUE(machine.showsInfo());
+    // Title to popover and back within the closing delay keeps it open.
+    machine.titleExited();
+    timers.advance(100ms);
+    machine.popoverEntered();
+    EXPECT_EQ(timers.live(), 0);
+    EXPECT_TRUE(machine.showsInfo());
+    machine.popoverExited();
+    timers.advance(100ms);
+    EXPECT_TRUE(machine.showsInfo());
+    timers.advance(100ms);
+    EXPECT_FALSE(machine.showsInfo());
+
+    // A click suppresses it until the pointer leaves the title.
+    machine.titleEntered();
+    machine.dismissInfo();
+    machine.titleEntered();
+    timers.advance(1000ms);
+    EXPECT_FALSE(machine.showsInfo());
+    machine.titleExited();
+    machine.titleEntered();
+    timers.advance(700ms);
+    EXPECT_TRUE(machine.showsInfo());
+
+    // The editor's sheet schedules nothing.
+    machine.dismissInfo();
+    machine.titleExited();
+    machine.setShowsEditor(true);
+    machine.titleEntered();
+    EXPECT_EQ(timers.live(), 0);
+}
+
+TEST(SidebarHover, DestructionCancelsWhatIsPending) {
+    FakeTimers timers;
+    {
+        TessalSidebarHoverMachine machine(timers.timer());
+        machine.titleEntered();
+        EXPECT_EQ(timers.live(), 1);
+    }
+    EXPECT_EQ(timers.live(), 0);
+}
+
+}  // namespace
+}  // namespace tessal::test

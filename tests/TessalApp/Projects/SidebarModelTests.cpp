@@ -1,0 +1,273 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "Platform/StoragePaths.h"
+#include "TessalApp/Projects/TessalSidebarSourceFolderValidator.h"
+#include "TessalApp/Projects/TessalSidebarState.h"
+#include "TessalApp/Support/AppTestSupport.h"
+#include "TessalConversation/History/TessalConversationHistoryStore.h"
+#include "TessalConversation/Runs/TessalForegroundRun.h"
+#include "TessalCore/Organisation/SidebarOrganizationError.h"
+#include "support/TestSupport.h"
+
+namespace tessal::test {
+namespace {
+
+class SidebarAppModel : public TracedAppModel {
+public:
+    using TracedAppModel::TracedAppModel;
+    std::vector<std::vector<std::filesystem::path>> setups;
+    std::set<Uuid> sideChats;
+
+protected:
+    bool isSideChatGenerating(const Uuid& id) const override { return sideChats.contains(id); }
+    void initializeAddedProjectFolders(const std::vector<std::filesystem::path>& folders) override {
+        setups.push_back(folders);
+    }
+};
+
+class SidebarModel : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ensureQtApplication();
+        StoragePaths::overrideStorageRoot(folder / "storage");
+        std::filesystem::create_directories(folder / "storage");
+    }
+    void TearDown() override {
+        if (executor) executor->runUntilIdle();
+        model.reset();
+        StoragePaths::overrideStorageRoot({});
+    }
+    Conversation chat(const std::string& title, std::optional<std::string> project, int age = 0) {
+        static const Date base = Date::now();
+        Conversation conversation;
+        conversation.id = Uuid::random();
+        conversation.title = title;
+        conversation.projectPath = project;
+        conversation.workspacePath = project;
+        conversation.updatedAt = base.addingSeconds(-age);
+        return conversation;
+    }
+    void start(const std::vector<Conversation>& chats) {
+        TessalConversationHistoryStore{folder / "storage" / "conversations.json"}.save(chats);
+        model = std::make_unique<SidebarAppModel>(folder / "storage", trace, executor, sleeper, defaults);
+    }
+    std::filesystem::path directory(const std::string& name) {
+        std::filesystem::create_directories(folder / name);
+        return std::filesystem::canonical(folder / name);
+    }
+    std::vector<std::string> titles(const std::vector<const Conversation*>& chats) {
+        std::vector<std::string> result;
+        for (const auto* c : chats) result.push_back(c->title);
+        return result;
+    }
+
+    TemporaryDirectory folder;
+    Trace trace = std::make_shared<std::vector<std::string>>();
+    std::shared_ptr<ManualExecutor> executor = std::make_shared<ManualExecutor>();
+    std::shared_ptr<ManualSleeper> sleeper = std::make_shared<ManualSleeper>();
+    std::shared_ptr<UserDefaults> defaults = UserDefaults::inMemory();
+    std::unique_ptr<SidebarAppModel> model;
+};
+
+TEST_F(SidebarModel, ListingsPlaceEachChatOnce) {
+    auto a = chat("A", "/work/app/.");
+    auto b = chat("B", std::nullopt);
+    auto c = chat("C", "/elsewhere");
+    auto d = chat("D", "/work/app");
+    start({a, b, c, d});
+    ASSERT_TRUE(model->changeSidebar([&](SidebarOrganization& o) {
+        o.removeItem(SidebarItem::project("/elsewhere"));
+        o.registerProject("/work/app");
+        o.move(SidebarItem::conversation(d.id), o.createFolder("F"));
+    }));
+    EXPECT_EQ(titles(model->sidebarProjectChats("/work/app")), (std::vector<std::string>{"A"}));
+    EXPECT_EQ(titles(model->sidebarChats(std::nullopt)), (std::vector<std::string>{"B", "C"}));
+    EXPECT_EQ(model->sidebarProjects(std::nullopt), (std::vector<std::string>{"/work/app"}));
+    EXPECT_EQ(model->sidebarProjectConversations("/work/app").size(), 2u);
+}
+
+TEST_F(SidebarModel, RunningWorkRulesAreReadInOrder) {
+    auto a = chat("A", "/work/app");
+    auto b = chat("B", "/work/app");
+    start({a, b});
+    EXPECT_FALSE(model->isSidebarConversationActive(a.id));
+    model->sideChats.insert(a.id);
+    EXPECT_TRUE(model->isSidebarConversationActive(a.id));
+    EXPECT_EQ(model->sidebarProjectActiveChatCount("/work/app"), 1);
+    model->sideChats.clear();
+    PendingAgentGoal goal;
+    goal.conversationID = b.id;
+    model->computerWork()->setPendingAgentGoal(goal);
+    EXPECT_TRUE(model->isSidebarConversationActive(b.id));
+    EXPECT_FALSE(model->canRemoveSidebarProject("/work/app"));
+    EXPECT_FALSE(model->removeSidebarProject("/work/app"));
+    EXPECT_EQ(model->workspaceErrorMessage().toStdString(),
+              "This project cannot be removed while its work is running.");
+    EXPECT_FALSE(model->archiveSidebarProject("/work/app"));
+    EXPECT_EQ(model->workspaceErrorMessage().toStdString(), "Wait for this project’s running work to finish first.");
+}
+
+TEST_F(SidebarModel, RemovingTheActiveProjectClosesItAndDropsItsRecents) {
+    const auto app = directory("app");
+    start({chat("A", app.string())});
+    model->workspaceState()->setRecentWorkspacePaths({app.string() + "/.", "/other"});
+    model->workspaceState()->setWorkspaceURL(app);
+    model->workspaceState()->setSelectedProjectPath(app.string());
+    ASSERT_TRUE(model->removeSidebarProject(app.string()));
+    EXPECT_EQ(model->workspaceState()->recentWorkspacePaths(), (std::vector<std::string>{"/other"}));
+    EXPECT_FALSE(model->workspaceState()->workspaceURL());
+    EXPECT_FALSE(model->sidebarState()->sidebarOrganization().contains(SidebarItem::project(app.string())));
+    EXPECT_EQ(titles(model->sidebarChats(std::nullopt)), (std::vector<std::string>{"A"}));
+}
+
+TEST_F(SidebarModel, ArchivingRefusesAnEmptyProjectAndAnUnregisteredChat) {
+    start({});
+    ASSERT_TRUE(model->changeSidebar([](SidebarOrganization& o) { o.registerProject("/work/empty"); }));
+    EXPECT_FALSE(model->archiveSidebarProject("/work/empty"));
+    EXPECT_EQ(model->workspaceErrorMessage().toStdString(), "This project has no chats available to archive.");
+}
+
+TEST_F(SidebarModel, TheArchiveListsNewestFirstAndRestoresWithoutTheProject) {
+    auto a = chat("A", "/gone", 100);
+    auto b = chat("B", "/gone", 10);
+    auto c = chat("C", "/gone", 10);
+    start({a, b, c});
+    ASSERT_TRUE(model->changeSidebar([&](SidebarOrganization& o) { o.archiveConversations({a.id, b.id, c.id}); }));
+    EXPECT_EQ(titles(model->archivedSidebarConversations()), (std::vector<std::string>{"B", "C", "A"}));
+    EXPECT_FALSE(model->restoreSidebarConversation(Uuid::random()));
+    ASSERT_TRUE(model->changeSidebar([](SidebarOrganization& o) { o.removeItem(SidebarItem::project("/gone")); }));
+    ASSERT_TRUE(model->restoreSidebarConversation(a.id));
+    EXPECT_FALSE(model->sidebarState()->sidebarOrganization().contains(SidebarItem::project("/gone")));
+    EXPECT_EQ(titles(model->sidebarChats(std::nullopt)), (std::vector<std::string>{"A"}));
+}
+
+TEST_F(SidebarModel, TheRevealGoesToTheFileManagerWithEveryFolder) {
+    start({});
+    std::vector<std::string> shown;
+    model->setSidebarPorts({[&](const std::vector<std::string>& folders) { shown = folders; }, nullptr});
+    ASSERT_TRUE(model->changeSidebar([](SidebarOrganization& o) {
+        o.updateProject("/work/app", "App", {"/work/app", "/work/lib"});
+    }));
+    model->revealSidebarProject("/work/app");
+    EXPECT_EQ(shown, (std::vector<std::string>{"/work/app", "/work/lib"}));
+}
+
+TEST_F(SidebarModel, TheSelectedProjectIsRestoredOnlyWhileItOwnsTheFolder) {
+    const auto a = directory("a");
+    struct Row {
+        bool registered;
+        bool ownsFolder;
+        std::string expected;
+    };
+    const Row rows[] = {{true, true, "/project"}, {false, true, a.string()}, {true, false, a.string()}};
+    for (const auto& row : rows) {
+        defaults = UserDefaults::inMemory();
+        defaults->setString("workspacePath", a.string());
+        defaults->setString("selectedSidebarProjectPath", "/project");
+        SidebarOrganization organization;
+        if (row.registered)
+            organization.updateProject("/project", "P", {row.ownsFolder ? a.string() : std::string("/elsewhere")});
+        organization.registerProject(a.string());
+        SidebarOrganizationStore{folder / "storage" / "sidebar.json"}.save(organization);
+        start({});
+        EXPECT_EQ(model->workspaceState()->selectedProjectPath(), row.expected);
+        executor->runUntilIdle();
+        model.reset();
+    }
+}
+
+TEST_F(SidebarModel, SavingAProjectValidatesChangedFoldersAndSetsUpOnlyTheAddedOnes) {
+    const auto a = directory("a"), b = directory("b"), c = directory("c");
+    auto running = chat("R", "/p");
+    start({running});
+    ASSERT_TRUE(model->changeSidebar([&](SidebarOrganization& o) { o.updateProject("/p", "P", {a.string()}); }));
+    model->sideChats.insert(running.id);
+    EXPECT_TRUE(model->saveSidebarProject("/p", "Renamed", {a.string()}));
+    EXPECT_FALSE(model->saveSidebarProject("/p", "Renamed", {a.string(), b.string()}));
+    EXPECT_EQ(model->workspaceErrorMessage().toStdString(),
+              "Source folders can be changed when this project’s active tasks finish.");
+    model->sideChats.clear();
+    EXPECT_FALSE(model->saveSidebarProject("/p", "Renamed", {a.string(), (folder / "missing").string()}));
+    EXPECT_EQ(model->workspaceErrorMessage().toStdString(),
+              "Choose between 1 and 16 distinct, existing project folders.");
+    ASSERT_TRUE(model->saveSidebarProject("/p", "Renamed", {a.string(), b.string(), c.string()}));
+    ASSERT_EQ(model->setups.size(), 1u);
+    EXPECT_EQ(model->setups[0], (std::vector<std::filesystem::path>{b, c}));
+    EXPECT_EQ(model->sidebarState()->sidebarOrganization().projectDisplayName("/p"), "Renamed");
+}
+
+TEST_F(SidebarModel, AStaleChooserAnswerIsDropped) {
+    start({});
+    std::vector<std::function<void(std::vector<std::string>)>> answers;
+    model->setSidebarPorts({nullptr, [&](auto answer) { answers.push_back(std::move(answer)); }});
+    std::vector<std::vector<std::string>> got;
+    model->chooseSidebarProjectSourceFolders([&](auto folders) { got.push_back(folders); });
+    model->chooseSidebarProjectSourceFolders([&](auto folders) { got.push_back(folders); });
+    answers[0]({"/old"});
+    answers[1]({"/new/./x/", "relative"});
+    EXPECT_EQ(got, (std::vector<std::vector<std::string>>{{"/new/x"}}));
+}
+
+// The source-folder check, on real folders.
+class SidebarValidator : public ::testing::Test {
+protected:
+    void SetUp() override { StoragePaths::overrideStorageRoot(folder / "storage"); }
+    void TearDown() override { StoragePaths::overrideStorageRoot({}); }
+    std::string make(const std::string& name) {
+        std::filesystem::create_directories(folder / name);
+        return (folder / name).string();
+    }
+    TemporaryDirectory folder;
+};
+
+bool refused(const std::vector<std::string>& paths) {
+    try {
+        sidebar_source_folders::validate(paths);
+        return false;
+    } catch (const SidebarOrganizationError& error) {
+        return error.kind() == SidebarOrganizationError::Kind::invalidSourceFolders;
+    }
+}
+
+TEST_F(SidebarValidator, RefusesWhatCannotBeAProjectFolder) {
+    const auto real = make("real");
+    std::ofstream(folder / "file.txt") << "x";
+    std::filesystem::create_directory_symlink(real, folder / "link");
+    std::filesystem::create_directory_symlink(folder / "real", folder / "parentlink");
+    make("storage/inside");
+    std::vector<std::string> seventeen;
+    for (int i = 0; i < 17; ++i) seventeen.push_back(make("f" + std::to_string(i)));
+    std::vector<std::string> sixteen(seventeen.begin(), seventeen.end() - 1);
+    make("real/src");
+
+    EXPECT_TRUE(refused({}));
+    EXPECT_TRUE(refused(seventeen));
+    EXPECT_EQ(sidebar_source_folders::validate(sixteen).size(), 16u);
+    EXPECT_TRUE(refused({"relative/path"}));
+    EXPECT_TRUE(refused({(folder / "file.txt").string()}));
+    EXPECT_TRUE(refused({(folder / "link").string()}));
+    EXPECT_EQ(sidebar_source_folders::validate({(folder / "parentlink" / "src").string()}),
+              (std::vector<std::string>{std::filesystem::canonical(real + "/src").string()}));
+    EXPECT_TRUE(refused({StoragePaths::homeDirectory().string()}));
+    EXPECT_TRUE(refused({"/srv"}) || !std::filesystem::exists("/srv"));
+    EXPECT_TRUE(refused({std::filesystem::temp_directory_path().string()}));
+    EXPECT_FALSE(refused({real}));
+    EXPECT_TRUE(refused({(folder / "storage").string()}));
+    EXPECT_TRUE(refused({(folder / "storage" / "inside").string()}));
+    EXPECT_TRUE(refused({real + "/src", real + "/src/", real + "/./src"}));
+    EXPECT_TRUE(refused({real + "/src", real + "/src/"}));
+    EXPECT_THROW(sidebar_source_folders::validate({(folder / "missing").string()}), std::filesystem::filesystem_error);
+}
+
+TEST_F(SidebarValidator, ComposedAndDecomposedNamesAreOneFolder) {
+    const auto composed = make("caf\xC3\xA9");
+    const auto decomposed = folder.path().string() + "/cafe\xCC\x81";
+    std::filesystem::create_directories(decomposed);
+    EXPECT_TRUE(refused({composed, decomposed}));
+}
+
+}  // namespace
+}  // namespace tessal::test

@@ -1,0 +1,84 @@
+// Writes the sidebar's real-window fixture through the application's own stores:
+// conversations.json and sidebar.json in a storage root, with two projects (one of
+// seven chats), folders Top / Middle / Leaf, a pinned chat, loose chats, one unread
+// chat and one whose last reply failed. Its project folders are made under the given
+// folder.
+//
+//   tessal_sidebar_fixture STORAGE_ROOT PROJECTS_FOLDER
+
+#include <filesystem>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "TessalConversation/History/TessalConversationHistoryStore.h"
+#include "TessalCore/Organisation/SidebarOrganization.h"
+#include "TessalCore/Organisation/SidebarOrganizationStore.h"
+
+using namespace tessal;
+
+namespace {
+
+Conversation chat(const std::string& title, const std::optional<std::string>& project, double age,
+                  ResponseActivity::State state = ResponseActivity::State::completed) {
+    static const Date base = Date::now();
+    Conversation conversation;
+    conversation.id = Uuid::random();
+    conversation.title = title;
+    conversation.updatedAt = base.addingSeconds(-age);
+    conversation.projectPath = project;
+    conversation.workspacePath = project;
+    conversation.messages.emplace_back(Uuid::random(), "user", "Question about " + title);
+    ResponseActivity activity(conversation.updatedAt);
+    activity.finish(state, conversation.updatedAt);
+    conversation.messages.emplace_back(Uuid::random(), "assistant", "An answer about " + title + ".", activity);
+    conversation.mode = "Chat";
+    return conversation;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 3) {
+        std::cerr << "usage: tessal_sidebar_fixture STORAGE_ROOT PROJECTS_FOLDER\n";
+        return 2;
+    }
+    const std::filesystem::path storage = argv[1];
+    const std::filesystem::path projects = argv[2];
+    const auto alpha = (projects / "alpha").string();
+    const auto beta = (projects / "beta").string();
+    for (const auto& folder : {alpha, beta}) std::filesystem::create_directories(folder);
+    std::filesystem::create_directories(storage);
+
+    std::vector<Conversation> chats;
+    double age = 60;
+    for (int i = 1; i <= 7; ++i) chats.push_back(chat("Alpha chat " + std::to_string(i), alpha, age += 60));
+    chats.push_back(chat("Beta plan", beta, age += 60));
+    chats.push_back(chat("Beta review", beta, age += 60));
+    auto unread = chat("Unread note", std::nullopt, 30);
+    unread.isUnread = true;
+    auto failed = chat("Broken reply", std::nullopt, 45, ResponseActivity::State::failed);
+    auto pinned = chat("Pinned idea", std::nullopt, age += 60);
+    auto filed = chat("Filed away", std::nullopt, age += 60);
+    chats.insert(chats.begin(), {unread, failed});
+    chats.push_back(pinned);
+    chats.push_back(filed);
+
+    SidebarOrganization organization;
+    organization.updateProject(alpha, "Alpha", {alpha});
+    organization.updateProject(beta, "Beta", {beta});
+    organization.setProjectExpanded(alpha, true);
+    organization.setProjectExpanded(beta, true);
+    for (const auto& conversation : chats) organization.registerConversation(conversation.id);
+    const auto top = organization.createFolder("Top");
+    const auto middle = organization.createFolder("Middle", top);
+    const auto leaf = organization.createFolder("Leaf", middle);
+    organization.setFolderExpanded(top, false);
+    organization.move(SidebarItem::conversation(filed.id), leaf);
+    organization.togglePin(SidebarItem::conversation(pinned.id));
+
+    TessalConversationHistoryStore{storage / "conversations.json"}.save(chats);
+    SidebarOrganizationStore{storage / "sidebar.json"}.save(organization);
+    std::cout << alpha << "\n" << beta << "\n";
+    return 0;
+}
