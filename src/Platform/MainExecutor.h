@@ -75,22 +75,45 @@ private:
 };
 
 // Blocks a worker until `work` has run on the main thread and returns its result; throws
-// CancellationError when `cancel` is requested first (the closure may still run later),
-// and also when the executor drops the closure unrun, so that no worker waits forever.
+// CancellationError when `cancel` is requested before the closure starts (it then never
+// runs), and also when the executor drops the closure unrun, so that no worker waits
+// forever. A closure that has started runs to its end before the worker goes on, even when
+// the stop comes meanwhile (often from the closure itself, through a signal it emits): the
+// closure may borrow the worker's stack.
 template <typename T>
 T callOnMain(MainExecutor& executor, std::stop_token cancel, std::function<T()> work) {
-    return awaitReply<T>(cancel, [&executor, &work](OneShotReply<T> reply) {
-        // Fails the reply when the closure is destroyed; a no-op once it has answered.
-        auto unanswered = std::shared_ptr<void>(
-            nullptr, [reply](void*) { reply.fail(std::make_exception_ptr(CancellationError())); });
-        executor.post([reply, unanswered, work = std::move(work)] {
+    struct Turn {
+        std::mutex mutex;
+        bool started = false;
+        bool cancelled = false;
+    };
+    auto gate = std::make_shared<OneShotGate<T>>();
+    auto turn = std::make_shared<Turn>();
+    if (cancel.stop_requested()) throw CancellationError();
+    {
+        // Fails the gate when the closure is destroyed; a no-op once it has answered.
+        auto unanswered =
+            std::shared_ptr<void>(nullptr, [gate](void*) { gate->fail(std::make_exception_ptr(CancellationError())); });
+        executor.post([gate, turn, unanswered, work = std::move(work)] {
+            {
+                std::lock_guard lock(turn->mutex);
+                if (turn->cancelled) return;
+                turn->started = true;
+            }
             try {
-                reply(work());
+                gate->resolve(work());
             } catch (...) {
-                reply.fail(std::current_exception());
+                gate->fail(std::current_exception());
             }
         });
+    }
+    std::stop_callback onCancel(cancel, [gate, turn] {
+        std::lock_guard lock(turn->mutex);
+        if (turn->started) return;
+        turn->cancelled = true;
+        gate->fail(std::make_exception_ptr(CancellationError()));
     });
+    return gate->wait({});
 }
 
 // Runs `work` on a thread of its own that nobody joins, with `token` as its current

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <future>
 #include <thread>
 #include <vector>
@@ -48,6 +49,29 @@ TEST(CallOnMain, ReturnsTheResultOrFailsWhenCancelled) {
         std::async(std::launch::async, [&] { return callOnMain<int>(idle, stop.get_token(), [] { return 1; }); });
     stop.request_stop();
     EXPECT_THROW(waiting.get(), CancellationError);
+}
+
+// The closure borrows the worker's stack; a stop it causes itself must not let the worker
+// unwind that stack under it.
+TEST(CallOnMain, AClosureThatCausesTheStopRunsToItsEndFirst) {
+    ThreadExecutor executor;
+    std::stop_source stop;
+    std::atomic<bool> workerReturned = false;
+    std::atomic<bool> returnedWhileRunning = false;
+    auto worker = std::async(std::launch::async, [&] {
+        int borrowed = 0;
+        const int result = callOnMain<int>(executor, stop.get_token(), [&] {
+            stop.request_stop();
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            returnedWhileRunning = workerReturned.load();
+            borrowed = 5;
+            return borrowed;
+        });
+        workerReturned = true;
+        return result;
+    });
+    EXPECT_EQ(worker.get(), 5);
+    EXPECT_FALSE(returnedWhileRunning);
 }
 
 TEST(StartDetachedWork, RunsWithTheGivenTokenAsTheCurrentOne) {
