@@ -55,7 +55,8 @@ TessalAppModelDependencies modelDependencies(const TessalAppStoragePaths& storag
     models.modelSelection = std::make_unique<TessalModelSelectionModel>(
         TessalModelSelectionModel::Dependencies{preferences, ModelConnectionStore(storagePaths.connectionsFile()),
                                                 std::move(builtinClient), std::move(providers)});
-    models.modelDownloads = std::make_unique<TessalModelDownloads>();
+    models.modelDownloads = std::make_unique<TessalModelDownloads>(TessalPausedModelDownloadsStore{preferences},
+                                                                   TessalModelDownloads::engineModelsDirectory());
     models.connectionBalances = std::make_unique<TessalConnectionBalancesModel>();
     models.modelCredentialStore = std::make_shared<ModelCredentialStore>(kModelCredentialService);
     return models;
@@ -156,6 +157,7 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
     if (restoration.errorMessage) setErrorMessage(restoration.errorMessage);
     workspaceState_->restoreWorkspaceLocation();
     modelSelection_->attach(executor_, sleeper_);
+    modelDownloads_->attach(executor_);
     loadSidebarOrganization();
     modelSelection_->load();
     modelSelection_->selectionChanged = [weak] {

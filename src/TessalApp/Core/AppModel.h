@@ -55,6 +55,7 @@ class LocalRuntimeManager;
 class MainExecutor;
 class ModelProvider;
 struct TessalScheduledModelSelection;
+struct TessalModelImportRequest;
 class TessalChromeBridgeClient;
 class TessalConversationFollowUpRequests;
 class TessalForegroundRun;
@@ -367,6 +368,12 @@ public:
                                                     const std::optional<LocalModel>& discoveredModel) const;
     TessalModelFeatureReport scheduledModelFeatureReport(const TessalScheduledModelSelection& selection) const;
     TessalModelRankingPresentation modelRanking() const;
+    // Downloads and imports into the local engine (Models/AppModelDownloads.cpp).
+    Q_INVOKABLE void downloadModel(const QString& tag);
+    void importModelVariant(const TessalModelImportRequest& request);
+    Q_INVOKABLE void cancelDownload();
+    // The address imports and link discovery use: the built-in client's engine.
+    std::string builtinEngineEndpoint() const;
     // What the model views show and choose (Models/AppModelModelViews.cpp).
     TessalComposerModelMenuPresentation modelMenuPresentation() const;
     // {choices, features: lists of {kind, text, value, checkable, checked, enabled,

@@ -13,6 +13,7 @@
 #include "ModelDomain/Providers/ModelProvider.h"
 #include "ModelDomain/Providers/ModelProviderError.h"
 #include "Platform/Task.h"
+#include "TessalApp/Models/TessalModelDownloads.h"
 #include "TessalApp/Support/AppTestSupport.h"
 #include "support/TestSupport.h"
 
@@ -113,7 +114,7 @@ public:
 
 class SwitchableDownloads : public TessalModelDownloads {
 public:
-    bool hasActiveTransfer() const override { return active; }
+    bool hasActiveTransfer() const override { return active || TessalModelDownloads::hasActiveTransfer(); }
     bool active = false;
 };
 
@@ -133,7 +134,7 @@ struct ModelsFixture {
         TessalModelSelectionModel::Dependencies dependencies;
         dependencies.defaults = defaults;
         dependencies.store = ModelConnectionStore(folder / "model-connections.json");
-        dependencies.builtinClient = builtin;
+        dependencies.builtinClient = builtinClient ? builtinClient : builtin;
         dependencies.providers.builtin = [this](const ModelSettings& settings) -> std::shared_ptr<ModelProvider> {
             if (builtinBuildError) std::rethrow_exception(builtinBuildError);
             (void)settings;
@@ -180,6 +181,8 @@ struct ModelsFixture {
     std::shared_ptr<ManualSleeper> sleeper = std::make_shared<ManualSleeper>();
     std::shared_ptr<ScriptedProvider> builtin = std::make_shared<ScriptedProvider>();
     std::shared_ptr<ScriptedProvider> configured = std::make_shared<ScriptedProvider>();
+    // Replaces `builtin` as the engine client (a real client on a scripted engine).
+    std::shared_ptr<ModelProvider> builtinClient;
     std::exception_ptr builtinBuildError;
     std::exception_ptr runtimeError;
     bool executableFound = true;
