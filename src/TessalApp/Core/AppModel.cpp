@@ -11,6 +11,7 @@
 #include "TessalApp/Conversations/TessalHistoryWriter.h"
 #include "TessalApp/Core/QtMainExecutor.h"
 #include "TessalApp/Core/TessalAppText.h"
+#include "TessalApp/Models/TessalKeyWorker.h"
 #include "TessalAutomation/ChromeBridge/TessalChromeBridgeClient.h"
 #include "TessalConversation/FollowUps/TessalConversationFollowUpRequests.h"
 #include "TessalConversation/History/TessalConversationHistoryRestoration.h"
@@ -139,6 +140,7 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
                                 ? std::move(models.modelCredentialStore)
                                 : std::make_shared<ModelCredentialStore>(kModelCredentialService);
     modelCredentialReader_ = std::make_shared<TessalModelCredentialReader>(*modelCredentialStore_);
+    keyWorker_ = std::make_shared<TessalKeyWorker>();
     localAuthentication_ = adopt(std::move(models.localAuthentication), this);
     credentialBackup_ = std::move(models.credentialBackup);
 
