@@ -393,6 +393,15 @@ public:
     Q_INVOKABLE void downloadModel(const QString& tag);
     void importModelVariant(const TessalModelImportRequest& request);
     Q_INVOKABLE void cancelDownload();
+    // The manager's catalogue cards and progress rows (Models/AppModelModelCards.cpp):
+    // [{tag, title, summary, memoryNote, badge, badgeKind, sizeText, contextText, name,
+    // state ("inUse", "use", "paused", "download", "downloading"), enabled, forChat,
+    // installedName, manualOnly, selected}], coding entries first.
+    Q_INVOKABLE QVariantList catalogueCards() const;
+    // {status, hasFraction, fraction, percentText, bytesText, isImport} of `tag`.
+    Q_INVOKABLE QVariantMap downloadProgressOf(const QString& tag) const;
+    // "%@ free" for the models' volume, or empty while unknown.
+    Q_INVOKABLE QString freeStorageText() const;
     // The address imports and link discovery use: the built-in client's engine.
     std::string builtinEngineEndpoint() const;
     // What the model views show and choose (Models/AppModelModelViews.cpp).

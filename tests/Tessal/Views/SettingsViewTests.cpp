@@ -83,3 +83,29 @@ TEST_F(SettingsViews, TheModelsPageHoldsTheManagerWithoutItsHeader) {
 
 }  // namespace
 }  // namespace tessal::test
+
+namespace tessal::test {
+namespace {
+
+TEST_F(SettingsViews, TheProgressBarIsDeterminateOnlyWithAKnownFraction) {
+    const std::pair<QVariantMap, bool> rows[] = {
+        {QVariantMap{{"status", "Preparing download…"}, {"hasFraction", false}, {"fraction", 0.0}}, true},
+        {QVariantMap{{"status", "Downloading model files…"},
+                     {"hasFraction", true},
+                     {"fraction", 0.25},
+                     {"percentText", "25%"},
+                     {"bytesText", "250 MB of 1 GB"}},
+         false},
+    };
+    for (const auto& [progress, indeterminate] : rows) {
+        QQuickItem* row =
+            views.load(QStringLiteral("qrc:/Tessal/qml/Models/DownloadProgress.qml"), {{"progress", progress}});
+        ASSERT_NE(row, nullptr);
+        ASSERT_TRUE(ViewHarness::render(*row->window()));
+        EXPECT_EQ(named(row, "downloadBar")->property("indeterminate").toBool(), indeterminate);
+        EXPECT_EQ(visible(row, "downloadPercent"), !indeterminate);
+    }
+}
+
+}  // namespace
+}  // namespace tessal::test

@@ -29,4 +29,16 @@ ColumnLayout {
         Layout.fillWidth: true
         visible: App.model !== null && App.model.modelSelection.isBuiltinConnection
     }
+    // The catalogue, coding models first, while the local engine is active.
+    Repeater {
+        model: App.model && App.model.modelSelection.isBuiltinConnection
+               ? (App.model.revision, App.model.modelSelection.modelCount,
+                  App.localization ? App.localization.revision : 0, App.model.catalogueCards())
+               : []
+        delegate: ModelCatalogueCard {
+            required property var modelData
+            Layout.fillWidth: true
+            card: modelData
+        }
+    }
 }
