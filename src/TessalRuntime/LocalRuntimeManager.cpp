@@ -154,6 +154,9 @@ void LocalRuntimeManager::launch(const std::filesystem::path& executable) {
         "OLLAMA_FLASH_ATTENTION=1",
         "OLLAMA_KV_CACHE_TYPE=q8_0",
         "OLLAMA_KEEP_ALIVE=5m",
+        // The engine stops with the app; without this it would prune the partial
+        // downloads of paused pulls at its next start.
+        "OLLAMA_NOPRUNE=1",
     };
     options.standardInput = SubprocessOptions::Stream::null;
     options.standardOutputDescriptor = log.get();

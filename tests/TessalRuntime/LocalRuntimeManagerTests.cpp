@@ -214,6 +214,7 @@ http.server.HTTPServer((host, int(port)), Handler).serve_forever()
         {"OLLAMA_FLASH_ATTENTION", "1"},
         {"OLLAMA_KV_CACHE_TYPE", "q8_0"},
         {"OLLAMA_KEEP_ALIVE", "5m"},
+        {"OLLAMA_NOPRUNE", "1"},
     };
     EXPECT_EQ(env, expected);
     EXPECT_EQ(record["args"], Json::array({"serve"}));

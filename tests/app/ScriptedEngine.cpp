@@ -379,6 +379,49 @@ int main(int argc, char** argv) {
                 });
         });
 
+    // A pull: the manifest, a quarter of the bytes, then the same line again every
+    // 200 ms while the script's ".pull-hold" file exists (a download the test can
+    // pause), then the rest and "success"; the tag is then listed as installed.
+    engine.route("POST", "/api/pull", [&options](const httplib::Request& request, httplib::Response& response) {
+        json body = json::parse(request.body, nullptr, false);
+        const std::string model = body.is_object() ? body.value("model", body.value("name", "")) : "";
+        const std::string hold = options.script.empty() ? std::string() : options.script + ".pull-hold";
+        auto step = std::make_shared<int>(0);
+        const long long total = 1'000'000'000;
+        response.set_chunked_content_provider(
+            "application/x-ndjson", [&options, model, hold, step, total](std::size_t, httplib::DataSink& sink) {
+                std::string line;
+                const auto progress = [&](long long completed) {
+                    return json{{"status", "pulling sha256:0123"},
+                                {"digest", "sha256:0123"},
+                                {"total", total},
+                                {"completed", completed}}
+                               .dump() +
+                           "\n";
+                };
+                switch (*step) {
+                    case 0:
+                        line = json{{"status", "pulling manifest"}}.dump() + "\n";
+                        ++*step;
+                        break;
+                    case 1:
+                        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+                        line = progress(total / 4);
+                        if (hold.empty() || !std::ifstream(hold).good()) ++*step;
+                        break;
+                    case 2:
+                        line = progress(total) + json{{"status", "verifying sha256 digest"}}.dump() + "\n" +
+                               json{{"status", "success"}}.dump() + "\n";
+                        if (!options.modelsFile.empty())
+                            std::ofstream(options.modelsFile, std::ios::app) << model << "\n";
+                        if (!sink.write(line.data(), line.size())) return false;
+                        sink.done();
+                        return true;
+                }
+                return sink.write(line.data(), line.size());
+            });
+    });
+
     if (!engine.start(options.port)) {
         std::cerr << "tessal_scripted_engine: cannot listen on 127.0.0.1:" << options.port << "\n";
         return 1;

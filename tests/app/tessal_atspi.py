@@ -737,6 +737,15 @@ def engine_release():
     _session().engine_script.with_name("engine-agent.json.released").write_text("")
 
 
+def hold_pulls(hold):
+    """While held, a pull on the scripted engine stays at a quarter of its bytes."""
+    path = pathlib.Path(str(_session().engine_script) + ".pull-hold")
+    if hold:
+        path.write_text("hold\n")
+    else:
+        path.unlink(missing_ok=True)
+
+
 def set_default(key, value):
     """Stores a user default before the application starts (its defaults.json)."""
     path = profile_path("config") / "TessalAI" / "defaults.json"

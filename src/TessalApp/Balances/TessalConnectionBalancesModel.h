@@ -5,6 +5,8 @@
 
 #include <QObject>
 
+#include "Platform/Uuid.h"
+
 namespace tessal {
 
 class TessalConnectionBalancesModel : public QObject {
@@ -14,6 +16,8 @@ public:
 
     virtual void start() {}
     virtual void shutdown(bool waitForUsage) { (void)waitForUsage; }
+    // A connection's key was replaced: its balance starts over.
+    virtual void credentialChanged(const Uuid& connectionID) { (void)connectionID; }
 
 signals:
     void changed();

@@ -5,8 +5,10 @@
 // so far it synchronises nothing.
 
 #include <QObject>
+#include <functional>
 #include <optional>
 
+#include "Platform/Uuid.h"
 #include "TessalConversation/Runs/TessalRunHandle.h"
 
 namespace tessal {
@@ -17,6 +19,15 @@ public:
     explicit TessalLocalAuthenticationModel(QObject* parent = nullptr) : QObject(parent) {}
 
     virtual void requestSynchronization() {}
+    // A connection's key changes: a synchronisation that began earlier must not write
+    // it any more.
+    virtual void renewMutationToken(const Uuid& connectionID) { (void)connectionID; }
+    virtual void cancelCurrentRequest() {}
+    // Removes a deleted connection's key from the backup; `done` runs on the main thread.
+    virtual void remove(const Uuid& connectionID, std::function<void()> done) {
+        (void)connectionID;
+        done();
+    }
     virtual std::optional<TessalRunHandle> task() const { return std::nullopt; }
     // Shut-down: no request starts any more, and the current one is cancelled.
     virtual void stop() { stopped_ = true; }

@@ -11,6 +11,7 @@
 #include "TessalApp/Conversations/TessalHistoryWriter.h"
 #include "TessalApp/Core/QtMainExecutor.h"
 #include "TessalApp/Core/TessalAppText.h"
+#include "TessalApp/Models/TessalKeyWorker.h"
 #include "TessalAutomation/ChromeBridge/TessalChromeBridgeClient.h"
 #include "TessalConversation/FollowUps/TessalConversationFollowUpRequests.h"
 #include "TessalConversation/History/TessalConversationHistoryRestoration.h"
@@ -55,7 +56,8 @@ TessalAppModelDependencies modelDependencies(const TessalAppStoragePaths& storag
     models.modelSelection = std::make_unique<TessalModelSelectionModel>(
         TessalModelSelectionModel::Dependencies{preferences, ModelConnectionStore(storagePaths.connectionsFile()),
                                                 std::move(builtinClient), std::move(providers)});
-    models.modelDownloads = std::make_unique<TessalModelDownloads>();
+    models.modelDownloads = std::make_unique<TessalModelDownloads>(TessalPausedModelDownloadsStore{preferences},
+                                                                   TessalModelDownloads::engineModelsDirectory());
     models.connectionBalances = std::make_unique<TessalConnectionBalancesModel>();
     models.modelCredentialStore = std::make_shared<ModelCredentialStore>(kModelCredentialService);
     return models;
@@ -138,6 +140,7 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
                                 ? std::move(models.modelCredentialStore)
                                 : std::make_shared<ModelCredentialStore>(kModelCredentialService);
     modelCredentialReader_ = std::make_shared<TessalModelCredentialReader>(*modelCredentialStore_);
+    keyWorker_ = std::make_shared<TessalKeyWorker>();
     localAuthentication_ = adopt(std::move(models.localAuthentication), this);
     credentialBackup_ = std::move(models.credentialBackup);
 
@@ -156,6 +159,7 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
     if (restoration.errorMessage) setErrorMessage(restoration.errorMessage);
     workspaceState_->restoreWorkspaceLocation();
     modelSelection_->attach(executor_, sleeper_);
+    modelDownloads_->attach(executor_);
     loadSidebarOrganization();
     restoreSidebarProjectSelection();
     modelSelection_->load();

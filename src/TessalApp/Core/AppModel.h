@@ -61,10 +61,12 @@ class LocalRuntimeManager;
 class MainExecutor;
 class ModelProvider;
 struct TessalScheduledModelSelection;
+struct TessalModelImportRequest;
 class TessalChromeBridgeClient;
 class TessalConversationFollowUpRequests;
 class TessalForegroundRun;
 class TessalModelCredentialReader;
+class TessalKeyWorker;
 class TessalWebAccessing;
 class TessalSkillResourceTools;
 class ModelProvider;
@@ -496,6 +498,41 @@ public:
                                                     const std::optional<LocalModel>& discoveredModel) const;
     TessalModelFeatureReport scheduledModelFeatureReport(const TessalScheduledModelSelection& selection) const;
     TessalModelRankingPresentation modelRanking() const;
+    // Model connections (Models/AppModelConnections.cpp). Each runs its busy guard on
+    // the main thread, works on workers (keys on the one key worker) and answers on the
+    // main thread; a refused or failed operation answers with its error. `stop` cancels
+    // the caller's interest; nothing is written after it.
+    using ConnectionDone = std::function<void(std::exception_ptr)>;
+    void discoverConnectionModels(ModelConnectionProfile profile, std::string apiKey, std::stop_token stop,
+                                  std::function<void(std::exception_ptr, std::vector<LocalModel>)> done);
+    void testConnection(ModelConnectionProfile profile, std::string apiKey, std::stop_token stop,
+                        std::function<void(std::exception_ptr, std::string)> done);
+    void saveConnection(ModelConnectionProfile profile, std::string apiKey, std::stop_token stop, ConnectionDone done);
+    // Outcome in the selection's connection error or the status line.
+    void activateConnection(std::optional<Uuid> id, std::function<void()> done);
+    void deleteConnection(Uuid id, std::function<void()> done);
+    // Throws the busy text or the settings' validation or store error.
+    void saveBuiltinModelSettings(const ModelSettings& settings);
+    // For the views: an empty id is the built-in engine.
+    Q_INVOKABLE void activateConnectionFromView(const QString& id);
+    Q_INVOKABLE void deleteConnectionFromView(const QString& id);
+    // Reads a saved connection's key on the key worker; `done` gets it or the error.
+    void readConnectionKey(Uuid id, std::function<void(std::exception_ptr, std::string)> done);
+    // Downloads and imports into the local engine (Models/AppModelDownloads.cpp).
+    Q_INVOKABLE void downloadModel(const QString& tag);
+    void importModelVariant(const TessalModelImportRequest& request);
+    Q_INVOKABLE void cancelDownload();
+    // The manager's catalogue cards and progress rows (Models/AppModelModelCards.cpp):
+    // [{tag, title, summary, memoryNote, badge, badgeKind, sizeText, contextText, name,
+    // state ("inUse", "use", "paused", "download", "downloading"), enabled, forChat,
+    // installedName, manualOnly, selected}], coding entries first.
+    Q_INVOKABLE QVariantList catalogueCards() const;
+    // {status, hasFraction, fraction, percentText, bytesText, isImport} of `tag`.
+    Q_INVOKABLE QVariantMap downloadProgressOf(const QString& tag) const;
+    // "%@ free" for the models' volume, or empty while unknown.
+    Q_INVOKABLE QString freeStorageText() const;
+    // The address imports and link discovery use: the built-in client's engine.
+    std::string builtinEngineEndpoint() const;
     // What the model views show and choose (Models/AppModelModelViews.cpp).
     TessalComposerModelMenuPresentation modelMenuPresentation() const;
     // {choices, features: lists of {kind, text, value, checkable, checked, enabled,
@@ -668,6 +705,11 @@ private:
                               const TessalResponseIdentity& identity,
                               const TessalConversationInferenceSelection& inference);
 
+    // Connections internals (Models/AppModelConnections.cpp).
+    bool connectionsBusy() const;
+    TessalModelConnectionActivation builtinActivation() const;
+    void switchInferenceConnection(TessalModelConnectionActivation activation, std::function<void()> done);
+    void endConnectionOperation();
     void prepareStartup(KeyReader readKey, std::stop_token token, TessalAppStartup::Finished finished);
     void observeFeatureChanges();
     Q_SLOT void bumpRevision();
@@ -711,6 +753,7 @@ private:
     TessalConversationHistoryStore historyStore_;
     std::shared_ptr<ModelCredentialStore> modelCredentialStore_;
     std::shared_ptr<TessalModelCredentialReader> modelCredentialReader_;
+    std::shared_ptr<TessalKeyWorker> keyWorker_;
     std::shared_ptr<TessalLocalCredentialBackup> credentialBackup_;
     std::shared_ptr<LocalRuntimeManager> runtime_;
     qint64 physicalMemoryBytes_ = 0;

@@ -50,8 +50,7 @@ void AppModel::shutdownAsync(std::function<void()> done) {
     followUpQuestions_->cancel();
     modelSelection_->stop();
     modelFeatures_->cancelVerification();
-    modelDownloads_->stop();
-    remember(modelDownloads_->task());
+    remember(modelDownloads_->stop());
     interactions_->respondToCommandApproval(false, std::nullopt);
     if (const auto active = foregroundRun_->activeResponse())
         finishStoppedResponse(*active, stoppedTitle,

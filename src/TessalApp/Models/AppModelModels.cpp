@@ -3,12 +3,14 @@
 // model or of Auto, and the ranking the menus show.
 
 #include <QPointer>
+#include <algorithm>
 
 #include "ModelDomain/Planning/AgentModelRouter.h"
 #include "ModelDomain/Providers/ModelCatalog.h"
 #include "Platform/MainExecutor.h"
 #include "TessalApp/Core/AppModel.h"
 #include "TessalApp/Core/TessalAppText.h"
+#include "TessalApp/Models/TessalModelDownloads.h"
 #include "TessalConversation/Runs/TessalForegroundRun.h"
 #include "TessalRuntime/LocalRuntimeError.h"
 
@@ -104,6 +106,8 @@ void AppModel::refreshModelList(bool quiet, TessalModelSelectionModel::Progress 
         return;
     }
     const Uuid revision = selection.connectionRevision();
+    // The free space shown next to the downloads follows each refresh.
+    if (selection.isBuiltinConnection()) modelDownloads_->refreshStorageCapacity();
     QPointer<AppModel> weak(this);
     selection.refreshCatalog(
         [weak, quiet, revision, done = std::move(done)](TessalModelCatalogRefresh outcome) {
@@ -121,6 +125,14 @@ void AppModel::refreshModelList(bool quiet, TessalModelSelectionModel::Progress 
                 case TessalModelCatalogRefresh::Kind::skipped:
                     break;
                 case TessalModelCatalogRefresh::Kind::refreshed:
+                    if (selection.isBuiltinConnection()) {
+                        const auto& installed = selection.models();
+                        model.modelDownloads_->reconcileInstalledModels([&installed](const std::string& tag) {
+                            return std::any_of(installed.begin(), installed.end(), [&tag](const LocalModel& entry) {
+                                return ModelCatalog::sameInstalledName(entry.name, tag);
+                            });
+                        });
+                    }
                     if (!quiet) {
                         if (selection.models().empty())
                             model.setStatusMessage(

@@ -322,6 +322,11 @@ void TessalModelSelectionModel::replaceConfiguredProvider(std::shared_ptr<ModelP
     emit changed();
 }
 
+void TessalModelSelectionModel::setConnectionProfiles(std::vector<ModelConnectionProfile> profiles) {
+    connectionProfiles_ = std::move(profiles);
+    emit changed();
+}
+
 void TessalModelSelectionModel::applyBuiltinSettings(const ModelSettings& settings) {
     const ModelSettings validated = settings.validated();
     auto client = providers_.builtin ? providers_.builtin(validated) : nullptr;

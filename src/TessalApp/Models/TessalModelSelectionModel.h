@@ -134,6 +134,8 @@ public:
     void activate(TessalModelConnectionActivation activation);
     void replaceConfiguredProvider(std::shared_ptr<ModelProvider> provider,
                                    std::vector<ModelConnectionProfile> profiles);
+    // Publishes a saved list; the active connection and its provider stay.
+    void setConnectionProfiles(std::vector<ModelConnectionProfile> profiles);
     // Throws the validation, builder, recovery or store error.
     void applyBuiltinSettings(const ModelSettings& settings);
 

@@ -109,6 +109,8 @@ public:
     void applyTestSeams(TestSeams seams);
 
     bool configuredConnection() const { return configuredConnection_; }
+    // The address this client was made for, as given.
+    const std::string& baseURL() const { return baseURL_; }
     const ModelSettings& settings() const { return settings_; }
 
     // The built-in engine's endpoint rule: "http://127.0.0.1[:port]" for an http URL on

@@ -61,6 +61,34 @@ const std::vector<HostileView>& hostileViews() {
         {"qrc:/Tessal/qml/Composer/ComposerModelMenu.qml", [](const QString&) { return QVariantMap(); }},
         {"qrc:/Tessal/qml/Models/LocalEngineCard.qml", [](const QString&) { return QVariantMap(); }},
         {"qrc:/Tessal/qml/Models/ModelManagerHeader.qml", [](const QString&) { return QVariantMap(); }},
+        {"qrc:/Tessal/qml/Models/ModelManagerPage.qml", [](const QString&) { return QVariantMap(); }},
+        {"qrc:/Tessal/qml/Models/ModelCatalogueCard.qml",
+         [](const QString& hostile) {
+             return QVariantMap{{"card", QVariantMap{{"tag", hostile},
+                                                     {"title", hostile},
+                                                     {"summary", hostile},
+                                                     {"name", hostile},
+                                                     {"installedName", hostile},
+                                                     {"badge", hostile},
+                                                     {"state", QStringLiteral("use")},
+                                                     {"enabled", true}}}};
+         }},
+        {"qrc:/Tessal/qml/Models/DownloadProgress.qml",
+         [](const QString& hostile) {
+             return QVariantMap{{"progress", QVariantMap{{"status", hostile},
+                                                         {"hasFraction", true},
+                                                         {"fraction", 0.5},
+                                                         {"percentText", hostile},
+                                                         {"bytesText", hostile}}}};
+         }},
+        {"qrc:/Tessal/qml/Models/ModelFeatureNotice.qml",
+         [](const QString& hostile) {
+             return QVariantMap{
+                 {"notice", QVariantMap{{"unavailable", hostile},
+                                        {"rows", QVariantList{QVariantMap{
+                                                     {"title", hostile}, {"status", hostile}, {"reason", hostile}}}}}},
+                 {"isExpanded", true}};
+         }},
         {"qrc:/Tessal/qml/Transcript/MessageView.qml",
          [](const QString& hostile) {
              return QVariantMap{{"role", QStringLiteral("user")}, {"content", hostile}};

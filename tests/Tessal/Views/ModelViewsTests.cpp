@@ -217,6 +217,10 @@ TEST_F(ModelViews, TheFeatureNoticeOpensCollapsedAndTheHeaderToggles) {
             auto* unavailable = findNamed(notice, QStringLiteral("featureNotice_unavailable"));
             ASSERT_NE(unavailable, nullptr);
             EXPECT_EQ(unavailable->property("text").toString(), QStringLiteral("Unavailable: Coding Agent"));
+            // The sentences can be selected and copied, and stay plain text.
+            EXPECT_TRUE(unavailable->property("selectByMouse").toBool());
+            EXPECT_TRUE(unavailable->property("readOnly").toBool());
+            EXPECT_EQ(unavailable->property("textFormat").toInt(), 0);
             EXPECT_TRUE(shows(notice, "featureNotice_unverified"));
             EXPECT_TRUE(shows(notice, "featureNotice_available"));
         }

@@ -42,7 +42,9 @@ std::map<std::string, std::string> lookups(const fs::path& folder, const std::st
     std::map<std::string, std::string> found;
     for (const auto& entry : fs::recursive_directory_iterator(folder)) {
         if (!entry.is_regular_file() || entry.path().extension() != extension) continue;
-        const std::string text = readFile(entry.path());
+        // Adjacent literals on separate lines are one text (the formatter splits long ones).
+        static const std::regex adjacentLiterals(R"re("[ \t]*\n\s*")re");
+        const std::string text = std::regex_replace(readFile(entry.path()), adjacentLiterals, "");
         for (auto it = std::sregex_iterator(text.begin(), text.end(), call); it != std::sregex_iterator(); ++it) {
             const std::string fallback = joinedLiterals((*it)[2].str());
             const auto [place, added] = found.emplace((*it)[1].str(), fallback);

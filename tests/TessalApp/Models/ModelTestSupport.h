@@ -13,6 +13,7 @@
 #include "ModelDomain/Providers/ModelProvider.h"
 #include "ModelDomain/Providers/ModelProviderError.h"
 #include "Platform/Task.h"
+#include "TessalApp/Models/TessalModelDownloads.h"
 #include "TessalApp/Support/AppTestSupport.h"
 #include "support/TestSupport.h"
 
@@ -70,8 +71,12 @@ public:
         if (listError) std::rethrow_exception(listError);
         return listed;
     }
+    std::exception_ptr chatError;
+    std::atomic<int> chatCalls = 0;
     std::string chat(const std::string&, const std::vector<ChatMessage>&, const std::optional<std::string>&,
                      const TessalTokenHandler&) override {
+        ++chatCalls;
+        if (chatError) std::rethrow_exception(chatError);
         return {};
     }
     LocalModel developmentModel(const std::string& model, bool, AgentEffort) override {
@@ -113,7 +118,7 @@ public:
 
 class SwitchableDownloads : public TessalModelDownloads {
 public:
-    bool hasActiveTransfer() const override { return active; }
+    bool hasActiveTransfer() const override { return active || TessalModelDownloads::hasActiveTransfer(); }
     bool active = false;
 };
 
@@ -121,6 +126,8 @@ public:
 class ModelsAppModel : public AppModel {
 public:
     using AppModel::AppModel;
+    int synchronizationRequests = 0;
+    void requestLocalCredentialSynchronization() override { ++synchronizationRequests; }
     using AppModel::refreshModels;
     using AppModel::startEngine;
 };
@@ -132,8 +139,9 @@ struct ModelsFixture {
     TessalModelSelectionModel::Dependencies selectionDependencies() {
         TessalModelSelectionModel::Dependencies dependencies;
         dependencies.defaults = defaults;
-        dependencies.store = ModelConnectionStore(folder / "model-connections.json");
-        dependencies.builtinClient = builtin;
+        dependencies.store =
+            ModelConnectionStore(connectionsFile.empty() ? folder / "model-connections.json" : connectionsFile);
+        dependencies.builtinClient = builtinClient ? builtinClient : builtin;
         dependencies.providers.builtin = [this](const ModelSettings& settings) -> std::shared_ptr<ModelProvider> {
             if (builtinBuildError) std::rethrow_exception(builtinBuildError);
             (void)settings;
@@ -167,7 +175,7 @@ struct ModelsFixture {
                                            std::make_unique<TessalScheduledTasksModel>()},
             TessalAppModelDependencies{std::make_unique<TessalModelSelectionModel>(selectionDependencies()),
                                        std::move(ownedDownloads), std::make_unique<TessalConnectionBalancesModel>(),
-                                       nullptr, std::make_unique<TessalLocalAuthenticationModel>(), nullptr},
+                                       credentialStore, std::make_unique<TessalLocalAuthenticationModel>(), nullptr},
             std::move(ports));
     }
 
@@ -180,6 +188,12 @@ struct ModelsFixture {
     std::shared_ptr<ManualSleeper> sleeper = std::make_shared<ManualSleeper>();
     std::shared_ptr<ScriptedProvider> builtin = std::make_shared<ScriptedProvider>();
     std::shared_ptr<ScriptedProvider> configured = std::make_shared<ScriptedProvider>();
+    // Where the connections are saved; empty: model-connections.json in `folder`.
+    std::filesystem::path connectionsFile;
+    // Keys of the connections; absent: the system keyring.
+    std::shared_ptr<ModelCredentialStore> credentialStore;
+    // Replaces `builtin` as the engine client (a real client on a scripted engine).
+    std::shared_ptr<ModelProvider> builtinClient;
     std::exception_ptr builtinBuildError;
     std::exception_ptr runtimeError;
     bool executableFound = true;

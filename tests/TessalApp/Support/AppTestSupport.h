@@ -82,9 +82,10 @@ private:
 class TracedDownloads : public TessalModelDownloads {
 public:
     explicit TracedDownloads(Trace trace) : trace_(std::move(trace)) {}
-    void stop() override {
+    std::optional<TessalRunHandle> stop() override {
         TessalModelDownloads::stop();
         trace_->push_back("modelDownloads.stop");
+        return transfer;
     }
     std::optional<TessalRunHandle> task() const override { return transfer; }
     bool hasActiveTransfer() const override { return transfer.has_value(); }

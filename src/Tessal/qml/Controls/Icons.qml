@@ -14,6 +14,9 @@ QtObject {
         "ellipsis": "\ue5d3",              // more_horiz
         "bolt.fill": "\uea0b",             // bolt
         "gearshape": "\ue8b8",             // settings
+        "waveform": "\ue1b8",              // graphic_eq
+        "creditcard": "\ue870",            // credit_card
+        "hand.raised": "\ue925",           // pan_tool
         "magnifyingglass": "\ue8b6",       // search
         "xmark.circle.fill": "\ue5c9",     // cancel
         "xmark": "\ue5cd",                // close

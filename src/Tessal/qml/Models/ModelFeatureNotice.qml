@@ -94,13 +94,13 @@ Rectangle {
             Repeater {
                 model: [{key: "unavailable", warning: true}, {key: "unverified", warning: false},
                         {key: "available", warning: false}]
-                delegate: SafeLabel {
+                delegate: SafeSelectableText {
                     required property var modelData
                     objectName: "featureNotice_" + modelData.key
                     Layout.fillWidth: true
                     visible: text.length > 0
                     text: notice.notice[modelData.key] || ""
-                    wrapMode: Text.Wrap
+                    wrapMode: TextEdit.Wrap
                     font.pixelSize: 11
                     color: modelData.warning ? AppPalette.warning : AppPalette.muted
                 }
@@ -115,33 +115,34 @@ Rectangle {
                     RowLayout {
                         Layout.fillWidth: true
                         spacing: 6
-                        SafeLabel {
+                        SafeSelectableText {
                             Layout.fillWidth: true
                             text: modelData.title
                             font.pixelSize: 11
                             color: AppPalette.muted
                         }
-                        SafeLabel {
+                        SafeSelectableText {
+                            wrapMode: TextEdit.NoWrap
                             text: modelData.status
                             font.pixelSize: 11
                             color: modelData.unavailable ? AppPalette.warning : AppPalette.muted
                         }
                     }
-                    SafeLabel {
+                    SafeSelectableText {
                         visible: text.length > 0
                         Layout.fillWidth: true
                         text: modelData.reason
-                        wrapMode: Text.Wrap
+                        wrapMode: TextEdit.Wrap
                         font.pixelSize: 11
                         color: AppPalette.muted
                     }
                 }
             }
-            SafeLabel {
+            SafeSelectableText {
                 Layout.fillWidth: true
                 text: Texts.get("appModelFeaturesBudgetHint",
                                 "Quick, Balanced, and Deep still adjust task budgets. They do not select the provider’s reasoning level.")
-                wrapMode: Text.Wrap
+                wrapMode: TextEdit.Wrap
                 font.pixelSize: 11
                 color: AppPalette.muted
             }

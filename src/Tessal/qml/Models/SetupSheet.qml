@@ -45,20 +45,14 @@ ApplicationWindow {
         boundsBehavior: Flickable.StopAtBounds
         clip: true
 
-        ColumnLayout {
+        Loader {
             id: content
             x: 28
             y: 28
             width: parent.width - 56
-            spacing: 20
-
-            ModelManagerHeader {
-                Layout.fillWidth: true
+            active: sheet.visible
+            sourceComponent: ModelManagerPage {
                 onCloseRequested: sheet.close()
-            }
-            LocalEngineCard {
-                Layout.fillWidth: true
-                visible: App.model !== null && App.model.modelSelection.isBuiltinConnection
             }
         }
     }

@@ -1,24 +1,331 @@
 import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Layouts
 import Tessal
 
 // The settings screen, shown in the settings window and as the main window's settings
-// page. It holds its title only; the searchable sidebar of the settings sections and
-// their pages go here, and the selected section lives in the navigation state.
+// page: the searchable sidebar of the sections, a rule, and the selected section's
+// title and page. The selection is shared by both views (the navigation state); the
+// search text is this view's own.
 Rectangle {
-    objectName: "settingsView"
+    id: view
 
+    readonly property var model: App.model
+    readonly property var navigation: model ? model.appNavigation : null
+
+    objectName: "settingsView"
     implicitWidth: 901
     implicitHeight: 700
     color: AppPalette.canvas
 
-    SafeLabel {
-        x: 44
-        y: 40
-        width: Math.min(800, parent.width - 88)
-        elide: Text.ElideRight
-        text: Texts.get("sidebarSettings", "Settings")
-        font.pixelSize: 28
-        font.weight: Font.DemiBold
-        Accessible.role: Accessible.Heading
+    SettingsSearch {
+        id: search
+        navigation: view.navigation
+    }
+    Connections {
+        target: App.localization
+        function onRevisionChanged() { search.languageChanged() }
+    }
+
+    RowLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        // The sidebar.
+        Rectangle {
+            objectName: "settingsSidebar"
+            Layout.preferredWidth: 280
+            Layout.minimumWidth: 280
+            Layout.maximumWidth: 280
+            Layout.fillHeight: true
+            color: AppPalette.surface
+
+            ColumnLayout {
+                anchors.fill: parent
+                anchors.leftMargin: 16
+                anchors.rightMargin: 16
+                anchors.topMargin: 20
+                spacing: 26
+
+                ColumnLayout {
+                    Layout.fillWidth: true
+                    spacing: 18
+                    SafeLabel {
+                        text: Texts.get("sidebarSettings", "Settings")
+                        font.pixelSize: 18
+                        font.weight: Font.DemiBold
+                        Accessible.role: Accessible.Heading
+                    }
+                    // The search field.
+                    Rectangle {
+                        Layout.fillWidth: true
+                        implicitHeight: 36
+                        radius: 18
+                        color: AppPalette.raised
+                        border.width: searchField.activeFocus ? 2 : 0
+                        border.color: AppPalette.controlAccent
+
+                        RowLayout {
+                            anchors.fill: parent
+                            anchors.leftMargin: 12
+                            anchors.rightMargin: 12
+                            spacing: 4
+                            IconGlyph {
+                                symbol: "magnifyingglass"
+                                color: AppPalette.muted
+                                font.pixelSize: 12
+                                Accessible.ignored: true
+                            }
+                            TextField {
+                                id: searchField
+                                objectName: "settingsSearchField"
+                                Layout.fillWidth: true
+                                background: null
+                                padding: 0
+                                font.pixelSize: 13
+                                color: AppPalette.text
+                                placeholderText: Texts.get("settingsSearch", "Search settings")
+                                placeholderTextColor: AppPalette.muted
+                                text: search.search
+                                onTextEdited: search.search = text
+                                Accessible.name: Texts.get("settingsSearch", "Search settings")
+                                Keys.onDownPressed: rows.focusSelected()
+                            }
+                            IconButton {
+                                objectName: "settingsClearSearch"
+                                visible: search.search.length > 0
+                                symbol: "xmark.circle.fill"
+                                toolTipText: Texts.get("sidebarClearSearch", "Clear search")
+                                onClicked: {
+                                    search.search = ""
+                                    searchField.forceActiveFocus()
+                                }
+                            }
+                        }
+                    }
+                }
+
+                Flickable {
+                    id: rows
+                    Layout.fillWidth: true
+                    Layout.fillHeight: true
+                    contentHeight: groupsColumn.implicitHeight
+                    boundsBehavior: Flickable.StopAtBounds
+                    clip: true
+
+                    function focusSelected() {
+                        for (let g = 0; g < groupRepeater.count; ++g) {
+                            const group = groupRepeater.itemAt(g)
+                            if (group && group.focusRow(search.selectedSection))
+                                return
+                        }
+                    }
+
+                    ColumnLayout {
+                        id: groupsColumn
+                        width: rows.width
+                        spacing: 26
+
+                        Repeater {
+                            id: groupRepeater
+                            model: search.groups
+                            delegate: ColumnLayout {
+                                id: groupItem
+                                required property var modelData
+                                Layout.fillWidth: true
+                                spacing: 4
+
+                                function focusRow(section) {
+                                    for (let r = 0; r < rowRepeater.count; ++r) {
+                                        const row = rowRepeater.itemAt(r)
+                                        if (row && row.section === section) {
+                                            row.forceActiveFocus()
+                                            return true
+                                        }
+                                    }
+                                    return false
+                                }
+
+                                SafeLabel {
+                                    Layout.leftMargin: 12
+                                    text: groupItem.modelData.title
+                                    color: AppPalette.muted
+                                    Accessible.role: Accessible.Heading
+                                }
+                                ColumnLayout {
+                                    Layout.fillWidth: true
+                                    spacing: 2
+                                    Repeater {
+                                        id: rowRepeater
+                                        model: groupItem.modelData.rows
+                                        delegate: AbstractButton {
+                                            id: row
+                                            required property var modelData
+                                            readonly property int section: modelData.section
+                                            readonly property bool selected: search.selectedSection === section
+                                            objectName: "settingsRow_" + modelData.key
+                                            Layout.fillWidth: true
+                                            implicitHeight: 34
+                                            focusPolicy: Qt.StrongFocus
+                                            text: modelData.title
+                                            leftPadding: 12
+                                            rightPadding: 12
+                                            contentItem: RowLayout {
+                                                spacing: 12
+                                                IconGlyph {
+                                                    Layout.preferredWidth: 18
+                                                    symbol: row.modelData.symbol
+                                                    color: AppPalette.text
+                                                    font.pixelSize: 13
+                                                    Accessible.ignored: true
+                                                }
+                                                Text {
+                                                    Layout.fillWidth: true
+                                                    text: row.text
+                                                    textFormat: Text.PlainText
+                                                    elide: Text.ElideRight
+                                                    color: AppPalette.text
+                                                    font.pixelSize: 13
+                                                    Accessible.ignored: true
+                                                }
+                                            }
+                                            background: Rectangle {
+                                                radius: 8
+                                                color: row.selected ? AppPalette.raised : "transparent"
+                                                border.width: row.visualFocus ? 2 : 0
+                                                border.color: AppPalette.controlAccent
+                                            }
+                                            Accessible.role: Accessible.ListItem
+                                            Accessible.name: text
+                                            Accessible.selectable: true
+                                            Accessible.selected: selected
+                                            Accessible.onPressAction: clicked()
+                                            Keys.onReturnPressed: clicked()
+                                            Keys.onEnterPressed: clicked()
+                                            Keys.onSpacePressed: clicked()
+                                            Keys.onUpPressed: step(-1)
+                                            Keys.onDownPressed: step(1)
+                                            function step(by) {
+                                                const next = search.neighbour(section, by)
+                                                if (next === section)
+                                                    return
+                                                search.select(next)
+                                                rows.focusSelected()
+                                            }
+                                            onClicked: search.select(section)
+                                        }
+                                    }
+                                }
+                            }
+                        }
+                        SafeLabel {
+                            objectName: "settingsSidebarNoResults"
+                            Layout.leftMargin: 12
+                            Layout.rightMargin: 12
+                            visible: !search.hasResults
+                            text: Texts.get("settingsNoResults", "No matching settings")
+                            font.pixelSize: 12
+                            color: AppPalette.muted
+                        }
+                    }
+                }
+            }
+        }
+
+        Rectangle {
+            Layout.preferredWidth: 1
+            Layout.fillHeight: true
+            color: AppPalette.border
+        }
+
+        // The detail column.
+        ColumnLayout {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            Layout.minimumWidth: 620
+            spacing: 0
+
+            SafeLabel {
+                objectName: "settingsPageTitle"
+                Layout.leftMargin: 44
+                Layout.rightMargin: 44
+                Layout.topMargin: 40
+                Layout.bottomMargin: 32
+                Layout.maximumWidth: 800
+                Layout.fillWidth: true
+                elide: Text.ElideRight
+                text: search.pageTitle
+                font.pixelSize: 28
+                font.weight: Font.DemiBold
+                Accessible.role: Accessible.Heading
+            }
+            Loader {
+                objectName: "settingsPage"
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                sourceComponent: {
+                    if (!search.hasResults)
+                        return noResults
+                    switch (search.selectedSection) {
+                    case Navigation.sectionModels: return modelsPage
+                    case Navigation.sectionBilling: return billingPage
+                    default: return scrollPage
+                    }
+                }
+            }
+        }
+    }
+
+    Component {
+        id: noResults
+        Item {
+            SafeLabel {
+                objectName: "settingsNoResults"
+                x: 44
+                width: parent.width - 88
+                text: Texts.get("settingsNoResults", "No matching settings")
+                color: AppPalette.muted
+            }
+        }
+    }
+    Component {
+        id: modelsPage
+        Flickable {
+            contentHeight: managerPage.implicitHeight + 44
+            boundsBehavior: Flickable.StopAtBounds
+            clip: true
+            ModelManagerPage {
+                id: managerPage
+                x: 44
+                width: parent.width - 88
+                showsHeader: false
+            }
+        }
+    }
+    Component {
+        id: billingPage
+        // Filled by the billing page with the balances.
+        PlaceholderPage {
+            text: search.pageTitle
+        }
+    }
+    Component {
+        id: scrollPage
+        // The General, Voice, Plugins and Computer & browser pages go here; until
+        // they exist each names itself.
+        Flickable {
+            contentHeight: pageLine.implicitHeight + 44
+            boundsBehavior: Flickable.StopAtBounds
+            clip: true
+            SafeLabel {
+                id: pageLine
+                objectName: "settingsPagePlaceholder"
+                x: 44
+                width: Math.min(800, parent.width - 88)
+                wrapMode: Text.Wrap
+                text: search.pageTitle
+                color: AppPalette.muted
+            }
+        }
     }
 }

@@ -1,0 +1,19 @@
+import QtQuick
+import Tessal
+
+// Read-only text the user can select and copy: always plain text, so markup shows as
+// written and no image address is fetched. Its words are its accessible name. Use
+// SafeLabel where selection is not wanted.
+TextEdit {
+    textFormat: TextEdit.PlainText
+    readOnly: true
+    selectByMouse: true
+    wrapMode: TextEdit.Wrap
+    color: AppPalette.text
+    selectionColor: AppPalette.controlAccent
+    selectedTextColor: AppPalette.text
+    font.pixelSize: 13
+    activeFocusOnPress: true
+    Accessible.role: Accessible.StaticText
+    Accessible.name: text
+}

@@ -1,0 +1,151 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Layouts
+import Tessal
+
+// One catalogue model: what it is for, its size and suggested context, and the one
+// action its state allows (Download, Paused with Resume, the progress row, Use model or
+// In use). `card` is one entry of AppModel.catalogueCards.
+Rectangle {
+    id: cardView
+
+    property var card: ({})
+    readonly property var model: App.model
+
+    objectName: "catalogueCard_" + (card.tag || "")
+    implicitHeight: column.implicitHeight + 32
+    radius: 10
+    color: AppPalette.surface
+    border.width: 1
+    border.color: card.selected ? Qt.rgba(AppPalette.accent.r, AppPalette.accent.g, AppPalette.accent.b, 0.4)
+                : card.manualOnly ? Qt.rgba(AppPalette.warning.r, AppPalette.warning.g, AppPalette.warning.b, 0.2)
+                : AppPalette.border
+    Accessible.role: Accessible.Grouping
+    Accessible.name: card.title || ""
+
+    ColumnLayout {
+        id: column
+        x: 16
+        y: 16
+        width: parent.width - 32
+        spacing: 12
+
+        RowLayout {
+            Layout.fillWidth: true
+            spacing: 9
+            ColumnLayout {
+                Layout.fillWidth: true
+                spacing: 6
+                SafeLabel {
+                    text: cardView.card.title || ""
+                    font.pixelSize: 15
+                    font.weight: Font.Medium
+                }
+                SafeLabel {
+                    Layout.fillWidth: true
+                    text: cardView.card.summary || ""
+                    wrapMode: Text.Wrap
+                    font.pixelSize: 10
+                    color: AppPalette.muted
+                }
+            }
+            Rectangle {
+                visible: (cardView.card.badge || "").length > 0
+                Layout.alignment: Qt.AlignTop
+                readonly property color tint: cardView.card.badgeKind === "warning" ? AppPalette.warning
+                                              : cardView.card.badgeKind === "muted" ? AppPalette.muted : AppPalette.accent
+                implicitWidth: badgeText.implicitWidth + 14
+                implicitHeight: badgeText.implicitHeight + 10
+                radius: 4
+                color: Qt.rgba(tint.r, tint.g, tint.b, 0.09)
+                SafeLabel {
+                    id: badgeText
+                    anchors.centerIn: parent
+                    text: cardView.card.badge || ""
+                    font.pixelSize: 8
+                    font.weight: Font.DemiBold
+                    color: parent.tint
+                }
+            }
+        }
+        RowLayout {
+            spacing: 13
+            SafeLabel {
+                text: cardView.card.sizeText || ""
+                font.pixelSize: 9
+                color: AppPalette.muted
+            }
+            SafeLabel {
+                text: cardView.card.contextText || ""
+                font.family: "monospace"
+                font.pixelSize: 9
+                color: AppPalette.muted
+            }
+        }
+        SafeLabel {
+            Layout.fillWidth: true
+            text: cardView.card.name || ""
+            elide: Text.ElideRight
+            font.family: "monospace"
+            font.pixelSize: 9
+            color: AppPalette.muted
+        }
+        SafeLabel {
+            Layout.fillWidth: true
+            text: cardView.card.memoryNote || ""
+            wrapMode: Text.Wrap
+            font.pixelSize: 10
+            color: cardView.card.manualOnly ? AppPalette.warning : AppPalette.muted
+        }
+        Rectangle {
+            Layout.fillWidth: true
+            implicitHeight: 1
+            color: AppPalette.border
+        }
+        DownloadProgress {
+            Layout.fillWidth: true
+            visible: cardView.card.state === "downloading"
+            progress: visible && cardView.model ? (cardView.model.modelDownloads.revision,
+                                                   cardView.model.downloadProgressOf(cardView.card.tag))
+                                                : ({status: "", hasFraction: false, fraction: 0, isImport: false})
+            onCancel: cardView.model.cancelDownload()
+        }
+        RowLayout {
+            Layout.fillWidth: true
+            visible: cardView.card.state !== "downloading"
+            spacing: 9
+            Item {
+                Layout.fillWidth: true
+            }
+            SafeLabel {
+                visible: cardView.card.state === "inUse"
+                text: Texts.get("appSettingsInUse", "In use")
+                font.pixelSize: 10
+                color: AppPalette.accent
+            }
+            SafeLabel {
+                visible: cardView.card.state === "paused"
+                text: Texts.get("appSettingsPaused", "Paused")
+                font.pixelSize: 9
+                color: AppPalette.muted
+            }
+            AccentButton {
+                objectName: "catalogueAction"
+                visible: cardView.card.state === "download" || cardView.card.state === "paused"
+                         || cardView.card.state === "use"
+                enabled: cardView.card.enabled === true
+                opacity: enabled ? 1 : (cardView.card.state === "use" ? 0.4 : 0.5 * 0.4)
+                text: cardView.card.state === "paused" ? Texts.get("appSettingsResume", "Resume")
+                      : cardView.card.state === "download" ? Texts.get("appSettingsDownload", "Download")
+                      : cardView.card.forChat ? Texts.get("appSettingsUseForChat", "Use for chat")
+                      : Texts.get("appSettingsUseModel", "Use model")
+                onClicked: {
+                    if (cardView.card.state === "use")
+                        cardView.model.useLocalModel(cardView.card.installedName, cardView.card.forChat)
+                    else
+                        cardView.model.downloadModel(cardView.card.tag)
+                }
+            }
+        }
+    }
+}

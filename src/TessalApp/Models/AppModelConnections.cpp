@@ -1,0 +1,501 @@
+// The application model's operations on model connections: listing and testing a
+// connection being edited, saving it with its key, switching and deleting, and the
+// built-in engine's settings. Keys are read and written only on the key worker, and
+// every answer of a worker comes back in one main-thread slice that checks the model,
+// the shut-down and the caller's token before it writes. Saving writes the keyring
+// before the file, deleting the file before the keyring, and the published list
+// changes last; a failed second write undoes the first.
+
+#include <QPointer>
+#include <algorithm>
+
+#include "ModelDomain/Providers/ModelCatalog.h"
+#include "ModelDomain/Providers/ModelProvider.h"
+#include "ModelDomain/Providers/ModelProviderError.h"
+#include "Platform/Error.h"
+#include "Platform/MainExecutor.h"
+#include "Platform/Task.h"
+#include "Platform/Text.h"
+#include "TessalApp/Balances/TessalConnectionBalancesModel.h"
+#include "TessalApp/Balances/TessalLocalAuthenticationModel.h"
+#include "TessalApp/Core/AppModel.h"
+#include "TessalApp/Core/TessalAppText.h"
+#include "TessalApp/Models/TessalKeyWorker.h"
+#include "TessalApp/Models/TessalModelDownloads.h"
+#include "TessalApp/Models/TessalModelFeaturePresentation.h"
+#include "TessalModelData/Connections/ModelConnectionValidation.h"
+#include "TessalModelData/Connections/ModelCredentialStore.h"
+#include "TessalModelData/Connections/ModelEndpoint.h"
+
+namespace tessal {
+
+namespace {
+
+std::exception_ptr connectionSentenceError(std::string_view key, std::string_view fallback) {
+    return std::make_exception_ptr(ModelProviderError::invalidSettings(TessalAppText::string(key, fallback)));
+}
+
+std::exception_ptr connectionBusyError() {
+    return connectionSentenceError("statusConnectionChangeBusy",
+                                   "Finish or stop the current task or download before changing model connections.");
+}
+
+std::exception_ptr connectionRecoveryError() {
+    return connectionSentenceError(
+        "statusConnectionStorageRecovery",
+        "The saved model connections need recovery before changes can be saved. The original "
+        "file has been preserved.");
+}
+
+std::exception_ptr connectionCancellation() { return std::make_exception_ptr(CancellationError()); }
+
+// The first error followed by the sentence about the undo that failed too.
+std::exception_ptr withFailedUndo(const std::exception_ptr& first, std::string_view key, std::string_view fallback,
+                                  const std::exception_ptr& undo) {
+    const std::string undoText = TessalAppText::bundle().format(key, fallback, {errorSentence(undo)});
+    return std::make_exception_ptr(ModelProviderError::invalidSettings(errorSentence(first) + " " + undoText));
+}
+
+// The one request of a connection test; any reply, also an empty one, is a success.
+void verifyModelResponse(ModelProvider& provider, const std::string& model) {
+    const std::vector<ChatMessage> messages{ChatMessage::make(TessalChatMessageRole::user, "Reply with OK.")};
+    provider.chat(model, messages, std::string("This is a connection test. Give a very short text reply."),
+                  [](std::string_view) {});
+    task::checkCancellation();
+}
+
+}  // namespace
+
+bool AppModel::connectionsBusy() const { return !canManageModelSelection() || modelDownloads_->hasActiveTransfer(); }
+
+TessalModelConnectionActivation AppModel::builtinActivation() const {
+    const auto& preferences = modelSelection_->preferences();
+    return {std::nullopt, nullptr,
+            preferences.selectedModel().value_or(std::string(ModelCatalog::recommendedCodingTag)),
+            preferences.automaticallySelect()};
+}
+
+void AppModel::endConnectionOperation() {
+    modelSelection_->setConnectionOperationInProgress(false);
+    requestModelFeatureVerification();
+}
+
+void AppModel::switchInferenceConnection(TessalModelConnectionActivation activation, std::function<void()> done) {
+    modelFeatures_->cancelVerification();
+    modelSelection_->activate(std::move(activation));
+    setWorkspaceError(std::nullopt);
+    setStatusMessage(TessalAppText::bundle().format(
+        "statusUsingConnection", "Using %@ · %@",
+        {modelSelection_->activeConnectionName(), modelSelection_->inferenceLocationLabel()}));
+    if (modelSelection_->isBuiltinConnection())
+        startEngine(std::move(done));
+    else
+        refreshModels(false, std::move(done));
+}
+
+void AppModel::readConnectionKey(Uuid id, std::function<void(std::exception_ptr, std::string)> done) {
+    QPointer<AppModel> weak(this);
+    auto executor = executor_;
+    keyWorker_->enqueue([store = modelCredentialStore_, executor, weak, id, done = std::move(done)] {
+        std::string key;
+        std::exception_ptr failure;
+        try {
+            key = store->key(id);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        executor->post([weak, done, failure, key = std::move(key)] {
+            if (!weak) return;
+            done(failure, key);
+        });
+    });
+}
+
+// --- discover and test ---
+
+void AppModel::discoverConnectionModels(ModelConnectionProfile profile, std::string apiKey, std::stop_token stop,
+                                        std::function<void(std::exception_ptr, std::vector<LocalModel>)> done) {
+    TESSAL_ASSERT_ON_MAIN(*executor_);
+    if (connectionsBusy()) return done(connectionBusyError(), {});
+    auto& selection = *modelSelection_;
+    selection.setConnectionOperationInProgress(true);
+    std::shared_ptr<ModelProvider> provider;
+    try {
+        provider = selection.providers().configured(validated(profile), apiKey);
+    } catch (...) {
+        selection.setConnectionOperationInProgress(false);
+        return done(std::current_exception(), {});
+    }
+    QPointer<AppModel> weak(this);
+    auto executor = executor_;
+    startDetachedWork(stop, [weak, executor, provider, stop, done = std::move(done)] {
+        std::vector<LocalModel> models;
+        std::exception_ptr failure;
+        try {
+            models = provider->models();
+            task::checkCancellation();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        executor->post([weak, stop, failure, models = std::move(models), done]() mutable {
+            if (!weak) return;
+            weak->modelSelection_->setConnectionOperationInProgress(false);
+            if (weak->isShuttingDown_ || stop.stop_requested()) return done(connectionCancellation(), {});
+            if (failure) return done(failure, {});
+            sortModelsByName(models, interfaceLanguage());
+            done(nullptr, std::move(models));
+        });
+    });
+}
+
+void AppModel::testConnection(ModelConnectionProfile profile, std::string apiKey, std::stop_token stop,
+                              std::function<void(std::exception_ptr, std::string)> done) {
+    TESSAL_ASSERT_ON_MAIN(*executor_);
+    if (connectionsBusy()) return done(connectionBusyError(), {});
+    auto& selection = *modelSelection_;
+    selection.setConnectionOperationInProgress(true);
+    std::shared_ptr<ModelProvider> provider;
+    ModelConnectionProfile checked;
+    try {
+        checked = validated(profile);
+        ModelEndpoint::validateModelID(checked.selectedModel);
+        provider = selection.providers().configured(checked, apiKey);
+    } catch (...) {
+        selection.setConnectionOperationInProgress(false);
+        return done(std::current_exception(), {});
+    }
+    const TessalModelFeatureSelection features{checked, checked.selectedModel, selection.connectionRevision()};
+    QPointer<AppModel> weak(this);
+    auto executor = executor_;
+    auto finish = [weak, done](std::exception_ptr failure, std::string text) {
+        if (!weak) return;
+        weak->modelSelection_->setConnectionOperationInProgress(false);
+        done(failure, std::move(text));
+    };
+    startDetachedWork(stop, [weak, executor, provider, stop, features, checked, finish] {
+        std::exception_ptr failure;
+        try {
+            verifyModelResponse(*provider, checked.selectedModel);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        executor->post([weak, provider, stop, features, checked, failure, finish] {
+            if (!weak) return;
+            if (weak->isShuttingDown_ || stop.stop_requested()) return finish(connectionCancellation(), {});
+            if (failure) return finish(failure, {});
+            weak->verifyConnectionFeatures(
+                provider, features, stop,
+                [weak, checked, stop, finish](std::optional<TessalNativeToolVerification> verdict) {
+                    if (!weak) return;
+                    if (!verdict || weak->isShuttingDown_ || stop.stop_requested())
+                        return finish(connectionCancellation(), {});
+                    if (*verdict == TessalNativeToolVerification::verified)
+                        return finish(nullptr, TessalAppText::string("statusAgentConnectionVerified",
+                                                                     "Response received. Native Agent tools are "
+                                                                     "supported."));
+                    const auto agent =
+                        weak->featureReport(checked, bareLocalModel(checked.selectedModel))[TessalModelFeature::agent];
+                    const std::string reason = TessalModelFeaturePresentation::reason(agent.reason)
+                                                   .value_or(TessalAppText::string(
+                                                       "appModelFeaturesCheckTools",
+                                                       "Tool support will be checked before project work starts."));
+                    finish(nullptr,
+                           TessalAppText::bundle().format("statusChatConnectionVerified",
+                                                          "Chat response received. Agent check: %@", {reason}));
+                });
+        });
+    });
+}
+
+// --- save ---
+
+void AppModel::saveConnection(ModelConnectionProfile profile, std::string apiKey, std::stop_token stop,
+                              ConnectionDone done) {
+    TESSAL_ASSERT_ON_MAIN(*executor_);
+    if (connectionsBusy()) return done(connectionBusyError());
+    auto& selection = *modelSelection_;
+    localAuthentication_->renewMutationToken(profile.id);
+    localAuthentication_->cancelCurrentRequest();
+    selection.setConnectionOperationInProgress(true);
+
+    QPointer<AppModel> weak(this);
+    auto executor = executor_;
+    // Every exit from here on: the synchronisation cancelled above runs again, whether
+    // the save succeeded or not.
+    auto finish = [weak, done](std::exception_ptr failure) {
+        if (!weak) return;
+        weak->endConnectionOperation();
+        weak->requestLocalCredentialSynchronization();
+        done(failure);
+    };
+    std::shared_ptr<ModelProvider> provider;
+    ModelConnectionProfile checked;
+    try {
+        checked = validated(profile);
+        ModelEndpoint::validateModelID(checked.selectedModel);
+        provider = selection.providers().configured(checked, apiKey);
+    } catch (...) {
+        return finish(std::current_exception());
+    }
+    const TessalModelFeatureSelection features{checked, checked.selectedModel, selection.connectionRevision()};
+    auto live = [weak, stop] { return weak && !weak->isShuttingDown_ && !stop.stop_requested(); };
+
+    // After the test: the keyring first (old key read, new key written), then the file.
+    auto store = [weak, executor, live, finish, provider, features, checked, apiKey] {
+        auto& model = *weak;
+        auto profiles = model.modelSelection_->connectionProfiles();
+        const auto same = std::find_if(profiles.begin(), profiles.end(),
+                                       [&](const ModelConnectionProfile& entry) { return entry.id == checked.id; });
+        if (same != profiles.end())
+            *same = checked;
+        else
+            profiles.push_back(checked);
+        model.keyWorker_->enqueue([store = model.modelCredentialStore_, executor, weak, live, finish, provider,
+                                   features, checked, apiKey, profiles] {
+            std::string previous;
+            std::exception_ptr failure;
+            try {
+                previous = store->key(checked.id);
+                store->setKey(apiKey, checked.id);
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            executor->post([store, executor, weak, live, finish, provider, features, checked, apiKey, profiles,
+                            previous, failure] {
+                if (!weak) return;
+                // Puts the previous key back on the key worker, then reports `error`.
+                auto undo = [store, executor, weak, finish, checked, previous](std::exception_ptr error) {
+                    weak->keyWorker_->enqueue([store, executor, weak, finish, checked, previous, error] {
+                        std::exception_ptr undoFailure;
+                        try {
+                            store->setKey(previous, checked.id);
+                        } catch (...) {
+                            undoFailure = std::current_exception();
+                        }
+                        executor->post([weak, finish, error, undoFailure] {
+                            if (!weak) return;
+                            finish(undoFailure
+                                       ? withFailedUndo(error, "statusConnectionKeyRestoreFailed",
+                                                        "The previous API key could not be restored: %@", undoFailure)
+                                       : error);
+                        });
+                    });
+                };
+                if (failure) return finish(failure);
+                auto& model = *weak;
+                if (!live()) return undo(connectionCancellation());
+                auto& selection = *model.modelSelection_;
+                if (!selection.modelConnectionsWritable()) return undo(connectionRecoveryError());
+                try {
+                    if (selection.store())
+                        selection.store()->save(ModelConnectionState{profiles, selection.activeConnectionID(),
+                                                                     selection.builtinModelSettings()});
+                } catch (...) {
+                    return undo(std::current_exception());
+                }
+                selection.setConnectionProfiles(profiles);
+                if (text::trimmed(previous) != text::trimmed(apiKey))
+                    model.connectionBalances_->credentialChanged(checked.id);
+                selection.setConnectionError(std::nullopt);
+                selection.setConnectionStatus(
+                    TessalAppText::bundle().format("statusConnectionSaved", "Saved %@.", {checked.name}));
+                if (selection.activeConnectionID() != checked.id) return finish(nullptr);
+                model.switchInferenceConnection(
+                    {checked.id, provider, checked.selectedModel, false}, [weak, features, finish] {
+                        if (weak) weak->retainConnectionFeatureVerification(features, std::nullopt);
+                        finish(nullptr);
+                    });
+            });
+        });
+    };
+
+    startDetachedWork(stop, [weak, executor, provider, stop, features, checked, live, finish, store] {
+        std::exception_ptr failure;
+        try {
+            verifyModelResponse(*provider, checked.selectedModel);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        executor->post([weak, provider, stop, features, live, failure, finish, store] {
+            if (!weak) return;
+            if (!live()) return finish(connectionCancellation());
+            if (failure) return finish(failure);
+            // A connection is saved only after its model has answered; the tool verdict
+            // itself is not needed here.
+            weak->verifyConnectionFeatures(provider, features, stop,
+                                           [live, finish, store](std::optional<TessalNativeToolVerification> verdict) {
+                                               if (!verdict || !live()) return finish(connectionCancellation());
+                                               store();
+                                           });
+        });
+    });
+}
+
+// --- activate ---
+
+void AppModel::activateConnection(std::optional<Uuid> id, std::function<void()> done) {
+    TESSAL_ASSERT_ON_MAIN(*executor_);
+    auto& selection = *modelSelection_;
+    if (connectionsBusy()) {
+        selection.setConnectionError(errorSentence(connectionBusyError()));
+        return done();
+    }
+    selection.setConnectionOperationInProgress(true);
+    QPointer<AppModel> weak(this);
+    auto fail = [weak, done](std::exception_ptr error) {
+        if (!weak) return done();
+        weak->modelSelection_->setConnectionError(errorSentence(error));
+        weak->endConnectionOperation();
+        done();
+    };
+    // Saves the new active id, then switches.
+    auto commit = [weak, done, fail, id](TessalModelConnectionActivation activation) {
+        if (!weak) return done();
+        auto& model = *weak;
+        auto& selection = *model.modelSelection_;
+        if (model.isShuttingDown_) {
+            selection.setConnectionOperationInProgress(false);
+            return done();
+        }
+        if (!selection.modelConnectionsWritable()) return fail(connectionRecoveryError());
+        try {
+            if (selection.store())
+                selection.store()->save(
+                    ModelConnectionState{selection.connectionProfiles(), id, selection.builtinModelSettings()});
+        } catch (...) {
+            return fail(std::current_exception());
+        }
+        model.switchInferenceConnection(std::move(activation), [weak, done] {
+            if (weak) weak->endConnectionOperation();
+            done();
+        });
+    };
+    if (!id) return commit(builtinActivation());
+    const auto& profiles = selection.connectionProfiles();
+    const auto found = std::find_if(profiles.begin(), profiles.end(),
+                                    [&](const ModelConnectionProfile& profile) { return profile.id == *id; });
+    if (found == profiles.end())
+        return fail(
+            connectionSentenceError("statusConnectionUnavailable", "This model connection is no longer available."));
+    const ModelConnectionProfile profile = *found;
+    readConnectionKey(profile.id, [weak, profile, commit, fail](std::exception_ptr failure, std::string key) {
+        if (failure) return fail(failure);
+        std::shared_ptr<ModelProvider> provider;
+        try {
+            provider = weak->modelSelection_->providers().configured(profile, key);
+        } catch (...) {
+            return fail(std::current_exception());
+        }
+        commit({profile.id, std::move(provider), profile.selectedModel, false});
+    });
+}
+
+void AppModel::activateConnectionFromView(const QString& id) {
+    std::optional<Uuid> parsed;
+    if (!id.isEmpty()) {
+        parsed = Uuid::parse(id.toStdString());
+        if (!parsed) return;
+    }
+    activateConnection(parsed, [] {});
+}
+
+// --- delete ---
+
+void AppModel::deleteConnection(Uuid id, std::function<void()> done) {
+    TESSAL_ASSERT_ON_MAIN(*executor_);
+    auto& selection = *modelSelection_;
+    if (connectionsBusy()) {
+        selection.setConnectionError(errorSentence(connectionBusyError()));
+        return done();
+    }
+    localAuthentication_->renewMutationToken(id);
+    localAuthentication_->cancelCurrentRequest();
+    selection.setConnectionOperationInProgress(true);
+    QPointer<AppModel> weak(this);
+    auto finish = [weak, done](std::optional<std::exception_ptr> failure) {
+        if (!weak) return done();
+        if (failure) weak->modelSelection_->setConnectionError(errorSentence(*failure));
+        weak->modelSelection_->setConnectionOperationInProgress(false);
+        weak->requestLocalCredentialSynchronization();
+        done();
+    };
+
+    const auto previous = selection.connectionProfiles();
+    const auto previousActive = selection.activeConnectionID();
+    std::vector<ModelConnectionProfile> remaining;
+    std::copy_if(previous.begin(), previous.end(), std::back_inserter(remaining),
+                 [&](const ModelConnectionProfile& profile) { return profile.id != id; });
+    const bool wasActive = previousActive == id;
+    const std::optional<Uuid> newActive = wasActive ? std::nullopt : previousActive;
+
+    if (!selection.modelConnectionsWritable()) return finish(connectionRecoveryError());
+    try {
+        if (selection.store())
+            selection.store()->save(ModelConnectionState{remaining, newActive, selection.builtinModelSettings()});
+    } catch (...) {
+        return finish(std::current_exception());
+    }
+    auto executor = executor_;
+    keyWorker_->enqueue([store = modelCredentialStore_, executor, weak, id, remaining, wasActive, previous,
+                         previousActive, finish] {
+        std::exception_ptr failure;
+        try {
+            store->removeKey(id);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        executor->post([weak, id, remaining, wasActive, previous, previousActive, failure, finish] {
+            if (!weak) return;
+            auto& model = *weak;
+            auto& selection = *model.modelSelection_;
+            if (failure) {
+                // The key stays: put the file back as it was.
+                std::exception_ptr undoFailure;
+                if (selection.modelConnectionsWritable()) {
+                    try {
+                        if (selection.store())
+                            selection.store()->save(
+                                ModelConnectionState{previous, previousActive, selection.builtinModelSettings()});
+                    } catch (...) {
+                        undoFailure = std::current_exception();
+                    }
+                }
+                return finish(undoFailure
+                                  ? withFailedUndo(failure, "statusConnectionStateRestoreFailed",
+                                                   "The previous connections could not be saved again: %@", undoFailure)
+                                  : failure);
+            }
+            selection.setConnectionProfiles(remaining);
+            model.localAuthentication_->remove(id, [weak, wasActive, finish] {
+                if (!weak) return;
+                auto removed = [weak, finish] {
+                    if (weak)
+                        weak->modelSelection_->setConnectionStatus(
+                            TessalAppText::string("statusConnectionRemoved", "Removed model connection."));
+                    finish(std::nullopt);
+                };
+                if (!wasActive || weak->isShuttingDown_) return removed();
+                weak->switchInferenceConnection(weak->builtinActivation(), removed);
+            });
+        });
+    });
+}
+
+void AppModel::deleteConnectionFromView(const QString& id) {
+    if (const auto parsed = Uuid::parse(id.toStdString())) deleteConnection(*parsed, [] {});
+}
+
+// --- the built-in engine's settings ---
+
+void AppModel::saveBuiltinModelSettings(const ModelSettings& settings) {
+    TESSAL_ASSERT_ON_MAIN(*executor_);
+    if (connectionsBusy()) std::rethrow_exception(connectionBusyError());
+    modelSelection_->applyBuiltinSettings(settings);
+    modelFeatures_->cancelVerification();
+    modelSelection_->setConnectionStatus(
+        TessalAppText::string("statusLocalSettingsSaved", "Saved settings for models on this computer."));
+    modelSelection_->setConnectionError(std::nullopt);
+    requestModelFeatureVerification();
+}
+
+}  // namespace tessal

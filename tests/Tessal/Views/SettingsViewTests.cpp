@@ -1,0 +1,111 @@
+#include <gtest/gtest.h>
+
+#include <QQuickItem>
+
+#include "Tessal/Support/ShellTestSupport.h"
+#include "TessalApp/Core/AppModel.h"
+
+// The settings screen over the stand-in model: groups without a found section hide with
+// their heading, a search that finds nothing names itself in the title and the page, and
+// the selection is shared with the navigation state.
+
+namespace tessal::test {
+namespace {
+
+class SettingsViews : public ::testing::Test {
+protected:
+    QQuickItem* load() {
+        QQuickItem* item = views.load(QStringLiteral("qrc:/Tessal/qml/Settings/SettingsView.qml"), {});
+        EXPECT_NE(item, nullptr);
+        if (item) EXPECT_TRUE(ViewHarness::render(*item->window()));
+        return item;
+    }
+    static QQuickItem* named(QQuickItem* root, const char* name) {
+        return qobject_cast<QQuickItem*>(findNamed(root, QString::fromLatin1(name)));
+    }
+    static bool visible(QQuickItem* root, const char* name) {
+        auto* item = named(root, name);
+        return item && item->isVisible();
+    }
+    static void type(QQuickItem* field, const QString& text) {
+        field->setProperty("text", text);
+        QMetaObject::invokeMethod(field, "textEdited");
+    }
+
+    ShellModel shell;
+    ScopedLocalization localization;
+    ViewHarness views{*shell.model, localization.get()};
+};
+
+TEST_F(SettingsViews, ASearchHidesEmptyGroupsAndNamesANoResultPage) {
+    QQuickItem* view = load();
+    ASSERT_NE(view, nullptr);
+    auto* field = named(view, "settingsSearchField");
+    ASSERT_NE(field, nullptr);
+    EXPECT_TRUE(visible(view, "settingsRow_general"));
+    EXPECT_TRUE(visible(view, "settingsRow_plugins"));
+    EXPECT_FALSE(visible(view, "settingsClearSearch"));
+
+    type(field, QStringLiteral("MCP"));
+    ASSERT_TRUE(ViewHarness::render(*view->window()));
+    EXPECT_EQ(named(view, "settingsRow_general"), nullptr);
+    EXPECT_TRUE(visible(view, "settingsRow_plugins"));
+    EXPECT_TRUE(visible(view, "settingsClearSearch"));
+    EXPECT_EQ(shell.model->appNavigation()->settingsSection(), TessalAppNavigationState::SettingsSection::plugins);
+    EXPECT_EQ(named(view, "settingsPageTitle")->property("text").toString(), QStringLiteral("Plugins"));
+
+    type(field, QStringLiteral("zzz"));
+    ASSERT_TRUE(ViewHarness::render(*view->window()));
+    EXPECT_EQ(named(view, "settingsRow_plugins"), nullptr);
+    EXPECT_TRUE(visible(view, "settingsSidebarNoResults"));
+    EXPECT_TRUE(visible(view, "settingsNoResults"));
+    EXPECT_EQ(named(view, "settingsPageTitle")->property("text").toString(), QStringLiteral("Search settings"));
+
+    QMetaObject::invokeMethod(named(view, "settingsClearSearch"), "clicked");
+    ASSERT_TRUE(ViewHarness::render(*view->window()));
+    EXPECT_EQ(field->property("text").toString(), QString());
+    EXPECT_TRUE(visible(view, "settingsRow_general"));
+    EXPECT_EQ(named(view, "settingsPageTitle")->property("text").toString(), QStringLiteral("Plugins"));
+}
+
+TEST_F(SettingsViews, TheModelsPageHoldsTheManagerWithoutItsHeader) {
+    shell.model->appNavigation()->setSettingsSection(TessalAppNavigationState::SettingsSection::models);
+    QQuickItem* view = load();
+    ASSERT_NE(view, nullptr);
+    auto* page = named(view, "modelManagerPage");
+    ASSERT_NE(page, nullptr);
+    EXPECT_FALSE(page->property("showsHeader").toBool());
+    EXPECT_FALSE(visible(view, "modelManagerTitle"));
+    auto* row = named(view, "settingsRow_models");
+    ASSERT_NE(row, nullptr);
+    EXPECT_TRUE(row->property("selected").toBool());
+}
+
+}  // namespace
+}  // namespace tessal::test
+
+namespace tessal::test {
+namespace {
+
+TEST_F(SettingsViews, TheProgressBarIsDeterminateOnlyWithAKnownFraction) {
+    const std::pair<QVariantMap, bool> rows[] = {
+        {QVariantMap{{"status", "Preparing download…"}, {"hasFraction", false}, {"fraction", 0.0}}, true},
+        {QVariantMap{{"status", "Downloading model files…"},
+                     {"hasFraction", true},
+                     {"fraction", 0.25},
+                     {"percentText", "25%"},
+                     {"bytesText", "250 MB of 1 GB"}},
+         false},
+    };
+    for (const auto& [progress, indeterminate] : rows) {
+        QQuickItem* row =
+            views.load(QStringLiteral("qrc:/Tessal/qml/Models/DownloadProgress.qml"), {{"progress", progress}});
+        ASSERT_NE(row, nullptr);
+        ASSERT_TRUE(ViewHarness::render(*row->window()));
+        EXPECT_EQ(named(row, "downloadBar")->property("indeterminate").toBool(), indeterminate);
+        EXPECT_EQ(visible(row, "downloadPercent"), !indeterminate);
+    }
+}
+
+}  // namespace
+}  // namespace tessal::test

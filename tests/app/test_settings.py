@@ -1,0 +1,89 @@
+"""The settings window: Ctrl+, opens it, its search narrows the sidebar to the sections
+that mention the words, a search that finds nothing says so in the title and the page,
+and clearing the search brings every section back; the Models section holds the model
+manager."""
+
+import tessal_atspi as ui
+
+
+def test_settings_search_narrows_and_clears():
+    app = ui.start_app()
+    main = app.window("Tessal")
+    ui.find(main, None, "Workspace")
+    ui.key("ctrl+comma")
+    settings = app.window("Settings")
+
+    field = ui.find(settings, None, "Search settings")
+    field.focus()
+    ui.type_text("MCP")
+    ui.find(settings, "push button", "Plugins")
+    ui.wait_gone(settings, "push button", "General")
+    ui.wait_gone(settings, "push button", "Models")
+    ui.find(settings, "label", "Plugins")
+
+    ui.key("ctrl+a")
+    ui.type_text("zzz")
+    ui.find(settings, "label", "Search settings")
+    ui.find(settings, "label", "No matching settings", showing=True)
+    ui.wait_gone(settings, "push button", "Plugins")
+    ui.find(settings, None, "Clear search").press()
+    ui.find(settings, "push button", "General")
+    ui.find(settings, "push button", "Models")
+    ui.screenshot("settings-search", settings)
+
+    ui.find(settings, "push button", "Models").press()
+    ui.find(settings, "label", "Models")
+    ui.find(settings, None, "Refresh", timeout=30)
+    ui.screenshot("settings-models", settings)
+    returncode, _ = app.terminate()
+    assert returncode == 0
+
+
+CARD = "Qwen3-Coder 30B"
+
+
+def in_card(window, role, name, timeout=30):
+    """The element of the catalogue card; the cards are rebuilt when a transfer starts or
+    ends, so the card is looked up anew each time."""
+    def probe():
+        for card in ui.find_all(window, None, CARD):
+            found = ui.find_all(card, role, name)
+            if found:
+                return found[0]
+        return None
+    return ui.wait_for(probe, timeout=timeout, what=f"{name!r} on the {CARD} card")
+
+
+def test_a_download_pauses_and_resumes_after_a_restart():
+    ui.hold_pulls(True)
+    app = ui.start_app()
+    main = app.window("Tessal")
+    ui.find(main, None, "Workspace")
+    ui.key("ctrl+comma")
+    settings = app.window("Settings")
+    ui.find(settings, "push button", "Models").press()
+    ui.find(settings, None, "Refresh", timeout=30)
+    in_card(settings, "push button", "Download").press()
+    ui.find(settings, None, "Downloading model files…", timeout=20)
+    ui.find(settings, None, "25%")
+    in_card(settings, "push button", "Pause").press()
+    in_card(settings, None, "Paused")
+    in_card(settings, "push button", "Resume")
+    ui.screenshot("download-paused", settings)
+    returncode, _ = app.terminate()
+    assert returncode == 0
+
+    # Still paused after a restart; resuming finishes it.
+    app = ui.start_app()
+    main = app.window("Tessal")
+    ui.find(main, None, "Workspace")
+    ui.key("ctrl+comma")
+    settings = app.window("Settings")
+    ui.find(settings, "push button", "Models").press()
+    in_card(settings, None, "Paused")
+    ui.hold_pulls(False)
+    in_card(settings, "push button", "Resume").press()
+    in_card(settings, "push button", "Use model", timeout=60)
+    ui.screenshot("download-finished", settings)
+    returncode, _ = app.terminate()
+    assert returncode == 0
