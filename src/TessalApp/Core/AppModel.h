@@ -42,6 +42,7 @@
 #include "TessalApp/Models/TessalModelRankingPresentation.h"
 #include "TessalApp/Projects/TessalWorkspaceInspectorState.h"
 #include "TessalApp/Projects/TessalWorkspaceState.h"
+#include "TessalApp/Projects/TessalWorkspaceToolAvailability.h"
 #include "TessalConversation/History/Conversation.h"
 #include "TessalConversation/Interactions/TessalConversationInteractions.h"
 #include "TessalConversation/Runs/TessalResponseIdentity.h"
@@ -108,6 +109,10 @@ class AppModel : public QObject {
     Q_PROPERTY(tessal::TessalConversationMessagesModel* selectedMessages READ selectedMessages CONSTANT)
     Q_PROPERTY(bool canSend READ canSend NOTIFY revisionChanged)
     Q_PROPERTY(bool isConversationModeLocked READ isConversationModeLocked NOTIFY revisionChanged)
+    // The side panel and the workspace tools (Projects/AppModelInspector.cpp).
+    Q_PROPERTY(bool isWorkspaceInspectorVisible READ isWorkspaceInspectorVisible NOTIFY revisionChanged)
+    Q_PROPERTY(bool canToggleWorkspaceInspector READ canToggleWorkspaceInspector NOTIFY revisionChanged)
+    Q_PROPERTY(bool projectToolsEnabled READ projectToolsEnabled NOTIFY revisionChanged)
 
 public:
     using Interactions = TessalConversationInteractions<TessalAgentQuestionPort>;
@@ -291,6 +296,26 @@ public:
     virtual std::vector<Uuid> linkedChatReferenceIDs(std::string_view text,
                                                      const std::optional<Uuid>& excludingConversationID) const;
     virtual std::optional<std::string> linkedChatTitle(const Uuid& id) const;
+
+    // The side panel and the workspace tools (Projects/AppModelInspector.cpp): the panel
+    // shows while an activity is tracked, else the inspector outside Chat mode while the
+    // user keeps it open.
+    bool isWorkspaceInspectorVisible() const;
+    bool canToggleWorkspaceInspector() const;
+    // Closes a tracked activity, else (outside Chat mode) opens or closes the inspector.
+    Q_INVOKABLE void toggleWorkspaceInspector();
+    TessalWorkspaceToolAvailability workspaceToolAvailability() const;
+    bool projectToolsEnabled() const { return workspaceToolAvailability().projectToolsEnabled; }
+    // "Model: %@. Effort: %@. Speed: %@." in the interface language.
+    Q_INVOKABLE QString workspaceInferenceSelection(const QString& modelLabel, const QString& effortTitle,
+                                                    const QString& speedTitle) const;
+    // The inspector's refresh button.
+    Q_INVOKABLE void refreshProjectFromView() { refreshProject(); }
+    // Whether a side chat may be opened from chat `id`; none can until side chats exist.
+    virtual bool canCreateSideChat(const Uuid& id) const {
+        (void)id;
+        return false;
+    }
 
     // Sub-models.
     TessalAppNavigationState* appNavigation() const { return appNavigation_; }

@@ -31,7 +31,17 @@ QtObject {
         "text.line.first.and.arrowtriangle.forward": "\ue03b", // playlist_add
         "arrow.turn.down.right": "\ue5da", // subdirectory_arrow_right
         "arrow.right.to.line": "\ue7f5",  // keyboard_tab
-        "exclamationmark.circle": "\ue001" // error_outline
+        "exclamationmark.circle": "\ue001", // error_outline
+        "sidebar.left": "\uf114",         // view_sidebar (drawn mirrored)
+        "arrow.triangle.branch": "\ue97a", // account_tree
+        "pencil.circle": "\ue9a2",        // drive_file_rename_outline
+        "plus.circle": "\ue148",          // add_circle_outline
+        "terminal": "\ueb8e",             // terminal
+        "doc.text": "\ue873",             // description
+        "curlybraces": "\uead3",          // data_object
+        "swift": "\ue86f",                // code
+        "folder": "\ue2c7",               // folder
+        "chevron.left": "\ue5cb"          // chevron_left
     })
 
     readonly property FontLoader loader: FontLoader {

@@ -7,6 +7,26 @@ import Tessal
 QtObject {
     readonly property var model: App.model
     readonly property var navigation: model ? model.appNavigation : null
+    readonly property bool isChat: model !== null && model.composer.mode === "Chat"
+
+    // The window's own panels: the project sidebar, and the command output below the
+    // conversation (which is never shown in Chat mode).
+    property bool showSidebar: true
+    property bool showTerminal: false
+    readonly property bool canToggleInspector: model !== null && model.canToggleWorkspaceInspector
+    readonly property bool isInspectorVisible: model !== null && model.isWorkspaceInspectorVisible
+
+    function toggleSidebar() {
+        showSidebar = !showSidebar
+    }
+    function toggleInspector() {
+        if (canToggleInspector)
+            model.toggleWorkspaceInspector()
+    }
+    function toggleTerminal() {
+        if (!isChat)
+            showTerminal = !showTerminal
+    }
 
     function newTask() {
         if (model && !model.isShuttingDown)

@@ -20,5 +20,6 @@ TessalWindow {
         id: content
         objectName: "contentView"
         anchors.fill: parent
+        commands: window.commands
     }
 }
