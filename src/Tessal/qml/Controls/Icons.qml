@@ -41,7 +41,18 @@ QtObject {
         "curlybraces": "\uead3",          // data_object
         "swift": "\ue86f",                // code
         "folder": "\ue2c7",               // folder
-        "chevron.left": "\ue5cb"          // chevron_left
+        "chevron.left": "\ue5cb",         // chevron_left
+        "pencil": "\ue3c9",              // edit
+        "bubble.left": "\ue0ca",         // chat_bubble_outline
+        "person.2": "\ue7ef",            // group
+        "wrench": "\ue869",              // build
+        "circle.dotted": "\uef64",        // pending
+        "list.bullet.rectangle": "\ue0ee", // list_alt
+        "chevron.left.forwardslash.chevron.right": "\ue86f", // code
+        "stop.circle": "\uef71",          // stop_circle
+        "plus": "\ue145",                 // add
+        "photo": "\ue410",                // photo
+        "slider.horizontal.3": "\ue429"   // tune
     })
 
     readonly property FontLoader loader: FontLoader {

@@ -5,17 +5,23 @@ import Tessal
 
 // The project inspector beside the conversation: the tab picker ("Files", "Changes" or
 // "Changes 3", "Activity") and the refresh button above either the invitation to open a
-// project or the selected tab's content. The selected tab is the owner's (`tab`, one of
-// "Files", "Changes", "Activity"); a press asks for another with `tabChosen`.
+// project or the selected tab's content. The selected tab lives in the inspector state
+// (through `view`); a press asks for another with `tabChosen`.
 Rectangle {
     id: inspector
     objectName: "projectInspector"
 
     readonly property var model: App.model
-    property string tab: "Files"
-    property int changeCount: 0
+    // The inspector's data (InspectorView); the shell also works without one.
+    property var view: null
+    property string tab: view ? view.tab : "Files"
+    property int changeCount: view ? view.changeCount : 0
     readonly property bool hasProject: model !== null && model.workspaceState.workspacePath.length > 0
     signal tabChosen(string tab)
+    onTabChosen: chosen => {
+        if (view && chosen.length > 0)
+            view.tab = chosen
+    }
 
     // The tab of a raw value: exactly "Files", "Changes" or "Activity", else none.
     function parsedTab(raw) {
@@ -91,7 +97,7 @@ Rectangle {
                 symbol: "arrow.clockwise"
                 symbolSize: 13
                 toolTipText: Texts.get("appInspectorRefresh", "Refresh project files and changes")
-                onClicked: if (inspector.model) inspector.model.refreshProjectFromView()
+                onClicked: if (inspector.view) inspector.view.refresh()
             }
         }
         Rectangle {
@@ -142,14 +148,24 @@ Rectangle {
     }
     Component {
         id: filesTab
-        ProjectFilesView {}
+        ProjectFilesView {
+            view: inspector.view
+        }
     }
     Component {
         id: changesTab
-        ProjectChangesView {}
+        ProjectChangesView {
+            changes: inspector.view ? inspector.view.changes : []
+            selectedChangePath: inspector.view ? inspector.view.selectedChangePath : ""
+            revertDisabled: !inspector.view || !inspector.view.canRevert
+            onChangePicked: path => inspector.view.selectedChangePath = path
+            onRevertRequested: path => inspector.view.revert(path)
+        }
     }
     Component {
         id: activityTab
-        ProjectActivityView {}
+        ProjectActivityView {
+            view: inspector.view
+        }
     }
 }

@@ -9,10 +9,10 @@ QtObject {
     readonly property var navigation: model ? model.appNavigation : null
     readonly property bool isChat: model !== null && model.composer.mode === "Chat"
 
-    // The window's own panels: the project sidebar, and the command output below the
-    // conversation (which is never shown in Chat mode).
+    // The window's project sidebar, and the command output below the conversation (the
+    // inspector's; never shown in Chat mode).
     property bool showSidebar: true
-    property bool showTerminal: false
+    readonly property bool showTerminal: model !== null && model.inspector.showTerminal
     readonly property bool canToggleInspector: model !== null && model.canToggleWorkspaceInspector
     readonly property bool isInspectorVisible: model !== null && model.isWorkspaceInspectorVisible
 
@@ -24,8 +24,8 @@ QtObject {
             model.toggleWorkspaceInspector()
     }
     function toggleTerminal() {
-        if (!isChat)
-            showTerminal = !showTerminal
+        if (model && !isChat)
+            model.inspector.showTerminal = !showTerminal
     }
 
     function newTask() {

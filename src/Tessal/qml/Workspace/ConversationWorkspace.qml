@@ -12,20 +12,36 @@ ColumnLayout {
     property AppCommands commands: AppCommands {}
     readonly property var model: App.model
     readonly property bool isChat: model !== null && model.composer.mode === "Chat"
-    property string inspectorTab: "Files"
 
     spacing: 0
+
+    InspectorView {
+        id: inspectorView
+        appModel: App.model
+    }
 
     // The workspace header, hidden while AppModel.isConversationModeLocked.
     TerminalSplitView {
         objectName: "terminalSplit"
         Layout.fillWidth: true
         Layout.fillHeight: true
-        isPresented: workspace.commands.showTerminal && !workspace.isChat
+        isPresented: inspectorView.showTerminal && !workspace.isChat
 
         panelContent: CommandOutputPanel {
+            id: terminal
+            // Another chat's recording is hidden, and shown again on return.
+            readonly property bool showsRecording: inspectorView.showsDevelopmentOutput
             anchors.fill: parent
-            onCloseRequested: workspace.commands.showTerminal = false
+            onShowsRecordingChanged: resetOutput(inspectorView.terminalText())
+            onClearRequested: inspectorView.clearTerminal()
+            onCloseRequested: inspectorView.showTerminal = false
+            Component.onCompleted: showInitial(inspectorView.terminalText())
+
+            Connections {
+                target: inspectorView
+                function onTerminalOutputAppended(text) { terminal.appendOutput(text) }
+                function onTerminalOutputReset() { terminal.resetOutput(inspectorView.terminalText()) }
+            }
         }
 
         WorkspaceSplitView {
@@ -36,8 +52,6 @@ ColumnLayout {
 
             panelContent: Loader {
                 anchors.fill: parent
-                // Built only while shown, so that a hidden panel holds no views.
-                active: workspace.model !== null && workspace.model.isWorkspaceInspectorVisible
                 sourceComponent: workspace.model && workspace.model.appNavigation.hasTrackingSelection
                                  ? activityPanel : inspector
             }
@@ -51,11 +65,7 @@ ColumnLayout {
     Component {
         id: inspector
         ProjectInspector {
-            tab: workspace.inspectorTab
-            onTabChosen: chosen => {
-                if (chosen.length > 0)
-                    workspace.inspectorTab = chosen
-            }
+            view: inspectorView
         }
     }
     Component {

@@ -1,0 +1,65 @@
+"""The workspace's panels in a real window: Ctrl+Alt+I shows the inspector beside the chat
+with its tabs and the invitation to open a project, its divider moves by keyboard, the
+sidebar hides from the toolbar, and Ctrl+` opens the command output below the chat, which
+resizes by keyboard and closes with its ×."""
+
+import gi
+
+gi.require_version("Atspi", "2.0")
+from gi.repository import Atspi  # noqa: E402
+
+import tessal_atspi as ui  # noqa: E402
+
+MODEL = "tiny:1b"
+
+
+def value(element):
+    return Atspi.Value.get_current_value(element.accessible.get_value_iface())
+
+
+def test_inspector_sidebar_and_terminal_open_resize_and_close():
+    ui.set_default("selectedLocalModel", MODEL)
+    app = ui.start_app()
+    main = app.window("Tessal")
+    ui.find(main, None, "Development task")
+
+    # The inspector, from the keyboard.
+    ui.key("ctrl+alt+i")
+    ui.find(main, "push button", "Open project…")
+    for tab in ("Files", "Changes", "Activity"):
+        ui.find(main, "page tab", tab)
+    divider = ui.find(main, "slider", "Show file inspector")
+    ui.wait_for(lambda: value(divider) == 330, what="the inspector at its ideal width")
+    divider.focus()
+    ui.key("Left")
+    ui.key("Left")
+    ui.wait_for(lambda: value(divider) == 290, what="the inspector narrowed by two steps")
+    ui.key("Right")
+    ui.wait_for(lambda: value(divider) == 310, what="the inspector widened by one step")
+    ui.find(main, "page tab", "Changes").press()
+    ui.screenshot("inspector", main)
+
+    # The sidebar hides from the toolbar and comes back.
+    ui.find(main, "push button", "Hide sidebar").press()
+    ui.wait_gone(main, "slider", "Projects")
+    ui.find(main, "push button", "Show sidebar").press()
+    ui.find(main, "slider", "Projects")
+
+    # The command output below the chat.
+    ui.key("ctrl+grave")
+    ui.find(main, None, "Command output will appear here when the agent runs a check.")
+    terminal = ui.find(main, "slider", "Terminal")
+    ui.wait_for(lambda: value(terminal) == 195, what="the terminal at its default height")
+    terminal.focus()
+    ui.key("Up")
+    ui.wait_for(lambda: value(terminal) == 215, what="the terminal one step higher")
+    ui.screenshot("terminal", main)
+    ui.find(main, "push button", "Close terminal").press()
+    ui.wait_gone(main, "slider", "Terminal")
+
+    # Ctrl+Alt+I again hides the inspector.
+    ui.key("ctrl+alt+i")
+    ui.wait_gone(main, "push button", "Open project…")
+    ui.screenshot("panels closed", main)
+    returncode, _ = app.terminate()
+    assert returncode == 0
