@@ -27,7 +27,7 @@ def test_inspector_sidebar_and_terminal_open_resize_and_close():
     ui.key("ctrl+alt+i")
     ui.find(main, "push button", "Open project…")
     for tab in ("Files", "Changes", "Activity"):
-        ui.find(main, "page tab", tab)
+        ui.find(main, "push button", tab)
     divider = ui.find(main, "slider", "Show file inspector")
     ui.wait_for(lambda: value(divider) == 330, what="the inspector at its ideal width")
     divider.focus()
@@ -36,12 +36,12 @@ def test_inspector_sidebar_and_terminal_open_resize_and_close():
     ui.wait_for(lambda: value(divider) == 290, what="the inspector narrowed by two steps")
     ui.key("Right")
     ui.wait_for(lambda: value(divider) == 310, what="the inspector widened by one step")
-    ui.find(main, "page tab", "Changes").press()
+    ui.find(main, "push button", "Changes").press()
     ui.screenshot("inspector", main)
 
     # The sidebar hides from the toolbar and comes back.
     ui.find(main, "push button", "Hide sidebar").press()
-    ui.wait_gone(main, "slider", "Projects")
+    ui.wait_gone(main, "slider", "Projects", showing=True)
     ui.find(main, "push button", "Show sidebar").press()
     ui.find(main, "slider", "Projects")
 
@@ -55,11 +55,11 @@ def test_inspector_sidebar_and_terminal_open_resize_and_close():
     ui.wait_for(lambda: value(terminal) == 215, what="the terminal one step higher")
     ui.screenshot("terminal", main)
     ui.find(main, "push button", "Close terminal").press()
-    ui.wait_gone(main, "slider", "Terminal")
+    ui.wait_gone(main, "slider", "Terminal", showing=True)
 
     # Ctrl+Alt+I again hides the inspector.
     ui.key("ctrl+alt+i")
-    ui.wait_gone(main, "push button", "Open project…")
+    ui.wait_gone(main, "push button", "Open project…", showing=True)
     ui.screenshot("panels closed", main)
     returncode, _ = app.terminate()
     assert returncode == 0

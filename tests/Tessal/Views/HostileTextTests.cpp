@@ -111,6 +111,8 @@ const std::vector<HostileView>& hostileViews() {
              return QVariantMap{{"changes", QVariantList{change}}, {"diffMode", QStringLiteral("Before")}};
          }},
         {"qrc:/Tessal/qml/Inspector/CommandOutputPanel.qml", [](const QString&) { return QVariantMap(); }},
+        // The tracked reply of the chat below: its timeline and helpers.
+        {"qrc:/Tessal/qml/Activity/ActivityPanel.qml", [](const QString&) { return QVariantMap(); }},
     };
     return views;
 }
@@ -126,6 +128,7 @@ void fillSendingState(AppModel& model, const QString& hostile) {
     ASSERT_TRUE(started);
     model.appendToken(text, started->identity.conversationID, started->identity.messageID);
     model.recordActivity(text, text, started->identity.conversationID, started->identity.messageID);
+    model.openActivity(started->identity.conversationID, started->identity.messageID, std::nullopt, std::nullopt);
     model.composer()->setDraft(text);
     model.setStatusMessage(text);
     model.setErrorMessage(text);

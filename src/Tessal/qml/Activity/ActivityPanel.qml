@@ -74,16 +74,9 @@ Rectangle {
                     text: modelData ? Texts.get("trackingSubagents", "Subagents") : Texts.get("trackingTitle", "Activity")
                     focusPolicy: Qt.StrongFocus
                     padding: 4
-                    checkable: true
-                    checked: selected
-                    onClicked: {
-                        panelState.showsSubagents = modelData
-                        checked = Qt.binding(() => selected)
-                    }
+                    onClicked: panelState.showsSubagents = modelData
                     Accessible.role: Accessible.PageTab
                     Accessible.name: text
-                    Accessible.checkable: true
-                    Accessible.checked: selected
                     Accessible.selected: selected
                     Accessible.onPressAction: clicked()
                     background: Rectangle {

@@ -154,9 +154,6 @@ Item {
                     spacing: 2
                     Accessible.role: Accessible.PageTabList
                     Accessible.name: Texts.get("appInspectorView", "View")
-                    ButtonGroup {
-                        id: modeGroup
-                    }
                     Repeater {
                         model: [{ mode: "Diff", key: "appInspectorDiff" },
                                 { mode: "Before", key: "appInspectorBefore" },
@@ -165,7 +162,6 @@ Item {
                             required property var modelData
                             readonly property bool selected: view.diffMode === modelData.mode
                             objectName: "diffMode" + modelData.mode
-                            ButtonGroup.group: modeGroup
                             text: Texts.get(modelData.key, modelData.mode)
                             font.pixelSize: 10
                             foreground: selected ? AppPalette.text : AppPalette.muted
@@ -173,11 +169,8 @@ Item {
                             rightPadding: 8
                             topPadding: 3
                             bottomPadding: 3
-                            checkable: true
-                            checked: selected
                             Accessible.role: Accessible.PageTab
-                            Accessible.checkable: true
-                            Accessible.checked: selected
+                            Accessible.selected: selected
                             background: Rectangle {
                                 implicitHeight: 22
                                 radius: 5
@@ -187,7 +180,6 @@ Item {
                             }
                             onClicked: {
                                 view.diffMode = modelData.mode
-                                checked = Qt.binding(() => selected)
                             }
                         }
                     }

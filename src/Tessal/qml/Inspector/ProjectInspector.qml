@@ -45,11 +45,6 @@ Rectangle {
                 spacing: 2
                 Accessible.role: Accessible.PageTabList
                 Accessible.name: Texts.get("appInspectorTitle", "Inspector")
-
-                ButtonGroup {
-                    id: tabGroup
-                    exclusive: true
-                }
                 Repeater {
                     model: [{ tab: "Files", key: "appInspectorFiles", fallback: "Files" },
                             { tab: "Changes", key: "appInspectorChanges", fallback: "Changes" },
@@ -58,7 +53,6 @@ Rectangle {
                         required property var modelData
                         readonly property bool selected: inspector.tab === modelData.tab
                         objectName: "inspectorTab" + modelData.tab
-                        ButtonGroup.group: tabGroup
                         text: modelData.tab === "Changes" && inspector.changeCount > 0
                               ? Texts.get("appInspectorChangesCount", "Changes %d")
                                     .replace("%d", inspector.changeCount.toLocaleString(Texts.locale(), "f", 0))
@@ -70,11 +64,8 @@ Rectangle {
                         rightPadding: 10
                         topPadding: 4
                         bottomPadding: 4
-                        checkable: true
-                        checked: selected
                         Accessible.role: Accessible.PageTab
-                        Accessible.checkable: true
-                        Accessible.checked: selected
+                        Accessible.selected: selected
                         background: Rectangle {
                             implicitHeight: 24
                             radius: 5
@@ -84,7 +75,6 @@ Rectangle {
                         }
                         onClicked: {
                             inspector.tabChosen(inspector.parsedTab(modelData.tab))
-                            checked = Qt.binding(() => selected)
                         }
                     }
                 }

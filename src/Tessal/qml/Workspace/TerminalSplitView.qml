@@ -94,6 +94,10 @@ Item {
             handle: Item {}
             Keys.onUpPressed: split.step(1)
             Keys.onDownPressed: split.step(-1)
+            // The range moves with the space: the shown size is set again after it, since the
+            // slider clamps its value to the range of the moment.
+            onFromChanged: value = split.shownPanelHeight
+            onToChanged: value = split.shownPanelHeight
             Binding on value {
                 value: split.shownPanelHeight
             }

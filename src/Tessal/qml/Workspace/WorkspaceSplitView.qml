@@ -138,6 +138,10 @@ Item {
                 // must never overwrite the preferred width. Right widens, Left narrows.
                 Keys.onRightPressed: split.step(1)
                 Keys.onLeftPressed: split.step(-1)
+                // The range moves with the space: the shown size is set again after it, since the
+                // slider clamps its value to the range of the moment.
+                onFromChanged: value = split.shownPanelWidth
+                onToChanged: value = split.shownPanelWidth
                 Binding on value {
                     value: split.shownPanelWidth
                 }
