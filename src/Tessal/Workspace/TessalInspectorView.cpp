@@ -156,12 +156,7 @@ void TessalInspectorView::refresh() {
 }
 
 void TessalInspectorView::openFile(const QString& path) {
-    if (!model_) return;
-    for (const auto& file : model_->inspector()->developmentFiles) {
-        if (file.path != path.toStdString()) continue;
-        model_->openProjectFile(file);
-        return;
-    }
+    if (model_) model_->openProjectFile(path.toStdString());
 }
 
 void TessalInspectorView::closePreview() {

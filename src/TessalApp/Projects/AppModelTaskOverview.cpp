@@ -43,7 +43,7 @@ void AppModel::openOverviewOutput(const std::string& path, const TessalTaskOverv
     const auto& files = inspector_->developmentFiles;
     const auto file = std::find_if(files.begin(), files.end(), [&](const auto& entry) { return entry.path == path; });
     if (file != files.end()) {
-        const DevelopmentFile listed = *file;
+        const std::string listed = file->path;
         openOverviewInspector(ProjectInspectorTab::files, context);
         openProjectFile(listed);
         return;

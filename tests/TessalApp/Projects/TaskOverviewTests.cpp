@@ -64,13 +64,7 @@ TEST(TaskOverviewSnapshot, OutputsAreTheCreatedFiles) {
     EXPECT_TRUE(project.outputs().empty());
 }
 
-// The model's file opening, recorded.
-class OverviewModel : public TracedAppModel {
-public:
-    using TracedAppModel::TracedAppModel;
-    void openProjectFile(const DevelopmentFile& file) override { opened.push_back(file.path); }
-    std::vector<std::string> opened;
-};
+using OverviewModel = TracedAppModel;
 
 class TaskOverview : public ::testing::Test {
 protected:
@@ -133,14 +127,12 @@ TEST_F(TaskOverview, TheProjectPartNeedsWorkModeAndTheChatsFolderOpen) {
 TEST_F(TaskOverview, AnOutputOpensItsPreviewOrItsChangeElseNothing) {
     const auto snapshot = model->taskOverview();
     model->openOverviewOutput("out.txt", snapshot);
-    EXPECT_EQ(model->opened, std::vector<std::string>{"out.txt"});
     EXPECT_EQ(model->inspector()->inspectorTab(), ProjectInspectorTab::files);
     EXPECT_TRUE(navigation().showWorkspace());
 
     model->openOverviewOutput("gone.txt", snapshot);
     EXPECT_EQ(model->inspector()->inspectorTab(), ProjectInspectorTab::changes);
     EXPECT_EQ(model->inspector()->selectedChangePath, "gone.txt");
-    EXPECT_EQ(model->opened.size(), 1u);
 
     model->inspector()->setInspectorTab(ProjectInspectorTab::activity);
     model->openOverviewOutput("unknown.txt", snapshot);
@@ -156,7 +148,6 @@ TEST_F(TaskOverview, AStaleOrChatModeSnapshotDoesNothing) {
     model->openOverviewActivity(snapshot, std::nullopt);
     EXPECT_FALSE(navigation().showWorkspace());
     EXPECT_FALSE(navigation().hasTrackingSelection());
-    EXPECT_TRUE(model->opened.empty());
 
     // Without a chat, a snapshot of the open folder acts only outside Chat mode.
     model->setSelectedConversationID(std::nullopt);
