@@ -63,3 +63,72 @@ def test_inspector_sidebar_and_terminal_open_resize_and_close():
     ui.screenshot("panels closed", main)
     returncode, _ = app.terminate()
     assert returncode == 0
+
+
+AGENT_MODEL = "devstral-small-2:24b"
+
+
+def status_text(main):
+    bars = main.find_all("status bar")
+    return bars[0].name if bars else ""
+
+
+def test_the_inspector_reviews_reverts_and_previews_an_agent_task():
+    demo = ui.profile_path("home") / "demo"
+    demo.mkdir()
+    (demo / "notes.md").write_text("Buy milk.\n")
+    ui.set_engine_models([f"{AGENT_MODEL}\t24B\tQ4_K_M"])
+    ui.set_default("selectedLocalModel", AGENT_MODEL)
+    ui.set_default("projectCommandApprovalMode", "fullAccess")
+    app = ui.start_app()
+    main = app.window("Tessal")
+    ui.find(main, None, "Work")
+    ui.key("ctrl+shift+o")
+    ui.find(main, None, "demo").press()
+    ui.click(ui.find(main, "push button", "Open project"))
+    ui.wait_for(lambda: len(list(demo.iterdir())) > 1, what="the project's starter files")
+    ui.wait_for(lambda: status_text(main) != "Opening project…", what="the project to open")
+
+    # The engine's task edits notes.md, creates out.txt and runs a command.
+    ui.engine_agent_steps([
+        {"tool": "read_file", "arguments": {"path": "notes.md"}},
+        {"tool": "write_file", "arguments": {"path": "notes.md", "content": "Buy milk and bread.\n"}},
+        {"tool": "write_file", "arguments": {"path": "out.txt", "content": "The output.\n"}},
+        {"tool": "run_command", "arguments": {"command": "printf 'line one\\n'"}},
+        {"reply": "Done."},
+    ])
+    field = ui.find(main, None, "Development task")
+    field.focus()
+    ui.type_text("Edit the notes")
+    ui.key("Return")
+    ui.wait_for(lambda: status_text(main).startswith("Finished"), what="the task to finish", timeout=60)
+
+    # Changes: two, notes.md first; Before, then Revert.
+    ui.key("ctrl+alt+i")
+    ui.find(main, "push button", "Changes 2").press()
+    ui.find(main, "push button", "Before").press()
+    ui.find(main, "push button", "Revert").press()
+    ui.wait_for(lambda: status_text(main) == "Reverted notes.md.", what="the revert's status line")
+    assert (demo / "notes.md").read_text() == "Buy milk.\n"
+    ui.find(main, "push button", "Changes 1")
+    ui.screenshot("inspector-changes", main)
+
+    # Files: find out.txt and preview it.
+    ui.find(main, "push button", "Files").press()
+    search = ui.find(main, None, "Find a file…")
+    search.focus()
+    ui.type_text("out")
+    ui.find(main, "push button", "out.txt").press()
+    ui.wait_for(lambda: any("The output." in element.text for element in main.find_all("text")),
+                what="the preview of out.txt")
+    ui.screenshot("inspector-files", main)
+    ui.find(main, "push button", "Back to files").press()
+
+    # The command output of the run.
+    ui.key("ctrl+grave")
+    ui.wait_for(lambda: any("line one" in element.text for element in main.find_all("text")),
+                what="the command's output in the terminal")
+    ui.screenshot("terminal", main)
+    ui.find(main, "push button", "Close terminal").press()
+    returncode, _ = app.terminate()
+    assert returncode == 0
