@@ -21,7 +21,14 @@ std::map<std::string, std::string, std::less<>> readTable(const std::filesystem:
         const Json parsed = json::parse(*bytes);
         if (!parsed.is_object()) return table;
         for (auto& [key, value] : parsed.items()) {
-            if (value.is_string()) table.emplace(key, value.get<std::string>());
+            if (value.is_string()) {
+                table.emplace(key, value.get<std::string>());
+            } else if (value.is_object()) {
+                // A text that follows a number: one form per plural category, found as
+                // "key#one", "key#few"...
+                for (auto& [category, form] : value.items())
+                    if (form.is_string()) table.emplace(key + "#" + category, form.get<std::string>());
+            }
         }
     } catch (const std::exception&) {
         log::error("localization", "A string table could not be read: " + file.string());

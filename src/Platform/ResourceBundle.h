@@ -14,7 +14,8 @@
 namespace tessal {
 
 // A folder of resources: `<name>.bundle/` with language folders `<lang>.lproj/`, each
-// holding the default string table `Localizable.json` (a flat object of key -> text).
+// holding the default string table `Localizable.json` (a flat object of key -> text, or
+// key -> {plural category -> text}, looked up as "key#category").
 // The bundle folder itself may hold a `Localizable.json` of its own.
 class ResourceBundle {
 public:

@@ -1,7 +1,73 @@
 #include "TessalApp/Activity/TessalDevelopmentEventText.h"
 
-namespace tessal {
+#include <optional>
+#include <string_view>
 
-std::string localizedMessage(const DevelopmentEvent& event) { return event.message; }
+#include "TessalApp/Core/TessalAppText.h"
 
-}  // namespace tessal
+namespace tessal::TessalDevelopmentEventText {
+namespace {
+
+using Kind = DevelopmentEvent::Kind;
+
+struct Text {
+    std::string_view key;
+    std::string_view fallback;
+};
+
+std::string lookUp(Text text) { return TessalAppText::string(text.key, text.fallback); }
+
+// Move, rename and trash: both the finish and the file change count as done.
+std::optional<Text> projectItemText(const DevelopmentEvent& event) {
+    if (!event.tool || event.failure) return std::nullopt;
+    const bool started = event.kind == Kind::toolStarted;
+    const bool done = event.kind == Kind::toolFinished || event.kind == Kind::fileChanged;
+    if (!started && !done) return std::nullopt;
+    const std::string& tool = *event.tool;
+    if (tool == "move_item")
+        return started ? Text{"projectItemMoving", "Moving item"} : Text{"projectItemMoved", "Item moved"};
+    if (tool == "rename_item")
+        return started ? Text{"projectItemRenaming", "Renaming item"} : Text{"projectItemRenamed", "Item renamed"};
+    if (tool == "trash_item")
+        return started ? Text{"projectItemTrashing", "Moving item to Trash"}
+                       : Text{"projectItemTrashed", "Item moved to Trash"};
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::string localizedMessage(const DevelopmentEvent& event) {
+    if (event.kind == Kind::status && event.message == DevelopmentEvent::taskCheckpointUnavailableMessage)
+        return lookUp({"statusTaskCheckpointUnavailable", "Task progress could not be saved"});
+    if (auto text = projectItemText(event)) return lookUp(*text);
+    if (!event.tool) return event.message;
+
+    // The first rule whose tool matches decides, even when the event itself keeps its
+    // own message (a failed finish, another kind).
+    const bool started = event.kind == Kind::toolStarted;
+    const bool finished = event.kind == Kind::toolFinished && !event.failure;
+    struct Rule {
+        std::string_view tool;
+        Text started;
+        Text finished;
+    };
+    static constexpr Rule rules[] = {
+        {"create_folder", {"folderCreating", "Creating folder"}, {"folderReady", "Folder is ready"}},
+        {"open_project_folder", {"handoffOpening", "Opening project…"}, {"folderReady", "Folder is ready"}},
+        {"parallel_tasks",
+         {"trackingParallelStarted", "Running parallel helpers"},
+         {"trackingParallelFinished", "Parallel helpers finished"}},
+        {"request_user_input",
+         {"questionWaitingForAnswer", "Waiting for your answer"},
+         {"questionAnswerReceived", "Your answer was received"}},
+    };
+    for (const Rule& rule : rules) {
+        if (*event.tool != rule.tool) continue;
+        if (started) return lookUp(rule.started);
+        if (finished) return lookUp(rule.finished);
+        return event.message;
+    }
+    return event.message;
+}
+
+}  // namespace tessal::TessalDevelopmentEventText

@@ -44,8 +44,10 @@
 #include "TessalApp/Models/TessalComposerModelMenuPresentation.h"
 #include "TessalApp/Models/TessalModelFeatureState.h"
 #include "TessalApp/Models/TessalModelRankingPresentation.h"
+#include "TessalApp/Projects/TessalTaskOverviewSnapshot.h"
 #include "TessalApp/Projects/TessalWorkspaceInspectorState.h"
 #include "TessalApp/Projects/TessalWorkspaceState.h"
+#include "TessalApp/Projects/TessalWorkspaceToolAvailability.h"
 #include "TessalApp/Sending/TessalAgentToolTable.h"
 #include "TessalConversation/History/Conversation.h"
 #include "TessalConversation/Interactions/TessalConversationInteractions.h"
@@ -117,6 +119,10 @@ class AppModel : public QObject {
     Q_PROPERTY(tessal::TessalConversationMessagesModel* selectedMessages READ selectedMessages CONSTANT)
     Q_PROPERTY(bool canSend READ canSend NOTIFY revisionChanged)
     Q_PROPERTY(bool isConversationModeLocked READ isConversationModeLocked NOTIFY revisionChanged)
+    // The side panel and the workspace tools (Projects/AppModelInspector.cpp).
+    Q_PROPERTY(bool isWorkspaceInspectorVisible READ isWorkspaceInspectorVisible NOTIFY revisionChanged)
+    Q_PROPERTY(bool canToggleWorkspaceInspector READ canToggleWorkspaceInspector NOTIFY revisionChanged)
+    Q_PROPERTY(bool projectToolsEnabled READ projectToolsEnabled NOTIFY revisionChanged)
     // Agent runs (Activity/): the approval and the question set on screen ({} when none),
     // and whether MCP connections may be changed now.
     Q_PROPERTY(QVariantMap commandApproval READ commandApprovalView NOTIFY revisionChanged)
@@ -422,6 +428,30 @@ public:
     virtual std::vector<Uuid> linkedChatReferenceIDs(std::string_view text,
                                                      const std::optional<Uuid>& excludingConversationID) const;
     virtual std::optional<std::string> linkedChatTitle(const Uuid& id) const;
+
+    // The side panel and the workspace tools (Projects/AppModelInspector.cpp): the panel
+    // shows while an activity is tracked, else the inspector outside Chat mode while the
+    // user keeps it open.
+    bool isWorkspaceInspectorVisible() const;
+    bool canToggleWorkspaceInspector() const;
+    // Closes a tracked activity, else (outside Chat mode) opens or closes the inspector.
+    Q_INVOKABLE void toggleWorkspaceInspector();
+    TessalWorkspaceToolAvailability workspaceToolAvailability() const;
+    bool projectToolsEnabled() const { return workspaceToolAvailability().projectToolsEnabled; }
+    // "Model: %@. Effort: %@. Speed: %@." in the interface language.
+    Q_INVOKABLE QString workspaceInferenceSelection(const QString& modelLabel, const QString& effortTitle,
+                                                    const QString& speedTitle) const;
+    // The task overview (Projects/AppModelTaskOverview.cpp): its snapshot of the selected
+    // chat, and its actions, each only while the snapshot still describes the screen.
+    TessalTaskOverviewSnapshot taskOverview() const;
+    void openOverviewInspector(ProjectInspectorTab tab, const TessalTaskOverviewSnapshot& context);
+    void openOverviewOutput(const std::string& path, const TessalTaskOverviewSnapshot& context);
+    void openOverviewActivity(const TessalTaskOverviewSnapshot& context, const std::optional<Uuid>& subagentID);
+    // Whether a side chat may be opened from chat `id`; none can until side chats exist.
+    virtual bool canCreateSideChat(const Uuid& id) const {
+        (void)id;
+        return false;
+    }
 
     // Sub-models.
     TessalAppNavigationState* appNavigation() const { return appNavigation_; }

@@ -1,5 +1,8 @@
 #include "TessalApp/Core/TessalAppText.h"
 
+#include "Platform/Locale.h"
+#include "Platform/PluralRules.h"
+#include "Platform/ResourceBundle.h"
 #include "TessalLocalization/TessalSharedResources.h"
 
 namespace tessal::TessalAppText {
@@ -10,6 +13,31 @@ const TessalLocalizedBundle& bundle() {
 }
 
 std::string string(std::string_view key, std::string_view fallback) { return bundle().string(key, fallback); }
+
+std::string plural(std::string_view key, long long count, std::string_view one, std::string_view other,
+                   std::string_view language) {
+    const auto resolvedLanguage = tessalResourceLanguageFromRaw(language).value_or(TessalResourceLanguage::english);
+    const std::string_view code =
+        toRaw(resolvedLanguage == TessalResourceLanguage::system ? TessalResourceLanguage::english : resolvedLanguage);
+    const auto category = locale::pluralCategory(count, code);
+    std::string form;
+    // Only the language's own table counts: the English forms would pick the wrong
+    // category of another language.
+    const auto table = bundle().localized(resolvedLanguage, {});
+    const auto lookUp = [&](std::string_view name) {
+        std::string fullKey = std::string(key) + "#" + std::string(name);
+        std::string text = table ? table->localizedString(fullKey) : fullKey;
+        return text == fullKey ? std::string() : text;
+    };
+    form = lookUp(locale::toRaw(category));
+    if (form.empty()) form = lookUp("other");
+    if (form.empty())
+        form = std::string(locale::pluralCategory(count, "en") == locale::PluralCategory::one ? one : other);
+    const std::string number = locale::formatInteger(count, locale::interfaceLocaleId(code));
+    for (std::size_t at = form.find("%d"); at != std::string::npos; at = form.find("%d", at + number.size()))
+        form.replace(at, 2, number);
+    return form;
+}
 
 std::string automationDecisionCounts(int decisions, int total, int actions) {
     return bundle().format(

@@ -10,6 +10,7 @@
 #include "Platform/MainExecutor.h"
 #include "Platform/Task.h"
 #include "Platform/Text.h"
+#include "TessalApp/Activity/TessalStatusText.h"
 #include "TessalApp/Core/AppModel.h"
 #include "TessalApp/Core/TessalAppText.h"
 #include "TessalApp/Sending/TessalConversationInferenceSelection.h"
@@ -54,7 +55,7 @@ std::string joined(const std::vector<std::string>& parts, std::string_view separ
 
 // The request-context line of an activity: mode, connection, where it runs.
 std::string requestContextLine(const std::string& mode, const std::string& connection, const std::string& location) {
-    return TessalAppText::bundle().format("statusRequestContext", "%@ mode · %@ · %@", {mode, connection, location});
+    return TessalStatusText::requestContext(mode, connection, location);
 }
 
 std::optional<std::string> AppModel::developmentTaskFilename(const std::string& prompt) const {

@@ -45,4 +45,10 @@ QString TessalAppLocalization::string(const QString& key, const QString& fallbac
     return QString::fromStdString(TessalAppText::string(key.toStdString(), fallback.toStdString()));
 }
 
+QString TessalAppLocalization::plural(const QString& key, qint64 count, const QString& one, const QString& other,
+                                      int) const {
+    return QString::fromStdString(TessalAppText::plural(key.toStdString(), count, one.toStdString(),
+                                                        other.toStdString(), localeName().toStdString()));
+}
+
 }  // namespace tessal

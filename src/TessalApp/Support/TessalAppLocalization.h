@@ -32,6 +32,10 @@ public:
     // The application table's text of `key` in the current language, else English,
     // else `fallback`. Bindings pass `revision` along so that they follow a change.
     Q_INVOKABLE QString string(const QString& key, const QString& fallback, int revision = 0) const;
+    // The form of `key` that follows `count` in the current language, "%d" filled
+    // (TessalAppText::plural); `one` and `other` are the English fallbacks.
+    Q_INVOKABLE QString plural(const QString& key, qint64 count, const QString& one, const QString& other,
+                               int revision = 0) const;
 
 signals:
     void revisionChanged();

@@ -117,6 +117,31 @@ const std::vector<HostileView>& hostileViews() {
          }},
         {"qrc:/Tessal/qml/Models/ModelScoreLabel.qml", [](const QString&) { return QVariantMap(); }},
         {"qrc:/Tessal/qml/Sidebar/SidebarView.qml", [](const QString&) { return QVariantMap(); }},
+        // The workspace's panels: a project file named and holding markup, a diff with it.
+        {"qrc:/Tessal/qml/Inspector/ProjectInspector.qml",
+         [](const QString&) {
+             return QVariantMap{{"changeCount", 3}};
+         }},
+        {"qrc:/Tessal/qml/Inspector/ProjectChangesView.qml",
+         [](const QString& hostile) {
+             const QVariantMap change{{"path", hostile + QStringLiteral(".md")},
+                                      {"before", hostile},
+                                      {"after", QStringLiteral("<b>") + hostile},
+                                      {"unifiedDiff", QStringLiteral("--- a/x\n+++ b/x\n@@ -1 +1 @@\n-<b>") + hostile +
+                                                          QStringLiteral("\n+") + hostile + QStringLiteral("\n")}};
+             return QVariantMap{
+                 {"changes",
+                  QVariantList{change, QVariantMap{{"path", hostile}, {"after", hostile}, {"unifiedDiff", hostile}}}}};
+         }},
+        {"qrc:/Tessal/qml/Inspector/ProjectChangesView.qml",
+         [](const QString& hostile) {
+             const QVariantMap change{
+                 {"path", hostile}, {"before", hostile}, {"after", hostile}, {"unifiedDiff", hostile}};
+             return QVariantMap{{"changes", QVariantList{change}}, {"diffMode", QStringLiteral("Before")}};
+         }},
+        {"qrc:/Tessal/qml/Inspector/CommandOutputPanel.qml", [](const QString&) { return QVariantMap(); }},
+        // The tracked reply of the chat below: its timeline and helpers.
+        {"qrc:/Tessal/qml/Activity/ActivityPanel.qml", [](const QString&) { return QVariantMap(); }},
     };
     return views;
 }
@@ -132,6 +157,7 @@ void fillSendingState(AppModel& model, const QString& hostile) {
     ASSERT_TRUE(started);
     model.appendToken(text, started->identity.conversationID, started->identity.messageID);
     model.recordActivity(text, text, started->identity.conversationID, started->identity.messageID);
+    model.openActivity(started->identity.conversationID, started->identity.messageID, std::nullopt, std::nullopt);
     model.composer()->setDraft(text);
     model.setStatusMessage(text);
     model.setErrorMessage(text);
@@ -191,6 +217,12 @@ void showEverything(ViewHarness& views, const QString& hostile) {
         ASSERT_NE(item, nullptr) << view.url;
         item->window()->setTitle(hostile);
         EXPECT_TRUE(ViewHarness::render(*item->window())) << view.url;
+        // Command output with escapes and a direction override, as it came.
+        if (item->objectName() == QLatin1String("commandOutputPanel")) {
+            QMetaObject::invokeMethod(item, "appendOutput",
+                                      Q_ARG(QVariant, QStringLiteral("\x1b[31m$ printf\r\n\u202E") + hostile));
+            EXPECT_TRUE(ViewHarness::render(*item->window())) << view.url;
+        }
         // The popover and the model menu, open.
         if (item->objectName() == QLatin1String("inferenceSelectionButton") ||
             item->objectName() == QLatin1String("composerModelMenuButton")) {

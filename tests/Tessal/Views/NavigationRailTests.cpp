@@ -190,10 +190,18 @@ TEST_F(NavigationRail, TheWindowIsAsWideAsItsPageNeeds) {
     EXPECT_EQ(window->minimumWidth(), 982);
     navigation().setDestination(Destination::settings);
     EXPECT_EQ(window->minimumWidth(), 953);
-    content->setProperty("showSidebar", false);
+    // The window's commands hold its sidebar flag.
+    auto* commands = window->property("commands").value<QObject*>();
+    ASSERT_NE(commands, nullptr);
+    commands->setProperty("showSidebar", false);
     EXPECT_EQ(window->minimumWidth(), 953);
     navigation().setDestination(Destination::workspace);
     EXPECT_EQ(window->minimumWidth(), 720);
+    shell.model->composer()->setMode(ComposerMode::agent);
+    navigation().setShowWorkspace(true);
+    EXPECT_EQ(window->minimumWidth(), 873) << "the inspector beside the content";
+    commands->setProperty("showSidebar", true);
+    EXPECT_EQ(window->minimumWidth(), 1094);
     EXPECT_EQ(window->minimumHeight(), 600);
 }
 

@@ -42,9 +42,7 @@ std::map<std::string, std::string> lookups(const fs::path& folder, const std::st
     std::map<std::string, std::string> found;
     for (const auto& entry : fs::recursive_directory_iterator(folder)) {
         if (!entry.is_regular_file() || entry.path().extension() != extension) continue;
-        // Adjacent literals on separate lines are one text (the formatter splits long ones).
-        static const std::regex adjacentLiterals(R"re("[ \t]*\n\s*")re");
-        const std::string text = std::regex_replace(readFile(entry.path()), adjacentLiterals, "");
+        const std::string text = readFile(entry.path());
         for (auto it = std::sregex_iterator(text.begin(), text.end(), call); it != std::sregex_iterator(); ++it) {
             const std::string fallback = joinedLiterals((*it)[2].str());
             const auto [place, added] = found.emplace((*it)[1].str(), fallback);
@@ -75,6 +73,15 @@ TEST(StringTables, EveryLookedUpKeyHasItsTextInEveryLanguage) {
         sourceRoot() / "src/TessalApp", ".cpp",
         std::regex(
             R"re(TessalAppText::(?:string|bundle\(\)\.format)\(\s*"([A-Za-z0-9]+)",\s*((?:"(?:[^"\\]|\\.)*"\s*)+))re"));
+    // Plural lookups: Texts.plural("key", count, "one", "other").
+    const auto plurals = lookups(sourceRoot() / "src/Tessal/qml", ".qml",
+                                 std::regex(R"re(Texts\.plural\("([A-Za-z0-9]+)",[^,]+,\s*("(?:[^"\\]|\\.)*"),)re"));
+    for (const auto& [key, one] : plurals) {
+        for (const char* language : {"en", "tr", "uk"})
+            EXPECT_TRUE(table(language).contains(key) && table(language).at(key).is_object())
+                << language << ": " << key;
+        EXPECT_EQ(json::optionalString(table("en").at(key), "one").value_or(""), one) << key;
+    }
     EXPECT_GT(views.size(), 15u);
     EXPECT_GT(model.size(), 3u);
     const Json english = table("en");
@@ -96,6 +103,21 @@ TEST(StringTables, TranslationsHoldTheSameKeysAndPlaceholders) {
         for (const auto& [key, value] : translated.items()) translatedKeys.insert(key);
         EXPECT_EQ(translatedKeys, englishKeys) << language;
         for (const auto& [key, value] : english.items()) {
+            if (value.is_object()) {
+                // Plural forms: every category the language's rules give for whole
+                // counts, each with the placeholders of the English "other".
+                const std::string source = value.at("other").get<std::string>();
+                ASSERT_TRUE(translated.contains(key) && translated.at(key).is_object()) << language << ": " << key;
+                const std::vector<std::string> categories = std::string(language) == "uk"
+                                                                ? std::vector<std::string>{"one", "few", "many"}
+                                                                : std::vector<std::string>{"one", "other"};
+                for (const auto& category : categories) {
+                    const auto form = json::optionalString(translated.at(key), category);
+                    ASSERT_TRUE(form) << language << ": " << key << "#" << category;
+                    EXPECT_EQ(placeholders(*form), placeholders(source)) << language << ": " << key;
+                }
+                continue;
+            }
             const auto text = json::optionalString(translated, key);
             if (!text) continue;
             const std::string source = value.get<std::string>();

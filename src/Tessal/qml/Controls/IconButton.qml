@@ -16,6 +16,8 @@ AbstractButton {
     // A filled circle behind the symbol (round buttons of the composer), else nothing.
     property color fill: "transparent"
     property bool round: false
+    // Draws the symbol flipped left to right (the sidebar symbol).
+    property bool mirrorSymbol: false
 
     hoverEnabled: true
     focusPolicy: Qt.StrongFocus
@@ -33,6 +35,10 @@ AbstractButton {
             font.pixelSize: control.symbolSize
             width: control.round ? control.width : implicitWidth
             height: control.round ? control.height : implicitHeight
+            transform: Scale {
+                xScale: control.mirrorSymbol ? -1 : 1
+                origin.x: control.round ? control.width / 2 : implicitWidth / 2
+            }
         }
         Text {
             anchors.verticalCenter: parent.verticalCenter

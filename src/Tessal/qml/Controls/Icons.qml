@@ -35,16 +35,30 @@ QtObject {
         "arrow.turn.down.right": "\ue5da", // subdirectory_arrow_right
         "arrow.right.to.line": "\ue7f5",  // keyboard_tab
         "exclamationmark.circle": "\ue001", // error_outline
-        "folder": "\ue2c7",              // folder
-        "folder.fill": "\ue2c8",         // folder_open
-        "pencil": "\ue3c9",              // edit
-        "terminal": "\ueb8e",            // terminal
-        "bubble.left": "\ue0cb",         // chat_bubble_outline
-        "person.2": "\ue7ef",            // group
-        "wrench": "\ue869",              // build
-        "pin.fill": "\uf10d",            // push_pin
-        "square.and.pencil": "\ue745",   // edit_note
-        "plus": "\ue145"                 // add
+        "folder": "\ue2c7", // folder
+        "folder.fill": "\ue2c8", // folder_open
+        "pencil": "\ue3c9", // edit
+        "terminal": "\ueb8e", // terminal
+        "bubble.left": "\ue0cb", // chat_bubble_outline
+        "person.2": "\ue7ef", // group
+        "wrench": "\ue869", // build
+        "pin.fill": "\uf10d", // push_pin
+        "square.and.pencil": "\ue745", // edit_note
+        "plus": "\ue145", // add
+        "sidebar.left": "\uf114", // view_sidebar (drawn mirrored)
+        "arrow.triangle.branch": "\ue97a", // account_tree
+        "pencil.circle": "\ue9a2", // drive_file_rename_outline
+        "plus.circle": "\ue148", // add_circle_outline
+        "doc.text": "\ue873", // description
+        "curlybraces": "\uead3", // data_object
+        "swift": "\ue86f", // code
+        "chevron.left": "\ue5cb", // chevron_left
+        "circle.dotted": "\uef64", // pending
+        "list.bullet.rectangle": "\ue0ee", // list_alt
+        "chevron.left.forwardslash.chevron.right": "\ue86f", // code
+        "stop.circle": "\uef71", // stop_circle
+        "photo": "\ue410", // photo
+        "slider.horizontal.3": "\ue429" // tune
     })
 
     readonly property FontLoader loader: FontLoader {

@@ -10,7 +10,7 @@ MenuItem {
     property string shortcutText: ""
 
     font.pixelSize: 13
-    leftPadding: 12
+    leftPadding: checkable ? 30 : 12
     rightPadding: 12
     topPadding: 6
     bottomPadding: 6
@@ -43,6 +43,15 @@ MenuItem {
             color: AppPalette.muted
             Accessible.ignored: true
         }
+    }
+
+    // A check mark before the text of a checkable item.
+    indicator: IconGlyph {
+        x: 8
+        y: (control.height - height) / 2
+        visible: control.checkable && control.checked
+        symbol: "checkmark"
+        font.pixelSize: 15
     }
 
     background: Rectangle {

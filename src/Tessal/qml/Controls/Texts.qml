@@ -13,6 +13,14 @@ QtObject {
         const localization = App.localization
         return localization ? localization.string(key, fallback, localization.revision) : fallback
     }
+    // The form of `key` that follows `count` ("%d files"), by the plural rules of the
+    // interface language; `one` and `other` are the English fallbacks.
+    function plural(key, count, one, other) {
+        const localization = App.localization
+        if (!localization)
+            return (count === 1 ? one : other).replace("%d", count)
+        return localization.plural(key, count, one, other, localization.revision)
+    }
     // `text` in upper case; Turkish dotted and dotless i keep their own capitals.
     function upperCase(text) {
         const localization = App.localization

@@ -7,6 +7,26 @@ import Tessal
 QtObject {
     readonly property var model: App.model
     readonly property var navigation: model ? model.appNavigation : null
+    readonly property bool isChat: model !== null && model.composer.mode === "Chat"
+
+    // The window's project sidebar, and the command output below the conversation (the
+    // inspector's; never shown in Chat mode).
+    property bool showSidebar: true
+    readonly property bool showTerminal: model !== null && model.inspector.showTerminal
+    readonly property bool canToggleInspector: model !== null && model.canToggleWorkspaceInspector
+    readonly property bool isInspectorVisible: model !== null && model.isWorkspaceInspectorVisible
+
+    function toggleSidebar() {
+        showSidebar = !showSidebar
+    }
+    function toggleInspector() {
+        if (canToggleInspector)
+            model.toggleWorkspaceInspector()
+    }
+    function toggleTerminal() {
+        if (model && !isChat)
+            model.inspector.showTerminal = !showTerminal
+    }
 
     function newTask() {
         if (model && !model.isShuttingDown)

@@ -3,7 +3,7 @@ import Tessal
 
 // The menu bar of the main and conversation windows: the application menu (settings,
 // the model, plug-in and schedule commands, quit) and the File menu (new task, choose
-// workspace). The "Tabs" menu of the workspace tab commands comes with the workspace
+// workspace) and the View menu (sidebar, inspector, terminal). The "Tabs" menu of the workspace tab commands comes with the workspace
 // tabs. The shortcuts themselves are AppShortcuts'.
 SafeMenuBar {
     required property AppCommands commands
@@ -57,6 +57,39 @@ SafeMenuBar {
             text: Texts.get("generalChooseWorkspace", "Choose Workspace…")
             shortcutText: "Ctrl+Shift+O"
             onTriggered: commands.chooseWorkspace()
+        }
+    }
+    SafeMenu {
+        objectName: "viewMenu"
+        title: Texts.get("menuView", "View")
+
+        SafeMenuItem {
+            objectName: "menuToggleSidebar"
+            text: commands.showSidebar ? Texts.get("workspaceHideSidebar", "Hide sidebar")
+                                       : Texts.get("workspaceShowSidebar", "Show sidebar")
+            shortcutText: "Ctrl+Alt+S"
+            onTriggered: commands.toggleSidebar()
+        }
+        SafeMenuItem {
+            objectName: "menuToggleInspector"
+            text: commands.isInspectorVisible ? Texts.get("headerHideInspector", "Hide inspector")
+                                              : Texts.get("headerShowInspector", "Show inspector")
+            shortcutText: "Ctrl+Alt+I"
+            enabled: commands.canToggleInspector
+            onTriggered: commands.toggleInspector()
+        }
+        SafeMenuItem {
+            objectName: "menuShowTerminal"
+            text: Texts.get("settingsTerminal", "Show terminal output")
+            shortcutText: "Ctrl+`"
+            checkable: true
+            checked: commands.showTerminal
+            enabled: !commands.isChat
+            // The item toggles itself; the window's flag stays the one source.
+            onTriggered: {
+                commands.toggleTerminal()
+                checked = Qt.binding(() => commands.showTerminal)
+            }
         }
     }
 }

@@ -14,6 +14,22 @@ Item {
         sequence: "Ctrl+Shift+O"
         onActivated: commands.chooseWorkspace()
     }
+    // The View menu. Not Ctrl+Alt+L or Ctrl+Shift+U: the screen lock and the input
+    // method take them.
+    Shortcut {
+        sequence: "Ctrl+Alt+S"
+        onActivated: commands.toggleSidebar()
+    }
+    Shortcut {
+        sequence: "Ctrl+Alt+I"
+        enabled: commands.canToggleInspector
+        onActivated: commands.toggleInspector()
+    }
+    Shortcut {
+        sequence: "Ctrl+`"
+        enabled: !commands.isChat
+        onActivated: commands.toggleTerminal()
+    }
     Shortcut {
         sequence: "Ctrl+,"
         onActivated: commands.settings()

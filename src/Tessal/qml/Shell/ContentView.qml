@@ -10,10 +10,10 @@ Item {
 
     readonly property var model: App.model
     readonly property var navigation: model ? model.appNavigation : null
-    // Whether the project sidebar is shown; the workspace toolbar toggles it once it exists.
-    property bool showSidebar: true
-    // There is no project inspector yet, so it is never visible.
-    readonly property bool isWorkspaceInspectorVisible: false
+    // The window's commands, which hold its sidebar and terminal flags.
+    property AppCommands commands: AppCommands {}
+    readonly property bool showSidebar: commands.showSidebar
+    readonly property bool isWorkspaceInspectorVisible: model !== null && model.isWorkspaceInspectorVisible
     readonly property int minimumWidth: {
         if (!navigation)
             return 720
@@ -31,8 +31,8 @@ Item {
         color: AppPalette.canvas
     }
 
-    // The window toolbar (the workspace toolbar and, on the workspace page, the tools
-    // button) goes above this row, on the rail's background.
+    // The rail beside the window's toolbar (the workspace toolbar; the tools button comes
+    // after it) and the page.
     RowLayout {
         anchors.fill: parent
         spacing: 0
@@ -40,12 +40,23 @@ Item {
         NavigationRail {
             Layout.fillHeight: true
         }
-        Loader {
-            objectName: "destinationPage"
+        ColumnLayout {
             Layout.fillWidth: true
             Layout.fillHeight: true
-            sourceComponent: root.navigation && root.navigation.destination === Navigation.settings
-                             ? settingsPage : destinationContent
+            spacing: 0
+
+            WorkspaceToolbar {
+                objectName: "workspaceToolbar"
+                Layout.fillWidth: true
+                commands: root.commands
+            }
+            Loader {
+                objectName: "destinationPage"
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                sourceComponent: root.navigation && root.navigation.destination === Navigation.settings
+                                 ? settingsPage : destinationContent
+            }
         }
     }
 
@@ -56,7 +67,7 @@ Item {
     Component {
         id: destinationContent
         DestinationContent {
-            showSidebar: root.showSidebar
+            commands: root.commands
             isWorkspaceInspectorVisible: root.isWorkspaceInspectorVisible
         }
     }

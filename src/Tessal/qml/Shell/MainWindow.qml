@@ -21,6 +21,7 @@ TessalWindow {
         id: content
         objectName: "contentView"
         anchors.fill: parent
+        commands: window.commands
     }
 
     // The folder chooser the model asks for ("Choose Workspace…"): it answers with the

@@ -3,19 +3,73 @@ import QtQuick.Layouts
 import Tessal
 
 // The conversation tab: the workspace header (until the conversation's mode is fixed),
-// the terminal split (outside chat mode, while the inspector's terminal is on), the
-// inspector or activity split (while the inspector is visible) around the conversation.
-// Header, terminal and inspector are not built yet; their conditions are noted where they go.
+// then the terminal split (its command output shown outside Chat mode while the terminal
+// is on) around the inspector split, which shows the activity panel while an activity is
+// tracked, else the project inspector, beside the conversation.
 ColumnLayout {
+    id: workspace
+
+    property AppCommands commands: AppCommands {}
+    readonly property var model: App.model
+    readonly property bool isChat: model !== null && model.composer.mode === "Chat"
+
     spacing: 0
 
+    InspectorView {
+        id: inspectorView
+        appModel: App.model
+    }
+
     // The workspace header, hidden while AppModel.isConversationModeLocked.
-    // The terminal split around the rest: presented when the composer mode is not chat and
-    // AppModel.inspector.showTerminal is on.
-    // The inspector split (260 to 640 pixels, ideal 330, content at least 560): the
-    // activity panel while a tracking selection exists, else the project inspector.
-    WorkspaceContent {
+    TerminalSplitView {
+        objectName: "terminalSplit"
         Layout.fillWidth: true
         Layout.fillHeight: true
+        isPresented: inspectorView.showTerminal && !workspace.isChat
+
+        panelContent: CommandOutputPanel {
+            id: terminal
+            // Another chat's recording is hidden, and shown again on return.
+            readonly property bool showsRecording: inspectorView.showsDevelopmentOutput
+            anchors.fill: parent
+            onShowsRecordingChanged: resetOutput(inspectorView.terminalText())
+            onClearRequested: inspectorView.clearTerminal()
+            onCloseRequested: inspectorView.showTerminal = false
+            Component.onCompleted: showInitial(inspectorView.terminalText())
+
+            Connections {
+                target: inspectorView
+                function onTerminalOutputAppended(text) { terminal.appendOutput(text) }
+                function onTerminalOutputReset() { terminal.resetOutput(inspectorView.terminalText()) }
+            }
+        }
+
+        WorkspaceSplitView {
+            objectName: "inspectorSplit"
+            anchors.fill: parent
+            kind: "inspector"
+            isPresented: workspace.model !== null && workspace.model.isWorkspaceInspectorVisible
+
+            panelContent: Loader {
+                anchors.fill: parent
+                sourceComponent: workspace.model && workspace.model.appNavigation.hasTrackingSelection
+                                 ? activityPanel : inspector
+            }
+
+            WorkspaceContent {
+                anchors.fill: parent
+            }
+        }
+    }
+
+    Component {
+        id: inspector
+        ProjectInspector {
+            view: inspectorView
+        }
+    }
+    Component {
+        id: activityPanel
+        ActivityPanel {}
     }
 }

@@ -7,7 +7,7 @@ import Tessal
 Loader {
     id: content
 
-    property bool showSidebar: true
+    property AppCommands commands: AppCommands {}
     property bool isWorkspaceInspectorVisible: false
     readonly property var navigation: App.model ? App.model.appNavigation : null
 
@@ -41,34 +41,25 @@ Loader {
 
     Component {
         id: workspacePage
-        RowLayout {
-            id: split
-            // The workspace keeps at least this much beside the project sidebar.
-            readonly property int minimumContentWidth: content.isWorkspaceInspectorVisible ? 821 : 560
-            spacing: 0
+        WorkspaceSplitView {
+            kind: "sidebar"
+            isPresented: content.commands.showSidebar
+            inspectorVisible: content.isWorkspaceInspectorVisible
 
-            // The project sidebar; it moves into the workspace split of 220 to 480 pixels
-            // that starts at 300.
-            Rectangle {
+            // The project sidebar, in the split of 220 to 480 pixels that starts at 300.
+            panelContent: Rectangle {
                 objectName: "projectSidebar"
-                visible: content.showSidebar
-                Layout.preferredWidth: Math.max(220, Math.min(300, split.width - 1 - split.minimumContentWidth))
-                Layout.fillHeight: true
+                anchors.fill: parent
                 color: AppPalette.surface
 
                 SidebarView {
                     anchors.fill: parent
                 }
             }
-            Rectangle {
-                visible: content.showSidebar
-                Layout.preferredWidth: 1
-                Layout.fillHeight: true
-                color: AppPalette.border
-            }
+
             WorkspaceView {
-                Layout.fillWidth: true
-                Layout.fillHeight: true
+                anchors.fill: parent
+                commands: content.commands
             }
         }
     }

@@ -7,10 +7,13 @@ import Tessal
 // conversation workspace. There are no workspace tabs yet, so the conversation tab is
 // always the selected one.
 ColumnLayout {
+    property AppCommands commands: AppCommands {}
+
     spacing: 0
 
     // The tab bar and the browser chrome go here.
     ConversationWorkspace {
+        commands: parent.commands
         Layout.fillWidth: true
         Layout.fillHeight: true
     }

@@ -1,0 +1,181 @@
+#include "Tessal/Workspace/TessalInspectorView.h"
+
+#include <filesystem>
+
+#include "TessalConversation/Runs/TessalForegroundRun.h"
+
+namespace tessal::workspace {
+namespace {
+
+using Tab = TessalWorkspaceInspectorState::Tab;
+
+QString tabName(Tab tab) {
+    switch (tab) {
+        case Tab::changes:
+            return QStringLiteral("Changes");
+        case Tab::activity:
+            return QStringLiteral("Activity");
+        case Tab::files:
+            break;
+    }
+    return QStringLiteral("Files");
+}
+
+}  // namespace
+
+TessalInspectorView::TessalInspectorView(QObject* parent) : QObject(parent) {}
+
+void TessalInspectorView::setAppModel(AppModel* model) {
+    if (model_ == model) return;
+    for (const auto& connection : connections_) disconnect(connection);
+    connections_.clear();
+    model_ = model;
+    if (model_) {
+        auto* inspector = model_->inspector();
+        connections_ = {
+            connect(inspector, &TessalWorkspaceInspectorState::changed, this, &TessalInspectorView::inspectorChanged),
+            connect(model_->workspaceState(), &TessalWorkspaceState::changed, this,
+                    &TessalInspectorView::inspectorChanged),
+            connect(model_, &AppModel::revisionChanged, this,
+                    [this] {
+                        if (canRevert() != canRevert_) {
+                            canRevert_ = canRevert();
+                            emit revertGateChanged();
+                        }
+                    }),
+            connect(inspector, &TessalWorkspaceInspectorState::terminalOutputAppended, this,
+                    &TessalInspectorView::terminalOutputAppended),
+            connect(inspector, &TessalWorkspaceInspectorState::terminalOutputReset, this,
+                    &TessalInspectorView::terminalOutputReset),
+            connect(inspector, &TessalWorkspaceInspectorState::developmentEventAppended, this,
+                    &TessalInspectorView::developmentEventAppended),
+            connect(inspector, &TessalWorkspaceInspectorState::developmentEventsDroppedFront, this,
+                    &TessalInspectorView::developmentEventsDroppedFront),
+            connect(inspector, &TessalWorkspaceInspectorState::developmentEventsReset, this,
+                    &TessalInspectorView::developmentEventsReset),
+        };
+        canRevert_ = canRevert();
+    }
+    emit appModelChanged();
+    inspectorChanged();
+    emit revertGateChanged();
+}
+
+void TessalInspectorView::inspectorChanged() {
+    if (!model_) return;
+    // The change list is rebuilt only when it changed: it holds whole file texts.
+    const auto& changes = model_->inspector()->developmentChanges;
+    if (changes != shownChanges_ || (changes.empty() && !changes_.isEmpty())) {
+        shownChanges_ = changes;
+        changes_.clear();
+        for (const auto& change : changes) {
+            QVariantMap row{{"path", QString::fromStdString(change.path)},
+                            {"after", QString::fromStdString(change.after)},
+                            {"unifiedDiff", QString::fromStdString(change.unifiedDiff)}};
+            if (change.before) row.insert("before", QString::fromStdString(*change.before));
+            changes_.push_back(row);
+        }
+    }
+    refilter();
+    emit changed();
+}
+
+void TessalInspectorView::refilter() {
+    const std::string query = model_->workspaceState()->searchText().toStdString();
+    files_.setFiles(model_->inspector()->filteredDevelopmentFiles(query));
+}
+
+QString TessalInspectorView::tab() const { return model_ ? tabName(model_->inspector()->inspectorTab()) : "Files"; }
+
+void TessalInspectorView::setTab(const QString& tab) {
+    if (!model_) return;
+    if (tab == QLatin1String("Files"))
+        model_->inspector()->setInspectorTab(Tab::files);
+    else if (tab == QLatin1String("Changes"))
+        model_->inspector()->setInspectorTab(Tab::changes);
+    else if (tab == QLatin1String("Activity"))
+        model_->inspector()->setInspectorTab(Tab::activity);
+}
+
+int TessalInspectorView::changeCount() const {
+    return model_ ? static_cast<int>(model_->inspector()->developmentChanges.size()) : 0;
+}
+
+QString TessalInspectorView::selectedChangePath() const {
+    if (!model_ || !model_->inspector()->selectedChangePath) return {};
+    return QString::fromStdString(*model_->inspector()->selectedChangePath);
+}
+
+void TessalInspectorView::setSelectedChangePath(const QString& path) {
+    if (!model_) return;
+    model_->inspector()->selectedChangePath = path.toStdString();
+    model_->inspector()->publish();
+}
+
+bool TessalInspectorView::canRevert() const {
+    return model_ && !model_->isGenerating() && !model_->foregroundRun()->isStoppingDevelopment();
+}
+
+int TessalInspectorView::fileCount() const {
+    return model_ ? static_cast<int>(model_->inspector()->developmentFiles.size()) : 0;
+}
+
+QString TessalInspectorView::folderName() const {
+    if (!model_) return {};
+    const std::string path = model_->workspaceState()->workspacePath().toStdString();
+    if (path.empty()) return {};
+    const std::filesystem::path folder(path);
+    return QString::fromStdString((folder.has_filename() ? folder : folder.parent_path()).filename().string());
+}
+
+QString TessalInspectorView::previewPath() const {
+    if (!model_ || !model_->inspector()->selectedProjectFilePath) return {};
+    return QString::fromStdString(*model_->inspector()->selectedProjectFilePath);
+}
+
+QString TessalInspectorView::previewText() const {
+    return model_ ? QString::fromStdString(model_->inspector()->projectFilePreview) : QString();
+}
+
+bool TessalInspectorView::showTerminal() const { return model_ && model_->inspector()->showTerminal(); }
+
+void TessalInspectorView::setShowTerminal(bool show) {
+    if (model_) model_->inspector()->setShowTerminal(show);
+}
+
+bool TessalInspectorView::showsDevelopmentOutput() const {
+    return model_ && model_->inspector()->showsDevelopmentOutput();
+}
+
+void TessalInspectorView::revert(const QString& path) {
+    if (model_ && canRevert()) model_->revertChange(path);
+}
+
+void TessalInspectorView::refresh() {
+    if (model_) model_->refreshProject();
+}
+
+void TessalInspectorView::openFile(const QString& path) {
+    if (model_) model_->openProjectFile(path.toStdString());
+}
+
+void TessalInspectorView::closePreview() {
+    if (!model_) return;
+    model_->inspector()->selectedProjectFilePath.reset();
+    model_->inspector()->projectFilePreview.clear();
+    model_->inspector()->publish();
+}
+
+QString TessalInspectorView::terminalText() const { return model_ ? model_->inspector()->terminalText() : QString(); }
+
+void TessalInspectorView::clearTerminal() {
+    if (model_ && model_->inspector()->showsDevelopmentOutput()) model_->inspector()->clearTerminal();
+}
+
+int TessalInspectorView::eventCount() const { return model_ ? model_->inspector()->developmentEventCount() : 0; }
+
+QVariantMap TessalInspectorView::eventAt(int index) const {
+    return model_ ? model_->inspector()->developmentEventAt(index) : QVariantMap();
+}
+
+}  // namespace tessal::workspace

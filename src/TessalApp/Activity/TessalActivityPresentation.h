@@ -1,0 +1,68 @@
+#pragma once
+
+// The digest of one reply's activity log under the reply: explanation paragraphs and
+// groups of consecutive tool uses, the status line of a stopped or failed run, and
+// whether the full activity is worth a link. Also the two rules the activity views share:
+// a tool group's sentence and the entries the full trail lists. A pure value; callers
+// rebuild it when the log or the streaming flag changes (the reply text counts only for
+// a completed run). The full trail with its unfolded entries is TessalActivityTrailModel.
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "ModelDomain/Chat/ResponseActivity.h"
+#include "Platform/Uuid.h"
+
+namespace tessal {
+
+struct TessalActivityExplanation {
+    Uuid id;  // the entry it was made from
+    std::string text;
+    bool operator==(const TessalActivityExplanation&) const = default;
+};
+
+struct TessalActivityToolGroup {
+    Uuid id;  // the first entry's
+    std::vector<ResponseActivity::Entry> entries;
+    bool operator==(const TessalActivityToolGroup&) const = default;
+
+    // "Read files, ran commands": one phrase per category in the order of first
+    // occurrence, the first grapheme upper-cased; "Used tools" for no phrase.
+    std::string summary() const;
+};
+
+using TessalActivityBlock = std::variant<TessalActivityExplanation, TessalActivityToolGroup>;
+
+Uuid tessalActivityBlockID(const TessalActivityBlock& block);
+
+struct TessalActivityPresentation {
+    std::vector<TessalActivityBlock> blocks;
+    std::optional<ResponseActivity::Entry> currentStatus;
+    bool showsDetailsLink = false;
+
+    bool operator==(const TessalActivityPresentation&) const = default;
+
+    TessalActivityPresentation() = default;
+    TessalActivityPresentation(const ResponseActivity& activity, std::string_view response, bool isStreaming);
+
+    // The last explanation of a completed run when the trimmed reply begins with its
+    // trimmed detail; only that one explanation is ever compared.
+    static std::optional<Uuid> finalExplanationID(const ResponseActivity& activity, std::string_view response);
+};
+
+// The sentence of a group of entries (TessalActivityToolGroup::summary).
+std::string tessalActivityToolSummary(const std::vector<ResponseActivity::Entry>& entries);
+
+// The text with its first character fully upper-cased in the root locale ("i" gives "I"
+// in every interface language); the rest unchanged.
+std::string tessalUpperCasingFirstCharacter(std::string_view text);
+
+// The indexes of the entries the full trail lists: all, except the final explanation
+// that a completed run's `summary` (the reply text) already repeats.
+std::vector<std::size_t> tessalActivityTrailEntries(const ResponseActivity& activity,
+                                                    const std::optional<std::string_view>& summary);
+
+}  // namespace tessal

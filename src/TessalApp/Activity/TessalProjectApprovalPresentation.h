@@ -1,0 +1,33 @@
+#pragma once
+
+// The texts of the three approval modes and of the review the main window shows for a
+// waiting approval (title, confirm button, body), and the command text made safe to
+// read: invisible and direction-changing characters written as visible escapes, so the
+// text approved is the text run. The engine's own review reasons are
+// TessalProjectApprovalText.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "TessalCore/Steering/TessalProjectApprovalMode.h"
+#include "TessalCore/Tools/CommandApproval.h"
+
+namespace tessal::TessalProjectApprovalPresentation {
+
+std::string title(TessalProjectApprovalMode mode);
+std::string description(TessalProjectApprovalMode mode);
+// The symbol names of the icon table: hand.raised, eye, lock.shield.
+const char* symbol(TessalProjectApprovalMode mode);
+
+std::string reviewTitle(TessalDevelopmentApprovalAction action);
+std::string confirmationTitle(TessalDevelopmentApprovalAction action);
+// The workspace path enters only a command's review, the chat title only a move's.
+std::string reviewDetails(const CommandApproval& approval, const std::string& workspacePath,
+                          const std::optional<std::string>& conversationTitle);
+
+// Line feeds and tabs stay; every other control character and the format characters
+// U+200B-U+200F, U+202A-U+202E, U+2066-U+2069 and U+FEFF become "\u{202E}".
+std::string visibleCommand(std::string_view command);
+
+}  // namespace tessal::TessalProjectApprovalPresentation

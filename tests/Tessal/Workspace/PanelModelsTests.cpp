@@ -1,0 +1,106 @@
+#include <gtest/gtest.h>
+
+#include <QSignalSpy>
+
+#include "Tessal/Support/ShellTestSupport.h"
+#include "Tessal/Workspace/TessalActivityPanelState.h"
+#include "Tessal/Workspace/TessalProjectFileRows.h"
+
+// The inspector's file rows and symbols, the filter behind them, and the activity
+// panel's section, following and liveness rules.
+
+namespace tessal::workspace {
+namespace {
+
+std::vector<DevelopmentFile> files(std::initializer_list<const char*> paths) {
+    std::vector<DevelopmentFile> result;
+    for (const char* path : paths) result.push_back({path, 1});
+    return result;
+}
+
+std::vector<std::string> paths(const TessalProjectFileRows& rows) {
+    std::vector<std::string> result;
+    for (const auto& file : rows.files()) result.push_back(file.path);
+    return result;
+}
+
+TEST(FileIcon, MatchesSuffixesCaseSensitively) {
+    EXPECT_STREQ(fileIcon("App.swift"), "swift");
+    EXPECT_STREQ(fileIcon("config.yml"), "curlybraces");
+    EXPECT_STREQ(fileIcon("a.json"), "curlybraces");
+    EXPECT_STREQ(fileIcon("Cargo.toml"), "curlybraces");
+    EXPECT_STREQ(fileIcon("intro.md"), "doc.text");
+    EXPECT_STREQ(fileIcon("notes.MD"), "chevron.left.forwardslash.chevron.right");
+    EXPECT_STREQ(fileIcon("main.cpp"), "chevron.left.forwardslash.chevron.right");
+}
+
+TEST(FileRows, ANewListIsAppliedAsRemovalsAndInsertionsNeverAReset) {
+    tessal::test::ensureGuiApplication();
+    TessalProjectFileRows rows;
+    QSignalSpy resets(&rows, &QAbstractItemModel::modelReset);
+    QSignalSpy inserted(&rows, &QAbstractItemModel::rowsInserted);
+    QSignalSpy removed(&rows, &QAbstractItemModel::rowsRemoved);
+    rows.setFiles(files({"README.md", "docs/guide/intro.md", "src/main.cpp"}));
+    EXPECT_EQ(inserted.count(), 3);
+    // Narrowed by a search: two removals, nothing inserted.
+    rows.setFiles(files({"docs/guide/intro.md"}));
+    EXPECT_EQ(removed.count(), 2);
+    EXPECT_EQ(paths(rows), (std::vector<std::string>{"docs/guide/intro.md"}));
+    // Widened again: the rows come back in their places.
+    rows.setFiles(files({"README.md", "docs/guide/intro.md", "out.txt", "src/main.cpp"}));
+    EXPECT_EQ(paths(rows), (std::vector<std::string>{"README.md", "docs/guide/intro.md", "out.txt", "src/main.cpp"}));
+    // A moved file is taken out and put in again.
+    rows.setFiles(files({"src/main.cpp", "README.md"}));
+    EXPECT_EQ(paths(rows), (std::vector<std::string>{"src/main.cpp", "README.md"}));
+    EXPECT_EQ(resets.count(), 0);
+    EXPECT_EQ(rows.data(rows.index(0), TessalProjectFileRows::NameRole).toString(), QStringLiteral("main.cpp"));
+    EXPECT_TRUE(rows.data(rows.index(0), TessalProjectFileRows::ShowsPathRole).toBool());
+    EXPECT_FALSE(rows.data(rows.index(1), TessalProjectFileRows::ShowsPathRole).toBool());
+}
+
+TessalTrackingSelection selection(const Uuid& message, std::optional<Uuid> entry = std::nullopt) {
+    return {Uuid::random(), Uuid::random(), message, std::nullopt, entry};
+}
+
+TEST(ActivityPanelRules, ANewReplyOrAnEntryShowsActivityElseTheSectionStays) {
+    const Uuid message = Uuid::random();
+    const Uuid other = Uuid::random();
+    struct Case {
+        const char* name;
+        std::optional<TessalTrackingSelection> before;
+        std::optional<TessalTrackingSelection> after;
+        bool shows;
+        bool expected;
+    };
+    const Case cases[] = {
+        {"AnotherReply", selection(message), selection(other), true, false},
+        {"FromNothing", std::nullopt, selection(message), true, false},
+        {"ToNothing", selection(message), std::nullopt, true, false},
+        {"AnEntryOfTheSameReply", selection(message), selection(message, Uuid::random()), true, false},
+        {"BackKeepsTheHelperList", selection(message), selection(message), true, true},
+        {"BackKeepsActivity", selection(message), selection(message), false, false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(showsSubagentsAfter(c.before, c.after, c.shows), c.expected) << c.name;
+}
+
+TEST(ActivityPanelRules, FollowsTheEndOnlyWhileWorkingWithoutANamedEntry) {
+    using State = ResponseActivity::State;
+    const Uuid message = Uuid::random();
+    EXPECT_TRUE(followsEnd(State::working, std::nullopt));
+    EXPECT_TRUE(followsEnd(State::working, selection(message)));
+    EXPECT_FALSE(followsEnd(State::working, selection(message, Uuid::random())));
+    for (const auto state : {State::completed, State::stopped, State::failed})
+        EXPECT_FALSE(followsEnd(state, selection(message)));
+}
+
+TEST(ActivityPanelRules, TheHeaderIsLiveOnlyWhileEverythingHolds) {
+    using State = ResponseActivity::State;
+    EXPECT_TRUE(isHeaderLive(State::working, true, true, true));
+    EXPECT_FALSE(isHeaderLive(State::completed, true, true, true));
+    EXPECT_FALSE(isHeaderLive(State::working, false, true, true));
+    EXPECT_FALSE(isHeaderLive(State::working, true, false, true));
+    EXPECT_FALSE(isHeaderLive(State::working, true, true, false)) << "a run that is gone";
+}
+
+}  // namespace
+}  // namespace tessal::workspace

@@ -1,0 +1,194 @@
+#include <gtest/gtest.h>
+
+#include "TessalApp/Activity/ActivityTestSupport.h"
+#include "TessalApp/Activity/TessalDevelopmentEventText.h"
+#include "TessalApp/Activity/TessalProjectApprovalPresentation.h"
+#include "TessalApp/Activity/TessalStatusText.h"
+#include "TessalApp/Projects/TessalComposerProjectMenuPresentation.h"
+
+namespace tessal::test {
+namespace {
+
+using Kind = DevelopmentEvent::Kind;
+
+struct EventRow {
+    const char* name;
+    Kind kind;
+    std::string message;
+    std::optional<std::string> tool;
+    std::optional<std::string> failure;
+    const char* expected;
+};
+
+TEST(DevelopmentEventText, EveryRuleInOrder) {
+    ActivityLanguage language("en");
+    const std::string checkpoint(DevelopmentEvent::taskCheckpointUnavailableMessage);
+    const std::vector<EventRow> rows = {
+        {"checkpoint", Kind::status, checkpoint, std::nullopt, std::nullopt, "Task progress could not be saved"},
+        {"other status", Kind::status, "Saving", std::nullopt, std::nullopt, "Saving"},
+        {"checkpoint text of another kind", Kind::toolStarted, checkpoint, std::nullopt, std::nullopt,
+         "Task progress could not be saved"},
+        {"move started", Kind::toolStarted, "own", "move_item", std::nullopt, "Moving item"},
+        {"rename started", Kind::toolStarted, "own", "rename_item", std::nullopt, "Renaming item"},
+        {"trash started", Kind::toolStarted, "own", "trash_item", std::nullopt, "Moving item to Trash"},
+        {"move finished", Kind::toolFinished, "own", "move_item", std::nullopt, "Item moved"},
+        {"move failed", Kind::toolFinished, "own", "move_item", "denied", "own"},
+        {"rename changed a file", Kind::fileChanged, "own", "rename_item", std::nullopt, "Item renamed"},
+        {"trash changed a file", Kind::fileChanged, "own", "trash_item", std::nullopt, "Item moved to Trash"},
+        {"trash output", Kind::commandOutput, "own", "trash_item", std::nullopt, "own"},
+        {"tool names are exact", Kind::toolStarted, "own", "Move_Item", std::nullopt, "own"},
+        {"folder started", Kind::toolStarted, "own", "create_folder", std::nullopt, "Creating folder"},
+        {"folder started despite failure", Kind::toolStarted, "own", "create_folder", "x", "Creating folder"},
+        {"folder finished", Kind::toolFinished, "own", "create_folder", std::nullopt, "Folder is ready"},
+        {"folder failed", Kind::toolFinished, "own", "create_folder", "x", "own"},
+        {"folder changed a file", Kind::fileChanged, "own", "create_folder", std::nullopt, "own"},
+        {"open project started", Kind::toolStarted, "own", "open_project_folder", std::nullopt, "Opening project…"},
+        {"open project finished", Kind::toolFinished, "own", "open_project_folder", std::nullopt, "Folder is ready"},
+        {"helpers started", Kind::toolStarted, "own", "parallel_tasks", std::nullopt, "Running parallel helpers"},
+        {"helpers finished", Kind::toolFinished, "own", "parallel_tasks", std::nullopt, "Parallel helpers finished"},
+        {"question started", Kind::toolStarted, "own", "request_user_input", std::nullopt, "Waiting for your answer"},
+        {"question finished", Kind::toolFinished, "own", "request_user_input", std::nullopt,
+         "Your answer was received"},
+        {"question command started", Kind::commandStarted, "own", "request_user_input", std::nullopt, "own"},
+        {"other tool", Kind::toolStarted, "own", "read_file", std::nullopt, "own"},
+        {"no tool", Kind::toolFinished, "own", std::nullopt, std::nullopt, "own"},
+    };
+    for (const auto& row : rows) {
+        DevelopmentEvent event(row.kind, row.message, row.tool);
+        event.failure = row.failure;
+        EXPECT_EQ(TessalDevelopmentEventText::localizedMessage(event), row.expected) << row.name;
+    }
+}
+
+TEST(DevelopmentEventText, FollowsTheInterfaceLanguage) {
+    ActivityLanguage language("tr");
+    const DevelopmentEvent event(Kind::toolStarted, "own", std::string("create_folder"));
+    EXPECT_EQ(TessalDevelopmentEventText::localizedMessage(event), "Klasör oluşturuluyor");
+}
+
+TEST(StatusText, JoinsThePartsUntrimmed) {
+    ActivityLanguage language("en");
+    EXPECT_EQ(TessalStatusText::developmentSummary("Finished", " Changed files: 1", ""),
+              "Finished ·  Changed files: 1 · ");
+    EXPECT_EQ(TessalStatusText::requestContext("Agent", "Local", "This computer"),
+              "Agent mode · Local · This computer");
+}
+
+TEST(StatusText, PromptLimitsInTheInterfaceLanguage) {
+    using Language = TessalResourceLanguage;
+    struct Row {
+        Language selection;
+        std::vector<std::string> preferred;
+        const char* characters;
+    };
+    const std::vector<Row> rows = {
+        {Language::english, {}, "3,000"},        {Language::turkish, {}, "3.000"},
+        {Language::ukrainian, {}, "3\u00A0000"}, {Language::system, {"de_DE", "fr"}, "3,000"},
+        {Language::system, {"tr_TR"}, "3.000"},
+    };
+    for (const auto& row : rows) {
+        EXPECT_EQ(TessalStatusText::localizedMaximumCharacters(row.selection, row.preferred), row.characters)
+            << row.characters;
+        EXPECT_EQ(TessalStatusText::localizedMaximumKilobytes(row.selection, row.preferred), "12");
+    }
+}
+
+TEST(ProjectApprovalPresentation, ModeTexts) {
+    ActivityLanguage language("en");
+    using Mode = TessalProjectApprovalMode;
+    EXPECT_EQ(TessalProjectApprovalPresentation::title(Mode::askForApproval), "Ask for approval");
+    EXPECT_EQ(TessalProjectApprovalPresentation::title(Mode::approveForMe), "Approve for me");
+    EXPECT_EQ(TessalProjectApprovalPresentation::title(Mode::fullAccess), "Full access");
+    EXPECT_EQ(TessalProjectApprovalPresentation::description(Mode::fullAccess),
+              "Run all permitted project commands without asking.");
+}
+
+TEST(ProjectApprovalPresentation, ReviewPerActionSourceAndTitle) {
+    ActivityLanguage language("en");
+    using Action = TessalDevelopmentApprovalAction;
+    using Source = TessalCommandReviewSource;
+    struct Row {
+        Action action;
+        Source source;
+        std::optional<std::string> conversationTitle;
+        const char* title;
+        const char* confirm;
+        std::string details;
+    };
+    const std::string setting = "Your approval setting requires a review before this project command runs.";
+    const std::vector<Row> rows = {
+        {Action::command, Source::approvalSetting, "Chat", "Review local command", "Run command",
+         "S\n\n" + setting + "\n\nProject: /p"},
+        {Action::command, Source::classification, std::nullopt, "Review local command", "Run command",
+         "S\n\nWhy\n\nProject: /p"},
+        {Action::createFolder, Source::classification, "Chat", "Allow folder access?", "Allow",
+         "Allow Tessal to create this folder and use it as a project if requested?\n\nS\n\n"
+         "Existing files will be preserved."},
+        {Action::moveConversation, Source::classification, "Chat", "Move to", "Move",
+         "Conversation\nChat\n\nSource folder\nS"},
+        {Action::moveConversation, Source::approvalSetting, std::nullopt, "Move to", "Move", "Source folder\nS"},
+        {Action::moveProjectItem, Source::classification, "Chat", "Move this item?", "Move",
+         "Allow Tessal to move this project file or folder?\n\nS\n\nExisting destination items will not be "
+         "replaced."},
+        {Action::renameProjectItem, Source::classification, std::nullopt, "Rename this item?", "Rename",
+         "Allow Tessal to rename this project file or folder?\n\nS\n\nExisting destination items will not be "
+         "replaced."},
+        {Action::trashProjectItem, Source::approvalSetting, "Chat", "Move this item to Trash?", "Move to Trash",
+         "Allow Tessal to move this project file or folder to the computer\u2019s Trash?\n\nS\n\n"
+         "You can restore it from Trash."},
+    };
+    for (const auto& row : rows) {
+        const CommandApproval approval("S", "Why", row.action, row.source);
+        EXPECT_EQ(TessalProjectApprovalPresentation::reviewTitle(row.action), row.title);
+        EXPECT_EQ(TessalProjectApprovalPresentation::confirmationTitle(row.action), row.confirm);
+        EXPECT_EQ(TessalProjectApprovalPresentation::reviewDetails(approval, "/p", row.conversationTitle), row.details)
+            << row.title;
+    }
+}
+
+TEST(ProjectApprovalPresentation, CommandShowsHiddenCharacters) {
+    struct Row {
+        std::string command;
+        std::string shown;
+    };
+    const std::vector<Row> rows = {
+        {"git status", "git status"},
+        {"a\nb\tc", "a\nb\tc"},
+        {"rm \u202Etxt.sh", "rm \\u{202E}txt.sh"},
+        {"echo \x1b[31m", "echo \\u{1B}[31m"},
+        {"a\rb", "a\\u{D}b"},
+        {"\uFEFFx\u200By\u2066z", "\\u{FEFF}x\\u{200B}y\\u{2066}z"},
+        {"caf\u00E9 \u00AD", "caf\u00E9 \u00AD"},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(TessalProjectApprovalPresentation::visibleCommand(row.command), row.shown) << row.shown;
+}
+
+TEST(ComposerProjectMenuPresentation, LabelsAndFolders) {
+    ActivityLanguage language("en");
+    using namespace TessalComposerProjectMenuPresentation;
+    const Input none;
+    EXPECT_EQ(label(none), "Open project");
+    EXPECT_EQ(toolTip(none), "Select source folder");
+
+    const Input single{"/home/u/app", "App", {"/home/u/app"}, "/home/u/app"};
+    EXPECT_EQ(label(single), "App");
+    EXPECT_EQ(toolTip(single), "/home/u/app");
+    EXPECT_EQ(folderLabel(single, "/home/u/app", "/home/u"), "app");
+
+    const Input several{"/home/u/p", "Project", {"/home/u/a/app", "/srv/app", "/home/u/docs"}, "/srv/app"};
+    EXPECT_EQ(label(several), "Project · app");
+    EXPECT_EQ(folderLabel(several, "/home/u/a/app", "/home/u"), "~/a/app");
+    EXPECT_EQ(folderLabel(several, "/srv/app", "/home/u"), "/srv/app");
+    EXPECT_EQ(folderLabel(several, "/home/u/docs", "/home/u"), "docs");
+
+    const Input severalClosed{"/home/u/p", "Project", {"/a", "/b"}, std::nullopt};
+    EXPECT_EQ(label(severalClosed), "Project");
+
+    EXPECT_EQ(abbreviatingHome("/home/u", "/home/u"), "~");
+    EXPECT_EQ(abbreviatingHome("/home/user2/x", "/home/u"), "/home/user2/x");
+    EXPECT_EQ(abbreviatingHome("/home/u/x", "/home/u/"), "~/x");
+}
+
+}  // namespace
+}  // namespace tessal::test

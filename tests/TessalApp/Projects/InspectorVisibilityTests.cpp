@@ -1,0 +1,158 @@
+#include <gtest/gtest.h>
+
+#include "TessalApp/Core/TessalAppText.h"
+#include "TessalApp/Projects/TessalWorkspaceText.h"
+#include "TessalApp/Support/AppTestSupport.h"
+#include "support/TestSupport.h"
+
+// The side panel's visibility and toggle over the tracked activity, the composer's mode
+// and the user's choice; what the workspace tools may offer; the texts of the shell.
+
+namespace tessal::test {
+namespace {
+
+class WorkspacePanels : public ::testing::Test {
+protected:
+    void SetUp() override { ensureQtApplication(); }
+    TemporaryDirectory folder;
+    Trace trace = std::make_shared<std::vector<std::string>>();
+    std::shared_ptr<ManualExecutor> executor = std::make_shared<ManualExecutor>();
+    std::shared_ptr<ManualSleeper> sleeper = std::make_shared<ManualSleeper>();
+};
+
+// A chat from which a side chat may be opened.
+class SideChatModel : public TracedAppModel {
+public:
+    using TracedAppModel::TracedAppModel;
+    bool canCreateSideChat(const Uuid& id) const override { return id == allowed; }
+    Uuid allowed = Uuid::random();
+};
+
+struct VisibilityCase {
+    const char* name;
+    bool tracking;
+    ComposerMode mode;
+    bool showWorkspace;
+    bool visible;
+    bool canToggle;
+    // After one toggle.
+    bool trackingAfter;
+    bool showWorkspaceAfter;
+    bool visibleAfter;
+};
+
+class InspectorVisibility : public WorkspacePanels, public ::testing::WithParamInterface<VisibilityCase> {};
+
+TEST_P(InspectorVisibility, FollowsTheActivityTheModeAndTheChoice) {
+    const auto& c = GetParam();
+    TracedAppModel model(folder.path(), trace, executor, sleeper);
+    model.composer()->setMode(c.mode);
+    model.appNavigation()->setShowWorkspace(c.showWorkspace);
+    if (c.tracking)
+        model.appNavigation()->setTrackingSelection(
+            TessalTrackingSelection{Uuid::random(), Uuid::random(), Uuid::random(), {}, {}});
+    EXPECT_EQ(model.isWorkspaceInspectorVisible(), c.visible);
+    EXPECT_EQ(model.canToggleWorkspaceInspector(), c.canToggle);
+    model.toggleWorkspaceInspector();
+    EXPECT_EQ(model.appNavigation()->hasTrackingSelection(), c.trackingAfter);
+    EXPECT_EQ(model.appNavigation()->showWorkspace(), c.showWorkspaceAfter);
+    EXPECT_EQ(model.isWorkspaceInspectorVisible(), c.visibleAfter);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, InspectorVisibility,
+    ::testing::Values(
+        // An open activity counts as visible in every mode; the toggle closes it.
+        VisibilityCase{"ActivityInChat", true, ComposerMode::chat, false, true, true, false, false, false},
+        VisibilityCase{"ActivityInAgent", true, ComposerMode::agent, false, true, true, false, false, false},
+        VisibilityCase{"ActivityInPlan", true, ComposerMode::plan, false, true, true, false, false, false},
+        // Chat mode has no inspector: hidden, disabled, and a toggle changes nothing.
+        VisibilityCase{"ChatHidden", false, ComposerMode::chat, false, false, false, false, false, false},
+        VisibilityCase{"ChatKeepsTheChoice", false, ComposerMode::chat, true, false, false, false, true, false},
+        VisibilityCase{"AgentOpens", false, ComposerMode::agent, false, false, true, false, true, true},
+        VisibilityCase{"AgentCloses", false, ComposerMode::agent, true, true, true, false, false, false},
+        VisibilityCase{"PlanOpens", false, ComposerMode::plan, false, false, true, false, true, true},
+        VisibilityCase{"PlanCloses", false, ComposerMode::plan, true, true, true, false, false, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(WorkspacePanels, TheRevisionFollowsTheInputsOfTheSidePanel) {
+    TracedAppModel model(folder.path(), trace, executor, sleeper);
+    const int before = model.revision();
+    model.appNavigation()->setShowWorkspace(true);
+    EXPECT_GT(model.revision(), before);
+    const int afterShow = model.revision();
+    model.composer()->setMode(ComposerMode::chat);
+    EXPECT_GT(model.revision(), afterShow);
+}
+
+TEST_F(WorkspacePanels, ProjectToolsNeedAWorkModeAndEndWithTheQuit) {
+    TracedAppModel model(folder.path(), trace, executor, sleeper);
+    for (const auto mode : allComposerModes) {
+        model.composer()->setMode(mode);
+        EXPECT_EQ(model.workspaceToolAvailability().projectToolsEnabled, mode != ComposerMode::chat) << toRaw(mode);
+    }
+    model.shutdownAsync([] {});
+    for (const auto mode : allComposerModes) {
+        model.composer()->setMode(mode);
+        EXPECT_FALSE(model.workspaceToolAvailability().projectToolsEnabled) << toRaw(mode);
+    }
+}
+
+TEST_F(WorkspacePanels, ASideChatIsOfferedOnlyFromASelectedChatThatAllowsOne) {
+    SideChatModel model(folder.path(), trace, executor, sleeper);
+    EXPECT_FALSE(model.workspaceToolAvailability().sideChatConversationID) << "no chat selected";
+    model.setSelectedConversationID(Uuid::random());
+    EXPECT_FALSE(model.workspaceToolAvailability().sideChatConversationID) << "a chat that allows none";
+    model.setSelectedConversationID(model.allowed);
+    EXPECT_EQ(model.workspaceToolAvailability().sideChatConversationID, model.allowed);
+}
+
+TEST(WorkspaceText, TheInferenceSelectionKeepsItsArgumentsInOrder) {
+    EXPECT_EQ(TessalWorkspaceText::inferenceSelection("qwen3:4b", "High", "Fast"),
+              "Model: qwen3:4b. Effort: High. Speed: Fast.");
+    EXPECT_EQ(TessalWorkspaceText::inferenceSelection("Fast", "High", "qwen3:4b"),
+              "Model: Fast. Effort: High. Speed: qwen3:4b.");
+}
+
+struct PluralCase {
+    const char* language;
+    long long count;
+    const char* files;
+    const char* helpers;
+};
+
+class CountTexts : public ::testing::TestWithParam<PluralCase> {};
+
+// "1 files" and "1 helpers" were wrong in English, and Ukrainian needs three forms.
+TEST_P(CountTexts, TakeTheFormOfTheLanguagesPluralRules) {
+    const auto& c = GetParam();
+    EXPECT_EQ(TessalAppText::plural("appInspectorFilesCount", c.count, "%d file", "%d files", c.language), c.files);
+    EXPECT_EQ(TessalAppText::plural("trackingHelpersStarted", c.count, "%d helper started working",
+                                    "%d helpers started working", c.language),
+              c.helpers);
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, CountTexts,
+                         ::testing::Values(PluralCase{"en", 1, "1 file", "1 helper started working"},
+                                           PluralCase{"en", 2, "2 files", "2 helpers started working"},
+                                           PluralCase{"en", 5, "5 files", "5 helpers started working"},
+                                           PluralCase{"en", 21, "21 files", "21 helpers started working"},
+                                           PluralCase{"tr", 1, "1 dosya", "1 yardımcı çalışmaya başladı"},
+                                           PluralCase{"tr", 2, "2 dosya", "2 yardımcı çalışmaya başladı"},
+                                           PluralCase{"tr", 5, "5 dosya", "5 yardımcı çalışmaya başladı"},
+                                           PluralCase{"tr", 21, "21 dosya", "21 yardımcı çalışmaya başladı"},
+                                           PluralCase{"uk", 1, "1 файл", "1 помічник почав роботу"},
+                                           PluralCase{"uk", 2, "2 файли", "2 помічники почали роботу"},
+                                           PluralCase{"uk", 5, "5 файлів", "5 помічників почали роботу"},
+                                           PluralCase{"uk", 21, "21 файл", "21 помічник почав роботу"}),
+                         [](const auto& info) {
+                             return std::string(info.param.language) + std::to_string(info.param.count);
+                         });
+
+TEST(CountTexts, FallBackToTheEnglishFormsForAKeyNoTableHolds) {
+    EXPECT_EQ(TessalAppText::plural("noSuchCount", 1, "%d thing", "%d things", "uk"), "1 thing");
+    EXPECT_EQ(TessalAppText::plural("noSuchCount", 3, "%d thing", "%d things", "uk"), "3 things");
+}
+
+}  // namespace
+}  // namespace tessal::test
