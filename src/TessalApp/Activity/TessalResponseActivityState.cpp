@@ -1,0 +1,246 @@
+#include "TessalApp/Activity/TessalResponseActivityState.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "TessalApp/Core/TessalAppText.h"
+
+namespace tessal {
+namespace {
+
+using State = ResponseActivity::State;
+using Kind = ResponseActivityEntryKind;
+
+QString activityText(const std::string& text) { return QString::fromStdString(text); }
+
+}  // namespace
+
+// ---- Clock ------------------------------------------------------------------------------
+
+TessalActivityClock& TessalActivityClock::shared() {
+    static TessalActivityClock* clock = new TessalActivityClock();
+    return *clock;
+}
+
+TessalActivityClock::TessalActivityClock() {
+    timer_.setInterval(1000);
+    connect(&timer_, &QTimer::timeout, this, &TessalActivityClock::tick);
+}
+
+void TessalActivityClock::listen(QObject* listener) {
+    std::erase_if(listeners_, [listener](const QPointer<QObject>& each) { return !each || each == listener; });
+    listeners_.emplace_back(listener);
+    if (!timer_.isActive()) timer_.start();
+}
+
+void TessalActivityClock::leave(QObject* listener) {
+    std::erase_if(listeners_, [listener](const QPointer<QObject>& each) { return !each || each == listener; });
+    if (listeners_.empty()) timer_.stop();
+}
+
+// ---- Elapsed words ----------------------------------------------------------------------
+
+namespace TessalActivityElapsed {
+
+std::string duration(double seconds) {
+    if (!std::isfinite(seconds)) seconds = 0;
+    const long long whole = static_cast<long long>(std::clamp(seconds, 0.0, 359999.0));
+    const auto& bundle = TessalAppText::bundle();
+    if (whole < 60) return bundle.format("appActivitySeconds", "%ds", {TessalFormatArgument(whole)});
+    if (whole % 60 == 0) return bundle.format("trackingDurationMinutes", "%dm", {TessalFormatArgument(whole / 60)});
+    return bundle.format("appActivityMinutesSeconds", "%dm %ds",
+                         {TessalFormatArgument(whole / 60), TessalFormatArgument(whole % 60)});
+}
+
+std::string title(const ResponseActivity& activity, bool isLive, Date now) {
+    const bool finished = !isLive || activity.state() != State::working;
+    Date end = now;
+    if (finished)
+        end = activity.finishedAt().value_or(activity.latestRecordedAt());
+    else if (activity.finishedAt())
+        end = *activity.finishedAt();
+    const double seconds = std::max(0.0, end.referenceSeconds() - activity.startedAt().referenceSeconds());
+    const auto& bundle = TessalAppText::bundle();
+    if (finished) return bundle.format("trackingWorkedFor", "Worked for %@", {duration(seconds)});
+    return bundle.format("trackingWorkingFor", "Working for %@", {duration(seconds)});
+}
+
+std::string inlinePhase(const ResponseActivity& activity) {
+    const auto& entries = activity.entries();
+    if (activity.state() == State::working && !entries.empty() &&
+        entries.back().category() == TessalActivityCategory::question)
+        return TessalAppText::string("questionWaitingForAnswer", "Waiting for your answer");
+    return TessalAppText::string("trackingThinking", "Thinking");
+}
+
+std::string status(State state) {
+    switch (state) {
+        case State::working:
+            return TessalAppText::string("trackingRunning", "Working");
+        case State::completed:
+            return TessalAppText::string("trackingCompleted", "Completed");
+        case State::stopped:
+            return TessalAppText::string("trackingStopped", "Stopped");
+        case State::failed:
+            break;
+    }
+    return TessalAppText::string("trackingFailed", "Failed");
+}
+
+}  // namespace TessalActivityElapsed
+
+// ---- State --------------------------------------------------------------------------
+
+TessalResponseActivityState::TessalResponseActivityState(QObject* parent)
+    : QObject(parent), trail_(new TessalActivityTrailModel(this)) {
+    connect(&TessalActivityClock::shared(), &TessalActivityClock::tick, this, [this] {
+        if (listening_) emit elapsedChanged();
+    });
+}
+
+TessalResponseActivityState::~TessalResponseActivityState() {
+    if (listening_) TessalActivityClock::shared().leave(this);
+}
+
+QVariant TessalResponseActivityState::activityValue() const {
+    return activity_ ? QVariant::fromValue(*activity_) : QVariant();
+}
+
+void TessalResponseActivityState::setActivityValue(const QVariant& value) {
+    if (value.canConvert<ResponseActivity>() && value.metaType() == QMetaType::fromType<ResponseActivity>())
+        setActivity(value.value<ResponseActivity>());
+    else
+        setActivity(std::nullopt);
+}
+
+void TessalResponseActivityState::setActivity(std::optional<ResponseActivity> activity) {
+    if (activity == activity_) return;
+    activity_ = std::move(activity);
+    rebuild();
+}
+
+void TessalResponseActivityState::setResponse(const QString& response) {
+    if (response == response_) return;
+    response_ = response;
+    emit responseChanged();
+    // The text decides only whether a completed run's last explanation is repeated.
+    if (activity_ && activity_->state() == State::completed) rebuild();
+}
+
+void TessalResponseActivityState::setStreaming(bool streaming) {
+    if (streaming == isStreaming_) return;
+    isStreaming_ = streaming;
+    rebuild();
+}
+
+void TessalResponseActivityState::setTimelineExpanded(bool expanded) {
+    if (expanded == isTimelineExpanded_) return;
+    isTimelineExpanded_ = expanded;
+    rebuild();
+}
+
+bool TessalResponseActivityState::isLive() const {
+    return isStreaming_ && activity_ && activity_->state() == State::working;
+}
+
+void TessalResponseActivityState::setNowForTesting(std::optional<Date> now) {
+    nowForTesting_ = now;
+    emit elapsedChanged();
+}
+
+Date TessalResponseActivityState::now() const { return nowForTesting_.value_or(Date::now()); }
+
+QString TessalResponseActivityState::elapsedText() const {
+    if (!activity_) return {};
+    return activityText(TessalActivityElapsed::title(*activity_, isStreaming_, now()));
+}
+
+QString TessalResponseActivityState::phaseText() const {
+    return activity_ ? activityText(TessalActivityElapsed::inlinePhase(*activity_)) : QString();
+}
+
+QString TessalResponseActivityState::statusTitle() const {
+    return presentation_.currentStatus ? activityText(presentation_.currentStatus->title()) : QString();
+}
+
+QString TessalResponseActivityState::statusDetail() const {
+    return presentation_.currentStatus ? activityText(presentation_.currentStatus->detail().value_or(std::string()))
+                                       : QString();
+}
+
+bool TessalResponseActivityState::statusFailed() const { return activity_ && activity_->state() == State::failed; }
+
+void TessalResponseActivityState::rebuild() {
+    ++rebuildCount_;
+    blocks_.clear();
+    subagents_.clear();
+    if (!activity_) {
+        presentation_ = {};
+    } else {
+        const std::string response = response_.toStdString();
+        presentation_ = TessalActivityPresentation(*activity_, response, isStreaming_);
+        const auto& entries = activity_->entries();
+        if (isLive() && !isTimelineExpanded_) {
+            for (const auto& block : presentation_.blocks) {
+                if (const auto* explanation = std::get_if<TessalActivityExplanation>(&block)) {
+                    blocks_.append(QVariantMap{{"kind", "explanation"},
+                                               {"id", activityText(explanation->id.text())},
+                                               {"text", activityText(explanation->text)}});
+                    continue;
+                }
+                const auto& group = std::get<TessalActivityToolGroup>(block);
+                QVariantList rows;
+                for (const auto& entry : group.entries)
+                    rows.append(QVariantMap{{"id", activityText(entry.id.text())},
+                                            {"title", activityText(entry.title())},
+                                            {"toolTip", activityText(entry.detail().value_or(entry.title()))},
+                                            {"symbol", QString::fromLatin1(TessalActivityTrailModel::symbol(entry))}});
+                const bool isCurrent = !entries.empty() && group.entries.back().id == entries.back().id;
+                blocks_.append(QVariantMap{{"kind", "tools"},
+                                           {"id", activityText(group.id.text())},
+                                           {"summary", activityText(group.summary())},
+                                           {"isCurrent", isCurrent},
+                                           {"entries", rows}});
+            }
+        }
+        const auto subagents = activity_->subagentActivities();
+        if (!subagents.empty() && (isTimelineExpanded_ || isStreaming_)) {
+            for (const auto& subagent : subagents) {
+                const auto state = subagent.activity.state();
+                const bool started = state == State::working || state == State::completed;
+                const std::string text =
+                    started ? TessalAppText::bundle().format("trackingHelperStarted", "%@ started working",
+                                                             {subagent.identity.name})
+                            : TessalActivityElapsed::status(state);
+                subagents_.append(QVariantMap{{"id", activityText(subagent.identity.id.text())},
+                                              {"name", activityText(subagent.identity.name)},
+                                              {"state", activityText(std::string(toRaw(state)))},
+                                              {"text", activityText(text)},
+                                              {"started", started},
+                                              {"working", state == State::working},
+                                              {"failed", state == State::failed}});
+            }
+        }
+    }
+    updateTrail();
+    updateClock();
+    emit changed();
+    emit elapsedChanged();
+}
+
+void TessalResponseActivityState::updateTrail() {
+    if (!isTimelineExpanded_ || !activity_) return;
+    trail_->setActivity(*activity_, response_.toStdString());
+}
+
+void TessalResponseActivityState::updateClock() {
+    const bool listen = isLive();
+    if (listen == listening_) return;
+    listening_ = listen;
+    if (listen)
+        TessalActivityClock::shared().listen(this);
+    else
+        TessalActivityClock::shared().leave(this);
+}
+
+}  // namespace tessal
