@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <set>
 
 #include "TessalApp/Core/TessalAppText.h"
 
@@ -12,6 +14,12 @@ using State = ResponseActivity::State;
 using Kind = ResponseActivityEntryKind;
 
 QString activityText(const std::string& text) { return QString::fromStdString(text); }
+
+// Unfolded tool groups by reply, on the main thread.
+std::map<QString, std::set<QString>>& expandedGroups() {
+    static std::map<QString, std::set<QString>> groups;
+    return groups;
+}
 
 }  // namespace
 
@@ -137,6 +145,23 @@ void TessalResponseActivityState::setTimelineExpanded(bool expanded) {
     if (expanded == isTimelineExpanded_) return;
     isTimelineExpanded_ = expanded;
     rebuild();
+}
+
+void TessalResponseActivityState::setMessageID(const QString& id) {
+    if (id == messageID_) return;
+    messageID_ = id;
+    emit expansionChanged();
+}
+
+bool TessalResponseActivityState::isGroupExpanded(const QString& groupID) const {
+    const auto found = expandedGroups().find(messageID_);
+    return found != expandedGroups().end() && found->second.count(groupID) > 0;
+}
+
+void TessalResponseActivityState::setGroupExpanded(const QString& groupID, bool expanded) {
+    auto& groups = expandedGroups()[messageID_];
+    if (expanded ? !groups.insert(groupID).second : groups.erase(groupID) == 0) return;
+    emit expansionChanged();
 }
 
 bool TessalResponseActivityState::isLive() const {

@@ -56,6 +56,8 @@ class TessalResponseActivityState : public QObject {
     // The reply's ResponseActivity (a QVariant from the message rows).
     Q_PROPERTY(QVariant activity READ activityValue WRITE setActivityValue NOTIFY changed)
     Q_PROPERTY(QString response READ response WRITE setResponse NOTIFY responseChanged)
+    // The reply's message id: the key of its unfolded tool groups.
+    Q_PROPERTY(QString messageID READ messageID WRITE setMessageID NOTIFY expansionChanged)
     Q_PROPERTY(bool isStreaming READ isStreaming WRITE setStreaming NOTIFY changed)
     Q_PROPERTY(bool isTimelineExpanded READ isTimelineExpanded WRITE setTimelineExpanded NOTIFY changed)
     Q_PROPERTY(bool hasActivity READ hasActivity NOTIFY changed)
@@ -103,6 +105,13 @@ public:
     TessalActivityTrailModel* trail() const { return trail_; }
     int rebuildCount() const { return rebuildCount_; }
 
+    QString messageID() const { return messageID_; }
+    void setMessageID(const QString& id);
+    // Which tool groups of this reply are unfolded, kept for the life of the process so
+    // that a reply scrolled out of view and back keeps them.
+    Q_INVOKABLE bool isGroupExpanded(const QString& groupID) const;
+    Q_INVOKABLE void setGroupExpanded(const QString& groupID, bool expanded);
+
     // For tests: the time the live elapsed text counts to.
     void setNowForTesting(std::optional<Date> now);
 
@@ -110,6 +119,7 @@ signals:
     void changed();
     void responseChanged();
     void elapsedChanged();
+    void expansionChanged();
 
 private:
     void rebuild();
@@ -128,6 +138,7 @@ private:
     int rebuildCount_ = 0;
     bool listening_ = false;
     std::optional<Date> nowForTesting_;
+    QString messageID_;
 };
 
 }  // namespace tessal
