@@ -13,6 +13,7 @@ Column {
     property alias response: summary.response
     property alias isStreaming: summary.isStreaming
     property alias messageID: summary.messageID
+    property alias isTimelineExpanded: summary.isTimelineExpanded
     readonly property alias activityState: summary
 
     signal openActivity(string entryID, string subagentID)
@@ -86,10 +87,12 @@ Column {
     Component {
         id: explanationComponent
         Item {
+            id: explanation
+            readonly property var blockData: parent ? parent.modelData : null
             implicitHeight: prose.implicitHeight
             MarkdownDocument {
                 id: document
-                content: parent.parent ? parent.parent.modelData.text : ""
+                content: explanation.blockData ? explanation.blockData.text : ""
             }
             MarkdownContent {
                 id: prose

@@ -41,7 +41,7 @@ Column {
                 }
                 Item {
                     visible: line.modelData.started
-                    width: visible ? Math.min(startedText.implicitWidth, line.width - 23) : 0
+                    width: visible ? line.width - 23 : 0
                     height: startedText.implicitHeight
                     Text {
                         id: startedText
@@ -61,10 +61,10 @@ Column {
                 }
                 Text {
                     visible: !line.modelData.started
-                    width: visible ? Math.min(implicitWidth, line.width - 80) : 0
+                    width: visible ? Math.min(implicitWidth, line.width - 100) : 0
                     text: line.modelData.name
                     textFormat: Text.PlainText
-                    wrapMode: Text.Wrap
+                    elide: Text.ElideRight
                     font.pixelSize: 13
                     color: line.tint
                     Accessible.ignored: true
