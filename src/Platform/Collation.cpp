@@ -26,6 +26,17 @@ bool isTurkicLanguage(std::string_view language) {
 
 std::string generalSearchFold(std::string_view text) { return text::nfc(text::caseAndAccentFolded(text)); }
 
+// Case only: composed before and after, so that a precomposed and a decomposed accent match.
+std::string caseSearchFold(std::string_view text) { return text::nfc(text::caseFolded(text::nfc(text))); }
+
+std::string turkicCaseFold(std::string_view text) {
+    auto folded = collationUnicode(text::nfc(text));
+    folded.foldCase(U_FOLD_CASE_EXCLUDE_SPECIAL_I);
+    std::string utf8;
+    folded.toUTF8String(utf8);
+    return text::nfc(utf8);
+}
+
 // The Turkic case fold runs first, on composed text (so that I with a combining dot is İ),
 // before the accents go: stripping the dot of İ first would leave I, which folds to ı.
 std::string turkicSearchFold(std::string_view text) {
@@ -86,6 +97,12 @@ bool Collation::contains(std::string_view haystack, std::string_view needle) con
     if (needle.empty()) return true;
     if (generalSearchFold(haystack).find(generalSearchFold(needle)) != std::string::npos) return true;
     return turkic_ && turkicSearchFold(haystack).find(turkicSearchFold(needle)) != std::string::npos;
+}
+
+bool Collation::containsIgnoringCase(std::string_view haystack, std::string_view needle) const {
+    if (needle.empty()) return true;
+    if (caseSearchFold(haystack).find(caseSearchFold(needle)) != std::string::npos) return true;
+    return turkic_ && turkicCaseFold(haystack).find(turkicCaseFold(needle)) != std::string::npos;
 }
 
 }  // namespace tessal::locale

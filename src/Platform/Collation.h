@@ -39,6 +39,9 @@ public:
     // users also search English text, I still matches i as it does in English. An empty
     // needle is found everywhere.
     bool contains(std::string_view haystack, std::string_view needle) const;
+    // As `contains`, but accents count ("cafe" does not find "Café"): the secondary
+    // strength of a file filter. Case is still ignored, Turkic pairs included.
+    bool containsIgnoringCase(std::string_view haystack, std::string_view needle) const;
 
 private:
     struct State;

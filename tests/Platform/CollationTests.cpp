@@ -110,6 +110,28 @@ TEST(Collation, ContainsIgnoresCaseAndDiacriticsWithTheLanguagesI) {
     }
 }
 
+TEST(Collation, CaseOnlyContainmentKeepsAccents) {
+    struct Case {
+        const char* language;
+        std::string haystack;
+        std::string needle;
+        bool found;
+    };
+    const std::vector<Case> cases = {
+        {"en", "Sources/Main.swift", "MAIN", true},
+        {"en", "Caf\xC3\xA9.md", "CAF\xC3\x89", true},
+        {"en", "Caf\xC3\xA9.md", "Cafe", false},         // accents count
+        {"en", "Cafe\xCC\x81.md", "caf\xC3\xA9", true},  // decomposed and precomposed
+        {"en", "notes.md", "", true},
+        {"en", "notes.md", " notes", false},  // the query is not trimmed
+        {"tr", "\xC4\xB0STANBUL.txt", "istanbul", true},
+    };
+    for (const auto& testCase : cases) {
+        EXPECT_EQ(Collation(testCase.language).containsIgnoringCase(testCase.haystack, testCase.needle), testCase.found)
+            << testCase.language << ": " << testCase.haystack << " / " << testCase.needle;
+    }
+}
+
 TEST(Collation, EmptyLanguageIsEnglish) {
     const Collation collation("");
     EXPECT_EQ(collation.language(), "en");

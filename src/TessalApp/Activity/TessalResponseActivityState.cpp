@@ -5,6 +5,7 @@
 #include <map>
 #include <set>
 
+#include "TessalApp/Activity/TessalTrackingPresentation.h"
 #include "TessalApp/Core/TessalAppText.h"
 
 namespace tessal {
@@ -45,57 +46,6 @@ void TessalActivityClock::leave(QObject* listener) {
     std::erase_if(listeners_, [listener](const QPointer<QObject>& each) { return !each || each == listener; });
     if (listeners_.empty()) timer_.stop();
 }
-
-// ---- Elapsed words ----------------------------------------------------------------------
-
-namespace TessalActivityElapsed {
-
-std::string duration(double seconds) {
-    if (!std::isfinite(seconds)) seconds = 0;
-    const long long whole = static_cast<long long>(std::clamp(seconds, 0.0, 359999.0));
-    const auto& bundle = TessalAppText::bundle();
-    if (whole < 60) return bundle.format("appActivitySeconds", "%ds", {TessalFormatArgument(whole)});
-    if (whole % 60 == 0) return bundle.format("trackingDurationMinutes", "%dm", {TessalFormatArgument(whole / 60)});
-    return bundle.format("appActivityMinutesSeconds", "%dm %ds",
-                         {TessalFormatArgument(whole / 60), TessalFormatArgument(whole % 60)});
-}
-
-std::string title(const ResponseActivity& activity, bool isLive, Date now) {
-    const bool finished = !isLive || activity.state() != State::working;
-    Date end = now;
-    if (finished)
-        end = activity.finishedAt().value_or(activity.latestRecordedAt());
-    else if (activity.finishedAt())
-        end = *activity.finishedAt();
-    const double seconds = std::max(0.0, end.referenceSeconds() - activity.startedAt().referenceSeconds());
-    const auto& bundle = TessalAppText::bundle();
-    if (finished) return bundle.format("trackingWorkedFor", "Worked for %@", {duration(seconds)});
-    return bundle.format("trackingWorkingFor", "Working for %@", {duration(seconds)});
-}
-
-std::string inlinePhase(const ResponseActivity& activity) {
-    const auto& entries = activity.entries();
-    if (activity.state() == State::working && !entries.empty() &&
-        entries.back().category() == TessalActivityCategory::question)
-        return TessalAppText::string("questionWaitingForAnswer", "Waiting for your answer");
-    return TessalAppText::string("trackingThinking", "Thinking");
-}
-
-std::string status(State state) {
-    switch (state) {
-        case State::working:
-            return TessalAppText::string("trackingRunning", "Working");
-        case State::completed:
-            return TessalAppText::string("trackingCompleted", "Completed");
-        case State::stopped:
-            return TessalAppText::string("trackingStopped", "Stopped");
-        case State::failed:
-            break;
-    }
-    return TessalAppText::string("trackingFailed", "Failed");
-}
-
-}  // namespace TessalActivityElapsed
 
 // ---- State --------------------------------------------------------------------------
 
@@ -177,11 +127,11 @@ Date TessalResponseActivityState::now() const { return nowForTesting_.value_or(D
 
 QString TessalResponseActivityState::elapsedText() const {
     if (!activity_) return {};
-    return activityText(TessalActivityElapsed::title(*activity_, isStreaming_, now()));
+    return activityText(TessalTrackingPresentation{*activity_, isStreaming_}.elapsedTitle(now()));
 }
 
 QString TessalResponseActivityState::phaseText() const {
-    return activity_ ? activityText(TessalActivityElapsed::inlinePhase(*activity_)) : QString();
+    return activity_ ? activityText(TessalTrackingPresentation{*activity_, true}.inlinePhase()) : QString();
 }
 
 QString TessalResponseActivityState::statusTitle() const {
@@ -219,7 +169,7 @@ void TessalResponseActivityState::rebuild() {
                     rows.append(QVariantMap{{"id", activityText(entry.id.text())},
                                             {"title", activityText(entry.title())},
                                             {"toolTip", activityText(entry.detail().value_or(entry.title()))},
-                                            {"symbol", QString::fromLatin1(TessalActivityTrailModel::symbol(entry))}});
+                                            {"symbol", activityText(TessalTrackingPresentation::symbol(entry))}});
                 const bool isCurrent = !entries.empty() && group.entries.back().id == entries.back().id;
                 blocks_.append(QVariantMap{{"kind", "tools"},
                                            {"id", activityText(group.id.text())},
@@ -236,7 +186,7 @@ void TessalResponseActivityState::rebuild() {
                 const std::string text =
                     started ? TessalAppText::bundle().format("trackingHelperStarted", "%@ started working",
                                                              {subagent.identity.name})
-                            : TessalActivityElapsed::status(state);
+                            : TessalTrackingPresentation::status(state);
                 subagents_.append(QVariantMap{{"id", activityText(subagent.identity.id.text())},
                                               {"name", activityText(subagent.identity.name)},
                                               {"state", activityText(std::string(toRaw(state)))},

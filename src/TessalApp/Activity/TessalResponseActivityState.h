@@ -42,15 +42,6 @@ private:
     QTimer timer_;
 };
 
-// The words of a run's time, as the tracking presentation writes them: "Working for 1m 5s"
-// while live, "Worked for 2m" once settled.
-namespace TessalActivityElapsed {
-std::string duration(double seconds);
-std::string title(const ResponseActivity& activity, bool isLive, Date now);
-std::string inlinePhase(const ResponseActivity& activity);
-std::string status(ResponseActivity::State state);
-}  // namespace TessalActivityElapsed
-
 class TessalResponseActivityState : public QObject {
     Q_OBJECT
     // The reply's ResponseActivity (a QVariant from the message rows).

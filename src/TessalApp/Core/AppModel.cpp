@@ -186,6 +186,7 @@ void AppModel::observeFeatureChanges() {
     interactions_->subscribe([weak](auto) {
         if (weak) weak->bumpRevision();
     });
+    connect(this, &AppModel::isRunningScheduledTaskChanged, this, &AppModel::bumpRevision);
 }
 
 void AppModel::bumpRevision() {
@@ -200,8 +201,11 @@ void AppModel::setSelectedConversationID(std::optional<Uuid> id) {
     const bool different = id != selectedConversationID_;
     selectedConversationID_ = id;
     if (different) selectedMessages_->reload();
+    inspector_->setDisplayedConversationID(id);
     emit selectedConversationIDChanged();
     if (different) appNavigation_->setTrackingSelection(std::nullopt);
+    // Approvals and questions on screen depend on the selection.
+    if (different) bumpRevision();
 }
 
 QString AppModel::selectedConversationIDText() const {

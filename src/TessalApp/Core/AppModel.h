@@ -22,8 +22,11 @@
 
 #include "ModelDomain/Development/AgentEffort.h"
 #include "ModelDomain/Providers/TessalResponseSpeed.h"
+#include "Platform/OneShotGate.h"
 #include "Platform/UserDefaults.h"
 #include "Platform/Uuid.h"
+#include "TessalApp/Activity/TessalNotificationResponseID.h"
+#include "TessalApp/Activity/TessalTrackedRunEvent.h"
 #include "TessalApp/AgentTools/TessalComputerWorkState.h"
 #include "TessalApp/Attachments/TessalComposerAttachmentState.h"
 #include "TessalApp/Composer/TessalComposerModel.h"
@@ -108,6 +111,11 @@ class AppModel : public QObject {
     Q_PROPERTY(tessal::TessalConversationMessagesModel* selectedMessages READ selectedMessages CONSTANT)
     Q_PROPERTY(bool canSend READ canSend NOTIFY revisionChanged)
     Q_PROPERTY(bool isConversationModeLocked READ isConversationModeLocked NOTIFY revisionChanged)
+    // Agent runs (Activity/): the approval and the question set on screen ({} when none),
+    // and whether MCP connections may be changed now.
+    Q_PROPERTY(QVariantMap commandApproval READ commandApprovalView NOTIFY revisionChanged)
+    Q_PROPERTY(QVariantMap userInputRequest READ userInputRequestView NOTIFY revisionChanged)
+    Q_PROPERTY(bool canManageMCPConnections READ canManageMCPConnections NOTIFY revisionChanged)
 
 public:
     using Interactions = TessalConversationInteractions<TessalAgentQuestionPort>;
@@ -233,6 +241,58 @@ public:
     // prompt and the images exceed the chat's 24,000 bytes.
     static void validateSkillContext(const std::optional<std::string>& context, const std::string& prompt,
                                      std::size_t imageCount);
+    // Agent runs' activity (Activity/AppModelActivity.cpp): events into the response's
+    // activity log, and the activity panel's target. Main thread.
+    void recordDevelopmentActivity(const DevelopmentEvent& event, const Uuid& conversationID, const Uuid& messageID);
+    void recordSubagentEvent(const TessalSubagentEvent& event, const Uuid& conversationID, const Uuid& messageID);
+    // What the activity panel tracks: only in the selected chat.
+    std::optional<ChatMessage> trackedMessage() const;
+    std::optional<TessalSubagentActivity> trackedSubagent() const;
+    std::optional<ResponseActivity> trackedActivity() const;
+    // Hides the workspace panel, then points the activity panel at the target (a new
+    // selection every time); nothing when the target is not in the selected chat.
+    void openActivity(const Uuid& conversationID, const Uuid& messageID, const std::optional<Uuid>& subagentID,
+                      const std::optional<Uuid>& entryID);
+    // Empty texts stand for no sub-agent and no entry.
+    Q_INVOKABLE void openActivity(const QString& conversationID, const QString& messageID, const QString& subagentID,
+                                  const QString& entryID);
+    // Development events (Projects/AppModelDevelopmentEvents.cpp): the inspector, the
+    // status line of the selected chat and the activity log, in that order.
+    void handleDevelopmentEvent(const DevelopmentEvent& event, const Uuid& conversationID, const Uuid& messageID);
+    // One drained batch of a run, in order: adjacent command output is one terminal append.
+    void handleTrackedRunEvents(const std::vector<TessalTrackedRunEvent>& events, const Uuid& conversationID,
+                                const Uuid& messageID);
+    // Reverts one recorded change unless work runs; the result goes to the status or
+    // error line.
+    Q_INVOKABLE void revertChange(const QString& path) { revertChange(path.toStdString()); }
+    void revertChange(const std::string& path);
+    // Approvals (Activity/AppModelApprovals.cpp). Whether a response may use the user's
+    // attention: the selected chat's foreground response, or an agent run in the background.
+    bool ownsInteractiveWorkResponse(const TessalResponseIdentity& identity) const;
+    // The agent's hook: answers through `reply` on the main thread; declined when the
+    // generation may not ask, when `cancel` (the run's token) stops, or when replaced.
+    void reviewDevelopmentCommand(const CommandApproval& approval, const Uuid& generationID, std::stop_token cancel,
+                                  OneShotReply<bool> reply);
+    std::optional<CommandApproval> selectedCommandApproval() const;
+    std::optional<std::string> selectedCommandApprovalConversationTitle() const;
+    std::optional<TessalNotificationResponseID> notificationCommandOwner() const;
+    void respondToCommandApproval(bool decision, const std::optional<Uuid>& approvalID);
+    // The alert's buttons; an empty identifier answers whatever waits.
+    Q_INVOKABLE void respondToCommandApproval(bool allow, const QString& approvalID);
+    void dismissCommandApproval(const Uuid& generationID);
+    bool canManageMCPConnections() const;
+    QVariantMap commandApprovalView() const;
+    // Questions (Activity/AppModelUserInput.cpp). The agent's hook: fails the reply with
+    // CancellationError when refused, replaced or withdrawn (`withdrawn` stops).
+    void requestDevelopmentUserInput(const TessalUserInputRequest& request, const Uuid& generationID,
+                                     std::stop_token withdrawn, OneShotReply<TessalUserInputResponse> reply);
+    std::optional<TessalUserInputRequest> selectedUserInputRequest() const;
+    void respondToUserInput(const TessalUserInputResponse& response);
+    // The question views: answers as [{questionID, value}].
+    Q_INVOKABLE void respondToUserInput(const QString& requestID, const QVariantList& answers);
+    // Withdraws the waiting set of `generationID`, or any with none.
+    void cancelPendingUserInput(const std::optional<Uuid>& generationID);
+    QVariantMap userInputRequestView() const;
     // Projects (Projects/): the open folder, the sidebar's organisation and its changes.
     std::optional<std::string> sidebarActiveProjectPath() const;
     bool selectedProjectBindingMatches() const;
@@ -425,7 +485,14 @@ protected:
     // replaced by `developmentText` when given.
     virtual void finishStoppedResponse(const TessalResponseIdentity& identity, const std::string& title,
                                        const std::optional<std::string>& developmentText);
-    virtual void cancelPendingUserInput() {}
+    void cancelPendingUserInput();
+    // The scheduled run that may put approvals up (its id is the generation its agent's
+    // hooks carry), with its output chat; none until scheduled tasks run agents.
+    struct ReviewableScheduledRun {
+        Uuid id;
+        std::optional<Uuid> conversationID;
+    };
+    virtual std::optional<ReviewableScheduledRun> reviewableScheduledRun() const { return std::nullopt; }
     virtual void stopQueuedMessageDelivery() {}
     virtual void reportAgentProgress(const PendingAgentGoal& goal, const std::string& state) {
         (void)goal, (void)state;
@@ -477,6 +544,13 @@ private:
     static std::string streamConversationReply(const SendRun& send, ModelProvider& provider,
                                                const TessalChatInferenceRequest& request,
                                                const TessalResponseIdentity& identity);
+    // Agent-run internals (Activity/).
+    bool canReviewCommand(const Uuid& generationID) const;
+    bool canPresentCommandApproval(const Uuid& generationID) const;
+    const Conversation* commandApprovalConversation() const;
+    void recordUserInputResponse(const TessalUserInputResponse& response, const TessalUserInputRequest& request,
+                                 const TessalResponseIdentity& owner);
+    std::optional<TessalActivityContent> localizedActivityContent(const DevelopmentEvent& event) const;
     // Projects internals (Projects/).
     struct WorkspaceLoad {
         std::shared_ptr<ProjectWorkspace> workspace;
@@ -573,6 +647,13 @@ private:
     std::uint64_t refreshSequence_ = 0;
     std::uint64_t responseSpeedRequest_ = 0;
     std::uint64_t publishedRefreshSequence_ = 0;
+    // Development refreshes per workspace: one in flight, at most one pending behind it.
+    struct DevelopmentRefreshSlot {
+        bool pending = false;
+        std::optional<std::filesystem::path> expectedURL;
+        std::vector<std::function<void()>> done;
+    };
+    std::map<const DevelopmentWorkspace*, DevelopmentRefreshSlot> developmentRefreshes_;
 };
 
 }  // namespace tessal

@@ -22,6 +22,11 @@ struct TessalTrackingSelection {
     std::optional<Uuid> entryID;
 
     bool operator==(const TessalTrackingSelection&) const = default;
+    // Whether both name the same response, sub-agent and entry, whatever their reveal.
+    bool targetsSameAs(const TessalTrackingSelection& other) const {
+        return conversationID == other.conversationID && messageID == other.messageID &&
+               subagentID == other.subagentID && entryID == other.entryID;
+    }
 };
 
 class TessalAppNavigationState : public QObject {

@@ -229,6 +229,16 @@ void AppModel::refreshDevelopmentState(const std::shared_ptr<DevelopmentWorkspac
                                        const std::optional<std::filesystem::path>& expectedURL,
                                        std::function<void()> done) {
     TESSAL_ASSERT_ON_MAIN(*executor_);
+    // One listing per workspace at a time: a request while one runs waits behind it,
+    // and later requests join the waiting one (latest URL, every `done`).
+    const auto key = project.get();
+    if (auto slot = developmentRefreshes_.find(key); slot != developmentRefreshes_.end()) {
+        slot->second.pending = true;
+        slot->second.expectedURL = expectedURL;
+        if (done) slot->second.done.push_back(std::move(done));
+        return;
+    }
+    developmentRefreshes_[key];
     // Latest wins: a refresh that ends after a newer one has published is dropped.
     const std::uint64_t sequence = ++refreshSequence_;
     QPointer<AppModel> weak(this);
@@ -244,7 +254,16 @@ void AppModel::refreshDevelopmentState(const std::shared_ptr<DevelopmentWorkspac
             failure = std::current_exception();
         }
         executor->post([=, files = std::move(files), changes = std::move(changes)] {
-            if (weak) weak->publishDevelopmentState(sequence, project, expectedURL, files, changes, failure);
+            if (weak) {
+                weak->publishDevelopmentState(sequence, project, expectedURL, files, changes, failure);
+                auto slot = weak->developmentRefreshes_.extract(key);
+                if (!slot.empty() && slot.mapped().pending) {
+                    auto waiting = std::move(slot.mapped());
+                    weak->refreshDevelopmentState(project, waiting.expectedURL, [waiting] {
+                        for (const auto& then : waiting.done) then();
+                    });
+                }
+            }
             if (done) done();
         });
     });

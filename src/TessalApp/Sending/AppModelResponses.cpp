@@ -77,6 +77,8 @@ void AppModel::finishConversationResponse(const TessalResponseIdentity& response
     }
     const auto entry = foregroundRun_->removeBackgroundResponse(response);
     if (!entry) return;
+    dismissCommandApproval(response.generationID);
+    cancelPendingUserInput(std::optional(response.generationID));
     finishResponseActivity(state, responseActivityTitle(state), detail, response);
     sortConversationsNewestFirst();
     selectedMessages_->livenessChanged();
@@ -88,6 +90,8 @@ void AppModel::finishGeneration(const Uuid& generationID, ResponseActivity::Stat
     TESSAL_ASSERT_ON_MAIN(*executor_);
     const auto active = foregroundRun_->activeResponse();
     if (!active || active->generationID != generationID) return;
+    dismissCommandApproval(generationID);
+    cancelPendingUserInput(std::optional(generationID));
     finishResponseActivity(state, responseActivityTitle(state), detail, *active);
     foregroundRun_->complete(generationID);
     sortConversationsNewestFirst();
@@ -103,8 +107,12 @@ void AppModel::stopGeneration() {
     followUpQuestions_->cancel();
     const auto active = foregroundRun_->activeResponse();
     if (!active) return;
+    dismissCommandApproval(active->generationID);
+    cancelPendingUserInput(std::optional(active->generationID));
     finishResponseActivity(ResponseActivity::State::stopped,
                            TessalAppText::string("statusStoppedByYou", "Stopped by you"), std::nullopt, *active);
+    if (foregroundRun_->isDeveloping() && inspector_->showTerminal() && inspector_->showsDevelopmentOutput())
+        inspector_->setTerminalOutput(inspector_->terminalOutput() + "\n[Task stopped.]\n");
     if (foregroundRun_->isDeveloping())
         updateMessage(active->conversationID, active->messageID,
                       TessalAppText::string("statusDevelopmentStoppedReview",

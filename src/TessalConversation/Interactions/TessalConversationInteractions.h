@@ -5,14 +5,15 @@
 // the project command approval mode kept in the user defaults.
 //
 // A main-thread object: every member runs on the executor's thread, except
-// reviewCommand and requestUserInput, which the asker's worker calls and which block
-// it until the answer. A reply is resumed exactly once, only from the main thread and
+// reviewCommand and requestUserInput, which the asker calls from any thread: their
+// reply forms return at once and answer through a one-shot reply; their blocking forms
+// are the reply form waited for. A reply is resumed exactly once, only from the main thread and
 // only after it has left its slot; a cancellation of the asker's token posts the
 // withdrawal of its own wait, found by its waiter identifier.
 //
 // The question records belong to the agent; `Port` names them:
-//   Port::Request  { Uuid id; questions, each with a Uuid `id` }
-//   Port::Response { Uuid requestID; answers, each with a Uuid `questionID` and text `value` }
+//   Port::Request  { Uuid id; questions, each with an ordered `id` }
+//   Port::Response { Uuid requestID; answers, each with a `questionID` and text `value` }
 
 #include <functional>
 #include <memory>
@@ -21,6 +22,7 @@
 #include <stop_token>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 
 #include "Platform/Clock.h"
@@ -69,38 +71,51 @@ public:
         if (mode_.select(mode)) observers_.notify(Field::projectApprovalMode);
     }
 
-    // Worker side. False at once when `cancel` was already requested or `canPresent`
-    // refuses; false too when replaced, withdrawn or cancelled.
+    // Reply form: returns at once; `reply` gets the decision later on the main thread,
+    // false when `cancel` was already requested, `canPresent` refuses, or the approval
+    // is replaced, withdrawn or cancelled. No thread waits for it.
+    void reviewCommand(CommandApproval approval, Uuid generationID, std::function<bool()> canPresent,
+                       std::function<void()> willPresent, std::stop_token cancel, OneShotReply<bool> reply) {
+        if (cancel.stop_requested()) {
+            reply(false);
+            return;
+        }
+        const Uuid waiter = Uuid::random();
+        const std::weak_ptr<TessalConversationInteractions> weak = this->weak_from_this();
+        auto hook = cancelHook(cancel, [weak, waiter] {
+            auto self = weak.lock();
+            if (self && self->approvalWaiterID_ == waiter) self->respondToCommandApproval(false, std::nullopt);
+        });
+        post(
+            reply, [](const OneShotReply<bool>& unanswered) { unanswered(false); },
+            [weak, reply, waiter, cancel, hook, approval = std::move(approval), generationID,
+             canPresent = std::move(canPresent), willPresent = std::move(willPresent)]() mutable {
+                auto self = weak.lock();
+                if (!self || cancel.stop_requested() || !canPresent()) {
+                    reply(false);
+                    return;
+                }
+                std::optional<OneShotReply<bool>> replaced = std::exchange(self->approvalReply_, reply);
+                self->approvalWaiterID_ = waiter;
+                self->approvalCancelHook_ = hook;
+                self->approvalGeneration_ = generationID;
+                self->setPendingCommandApproval(std::move(approval));
+                // The earlier approval has left its slot: it counts as declined.
+                if (replaced) (*replaced)(false);
+                if (willPresent) willPresent();
+                self->setShowCommandApproval(true);
+            });
+    }
+
+    // Worker side: the reply form, waited for. False at once when `cancel` was already
+    // requested or `canPresent` refuses; false too when replaced, withdrawn or cancelled.
     bool reviewCommand(CommandApproval approval, Uuid generationID, std::function<bool()> canPresent,
                        std::function<void()> willPresent, std::stop_token cancel) {
         if (cancel.stop_requested()) return false;
-        const Uuid waiter = Uuid::random();
-        const std::weak_ptr<TessalConversationInteractions> weak = this->weak_from_this();
-        const std::shared_ptr<MainExecutor> executor = executor_;
-        std::stop_callback withdraw(cancel, [weak, executor, waiter] {
-            executor->post([weak, waiter] {
-                auto self = weak.lock();
-                if (self && self->approvalWaiterID_ == waiter) self->respondToCommandApproval(false, std::nullopt);
-            });
-        });
         try {
             return awaitReply<bool>(cancel, [&](OneShotReply<bool> reply) {
-                post(reply, [weak, reply, waiter, cancel, approval = std::move(approval), generationID,
-                             canPresent = std::move(canPresent), willPresent = std::move(willPresent)]() mutable {
-                    auto self = weak.lock();
-                    if (!self || cancel.stop_requested() || !canPresent()) {
-                        reply(false);
-                        return;
-                    }
-                    std::optional<OneShotReply<bool>> replaced = std::exchange(self->approvalReply_, reply);
-                    self->approvalWaiterID_ = waiter;
-                    self->approvalGeneration_ = generationID;
-                    self->setPendingCommandApproval(std::move(approval));
-                    // The earlier approval has left its slot: it counts as declined.
-                    if (replaced) (*replaced)(false);
-                    if (willPresent) willPresent();
-                    self->setShowCommandApproval(true);
-                });
+                reviewCommand(std::move(approval), generationID, std::move(canPresent), std::move(willPresent), cancel,
+                              reply);
             });
         } catch (const CancellationError&) {
             return false;
@@ -114,6 +129,7 @@ public:
         if (approvalID && (!pendingCommandApproval_ || pendingCommandApproval_->id != *approvalID)) return;
         std::optional<OneShotReply<bool>> reply = std::exchange(approvalReply_, std::nullopt);
         approvalWaiterID_.reset();
+        approvalCancelHook_.reset();
         approvalGeneration_.reset();
         setPendingCommandApproval(std::nullopt);
         setShowCommandApproval(false);
@@ -121,28 +137,34 @@ public:
         if (reply) (*reply)(decision);
     }
 
-    // Worker side. Throws CancellationError when refused, replaced, withdrawn or cancelled.
-    Response requestUserInput(Request request, Uuid generationID, std::function<std::optional<Uuid>()> conversation,
-                              std::function<void()> didPresent, std::stop_token cancel) {
-        if (cancel.stop_requested()) throw CancellationError();
+    // Reply form: returns at once; `reply` gets the answers later on the main thread, or
+    // CancellationError when refused, replaced or withdrawn. `withdrawn` (the asker's
+    // token, such as the reply's own) takes a waiting set down.
+    void requestUserInput(Request request, Uuid generationID, std::function<std::optional<Uuid>()> conversation,
+                          std::function<void()> didPresent, std::stop_token withdrawn, OneShotReply<Response> reply) {
+        if (withdrawn.stop_requested()) {
+            reply.fail(std::make_exception_ptr(CancellationError()));
+            return;
+        }
         const Uuid waiter = Uuid::random();
         const std::weak_ptr<TessalConversationInteractions> weak = this->weak_from_this();
-        const std::shared_ptr<MainExecutor> executor = executor_;
-        std::stop_callback withdraw(cancel, [weak, executor, waiter] {
-            executor->post([weak, waiter] {
-                auto self = weak.lock();
-                if (self && self->userInputWaiterID_ == waiter) {
-                    if (auto reply = self->takeUserInputContinuation())
-                        reply->fail(std::make_exception_ptr(CancellationError()));
-                }
-            });
+        auto hook = cancelHook(withdrawn, [weak, waiter] {
+            auto self = weak.lock();
+            if (self && self->userInputWaiterID_ == waiter) {
+                if (auto taken = self->takeUserInputContinuation())
+                    taken->fail(std::make_exception_ptr(CancellationError()));
+            }
         });
-        return awaitReply<Response>(cancel, [&](OneShotReply<Response> reply) {
-            post(reply, [weak, reply, waiter, cancel, request = std::move(request), generationID,
-                         conversation = std::move(conversation), didPresent = std::move(didPresent)]() mutable {
+        post(
+            reply,
+            [](const OneShotReply<Response>& unanswered) {
+                unanswered.fail(std::make_exception_ptr(CancellationError()));
+            },
+            [weak, reply, waiter, withdrawn, hook, request = std::move(request), generationID,
+             conversation = std::move(conversation), didPresent = std::move(didPresent)]() mutable {
                 auto self = weak.lock();
                 const std::optional<Uuid> conversationID =
-                    self && !cancel.stop_requested() && conversation ? conversation() : std::nullopt;
+                    self && !withdrawn.stop_requested() && conversation ? conversation() : std::nullopt;
                 if (!conversationID) {
                     reply.fail(std::make_exception_ptr(CancellationError()));
                     return;
@@ -152,11 +174,22 @@ public:
                 if (replaced) replaced->fail(std::make_exception_ptr(CancellationError()));
                 self->userInputReply_ = reply;
                 self->userInputWaiterID_ = waiter;
+                self->userInputCancelHook_ = hook;
                 self->userInputGeneration_ = generationID;
                 self->userInputConversationID_ = conversationID;
                 self->setPendingUserInput(std::move(request));
                 if (didPresent) didPresent();
             });
+    }
+
+    // Worker side: the reply form, waited for. Throws CancellationError when refused,
+    // replaced, withdrawn or cancelled.
+    Response requestUserInput(Request request, Uuid generationID, std::function<std::optional<Uuid>()> conversation,
+                              std::function<void()> didPresent, std::stop_token cancel) {
+        if (cancel.stop_requested()) throw CancellationError();
+        return awaitReply<Response>(cancel, [&](OneShotReply<Response> reply) {
+            requestUserInput(std::move(request), generationID, std::move(conversation), std::move(didPresent), cancel,
+                             reply);
         });
     }
 
@@ -171,7 +204,8 @@ public:
         if (conversationID != userInputConversationID_) return false;
         const auto& questions = pendingUserInput_->questions;
         if (response.answers.size() != questions.size()) return false;
-        std::set<Uuid> asked, answered;
+        using QuestionID = std::decay_t<decltype(questions.front().id)>;
+        std::set<QuestionID> asked, answered;
         for (const auto& question : questions) asked.insert(question.id);
         for (const auto& answer : response.answers) answered.insert(answer.questionID);
         if (asked != answered) return false;
@@ -188,6 +222,7 @@ public:
         TESSAL_ASSERT_ON_MAIN(*executor_);
         std::optional<OneShotReply<Response>> reply = std::exchange(userInputReply_, std::nullopt);
         userInputWaiterID_.reset();
+        userInputCancelHook_.reset();
         userInputGeneration_.reset();
         userInputConversationID_.reset();
         setPendingUserInput(std::nullopt);
@@ -205,23 +240,36 @@ private:
                                    std::shared_ptr<Clock> clock)
         : executor_(std::move(executor)), clock_(std::move(clock)), mode_(std::move(defaults)) {}
 
-    // Posts `work`; a closure the executor drops unrun fails the asker's reply, so no
-    // asker waits for a main thread that has gone.
-    template <typename T, typename Work>
-    void post(const OneShotReply<T>& reply, Work work) {
+    // Posts `work`; a closure the executor drops unrun answers the asker's reply with
+    // `unanswered`, so no asker waits for a main thread that has gone.
+    template <typename T, typename Unanswer, typename Work>
+    void post(const OneShotReply<T>& reply, Unanswer unanswered, Work work) {
         struct Unanswered {
-            explicit Unanswered(OneShotReply<T> answer) : reply(std::move(answer)) {}
+            Unanswered(OneShotReply<T> answer, Unanswer drop) : reply(std::move(answer)), drop(std::move(drop)) {}
             OneShotReply<T> reply;
+            Unanswer drop;
             bool ran = false;
             ~Unanswered() {
-                if (!ran) reply.fail(std::make_exception_ptr(CancellationError()));
+                if (!ran) drop(reply);
             }
         };
-        auto guard = std::make_shared<Unanswered>(reply);
+        auto guard = std::make_shared<Unanswered>(reply, std::move(unanswered));
         executor_->post([guard, work = std::move(work)]() mutable {
             guard->ran = true;
             work();
         });
+    }
+
+    // Posts `withdraw` to the main thread when `cancel` stops, for as long as the hook
+    // lives: the posted install keeps it, then the slot, until the wait leaves it.
+    std::shared_ptr<void> cancelHook(std::stop_token cancel, std::function<void()> withdraw) {
+        using Callback = std::stop_callback<std::function<void()>>;
+        // Weak: the hook rides in a closure the executor holds.
+        const std::weak_ptr<MainExecutor> weakExecutor = executor_;
+        return std::make_shared<Callback>(std::move(cancel),
+                                          std::function<void()>([weakExecutor, withdraw = std::move(withdraw)] {
+                                              if (auto executor = weakExecutor.lock()) executor->post(withdraw);
+                                          }));
     }
 
     void setPendingCommandApproval(std::optional<CommandApproval> approval) {
@@ -266,6 +314,8 @@ private:
     std::optional<OneShotReply<bool>> approvalReply_;
     std::optional<Uuid> userInputWaiterID_;
     std::optional<Uuid> approvalWaiterID_;
+    std::shared_ptr<void> userInputCancelHook_;
+    std::shared_ptr<void> approvalCancelHook_;
     TessalObservers<Field> observers_;
 };
 

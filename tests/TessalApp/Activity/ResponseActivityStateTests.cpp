@@ -8,17 +8,6 @@ namespace {
 
 using State = ResponseActivity::State;
 
-TEST(ActivityElapsed, Durations) {
-    ActivityLanguage language("en");
-    struct Row {
-        double seconds;
-        const char* text;
-    };
-    for (const Row& row : {Row{-3, "0s"}, Row{59.9, "59s"}, Row{60, "1m"}, Row{65, "1m 5s"}, Row{7200, "120m"},
-                           Row{1e9, "5999m 59s"}, Row{NAN, "0s"}})
-        EXPECT_EQ(TessalActivityElapsed::duration(row.seconds), row.text) << row.seconds;
-}
-
 // The rows of the reply table, with the timeline folded.
 TEST(ResponseActivityState, WhatEachReplyShows) {
     ActivityLanguage language("en");

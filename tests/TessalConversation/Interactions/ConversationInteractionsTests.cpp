@@ -250,3 +250,55 @@ TEST_F(ConversationInteractions, RefusesIncompleteOrInvalidAnswersAndKeepsTheQue
 
 }  // namespace
 }  // namespace tessal
+
+namespace tessal {
+namespace {
+
+// The reply forms: the asker does not wait on a thread; the reply is answered on the
+// main thread, and the run's token or the reply's own withdraws what waits.
+TEST_F(ConversationInteractions, ReplyFormsAnswerWithoutAWaitingThread) {
+    const CommandApproval approval("make test", "Review this project command before it runs.",
+                                   TessalDevelopmentApprovalAction::command);
+    auto gate = std::make_shared<OneShotGate<bool>>();
+    std::stop_source run;
+    interactions->reviewCommand(
+        approval, Uuid::random(), [] { return true; }, nullptr, run.get_token(), OneShotReply<bool>(gate));
+    EXPECT_FALSE(gate->isResolved());
+    executor->runUntilIdle();
+    ASSERT_TRUE(interactions->pendingCommandApproval());
+    // The run's cancellation declines and clears it.
+    run.request_stop();
+    executor->runUntilIdle();
+    EXPECT_TRUE(gate->isResolved());
+    EXPECT_FALSE(gate->wait({}));
+    EXPECT_FALSE(interactions->pendingCommandApproval());
+
+    auto questions = std::make_shared<OneShotGate<AnswerSet>>();
+    OneShotReply<AnswerSet> reply(questions);
+    const QuestionSet request = twoQuestions();
+    interactions->requestUserInput(
+        request, Uuid::random(), [this] { return std::optional(conversation); }, nullptr, reply.withdrawn(), reply);
+    executor->runUntilIdle();
+    ASSERT_TRUE(interactions->pendingUserInput());
+    // The asker gives up (its own token): the set is taken down.
+    reply.fail(std::make_exception_ptr(CancellationError()));
+    executor->runUntilIdle();
+    EXPECT_FALSE(interactions->pendingUserInput());
+    EXPECT_FALSE(interactions->userInputGeneration());
+}
+
+TEST_F(ConversationInteractions, AReplyFormInstallDroppedByTheExecutorDeclines) {
+    auto gate = std::make_shared<OneShotGate<bool>>();
+    {
+        auto dropping = std::make_shared<ManualExecutor>();
+        auto other = Interactions::create(dropping, defaults, clock);
+        other->reviewCommand(
+            CommandApproval("ls", "Review", TessalDevelopmentApprovalAction::command), Uuid::random(),
+            [] { return true; }, nullptr, {}, OneShotReply<bool>(gate));
+    }
+    ASSERT_TRUE(gate->isResolved());
+    EXPECT_FALSE(gate->wait({}));
+}
+
+}  // namespace
+}  // namespace tessal

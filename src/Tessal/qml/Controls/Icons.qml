@@ -9,12 +9,6 @@ QtObject {
 
     readonly property var codePoints: ({
         "house.fill": "\ue88a",            // home
-        "folder": "\ue2c7",              // folder
-        "pencil": "\ue3c9",              // edit
-        "terminal": "\ueb8e",            // terminal
-        "bubble.left": "\ue0cb",         // chat_bubble_outline
-        "person.2": "\ue7ef",            // group
-        "wrench": "\ue869",              // build
         "stop.circle": "\uef71",         // stop_circle
         "hand.raised": "\ue925",         // pan_tool
         "eye": "\ue8f4",                 // visibility
@@ -45,7 +39,13 @@ QtObject {
         "text.line.first.and.arrowtriangle.forward": "\ue03b", // playlist_add
         "arrow.turn.down.right": "\ue5da", // subdirectory_arrow_right
         "arrow.right.to.line": "\ue7f5",  // keyboard_tab
-        "exclamationmark.circle": "\ue001" // error_outline
+        "exclamationmark.circle": "\ue001", // error_outline
+        "folder": "\ue2c7",              // folder
+        "pencil": "\ue3c9",              // edit
+        "terminal": "\ueb8e",            // terminal
+        "bubble.left": "\ue0ca",         // chat_bubble_outline
+        "person.2": "\ue7ef",            // group
+        "wrench": "\ue869"               // build
     })
 
     readonly property FontLoader loader: FontLoader {
