@@ -293,6 +293,11 @@ public:
     // Withdraws the waiting set of `generationID`, or any with none.
     void cancelPendingUserInput(const std::optional<Uuid>& generationID);
     QVariantMap userInputRequestView() const;
+    // What the approval alert shows (Activity/AppModelActivityViews.cpp): the project of
+    // the waiting approval (the live agent chat's folder, else the open one), and the
+    // alert's {id, title, details, confirm, destructive}, {} when none.
+    std::optional<std::string> commandApprovalWorkspacePath() const;
+    Q_INVOKABLE QVariantMap commandApprovalAlert() const;
     // Projects (Projects/): the open folder, the sidebar's organisation and its changes.
     std::optional<std::string> sidebarActiveProjectPath() const;
     bool selectedProjectBindingMatches() const;

@@ -124,6 +124,25 @@ const std::vector<HostileView>& hostileViews() {
                                 {"response", hostile},
                                 {"isTimelineExpanded", true}};
          }},
+        // The approval alert and the question card, both shown.
+        {"fixture:ActivityAlertsFixture.qml",
+         [](const QString& hostile) {
+             const QString id = QStringLiteral("6F9619FF-8B86-D011-B42D-00C04FC964FF");
+             const QVariantList options{
+                 QVariantMap{{"label", QStringLiteral("R&D") + hostile}, {"description", hostile}},
+                 QVariantMap{{"label", hostile}, {"description", QString()}}};
+             return QVariantMap{
+                 {"approval", QVariantMap{{"id", hostile},
+                                          {"title", hostile},
+                                          {"details", hostile + QStringLiteral("\x1b[31m \u202E")},
+                                          {"confirm", hostile},
+                                          {"destructive", true}}},
+                 {"request",
+                  QVariantMap{{"id", id},
+                              {"questions", QVariantList{QVariantMap{
+                                                {"id", hostile}, {"question", hostile}, {"options", options}}}}}},
+                 {"currentRequestID", id}};
+         }},
         {"qrc:/Tessal/qml/Activity/ActivityToolsView.qml",
          [](const QString& hostile) {
              const QVariantMap entry{{"id", hostile}, {"title", hostile}, {"toolTip", hostile}, {"symbol", hostile}};
