@@ -186,3 +186,47 @@ TEST(QuestionCardView, ActsOnlyForTheWaitingRequest) {
 
 }  // namespace
 }  // namespace tessal::test
+
+namespace tessal::test {
+namespace {
+
+TEST(ProjectAccessMenuView, RowsChecksDisabledStatesAndNotes) {
+    ShellModel shell;
+    ScopedLocalization localization;
+    ViewHarness views(*shell.model, localization.get());
+    QQuickItem* root = views.load(activityFixture("ProjectAccessFixture.qml"),
+                                  {{"mode", "fullAccess"}, {"isPlan", true}, {"workspacePath", "/home/u/<img>"}});
+    ASSERT_NE(root, nullptr);
+    ASSERT_TRUE(ViewHarness::render(*root->window()));
+    auto* menu = root->property("menu").value<QObject*>();
+    EXPECT_EQ(menu->property("text").toString(), "Full access");
+    EXPECT_EQ(menu->property("tint").value<QColor>(), QColor::fromRgbF(1.0, 133 / 255.0, 73 / 255.0));
+    QMetaObject::invokeMethod(menu, "clicked");
+    processEventsFor(200);
+    auto* full = findNamed(root->window(), "projectAccessRow_fullAccess");
+    auto* ask = findNamed(root->window(), "projectAccessRow_askForApproval");
+    ASSERT_NE(full, nullptr);
+    ASSERT_NE(ask, nullptr);
+    EXPECT_TRUE(full->property("selected").toBool());
+    EXPECT_FALSE(ask->property("selected").toBool());
+    auto* plan = findNamed(root->window(), "projectAccessPlanNote");
+    ASSERT_NE(plan, nullptr);
+    EXPECT_TRUE(plan->property("visible").toBool());
+    auto* folder = findNamed(root->window(), "projectAccessFolder");
+    ASSERT_NE(folder, nullptr);
+    EXPECT_EQ(folder->property("text").toString(), "/home/u/<img>");
+
+    // The same mode again still closes the panel.
+    QMetaObject::invokeMethod(full, "clicked");
+    EXPECT_EQ(root->property("chosen").toList().size(), 1);
+    processEventsFor(200);
+    EXPECT_FALSE(
+        root->property("menu").value<QObject*>()->property("panel").value<QObject*>()->property("opened").toBool());
+
+    root->setProperty("canChange", false);
+    EXPECT_FALSE(menu->property("enabled").toBool());
+    EXPECT_FALSE(full->property("enabled").toBool());
+}
+
+}  // namespace
+}  // namespace tessal::test

@@ -143,6 +143,10 @@ const std::vector<HostileView>& hostileViews() {
                                                 {"id", hostile}, {"question", hostile}, {"options", options}}}}}},
                  {"currentRequestID", id}};
          }},
+        {"fixture:ProjectAccessFixture.qml",
+         [](const QString& hostile) {
+             return QVariantMap{{"workspacePath", hostile}, {"isPlan", true}};
+         }},
         {"qrc:/Tessal/qml/Activity/ActivityToolsView.qml",
          [](const QString& hostile) {
              const QVariantMap entry{{"id", hostile}, {"title", hostile}, {"toolTip", hostile}, {"symbol", hostile}};

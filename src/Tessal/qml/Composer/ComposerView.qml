@@ -129,7 +129,19 @@ ColumnLayout {
                     Layout.alignment: Qt.AlignVCenter
                     spacing: 12
 
-                    // The add menu, then (outside Chat) the project access menu.
+                    // The add menu goes first; then, outside Chat, the project access menu.
+                    ProjectAccessMenu {
+                        visible: !composer.isChat
+                        mode: composer.model && composer.model.projectApprovalMode ? composer.model.projectApprovalMode : "approveForMe"
+                        canChange: composer.model !== null && composer.model.canChangeProjectApprovalMode === true
+                        workspacePath: composer.model !== null && composer.model.workspaceState !== null
+                                       ? composer.model.workspaceState.workspacePath : ""
+                        isPlan: composer.composerModel !== null && composer.composerModel.mode === "Plan"
+                        onChoose: function (mode) {
+                            if (typeof composer.model.selectProjectApprovalMode === "function")
+                                composer.model.selectProjectApprovalMode(mode)
+                        }
+                    }
                     Item {
                         Layout.fillWidth: true
                         visible: !composer.isChat
