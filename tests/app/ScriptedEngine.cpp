@@ -21,6 +21,11 @@
 //                        "reply" (text), "pieceSize" (bytes per piece, 0: word by word),
 //                        "piecesPerSecond" (0: no pause), "failAtPiece" (the stream breaks
 //                        off before that piece, counted from 0) and "firstPieceDelayMs"
+//   --agent-script FILE  the steps of the agent's requests (chats that offer tools): a JSON
+//                        array, one step taken off its front per request; a step is
+//                        {"tool": NAME, "arguments": {...}} (a tool call), {"reply": TEXT}
+//                        (the final answer) or {"hold": true} (the request waits until
+//                        FILE.released exists, then fails); without a step, the reply
 // Ends cleanly on SIGTERM or SIGINT.
 
 #include <signal.h>
@@ -57,6 +62,7 @@ struct Options {
     int listDelayMs = 0;
     std::string signalLog;
     std::string script;
+    std::string agentScript;
 };
 
 struct Listed {
@@ -99,6 +105,8 @@ bool parse(int argc, char** argv, Options& options) {
             options.signalLog = value;
         } else if (option == "--script") {
             options.script = value;
+        } else if (option == "--agent-script") {
+            options.agentScript = value;
         } else {
             return false;
         }
@@ -236,6 +244,30 @@ std::vector<std::string> fixedPieces(const std::string& reply, std::size_t size)
     return pieces;
 }
 
+// Takes the first step of the agent script off the file; none when there is none.
+std::optional<json> takeAgentStep(const std::string& path, std::mutex& mutex) {
+    if (path.empty()) return std::nullopt;
+    std::lock_guard lock(mutex);
+    std::ifstream file(path);
+    if (!file) return std::nullopt;
+    json steps = json::parse(file, nullptr, false);
+    if (!steps.is_array() || steps.empty()) return std::nullopt;
+    json step = steps.front();
+    steps.erase(steps.begin());
+    const std::string temporary = path + ".tmp";
+    std::ofstream(temporary) << steps.dump();
+    std::rename(temporary.c_str(), path.c_str());
+    return step;
+}
+
+json agentLine(const std::string& model, const json& step) {
+    json line = chatLine(model, step.value("reply", std::string()), true, 12);
+    if (step.contains("tool"))
+        line["message"]["tool_calls"] = json::array(
+            {{{"function", {{"name", step["tool"]}, {"arguments", step.value("arguments", json::object())}}}}});
+    return line;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -284,47 +316,68 @@ int main(int argc, char** argv) {
     });
 
     auto chats = std::make_shared<std::atomic<std::size_t>>(0);
-    engine.route("POST", "/api/chat", [&options, chats](const httplib::Request& request, httplib::Response& response) {
-        json body = json::parse(request.body, nullptr, false);
-        std::string model = body.is_object() ? body.value("model", "") : "";
-        if (!known(options, model)) {
-            response.status = 404;
-            response.set_content(errorBody("model '" + model + "' not found").dump(), "application/json");
-            return;
-        }
-        std::size_t index = std::min(chats->fetch_add(1), options.replies.size() - 1);
-        ReplyScript script{options.replies[index], 0, 0, std::nullopt, 0};
-        auto delay = std::chrono::milliseconds(options.tokenDelayMs);
-        if (auto scripted = readScript(options.script)) {
-            script = *scripted;
-            delay = std::chrono::milliseconds(
-                script.piecesPerSecond > 0 ? static_cast<long>(1000.0 / script.piecesPerSecond) : 0);
-        }
-        const std::string& reply = script.reply;
-        if (body.is_object() && body.value("stream", true) == false) {
-            response.set_content(chatLine(model, reply, true, tokens(reply).size()).dump(), "application/json");
-            return;
-        }
-        auto pieces = std::make_shared<std::vector<std::string>>(
-            script.pieceSize > 0 ? fixedPieces(reply, script.pieceSize) : tokens(reply));
-        auto next = std::make_shared<std::size_t>(0);
-        const auto firstDelay = std::chrono::milliseconds(script.firstPieceDelayMs);
-        const auto failAt = script.failAtPiece;
-        response.set_chunked_content_provider("application/x-ndjson", [model, pieces, next, delay, firstDelay, failAt](
-                                                                          std::size_t, httplib::DataSink& sink) {
-            std::string line;
-            if (failAt && *next == *failAt) return false;  // the connection breaks off
-            if (*next < pieces->size()) {
-                std::this_thread::sleep_for(*next > 0 ? delay : firstDelay);
-                line = chatLine(model, (*pieces)[(*next)++], false, 0).dump() + "\n";
-                return sink.write(line.data(), line.size());
+    std::mutex agentMutex;
+    std::atomic<bool> stopping = false;
+    engine.route(
+        "POST", "/api/chat",
+        [&options, chats, &agentMutex, &stopping](const httplib::Request& request, httplib::Response& response) {
+            json body = json::parse(request.body, nullptr, false);
+            std::string model = body.is_object() ? body.value("model", "") : "";
+            if (!known(options, model)) {
+                response.status = 404;
+                response.set_content(errorBody("model '" + model + "' not found").dump(), "application/json");
+                return;
             }
-            line = chatLine(model, "", true, pieces->size()).dump() + "\n";
-            if (!sink.write(line.data(), line.size())) return false;
-            sink.done();
-            return true;
+            const bool offersTools =
+                body.is_object() && body.contains("tools") && body["tools"].is_array() && !body["tools"].empty();
+            if (offersTools) {
+                if (auto step = takeAgentStep(options.agentScript, agentMutex)) {
+                    if (step->value("hold", false)) {
+                        const std::string released = options.agentScript + ".released";
+                        while (!stopping && !std::ifstream(released))
+                            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                        response.status = 500;
+                        response.set_content(errorBody("released").dump(), "application/json");
+                        return;
+                    }
+                    response.set_content(agentLine(model, *step).dump(), "application/json");
+                    return;
+                }
+            }
+            std::size_t index = std::min(chats->fetch_add(1), options.replies.size() - 1);
+            ReplyScript script{options.replies[index], 0, 0, std::nullopt, 0};
+            auto delay = std::chrono::milliseconds(options.tokenDelayMs);
+            if (auto scripted = readScript(options.script)) {
+                script = *scripted;
+                delay = std::chrono::milliseconds(
+                    script.piecesPerSecond > 0 ? static_cast<long>(1000.0 / script.piecesPerSecond) : 0);
+            }
+            const std::string& reply = script.reply;
+            if (body.is_object() && body.value("stream", true) == false) {
+                response.set_content(chatLine(model, reply, true, tokens(reply).size()).dump(), "application/json");
+                return;
+            }
+            auto pieces = std::make_shared<std::vector<std::string>>(
+                script.pieceSize > 0 ? fixedPieces(reply, script.pieceSize) : tokens(reply));
+            auto next = std::make_shared<std::size_t>(0);
+            const auto firstDelay = std::chrono::milliseconds(script.firstPieceDelayMs);
+            const auto failAt = script.failAtPiece;
+            response.set_chunked_content_provider(
+                "application/x-ndjson",
+                [model, pieces, next, delay, firstDelay, failAt](std::size_t, httplib::DataSink& sink) {
+                    std::string line;
+                    if (failAt && *next == *failAt) return false;  // the connection breaks off
+                    if (*next < pieces->size()) {
+                        std::this_thread::sleep_for(*next > 0 ? delay : firstDelay);
+                        line = chatLine(model, (*pieces)[(*next)++], false, 0).dump() + "\n";
+                        return sink.write(line.data(), line.size());
+                    }
+                    line = chatLine(model, "", true, pieces->size()).dump() + "\n";
+                    if (!sink.write(line.data(), line.size())) return false;
+                    sink.done();
+                    return true;
+                });
         });
-    });
 
     if (!engine.start(options.port)) {
         std::cerr << "tessal_scripted_engine: cannot listen on 127.0.0.1:" << options.port << "\n";
@@ -333,6 +386,7 @@ int main(int argc, char** argv) {
     std::cerr << "tessal_scripted_engine: listening on 127.0.0.1:" << options.port << "\n";
     int received = 0;
     sigwait(&stopSignals, &received);
+    stopping = true;
     if (!options.signalLog.empty())
         std::ofstream(options.signalLog) << (received == SIGTERM ? "SIGTERM" : "SIGINT") << "\n";
     engine.stop();

@@ -129,6 +129,8 @@ class Session:
             self.engine.ensure_engine()
         if self.engine_script:
             self.engine_script.unlink(missing_ok=True)
+            for name in ("engine-agent.json", "engine-agent.json.released"):
+                self.engine_script.with_name(name).unlink(missing_ok=True)
 
     def end(self):
         for process in self.helpers:
@@ -509,6 +511,14 @@ def press(element):
     return element.press()
 
 
+def click(element):
+    """A pointer click in the middle of the element: for controls of Qt's own (such as the
+    buttons of its file dialogs) whose press action does nothing."""
+    area = element.geometry
+    Atspi.generate_mouse_event(area.x + area.width // 2, area.y + area.height // 2, "b1c")
+    time.sleep(0.05)
+
+
 def wait_for(condition, timeout=DEFAULT_TIMEOUT, what="the condition"):
     """Polls `condition` until it returns a true value, which it returns; fails after
     `timeout` s naming `what`."""
@@ -710,6 +720,21 @@ def engine_reply(reply, piece_size=0, pieces_per_second=0, fail_at_piece=None, f
     temporary = path.with_suffix(".tmp")
     temporary.write_text(json.dumps(script))
     temporary.replace(path)
+
+
+def engine_agent_steps(steps):
+    """Scripts the agent's next requests (those that offer tools), one step each: a tool
+    call {"tool": name, "arguments": {...}}, a final answer {"reply": text}, or a hold
+    {"hold": True} that waits for engine_release()."""
+    path = _session().engine_script.with_name("engine-agent.json")
+    temporary = path.with_suffix(".tmp")
+    temporary.write_text(json.dumps(steps))
+    temporary.replace(path)
+
+
+def engine_release():
+    """Ends every held agent request (it fails)."""
+    _session().engine_script.with_name("engine-agent.json.released").write_text("")
 
 
 def set_default(key, value):

@@ -247,8 +247,6 @@ QString AppModel::statusMessageText() const {
     return statusMessage_ ? QString::fromStdString(*statusMessage_) : QString();
 }
 
-void AppModel::chooseWorkspace() { TESSAL_ASSERT_ON_MAIN(*executor_); }
-
 void AppModel::endVoice(bool cancelResponse) {
     TESSAL_ASSERT_ON_MAIN(*executor_);
     voice_->end(cancelResponse);
@@ -256,7 +254,10 @@ void AppModel::endVoice(bool cancelResponse) {
 
 void AppModel::requestLocalCredentialSynchronization() { localAuthentication_->requestSynchronization(); }
 
-void AppModel::finishStoppedResponse(const TessalResponseIdentity&, const std::string&,
-                                     const std::optional<std::string>&) {}
+void AppModel::finishStoppedResponse(const TessalResponseIdentity& identity, const std::string& title,
+                                     const std::optional<std::string>& developmentText) {
+    finishResponseActivity(ResponseActivity::State::stopped, title, std::nullopt, identity);
+    if (developmentText) updateMessage(identity.conversationID, identity.messageID, *developmentText);
+}
 
 }  // namespace tessal

@@ -9,6 +9,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QUrl>
 #include <QVariantMap>
 #include <chrono>
 #include <functional>
@@ -45,11 +46,13 @@
 #include "TessalApp/Models/TessalModelRankingPresentation.h"
 #include "TessalApp/Projects/TessalWorkspaceInspectorState.h"
 #include "TessalApp/Projects/TessalWorkspaceState.h"
+#include "TessalApp/Sending/TessalAgentToolTable.h"
 #include "TessalConversation/History/Conversation.h"
 #include "TessalConversation/Interactions/TessalConversationInteractions.h"
 #include "TessalConversation/Runs/TessalResponseIdentity.h"
 #include "TessalConversation/Submission/TessalConversationProjectRun.h"
 #include "TessalConversation/Submission/TessalConversationSubmission.h"
+#include "TessalCore/Agent/DevelopmentResult.h"
 #include "TessalModelData/Catalog/TessalModelFeatureReport.h"
 
 namespace tessal {
@@ -63,6 +66,7 @@ class TessalConversationFollowUpRequests;
 class TessalForegroundRun;
 class TessalModelCredentialReader;
 class TessalWebAccessing;
+class TessalSkillResourceTools;
 class ModelProvider;
 class ProjectWorkspace;
 struct TessalChatInferenceRequest;
@@ -116,6 +120,9 @@ class AppModel : public QObject {
     Q_PROPERTY(QVariantMap commandApproval READ commandApprovalView NOTIFY revisionChanged)
     Q_PROPERTY(QVariantMap userInputRequest READ userInputRequestView NOTIFY revisionChanged)
     Q_PROPERTY(bool canManageMCPConnections READ canManageMCPConnections NOTIFY revisionChanged)
+    // Projects (Projects/AppModelProjectFolders.cpp): the approval mode and its gate.
+    Q_PROPERTY(QString projectApprovalMode READ projectApprovalModeName NOTIFY revisionChanged)
+    Q_PROPERTY(bool canChangeProjectApprovalMode READ canChangeProjectApprovalMode NOTIFY revisionChanged)
 
 public:
     using Interactions = TessalConversationInteractions<TessalAgentQuestionPort>;
@@ -298,6 +305,37 @@ public:
     // alert's {id, title, details, confirm, destructive}, {} when none.
     std::optional<std::string> commandApprovalWorkspacePath() const;
     Q_INVOKABLE QVariantMap commandApprovalAlert() const;
+    // The agent route's tools and context (Sending/AppModelAgentRoute.cpp).
+    static TessalAgentToolTable agentToolTable(const std::shared_ptr<TessalWebAccessing>& webAccess,
+                                               const std::shared_ptr<TessalSkillResourceTools>& skills);
+    static std::string agentConversationContext(const TessalConversationSubmission& submission,
+                                                const TessalStartedConversationResponse& started);
+    // Makes the folder of `workspace`, which the agent created or chose, the project of
+    // the chat whose response runs as `generationID`; answers through `reply` (main thread).
+    void adoptCreatedProject(std::shared_ptr<DevelopmentWorkspace> workspace, const Uuid& generationID,
+                             const Uuid& conversationID, OneShotReply<std::monostate> reply);
+    // Project folders (Projects/AppModelProjectFolders.cpp). The folder chooser is a port:
+    // chooseWorkspace asks the window with a token (folderChooserRequested), and the
+    // window answers with the token and the folder, or an empty address when cancelled.
+    Q_INVOKABLE void answerFolderChooser(const QString& token, const QUrl& folder);
+    // Where the chooser starts: the home folder.
+    Q_INVOKABLE QUrl folderChooserStart() const;
+    // Opens a chosen folder as its own project in a new chat, unless it is loaded already.
+    void openChosenWorkspace(const std::filesystem::path& folder);
+    // Prepares the folder's starter files on a worker, reports a failure in the banner,
+    // then loads it; a newer selection ends it quietly.
+    void loadAddedWorkspace(const std::filesystem::path& folder, const Uuid& expectedSelectionID);
+    void initializeAddedProjectFolders(const std::vector<std::filesystem::path>& folders);
+    bool canChangeProjectApprovalMode() const;
+    void selectProjectApprovalMode(TessalProjectApprovalModeSetting::Mode mode);
+    Q_INVOKABLE void selectProjectApprovalMode(const QString& mode);
+    QString projectApprovalModeName() const;
+    Q_INVOKABLE void openRecentProject(const QString& projectPath) { openRecentProject(projectPath.toStdString()); }
+    void openRecentProject(const std::string& projectPath);
+    void openSidebarProjectSourceFolder(const std::string& folder, const std::string& projectPath);
+    // Shows the file's text (at most 40,000 bytes) in the inspector's preview.
+    Q_INVOKABLE void openProjectFile(const QString& path) { openProjectFile(path.toStdString()); }
+    void openProjectFile(const std::string& path);
     // Projects (Projects/): the open folder, the sidebar's organisation and its changes.
     std::optional<std::string> sidebarActiveProjectPath() const;
     bool selectedProjectBindingMatches() const;
@@ -472,6 +510,8 @@ signals:
     void isRunningScheduledTaskChanged();
     void revisionChanged();
     void responseSpeedSelected(bool accepted);
+    // The main window shows its folder chooser and answers with answerFolderChooser.
+    void folderChooserRequested(const QString& token);
 
 protected:
     // Operations of other feature folders, which tests replace. They run on the main
@@ -491,6 +531,8 @@ protected:
     virtual void finishStoppedResponse(const TessalResponseIdentity& identity, const std::string& title,
                                        const std::optional<std::string>& developmentText);
     void cancelPendingUserInput();
+    // Whether attachments are being imported; false until attachment imports exist.
+    virtual bool isImportingAttachments() const { return false; }
     // The scheduled run that may put approvals up (its id is the generation its agent's
     // hooks carry), with its output chat; none until scheduled tasks run agents.
     struct ReviewableScheduledRun {
@@ -546,6 +588,14 @@ private:
                                 const std::string& prompt, const std::shared_ptr<ProjectWorkspace>& workspace,
                                 const TessalConversationInferenceSelection& inference, ComposerMode mode,
                                 const std::string& location);
+    // The agent route (Sending/AppModelAgentRoute.cpp).
+    static void runAgentRoute(const SendRun& send, const TessalStartedConversationResponse& started,
+                              const TessalConversationSubmission& submission,
+                              const TessalConversationInferenceSelection& inference, ComposerMode mode,
+                              const TessalConversationProjectRun& project);
+    void finishAgentRun(const TessalResponseIdentity& identity, const std::stop_token& token,
+                        const DevelopmentResult& result, ComposerMode mode,
+                        const std::shared_ptr<ModelProvider>& provider, const std::string& prompt, bool refreshFirst);
     static std::string streamConversationReply(const SendRun& send, ModelProvider& provider,
                                                const TessalChatInferenceRequest& request,
                                                const TessalResponseIdentity& identity);
@@ -557,6 +607,12 @@ private:
                                  const TessalResponseIdentity& owner);
     std::optional<TessalActivityContent> localizedActivityContent(const DevelopmentEvent& event) const;
     // Projects internals (Projects/).
+    void reportProjectSetupFailures(const std::vector<std::string>& failures);
+    void publishAdoptedProject(const std::shared_ptr<DevelopmentWorkspace>& workspace,
+                               const std::filesystem::path& folder, const TessalResponseIdentity& owner,
+                               const std::shared_ptr<ProjectWorkspace>& listed, const std::vector<WorkspaceFile>& files,
+                               const std::vector<DevelopmentFile>& developmentFiles,
+                               const std::vector<DevelopmentChange>& changes);
     struct WorkspaceLoad {
         std::shared_ptr<ProjectWorkspace> workspace;
         std::string rootPath;
@@ -659,6 +715,8 @@ private:
         std::vector<std::function<void()>> done;
     };
     std::map<const DevelopmentWorkspace*, DevelopmentRefreshSlot> developmentRefreshes_;
+    // The folder chooser's question that an answer must name.
+    std::optional<Uuid> folderChooserToken_;
 };
 
 }  // namespace tessal

@@ -97,11 +97,10 @@ void AppModel::runSendOperation(const SendRun& send, const TessalStartedConversa
                 }
             }))
             return;
-        // The agent's route arrives with its own feature; until then an agent run fails
-        // and is reported as a project run.
-        if (agentRun)
-            throw Error(TessalAppText::string("statusAgentUnavailable",
-                                              "The development agent is not available in this version of Tessal."));
+        if (agentRun) {
+            runAgentRoute(send, started, submission, inference, mode, *agentRun);
+            return;
+        }
         const auto routed = inference.routingChat(models);
         runChatResponse(send, started, submission.draft.prompt, workspace, routed, mode, location);
     } catch (...) {

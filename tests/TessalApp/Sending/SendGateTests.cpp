@@ -395,9 +395,10 @@ TEST_F(SendGates, AnAgentRunIsSteerableAndReportsItsFailureAsAProjectRun) {
     EXPECT_EQ(model->foregroundRun()->route().kind, TessalForegroundRunRoute::Kind::steerableDevelopment);
     executor->runUntil([this] { return !model->isGenerating(); });
     executor->runUntilIdle();
+    // No engine listens: the agent's first request fails and the run reports it.
     EXPECT_EQ(reply().content,
-              "Development stopped: The development agent is not available in this version of "
-              "Tessal.\n\nReview completed edits in Changes and actual command output in Terminal.");
+              "Development stopped: Cannot connect to local Ollama. Start Ollama on this computer and try "
+              "again.\n\nReview completed edits in Changes and actual command output in Terminal.");
     EXPECT_EQ(reply().activity->state(), ResponseActivity::State::failed);
     EXPECT_EQ(model->statusMessage(), "Stopped · See error details");
 }

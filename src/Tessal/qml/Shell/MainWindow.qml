@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Dialogs
 import Tessal
 
 // The single main window: the rail beside the page of the current destination. At least
@@ -20,5 +21,26 @@ TessalWindow {
         id: content
         objectName: "contentView"
         anchors.fill: parent
+    }
+
+    // The folder chooser the model asks for ("Choose Workspace…"): it answers with the
+    // question's token, and with an empty address when cancelled.
+    FolderDialog {
+        id: workspaceChooser
+        objectName: "workspaceChooser"
+        property string token: ""
+        title: Texts.get("statusChooseWorkspace", "Choose a workspace")
+        acceptLabel: Texts.get("workspaceOpenProject", "Open project")
+        currentFolder: App.model ? App.model.folderChooserStart() : ""
+        onAccepted: App.model.answerFolderChooser(token, selectedFolder)
+        onRejected: App.model.answerFolderChooser(token, "")
+    }
+
+    Connections {
+        target: App.model
+        function onFolderChooserRequested(token) {
+            workspaceChooser.token = token
+            workspaceChooser.open()
+        }
     }
 }

@@ -1,0 +1,186 @@
+// Choosing and opening project folders and files, the project setup of newly added
+// folders (off the main thread, reported in the banner), and the approval mode gate.
+
+#include <QDir>
+#include <QPointer>
+#include <QUrl>
+
+#include "Development/Guidance/TessalProjectSetup.h"
+#include "Development/Workspace/DevelopmentWorkspace.h"
+#include "Platform/Error.h"
+#include "Platform/MainExecutor.h"
+#include "TessalApp/Core/AppModel.h"
+#include "TessalApp/Core/TessalAppText.h"
+#include "TessalCore/Organisation/ProjectWorkspace.h"
+#include "TessalCore/Organisation/SidebarText.h"
+
+namespace tessal {
+namespace {
+
+constexpr std::int64_t kPreviewBytes = 40'000;
+
+std::string standardizedPath(const std::filesystem::path& path) {
+    return sidebar_text::standardizedPath(path.string());
+}
+
+// "<folder name>: <reason>", or none when the setup succeeded.
+std::optional<std::string> prepareFolder(const std::filesystem::path& folder) {
+    try {
+        TessalProjectSetup::prepare(folder);
+        return std::nullopt;
+    } catch (...) {
+        return folder.filename().string() + ": " + errorSentence(std::current_exception());
+    }
+}
+
+}  // namespace
+
+void AppModel::chooseWorkspace() {
+    TESSAL_ASSERT_ON_MAIN(*executor_);
+    if (isShuttingDown_) return;
+    folderChooserToken_ = Uuid::random();
+    emit folderChooserRequested(QString::fromStdString(folderChooserToken_->text()));
+}
+
+void AppModel::answerFolderChooser(const QString& token, const QUrl& folder) {
+    TESSAL_ASSERT_ON_MAIN(*executor_);
+    if (!folderChooserToken_ || token.toStdString() != folderChooserToken_->text()) return;
+    folderChooserToken_.reset();
+    if (isShuttingDown_ || !folder.isValid() || !folder.isLocalFile()) return;
+    openChosenWorkspace(folder.toLocalFile().toStdString());
+}
+
+QUrl AppModel::folderChooserStart() const { return QUrl::fromLocalFile(QDir::homePath()); }
+
+void AppModel::openChosenWorkspace(const std::filesystem::path& folder) {
+    TESSAL_ASSERT_ON_MAIN(*executor_);
+    const auto& current = workspaceState_->workspaceURL();
+    if (current && standardizedPath(*current) == standardizedPath(folder) && workspaceState_->developmentWorkspace)
+        return;
+    newConversation();
+    const Uuid token = prepareWorkspaceSelection(folder, std::nullopt);
+    loadAddedWorkspace(folder, token);
+}
+
+void AppModel::loadAddedWorkspace(const std::filesystem::path& folder, const Uuid& expectedSelectionID) {
+    TESSAL_ASSERT_ON_MAIN(*executor_);
+    if (composerAttachments_->generation != expectedSelectionID) return;
+    QPointer<AppModel> weak(this);
+    auto executor = executor_;
+    startDetachedWork({}, [weak, executor, folder, expectedSelectionID] {
+        const auto failure = prepareFolder(folder);
+        executor->post([weak, folder, expectedSelectionID, failure] {
+            // A newer selection: the starter files stay, nothing is reported or loaded.
+            if (!weak || weak->isShuttingDown_ || weak->composerAttachments_->generation != expectedSelectionID) return;
+            weak->reportProjectSetupFailures(failure ? std::vector<std::string>{*failure} : std::vector<std::string>{});
+            weak->loadWorkspaceFolder(folder, std::nullopt, expectedSelectionID, std::nullopt, nullptr);
+        });
+    });
+}
+
+void AppModel::initializeAddedProjectFolders(const std::vector<std::filesystem::path>& folders) {
+    TESSAL_ASSERT_ON_MAIN(*executor_);
+    if (folders.empty()) return;
+    QPointer<AppModel> weak(this);
+    auto executor = executor_;
+    startDetachedWork({}, [weak, executor, folders] {
+        std::vector<std::string> failures;
+        for (const auto& folder : folders)
+            if (auto failure = prepareFolder(folder)) failures.push_back(std::move(*failure));
+        executor->post([weak, failures] {
+            if (weak && !weak->isShuttingDown_) weak->reportProjectSetupFailures(failures);
+        });
+    });
+}
+
+void AppModel::reportProjectSetupFailures(const std::vector<std::string>& failures) {
+    auto& raised = workspaceState_->projectSetupError;
+    if (raised && workspaceError_ && workspaceError_->message == *raised) setWorkspaceError(std::nullopt);
+    if (failures.empty()) {
+        raised.reset();
+        return;
+    }
+    std::string lines;
+    for (const auto& failure : failures) lines += (lines.empty() ? "" : "\n") + failure;
+    const std::string message = TessalAppText::bundle().format(
+        "workspaceProjectSetupFailure", "Project added, but some setup files could not be created: %@", {lines});
+    raised = message;
+    setErrorMessage(message);
+}
+
+bool AppModel::canChangeProjectApprovalMode() const {
+    return canManageModelSelection() && !composer_->isEditingQueuedMessage() &&
+           !workspaceState_->isLoadingWorkspace() && !isImportingAttachments();
+}
+
+void AppModel::selectProjectApprovalMode(TessalProjectApprovalModeSetting::Mode mode) {
+    TESSAL_ASSERT_ON_MAIN(*executor_);
+    if (canChangeProjectApprovalMode()) interactions_->selectProjectApprovalMode(mode);
+}
+
+void AppModel::selectProjectApprovalMode(const QString& mode) {
+    if (const auto parsed = TessalProjectApprovalModeSetting::fromRaw(mode.toStdString()))
+        selectProjectApprovalMode(*parsed);
+}
+
+QString AppModel::projectApprovalModeName() const {
+    const auto raw = TessalProjectApprovalModeSetting::toRaw(interactions_->projectApprovalMode());
+    return QString::fromUtf8(raw.data(), static_cast<qsizetype>(raw.size()));
+}
+
+void AppModel::openRecentProject(const std::string& projectPath) {
+    TESSAL_ASSERT_ON_MAIN(*executor_);
+    const auto folders = sidebarState_->sidebarOrganization().projectSourceFolders(projectPath);
+    const auto& current = workspaceState_->workspaceURL();
+    const std::string currentPath = current ? standardizedPath(*current) : std::string();
+    if (sidebarActiveProjectPath() == projectPath &&
+        std::find(folders.begin(), folders.end(), currentPath) != folders.end()) {
+        openSidebarProjectSourceFolder(currentPath, projectPath);
+        return;
+    }
+    if (!folders.empty()) openSidebarProjectSourceFolder(folders.front(), projectPath);
+}
+
+void AppModel::openSidebarProjectSourceFolder(const std::string& folder, const std::string& projectPath) {
+    TESSAL_ASSERT_ON_MAIN(*executor_);
+    const auto folders = sidebarState_->sidebarOrganization().projectSourceFolders(projectPath);
+    const std::string standardized = standardizedPath(folder);
+    if (std::find(folders.begin(), folders.end(), standardized) == folders.end()) return;
+    const auto& current = workspaceState_->workspaceURL();
+    if (sidebarActiveProjectPath() == projectPath && current && standardizedPath(*current) == standardized &&
+        workspaceState_->developmentWorkspace)
+        return;
+    newConversation();
+    const Uuid token = prepareWorkspaceSelection(folder, projectPath);
+    loadWorkspaceFolder(folder, std::nullopt, token, projectPath, nullptr);
+}
+
+void AppModel::openProjectFile(const std::string& path) {
+    TESSAL_ASSERT_ON_MAIN(*executor_);
+    const auto development = workspaceState_->developmentWorkspace;
+    if (!development) return;
+    inspector_->selectedProjectFilePath = path;
+    inspector_->projectFilePreview = TessalAppText::string("statusLoading", "Loading…");
+    const Uuid token = Uuid::random();
+    inspector_->projectPreviewID = token;
+    inspector_->publish();
+    QPointer<AppModel> weak(this);
+    auto executor = executor_;
+    startDetachedWork({}, [weak, executor, development, path, token] {
+        std::string text;
+        try {
+            text = development->readFile(path, kPreviewBytes, false);
+        } catch (...) {
+            text = errorSentence(std::current_exception());
+        }
+        executor->post([weak, development, token, text] {
+            if (!weak || weak->inspector_->projectPreviewID != token ||
+                weak->workspaceState_->developmentWorkspace != development)
+                return;
+            weak->inspector_->projectFilePreview = text;
+            weak->inspector_->publish();
+        });
+    });
+}
+
+}  // namespace tessal

@@ -1,0 +1,243 @@
+// The agent route: the development agent on the open project for one response. The
+// preparation runs in one main-thread slice, the agent on the generation's worker, its
+// events through one queue drained on the main thread, and the finish in main-thread
+// slices that check again that the response is still current. Every hook the agent
+// gets returns at once and answers through its reply.
+
+#include <QPointer>
+
+#include "Development/Workspace/DevelopmentWorkspace.h"
+#include "Platform/Error.h"
+#include "Platform/MainExecutor.h"
+#include "Platform/Task.h"
+#include "TessalApp/Core/AppModel.h"
+#include "TessalApp/Core/TessalAppText.h"
+#include "TessalApp/Sending/TessalAgentToolTable.h"
+#include "TessalApp/Sending/TessalConversationInferenceSelection.h"
+#include "TessalApp/Sending/TessalTrackedRunEventQueue.h"
+#include "TessalConversation/Completion/TessalDevelopmentCompletionStatus.h"
+#include "TessalConversation/FollowUps/TessalConversationFollowUpRequests.h"
+#include "TessalConversation/RequestContext/TessalConversationRequestContext.h"
+#include "TessalConversation/Runs/TessalForegroundRun.h"
+#include "TessalCore/Agent/DevelopmentAgent.h"
+#include "TessalCore/Skills/TessalSkillResourceTools.h"
+#include "TessalCore/Web/TessalWebTools.h"
+
+namespace tessal {
+namespace {
+
+TessalProjectApprovalMode agentApprovalMode(TessalProjectApprovalModeSetting::Mode mode) {
+    switch (mode) {
+        case TessalProjectApprovalModeSetting::Mode::askForApproval:
+            return TessalProjectApprovalMode::askForApproval;
+        case TessalProjectApprovalModeSetting::Mode::approveForMe:
+            return TessalProjectApprovalMode::approveForMe;
+        case TessalProjectApprovalModeSetting::Mode::fullAccess:
+            return TessalProjectApprovalMode::fullAccess;
+    }
+    return TessalProjectApprovalMode::approveForMe;
+}
+
+// Runs `work` on the main thread with the model; `otherwise` when the model is gone or
+// the executor drops the closure, so that a reply is always answered.
+void onMainOr(const std::shared_ptr<MainExecutor>& executor, QPointer<AppModel> weak,
+              std::function<void(AppModel&)> work, std::function<void()> otherwise) {
+    struct Fallback {
+        std::function<void()> otherwise;
+        bool answered = false;
+        ~Fallback() {
+            if (!answered && otherwise) otherwise();
+        }
+    };
+    auto fallback = std::make_shared<Fallback>();
+    fallback->otherwise = std::move(otherwise);
+    executor->post([weak, work = std::move(work), fallback] {
+        if (!weak) return;
+        fallback->answered = true;
+        work(*weak);
+    });
+}
+
+std::string folderCreationReason() {
+    static constexpr std::string_view fallback =
+        "Create a folder at the requested destination outside the current project.";
+    return TessalAppText::string("folderCreateOutsideProjectReason", fallback);
+}
+
+}  // namespace
+
+TessalAgentToolTable AppModel::agentToolTable(const std::shared_ptr<TessalWebAccessing>& webAccess,
+                                              const std::shared_ptr<TessalSkillResourceTools>& skills) {
+    TessalAgentToolTable table;
+    auto web = std::make_shared<TessalWebTools>(webAccess);
+    table.set(TessalAgentToolTable::Group::web,
+              {TessalWebTools::definitions(), &TessalWebTools::handles,
+               [web](const DevelopmentToolCall& call) { return web->execute(call); }});
+    table.set(TessalAgentToolTable::Group::skillResources,
+              {TessalSkillResourceTools::definitions(), &TessalSkillResourceTools::handles,
+               [skills](const DevelopmentToolCall& call) { return skills->execute(call); }});
+    return table;
+}
+
+std::string AppModel::agentConversationContext(const TessalConversationSubmission& submission,
+                                               const TessalStartedConversationResponse& started) {
+    std::vector<std::string> parts;
+    auto history = started.context.history;
+    if (!history.empty()) history.pop_back();
+    if (auto recent = TessalConversationRequestContext::developmentConversationContext(
+            TessalConversationRequestContext::developmentHistory(history, started.context.compaction)))
+        parts.push_back(*recent);
+    if (!submission.draft.folderContext.empty()) parts.push_back(submission.draft.folderContext);
+    if (started.context.attachments.linkedChatContext && !started.context.attachments.linkedChatContext->empty())
+        parts.push_back(*started.context.attachments.linkedChatContext);
+    std::string joined;
+    for (const auto& part : parts) joined += (joined.empty() ? "" : "\n\n") + part;
+    return joined;
+}
+
+void AppModel::runAgentRoute(const SendRun& send, const TessalStartedConversationResponse& started,
+                             const TessalConversationSubmission& submission,
+                             const TessalConversationInferenceSelection& inference, ComposerMode mode,
+                             const TessalConversationProjectRun& project) {
+    const auto identity = started.identity;
+    const auto& executor = send.executor;
+    const QPointer<AppModel> weak = send.model;
+    const auto workspace = project.workspace;
+
+    // Steps of the main thread: the agent flag, the inspector's recording, the first line.
+    TessalProjectApprovalModeSetting::Mode approvalMode{};
+    bool scheduledRun = false;
+    std::shared_ptr<TessalWebAccessing> webAccess;
+    if (!onMainIfCurrent(send, identity, [&](AppModel& model) {
+            approvalMode = model.interactions_->projectApprovalMode();
+            scheduledRun = model.isRunningScheduledTask_;
+            webAccess = model.webAccess_;
+            model.foregroundRun_->beginDevelopment(identity);
+            model.inspector_->beginDevelopmentOutput(identity.conversationID, model.selectedConversationID_);
+            if (model.foregroundRun_->activeResponse() == identity)
+                model.inspector_->setInspectorTab(ProjectInspectorTab::activity);
+            model.recordActivity(TessalAppText::string("statusInspectingProject", "Inspecting the project"),
+                                 workspace->rootURL().filename().string(), identity.conversationID, identity.messageID);
+        }))
+        return;
+
+    const std::stop_token token = task::currentStopToken();
+    // Events go through one queue; its drain hands them over while the response is current.
+    auto events =
+        TessalTrackedRunEventQueue::create(executor, [weak, identity, token](std::vector<TessalTrackedRunEvent> batch) {
+            if (!weak || !weak->isResponseCurrent(identity, token)) return false;
+            weak->handleTrackedRunEvents(batch, identity.conversationID, identity.messageID);
+            return true;
+        });
+    const Uuid generationID = identity.generationID;
+    const auto approve = [weak, executor, generationID](const CommandApproval& approval, OneShotReply<bool> reply) {
+        const std::stop_token cancel = task::currentStopToken();
+        onMainOr(
+            executor, weak,
+            [approval, generationID, cancel, reply](AppModel& model) {
+                model.reviewDevelopmentCommand(approval, generationID, cancel, reply);
+            },
+            [reply] { reply(false); });
+    };
+    DevelopmentAgent agent(
+        inference.provider, workspace,
+        [weak, executor, generationID](const TessalUserInputRequest& request, std::stop_token withdrawn,
+                                       OneShotReply<TessalUserInputResponse> reply) {
+            onMainOr(
+                executor, weak,
+                [request, generationID, withdrawn, reply](AppModel& model) {
+                    model.requestDevelopmentUserInput(request, generationID, withdrawn, reply);
+                },
+                [reply] { reply.fail(std::make_exception_ptr(CancellationError())); });
+        },
+        [events](const TessalSubagentEvent& event) { events->push(event); });
+
+    TessalDevelopmentSessionContext session;
+    session.conversationID = identity.conversationID;
+    session.responseID = identity.messageID;
+    if (submission.compactedMemory) session.guidance.conversationSummary = submission.compactedMemory->content;
+    for (const auto& message :
+         TessalConversationRequestContext::developmentHistory(started.context.history, started.context.compaction))
+        if (message.images)
+            session.guidance.images.insert(session.guidance.images.end(), message.images->begin(),
+                                           message.images->end());
+    agent.configureSession(std::move(session));
+    agent.configureCommandApproval(agentApprovalMode(approvalMode));
+    if (!scheduledRun) {
+        agent.configureFileOperationAccess(TessalDevelopmentFileOperationAccess(approve));
+        const Uuid conversationID = identity.conversationID;
+        agent.configureFolderAccess(TessalDevelopmentFolderAccess(
+            [approve](const std::filesystem::path& folder, OneShotReply<bool> reply) {
+                approve(CommandApproval(folder.string(), folderCreationReason(),
+                                        TessalDevelopmentApprovalAction::createFolder,
+                                        TessalCommandReviewSource::classification),
+                        std::move(reply));
+            },
+            [weak, executor, generationID, conversationID](std::shared_ptr<DevelopmentWorkspace> opened,
+                                                           OneShotReply<std::monostate> reply) {
+                onMainOr(
+                    executor, weak,
+                    [opened, generationID, conversationID, reply](AppModel& model) {
+                        model.adoptCreatedProject(opened, generationID, conversationID, reply);
+                    },
+                    [reply] { reply.fail(std::make_exception_ptr(CancellationError())); });
+            }));
+    }
+
+    const auto tools = agentToolTable(webAccess, std::make_shared<TessalSkillResourceTools>());
+    DevelopmentRunParameters parameters;
+    parameters.goal = submission.draft.prompt;
+    parameters.model = inference.model;
+    parameters.automaticModelSelection = false;
+    parameters.effort = inference.effort;
+    parameters.mode = mode == ComposerMode::plan ? DevelopmentMode::plan : DevelopmentMode::agent;
+    parameters.conversationContext = agentConversationContext(submission, started);
+    parameters.externalTools = tools.offeredTools();
+    parameters.executeExternalTool = [tools](const DevelopmentToolCall& call) { return tools.execute(call); };
+    parameters.onEvent = [events](const DevelopmentEvent& event) { events->push(event); };
+    parameters.approveCommand = approve;
+    const DevelopmentResult result = agent.run(std::move(parameters));
+
+    // The finish: posted after every event, so the last drain has run before it.
+    const auto provider = inference.provider;
+    const std::string prompt = submission.draft.prompt;
+    executor->post([weak, identity, token, result, mode, provider, prompt] {
+        if (weak) weak->finishAgentRun(identity, token, result, mode, provider, prompt, true);
+    });
+}
+
+void AppModel::finishAgentRun(const TessalResponseIdentity& identity, const std::stop_token& token,
+                              const DevelopmentResult& result, ComposerMode mode,
+                              const std::shared_ptr<ModelProvider>& provider, const std::string& prompt,
+                              bool refreshFirst) {
+    TESSAL_ASSERT_ON_MAIN(*executor_);
+    if (!isResponseCurrent(identity, token)) return;
+    if (refreshFirst && selectedConversationID_ == identity.conversationID && workspaceState_->developmentWorkspace) {
+        QPointer<AppModel> weak(this);
+        refreshDevelopmentState(workspaceState_->developmentWorkspace, workspaceState_->workspaceURL(),
+                                [weak, identity, token, result, mode, provider, prompt] {
+                                    if (weak)
+                                        weak->finishAgentRun(identity, token, result, mode, provider, prompt, false);
+                                });
+        return;
+    }
+    inspector_->recordCompletedCommands(result.commands);
+    updateMessage(identity.conversationID, identity.messageID, result.finalMessage);
+    const bool foreground = foregroundRun_->activeResponse() == identity;
+    if (foreground) {
+        setStatusMessage(result.isComplete
+                             ? TessalDevelopmentCompletionStatus::summary(
+                                   mode == ComposerMode::plan ? DevelopmentMode::plan : DevelopmentMode::agent,
+                                   static_cast<int>(result.changedFiles.size()), result.commands)
+                             : TessalAppText::string("statusResponseStopped", "Response stopped"));
+        if (!inspector_->developmentChanges.empty()) inspector_->setInspectorTab(ProjectInspectorTab::changes);
+    }
+    finishConversationResponse(
+        identity, result.isComplete ? ResponseActivity::State::completed : ResponseActivity::State::stopped,
+        std::nullopt);
+    if (foreground && result.isComplete)
+        requestSuggestedQuestions(
+            provider, TessalConversationFollowUpRequest{result.model, prompt, result.finalMessage, identity});
+}
+
+}  // namespace tessal

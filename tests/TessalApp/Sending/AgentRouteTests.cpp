@@ -1,0 +1,259 @@
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <fstream>
+#include <mutex>
+#include <nlohmann/json.hpp>
+
+#include "Development/Workspace/DevelopmentWorkspace.h"
+#include "Platform/Error.h"
+#include "Platform/Json.h"
+#include "Platform/StoragePaths.h"
+#include "TessalApp/Sending/TessalAgentToolTable.h"
+#include "TessalApp/Support/AppTestSupport.h"
+#include "TessalConversation/Completion/TessalDevelopmentCompletionStatus.h"
+#include "TessalConversation/Runs/TessalForegroundRun.h"
+#include "TessalModelData/Ollama/OllamaClient.h"
+#include "support/OllamaScriptedEngine.h"
+#include "support/TestSupport.h"
+
+namespace tessal::test {
+namespace {
+
+std::string finalReply(const std::string& content) {
+    return Json{{"model", "qwen3"}, {"message", {{"role", "assistant"}, {"content", content}}},
+                {"done", true},     {"done_reason", "stop"},
+                {"eval_count", 12}, {"prompt_eval_count", 900}}
+        .dump();
+}
+
+std::string toolReply(const std::string& name, const Json& arguments) {
+    return Json{{"model", "qwen3"},
+                {"message",
+                 {{"role", "assistant"},
+                  {"content", ""},
+                  {"tool_calls", Json::array({{{"function", {{"name", name}, {"arguments", arguments}}}}})}}},
+                {"done", true},
+                {"done_reason", "stop"},
+                {"eval_count", 12},
+                {"prompt_eval_count", 900}}
+        .dump();
+}
+
+// The engine's /api/chat: one queued reply per request; "hold" keeps the request open
+// until released.
+class ChatScript {
+public:
+    void add(std::string reply) {
+        std::lock_guard lock(mutex_);
+        replies_.push_back(std::move(reply));
+    }
+    std::pair<int, std::string> answer(const std::string& body) {
+        std::unique_lock lock(mutex_);
+        bodies.push_back(body);
+        if (replies_.empty()) return {500, R"({"error":"unexpected request"})"};
+        std::string reply = replies_.front();
+        replies_.erase(replies_.begin());
+        if (reply == "hold") {
+            ++held;
+            changed_.notify_all();
+            changed_.wait(lock, [this] { return released_; });
+            return {500, R"({"error":"released"})"};
+        }
+        return {200, reply};
+    }
+    void release() {
+        std::lock_guard lock(mutex_);
+        released_ = true;
+        changed_.notify_all();
+    }
+    int heldCount() {
+        std::lock_guard lock(mutex_);
+        return held;
+    }
+    std::vector<std::string> bodies;
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::vector<std::string> replies_;
+    bool released_ = false;
+    int held = 0;
+};
+
+class AgentRoute : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ensureQtApplication();
+        StoragePaths::overrideStorageRoot(folder / "storage");
+        engine.answer("GET", "/api/tags", 200,
+                      R"({"models":[{"name":"qwen3","size":5,"capabilities":["completion","tools"]}]})");
+        engine.answer("POST", "/api/show", 200, R"({"capabilities":["completion","tools"]})");
+        engine.respond("POST", "/api/chat", [this](const std::string& body) { return script.answer(body); });
+        engine.start();
+        model = std::make_unique<TracedAppModel>(folder / "storage", trace, executor, sleeper);
+        auto client = std::make_shared<OllamaClient>(engine.baseURL());
+        client->applyTestSeams({nullptr, {}, nullptr});
+        model->selection()->useClient(client);
+        model->selection()->useModel("qwen3");
+        const auto root = folder / "project";
+        std::filesystem::create_directories(root);
+        std::ofstream(root / "notes.md") << "Buy milk.\n";
+        const auto canonical = std::filesystem::canonical(root);
+        model->workspaceState()->setWorkspaceURL(canonical);
+        model->workspaceState()->developmentWorkspace = std::make_shared<DevelopmentWorkspace>(canonical);
+    }
+    void TearDown() override {
+        script.release();
+        for (const auto& handle : model->foregroundRun()->shutdown())
+            executor->runUntil([&handle] { return handle.isDone(); });
+        executor->runUntilIdle();
+        model.reset();
+        engine.stop();
+        StoragePaths::overrideStorageRoot({});
+    }
+
+    void send(ComposerMode mode, const std::string& prompt) {
+        model->composer()->setMode(mode);
+        model->composer()->setDraft(prompt);
+        ASSERT_TRUE(model->canSend());
+        model->send();
+        ASSERT_TRUE(model->isGenerating());
+    }
+    void waitUntilFinished() {
+        executor->runUntil([this] { return !model->foregroundRun()->developmentResponse(); });
+        executor->runUntilIdle();
+    }
+    const ChatMessage& reply(const Uuid& conversation) const {
+        for (const auto& chat : model->conversations())
+            if (chat.id == conversation) return chat.messages.back();
+        throw std::runtime_error("no chat");
+    }
+    std::vector<std::string> entryTitles(const ChatMessage& message) const {
+        std::vector<std::string> titles;
+        for (const auto& entry : message.activity->entries()) titles.push_back(entry.title());
+        return titles;
+    }
+
+    TemporaryDirectory folder;
+    Trace trace = std::make_shared<std::vector<std::string>>();
+    std::shared_ptr<ManualExecutor> executor = std::make_shared<ManualExecutor>();
+    std::shared_ptr<ManualSleeper> sleeper = std::make_shared<ManualSleeper>();
+    OllamaScriptedEngine engine;
+    ChatScript script;
+    std::unique_ptr<TracedAppModel> model;
+};
+
+TEST_F(AgentRoute, ATaskReadsAFileAndFinishesWithTheSummary) {
+    const std::vector<std::pair<ComposerMode, DevelopmentMode>> modes = {{ComposerMode::agent, DevelopmentMode::agent},
+                                                                         {ComposerMode::plan, DevelopmentMode::plan}};
+    for (const auto& [mode, developmentMode] : modes) {
+        SCOPED_TRACE(toRaw(mode));
+        model->newConversation();
+        script.add(toolReply("read_file", {{"path", "notes.md"}}));
+        script.add(finalReply("The notes say: buy milk."));
+        send(mode, "What do the notes say?");
+        const Uuid chat = *model->selectedConversationID();
+        waitUntilFinished();
+        EXPECT_EQ(model->inspector()->inspectorTab(), ProjectInspectorTab::activity) << "no changes";
+
+        const auto& message = reply(chat);
+        EXPECT_EQ(message.content, "The notes say: buy milk.");
+        ASSERT_TRUE(message.activity);
+        EXPECT_EQ(message.activity->state(), ResponseActivity::State::completed);
+        const auto titles = entryTitles(message);
+        ASSERT_FALSE(titles.empty());
+        EXPECT_NE(std::find(titles.begin(), titles.end(), "Inspecting the project"), titles.end());
+        EXPECT_EQ(model->statusMessage(), TessalDevelopmentCompletionStatus::summary(developmentMode, 0, {}));
+        EXPECT_FALSE(model->isGenerating());
+        EXPECT_FALSE(model->inspector()->developmentEvents().empty()) << "the inspector recorded the run";
+    }
+    // The tools offered: the engine's own, then the web and skill groups, in that order.
+    ASSERT_FALSE(script.bodies.empty());
+    const Json body = Json::parse(script.bodies.front());
+    std::vector<std::string> names;
+    for (const auto& tool : body["tools"]) names.push_back(tool["function"]["name"].get<std::string>());
+    // The engine's own tools stand around them; these are the application's, in order.
+    const std::vector<std::string> external = {"web_search", "read_web_page", "read_skill_resource"};
+    const auto first = std::find(names.begin(), names.end(), external.front());
+    ASSERT_NE(first, names.end());
+    EXPECT_EQ(std::vector<std::string>(first, first + 3), external);
+    for (const auto* unoffered : {"tessal_read_linked_chat", "tessal_chrome_action", "office_status"})
+        EXPECT_EQ(std::find(names.begin(), names.end(), unoffered), names.end()) << unoffered;
+}
+
+TEST_F(AgentRoute, AToolThatWasNotOfferedIsRefused) {
+    script.add(toolReply("tessal_read_linked_chat", {{"chat_id", "x"}}));
+    script.add(finalReply("Done."));
+    send(ComposerMode::agent, "Read the linked chat");
+    waitUntilFinished();
+    ASSERT_EQ(script.bodies.size(), 2u);
+    EXPECT_NE(script.bodies[1].find("This tool is not available."), std::string::npos);
+}
+
+TEST_F(AgentRoute, AStoppedRunEndsStoppedAndAskForNothing) {
+    script.add("hold");
+    send(ComposerMode::agent, "Work for a while");
+    const Uuid chat = *model->selectedConversationID();
+    executor->runUntil([this] { return script.heldCount() == 1; });
+    executor->runUntilIdle();
+    model->inspector()->setShowTerminal(true);
+    model->stopGeneration();
+    script.release();
+    waitUntilFinished();
+    const auto& message = reply(chat);
+    EXPECT_EQ(message.activity->state(), ResponseActivity::State::stopped);
+    EXPECT_EQ(model->inspector()->terminalOutput(), "\n[Task stopped.]\n");
+    EXPECT_FALSE(message.suggestedQuestions);
+}
+
+TEST_F(AgentRoute, ARunMovedToTheBackgroundFinishesWithoutTouchingTheStatusLine) {
+    model->newConversation();
+    script.add("hold");
+    send(ComposerMode::agent, "Keep going");
+    const Uuid first = *model->selectedConversationID();
+    executor->runUntil([this] { return script.heldCount() == 1; });
+    // Another chat: the run goes on in the background.
+    model->newConversation();
+    script.add(finalReply("should not be asked"));
+    model->composer()->setMode(ComposerMode::chat);
+    model->setStatusMessage(std::string("Elsewhere"));
+    EXPECT_TRUE(model->foregroundRun()->developmentResponse());
+    // The held request fails: the run fails in the background, reported on its reply.
+    script.release();
+    executor->runUntil([this] { return !model->foregroundRun()->developmentResponse(); });
+    executor->runUntilIdle();
+    EXPECT_EQ(model->statusMessage(), std::optional<std::string>("Elsewhere"));
+    EXPECT_NE(reply(first).activity->state(), ResponseActivity::State::working);
+}
+
+TEST(AgentToolTable, OffersInGroupOrderAndDispatchesToTheFirstHandler) {
+    using Group = TessalAgentToolTable::Group;
+    TessalAgentToolTable table;
+    std::vector<std::string> ran;
+    for (const auto group : TessalAgentToolTable::offerOrder) {
+        const std::string name = "tool" + std::to_string(static_cast<int>(group));
+        table.set(group, {{DevelopmentExternalTool(name, "", {}, true)},
+                          [](const DevelopmentToolCall& call) { return call.name() == "shared"; },
+                          [&ran, name](const DevelopmentToolCall&) {
+                              ran.push_back(name);
+                              return DevelopmentExternalResult(name, false);
+                          }});
+    }
+    std::vector<std::string> offered;
+    for (const auto& tool : table.offeredTools()) offered.push_back(tool.name);
+    EXPECT_EQ(offered,
+              (std::vector<std::string>{"tool0", "tool1", "tool2", "tool3", "tool4", "tool5", "tool6", "tool7"}));
+    // Every group handles "shared": the first of the dispatch order, skill resources, runs it.
+    EXPECT_EQ(table.execute(DevelopmentToolCall("shared", {})).text,
+              "tool" + std::to_string(static_cast<int>(Group::skillResources)));
+    EXPECT_THROW(table.execute(DevelopmentToolCall("unknown", {})), Error);
+    // A group without a handler is neither offered nor dispatched to.
+    table.set(Group::skillResources, {});
+    EXPECT_EQ(table.offeredTools().size(), 7u);
+    EXPECT_EQ(table.execute(DevelopmentToolCall("shared", {})).text,
+              "tool" + std::to_string(static_cast<int>(Group::web)));
+}
+
+}  // namespace
+}  // namespace tessal::test
