@@ -57,7 +57,7 @@ Dialog {
             textFormat: TextArea.PlainText
             readOnly: true
             selectByMouse: true
-            wrapMode: TextArea.WrapAnywhere
+            wrapMode: TextArea.Wrap
             font.family: "DejaVu Sans Mono"
             font.pixelSize: 12
             color: AppPalette.text
