@@ -4,6 +4,13 @@
 
 namespace tessal::composer {
 
+bool answerKeySubmits(const KeyPress& press) {
+    if (press.key != Qt::Key_Return && press.key != Qt::Key_Enter) return false;
+    const int modifiers = press.modifiers & ~Qt::KeypadModifier;
+    if (!press.hasFocus || press.composing) return false;
+    return modifiers == Qt::NoModifier || modifiers == Qt::ControlModifier;
+}
+
 KeyResult handleKey(const KeyPress& press) {
     constexpr KeyResult notHandled{false, KeyAction::none};
     const int modifiers = press.modifiers & ~Qt::KeypadModifier;
@@ -130,6 +137,15 @@ QVariantMap TessalComposerRules::key(const QVariantMap& press) const {
     keyPress.suggestionPresent = flag(press, "suggestionPresent");
     const composer::KeyResult result = composer::handleKey(keyPress);
     return {{QStringLiteral("handled"), result.handled}, {QStringLiteral("action"), actionName(result.action)}};
+}
+
+bool TessalComposerRules::answerKeySubmits(const QVariantMap& press) const {
+    composer::KeyPress keyPress;
+    keyPress.key = press.value(QStringLiteral("key")).toInt();
+    keyPress.modifiers = press.value(QStringLiteral("modifiers")).toInt();
+    keyPress.hasFocus = flag(press, "hasFocus", true);
+    keyPress.composing = flag(press, "composing");
+    return composer::answerKeySubmits(keyPress);
 }
 
 QVariantMap TessalComposerRules::followUpRow(const QVariantMap& state) const {

@@ -55,6 +55,11 @@ struct KeyResult {
 // Enter is Return, and the keypad modifier is ignored.
 KeyResult handleKey(const KeyPress& press);
 
+// Return or keypad Enter in a question's answer field: with focus and no modifier or Ctrl
+// alone, and no input method composing, it runs the card's submit (no line break);
+// otherwise it passes to the field (Shift or Alt with Return breaks the line).
+bool answerKeySubmits(const KeyPress& press);
+
 // ---- Follow-up actions ----------------------------------------------------------------
 
 enum class LeadingSlot { none, cancel, behaviourMenu };
@@ -134,6 +139,9 @@ public:
     Q_INVOKABLE QVariantMap key(const QVariantMap& press) const;
     // {leading ("none", "cancel", "menu"), showsStop, showsSend, sendEnabled, sendSymbol,
     // menuSymbol, sendHelpKey, sendHelp, sendShortcutEnabled}.
+    // Whether Return in a question's answer field submits: {key, modifiers, hasFocus,
+    // composing}.
+    Q_INVOKABLE bool answerKeySubmits(const QVariantMap& press) const;
     Q_INVOKABLE QVariantMap followUpRow(const QVariantMap& state) const;
     // {key, text}.
     Q_INVOKABLE QVariantMap placeholder(const QString& mode, bool projectOpen) const;

@@ -309,6 +309,8 @@ QVariant TessalTranscriptItems::data(const QModelIndex& index, int role) const {
             return sourceData(messageIndex, "developmentTaskFilename").toString();
         case TaskStartDateRole:
             return sourceData(messageIndex, "taskStartDate");
+        case ActivityRole:
+            return sourceData(messageIndex, "activity");
         case ShowsLoadingLineRole:
             return message.showsLoading;
         case LineKindRole:
@@ -346,7 +348,8 @@ QHash<int, QByteArray> TessalTranscriptItems::roleNames() const {
             {HtmlRole, "html"},
             {CodeRole, "code"},
             {LanguageRole, "language"},
-            {HasLanguageRole, "hasLanguage"}};
+            {HasLanguageRole, "hasLanguage"},
+            {ActivityRole, "activity"}};
 }
 
 QString TessalTranscriptItems::displayContentAt(int row) const {

@@ -46,6 +46,8 @@ public:
         CodeRole,
         LanguageRole,
         HasLanguageRole,
+        // Head rows: the reply's ResponseActivity (a QVariant), invalid without one.
+        ActivityRole,
     };
 
     explicit TessalTranscriptItems(QObject* parent = nullptr);

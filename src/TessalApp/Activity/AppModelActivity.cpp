@@ -33,7 +33,7 @@ std::optional<TessalActivityContent> AppModel::localizedActivityContent(const De
     if (!content) return std::nullopt;
     content->title = event.kind == DevelopmentEvent::Kind::assistant
                          ? TessalAppText::string("statusAiExplanation", "AI explanation")
-                         : TessalDevelopmentEventText::localizedMessage(event);
+                         : localizedMessage(event);
     return content;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "TessalApp/Activity/TessalActivityPresentation.h"
+#include "TessalApp/Activity/TessalTrackingPresentation.h"
 #include "TessalApp/Transcript/TessalTaskDatePresentation.h"
 
 namespace tessal {
@@ -18,30 +19,6 @@ QString trailText(const std::string& text) { return QString::fromStdString(text)
 TessalActivityTrailModel::TessalActivityTrailModel(QObject* parent) : QAbstractListModel(parent), labels_("en") {}
 
 int TessalActivityTrailModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : count(); }
-
-const char* TessalActivityTrailModel::symbol(const Entry& entry) {
-    switch (entry.category().value_or(TessalActivityCategory::general)) {
-        case TessalActivityCategory::files:
-            return "folder";
-        case TessalActivityCategory::read:
-            return "doc.on.doc";
-        case TessalActivityCategory::search:
-            return "magnifyingglass";
-        case TessalActivityCategory::edit:
-            return "pencil";
-        case TessalActivityCategory::command:
-            return "terminal";
-        case TessalActivityCategory::integration:
-            return "puzzlepiece.extension";
-        case TessalActivityCategory::question:
-            return "bubble.left";
-        case TessalActivityCategory::agents:
-            return "person.2";
-        case TessalActivityCategory::general:
-            break;
-    }
-    return entry.kind() == Kind::explanation ? "bubble.left" : "wrench";
-}
 
 QVariant TessalActivityTrailModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() < 0 || index.row() >= count()) return {};
@@ -61,7 +38,7 @@ QVariant TessalActivityTrailModel::data(const QModelIndex& index, int role) cons
         case BodyRole:
             return trailText(row.detail() ? *row.detail() : row.title());
         case SymbolRole:
-            return QString::fromLatin1(symbol(row));
+            return trailText(TessalTrackingPresentation::symbol(row));
         case TimeRole:
             return trailText(TessalTaskDatePresentation::eventTime(row.date, labels_));
         case ExpandedRole:

@@ -65,9 +65,6 @@ public:
     bool isExpanded(const Uuid& entryID) const { return expanded_.count(entryID) > 0; }
     const ResponseActivity::Entry& entry(int row) const { return rows_[static_cast<std::size_t>(row)]; }
 
-    // The symbol name of an entry: by category, else by kind.
-    static const char* symbol(const ResponseActivity::Entry& entry);
-
 signals:
     void countChanged();
     void languageChanged();

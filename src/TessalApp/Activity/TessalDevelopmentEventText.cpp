@@ -5,51 +5,52 @@
 
 #include "TessalApp/Core/TessalAppText.h"
 
-namespace tessal::TessalDevelopmentEventText {
+namespace tessal {
 namespace {
 
-using Kind = DevelopmentEvent::Kind;
+using EventKind = DevelopmentEvent::Kind;
 
-struct Text {
+struct EventText {
     std::string_view key;
     std::string_view fallback;
 };
 
-std::string lookUp(Text text) { return TessalAppText::string(text.key, text.fallback); }
+std::string eventLookUp(EventText text) { return TessalAppText::string(text.key, text.fallback); }
 
 // Move, rename and trash: both the finish and the file change count as done.
-std::optional<Text> projectItemText(const DevelopmentEvent& event) {
+std::optional<EventText> projectItemText(const DevelopmentEvent& event) {
     if (!event.tool || event.failure) return std::nullopt;
-    const bool started = event.kind == Kind::toolStarted;
-    const bool done = event.kind == Kind::toolFinished || event.kind == Kind::fileChanged;
+    const bool started = event.kind == EventKind::toolStarted;
+    const bool done = event.kind == EventKind::toolFinished || event.kind == EventKind::fileChanged;
     if (!started && !done) return std::nullopt;
     const std::string& tool = *event.tool;
     if (tool == "move_item")
-        return started ? Text{"projectItemMoving", "Moving item"} : Text{"projectItemMoved", "Item moved"};
+        return started ? EventText{"projectItemMoving", "Moving item"} : EventText{"projectItemMoved", "Item moved"};
     if (tool == "rename_item")
-        return started ? Text{"projectItemRenaming", "Renaming item"} : Text{"projectItemRenamed", "Item renamed"};
+        return started ? EventText{"projectItemRenaming", "Renaming item"}
+                       : EventText{"projectItemRenamed", "Item renamed"};
     if (tool == "trash_item")
-        return started ? Text{"projectItemTrashing", "Moving item to Trash"}
-                       : Text{"projectItemTrashed", "Item moved to Trash"};
+        return started ? EventText{"projectItemTrashing", "Moving item to Trash"}
+                       : EventText{"projectItemTrashed", "Item moved to Trash"};
     return std::nullopt;
 }
 
 }  // namespace
 
 std::string localizedMessage(const DevelopmentEvent& event) {
-    if (event.kind == Kind::status && event.message == DevelopmentEvent::taskCheckpointUnavailableMessage)
-        return lookUp({"statusTaskCheckpointUnavailable", "Task progress could not be saved"});
-    if (auto text = projectItemText(event)) return lookUp(*text);
+    if (event.kind == EventKind::status && event.message == DevelopmentEvent::taskCheckpointUnavailableMessage)
+        return eventLookUp({"statusTaskCheckpointUnavailable", "Task progress could not be saved"});
+    if (auto text = projectItemText(event)) return eventLookUp(*text);
     if (!event.tool) return event.message;
 
     // The first rule whose tool matches decides, even when the event itself keeps its
     // own message (a failed finish, another kind).
-    const bool started = event.kind == Kind::toolStarted;
-    const bool finished = event.kind == Kind::toolFinished && !event.failure;
+    const bool started = event.kind == EventKind::toolStarted;
+    const bool finished = event.kind == EventKind::toolFinished && !event.failure;
     struct Rule {
         std::string_view tool;
-        Text started;
-        Text finished;
+        EventText started;
+        EventText finished;
     };
     static constexpr Rule rules[] = {
         {"create_folder", {"folderCreating", "Creating folder"}, {"folderReady", "Folder is ready"}},
@@ -63,11 +64,11 @@ std::string localizedMessage(const DevelopmentEvent& event) {
     };
     for (const Rule& rule : rules) {
         if (*event.tool != rule.tool) continue;
-        if (started) return lookUp(rule.started);
-        if (finished) return lookUp(rule.finished);
+        if (started) return eventLookUp(rule.started);
+        if (finished) return eventLookUp(rule.finished);
         return event.message;
     }
     return event.message;
 }
 
-}  // namespace tessal::TessalDevelopmentEventText
+}  // namespace tessal

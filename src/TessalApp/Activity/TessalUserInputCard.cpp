@@ -20,6 +20,27 @@ void TessalUserInputCard::setRequest(TessalUserInputRequest request) {
     emit draftChanged();
 }
 
+void TessalUserInputCard::setRequestView(const QVariantMap& view) {
+    const auto id = Uuid::parse(view.value(QStringLiteral("id")).toString().toStdString());
+    if (!id) return;
+    if (*id == request_.id && !request_.questions.empty()) return;
+    std::vector<TessalUserInputQuestion> questions;
+    for (const QVariant& item : view.value(QStringLiteral("questions")).toList()) {
+        const QVariantMap question = item.toMap();
+        std::vector<TessalUserInputOption> options;
+        for (const QVariant& option : question.value(QStringLiteral("options")).toList())
+            options.emplace_back(option.toMap().value(QStringLiteral("label")).toString().toStdString(),
+                                 option.toMap().value(QStringLiteral("description")).toString().toStdString());
+        questions.emplace_back(question.value(QStringLiteral("id")).toString().toStdString(),
+                               question.value(QStringLiteral("question")).toString().toStdString(), std::move(options));
+    }
+    setRequest(TessalUserInputRequest(*id, std::move(questions)));
+}
+
+QVariantMap TessalUserInputCard::requestView() const {
+    return {{QStringLiteral("id"), requestID()}, {QStringLiteral("questions"), questions()}};
+}
+
 QString TessalUserInputCard::requestID() const { return cardText(request_.id.text()); }
 
 QVariantList TessalUserInputCard::questions() const {

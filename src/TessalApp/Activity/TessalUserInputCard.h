@@ -19,6 +19,9 @@ namespace tessal {
 class TessalUserInputCard : public QObject {
     Q_OBJECT
     Q_PROPERTY(QString requestID READ requestID NOTIFY requestChanged)
+    // The request as the application model shows it ({id, questions: [{id, question,
+    // options: [{label, description}]}]}); a new id starts an empty draft.
+    Q_PROPERTY(QVariantMap request WRITE setRequestView READ requestView NOTIFY requestChanged)
     // [{id, question, options: [{label, description}]}], in request order.
     Q_PROPERTY(QVariantList questions READ questions NOTIFY requestChanged)
     // The id of the request the application waits on now, empty for none.
@@ -46,6 +49,8 @@ public:
     const TessalUserInputDraft& draft() const { return draft_; }
 
     QString requestID() const;
+    void setRequestView(const QVariantMap& request);
+    QVariantMap requestView() const;
     QVariantList questions() const;
     QString currentRequestID() const { return currentRequestID_; }
     void setCurrentRequestID(const QString& id);

@@ -74,6 +74,8 @@ QVariant TessalConversationMessagesModel::data(const QModelIndex& index, int rol
                 for (const auto& question : *found->suggestedQuestions) questions.append(qtext(question));
             return questions;
         }
+        case ActivityRole:
+            return found->activity ? QVariant::fromValue(*found->activity) : QVariant();
         default:
             return {};
     }
@@ -89,7 +91,8 @@ QHash<int, QByteArray> TessalConversationMessagesModel::roleNames() const {
             {ActivityStateRole, "activityState"},
             {DevelopmentTaskFilenameRole, "developmentTaskFilename"},
             {ImageCountRole, "imageCount"},
-            {SuggestedQuestionsRole, "suggestedQuestions"}};
+            {SuggestedQuestionsRole, "suggestedQuestions"},
+            {ActivityRole, "activity"}};
 }
 
 void TessalConversationMessagesModel::reload() {
@@ -169,8 +172,9 @@ void TessalConversationMessagesModel::flush() {
         if (row < 0) continue;
         const QModelIndex index = this->index(row);
         if (activityChanged)
-            emit dataChanged(index, index,
-                             {ContentRole, Qt::DisplayRole, LatestActivityTitleRole, LatestActivityDetailRole});
+            emit dataChanged(
+                index, index,
+                {ContentRole, Qt::DisplayRole, LatestActivityTitleRole, LatestActivityDetailRole, ActivityRole});
         else
             emit dataChanged(index, index, {ContentRole, Qt::DisplayRole});
     }

@@ -36,6 +36,8 @@ public:
         DevelopmentTaskFilenameRole,
         ImageCountRole,
         SuggestedQuestionsRole,
+        // The reply's ResponseActivity as a QVariant, invalid without one.
+        ActivityRole,
     };
 
     struct Source {

@@ -308,6 +308,11 @@ public:
     // Withdraws the waiting set of `generationID`, or any with none.
     void cancelPendingUserInput(const std::optional<Uuid>& generationID);
     QVariantMap userInputRequestView() const;
+    // What the approval alert shows (Activity/AppModelActivityViews.cpp): the project of
+    // the waiting approval (the live agent chat's folder, else the open one), and the
+    // alert's {id, title, details, confirm, destructive}, {} when none.
+    std::optional<std::string> commandApprovalWorkspacePath() const;
+    Q_INVOKABLE QVariantMap commandApprovalAlert() const;
     // The agent route's tools and context (Sending/AppModelAgentRoute.cpp).
     static TessalAgentToolTable agentToolTable(const std::shared_ptr<TessalWebAccessing>& webAccess,
                                                const std::shared_ptr<TessalSkillResourceTools>& skills);

@@ -26,7 +26,7 @@ void AppModel::handleDevelopmentEvent(const DevelopmentEvent& event, const Uuid&
     if (event.kind == DevelopmentEvent::Kind::commandOutput) return;
     if (selectedConversationID_ == conversationID) {
         if (event.kind == DevelopmentEvent::Kind::fileChanged) refreshProject();
-        setStatusMessage(text::graphemePrefix(TessalDevelopmentEventText::localizedMessage(event), kStatusGraphemes));
+        setStatusMessage(text::graphemePrefix(localizedMessage(event), kStatusGraphemes));
     }
     recordDevelopmentActivity(event, conversationID, messageID);
 }

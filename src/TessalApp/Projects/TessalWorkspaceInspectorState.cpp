@@ -64,10 +64,9 @@ void TessalWorkspaceInspectorState::record(const DevelopmentEvent& event) {
         if (shown) emit developmentEventsDroppedFront(static_cast<int>(dropped));
     }
     if (event.kind == Kind::commandStarted)
-        appendTerminal("\n$ " + (event.command ? *event.command : TessalDevelopmentEventText::localizedMessage(event)) +
-                       "\n");
+        appendTerminal("\n$ " + (event.command ? *event.command : localizedMessage(event)) + "\n");
     else if (event.kind == Kind::commandFinished)
-        appendTerminal("\n[" + TessalDevelopmentEventText::localizedMessage(event) + "]\n");
+        appendTerminal("\n[" + localizedMessage(event) + "]\n");
     emit changed();
 }
 
@@ -167,7 +166,7 @@ QVariantMap TessalWorkspaceInspectorState::developmentEventAt(int index) const {
     };
     return {{"id", QString::fromStdString(event.id.text())},
             {"kind", QString::fromUtf8(toRaw(event.kind).data())},
-            {"message", QString::fromStdString(TessalDevelopmentEventText::localizedMessage(event))},
+            {"message", QString::fromStdString(localizedMessage(event))},
             {"tool", optional(event.tool)},
             {"path", optional(event.path)},
             {"command", optional(event.command)}};

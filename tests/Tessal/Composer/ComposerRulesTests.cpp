@@ -143,6 +143,48 @@ TEST(FollowUpActionsMenu, ShowsTheSymbolOfTheChoice) {
     EXPECT_STREQ(composer::followUpRow(followUp(false, true, false, false, true)).menuSymbol, "arrow.turn.down.right");
 }
 
+TEST(QuestionAnswerKey, FocusModifierAndComposingDecideSubmitOrPass) {
+    struct Row {
+        bool focus;
+        int modifiers;
+        bool composing;
+        bool submits;
+    };
+    const int ctrl = Qt::ControlModifier;
+    const int shift = Qt::ShiftModifier;
+    const int alt = Qt::AltModifier;
+    const std::vector<Row> rows = {
+        {true, 0, false, true},
+        {true, ctrl, false, true},
+        {true, shift, false, false},
+        {true, alt, false, false},
+        {true, ctrl | shift, false, false},
+        {true, 0, true, false},
+        {true, ctrl, true, false},
+        {true, shift, true, false},
+        {true, alt, true, false},
+        {false, 0, false, false},
+        {false, ctrl, false, false},
+        {false, shift, false, false},
+        {false, alt, false, false},
+        {true, Qt::KeypadModifier, false, true},
+    };
+    for (const int key : {int(Qt::Key_Return), int(Qt::Key_Enter)}) {
+        for (const auto& row : rows) {
+            composer::KeyPress press;
+            press.key = key;
+            press.modifiers = row.modifiers;
+            press.hasFocus = row.focus;
+            press.composing = row.composing;
+            EXPECT_EQ(composer::answerKeySubmits(press), row.submits)
+                << key << " focus " << row.focus << " modifiers " << row.modifiers << " composing " << row.composing;
+        }
+    }
+    composer::KeyPress letter;
+    letter.key = Qt::Key_A;
+    EXPECT_FALSE(composer::answerKeySubmits(letter));
+}
+
 TEST(ComposerPlaceholder, FollowsTheModeAndProject) {
     const struct {
         const char* mode;

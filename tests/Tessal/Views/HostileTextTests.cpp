@@ -6,6 +6,7 @@
 #include <QUrl>
 #include <cstring>
 
+#include "ModelDomain/Chat/ResponseActivity.h"
 #include "Tessal/Support/ShellTestSupport.h"
 
 // Names from outside (a chat title, a model or server name, a file name) can carry markup,
@@ -32,6 +33,27 @@ std::vector<QString> hostileNames(quint16 port) {
         QStringLiteral("\u202Eexe.txt"),
         longName,
     };
+}
+
+// A log whose every outside text is `hostile`: explanations, tool titles and details, a
+// helper's name, and the final status of a stopped run.
+QVariant hostileActivity(const QString& hostile, ResponseActivity::State state) {
+    const std::string text = hostile.toStdString();
+    const auto date = Date::fromUnixSeconds(100);
+    using Kind = ResponseActivityEntryKind;
+    std::vector<ResponseActivity::Entry> entries = {
+        {Uuid::random(), date, TessalActivityContent(Kind::explanation, text, text, std::nullopt)},
+        {Uuid::random(), date, TessalActivityContent(Kind::tool, text, text, TessalActivityCategory::command)},
+        {Uuid::random(), date, TessalActivityContent(Kind::tool, "<b>x</b>", "R&D", TessalActivityCategory::read)},
+        {Uuid::random(), date, TessalActivityContent(Kind::status, text, text, std::nullopt)},
+    };
+    TessalSubagentActivity helper(TessalSubagentIdentity(Uuid::random(), text + "\u202E", text, text), date);
+    TessalSubagentActivity failed(TessalSubagentIdentity(Uuid::random(), text, text, text), date);
+    failed.activity.finish(ResponseActivity::State::failed, date);
+    std::optional<Date> finished;
+    if (state != ResponseActivity::State::working) finished = date;
+    return QVariant::fromValue(
+        ResponseActivity::stored(date, finished, state, std::move(entries), std::vector{helper, failed}));
 }
 
 // The views that join this test, each with the properties it is loaded with. A later
@@ -142,6 +164,52 @@ const std::vector<HostileView>& hostileViews() {
         {"qrc:/Tessal/qml/Inspector/CommandOutputPanel.qml", [](const QString&) { return QVariantMap(); }},
         // The tracked reply of the chat below: its timeline and helpers.
         {"qrc:/Tessal/qml/Activity/ActivityPanel.qml", [](const QString&) { return QVariantMap(); }},
+        // A reply's work summary: live with its digest, stopped with its status, and unfolded.
+        {"qrc:/Tessal/qml/Activity/ResponseActivityView.qml",
+         [](const QString& hostile) {
+             return QVariantMap{{"activity", hostileActivity(hostile, ResponseActivity::State::working)},
+                                {"isStreaming", true},
+                                {"response", hostile},
+                                {"messageID", hostile}};
+         }},
+        {"qrc:/Tessal/qml/Activity/ResponseActivityView.qml",
+         [](const QString& hostile) {
+             return QVariantMap{{"activity", hostileActivity(hostile, ResponseActivity::State::stopped)},
+                                {"response", hostile},
+                                {"isTimelineExpanded", true}};
+         }},
+        // The approval alert and the question card, both shown.
+        {"fixture:ActivityAlertsFixture.qml",
+         [](const QString& hostile) {
+             const QString id = QStringLiteral("6F9619FF-8B86-D011-B42D-00C04FC964FF");
+             const QVariantList options{
+                 QVariantMap{{"label", QStringLiteral("R&D") + hostile}, {"description", hostile}},
+                 QVariantMap{{"label", hostile}, {"description", QString()}}};
+             return QVariantMap{
+                 {"approval", QVariantMap{{"id", hostile},
+                                          {"title", hostile},
+                                          {"details", hostile + QStringLiteral("\x1b[31m \u202E")},
+                                          {"confirm", hostile},
+                                          {"destructive", true}}},
+                 {"request",
+                  QVariantMap{{"id", id},
+                              {"questions", QVariantList{QVariantMap{
+                                                {"id", hostile}, {"question", hostile}, {"options", options}}}}}},
+                 {"currentRequestID", id}};
+         }},
+        {"fixture:ProjectAccessFixture.qml",
+         [](const QString& hostile) {
+             return QVariantMap{{"workspacePath", hostile}, {"isPlan", true}};
+         }},
+        {"qrc:/Tessal/qml/Activity/ActivityToolsView.qml",
+         [](const QString& hostile) {
+             const QVariantMap entry{{"id", hostile}, {"title", hostile}, {"toolTip", hostile}, {"symbol", hostile}};
+             return QVariantMap{
+                 {"isExpanded", true},
+                 {"block",
+                  QVariantMap{
+                      {"id", hostile}, {"summary", hostile}, {"isCurrent", true}, {"entries", QVariantList{entry}}}}};
+         }},
     };
     return views;
 }

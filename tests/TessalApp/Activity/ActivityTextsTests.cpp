@@ -56,14 +56,14 @@ TEST(DevelopmentEventText, EveryRuleInOrder) {
     for (const auto& row : rows) {
         DevelopmentEvent event(row.kind, row.message, row.tool);
         event.failure = row.failure;
-        EXPECT_EQ(TessalDevelopmentEventText::localizedMessage(event), row.expected) << row.name;
+        EXPECT_EQ(localizedMessage(event), row.expected) << row.name;
     }
 }
 
 TEST(DevelopmentEventText, FollowsTheInterfaceLanguage) {
     ActivityLanguage language("tr");
     const DevelopmentEvent event(Kind::toolStarted, "own", std::string("create_folder"));
-    EXPECT_EQ(TessalDevelopmentEventText::localizedMessage(event), "Klasör oluşturuluyor");
+    EXPECT_EQ(localizedMessage(event), "Klasör oluşturuluyor");
 }
 
 TEST(StatusText, JoinsThePartsUntrimmed) {

@@ -1,15 +1,15 @@
 import QtQuick
-import QtQuick.Controls.Basic
-import QtQuick.Layouts
 import Tessal
 
-// One entry of an activity trail: its symbol, title and time; an explanation shows its
-// text as Markdown, a tool or status entry with a detail folds it open below (the
-// detail selectable plain text). The unfolded set lives in the trail model.
-ColumnLayout {
+// One row of an activity trail (ActivityTrailModel): the time of day, then an
+// explanation as formatted text, or a status or tool line with its icon and a title that
+// unfolds its detail as selectable plain text. For a ListView over the trail model, or a
+// Repeater; `trail` is the model, to fold and unfold.
+Column {
     id: row
 
     required property int index
+    required property string entryID
     required property string kind
     required property string title
     required property string detail
@@ -18,78 +18,109 @@ ColumnLayout {
     required property string symbol
     required property string time
     required property bool expanded
-    property var trail: null
+    property var trail
 
     spacing: 6
 
-    RowLayout {
-        Layout.fillWidth: true
-        spacing: 8
-        IconGlyph {
-            Layout.alignment: Qt.AlignTop
-            Layout.preferredWidth: 14
-            symbol: row.symbol
-            font.pixelSize: 12
-            color: AppPalette.muted
-        }
-        AbstractButton {
-            id: fold
-            Layout.fillWidth: true
-            visible: row.kind !== "explanation"
-            enabled: row.hasDetail
-            focusPolicy: row.hasDetail ? Qt.StrongFocus : Qt.NoFocus
-            onClicked: if (row.trail) row.trail.setExpanded(row.index, !row.expanded)
-            Accessible.role: Accessible.Button
-            Accessible.name: row.title
-            Accessible.description: row.hasDetail ? (row.expanded ? "expanded" : "collapsed") : ""
-            Accessible.onPressAction: clicked()
-            background: Rectangle {
-                color: "transparent"
-                border.width: fold.visualFocus ? 2 : 0
-                border.color: AppPalette.controlAccent
-            }
-            contentItem: Text {
-                text: row.title
-                textFormat: Text.PlainText
-                wrapMode: Text.Wrap
-                font.pixelSize: 11
-                color: AppPalette.text
-                Accessible.ignored: true
-            }
-        }
-        Text {
-            Layout.alignment: Qt.AlignTop
-            text: row.time
-            textFormat: Text.PlainText
-            font.pixelSize: 9
-            color: AppPalette.muted
-            Accessible.ignored: true
-        }
-    }
-    MarkdownDocument {
-        id: explanation
-        content: row.kind === "explanation" ? row.body : ""
-    }
-    MarkdownContent {
-        Layout.fillWidth: true
-        Layout.leftMargin: 22
-        visible: row.kind === "explanation"
-        document: explanation
-    }
-    TextEdit {
-        Layout.fillWidth: true
-        Layout.leftMargin: 22
-        visible: row.kind !== "explanation" && row.expanded && row.hasDetail
-        text: visible ? row.detail : ""
-        textFormat: TextEdit.PlainText
-        readOnly: true
-        selectByMouse: true
-        wrapMode: TextEdit.Wrap
-        font.family: "DejaVu Sans Mono"
-        font.pixelSize: 10
+    SafeLabel {
+        text: row.time
+        font.pixelSize: 11
         color: AppPalette.muted
-        selectionColor: AppPalette.controlAccent
-        Accessible.role: Accessible.StaticText
-        Accessible.name: text
+    }
+
+    Loader {
+        width: parent.width
+        active: row.kind === "explanation"
+        visible: active
+        sourceComponent: Item {
+            implicitHeight: prose.implicitHeight + 12
+            MarkdownDocument {
+                id: document
+                content: row.body
+            }
+            MarkdownContent {
+                id: prose
+                y: 6
+                width: parent.width
+                document: document
+            }
+        }
+    }
+
+    Loader {
+        width: parent.width
+        active: row.kind !== "explanation"
+        visible: active
+        sourceComponent: Row {
+            spacing: 8
+            topPadding: 6
+            bottomPadding: 6
+            IconGlyph {
+                width: 15
+                symbol: row.symbol
+                font.pixelSize: 12
+                color: AppPalette.muted
+            }
+            Column {
+                width: row.width - 23
+                spacing: 6
+                SafeButton {
+                    id: disclosure
+                    objectName: "trailEntryTitle"
+                    width: parent.width
+                    flat: true
+                    padding: 0
+                    enabled: row.hasDetail
+                    text: row.title
+                    Accessible.role: row.hasDetail ? Accessible.Button : Accessible.StaticText
+                    Accessible.description: row.hasDetail ? (row.expanded ? Texts.get("appActivityExpanded", "expanded")
+                                                                          : Texts.get("appActivityCollapsed", "collapsed"))
+                                                          : ""
+                    background: Item {}
+                    onClicked: if (row.trail) row.trail.setExpanded(row.index, !row.expanded)
+                    contentItem: Row {
+                        spacing: 6
+                        IconGlyph {
+                            visible: row.hasDetail
+                            symbol: row.expanded ? "chevron.down" : "chevron.right"
+                            font.pixelSize: 9
+                            color: AppPalette.muted
+                            anchors.top: parent.top
+                            anchors.topMargin: 3
+                        }
+                        Text {
+                            width: disclosure.width - (row.hasDetail ? 15 : 0)
+                            text: row.title
+                            textFormat: Text.PlainText
+                            wrapMode: Text.Wrap
+                            font.pixelSize: 13
+                            color: AppPalette.muted
+                            Accessible.ignored: true
+                        }
+                    }
+                }
+                Loader {
+                    width: parent.width
+                    active: row.hasDetail && row.expanded
+                    visible: active
+                    sourceComponent: TextEdit {
+                        objectName: "trailEntryDetail"
+                        topPadding: 6
+                        bottomPadding: 6
+                        text: row.detail
+                        textFormat: TextEdit.PlainText
+                        readOnly: true
+                        selectByMouse: true
+                        wrapMode: TextEdit.Wrap
+                        font.family: "DejaVu Sans Mono"
+                        font.pixelSize: 11
+                        color: AppPalette.muted
+                        selectionColor: AppPalette.controlAccent
+                        Accessible.role: Accessible.StaticText
+                        Accessible.name: text
+                    }
+                }
+            }
+        }
     }
 }

@@ -42,7 +42,23 @@ ColumnLayout {
     }
 
     // The voice status (its own view decides whether it shows anything), the queued
-    // follow-ups, the skill picker and the agent's pending question go here, in this order.
+    // follow-ups and the skill picker go here, in this order.
+
+    // The agent's pending question: one card per request id, so a new request starts
+    // with an empty draft. Focus moves into it only from the composer's input.
+    readonly property var userInputRequest: model !== null && model.revision >= 0 ? model.userInputRequest : ({})
+    readonly property string userInputRequestID: userInputRequest && userInputRequest.id ? userInputRequest.id : ""
+    Repeater {
+        model: composer.userInputRequestID.length > 0 ? [composer.userInputRequestID] : []
+        delegate: UserInputRequestView {
+            Layout.fillWidth: true
+            request: composer.userInputRequest
+            currentRequestID: composer.userInputRequestID
+            onRespond: function (requestID, answers) { composer.model.respondToUserInput(requestID, answers) }
+            onStopTask: composer.model.stopGeneration()
+            Component.onCompleted: if (composer.input.activeFocus) focusFirstAnswer()
+        }
+    }
 
     Rectangle {
         id: box
@@ -113,7 +129,19 @@ ColumnLayout {
                     Layout.alignment: Qt.AlignVCenter
                     spacing: 12
 
-                    // The add menu, then (outside Chat) the project access menu.
+                    // The add menu goes first; then, outside Chat, the project access menu.
+                    ProjectAccessMenu {
+                        visible: !composer.isChat
+                        mode: composer.model && composer.model.projectApprovalMode ? composer.model.projectApprovalMode : "approveForMe"
+                        canChange: composer.model !== null && composer.model.canChangeProjectApprovalMode === true
+                        workspacePath: composer.model !== null && composer.model.workspaceState !== null
+                                       ? composer.model.workspaceState.workspacePath : ""
+                        isPlan: composer.composerModel !== null && composer.composerModel.mode === "Plan"
+                        onChoose: function (mode) {
+                            if (typeof composer.model.selectProjectApprovalMode === "function")
+                                composer.model.selectProjectApprovalMode(mode)
+                        }
+                    }
                     Item {
                         Layout.fillWidth: true
                         visible: !composer.isChat

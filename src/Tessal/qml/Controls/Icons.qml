@@ -9,6 +9,14 @@ QtObject {
 
     readonly property var codePoints: ({
         "house.fill": "\ue88a",            // home
+        "stop.circle": "\uef71",         // stop_circle
+        "hand.raised": "\ue925",         // pan_tool
+        "eye": "\ue8f4",                 // visibility
+        "lock.shield": "\uef3d",         // admin_panel_settings
+        "questionmark.bubble": "\ue94c", // contact_support
+        "arrow.right": "\ue5c8",         // arrow_forward
+        "slider.horizontal.3": "\ue429", // tune
+        "sidebar.right": "\uf114",       // view_sidebar
         "clock": "\ue8b5",                 // schedule
         "puzzlepiece.extension": "\ue87b", // extension
         "ellipsis": "\ue5d3",              // more_horiz

@@ -105,9 +105,24 @@ Item {
         }
     }
     // Still to come, in this order after the sheets: the hand-off sheet (while
-    // AppModel.handoff has a presentation), the MCP review presenter (over
-    // AppModel.mcpConnections) and the command approval alert (while a command approval
-    // is selected). Handlers still to come: install the rendered-page reader while the window is
+    // AppModel.handoff has a presentation) and the MCP review presenter (over
+    // AppModel.mcpConnections).
+
+    // The command approval alert, shown exactly while an approval is selected (another
+    // chat shown hides it; its own chat brings it back).
+    CommandApprovalAlert {
+        approval: root.model !== null && root.model.revision >= 0 ? root.model.commandApprovalAlert() : ({})
+        onRespond: function (allow, approvalID) { root.model.respondToCommandApproval(allow, approvalID) }
+    }
+    // When an approval or a question arrives while the window is inactive, the window asks
+    // for attention (the desktop's urgency hint).
+    readonly property string waitingRequests: model !== null && model.revision >= 0
+        ? String(model.commandApproval.id || "") + "|" + String(model.userInputRequest.id || "") : "|"
+    onWaitingRequestsChanged: {
+        const window = Window.window
+        if (waitingRequests !== "|" && window && !window.active) window.alert(0)
+    }
+    // Handlers still to come: install the rendered-page reader while the window is
     // shown, stop the foreground response when it closes, and keep the workspace tabs in
     // step with the selected conversation and the destination.
 }

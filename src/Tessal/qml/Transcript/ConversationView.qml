@@ -111,6 +111,8 @@ ListView {
                     isStreaming: row.model.isStreaming
                     developmentTaskFilename: row.model.developmentTaskFilename || ""
                     activityTitle: row.model.activityTitle || ""
+                    activity: row.model.activity
+                    messageID: row.model.messageID || ""
                     showsLoadingLine: row.model.showsLoadingLine
                     Accessible.role: Accessible.Grouping
                     Accessible.name: isUser ? Texts.get("generalYou", "YOU") : "Tessal"

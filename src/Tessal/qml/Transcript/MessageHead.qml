@@ -16,12 +16,18 @@ Item {
     // The title of the last activity entry, empty when the reply has no activity.
     property string activityTitle: ""
     property bool showsLoadingLine: false
+    // The reply's activity log (ResponseActivity) and message id, when the rows carry it:
+    // the work summary replaces the one-line status.
+    property var activity
+    property string messageID: ""
+    readonly property bool hasActivityLog: !isUser && activity !== undefined && activity !== null
 
     readonly property bool isUser: role === "user"
     readonly property bool hasActivity: activityTitle.length > 0
-    readonly property bool isEmpty: !isUser && !hasActivity && !showsLoadingLine
+    readonly property bool isEmpty: !isUser && !hasActivity && !showsLoadingLine && !hasActivityLog
 
     implicitHeight: isUser ? userLayout.implicitHeight
+                           : hasActivityLog ? activityViewLoader.implicitHeight
                            : hasActivity ? activityLoader.implicitHeight
                                          : showsLoadingLine ? loadingLoader.implicitHeight : 0
 
@@ -86,10 +92,30 @@ Item {
 
     // ---- assistant -----------------------------------------------------------------
 
-    // The last status of the reply's activity, in place of the activity view.
+    Loader {
+        id: activityViewLoader
+        objectName: "responseActivity"
+        active: head.hasActivityLog
+        visible: active
+        width: parent.width
+        sourceComponent: ResponseActivityView {
+            activity: head.activity
+            response: head.content
+            isStreaming: head.isStreaming
+            messageID: head.messageID
+            onOpenActivity: function (entryID, subagentID) {
+                const model = App.model
+                if (!model || !model.selectedConversationID || typeof model.openActivity !== "function")
+                    return
+                model.openActivity(model.selectedConversationID, head.messageID, subagentID, entryID)
+            }
+        }
+    }
+
+    // The last status of a reply whose rows carry no activity log.
     Loader {
         id: activityLoader
-        active: !head.isUser && head.hasActivity
+        active: !head.isUser && head.hasActivity && !head.hasActivityLog
         visible: active
         sourceComponent: Row {
             objectName: "activityLine"

@@ -1,11 +1,11 @@
 import QtQuick
 import QtQuick.Controls.Basic
-import QtQuick.Layouts
 import Tessal
 
 // The Chat and Work buttons that choose the composer's mode, while the selected
-// conversation's mode is not fixed.
-RowLayout {
+// conversation's mode is not fixed: two 112 × 34 capsules inside a surface capsule with
+// a 2-pixel inset; the selected one is filled and outlined. "Work" stays selected in Plan.
+Rectangle {
     id: modes
 
     readonly property var model: App.model
@@ -13,30 +13,50 @@ RowLayout {
 
     objectName: "modeButtons"
     visible: !modeLocked
-    spacing: 6
+    implicitWidth: row.implicitWidth + 4
+    implicitHeight: row.implicitHeight + 4
+    radius: height / 2
+    color: AppPalette.surface
 
-    Repeater {
-        model: [{ mode: "Chat", key: "workspaceModeChat", fallback: "Chat" },
-                { mode: "Agent", key: "workspaceModeWork", fallback: "Work" }]
-        delegate: SafeButton {
-            required property var modelData
-            readonly property bool selected: modes.model !== null
-                                             && (modelData.mode === "Chat"
-                                                 ? modes.model.composer.mode === "Chat"
-                                                 : modes.model.composer.mode !== "Chat")
-            text: Texts.get(modelData.key, modelData.fallback)
-            font.bold: selected
-            foreground: selected ? AppPalette.text : AppPalette.muted
-            checkable: true
-            checked: selected
-            enabled: modes.model !== null && modes.model.revision >= 0
-                     && (selected || modes.model.canSelectComposerMode(modelData.mode))
-            Accessible.checkable: true
-            Accessible.checked: selected
-            onClicked: {
-                if (!selected)
-                    modes.model.selectComposerMode(modelData.mode)
-                checked = Qt.binding(function() { return selected })
+    Row {
+        id: row
+        x: 2
+        y: 2
+        spacing: 0
+
+        Repeater {
+            model: [{ mode: "Chat", key: "workspaceModeChat", fallback: "Chat" },
+                    { mode: "Agent", key: "workspaceModeWork", fallback: "Work" }]
+            delegate: SafeButton {
+                id: button
+                required property var modelData
+                readonly property bool selected: modes.model !== null
+                                                 && (modelData.mode === "Chat"
+                                                     ? modes.model.composer.mode === "Chat"
+                                                     : modes.model.composer.mode !== "Chat")
+                width: 112
+                height: 34
+                text: Texts.get(modelData.key, modelData.fallback)
+                toolTipText: text
+                foreground: selected ? AppPalette.text : AppPalette.muted
+                checkable: true
+                checked: selected
+                enabled: modes.model !== null && modes.model.revision >= 0
+                         && (selected || modes.model.canSelectComposerMode(modelData.mode))
+                Accessible.role: Accessible.RadioButton
+                Accessible.checkable: true
+                Accessible.checked: selected
+                background: Rectangle {
+                    radius: height / 2
+                    color: button.selected ? AppPalette.field : "transparent"
+                    border.width: button.visualFocus ? 2 : button.selected ? 1 : 0
+                    border.color: button.visualFocus ? AppPalette.controlAccent : AppPalette.border
+                }
+                onClicked: {
+                    if (!selected)
+                        modes.model.selectComposerMode(modelData.mode)
+                    checked = Qt.binding(function() { return selected })
+                }
             }
         }
     }

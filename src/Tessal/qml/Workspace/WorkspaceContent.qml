@@ -19,8 +19,15 @@ Item {
     ModeButtons {
         id: modeButtons
         anchors.top: parent.top
-        anchors.topMargin: 12
+        anchors.topMargin: 7
         anchors.horizontalCenter: parent.horizontalCenter
+    }
+
+    WorkspaceHeaderActions {
+        anchors.top: parent.top
+        anchors.topMargin: 9
+        anchors.right: parent.right
+        anchors.rightMargin: 12
     }
 
     Item {

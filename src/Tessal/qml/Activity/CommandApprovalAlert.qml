@@ -1,0 +1,106 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Tessal
+
+// The review of what the agent wants to do: run a command, create a folder, move, rename
+// or trash a project item, or move the chat. The subject is shown whole, as plain text
+// in a fixed-width font with invisible characters written as escapes ("\u{202E}"), so the
+// text approved is the text run. Only the two buttons close it: confirm, or Cancel (also
+// Escape). It has no default button, since it may appear while the user types: Return
+// does nothing, focus starts on Cancel, Tab moves between the buttons, Space presses.
+Dialog {
+    id: alert
+
+    // The model's alert ({id, title, details, confirm, destructive}); {} while none.
+    property var approval: ({})
+    readonly property bool present: approval !== undefined && approval !== null
+                                    && approval.id !== undefined && String(approval.id).length > 0
+
+    signal respond(bool allow, string approvalID)
+
+    objectName: "commandApprovalAlert"
+    modal: true
+    closePolicy: Popup.NoAutoClose
+    anchors.centerIn: parent
+    width: Math.min(520, parent ? parent.width - 48 : 520)
+    padding: 20
+    visible: present
+    title: present ? approval.title : ""
+
+    background: Rectangle {
+        radius: 12
+        color: AppPalette.surface
+        border.color: AppPalette.border
+    }
+
+    header: SafeLabel {
+        objectName: "commandApprovalTitle"
+        text: alert.title
+        padding: 20
+        bottomPadding: 0
+        font.pixelSize: 15
+        font.bold: true
+        wrapMode: Text.Wrap
+    }
+
+    contentItem: ScrollView {
+        id: scroll
+        implicitWidth: alert.availableWidth
+        Accessible.role: Accessible.AlertMessage
+        Accessible.name: alert.title
+        implicitHeight: Math.min(details.implicitHeight, alert.parent ? alert.parent.height / 2 : 400)
+        clip: true
+        TextArea {
+            id: details
+            objectName: "commandApprovalDetails"
+            text: alert.present ? alert.approval.details : ""
+            textFormat: TextArea.PlainText
+            readOnly: true
+            selectByMouse: true
+            wrapMode: TextArea.Wrap
+            font.family: "DejaVu Sans Mono"
+            font.pixelSize: 12
+            color: AppPalette.text
+            selectionColor: AppPalette.controlAccent
+            activeFocusOnTab: false
+            background: Item {}
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
+        }
+    }
+
+    footer: Row {
+        layoutDirection: Qt.RightToLeft
+        spacing: 8
+        padding: 20
+        topPadding: 12
+        SafeButton {
+            id: cancelButton
+            objectName: "commandApprovalCancel"
+            text: Texts.get("generalCancel", "Cancel")
+            focusPolicy: Qt.StrongFocus
+            KeyNavigation.tab: confirmButton
+            KeyNavigation.backtab: confirmButton
+            onClicked: alert.respond(false, alert.approval.id)
+        }
+        SafeButton {
+            id: confirmButton
+            objectName: "commandApprovalConfirm"
+            text: alert.present ? alert.approval.confirm : ""
+            foreground: alert.present && alert.approval.destructive ? AppPalette.danger : AppPalette.text
+            focusPolicy: Qt.StrongFocus
+            KeyNavigation.tab: cancelButton
+            KeyNavigation.backtab: cancelButton
+            onClicked: alert.respond(true, alert.approval.id)
+        }
+    }
+
+    // Escape means Cancel; Return and Enter press nothing (the buttons react to Space).
+    Shortcut {
+        sequences: [StandardKey.Cancel]
+        enabled: alert.visible
+        onActivated: alert.respond(false, alert.approval.id)
+    }
+
+    onOpened: cancelButton.forceActiveFocus()
+}

@@ -1,0 +1,221 @@
+#include "TessalApp/Activity/TessalResponseActivityState.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <set>
+
+#include "TessalApp/Activity/TessalTrackingPresentation.h"
+#include "TessalApp/Core/TessalAppText.h"
+
+namespace tessal {
+namespace {
+
+using State = ResponseActivity::State;
+using Kind = ResponseActivityEntryKind;
+
+QString activityText(const std::string& text) { return QString::fromStdString(text); }
+
+// Unfolded tool groups by reply, on the main thread.
+std::map<QString, std::set<QString>>& expandedGroups() {
+    static std::map<QString, std::set<QString>> groups;
+    return groups;
+}
+
+}  // namespace
+
+// ---- Clock ------------------------------------------------------------------------------
+
+TessalActivityClock& TessalActivityClock::shared() {
+    static TessalActivityClock* clock = new TessalActivityClock();
+    return *clock;
+}
+
+TessalActivityClock::TessalActivityClock() {
+    timer_.setInterval(1000);
+    connect(&timer_, &QTimer::timeout, this, &TessalActivityClock::tick);
+}
+
+void TessalActivityClock::listen(QObject* listener) {
+    std::erase_if(listeners_, [listener](const QPointer<QObject>& each) { return !each || each == listener; });
+    listeners_.emplace_back(listener);
+    if (!timer_.isActive()) timer_.start();
+}
+
+void TessalActivityClock::leave(QObject* listener) {
+    std::erase_if(listeners_, [listener](const QPointer<QObject>& each) { return !each || each == listener; });
+    if (listeners_.empty()) timer_.stop();
+}
+
+// ---- State --------------------------------------------------------------------------
+
+TessalResponseActivityState::TessalResponseActivityState(QObject* parent)
+    : QObject(parent), trail_(new TessalActivityTrailModel(this)) {
+    connect(&TessalActivityClock::shared(), &TessalActivityClock::tick, this, [this] {
+        if (listening_) emit elapsedChanged();
+    });
+}
+
+TessalResponseActivityState::~TessalResponseActivityState() {
+    if (listening_) TessalActivityClock::shared().leave(this);
+}
+
+QVariant TessalResponseActivityState::activityValue() const {
+    return activity_ ? QVariant::fromValue(*activity_) : QVariant();
+}
+
+void TessalResponseActivityState::setActivityValue(const QVariant& value) {
+    if (value.canConvert<ResponseActivity>() && value.metaType() == QMetaType::fromType<ResponseActivity>())
+        setActivity(value.value<ResponseActivity>());
+    else
+        setActivity(std::nullopt);
+}
+
+void TessalResponseActivityState::setActivity(std::optional<ResponseActivity> activity) {
+    if (activity == activity_) return;
+    activity_ = std::move(activity);
+    rebuild();
+}
+
+void TessalResponseActivityState::setResponse(const QString& response) {
+    if (response == response_) return;
+    response_ = response;
+    emit responseChanged();
+    // The text decides only whether a completed run's last explanation is repeated.
+    if (activity_ && activity_->state() == State::completed) rebuild();
+}
+
+void TessalResponseActivityState::setStreaming(bool streaming) {
+    if (streaming == isStreaming_) return;
+    isStreaming_ = streaming;
+    rebuild();
+}
+
+void TessalResponseActivityState::setTimelineExpanded(bool expanded) {
+    if (expanded == isTimelineExpanded_) return;
+    isTimelineExpanded_ = expanded;
+    rebuild();
+}
+
+void TessalResponseActivityState::setMessageID(const QString& id) {
+    if (id == messageID_) return;
+    messageID_ = id;
+    emit expansionChanged();
+}
+
+bool TessalResponseActivityState::isGroupExpanded(const QString& groupID) const {
+    const auto found = expandedGroups().find(messageID_);
+    return found != expandedGroups().end() && found->second.count(groupID) > 0;
+}
+
+void TessalResponseActivityState::setGroupExpanded(const QString& groupID, bool expanded) {
+    auto& groups = expandedGroups()[messageID_];
+    if (expanded ? !groups.insert(groupID).second : groups.erase(groupID) == 0) return;
+    emit expansionChanged();
+}
+
+bool TessalResponseActivityState::isLive() const {
+    return isStreaming_ && activity_ && activity_->state() == State::working;
+}
+
+void TessalResponseActivityState::setNowForTesting(std::optional<Date> now) {
+    nowForTesting_ = now;
+    emit elapsedChanged();
+}
+
+Date TessalResponseActivityState::now() const { return nowForTesting_.value_or(Date::now()); }
+
+QString TessalResponseActivityState::elapsedText() const {
+    if (!activity_) return {};
+    return activityText(TessalTrackingPresentation{*activity_, isStreaming_}.elapsedTitle(now()));
+}
+
+QString TessalResponseActivityState::phaseText() const {
+    return activity_ ? activityText(TessalTrackingPresentation{*activity_, true}.inlinePhase()) : QString();
+}
+
+QString TessalResponseActivityState::statusTitle() const {
+    return presentation_.currentStatus ? activityText(presentation_.currentStatus->title()) : QString();
+}
+
+QString TessalResponseActivityState::statusDetail() const {
+    return presentation_.currentStatus ? activityText(presentation_.currentStatus->detail().value_or(std::string()))
+                                       : QString();
+}
+
+bool TessalResponseActivityState::statusFailed() const { return activity_ && activity_->state() == State::failed; }
+
+void TessalResponseActivityState::rebuild() {
+    ++rebuildCount_;
+    blocks_.clear();
+    subagents_.clear();
+    if (!activity_) {
+        presentation_ = {};
+    } else {
+        const std::string response = response_.toStdString();
+        presentation_ = TessalActivityPresentation(*activity_, response, isStreaming_);
+        const auto& entries = activity_->entries();
+        if (isLive() && !isTimelineExpanded_) {
+            for (const auto& block : presentation_.blocks) {
+                if (const auto* explanation = std::get_if<TessalActivityExplanation>(&block)) {
+                    blocks_.append(QVariantMap{{"kind", "explanation"},
+                                               {"id", activityText(explanation->id.text())},
+                                               {"text", activityText(explanation->text)}});
+                    continue;
+                }
+                const auto& group = std::get<TessalActivityToolGroup>(block);
+                QVariantList rows;
+                for (const auto& entry : group.entries)
+                    rows.append(QVariantMap{{"id", activityText(entry.id.text())},
+                                            {"title", activityText(entry.title())},
+                                            {"toolTip", activityText(entry.detail().value_or(entry.title()))},
+                                            {"symbol", activityText(TessalTrackingPresentation::symbol(entry))}});
+                const bool isCurrent = !entries.empty() && group.entries.back().id == entries.back().id;
+                blocks_.append(QVariantMap{{"kind", "tools"},
+                                           {"id", activityText(group.id.text())},
+                                           {"summary", activityText(group.summary())},
+                                           {"isCurrent", isCurrent},
+                                           {"entries", rows}});
+            }
+        }
+        const auto subagents = activity_->subagentActivities();
+        if (!subagents.empty() && (isTimelineExpanded_ || isStreaming_)) {
+            for (const auto& subagent : subagents) {
+                const auto state = subagent.activity.state();
+                const bool started = state == State::working || state == State::completed;
+                const std::string text =
+                    started ? TessalAppText::bundle().format("trackingHelperStarted", "%@ started working",
+                                                             {subagent.identity.name})
+                            : TessalTrackingPresentation::status(state);
+                subagents_.append(QVariantMap{{"id", activityText(subagent.identity.id.text())},
+                                              {"name", activityText(subagent.identity.name)},
+                                              {"state", activityText(std::string(toRaw(state)))},
+                                              {"text", activityText(text)},
+                                              {"started", started},
+                                              {"working", state == State::working},
+                                              {"failed", state == State::failed}});
+            }
+        }
+    }
+    updateTrail();
+    updateClock();
+    emit changed();
+    emit elapsedChanged();
+}
+
+void TessalResponseActivityState::updateTrail() {
+    if (!isTimelineExpanded_ || !activity_) return;
+    trail_->setActivity(*activity_, response_.toStdString());
+}
+
+void TessalResponseActivityState::updateClock() {
+    const bool listen = isLive();
+    if (listen == listening_) return;
+    listening_ = listen;
+    if (listen)
+        TessalActivityClock::shared().listen(this);
+    else
+        TessalActivityClock::shared().leave(this);
+}
+
+}  // namespace tessal

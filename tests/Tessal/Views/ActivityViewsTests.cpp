@@ -1,0 +1,232 @@
+#include <gtest/gtest.h>
+
+#include <QColor>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+#include <QUrl>
+
+#include "ModelDomain/Chat/ResponseActivity.h"
+#include "Tessal/Support/ShellTestSupport.h"
+
+namespace tessal::test {
+namespace {
+
+using State = ResponseActivity::State;
+using Kind = ResponseActivityEntryKind;
+
+QVariant log(State state, std::vector<TessalActivityContent> contents) {
+    std::vector<ResponseActivity::Entry> entries;
+    for (auto& content : contents) entries.emplace_back(Uuid::random(), Date::now(), std::move(content));
+    std::optional<Date> finished;
+    if (state != State::working) finished = Date::now();
+    return QVariant::fromValue(
+        ResponseActivity::stored(Date::now().addingSeconds(-65), finished, state, std::move(entries), std::nullopt));
+}
+
+bool isActive(QObject* loader) { return loader && loader->property("active").toBool(); }
+
+// Which parts each reply shows, and that only the live reply animates.
+TEST(ActivityViews, LiveAndSettledReplies) {
+    ShellModel shell;
+    ScopedLocalization localization;
+    ViewHarness views(*shell.model, localization.get());
+    const TessalActivityContent read(Kind::tool, "Read a.txt", std::nullopt, TessalActivityCategory::read);
+    const TessalActivityContent stopped(Kind::status, "Response stopped", "By you", std::nullopt);
+
+    QQuickItem* live = views.load(QStringLiteral("qrc:/Tessal/qml/Activity/ResponseActivityView.qml"),
+                                  {{"activity", log(State::working, {read})}, {"isStreaming", true}});
+    ASSERT_NE(live, nullptr);
+    live->setWidth(600);
+    ASSERT_TRUE(ViewHarness::render(*live->window()));
+    EXPECT_NE(findNamed(live, "activityTools"), nullptr);
+    EXPECT_NE(findNamed(live, "activityPhase"), nullptr);
+    EXPECT_EQ(findNamed(live, "activityViewLink"), nullptr);
+    // The phase line shimmers (the group's band sits in its button's content item).
+    int bands = 0;
+    for (QObject* child : live->findChildren<QObject*>())
+        if (child->objectName() == QLatin1String("shimmerBand") && isActive(child)) ++bands;
+    EXPECT_GE(bands, 1);
+    EXPECT_TRUE(live->property("activityState")
+                    .value<QObject*>()
+                    ->property("elapsedText")
+                    .toString()
+                    .startsWith("Working for 1m"));
+
+    QQuickItem* settled = views.load(QStringLiteral("qrc:/Tessal/qml/Activity/ResponseActivityView.qml"),
+                                     {{"activity", log(State::stopped, {read, stopped})}, {"isStreaming", false}});
+    ASSERT_NE(settled, nullptr);
+    settled->setWidth(600);
+    ASSERT_TRUE(ViewHarness::render(*settled->window()));
+    EXPECT_EQ(findNamed(settled, "activityTools"), nullptr);
+    EXPECT_EQ(findNamed(settled, "activityPhase"), nullptr);
+    EXPECT_NE(findNamed(settled, "activityStatus"), nullptr);
+    EXPECT_NE(findNamed(settled, "activityViewLink"), nullptr);
+    for (QObject* child : settled->findChildren<QObject*>())
+        if (child->objectName() == QLatin1String("shimmerBand")) EXPECT_FALSE(isActive(child));
+}
+
+}  // namespace
+}  // namespace tessal::test
+
+namespace tessal::test {
+namespace {
+
+QString activityFixture(const char* name) {
+    return QUrl::fromLocalFile(QString::fromStdString((fixturesDirectory() / "qml" / name).string())).toString();
+}
+
+QQuickItem* loadAlerts(ViewHarness& views, const QVariantMap& properties) {
+    QQuickItem* root = views.load(activityFixture("ActivityAlertsFixture.qml"), properties);
+    if (root) EXPECT_TRUE(ViewHarness::render(*root->window()));
+    return root;
+}
+
+QVariantList responses(QQuickItem* root) { return root->property("responses").toList(); }
+
+TEST(ApprovalAlertView, ShowsWhileAnApprovalIsSetAndAnswersOnlyThroughItsButtons) {
+    ShellModel shell;
+    ScopedLocalization localization;
+    ViewHarness views(*shell.model, localization.get());
+    const QVariantMap trash{{"id", "A1"},
+                            {"title", "Move this item to Trash?"},
+                            {"details", "rm \\u{202E}x"},
+                            {"confirm", "Move to Trash"},
+                            {"destructive", true}};
+    QQuickItem* root = loadAlerts(views, {});
+    ASSERT_NE(root, nullptr);
+    auto* alert = root->property("alert").value<QObject*>();
+    ASSERT_NE(alert, nullptr);
+    EXPECT_FALSE(alert->property("visible").toBool());
+
+    root->setProperty("approval", trash);
+    ASSERT_TRUE(ViewHarness::render(*root->window()));
+    processEventsFor(300);
+    EXPECT_TRUE(alert->property("visible").toBool());
+    QObject* confirm = findNamed(root->window(), "commandApprovalConfirm");
+    ASSERT_NE(confirm, nullptr);
+    EXPECT_EQ(confirm->property("foreground").value<QColor>(), QColor::fromRgbF(1.0, 103 / 255.0, 100 / 255.0));
+    QObject* cancel = findNamed(root->window(), "commandApprovalCancel");
+    ASSERT_NE(cancel, nullptr);
+    EXPECT_TRUE(cancel->property("activeFocus").toBool());
+    QObject* details = findNamed(root->window(), "commandApprovalDetails");
+    ASSERT_NE(details, nullptr);
+    EXPECT_TRUE(details->property("text").toString().contains("\\u{202E}"));
+
+    // Return does nothing; Escape declines with the approval's id.
+    QTest::keyClick(root->window(), Qt::Key_Return);
+    QTest::keyClick(root->window(), Qt::Key_Enter);
+    EXPECT_TRUE(responses(root).isEmpty());
+    QTest::keyClick(root->window(), Qt::Key_Escape);
+    ASSERT_EQ(responses(root).size(), 1);
+    EXPECT_FALSE(responses(root)[0].toMap()["allow"].toBool());
+    EXPECT_EQ(responses(root)[0].toMap()["id"].toString(), "A1");
+
+    // Another chat shown: no approval, no alert; its own chat brings it back.
+    root->setProperty("approval", QVariantMap());
+    processEventsFor(300);
+    EXPECT_FALSE(alert->property("visible").toBool());
+    root->setProperty("approval", trash);
+    processEventsFor(300);
+    EXPECT_TRUE(alert->property("visible").toBool());
+}
+
+QVariantMap questions(const QString& id) {
+    const QVariantList options{QVariantMap{{"label", "Red"}, {"description", ""}},
+                               QVariantMap{{"label", "Blue"}, {"description", "The sea"}}};
+    return {{"id", id},
+            {"questions", QVariantList{QVariantMap{{"id", "colour"}, {"question", "Which?"}, {"options", options}},
+                                       QVariantMap{{"id", "name"}, {"question", "Name?"}, {"options", QVariantList{}}},
+                                       QVariantMap{{"id", "why"}, {"question", "Why?"}, {"options", QVariantList{}}}}}};
+}
+
+TEST(QuestionCardView, ActsOnlyForTheWaitingRequest) {
+    ShellModel shell;
+    ScopedLocalization localization;
+    ViewHarness views(*shell.model, localization.get());
+    const QString id = QStringLiteral("6F9619FF-8B86-D011-B42D-00C04FC964FF");
+    QQuickItem* root = loadAlerts(views, {{"request", questions(id)}, {"currentRequestID", QString()}});
+    ASSERT_NE(root, nullptr);
+    auto* card = qobject_cast<QQuickItem*>(root->property("card").value<QObject*>());
+    ASSERT_NE(card, nullptr);
+    auto* state = card->property("cardState").value<QObject*>();
+    EXPECT_FALSE(card->isEnabled());
+
+    root->setProperty("currentRequestID", id);
+    processEventsFor(50);
+    EXPECT_TRUE(card->isEnabled());
+    QObject* send = findNamed(card, "questionSend");
+    ASSERT_NE(send, nullptr);
+    EXPECT_FALSE(send->property("enabled").toBool());
+    EXPECT_DOUBLE_EQ(send->property("opacity").toDouble(), 0.4);
+    auto* list = card->property("list").value<QQuickItem*>();
+    ASSERT_NE(list, nullptr);
+    EXPECT_LE(list->height(), 264.0);
+
+    // Option 2, then Skip: the two unanswered questions get the skip text.
+    QMetaObject::invokeMethod(state, "setAnswer", Q_ARG(QString, "colour"), Q_ARG(QString, "Blue"));
+    QMetaObject::invokeMethod(findNamed(card, "questionSkip"), "clicked");
+    ASSERT_EQ(responses(root).size(), 1);
+    const QVariantList answers = responses(root)[0].toMap()["answers"].toList();
+    ASSERT_EQ(answers.size(), 3);
+    EXPECT_EQ(answers[0].toMap()["value"].toString(), "Blue");
+    EXPECT_EQ(answers[1].toMap()["value"].toString(), "Skip this question and use your best judgment.");
+
+    QMetaObject::invokeMethod(findNamed(card, "questionDismiss"), "clicked");
+    EXPECT_EQ(root->property("stops").toInt(), 1);
+
+    // A new request id starts with an empty draft.
+    const QString next = QStringLiteral("7F9619FF-8B86-D011-B42D-00C04FC964FF");
+    root->setProperty("request", questions(next));
+    QString value;
+    QMetaObject::invokeMethod(state, "answer", Q_RETURN_ARG(QString, value), Q_ARG(QString, "colour"));
+    EXPECT_TRUE(value.isEmpty());
+    EXPECT_FALSE(card->isEnabled());
+}
+
+}  // namespace
+}  // namespace tessal::test
+
+namespace tessal::test {
+namespace {
+
+TEST(ProjectAccessMenuView, RowsChecksDisabledStatesAndNotes) {
+    ShellModel shell;
+    ScopedLocalization localization;
+    ViewHarness views(*shell.model, localization.get());
+    QQuickItem* root = views.load(activityFixture("ProjectAccessFixture.qml"),
+                                  {{"mode", "fullAccess"}, {"isPlan", true}, {"workspacePath", "/home/u/<img>"}});
+    ASSERT_NE(root, nullptr);
+    ASSERT_TRUE(ViewHarness::render(*root->window()));
+    auto* menu = root->property("menu").value<QObject*>();
+    EXPECT_EQ(menu->property("text").toString(), "Full access");
+    EXPECT_EQ(menu->property("tint").value<QColor>(), QColor::fromRgbF(1.0, 133 / 255.0, 73 / 255.0));
+    QMetaObject::invokeMethod(menu, "clicked");
+    processEventsFor(200);
+    auto* full = findNamed(root->window(), "projectAccessRow_fullAccess");
+    auto* ask = findNamed(root->window(), "projectAccessRow_askForApproval");
+    ASSERT_NE(full, nullptr);
+    ASSERT_NE(ask, nullptr);
+    EXPECT_TRUE(full->property("selected").toBool());
+    EXPECT_FALSE(ask->property("selected").toBool());
+    auto* plan = findNamed(root->window(), "projectAccessPlanNote");
+    ASSERT_NE(plan, nullptr);
+    EXPECT_TRUE(plan->property("visible").toBool());
+    auto* folder = findNamed(root->window(), "projectAccessFolder");
+    ASSERT_NE(folder, nullptr);
+    EXPECT_EQ(folder->property("text").toString(), "/home/u/<img>");
+
+    // The same mode again still closes the panel.
+    QMetaObject::invokeMethod(full, "clicked");
+    EXPECT_EQ(root->property("chosen").toList().size(), 1);
+    processEventsFor(200);
+    EXPECT_FALSE(
+        root->property("menu").value<QObject*>()->property("panel").value<QObject*>()->property("opened").toBool());
+
+    root->setProperty("canChange", false);
+    EXPECT_FALSE(menu->property("enabled").toBool());
+    EXPECT_FALSE(full->property("enabled").toBool());
+}
+
+}  // namespace
+}  // namespace tessal::test

@@ -1,0 +1,113 @@
+#include <gtest/gtest.h>
+
+#include "TessalApp/Activity/ActivityTestSupport.h"
+#include "TessalApp/Activity/TessalResponseActivityState.h"
+
+namespace tessal::test {
+namespace {
+
+using State = ResponseActivity::State;
+
+// The rows of the reply table, with the timeline folded.
+TEST(ResponseActivityState, WhatEachReplyShows) {
+    ActivityLanguage language("en");
+    const auto tool = activityEntry('t', "Read a.txt", std::nullopt, TessalActivityCategory::read);
+    const auto status = activityEntry('s', "Stopped by you", "Because");
+    const auto question = activityEntry('t', "Asked", std::nullopt, TessalActivityCategory::question);
+    struct Row {
+        const char* name;
+        ResponseActivity activity;
+        bool streaming;
+        const char* elapsed;
+        int blocks;
+        const char* phase;
+        bool status;
+        bool failed;
+        bool link;
+    };
+    const std::vector<Row> rows = {
+        {"live, empty", activityLog(State::working, {}), true, "Working for 30s", 0, "Thinking", false, false, false},
+        {"live, question", activityLog(State::working, {question}), true, "Working for 30s", 1,
+         "Waiting for your answer", false, false, false},
+        {"completed", activityLog(State::completed, {tool}), false, "Worked for 1m 40s", 0, "", false, false, true},
+        {"completed, no tools", activityLog(State::completed, {}), false, "Worked for 1m 40s", 0, "", false, false,
+         false},
+        {"stopped", activityLog(State::stopped, {tool, status}), false, "Worked for 1m 40s", 0, "", true, false, true},
+        {"failed", activityLog(State::failed, {status}), false, "Worked for 1m 40s", 0, "", true, true, false},
+        {"settled, still streaming", activityLog(State::stopped, {tool, status}), true, "Worked for 1m 40s", 0, "",
+         true, false, false},
+        {"working, not streaming", activityLog(State::working, {tool}), false, "Worked for 0s", 0, "", false, false,
+         false},
+    };
+    for (const auto& row : rows) {
+        TessalResponseActivityState state;
+        state.setNowForTesting(Date::fromUnixSeconds(130));
+        state.setStreaming(row.streaming);
+        state.setActivity(row.activity);
+        EXPECT_EQ(state.elapsedText().toStdString(), row.elapsed) << row.name;
+        EXPECT_EQ(state.blocks().size(), row.blocks) << row.name;
+        if (state.isLive()) EXPECT_EQ(state.phaseText().toStdString(), row.phase) << row.name;
+        EXPECT_EQ(state.showsStatus(), row.status) << row.name;
+        EXPECT_EQ(state.statusFailed() && state.showsStatus(), row.failed) << row.name;
+        EXPECT_EQ(state.showsDetailsLink(), row.link) << row.name;
+    }
+}
+
+TEST(ResponseActivityState, OnlyTheGroupWithTheNewestEntryIsCurrent) {
+    const auto a = activityEntry('t', "A");
+    const auto e = activityEntry('e', "E");
+    const auto b = activityEntry('t', "B");
+    TessalResponseActivityState state;
+    state.setStreaming(true);
+    state.setActivity(activityLog(State::working, {a, e, b}));
+    ASSERT_EQ(state.blocks().size(), 3);
+    EXPECT_FALSE(state.blocks()[0].toMap()["isCurrent"].toBool());
+    EXPECT_TRUE(state.blocks()[2].toMap()["isCurrent"].toBool());
+    state.setActivity(activityLog(State::working, {a, e, b, activityEntry('e', "Then")}));
+    EXPECT_FALSE(state.blocks()[2].toMap()["isCurrent"].toBool());
+}
+
+TEST(ResponseActivityState, SettledRepliesRunNoTimerAndTextRebuildsNothing) {
+    auto& clock = TessalActivityClock::shared();
+    const int before = clock.listeners();
+    {
+        TessalResponseActivityState settled;
+        settled.setActivity(activityLog(State::completed, {activityEntry('t', "A")}));
+        EXPECT_EQ(clock.listeners(), before);
+
+        TessalResponseActivityState live;
+        live.setStreaming(true);
+        live.setActivity(activityLog(State::working, {}));
+        EXPECT_EQ(clock.listeners(), before + 1);
+        EXPECT_TRUE(clock.isRunning());
+        // Tokens change the text only: no digest is rebuilt while the run works.
+        const int builds = live.rebuildCount();
+        for (int token = 0; token < 50; ++token) live.setResponse(QString(token, 'x'));
+        EXPECT_EQ(live.rebuildCount(), builds);
+        live.setStreaming(false);
+        EXPECT_EQ(clock.listeners(), before);
+    }
+    if (before == 0) EXPECT_FALSE(clock.isRunning());
+}
+
+TEST(ResponseActivityState, SubagentCardAndTimeline) {
+    ActivityLanguage language("en");
+    TessalSubagentActivity working(TessalSubagentIdentity(Uuid::random(), "Scout", "p", "m"),
+                                   Date::fromUnixSeconds(100));
+    TessalSubagentActivity failed(TessalSubagentIdentity(Uuid::random(), "Diver", "p", "m"),
+                                  Date::fromUnixSeconds(100));
+    failed.activity.finish(State::failed, Date::fromUnixSeconds(120));
+    const auto activity = activityLog(State::completed, {activityEntry('t', "A")}, std::vector{working, failed});
+    TessalResponseActivityState state;
+    state.setActivity(activity);
+    EXPECT_TRUE(state.subagents().isEmpty());
+    state.setTimelineExpanded(true);
+    ASSERT_EQ(state.subagents().size(), 2);
+    EXPECT_EQ(state.subagents()[0].toMap()["text"].toString().toStdString(), "Scout started working");
+    EXPECT_EQ(state.subagents()[1].toMap()["text"].toString().toStdString(), "Failed");
+    EXPECT_TRUE(state.subagents()[1].toMap()["failed"].toBool());
+    EXPECT_EQ(state.trail()->count(), 1);
+}
+
+}  // namespace
+}  // namespace tessal::test

@@ -1,0 +1,94 @@
+"""The agent's approvals and questions on screen: the approval menu in the composer, the
+command approval alert (Escape declines, "Run command" runs), and the question card
+(an option, a typed answer and Return)."""
+
+import json
+
+import tessal_atspi as ui
+
+MODEL = "devstral-small-2:24b"
+
+
+def status_text(main):
+    bars = main.find_all("status bar")
+    return bars[0].name if bars else ""
+
+
+def agent_requests():
+    return [request for request in ui.engine_requests("/api/chat") if '"tools"' in request["body"]]
+
+
+def test_approvals_and_questions_are_answered_on_screen():
+    demo = ui.profile_path("home") / "demo"
+    demo.mkdir()
+    ui.set_engine_models([f"{MODEL}\t24B\tQ4_K_M"])
+    ui.set_default("selectedLocalModel", MODEL)
+    ui.set_default("projectCommandApprovalMode", "approveForMe")
+    app = ui.start_app()
+    main = app.window("Tessal")
+    ui.find(main, None, "Work")
+
+    ui.key("ctrl+shift+o")
+    ui.find(main, None, "demo").press()
+    ui.click(ui.find(main, "push button", "Open project"))
+    ui.wait_for(lambda: status_text(main) != "Opening project…", what="the project to open")
+    ui.find(main, None, "Work").press()
+
+    # The approval menu: "Approve for me", then "Ask for approval".
+    ui.find(main, None, "Approve for me").press()
+    ui.find(main, None, "Ask for approval").press()
+    ui.find(main, None, "Ask for approval")
+    ui.screenshot("approval menu", main)
+
+    ui.engine_agent_steps([
+        {"tool": "run_command", "arguments": {"command": "git status"}},
+        {"tool": "run_command", "arguments": {"command": "touch out.txt"}},
+        {"tool": "request_user_input", "arguments": {"questions": [
+            {"id": "tone", "question": "Which greeting tone?",
+             "options": [{"label": "Formal", "description": "Good day"},
+                         {"label": "Casual", "description": "Hi there"}]},
+            {"id": "colour", "question": "Which colour?", "options": []}]}},
+        {"reply": "All done."},
+    ])
+    field = ui.find(main, None, "Development task")
+    field.focus()
+    ui.type_text("Check the project")
+    ui.key("Return")
+
+    # 1. The review of "git status": Escape declines it.
+    ui.find(main, None, "Review local command", timeout=60)
+    details = ui.find(main, None, lambda name: name is not None and name.startswith("git status"))
+    assert "Your approval setting requires a review before this project command runs." in details.name
+    assert "Project: " in details.name and "demo" in details.name, details.name
+    before = len(agent_requests())
+    ui.key("Escape")
+    ui.wait_for(lambda: len(agent_requests()) > before, what="the declined command's reply", timeout=60)
+
+    # 2. The review of "touch out.txt": Return does nothing, "Run command" runs it.
+    ui.find(main, None, lambda name: name is not None and name.startswith("touch out.txt"), timeout=60)
+    ui.key("Return")
+    assert not (demo / "out.txt").exists()
+    ui.screenshot("approval-alert", main)
+    ui.find(main, "push button", "Run command").press()
+    ui.wait_for(lambda: (demo / "out.txt").exists(), what="out.txt", timeout=60)
+
+    # 3. The questions: option 2, then "blue" and Return.
+    ui.find(main, None, "Casual", timeout=60).press()
+    answer = ui.find(main, "text", "Which colour?")
+    answer.focus()
+    ui.type_text("blue")
+    ui.screenshot("question-card", main)
+    before = len(agent_requests())
+    ui.key("Return")
+    ui.wait_for(lambda: len(agent_requests()) > before, what="the answers' request", timeout=60)
+    body = agent_requests()[-1]["body"]
+    assert "Casual" in body and "blue" in body, body[-2000:]
+    ui.find(main, None, "All done.", timeout=60)
+    ui.screenshot("answered", main)
+
+    returncode, _ = app.terminate()
+    assert returncode == 0
+    history = json.loads(ui.storage_path("conversations.json").read_text())
+    texts = [message["content"] for chat in history for message in chat["messages"]]
+    assert any("Which colour?" in text for text in texts), texts
+    assert any("blue" in text for text in texts), texts
