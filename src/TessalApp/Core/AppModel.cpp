@@ -11,6 +11,7 @@
 #include "TessalApp/Conversations/TessalHistoryWriter.h"
 #include "TessalApp/Core/QtMainExecutor.h"
 #include "TessalApp/Core/TessalAppText.h"
+#include "TessalApp/Queue/TessalQueuedMessagesModel.h"
 #include "TessalAutomation/ChromeBridge/TessalChromeBridgeClient.h"
 #include "TessalConversation/FollowUps/TessalConversationFollowUpRequests.h"
 #include "TessalConversation/History/TessalConversationHistoryRestoration.h"
@@ -126,6 +127,7 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
          },
          [executor = executor_](std::function<void()> work) { executor->post(std::move(work)); }},
         this);
+    queuedMessages_ = new TessalQueuedMessagesModel(this);
     notifications_ = adopt(std::move(conversation.notifications), this);
     voice_ = adopt(std::move(conversation.voice), this);
     sidebarState_ = adopt(std::move(workspace.sidebarState), this);
@@ -162,6 +164,7 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
         if (weak) weak->requestModelFeatureVerification();
     };
     observeFeatureChanges();
+    observeQueue();
     // The file holds what was loaded unless a repair could not be saved.
     if (!restoration.errorMessage && (!restoration.repaired || saveHistory())) seedHistorySnapshots();
     notifications_->commitResponses();

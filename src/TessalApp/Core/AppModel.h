@@ -42,6 +42,8 @@
 #include "TessalApp/Models/TessalModelRankingPresentation.h"
 #include "TessalApp/Projects/TessalWorkspaceInspectorState.h"
 #include "TessalApp/Projects/TessalWorkspaceState.h"
+#include "TessalApp/Queue/TessalQueueRecords.h"
+#include "TessalApp/Queue/TessalQueuedMessagesModel.h"
 #include "TessalConversation/History/Conversation.h"
 #include "TessalConversation/Interactions/TessalConversationInteractions.h"
 #include "TessalConversation/Runs/TessalResponseIdentity.h"
@@ -58,6 +60,7 @@ struct TessalScheduledModelSelection;
 class TessalChromeBridgeClient;
 class TessalConversationFollowUpRequests;
 class TessalForegroundRun;
+struct TessalSteeringMessage;
 class TessalModelCredentialReader;
 class TessalWebAccessing;
 class ModelProvider;
@@ -108,6 +111,8 @@ class AppModel : public QObject {
     Q_PROPERTY(tessal::TessalConversationMessagesModel* selectedMessages READ selectedMessages CONSTANT)
     Q_PROPERTY(bool canSend READ canSend NOTIFY revisionChanged)
     Q_PROPERTY(bool isConversationModeLocked READ isConversationModeLocked NOTIFY revisionChanged)
+    // Queue (Queue/): the selected chat's queued follow-ups.
+    Q_PROPERTY(tessal::TessalQueuedMessagesModel* queuedMessages READ queuedMessages CONSTANT)
 
 public:
     using Interactions = TessalConversationInteractions<TessalAgentQuestionPort>;
@@ -292,6 +297,42 @@ public:
                                                      const std::optional<Uuid>& excludingConversationID) const;
     virtual std::optional<std::string> linkedChatTitle(const Uuid& id) const;
 
+    // Queued follow-ups, steering and the composer's suggestion (Queue/).
+    bool canSteerQueuedMessage(const TessalQueuedMessage& message) const;
+    void steerQueuedMessage(const Uuid& id);
+    // The agent route's steering-applied callback, on the main thread.
+    void acknowledgeSteering(const TessalSteeringMessage& message, const Uuid& generationID,
+                             const Uuid& conversationID);
+    // Called at the end of every foreground response; `automaticallyContinue` only for
+    // a completed one that opened no hand-off.
+    void finishQueuedMessageRun(bool automaticallyContinue);
+    void editQueuedMessage(const Uuid& id);
+    void deleteQueuedMessage(const Uuid& id);
+    bool canReorderQueuedMessage(const Uuid& id) const;
+    // True when the queue changed and was saved.
+    bool moveQueuedMessage(const Uuid& moved, const Uuid& target, const Uuid& conversationID);
+    std::optional<TessalComposerSuggestion> composerSuggestion() const;
+    void acceptComposerSuggestion(const TessalComposerSuggestion& suggestion);
+    void useSuggestedQuestion(const std::string& question, const Uuid& messageID);
+    // A /compact without focus that would summarise nothing new.
+    bool isRedundantCompaction(const std::string& prompt) const;
+    TessalQueuedMessagesModel* queuedMessages() const { return queuedMessages_; }
+    // Loads the skill context of a steered message on a worker; may throw. Empty: no
+    // skills are named.
+    std::function<TessalLoadedSkillContext(const TessalSkillContextRequest&)> skillContextLoader;
+    // What the queue rows call, by id text.
+    // {pending, generating, compaction, canSteer, canReorder, canMoveUp, canMoveDown,
+    // canEdit, upTarget, downTarget}
+    Q_INVOKABLE QVariantMap queuedMessageState(const QString& id) const;
+    Q_INVOKABLE void steerQueuedMessage(const QString& id);
+    Q_INVOKABLE void deleteQueuedMessage(const QString& id);
+    Q_INVOKABLE void editQueuedMessage(const QString& id);
+    Q_INVOKABLE bool moveQueuedMessage(const QString& moved, const QString& target, const QString& conversationID);
+    Q_INVOKABLE void moveQueuedMessageOneStep(const QString& id, int offset);
+    // {text, messageID}, or empty texts when none is offered.
+    Q_INVOKABLE QVariantMap composerSuggestionState() const;
+    Q_INVOKABLE void acceptComposerSuggestion(const QString& text, const QString& messageID);
+
     // Sub-models.
     TessalAppNavigationState* appNavigation() const { return appNavigation_; }
     TessalWorkspaceState* workspaceState() const { return workspaceState_; }
@@ -407,6 +448,8 @@ signals:
     void isRunningScheduledTaskChanged();
     void revisionChanged();
     void responseSpeedSelected(bool accepted);
+    // A steered message's skill context installed skills.
+    void skillsInstalled();
 
 protected:
     // Operations of other feature folders, which tests replace. They run on the main
@@ -426,7 +469,7 @@ protected:
     virtual void finishStoppedResponse(const TessalResponseIdentity& identity, const std::string& title,
                                        const std::optional<std::string>& developmentText);
     virtual void cancelPendingUserInput() {}
-    virtual void stopQueuedMessageDelivery() {}
+    virtual void stopQueuedMessageDelivery();
     virtual void reportAgentProgress(const PendingAgentGoal& goal, const std::string& state) {
         (void)goal, (void)state;
     }
@@ -441,10 +484,10 @@ protected:
                                  const std::vector<DevelopmentFile>& files,
                                  const std::vector<DevelopmentChange>& changes, const std::exception_ptr& failure);
     // Sending seams: the queue, steering and hand-off of later features (null so far).
-    virtual bool canAcceptFollowUp() const { return false; }
-    virtual void queueDraft(const std::string& prompt) { (void)prompt; }
+    virtual bool canAcceptFollowUp() const;
+    virtual void queueDraft(const std::string& prompt);
     virtual bool routeChatHandoffIfRequested() { return false; }
-    virtual void saveQueuedMessageEdit() {}
+    virtual void saveQueuedMessageEdit();
 
 private:
     // Sending internals (Sending/). The run operation runs on the generation's worker
@@ -477,6 +520,16 @@ private:
     static std::string streamConversationReply(const SendRun& send, ModelProvider& provider,
                                                const TessalChatInferenceRequest& request,
                                                const TessalResponseIdentity& identity);
+    // Queue internals (Queue/).
+    struct SteeringJob;
+    void sendQueuedMessage(const TessalQueuedMessage& message, const Uuid& conversationID);
+    void synchronizePendingSteering(const TessalResponseIdentity& identity);
+    void queueChanged(const Uuid& conversationID);
+    void observeQueue();
+    static void runSteeringOperation(const SteeringJob& job);
+    // The text the send pipeline sends instead of the draft: a queued message goes out
+    // without the composer field seeing it.
+    const std::string& sendDraft() const;
     // Projects internals (Projects/).
     struct WorkspaceLoad {
         std::shared_ptr<ProjectWorkspace> workspace;
@@ -563,6 +616,8 @@ private:
     int revision_ = 0;
     // Sending state.
     TessalConversationMessagesModel* selectedMessages_ = nullptr;
+    TessalQueuedMessagesModel* queuedMessages_ = nullptr;
+    std::optional<std::string> promptOverride_;
     std::shared_ptr<TessalHistoryWriter> historyWriter_;
     bool historySaveScheduled_ = false;
     // Immutable copies of the chats for coalesced saves, seeded from a second read of

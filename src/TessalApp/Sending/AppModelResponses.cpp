@@ -93,6 +93,8 @@ void AppModel::finishGeneration(const Uuid& generationID, ResponseActivity::Stat
     sortConversationsNewestFirst();
     selectedMessages_->livenessChanged();
     saveHistory();
+    // No chat hand-off is presented yet, so every completed reply continues the queue.
+    finishQueuedMessageRun(state == ResponseActivity::State::completed);
 }
 
 void AppModel::stopGeneration() {
