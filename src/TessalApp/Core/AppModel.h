@@ -283,7 +283,9 @@ public:
     TessalConversationMessagesModel* selectedMessages() const { return selectedMessages_; }
     // Titles, modes and effort.
     std::string initialConversationTitle(const std::string& prompt) const;
-    void selectDevelopmentEffort(AgentEffort effort);
+    // Refused (false) while the model selection may not change or a transfer runs.
+    bool selectDevelopmentEffort(AgentEffort effort);
+    bool canChangeEffort() const;
     // Response speed (Sending/AppModelResponseSpeed.cpp). The choice saves the active
     // connection; its answer comes by `responseSpeedSelected`. Without a builder the key
     // is read off the main thread (by `readKey` when given, else from the keyring).
@@ -332,6 +334,19 @@ public:
     // {text, messageID}, or empty texts when none is offered.
     Q_INVOKABLE QVariantMap composerSuggestionState() const;
     Q_INVOKABLE void acceptComposerSuggestion(const QString& text, const QString& messageID);
+    // A drop of queued-message payloads ({conversationID, messageID}) on the row of
+    // `targetID`: exactly one payload moves; true when the queue changed.
+    Q_INVOKABLE bool dropQueuedMessages(const QVariantList& payloads, const QString& targetID);
+    // The "Model, effort, and speed" popover (Composer/AppModelEffort.cpp).
+    // {effort, title, description, position, canChange, summary, toolTip}
+    Q_INVOKABLE QVariantMap effortState() const;
+    Q_INVOKABLE bool selectEffortAt(double position);
+    Q_INVOKABLE bool stepEffort(int steps);
+    Q_INVOKABLE bool selectEffort(const QString& raw);
+    // The slider place under a pointer at `x` on a slider `width` wide showing `shown`.
+    Q_INVOKABLE double effortPositionAt(double width, double x, double shown) const;
+    // {effective, standardEnabled, fastEnabled, caption, connectionError, selectionKey}
+    Q_INVOKABLE QVariantMap responseSpeedState() const;
 
     // Sub-models.
     TessalAppNavigationState* appNavigation() const { return appNavigation_; }
@@ -435,7 +450,7 @@ public:
     void runPeriodicModelRefresh(std::function<void()> done);
     // Composer inputs that the composer model will own; until then Agent, Auto and
     // "refused".
-    virtual AgentEffort composerEffort() const { return AgentEffort::automatic; }
+    virtual AgentEffort composerEffort() const { return composer_->effort(); }
     virtual bool canSelectComposerMode(ComposerMode) const { return false; }
     virtual bool selectComposerMode(ComposerMode) { return false; }
 

@@ -7,6 +7,7 @@
 
 #include "Platform/MainExecutor.h"
 #include "Platform/Text.h"
+#include "TessalApp/Composer/TessalQueuedMessageDrag.h"
 #include "TessalApp/Core/AppModel.h"
 #include "TessalApp/Core/TessalAppText.h"
 #include "TessalApp/Queue/TessalQueuedMessagesModel.h"
@@ -349,6 +350,20 @@ QVariantMap AppModel::composerSuggestionState() const {
     const auto suggestion = composerSuggestion();
     return {{"text", suggestion ? QString::fromStdString(suggestion->text) : QString()},
             {"messageID", suggestion ? QString::fromStdString(suggestion->messageID.text()) : QString()}};
+}
+
+bool AppModel::dropQueuedMessages(const QVariantList& payloads, const QString& targetID) {
+    std::vector<TessalQueuedMessageDrag> decoded;
+    for (const auto& payload : payloads) {
+        const auto map = payload.toMap();
+        const auto conversationID = parsedID(map.value("conversationID").toString());
+        const auto messageID = parsedID(map.value("messageID").toString());
+        if (!conversationID || !messageID) return false;
+        decoded.push_back({*conversationID, *messageID});
+    }
+    const auto single = TessalQueuedMessageDrag::single(decoded);
+    const auto target = parsedID(targetID);
+    return single && target && moveQueuedMessage(single->messageID, *target, single->conversationID);
 }
 
 void AppModel::acceptComposerSuggestion(const QString& text, const QString& messageID) {
