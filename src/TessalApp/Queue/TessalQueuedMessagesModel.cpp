@@ -1,5 +1,6 @@
 #include "TessalApp/Queue/TessalQueuedMessagesModel.h"
 
+#include <QTextBoundaryFinder>
 #include <algorithm>
 
 #include "TessalConversation/Submission/TessalConversationCompactionCommand.h"
@@ -21,13 +22,35 @@ QVariant TessalQueuedMessagesModel::data(const QModelIndex& index, int role) con
             return QString::fromStdString(message.content);
         case IsCompactionRole:
             return TessalConversationCompactionCommand::parse(message.content).has_value();
+        case ToolTipRole:
+            return toolTip(QString::fromStdString(message.content));
         default:
             return {};
     }
 }
 
 QHash<int, QByteArray> TessalQueuedMessagesModel::roleNames() const {
-    return {{MessageIDRole, "messageID"}, {ContentRole, "content"}, {IsCompactionRole, "isCompaction"}};
+    return {{MessageIDRole, "messageID"},
+            {ContentRole, "content"},
+            {IsCompactionRole, "isCompaction"},
+            {ToolTipRole, "toolTip"}};
+}
+
+QString TessalQueuedMessagesModel::toolTip(const QString& content) {
+    constexpr int kLines = 40;
+    constexpr int kGraphemes = 2'000;
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, content);
+    int count = 0;
+    int lines = 1;
+    qsizetype end = 0;
+    while (end < content.size()) {
+        const qsizetype next = graphemes.toNextBoundary();
+        if (next < 0) break;
+        if (content.at(end) == u'\n' && ++lines > kLines) return content.left(end) + QStringLiteral("…");
+        if (++count > kGraphemes) return content.left(end) + QStringLiteral("…");
+        end = next;
+    }
+    return content;
 }
 
 void TessalQueuedMessagesModel::synchronize(const std::vector<TessalQueuedMessage>& queue) {

@@ -17,7 +17,7 @@ class TessalQueuedMessagesModel : public QAbstractListModel {
     Q_OBJECT
     Q_PROPERTY(int count READ count NOTIFY countChanged)
 public:
-    enum Role { MessageIDRole = Qt::UserRole + 1, ContentRole, IsCompactionRole };
+    enum Role { MessageIDRole = Qt::UserRole + 1, ContentRole, IsCompactionRole, ToolTipRole };
 
     explicit TessalQueuedMessagesModel(QObject* parent = nullptr);
 
@@ -26,6 +26,10 @@ public:
     QHash<int, QByteArray> roleNames() const override;
     int count() const { return static_cast<int>(rows_.size()); }
     const std::vector<TessalQueuedMessage>& rows() const { return rows_; }
+
+    // A tool tip of at most 40 lines or 2,000 graphemes, then "…": a long task text would
+    // cover the window, and editing shows it whole.
+    static QString toolTip(const QString& content);
 
     // Brings the rows to `queue` with the fewest row signals it can find.
     void synchronize(const std::vector<TessalQueuedMessage>& queue);

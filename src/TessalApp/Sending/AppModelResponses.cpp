@@ -185,6 +185,8 @@ void AppModel::requestSuggestedQuestions(const std::shared_ptr<ModelProvider>& p
             last.suggestedQuestions = questions;
             if (weak->selectedConversationID_ == response.conversationID)
                 weak->selectedMessages_->messageChanged(response.messageID);
+            // The composer's suggestion reads them.
+            weak->bumpRevision();
             weak->requestHistorySave();
         });
 }

@@ -41,8 +41,15 @@ ColumnLayout {
         }
     }
 
-    // The voice status (its own view decides whether it shows anything), the queued
-    // follow-ups, the skill picker and the agent's pending question go here, in this order.
+    // The voice status (its own view decides whether it shows anything) goes here.
+
+    QueuedMessagesView {
+        objectName: "queuedMessages"
+        Layout.fillWidth: true
+        Layout.preferredHeight: implicitHeight
+    }
+
+    // The skill picker and the agent's pending question go here, in this order.
 
     Rectangle {
         id: box
@@ -101,6 +108,11 @@ ColumnLayout {
                     Layout.preferredHeight: implicitHeight
                     Layout.alignment: Qt.AlignVCenter
                     placeholder: Texts.get(composer.placeholderRule.key, composer.placeholderRule.text)
+                    suggestion: {
+                        const state = composer.model !== null && composer.model.revision >= 0
+                                      ? composer.model.composerSuggestionState() : null
+                        return state && state.text.length > 0 ? state : null
+                    }
                 }
 
                 RowLayout {

@@ -31,7 +31,10 @@ QtObject {
         "text.line.first.and.arrowtriangle.forward": "\ue03b", // playlist_add
         "arrow.turn.down.right": "\ue5da", // subdirectory_arrow_right
         "arrow.right.to.line": "\ue7f5",  // keyboard_tab
-        "exclamationmark.circle": "\ue001" // error_outline
+        "exclamationmark.circle": "\ue001", // error_outline
+        "trash": "\ue92e",                // delete_outline
+        "pencil": "\ue3c9",               // edit
+        "arrow.counterclockwise": "\uf053" // restart_alt
     })
 
     readonly property FontLoader loader: FontLoader {
