@@ -7,6 +7,7 @@
 
 #include "Development/Workspace/DevelopmentWorkspace.h"
 #include "ModelDomain/Development/TessalDevelopmentTaskLimits.h"
+#include "Platform/Date.h"
 #include "Platform/Error.h"
 #include "TessalApp/Composer/TessalComposerModel.h"
 #include "TessalApp/Composer/TessalQueuedMessageDrag.h"
@@ -634,6 +635,52 @@ TEST_F(Queue, ACompactionCommandIsNeverSteeredAndARedundantOneIsSkipped) {
     EXPECT_FALSE(model->isRedundantCompaction("/compact"));
     EXPECT_FALSE(model->isRedundantCompaction("/compact keep the names"));
     (void)identity;
+}
+
+TEST_F(Queue, ARedundantCompactionIsSkippedAndTheNextDeliveredUnlessItsSaveFails) {
+    for (const bool saveFails : {false, true}) {
+        SCOPED_TRACE(saveFails ? "save fails" : "saved");
+        if (!model) makeModel(false);
+        model->newConversation();
+        model->selectComposerMode("Chat");
+        const auto identity = begin("hello");
+        type("/compact");
+        type("after");
+        ASSERT_EQ(queue(), (std::vector<std::string>{"/compact", "after"}));
+        // A summary that already covers the whole chat: compacting again changes nothing.
+        auto* chat = const_cast<Conversation*>(model->selectedConversation());
+        chat->compaction = TessalConversationCompaction("Summary.", chat->messages.back().id, Date::now());
+        if (saveFails) {
+            std::filesystem::remove(folder / "conversations.json");
+            std::filesystem::create_directory(folder / "conversations.json");
+        }
+        model->finishConversationResponse(identity, ResponseActivity::State::completed, std::nullopt);
+        executor->runUntilIdle();
+        if (saveFails) {
+            EXPECT_EQ(queue(), (std::vector<std::string>{"/compact", "after"})) << "put back, the next not sent";
+            EXPECT_FALSE(model->isGenerating());
+            std::filesystem::remove(folder / "conversations.json");
+        } else {
+            EXPECT_EQ(queue(), std::vector<std::string>{});
+            EXPECT_EQ(userMessages(), (std::vector<std::string>{"hello", "after"}));
+            waitUntilIdle();
+        }
+    }
+}
+
+TEST_F(Queue, AnErrorIsNotShownOnceTheChatIsDeselected) {
+    makeModel();
+    beginAgent("task");
+    type("update");
+    model->skillContextLoader = [](const TessalSkillContextRequest&) -> TessalLoadedSkillContext {
+        throw Error("The skill could not be read.");
+    };
+    const Uuid id = queued(0).id;
+    model->steerQueuedMessage(id);
+    model->setSelectedConversationID(std::nullopt);
+    executor->runUntil([&] { return steering->pendingMessageIDs.empty(); });
+    executor->runUntilIdle();
+    EXPECT_EQ(model->workspaceErrorMessage(), "");
 }
 
 TEST_F(Queue, TheSuggestionNeedsAnEmptyIdleComposerAndACompletedLastReply) {
