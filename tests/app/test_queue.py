@@ -150,8 +150,8 @@ def test_the_effort_slider_moves_by_keyboard():
     ui.wait_for(lambda: slider_value(slider) == 1, what="Auto")
     ui.find(app.application(), None, "Auto")
     # On the local engine neither speed can be chosen; Standard is the one in effect.
-    assert "checked" in ui.find(app.application(), "radio button", "Standard").states
-    assert "checked" not in ui.find(app.application(), "radio button", "Fast").states
+    assert "checked" in ui.find(app.application(), "check box", "Standard").states
+    assert "checked" not in ui.find(app.application(), "check box", "Fast").states
     ui.find(app.application(), None, "Fast is available with supported OpenAI models.")
     ui.screenshot("effort", main)
     ui.key("Escape")

@@ -18,6 +18,9 @@ ColumnLayout {
 
     objectName: "effortPopover"
     spacing: 12
+    // 256 pixels wide whatever its texts, so no text can widen or reflow the popup.
+    implicitWidth: 232
+    width: 232
 
     ColumnLayout {
         spacing: 0
@@ -117,6 +120,7 @@ ColumnLayout {
             id: modelMenu
             compact: true
             Layout.alignment: Qt.AlignHCenter
+            Layout.maximumWidth: 232
         }
     }
 
@@ -127,6 +131,7 @@ ColumnLayout {
     }
 
     ResponseSpeedControl {
-        Layout.fillWidth: true
+        Layout.preferredWidth: 232
+        Layout.maximumWidth: 232
     }
 }

@@ -48,7 +48,7 @@ AbstractButton {
         objectName: "inferenceSelectionPopover"
         width: 256
         x: 0
-        y: -height - 8
+        y: -implicitHeight - 8
         padding: 12
         focus: true
         closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutsideParent

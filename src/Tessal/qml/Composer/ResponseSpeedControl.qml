@@ -71,16 +71,14 @@ ColumnLayout {
                         {value: "fast", title: Texts.get("workspaceFastSpeed", "Fast"),
                          help: Texts.get("workspaceFastSpeedDescription", "Faster OpenAI responses at higher API rates. Effort stays the same.")}
                     ]
-                    delegate: RadioButton {
+                    delegate: AbstractButton {
                         id: option
                         required property var modelData
                         readonly property bool inEffect: control.effective === modelData.value
                         objectName: "responseSpeed_" + modelData.value
                         // Checked only by the speed in effect, never by a click.
+                        checkable: true
                         checked: inEffect
-                        autoExclusive: false
-                        indicator: null
-                        spacing: 0
                         enabled: !control.changing && (modelData.value === "fast" ? control.speed.fastEnabled === true
                                                                                   : control.speed.standardEnabled === true)
                         hoverEnabled: true
@@ -91,6 +89,7 @@ ColumnLayout {
                         bottomPadding: 4
                         opacity: enabled ? 1 : 0.5
                         contentItem: Text {
+                            id: label
                             text: option.modelData.title
                             textFormat: Text.PlainText
                             font.pixelSize: 11
@@ -111,10 +110,9 @@ ColumnLayout {
                                 ColorAnimation { duration: 220; easing.type: Easing.BezierSpline; easing.bezierCurve: [0, 0, 0.58, 1, 1, 1] }
                             }
                         }
-                        onClicked: {
-                            option.checked = Qt.binding(() => option.inEffect)
-                            control.choose(option.modelData.value)
-                        }
+                        onToggled: checked = Qt.binding(() => option.inEffect)
+                        onClicked: control.choose(option.modelData.value)
+                        Accessible.role: Accessible.RadioButton
                         Accessible.name: option.modelData.title
                         Accessible.description: option.modelData.help
                         Accessible.onPressAction: if (enabled) clicked()
