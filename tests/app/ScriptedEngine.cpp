@@ -35,6 +35,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <memory>
@@ -78,6 +79,10 @@ struct ReplyScript {
     double piecesPerSecond = 0;
     std::optional<std::size_t> failAtPiece;
     int firstPieceDelayMs = 0;
+    // Waits after the first piece until this file exists; empty: never waits.
+    std::string holdFile;
+    // A JSON array of questions answered to the follow-up question request.
+    std::string followUps;
 };
 
 bool parse(int argc, char** argv, Options& options) {
@@ -228,6 +233,8 @@ std::optional<ReplyScript> readScript(const std::string& path) {
     if (value.contains("failAtPiece") && value["failAtPiece"].is_number_unsigned())
         script.failAtPiece = value["failAtPiece"].get<std::size_t>();
     script.firstPieceDelayMs = value.value("firstPieceDelayMs", 0);
+    script.holdFile = value.value("holdFile", std::string());
+    if (value.contains("followUps") && value["followUps"].is_array()) script.followUps = value["followUps"].dump();
     return script;
 }
 
@@ -345,12 +352,24 @@ int main(int argc, char** argv) {
                 }
             }
             std::size_t index = std::min(chats->fetch_add(1), options.replies.size() - 1);
-            ReplyScript script{options.replies[index], 0, 0, std::nullopt, 0};
+            ReplyScript script{options.replies[index], 0, 0, std::nullopt, 0, {}, {}};
             auto delay = std::chrono::milliseconds(options.tokenDelayMs);
             if (auto scripted = readScript(options.script)) {
                 script = *scripted;
                 delay = std::chrono::milliseconds(
                     script.piecesPerSecond > 0 ? static_cast<long>(1000.0 / script.piecesPerSecond) : 0);
+            }
+            // The follow-up question request gets the script's questions, when it has some.
+            if (!script.followUps.empty() && request.body.find("suggested follow-up questions") != std::string::npos) {
+                const std::string answer = json{{"questions", json::parse(script.followUps)}}.dump();
+                if (body.is_object() && body.value("stream", true) == false) {
+                    response.set_content(chatLine(model, answer, true, 1).dump(), "application/json");
+                } else {
+                    response.set_content(
+                        chatLine(model, answer, false, 0).dump() + "\n" + chatLine(model, "", true, 1).dump() + "\n",
+                        "application/x-ndjson");
+                }
+                return;
             }
             const std::string& reply = script.reply;
             if (body.is_object() && body.value("stream", true) == false) {
@@ -362,11 +381,16 @@ int main(int argc, char** argv) {
             auto next = std::make_shared<std::size_t>(0);
             const auto firstDelay = std::chrono::milliseconds(script.firstPieceDelayMs);
             const auto failAt = script.failAtPiece;
+            const std::string holdFile = script.holdFile;
             response.set_chunked_content_provider(
                 "application/x-ndjson",
-                [model, pieces, next, delay, firstDelay, failAt](std::size_t, httplib::DataSink& sink) {
+                [model, pieces, next, delay, firstDelay, failAt, holdFile](std::size_t, httplib::DataSink& sink) {
                     std::string line;
                     if (failAt && *next == *failAt) return false;  // the connection breaks off
+                    // A held reply waits after its first piece until the test creates the file.
+                    if (!holdFile.empty() && *next == 1)
+                        while (!std::filesystem::exists(holdFile))
+                            std::this_thread::sleep_for(std::chrono::milliseconds(50));
                     if (*next < pieces->size()) {
                         std::this_thread::sleep_for(*next > 0 ? delay : firstDelay);
                         line = chatLine(model, (*pieces)[(*next)++], false, 0).dump() + "\n";

@@ -708,14 +708,22 @@ def _write_png(path, width, height, rows):
                      + chunk(b"IDAT", zlib.compress(raw, 6)) + chunk(b"IEND", b""))
 
 
-def engine_reply(reply, piece_size=0, pieces_per_second=0, fail_at_piece=None, first_piece_delay_ms=0):
+def engine_reply(reply, piece_size=0, pieces_per_second=0, fail_at_piece=None, first_piece_delay_ms=0,
+                 held=False, follow_ups=None):
     """Scripts the scripted engine's next chat replies until the test ends: the text, bytes
     per piece (0: word by word), pieces per second (0: no pause), a break-off before piece
-    N, and a pause before the first piece."""
+    N, and a pause before the first piece. A `held` reply stops after its first piece
+    until engine_release_replies(); `follow_ups` answer the follow-up question request."""
     script = {"reply": reply, "pieceSize": piece_size, "piecesPerSecond": pieces_per_second,
               "firstPieceDelayMs": first_piece_delay_ms}
     if fail_at_piece is not None:
         script["failAtPiece"] = fail_at_piece
+    hold = _session().engine_script.with_suffix(".released")
+    if held:
+        hold.unlink(missing_ok=True)
+        script["holdFile"] = str(hold)
+    if follow_ups is not None:
+        script["followUps"] = follow_ups
     path = _session().engine_script
     temporary = path.with_suffix(".tmp")
     temporary.write_text(json.dumps(script))
@@ -744,6 +752,11 @@ def hold_pulls(hold):
         path.write_text("hold\n")
     else:
         path.unlink(missing_ok=True)
+
+
+def engine_release_replies():
+    """Lets the held replies of engine_reply(held=True) go on, now and later."""
+    _session().engine_script.with_suffix(".released").touch()
 
 
 def set_default(key, value):

@@ -90,7 +90,7 @@ def test_the_model_menu_groups_the_models_and_keeps_the_choice():
     devstral.press()
 
     button = ui.find(main, None, INFERENCE)
-    ui.wait_for(lambda: button.description == "devstral-small-2:24b", what="the label names the chosen model")
+    ui.wait_for(lambda: button.description.startswith("Model: devstral-small-2:24b. Effort: "), what="the label names the chosen model")
     ui.screenshot("model-menu", main)
     assert beacon.connections == 0
 
@@ -99,7 +99,7 @@ def test_the_model_menu_groups_the_models_and_keeps_the_choice():
     again = ui.start_app()
     main = again.window("Tessal")
     button = ui.find(main, None, INFERENCE)
-    ui.wait_for(lambda: button.description == "devstral-small-2:24b", what="the choice survived the restart")
+    ui.wait_for(lambda: button.description.startswith("Model: devstral-small-2:24b. Effort: "), what="the choice survived the restart")
     ui.screenshot("label after restart", main)
     assert beacon.connections == 0
     returncode, _ = again.terminate()

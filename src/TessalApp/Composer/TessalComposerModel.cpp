@@ -66,6 +66,13 @@ void TessalComposerModel::setPendingSteeringIDs(std::set<Uuid> ids) {
 void TessalComposerModel::cancelQueuedMessageDrainTask() {
     if (queuedMessageDrainTask) queuedMessageDrainTask->cancel();
     queuedMessageDrainTask.reset();
+    ++queuedMessageDelivery_;
+}
+
+std::uint64_t TessalComposerModel::startQueuedMessageDelivery() {
+    cancelQueuedMessageDrainTask();
+    queuedMessageDrainTask = TessalRunHandle();
+    return ++queuedMessageDelivery_;
 }
 
 void TessalComposerModel::beginQueuedMessageEdit(const TessalQueuedMessage& message) {

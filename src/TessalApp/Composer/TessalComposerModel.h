@@ -7,6 +7,7 @@
 
 #include <QObject>
 #include <QString>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -70,9 +71,13 @@ public:
     // Brings the user's own draft back; nothing when no edit is in progress.
     void cancelQueuedMessageEdit();
 
-    // The task that will send the next queued message; cancelling stops it.
+    // The task that will send the next queued message; cancelling stops it. Each start
+    // and each cancel bumps the delivery number: a posted delivery runs only while the
+    // number it carries is still the current one.
     std::optional<TessalRunHandle> queuedMessageDrainTask;
     void cancelQueuedMessageDrainTask();
+    std::uint64_t startQueuedMessageDelivery();
+    std::uint64_t queuedMessageDeliveryNumber() const { return queuedMessageDelivery_; }
 
     std::function<bool(ComposerMode)> isModeCompatible = [](ComposerMode) { return true; };
     std::function<void()> didChangeMode = [] {};
@@ -92,6 +97,7 @@ private:
     AgentEffort effort_ = AgentEffort::automatic;
     std::string draftBeforeQueueEdit_;
     bool revertingMode_ = false;
+    std::uint64_t queuedMessageDelivery_ = 0;
 };
 
 }  // namespace tessal

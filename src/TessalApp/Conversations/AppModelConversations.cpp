@@ -219,13 +219,14 @@ bool AppModel::canAcceptConversationMessage(ComposerMode mode) const {
 }
 
 bool AppModel::canAcceptCompactionCommand() const {
-    // The compaction gate of the send path: a chat that can take a message in its mode,
-    // with no response running.
-    return !foregroundRun_->isGenerating() && canAcceptConversationMessage(composer_->mode());
+    // The compaction gate of the send path: while a response runs, the command queues
+    // like any follow-up; otherwise a chat that can take a message in its mode.
+    if (foregroundRun_->isGenerating()) return canAcceptFollowUp();
+    return canAcceptConversationMessage(composer_->mode());
 }
 
 bool AppModel::canSend() const {
-    const std::string& draft = composer_->draft();
+    const std::string& draft = sendDraft();
     if (composer_->isEditingQueuedMessage()) return !isShuttingDown_ && !text::isWhitespaceOrEmpty(draft);
     if (TessalConversationCompactionCommand::parse(draft)) return canAcceptCompactionCommand();
     if (!canAcceptConversationMessage(composer_->mode())) return false;

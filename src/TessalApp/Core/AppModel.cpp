@@ -12,6 +12,7 @@
 #include "TessalApp/Core/QtMainExecutor.h"
 #include "TessalApp/Core/TessalAppText.h"
 #include "TessalApp/Models/TessalKeyWorker.h"
+#include "TessalApp/Queue/TessalQueuedMessagesModel.h"
 #include "TessalAutomation/ChromeBridge/TessalChromeBridgeClient.h"
 #include "TessalConversation/FollowUps/TessalConversationFollowUpRequests.h"
 #include "TessalConversation/History/TessalConversationHistoryRestoration.h"
@@ -128,6 +129,7 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
          },
          [executor = executor_](std::function<void()> work) { executor->post(std::move(work)); }},
         this);
+    queuedMessages_ = new TessalQueuedMessagesModel(this);
     notifications_ = adopt(std::move(conversation.notifications), this);
     voice_ = adopt(std::move(conversation.voice), this);
     sidebarState_ = adopt(std::move(workspace.sidebarState), this);
@@ -167,6 +169,7 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
         if (weak) weak->requestModelFeatureVerification();
     };
     observeFeatureChanges();
+    observeQueue();
     // The file holds what was loaded unless a repair could not be saved.
     if (!restoration.errorMessage && (!restoration.repaired || saveHistory())) seedHistorySnapshots();
     notifications_->commitResponses();

@@ -48,6 +48,8 @@
 #include "TessalApp/Projects/TessalWorkspaceInspectorState.h"
 #include "TessalApp/Projects/TessalWorkspaceState.h"
 #include "TessalApp/Projects/TessalWorkspaceToolAvailability.h"
+#include "TessalApp/Queue/TessalQueueRecords.h"
+#include "TessalApp/Queue/TessalQueuedMessagesModel.h"
 #include "TessalApp/Sending/TessalAgentToolTable.h"
 #include "TessalConversation/History/Conversation.h"
 #include "TessalConversation/Interactions/TessalConversationInteractions.h"
@@ -67,6 +69,7 @@ struct TessalModelImportRequest;
 class TessalChromeBridgeClient;
 class TessalConversationFollowUpRequests;
 class TessalForegroundRun;
+struct TessalSteeringMessage;
 class TessalModelCredentialReader;
 class TessalKeyWorker;
 class TessalWebAccessing;
@@ -131,6 +134,8 @@ class AppModel : public QObject {
     // Projects (Projects/AppModelProjectFolders.cpp): the approval mode and its gate.
     Q_PROPERTY(QString projectApprovalMode READ projectApprovalModeName NOTIFY revisionChanged)
     Q_PROPERTY(bool canChangeProjectApprovalMode READ canChangeProjectApprovalMode NOTIFY revisionChanged)
+    // Queue (Queue/): the selected chat's queued follow-ups.
+    Q_PROPERTY(tessal::TessalQueuedMessagesModel* queuedMessages READ queuedMessages CONSTANT)
 
 public:
     using Interactions = TessalConversationInteractions<TessalAgentQuestionPort>;
@@ -420,7 +425,9 @@ public:
     TessalConversationMessagesModel* selectedMessages() const { return selectedMessages_; }
     // Titles, modes and effort.
     std::string initialConversationTitle(const std::string& prompt) const;
-    void selectDevelopmentEffort(AgentEffort effort);
+    // Refused (false) while the model selection may not change or a transfer runs.
+    bool selectDevelopmentEffort(AgentEffort effort);
+    bool canChangeEffort() const;
     // Response speed (Sending/AppModelResponseSpeed.cpp). The choice saves the active
     // connection; its answer comes by `responseSpeedSelected`. Without a builder the key
     // is read off the main thread (by `readKey` when given, else from the keyring).
@@ -457,6 +464,54 @@ public:
         (void)id;
         return false;
     }
+    // Queued follow-ups, steering and the composer's suggestion (Queue/).
+    bool canSteerQueuedMessage(const TessalQueuedMessage& message) const;
+    void steerQueuedMessage(const Uuid& id);
+    // The agent route's steering-applied callback, on the main thread.
+    void acknowledgeSteering(const TessalSteeringMessage& message, const Uuid& generationID,
+                             const Uuid& conversationID);
+    // Called at the end of every foreground response; `automaticallyContinue` only for
+    // a completed one that opened no hand-off.
+    void finishQueuedMessageRun(bool automaticallyContinue);
+    void editQueuedMessage(const Uuid& id);
+    void deleteQueuedMessage(const Uuid& id);
+    bool canReorderQueuedMessage(const Uuid& id) const;
+    // True when the queue changed and was saved.
+    bool moveQueuedMessage(const Uuid& moved, const Uuid& target, const Uuid& conversationID);
+    std::optional<TessalComposerSuggestion> composerSuggestion() const;
+    void acceptComposerSuggestion(const TessalComposerSuggestion& suggestion);
+    void useSuggestedQuestion(const std::string& question, const Uuid& messageID);
+    // A /compact without focus that would summarise nothing new.
+    bool isRedundantCompaction(const std::string& prompt) const;
+    TessalQueuedMessagesModel* queuedMessages() const { return queuedMessages_; }
+    // Loads the skill context of a steered message on a worker; may throw. Empty: no
+    // skills are named.
+    std::function<TessalLoadedSkillContext(const TessalSkillContextRequest&)> skillContextLoader;
+    // What the queue rows call, by id text.
+    // {pending, generating, compaction, canSteer, canReorder, canMoveUp, canMoveDown,
+    // canEdit, upTarget, downTarget}
+    Q_INVOKABLE QVariantMap queuedMessageState(const QString& id) const;
+    Q_INVOKABLE void steerQueuedMessage(const QString& id);
+    Q_INVOKABLE void deleteQueuedMessage(const QString& id);
+    Q_INVOKABLE void editQueuedMessage(const QString& id);
+    Q_INVOKABLE bool moveQueuedMessage(const QString& moved, const QString& target, const QString& conversationID);
+    Q_INVOKABLE void moveQueuedMessageOneStep(const QString& id, int offset);
+    // {text, messageID}, or empty texts when none is offered.
+    Q_INVOKABLE QVariantMap composerSuggestionState() const;
+    Q_INVOKABLE void acceptComposerSuggestion(const QString& text, const QString& messageID);
+    // A drop of queued-message payloads ({conversationID, messageID}) on the row of
+    // `targetID`: exactly one payload moves; true when the queue changed.
+    Q_INVOKABLE bool dropQueuedMessages(const QVariantList& payloads, const QString& targetID);
+    // The "Model, effort, and speed" popover (Composer/AppModelEffort.cpp).
+    // {effort, title, description, position, canChange, summary, toolTip}
+    Q_INVOKABLE QVariantMap effortState() const;
+    Q_INVOKABLE bool selectEffortAt(double position);
+    Q_INVOKABLE bool stepEffort(int steps);
+    Q_INVOKABLE bool selectEffort(const QString& raw);
+    // The slider place under a pointer at `x` on a slider `width` wide showing `shown`.
+    Q_INVOKABLE double effortPositionAt(double width, double x, double shown) const;
+    // {effective, standardEnabled, fastEnabled, caption, connectionError, selectionKey}
+    Q_INVOKABLE QVariantMap responseSpeedState() const;
 
     // Sub-models.
     TessalAppNavigationState* appNavigation() const { return appNavigation_; }
@@ -595,7 +650,7 @@ public:
     void runPeriodicModelRefresh(std::function<void()> done);
     // Composer inputs that the composer model will own; until then Agent, Auto and
     // "refused".
-    virtual AgentEffort composerEffort() const { return AgentEffort::automatic; }
+    virtual AgentEffort composerEffort() const { return composer_->effort(); }
     virtual bool canSelectComposerMode(ComposerMode) const { return false; }
     virtual bool selectComposerMode(ComposerMode) { return false; }
 
@@ -610,6 +665,8 @@ signals:
     void responseSpeedSelected(bool accepted);
     // The main window shows its folder chooser and answers with answerFolderChooser.
     void folderChooserRequested(const QString& token);
+    // A steered message's skill context installed skills.
+    void skillsInstalled();
 
 protected:
     // Operations of other feature folders, which tests replace. They run on the main
@@ -638,7 +695,7 @@ protected:
         std::optional<Uuid> conversationID;
     };
     virtual std::optional<ReviewableScheduledRun> reviewableScheduledRun() const { return std::nullopt; }
-    virtual void stopQueuedMessageDelivery() {}
+    virtual void stopQueuedMessageDelivery();
     virtual void reportAgentProgress(const PendingAgentGoal& goal, const std::string& state) {
         (void)goal, (void)state;
     }
@@ -653,10 +710,10 @@ protected:
                                  const std::vector<DevelopmentFile>& files,
                                  const std::vector<DevelopmentChange>& changes, const std::exception_ptr& failure);
     // Sending seams: the queue, steering and hand-off of later features (null so far).
-    virtual bool canAcceptFollowUp() const { return false; }
-    virtual void queueDraft(const std::string& prompt) { (void)prompt; }
+    virtual bool canAcceptFollowUp() const;
+    virtual void queueDraft(const std::string& prompt);
     virtual bool routeChatHandoffIfRequested() { return false; }
-    virtual void saveQueuedMessageEdit() {}
+    virtual void saveQueuedMessageEdit();
     // Sidebar seam of a later feature: a side chat's streaming answer.
     virtual bool isSideChatGenerating(const Uuid& id) const {
         (void)id;
@@ -709,6 +766,16 @@ private:
     void recordUserInputResponse(const TessalUserInputResponse& response, const TessalUserInputRequest& request,
                                  const TessalResponseIdentity& owner);
     std::optional<TessalActivityContent> localizedActivityContent(const DevelopmentEvent& event) const;
+    // Queue internals (Queue/).
+    struct SteeringJob;
+    void sendQueuedMessage(const TessalQueuedMessage& message, const Uuid& conversationID);
+    void synchronizePendingSteering(const TessalResponseIdentity& identity);
+    void queueChanged(const Uuid& conversationID);
+    void observeQueue();
+    static void runSteeringOperation(const SteeringJob& job);
+    // The text the send pipeline sends instead of the draft: a queued message goes out
+    // without the composer field seeing it.
+    const std::string& sendDraft() const;
     // Projects internals (Projects/).
     void reportProjectSetupFailures(const std::vector<std::string>& failures);
     void publishAdoptedProject(const std::shared_ptr<DevelopmentWorkspace>& workspace,
@@ -807,6 +874,8 @@ private:
     int revision_ = 0;
     // Sending state.
     TessalConversationMessagesModel* selectedMessages_ = nullptr;
+    TessalQueuedMessagesModel* queuedMessages_ = nullptr;
+    std::optional<std::string> promptOverride_;
     std::shared_ptr<TessalHistoryWriter> historyWriter_;
     bool historySaveScheduled_ = false;
     // Immutable copies of the chats for coalesced saves, seeded from a second read of

@@ -97,6 +97,8 @@ void AppModel::finishGeneration(const Uuid& generationID, ResponseActivity::Stat
     sortConversationsNewestFirst();
     selectedMessages_->livenessChanged();
     saveHistory();
+    // No chat hand-off is presented yet, so every completed reply continues the queue.
+    finishQueuedMessageRun(state == ResponseActivity::State::completed);
 }
 
 void AppModel::stopGeneration() {
@@ -191,6 +193,8 @@ void AppModel::requestSuggestedQuestions(const std::shared_ptr<ModelProvider>& p
             last.suggestedQuestions = questions;
             if (weak->selectedConversationID_ == response.conversationID)
                 weak->selectedMessages_->messageChanged(response.messageID);
+            // The composer's suggestion reads them.
+            weak->bumpRevision();
             weak->requestHistorySave();
         });
 }

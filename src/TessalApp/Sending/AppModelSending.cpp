@@ -65,8 +65,8 @@ std::optional<std::string> AppModel::developmentTaskFilename(const std::string& 
 }
 
 std::string AppModel::conversationDraftPrompt() const {
-    std::string trimmed = text::trimmed(composer_->draft());
-    if (developmentTaskFilename(trimmed)) return composer_->draft();
+    std::string trimmed = text::trimmed(sendDraft());
+    if (developmentTaskFilename(trimmed)) return sendDraft();
     return trimmed;
 }
 
@@ -155,7 +155,7 @@ std::optional<TessalStartedConversationResponse> AppModel::beginConversationResp
         return std::nullopt;
     composer_->cancelQueuedMessageDrainTask();
     followUpQuestions_->cancel();
-    composer_->setDraft({});
+    if (!promptOverride_) composer_->setDraft({});
     setWorkspaceError(std::nullopt);
     setStatusMessage(std::nullopt);
     const std::string& prompt = submission.draft.prompt;
@@ -218,7 +218,7 @@ std::optional<TessalStartedConversationResponse> AppModel::beginConversationResp
     } else if (!saveHistory()) {
         if (auto* again = conversation(conversationID)) *again = *saved;
         conversationChanged(conversationID);
-        composer_->setDraft(submission.draft.enteredPrompt);
+        if (!promptOverride_) composer_->setDraft(submission.draft.enteredPrompt);
         return std::nullopt;
     }
     const TessalResponseIdentity identity{Uuid::random(), conversationID, assistant.id};

@@ -133,10 +133,4 @@ bool AppModel::selectComposerMode(const QString& raw) {
     return true;
 }
 
-void AppModel::selectDevelopmentEffort(AgentEffort effort) {
-    TESSAL_ASSERT_ON_MAIN(*executor_);
-    if (modelDownloads_->hasActiveTransfer()) return;
-    composer_->setEffort(effort);
-}
-
 }  // namespace tessal

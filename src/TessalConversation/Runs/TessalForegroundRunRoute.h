@@ -5,8 +5,10 @@
 
 #include <memory>
 #include <set>
+#include <utility>
 
 #include "Platform/Uuid.h"
+#include "TessalCore/Steering/TessalSteeringInbox.h"
 
 namespace tessal {
 
@@ -16,6 +18,20 @@ public:
     virtual ~TessalSteeringInboxPort() = default;
     // Refuses every later message; never blocks. Callable from any thread.
     virtual void close() = 0;
+    // False, keeping nothing, once closed; never blocks. Callable from any thread.
+    virtual bool append(TessalSteeringMessage message) = 0;
+};
+
+// The port over the inbox that the agent run itself drains.
+class TessalRunSteeringInbox final : public TessalSteeringInboxPort {
+public:
+    explicit TessalRunSteeringInbox(std::shared_ptr<TessalSteeringInbox> inbox) : inbox_(std::move(inbox)) {}
+    void close() override { inbox_->close(); }
+    bool append(TessalSteeringMessage message) override { return inbox_->append(std::move(message)); }
+    const std::shared_ptr<TessalSteeringInbox>& inbox() const { return inbox_; }
+
+private:
+    std::shared_ptr<TessalSteeringInbox> inbox_;
 };
 
 // The steering of one agent run, shared by the agent route and the queue; main thread only.

@@ -81,6 +81,7 @@ const std::vector<HostileView>& hostileViews() {
          }},
         {"qrc:/Tessal/qml/Composer/InferenceSelectionControl.qml", [](const QString&) { return QVariantMap(); }},
         {"qrc:/Tessal/qml/Composer/ComposerModelMenu.qml", [](const QString&) { return QVariantMap(); }},
+        {"qrc:/Tessal/qml/Composer/QueuedMessagesView.qml", [](const QString&) { return QVariantMap(); }},
         {"qrc:/Tessal/qml/Models/LocalEngineCard.qml", [](const QString&) { return QVariantMap(); }},
         {"qrc:/Tessal/qml/Models/ModelManagerHeader.qml", [](const QString&) { return QVariantMap(); }},
         {"qrc:/Tessal/qml/Models/ModelManagerPage.qml", [](const QString&) { return QVariantMap(); }},
@@ -226,6 +227,12 @@ void fillSendingState(AppModel& model, const QString& hostile) {
     model.appendToken(text, started->identity.conversationID, started->identity.messageID);
     model.recordActivity(text, text, started->identity.conversationID, started->identity.messageID);
     model.openActivity(started->identity.conversationID, started->identity.messageID, std::nullopt, std::nullopt);
+    // Two queued follow-ups with the same text, for the queue list above the composer.
+    for (int i = 0; i < 2; ++i) {
+        model.composer()->setDraft(text);
+        EXPECT_FALSE(model.prepareConversationSubmission());
+    }
+    ASSERT_EQ(model.selectedConversation()->queuedMessages->size(), 2u);
     model.composer()->setDraft(text);
     model.setStatusMessage(text);
     model.setErrorMessage(text);
@@ -289,6 +296,11 @@ void showEverything(ViewHarness& views, const QString& hostile) {
         if (item->objectName() == QLatin1String("commandOutputPanel")) {
             QMetaObject::invokeMethod(item, "appendOutput",
                                       Q_ARG(QVariant, QStringLiteral("\x1b[31m$ printf\r\n\u202E") + hostile));
+            EXPECT_TRUE(ViewHarness::render(*item->window())) << view.url;
+        }
+        // The queued message's options menu, open.
+        if (item->objectName() == QLatin1String("queuedMessages")) {
+            openMenu(item->window(), "queuedMessageMenu");
             EXPECT_TRUE(ViewHarness::render(*item->window())) << view.url;
         }
         // The popover and the model menu, open.

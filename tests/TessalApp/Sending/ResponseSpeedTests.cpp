@@ -225,5 +225,65 @@ TEST_F(ResponseSpeed, AGivenBuilderSkipsTheKeyAndItsFailureIsShown) {
     EXPECT_FALSE(selection().connectionError());
 }
 
+// What the popover's Standard / Fast choice shows for each connection, model and stored
+// speed: which options are enabled, which is in effect, and the caption.
+TEST_F(ResponseSpeed, TheChoiceShowsTheSpeedInEffect) {
+    struct Row {
+        const char* name;
+        ModelConnectionProfile profile;
+        bool standardEnabled, fastEnabled;
+        const char* effective;
+        const char* caption;
+    };
+    const char* fastCaption = "Faster OpenAI responses at higher API rates. Effort stays the same.";
+    const char* unavailable = "Fast is available with supported OpenAI models.";
+    auto other = openAIProfile("gpt-5.3-codex", TessalResponseSpeed::fast);
+    other.endpoint = "https://api.example.com/v1";
+    const Row rows[] = {
+        {"fast tier, nothing stored", openAIProfile("gpt-5.3-codex"), true, true, "standard", fastCaption},
+        {"fast tier, fast stored", openAIProfile("gpt-5.3-codex", TessalResponseSpeed::fast), true, true, "fast",
+         fastCaption},
+        {"no fast tier, fast stored", openAIProfile("gpt-5", TessalResponseSpeed::fast), true, false, "standard",
+         unavailable},
+        {"another server", other, false, false, "standard", unavailable},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        makeWith(row.profile);
+        const auto state = model->responseSpeedState();
+        EXPECT_EQ(state["standardEnabled"].toBool(), row.standardEnabled);
+        EXPECT_EQ(state["fastEnabled"].toBool(), row.fastEnabled);
+        EXPECT_EQ(state["effective"].toString().toStdString(), row.effective);
+        EXPECT_EQ(state["caption"].toString().toStdString(), row.caption);
+    }
+    // A model change changes the key the view resets its failure on.
+    makeWith(openAIProfile("gpt-5.3-codex"));
+    const auto before = model->responseSpeedState()["selectionKey"];
+    selection().setSelectedModel("gpt-5");
+    EXPECT_NE(model->responseSpeedState()["selectionKey"], before);
+}
+
+TEST_F(ResponseSpeed, TheEffortCannotChangeWhileTheSelectionIsLocked) {
+    makeWith(openAIProfile("gpt-5.3-codex"));
+    ASSERT_TRUE(model->effortState()["canChange"].toBool());
+    EXPECT_TRUE(model->stepEffort(1));
+    EXPECT_EQ(model->effortState()["title"].toString(), "High");
+    EXPECT_TRUE(model->selectEffort("ultra"));
+    EXPECT_EQ(model->effortState()["position"].toDouble(), 5);
+    EXPECT_TRUE(model->selectEffortAt(model->effortPositionAt(228, 34, 5)));
+    EXPECT_EQ(model->composer()->effort(), AgentEffort::balanced);
+    EXPECT_TRUE(model->selectEffort("auto"));
+    const auto state = model->effortState();
+    EXPECT_EQ(state["title"].toString(), "Auto");
+    EXPECT_EQ(state["position"].toDouble(), 1);
+    EXPECT_EQ(state["summary"].toString(), "Model: gpt-5.3-codex. Effort: Auto. Speed: Standard.");
+    EXPECT_EQ(state["toolTip"].toString(),
+              "Model: gpt-5.3-codex. Effort: Auto. Speed: Standard.\nChoose the effort for each task automatically.");
+    downloads->active = true;
+    EXPECT_FALSE(model->effortState()["canChange"].toBool());
+    EXPECT_FALSE(model->stepEffort(1));
+    EXPECT_EQ(model->composer()->effort(), AgentEffort::automatic);
+}
+
 }  // namespace
 }  // namespace tessal::test

@@ -99,7 +99,7 @@ TEST_F(SendGates, EachCheckOfTheMessageGateCanRefuse) {
 
 TEST_F(SendGates, AGeneratingResponseAndALockedModeRefuseToo) {
     start("Hello");
-    EXPECT_FALSE(model->canAcceptConversationMessage(ComposerMode::chat)) << "a response runs, no follow-ups yet";
+    EXPECT_TRUE(model->canAcceptConversationMessage(ComposerMode::chat)) << "a response runs: a follow-up queues";
     EXPECT_FALSE(model->canSelectComposerMode("Plan"));
     model->stopGeneration();
     EXPECT_FALSE(model->canAcceptConversationMessage(ComposerMode::agent)) << "a chat stays a chat";

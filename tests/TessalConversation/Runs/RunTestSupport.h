@@ -44,6 +44,7 @@ private:
 class CountingInbox : public TessalSteeringInboxPort {
 public:
     void close() override { ++closes; }
+    bool append(TessalSteeringMessage) override { return false; }
     std::atomic<int> closes{0};
 };
 

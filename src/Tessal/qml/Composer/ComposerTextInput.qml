@@ -183,7 +183,7 @@ Item {
             break
         }
         case "acceptSuggestion":
-            input.model.acceptComposerSuggestion(input.suggestion)
+            input.model.acceptComposerSuggestion(input.suggestion.text, input.suggestion.messageID)
             break
         case "moveSelectionUp":
             skills.moveSelection(-1)

@@ -41,8 +41,15 @@ ColumnLayout {
         }
     }
 
-    // The voice status (its own view decides whether it shows anything), the queued
-    // follow-ups and the skill picker go here, in this order.
+    // The voice status (its own view decides whether it shows anything) goes here.
+
+    QueuedMessagesView {
+        objectName: "queuedMessages"
+        Layout.fillWidth: true
+        Layout.preferredHeight: implicitHeight
+    }
+
+    // The skill picker goes here.
 
     // The agent's pending question: one card per request id, so a new request starts
     // with an empty draft. Focus moves into it only from the composer's input.
@@ -117,6 +124,11 @@ ColumnLayout {
                     Layout.preferredHeight: implicitHeight
                     Layout.alignment: Qt.AlignVCenter
                     placeholder: Texts.get(composer.placeholderRule.key, composer.placeholderRule.text)
+                    suggestion: {
+                        const state = composer.model !== null && composer.model.revision >= 0
+                                      ? composer.model.composerSuggestionState() : null
+                        return state && state.text.length > 0 ? state : null
+                    }
                 }
 
                 RowLayout {

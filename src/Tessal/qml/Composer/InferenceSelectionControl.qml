@@ -3,12 +3,15 @@ import QtQuick.Controls.Basic
 import Tessal
 
 // The composer's "Model, effort, and speed" button: the inference selection label, which
-// opens a popover with the compact model menu. Enter or Space opens it, Escape closes it.
+// opens the popover with the effort title and reset, the compact model menu, the effort
+// slider and the speed choice. Enter or Space opens it, Escape closes it. The popover
+// opens even when nothing in it can change.
 AbstractButton {
     id: control
 
     readonly property var model: App.model
     readonly property var selection: model ? (model.revision, model.inferenceSelection()) : ({})
+    readonly property var effort: model ? (model.revision, model.effortState()) : ({})
     property real widthLimit: Number.POSITIVE_INFINITY
     readonly property alias popover: popover
 
@@ -34,7 +37,7 @@ AbstractButton {
 
     Accessible.role: Accessible.Button
     Accessible.name: Texts.get("workspaceInferenceSettings", "Model, effort, and speed")
-    Accessible.description: label.modelName
+    Accessible.description: (effort.summary || "") + "\n" + (effort.description || "")
     Accessible.onPressAction: clicked()
     Keys.onReturnPressed: clicked()
     Keys.onEnterPressed: clicked()
@@ -45,7 +48,7 @@ AbstractButton {
         objectName: "inferenceSelectionPopover"
         width: 256
         x: 0
-        y: -height - 8
+        y: -implicitHeight - 8
         padding: 12
         focus: true
         closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutsideParent
@@ -54,19 +57,31 @@ AbstractButton {
             color: AppPalette.field
             border.color: AppPalette.border
         }
-        contentItem: ComposerModelMenu {
-            id: modelMenu
-            compact: true
+        // Built anew on each opening.
+        contentItem: Loader {
+            id: content
+            active: popover.visible
+            sourceComponent: EffortPopover {}
         }
         // The entries are built while the popover opens, not when the menu is asked for.
         onOpened: {
-            modelMenu.refreshEntries()
-            modelMenu.forceActiveFocus()
+            if (!content.item)
+                return
+            content.item.modelMenu.refreshEntries()
+            content.item.modelMenu.forceActiveFocus()
         }
         onClosed: control.forceActiveFocus()
     }
 
     // "Manage Models…" opens the setup sheet over the window; the popover goes with it.
+    Loader {
+        active: control.hovered && !popover.visible
+        sourceComponent: SafeToolTip {
+            visible: true
+            text: control.effort.toolTip || ""
+        }
+    }
+
     Connections {
         target: control.model ? control.model.appNavigation : null
         function onShowSetupChanged() {

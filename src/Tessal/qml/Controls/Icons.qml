@@ -24,7 +24,6 @@ QtObject {
         "gearshape": "\ue8b8",             // settings
         "waveform": "\ue1b8",              // graphic_eq
         "creditcard": "\ue870",            // credit_card
-        "hand.raised": "\ue925",           // pan_tool
         "magnifyingglass": "\ue8b6",       // search
         "xmark.circle.fill": "\ue5c9",     // cancel
         "xmark": "\ue5cd",                // close
@@ -64,9 +63,9 @@ QtObject {
         "circle.dotted": "\uef64", // pending
         "list.bullet.rectangle": "\ue0ee", // list_alt
         "chevron.left.forwardslash.chevron.right": "\ue86f", // code
-        "stop.circle": "\uef71", // stop_circle
         "photo": "\ue410", // photo
-        "slider.horizontal.3": "\ue429" // tune
+        "trash": "\ue92e", // delete_outline
+        "arrow.counterclockwise": "\uf053" // restart_alt
     })
 
     readonly property FontLoader loader: FontLoader {

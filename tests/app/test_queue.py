@@ -1,0 +1,177 @@
+"""Messages typed while a reply runs wait under "Queued messages" and go out one per
+completed reply; a queued message moves up from its menu and by a mouse drag; the
+"Model, effort, and speed" popover's slider moves by keyboard; a reply's suggested
+question fills the empty composer with Tab."""
+
+import json
+import time
+
+import gi
+
+gi.require_version("Atspi", "2.0")
+from gi.repository import Atspi  # noqa: E402
+
+import tessal_atspi as ui  # noqa: E402
+
+MODEL = "tiny:1b"
+
+
+def start():
+    ui.set_default("selectedLocalModel", MODEL)
+    app = ui.start_app()
+    main = app.window("Tessal")
+    return app, main
+
+
+def send(main, text):
+    field = ui.find(main, None, "Development task")
+    field.focus()
+    ui.type_text(text)
+    ui.wait_for(lambda: field.text == text, what=f"the draft {text!r}")
+    ui.key("Return")
+
+
+def saved_chats():
+    path = ui.storage_path("conversations.json")
+    if not path.exists():
+        return []
+    try:
+        return json.loads(path.read_text())
+    except ValueError:
+        return []
+
+
+def saved_queue(title):
+    for chat in saved_chats():
+        if chat.get("title") == title:
+            return [entry["content"] for entry in chat.get("queuedMessages", [])]
+    return None
+
+
+def queue_row_labels(main):
+    """The queued messages' labels, top to bottom as they stand on screen."""
+    rows = main.find_all("label", lambda name: name in ("A", "B", "C"))
+    return sorted(rows, key=lambda row: row.geometry.y)
+
+
+def queue_rows(main):
+    return [row.name for row in queue_row_labels(main)]
+
+
+def users(main):
+    return [item.name for item in main.find_all(None, lambda name: name in ("first", "second", "third"))]
+
+
+def drag(source, target):
+    """Presses on the middle of `source`, moves in small steps and lets go on `target`."""
+    start, end = source.geometry, target.geometry
+    x0, y0 = start.x + start.width // 3, start.y + start.height // 2
+    x1, y1 = end.x + end.width // 3, end.y + end.height // 2
+    Atspi.generate_mouse_event(x0, y0, "abs")
+    time.sleep(0.1)
+    Atspi.generate_mouse_event(x0, y0, "b1p")
+    time.sleep(0.1)
+    for step in range(1, 21):
+        Atspi.generate_mouse_event(x0 + (x1 - x0) * step // 20, y0 + (y1 - y0) * step // 20, "abs")
+        time.sleep(0.03)
+    time.sleep(0.2)
+    Atspi.generate_mouse_event(x1, y1, "b1r")
+    time.sleep(0.3)
+
+
+def slider_value(element):
+    return Atspi.Value.get_current_value(element.accessible.get_value_iface())
+
+
+def test_follow_ups_queue_move_and_go_out_in_order():
+    app, main = start()
+    ui.find(main, None, "Chat").press()
+    ui.engine_reply("Reply done.", held=True)
+    send(main, "first")
+    ui.wait_for(lambda: ui.find(main, "push button", "Stop task"), what="the reply running")
+    send(main, "second")
+    send(main, "third")
+    ui.find(main, None, "Queued messages")
+    ui.wait_for(lambda: len(main.find_all("push button", "Steer")) == 2, what="two queued rows")
+    assert ui.find(main, None, "Development task").text == ""
+    ui.screenshot("queue", main)
+
+    ui.engine_release_replies()
+    ui.wait_for(lambda: saved_queue("first") == [] and not main.find_all("push button", "Stop task"),
+                what="both queued messages sent and the queue saved empty", timeout=30)
+    assert users(main)[-2:] == ["second", "third"], users(main)
+    # One reply request per turn, each ending with its own message.
+    requests = [json.loads(json.loads(line)["body"]) for line in ui.session.engine_log.read_text().splitlines()
+                if '"/api/chat"' in line]
+    order = [request["messages"][-1]["content"] for request in requests
+             if "suggested follow-up" not in json.dumps(request)]
+    assert order == ["first", "second", "third"], order
+
+    # A new chat: three queued behind a held reply, the third moved up from its menu,
+    # then the first dragged onto the last row.
+    ui.key("ctrl+n")
+    ui.find(main, None, "Chat").press()
+    ui.engine_reply("Another reply.", held=True)
+    ui.session.engine_script.with_suffix(".released").unlink(missing_ok=True)
+    send(main, "hold on")
+    ui.wait_for(lambda: ui.find(main, "push button", "Stop task"), what="the second reply running")
+    for text in ("A", "B", "C"):
+        send(main, text)
+    ui.wait_for(lambda: queue_rows(main) == ["A", "B", "C"], what="three rows")
+    options = sorted(main.find_all("push button", "Message options"), key=lambda button: button.geometry.y)
+    options[2].press()
+    ui.find(app.application(), "menu item", "Move up", showing=True).press()
+    ui.wait_for(lambda: queue_rows(main) == ["A", "C", "B"], what="C moved up")
+    ui.wait_for(lambda: saved_queue("hold on") == ["A", "C", "B"], what="the order saved")
+    rows = queue_row_labels(main)
+    drag(rows[0], rows[2])
+    ui.wait_for(lambda: queue_rows(main) == ["C", "B", "A"], what="A dragged onto the last row")
+    ui.wait_for(lambda: saved_queue("hold on") == ["C", "B", "A"], what="the dragged order saved")
+    ui.screenshot("queue-reorder", main)
+    ui.engine_release_replies()
+    ui.wait_for(lambda: saved_queue("hold on") == [], what="the queue delivered", timeout=30)
+    returncode, _ = app.terminate()
+    assert returncode == 0
+
+
+def test_the_effort_slider_moves_by_keyboard():
+    app, main = start()
+    ui.find(main, "push button", "Model, effort, and speed").press()
+    slider = ui.find(app.application(), "slider", "Effort")
+    assert slider_value(slider) == 1
+    slider.focus()
+    ui.key("Right")
+    ui.wait_for(lambda: slider_value(slider) == 2, what="High")
+    ui.find(app.application(), None, "High")
+    ui.key("End")
+    ui.wait_for(lambda: slider_value(slider) == 5, what="Ultra")
+    ui.find(app.application(), None, "Ultra")
+    ui.find(app.application(), "push button", "Reset to Auto").press()
+    ui.wait_for(lambda: slider_value(slider) == 1, what="Auto")
+    ui.find(app.application(), None, "Auto")
+    # On the local engine neither speed can be chosen; Standard is the one in effect.
+    assert "checked" in ui.find(app.application(), "check box", "Standard").states
+    assert "checked" not in ui.find(app.application(), "check box", "Fast").states
+    ui.find(app.application(), None, "Fast is available with supported OpenAI models.")
+    ui.screenshot("effort", main)
+    ui.key("Escape")
+    returncode, _ = app.terminate()
+    assert returncode == 0
+
+
+def test_a_suggested_question_fills_the_empty_composer_with_tab():
+    app, main = start()
+    ui.find(main, None, "Chat").press()
+    ui.engine_reply("Here is the answer.", follow_ups=["What about tests?", "And docs?"])
+    send(main, "Explain it")
+    field = ui.find(main, None, "Development task")
+    ui.wait_for(lambda: "What about tests?" in (field.description or ""), what="the suggestion offered", timeout=30)
+    requests = len(ui.session.engine_log.read_text().splitlines())
+    field.focus()
+    ui.key("Tab")
+    ui.wait_for(lambda: field.text == "What about tests?", what="the suggestion in the draft")
+    time.sleep(0.5)
+    assert len(ui.session.engine_log.read_text().splitlines()) == requests, "a request went out"
+    ui.screenshot("suggestion", main)
+    returncode, _ = app.terminate()
+    assert returncode == 0
