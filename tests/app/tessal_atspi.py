@@ -766,3 +766,19 @@ def set_default(key, value):
     values = json.loads(path.read_text()) if path.exists() else {}
     values[key] = value
     path.write_text(json.dumps(values))
+
+
+def status_text(window):
+    """The text of the window's status line, empty when none shows."""
+    bars = window.find_all("status bar")
+    return bars[0].name if bars else ""
+
+
+def open_project(window, folder_name):
+    """Opens the folder `folder_name` of HOME as the project through "Choose Workspace…"
+    (Ctrl+Shift+O) and waits until it has opened."""
+    key("ctrl+shift+o")
+    find(window, None, folder_name).press()
+    # Qt's dialog button takes no press action: a pointer click.
+    click(find(window, "push button", "Open project"))
+    wait_for(lambda: status_text(window) != "Opening project…", what="the project to open")

@@ -9,11 +9,6 @@ import tessal_atspi as ui
 MODEL = "devstral-small-2:24b"
 
 
-def status_text(main):
-    bars = main.find_all("status bar")
-    return bars[0].name if bars else ""
-
-
 def agent_requests():
     return [request for request in ui.engine_requests("/api/chat") if '"tools"' in request["body"]]
 
@@ -28,10 +23,7 @@ def test_approvals_and_questions_are_answered_on_screen():
     main = app.window("Tessal")
     ui.find(main, None, "Work")
 
-    ui.key("ctrl+shift+o")
-    ui.find(main, None, "demo").press()
-    ui.click(ui.find(main, "push button", "Open project"))
-    ui.wait_for(lambda: status_text(main) != "Opening project…", what="the project to open")
+    ui.open_project(main, "demo")
     ui.find(main, None, "Work").press()
 
     # The approval menu: "Approve for me", then "Ask for approval".
@@ -57,7 +49,8 @@ def test_approvals_and_questions_are_answered_on_screen():
 
     # 1. The review of "git status": Escape declines it.
     ui.find(main, None, "Review local command", timeout=60)
-    details = ui.find(main, None, lambda name: name is not None and name.startswith("git status"))
+    # The review's text, not the command's line in the inspector or the status line.
+    details = ui.find(main, None, lambda name: name is not None and name.startswith("git status") and "Project: " in name)
     assert "Your approval setting requires a review before this project command runs." in details.name
     assert "Project: " in details.name and "demo" in details.name, details.name
     before = len(agent_requests())

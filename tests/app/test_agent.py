@@ -11,11 +11,6 @@ MODEL = "devstral-small-2:24b"
 EXIT_BUDGET_SECONDS = 3.5
 
 
-def status_text(main):
-    bars = main.find_all("status bar")
-    return bars[0].name if bars else ""
-
-
 def send(main, text):
     field = ui.find(main, None, "Development task")
     field.focus()
@@ -42,12 +37,8 @@ def test_a_work_task_runs_the_agent_on_the_chosen_project():
     ui.find(main, None, "Work")
 
     # The folder chooser starts in HOME; "demo" is chosen and opened as the project.
-    ui.key("ctrl+shift+o")
-    ui.find(main, None, "demo").press()
-    # Qt's dialog button takes no press action: a pointer click.
-    ui.click(ui.find(main, "push button", "Open project"))
+    ui.open_project(main, "demo")
     ui.wait_for(lambda: len(list(demo.iterdir())) > 1, what="the project's starter files")
-    ui.wait_for(lambda: status_text(main) != "Opening project…", what="the project to open")
     ui.screenshot("project opened", main)
 
     # Work: the agent writes hello.txt, checks it with a command and answers.
@@ -58,7 +49,7 @@ def test_a_work_task_runs_the_agent_on_the_chosen_project():
     ])
     ui.find(main, None, "Work").press()
     send(main, "Add a greeting file")
-    ui.wait_for(lambda: status_text(main) == "Finished · Changed files: 1 · last command passed",
+    ui.wait_for(lambda: ui.status_text(main) == "Finished · Changed files: 1 · last command passed",
                 what="the run's summary in the status line", timeout=60)
     assert (demo / "hello.txt").read_text() == "Hello!\n"
     ui.find(main, None, "Created hello.txt.")
@@ -72,7 +63,7 @@ def test_a_work_task_runs_the_agent_on_the_chosen_project():
         {"hold": True},
     ])
     send(main, "Make the greeting friendlier")
-    ui.wait_for(lambda: status_text(main) == "Waiting for your answer", what="the waiting question", timeout=60)
+    ui.wait_for(lambda: ui.status_text(main) == "Waiting for your answer", what="the waiting question", timeout=60)
     ui.screenshot("question waiting", main)
     before = len(agent_requests())
 

@@ -68,11 +68,6 @@ def test_inspector_sidebar_and_terminal_open_resize_and_close():
 AGENT_MODEL = "devstral-small-2:24b"
 
 
-def status_text(main):
-    bars = main.find_all("status bar")
-    return bars[0].name if bars else ""
-
-
 def test_the_inspector_reviews_reverts_and_previews_an_agent_task():
     demo = ui.profile_path("home") / "demo"
     demo.mkdir()
@@ -83,11 +78,8 @@ def test_the_inspector_reviews_reverts_and_previews_an_agent_task():
     app = ui.start_app()
     main = app.window("Tessal")
     ui.find(main, None, "Work")
-    ui.key("ctrl+shift+o")
-    ui.find(main, None, "demo").press()
-    ui.click(ui.find(main, "push button", "Open project"))
+    ui.open_project(main, "demo")
     ui.wait_for(lambda: len(list(demo.iterdir())) > 1, what="the project's starter files")
-    ui.wait_for(lambda: status_text(main) != "Opening project…", what="the project to open")
 
     # The engine's task edits notes.md, creates out.txt and runs a command.
     ui.engine_agent_steps([
@@ -101,14 +93,14 @@ def test_the_inspector_reviews_reverts_and_previews_an_agent_task():
     field.focus()
     ui.type_text("Edit the notes")
     ui.key("Return")
-    ui.wait_for(lambda: status_text(main).startswith("Finished"), what="the task to finish", timeout=60)
+    ui.wait_for(lambda: ui.status_text(main).startswith("Finished"), what="the task to finish", timeout=60)
 
     # Changes: two, notes.md first; Before, then Revert.
     ui.key("ctrl+alt+i")
     ui.find(main, "push button", "Changes 2").press()
     ui.find(main, "push button", "Before").press()
     ui.find(main, "push button", "Revert").press()
-    ui.wait_for(lambda: status_text(main) == "Reverted notes.md.", what="the revert's status line")
+    ui.wait_for(lambda: ui.status_text(main) == "Reverted notes.md.", what="the revert's status line")
     assert (demo / "notes.md").read_text() == "Buy milk.\n"
     ui.find(main, "push button", "Changes 1")
     ui.screenshot("inspector-changes", main)

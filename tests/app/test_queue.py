@@ -59,7 +59,9 @@ def queue_rows(main):
 
 
 def users(main):
-    return [item.name for item in main.find_all(None, lambda name: name in ("first", "second", "third"))]
+    """The user messages of the transcript (the sidebar names chats after them too)."""
+    transcript = ui.find(main, "list", "Tessal")
+    return [item.name for item in transcript.find_all(None, lambda name: name in ("first", "second", "third"))]
 
 
 def drag(source, target):

@@ -16,11 +16,6 @@ def start():
     return app, main
 
 
-def status_text(main):
-    bars = main.find_all("status bar")
-    return bars[0].name if bars else ""
-
-
 def send(main, text):
     field = ui.find(main, None, "Development task")
     field.focus()
@@ -41,7 +36,7 @@ def test_a_chat_reply_streams_stops_and_compacts():
     ui.find(main, None, "Chat").press()
     ui.engine_reply("General Kenobi, you are a bold one.", pieces_per_second=20)
     send(main, "Hello there")
-    ui.wait_for(lambda: status_text(main) == "Reply ready · On this computer",
+    ui.wait_for(lambda: ui.status_text(main) == "Reply ready · On this computer",
                 what="the reply's final status line")
     ui.find(main, None, "General Kenobi, you are a bold one.")
     ui.find(main, None, "YOU")
@@ -56,7 +51,7 @@ def test_a_chat_reply_streams_stops_and_compacts():
     ui.wait_for(lambda: main.find_all(None, lambda name: name.startswith("word0 word1 word2")),
                 what="a few pieces of the long reply")
     ui.find(main, "push button", "Stop task").press()
-    ui.wait_for(lambda: status_text(main) == "Response stopped. Any partial reply has been saved.",
+    ui.wait_for(lambda: ui.status_text(main) == "Response stopped. Any partial reply has been saved.",
                 what="the stop's status line")
     partial = main.find_all(None, lambda name: name.startswith("word0 word1 word2"))[0].name
     time.sleep(1)

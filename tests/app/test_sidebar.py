@@ -25,11 +25,6 @@ def start():
     return app, app.window("Tessal")
 
 
-def status_text(main):
-    bars = main.find_all("status bar")
-    return bars[0].name if bars else ""
-
-
 def chat_rows(main, prefix):
     return sorted(e.name for e in main.find_all("push button", lambda name: name.startswith(prefix)))
 
@@ -74,7 +69,7 @@ def test_the_sidebar_lists_searches_and_opens_projects_and_chats():
     ui.find(main, None, "An answer about Beta plan.")
     ui.wait_for(lambda: "selected" in ui.find(main, "push button", "Beta plan").states, what="the chat selected")
     ui.wait_for(lambda: "selected" in ui.find(main, "push button", "Beta").states, what="the project selected")
-    ui.wait_for(lambda: "Opening project…" not in status_text(main), what="the project loaded")
+    ui.wait_for(lambda: "Opening project…" not in ui.status_text(main), what="the project loaded")
     ui.engine_reply("A slow answer " * 40, pieces_per_second=2, first_piece_delay_ms=3000)
     composer = ui.find(main, None, "Development task")
     composer.focus()
@@ -97,7 +92,7 @@ def test_the_sidebar_lists_searches_and_opens_projects_and_chats():
     buttons = [b for b in main.find_all("push button", "New chat in project") if "enabled" in b.states]
     assert len(buttons) == 1, [b.states for b in main.find_all("push button", "New chat in project")]
     buttons[0].press()
-    ui.wait_for(lambda: "Opening project…" not in status_text(main), what="Alpha loaded")
+    ui.wait_for(lambda: "Opening project…" not in ui.status_text(main), what="Alpha loaded")
     ui.wait_gone(main, None, "An answer about Pinned idea.")
     ui.find(main, "push button", "Alpha chat 1")
     assert "selected" in ui.find(main, "push button", "Alpha").states

@@ -19,11 +19,6 @@ def start(environment=None):
     return app, main
 
 
-def status_text(main):
-    bars = main.find_all("status bar")
-    return bars[0].name if bars else ""
-
-
 def field(main):
     return ui.find(main, None, "Development task")
 
@@ -49,7 +44,7 @@ def top_level_button(main, name):
 
 
 def wait_ready(main):
-    ui.wait_for(lambda: status_text(main).startswith("Reply ready"), timeout=60, what="the reply's final status line")
+    ui.wait_for(lambda: ui.status_text(main).startswith("Reply ready"), timeout=60, what="the reply's final status line")
 
 
 def test_a_formatted_reply_a_two_line_message_a_long_reply_and_a_hostile_one():
@@ -104,7 +99,7 @@ def test_a_formatted_reply_a_two_line_message_a_long_reply_and_a_hostile_one():
     time.sleep(4)
     stop.press()
     stopped = time.time()
-    ui.wait_for(lambda: status_text(main) == "Response stopped. Any partial reply has been saved.",
+    ui.wait_for(lambda: ui.status_text(main) == "Response stopped. Any partial reply has been saved.",
                 what="the stop's status line")
     # The newest line is in view: the last line of the partial reply is on screen.
     shown = main.find_all(None, lambda name: name.startswith("w") and " w" in name, showing=True)

@@ -23,13 +23,6 @@ Item {
         anchors.horizontalCenter: parent.horizontalCenter
     }
 
-    WorkspaceHeaderActions {
-        anchors.top: parent.top
-        anchors.topMargin: 9
-        anchors.right: parent.right
-        anchors.rightMargin: 12
-    }
-
     Item {
         id: upper
         anchors.top: modeButtons.visible ? modeButtons.bottom : parent.top

@@ -3,7 +3,7 @@ import QtQuick.Controls.Basic
 import Tessal
 
 // The header's actions, 6 pixels apart on 30 × 30 faces: the chat menu (still to come:
-// shown disabled), "Task overview", which opens a panel for the task overview, and the
+// shown disabled), "Task overview", which opens the task overview, and the
 // inspector control, at 40 % while the inspector cannot be shown or hidden.
 Row {
     id: actions
@@ -43,20 +43,10 @@ Row {
             actions.showConversation()
             overviewPanel.opened ? overviewPanel.close() : overviewPanel.open()
         }
-        Popup {
+        TaskOverviewPopup {
             id: overviewPanel
-            objectName: "taskOverviewPanel"
-            y: overview.height + 4
             x: overview.width - width
-            width: 360
-            height: 200
-            padding: 12
-            background: Rectangle {
-                radius: 10
-                color: AppPalette.field
-                border.color: AppPalette.border
-            }
-            // The task overview's view goes here.
+            y: overview.height + 4
         }
     }
     IconButton {

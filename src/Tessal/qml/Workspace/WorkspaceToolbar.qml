@@ -40,41 +40,7 @@ Rectangle {
             objectName: "headerActionsSlot"
             spacing: 6
 
-            // The overview and inspector controls, until the header's own actions take
-            // this place.
-            IconButton {
-                id: overviewButton
-                objectName: "taskOverviewButton"
-                symbol: "slider.horizontal.3"
-                symbolSize: 14
-                padding: 6
-                foreground: AppPalette.text
-                toolTipText: Texts.get("headerOverview", "Task overview")
-                onClicked: overviewPopup.opened ? overviewPopup.close() : overviewPopup.open()
-                TaskOverviewPopup {
-                    id: overviewPopup
-                    x: overviewButton.width - width
-                    y: overviewButton.height + 6
-                }
-            }
-            IconButton {
-                objectName: "inspectorToggle"
-                symbol: "sidebar.left"
-                symbolSize: 14
-                padding: 6
-                foreground: AppPalette.text
-                enabled: toolbar.commands.canToggleInspector
-                checkable: true
-                checked: toolbar.commands.isInspectorVisible
-                Accessible.checkable: true
-                Accessible.checked: toolbar.commands.isInspectorVisible
-                toolTipText: toolbar.commands.isInspectorVisible ? Texts.get("headerHideInspector", "Hide inspector")
-                                                                 : Texts.get("headerShowInspector", "Show inspector")
-                onClicked: {
-                    toolbar.commands.toggleInspector()
-                    checked = Qt.binding(() => toolbar.commands.isInspectorVisible)
-                }
-            }
+            WorkspaceHeaderActions {}
         }
     }
 
