@@ -118,6 +118,7 @@ class AppModel : public QObject {
     // Models (Models/AppModelModels.cpp).
     Q_PROPERTY(bool canManageModelSelection READ canManageModelSelection NOTIFY revisionChanged)
     Q_PROPERTY(bool engineInstalled READ engineInstalled NOTIFY revisionChanged)
+    Q_PROPERTY(bool canChangeConnection READ canChangeConnection NOTIFY revisionChanged)
     // Sending (Sending/, Conversations/): the selected chat's rows and the send gate.
     Q_PROPERTY(tessal::TessalConversationMessagesModel* selectedMessages READ selectedMessages CONSTANT)
     Q_PROPERTY(bool canSend READ canSend NOTIFY revisionChanged)
@@ -623,6 +624,32 @@ public:
     Q_INVOKABLE QString freeStorageText() const;
     // The address imports and link discovery use: the built-in client's engine.
     std::string builtinEngineEndpoint() const;
+    // The rest of the model manager's page (Models/AppModelManagerPage.cpp). Its notices
+    // and footer: {activityNotice: {text, symbol} or {}, unavailableNotice (empty when
+    // none), footerLabel, footerSymbol, footerName}.
+    Q_INVOKABLE QVariantMap managerPage() const;
+    // The custom model block: {activeTag (empty unless the transfer's tag is custom),
+    // paused: [tags], canDownload}.
+    Q_INVOKABLE QVariantMap customModels() const;
+    // The installed models without a catalogue entry: [{name, details, score (absent
+    // when unrated), selected}].
+    Q_INVOKABLE QVariantList otherInstalledModels() const;
+    // The connections list: [{id (empty for the built-in engine), name, detail, isLocal,
+    // isActive, showsBilling}].
+    Q_INVOKABLE QVariantList connectionRows() const;
+    // Model management allowed, no transfer running and no connection operation.
+    bool canChangeConnection() const;
+    // One quiet refresh of the model list for a page that came on screen; its ticket
+    // stops it when the page goes.
+    Q_INVOKABLE int startPageRefresh();
+    Q_INVOKABLE void cancelPageRefresh(int ticket);
+    // Asks the connection editor to open: for a new connection of `kind` ("deepSeek",
+    // "claude", "openAI" or "server", a blank server), or for the saved connection `id`.
+    // The window that shows the editor answers `connectionEditorRequested`.
+    Q_INVOKABLE void openConnectionEditor(const QString& kind);
+    Q_INVOKABLE void editConnection(const QString& id);
+    // Closes the manager sheet, ends voice and shows the billing page of the settings.
+    Q_INVOKABLE void openBilling();
     // What the model views show and choose (Models/AppModelModelViews.cpp).
     TessalComposerModelMenuPresentation modelMenuPresentation() const;
     // {choices, features: lists of {kind, text, value, checkable, checked, enabled,
@@ -667,6 +694,9 @@ signals:
     void folderChooserRequested(const QString& token);
     // A steered message's skill context installed skills.
     void skillsInstalled();
+    // The connection editor is asked for: `kind` for a new connection, else the saved
+    // `connectionID`.
+    void connectionEditorRequested(const QString& kind, const QString& connectionID);
 
 protected:
     // Operations of other feature folders, which tests replace. They run on the main
@@ -675,8 +705,10 @@ protected:
                                std::function<void()> done);
     virtual void startEngine(std::function<void()> done);
     virtual void refreshModels(bool quiet, std::function<void()> done);
-    // The refresh itself; the periodic body runs it with its progress hidden.
-    void refreshModelList(bool quiet, TessalModelSelectionModel::Progress progress, std::function<void()> done);
+    // The refresh itself; the periodic body runs it with its progress hidden, the model
+    // manager's page with a token that its leaving stops.
+    void refreshModelList(bool quiet, TessalModelSelectionModel::Progress progress, std::function<void()> done,
+                          std::stop_token caller = {});
     virtual void startRefreshingModels();
     virtual void requestLocalCredentialSynchronization();
     // Side chats stopped at quit, with the tasks to wait for.
@@ -897,6 +929,9 @@ private:
     std::optional<Uuid> folderChooserToken_;
     SidebarPorts sidebarPorts_;
     std::uint64_t sidebarFolderQuestion_ = 0;
+    // The model manager pages' refreshes by ticket.
+    std::map<int, std::stop_source> pageRefreshes_;
+    int pageRefreshTicket_ = 0;
 };
 
 }  // namespace tessal

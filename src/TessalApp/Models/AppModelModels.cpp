@@ -98,7 +98,8 @@ void AppModel::refreshModels(bool quiet, std::function<void()> done) {
     refreshModelList(quiet, TessalModelSelectionModel::Progress::shown, std::move(done));
 }
 
-void AppModel::refreshModelList(bool quiet, TessalModelSelectionModel::Progress progress, std::function<void()> done) {
+void AppModel::refreshModelList(bool quiet, TessalModelSelectionModel::Progress progress, std::function<void()> done,
+                                std::stop_token caller) {
     TESSAL_ASSERT_ON_MAIN(*executor_);
     auto& selection = *modelSelection_;
     if (selection.isRefreshing()) {
@@ -151,7 +152,7 @@ void AppModel::refreshModelList(bool quiet, TessalModelSelectionModel::Progress 
             }
             done();
         },
-        progress);
+        progress, std::move(caller));
 }
 
 void AppModel::startRefreshingModels() {

@@ -8,10 +8,11 @@
 #include "ModelDomain/Providers/ModelProvider.h"
 #include "ModelDomain/Providers/ModelProviderError.h"
 #include "Platform/MainExecutor.h"
+#include "Platform/Task.h"
 #include "Platform/Text.h"
-#include "Platform/URLComponents.h"
 #include "TessalApp/Core/TessalAppSleeper.h"
 #include "TessalApp/Core/TessalAppText.h"
+#include "TessalApp/Models/TessalModelConnectionRows.h"
 
 namespace tessal {
 namespace {
@@ -118,10 +119,7 @@ std::string TessalModelSelectionModel::activeConnectionName() const {
 
 bool TessalModelSelectionModel::activeConnectionIsLocal() const {
     const auto profile = activeConnectionProfile();
-    if (!profile) return true;
-    std::string host;
-    if (const auto url = URLComponents::parse(profile->endpoint); url && url->host) host = text::lowercased(*url->host);
-    return host == "localhost" || host == "127.0.0.1" || host == "::1" || host == "[::1]";
+    return !profile || TessalModelConnectionRows::isLocalEndpoint(profile->endpoint);
 }
 
 std::string TessalModelSelectionModel::inferenceLocationLabel() const {
@@ -342,7 +340,8 @@ void TessalModelSelectionModel::applyBuiltinSettings(const ModelSettings& settin
 
 // --- refresh ---
 
-void TessalModelSelectionModel::refreshCatalog(std::function<void(TessalModelCatalogRefresh)> done, Progress progress) {
+void TessalModelSelectionModel::refreshCatalog(std::function<void(TessalModelCatalogRefresh)> done, Progress progress,
+                                               std::stop_token caller) {
     if (stopped_ || isRefreshing_) {
         done(TessalModelCatalogRefresh::skipped());
         return;
@@ -363,15 +362,19 @@ void TessalModelSelectionModel::refreshCatalog(std::function<void(TessalModelCat
 
     QPointer<TessalModelSelectionModel> weak(this);
     auto executor = executor_;
-    startDetachedWork(workStop_.get_token(), [weak, executor, provider, revision, done = std::move(done)] {
+    startDetachedWork(workStop_.get_token(), [weak, executor, provider, revision, caller, done = std::move(done)] {
         std::optional<std::vector<LocalModel>> listed;
         std::exception_ptr failure;
+        // The listing stops with this model's work and with the caller's.
+        std::stop_source listing;
+        std::stop_callback byModel(task::currentStopToken(), [&listing] { listing.request_stop(); });
+        std::stop_callback byCaller(caller, [&listing] { listing.request_stop(); });
         try {
-            listed = provider->models();
+            task::withStopToken(listing.get_token(), [&] { listed = provider->models(); });
         } catch (...) {
             failure = std::current_exception();
         }
-        executor->post([weak, revision, listed = std::move(listed), failure, done] {
+        executor->post([weak, revision, caller, listed = std::move(listed), failure, done] {
             if (!weak) return;
             auto& self = *weak;
             auto list = listed;
@@ -387,7 +390,7 @@ void TessalModelSelectionModel::refreshCatalog(std::function<void(TessalModelCat
                     list = std::vector<LocalModel>{bareLocalModel(self.selectedModel_)};
             }
             const bool current = self.connectionRevision_ == revision;
-            if (!current || self.stopped_ || self.workStop_.stop_requested()) {
+            if (!current || self.stopped_ || self.workStop_.stop_requested() || caller.stop_requested()) {
                 if (current && self.isRefreshing_) {
                     const bool shown = self.showsRefresh();
                     self.isRefreshing_ = false;

@@ -41,6 +41,13 @@ class TessalModelSelectionModel : public QObject {
     Q_PROPERTY(bool isStarting READ isStarting NOTIFY changed)
     Q_PROPERTY(QString activeConnectionName READ activeConnectionNameText NOTIFY changed)
     Q_PROPERTY(int modelCount READ modelCount NOTIFY changed)
+    // What the connections list shows under the rows.
+    Q_PROPERTY(bool connectionOperationInProgress READ connectionOperationInProgress NOTIFY changed)
+    Q_PROPERTY(QString connectionStatus READ connectionStatusText NOTIFY changed)
+    Q_PROPERTY(QString connectionError READ connectionErrorText NOTIFY changed)
+    Q_PROPERTY(QString activeConnectionID READ activeConnectionIDText NOTIFY changed)
+    Q_PROPERTY(bool activeConnectionIsLocal READ activeConnectionIsLocal NOTIFY changed)
+    Q_PROPERTY(QString inferenceLocationLabel READ inferenceLocationLabelText NOTIFY changed)
 public:
     // Reads the API key of a connection off the main thread; the reply comes back on it.
     using KeyReader = std::function<void(Uuid connectionID, std::function<void(TessalKeyReadResult)> reply)>;
@@ -77,6 +84,12 @@ public:
     bool connectionOperationInProgress() const { return connectionOperationInProgress_; }
     const std::optional<std::string>& connectionStatus() const { return connectionStatus_; }
     const std::optional<std::string>& connectionError() const { return connectionError_; }
+    QString connectionStatusText() const { return QString::fromStdString(connectionStatus_.value_or("")); }
+    QString connectionErrorText() const { return QString::fromStdString(connectionError_.value_or("")); }
+    // Empty while the built-in engine is active.
+    QString activeConnectionIDText() const {
+        return activeConnectionID_ ? QString::fromStdString(activeConnectionID_->text()) : QString();
+    }
     bool isConnected() const { return isConnected_; }
     // True while any refresh runs (the guard against a second one).
     bool isRefreshing() const { return isRefreshing_; }
@@ -112,6 +125,7 @@ public:
     QString activeConnectionNameText() const { return QString::fromStdString(activeConnectionName()); }
     bool activeConnectionIsLocal() const;
     std::string inferenceLocationLabel() const;
+    QString inferenceLocationLabelText() const { return QString::fromStdString(inferenceLocationLabel()); }
     virtual QString connectionLabel() const;
     bool modelIsAvailable() const;
     // The provider a listing or a check goes to: the configured one, else the built-in
@@ -144,7 +158,9 @@ public:
     // periodic one) does not publish its progress, so an unchanged listing tells the
     // views nothing at all.
     enum class Progress { shown, hidden };
-    void refreshCatalog(std::function<void(TessalModelCatalogRefresh)> done, Progress progress = Progress::shown);
+    // A stop of `caller` ends the listing and makes the outcome skipped.
+    void refreshCatalog(std::function<void(TessalModelCatalogRefresh)> done, Progress progress = Progress::shown,
+                        std::stop_token caller = {});
     // Runs `body` 10 s after the start and then 10 s after each run has finished,
     // until stopped or replaced.
     virtual void startPeriodicRefresh(PeriodicBody body);

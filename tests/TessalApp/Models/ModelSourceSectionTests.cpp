@@ -1,0 +1,255 @@
+#include <gtest/gtest.h>
+
+#include <map>
+#include <mutex>
+
+#include "TessalApp/Models/ModelTestSupport.h"
+#include "TessalApp/Models/TessalModelSelectionModel.h"
+#include "TessalApp/Models/TessalModelSourceSection.h"
+
+// The import by link's section over a scripted discovery: the link check, the token that
+// makes a superseded or cancelled discovery's late result change nothing, the outcome
+// texts, the precision filter and the name it proposes, and the memory warning that
+// never blocks the import.
+
+namespace tessal::test {
+namespace {
+
+ModelSourceVariant file(std::string name, std::optional<std::string> quantization = std::nullopt,
+                        std::optional<std::int64_t> size = std::nullopt) {
+    ModelSourceVariant variant;
+    variant.id = "https://example.com/" + name;
+    variant.name = name;
+    variant.downloadURL = variant.id;
+    variant.quantization = std::move(quantization);
+    variant.sizeBytes = size;
+    return variant;
+}
+
+// Discoveries that wait for the test: the answer for a link comes once its gate opens.
+struct ScriptedDiscovery {
+    struct Answer {
+        std::vector<ModelSourceVariant> variants;
+        std::exception_ptr failure;
+        std::shared_ptr<Gate> gate = std::make_shared<Gate>();
+    };
+    std::mutex mutex;
+    std::map<std::string, std::shared_ptr<Answer>> answers;
+    std::vector<std::pair<std::string, std::string>> calls;
+
+    std::shared_ptr<Answer> add(const std::string& link, std::vector<ModelSourceVariant> variants, bool held = false) {
+        auto answer = std::make_shared<Answer>();
+        answer->variants = std::move(variants);
+        if (held) answer->gate->close();
+        std::lock_guard lock(mutex);
+        answers[link] = answer;
+        return answer;
+    }
+    TessalModelSourceSection::Discover discover() {
+        return [this](const std::string& endpoint, const std::string& url) {
+            std::shared_ptr<Answer> answer;
+            {
+                std::lock_guard lock(mutex);
+                answer = answers.at(url);
+                calls.emplace_back(endpoint, url);
+            }
+            // A held answer still comes after a cancel: the token decides.
+            try {
+                answer->gate->pass();
+            } catch (const CancellationError&) {
+            }
+            if (answer->failure) std::rethrow_exception(answer->failure);
+            return answer->variants;
+        };
+    }
+};
+
+// Counts what workers post, so that a test can wait for a discovery's answer even when
+// the answer, being stale, changes nothing.
+class CountingExecutor : public ManualExecutor {
+public:
+    void post(std::function<void()> work) override {
+        if (!isCurrentThread()) ++workerPosts;
+        ManualExecutor::post(std::move(work));
+    }
+    std::atomic<int> workerPosts = 0;
+};
+
+class ModelSourceSection : public ::testing::Test, public ModelsFixture {
+public:
+    ModelSourceSection() {
+        executor = counting;
+        model = makeAppModel();
+        model->modelSelection()->setIsConnected(true);
+        section.setDiscover(script.discover());
+        section.setModel(model.get());
+    }
+    // Runs the main thread until `answers` discoveries have answered.
+    void settle(int answers) {
+        runUntil([&] { return counting->workerPosts >= answers; });
+        executor->runUntilIdle();
+    }
+
+    std::shared_ptr<CountingExecutor> counting = std::make_shared<CountingExecutor>();
+    ScriptedDiscovery script;
+    std::unique_ptr<ModelsAppModel> model;
+    TessalModelSourceSection section;
+};
+
+TEST_F(ModelSourceSection, ALinkMustParseAndHaveAScheme) {
+    for (const char* link : {"", "   ", "huggingface.co/owner/model-GGUF", "https://exa mple.com/x.gguf"}) {
+        section.editLink(link);
+        section.discover();
+        EXPECT_EQ(section.discoveryErrorText().value_or(""), "Enter a complete model source URL.") << link;
+        EXPECT_FALSE(section.isDiscovering());
+    }
+    EXPECT_TRUE(script.calls.empty());
+
+    script.add("https://example.com/tiny-model.Q4_K_M.gguf", {file("tiny-model.Q4_K_M.gguf")});
+    section.editLink("  https://example.com/tiny-model.Q4_K_M.gguf \n");
+    EXPECT_FALSE(section.discoveryErrorText()) << "an edit clears the message";
+    section.discover();
+    settle(1);
+    ASSERT_EQ(script.calls.size(), 1u);
+    EXPECT_EQ(script.calls[0].second, "https://example.com/tiny-model.Q4_K_M.gguf") << "trimmed";
+    EXPECT_EQ(script.calls[0].first, model->builtinEngineEndpoint()) << "the built-in client's engine";
+    EXPECT_EQ(section.sourceURL(), "  https://example.com/tiny-model.Q4_K_M.gguf \n") << "the field keeps its text";
+    EXPECT_EQ(section.variants().size(), 1u);
+    EXPECT_EQ(section.importName(), "tiny-model.q4_k_m:latest");
+}
+
+TEST_F(ModelSourceSection, OnlyTheCurrentDiscoveryIsApplied) {
+    struct Row {
+        const char* name;
+        std::function<void(TessalModelSourceSection&)> interrupt;
+    };
+    const Row rows[] = {
+        {"a link edit", [](auto& section) { section.editLink("https://example.com/other.gguf"); }},
+        {"a cancel", [](auto& section) { section.cancelDiscovery(); }},
+    };
+    int calls = 0;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string link = "https://example.com/first" + std::to_string(calls) + ".gguf";
+        auto late = script.add(link, {file("late.gguf")}, true);
+        section.editLink(QString::fromStdString(link));
+        section.discover();
+        ++calls;
+        ASSERT_TRUE(section.isDiscovering());
+        row.interrupt(section);
+        EXPECT_FALSE(section.isDiscovering()) << "the progress row goes at once";
+        late->gate->open();
+        settle(calls);
+        EXPECT_TRUE(section.variants().empty());
+        EXPECT_FALSE(section.discoveryErrorText()) << "no message";
+        EXPECT_FALSE(section.isDiscovering());
+    }
+
+    // A discovery that replaced an edited one keeps its own result when the older one
+    // answers last.
+    auto older = script.add("https://example.com/older.gguf", {file("older.gguf")}, true);
+    auto newer = script.add("https://example.com/newer.gguf", {file("newer.gguf")}, true);
+    section.editLink("https://example.com/older.gguf");
+    section.discover();
+    section.editLink("https://example.com/newer.gguf");
+    section.discover();
+    calls += 2;
+    newer->gate->open();
+    runUntil([&] { return !section.isDiscovering(); });
+    older->gate->open();
+    settle(calls);
+    EXPECT_FALSE(section.discoveryErrorText());
+    ASSERT_EQ(section.variants().size(), 1u);
+    EXPECT_EQ(section.variants()[0].name, "newer.gguf");
+}
+
+TEST_F(ModelSourceSection, AFailureOrAnEmptySourceSaysSo) {
+    section.editLink("https://example.com/x.gguf");
+    auto failing = script.add("https://example.com/x.gguf", {});
+    failing->failure = std::make_exception_ptr(ModelProviderError::invalidSettings("The server said <b>no</b>."));
+    section.discover();
+    settle(1);
+    EXPECT_EQ(section.discoveryErrorText().value_or(""), "The server said <b>no</b>.");
+
+    script.add("https://example.com/x.gguf", {});
+    section.discover();
+    EXPECT_FALSE(section.discoveryErrorText()) << "a new discovery clears the message";
+    settle(2);
+    EXPECT_EQ(section.discoveryErrorText().value_or(""), "This source did not publish a supported model variant.");
+    EXPECT_TRUE(section.selectedVariantID().empty());
+}
+
+TEST_F(ModelSourceSection, ThePrecisionFilterKeepsAChoiceAndProposesItsName) {
+    script.add("https://huggingface.co/owner/model-GGUF",
+               {file("a-Q8_0.gguf", "Q8_0"), file("b-plain.gguf"), file("c-Q4_K_M.gguf", "Q4_K_M"),
+                file("d-q4_k_m.gguf", "q4_k_m"), file("e-Q4_K_M.gguf", "Q4_K_M")});
+    section.editLink("https://huggingface.co/owner/model-GGUF");
+    section.discover();
+    settle(1);
+    EXPECT_EQ(section.precisions(), (std::vector<std::string>{"Q4_K_M", "Q8_0", "q4_k_m"}));
+    EXPECT_EQ(section.precisionChoices().size(), 4) << "All available first";
+    EXPECT_EQ(section.variantCount(), 5);
+    EXPECT_EQ(section.selectedVariantID(), "https://example.com/a-Q8_0.gguf");
+
+    section.setImportName("typed:latest");
+    section.selectPrecision(1);  // Q4_K_M hides the chosen variant
+    EXPECT_EQ(section.filteredVariants().size(), 2u);
+    EXPECT_EQ(section.variantCount(), 5) << "the header counts every variant";
+    EXPECT_EQ(section.selectedVariantID(), "https://example.com/c-Q4_K_M.gguf");
+    EXPECT_EQ(section.importName(), "c-q4_k_m:latest") << "the typed name is replaced";
+
+    section.selectVariant(1);
+    EXPECT_EQ(section.selectedVariantID(), "https://example.com/e-Q4_K_M.gguf");
+    section.setImportName("mine");
+    section.selectPrecision(0);  // All available keeps a choice that is still shown
+    EXPECT_EQ(section.selectedVariantID(), "https://example.com/e-Q4_K_M.gguf");
+    EXPECT_EQ(section.importName(), "mine");
+    EXPECT_EQ(section.filteredVariants().size(), 5u) << "variants without a precision are back";
+
+    section.editLink("https://huggingface.co/owner/model-GGUF ");
+    EXPECT_TRUE(section.variants().empty());
+    EXPECT_TRUE(section.selectedVariantID().empty());
+    EXPECT_TRUE(section.selectedPrecision().empty());
+    EXPECT_TRUE(section.importName().isEmpty());
+}
+
+TEST_F(ModelSourceSection, LargeWeightsWarnButNeverBlock) {
+    const std::int64_t memory = model->physicalMemoryBytes();
+    ASSERT_GT(memory, 0);
+    const struct {
+        std::optional<std::int64_t> size;
+        bool warns;
+    } rows[] = {{memory, false}, {memory + 1, true}, {std::nullopt, false}};
+    int calls = 0;
+    for (const auto& row : rows) {
+        const std::string link = "https://example.com/big" + std::to_string(calls) + ".gguf";
+        script.add(link, {file("big.gguf", "Q4_K_M", row.size)});
+        section.editLink(QString::fromStdString(link));
+        section.discover();
+        settle(++calls);
+        EXPECT_EQ(section.exceedsMemory(), row.warns) << calls;
+        EXPECT_TRUE(section.canImport()) << calls;
+    }
+    section.setImportName("   ");
+    EXPECT_FALSE(section.canImport()) << "a file needs a name";
+}
+
+TEST_F(ModelSourceSection, TheChangeGuardHoldsDiscoveryAndImport) {
+    script.add("https://example.com/x.gguf", {file("x.gguf")});
+    section.editLink("https://example.com/x.gguf");
+    EXPECT_TRUE(section.canDiscover());
+    downloads->active = true;
+    EXPECT_FALSE(section.canDiscover());
+    section.discover();
+    EXPECT_FALSE(section.isDiscovering());
+    EXPECT_TRUE(script.calls.empty());
+    downloads->active = false;
+    section.discover();
+    settle(1);
+    EXPECT_TRUE(section.canImport());
+    model->modelSelection()->setIsConnected(false);
+    EXPECT_FALSE(section.canImport()) << "the engine must answer";
+}
+
+}  // namespace
+}  // namespace tessal::test
