@@ -15,9 +15,11 @@
 #include <QTimer>
 #include <cstdio>
 
+#include "Platform/SecretStore.h"
 #include "Platform/UserDefaults.h"
 #include "Tessal/Shell/TessalShell.h"
 #include "TessalLocalization/TessalLocalization.h"
+#include "TessalModelData/Connections/ModelCredentialStore.h"
 
 Q_IMPORT_QML_PLUGIN(TessalPlugin)
 
@@ -92,9 +94,10 @@ ShellModel::ShellModel(const std::vector<Conversation>& chats) {
         TessalAppWorkspaceDependencies{std::make_unique<TessalSidebarState>(folder / "sidebar.json"),
                                        std::make_unique<MCPConnectionsModel>(),
                                        std::make_unique<TessalScheduledTasksModel>()},
-        TessalAppModelDependencies{std::move(selectionModel), std::move(downloadsModel),
-                                   std::make_unique<TessalConnectionBalancesModel>(), nullptr,
-                                   std::make_unique<TessalLocalAuthenticationModel>(), nullptr},
+        TessalAppModelDependencies{
+            std::move(selectionModel), std::move(downloadsModel), std::make_unique<TessalConnectionBalancesModel>(),
+            std::make_shared<ModelCredentialStore>("ai.tessal.tests", std::make_shared<InMemorySecretStore>()),
+            std::make_unique<TessalLocalAuthenticationModel>(), nullptr},
         std::move(ports));
 }
 
@@ -180,6 +183,17 @@ QObject* findNamed(QObject* root, const QString& objectName) {
             if (QObject* found = findNamed(child, objectName)) return found;
     if (auto* window = qobject_cast<QQuickWindow*>(root)) return findNamed(window->contentItem(), objectName);
     return nullptr;
+}
+
+std::vector<QQuickItem*> findVisibleNamed(QQuickItem* root, const QString& objectName) {
+    std::vector<QQuickItem*> found;
+    if (!root || !root->isVisible()) return found;
+    if (root->objectName() == objectName) found.push_back(root);
+    for (QQuickItem* child : root->childItems()) {
+        auto below = findVisibleNamed(child, objectName);
+        found.insert(found.end(), below.begin(), below.end());
+    }
+    return found;
 }
 
 QString accessibleText(QObject* object, int text) {

@@ -45,6 +45,7 @@ public:
 class StandInModelSelection : public TessalModelSelectionModel {
 public:
     QString connectionLabel() const override { return label; }
+    using TessalModelSelectionModel::setBuiltinClient;
     using TessalModelSelectionModel::setModels;
     using TessalModelSelectionModel::setShownRefresh;
     void prepareActiveConnection(KeyReader, std::function<bool()>, std::function<void()> done) override {
@@ -80,7 +81,7 @@ public:
 };
 
 // An application model over the stand-ins, saving into a temporary folder, with no
-// engine to stop and waits that end at once.
+// engine to stop, waits that end at once and connection keys kept in memory.
 struct ShellModel {
     // `chats` are the saved history the model starts from.
     explicit ShellModel(const std::vector<Conversation>& chats = {});
@@ -142,6 +143,8 @@ private:
 
 // The item named `objectName` below `root` (items, popups and their contents).
 QObject* findNamed(QObject* root, const QString& objectName);
+// Every item named `objectName` below `root` that is visible, in tree order.
+std::vector<QQuickItem*> findVisibleNamed(QQuickItem* root, const QString& objectName);
 
 // The accessible text of `object` of kind `text` (QAccessible::Name, Description...).
 QString accessibleText(QObject* object, int text);

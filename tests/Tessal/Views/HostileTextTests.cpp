@@ -7,7 +7,10 @@
 #include <cstring>
 
 #include "ModelDomain/Chat/ResponseActivity.h"
+#include "ModelDomain/Providers/ModelProviderError.h"
 #include "Tessal/Support/ShellTestSupport.h"
+#include "TessalApp/Models/TessalBuiltinModelSettingsSection.h"
+#include "TessalApp/Models/TessalModelSourceSection.h"
 
 // Names from outside (a chat title, a model or server name, a file name) can carry markup,
 // an image address, mnemonics, direction overrides or simply great length. Every view is
@@ -139,6 +142,33 @@ const std::vector<HostileView>& hostileViews() {
              return QVariantMap{{"isExpanded", true}};
          }},
         {"qrc:/Tessal/qml/Models/ModelScoreLabel.qml", [](const QString&) { return QVariantMap(); }},
+        // The model manager's connections list (its removal question opened below), the
+        // import by link (a discovery and a failure run below), the custom tag, the other
+        // installed models, the built-in settings and the notices; a settings row.
+        {"qrc:/Tessal/qml/Models/ModelConnectionsView.qml", [](const QString&) { return QVariantMap(); }},
+        {"qrc:/Tessal/qml/Models/ModelSourceSection.qml", [](const QString&) { return QVariantMap(); }},
+        {"qrc:/Tessal/qml/Models/CustomModelSection.qml",
+         [](const QString& hostile) {
+             return QVariantMap{{"tag", hostile}};
+         }},
+        {"qrc:/Tessal/qml/Models/OtherInstalledModels.qml",
+         [](const QString& hostile) {
+             return QVariantMap{
+                 {"rows",
+                  QVariantList{
+                      QVariantMap{{"name", hostile}, {"details", hostile}, {"selected", false}},
+                      QVariantMap{{"name", hostile}, {"details", hostile}, {"selected", true}, {"score", 12.5}}}}};
+         }},
+        {"qrc:/Tessal/qml/Models/BuiltinModelSettingsSection.qml", [](const QString&) { return QVariantMap(); }},
+        {"qrc:/Tessal/qml/Models/ManagerNotice.qml",
+         [](const QString& hostile) {
+             return QVariantMap{{"text", hostile}, {"symbol", hostile}};
+         }},
+        {"qrc:/Tessal/qml/Models/AutomaticSelectionBlock.qml", [](const QString&) { return QVariantMap(); }},
+        {"qrc:/Tessal/qml/Settings/SettingsRow.qml",
+         [](const QString& hostile) {
+             return QVariantMap{{"title", hostile}, {"detail", hostile}};
+         }},
         {"qrc:/Tessal/qml/Sidebar/SidebarView.qml", [](const QString&) { return QVariantMap(); }},
         // The workspace's panels: a project file named and holding markup, a diff with it.
         {"qrc:/Tessal/qml/Inspector/ProjectInspector.qml",
@@ -282,8 +312,42 @@ void openMenu(QQuickWindow* window, const char* name) {
     QMetaObject::invokeMethod(menu, "open");
 }
 
+// The import by link after a discovery that found models named `hostile` and one named
+// as an image from `port`, then after a failure whose sentence holds markup.
+void discoverHostileModels(QQuickItem* item, StandInDownloads& downloads, const QString& hostile, quint16 port) {
+    auto* section = qobject_cast<TessalModelSourceSection*>(item->property("controller").value<QObject*>());
+    ASSERT_NE(section, nullptr);
+    // Discovery waits while a transfer runs.
+    const bool transfer = downloads.active;
+    downloads.setTransfer(false, downloads.tag);
+    const std::string text = hostile.toStdString();
+    ModelSourceVariant named{text, text, text, std::nullopt, text, text, 5};
+    ModelSourceVariant image{"image",      QStringLiteral("<img src=http://127.0.0.1:%1/m>").arg(port).toStdString(),
+                             std::nullopt, std::nullopt,
+                             std::nullopt, std::nullopt,
+                             std::nullopt};
+    const std::vector<std::exception_ptr> outcomes{
+        nullptr, std::make_exception_ptr(ModelProviderError::invalidSettings(
+                     "<b>Server</b> error: <img src=http://127.0.0.1:" + std::to_string(port) + "/e> " + text))};
+    for (const auto& failure : outcomes) {
+        section->setDiscover([named, image, failure](const std::string&, const std::string&) {
+            if (failure) std::rethrow_exception(failure);
+            return std::vector<ModelSourceVariant>{named, image};
+        });
+        section->editLink(QStringLiteral("https://example.com/") + hostile + QStringLiteral(".gguf"));
+        section->discover();
+        EXPECT_TRUE(processEventsUntil([section] { return !section->isDiscovering(); }));
+        EXPECT_TRUE(ViewHarness::render(*item->window()));
+        if (!failure) {
+            section->selectVariant(1);
+            EXPECT_TRUE(ViewHarness::render(*item->window()));
+        }
+    }
+    downloads.setTransfer(transfer, downloads.tag);
+}
+
 // Shows every view and window with `hostile` in every text that comes from outside.
-void showEverything(ViewHarness& views, const QString& hostile) {
+void showEverything(ViewHarness& views, StandInDownloads& downloads, const QString& hostile, quint16 port) {
     for (const auto& view : hostileViews()) {
         const QString url = QString::fromLatin1(view.url).startsWith("fixture:")
                                 ? fixture(view.url + std::strlen("fixture:"))
@@ -296,6 +360,26 @@ void showEverything(ViewHarness& views, const QString& hostile) {
         if (item->objectName() == QLatin1String("commandOutputPanel")) {
             QMetaObject::invokeMethod(item, "appendOutput",
                                       Q_ARG(QVariant, QStringLiteral("\x1b[31m$ printf\r\n\u202E") + hostile));
+            EXPECT_TRUE(ViewHarness::render(*item->window())) << view.url;
+        }
+        if (item->objectName() == QLatin1String("modelSourceSection"))
+            discoverHostileModels(item, downloads, hostile, port);
+        // The removal question of the connection named from outside.
+        if (item->objectName() == QLatin1String("modelConnectionsView")) {
+            const auto removes = findVisibleNamed(item, QStringLiteral("connectionRemove"));
+            ASSERT_FALSE(removes.empty());
+            QMetaObject::invokeMethod(removes.front(), "clicked");
+            EXPECT_TRUE(ViewHarness::render(*item->window())) << view.url;
+        }
+        // The settings fields, open and holding the text.
+        if (item->objectName() == QLatin1String("builtinModelSettings")) {
+            auto* section =
+                qobject_cast<TessalBuiltinModelSettingsSection*>(item->property("controller").value<QObject*>());
+            ASSERT_NE(section, nullptr);
+            section->setExpanded(true);
+            section->fields()->setContextTokens(hostile);
+            section->fields()->setTemperature(hostile);
+            section->apply();
             EXPECT_TRUE(ViewHarness::render(*item->window())) << view.url;
         }
         // The queued message's options menu, open.
@@ -353,14 +437,21 @@ TEST_P(HostileText, EveryViewShowsHostileNamesWithoutARequest) {
         connection.name = (hostile + QStringLiteral("<b>R&D</b>\u202E")).toStdString();
         shell.selection->replaceConfiguredProvider(nullptr, {connection});
         shell.downloads->setTransfer(true, hostile);
+        // A server's error and status sentences holding markup, under the connections.
+        shell.selection->setConnectionError(
+            QStringLiteral("<b>Server</b> said <img src=http://127.0.0.1:%1/s> ").arg(listener.port()).toStdString() +
+            hostile.toStdString());
+        shell.selection->setConnectionStatus(hostile.toStdString());
+        // The settings window opens on the model manager's page.
+        shell.model->appNavigation()->setSettingsSection(TessalAppNavigationState::SettingsSection::models);
         ScopedLocalization localization;
         ViewHarness views(*shell.model, localization.get(), refuseNetwork);
         fillSendingState(*shell.model, hostile);
         fillSidebarState(*shell.model, hostile);
-        showEverything(views, hostile);
+        showEverything(views, *shell.downloads, hostile, listener.port());
         // The same rows while searching for the hostile text.
         shell.model->sidebarState()->setSidebarSearchText(hostile.toStdString());
-        showEverything(views, hostile);
+        showEverything(views, *shell.downloads, hostile, listener.port());
         // Time for a request to arrive, were one made.
         processEventsFor(100);
     }

@@ -6,12 +6,19 @@
 #include <QQuickWindow>
 #include <QTest>
 
+#include "ModelDomain/Development/DevelopmentStep.h"
+#include "ModelDomain/Providers/ModelCatalog.h"
+#include "ModelDomain/Providers/ModelProvider.h"
+#include "ModelDomain/Providers/ModelProviderError.h"
 #include "Tessal/Support/ShellTestSupport.h"
 #include "TessalApp/Core/AppModel.h"
+#include "TessalModelData/Connections/ModelCredentialStore.h"
 
 // The model views over the stand-in model: which control and hint the engine card shows
-// in each state of the engine, the inference label at its natural width and capped, and
-// the model menu with hundreds of models, from the keyboard.
+// in each state of the engine, the inference label at its natural width and capped, the
+// model menu with hundreds of models, from the keyboard, the manager page's blocks for
+// each connection, the removal of a connection that asks first, and the settings card's
+// height.
 
 namespace tessal::test {
 namespace {
@@ -236,6 +243,174 @@ TEST_F(ModelViews, TheScoreLabelShowsPointsOrUnrated) {
     QQuickItem* unrated = load("qrc:/Tessal/qml/Models/ModelScoreLabel.qml");
     ASSERT_NE(unrated, nullptr);
     EXPECT_EQ(unrated->property("text").toString(), QStringLiteral("Unrated"));
+}
+
+// The engine as the page's own refresh finds it: the models it was given.
+class ListingProvider : public ModelProvider {
+public:
+    explicit ListingProvider(std::vector<LocalModel> models) : listed(std::move(models)) {}
+    std::vector<LocalModel> listed;
+    std::vector<LocalModel> models() override { return listed; }
+    std::string chat(const std::string&, const std::vector<ChatMessage>&, const std::optional<std::string>&,
+                     const TessalTokenHandler&) override {
+        return {};
+    }
+    LocalModel developmentModel(const std::string& model, bool, AgentEffort) override {
+        return LocalModel{model, 1, std::nullopt, std::nullopt, std::nullopt};
+    }
+    DevelopmentStep developmentStep(const std::string&, const std::vector<DevelopmentMessage>&, AgentEffort,
+                                    DevelopmentMode) override {
+        throw ModelProviderError::unsupportedTools();
+    }
+};
+
+class ManagerPage : public ModelViews {
+protected:
+    // Shown: present and visible; a block its Loader did not build counts as not shown.
+    static bool present(QQuickItem* root, const char* name) {
+        return !findVisibleNamed(root, QString::fromLatin1(name)).empty();
+    }
+    void engineLists(std::vector<LocalModel> models) {
+        shell.selection->setModels(models);
+        shell.selection->setBuiltinClient(std::make_shared<ListingProvider>(std::move(models)));
+        shell.selection->setIsConnected(true);
+    }
+    QQuickItem* loadPage(bool showsHeader) {
+        QQuickItem* page = load("qrc:/Tessal/qml/Models/ModelManagerPage.qml", {{"showsHeader", showsHeader}});
+        if (!page) return nullptr;
+        page->setSize(QSizeF(610, 2400));
+        // The page's refresh answers from the engine's list.
+        processEventsUntil([this] { return !shell.selection->isRefreshing(); });
+        EXPECT_TRUE(ViewHarness::render(*page->window()));
+        return page;
+    }
+};
+
+TEST_F(ManagerPage, ShowsTheBlocksOfTheActiveConnection) {
+    const std::string catalogue = ModelCatalog::all().front().tag();
+    const char* builtinBlocks[] = {"localEngineCard", "automaticSelectionBlock", "codingGroup",
+                                   "helperGroup",     "customModelSection",      "builtinModelSettings"};
+    // Every installed model has its card: no list of other models, not even empty.
+    engineLists({LocalModel{catalogue, 1, std::nullopt, std::nullopt, std::nullopt}});
+    QQuickItem* page = loadPage(true);
+    ASSERT_NE(page, nullptr);
+    for (const char* block : builtinBlocks) EXPECT_TRUE(present(page, block)) << block;
+    EXPECT_FALSE(present(page, "otherInstalledModels"));
+    for (const char* block : {"modelConnectionsView", "memoryExplanation", "modelManagerFooter", "modelSourceSection"})
+        EXPECT_TRUE(present(page, block)) << block;
+    EXPECT_FALSE(present(page, "activityNotice"));
+
+    engineLists({LocalModel{catalogue, 1, std::nullopt, std::nullopt, std::nullopt},
+                 LocalModel{"mine:7b", 1, "7B", "Q4_K_M", std::nullopt}});
+    page = loadPage(false);
+    ASSERT_NE(page, nullptr);
+    EXPECT_TRUE(present(page, "otherInstalledModels"));
+    EXPECT_FALSE(present(page, "modelManagerFooter"));
+    EXPECT_FALSE(present(page, "modelManagerTitle"));
+
+    // A saved connection: the list, the notices, the error row and the note only.
+    ModelConnectionProfile remote;
+    remote.id = Uuid::random();
+    remote.name = "Lab";
+    remote.endpoint = "https://api.example.com/v1";
+    remote.selectedModel = "gpt-x";
+    shell.selection->replaceConfiguredProvider(std::make_shared<ListingProvider>(std::vector<LocalModel>{}), {remote});
+    shell.selection->activate({remote.id, nullptr, "gpt-x", false});
+    page = loadPage(true);
+    ASSERT_NE(page, nullptr);
+    for (const char* block : builtinBlocks) EXPECT_FALSE(present(page, block)) << block;
+    EXPECT_FALSE(present(page, "otherInstalledModels"));
+    EXPECT_TRUE(present(page, "modelConnectionsView"));
+    EXPECT_TRUE(present(page, "memoryExplanation"));
+    EXPECT_TRUE(present(page, "chooseLocalHint"));
+}
+
+TEST_F(ManagerPage, RemoveAsksFirst) {
+    ModelConnectionProfile saved;
+    saved.id = Uuid::random();
+    saved.name = "Lab";
+    saved.endpoint = "https://api.example.com/v1";
+    saved.selectedModel = "gpt-x";
+    shell.selection->replaceConfiguredProvider(nullptr, {saved});
+    QQuickItem* view = load("qrc:/Tessal/qml/Models/ModelConnectionsView.qml");
+    ASSERT_NE(view, nullptr);
+    view->setWidth(610);
+    QQuickWindow* window = view->window();
+    window->requestActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    QObject* dialog = findNamed(view, QStringLiteral("removeConnectionDialog"));
+    ASSERT_NE(dialog, nullptr);
+    // The built-in row has no trailing actions: the one visible Remove is the saved row's.
+    const auto removes = findVisibleNamed(view, QStringLiteral("connectionRemove"));
+    ASSERT_EQ(removes.size(), 1u);
+    QQuickItem* remove = removes.front();
+    EXPECT_EQ(accessibleText(remove, QAccessible::Name), QStringLiteral("Remove Lab"));
+
+    // Escape cancels; Cancel has the focus, so Space cancels too.
+    for (const Qt::Key key : {Qt::Key_Escape, Qt::Key_Space}) {
+        QMetaObject::invokeMethod(remove, "clicked");
+        ASSERT_TRUE(processEventsUntil([dialog] { return dialog->property("opened").toBool(); }));
+        ASSERT_TRUE(ViewHarness::render(*window));
+        auto* question = findNamed(dialog, QStringLiteral("removeConnectionQuestion"));
+        ASSERT_NE(question, nullptr);
+        EXPECT_EQ(question->property("text").toString(), QStringLiteral("Remove Lab?"));
+        auto* cancel = qobject_cast<QQuickItem*>(findNamed(dialog, QStringLiteral("removeConnectionCancel")));
+        ASSERT_NE(cancel, nullptr);
+        EXPECT_TRUE(cancel->hasActiveFocus());
+        QTest::keyClick(window, key);
+        EXPECT_TRUE(processEventsUntil([dialog] { return !dialog->property("visible").toBool(); }));
+        EXPECT_EQ(shell.selection->connectionProfiles().size(), 1u);
+        EXPECT_FALSE(shell.selection->connectionOperationInProgress());
+    }
+
+    QMetaObject::invokeMethod(remove, "clicked");
+    ASSERT_TRUE(processEventsUntil([dialog] { return dialog->property("opened").toBool(); }));
+    auto* confirm = findNamed(dialog, QStringLiteral("removeConnectionConfirm"));
+    ASSERT_NE(confirm, nullptr);
+    QMetaObject::invokeMethod(confirm, "clicked");
+    EXPECT_TRUE(processEventsUntil([this] { return shell.selection->connectionProfiles().empty(); }));
+    EXPECT_TRUE(processEventsUntil([this] { return !shell.selection->connectionOperationInProgress(); }));
+    EXPECT_EQ(shell.selection->connectionStatus().value_or(""), "Removed model connection.");
+}
+
+TEST_F(ModelViews, ASettingsCardIsAsHighAsItsRowsAndSeparators) {
+    const QString fixture =
+        QUrl::fromLocalFile(QString::fromStdString((fixturesDirectory() / "qml" / "SettingsCardFixture.qml").string()))
+            .toString();
+    QQuickItem* root = load(fixture.toUtf8().constData());
+    ASSERT_NE(root, nullptr);
+    auto* card = qobject_cast<QQuickItem*>(findNamed(root, QStringLiteral("fixtureCard")));
+    ASSERT_NE(card, nullptr);
+    qreal rows = 0;
+    int separators = 0;
+    std::vector<QQuickItem*> rowItems;
+    for (QQuickItem* child : card->childItems().front()->childItems()) {
+        if (child->objectName() == QLatin1String("settingsSeparator")) {
+            ++separators;
+            EXPECT_EQ(child->height(), 1);
+        } else {
+            rows += child->height();
+            rowItems.push_back(child);
+        }
+    }
+    EXPECT_EQ(separators, 2);
+    ASSERT_EQ(rowItems.size(), 3u);
+    EXPECT_EQ(card->height(), rows + separators);
+
+    // The long explanation makes its row taller; the control stays centred and whole.
+    auto* button = qobject_cast<QQuickItem*>(findNamed(root, QStringLiteral("rowButton")));
+    ASSERT_NE(button, nullptr);
+    EXPECT_GT(rowItems[0]->height(), rowItems[1]->height());
+    const QRectF buttonRect = button->mapRectToItem(rowItems[0], QRectF(0, 0, button->width(), button->height()));
+    EXPECT_NEAR(buttonRect.center().y(), rowItems[0]->height() / 2, 1.0);
+    EXPECT_EQ(button->width(), button->implicitWidth());
+    for (const char* name : {"rowButton", "rowSwitch", "rowMenu"}) {
+        QObject* control = findNamed(root, QString::fromLatin1(name));
+        ASSERT_NE(control, nullptr) << name;
+        EXPECT_EQ(control->property("font").value<QFont>().pixelSize(), 12) << name;
+    }
+    EXPECT_EQ(accessibleText(findNamed(root, QStringLiteral("rowSwitch")), QAccessible::Name),
+              QStringLiteral("Queue follow-up messages"));
 }
 
 }  // namespace

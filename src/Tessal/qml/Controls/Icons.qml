@@ -65,7 +65,14 @@ QtObject {
         "chevron.left.forwardslash.chevron.right": "\ue86f", // code
         "photo": "\ue410", // photo
         "trash": "\ue92e", // delete_outline
-        "arrow.counterclockwise": "\uf053" // restart_alt
+        "arrow.counterclockwise": "\uf053", // restart_alt
+        "pause.circle": "\ue1a2", // pause_circle
+        "arrow.down.circle": "\uf181", // arrow_circle_down
+        "desktopcomputer": "\ue30a", // computer
+        "network": "\ue894", // language
+        "sparkles": "\ue65f", // auto_awesome
+        "cube.transparent": "\ue9fe", // view_in_ar
+        "checkmark.circle.fill": "\ue86c" // check_circle
     })
 
     readonly property FontLoader loader: FontLoader {

@@ -49,23 +49,12 @@ Rectangle {
                     color: AppPalette.muted
                 }
             }
-            Rectangle {
-                visible: (cardView.card.badge || "").length > 0
+            ModelBadge {
+                visible: text.length > 0
                 Layout.alignment: Qt.AlignTop
-                readonly property color tint: cardView.card.badgeKind === "warning" ? AppPalette.warning
-                                              : cardView.card.badgeKind === "muted" ? AppPalette.muted : AppPalette.accent
-                implicitWidth: badgeText.implicitWidth + 14
-                implicitHeight: badgeText.implicitHeight + 10
-                radius: 4
-                color: Qt.rgba(tint.r, tint.g, tint.b, 0.09)
-                SafeLabel {
-                    id: badgeText
-                    anchors.centerIn: parent
-                    text: cardView.card.badge || ""
-                    font.pixelSize: 8
-                    font.weight: Font.DemiBold
-                    color: parent.tint
-                }
+                text: cardView.card.badge || ""
+                tint: cardView.card.badgeKind === "warning" ? AppPalette.warning
+                      : cardView.card.badgeKind === "muted" ? AppPalette.muted : AppPalette.accent
             }
         }
         RowLayout {

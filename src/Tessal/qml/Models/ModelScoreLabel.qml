@@ -18,10 +18,14 @@ SafeLabel {
     HoverHandler {
         id: hover
     }
-    SafeToolTip {
-        visible: hover.hovered
-        text: Texts.get("modelRankingBasis",
-                        "A local ranking for coding, using Tessal’s catalog, tools, model size, effort, and your model preference. Auto prefers higher points. These scores are not benchmark results.")
+    // Built only while hovered: a list of models holds many of these labels.
+    Loader {
+        active: hover.hovered
+        sourceComponent: SafeToolTip {
+            visible: true
+            text: Texts.get("modelRankingBasis",
+                            "A local ranking for coding, using Tessal’s catalog, tools, model size, effort, and your model preference. Auto prefers higher points. These scores are not benchmark results.")
+        }
     }
     Accessible.description: Texts.get("modelRankingBasis",
                                        "A local ranking for coding, using Tessal’s catalog, tools, model size, effort, and your model preference. Auto prefers higher points. These scores are not benchmark results.")

@@ -5,8 +5,8 @@ import QtQuick.Window
 import Tessal
 
 // The model manager as a sheet of the main window: a window of 660 by 690 kept above it
-// (its transient parent), with the manager's header and the local engine's card. Escape
-// and the close button close it; closing it in any way calls `dismissed`. Work it started
+// (its transient parent) with the whole page, header and footer included. Escape and
+// the close button close it; closing it in any way calls `dismissed`. Work it started
 // goes on. Not window-modal: such a window stayed unpainted on the test desktop.
 ApplicationWindow {
     id: sheet
@@ -35,25 +35,17 @@ ApplicationWindow {
 
     Shortcut {
         sequence: StandardKey.Cancel
+        // A question on the page takes Escape for itself.
+        enabled: !(content.item && content.item.asking)
         onActivated: sheet.close()
     }
 
-    Flickable {
+    Loader {
+        id: content
         anchors.fill: parent
-        contentWidth: width
-        contentHeight: content.implicitHeight + 56
-        boundsBehavior: Flickable.StopAtBounds
-        clip: true
-
-        Loader {
-            id: content
-            x: 28
-            y: 28
-            width: parent.width - 56
-            active: sheet.visible
-            sourceComponent: ModelManagerPage {
-                onCloseRequested: sheet.close()
-            }
+        active: sheet.visible
+        sourceComponent: ModelManagerPage {
+            onCloseRequested: sheet.close()
         }
     }
 }

@@ -290,14 +290,13 @@ Rectangle {
     }
     Component {
         id: modelsPage
-        Flickable {
-            contentHeight: managerPage.implicitHeight + 44
-            boundsBehavior: Flickable.StopAtBounds
-            clip: true
+        // The page scrolls itself, inside 44 pixels at the sides and the bottom.
+        Item {
             ModelManagerPage {
-                id: managerPage
-                x: 44
-                width: parent.width - 88
+                anchors.fill: parent
+                anchors.leftMargin: 44
+                anchors.rightMargin: 44
+                anchors.bottomMargin: 44
                 showsHeader: false
             }
         }

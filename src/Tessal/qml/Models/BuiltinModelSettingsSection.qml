@@ -1,0 +1,105 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Layouts
+import Tessal
+
+// "Local model settings": a closed disclosure at first, holding the generation settings
+// for models on this computer, the message of a failed save, "Use defaults" (empties
+// every field and saves at once) and "Apply settings". The buttons wait while models
+// cannot change; the fields stay editable. The state is BuiltinModelSettingsController's.
+Rectangle {
+    id: section
+
+    readonly property alias controller: controller
+
+    objectName: "builtinModelSettings"
+    implicitHeight: column.implicitHeight + 32
+    radius: 10
+    color: AppPalette.surface
+
+    BuiltinModelSettingsController {
+        id: controller
+        model: App.model
+    }
+
+    ColumnLayout {
+        id: column
+        x: 16
+        y: 16
+        width: section.width - 32
+        spacing: 13
+
+        AbstractButton {
+            id: disclosure
+            objectName: "builtinSettingsDisclosure"
+            Layout.fillWidth: true
+            focusPolicy: Qt.StrongFocus
+            text: Texts.get("appSettingsLocalModelSettings", "Local model settings")
+            checkable: true
+            checked: controller.expanded
+            onToggled: controller.expanded = checked
+            padding: 0
+            contentItem: RowLayout {
+                spacing: 6
+                IconGlyph {
+                    symbol: controller.expanded ? "chevron.down" : "chevron.right"
+                    font.pixelSize: 14
+                    color: AppPalette.muted
+                }
+                Text {
+                    Layout.fillWidth: true
+                    text: disclosure.text
+                    textFormat: Text.PlainText
+                    color: AppPalette.text
+                    font.pixelSize: 12
+                    font.weight: Font.Medium
+                    Accessible.ignored: true
+                }
+            }
+            background: Rectangle {
+                radius: 4
+                color: "transparent"
+                border.width: disclosure.visualFocus ? 2 : 0
+                border.color: AppPalette.controlAccent
+            }
+            Accessible.role: Accessible.Button
+            Accessible.name: text
+            Accessible.description: controller.expanded ? Texts.get("appActivityExpanded", "expanded")
+                                                        : Texts.get("appActivityCollapsed", "collapsed")
+            Accessible.onPressAction: toggle(), toggled()
+        }
+        ModelSettingsFields {
+            Layout.fillWidth: true
+            visible: controller.expanded
+            fields: controller.fields
+        }
+        SafeSelectableText {
+            objectName: "builtinSettingsError"
+            Layout.fillWidth: true
+            visible: controller.expanded && controller.error.length > 0
+            text: controller.error
+            font.pixelSize: 10
+            color: AppPalette.warning
+        }
+        RowLayout {
+            Layout.fillWidth: true
+            visible: controller.expanded
+            enabled: controller.canApply
+            QuietButton {
+                objectName: "builtinSettingsDefaults"
+                text: Texts.get("appSettingsUseDefaults", "Use defaults")
+                foreground: AppPalette.muted
+                font.pixelSize: 12
+                onClicked: controller.useDefaults()
+            }
+            Item {
+                Layout.fillWidth: true
+            }
+            AccentButton {
+                objectName: "builtinSettingsApply"
+                text: Texts.get("appSettingsApply", "Apply settings")
+                onClicked: controller.apply()
+            }
+        }
+    }
+}

@@ -1,0 +1,175 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Layouts
+import Tessal
+
+// The connections list at the top of the model manager: the presets and "Add server
+// URL", the built-in engine and every saved connection in stored order (the active one
+// checked), the progress and message lines of connection operations, the active
+// model's features, the import by link and, while the built-in engine is active, its
+// settings. Removing a connection asks first: it deletes the profile and its key for
+// good. The editor opens through AppModel.openConnectionEditor and editConnection.
+ColumnLayout {
+    id: view
+
+    readonly property var model: App.model
+    readonly property var selection: model ? model.modelSelection : null
+    readonly property bool canChange: model !== null && model.canChangeConnection
+    // A question is open (Escape belongs to it).
+    readonly property bool asking: removeDialog.visible
+    readonly property var rows: model ? (model.revision, App.localization ? App.localization.revision : 0,
+                                         model.connectionRows())
+                                      : []
+
+    objectName: "modelConnectionsView"
+    spacing: 18
+
+    RowLayout {
+        Layout.fillWidth: true
+        spacing: 4
+        Eyebrow {
+            label: Texts.get("appSettingsConnections", "Connections")
+            Accessible.role: Accessible.Heading
+        }
+        Item {
+            Layout.fillWidth: true
+        }
+        QuietButton {
+            objectName: "addDeepSeek"
+            text: Texts.get("appSettingsAddDeepSeek", "Add DeepSeek")
+            font.pixelSize: 11
+            foreground: AppPalette.muted
+            enabled: view.canChange
+            onClicked: view.model.openConnectionEditor("deepSeek")
+        }
+        QuietButton {
+            objectName: "addClaude"
+            text: Texts.get("appSettingsAddClaude", "Add Claude")
+            font.pixelSize: 11
+            foreground: AppPalette.muted
+            enabled: view.canChange
+            onClicked: view.model.openConnectionEditor("claude")
+        }
+        QuietButton {
+            objectName: "addOpenAI"
+            text: Texts.get("appSettingsAddOpenAI", "Add OpenAI")
+            font.pixelSize: 11
+            foreground: AppPalette.muted
+            enabled: view.canChange
+            onClicked: view.model.openConnectionEditor("openAI")
+        }
+        IconButton {
+            objectName: "addServer"
+            symbol: "plus"
+            title: Texts.get("appSettingsAddServer", "Add server URL")
+            toolTipText: title
+            foreground: AppPalette.muted
+            enabled: view.canChange
+            onClicked: view.model.openConnectionEditor("server")
+        }
+    }
+
+    // The built-in engine, then the saved connections, a rule between two rows.
+    Rectangle {
+        objectName: "connectionList"
+        Layout.fillWidth: true
+        implicitHeight: list.implicitHeight
+        radius: 10
+        color: AppPalette.surface
+        Accessible.role: Accessible.List
+        Accessible.name: Texts.get("appSettingsConnections", "Connections")
+
+        ColumnLayout {
+            id: list
+            width: parent.width
+            spacing: 0
+            Repeater {
+                model: view.rows
+                delegate: ColumnLayout {
+                    id: entry
+                    required property var modelData
+                    required property int index
+                    Layout.fillWidth: true
+                    spacing: 0
+                    Rectangle {
+                        visible: entry.index > 0
+                        Layout.fillWidth: true
+                        implicitHeight: 1
+                        color: AppPalette.border
+                    }
+                    ConnectionRow {
+                        Layout.fillWidth: true
+                        Layout.margins: 14
+                        row: entry.modelData
+                        canChange: view.canChange
+                        onActivate: id => view.model.activateConnectionFromView(id)
+                        onBilling: view.model.openBilling()
+                        onEdit: id => view.model.editConnection(id)
+                        onRemove: (id, name) => removeDialog.ask(id, name)
+                    }
+                }
+            }
+        }
+    }
+
+    // The credential backup's row goes here with the balances.
+
+    RowLayout {
+        objectName: "connectionProgress"
+        visible: view.selection !== null && view.selection.connectionOperationInProgress
+        spacing: 8
+        BusyIndicator {
+            running: parent.visible
+            Layout.preferredWidth: 14
+            Layout.preferredHeight: 14
+            Accessible.name: Texts.get("appSettingsCheckingConnection", "Checking model connection…")
+        }
+        SafeLabel {
+            text: Texts.get("appSettingsCheckingConnection", "Checking model connection…")
+            font.pixelSize: 10
+            color: AppPalette.muted
+        }
+    }
+    RowLayout {
+        objectName: "connectionMessage"
+        Layout.fillWidth: true
+        readonly property string error: view.selection ? view.selection.connectionError : ""
+        readonly property string status: view.selection ? view.selection.connectionStatus : ""
+        visible: error.length > 0 || status.length > 0
+        spacing: 6
+        IconGlyph {
+            Layout.alignment: Qt.AlignTop
+            visible: parent.error.length > 0
+            symbol: "exclamationmark.circle"
+            font.pixelSize: 12
+            color: AppPalette.warning
+        }
+        SafeSelectableText {
+            objectName: "connectionMessageText"
+            Layout.fillWidth: true
+            text: parent.error.length > 0 ? parent.error : parent.status
+            font.pixelSize: parent.error.length > 0 ? 11 : 10
+            color: parent.error.length > 0 ? AppPalette.warning : AppPalette.muted
+        }
+    }
+    ModelFeatureNotice {
+        Layout.fillWidth: true
+        notice: view.model ? (view.model.revision, App.localization ? App.localization.revision : 0,
+                              view.model.featureNotice()) : ({rows: []})
+    }
+    ModelSourceSection {
+        Layout.fillWidth: true
+    }
+    Loader {
+        objectName: "builtinSettingsSlot"
+        Layout.fillWidth: true
+        active: view.selection !== null && view.selection.isBuiltinConnection
+        visible: active
+        sourceComponent: BuiltinModelSettingsSection {}
+    }
+
+    RemoveConnectionDialog {
+        id: removeDialog
+        onConfirmed: id => view.model.deleteConnectionFromView(id)
+    }
+}

@@ -1,0 +1,72 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Layouts
+import Tessal
+
+// One settings row (the spec's TessalSettingsRow): the title over its one-sentence
+// explanation on the left, wrapping as far as it needs, and a compact control at the
+// right, centred against the text and never squeezed. 16 pixels above and below. The
+// control is the row's child; it takes the 12-pixel detail font unless it sets its own.
+// A switch's label is the row's title, hidden but kept as its accessible name.
+Item {
+    id: row
+
+    property string title
+    property string detail
+    default property alias control: controlSlot.data
+
+    objectName: "settingsRow"
+    Layout.fillWidth: true
+    implicitWidth: layout.implicitWidth
+    implicitHeight: layout.implicitHeight + 32
+
+    Accessible.role: Accessible.Grouping
+    Accessible.name: title
+
+    RowLayout {
+        id: layout
+        x: 0
+        y: 16
+        width: row.width
+        spacing: 24
+
+        ColumnLayout {
+            Layout.fillWidth: true
+            Layout.alignment: Qt.AlignVCenter
+            spacing: 4
+            SafeLabel {
+                objectName: "settingsRowTitle"
+                Layout.fillWidth: true
+                text: row.title
+                wrapMode: Text.Wrap
+                font: SettingsStyle.body
+                color: AppPalette.text
+            }
+            SafeLabel {
+                objectName: "settingsRowDetail"
+                Layout.fillWidth: true
+                visible: text.length > 0
+                text: row.detail
+                wrapMode: Text.Wrap
+                font: SettingsStyle.detail
+                color: AppPalette.muted
+            }
+        }
+        Item {
+            id: controlSlot
+            objectName: "settingsRowControl"
+            Layout.alignment: Qt.AlignVCenter
+            implicitWidth: childrenRect.width
+            implicitHeight: childrenRect.height
+            // A control that kept the controls' 13-pixel default takes the detail font;
+            // one that chose its own size keeps it.
+            onChildrenChanged: {
+                for (let i = 0; i < children.length; ++i) {
+                    const child = children[i]
+                    if (child.font !== undefined && child.font.pixelSize === 13)
+                        child.font = SettingsStyle.detail
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,15 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Tessal
+
+// The switch of a settings row: `text` is the row's title, not shown (the row shows
+// it) but kept as the switch's accessible name; a screen reader's Press toggles it.
+Switch {
+    id: control
+
+    display: AbstractButton.IconOnly
+    font: SettingsStyle.detail
+    focusPolicy: Qt.StrongFocus
+    Accessible.name: text
+    Accessible.onPressAction: if (enabled) toggle()
+}
