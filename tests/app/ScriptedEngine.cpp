@@ -1,5 +1,6 @@
 // The local engine as the real-window tests see it: a scripted Ollama on 127.0.0.1 that
-// lists one small model, describes it and streams a short reply token by token. Run by
+// lists one small model, describes it and streams a short reply token by token; it also
+// pulls (see /api/pull below) and imports a GGUF file (/api/blobs, /api/create). Run by
 // tests/app/run-app-test inside the tests' network namespace; the model tests use
 // support/OllamaScriptedEngine.h in-process instead.
 //
@@ -444,6 +445,27 @@ int main(int argc, char** argv) {
                 }
                 return sink.write(line.data(), line.size());
             });
+    });
+
+    // An import: the blob upload is taken as it comes, then the create streams its
+    // stages and "success", after which the model is listed as installed (":latest"
+    // added to a name without a tag, as the engine does).
+    engine.route("POST", "/api/blobs/sha256:[0-9a-f]{64}",
+                 [](const httplib::Request&, httplib::Response& response) { response.status = 201; });
+    engine.route("POST", "/api/create", [&options](const httplib::Request& request, httplib::Response& response) {
+        json body = json::parse(request.body, nullptr, false);
+        std::string model = body.is_object() ? body.value("model", "") : "";
+        if (model.empty() || !body.contains("files")) {
+            response.status = 400;
+            response.set_content(errorBody("no model or files").dump(), "application/json");
+            return;
+        }
+        if (model.find(':') == std::string::npos) model += ":latest";
+        std::string lines;
+        for (const char* status : {"parsing GGUF", "using existing layer", "writing manifest", "success"})
+            lines += json{{"status", status}}.dump() + "\n";
+        if (!options.modelsFile.empty()) std::ofstream(options.modelsFile, std::ios::app) << model << "\n";
+        response.set_content(lines, "application/x-ndjson");
     });
 
     if (!engine.start(options.port)) {

@@ -616,7 +616,8 @@ public:
     // The manager's catalogue cards and progress rows (Models/AppModelModelCards.cpp):
     // [{tag, title, summary, memoryNote, badge, badgeKind, sizeText, contextText, name,
     // state ("inUse", "use", "paused", "download", "downloading"), enabled, forChat,
-    // installedName, manualOnly, selected}], coding entries first.
+    // installedName, manualOnly, selected, sizeSymbol, quantization and score (installed
+    // only)}], coding entries first.
     Q_INVOKABLE QVariantList catalogueCards() const;
     // {status, hasFraction, fraction, percentText, bytesText, isImport} of `tag`.
     Q_INVOKABLE QVariantMap downloadProgressOf(const QString& tag) const;
@@ -673,6 +674,8 @@ public:
     // "Auto score: 82.0" for a number, "Unrated" for anything else.
     Q_INVOKABLE QString modelScoreLabel(const QVariant& score) const;
     Q_INVOKABLE void openEngineDownloadPage();
+    // Opens a catalogue model's page (https only) in the desktop's browser.
+    Q_INVOKABLE void openModelDetails(const QString& tag);
     // The body the periodic refresh runs; public for the tests of its blockers.
     void runPeriodicModelRefresh(std::function<void()> done);
     // Composer inputs that the composer model will own; until then Agent, Auto and

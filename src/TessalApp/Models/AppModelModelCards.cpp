@@ -57,13 +57,14 @@ QVariantList AppModel::catalogueCards() const {
     const auto& downloads = *modelDownloads_;
     const std::string language = interfaceLanguage();
     const bool canDownload = selection.isConnected() && !downloads.hasActiveTransfer() && canManageModelSelection();
+    const auto ranking = modelRanking();
     QVariantList coding, helpers;
     for (const auto& entry : ModelCatalog::all()) {
         const auto installed = selection.installedModel(entry);
         const bool selected = installed && selection.isSelectedModel(installed->name);
         const bool helper = entry.role() == ModelRole::helper;
         const bool manualOnly = !helper && !entry.isAutomaticCodingCandidate();
-        const bool downloading = downloads.active() && downloads.active()->tag == entry.tag();
+        const bool downloading = downloads.hasActiveTransfer() && downloads.activeTag().toStdString() == entry.tag();
         const bool paused = downloads.pausedTags().contains(entry.tag());
 
         QString badge, badgeKind;
@@ -116,7 +117,12 @@ QVariantList AppModel::catalogueCards() const {
             {"forChat", helper},
             {"manualOnly", manualOnly},
             {"selected", selected},
+            {"sizeSymbol", installed ? QStringLiteral("internaldrive") : QStringLiteral("arrow.down.circle")},
         };
+        if (installed && installed->quantization)
+            card["quantization"] = QString::fromStdString(*installed->quantization);
+        if (installed)
+            if (const auto score = ranking.score(installed->name)) card["score"] = *score;
         (helper ? helpers : coding).append(card);
     }
     return coding + helpers;

@@ -211,4 +211,12 @@ void AppModel::openEngineDownloadPage() {
     if (page.scheme() == QLatin1String("https")) QDesktopServices::openUrl(page);
 }
 
+void AppModel::openModelDetails(const QString& tag) {
+    // The catalogue's own address, never one a view hands in.
+    const auto entry = ModelCatalog::descriptor(tag.toStdString());
+    if (!entry || entry->tag() != tag.toStdString()) return;
+    const QUrl page(QString::fromStdString(entry->documentationURL()));
+    if (page.scheme() == QLatin1String("https")) QDesktopServices::openUrl(page);
+}
+
 }  // namespace tessal

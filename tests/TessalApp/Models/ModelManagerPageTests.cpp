@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "ModelDomain/Providers/ModelCatalog.h"
 #include "TessalApp/Models/ModelTestSupport.h"
 #include "TessalApp/Models/TessalCustomModelPresentation.h"
@@ -185,6 +187,126 @@ TEST_F(ManagerPageNotices, TheFooterNamesTheBuiltInEngine) {
     EXPECT_EQ(page().value("footerLabel").toString(), "Local inference");
     EXPECT_EQ(page().value("footerSymbol").toString(), "desktopcomputer");
     EXPECT_EQ(page().value("footerName").toString(), "On this computer");
+}
+
+// The catalogue cards by their tag.
+std::map<std::string, QVariantMap> cardsByTag(const AppModel& model) {
+    std::map<std::string, QVariantMap> cards;
+    for (const auto& card : model.catalogueCards()) {
+        const auto map = card.toMap();
+        cards[map.value("tag").toString().toStdString()] = map;
+    }
+    return cards;
+}
+
+TEST_F(ManagerPageNotices, CardsShowTheirStateBadgeAndSizes) {
+    auto& selection = *model->modelSelection();
+    const std::vector<LocalModel> installed{
+        LocalModel{"qwen3-coder:30b", 18'000'000'000, "30B", "Q4_K_M", std::nullopt},
+        LocalModel{"library/qwen3.8:27b", 17'000'000'000, "27B", std::nullopt, std::nullopt}, named("qwen3:4b")};
+    builtin->listed = installed;
+    model->refreshModels(true, [] {});
+    runUntil([&] { return selection.models().size() == installed.size(); });
+
+    const struct {
+        const char* name;
+        bool automatic;
+        const char* selected;
+        bool transfer;
+        std::map<std::string, std::pair<std::string, std::string>> stateAndBadge;
+    } rows[] = {
+        {"Auto on",
+         true,
+         "",
+         false,
+         {{"qwen3-coder:30b", {"use", ""}},
+          {"qwen3.8:27b", {"use", "Recommended to try"}},
+          {"qwen3-coder-next:q4_K_M", {"download", "Manual only"}},
+          {"qwen3:4b", {"use", "Chat helper"}}}},
+        {"a manual choice",
+         false,
+         "qwen3-coder:30b",
+         false,
+         {{"qwen3-coder:30b", {"inUse", "Selected"}}, {"qwen3.8:27b", {"use", "Recommended to try"}}}},
+        {"the recommended model chosen by another name",
+         false,
+         "library/qwen3.8:27b",
+         false,
+         {{"qwen3.8:27b", {"inUse", "Selected"}}, {"qwen3-coder:30b", {"use", ""}}}},
+        {"the helper chosen", false, "qwen3:4b", true, {{"qwen3:4b", {"inUse", "Selected"}}}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        selection.setAutomaticModelSelection(row.automatic);
+        if (*row.selected) selection.setSelectedModel(row.selected);
+        downloads->active = row.transfer;
+        const auto cards = cardsByTag(*model);
+        ASSERT_EQ(cards.size(), ModelCatalog::all().size());
+        for (const auto& [tag, expected] : row.stateAndBadge) {
+            const auto& card = cards.at(tag);
+            EXPECT_EQ(card.value("state").toString().toStdString(), expected.first) << tag;
+            EXPECT_EQ(card.value("badge").toString().toStdString(), expected.second) << tag;
+        }
+        // Download waits for the transfer; "Use model" does not.
+        EXPECT_EQ(cards.at("qwen3-coder-next:q4_K_M").value("enabled").toBool(), !row.transfer);
+    }
+    downloads->active = false;
+    const auto cards = cardsByTag(*model);
+    const auto& coder = cards.at("qwen3-coder:30b");
+    EXPECT_EQ(coder.value("sizeText").toString(), "18 GB on disk");
+    EXPECT_EQ(coder.value("sizeSymbol").toString(), "internaldrive");
+    EXPECT_EQ(coder.value("quantization").toString(), "Q4_K_M");
+    EXPECT_EQ(coder.value("contextText").toString(), "32K suggested context");
+    EXPECT_EQ(cards.at("qwen3.8:27b").value("name").toString(), "library/qwen3.8:27b") << "the installed name";
+    const auto& next = cards.at("qwen3-coder-next:q4_K_M");
+    EXPECT_EQ(next.value("sizeText").toString(), "~52 GB download");
+    EXPECT_EQ(next.value("sizeSymbol").toString(), "arrow.down.circle");
+    EXPECT_EQ(next.value("contextText").toString(), "8K suggested context");
+    EXPECT_EQ(cards.at("qwen3:4b").value("sizeText").toString(), "1 byte on disk");
+    EXPECT_FALSE(next.contains("quantization"));
+    // Coding cards first, in catalogue order, then the helper.
+    const auto list = model->catalogueCards();
+    EXPECT_EQ(list.back().toMap().value("tag").toString(), "qwen3:4b");
+    EXPECT_TRUE(list.back().toMap().value("forChat").toBool());
+}
+
+TEST_F(ManagerPageNotices, APageRefreshEndsWithThePageThatStartedIt) {
+    auto& selection = *model->modelSelection();
+    builtin->listed = {named("mine:7b")};
+    builtin->hold();
+    const int ticket = model->startPageRefresh();
+    EXPECT_TRUE(selection.isRefreshing());
+    EXPECT_EQ(model->startPageRefresh(), ticket + 1) << "a second page asks on its own";
+    // The page goes before the engine answers: the answer changes nothing.
+    model->cancelPageRefresh(ticket);
+    model->cancelPageRefresh(ticket + 1);
+    builtin->release();
+    runUntil([&] { return !selection.isRefreshing(); });
+    executor->runUntilIdle();
+    EXPECT_TRUE(selection.models().empty());
+
+    // A page that stays gets its list, quietly: the status line is left alone.
+    model->setStatusMessage("before");
+    model->startPageRefresh();
+    runUntil([&] { return selection.models().size() == 1; });
+    EXPECT_EQ(model->statusMessage().value_or(""), "before");
+}
+
+TEST_F(ManagerPageNotices, BillingClosesTheSheetAndOpensTheBillingPage) {
+    auto& navigation = *model->appNavigation();
+    navigation.setShowSetup(true);
+    model->openBilling();
+    EXPECT_FALSE(navigation.showSetup());
+    EXPECT_EQ(navigation.settingsSection(), TessalAppNavigationState::SettingsSection::billing);
+    EXPECT_EQ(navigation.destination(), TessalAppNavigationState::Destination::settings);
+
+    std::vector<std::pair<QString, QString>> requests;
+    QObject::connect(model.get(), &AppModel::connectionEditorRequested,
+                     [&](const QString& kind, const QString& id) { requests.emplace_back(kind, id); });
+    model->openConnectionEditor("claude");
+    model->editConnection("6F9619FF-8B86-D011-B42D-00C04FC964FF");
+    EXPECT_EQ(requests,
+              (std::vector<std::pair<QString, QString>>{{"claude", ""}, {"", "6F9619FF-8B86-D011-B42D-00C04FC964FF"}}));
 }
 
 }  // namespace

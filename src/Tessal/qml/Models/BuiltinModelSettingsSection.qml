@@ -68,37 +68,45 @@ Rectangle {
                                                         : Texts.get("appActivityCollapsed", "collapsed")
             Accessible.onPressAction: toggle(), toggled()
         }
-        ModelSettingsFields {
+        // The fields, the message and the buttons exist only while the section is open.
+        Loader {
+            objectName: "builtinSettingsContent"
             Layout.fillWidth: true
-            visible: controller.expanded
-            fields: controller.fields
-        }
-        SafeSelectableText {
-            objectName: "builtinSettingsError"
-            Layout.fillWidth: true
-            visible: controller.expanded && controller.error.length > 0
-            text: controller.error
-            font.pixelSize: 10
-            color: AppPalette.warning
-        }
-        RowLayout {
-            Layout.fillWidth: true
-            visible: controller.expanded
-            enabled: controller.canApply
-            QuietButton {
-                objectName: "builtinSettingsDefaults"
-                text: Texts.get("appSettingsUseDefaults", "Use defaults")
-                foreground: AppPalette.muted
-                font.pixelSize: 12
-                onClicked: controller.useDefaults()
-            }
-            Item {
-                Layout.fillWidth: true
-            }
-            AccentButton {
-                objectName: "builtinSettingsApply"
-                text: Texts.get("appSettingsApply", "Apply settings")
-                onClicked: controller.apply()
+            active: controller.expanded
+            visible: active
+            sourceComponent: ColumnLayout {
+                spacing: 13
+                ModelSettingsFields {
+                    Layout.fillWidth: true
+                    fields: controller.fields
+                }
+                SafeSelectableText {
+                    objectName: "builtinSettingsError"
+                    Layout.fillWidth: true
+                    visible: controller.error.length > 0
+                    text: controller.error
+                    font.pixelSize: 10
+                    color: AppPalette.warning
+                }
+                RowLayout {
+                    Layout.fillWidth: true
+                    enabled: controller.canApply
+                    QuietButton {
+                        objectName: "builtinSettingsDefaults"
+                        text: Texts.get("appSettingsUseDefaults", "Use defaults")
+                        foreground: AppPalette.muted
+                        font.pixelSize: 12
+                        onClicked: controller.useDefaults()
+                    }
+                    Item {
+                        Layout.fillWidth: true
+                    }
+                    AccentButton {
+                        objectName: "builtinSettingsApply"
+                        text: Texts.get("appSettingsApply", "Apply settings")
+                        onClicked: controller.apply()
+                    }
+                }
             }
         }
     }

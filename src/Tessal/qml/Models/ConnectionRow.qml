@@ -104,6 +104,7 @@ RowLayout {
     QuietButton {
         objectName: "connectionBilling"
         visible: item.saved && item.row.showsBilling === true
+        Accessible.ignored: !visible
         text: Texts.get("billingTitle", "Billing")
         font.pixelSize: 11
         foreground: AppPalette.text
@@ -112,6 +113,7 @@ RowLayout {
     IconButton {
         objectName: "connectionEdit"
         visible: item.saved
+        Accessible.ignored: !visible
         enabled: item.canChange
         symbol: "pencil"
         symbolSize: 14
@@ -121,6 +123,7 @@ RowLayout {
     IconButton {
         objectName: "connectionRemove"
         visible: item.saved
+        Accessible.ignored: !visible
         enabled: item.canChange
         symbol: "trash"
         symbolSize: 14

@@ -60,25 +60,29 @@ ColumnLayout {
             onClicked: section.model.downloadModel(section.tag)
         }
     }
-    ColumnLayout {
+    // Built only while a transfer of a custom tag runs.
+    Loader {
         objectName: "customModelProgress"
         Layout.fillWidth: true
-        visible: section.state_.activeTag.length > 0
-        spacing: 6
-        SafeLabel {
-            Layout.fillWidth: true
-            text: section.state_.activeTag
-            elide: Text.ElideMiddle
-            font.family: "monospace"
-            font.pixelSize: 10
-            font.weight: Font.Medium
-        }
-        DownloadProgress {
-            Layout.fillWidth: true
-            progress: parent.visible && section.model ? (section.model.modelDownloads.revision,
-                                                         section.model.downloadProgressOf(section.state_.activeTag))
-                                                      : ({status: "", hasFraction: false, fraction: 0, isImport: false})
-            onCancel: section.model.cancelDownload()
+        active: section.state_.activeTag.length > 0
+        visible: active
+        sourceComponent: ColumnLayout {
+            spacing: 6
+            SafeLabel {
+                Layout.fillWidth: true
+                text: section.state_.activeTag
+                elide: Text.ElideMiddle
+                font.family: "monospace"
+                font.pixelSize: 10
+                font.weight: Font.Medium
+            }
+            DownloadProgress {
+                Layout.fillWidth: true
+                progress: section.model ? (section.model.modelDownloads.revision,
+                                           section.model.downloadProgressOf(section.state_.activeTag))
+                                        : ({status: "", hasFraction: false, fraction: 0, isImport: false})
+                onCancel: section.model.cancelDownload()
+            }
         }
     }
     Repeater {

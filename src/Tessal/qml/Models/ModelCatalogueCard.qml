@@ -45,8 +45,14 @@ Rectangle {
                     Layout.fillWidth: true
                     text: cardView.card.summary || ""
                     wrapMode: Text.Wrap
+                    lineHeight: 1.3
                     font.pixelSize: 10
                     color: AppPalette.muted
+                }
+                ModelScoreLabel {
+                    objectName: "catalogueScore"
+                    visible: cardView.card.score !== undefined
+                    score: cardView.card.score
                 }
             }
             ModelBadge {
@@ -59,8 +65,23 @@ Rectangle {
         }
         RowLayout {
             spacing: 13
+            RowLayout {
+                spacing: 4
+                IconGlyph {
+                    symbol: cardView.card.sizeSymbol || ""
+                    font.pixelSize: 11
+                    color: AppPalette.muted
+                }
+                SafeLabel {
+                    text: cardView.card.sizeText || ""
+                    font.pixelSize: 9
+                    color: AppPalette.muted
+                }
+            }
             SafeLabel {
-                text: cardView.card.sizeText || ""
+                visible: text.length > 0
+                text: cardView.card.quantization || ""
+                font.family: "monospace"
                 font.pixelSize: 9
                 color: AppPalette.muted
             }
@@ -103,14 +124,31 @@ Rectangle {
             Layout.fillWidth: true
             visible: cardView.card.state !== "downloading"
             spacing: 9
+            QuietButton {
+                objectName: "catalogueDetails"
+                text: Texts.get("appSettingsModelDetails", "Model details ↗")
+                font.pixelSize: 9
+                foreground: AppPalette.muted
+                leftPadding: 0
+                Accessible.description: cardView.card.title || ""
+                onClicked: cardView.model.openModelDetails(cardView.card.tag)
+            }
             Item {
                 Layout.fillWidth: true
             }
-            SafeLabel {
+            RowLayout {
                 visible: cardView.card.state === "inUse"
-                text: Texts.get("appSettingsInUse", "In use")
-                font.pixelSize: 10
-                color: AppPalette.accent
+                spacing: 4
+                IconGlyph {
+                    symbol: "checkmark.circle.fill"
+                    font.pixelSize: 12
+                    color: AppPalette.accent
+                }
+                SafeLabel {
+                    text: Texts.get("appSettingsInUse", "In use")
+                    font.pixelSize: 10
+                    color: AppPalette.accent
+                }
             }
             SafeLabel {
                 visible: cardView.card.state === "paused"

@@ -58,13 +58,30 @@ ColumnLayout {
             enabled: view.canChange
             onClicked: view.model.openConnectionEditor("openAI")
         }
-        IconButton {
+        QuietButton {
+            id: addServer
             objectName: "addServer"
-            symbol: "plus"
-            title: Texts.get("appSettingsAddServer", "Add server URL")
-            toolTipText: title
+            text: Texts.get("appSettingsAddServer", "Add server URL")
+            font.pixelSize: 11
             foreground: AppPalette.muted
             enabled: view.canChange
+            contentItem: Row {
+                spacing: 4
+                IconGlyph {
+                    anchors.verticalCenter: parent.verticalCenter
+                    symbol: "plus"
+                    font.pixelSize: 12
+                    color: AppPalette.muted
+                }
+                Text {
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: addServer.text
+                    textFormat: Text.PlainText
+                    font: addServer.font
+                    color: AppPalette.muted
+                    Accessible.ignored: true
+                }
+            }
             onClicked: view.model.openConnectionEditor("server")
         }
     }

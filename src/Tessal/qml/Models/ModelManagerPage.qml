@@ -68,6 +68,7 @@ ColumnLayout {
         boundsBehavior: Flickable.StopAtBounds
         clip: true
         ScrollBar.vertical: ScrollBar {
+            id: bar
             policy: scroll.contentHeight > scroll.height ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded
         }
 
@@ -76,7 +77,8 @@ ColumnLayout {
             readonly property int inset: page.showsHeader ? 25 : 0
             x: inset
             y: inset
-            width: scroll.width - inset * 2
+            // Without an inset of its own the content keeps clear of the scroll bar.
+            width: scroll.width - inset * 2 - (inset === 0 && bar.visible ? bar.width + 8 : 0)
             spacing: 22
 
             ModelConnectionsView {

@@ -96,130 +96,134 @@ Rectangle {
                 onClicked: controller.cancelDiscovery()
             }
         }
-        ColumnLayout {
+        // The variant block exists only while there are variants.
+        Loader {
             objectName: "modelSourceVariants"
             Layout.fillWidth: true
-            visible: controller.variantCount > 0
-            spacing: 10
+            active: controller.variantCount > 0
+            visible: active
+            sourceComponent: ColumnLayout {
+                spacing: 10
 
-            RowLayout {
-                Layout.fillWidth: true
-                spacing: 8
-                SafeLabel {
-                    Layout.fillWidth: true
-                    text: Texts.plural("appSettingsAvailableVariantCount", controller.variantCount,
-                                       "%d available variant", "%d available variants")
-                    font.pixelSize: 10
-                    color: AppPalette.muted
-                }
-                SafeComboBox {
-                    objectName: "precisionPicker"
-                    visible: controller.precisionChoices.length > 0
-                    Layout.maximumWidth: 240
-                    Layout.preferredWidth: 200
-                    font.pixelSize: 11
-                    model: controller.precisionChoices
-                    textRole: "label"
-                    currentIndex: controller.precisionIndex
-                    onActivated: index => controller.selectPrecision(index)
-                    Accessible.name: Texts.get("appSettingsPrecision", "Bits / precision")
-                }
-            }
-            RowLayout {
-                Layout.fillWidth: true
-                spacing: 8
-                SafeLabel {
-                    text: Texts.get("appSettingsVariant", "Variant")
-                    font.pixelSize: 11
-                }
-                SafeComboBox {
-                    objectName: "variantPicker"
-                    Layout.fillWidth: true
-                    font.pixelSize: 11
-                    model: controller.variantChoices
-                    textRole: "name"
-                    currentIndex: controller.variantIndex
-                    onActivated: index => controller.selectVariant(index)
-                    Accessible.name: Texts.get("appSettingsVariant", "Variant")
-                }
-            }
-            ColumnLayout {
-                Layout.fillWidth: true
-                visible: controller.hasSelectedVariant
-                spacing: 8
-                SafeLabel {
-                    objectName: "variantDetails"
-                    Layout.fillWidth: true
-                    text: controller.selectedDetails
-                    wrapMode: Text.Wrap
-                    font.family: "monospace"
-                    font.pixelSize: 10
-                    color: AppPalette.muted
-                }
                 RowLayout {
                     Layout.fillWidth: true
-                    visible: !controller.selectedHasTag
                     spacing: 8
                     SafeLabel {
-                        text: Texts.get("appSettingsLocalModelName", "Local model name")
+                        Layout.fillWidth: true
+                        text: Texts.plural("appSettingsAvailableVariantCount", controller.variantCount,
+                                           "%d available variant", "%d available variants")
+                        font.pixelSize: 10
+                        color: AppPalette.muted
+                    }
+                    SafeComboBox {
+                        objectName: "precisionPicker"
+                        visible: controller.precisionChoices.length > 0
+                        Layout.maximumWidth: 240
+                        Layout.preferredWidth: 200
+                        font.pixelSize: 11
+                        model: controller.precisionChoices
+                        textRole: "label"
+                        currentIndex: controller.precisionIndex
+                        onActivated: index => controller.selectPrecision(index)
+                        Accessible.name: Texts.get("appSettingsPrecision", "Bits / precision")
+                    }
+                }
+                RowLayout {
+                    Layout.fillWidth: true
+                    spacing: 8
+                    SafeLabel {
+                        text: Texts.get("appSettingsVariant", "Variant")
                         font.pixelSize: 11
                     }
-                    TextField {
-                        id: nameField
-                        objectName: "importName"
+                    SafeComboBox {
+                        objectName: "variantPicker"
                         Layout.fillWidth: true
-                        text: controller.importName
-                        placeholderText: Texts.get("appSettingsImportModelTagPlaceholder", "my-model:latest")
-                        font.family: "monospace"
                         font.pixelSize: 11
-                        color: AppPalette.text
-                        placeholderTextColor: AppPalette.muted
-                        inputMethodHints: Qt.ImhNoPredictiveText | Qt.ImhNoAutoUppercase
-                        onTextEdited: controller.importName = text
-                        Accessible.name: Texts.get("appSettingsLocalModelName", "Local model name")
-                        background: Rectangle {
-                            implicitHeight: 28
-                            radius: 6
-                            color: AppPalette.field
-                            border.width: nameField.activeFocus ? 2 : 1
-                            border.color: nameField.activeFocus ? AppPalette.controlAccent : AppPalette.border
+                        model: controller.variantChoices
+                        textRole: "name"
+                        currentIndex: controller.variantIndex
+                        onActivated: index => controller.selectVariant(index)
+                        Accessible.name: Texts.get("appSettingsVariant", "Variant")
+                    }
+                }
+                ColumnLayout {
+                    Layout.fillWidth: true
+                    visible: controller.hasSelectedVariant
+                    spacing: 8
+                    SafeLabel {
+                        objectName: "variantDetails"
+                        Layout.fillWidth: true
+                        text: controller.selectedDetails
+                        wrapMode: Text.Wrap
+                        font.family: "monospace"
+                        font.pixelSize: 10
+                        color: AppPalette.muted
+                    }
+                    RowLayout {
+                        Layout.fillWidth: true
+                        visible: !controller.selectedHasTag
+                        spacing: 8
+                        SafeLabel {
+                            text: Texts.get("appSettingsLocalModelName", "Local model name")
+                            font.pixelSize: 11
+                        }
+                        TextField {
+                            id: nameField
+                            objectName: "importName"
+                            Layout.fillWidth: true
+                            text: controller.importName
+                            placeholderText: Texts.get("appSettingsImportModelTagPlaceholder", "my-model:latest")
+                            font.family: "monospace"
+                            font.pixelSize: 11
+                            color: AppPalette.text
+                            placeholderTextColor: AppPalette.muted
+                            inputMethodHints: Qt.ImhNoPredictiveText | Qt.ImhNoAutoUppercase
+                            onTextEdited: controller.importName = text
+                            Accessible.name: Texts.get("appSettingsLocalModelName", "Local model name")
+                            background: Rectangle {
+                                implicitHeight: 28
+                                radius: 6
+                                color: AppPalette.field
+                                border.width: nameField.activeFocus ? 2 : 1
+                                border.color: nameField.activeFocus ? AppPalette.controlAccent : AppPalette.border
+                            }
                         }
                     }
-                }
-                SafeLabel {
-                    Layout.fillWidth: true
-                    text: Texts.get("appSettingsPrecisionHint", "Precision selects the published weights. Running memory also includes context and other apps.")
-                    wrapMode: Text.Wrap
-                    lineHeight: 1.3
-                    font.pixelSize: 10
-                    color: AppPalette.muted
-                }
-                RowLayout {
-                    objectName: "memoryWarning"
-                    visible: controller.exceedsMemory
-                    spacing: 5
-                    IconGlyph {
-                        symbol: "memorychip"
-                        font.pixelSize: 11
-                        color: AppPalette.warning
-                    }
                     SafeLabel {
-                        text: Texts.get("appSettingsWeightsExceedMemory", "These weights exceed this computer’s physical memory.")
-                        font.pixelSize: 10
-                        color: AppPalette.warning
-                    }
-                }
-                RowLayout {
-                    Layout.fillWidth: true
-                    Item {
                         Layout.fillWidth: true
+                        text: Texts.get("appSettingsPrecisionHint", "Precision selects the published weights. Running memory also includes context and other apps.")
+                        wrapMode: Text.Wrap
+                        lineHeight: 1.3
+                        font.pixelSize: 10
+                        color: AppPalette.muted
                     }
-                    AccentButton {
-                        objectName: "importVariant"
-                        text: controller.selectedHasTag ? Texts.get("appSettingsDownloadVariant", "Download variant")
-                                                        : Texts.get("appSettingsDownloadImport", "Download & import")
-                        enabled: controller.canImport
-                        onClicked: controller.importSelected()
+                    RowLayout {
+                        objectName: "memoryWarning"
+                        visible: controller.exceedsMemory
+                        spacing: 5
+                        IconGlyph {
+                            symbol: "memorychip"
+                            font.pixelSize: 11
+                            color: AppPalette.warning
+                        }
+                        SafeLabel {
+                            text: Texts.get("appSettingsWeightsExceedMemory", "These weights exceed this computer’s physical memory.")
+                            font.pixelSize: 10
+                            color: AppPalette.warning
+                        }
+                    }
+                    RowLayout {
+                        Layout.fillWidth: true
+                        Item {
+                            Layout.fillWidth: true
+                        }
+                        AccentButton {
+                            objectName: "importVariant"
+                            text: controller.selectedHasTag ? Texts.get("appSettingsDownloadVariant", "Download variant")
+                                                            : Texts.get("appSettingsDownloadImport", "Download & import")
+                            enabled: controller.canImport
+                            onClicked: controller.importSelected()
+                        }
                     }
                 }
             }
