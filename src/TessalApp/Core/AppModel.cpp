@@ -183,6 +183,8 @@ void AppModel::observeFeatureChanges() {
                                 composer_,      composerAttachments_, notifications_, handoff_,
                                 computerWork_,  modelSelection_,      modelFeatures_};
     for (const QObject* source : sources) connect(source, SIGNAL(changed()), this, SLOT(bumpRevision()));
+    // A recorded or forgotten check changes the manager's feature notice.
+    connect(modelFeatures_, &TessalModelFeatureState::changed, this, [this] { featuresChanged_ = true; });
     // Only the start and the end of a transfer, never its progress.
     connect(modelDownloads_, &TessalModelDownloads::activeChanged, this, &AppModel::bumpRevision);
     QPointer<AppModel> weak(this);
@@ -200,6 +202,7 @@ void AppModel::observeFeatureChanges() {
 void AppModel::bumpRevision() {
     ++revision_;
     emit revisionChanged();
+    queueManagerCheck();
 }
 
 bool AppModel::isGenerating() const { return foregroundRun_->isGenerating(); }

@@ -119,6 +119,10 @@ class AppModel : public QObject {
     Q_PROPERTY(bool canManageModelSelection READ canManageModelSelection NOTIFY revisionChanged)
     Q_PROPERTY(bool engineInstalled READ engineInstalled NOTIFY revisionChanged)
     Q_PROPERTY(bool canChangeConnection READ canChangeConnection NOTIFY revisionChanged)
+    // Changes only when what the model manager's page lists may have changed (models,
+    // choice, connections, transfer, the feature checks), never for a reply's progress,
+    // so that the page's lists are not rebuilt for nothing.
+    Q_PROPERTY(int managerRevision READ managerRevision NOTIFY managerRevisionChanged)
     // Sending (Sending/, Conversations/): the selected chat's rows and the send gate.
     Q_PROPERTY(tessal::TessalConversationMessagesModel* selectedMessages READ selectedMessages CONSTANT)
     Q_PROPERTY(bool canSend READ canSend NOTIFY revisionChanged)
@@ -625,21 +629,25 @@ public:
     Q_INVOKABLE QString freeStorageText() const;
     // The address imports and link discovery use: the built-in client's engine.
     std::string builtinEngineEndpoint() const;
-    // The rest of the model manager's page (Models/AppModelManagerPage.cpp). Its notices
-    // and footer: {activityNotice: {text, symbol} or {}, unavailableNotice (empty when
-    // none), footerLabel, footerSymbol, footerName}.
+    // The rest of the model manager's page (Models/AppModelManagerPage.cpp). Its notices,
+    // lists and footer: {activityNotice: {text, symbol} or {}, unavailableNotice (empty
+    // when none), cards and otherModels (the built-in engine's, over one ranking),
+    // footerLabel, footerSymbol, footerName}.
     Q_INVOKABLE QVariantMap managerPage() const;
     // The custom model block: {activeTag (empty unless the transfer's tag is custom),
     // paused: [tags], canDownload}.
     Q_INVOKABLE QVariantMap customModels() const;
-    // The installed models without a catalogue entry: [{name, details, score (absent
-    // when unrated), selected}].
+    // The installed models without a catalogue entry: [{name, score (absent when
+    // unrated), selected}]; a row asks for its details line ("4 GB · 7B · Q4_K_M") only
+    // when it is shown.
     Q_INVOKABLE QVariantList otherInstalledModels() const;
+    Q_INVOKABLE QString installedModelDetails(const QString& name) const;
     // The connections list: [{id (empty for the built-in engine), name, detail, isLocal,
     // isActive, showsBilling}].
     Q_INVOKABLE QVariantList connectionRows() const;
     // Model management allowed, no transfer running and no connection operation.
     bool canChangeConnection() const;
+    int managerRevision() const { return managerRevision_; }
     // One quiet refresh of the model list for a page that came on screen; its ticket
     // stops it when the page goes.
     Q_INVOKABLE int startPageRefresh();
@@ -700,6 +708,7 @@ signals:
     // The connection editor is asked for: `kind` for a new connection, else the saved
     // `connectionID`.
     void connectionEditorRequested(const QString& kind, const QString& connectionID);
+    void managerRevisionChanged();
 
 protected:
     // Operations of other feature folders, which tests replace. They run on the main
@@ -932,9 +941,20 @@ private:
     std::optional<Uuid> folderChooserToken_;
     SidebarPorts sidebarPorts_;
     std::uint64_t sidebarFolderQuestion_ = 0;
+    // The manager's lists over a ranking computed once for them.
+    QVariantList catalogueCardsOf(const TessalModelRankingPresentation& ranking) const;
+    QVariantList otherInstalledModelsOf(const TessalModelRankingPresentation& ranking) const;
     // The model manager pages' refreshes by ticket.
     std::map<int, std::stop_source> pageRefreshes_;
     int pageRefreshTicket_ = 0;
+    // The manager's revision: after a revision, one check per turn of the event loop
+    // (only while a view follows it) compares a digest of what the page lists.
+    void queueManagerCheck();
+    std::uint64_t managerDigest() const;
+    int managerRevision_ = 0;
+    std::uint64_t managerDigest_ = 0;
+    bool managerCheckQueued_ = false;
+    bool featuresChanged_ = false;
 };
 
 }  // namespace tessal

@@ -4,6 +4,7 @@
 // opening of the page runs. Plain tables for the views; the decisions are the
 // presentations' and the operations the application model's own.
 
+#include <QMetaMethod>
 #include <QPointer>
 
 #include "Platform/ByteCountFormat.h"
@@ -59,9 +60,18 @@ QVariantMap AppModel::managerPage() const {
             "Your selected model, %@, is unavailable from this connection. Choose an available model or check its "
             "server; manual selection never falls back silently.",
             {selection.selectedModel()}));
+    // The lists of the built-in engine, over one ranking.
+    QVariantList cards, otherModels;
+    if (selection.isBuiltinConnection()) {
+        const auto ranking = modelRanking();
+        cards = catalogueCardsOf(ranking);
+        otherModels = otherInstalledModelsOf(ranking);
+    }
     return {
         {"activityNotice", activity},
         {"unavailableNotice", unavailable},
+        {"cards", cards},
+        {"otherModels", otherModels},
         {"footerLabel", managerText(selection.isBuiltinConnection()
                                         ? TessalAppText::string("appSettingsLocalInference", "Local inference")
                                         : selection.inferenceLocationLabel())},
@@ -86,22 +96,30 @@ QVariantMap AppModel::customModels() const {
         {"canDownload", modelSelection_->isConnected() && !downloads.hasActiveTransfer() && canManageModelSelection()}};
 }
 
-QVariantList AppModel::otherInstalledModels() const {
+QVariantList AppModel::otherInstalledModels() const { return otherInstalledModelsOf(modelRanking()); }
+
+QVariantList AppModel::otherInstalledModelsOf(const TessalModelRankingPresentation& ranking) const {
     const auto& selection = *modelSelection_;
-    const auto ranking = modelRanking();
-    const std::string language = interfaceLanguage();
     QVariantList rows;
     for (const auto& model : TessalCustomModelPresentation::uncataloguedModels(ranking)) {
-        std::string details = locale::formatByteCount(model.size, locale::ByteCountStyle::file, language);
-        for (const auto& part : {model.parameterSize, model.quantization})
-            if (part) details += " \u00B7 " + *part;
         QVariantMap row{{"name", QString::fromStdString(model.name)},
-                        {"details", QString::fromStdString(details)},
                         {"selected", selection.isSelectedModel(model.name)}};
         if (const auto score = ranking.score(model.name)) row["score"] = *score;
         rows.append(row);
     }
     return rows;
+}
+
+QString AppModel::installedModelDetails(const QString& name) const {
+    const std::string wanted = name.toStdString();
+    for (const auto& model : modelSelection_->models()) {
+        if (model.name != wanted) continue;
+        std::string details = locale::formatByteCount(model.size, locale::ByteCountStyle::file, interfaceLanguage());
+        for (const auto& part : {model.parameterSize, model.quantization})
+            if (part) details += " \u00B7 " + *part;
+        return QString::fromStdString(details);
+    }
+    return {};
 }
 
 QVariantList AppModel::connectionRows() const {
@@ -121,6 +139,64 @@ QVariantList AppModel::connectionRows() const {
 bool AppModel::canChangeConnection() const {
     return canManageModelSelection() && !modelDownloads_->hasActiveTransfer() &&
            !modelSelection_->connectionOperationInProgress();
+}
+
+void AppModel::queueManagerCheck() {
+    static const QMetaMethod signal = QMetaMethod::fromSignal(&AppModel::managerRevisionChanged);
+    if (managerCheckQueued_ || !isSignalConnected(signal)) return;
+    managerCheckQueued_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            managerCheckQueued_ = false;
+            const std::uint64_t digest = managerDigest();
+            if (digest == managerDigest_ && !featuresChanged_) return;
+            managerDigest_ = digest;
+            featuresChanged_ = false;
+            ++managerRevision_;
+            emit managerRevisionChanged();
+        },
+        Qt::QueuedConnection);
+}
+
+std::uint64_t AppModel::managerDigest() const {
+    // FNV-1a over every input of the page's tables.
+    std::uint64_t digest = 14695981039346656037ull;
+    auto add = [&digest](std::string_view text) {
+        for (const unsigned char byte : text) digest = (digest ^ byte) * 1099511628211ull;
+        digest = (digest ^ 0xFF) * 1099511628211ull;
+    };
+    auto flag = [&add](bool value) { add(value ? "1" : "0"); };
+    const auto& selection = *modelSelection_;
+    const auto& downloads = *modelDownloads_;
+    flag(selection.isBuiltinConnection());
+    add(selection.activeConnectionIDText().toStdString());
+    flag(selection.isConnected());
+    flag(selection.automaticModelSelection());
+    add(selection.selectedModel());
+    for (const auto& model : selection.models()) {
+        add(model.name);
+        add(std::to_string(model.size));
+        add(model.parameterSize.value_or(""));
+        add(model.quantization.value_or(""));
+        for (const auto& capability : model.capabilities.value_or(std::vector<std::string>{})) add(capability);
+    }
+    for (const auto& profile : selection.connectionProfiles()) {
+        add(profile.id.text());
+        add(profile.name);
+        add(std::to_string(static_cast<int>(profile.kind)));
+        add(profile.endpoint);
+        add(profile.selectedModel);
+    }
+    flag(canManageModelSelection());
+    flag(canChangeConnection());
+    flag(downloads.hasActiveTransfer());
+    add(downloads.activeTag().toStdString());
+    flag(downloads.activeIsImport());
+    for (const auto& tag : downloads.pausedTags()) add(tag);
+    add(toRaw(composerEffort()));
+    add(interfaceLanguage());
+    return digest;
 }
 
 int AppModel::startPageRefresh() {

@@ -52,12 +52,13 @@ QString phaseText(const std::optional<ModelPullProgress>& progress) {
 
 }  // namespace
 
-QVariantList AppModel::catalogueCards() const {
+QVariantList AppModel::catalogueCards() const { return catalogueCardsOf(modelRanking()); }
+
+QVariantList AppModel::catalogueCardsOf(const TessalModelRankingPresentation& ranking) const {
     const auto& selection = *modelSelection_;
     const auto& downloads = *modelDownloads_;
     const std::string language = interfaceLanguage();
     const bool canDownload = selection.isConnected() && !downloads.hasActiveTransfer() && canManageModelSelection();
-    const auto ranking = modelRanking();
     QVariantList coding, helpers;
     for (const auto& entry : ModelCatalog::all()) {
         const auto installed = selection.installedModel(entry);

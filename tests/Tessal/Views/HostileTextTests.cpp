@@ -151,13 +151,14 @@ const std::vector<HostileView>& hostileViews() {
          [](const QString& hostile) {
              return QVariantMap{{"tag", hostile}};
          }},
-        {"qrc:/Tessal/qml/Models/OtherInstalledModels.qml",
+        {"qrc:/Tessal/qml/Models/OtherInstalledModelRow.qml",
+         [](const QString& hostile) {
+             return QVariantMap{{"row", QVariantMap{{"name", hostile}, {"details", hostile}, {"selected", false}}}};
+         }},
+        {"qrc:/Tessal/qml/Models/OtherInstalledModelRow.qml",
          [](const QString& hostile) {
              return QVariantMap{
-                 {"rows",
-                  QVariantList{
-                      QVariantMap{{"name", hostile}, {"details", hostile}, {"selected", false}},
-                      QVariantMap{{"name", hostile}, {"details", hostile}, {"selected", true}, {"score", 12.5}}}}};
+                 {"row", QVariantMap{{"name", hostile}, {"details", hostile}, {"selected", true}, {"score", 12.5}}}};
          }},
         {"qrc:/Tessal/qml/Models/BuiltinModelSettingsSection.qml", [](const QString&) { return QVariantMap(); }},
         {"qrc:/Tessal/qml/Models/ManagerNotice.qml",

@@ -264,6 +264,11 @@ TEST_F(ManagerPageNotices, CardsShowTheirStateBadgeAndSizes) {
     EXPECT_EQ(next.value("contextText").toString(), "8K suggested context");
     EXPECT_EQ(cards.at("qwen3:4b").value("sizeText").toString(), "1 byte on disk");
     EXPECT_FALSE(next.contains("quantization"));
+    // The details line of an installed model: size, then what is published of it.
+    EXPECT_EQ(model->installedModelDetails("qwen3-coder:30b"), "18 GB · 30B · Q4_K_M");
+    EXPECT_EQ(model->installedModelDetails("library/qwen3.8:27b"), "17 GB · 27B");
+    EXPECT_EQ(model->installedModelDetails("qwen3:4b"), "1 byte");
+    EXPECT_EQ(model->installedModelDetails("absent"), "");
     // Coding cards first, in catalogue order, then the helper.
     const auto list = model->catalogueCards();
     EXPECT_EQ(list.back().toMap().value("tag").toString(), "qwen3:4b");

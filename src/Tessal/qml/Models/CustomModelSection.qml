@@ -11,7 +11,7 @@ ColumnLayout {
 
     property string tag
     readonly property var model: App.model
-    readonly property var state_: model ? (model.revision, App.localization ? App.localization.revision : 0,
+    readonly property var state_: model ? (model.managerRevision, App.localization ? App.localization.revision : 0,
                                            model.customModels())
                                         : ({activeTag: "", paused: [], canDownload: false})
 

@@ -17,7 +17,7 @@ ColumnLayout {
     readonly property bool canChange: model !== null && model.canChangeConnection
     // A question is open (Escape belongs to it).
     readonly property bool asking: removeDialog.visible
-    readonly property var rows: model ? (model.revision, App.localization ? App.localization.revision : 0,
+    readonly property var rows: model ? (model.managerRevision, App.localization ? App.localization.revision : 0,
                                          model.connectionRows())
                                       : []
 
@@ -171,7 +171,7 @@ ColumnLayout {
     }
     ModelFeatureNotice {
         Layout.fillWidth: true
-        notice: view.model ? (view.model.revision, App.localization ? App.localization.revision : 0,
+        notice: view.model ? (view.model.managerRevision, App.localization ? App.localization.revision : 0,
                               view.model.featureNotice()) : ({rows: []})
     }
     ModelSourceSection {

@@ -1,0 +1,66 @@
+import QtQuick
+import QtQuick.Layouts
+import Tessal
+
+// One of the "Other models on this computer": an installed model the catalogue does not
+// describe, with its size, parameters and precision, its Auto score (or "Unrated") and
+// "Selected" or "Use model". `row` is one entry of AppModel.otherInstalledModels; the
+// page lists them in the ranking's order.
+RowLayout {
+    id: item
+
+    property var row: ({})
+    readonly property var model: App.model
+
+    objectName: "otherInstalledModel"
+    implicitHeight: Math.max(column.implicitHeight, 24) + 8
+    spacing: 9
+
+    IconGlyph {
+        symbol: "cube.transparent"
+        font.pixelSize: 15
+        color: AppPalette.accent
+    }
+    ColumnLayout {
+        id: column
+        Layout.fillWidth: true
+        spacing: 5
+        SafeLabel {
+            Layout.fillWidth: true
+            text: item.row.name || ""
+            elide: Text.ElideMiddle
+            font.family: "monospace"
+            font.pixelSize: 11
+            font.weight: Font.Medium
+        }
+        SafeLabel {
+            Layout.fillWidth: true
+            // Asked for only while the row exists, that is while it is in view.
+            text: item.row.details !== undefined ? item.row.details
+                  : item.model ? (App.localization ? App.localization.revision : 0,
+                                  item.model.installedModelDetails(item.row.name || "")) : ""
+            elide: Text.ElideRight
+            font.pixelSize: 9
+            color: AppPalette.muted
+        }
+        ModelScoreLabel {
+            score: item.row.score
+            font.pixelSize: 11
+        }
+    }
+    ModelBadge {
+        visible: item.row.selected === true
+        text: Texts.get("appSettingsSelected", "Selected")
+    }
+    QuietButton {
+        visible: item.row.selected !== true
+        enabled: item.model !== null && item.model.canManageModelSelection
+        text: Texts.get("appSettingsUseModel", "Use model")
+        font.pixelSize: 11
+        font.weight: Font.Medium
+        foreground: AppPalette.accent
+        Accessible.ignored: !visible
+        Accessible.description: item.row.name || ""
+        onClicked: item.model.useLocalModel(item.row.name, false)
+    }
+}
