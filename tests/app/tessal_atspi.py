@@ -216,16 +216,16 @@ def set_engine_models(lines):
     _session().engine.engine_models.write_text("".join(f"{line}\n" for line in lines))
 
 
-def install_fake_ollama(signal_log):
+def install_fake_ollama(signal_log, start_delay=1.0):
     """Puts an "ollama" into the application's ~/.local/bin whose "serve" runs the scripted
-    engine on the engine's address; the engine writes the signal that ended it to
-    `signal_log`."""
+    engine on the engine's address after `start_delay` seconds (so that the start can be
+    seen on screen); the engine writes the signal that ended it to `signal_log`."""
     run = _session()
     folder = run.profile / "home" / ".local" / "bin"
     folder.mkdir(parents=True, exist_ok=True)
     command = " ".join(shlex.quote(part) for part in run.engine.engine_command() + ["--signal-log", str(signal_log)])
     script = folder / "ollama"
-    script.write_text(f"#!/bin/sh\n[ \"$1\" = serve ] || exit 2\nexec {command}\n")
+    script.write_text(f"#!/bin/sh\n[ \"$1\" = serve ] || exit 2\n/usr/bin/sleep {start_delay}\nexec {command}\n")
     script.chmod(0o755)
     return script
 

@@ -56,8 +56,11 @@ def test_the_engine_card_finds_and_starts_a_freshly_installed_engine():
     signal_log = ui.session.profile / "engine-signal.txt"
     ui.install_fake_ollama(signal_log)
     check_again.press()
-    ui.find(sheet, None, "Starting local engine", timeout=20)
-    ui.find(sheet, None, "On this computer connected", timeout=60)
+    # Looked for in the engine's card alone: the start may take less time than a walk
+    # of the whole page.
+    card = ui.find(sheet, "panel", "Ollama")
+    ui.find(card, None, "Starting local engine", timeout=20)
+    ui.find(card, None, "On this computer connected", timeout=60)
     ui.find(sheet, None, "Refresh")
     ui.screenshot("engine-started")
 

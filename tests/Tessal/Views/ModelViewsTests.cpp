@@ -325,6 +325,48 @@ TEST_F(ManagerPage, ShowsTheBlocksOfTheActiveConnection) {
     EXPECT_TRUE(present(page, "chooseLocalHint"));
 }
 
+TEST_F(ManagerPage, BuildsOnlyTheOtherModelsInView) {
+    std::vector<LocalModel> installed;
+    for (int index = 0; index < 300; ++index)
+        installed.push_back(
+            LocalModel{"mine" + std::to_string(1000 + index) + ":1b", 1'000'000'000, "1B", "Q4_K_M", std::nullopt});
+    engineLists(installed);
+    QQuickItem* page = loadPage(false);
+    ASSERT_NE(page, nullptr);
+    page->setSize(QSizeF(610, 600));
+    ASSERT_TRUE(ViewHarness::render(*page->window()));
+    auto* scroll = qobject_cast<QQuickItem*>(findNamed(page, QStringLiteral("modelManagerScroll")));
+    auto* place = qobject_cast<QQuickItem*>(findNamed(page, QStringLiteral("otherInstalledModelRows")));
+    ASSERT_NE(scroll, nullptr);
+    ASSERT_NE(place, nullptr);
+    EXPECT_EQ(place->height(), 300 * 70 - 12) << "the place of every row";
+    EXPECT_TRUE(findVisibleNamed(page, QStringLiteral("otherInstalledModel")).empty()) << "none below the view";
+
+    // Scrolled to the hundredth row: the rows in view, and those models.
+    const QVariantList models = page->property("otherModels").toList();
+    ASSERT_EQ(models.size(), 300);
+    const qreal placeTop = place->mapToItem(scroll->property("contentItem").value<QQuickItem*>(), QPointF()).y();
+    scroll->setProperty("contentY", placeTop + 100 * 70);
+    ASSERT_TRUE(ViewHarness::render(*page->window()));
+    const auto rows = findVisibleNamed(page, QStringLiteral("otherInstalledModel"));
+    EXPECT_GE(rows.size(), 8u);
+    EXPECT_LE(rows.size(), 10u);
+    for (QQuickItem* row : rows) {
+        const int index = static_cast<int>(row->y() / 70);
+        EXPECT_GE(index, 100);
+        EXPECT_EQ(row->property("row").toMap().value("name"), models.at(index).toMap().value("name"));
+    }
+
+    // A block that grows keeps the page's top where it was.
+    scroll->setProperty("contentY", 0);
+    auto* connections = qobject_cast<QQuickItem*>(findNamed(page, QStringLiteral("modelConnectionsView")));
+    ASSERT_NE(connections, nullptr);
+    const qreal before = connections->mapToItem(scroll, QPointF()).y();
+    shell.selection->setConnectionStatus("Saved Loopback.");
+    ASSERT_TRUE(ViewHarness::render(*page->window()));
+    EXPECT_EQ(connections->mapToItem(scroll, QPointF()).y(), before);
+}
+
 TEST_F(ManagerPage, RemoveAsksFirst) {
     ModelConnectionProfile saved;
     saved.id = Uuid::random();

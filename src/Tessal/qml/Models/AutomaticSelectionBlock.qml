@@ -65,12 +65,14 @@ Rectangle {
             objectName: "automaticSelected"
             Layout.alignment: Qt.AlignTop
             visible: block.automatic
+            Accessible.ignored: !visible
             text: Texts.get("appSettingsSelected", "Selected")
         }
         QuietButton {
             objectName: "useAutomatic"
             Layout.alignment: Qt.AlignTop
             visible: !block.automatic
+            Accessible.ignored: !visible
             enabled: block.model !== null && block.model.canManageModelSelection
             text: Texts.get("appSettingsUseAuto", "Use Auto")
             font.pixelSize: 11

@@ -28,6 +28,8 @@ Rectangle {
     implicitHeight: column.implicitHeight + 32
     radius: 10
     color: AppPalette.surface
+    Accessible.role: Accessible.Grouping
+    Accessible.name: Texts.get("appSettingsOllama", "Ollama")
 
     Component.onCompleted: checkInstalled()
     onStartingChanged: checkInstalled()
@@ -88,6 +90,7 @@ Rectangle {
             BusyIndicator {
                 objectName: "engineProgress"
                 visible: card.state_ === "starting" || card.state_ === "checking"
+                Accessible.ignored: !visible
                 running: visible
                 Layout.preferredWidth: 20
                 Layout.preferredHeight: 20
@@ -96,6 +99,7 @@ Rectangle {
             QuietButton {
                 objectName: "engineRefresh"
                 visible: card.state_ === "connected"
+                Accessible.ignored: !visible
                 text: Texts.get("appSettingsRefresh", "Refresh")
                 font.pixelSize: 11
                 foreground: AppPalette.muted
@@ -104,6 +108,7 @@ Rectangle {
             QuietButton {
                 objectName: "engineGetOllama"
                 visible: card.state_ === "notInstalled"
+                Accessible.ignored: !visible
                 text: Texts.get("appSettingsGetOllama", "Get Ollama ↗")
                 font.pixelSize: 11
                 foreground: AppPalette.accent
@@ -112,6 +117,7 @@ Rectangle {
             AccentButton {
                 objectName: "engineStart"
                 visible: card.state_ === "stopped"
+                Accessible.ignored: !visible
                 text: Texts.get("appSettingsStartEngine", "Start engine")
                 onClicked: card.model.startEngineFromView()
             }
@@ -145,6 +151,7 @@ Rectangle {
             SafeLabel {
                 objectName: "engineHint"
                 Layout.fillWidth: true
+                Accessible.ignored: !visible
                 text: card.installed ? Texts.get("appSettingsStartEngineHint",
                                                  "Start the local engine to see installed models and download weights.")
                                      : Texts.get("appSettingsInstallOllama",
@@ -157,6 +164,7 @@ Rectangle {
             QuietButton {
                 objectName: "engineCheckAgain"
                 visible: !card.installed
+                Accessible.ignored: !visible
                 text: Texts.get("appSettingsCheckAgain", "Check again")
                 font.pixelSize: 10
                 foreground: AppPalette.accent

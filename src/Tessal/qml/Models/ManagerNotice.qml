@@ -17,6 +17,7 @@ Rectangle {
     color: Qt.rgba(AppPalette.raised.r, AppPalette.raised.g, AppPalette.raised.b, 0.45)
     Accessible.role: Accessible.StaticText
     Accessible.name: text
+    Accessible.ignored: !visible
 
     RowLayout {
         id: row

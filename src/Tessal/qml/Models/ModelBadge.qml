@@ -16,6 +16,7 @@ Rectangle {
     color: Qt.rgba(tint.r, tint.g, tint.b, 0.09)
     Accessible.role: Accessible.StaticText
     Accessible.name: text
+    Accessible.ignored: !visible
 
     SafeLabel {
         id: label

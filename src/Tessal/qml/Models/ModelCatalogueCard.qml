@@ -80,6 +80,7 @@ Rectangle {
             }
             SafeLabel {
                 visible: text.length > 0
+                Accessible.ignored: !visible
                 text: cardView.card.quantization || ""
                 font.family: "monospace"
                 font.pixelSize: 9
@@ -112,13 +113,18 @@ Rectangle {
             implicitHeight: 1
             color: AppPalette.border
         }
-        DownloadProgress {
+        // The progress row exists only while this card's model downloads.
+        Loader {
+            objectName: "catalogueProgress"
             Layout.fillWidth: true
-            visible: cardView.card.state === "downloading"
-            progress: visible && cardView.model ? (cardView.model.modelDownloads.revision,
-                                                   cardView.model.downloadProgressOf(cardView.card.tag))
-                                                : ({status: "", hasFraction: false, fraction: 0, isImport: false})
-            onCancel: cardView.model.cancelDownload()
+            active: cardView.card.state === "downloading"
+            visible: active
+            sourceComponent: DownloadProgress {
+                progress: cardView.model ? (cardView.model.modelDownloads.revision,
+                                            cardView.model.downloadProgressOf(cardView.card.tag))
+                                         : ({status: "", hasFraction: false, fraction: 0, isImport: false})
+                onCancel: cardView.model.cancelDownload()
+            }
         }
         RowLayout {
             Layout.fillWidth: true
@@ -130,6 +136,7 @@ Rectangle {
                 font.pixelSize: 9
                 foreground: AppPalette.muted
                 leftPadding: 0
+                Accessible.ignored: !visible
                 Accessible.description: cardView.card.title || ""
                 onClicked: cardView.model.openModelDetails(cardView.card.tag)
             }
@@ -148,6 +155,7 @@ Rectangle {
                     text: Texts.get("appSettingsInUse", "In use")
                     font.pixelSize: 10
                     color: AppPalette.accent
+                    Accessible.ignored: !visible
                 }
             }
             SafeLabel {
@@ -155,6 +163,7 @@ Rectangle {
                 text: Texts.get("appSettingsPaused", "Paused")
                 font.pixelSize: 9
                 color: AppPalette.muted
+                Accessible.ignored: !visible
             }
             AccentButton {
                 objectName: "catalogueAction"
@@ -162,6 +171,7 @@ Rectangle {
                          || cardView.card.state === "use"
                 enabled: cardView.card.enabled === true
                 opacity: enabled ? 1 : (cardView.card.state === "use" ? 0.4 : 0.5 * 0.4)
+                Accessible.ignored: !visible
                 text: cardView.card.state === "paused" ? Texts.get("appSettingsResume", "Resume")
                       : cardView.card.state === "download" ? Texts.get("appSettingsDownload", "Download")
                       : cardView.card.forChat ? Texts.get("appSettingsUseForChat", "Use for chat")

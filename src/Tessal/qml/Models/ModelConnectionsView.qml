@@ -131,20 +131,23 @@ ColumnLayout {
 
     // The credential backup's row goes here with the balances.
 
-    RowLayout {
+    Loader {
         objectName: "connectionProgress"
-        visible: view.selection !== null && view.selection.connectionOperationInProgress
-        spacing: 8
-        BusyIndicator {
-            running: parent.visible
-            Layout.preferredWidth: 14
-            Layout.preferredHeight: 14
-            Accessible.name: Texts.get("appSettingsCheckingConnection", "Checking model connection…")
-        }
-        SafeLabel {
-            text: Texts.get("appSettingsCheckingConnection", "Checking model connection…")
-            font.pixelSize: 10
-            color: AppPalette.muted
+        active: view.selection !== null && view.selection.connectionOperationInProgress
+        visible: active
+        sourceComponent: RowLayout {
+            spacing: 8
+            BusyIndicator {
+                running: true
+                Layout.preferredWidth: 14
+                Layout.preferredHeight: 14
+                Accessible.name: Texts.get("appSettingsCheckingConnection", "Checking model connection…")
+            }
+            SafeLabel {
+                text: Texts.get("appSettingsCheckingConnection", "Checking model connection…")
+                font.pixelSize: 10
+                color: AppPalette.muted
+            }
         }
     }
     RowLayout {
@@ -164,6 +167,7 @@ ColumnLayout {
         SafeSelectableText {
             objectName: "connectionMessageText"
             Layout.fillWidth: true
+            Accessible.ignored: !visible
             text: parent.error.length > 0 ? parent.error : parent.status
             font.pixelSize: parent.error.length > 0 ? 11 : 10
             color: parent.error.length > 0 ? AppPalette.warning : AppPalette.muted

@@ -85,66 +85,71 @@ Rectangle {
             onClicked: notice.isExpanded = !notice.isExpanded
         }
 
-        ColumnLayout {
+        // The details exist only while the notice is open, so a closed notice says
+        // nothing more to a screen reader.
+        Loader {
             objectName: "featureNoticeDetails"
-            visible: notice.isExpanded
             Layout.fillWidth: true
-            spacing: 6
+            active: notice.isExpanded
+            visible: active
+            sourceComponent: ColumnLayout {
+                spacing: 6
 
-            Repeater {
-                model: [{key: "unavailable", warning: true}, {key: "unverified", warning: false},
-                        {key: "available", warning: false}]
-                delegate: SafeSelectableText {
-                    required property var modelData
-                    objectName: "featureNotice_" + modelData.key
-                    Layout.fillWidth: true
-                    visible: text.length > 0
-                    text: notice.notice[modelData.key] || ""
-                    wrapMode: TextEdit.Wrap
-                    font.pixelSize: 11
-                    color: modelData.warning ? AppPalette.warning : AppPalette.muted
-                }
-            }
-            Repeater {
-                model: notice.notice.rows || []
-                delegate: ColumnLayout {
-                    required property var modelData
-                    objectName: "featureNoticeRow"
-                    Layout.fillWidth: true
-                    spacing: 4
-                    RowLayout {
+                Repeater {
+                    model: [{key: "unavailable", warning: true}, {key: "unverified", warning: false},
+                            {key: "available", warning: false}]
+                    delegate: SafeSelectableText {
+                        required property var modelData
+                        objectName: "featureNotice_" + modelData.key
                         Layout.fillWidth: true
-                        spacing: 6
-                        SafeSelectableText {
+                        visible: text.length > 0
+                        text: notice.notice[modelData.key] || ""
+                        wrapMode: TextEdit.Wrap
+                        font.pixelSize: 11
+                        color: modelData.warning ? AppPalette.warning : AppPalette.muted
+                    }
+                }
+                Repeater {
+                    model: notice.notice.rows || []
+                    delegate: ColumnLayout {
+                        required property var modelData
+                        objectName: "featureNoticeRow"
+                        Layout.fillWidth: true
+                        spacing: 4
+                        RowLayout {
                             Layout.fillWidth: true
-                            text: modelData.title
+                            spacing: 6
+                            SafeSelectableText {
+                                Layout.fillWidth: true
+                                text: modelData.title
+                                font.pixelSize: 11
+                                color: AppPalette.muted
+                            }
+                            SafeSelectableText {
+                                wrapMode: TextEdit.NoWrap
+                                text: modelData.status
+                                font.pixelSize: 11
+                                color: modelData.unavailable ? AppPalette.warning : AppPalette.muted
+                            }
+                        }
+                        SafeSelectableText {
+                            visible: text.length > 0
+                            Layout.fillWidth: true
+                            text: modelData.reason
+                            wrapMode: TextEdit.Wrap
                             font.pixelSize: 11
                             color: AppPalette.muted
                         }
-                        SafeSelectableText {
-                            wrapMode: TextEdit.NoWrap
-                            text: modelData.status
-                            font.pixelSize: 11
-                            color: modelData.unavailable ? AppPalette.warning : AppPalette.muted
-                        }
-                    }
-                    SafeSelectableText {
-                        visible: text.length > 0
-                        Layout.fillWidth: true
-                        text: modelData.reason
-                        wrapMode: TextEdit.Wrap
-                        font.pixelSize: 11
-                        color: AppPalette.muted
                     }
                 }
-            }
-            SafeSelectableText {
-                Layout.fillWidth: true
-                text: Texts.get("appModelFeaturesBudgetHint",
-                                "Quick, Balanced, and Deep still adjust task budgets. They do not select the provider’s reasoning level.")
-                wrapMode: TextEdit.Wrap
-                font.pixelSize: 11
-                color: AppPalette.muted
+                SafeSelectableText {
+                    Layout.fillWidth: true
+                    text: Texts.get("appModelFeaturesBudgetHint",
+                                    "Quick, Balanced, and Deep still adjust task budgets. They do not select the provider’s reasoning level.")
+                    wrapMode: TextEdit.Wrap
+                    font.pixelSize: 11
+                    color: AppPalette.muted
+                }
             }
         }
     }

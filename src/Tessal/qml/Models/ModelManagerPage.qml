@@ -26,7 +26,7 @@ ColumnLayout {
                                                footerSymbol: "", footerName: ""})
     readonly property var cards: builtin && pageState.cards ? pageState.cards : []
     readonly property var otherModels: builtin && pageState.otherModels ? pageState.otherModels : []
-    readonly property bool asking: scroll.headerItem !== null && scroll.headerItem.asking
+    readonly property bool asking: content.asking
     property int refreshTicket: 0
     signal closeRequested
 
@@ -55,171 +55,190 @@ ColumnLayout {
         color: AppPalette.border
     }
 
-    // One list: the blocks above the other installed models are its header, those
-    // models its rows (built only while in view, however many there are) and the error
-    // row and the memory note its footer.
-    ListView {
+    // The page scrolls as one document. The other installed models can be hundreds:
+    // only the rows in view exist, in a list that stays over the visible part of their
+    // place (rows have one height, so their place is known without building them).
+    Flickable {
         id: scroll
         objectName: "modelManagerScroll"
         readonly property int inset: page.showsHeader ? 25 : 0
-        // Without an inset of its own the content keeps clear of the scroll bar.
-        readonly property real innerWidth: width - inset * 2 - (inset === 0 && bar.visible ? bar.width + 8 : 0)
         Layout.fillWidth: true
         Layout.fillHeight: true
+        contentWidth: width
+        contentHeight: content.implicitHeight + inset * 2
         boundsBehavior: Flickable.StopAtBounds
         clip: true
-        spacing: 12
-        model: page.builtin ? page.otherModels : []
         ScrollBar.vertical: ScrollBar {
             id: bar
             policy: scroll.contentHeight > scroll.height ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded
         }
 
-        header: Item {
+        ColumnLayout {
+            id: content
             readonly property bool asking: connections.asking
-            width: scroll.width
-            implicitHeight: headerColumn.implicitHeight + scroll.inset + (otherHeading.visible ? 12 : 0)
+            x: scroll.inset
+            y: scroll.inset
+            // Without an inset of its own the content keeps clear of the scroll bar.
+            width: scroll.width - scroll.inset * 2 - (scroll.inset === 0 && bar.visible ? bar.width + 8 : 0)
+            spacing: 22
 
-            ColumnLayout {
-                id: headerColumn
-                x: scroll.inset
-                y: scroll.inset
-                width: scroll.innerWidth
-                spacing: 22
-
-                ModelConnectionsView {
-                    id: connections
-                    Layout.fillWidth: true
-                }
-                LocalEngineCard {
-                    Layout.fillWidth: true
-                    visible: page.builtin
-                }
-                AutomaticSelectionBlock {
-                    Layout.fillWidth: true
-                    visible: page.builtin
-                }
-                ManagerNotice {
-                    objectName: "activityNotice"
-                    visible: (page.pageState.activityNotice.text || "").length > 0
-                    text: page.pageState.activityNotice.text || ""
-                    symbol: page.pageState.activityNotice.symbol || ""
-                }
-                ManagerNotice {
-                    objectName: "unavailableNotice"
-                    visible: page.pageState.unavailableNotice.length > 0
-                    text: page.pageState.unavailableNotice
-                    symbol: "exclamationmark.circle"
-                }
-                ColumnLayout {
-                    objectName: "codingGroup"
-                    Layout.fillWidth: true
-                    visible: page.builtin
-                    spacing: 11
-                    RowLayout {
+            ModelConnectionsView {
+                id: connections
+                Layout.fillWidth: true
+            }
+            // The built-in engine's blocks exist only while it is the active connection.
+            Loader {
+                objectName: "builtinEngineBlocks"
+                Layout.fillWidth: true
+                active: page.builtin
+                visible: active
+                sourceComponent: ColumnLayout {
+                    spacing: 22
+                    LocalEngineCard {
                         Layout.fillWidth: true
+                    }
+                    AutomaticSelectionBlock {
+                        Layout.fillWidth: true
+                    }
+                }
+            }
+            ManagerNotice {
+                objectName: "activityNotice"
+                visible: (page.pageState.activityNotice.text || "").length > 0
+                text: page.pageState.activityNotice.text || ""
+                symbol: page.pageState.activityNotice.symbol || ""
+            }
+            ManagerNotice {
+                objectName: "unavailableNotice"
+                visible: page.pageState.unavailableNotice.length > 0
+                text: page.pageState.unavailableNotice
+                symbol: "exclamationmark.circle"
+            }
+            Loader {
+                objectName: "builtinModelBlocks"
+                Layout.fillWidth: true
+                active: page.builtin
+                visible: active
+                sourceComponent: ColumnLayout {
+                    spacing: 22
+                    ColumnLayout {
+                        objectName: "codingGroup"
+                        Layout.fillWidth: true
+                        spacing: 11
+                        RowLayout {
+                            Layout.fillWidth: true
+                            Eyebrow {
+                                label: Texts.get("appSettingsCodingOptions", "Coding options")
+                                Accessible.role: Accessible.Heading
+                            }
+                            Item {
+                                Layout.fillWidth: true
+                            }
+                            SafeLabel {
+                                text: Texts.get("appSettingsOneDownload", "One download at a time")
+                                font.pixelSize: 9
+                                color: AppPalette.muted
+                            }
+                        }
+                        Repeater {
+                            model: page.cards.filter(card => !card.forChat)
+                            delegate: ModelCatalogueCard {
+                                required property var modelData
+                                Layout.fillWidth: true
+                                card: modelData
+                            }
+                        }
+                    }
+                    ColumnLayout {
+                        objectName: "helperGroup"
+                        Layout.fillWidth: true
+                        spacing: 11
                         Eyebrow {
-                            label: Texts.get("appSettingsCodingOptions", "Coding options")
+                            label: Texts.get("appSettingsOptionalHelper", "Optional helper")
                             Accessible.role: Accessible.Heading
                         }
-                        Item {
-                            Layout.fillWidth: true
-                        }
-                        SafeLabel {
-                            text: Texts.get("appSettingsOneDownload", "One download at a time")
-                            font.pixelSize: 9
-                            color: AppPalette.muted
+                        Repeater {
+                            model: page.cards.filter(card => card.forChat)
+                            delegate: ModelCatalogueCard {
+                                required property var modelData
+                                Layout.fillWidth: true
+                                card: modelData
+                            }
                         }
                     }
-                    Repeater {
-                        model: page.cards.filter(card => !card.forChat)
-                        delegate: ModelCatalogueCard {
-                            required property var modelData
-                            Layout.fillWidth: true
-                            card: modelData
-                        }
+                    CustomModelSection {
+                        Layout.fillWidth: true
+                        tag: page.customModelTag
+                        onTagChanged: page.customModelTag = tag
                     }
                 }
-                ColumnLayout {
-                    objectName: "helperGroup"
-                    Layout.fillWidth: true
-                    visible: page.builtin
-                    spacing: 11
-                    Eyebrow {
-                        label: Texts.get("appSettingsOptionalHelper", "Optional helper")
-                        Accessible.role: Accessible.Heading
-                    }
-                    Repeater {
-                        model: page.cards.filter(card => card.forChat)
-                        delegate: ModelCatalogueCard {
-                            required property var modelData
-                            Layout.fillWidth: true
-                            card: modelData
-                        }
-                    }
-                }
-                CustomModelSection {
-                    Layout.fillWidth: true
-                    visible: page.builtin
-                    tag: page.customModelTag
-                    onTagChanged: page.customModelTag = tag
-                }
-                // The heading of the other installed models; the rows follow it.
+            }
+            ColumnLayout {
+                objectName: "otherInstalledModels"
+                Layout.fillWidth: true
+                visible: page.builtin && page.otherModels.length > 0
+                spacing: 12
                 Eyebrow {
-                    id: otherHeading
-                    objectName: "otherInstalledModels"
-                    visible: page.builtin && page.otherModels.length > 0
                     label: Texts.get("appSettingsOtherModels", "Other models on this computer")
                     Accessible.role: Accessible.Heading
                 }
+                // The rows' place, as tall as all of them; the rows in view are placed
+                // on it, and scrolling hands the same few rows the next models.
+                Item {
+                    id: rowsPlace
+                    readonly property int rowHeight: 58
+                    readonly property int stride: rowHeight + 12
+                    readonly property int count: page.otherModels.length
+                    // The top of the page's view, in the rows' place.
+                    readonly property real viewTop: scroll.contentY - content.y - parent.y - y
+                    readonly property int first: Math.max(0, Math.min(count - 1, Math.floor(viewTop / stride)))
+                    // None while the place is wholly below or above the view.
+                    readonly property int shown: viewTop + scroll.height <= 0 || viewTop >= height ? 0
+                        : Math.min(count - first, Math.floor((viewTop + scroll.height) / stride) - first + 1)
+                    objectName: "otherInstalledModelRows"
+                    Layout.fillWidth: true
+                    implicitHeight: Math.max(0, count * stride - 12)
+
+                    Repeater {
+                        model: rowsPlace.shown
+                        delegate: OtherInstalledModelRow {
+                            required property int index
+                            readonly property int rowIndex: rowsPlace.first + index
+                            y: rowIndex * rowsPlace.stride
+                            width: rowsPlace.width
+                            height: rowsPlace.rowHeight
+                            row: page.otherModels[rowIndex] || ({})
+                        }
+                    }
+                }
             }
-        }
-
-        delegate: OtherInstalledModelRow {
-            required property var modelData
-            x: scroll.inset
-            width: scroll.innerWidth
-            row: modelData
-        }
-
-        footer: Item {
-            width: scroll.width
-            implicitHeight: footerColumn.implicitHeight + 22 + scroll.inset
-
-            ColumnLayout {
-                id: footerColumn
-                x: scroll.inset
-                y: 22
-                width: scroll.innerWidth
-                spacing: 22
-
-                RowLayout {
-                    objectName: "workspaceErrorRow"
-                    Layout.fillWidth: true
-                    visible: page.model !== null && page.model.workspaceErrorMessage.length > 0
-                    spacing: 7
-                    IconGlyph {
-                        Layout.alignment: Qt.AlignTop
-                        symbol: "exclamationmark.circle"
-                        font.pixelSize: 12
-                        color: AppPalette.warning
-                    }
-                    SafeSelectableText {
-                        Layout.fillWidth: true
-                        text: page.model ? page.model.workspaceErrorMessage : ""
-                        font.pixelSize: 11
-                        color: AppPalette.warning
-                    }
+            RowLayout {
+                objectName: "workspaceErrorRow"
+                Layout.fillWidth: true
+                visible: page.model !== null && page.model.workspaceErrorMessage.length > 0
+                spacing: 7
+                IconGlyph {
+                    Layout.alignment: Qt.AlignTop
+                    symbol: "exclamationmark.circle"
+                    font.pixelSize: 12
+                    color: AppPalette.warning
                 }
-                SafeLabel {
-                    objectName: "memoryExplanation"
+                SafeSelectableText {
                     Layout.fillWidth: true
-                    text: Texts.get("appSettingsMemoryExplanation", "Download sizes describe model weights, not total running memory. Context, your editor, and other apps need additional memory. Agent tasks require working native tool calls; Chat can use models without tools.")
-                    wrapMode: Text.Wrap
-                    lineHeight: 1.4
-                    font.pixelSize: 10
-                    color: AppPalette.muted
+                    Accessible.ignored: !visible
+                    text: page.model ? page.model.workspaceErrorMessage : ""
+                    font.pixelSize: 11
+                    color: AppPalette.warning
                 }
+            }
+            SafeLabel {
+                objectName: "memoryExplanation"
+                Layout.fillWidth: true
+                text: Texts.get("appSettingsMemoryExplanation", "Download sizes describe model weights, not total running memory. Context, your editor, and other apps need additional memory. Agent tasks require working native tool calls; Chat can use models without tools.")
+                wrapMode: Text.Wrap
+                lineHeight: 1.4
+                font.pixelSize: 10
+                color: AppPalette.muted
             }
         }
     }

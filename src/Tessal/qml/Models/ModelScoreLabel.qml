@@ -11,6 +11,7 @@ SafeLabel {
     property var score: undefined
 
     objectName: "modelScoreLabel"
+    Accessible.ignored: !visible
     text: App.model ? (App.localization ? App.localization.revision : 0, App.model.modelScoreLabel(label.score)) : ""
     font.pixelSize: 11
     color: AppPalette.muted

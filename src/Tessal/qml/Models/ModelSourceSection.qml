@@ -71,29 +71,32 @@ Rectangle {
                 onClicked: controller.discover()
             }
         }
-        RowLayout {
+        Loader {
             objectName: "modelSourceProgress"
             Layout.fillWidth: true
-            visible: controller.isDiscovering
-            spacing: 8
-            BusyIndicator {
-                running: parent.visible
-                Layout.preferredWidth: 16
-                Layout.preferredHeight: 16
-                Accessible.name: Texts.get("appSettingsFindingVariants", "Finding published variants…")
-            }
-            SafeLabel {
-                Layout.fillWidth: true
-                text: Texts.get("appSettingsFindingVariants", "Finding published variants…")
-                font.pixelSize: 10
-                color: AppPalette.muted
-            }
-            QuietButton {
-                objectName: "cancelDiscovery"
-                text: Texts.get("appSettingsCancel", "Cancel")
-                font.pixelSize: 10
-                foreground: AppPalette.muted
-                onClicked: controller.cancelDiscovery()
+            active: controller.isDiscovering
+            visible: active
+            sourceComponent: RowLayout {
+                spacing: 8
+                BusyIndicator {
+                    running: true
+                    Layout.preferredWidth: 16
+                    Layout.preferredHeight: 16
+                    Accessible.name: Texts.get("appSettingsFindingVariants", "Finding published variants…")
+                }
+                SafeLabel {
+                    Layout.fillWidth: true
+                    text: Texts.get("appSettingsFindingVariants", "Finding published variants…")
+                    font.pixelSize: 10
+                    color: AppPalette.muted
+                }
+                QuietButton {
+                    objectName: "cancelDiscovery"
+                    text: Texts.get("appSettingsCancel", "Cancel")
+                    font.pixelSize: 10
+                    foreground: AppPalette.muted
+                    onClicked: controller.cancelDiscovery()
+                }
             }
         }
         // The variant block exists only while there are variants.
@@ -241,6 +244,7 @@ Rectangle {
             }
             SafeSelectableText {
                 Layout.fillWidth: true
+                Accessible.ignored: !visible
                 text: controller.discoveryError
                 font.pixelSize: 10
                 color: AppPalette.warning
@@ -249,6 +253,7 @@ Rectangle {
         SafeLabel {
             objectName: "chooseLocalHint"
             Layout.fillWidth: true
+            Accessible.ignored: !visible
             visible: controller.showsChooseLocalHint
             text: Texts.get("appSettingsChooseLocalHint", "Choose On this computer above to download or import weights locally.")
             wrapMode: Text.Wrap

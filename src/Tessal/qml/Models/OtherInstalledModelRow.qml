@@ -5,7 +5,7 @@ import Tessal
 // One of the "Other models on this computer": an installed model the catalogue does not
 // describe, with its size, parameters and precision, its Auto score (or "Unrated") and
 // "Selected" or "Use model". `row` is one entry of AppModel.otherInstalledModels; the
-// page lists them in the ranking's order.
+// page lists them in the ranking's order, 58 pixels each.
 RowLayout {
     id: item
 
@@ -13,7 +13,8 @@ RowLayout {
     readonly property var model: App.model
 
     objectName: "otherInstalledModel"
-    implicitHeight: Math.max(column.implicitHeight, 24) + 8
+    // One height for every row, so that a long list knows where each row goes.
+    implicitHeight: 58
     spacing: 9
 
     IconGlyph {
