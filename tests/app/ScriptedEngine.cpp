@@ -25,7 +25,10 @@
 //                        array, one step taken off its front per request; a step is
 //                        {"tool": NAME, "arguments": {...}} (a tool call), {"reply": TEXT}
 //                        (the final answer) or {"hold": true} (the request waits until
-//                        FILE.released exists, then fails); without a step, the reply
+//                        FILE.released exists, then fails); a step with "pause": true
+//                        writes the request's body to FILE.paused, waits until
+//                        FILE.resumed exists, removes it and answers as usual;
+//                        without a step, the reply
 // Ends cleanly on SIGTERM or SIGINT.
 
 #include <signal.h>
@@ -346,6 +349,14 @@ int main(int argc, char** argv) {
                         response.status = 500;
                         response.set_content(errorBody("released").dump(), "application/json");
                         return;
+                    }
+                    if (step->value("pause", false)) {
+                        const std::string resumed = options.agentScript + ".resumed";
+                        std::ofstream(options.agentScript + ".paused") << request.body;
+                        while (!stopping && !std::ifstream(resumed))
+                            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                        std::error_code ignored;
+                        std::filesystem::remove(resumed, ignored);
                     }
                     response.set_content(agentLine(model, *step).dump(), "application/json");
                     return;

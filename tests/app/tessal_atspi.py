@@ -733,7 +733,8 @@ def engine_reply(reply, piece_size=0, pieces_per_second=0, fail_at_piece=None, f
 def engine_agent_steps(steps):
     """Scripts the agent's next requests (those that offer tools), one step each: a tool
     call {"tool": name, "arguments": {...}}, a final answer {"reply": text}, or a hold
-    {"hold": True} that waits for engine_release()."""
+    {"hold": True} that waits for engine_release(); a step with "pause": True waits for
+    engine_resume_agent() before it answers."""
     path = _session().engine_script.with_name("engine-agent.json")
     temporary = path.with_suffix(".tmp")
     temporary.write_text(json.dumps(steps))
@@ -743,6 +744,17 @@ def engine_agent_steps(steps):
 def engine_release():
     """Ends every held agent request (it fails)."""
     _session().engine_script.with_name("engine-agent.json.released").write_text("")
+
+
+def engine_agent_paused():
+    """The body of the agent request that waits at a {"pause": True} step, or None."""
+    path = _session().engine_script.with_name("engine-agent.json.paused")
+    return path.read_text() if path.exists() else None
+
+
+def engine_resume_agent():
+    """Lets the paused agent request ({"pause": True} in its step) answer."""
+    _session().engine_script.with_name("engine-agent.json.resumed").write_text("")
 
 
 def hold_pulls(hold):

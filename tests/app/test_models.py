@@ -56,7 +56,10 @@ def test_the_engine_card_finds_and_starts_a_freshly_installed_engine():
     signal_log = ui.session.profile / "engine-signal.txt"
     ui.install_fake_ollama(signal_log)
     check_again.press()
-    ui.find(sheet, None, "Starting local engine", timeout=20)
+    # "Starting local engine" may pass faster than the accessibility tree is read.
+    ui.wait_for(lambda: sheet.find_all(None, lambda name: name in ("Starting local engine",
+                                                                    "On this computer connected")),
+                timeout=20, what="the engine starting")
     ui.find(sheet, None, "On this computer connected", timeout=60)
     ui.find(sheet, None, "Refresh")
     ui.screenshot("engine-started")

@@ -1,5 +1,6 @@
 """Messages typed while a reply runs wait under "Queued messages" and go out one per
-completed reply; a queued message moves up from its menu and by a mouse drag; the
+completed reply; a queued message moves up from its menu and by a mouse drag; "Steer"
+hands one to a running task, which takes it after its current step; the
 "Model, effort, and speed" popover's slider moves by keyboard; a reply's suggested
 question fills the empty composer with Tab."""
 
@@ -14,6 +15,7 @@ from gi.repository import Atspi  # noqa: E402
 import tessal_atspi as ui  # noqa: E402
 
 MODEL = "tiny:1b"
+AGENT_MODEL = "devstral-small-2:24b"
 
 
 def start():
@@ -132,6 +134,49 @@ def test_follow_ups_queue_move_and_go_out_in_order():
     ui.screenshot("queue-reorder", main)
     ui.engine_release_replies()
     ui.wait_for(lambda: saved_queue("hold on") == [], what="the queue delivered", timeout=30)
+    returncode, _ = app.terminate()
+    assert returncode == 0
+
+
+def test_steer_hands_a_queued_message_to_the_running_task():
+    demo = ui.profile_path("home") / "steered"
+    demo.mkdir()
+    (demo / "notes.md").write_text("Buy milk.\n")
+    ui.set_engine_models([f"{AGENT_MODEL}\t24B\tQ4_K_M"])
+    ui.set_default("selectedLocalModel", AGENT_MODEL)
+    ui.set_default("projectCommandApprovalMode", "fullAccess")
+    app = ui.start_app()
+    main = app.window("Tessal")
+    ui.open_project(main, "steered")
+    # The second round waits until the test lets it answer; the third answers the update.
+    ui.engine_agent_steps([
+        {"tool": "read_file", "arguments": {"path": "notes.md"}},
+        {"pause": True, "tool": "write_file", "arguments": {"path": "README.md", "content": "# Steered\n"}},
+        {"reply": "Added the README as well."},
+    ])
+    ui.find(main, None, "Work").press()
+    send(main, "Tidy the notes")
+    ui.wait_for(ui.engine_agent_paused, what="the task's second round waiting", timeout=60)
+    send(main, "also add a README")
+    ui.find(main, "push button", "Steer").press()
+    ui.wait_for(lambda: main.find_all("push button", "Applying…"), what="the row applying")
+    ui.wait_for(lambda: ui.status_text(main) == "Your update will be applied after the current step.",
+                what="the pending update in the status line")
+    ui.screenshot("steer", main)
+    ui.engine_resume_agent()
+    ui.wait_for(lambda: ui.find(main, None, "Added the README as well."), what="the agent's answer", timeout=60)
+    rounds = [r["body"] for r in ui.engine_requests("/api/chat") if '"tools"' in r["body"]]
+    assert "also add a README" in rounds[-1], "the last round did not carry the update"
+    assert "also add a README" not in ui.engine_agent_paused()
+    assert not main.find_all("push button", "Steer") and not main.find_all("push button", "Applying…")
+    assert saved_queue("Tidy the notes") == []
+    # The update stands just before the agent's answer.
+    transcript = ui.find(main, "list", "Tessal")
+    names = [item.name for item in transcript.find_all(
+        None, lambda name: name in ("Tidy the notes", "also add a README", "Added the README as well."))]
+    assert names.index("also add a README") < names.index("Added the README as well."), names
+    assert names.index("Tidy the notes") < names.index("also add a README"), names
+    ui.screenshot("steered", main)
     returncode, _ = app.terminate()
     assert returncode == 0
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QSignalSpy>
+#include <atomic>
 #include <condition_variable>
 #include <fstream>
 #include <mutex>
@@ -681,6 +682,45 @@ TEST_F(Queue, AnErrorIsNotShownOnceTheChatIsDeselected) {
     executor->runUntil([&] { return steering->pendingMessageIDs.empty(); });
     executor->runUntilIdle();
     EXPECT_EQ(model->workspaceErrorMessage(), "");
+}
+
+// Stopping the task while the steering waits leaves the message queued: nothing
+// reaches the inbox, no id stays pending and no error shows.
+TEST_F(Queue, StoppingTheTaskWhileSteeringWaitsKeepsTheMessageQueued) {
+    struct Row {
+        const char* name;
+        bool stopInsideLoader;
+    };
+    const Row rows[] = {{"before the first check", false}, {"while the skills load", true}};
+    makeModel();
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        model->newConversation();
+        model->selectComposerMode("Chat");
+        auto loading = std::make_shared<Gate>();
+        gates.push_back(loading);
+        auto entered = std::make_shared<std::atomic<bool>>(false);
+        model->skillContextLoader = [loading, entered](const TessalSkillContextRequest&) {
+            entered->store(true);
+            loading->wait();
+            return TessalLoadedSkillContext{};
+        };
+        beginAgent("task");
+        type("update");
+        const Uuid id = queued(0).id;
+        model->steerQueuedMessage(id);
+        if (row.stopInsideLoader) executor->runUntil([&] { return entered->load(); });
+        model->stopGeneration();
+        loading->open();
+        for (auto& gate : gates) gate->open();
+        waitUntilIdle();
+        executor->runUntilIdle();
+        EXPECT_EQ(queue(), std::vector<std::string>{"update"});
+        EXPECT_TRUE(model->composer()->pendingSteeringIDs().empty());
+        EXPECT_TRUE(steering->pendingMessageIDs.empty());
+        EXPECT_TRUE(inbox->drain(false).empty());
+        EXPECT_EQ(model->workspaceErrorMessage(), "");
+    }
 }
 
 TEST_F(Queue, TheSuggestionNeedsAnEmptyIdleComposerAndACompletedLastReply) {
