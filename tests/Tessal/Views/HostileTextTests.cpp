@@ -368,8 +368,9 @@ TEST_P(HostileText, EveryViewShowsHostileNamesWithoutARequest) {
     EXPECT_EQ(listener.connections(), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(NetworkAccess, HostileText, ::testing::Values(true, false),
-                         [](const auto& info) { return info.param ? "Refused" : "EnginesOwn"; });
+// One suite each, so that the two walks run side by side.
+INSTANTIATE_TEST_SUITE_P(NetworkRefused, HostileText, ::testing::Values(true));
+INSTANTIATE_TEST_SUITE_P(EnginesOwnNetwork, HostileText, ::testing::Values(false));
 
 // The listener does see what an item that reads markup fetches; the application's
 // network access refuses even that.
