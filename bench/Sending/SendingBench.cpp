@@ -298,17 +298,25 @@ BENCHMARK(BM_SendCallParts)->Iterations(200)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK(BM_SendFirstTokenOverhead)->UseManualTime()->Iterations(50)->Unit(benchmark::kMillisecond);
 
-void BM_LongestSliceWhileStreaming(benchmark::State& state) {
-    const int seconds = static_cast<int>(state.range(0));
-    Bench bench;
-    TessalConversationHistoryStore{bench.folder.path() / "conversations.json"}.save({chatOf(1'000, 400)});
-    test::OllamaScriptedEngine engine;
+// A model whose history is `chat`, selected, and whose engine streams 200 pieces a
+// second for `seconds`.
+std::unique_ptr<AppModel> streamingInto(Bench& bench, test::OllamaScriptedEngine& engine, Conversation chat,
+                                        int seconds) {
+    TessalConversationHistoryStore{bench.folder.path() / "conversations.json"}.save({std::move(chat)});
     serveReply(engine, 200 * seconds, std::chrono::microseconds(5'000));
     engine.start();
     auto ollama = std::make_shared<OllamaClient>(engine.baseURL());
     ollama->applyTestSeams({nullptr, {}, nullptr});
     auto model = bench.makeModel(ollama);
     model->selectConversationID(model->conversations().front().id, false);
+    return model;
+}
+
+void BM_LongestSliceWhileStreaming(benchmark::State& state) {
+    const int seconds = static_cast<int>(state.range(0));
+    Bench bench;
+    test::OllamaScriptedEngine engine;
+    auto model = streamingInto(bench, engine, chatOf(1'000, 400), seconds);
     // A reader of the changed rows, as a view reads them.
     std::size_t read = 0;
     QObject::connect(model->selectedMessages(), &QAbstractItemModel::dataChanged,
@@ -384,14 +392,8 @@ Conversation withQueue(Conversation chat, int count) {
 void BM_StreamingWithQueuedMessages(benchmark::State& state) {
     const int seconds = static_cast<int>(state.range(0));
     Bench bench;
-    TessalConversationHistoryStore{bench.folder.path() / "conversations.json"}.save({withQueue(chatOf(200, 400), 20)});
     test::OllamaScriptedEngine engine;
-    serveReply(engine, 200 * seconds, std::chrono::microseconds(5'000));
-    engine.start();
-    auto ollama = std::make_shared<OllamaClient>(engine.baseURL());
-    ollama->applyTestSeams({nullptr, {}, nullptr});
-    auto model = bench.makeModel(ollama);
-    model->selectConversationID(model->conversations().front().id, false);
+    auto model = streamingInto(bench, engine, withQueue(chatOf(200, 400), 20), seconds);
     // Every change a queue row's bindings would see.
     QAbstractItemModel* queue = model->queuedMessages();
     std::size_t queueChanges = 0;

@@ -786,6 +786,20 @@ def status_text(window):
     return bars[0].name if bars else ""
 
 
+def start_on_agent_project(folder_name, model):
+    """Starts the application for agent work: a folder `folder_name` of HOME holding
+    notes.md, the engine listing `model` (selected), commands under Full access. Returns
+    the application, its main window and the folder; the folder is not opened yet."""
+    folder = profile_path("home") / folder_name
+    folder.mkdir()
+    (folder / "notes.md").write_text("Buy milk.\n")
+    set_engine_models([f"{model}\t24B\tQ4_K_M"])
+    set_default("selectedLocalModel", model)
+    set_default("projectCommandApprovalMode", "fullAccess")
+    app = start_app()
+    return app, app.window("Tessal"), folder
+
+
 def open_project(window, folder_name):
     """Opens the folder `folder_name` of HOME as the project through "Choose Workspace…"
     (Ctrl+Shift+O) and waits until it has opened."""

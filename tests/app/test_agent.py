@@ -26,14 +26,7 @@ def agent_requests():
 
 
 def test_a_work_task_runs_the_agent_on_the_chosen_project():
-    demo = ui.profile_path("home") / "demo"
-    demo.mkdir()
-    (demo / "notes.md").write_text("Buy milk.\n")
-    ui.set_engine_models([f"{MODEL}\t24B\tQ4_K_M"])
-    ui.set_default("selectedLocalModel", MODEL)
-    ui.set_default("projectCommandApprovalMode", "fullAccess")
-    app = ui.start_app()
-    main = app.window("Tessal")
+    app, main, demo = ui.start_on_agent_project("demo", MODEL)
     ui.find(main, None, "Work")
 
     # The folder chooser starts in HOME; "demo" is chosen and opened as the project.

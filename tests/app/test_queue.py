@@ -139,14 +139,7 @@ def test_follow_ups_queue_move_and_go_out_in_order():
 
 
 def test_steer_hands_a_queued_message_to_the_running_task():
-    demo = ui.profile_path("home") / "steered"
-    demo.mkdir()
-    (demo / "notes.md").write_text("Buy milk.\n")
-    ui.set_engine_models([f"{AGENT_MODEL}\t24B\tQ4_K_M"])
-    ui.set_default("selectedLocalModel", AGENT_MODEL)
-    ui.set_default("projectCommandApprovalMode", "fullAccess")
-    app = ui.start_app()
-    main = app.window("Tessal")
+    app, main, _ = ui.start_on_agent_project("steered", AGENT_MODEL)
     ui.open_project(main, "steered")
     # The second round waits until the test lets it answer; the third answers the update.
     ui.engine_agent_steps([
