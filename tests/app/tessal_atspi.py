@@ -41,6 +41,8 @@ The API, by what it works on:
   .press(), .focus(), .set_text(text), .find(...), .children(), .dump().
 - the keyboard, over XTest (as a person types): type_text("Hello"), key("ctrl+comma"),
   key("Return"), key("ctrl+shift+o"); key names are X keysym names.
+- peers: start_compatible_server(*options) -> the base address of an OpenAI-compatible
+  server on loopback; secret_lookup(service, account) -> what the keyring holds.
 - the desktop: screenshot(step, element=None) -> PNG path (the whole screen, or cropped
   to the element); active_window() -> Window(id, pid, title) from the window manager;
   cover_screen() starts another window over everything (for checks that a window is
@@ -228,6 +230,31 @@ def install_fake_ollama(signal_log):
     script.write_text(f"#!/bin/sh\n[ \"$1\" = serve ] || exit 2\nexec {command}\n")
     script.chmod(0o755)
     return script
+
+
+def start_compatible_server(*arguments):
+    """Starts the OpenAI-compatible server of tests/support (tessal_compatible_server, built
+    beside the scripted engine) on a free loopback port, with its options ("--api-key",
+    "--model", "--reply", "--log"); returns its base address, "http://127.0.0.1:PORT/v1".
+    It stops at the test's end."""
+    run = _session()
+    executable = run.engine.engine_executable.with_name("tessal_compatible_server")
+    process = subprocess.Popen([str(executable), *arguments], stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                               stderr=subprocess.STDOUT, text=True, start_new_session=True)
+    run.helpers.append(process)
+    announcement = process.stdout.readline()
+    match = re.fullmatch(r"port (\d+)\n?", announcement)
+    if not match:
+        raise AssertionError(f"the compatible server did not start: {announcement!r}")
+    return f"http://127.0.0.1:{match.group(1)}/v1"
+
+
+def secret_lookup(service, account):
+    """The secret the keyring holds for these attributes (as the application stores API
+    keys), or None."""
+    result = subprocess.run(["secret-tool", "lookup", "service", service, "account", account],
+                            capture_output=True, text=True, timeout=DEFAULT_TIMEOUT)
+    return result.stdout if result.returncode == 0 else None
 
 
 def _session():

@@ -8,6 +8,7 @@
 
 #include "ModelDomain/Chat/ResponseActivity.h"
 #include "Tessal/Support/ShellTestSupport.h"
+#include "TessalApp/Models/TessalModelConnectionEditor.h"
 
 // Names from outside (a chat title, a model or server name, a file name) can carry markup,
 // an image address, mnemonics, direction overrides or simply great length. Every view is
@@ -202,6 +203,11 @@ const std::vector<HostileView>& hostileViews() {
          [](const QString& hostile) {
              return QVariantMap{{"workspacePath", hostile}, {"isPlan", true}};
          }},
+        {"fixture:ConnectionEditorFixture.qml",
+         [](const QString& hostile) {
+             return QVariantMap{{"hostile", hostile}};
+         }},
+        {"qrc:/Tessal/qml/Models/ConnectionAddButtons.qml", [](const QString&) { return QVariantMap(); }},
         {"qrc:/Tessal/qml/Activity/ActivityToolsView.qml",
          [](const QString& hostile) {
              const QVariantMap entry{{"id", hostile}, {"title", hostile}, {"toolTip", hostile}, {"symbol", hostile}};
@@ -363,6 +369,47 @@ TEST_P(HostileText, EveryViewShowsHostileNamesWithoutARequest) {
         showEverything(views, hostile);
         // Time for a request to arrive, were one made.
         processEventsFor(100);
+    }
+    processEventsFor(200);
+    EXPECT_EQ(listener.connections(), 0);
+}
+
+// What a server sends the connection editor: the discovered models' names, sizes and
+// precisions, and the sentence of its failure, each with markup; the connection's name
+// with markup and a direction override. The form and its open pickers show them as text.
+TEST_P(HostileText, TheConnectionEditorShowsServerTextsWithoutARequest) {
+    const bool refuseNetwork = GetParam();
+    const QString image = QStringLiteral("<img src=http://127.0.0.1:%1/m>").arg(listener.port());
+    ShellModel shell;
+    auto provider = std::make_shared<ListedConnectionProvider>();
+    provider->listed = {LocalModel{image.toStdString(), 1, image.toStdString(), image.toStdString(), std::nullopt},
+                        LocalModel{"qwen3:4b", 1, std::nullopt, "<b>Q4</b>", std::nullopt}};
+    provider->chatError = "<b>Server</b> said no: " + image.toStdString();
+    *shell.connectionProvider = provider;
+    ScopedLocalization localization;
+    TessalModelConnectionEditor editor;
+    ViewHarness views(*shell.model, localization.get(), refuseNetwork);
+    editor.setAppModel(shell.model.get());
+    ASSERT_TRUE(editor.beginNew(QStringLiteral("server")));
+    editor.setName(QStringLiteral("<b>R&D</b>\u202E"));
+    editor.setEndpoint(QStringLiteral("http://127.0.0.1:9/v1"));
+    editor.setSelectedModel(QStringLiteral("qwen3:4b"));
+    QQuickItem* view = views.load(QStringLiteral("qrc:/Tessal/qml/Models/ConnectionEditorView.qml"),
+                                  {{"editor", QVariant::fromValue<QObject*>(&editor)}});
+    ASSERT_NE(view, nullptr);
+    editor.discoverModels();
+    ASSERT_TRUE(processEventsUntil([&] { return !editor.busy(); }));
+    ASSERT_EQ(editor.discoveredModels().size(), 2u);
+    editor.test();
+    ASSERT_TRUE(processEventsUntil([&] { return !editor.busy(); }));
+    EXPECT_NE(editor.errorText().indexOf(QStringLiteral("<b>Server</b>")), -1) << editor.errorText().toStdString();
+    editor.setSelectedModel(image);
+    EXPECT_TRUE(ViewHarness::render(*view->window()));
+    for (const char* picker : {"precisionPickerBox", "modelPickerBox"}) {
+        QObject* box = findNamed(view, QString::fromLatin1(picker));
+        ASSERT_NE(box, nullptr) << picker;
+        QMetaObject::invokeMethod(box->property("popup").value<QObject*>(), "open");
+        EXPECT_TRUE(ViewHarness::render(*view->window())) << picker;
     }
     processEventsFor(200);
     EXPECT_EQ(listener.connections(), 0);

@@ -25,6 +25,9 @@ ColumnLayout {
         visible: page.showsHeader
         onCloseRequested: page.closeRequested()
     }
+    ConnectionAddButtons {
+        Layout.fillWidth: true
+    }
     LocalEngineCard {
         Layout.fillWidth: true
         visible: App.model !== null && App.model.modelSelection.isBuiltinConnection
