@@ -25,7 +25,9 @@
 //                        array, one step taken off its front per request; a step is
 //                        {"tool": NAME, "arguments": {...}} (a tool call), {"reply": TEXT}
 //                        (the final answer) or {"hold": true} (the request waits until
-//                        FILE.released exists, then fails); without a step, the reply
+//                        FILE.released exists, then fails); a step's "delayMs" answers
+//                        it that much later; without a step, the request is answered
+//                        as a plain chat
 // Ends cleanly on SIGTERM or SIGINT.
 
 #include <signal.h>
@@ -347,6 +349,10 @@ int main(int argc, char** argv) {
                         response.set_content(errorBody("released").dump(), "application/json");
                         return;
                     }
+                    const auto due =
+                        std::chrono::steady_clock::now() + std::chrono::milliseconds(step->value("delayMs", 0));
+                    while (!stopping && std::chrono::steady_clock::now() < due)
+                        std::this_thread::sleep_for(std::chrono::milliseconds(20));
                     response.set_content(agentLine(model, *step).dump(), "application/json");
                     return;
                 }
