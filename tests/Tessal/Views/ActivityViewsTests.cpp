@@ -328,6 +328,31 @@ TEST(ProjectAccessMenuView, TheModeInEffectReadsAsChecked) {
     QAccessible::setActive(false);
 }
 
+// The panel opens under its button, or above it when the window has no room below (the
+// composer sits at the window's foot), so that it never reaches past the window.
+TEST(ProjectAccessMenuView, ThePanelStaysInsideTheWindow) {
+    ShellModel shell;
+    ScopedLocalization localization;
+    ViewHarness views(*shell.model, localization.get());
+    QQuickItem* root = views.load(activityFixture("ProjectAccessFixture.qml"), {{"workspacePath", "/w/app"}});
+    ASSERT_NE(root, nullptr);
+    ASSERT_TRUE(ViewHarness::render(*root->window()));
+    auto* menu = qobject_cast<QQuickItem*>(root->property("menu").value<QObject*>());
+    auto* panel = menu->property("panel").value<QObject*>();
+    for (const double y : {20.0, root->window()->height() - 40.0}) {
+        menu->setY(y);
+        QMetaObject::invokeMethod(menu, "clicked");
+        processEventsFor(200);
+        ASSERT_TRUE(panel->property("opened").toBool()) << y;
+        const double top = menu->mapToScene({0, panel->property("y").toDouble()}).y();
+        const double bottom = top + panel->property("height").toDouble();
+        EXPECT_GE(top, 0.0) << y;
+        EXPECT_LE(bottom, root->window()->height()) << y;
+        QMetaObject::invokeMethod(panel, "close");
+        processEventsFor(200);
+    }
+}
+
 // The composer's project button: its width limit, its fixed accessible name, and a menu
 // of the heading, the folders (the open one checked), the divider and "Open project";
 // without a project only "Open project" shows.
