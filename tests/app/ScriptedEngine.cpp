@@ -27,8 +27,9 @@
 //                        (the final answer) or {"hold": true} (the request waits until
 //                        FILE.released exists, then fails); a step with "pause": true
 //                        writes the request's body to FILE.paused, waits until
-//                        FILE.resumed exists, removes it and answers as usual;
-//                        without a step, the reply
+//                        FILE.resumed exists, removes it and answers as usual; a
+//                        step's "delayMs" answers it that much later; without a step,
+//                        the request is answered as a plain chat
 // Ends cleanly on SIGTERM or SIGINT.
 
 #include <signal.h>
@@ -358,6 +359,10 @@ int main(int argc, char** argv) {
                         std::error_code ignored;
                         std::filesystem::remove(resumed, ignored);
                     }
+                    const auto due =
+                        std::chrono::steady_clock::now() + std::chrono::milliseconds(step->value("delayMs", 0));
+                    while (!stopping && std::chrono::steady_clock::now() < due)
+                        std::this_thread::sleep_for(std::chrono::milliseconds(20));
                     response.set_content(agentLine(model, *step).dump(), "application/json");
                     return;
                 }

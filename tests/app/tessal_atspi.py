@@ -34,7 +34,7 @@ The API, by what it works on:
   App.wait_exit(timeout) -> return code; App.terminate(limit) -> (return code, seconds)
   after SIGTERM; App.kill(); App.pid; App.log_text().
 - controls: find(root, role, name, timeout) -> Element; find_all(root, role, name);
-  wait_gone(root, role, name, timeout). A role is an Atspi.Role or its AT-SPI name
+  wait_gone(root, role, name, timeout); click(element) and hover(element) with the pointer. A role is an Atspi.Role or its AT-SPI name
   ("push button", "frame", "label", "text", "menu item", "check box", "list item");
   a name is the exact accessible name, a compiled regular expression (searched), or a
   function of the name. Element: .name, .role, .description, .states, .text, .geometry,
@@ -546,6 +546,13 @@ def click(element):
     time.sleep(0.05)
 
 
+def hover(element):
+    """Moves the pointer to the middle of the element (for tool tips)."""
+    area = element.geometry
+    Atspi.generate_mouse_event(area.x + area.width // 2, area.y + area.height // 2, "abs")
+    time.sleep(0.05)
+
+
 def wait_for(condition, timeout=DEFAULT_TIMEOUT, what="the condition"):
     """Polls `condition` until it returns a true value, which it returns; fails after
     `timeout` s naming `what`."""
@@ -761,7 +768,8 @@ def engine_agent_steps(steps):
     """Scripts the agent's next requests (those that offer tools), one step each: a tool
     call {"tool": name, "arguments": {...}}, a final answer {"reply": text}, or a hold
     {"hold": True} that waits for engine_release(); a step with "pause": True waits for
-    engine_resume_agent() before it answers."""
+    engine_resume_agent() before it answers, and a step with "delayMs" is answered that
+    many milliseconds late."""
     path = _session().engine_script.with_name("engine-agent.json")
     temporary = path.with_suffix(".tmp")
     temporary.write_text(json.dumps(steps))

@@ -410,6 +410,13 @@ public:
     void chooseSidebarProjectSourceFolders(std::function<void(std::vector<std::string>)> done);
     void openRecentProject(const std::string& path);
     void openSidebarProjectSourceFolder(const std::string& folder, const std::string& projectPath);
+    Q_INVOKABLE void openSidebarProjectSourceFolder(const QString& folder, const QString& projectPath) {
+        openSidebarProjectSourceFolder(folder.toStdString(), projectPath.toStdString());
+    }
+    // The composer's project button and menu (Projects/AppModelComposerProjectMenu.cpp):
+    // {label, toolTip, projectPath, folders: [{path, label, checked, enabled}]}, the folders
+    // those of the active project, none without one.
+    Q_INVOKABLE QVariantMap composerProjectMenu() const;
     // The desktop's side of the sidebar: showing folders in the file manager and the
     // folder chooser, whose answer goes to the given function (on the main thread).
     struct SidebarPorts {

@@ -208,6 +208,18 @@ const std::vector<HostileView>& hostileViews() {
              return QVariantMap{{"hostile", hostile}};
          }},
         {"qrc:/Tessal/qml/Models/ConnectionAddButtons.qml", [](const QString&) { return QVariantMap(); }},
+        // The composer's project button and its menu of source folders, one a folder
+        // named by the hostile text.
+        {"qrc:/Tessal/qml/Composer/ComposerProjectMenu.qml",
+         [](const QString& hostile) {
+             const QVariantList folders{
+                 QVariantMap{{"path", hostile}, {"label", hostile}, {"checked", true}, {"enabled", true}},
+                 QVariantMap{{"path", "/w/R&D"}, {"label", "R&D"}, {"checked", false}, {"enabled", false}}};
+             return QVariantMap{
+                 {"menuState",
+                  QVariantMap{
+                      {"label", hostile}, {"toolTip", hostile}, {"projectPath", hostile}, {"folders", folders}}}};
+         }},
         {"qrc:/Tessal/qml/Activity/ActivityToolsView.qml",
          [](const QString& hostile) {
              const QVariantMap entry{{"id", hostile}, {"title", hostile}, {"toolTip", hostile}, {"symbol", hostile}};
@@ -311,7 +323,8 @@ void showEverything(ViewHarness& views, const QString& hostile) {
         }
         // The popover and the model menu, open.
         if (item->objectName() == QLatin1String("inferenceSelectionButton") ||
-            item->objectName() == QLatin1String("composerModelMenuButton")) {
+            item->objectName() == QLatin1String("composerModelMenuButton") ||
+            item->objectName() == QLatin1String("composerProjectMenu")) {
             QMetaObject::invokeMethod(item, "clicked");
             EXPECT_TRUE(ViewHarness::render(*item->window())) << view.url;
         }
