@@ -253,8 +253,8 @@ Item {
                       : view.diffMode === "Before"
                         ? (view.isAdded ? Texts.get("appInspectorFileDidNotExist",
                                                     "This file did not exist before the task.")
-                                        : view.current.before)
-                        : view.current.after
+                                        : view.current.before || "")
+                        : view.current.after || ""
                 textFormat: TextEdit.PlainText
                 readOnly: true
                 selectByMouse: true
