@@ -98,6 +98,10 @@ def texts(window):
     return [element.text for element in window.find_all("text")]
 
 
+def labels(element):
+    return [label.name for label in element.find_all("label")]
+
+
 def test_the_panels_review_an_agent_task_follow_its_commands_and_lead_to_its_files():
     demo = ui.profile_path("home") / "demo"
     demo.mkdir()
@@ -165,7 +169,8 @@ def test_the_panels_review_an_agent_task_follow_its_commands_and_lead_to_its_fil
     field.focus()
     ui.type_text("Print a line")
     ui.key("Return")
-    ui.wait_for(lambda: any("$ printf" in text and "line one" in text for text in texts(main)),
+    terminal_output = ui.find(main, "list", "Local command output", timeout=60)
+    ui.wait_for(lambda: {"$ printf 'line one\\n'", "line one"} <= set(labels(terminal_output)),
                 what="the command and its output in the terminal", timeout=60)
     ui.wait_for(lambda: ui.status_text(main).startswith("Finished"), what="the second task to finish", timeout=60)
     terminal = ui.find(main, "slider", "Terminal")

@@ -2,6 +2,7 @@
 
 #include <QAccessible>
 #include <QBuffer>
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QImage>
 #include <QKeyEvent>
@@ -175,17 +176,49 @@ TEST_F(WorkspacePanelViews, TheOutputScrollsToItsEndAfterEachChangeButNotWhenFir
     QMetaObject::invokeMethod(panel, "showInitial", Q_ARG(QVariant, lines));
     settle(panel, 50);
     EXPECT_TRUE(panel->property("hasOutput").toBool());
-    EXPECT_EQ(output->property("contentY").toReal(), 0) << "no scroll on first show";
+    EXPECT_TRUE(output->property("atYBeginning").toBool()) << "no scroll on first show";
+    EXPECT_FALSE(output->property("atYEnd").toBool());
     QMetaObject::invokeMethod(panel, "appendOutput",
                               Q_ARG(QVariant, QStringLiteral("$ printf 'line one\\n'\nline one\n")));
     settle(panel, 50);
-    const qreal end = output->property("contentHeight").toReal() - output->height();
-    EXPECT_GT(end, 0);
-    EXPECT_EQ(output->property("contentY").toReal(), end);
+    EXPECT_TRUE(output->property("atYEnd").toBool());
+    EXPECT_FALSE(output->property("atYBeginning").toBool());
+    // A trim keeps the end in view.
+    QMetaObject::invokeMethod(panel, "trimOutput", Q_ARG(QVariant, 16), Q_ARG(QVariant, QStringLiteral("[cut]\n")));
+    settle(panel, 50);
+    EXPECT_TRUE(output->property("atYEnd").toBool());
     QMetaObject::invokeMethod(panel, "resetOutput", Q_ARG(QVariant, QString()));
     settle(panel, 50);
     EXPECT_FALSE(panel->property("hasOutput").toBool());
-    EXPECT_EQ(output->property("contentY").toReal(), 0);
+    EXPECT_TRUE(named(panel, "terminalHint")->isVisible());
+}
+
+TEST_F(WorkspacePanelViews, TheOutputIsAsWideAsItsLongestLineAndATrimEditsItsFront) {
+    QQuickItem* panel = views.load(QStringLiteral("qrc:/Tessal/qml/Inspector/CommandOutputPanel.qml"));
+    ASSERT_NE(panel, nullptr);
+    panel->setSize({500, 200});
+    ASSERT_TRUE(ViewHarness::render(*panel->window()));
+    QQuickItem* output = named(panel, "terminalOutput");
+    QObject* lines = findNamed(panel, QStringLiteral("terminalLines"));
+    ASSERT_NE(lines, nullptr);
+    QMetaObject::invokeMethod(panel, "showInitial", Q_ARG(QVariant, QStringLiteral("first\nsecond\n")));
+    // A long line arrives in two pieces.
+    const QString longLine(300, u'x');
+    QMetaObject::invokeMethod(panel, "appendOutput", Q_ARG(QVariant, longLine.left(100)));
+    QMetaObject::invokeMethod(panel, "appendOutput", Q_ARG(QVariant, longLine.mid(100) + QStringLiteral("\nend")));
+    settle(panel);
+    QFont font(QStringLiteral("DejaVu Sans Mono"));
+    font.setPixelSize(10);
+    const qreal longest = QFontMetricsF(font).horizontalAdvance(longLine);
+    EXPECT_GE(output->property("contentWidth").toReal(), longest + 28) << "scrolls sideways to its end";
+    EXPECT_LT(output->property("contentWidth").toReal(), longest + 60);
+
+    QMetaObject::invokeMethod(panel, "trimOutput", Q_ARG(QVariant, 6), Q_ARG(QVariant, QStringLiteral("[cut]\n")));
+    settle(panel);
+    QString shown;
+    QMetaObject::invokeMethod(lines, "text", Q_RETURN_ARG(QString, shown));
+    EXPECT_EQ(shown, QStringLiteral("[cut]\nsecond\n") + longLine + QStringLiteral("\nend"));
+    EXPECT_GE(output->property("contentWidth").toReal(), longest + 28);
 }
 
 QVariantList threeChanges() {
