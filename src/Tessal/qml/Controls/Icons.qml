@@ -65,6 +65,7 @@ QtObject {
         "list.bullet.rectangle": "\ue0ee", // list_alt
         "chevron.left.forwardslash.chevron.right": "\ue86f", // code
         "photo": "\ue410", // photo
+        "doc.badge.plus": "\ue89c", // note_add
         "trash": "\ue92e", // delete_outline
         "arrow.counterclockwise": "\uf053" // restart_alt
     })
