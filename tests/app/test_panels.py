@@ -103,14 +103,7 @@ def labels(element):
 
 
 def test_the_panels_review_an_agent_task_follow_its_commands_and_lead_to_its_files():
-    demo = ui.profile_path("home") / "demo"
-    demo.mkdir()
-    (demo / "notes.md").write_text("Buy milk.\n")
-    ui.set_engine_models([f"{AGENT_MODEL}\t24B\tQ4_K_M"])
-    ui.set_default("selectedLocalModel", AGENT_MODEL)
-    ui.set_default("projectCommandApprovalMode", "fullAccess")
-    app = ui.start_app()
-    main = app.window("Tessal")
+    app, main, demo = ui.start_on_agent_project("demo", AGENT_MODEL)
     ui.find(main, None, "Work")
     ui.open_project(main, "demo")
     ui.wait_for(lambda: len(list(demo.iterdir())) > 1, what="the project's starter files")
