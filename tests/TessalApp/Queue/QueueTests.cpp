@@ -601,6 +601,11 @@ TEST_F(Queue, ASkillContextTravelsWithTheSteeringAndIsKeptByID) {
     ASSERT_EQ(taken.size(), 1u);
     EXPECT_EQ(taken[0].content, "use the skill\n\nskill block for use the skill");
     EXPECT_EQ(installed.count(), 1);
+    // The block is written in the slice the worker posts after the inbox took the message.
+    executor->runUntil([&] {
+        const auto& context = model->selectedConversation()->contextByMessageID;
+        return context && context->contains(id.text());
+    });
     EXPECT_EQ(model->selectedConversation()->contextByMessageID->at(id.text()), "skill block for use the skill");
     model->acknowledgeSteering(taken[0], identity.generationID, identity.conversationID);
     EXPECT_EQ(model->selectedConversation()->messages[1].content, "use the skill");
