@@ -17,6 +17,7 @@
 #include "TessalConversation/Runs/TessalForegroundRun.h"
 #include "TessalCore/Steering/TessalSteeringInbox.h"
 #include "TessalModelData/Ollama/OllamaClient.h"
+#include "support/Gate.h"
 #include "support/OllamaScriptedEngine.h"
 #include "support/TestSupport.h"
 
@@ -27,27 +28,6 @@ std::string piece(const std::string& content, bool done = false) {
     return std::string(R"({"model":"qwen3","message":{"role":"assistant","content":")") + content + R"("},"done":)" +
            (done ? "true" : "false") + "}\n";
 }
-
-// Holds a fake agent run's worker until the test opens it.
-class Gate {
-public:
-    void open() {
-        {
-            std::lock_guard lock(mutex_);
-            open_ = true;
-        }
-        changed_.notify_all();
-    }
-    void wait() {
-        std::unique_lock lock(mutex_);
-        changed_.wait(lock, [this] { return open_; });
-    }
-
-private:
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    bool open_ = false;
-};
 
 // A model whose sends can be made to start nothing.
 class QueueAppModel : public TracedAppModel {
