@@ -821,6 +821,18 @@ def status_text(window):
     return bars[0].name if bars else ""
 
 
+def send_task(window, text):
+    """Replaces the composer's draft ("Development task") with `text`, waits until the
+    field holds it and presses Return."""
+    field = find(window, None, "Development task")
+    field.focus()
+    key("ctrl+a")
+    key("Delete")
+    type_text(text)
+    wait_for(lambda: field.text == text, what=f"the draft {text!r}")
+    key("Return")
+
+
 def start_on_agent_project(folder_name, model):
     """Starts the application for agent work: a folder `folder_name` of HOME holding
     notes.md, the engine listing `model` (selected), commands under Full access. Returns

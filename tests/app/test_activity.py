@@ -62,10 +62,7 @@ def test_approvals_and_questions_are_answered_on_screen():
             {"id": "colour", "question": "Which colour?", "options": []}]}},
         {"reply": "All done."},
     ])
-    field = ui.find(main, None, "Development task")
-    field.focus()
-    ui.type_text("Check the project")
-    ui.key("Return")
+    ui.send_task(main, "Check the project")
 
     # 1. The review of "git status": Escape declines it.
     ui.find(main, None, "Review local command", timeout=60)
@@ -109,9 +106,7 @@ def test_approvals_and_questions_are_answered_on_screen():
         {"tool": "run_command", "arguments": {"command": "ls"}, "delayMs": 3000},
         {"reply": "Checked the files.", "delayMs": 3000},
     ])
-    field.focus()
-    ui.type_text("Check the files")
-    ui.key("Return")
+    ui.send_task(main, "Check the files")
     working = ui.find(main, "push button", re.compile(r"^Working for \d"), timeout=60)
     first = working.name
     ui.wait_for(lambda: working.name != first, what="the elapsed time counting up", timeout=5)

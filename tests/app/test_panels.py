@@ -115,10 +115,7 @@ def test_the_panels_review_an_agent_task_follow_its_commands_and_lead_to_its_fil
         {"tool": "write_file", "arguments": {"path": "out.txt", "content": "The output.\n"}},
         {"reply": "Done."},
     ])
-    field = ui.find(main, None, "Development task")
-    field.focus()
-    ui.type_text("Edit the notes")
-    ui.key("Return")
+    ui.send_task(main, "Edit the notes")
     ui.wait_for(lambda: ui.status_text(main).startswith("Finished"), what="the task to finish", timeout=60)
 
     # 1. The inspector, hidden first when a project opened it: Changes reads two; pick
@@ -159,9 +156,7 @@ def test_the_panels_review_an_agent_task_follow_its_commands_and_lead_to_its_fil
         {"tool": "run_command", "arguments": {"command": "printf 'line one\\n'"}},
         {"reply": "Printed."},
     ])
-    field.focus()
-    ui.type_text("Print a line")
-    ui.key("Return")
+    ui.send_task(main, "Print a line")
     terminal_output = ui.find(main, "list", "Local command output", timeout=60)
     ui.wait_for(lambda: {"$ printf 'line one\\n'", "line one"} <= set(labels(terminal_output)),
                 what="the command and its output in the terminal", timeout=60)

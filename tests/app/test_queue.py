@@ -25,14 +25,6 @@ def start():
     return app, main
 
 
-def send(main, text):
-    field = ui.find(main, None, "Development task")
-    field.focus()
-    ui.type_text(text)
-    ui.wait_for(lambda: field.text == text, what=f"the draft {text!r}")
-    ui.key("Return")
-
-
 def saved_chats():
     path = ui.storage_path("conversations.json")
     if not path.exists():
@@ -91,10 +83,10 @@ def test_follow_ups_queue_move_and_go_out_in_order():
     app, main = start()
     ui.find(main, None, "Chat").press()
     ui.engine_reply("Reply done.", held=True)
-    send(main, "first")
+    ui.send_task(main, "first")
     ui.wait_for(lambda: ui.find(main, "push button", "Stop task"), what="the reply running")
-    send(main, "second")
-    send(main, "third")
+    ui.send_task(main, "second")
+    ui.send_task(main, "third")
     ui.find(main, None, "Queued messages")
     ui.wait_for(lambda: len(main.find_all("push button", "Steer")) == 2, what="two queued rows")
     assert ui.find(main, None, "Development task").text == ""
@@ -117,10 +109,10 @@ def test_follow_ups_queue_move_and_go_out_in_order():
     ui.find(main, None, "Chat").press()
     ui.engine_reply("Another reply.", held=True)
     ui.session.engine_script.with_suffix(".released").unlink(missing_ok=True)
-    send(main, "hold on")
+    ui.send_task(main, "hold on")
     ui.wait_for(lambda: ui.find(main, "push button", "Stop task"), what="the second reply running")
     for text in ("A", "B", "C"):
-        send(main, text)
+        ui.send_task(main, text)
     ui.wait_for(lambda: queue_rows(main) == ["A", "B", "C"], what="three rows")
     options = sorted(main.find_all("push button", "Message options"), key=lambda button: button.geometry.y)
     options[2].press()
@@ -148,9 +140,9 @@ def test_steer_hands_a_queued_message_to_the_running_task():
         {"reply": "Added the README as well."},
     ])
     ui.find(main, None, "Work").press()
-    send(main, "Tidy the notes")
+    ui.send_task(main, "Tidy the notes")
     ui.wait_for(ui.engine_agent_paused, what="the task's second round waiting", timeout=60)
-    send(main, "also add a README")
+    ui.send_task(main, "also add a README")
     ui.find(main, "push button", "Steer").press()
     ui.wait_for(lambda: main.find_all("push button", "Applying…"), what="the row applying")
     ui.wait_for(lambda: ui.status_text(main) == "Your update will be applied after the current step.",
@@ -203,7 +195,7 @@ def test_a_suggested_question_fills_the_empty_composer_with_tab():
     app, main = start()
     ui.find(main, None, "Chat").press()
     ui.engine_reply("Here is the answer.", follow_ups=["What about tests?", "And docs?"])
-    send(main, "Explain it")
+    ui.send_task(main, "Explain it")
     field = ui.find(main, None, "Development task")
     ui.wait_for(lambda: "What about tests?" in (field.description or ""), what="the suggestion offered", timeout=30)
     requests = len(ui.session.engine_log.read_text().splitlines())
