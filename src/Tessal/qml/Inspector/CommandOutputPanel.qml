@@ -6,7 +6,7 @@ import Tessal
 // The command output below the conversation: what the agent's commands printed, as plain
 // unwrapped lines that scroll both ways, or a hint while nothing was recorded. Clear and
 // the close button only ask (`clearRequested`, `closeRequested`); the owner feeds the
-// text piece by piece through `appendOutput`, `trimOutput` and `resetOutput`. Only the
+// text chunk by chunk through `appendOutput`, `trimOutput` and `resetOutput`. Only the
 // lines near the screen are built, so a long recording costs no more per chunk than a
 // short one. After every change, but not when first shown, the end comes into view.
 Rectangle {
