@@ -6,7 +6,12 @@
 //     60 seconds into a chat of 1,000 messages, with a reader of the message list
 //     attached (aim: under 16 ms);
 //   - a history of 10,000 messages (15 MB): the main-thread part of a coalesced save
-//     (aim: under 2 ms) and a synchronous save.
+//     (aim: under 2 ms) and a synchronous save;
+//   - 200 pieces a second into a chat with 20 queued messages: no change of the queue
+//     list per piece batch, and the longest main-thread slice (aim: under 16 ms);
+//   - moving a queued message one step, with its synchronous save, in a 2 MB and a
+//     15 MB history (aim: under 16 ms at 2 MB);
+//   - one level change of the effort slider dragged across (aim: under 2 ms).
 // Run by hand from a Release build: build-release/bench/SendingBench.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
@@ -24,8 +29,11 @@
 #include "ModelDomain/Development/DevelopmentStep.h"
 #include "ModelDomain/Providers/ModelProvider.h"
 #include "Platform/MainExecutor.h"
+#include "TessalApp/Composer/TessalComposerModel.h"
+#include "TessalApp/Composer/TessalEffortPresentation.h"
 #include "TessalApp/Core/AppModel.h"
 #include "TessalApp/Core/QtMainExecutor.h"
+#include "TessalApp/Queue/TessalQueuedMessagesModel.h"
 #include "TessalModelData/Ollama/OllamaClient.h"
 #include "support/OllamaScriptedEngine.h"
 
@@ -290,17 +298,25 @@ BENCHMARK(BM_SendCallParts)->Iterations(200)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK(BM_SendFirstTokenOverhead)->UseManualTime()->Iterations(50)->Unit(benchmark::kMillisecond);
 
-void BM_LongestSliceWhileStreaming(benchmark::State& state) {
-    const int seconds = static_cast<int>(state.range(0));
-    Bench bench;
-    TessalConversationHistoryStore{bench.folder.path() / "conversations.json"}.save({chatOf(1'000, 400)});
-    test::OllamaScriptedEngine engine;
+// A model whose history is `chat`, selected, and whose engine streams 200 pieces a
+// second for `seconds`.
+std::unique_ptr<AppModel> streamingInto(Bench& bench, test::OllamaScriptedEngine& engine, Conversation chat,
+                                        int seconds) {
+    TessalConversationHistoryStore{bench.folder.path() / "conversations.json"}.save({std::move(chat)});
     serveReply(engine, 200 * seconds, std::chrono::microseconds(5'000));
     engine.start();
     auto ollama = std::make_shared<OllamaClient>(engine.baseURL());
     ollama->applyTestSeams({nullptr, {}, nullptr});
     auto model = bench.makeModel(ollama);
     model->selectConversationID(model->conversations().front().id, false);
+    return model;
+}
+
+void BM_LongestSliceWhileStreaming(benchmark::State& state) {
+    const int seconds = static_cast<int>(state.range(0));
+    Bench bench;
+    test::OllamaScriptedEngine engine;
+    auto model = streamingInto(bench, engine, chatOf(1'000, 400), seconds);
     // A reader of the changed rows, as a view reads them.
     std::size_t read = 0;
     QObject::connect(model->selectedMessages(), &QAbstractItemModel::dataChanged,
@@ -363,6 +379,109 @@ void BM_HistorySaves(benchmark::State& state) {
     state.counters["synchronous_ms_max"] = synchronousMs;
 }
 BENCHMARK(BM_HistorySaves)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
+
+// `chat` with `count` queued messages.
+Conversation withQueue(Conversation chat, int count) {
+    chat.queuedMessages.emplace();
+    for (int index = 0; index < count; ++index)
+        chat.queuedMessages->push_back(
+            TessalQueuedMessage{Uuid::random(), "Queued follow-up " + std::to_string(index)});
+    return chat;
+}
+
+void BM_StreamingWithQueuedMessages(benchmark::State& state) {
+    const int seconds = static_cast<int>(state.range(0));
+    Bench bench;
+    test::OllamaScriptedEngine engine;
+    auto model = streamingInto(bench, engine, withQueue(chatOf(200, 400), 20), seconds);
+    // Every change a queue row's bindings would see.
+    QAbstractItemModel* queue = model->queuedMessages();
+    std::size_t queueChanges = 0;
+    const auto count = [&queueChanges] { ++queueChanges; };
+    QObject::connect(queue, &QAbstractItemModel::dataChanged, count);
+    QObject::connect(queue, &QAbstractItemModel::rowsInserted, count);
+    QObject::connect(queue, &QAbstractItemModel::rowsRemoved, count);
+    QObject::connect(queue, &QAbstractItemModel::rowsMoved, count);
+    QObject::connect(queue, &QAbstractItemModel::modelReset, count);
+    std::size_t revisions = 0;
+    QObject::connect(model.get(), &AppModel::revisionChanged, [&revisions] { ++revisions; });
+    std::size_t batches = 0;
+    QObject::connect(model->selectedMessages(), &QAbstractItemModel::dataChanged, [&batches] { ++batches; });
+    bench.executor->generating = [&model] { return model->isGenerating(); };
+    std::size_t changesWhileStreaming = 0;
+    for (auto _ : state) {
+        bench.executor->longest = {};
+        model->composer()->setDraft("Stream for a while");
+        model->send();
+        runUntil([&] { return batches > 0; });
+        queueChanges = 0;
+        revisions = 0;
+        batches = 0;
+        runUntil([&] { return !model->isGenerating(); });
+        changesWhileStreaming = queueChanges;
+        // The next queued message would go out by itself; this measures one reply.
+        model->stopGeneration();
+    }
+    state.counters["piece_batches"] = static_cast<double>(batches);
+    state.counters["queue_changes"] = static_cast<double>(changesWhileStreaming);
+    state.counters["revisions"] = static_cast<double>(revisions);
+    state.counters["longest_posted_ms"] = std::chrono::duration<double, std::milli>(bench.executor->longest).count();
+    state.counters["longest_posted_cpu_ms"] =
+        std::chrono::duration<double, std::milli>(bench.executor->longestCpu).count();
+}
+BENCHMARK(BM_StreamingWithQueuedMessages)->Arg(20)->Iterations(1)->Unit(benchmark::kSecond);
+
+// Moves the queue's first message one step down and back, each with its synchronous save.
+void BM_QueueMoveWithSave(benchmark::State& state) {
+    const int megabytes = static_cast<int>(state.range(0));
+    Bench bench;
+    std::vector<Conversation> chats{withQueue(chatOf(200, 400), 4)};
+    // The rest of the history: chats of 100 messages of 1,500 bytes, about 150 KB each.
+    for (int index = 0; index < megabytes * 1'000 / 150; ++index) chats.push_back(chatOf(100, 1'500));
+    TessalConversationHistoryStore{bench.folder.path() / "conversations.json"}.save(chats);
+    auto model = bench.makeModel(nullptr);
+    const Uuid chat = model->conversations().front().id;
+    model->selectConversationID(chat, false);
+    double longest = 0;
+    for (auto _ : state) {
+        const auto queue = *model->selectedConversation()->queuedMessages;
+        const auto start = Clock::now();
+        if (!model->moveQueuedMessage(queue[0].id, queue[1].id, chat)) state.SkipWithError("the move was refused");
+        const auto elapsed = Clock::now() - start;
+        longest = std::max(longest, std::chrono::duration<double, std::milli>(elapsed).count());
+        state.SetIterationTime(std::chrono::duration<double>(elapsed).count());
+    }
+    state.counters["longest_ms"] = longest;
+    state.counters["history_bytes"] =
+        static_cast<double>(std::filesystem::file_size(bench.folder.path() / "conversations.json"));
+}
+BENCHMARK(BM_QueueMoveWithSave)->Arg(2)->Arg(15)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
+
+// A drag across the slider: each pointer move maps to a place and, on a new level,
+// selects it.
+void BM_EffortDragLevelChange(benchmark::State& state) {
+    Bench bench;
+    auto model = bench.makeModel(nullptr);
+    model->selectComposerMode("Agent");
+    TessalEffortSliderGeometry geometry{228, 1};
+    double longest = 0;
+    int changes = 0;
+    for (auto _ : state) {
+        for (double x = 0; x <= 228; x += 2) {
+            const auto start = Clock::now();
+            const auto level = TessalEffortPresentation::manualEffort(geometry.positionAt(x));
+            if (level != model->composer()->effort()) {
+                model->selectDevelopmentEffort(level);
+                ++changes;
+                longest = std::max(longest, std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+            }
+        }
+        model->selectDevelopmentEffort(AgentEffort::automatic);
+    }
+    state.counters["longest_level_change_ms"] = longest;
+    state.counters["level_changes"] = static_cast<double>(changes);
+}
+BENCHMARK(BM_EffortDragLevelChange)->Iterations(50)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

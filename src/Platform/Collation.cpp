@@ -101,8 +101,17 @@ bool Collation::contains(std::string_view haystack, std::string_view needle) con
 
 bool Collation::containsIgnoringCase(std::string_view haystack, std::string_view needle) const {
     if (needle.empty()) return true;
-    if (caseSearchFold(haystack).find(caseSearchFold(needle)) != std::string::npos) return true;
-    return turkic_ && turkicCaseFold(haystack).find(turkicCaseFold(needle)) != std::string::npos;
+    return containsIgnoringCase(caseFolded(haystack), caseFolded(needle));
+}
+
+Collation::CaseFolded Collation::caseFolded(std::string_view text) const {
+    return {caseSearchFold(text), turkic_ ? turkicCaseFold(text) : std::string()};
+}
+
+bool Collation::containsIgnoringCase(const CaseFolded& haystack, const CaseFolded& needle) const {
+    if (needle.folded.empty()) return true;
+    if (haystack.folded.find(needle.folded) != std::string::npos) return true;
+    return turkic_ && haystack.turkic.find(needle.turkic) != std::string::npos;
 }
 
 }  // namespace tessal::locale

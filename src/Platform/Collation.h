@@ -42,6 +42,15 @@ public:
     // As `contains`, but accents count ("cafe" does not find "Café"): the secondary
     // strength of a file filter. Case is still ignored, Turkic pairs included.
     bool containsIgnoringCase(std::string_view haystack, std::string_view needle) const;
+    // A text folded once for `containsIgnoringCase`, for a list that is searched again at
+    // every keystroke: each entry is folded once, then only the query.
+    struct CaseFolded {
+        std::string folded;
+        // The Turkic fold; empty outside Turkish.
+        std::string turkic;
+    };
+    CaseFolded caseFolded(std::string_view text) const;
+    bool containsIgnoringCase(const CaseFolded& haystack, const CaseFolded& needle) const;
 
 private:
     struct State;

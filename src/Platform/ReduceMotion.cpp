@@ -2,6 +2,7 @@
 
 #include <gio/gio.h>
 
+#include <cstdlib>
 #include <string>
 
 namespace tessal {
@@ -9,6 +10,17 @@ namespace {
 
 constexpr const char* kMotionSchema = "org.gnome.desktop.interface";
 constexpr const char* kMotionKey = "enable-animations";
+constexpr const char* kMotionOverride = "TESSAL_REDUCE_MOTION";
+
+// The answer of the environment override, none when it is unset or neither "1" nor "0".
+std::optional<bool> overriddenReduction() {
+    const char* value = std::getenv(kMotionOverride);
+    if (!value) return std::nullopt;
+    const std::string text(value);
+    if (text == "1") return true;
+    if (text == "0") return false;
+    return std::nullopt;
+}
 
 // The interface schema when it holds a boolean "enable-animations" (owned), else null.
 GSettingsSchema* motionSchema(const std::optional<std::filesystem::path>& schemaDirectory) {
@@ -51,6 +63,7 @@ bool motionReduced(GSettings* settings) { return settings && !g_settings_get_boo
 }  // namespace
 
 bool shouldReduceMotion(const std::optional<std::filesystem::path>& schemaDirectory) {
+    if (const auto overridden = overriddenReduction()) return *overridden;
     GSettings* settings = motionSettings(schemaDirectory);
     const bool reduced = motionReduced(settings);
     if (settings) g_object_unref(settings);
@@ -59,6 +72,7 @@ bool shouldReduceMotion(const std::optional<std::filesystem::path>& schemaDirect
 
 struct ReduceMotionMonitor::State {
     Observer observer;
+    std::optional<bool> overridden;
     GSettings* settings = nullptr;
     gulong handler = 0;
 
@@ -71,6 +85,8 @@ struct ReduceMotionMonitor::State {
 ReduceMotionMonitor::ReduceMotionMonitor(Observer observer, const std::optional<std::filesystem::path>& schemaDirectory)
     : state_(std::make_unique<State>()) {
     state_->observer = std::move(observer);
+    state_->overridden = overriddenReduction();
+    if (state_->overridden) return;
     state_->settings = motionSettings(schemaDirectory);
     if (state_->settings) {
         const std::string signal = std::string("changed::") + kMotionKey;
@@ -87,6 +103,8 @@ ReduceMotionMonitor::~ReduceMotionMonitor() {
     }
 }
 
-bool ReduceMotionMonitor::reduced() const { return motionReduced(state_->settings); }
+bool ReduceMotionMonitor::reduced() const {
+    return state_->overridden ? *state_->overridden : motionReduced(state_->settings);
+}
 
 }  // namespace tessal

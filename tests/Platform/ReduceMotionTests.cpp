@@ -103,5 +103,28 @@ TEST_F(ReduceMotion, MonitorReportsChanges) {
     g_settings_schema_source_unref(source);
 }
 
+// The override of the environment wins over the setting both ways; other values leave
+// the setting in charge.
+TEST_F(ReduceMotion, EnvironmentOverridesTheSetting) {
+    struct OverrideCase {
+        const char* value;
+        bool animationsOn;
+        bool reduced;
+    };
+    const OverrideCase cases[] = {
+        {"1", true, true},
+        {"0", false, false},
+        {"yes", false, true},
+        {"", true, false},
+    };
+    for (const auto& testCase : cases) {
+        const MotionSchemaFolder folder(animationsKey("b", testCase.animationsOn ? "true" : "false"));
+        setenv("TESSAL_REDUCE_MOTION", testCase.value, 1);
+        EXPECT_EQ(shouldReduceMotion(folder.path()), testCase.reduced) << testCase.value;
+        EXPECT_EQ(ReduceMotionMonitor([](bool) {}, folder.path()).reduced(), testCase.reduced) << testCase.value;
+    }
+    unsetenv("TESSAL_REDUCE_MOTION");
+}
+
 }  // namespace
 }  // namespace tessal

@@ -26,7 +26,11 @@
 //                        array, one step taken off its front per request; a step is
 //                        {"tool": NAME, "arguments": {...}} (a tool call), {"reply": TEXT}
 //                        (the final answer) or {"hold": true} (the request waits until
-//                        FILE.released exists, then fails); without a step, the reply
+//                        FILE.released exists, then fails); a step with "pause": true
+//                        writes the request's body to FILE.paused, waits until
+//                        FILE.resumed exists, removes it and answers as usual; a
+//                        step's "delayMs" answers it that much later; without a step,
+//                        the request is answered as a plain chat
 // Ends cleanly on SIGTERM or SIGINT.
 
 #include <signal.h>
@@ -348,6 +352,18 @@ int main(int argc, char** argv) {
                         response.set_content(errorBody("released").dump(), "application/json");
                         return;
                     }
+                    if (step->value("pause", false)) {
+                        const std::string resumed = options.agentScript + ".resumed";
+                        std::ofstream(options.agentScript + ".paused") << request.body;
+                        while (!stopping && !std::ifstream(resumed))
+                            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                        std::error_code ignored;
+                        std::filesystem::remove(resumed, ignored);
+                    }
+                    const auto due =
+                        std::chrono::steady_clock::now() + std::chrono::milliseconds(step->value("delayMs", 0));
+                    while (!stopping && std::chrono::steady_clock::now() < due)
+                        std::this_thread::sleep_for(std::chrono::milliseconds(20));
                     response.set_content(agentLine(model, *step).dump(), "application/json");
                     return;
                 }

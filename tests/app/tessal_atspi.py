@@ -34,13 +34,15 @@ The API, by what it works on:
   App.wait_exit(timeout) -> return code; App.terminate(limit) -> (return code, seconds)
   after SIGTERM; App.kill(); App.pid; App.log_text().
 - controls: find(root, role, name, timeout) -> Element; find_all(root, role, name);
-  wait_gone(root, role, name, timeout). A role is an Atspi.Role or its AT-SPI name
+  wait_gone(root, role, name, timeout); click(element) and hover(element) with the pointer. A role is an Atspi.Role or its AT-SPI name
   ("push button", "frame", "label", "text", "menu item", "check box", "list item");
   a name is the exact accessible name, a compiled regular expression (searched), or a
   function of the name. Element: .name, .role, .description, .states, .text, .geometry,
   .press(), .focus(), .set_text(text), .find(...), .children(), .dump().
 - the keyboard, over XTest (as a person types): type_text("Hello"), key("ctrl+comma"),
   key("Return"), key("ctrl+shift+o"); key names are X keysym names.
+- peers: start_compatible_server(*options) -> the base address of an OpenAI-compatible
+  server on loopback; secret_lookup(service, account) -> what the keyring holds.
 - the desktop: screenshot(step, element=None) -> PNG path (the whole screen, or cropped
   to the element); active_window() -> Window(id, pid, title) from the window manager;
   cover_screen() starts another window over everything (for checks that a window is
@@ -228,6 +230,31 @@ def install_fake_ollama(signal_log, start_delay=1.0):
     script.write_text(f"#!/bin/sh\n[ \"$1\" = serve ] || exit 2\n/usr/bin/sleep {start_delay}\nexec {command}\n")
     script.chmod(0o755)
     return script
+
+
+def start_compatible_server(*arguments):
+    """Starts the OpenAI-compatible server of tests/support (tessal_compatible_server, built
+    beside the scripted engine) on a free loopback port, with its options ("--api-key",
+    "--model", "--reply", "--log"); returns its base address, "http://127.0.0.1:PORT/v1".
+    It stops at the test's end."""
+    run = _session()
+    executable = run.engine.engine_executable.with_name("tessal_compatible_server")
+    process = subprocess.Popen([str(executable), *arguments], stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                               stderr=subprocess.STDOUT, text=True, start_new_session=True)
+    run.helpers.append(process)
+    announcement = process.stdout.readline()
+    match = re.fullmatch(r"port (\d+)\n?", announcement)
+    if not match:
+        raise AssertionError(f"the compatible server did not start: {announcement!r}")
+    return f"http://127.0.0.1:{match.group(1)}/v1"
+
+
+def secret_lookup(service, account):
+    """The secret the keyring holds for these attributes (as the application stores API
+    keys), or None."""
+    result = subprocess.run(["secret-tool", "lookup", "service", service, "account", account],
+                            capture_output=True, text=True, timeout=DEFAULT_TIMEOUT)
+    return result.stdout if result.returncode == 0 else None
 
 
 def _session():
@@ -519,6 +546,13 @@ def click(element):
     time.sleep(0.05)
 
 
+def hover(element):
+    """Moves the pointer to the middle of the element (for tool tips)."""
+    area = element.geometry
+    Atspi.generate_mouse_event(area.x + area.width // 2, area.y + area.height // 2, "abs")
+    time.sleep(0.05)
+
+
 def wait_for(condition, timeout=DEFAULT_TIMEOUT, what="the condition"):
     """Polls `condition` until it returns a true value, which it returns; fails after
     `timeout` s naming `what`."""
@@ -733,7 +767,9 @@ def engine_reply(reply, piece_size=0, pieces_per_second=0, fail_at_piece=None, f
 def engine_agent_steps(steps):
     """Scripts the agent's next requests (those that offer tools), one step each: a tool
     call {"tool": name, "arguments": {...}}, a final answer {"reply": text}, or a hold
-    {"hold": True} that waits for engine_release()."""
+    {"hold": True} that waits for engine_release(); a step with "pause": True waits for
+    engine_resume_agent() before it answers, and a step with "delayMs" is answered that
+    many milliseconds late."""
     path = _session().engine_script.with_name("engine-agent.json")
     temporary = path.with_suffix(".tmp")
     temporary.write_text(json.dumps(steps))
@@ -743,6 +779,17 @@ def engine_agent_steps(steps):
 def engine_release():
     """Ends every held agent request (it fails)."""
     _session().engine_script.with_name("engine-agent.json.released").write_text("")
+
+
+def engine_agent_paused():
+    """The body of the agent request that waits at a {"pause": True} step, or None."""
+    path = _session().engine_script.with_name("engine-agent.json.paused")
+    return path.read_text() if path.exists() else None
+
+
+def engine_resume_agent():
+    """Lets the paused agent request ({"pause": True} in its step) answer."""
+    _session().engine_script.with_name("engine-agent.json.resumed").write_text("")
 
 
 def hold_pulls(hold):
@@ -772,6 +819,32 @@ def status_text(window):
     """The text of the window's status line, empty when none shows."""
     bars = window.find_all("status bar")
     return bars[0].name if bars else ""
+
+
+def send_task(window, text):
+    """Replaces the composer's draft ("Development task") with `text`, waits until the
+    field holds it and presses Return."""
+    field = find(window, None, "Development task")
+    field.focus()
+    key("ctrl+a")
+    key("Delete")
+    type_text(text)
+    wait_for(lambda: field.text == text, what=f"the draft {text!r}")
+    key("Return")
+
+
+def start_on_agent_project(folder_name, model):
+    """Starts the application for agent work: a folder `folder_name` of HOME holding
+    notes.md, the engine listing `model` (selected), commands under Full access. Returns
+    the application, its main window and the folder; the folder is not opened yet."""
+    folder = profile_path("home") / folder_name
+    folder.mkdir()
+    (folder / "notes.md").write_text("Buy milk.\n")
+    set_engine_models([f"{model}\t24B\tQ4_K_M"])
+    set_default("selectedLocalModel", model)
+    set_default("projectCommandApprovalMode", "fullAccess")
+    app = start_app()
+    return app, app.window("Tessal"), folder
 
 
 def open_project(window, folder_name):

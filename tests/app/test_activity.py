@@ -1,8 +1,9 @@
 """The agent's approvals and questions on screen: the approval menu in the composer, the
-command approval alert (Escape declines, "Run command" runs), and the question card
-(an option, a typed answer and Return)."""
+command approval alert (Escape declines, "Run command" runs), the question card (an
+option, a typed answer and Return), and a reply's live and settled activity."""
 
 import json
+import re
 
 import tessal_atspi as ui
 
@@ -26,11 +27,30 @@ def test_approvals_and_questions_are_answered_on_screen():
     ui.open_project(main, "demo")
     ui.find(main, None, "Work").press()
 
-    # The approval menu: "Approve for me", then "Ask for approval".
-    ui.find(main, None, "Approve for me").press()
-    ui.find(main, None, "Ask for approval").press()
-    ui.find(main, None, "Ask for approval")
+    # The project button names the project; its menu lists the source folder, checked.
+    project = ui.find(main, "push button", "Select source folder")
+    assert project.description == "demo", project.description
+    project.press()
+    ui.find(main, "menu item", "Source folders")
+    assert "checked" in ui.find(main, "menu item", "demo").states
+    ui.find(main, "menu item", "Open project")
+    ui.screenshot("project menu", main)
+    ui.key("Escape")
+    ui.wait_gone(main, "menu item", "Source folders")
+
+    # The approval menu: "Approve for me", checked in its panel, then "Ask for approval".
+    access = ui.find(main, "push button", "Approve for me")
+    assert access.description == "How should Tessal actions be approved?", access.description
+    ui.hover(access)
+    ui.find(main, None, "How should Tessal actions be approved?")
+    ui.screenshot("approval menu tool tip", main)
+    access.press()
+    ui.wait_for(lambda: "checked" in ui.find(main, "radio button", "Approve for me").states,
+                what="the mode in effect checked")
+    assert "checked" not in ui.find(main, "radio button", "Ask for approval").states
     ui.screenshot("approval menu", main)
+    ui.find(main, "radio button", "Ask for approval").press()
+    ui.find(main, "push button", "Ask for approval")
 
     ui.engine_agent_steps([
         {"tool": "run_command", "arguments": {"command": "git status"}},
@@ -42,10 +62,7 @@ def test_approvals_and_questions_are_answered_on_screen():
             {"id": "colour", "question": "Which colour?", "options": []}]}},
         {"reply": "All done."},
     ])
-    field = ui.find(main, None, "Development task")
-    field.focus()
-    ui.type_text("Check the project")
-    ui.key("Return")
+    ui.send_task(main, "Check the project")
 
     # 1. The review of "git status": Escape declines it.
     ui.find(main, None, "Review local command", timeout=60)
@@ -78,6 +95,33 @@ def test_approvals_and_questions_are_answered_on_screen():
     assert "Casual" in body and "blue" in body, body[-2000:]
     ui.find(main, None, "All done.", timeout=60)
     ui.screenshot("answered", main)
+
+    # 4. Full access, and a task whose engine takes 3 s per round: the reply works live
+    # ("Working for …" counting, the current tool group, "Thinking"), then settles.
+    ui.find(main, "push button", "Ask for approval").press()
+    ui.find(main, "radio button", "Full access").press()
+    ui.find(main, "push button", "Full access")
+    ui.engine_agent_steps([
+        {"tool": "read_file", "arguments": {"path": "out.txt"}, "delayMs": 3000},
+        {"tool": "run_command", "arguments": {"command": "ls"}, "delayMs": 3000},
+        {"reply": "Checked the files.", "delayMs": 3000},
+    ])
+    ui.send_task(main, "Check the files")
+    working = ui.find(main, "push button", re.compile(r"^Working for \d"), timeout=60)
+    first = working.name
+    ui.wait_for(lambda: working.name != first, what="the elapsed time counting up", timeout=5)
+    ui.find(main, "push button", "Thinking")
+    # The group holds the newest entry once the command ran, for the last 3 s.
+    ui.find(main, "push button", "Read files, ran commands", description="collapsed\nShow activity details",
+            timeout=60)
+    ui.screenshot("activity-live", main)
+    ui.find(main, None, "Checked the files.", timeout=60)
+    ui.wait_gone(main, "push button", re.compile(r"^Working for "))
+    ui.wait_gone(main, "push button", "Thinking")
+    worked = ui.find_all(main, "push button", re.compile(r"^Worked for \d"))
+    assert len(worked) == 2, worked
+    assert len(ui.find_all(main, "push button", "View activity")) == 2
+    ui.screenshot("activity-done", main)
 
     returncode, _ = app.terminate()
     assert returncode == 0

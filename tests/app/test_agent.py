@@ -11,29 +11,12 @@ MODEL = "devstral-small-2:24b"
 EXIT_BUDGET_SECONDS = 3.5
 
 
-def send(main, text):
-    field = ui.find(main, None, "Development task")
-    field.focus()
-    ui.key("ctrl+a")
-    ui.key("Delete")
-    ui.type_text(text)
-    ui.wait_for(lambda: field.text == text, what=f"the draft {text!r}")
-    ui.key("Return")
-
-
 def agent_requests():
     return [request for request in ui.engine_requests("/api/chat") if '"tools"' in request["body"]]
 
 
 def test_a_work_task_runs_the_agent_on_the_chosen_project():
-    demo = ui.profile_path("home") / "demo"
-    demo.mkdir()
-    (demo / "notes.md").write_text("Buy milk.\n")
-    ui.set_engine_models([f"{MODEL}\t24B\tQ4_K_M"])
-    ui.set_default("selectedLocalModel", MODEL)
-    ui.set_default("projectCommandApprovalMode", "fullAccess")
-    app = ui.start_app()
-    main = app.window("Tessal")
+    app, main, demo = ui.start_on_agent_project("demo", MODEL)
     ui.find(main, None, "Work")
 
     # The folder chooser starts in HOME; "demo" is chosen and opened as the project.
@@ -48,7 +31,7 @@ def test_a_work_task_runs_the_agent_on_the_chosen_project():
         {"reply": "Created hello.txt."},
     ])
     ui.find(main, None, "Work").press()
-    send(main, "Add a greeting file")
+    ui.send_task(main, "Add a greeting file")
     ui.wait_for(lambda: ui.status_text(main) == "Finished · Changed files: 1 · last command passed",
                 what="the run's summary in the status line", timeout=60)
     assert (demo / "hello.txt").read_text() == "Hello!\n"
@@ -62,7 +45,7 @@ def test_a_work_task_runs_the_agent_on_the_chosen_project():
              "options": [{"label": "Formal", "description": "Good day"}, {"label": "Casual", "description": "Hi there"}]}]}},
         {"hold": True},
     ])
-    send(main, "Make the greeting friendlier")
+    ui.send_task(main, "Make the greeting friendlier")
     ui.wait_for(lambda: ui.status_text(main) == "Waiting for your answer", what="the waiting question", timeout=60)
     ui.screenshot("question waiting", main)
     before = len(agent_requests())

@@ -56,10 +56,12 @@ def test_the_engine_card_finds_and_starts_a_freshly_installed_engine():
     signal_log = ui.session.profile / "engine-signal.txt"
     ui.install_fake_ollama(signal_log)
     check_again.press()
-    # Looked for in the engine's card alone: the start may take less time than a walk
-    # of the whole page.
+    # Looked for in the engine's card alone; "Starting local engine" may pass faster than
+    # the accessibility tree is read.
     card = ui.find(sheet, "panel", "Ollama")
-    ui.find(card, None, "Starting local engine", timeout=20)
+    ui.wait_for(lambda: card.find_all(None, lambda name: name in ("Starting local engine",
+                                                                   "On this computer connected")),
+                timeout=20, what="the engine starting")
     ui.find(card, None, "On this computer connected", timeout=60)
     ui.find(sheet, None, "Refresh")
     ui.screenshot("engine-started")

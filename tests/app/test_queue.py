@@ -1,5 +1,6 @@
 """Messages typed while a reply runs wait under "Queued messages" and go out one per
-completed reply; a queued message moves up from its menu and by a mouse drag; the
+completed reply; a queued message moves up from its menu and by a mouse drag; "Steer"
+hands one to a running task, which takes it after its current step; the
 "Model, effort, and speed" popover's slider moves by keyboard; a reply's suggested
 question fills the empty composer with Tab."""
 
@@ -14,6 +15,7 @@ from gi.repository import Atspi  # noqa: E402
 import tessal_atspi as ui  # noqa: E402
 
 MODEL = "tiny:1b"
+AGENT_MODEL = "devstral-small-2:24b"
 
 
 def start():
@@ -21,14 +23,6 @@ def start():
     app = ui.start_app()
     main = app.window("Tessal")
     return app, main
-
-
-def send(main, text):
-    field = ui.find(main, None, "Development task")
-    field.focus()
-    ui.type_text(text)
-    ui.wait_for(lambda: field.text == text, what=f"the draft {text!r}")
-    ui.key("Return")
 
 
 def saved_chats():
@@ -89,10 +83,10 @@ def test_follow_ups_queue_move_and_go_out_in_order():
     app, main = start()
     ui.find(main, None, "Chat").press()
     ui.engine_reply("Reply done.", held=True)
-    send(main, "first")
+    ui.send_task(main, "first")
     ui.wait_for(lambda: ui.find(main, "push button", "Stop task"), what="the reply running")
-    send(main, "second")
-    send(main, "third")
+    ui.send_task(main, "second")
+    ui.send_task(main, "third")
     ui.find(main, None, "Queued messages")
     ui.wait_for(lambda: len(main.find_all("push button", "Steer")) == 2, what="two queued rows")
     assert ui.find(main, None, "Development task").text == ""
@@ -115,10 +109,10 @@ def test_follow_ups_queue_move_and_go_out_in_order():
     ui.find(main, None, "Chat").press()
     ui.engine_reply("Another reply.", held=True)
     ui.session.engine_script.with_suffix(".released").unlink(missing_ok=True)
-    send(main, "hold on")
+    ui.send_task(main, "hold on")
     ui.wait_for(lambda: ui.find(main, "push button", "Stop task"), what="the second reply running")
     for text in ("A", "B", "C"):
-        send(main, text)
+        ui.send_task(main, text)
     ui.wait_for(lambda: queue_rows(main) == ["A", "B", "C"], what="three rows")
     options = sorted(main.find_all("push button", "Message options"), key=lambda button: button.geometry.y)
     options[2].press()
@@ -132,6 +126,42 @@ def test_follow_ups_queue_move_and_go_out_in_order():
     ui.screenshot("queue-reorder", main)
     ui.engine_release_replies()
     ui.wait_for(lambda: saved_queue("hold on") == [], what="the queue delivered", timeout=30)
+    returncode, _ = app.terminate()
+    assert returncode == 0
+
+
+def test_steer_hands_a_queued_message_to_the_running_task():
+    app, main, _ = ui.start_on_agent_project("steered", AGENT_MODEL)
+    ui.open_project(main, "steered")
+    # The second round waits until the test lets it answer; the third answers the update.
+    ui.engine_agent_steps([
+        {"tool": "read_file", "arguments": {"path": "notes.md"}},
+        {"pause": True, "tool": "write_file", "arguments": {"path": "README.md", "content": "# Steered\n"}},
+        {"reply": "Added the README as well."},
+    ])
+    ui.find(main, None, "Work").press()
+    ui.send_task(main, "Tidy the notes")
+    ui.wait_for(ui.engine_agent_paused, what="the task's second round waiting", timeout=60)
+    ui.send_task(main, "also add a README")
+    ui.find(main, "push button", "Steer").press()
+    ui.wait_for(lambda: main.find_all("push button", "Applying…"), what="the row applying")
+    ui.wait_for(lambda: ui.status_text(main) == "Your update will be applied after the current step.",
+                what="the pending update in the status line")
+    ui.screenshot("steer", main)
+    ui.engine_resume_agent()
+    ui.wait_for(lambda: ui.find(main, None, "Added the README as well."), what="the agent's answer", timeout=60)
+    rounds = [r["body"] for r in ui.engine_requests("/api/chat") if '"tools"' in r["body"]]
+    assert "also add a README" in rounds[-1], "the last round did not carry the update"
+    assert "also add a README" not in ui.engine_agent_paused()
+    assert not main.find_all("push button", "Steer") and not main.find_all("push button", "Applying…")
+    assert saved_queue("Tidy the notes") == []
+    # The update stands just before the agent's answer.
+    transcript = ui.find(main, "list", "Tessal")
+    names = [item.name for item in transcript.find_all(
+        None, lambda name: name in ("Tidy the notes", "also add a README", "Added the README as well."))]
+    assert names.index("also add a README") < names.index("Added the README as well."), names
+    assert names.index("Tidy the notes") < names.index("also add a README"), names
+    ui.screenshot("steered", main)
     returncode, _ = app.terminate()
     assert returncode == 0
 
@@ -165,7 +195,7 @@ def test_a_suggested_question_fills_the_empty_composer_with_tab():
     app, main = start()
     ui.find(main, None, "Chat").press()
     ui.engine_reply("Here is the answer.", follow_ups=["What about tests?", "And docs?"])
-    send(main, "Explain it")
+    ui.send_task(main, "Explain it")
     field = ui.find(main, None, "Development task")
     ui.wait_for(lambda: "What about tests?" in (field.description or ""), what="the suggestion offered", timeout=30)
     requests = len(ui.session.engine_log.read_text().splitlines())

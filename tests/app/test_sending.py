@@ -16,16 +16,6 @@ def start():
     return app, main
 
 
-def send(main, text):
-    field = ui.find(main, None, "Development task")
-    field.focus()
-    ui.key("ctrl+a")
-    ui.key("Delete")
-    ui.type_text(text)
-    ui.wait_for(lambda: field.text == text, what=f"the draft {text!r}")
-    ui.key("Return")
-
-
 def saved_history():
     path = ui.storage_path("conversations.json")
     return json.loads(path.read_text()) if path.exists() else []
@@ -35,7 +25,7 @@ def test_a_chat_reply_streams_stops_and_compacts():
     app, main = start()
     ui.find(main, None, "Chat").press()
     ui.engine_reply("General Kenobi, you are a bold one.", pieces_per_second=20)
-    send(main, "Hello there")
+    ui.send_task(main, "Hello there")
     ui.wait_for(lambda: ui.status_text(main) == "Reply ready · On this computer",
                 what="the reply's final status line")
     ui.find(main, None, "General Kenobi, you are a bold one.")
@@ -47,7 +37,7 @@ def test_a_chat_reply_streams_stops_and_compacts():
 
     # A 30-second reply stopped after a few pieces keeps its partial text.
     ui.engine_reply(" ".join(f"word{n}" for n in range(300)), pieces_per_second=10)
-    send(main, "Tell me a long story")
+    ui.send_task(main, "Tell me a long story")
     ui.wait_for(lambda: main.find_all(None, lambda name: name.startswith("word0 word1 word2")),
                 what="a few pieces of the long reply")
     ui.find(main, "push button", "Stop task").press()
@@ -59,7 +49,7 @@ def test_a_chat_reply_streams_stops_and_compacts():
     ui.screenshot("stopped", main)
 
     ui.engine_reply("The user greeted the assistant and asked for a story.")
-    send(main, "/compact")
+    ui.send_task(main, "/compact")
     ui.find(main, None, "Context compacted. Earlier messages remain in chat history.")
     ui.screenshot("compacted", main)
 
@@ -69,7 +59,7 @@ def test_a_chat_reply_streams_stops_and_compacts():
     work = ui.find(main, None, "Work")
     assert "checked" in work.states, work.states
     requests = len(ui.session.engine_log.read_text().splitlines())
-    send(main, "Do something in a project")
+    ui.send_task(main, "Do something in a project")
     time.sleep(1)
     assert len(ui.session.engine_log.read_text().splitlines()) == requests, "a request went out"
     assert ui.find(main, None, "Development task").text == "Do something in a project"

@@ -5,6 +5,7 @@
 #include "Tessal/Shell/TessalAppDelegate.h"
 #include "Tessal/Sidebar/TessalFileManagerReveal.h"
 #include "Tessal/Sidebar/TessalFolderChooser.h"
+#include "Tessal/Workspace/TessalAttachmentImageProvider.h"
 #include "TessalApp/Core/AppModel.h"
 #include "TessalApp/Support/TessalAppLocalization.h"
 
@@ -16,6 +17,11 @@ void TessalShell::prepareEngine(QQmlEngine& engine, QQmlNetworkAccessManagerFact
     // The module's qmldir sits at the root of its resources.
     engine.addImportPath(QStringLiteral("qrc:/"));
     context.install(engine);
+    // The chats' images, as "image://attachment/<id>"; the engine owns the provider.
+    engine.addImageProvider(
+        QStringLiteral("attachment"),
+        new workspace::TessalAttachmentImageProvider(
+            workspace::TessalAttachmentImageProvider::chatImages(qobject_cast<AppModel*>(context.model()))));
 }
 
 TessalShell::TessalShell(AppModel& model, TessalAppLocalization& localization, TessalAppDelegate& delegate)

@@ -31,7 +31,8 @@ public:
     TessalStartTask& startTask() { return startTask_; }
 
     // Prepares a QML engine as the application's: the refusing network access, the
-    // module's import path and `context` as its `App`. Tests prepare their engines so.
+    // module's import path, `context` as its `App` and the chats' images of its model.
+    // Tests prepare their engines so.
     static void prepareEngine(QQmlEngine& engine, QQmlNetworkAccessManagerFactory& network, TessalViewContext& context);
 
 private:

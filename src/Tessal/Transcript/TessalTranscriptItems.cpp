@@ -220,9 +220,11 @@ void TessalTranscriptItems::sourceDataChanged(int first, int last, const QList<i
         const bool wasStreaming = message.streaming;
         const bool hadActivity = message.hasActivity;
         const bool showedLoading = message.showsLoading;
+        const QString previousContent = message.content;
         std::vector<Item> now = buildItems(index, message, message.items);
         const bool headChanged = !contentOnly || message.isUser || wasStreaming != message.streaming ||
-                                 hadActivity != message.hasActivity || showedLoading != message.showsLoading;
+                                 hadActivity != message.hasActivity || showedLoading != message.showsLoading ||
+                                 (!message.streaming && previousContent != message.content);
 
         // Rows keep their delegates while their position in the message stays: only the
         // rows whose text changed report a change; rows after the first that moved are
@@ -300,7 +302,10 @@ QVariant TessalTranscriptItems::data(const QModelIndex& index, int role) const {
         case MessageRoleRole:
             return sourceData(messageIndex, "role");
         case ContentRole:
-            return message.isUser ? message.content : QString();
+            // A settled reply's text reaches its head for the activity summary, which
+            // compares it with the last explanation; a streaming one's never, so that no
+            // token changes the head row.
+            return message.isUser || !message.streaming ? message.content : QString();
         case IsStreamingRole:
             return message.streaming;
         case ActivityTitleRole:

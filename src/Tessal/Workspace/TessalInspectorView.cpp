@@ -45,6 +45,8 @@ void TessalInspectorView::setAppModel(AppModel* model) {
                     }),
             connect(inspector, &TessalWorkspaceInspectorState::terminalOutputAppended, this,
                     &TessalInspectorView::terminalOutputAppended),
+            connect(inspector, &TessalWorkspaceInspectorState::terminalOutputTrimmed, this,
+                    &TessalInspectorView::terminalOutputTrimmed),
             connect(inspector, &TessalWorkspaceInspectorState::terminalOutputReset, this,
                     &TessalInspectorView::terminalOutputReset),
             connect(inspector, &TessalWorkspaceInspectorState::developmentEventAppended, this,

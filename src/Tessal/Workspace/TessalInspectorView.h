@@ -77,6 +77,7 @@ signals:
     void changed();
     void revertGateChanged();
     void terminalOutputAppended(const QString& text);
+    void terminalOutputTrimmed(int characters, const QString& replacement);
     void terminalOutputReset();
     void developmentEventAppended();
     void developmentEventsDroppedFront(int count);

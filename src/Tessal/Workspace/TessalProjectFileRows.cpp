@@ -1,5 +1,6 @@
 #include "Tessal/Workspace/TessalProjectFileRows.h"
 
+#include <string_view>
 #include <unordered_set>
 
 namespace tessal::workspace {
@@ -15,7 +16,8 @@ const char* fileIcon(std::string_view name) {
 void TessalProjectFileRows::setFiles(const std::vector<DevelopmentFile>& files) {
     const int before = count();
     // Removals first, from the end, of the paths the new list lacks.
-    std::unordered_set<std::string> kept;
+    std::unordered_set<std::string_view> kept;
+    kept.reserve(files.size());
     for (const auto& file : files) kept.insert(file.path);
     for (int row = count() - 1; row >= 0; --row) {
         if (kept.count(files_[static_cast<std::size_t>(row)].path)) continue;

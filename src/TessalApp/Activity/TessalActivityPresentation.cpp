@@ -11,9 +11,9 @@ namespace {
 using Entry = ResponseActivity::Entry;
 using Kind = ResponseActivityEntryKind;
 
-// The phrase of a category; files reads as read, none as general.
-std::string phrase(std::optional<TessalActivityCategory> category) {
-    switch (category.value_or(TessalActivityCategory::general)) {
+// The phrase of a mapped category.
+std::string lookUpPhrase(TessalActivityCategory category) {
+    switch (category) {
         case TessalActivityCategory::files:
         case TessalActivityCategory::read:
             return TessalAppText::string("trackingReadFiles", "read files");
@@ -42,7 +42,21 @@ TessalActivityCategory mapped(std::optional<TessalActivityCategory> category) {
 
 }  // namespace
 
+const std::string& TessalActivityPhrases::phrase(std::optional<TessalActivityCategory> category) {
+    const TessalActivityCategory value = mapped(category);
+    auto& slot = phrases_[static_cast<std::size_t>(value)];
+    if (!slot) slot = lookUpPhrase(value);
+    return *slot;
+}
+
+const std::string& TessalActivityPhrases::usedTools() { return phrase(TessalActivityCategory::general); }
+
 std::string tessalActivityToolSummary(const std::vector<Entry>& entries) {
+    TessalActivityPhrases phrases;
+    return tessalActivityToolSummary(entries, phrases);
+}
+
+std::string tessalActivityToolSummary(const std::vector<Entry>& entries, TessalActivityPhrases& phrases) {
     std::vector<TessalActivityCategory> seen;
     std::string joined;
     for (const Entry& entry : entries) {
@@ -50,9 +64,9 @@ std::string tessalActivityToolSummary(const std::vector<Entry>& entries) {
         if (std::find(seen.begin(), seen.end(), category) != seen.end()) continue;
         seen.push_back(category);
         if (!joined.empty()) joined += ", ";
-        joined += phrase(category);
+        joined += phrases.phrase(category);
     }
-    if (joined.empty()) return TessalAppText::string("appActivityTools", "Used tools");
+    if (joined.empty()) return phrases.usedTools();
     return tessalUpperCasingFirstCharacter(joined);
 }
 
@@ -62,6 +76,10 @@ std::string tessalUpperCasingFirstCharacter(std::string_view text) {
 }
 
 std::string TessalActivityToolGroup::summary() const { return tessalActivityToolSummary(entries); }
+
+std::string TessalActivityToolGroup::summary(TessalActivityPhrases& phrases) const {
+    return tessalActivityToolSummary(entries, phrases);
+}
 
 Uuid tessalActivityBlockID(const TessalActivityBlock& block) {
     return std::visit([](const auto& payload) { return payload.id; }, block);

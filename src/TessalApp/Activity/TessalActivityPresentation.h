@@ -7,6 +7,7 @@
 // rebuild it when the log or the streaming flag changes (the reply text counts only for
 // a completed run). The full trail with its unfolded entries is TessalActivityTrailModel.
 
+#include <array>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,6 +25,21 @@ struct TessalActivityExplanation {
     bool operator==(const TessalActivityExplanation&) const = default;
 };
 
+// The phrases of the groups' sentences in the interface language, each looked up at most
+// once (a lookup reads the language setting and the table file's stamp, some 13 µs): one
+// is shared by the groups of a digest, so that a log of twenty groups costs a handful of
+// lookups rather than eighty.
+class TessalActivityPhrases {
+public:
+    // The phrase of a category; files reads as read, none as general.
+    const std::string& phrase(std::optional<TessalActivityCategory> category);
+    // "Used tools".
+    const std::string& usedTools();
+
+private:
+    std::array<std::optional<std::string>, allTessalActivityCategories.size()> phrases_;
+};
+
 struct TessalActivityToolGroup {
     Uuid id;  // the first entry's
     std::vector<ResponseActivity::Entry> entries;
@@ -32,6 +48,7 @@ struct TessalActivityToolGroup {
     // "Read files, ran commands": one phrase per category in the order of first
     // occurrence, the first grapheme upper-cased; "Used tools" for no phrase.
     std::string summary() const;
+    std::string summary(TessalActivityPhrases& phrases) const;
 };
 
 using TessalActivityBlock = std::variant<TessalActivityExplanation, TessalActivityToolGroup>;
@@ -55,6 +72,8 @@ struct TessalActivityPresentation {
 
 // The sentence of a group of entries (TessalActivityToolGroup::summary).
 std::string tessalActivityToolSummary(const std::vector<ResponseActivity::Entry>& entries);
+std::string tessalActivityToolSummary(const std::vector<ResponseActivity::Entry>& entries,
+                                      TessalActivityPhrases& phrases);
 
 // The text with its first character fully upper-cased in the root locale ("i" gives "I"
 // in every interface language); the rest unchanged.

@@ -50,7 +50,7 @@ void TessalActivityClock::leave(QObject* listener) {
 // ---- State --------------------------------------------------------------------------
 
 TessalResponseActivityState::TessalResponseActivityState(QObject* parent)
-    : QObject(parent), trail_(new TessalActivityTrailModel(this)) {
+    : QObject(parent), trail_(new TessalActivityTrailModel(this)), blockRows_(new TessalActivityBlocksModel(this)) {
     connect(&TessalActivityClock::shared(), &TessalActivityClock::tick, this, [this] {
         if (listening_) emit elapsedChanged();
     });
@@ -156,6 +156,7 @@ void TessalResponseActivityState::rebuild() {
         presentation_ = TessalActivityPresentation(*activity_, response, isStreaming_);
         const auto& entries = activity_->entries();
         if (isLive() && !isTimelineExpanded_) {
+            TessalActivityPhrases phrases;
             for (const auto& block : presentation_.blocks) {
                 if (const auto* explanation = std::get_if<TessalActivityExplanation>(&block)) {
                     blocks_.append(QVariantMap{{"kind", "explanation"},
@@ -173,7 +174,7 @@ void TessalResponseActivityState::rebuild() {
                 const bool isCurrent = !entries.empty() && group.entries.back().id == entries.back().id;
                 blocks_.append(QVariantMap{{"kind", "tools"},
                                            {"id", activityText(group.id.text())},
-                                           {"summary", activityText(group.summary())},
+                                           {"summary", activityText(group.summary(phrases))},
                                            {"isCurrent", isCurrent},
                                            {"entries", rows}});
             }
@@ -197,6 +198,7 @@ void TessalResponseActivityState::rebuild() {
             }
         }
     }
+    blockRows_->setBlocks(blocks_);
     updateTrail();
     updateClock();
     emit changed();

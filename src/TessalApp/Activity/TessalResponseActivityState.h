@@ -17,6 +17,7 @@
 #include <optional>
 
 #include "ModelDomain/Chat/ResponseActivity.h"
+#include "TessalApp/Activity/TessalActivityBlocksModel.h"
 #include "TessalApp/Activity/TessalActivityPresentation.h"
 #include "TessalApp/Activity/TessalActivityTrailModel.h"
 
@@ -57,6 +58,8 @@ class TessalResponseActivityState : public QObject {
     // [{kind: "explanation", id, text} | {kind: "tools", id, summary, isCurrent,
     //   entries: [{id, title, toolTip, symbol}]}]: the digest while live and folded.
     Q_PROPERTY(QVariantList blocks READ blocks NOTIFY changed)
+    // The same blocks as list rows that keep their delegates from one event to the next.
+    Q_PROPERTY(tessal::TessalActivityBlocksModel* blockRows READ blockRows CONSTANT)
     // [{id, name, state, text, working, failed}] when the card shows.
     Q_PROPERTY(QVariantList subagents READ subagents NOTIFY changed)
     Q_PROPERTY(QString phaseText READ phaseText NOTIFY changed)
@@ -94,6 +97,7 @@ public:
     bool statusFailed() const;
     bool showsDetailsLink() const { return presentation_.showsDetailsLink; }
     TessalActivityTrailModel* trail() const { return trail_; }
+    TessalActivityBlocksModel* blockRows() const { return blockRows_; }
     int rebuildCount() const { return rebuildCount_; }
 
     QString messageID() const { return messageID_; }
@@ -126,6 +130,7 @@ private:
     QVariantList blocks_;
     QVariantList subagents_;
     TessalActivityTrailModel* trail_ = nullptr;
+    TessalActivityBlocksModel* blockRows_ = nullptr;
     int rebuildCount_ = 0;
     bool listening_ = false;
     std::optional<Date> nowForTesting_;

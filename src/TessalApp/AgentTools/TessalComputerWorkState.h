@@ -37,6 +37,8 @@ public:
     bool automaticRequestRouting() const { return automaticRequestRouting_; }
     bool isComputerWorkActive() const { return isComputerWorkActive_; }
     const std::optional<PendingAgentGoal>& pendingAgentGoal() const { return pendingAgentGoal_; }
+    // No hand-off active, no controls being planned and no goal waiting.
+    bool isIdle() const { return !isComputerWorkActive_ && !isPlanningControls_ && !pendingAgentGoal_; }
     void setPendingAgentGoal(std::optional<PendingAgentGoal> goal) {
         pendingAgentGoal_ = std::move(goal);
         emit changed();

@@ -20,6 +20,8 @@ public:
 
     virtual void resetScreenshotDraft() {}
     virtual void resetFolderAttachmentDraft() {}
+    // Whether a screenshot or folder draft is open; there are none yet.
+    virtual bool hasDrafts() const { return false; }
 
     std::vector<AttachedFile> attachedFiles;
     std::set<Uuid> pendingAttachments;

@@ -247,6 +247,25 @@ bool AppModel::canTransitionForegroundConversation() const {
     return true;
 }
 
+bool AppModel::canOpenSideChatInMain(const Uuid& id) const {
+    if (isShuttingDown_ || sidebarState_->sidebarOrganization().isConversationArchived(id)) return false;
+    if (std::none_of(conversations_.begin(), conversations_.end(),
+                     [&id](const Conversation& conversation) { return conversation.id == id; }))
+        return false;
+    if (selectedConversationID_ == id) return true;
+    if (voice_->phase() != TessalVoicePhase::idle || !canTransitionForegroundConversation()) return false;
+    if (isSideChatGenerating(id)) return false;
+    // Switching would drop what the composer holds for the selected chat.
+    if (composer_->isEditingQueuedMessage() || !composer_->pendingSteeringIDs().empty()) return false;
+    if (const auto* selected = selectedConversation();
+        selected && selected->queuedMessages && !selected->queuedMessages->empty())
+        return false;
+    if (!text::isWhitespaceOrEmpty(composer_->draft())) return false;
+    if (!composerAttachments_->attachedFiles.empty() || composerAttachments_->hasDrafts() || isImportingAttachments())
+        return false;
+    return !workspaceState_->isLoadingWorkspace();
+}
+
 // The foreground chat.
 
 void AppModel::newConversation() {

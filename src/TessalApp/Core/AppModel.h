@@ -26,7 +26,6 @@
 #include "Platform/OneShotGate.h"
 #include "Platform/UserDefaults.h"
 #include "Platform/Uuid.h"
-#include "TessalApp/Activity/TessalNotificationResponseID.h"
 #include "TessalApp/Activity/TessalTrackedRunEvent.h"
 #include "TessalApp/AgentTools/TessalComputerWorkState.h"
 #include "TessalApp/Attachments/TessalComposerAttachmentState.h"
@@ -44,6 +43,8 @@
 #include "TessalApp/Models/TessalComposerModelMenuPresentation.h"
 #include "TessalApp/Models/TessalModelFeatureState.h"
 #include "TessalApp/Models/TessalModelRankingPresentation.h"
+#include "TessalApp/Notifications/TessalNotificationItem.h"
+#include "TessalApp/Notifications/TessalNotificationResponseID.h"
 #include "TessalApp/Projects/TessalTaskOverviewSnapshot.h"
 #include "TessalApp/Projects/TessalWorkspaceInspectorState.h"
 #include "TessalApp/Projects/TessalWorkspaceState.h"
@@ -231,6 +232,10 @@ public:
     bool canRunInSelectedConversation(ComposerMode mode) const;
     bool canAcceptCompactionCommand() const;
     bool canTransitionForegroundConversation() const;
+    // Whether chat `id` may become the main window's selected chat now: it exists, is not
+    // archived, and is selected already or nothing holds the main window (voice, a run
+    // that cannot be left, a side chat's answer, an unsent draft, attachments, a load).
+    bool canOpenSideChatInMain(const Uuid& id) const;
     bool canMoveConversationToProject() const;
     bool isConversationModeCompatible(ComposerMode mode) const;
     const Conversation* selectedConversation() const;
@@ -410,6 +415,13 @@ public:
     void chooseSidebarProjectSourceFolders(std::function<void(std::vector<std::string>)> done);
     void openRecentProject(const std::string& path);
     void openSidebarProjectSourceFolder(const std::string& folder, const std::string& projectPath);
+    Q_INVOKABLE void openSidebarProjectSourceFolder(const QString& folder, const QString& projectPath) {
+        openSidebarProjectSourceFolder(folder.toStdString(), projectPath.toStdString());
+    }
+    // The composer's project button and menu (Projects/AppModelComposerProjectMenu.cpp):
+    // {label, toolTip, projectPath, folders: [{path, label, checked, enabled}]}, the folders
+    // those of the active project, none without one.
+    Q_INVOKABLE QVariantMap composerProjectMenu() const;
     // The desktop's side of the sidebar: showing folders in the file manager and the
     // folder chooser, whose answer goes to the given function (on the main thread).
     struct SidebarPorts {
@@ -593,6 +605,18 @@ public:
                                                     const std::optional<LocalModel>& discoveredModel) const;
     TessalModelFeatureReport scheduledModelFeatureReport(const TessalScheduledModelSelection& selection) const;
     TessalModelRankingPresentation modelRanking() const;
+    // Notifications (Notifications/AppModelNotifications.cpp). The feed as it is now, all
+    // groups' entries in order; an entry is found again by its identity only.
+    std::vector<TessalNotificationItem> notificationItems() const;
+    // Whether the entry counts as read afterwards: false for one that left the feed or
+    // during the shut-down; true without storing for one read already or still running.
+    bool markNotificationRead(const TessalNotificationID& id);
+    // Goes to what the entry is about (the reply and its activity, the scheduled tasks,
+    // the plug-ins page) and marks it read; false when it cannot.
+    bool openNotification(const TessalNotificationItem& item);
+    // The chat a response entry opens in a window of its own, marking the entry read;
+    // none for other entries, a deleted chat, an entry that left the feed, or at quit.
+    std::optional<Uuid> notificationWindowTarget(const TessalNotificationItem& item);
     // Model connections (Models/AppModelConnections.cpp). Each runs its busy guard on
     // the main thread, works on workers (keys on the one key worker) and answers on the
     // main thread; a refused or failed operation answers with its error. `stop` cancels
@@ -652,11 +676,6 @@ public:
     // stops it when the page goes.
     Q_INVOKABLE int startPageRefresh();
     Q_INVOKABLE void cancelPageRefresh(int ticket);
-    // Asks the connection editor to open: for a new connection of `kind` ("deepSeek",
-    // "claude", "openAI" or "server", a blank server), or for the saved connection `id`.
-    // The window that shows the editor answers `connectionEditorRequested`.
-    Q_INVOKABLE void openConnectionEditor(const QString& kind);
-    Q_INVOKABLE void editConnection(const QString& id);
     // Closes the manager sheet, ends voice and shows the billing page of the settings.
     Q_INVOKABLE void openBilling();
     // What the model views show and choose (Models/AppModelModelViews.cpp).
@@ -705,9 +724,6 @@ signals:
     void folderChooserRequested(const QString& token);
     // A steered message's skill context installed skills.
     void skillsInstalled();
-    // The connection editor is asked for: `kind` for a new connection, else the saved
-    // `connectionID`.
-    void connectionEditorRequested(const QString& kind, const QString& connectionID);
     void managerRevisionChanged();
 
 protected:
@@ -810,6 +826,11 @@ private:
     void recordUserInputResponse(const TessalUserInputResponse& response, const TessalUserInputRequest& request,
                                  const TessalResponseIdentity& owner);
     std::optional<TessalActivityContent> localizedActivityContent(const DevelopmentEvent& event) const;
+    // Notifications internals (Notifications/): whether a question or approval of the
+    // running agent task may pull the main window to its chat although the window may
+    // not switch chats otherwise.
+    bool canOpenWorkAttention(const TessalNotificationResponseID& target) const;
+    bool isInNotificationFeed(const TessalNotificationID& id) const;
     // Queue internals (Queue/).
     struct SteeringJob;
     void sendQueuedMessage(const TessalQueuedMessage& message, const Uuid& conversationID);

@@ -8,6 +8,8 @@
 
 #include <QPointer>
 #include <algorithm>
+#include <tuple>
+#include <utility>
 
 #include "ModelDomain/Providers/ModelCatalog.h"
 #include "ModelDomain/Providers/ModelProvider.h"
@@ -62,6 +64,16 @@ void verifyModelResponse(ModelProvider& provider, const std::string& model) {
     provider.chat(model, messages, std::string("This is a connection test. Give a very short text reply."),
                   [](std::string_view) {});
     task::checkCancellation();
+}
+
+// A connection about to answer a request: its checked profile, whose model id is valid,
+// and its provider. Throws the first problem.
+std::pair<ModelConnectionProfile, std::shared_ptr<ModelProvider>> checkedConnection(
+    const TessalModelProviderBuilders& providers, const ModelConnectionProfile& profile, const std::string& apiKey) {
+    ModelConnectionProfile checked = validated(profile);
+    ModelEndpoint::validateModelID(checked.selectedModel);
+    auto provider = providers.configured(checked, apiKey);
+    return {std::move(checked), std::move(provider)};
 }
 
 }  // namespace
@@ -157,9 +169,7 @@ void AppModel::testConnection(ModelConnectionProfile profile, std::string apiKey
     std::shared_ptr<ModelProvider> provider;
     ModelConnectionProfile checked;
     try {
-        checked = validated(profile);
-        ModelEndpoint::validateModelID(checked.selectedModel);
-        provider = selection.providers().configured(checked, apiKey);
+        std::tie(checked, provider) = checkedConnection(selection.providers(), profile, apiKey);
     } catch (...) {
         selection.setConnectionOperationInProgress(false);
         return done(std::current_exception(), {});
@@ -231,9 +241,7 @@ void AppModel::saveConnection(ModelConnectionProfile profile, std::string apiKey
     std::shared_ptr<ModelProvider> provider;
     ModelConnectionProfile checked;
     try {
-        checked = validated(profile);
-        ModelEndpoint::validateModelID(checked.selectedModel);
-        provider = selection.providers().configured(checked, apiKey);
+        std::tie(checked, provider) = checkedConnection(selection.providers(), profile, apiKey);
     } catch (...) {
         return finish(std::current_exception());
     }

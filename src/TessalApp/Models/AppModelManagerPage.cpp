@@ -220,10 +220,6 @@ void AppModel::cancelPageRefresh(int ticket) {
     pageRefreshes_.erase(found);
 }
 
-void AppModel::openConnectionEditor(const QString& kind) { emit connectionEditorRequested(kind, QString()); }
-
-void AppModel::editConnection(const QString& id) { emit connectionEditorRequested(QString(), id); }
-
 void AppModel::openBilling() {
     appNavigation_->setShowSetup(false);
     endVoice(true);

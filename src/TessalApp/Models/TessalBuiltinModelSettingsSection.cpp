@@ -43,7 +43,7 @@ TessalModelThinkingSupport TessalBuiltinModelSettingsSection::currentSupport() c
 void TessalBuiltinModelSettingsSection::loadDraft(const ModelSettings& settings) {
     fields_.setDraft(TessalModelSettingsDraft(settings));
     // Checks the loaded choice against the support.
-    fields_.setSupport(currentSupport());
+    fields_.setThinkingSupport(currentSupport());
 }
 
 void TessalBuiltinModelSettingsSection::modelChanged() {
@@ -53,7 +53,7 @@ void TessalBuiltinModelSettingsSection::modelChanged() {
         loadedSettings_ = stored;
         loadDraft(stored);
     } else {
-        fields_.setSupport(currentSupport());
+        fields_.setThinkingSupport(currentSupport());
     }
     emit changed();
 }
@@ -61,7 +61,7 @@ void TessalBuiltinModelSettingsSection::modelChanged() {
 void TessalBuiltinModelSettingsSection::apply() {
     if (!model_) return;
     const auto support = currentSupport();
-    fields_.setSupport(support);
+    fields_.setThinkingSupport(support);
     QString message;
     try {
         model_->saveBuiltinModelSettings(fields_.draft().settings(support, true));

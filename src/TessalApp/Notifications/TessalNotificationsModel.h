@@ -1,8 +1,14 @@
 #pragma once
 
-// The notification feed and its read state; the feed is empty so far.
+// The notification feed and its read state. So far the feed is empty and nothing is
+// stored as read; the application model reads the feed and marks entries read only
+// through the members below.
 
 #include <QObject>
+#include <vector>
+
+#include "TessalApp/Notifications/TessalNotificationID.h"
+#include "TessalApp/Notifications/TessalNotificationItem.h"
 
 namespace tessal {
 
@@ -13,6 +19,15 @@ public:
 
     virtual void commitResponses() {}
     virtual void reloadReadState() {}
+
+    // The current feed, all groups' entries in group order.
+    virtual std::vector<TessalNotificationItem> items() const { return {}; }
+    // Adds the identities to the read set and saves it; true when saved. No read state
+    // is kept yet, so nothing is saved.
+    virtual bool markRead(const std::vector<TessalNotificationID>& ids) {
+        (void)ids;
+        return false;
+    }
 
 signals:
     void changed();

@@ -86,10 +86,11 @@ void TessalWorkspaceInspectorState::trimTerminalOutput() {
     // A character is at least one byte, so a tail of at most 150,000 bytes also holds at
     // most 150,000 characters: the byte bound is the one that binds.
     const std::size_t cut = graphemeBoundaryAtOrAfter(output, output.size() - terminalKeptCharacters);
+    const auto dropped = qtext(std::string_view(output).substr(0, cut)).size();
     std::string trimmed(omissionLine);
     trimmed.append(output, cut, std::string::npos);
     output = std::move(trimmed);
-    if (showsDevelopmentOutput()) emit terminalOutputReset();
+    if (showsDevelopmentOutput()) emit terminalOutputTrimmed(static_cast<int>(dropped), qtext(omissionLine));
 }
 
 void TessalWorkspaceInspectorState::recordCompletedCommands(const std::vector<CommandResult>& commands) {
@@ -143,9 +144,17 @@ std::vector<DevelopmentFile> TessalWorkspaceInspectorState::filteredDevelopmentF
     if (query.empty()) return developmentFiles;
     const locale::Collation collation(toRaw(resolved(tessalResourceLanguageSelection())),
                                       locale::Collation::Strength::secondary);
+    if (collation.language() != foldedLanguage_ || developmentFiles != foldedFiles_) {
+        foldedLanguage_ = collation.language();
+        foldedFiles_ = developmentFiles;
+        foldedPaths_.clear();
+        foldedPaths_.reserve(foldedFiles_.size());
+        for (const auto& file : foldedFiles_) foldedPaths_.push_back(collation.caseFolded(file.path));
+    }
+    const auto folded = collation.caseFolded(query);
     std::vector<DevelopmentFile> found;
-    for (const auto& file : developmentFiles)
-        if (collation.containsIgnoringCase(file.path, query)) found.push_back(file);
+    for (std::size_t index = 0; index < foldedFiles_.size(); ++index)
+        if (collation.containsIgnoringCase(foldedPaths_[index], folded)) found.push_back(foldedFiles_[index]);
     return found;
 }
 

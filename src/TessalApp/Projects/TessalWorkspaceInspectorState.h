@@ -18,6 +18,7 @@
 #include "Development/Commands/CommandResult.h"
 #include "Development/Workspace/DevelopmentWorkspace.h"
 #include "ModelDomain/Basics/DevelopmentEvent.h"
+#include "Platform/Collation.h"
 #include "Platform/Uuid.h"
 
 namespace tessal {
@@ -82,7 +83,8 @@ public:
     std::size_t recordedTerminalBytes() const { return recordedTerminalOutput_.size(); }
 
     // Case-insensitive, accent-sensitive containment in the interface language; an
-    // empty query gives every file. The query is not trimmed.
+    // empty query gives every file. The query is not trimmed. Each path is folded once
+    // per list and language, so a keystroke folds only the query.
     std::vector<DevelopmentFile> filteredDevelopmentFiles(const std::string& query) const;
     // The change named by `selectedChangePath`, else the first one.
     std::optional<DevelopmentChange> selectedDevelopmentChange() const;
@@ -104,6 +106,10 @@ signals:
     void developmentEventsDroppedFront(int count);
     void developmentEventsReset();
     void terminalOutputAppended(const QString& text);
+    // A trim: the shown text loses its first `characters` (UTF-16 code units) and begins
+    // with `replacement` instead, so that a view edits its front rather than taking the
+    // whole text again.
+    void terminalOutputTrimmed(int characters, const QString& replacement);
     void terminalOutputReset();
 
 private:
@@ -116,6 +122,11 @@ private:
     std::string recordedTerminalOutput_;
     Tab inspectorTab_ = Tab::files;
     bool showTerminal_ = false;
+    // The folded paths of `developmentFiles` as they were, in the language they were
+    // folded for.
+    mutable std::string foldedLanguage_;
+    mutable std::vector<DevelopmentFile> foldedFiles_;
+    mutable std::vector<locale::Collation::CaseFolded> foldedPaths_;
 };
 
 using ProjectInspectorTab = TessalWorkspaceInspectorState::Tab;

@@ -108,8 +108,10 @@ void AppModel::runAgentRoute(const SendRun& send, const TessalStartedConversatio
     TessalProjectApprovalModeSetting::Mode approvalMode{};
     bool scheduledRun = false;
     std::shared_ptr<TessalWebAccessing> webAccess;
+    std::shared_ptr<TessalForegroundSteering> steering;
     if (!onMainIfCurrent(send, identity, [&](AppModel& model) {
             approvalMode = model.interactions_->projectApprovalMode();
+            steering = model.foregroundRun_->steering(identity);
             scheduledRun = model.isRunningScheduledTask_;
             webAccess = model.webAccess_;
             model.foregroundRun_->beginDevelopment(identity);
@@ -184,7 +186,16 @@ void AppModel::runAgentRoute(const SendRun& send, const TessalStartedConversatio
             }));
     }
 
-    const auto tools = agentToolTable(webAccess, std::make_shared<TessalSkillResourceTools>());
+    // A steerable run shares its inbox and skill tools with the queue's steering.
+    std::shared_ptr<TessalSteeringInbox> steeringInbox;
+    std::shared_ptr<TessalSkillResourceTools> skills;
+    if (steering) {
+        if (const auto port = std::dynamic_pointer_cast<TessalRunSteeringInbox>(steering->inbox))
+            steeringInbox = port->inbox();
+        skills = std::static_pointer_cast<TessalSkillResourceTools>(steering->skills);
+    }
+    if (!skills) skills = std::make_shared<TessalSkillResourceTools>();
+    const auto tools = agentToolTable(webAccess, skills);
     DevelopmentRunParameters parameters;
     parameters.goal = submission.draft.prompt;
     parameters.model = inference.model;
@@ -196,6 +207,16 @@ void AppModel::runAgentRoute(const SendRun& send, const TessalStartedConversatio
     parameters.executeExternalTool = [tools](const DevelopmentToolCall& call) { return tools.execute(call); };
     parameters.onEvent = [events](const DevelopmentEvent& event) { events->push(event); };
     parameters.approveCommand = approve;
+    if (steeringInbox) {
+        parameters.steeringInbox = steeringInbox;
+        const Uuid conversationID = identity.conversationID;
+        parameters.onSteeringApplied = [weak, executor, generationID,
+                                        conversationID](const TessalSteeringMessage& message) {
+            executor->post([weak, message, generationID, conversationID] {
+                if (weak) weak->acknowledgeSteering(message, generationID, conversationID);
+            });
+        };
+    }
     const DevelopmentResult result = agent.run(std::move(parameters));
 
     // The finish: posted after every event, so the last drain has run before it.

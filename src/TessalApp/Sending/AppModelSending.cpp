@@ -20,6 +20,8 @@
 #include "TessalConversation/Runs/TessalForegroundRun.h"
 #include "TessalConversation/Submission/TessalConversationCompactionCommand.h"
 #include "TessalCore/Organisation/ProjectWorkspace.h"
+#include "TessalCore/Skills/TessalSkillResourceTools.h"
+#include "TessalCore/Steering/TessalSteeringInbox.h"
 #include "TessalCore/Web/TessalAssistantRequestKind.h"
 
 namespace tessal {
@@ -261,8 +263,13 @@ void AppModel::send() {
     if (workspaceState_->developmentWorkspace && mode != ComposerMode::chat)
         agentRun = TessalConversationProjectRun{workspaceState_->developmentWorkspace, workspaceState_->workspaceURL()};
     TessalForegroundRunRoute route = TessalForegroundRunRoute::backgroundCapable();
-    if (!compaction && agentRun)
-        route = TessalForegroundRunRoute::steerableDevelopment(std::make_shared<TessalForegroundSteering>());
+    if (!compaction && agentRun) {
+        // The queue hands messages to this inbox; the agent drains it between its steps.
+        auto steering = std::make_shared<TessalForegroundSteering>();
+        steering->inbox = std::make_shared<TessalRunSteeringInbox>(std::make_shared<TessalSteeringInbox>());
+        steering->skills = std::make_shared<TessalSkillResourceTools>();
+        route = TessalForegroundRunRoute::steerableDevelopment(std::move(steering));
+    }
     SendRun run{QPointer<AppModel>(this), executor_, foregroundRun_};
     auto operation = [run, started = *started, submission = *submission, inference, mode, agentRun,
                       location = modelSelection_->inferenceLocationLabel(),

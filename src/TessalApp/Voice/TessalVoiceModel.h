@@ -7,6 +7,10 @@
 
 namespace tessal {
 
+// Where the voice conversation stands; anything but idle holds the microphone or the
+// speaker.
+enum class TessalVoicePhase { idle, requestingPermission, listening, thinking, speaking };
+
 class TessalVoiceModel : public QObject {
     Q_OBJECT
 public:
@@ -15,6 +19,7 @@ public:
     // Ends listening and speaking; with `cancelResponse`, also the answer of the turn.
     virtual void end(bool cancelResponse) { (void)cancelResponse; }
     virtual void clearGenerationID() {}
+    virtual TessalVoicePhase phase() const { return TessalVoicePhase::idle; }
 
 signals:
     void changed();

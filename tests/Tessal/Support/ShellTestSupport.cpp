@@ -15,6 +15,8 @@
 #include <QTimer>
 #include <cstdio>
 
+#include "ModelDomain/Development/DevelopmentStep.h"
+#include "ModelDomain/Providers/ModelProviderError.h"
 #include "Platform/SecretStore.h"
 #include "Platform/UserDefaults.h"
 #include "Tessal/Shell/TessalShell.h"
@@ -74,11 +76,32 @@ void ImmediateSleeper::after(std::chrono::milliseconds, std::function<void()> th
     QTimer::singleShot(0, QCoreApplication::instance(), std::move(then));
 }
 
+std::string ListedConnectionProvider::chat(const std::string&, const std::vector<ChatMessage>&,
+                                           const std::optional<std::string>&, const TessalTokenHandler&) {
+    if (!chatError.empty()) throw ModelProviderError::invalidSettings(chatError);
+    return "OK";
+}
+
+LocalModel ListedConnectionProvider::developmentModel(const std::string& model, bool, AgentEffort) {
+    return LocalModel{model, 0, std::nullopt, std::nullopt, std::vector<std::string>{"tools"}};
+}
+
+DevelopmentStep ListedConnectionProvider::developmentStep(const std::string&, const std::vector<DevelopmentMessage>&,
+                                                          AgentEffort, DevelopmentMode) {
+    throw ModelProviderError::unsupportedTools();
+}
+
 ShellModel::ShellModel(const std::vector<Conversation>& chats) {
     ensureGuiApplication();
     if (!chats.empty()) TessalConversationHistoryStore{folder / "conversations.json"}.save(chats);
     auto voiceModel = std::make_unique<RecordingVoice>();
-    auto selectionModel = std::make_unique<StandInModelSelection>();
+    TessalModelSelectionModel::Dependencies selectionDependencies;
+    selectionDependencies.providers.configured = [provider = connectionProvider](const ModelConnectionProfile&,
+                                                                                 const std::string&) {
+        if (!*provider) throw ModelProviderError::invalidSettings("No provider in this test.");
+        return *provider;
+    };
+    auto selectionModel = std::make_unique<StandInModelSelection>(std::move(selectionDependencies));
     auto downloadsModel = std::make_unique<StandInDownloads>();
     voice = voiceModel.get();
     selection = selectionModel.get();

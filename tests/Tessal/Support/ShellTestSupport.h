@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "ModelDomain/Providers/ModelProvider.h"
 #include "Tessal/Shell/TessalRefusingNetworkAccess.h"
 #include "Tessal/Shell/TessalViewContext.h"
 #include "Tessal/Shell/TessalWindowManager.h"
@@ -44,6 +45,7 @@ public:
 
 class StandInModelSelection : public TessalModelSelectionModel {
 public:
+    using TessalModelSelectionModel::TessalModelSelectionModel;
     QString connectionLabel() const override { return label; }
     using TessalModelSelectionModel::setBuiltinClient;
     using TessalModelSelectionModel::setModels;
@@ -74,6 +76,20 @@ public:
     QString tag;
 };
 
+// What a saved or edited connection talks to in a view test: a fixed model list; a chat
+// fails with `chatError` when it is set, and tools are always there.
+class ListedConnectionProvider : public ModelProvider {
+public:
+    std::vector<LocalModel> listed;
+    std::string chatError;
+    std::vector<LocalModel> models() override { return listed; }
+    std::string chat(const std::string&, const std::vector<ChatMessage>&, const std::optional<std::string>&,
+                     const TessalTokenHandler&) override;
+    LocalModel developmentModel(const std::string& model, bool, AgentEffort) override;
+    DevelopmentStep developmentStep(const std::string&, const std::vector<DevelopmentMessage>&, AgentEffort,
+                                    DevelopmentMode) override;
+};
+
 // Runs each wait on the next turn of the event loop, so that a shut-down ends at once.
 class ImmediateSleeper : public TessalAppSleeper {
 public:
@@ -92,6 +108,9 @@ struct ShellModel {
     StandInDownloads* downloads = nullptr;
     // Whether the local engine's executable is found.
     std::shared_ptr<bool> engineFound = std::make_shared<bool>(false);
+    // What every saved or edited connection talks to; none: building one fails.
+    std::shared_ptr<std::shared_ptr<ModelProvider>> connectionProvider =
+        std::make_shared<std::shared_ptr<ModelProvider>>();
     std::unique_ptr<AppModel> model;
 };
 

@@ -102,10 +102,12 @@ TEST_F(TranscriptItems, StreamingChangesOnlyTheLastLineRow) {
     EXPECT_EQ(changes[0][0].toModelIndex().row(), 5);
     EXPECT_EQ(removals.size(), 0);
 
-    // The end of the reply brings its copy row.
+    // The end of the reply brings its copy row, and its text to its head.
+    EXPECT_TRUE(value(1, TessalTranscriptItems::ContentRole).isEmpty());
     reply->setData(false, LiveRole);
     EXPECT_EQ(value(items.rowCount() - 1, TessalTranscriptItems::KindRole), QStringLiteral("end"));
     EXPECT_EQ(removals.size(), 0);
+    EXPECT_EQ(value(1, TessalTranscriptItems::ContentRole), QStringLiteral("## Steps\n- one\n- two\n```sh\necho hi"));
 }
 
 TEST_F(TranscriptItems, FollowsInsertionsAndRemovalsOfMessages) {

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QColor>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSignalSpy>
 #include <QTest>
 #include <QUrl>
 
@@ -226,6 +228,187 @@ TEST(ProjectAccessMenuView, RowsChecksDisabledStatesAndNotes) {
     root->setProperty("canChange", false);
     EXPECT_FALSE(menu->property("enabled").toBool());
     EXPECT_FALSE(full->property("enabled").toBool());
+}
+
+}  // namespace
+}  // namespace tessal::test
+
+namespace tessal::test {
+namespace {
+
+// The tool group's header reads its state, then its hint, and a click asks to flip it.
+TEST(ActivityToolsViewTest, HeaderReadsItsStateAndHint) {
+    ShellModel shell;
+    ScopedLocalization localization;
+    ViewHarness views(*shell.model, localization.get());
+    const QVariantMap entry{{"id", "E1"}, {"title", "Read a.txt"}, {"toolTip", "a.txt"}, {"symbol", "doc"}};
+    QQuickItem* group = views.load(
+        QStringLiteral("qrc:/Tessal/qml/Activity/ActivityToolsView.qml"),
+        {{"block",
+          QVariantMap{
+              {"id", "G"}, {"summary", "Read files"}, {"isCurrent", false}, {"entries", QVariantList{entry}}}}});
+    ASSERT_NE(group, nullptr);
+    group->setWidth(400);
+    ASSERT_TRUE(ViewHarness::render(*group->window()));
+    QObject* header = findNamed(group, "activityToolsHeader");
+    ASSERT_NE(header, nullptr);
+    EXPECT_EQ(accessibleText(header, QAccessible::Name), "Read files");
+    EXPECT_EQ(accessibleText(header, QAccessible::Description), "collapsed\nShow activity details");
+    EXPECT_EQ(findNamed(group, "activityToolRow"), nullptr);
+
+    QSignalSpy toggled(group, SIGNAL(toggled(bool)));
+    QMetaObject::invokeMethod(header, "clicked");
+    ASSERT_EQ(toggled.size(), 1);
+    EXPECT_TRUE(toggled[0][0].toBool());
+    group->setProperty("isExpanded", true);
+    ASSERT_TRUE(ViewHarness::render(*group->window()));
+    EXPECT_EQ(accessibleText(header, QAccessible::Description), "expanded\nHide activity details");
+    EXPECT_NE(findNamed(group, "activityToolRow"), nullptr);
+}
+
+// With less motion asked for, a live reply's current group and phase line carry no band.
+TEST(ActivityViews, ReducedMotionDrawsNoShimmer) {
+    setenv("TESSAL_REDUCE_MOTION", "1", 1);
+    {
+        ShellModel shell;
+        ScopedLocalization localization;
+        ViewHarness views(*shell.model, localization.get());
+        const TessalActivityContent read(Kind::tool, "Read a.txt", std::nullopt, TessalActivityCategory::read);
+        QQuickItem* live = views.load(QStringLiteral("qrc:/Tessal/qml/Activity/ResponseActivityView.qml"),
+                                      {{"activity", log(State::working, {read})}, {"isStreaming", true}});
+        ASSERT_NE(live, nullptr);
+        live->setWidth(600);
+        ASSERT_TRUE(ViewHarness::render(*live->window()));
+        EXPECT_NE(findNamed(live, "activityPhase"), nullptr);
+        // The group's band sits in its button's content item, so the items are walked.
+        int bands = 0;
+        std::vector<QQuickItem*> items{live};
+        while (!items.empty()) {
+            QQuickItem* item = items.back();
+            items.pop_back();
+            if (item->objectName() == QLatin1String("shimmerBand")) {
+                ++bands;
+                EXPECT_FALSE(isActive(item));
+            }
+            for (QQuickItem* child : item->childItems()) items.push_back(child);
+        }
+        EXPECT_EQ(bands, 2);
+    }
+    unsetenv("TESSAL_REDUCE_MOTION");
+}
+
+// The approval rows read as checked by the mode in effect, even with a screen reader
+// listening from the start, and a click on another row leaves the check where it was.
+TEST(ProjectAccessMenuView, TheModeInEffectReadsAsChecked) {
+    QAccessible::setActive(true);
+    {
+        ShellModel shell;
+        ScopedLocalization localization;
+        ViewHarness views(*shell.model, localization.get());
+        QQuickItem* root = views.load(activityFixture("ProjectAccessFixture.qml"), {{"mode", "askForApproval"}});
+        ASSERT_NE(root, nullptr);
+        ASSERT_TRUE(ViewHarness::render(*root->window()));
+        auto* menu = root->property("menu").value<QObject*>();
+        EXPECT_EQ(accessibleText(menu, QAccessible::Description), "How should Tessal actions be approved?");
+        QMetaObject::invokeMethod(menu, "clicked");
+        processEventsFor(200);
+        auto checked = [&](const char* mode) {
+            QObject* row = findNamed(root->window(), QStringLiteral("projectAccessRow_") + mode);
+            QAccessibleInterface* interface = row ? QAccessible::queryAccessibleInterface(row) : nullptr;
+            return interface && interface->role() == QAccessible::RadioButton && interface->state().checked &&
+                   row->property("checked").toBool();
+        };
+        EXPECT_TRUE(checked("askForApproval"));
+        EXPECT_FALSE(checked("fullAccess"));
+        QMetaObject::invokeMethod(findNamed(root->window(), "projectAccessRow_fullAccess"), "toggle");
+        QMetaObject::invokeMethod(findNamed(root->window(), "projectAccessRow_fullAccess"), "toggled");
+        EXPECT_FALSE(checked("fullAccess"));
+        EXPECT_TRUE(checked("askForApproval"));
+    }
+    QAccessible::setActive(false);
+}
+
+// The panel opens under its button, or above it when the window has no room below (the
+// composer sits at the window's foot), so that it never reaches past the window.
+TEST(ProjectAccessMenuView, ThePanelStaysInsideTheWindow) {
+    ShellModel shell;
+    ScopedLocalization localization;
+    ViewHarness views(*shell.model, localization.get());
+    QQuickItem* root = views.load(activityFixture("ProjectAccessFixture.qml"), {{"workspacePath", "/w/app"}});
+    ASSERT_NE(root, nullptr);
+    ASSERT_TRUE(ViewHarness::render(*root->window()));
+    auto* menu = qobject_cast<QQuickItem*>(root->property("menu").value<QObject*>());
+    auto* panel = menu->property("panel").value<QObject*>();
+    for (const double y : {20.0, root->window()->height() - 40.0}) {
+        menu->setY(y);
+        QMetaObject::invokeMethod(menu, "clicked");
+        processEventsFor(200);
+        ASSERT_TRUE(panel->property("opened").toBool()) << y;
+        const double top = menu->mapToScene({0, panel->property("y").toDouble()}).y();
+        const double bottom = top + panel->property("height").toDouble();
+        EXPECT_GE(top, 0.0) << y;
+        EXPECT_LE(bottom, root->window()->height()) << y;
+        QMetaObject::invokeMethod(panel, "close");
+        processEventsFor(200);
+    }
+}
+
+// The composer's project button: its width limit, its fixed accessible name, and a menu
+// of the heading, the folders (the open one checked), the divider and "Open project";
+// without a project only "Open project" shows.
+TEST(ComposerProjectMenuView, FoldersChecksAndDisabledStates) {
+    ShellModel shell;
+    ScopedLocalization localization;
+    ViewHarness views(*shell.model, localization.get());
+    const QVariantList folders{
+        QVariantMap{{"path", "/w/app"}, {"label", "app"}, {"checked", true}, {"enabled", false}},
+        QVariantMap{{"path", "/w/docs"}, {"label", "docs"}, {"checked", false}, {"enabled", false}}};
+    const QVariantMap state{{"label", QString(300, QChar(u'N')) + " · app"},
+                            {"toolTip", "/w/app"},
+                            {"projectPath", "/w"},
+                            {"folders", folders}};
+    QQuickItem* button =
+        views.load(QStringLiteral("qrc:/Tessal/qml/Composer/ComposerProjectMenu.qml"), {{"menuState", state}});
+    ASSERT_NE(button, nullptr);
+    ASSERT_TRUE(ViewHarness::render(*button->window()));
+    EXPECT_LE(button->implicitWidth(), 190.0);
+    EXPECT_EQ(accessibleText(button, QAccessible::Name), "Select source folder");
+    EXPECT_EQ(button->property("toolTipText").toString(), "/w/app");
+
+    QMetaObject::invokeMethod(button, "clicked");
+    processEventsFor(200);
+    auto* menu = button->property("menu").value<QObject*>();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_TRUE(menu->property("visible").toBool());
+    auto item = [&](int index) {
+        QQuickItem* found = nullptr;
+        QMetaObject::invokeMethod(menu, "itemAt", Q_RETURN_ARG(QQuickItem*, found), Q_ARG(int, index));
+        return found;
+    };
+    ASSERT_EQ(menu->property("count").toInt(), 5);
+    EXPECT_EQ(item(0)->property("text").toString(), "Source folders");
+    EXPECT_FALSE(item(0)->property("enabled").toBool());
+    EXPECT_EQ(item(1)->property("text").toString(), "app");
+    EXPECT_TRUE(item(1)->property("checked").toBool());
+    EXPECT_FALSE(item(1)->property("enabled").toBool());
+    EXPECT_FALSE(item(2)->property("checked").toBool());
+    EXPECT_EQ(item(4)->property("text").toString(), "Open project");
+    EXPECT_TRUE(item(4)->property("enabled").toBool());
+
+    QSignalSpy chosen(button, SIGNAL(chooseProject()));
+    QMetaObject::invokeMethod(item(4), "triggered");
+    EXPECT_EQ(chosen.size(), 1);
+
+    button->setProperty("menuState", QVariantMap{{"label", "Open project"},
+                                                 {"toolTip", "Select source folder"},
+                                                 {"projectPath", ""},
+                                                 {"folders", QVariantList{}}});
+    QMetaObject::invokeMethod(button, "clicked");
+    processEventsFor(200);
+    EXPECT_EQ(menu->property("count").toInt(), 3);
+    EXPECT_FALSE(item(0)->property("visible").toBool());
+    EXPECT_FALSE(item(1)->property("visible").toBool());
+    EXPECT_TRUE(item(2)->property("visible").toBool());
 }
 
 }  // namespace

@@ -1,15 +1,19 @@
 #include <gtest/gtest.h>
 
+#include <QBuffer>
+#include <QImage>
 #include <QMetaObject>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QUrl>
 #include <cstring>
+#include <filesystem>
 
 #include "ModelDomain/Chat/ResponseActivity.h"
 #include "ModelDomain/Providers/ModelProviderError.h"
 #include "Tessal/Support/ShellTestSupport.h"
 #include "TessalApp/Models/TessalBuiltinModelSettingsSection.h"
+#include "TessalApp/Models/TessalModelConnectionEditor.h"
 #include "TessalApp/Models/TessalModelSourceSection.h"
 
 // Names from outside (a chat title, a model or server name, a file name) can carry markup,
@@ -194,6 +198,10 @@ const std::vector<HostileView>& hostileViews() {
              return QVariantMap{{"changes", QVariantList{change}}, {"diffMode", QStringLiteral("Before")}};
          }},
         {"qrc:/Tessal/qml/Inspector/CommandOutputPanel.qml", [](const QString&) { return QVariantMap(); }},
+        // The Files list (then its preview) and the Activity tab over the inspector below.
+        {"fixture:InspectorTabsFixture.qml", [](const QString&) { return QVariantMap(); }},
+        // The task overview of the chat below: its project's outputs, helpers and images.
+        {"fixture:TaskOverviewFixture.qml", [](const QString&) { return QVariantMap(); }},
         // The tracked reply of the chat below: its timeline and helpers.
         {"qrc:/Tessal/qml/Activity/ActivityPanel.qml", [](const QString&) { return QVariantMap(); }},
         // A reply's work summary: live with its digest, stopped with its status, and unfolded.
@@ -233,6 +241,22 @@ const std::vector<HostileView>& hostileViews() {
          [](const QString& hostile) {
              return QVariantMap{{"workspacePath", hostile}, {"isPlan", true}};
          }},
+        {"fixture:ConnectionEditorFixture.qml",
+         [](const QString& hostile) {
+             return QVariantMap{{"hostile", hostile}};
+         }},
+        // The composer's project button and its menu of source folders, one a folder
+        // named by the hostile text.
+        {"qrc:/Tessal/qml/Composer/ComposerProjectMenu.qml",
+         [](const QString& hostile) {
+             const QVariantList folders{
+                 QVariantMap{{"path", hostile}, {"label", hostile}, {"checked", true}, {"enabled", true}},
+                 QVariantMap{{"path", "/w/R&D"}, {"label", "R&D"}, {"checked", false}, {"enabled", false}}};
+             return QVariantMap{
+                 {"menuState",
+                  QVariantMap{
+                      {"label", hostile}, {"toolTip", hostile}, {"projectPath", hostile}, {"folders", folders}}}};
+         }},
         {"qrc:/Tessal/qml/Activity/ActivityToolsView.qml",
          [](const QString& hostile) {
              const QVariantMap entry{{"id", hostile}, {"title", hostile}, {"toolTip", hostile}, {"symbol", hostile}};
@@ -246,18 +270,60 @@ const std::vector<HostileView>& hostileViews() {
     return views;
 }
 
-// A chat titled `hostile`, with `hostile` as its message, reply, draft, status and error.
+// Bytes of an image that decodes.
+std::string pngImage() {
+    QImage image(16, 12, QImage::Format_ARGB32);
+    image.fill(Qt::red);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes.toStdString();
+}
+
+// The open project's inspector: a file named `hostile`.md and one under a folder, a
+// change of the first and a created file "R&D<b>.txt", and the run's recorded steps.
+void fillInspectorState(AppModel& model, const QString& hostile, const Uuid& conversationID) {
+    const std::string text = hostile.toStdString();
+    auto* inspector = model.inspector();
+    inspector->developmentFiles = {{text + ".md", 3}, {"docs/" + text, 5}};
+    inspector->developmentChanges = {
+        {Uuid::random(), text + ".md", "<b>" + text, text,
+         "--- a/x\n+++ b/x\n@@ -1 +1 @@\n-<b>" + text + "\n+" + text + "\n"},
+        {Uuid::random(), "R&D<b>.txt", std::nullopt, text, "@@ -0,0 +1 @@\n+" + text + "\n"}};
+    inspector->beginDevelopmentOutput(conversationID, model.selectedConversationID());
+    using Kind = DevelopmentEvent::Kind;
+    for (const auto kind : {Kind::status, Kind::assistant, Kind::toolStarted, Kind::fileChanged, Kind::commandStarted,
+                            Kind::commandFinished}) {
+        inspector->record(DevelopmentEvent(kind, text, text, text + ".md", "\x1b[31m" + text + "\u202E"));
+    }
+    inspector->publish();
+}
+
+// A chat titled `hostile`, with `hostile` as its message, reply, draft, status and error,
+// working in a project folder named from outside, with two images ("R&D<b>", which
+// decodes, and `hostile`, which does not) and a helper named `hostile`.
 void fillSendingState(AppModel& model, const QString& hostile) {
     const std::string text = hostile.toStdString();
     model.composer()->setMode(ComposerMode::chat);
+    model.workspaceState()->setWorkspaceURL(std::filesystem::path("/work/" + hostile.left(200).toStdString()));
     TessalConversationSubmission submission;
     submission.draft.enteredPrompt = text;
     submission.draft.prompt = text;
+    submission.draft.images = {TessalImageAttachment(Uuid::random(), "R&D<b>", "image/png", pngImage()),
+                               TessalImageAttachment(Uuid::random(), text, "image/png", text)};
     const auto started = model.beginConversationResponse(submission);
     ASSERT_TRUE(started);
-    model.appendToken(text, started->identity.conversationID, started->identity.messageID);
-    model.recordActivity(text, text, started->identity.conversationID, started->identity.messageID);
-    model.openActivity(started->identity.conversationID, started->identity.messageID, std::nullopt, std::nullopt);
+    const Uuid conversationID = started->identity.conversationID;
+    const Uuid messageID = started->identity.messageID;
+    model.appendToken(text, conversationID, messageID);
+    model.recordActivity(text, text, conversationID, messageID);
+    model.recordSubagentEvent(
+        TessalSubagentEvent(TessalSubagentIdentity(Uuid::random(), text + "\u202E", text, "<b>" + text),
+                            TessalSubagentUpdate::started(), Date::now()),
+        conversationID, messageID);
+    model.openActivity(conversationID, messageID, std::nullopt, std::nullopt);
+    fillInspectorState(model, hostile, conversationID);
     // Two queued follow-ups with the same text, for the queue list above the composer.
     for (int i = 0; i < 2; ++i) {
         model.composer()->setDraft(text);
@@ -347,8 +413,43 @@ void discoverHostileModels(QQuickItem* item, StandInDownloads& downloads, const 
     downloads.setTransfer(transfer, downloads.tag);
 }
 
+// The inspector's file preview: a file named `hostile`.md holding `hostile`; then back.
+void showFilePreview(AppModel& model, QQuickItem* item, const QString& hostile) {
+    auto* inspector = model.inspector();
+    inspector->selectedProjectFilePath = hostile.toStdString() + ".md";
+    inspector->projectFilePreview = (hostile + QStringLiteral("\n<img src=x>\x1b[31m\u202E")).toStdString();
+    inspector->publish();
+    EXPECT_TRUE(ViewHarness::render(*item->window()));
+    inspector->selectedProjectFilePath.reset();
+    inspector->projectFilePreview.clear();
+    inspector->publish();
+}
+
+// The overview with every image listed and each preview open in turn; then, with no chat
+// selected and a working mode, the open folder's outputs; then back as it was.
+void showOverviewStates(AppModel& model, QQuickItem* item) {
+    QObject* popup = item->property("popup").value<QObject*>();
+    ASSERT_NE(popup, nullptr);
+    popup->setProperty("showsAllSources", true);
+    const QVariantList sources = findNamed(popup, QStringLiteral("taskOverviewState"))->property("sources").toList();
+    EXPECT_EQ(sources.size(), 2);
+    for (const QVariant& source : sources) {
+        popup->setProperty("selectedSourceID", source.toMap().value(QStringLiteral("id")));
+        // Time for the worker to decode, or to fail.
+        processEventsFor(100);
+        EXPECT_TRUE(ViewHarness::render(*item->window()));
+    }
+    const auto chat = model.selectedConversationID();
+    model.setSelectedConversationID(std::nullopt);
+    ASSERT_TRUE(model.composer()->setMode(ComposerMode::agent));
+    EXPECT_TRUE(ViewHarness::render(*item->window()));
+    ASSERT_TRUE(model.composer()->setMode(ComposerMode::chat));
+    model.setSelectedConversationID(chat);
+}
+
 // Shows every view and window with `hostile` in every text that comes from outside.
-void showEverything(ViewHarness& views, StandInDownloads& downloads, const QString& hostile, quint16 port) {
+void showEverything(ViewHarness& views, AppModel& model, StandInDownloads& downloads, const QString& hostile,
+                    quint16 port) {
     for (const auto& view : hostileViews()) {
         const QString url = QString::fromLatin1(view.url).startsWith("fixture:")
                                 ? fixture(view.url + std::strlen("fixture:"))
@@ -383,6 +484,8 @@ void showEverything(ViewHarness& views, StandInDownloads& downloads, const QStri
             section->apply();
             EXPECT_TRUE(ViewHarness::render(*item->window())) << view.url;
         }
+        if (item->objectName() == QLatin1String("inspectorTabsFixture")) showFilePreview(model, item, hostile);
+        if (item->objectName() == QLatin1String("taskOverviewFixture")) showOverviewStates(model, item);
         // The queued message's options menu, open.
         if (item->objectName() == QLatin1String("queuedMessages")) {
             openMenu(item->window(), "queuedMessageMenu");
@@ -390,7 +493,8 @@ void showEverything(ViewHarness& views, StandInDownloads& downloads, const QStri
         }
         // The popover and the model menu, open.
         if (item->objectName() == QLatin1String("inferenceSelectionButton") ||
-            item->objectName() == QLatin1String("composerModelMenuButton")) {
+            item->objectName() == QLatin1String("composerModelMenuButton") ||
+            item->objectName() == QLatin1String("composerProjectMenu")) {
             QMetaObject::invokeMethod(item, "clicked");
             EXPECT_TRUE(ViewHarness::render(*item->window())) << view.url;
         }
@@ -449,10 +553,10 @@ TEST_P(HostileText, EveryViewShowsHostileNamesWithoutARequest) {
         ViewHarness views(*shell.model, localization.get(), refuseNetwork);
         fillSendingState(*shell.model, hostile);
         fillSidebarState(*shell.model, hostile);
-        showEverything(views, *shell.downloads, hostile, listener.port());
+        showEverything(views, *shell.model, *shell.downloads, hostile, listener.port());
         // The same rows while searching for the hostile text.
         shell.model->sidebarState()->setSidebarSearchText(hostile.toStdString());
-        showEverything(views, *shell.downloads, hostile, listener.port());
+        showEverything(views, *shell.model, *shell.downloads, hostile, listener.port());
         // Time for a request to arrive, were one made.
         processEventsFor(100);
     }
@@ -460,8 +564,50 @@ TEST_P(HostileText, EveryViewShowsHostileNamesWithoutARequest) {
     EXPECT_EQ(listener.connections(), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(NetworkAccess, HostileText, ::testing::Values(true, false),
-                         [](const auto& info) { return info.param ? "Refused" : "EnginesOwn"; });
+// What a server sends the connection editor: the discovered models' names, sizes and
+// precisions, and the sentence of its failure, each with markup; the connection's name
+// with markup and a direction override. The form and its open pickers show them as text.
+TEST_P(HostileText, TheConnectionEditorShowsServerTextsWithoutARequest) {
+    const bool refuseNetwork = GetParam();
+    const QString image = QStringLiteral("<img src=http://127.0.0.1:%1/m>").arg(listener.port());
+    ShellModel shell;
+    auto provider = std::make_shared<ListedConnectionProvider>();
+    provider->listed = {LocalModel{image.toStdString(), 1, image.toStdString(), image.toStdString(), std::nullopt},
+                        LocalModel{"qwen3:4b", 1, std::nullopt, "<b>Q4</b>", std::nullopt}};
+    provider->chatError = "<b>Server</b> said no: " + image.toStdString();
+    *shell.connectionProvider = provider;
+    ScopedLocalization localization;
+    TessalModelConnectionEditor editor;
+    ViewHarness views(*shell.model, localization.get(), refuseNetwork);
+    editor.setAppModel(shell.model.get());
+    ASSERT_TRUE(editor.beginNew(QStringLiteral("server")));
+    editor.setName(QStringLiteral("<b>R&D</b>\u202E"));
+    editor.setEndpoint(QStringLiteral("http://127.0.0.1:9/v1"));
+    editor.setSelectedModel(QStringLiteral("qwen3:4b"));
+    QQuickItem* view = views.load(QStringLiteral("qrc:/Tessal/qml/Models/ConnectionEditorView.qml"),
+                                  {{"editor", QVariant::fromValue<QObject*>(&editor)}});
+    ASSERT_NE(view, nullptr);
+    editor.discoverModels();
+    ASSERT_TRUE(processEventsUntil([&] { return !editor.busy(); }));
+    ASSERT_EQ(editor.discoveredModels().size(), 2u);
+    editor.test();
+    ASSERT_TRUE(processEventsUntil([&] { return !editor.busy(); }));
+    EXPECT_NE(editor.errorText().indexOf(QStringLiteral("<b>Server</b>")), -1) << editor.errorText().toStdString();
+    editor.setSelectedModel(image);
+    EXPECT_TRUE(ViewHarness::render(*view->window()));
+    for (const char* picker : {"precisionPickerBox", "modelPickerBox"}) {
+        QObject* box = findNamed(view, QString::fromLatin1(picker));
+        ASSERT_NE(box, nullptr) << picker;
+        QMetaObject::invokeMethod(box->property("popup").value<QObject*>(), "open");
+        EXPECT_TRUE(ViewHarness::render(*view->window())) << picker;
+    }
+    processEventsFor(200);
+    EXPECT_EQ(listener.connections(), 0);
+}
+
+// One suite each, so that the two walks run side by side.
+INSTANTIATE_TEST_SUITE_P(NetworkRefused, HostileText, ::testing::Values(true));
+INSTANTIATE_TEST_SUITE_P(EnginesOwnNetwork, HostileText, ::testing::Values(false));
 
 // The listener does see what an item that reads markup fetches; the application's
 // network access refuses even that.

@@ -1,19 +1,27 @@
 #include <gtest/gtest.h>
 
 #include <QAccessible>
+#include <QBuffer>
+#include <QFontMetricsF>
 #include <QGuiApplication>
+#include <QImage>
 #include <QKeyEvent>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
 #include <QTest>
 #include <QUrl>
+#include <algorithm>
+#include <filesystem>
+#include <set>
 
+#include "ModelDomain/Chat/ResponseActivity.h"
 #include "Tessal/Support/ShellTestSupport.h"
 #include "Tessal/Transcript/TessalClipboard.h"
 
 // The workspace's panels offscreen: the splits under the mouse and the keyboard, the
-// command output's scrolling, the inspector's tabs and the changes view's buttons.
+// command output's scrolling, the inspector's tabs, the changes view's buttons and the
+// task overview's navigation and images.
 
 namespace tessal::test {
 namespace {
@@ -22,9 +30,10 @@ QString fixture(const char* name) {
     return QUrl::fromLocalFile(QString::fromStdString((fixturesDirectory() / "qml" / name).string())).toString();
 }
 
-class WorkspacePanelViews : public ::testing::Test {
+// What every fixture of the panels uses to find, press and drag.
+class PanelViews : public ::testing::Test {
 protected:
-    QQuickItem* named(QObject* root, const char* name) {
+    static QQuickItem* named(QObject* root, const char* name) {
         auto* item = qobject_cast<QQuickItem*>(findNamed(root, QString::fromLatin1(name)));
         EXPECT_NE(item, nullptr) << name;
         return item;
@@ -42,6 +51,21 @@ protected:
         QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, from + by);
         processEventsFor(20);
     }
+    // Every item drawn below `item` (popups and list rows included), in tree order.
+    static std::vector<QQuickItem*> drawnBelow(QQuickItem* item) {
+        std::vector<QQuickItem*> items;
+        for (QQuickItem* child : item->childItems()) {
+            items.push_back(child);
+            for (QQuickItem* below : drawnBelow(child)) items.push_back(below);
+        }
+        return items;
+    }
+    static std::vector<QQuickItem*> drawnNamed(QQuickWindow* window, const char* name) {
+        std::vector<QQuickItem*> items;
+        for (QQuickItem* item : drawnBelow(window->contentItem()))
+            if (item->objectName() == QLatin1String(name) && item->isVisible()) items.push_back(item);
+        return items;
+    }
     static void key(QQuickWindow* window, int key) {
         QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
         QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
@@ -49,7 +73,10 @@ protected:
         QGuiApplication::sendEvent(window, &release);
         processEventsFor(20);
     }
+};
 
+class WorkspacePanelViews : public PanelViews {
+protected:
     ShellModel shell;
     ScopedLocalization localization;
     ViewHarness views{*shell.model, localization.get()};
@@ -63,9 +90,10 @@ TEST_F(WorkspacePanelViews, ADragOnTheStripChangesTheWidthByTheDrag) {
     QQuickItem* strip = named(root, "inspectorDivider");
     ASSERT_TRUE(split && strip);
     EXPECT_EQ(split->property("shownPanelWidth").toReal(), 330);
-    // Towards the content (left) widens a trailing panel.
+    // Towards the content (left) widens a trailing panel, at once: a drag is not animated.
     drag(root->window(), centre(strip), QPoint(-60, 0));
     EXPECT_EQ(split->property("shownPanelWidth").toReal(), 390);
+    EXPECT_EQ(named(root, "inspectorSplitPanel")->width(), 391);
     drag(root->window(), centre(strip), QPoint(500, 0));
     EXPECT_EQ(split->property("shownPanelWidth").toReal(), 260) << "stops at the least width";
 }
@@ -148,17 +176,49 @@ TEST_F(WorkspacePanelViews, TheOutputScrollsToItsEndAfterEachChangeButNotWhenFir
     QMetaObject::invokeMethod(panel, "showInitial", Q_ARG(QVariant, lines));
     settle(panel, 50);
     EXPECT_TRUE(panel->property("hasOutput").toBool());
-    EXPECT_EQ(output->property("contentY").toReal(), 0) << "no scroll on first show";
+    EXPECT_TRUE(output->property("atYBeginning").toBool()) << "no scroll on first show";
+    EXPECT_FALSE(output->property("atYEnd").toBool());
     QMetaObject::invokeMethod(panel, "appendOutput",
                               Q_ARG(QVariant, QStringLiteral("$ printf 'line one\\n'\nline one\n")));
     settle(panel, 50);
-    const qreal end = output->property("contentHeight").toReal() - output->height();
-    EXPECT_GT(end, 0);
-    EXPECT_EQ(output->property("contentY").toReal(), end);
+    EXPECT_TRUE(output->property("atYEnd").toBool());
+    EXPECT_FALSE(output->property("atYBeginning").toBool());
+    // A trim keeps the end in view.
+    QMetaObject::invokeMethod(panel, "trimOutput", Q_ARG(QVariant, 16), Q_ARG(QVariant, QStringLiteral("[cut]\n")));
+    settle(panel, 50);
+    EXPECT_TRUE(output->property("atYEnd").toBool());
     QMetaObject::invokeMethod(panel, "resetOutput", Q_ARG(QVariant, QString()));
     settle(panel, 50);
     EXPECT_FALSE(panel->property("hasOutput").toBool());
-    EXPECT_EQ(output->property("contentY").toReal(), 0);
+    EXPECT_TRUE(named(panel, "terminalHint")->isVisible());
+}
+
+TEST_F(WorkspacePanelViews, TheOutputIsAsWideAsItsLongestLineAndATrimEditsItsFront) {
+    QQuickItem* panel = views.load(QStringLiteral("qrc:/Tessal/qml/Inspector/CommandOutputPanel.qml"));
+    ASSERT_NE(panel, nullptr);
+    panel->setSize({500, 200});
+    ASSERT_TRUE(ViewHarness::render(*panel->window()));
+    QQuickItem* output = named(panel, "terminalOutput");
+    QObject* lines = findNamed(panel, QStringLiteral("terminalLines"));
+    ASSERT_NE(lines, nullptr);
+    QMetaObject::invokeMethod(panel, "showInitial", Q_ARG(QVariant, QStringLiteral("first\nsecond\n")));
+    // A long line arrives in two pieces.
+    const QString longLine(300, u'x');
+    QMetaObject::invokeMethod(panel, "appendOutput", Q_ARG(QVariant, longLine.left(100)));
+    QMetaObject::invokeMethod(panel, "appendOutput", Q_ARG(QVariant, longLine.mid(100) + QStringLiteral("\nend")));
+    settle(panel);
+    QFont font(QStringLiteral("DejaVu Sans Mono"));
+    font.setPixelSize(10);
+    const qreal longest = QFontMetricsF(font).horizontalAdvance(longLine);
+    EXPECT_GE(output->property("contentWidth").toReal(), longest + 28) << "scrolls sideways to its end";
+    EXPECT_LT(output->property("contentWidth").toReal(), longest + 60);
+
+    QMetaObject::invokeMethod(panel, "trimOutput", Q_ARG(QVariant, 6), Q_ARG(QVariant, QStringLiteral("[cut]\n")));
+    settle(panel);
+    QString shown;
+    QMetaObject::invokeMethod(lines, "text", Q_RETURN_ARG(QString, shown));
+    EXPECT_EQ(shown, QStringLiteral("[cut]\nsecond\n") + longLine + QStringLiteral("\nend"));
+    EXPECT_GE(output->property("contentWidth").toReal(), longest + 28);
 }
 
 QVariantList threeChanges() {
@@ -231,6 +291,325 @@ TEST_F(WorkspacePanelViews, TheChangesViewShowsItsEmptyStateWithoutChanges) {
     ASSERT_TRUE(ViewHarness::render(*view->window()));
     EXPECT_TRUE(named(view, "changesEmpty")->isVisible());
     EXPECT_FALSE(named(view, "revertChange")->isVisible());
+}
+
+TEST_F(WorkspacePanelViews, TheFilePreviewCopiesWhatItShowsAndClearKeepsAnotherChatsRecording) {
+    QQuickItem* root = views.load(fixture("InspectorTabsFixture.qml"));
+    ASSERT_NE(root, nullptr);
+    ASSERT_TRUE(ViewHarness::render(*root->window()));
+    auto* inspector = shell.model->inspector();
+    inspector->selectedProjectFilePath = "notes.md";
+    inspector->projectFilePreview = "Loading…";
+    inspector->publish();
+    settle(root);
+    TessalClipboard clipboard;
+    clipboard.setText(QStringLiteral("something else"));
+    QTest::mouseClick(root->window(), Qt::LeftButton, Qt::NoModifier, centre(named(root, "copyPreview")));
+    EXPECT_EQ(clipboard.text(), QStringLiteral("Loading…")) << "whatever shows";
+    inspector->projectFilePreview = "<b>Buy</b> milk.\n";
+    inspector->publish();
+    QTest::mouseClick(root->window(), Qt::LeftButton, Qt::NoModifier, centre(named(root, "copyPreview")));
+    EXPECT_EQ(clipboard.text(), QStringLiteral("<b>Buy</b> milk.\n"));
+
+    // The recording of a chat that is not shown stays when Clear comes.
+    QObject* view = root->property("view").value<QObject*>();
+    inspector->beginDevelopmentOutput(Uuid::random(), Uuid::random());
+    inspector->recordCommandOutput("hidden\n");
+    QMetaObject::invokeMethod(view, "clearTerminal");
+    EXPECT_EQ(inspector->recordedTerminalBytes(), 7u);
+    inspector->setDisplayedConversationID(inspector->outputConversationID());
+    QMetaObject::invokeMethod(view, "clearTerminal");
+    EXPECT_EQ(inspector->recordedTerminalBytes(), 0u);
+}
+
+std::string pngImage(int width, int height) {
+    QImage image(width, height, QImage::Format_ARGB32);
+    image.fill(Qt::darkCyan);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes.toStdString();
+}
+
+// Chat A works in /srv/demo: four images in two messages (the last one attached is not an
+// image) and a reply whose two helpers are working and done; chat B has neither.
+class TaskOverviewView : public PanelViews {
+protected:
+    static std::vector<Conversation> chats() {
+        Conversation a;
+        a.id = Uuid::random();
+        a.title = "A";
+        a.mode = "Agent";
+        a.updatedAt = Date::now();
+        a.workspacePath = "/srv/demo";
+        const std::vector<TessalImageAttachment> first = {{Uuid::random(), "one.png", "image/png", pngImage(40, 20)},
+                                                          {Uuid::random(), "two.png", "image/png", pngImage(8, 8)}};
+        const std::vector<TessalImageAttachment> second = {
+            {Uuid::random(), "three.png", "image/png", pngImage(300, 600)},
+            {Uuid::random(), "broken.png", "image/png", "not an image"}};
+        const Date date = Date::now();
+        TessalSubagentActivity working(TessalSubagentIdentity(Uuid::random(), "Reader", "Read", "m"), date);
+        TessalSubagentActivity done(TessalSubagentIdentity(Uuid::random(), "Finder", "Find", "m"), date);
+        done.activity.finish(ResponseActivity::State::completed, date);
+        ChatMessage reply(
+            Uuid::random(), "assistant", "Done.",
+            ResponseActivity::stored(date, date, ResponseActivity::State::completed, {}, std::vector{working, done}));
+        a.messages = {ChatMessage::make("user", "look", first), ChatMessage::make("user", "and these", second), reply};
+        Conversation b = a;
+        b.id = Uuid::random();
+        b.title = "B";
+        b.messages = {ChatMessage::make("user", "hi")};
+        return {a, b};
+    }
+
+    void SetUp() override {
+        for (const auto& chat : shell.model->conversations()) (chat.title == "A" ? a : b) = chat.id;
+        shell.model->selectConversationID(a, false);
+        ASSERT_TRUE(shell.model->composer()->setMode(ComposerMode::agent));
+        shell.model->workspaceState()->setWorkspaceURL(std::filesystem::path("/srv/demo"));
+        shell.model->inspector()->developmentChanges = {
+            {Uuid::random(), "notes.md", "old", "new", "@@ -1 +1 @@\n-old\n+new\n"},
+            {Uuid::random(), "out.txt", std::nullopt, "hello", "@@ -0,0 +1 @@\n+hello\n"}};
+        shell.model->inspector()->developmentFiles = {{"notes.md", 3}, {"out.txt", 5}};
+        shell.model->inspector()->publish();
+        root = views.load(fixture("TaskOverviewFixture.qml"));
+        ASSERT_NE(root, nullptr);
+        ASSERT_TRUE(ViewHarness::render(*root->window()));
+        popup = root->property("popup").value<QObject*>();
+        ASSERT_NE(popup, nullptr);
+        ASSERT_TRUE(popup->property("visible").toBool());
+    }
+
+    void click(const char* name) {
+        const auto items = drawnNamed(root->window(), name);
+        ASSERT_FALSE(items.empty()) << name;
+        QQuickItem* item = items.front();
+        QTest::mouseClick(root->window(), Qt::LeftButton, Qt::NoModifier, centre(item));
+        processEventsFor(20);
+    }
+    void reopen() {
+        QMetaObject::invokeMethod(popup, "open");
+        ASSERT_TRUE(processEventsUntil([&] { return popup->property("opened").toBool(); }, 2000));
+        settle(root);
+    }
+    // The source rows on screen, in order.
+    std::vector<QQuickItem*> sourceRows() {
+        std::vector<QQuickItem*> rows;
+        for (auto* row : drawnNamed(root->window(), "overviewSource")) rows.push_back(row);
+        std::sort(rows.begin(), rows.end(), [](QQuickItem* x, QQuickItem* y) {
+            return x->mapToScene({0, 0}).y() < y->mapToScene({0, 0}).y();
+        });
+        return rows;
+    }
+    QQuickItem* child(QQuickItem* row, const char* name) {
+        for (QQuickItem* item : drawnBelow(row->parentItem()))
+            if (item->objectName() == QLatin1String(name)) return item;
+        ADD_FAILURE() << name;
+        return row;
+    }
+
+    ShellModel shell{chats()};
+    ScopedLocalization localization;
+    ViewHarness views{*shell.model, localization.get()};
+    Uuid a;
+    Uuid b;
+    QQuickItem* root = nullptr;
+    QObject* popup = nullptr;
+};
+
+TEST_F(TaskOverviewView, ListsTheChatsImagesNewestFirstWithTheirPreviews) {
+    auto rows = sourceRows();
+    ASSERT_EQ(rows.size(), 3u) << "three until View all";
+    EXPECT_EQ(rows[0]->property("text").toString(), QStringLiteral("broken.png"));
+    EXPECT_EQ(rows[2]->property("text").toString(), QStringLiteral("two.png"));
+    click("overviewViewAll");
+    rows = sourceRows();
+    ASSERT_EQ(rows.size(), 4u);
+    EXPECT_FALSE(named(root, "overviewViewAll")->isVisible());
+    EXPECT_TRUE(popup->property("visible").toBool()) << "View all stays";
+
+    // Thumbnails decode on a worker; one that cannot be read shows the photo symbol.
+    ASSERT_TRUE(processEventsUntil([&] {
+        return child(rows[1], "sourceThumbnail")->property("status").toInt() == 1 &&
+               child(rows[0], "sourceThumbnail")->property("status").toInt() == 3;
+    }));
+    settle(root);
+    EXPECT_TRUE(child(rows[0], "sourcePlaceholder")->isVisible());
+    EXPECT_FALSE(child(rows[1], "sourcePlaceholder")->isVisible());
+    EXPECT_TRUE(child(rows[1], "sourceThumbnail")->isVisible());
+
+    // A row opens its preview, at most 180 high; again closes it; another moves it.
+    QQuickItem* preview = child(rows[1], "sourcePreview");
+    QTest::mouseClick(root->window(), Qt::LeftButton, Qt::NoModifier, centre(rows[1]));
+    ASSERT_TRUE(processEventsUntil([&] { return preview->isVisible(); }));
+    settle(root);
+    EXPECT_LE(preview->height(), 180);
+    EXPECT_GT(preview->height(), 0);
+    EXPECT_EQ(accessibleText(preview, QAccessible::Name), QStringLiteral("three.png"));
+    QQuickItem* scroll = drawnNamed(root->window(), "overviewScroll").front();
+    EXPECT_LE(preview->mapToItem(scroll, QPointF(0, preview->height())).y(), scroll->height()) << "scrolled into view";
+    QTest::mouseClick(root->window(), Qt::LeftButton, Qt::NoModifier, centre(rows[1]));
+    settle(root);
+    EXPECT_FALSE(preview->isVisible());
+    EXPECT_TRUE(popup->property("selectedSourceID").toString().isEmpty());
+    QTest::mouseClick(root->window(), Qt::LeftButton, Qt::NoModifier, centre(rows[0]));
+    processEventsFor(200);
+    settle(root);
+    EXPECT_FALSE(popup->property("selectedSourceID").toString().isEmpty()) << "selected";
+    EXPECT_FALSE(child(rows[0], "sourcePreview")->isVisible()) << "but never previewed";
+    EXPECT_TRUE(popup->property("visible").toBool());
+
+    // Another chat folds the list back and closes the preview.
+    shell.model->selectConversationID(b, false);
+    settle(root);
+    EXPECT_FALSE(popup->property("showsAllSources").toBool());
+    EXPECT_TRUE(popup->property("selectedSourceID").toString().isEmpty());
+    EXPECT_TRUE(sourceRows().empty());
+}
+
+TEST_F(TaskOverviewView, EachShortcutCallsOnceThenCloses) {
+    auto& navigation = *shell.model->appNavigation();
+    auto& inspector = *shell.model->inspector();
+    EXPECT_EQ(named(root, "overviewChanges")->property("text").toString(), QStringLiteral("Changes"));
+    EXPECT_EQ(accessibleText(named(root, "overviewChanges"), QAccessible::Description), QStringLiteral("2"));
+    EXPECT_FALSE(named(root, "overviewAddSource")->isEnabled()) << "until images can be attached";
+
+    inspector.setInspectorTab(ProjectInspectorTab::activity);
+    click("overviewChanges");
+    EXPECT_FALSE(popup->property("visible").toBool());
+    EXPECT_EQ(inspector.inspectorTab(), ProjectInspectorTab::changes);
+    EXPECT_TRUE(navigation.showWorkspace());
+
+    reopen();
+    click("overviewOutput");
+    EXPECT_FALSE(popup->property("visible").toBool());
+    EXPECT_EQ(inspector.inspectorTab(), ProjectInspectorTab::files) << "a listed output opens in Files";
+
+    reopen();
+    click("overviewAddOutput");
+    EXPECT_FALSE(popup->property("visible").toBool());
+
+    reopen();
+    // Each call opens a selection of its own.
+    std::set<std::string> opened;
+    QObject::connect(&navigation, &TessalAppNavigationState::trackingSelectionChanged, root, [&] {
+        if (navigation.trackingSelection()) opened.insert(navigation.trackingSelection()->revealID.text());
+    });
+    click("overviewActivity");
+    EXPECT_FALSE(popup->property("visible").toBool());
+    ASSERT_TRUE(navigation.hasTrackingSelection());
+    EXPECT_FALSE(navigation.trackingSelection()->subagentID);
+    EXPECT_EQ(opened.size(), 1u) << "one press, one call";
+
+    reopen();
+    // The helpers of a reply that is no longer live: none working, one done, and the
+    // working one shown as stopped.
+    QQuickItem* helper = nullptr;
+    for (auto* row : drawnNamed(root->window(), "overviewSubagent"))
+        if (row->property("text").toString() == QLatin1String("Reader")) helper = row;
+    ASSERT_NE(helper, nullptr);
+    EXPECT_EQ(accessibleText(helper, QAccessible::Description), QStringLiteral("Stopped"));
+    QTest::mouseClick(root->window(), Qt::LeftButton, Qt::NoModifier, centre(helper));
+    processEventsFor(20);
+    EXPECT_FALSE(popup->property("visible").toBool());
+    ASSERT_TRUE(navigation.trackingSelection());
+    const auto& chat = *shell.model->selectedConversation();
+    EXPECT_EQ(navigation.trackingSelection()->subagentID,
+              chat.messages[2].activity->subagentActivities()[0].identity.id);
+}
+
+// A chat whose reply has 60 steps and one helper with steps of its own.
+class ActivityPanelView : public PanelViews {
+protected:
+    static std::vector<Conversation> chats() {
+        const Date date = Date::fromUnixSeconds(1'000);
+        using Kind = ResponseActivityEntryKind;
+        const auto steps = [&](const char* what, int count) {
+            std::vector<ResponseActivity::Entry> entries;
+            for (int i = 0; i < count; ++i)
+                entries.push_back({Uuid::random(), date,
+                                   TessalActivityContent(Kind::tool, what + std::to_string(i), "src/file.cpp",
+                                                         TessalActivityCategory::read)});
+            return entries;
+        };
+        TessalSubagentActivity helper(TessalSubagentIdentity(Uuid::random(), "Reader", "Read it all", "m"), date);
+        helper.activity =
+            ResponseActivity::stored(date, date, ResponseActivity::State::completed, steps("Looked ", 5), std::nullopt);
+        Conversation chat;
+        chat.id = Uuid::random();
+        chat.title = "A";
+        chat.mode = "Agent";
+        chat.updatedAt = Date::now();
+        chat.messages = {ChatMessage::make("user", "go"),
+                         ChatMessage(Uuid::random(), "assistant", "Done.",
+                                     ResponseActivity::stored(date, date, ResponseActivity::State::completed,
+                                                              steps("Read ", 60), std::vector{helper}))};
+        return {chat};
+    }
+    void SetUp() override { shell.model->selectConversationID(chat().id, false); }
+    const Conversation& chat() { return shell.model->conversations()[0]; }
+    const ResponseActivity& activity() { return *chat().messages[1].activity; }
+    void open(const std::optional<Uuid>& subagent, const std::optional<Uuid>& entry) {
+        shell.model->openActivity(chat().id, chat().messages[1].id, subagent, entry);
+    }
+    QQuickItem* load() {
+        QQuickItem* panel = views.load(QStringLiteral("qrc:/Tessal/qml/Activity/ActivityPanel.qml"));
+        if (!panel) return nullptr;
+        panel->setSize({420, 600});
+        EXPECT_TRUE(ViewHarness::render(*panel->window()));
+        settle(panel, 50);
+        return panel;
+    }
+    // How far below the column's top the row of `entry` starts; none while it is not built.
+    std::optional<qreal> offsetOf(QQuickItem* panel, const Uuid& entry) {
+        QQuickItem* column = named(panel, "activityColumn");
+        for (auto* row : drawnBelow(column))
+            if (row->property("entryID").toString() == QString::fromStdString(entry.text()) && row->isVisible())
+                return row->mapToItem(column, QPointF(0, 0)).y();
+        return std::nullopt;
+    }
+
+    ShellModel shell{chats()};
+    ScopedLocalization localization;
+    ViewHarness views{*shell.model, localization.get()};
+};
+
+TEST_F(ActivityPanelView, OpeningAnEntryBringsItToTheTop) {
+    const Uuid fortieth = activity().entries()[40].id;
+    open(std::nullopt, fortieth);
+    QQuickItem* panel = load();
+    ASSERT_NE(panel, nullptr);
+    auto offset = offsetOf(panel, fortieth);
+    ASSERT_TRUE(offset) << "on first show";
+    EXPECT_GE(*offset, 0);
+    EXPECT_LE(*offset, 20);
+
+    const Uuid tenth = activity().entries()[10].id;
+    open(std::nullopt, tenth);
+    settle(panel, 50);
+    offset = offsetOf(panel, tenth);
+    ASSERT_TRUE(offset) << "on a later selection";
+    EXPECT_GE(*offset, 0);
+    EXPECT_LE(*offset, 20);
+}
+
+TEST_F(ActivityPanelView, BackReturnsToTheHelpersAndCloseEndsTheSelection) {
+    open(activity().subagentActivities()[0].identity.id, std::nullopt);
+    QQuickItem* panel = load();
+    ASSERT_NE(panel, nullptr);
+    QQuickItem* back = named(panel, "activityBack");
+    ASSERT_TRUE(back->isVisible()) << "a helper's detail";
+    QTest::mouseClick(panel->window(), Qt::LeftButton, Qt::NoModifier, centre(back));
+    settle(panel);
+    EXPECT_FALSE(back->isVisible());
+    EXPECT_TRUE(named(panel, "subagentList")->isVisible()) << "back shows the helpers";
+    ASSERT_TRUE(shell.model->appNavigation()->trackingSelection());
+    EXPECT_FALSE(shell.model->appNavigation()->trackingSelection()->subagentID);
+
+    QTest::mouseClick(panel->window(), Qt::LeftButton, Qt::NoModifier, centre(named(panel, "activityClose")));
+    processEventsFor(20);
+    EXPECT_FALSE(shell.model->appNavigation()->hasTrackingSelection());
 }
 
 }  // namespace

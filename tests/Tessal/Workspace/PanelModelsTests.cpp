@@ -5,9 +5,10 @@
 #include "Tessal/Support/ShellTestSupport.h"
 #include "Tessal/Workspace/TessalActivityPanelState.h"
 #include "Tessal/Workspace/TessalProjectFileRows.h"
+#include "Tessal/Workspace/TessalTerminalLines.h"
 
-// The inspector's file rows and symbols, the filter behind them, and the activity
-// panel's section, following and liveness rules.
+// The inspector's file rows and symbols, the filter behind them, the command output's
+// rows, and the activity panel's section, following and liveness rules.
 
 namespace tessal::workspace {
 namespace {
@@ -100,6 +101,48 @@ TEST(ActivityPanelRules, TheHeaderIsLiveOnlyWhileEverythingHolds) {
     EXPECT_FALSE(isHeaderLive(State::working, false, true, true));
     EXPECT_FALSE(isHeaderLive(State::working, true, false, true));
     EXPECT_FALSE(isHeaderLive(State::working, true, true, false)) << "a run that is gone";
+}
+
+TEST(TerminalLines, ChunksContinueTheLastLineAndAddRowsWithoutAReset) {
+    TessalTerminalLines lines;
+    QSignalSpy resets(&lines, &QAbstractItemModel::modelReset);
+    QSignalSpy inserted(&lines, &QAbstractItemModel::rowsInserted);
+    EXPECT_TRUE(lines.isEmpty());
+    for (const char* chunk : {"$ make", "\ncc a.c", " -o a\n", "\x1b[31merror\r\n", ""}) lines.append(chunk);
+    EXPECT_EQ(lines.text(), QStringLiteral("$ make\ncc a.c -o a\n\x1b[31merror\r\n"));
+    EXPECT_EQ(lines.count(), 4);
+    EXPECT_EQ(lines.longestLine(), QStringLiteral("cc a.c -o a")) << "a line that grew across chunks";
+    EXPECT_EQ(resets.count(), 0);
+    EXPECT_EQ(inserted.count(), 4) << "the first row, then one for each line feed";
+}
+
+TEST(TerminalLines, ATrimReplacesTheFrontWhereverTheCutFalls) {
+    struct Case {
+        const char* name;
+        int characters;
+        const char* replacement;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"at a line's end", 2, "[x]", "[x]\ncd\nef"},
+        {"after a line feed", 3, "[x]\n", "[x]\ncd\nef"},
+        {"inside a line", 4, "[x]\n", "[x]\nd\nef"},
+        {"nothing dropped", 0, "[x]\n", "[x]\nab\ncd\nef"},
+        {"everything dropped", 8, "[x]\n", "[x]\n"},
+        {"more than there is", 20, "R", "R"},
+        {"only dropped", 3, "", "cd\nef"},
+    };
+    for (const auto& row : cases) {
+        TessalTerminalLines lines;
+        lines.reset(QStringLiteral("ab\ncd\nef"));
+        lines.replaceFront(row.characters, QString::fromUtf8(row.replacement));
+        EXPECT_EQ(lines.text(), QString::fromUtf8(row.expected)) << row.name;
+        EXPECT_EQ(lines.count(), static_cast<int>(QString::fromUtf8(row.expected).count(u'\n')) + 1) << row.name;
+    }
+    TessalTerminalLines empty;
+    empty.reset({});
+    EXPECT_TRUE(empty.isEmpty());
+    EXPECT_EQ(empty.count(), 0);
 }
 
 }  // namespace

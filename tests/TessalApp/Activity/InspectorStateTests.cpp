@@ -108,6 +108,24 @@ TEST_F(InspectorState, TrimsKeepABoundedTail) {
     }
 }
 
+TEST_F(InspectorState, ATrimTellsTheViewsWhatToDropFromTheFront) {
+    QSignalSpy trims(&state, &TessalWorkspaceInspectorState::terminalOutputTrimmed);
+    QSignalSpy resets(&state, &TessalWorkspaceInspectorState::terminalOutputReset);
+    // Two-byte characters, one UTF-16 unit each, so bytes and units differ.
+    std::string text;
+    for (int index = 0; index < 120'000; ++index) text += "\xC3\xA9";
+    for (int round = 0; round < 2; ++round) {
+        const QString before = state.terminalText() + QString::fromStdString(text);
+        state.record(DevelopmentEvent(EventKind::commandOutput, "", std::nullopt, std::nullopt, std::nullopt, text));
+        state.trimTerminalOutput();
+        ASSERT_EQ(trims.count(), round + 1);
+        const int characters = trims.back().at(0).toInt();
+        const QString replacement = trims.back().at(1).toString();
+        EXPECT_EQ(replacement + before.mid(characters), state.terminalText()) << "round " << round;
+    }
+    EXPECT_EQ(resets.count(), 0) << "a trim is not a reset";
+}
+
 TEST_F(InspectorState, ATrimCutsBetweenCharacters) {
     // A family emoji (several code points, one character) across the cut is dropped whole.
     const std::string family = "\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7";
@@ -145,6 +163,9 @@ TEST_F(InspectorState, FilesAndChanges) {
     EXPECT_EQ(state.filteredDevelopmentFiles("cafe").size(), 0u) << "accents count";
     EXPECT_EQ(state.filteredDevelopmentFiles("CAF\xC3\x89").size(), 1u);
     EXPECT_EQ(state.filteredDevelopmentFiles(" readme").size(), 0u) << "the query is not trimmed";
+    // A new list is searched, not the one folded before.
+    state.developmentFiles.push_back({"Docs/Main.md", 4});
+    EXPECT_EQ(state.filteredDevelopmentFiles("MAIN").size(), 2u);
 
     EXPECT_FALSE(state.selectedDevelopmentChange());
     DevelopmentChange first, second;

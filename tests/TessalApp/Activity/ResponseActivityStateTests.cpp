@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QSignalSpy>
+
 #include "TessalApp/Activity/ActivityTestSupport.h"
 #include "TessalApp/Activity/TessalResponseActivityState.h"
 
@@ -65,6 +67,49 @@ TEST(ResponseActivityState, OnlyTheGroupWithTheNewestEntryIsCurrent) {
     EXPECT_TRUE(state.blocks()[2].toMap()["isCurrent"].toBool());
     state.setActivity(activityLog(State::working, {a, e, b, activityEntry('e', "Then")}));
     EXPECT_FALSE(state.blocks()[2].toMap()["isCurrent"].toBool());
+}
+
+// An event touches only the rows of the blocks it changes, so their views stay: the
+// growing group changes, a new block is inserted, a block that left the log is removed.
+TEST(ResponseActivityState, BlockRowsKeepTheirPlaceFromOneEventToTheNext) {
+    const auto a = activityEntry('t', "A");
+    const auto e = activityEntry('e', "E");
+    const auto b = activityEntry('t', "B");
+    const auto c = activityEntry('t', "C", std::nullopt, TessalActivityCategory::command);
+    TessalResponseActivityState state;
+    state.setStreaming(true);
+    state.setActivity(activityLog(State::working, {a, e, b}));
+    auto* rows = state.blockRows();
+    ASSERT_EQ(rows->count(), 3);
+    QSignalSpy changes(rows, &QAbstractItemModel::dataChanged);
+    QSignalSpy inserts(rows, &QAbstractItemModel::rowsInserted);
+    QSignalSpy removals(rows, &QAbstractItemModel::rowsRemoved);
+    QSignalSpy resets(rows, &QAbstractItemModel::modelReset);
+
+    state.setActivity(activityLog(State::working, {a, e, b, c}));
+    ASSERT_EQ(changes.size(), 1);
+    EXPECT_EQ(changes[0][0].toModelIndex().row(), 2);
+    EXPECT_EQ(rows->data(rows->index(2), TessalActivityBlocksModel::BlockRole).toMap()["summary"].toString(),
+              "Used tools, ran commands");
+
+    changes.clear();
+    const auto then = activityEntry('e', "Then");
+    state.setActivity(activityLog(State::working, {a, e, b, c, then}));
+    ASSERT_EQ(inserts.size(), 1);
+    EXPECT_EQ(inserts[0][1].toInt(), 3);
+    ASSERT_EQ(changes.size(), 1);  // the group is no longer the current one
+    EXPECT_EQ(changes[0][0].toModelIndex().row(), 2);
+
+    // The oldest entries leave a capped log: the first group goes, nothing else moves.
+    changes.clear();
+    inserts.clear();
+    state.setActivity(activityLog(State::working, {e, b, c, then}));
+    ASSERT_EQ(removals.size(), 1);
+    EXPECT_EQ(removals[0][1].toInt(), 0);
+    EXPECT_EQ(changes.size(), 0);
+    EXPECT_EQ(inserts.size(), 0);
+    EXPECT_EQ(resets.size(), 0);
+    EXPECT_EQ(rows->count(), 3);
 }
 
 TEST(ResponseActivityState, SettledRepliesRunNoTimerAndTextRebuildsNothing) {

@@ -100,20 +100,19 @@ TEST_F(BuiltinSettingsSection, TheThinkingChoiceFollowsTheSupport) {
     TessalModelSettingsDraft draft;
     draft.thinking = {TessalModelThinkingChoice::Kind::level, TessalModelThinkingLevel::high};
     controller.setDraft(draft);
-    controller.setSupport(TessalModelThinkingSupport::unverified());
+    controller.setThinkingSupport(TessalModelThinkingSupport::unverified());
     EXPECT_EQ(controller.draft().thinking, draft.thinking) << "kept while not verified";
     EXPECT_EQ(controller.thinkingIndex(), 0) << "shown as Automatic";
-    EXPECT_FALSE(controller.thinkingEnabled());
+    EXPECT_LE(controller.thinkingOptions().size(), 1);
 
-    controller.setSupport(TessalModelThinkingSupport::boolean());
+    controller.setThinkingSupport(TessalModelThinkingSupport::boolean());
     EXPECT_EQ(controller.draft().thinking.kind, TessalModelThinkingChoice::Kind::automatic);
-    EXPECT_TRUE(controller.thinkingEnabled());
-    ASSERT_EQ(controller.thinkingChoices().size(), 3);
+    ASSERT_EQ(controller.thinkingOptions().size(), 3);
     controller.chooseThinking(1);
     EXPECT_EQ(controller.draft().thinking.kind, TessalModelThinkingChoice::Kind::enabled);
-    controller.setSupport(TessalModelThinkingSupport::unsupported());
+    controller.setThinkingSupport(TessalModelThinkingSupport::unsupported());
     EXPECT_EQ(controller.draft().thinking.kind, TessalModelThinkingChoice::Kind::automatic);
-    EXPECT_FALSE(controller.thinkingEnabled());
+    EXPECT_LE(controller.thinkingOptions().size(), 1);
 }
 
 }  // namespace

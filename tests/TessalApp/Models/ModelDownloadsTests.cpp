@@ -13,7 +13,7 @@ namespace {
 // One scripted transfer: its work waits at a gate, reports what the test gives it and
 // ends with a name or an error.
 struct ScriptedTransfer {
-    std::shared_ptr<Gate> gate = std::make_shared<Gate>();
+    std::shared_ptr<CancellableGate> gate = std::make_shared<CancellableGate>();
     std::shared_ptr<std::atomic<int>> executions = std::make_shared<std::atomic<int>>(0);
     std::shared_ptr<std::atomic<bool>> running = std::make_shared<std::atomic<bool>>(false);
     std::vector<ModelPullProgress> reports;

@@ -304,14 +304,6 @@ TEST_F(ManagerPageNotices, BillingClosesTheSheetAndOpensTheBillingPage) {
     EXPECT_FALSE(navigation.showSetup());
     EXPECT_EQ(navigation.settingsSection(), TessalAppNavigationState::SettingsSection::billing);
     EXPECT_EQ(navigation.destination(), TessalAppNavigationState::Destination::settings);
-
-    std::vector<std::pair<QString, QString>> requests;
-    QObject::connect(model.get(), &AppModel::connectionEditorRequested,
-                     [&](const QString& kind, const QString& id) { requests.emplace_back(kind, id); });
-    model->openConnectionEditor("claude");
-    model->editConnection("6F9619FF-8B86-D011-B42D-00C04FC964FF");
-    EXPECT_EQ(requests,
-              (std::vector<std::pair<QString, QString>>{{"claude", ""}, {"", "6F9619FF-8B86-D011-B42D-00C04FC964FF"}}));
 }
 
 }  // namespace

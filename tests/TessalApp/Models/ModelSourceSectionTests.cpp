@@ -31,7 +31,7 @@ struct ScriptedDiscovery {
     struct Answer {
         std::vector<ModelSourceVariant> variants;
         std::exception_ptr failure;
-        std::shared_ptr<Gate> gate = std::make_shared<Gate>();
+        std::shared_ptr<CancellableGate> gate = std::make_shared<CancellableGate>();
     };
     std::mutex mutex;
     std::map<std::string, std::shared_ptr<Answer>> answers;

@@ -24,7 +24,7 @@ inline LocalModel named(std::string name) {
 }
 
 // Holds a worker until released, or until its task is cancelled.
-class Gate {
+class CancellableGate {
 public:
     void close() {
         std::lock_guard lock(mutex_);
@@ -60,8 +60,8 @@ public:
     std::atomic<int> thinkingCalls = 0;
 
     // Listings and tool probes pass these first.
-    std::shared_ptr<Gate> listGate = std::make_shared<Gate>();
-    std::shared_ptr<Gate> probeGate = std::make_shared<Gate>();
+    std::shared_ptr<CancellableGate> listGate = std::make_shared<CancellableGate>();
+    std::shared_ptr<CancellableGate> probeGate = std::make_shared<CancellableGate>();
     void hold() { listGate->close(); }
     void release() { listGate->open(); }
 
@@ -198,7 +198,7 @@ struct ModelsFixture {
     std::exception_ptr runtimeError;
     bool executableFound = true;
     std::atomic<int> runtimeStarts = 0;
-    std::shared_ptr<Gate> runtimeGate = std::make_shared<Gate>();
+    std::shared_ptr<CancellableGate> runtimeGate = std::make_shared<CancellableGate>();
     SwitchableDownloads* downloads = nullptr;
     std::vector<std::string> keysUsed;
 };

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <unordered_set>
+
 #include "TessalApp/Core/TessalAppText.h"
+#include "TessalApp/Projects/TessalWorkspaceNavigationAction.h"
+#include "TessalApp/Projects/TessalWorkspaceNavigationContext.h"
 #include "TessalApp/Projects/TessalWorkspaceText.h"
 #include "TessalApp/Support/AppTestSupport.h"
 #include "support/TestSupport.h"
@@ -105,6 +109,17 @@ TEST_F(WorkspacePanels, ASideChatIsOfferedOnlyFromASelectedChatThatAllowsOne) {
     EXPECT_FALSE(model.workspaceToolAvailability().sideChatConversationID) << "a chat that allows none";
     model.setSelectedConversationID(model.allowed);
     EXPECT_EQ(model.workspaceToolAvailability().sideChatConversationID, model.allowed);
+}
+
+TEST(WorkspaceNavigation, AnActionIsItsCaseAndAContextItsFields) {
+    using Action = TessalWorkspaceNavigationAction;
+    std::unordered_set<Action> actions{Action::back, Action::forward, Action::reload, Action::stop, Action::back};
+    EXPECT_EQ(actions.size(), 4u);
+    const TessalWorkspaceNavigationContext page{"https://example.org/", false, true, false};
+    EXPECT_EQ(page, (TessalWorkspaceNavigationContext{"https://example.org/", false, true, false}));
+    auto loading = page;
+    loading.isLoading = true;
+    EXPECT_NE(page, loading);
 }
 
 TEST(WorkspaceText, TheInferenceSelectionKeepsItsArgumentsInOrder) {

@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "Platform/StoragePaths.h"
+#include "TessalApp/Projects/TessalComposerProjectMenuPresentation.h"
 #include "TessalApp/Projects/TessalSidebarSourceFolderValidator.h"
 #include "TessalApp/Projects/TessalSidebarState.h"
 #include "TessalApp/Support/AppTestSupport.h"
@@ -209,6 +210,41 @@ TEST_F(SidebarModel, AStaleChooserAnswerIsDropped) {
     answers[0]({"/old"});
     answers[1]({"/new/./x/", "relative"});
     EXPECT_EQ(got, (std::vector<std::vector<std::string>>{{"/new/x"}}));
+}
+
+// The composer's project menu: the active project's folders, the open one checked, all
+// disabled while the project's work runs; without a project only "Open project".
+TEST_F(SidebarModel, TheComposerMenuListsTheActiveProjectsFolders) {
+    const auto first = directory("one/app"), second = directory("two/app"), docs = directory("docs");
+    auto running = chat("R", "/p");
+    start({running});
+    QVariantMap menu = model->composerProjectMenu();
+    EXPECT_EQ(menu["label"].toString(), "Open project");
+    EXPECT_EQ(menu["toolTip"].toString(), "Select source folder");
+    EXPECT_TRUE(menu["folders"].toList().isEmpty());
+
+    ASSERT_TRUE(model->changeSidebar([&](SidebarOrganization& o) {
+        o.updateProject("/p", "P", {first.string(), second.string(), docs.string()});
+    }));
+    model->workspaceState()->setWorkspaceURL(second);
+    model->workspaceState()->setSelectedProjectPath(std::string("/p"));
+    menu = model->composerProjectMenu();
+    EXPECT_EQ(menu["label"].toString(), "P · app");
+    EXPECT_EQ(menu["toolTip"].toString().toStdString(), second.string());
+    EXPECT_EQ(menu["projectPath"].toString(), "/p");
+    const QVariantList folders = menu["folders"].toList();
+    ASSERT_EQ(folders.size(), 3);
+    EXPECT_EQ(folders[0].toMap()["label"].toString().toStdString(),
+              TessalComposerProjectMenuPresentation::abbreviatingHome(first.string(),
+                                                                      StoragePaths::homeDirectory().string()));
+    EXPECT_EQ(folders[2].toMap()["label"].toString(), "docs");
+    EXPECT_FALSE(folders[0].toMap()["checked"].toBool());
+    EXPECT_TRUE(folders[1].toMap()["checked"].toBool());
+    EXPECT_TRUE(folders[1].toMap()["enabled"].toBool());
+
+    model->sideChats.insert(running.id);
+    for (const auto& folder : model->composerProjectMenu()["folders"].toList())
+        EXPECT_FALSE(folder.toMap()["enabled"].toBool());
 }
 
 // The source-folder check, on real folders.

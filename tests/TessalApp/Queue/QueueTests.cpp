@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QSignalSpy>
+#include <atomic>
 #include <condition_variable>
 #include <fstream>
 #include <mutex>
@@ -16,6 +17,7 @@
 #include "TessalConversation/Runs/TessalForegroundRun.h"
 #include "TessalCore/Steering/TessalSteeringInbox.h"
 #include "TessalModelData/Ollama/OllamaClient.h"
+#include "support/Gate.h"
 #include "support/OllamaScriptedEngine.h"
 #include "support/TestSupport.h"
 
@@ -26,27 +28,6 @@ std::string piece(const std::string& content, bool done = false) {
     return std::string(R"({"model":"qwen3","message":{"role":"assistant","content":")") + content + R"("},"done":)" +
            (done ? "true" : "false") + "}\n";
 }
-
-// Holds a fake agent run's worker until the test opens it.
-class Gate {
-public:
-    void open() {
-        {
-            std::lock_guard lock(mutex_);
-            open_ = true;
-        }
-        changed_.notify_all();
-    }
-    void wait() {
-        std::unique_lock lock(mutex_);
-        changed_.wait(lock, [this] { return open_; });
-    }
-
-private:
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    bool open_ = false;
-};
 
 // A model whose sends can be made to start nothing.
 class QueueAppModel : public TracedAppModel {
@@ -600,6 +581,11 @@ TEST_F(Queue, ASkillContextTravelsWithTheSteeringAndIsKeptByID) {
     ASSERT_EQ(taken.size(), 1u);
     EXPECT_EQ(taken[0].content, "use the skill\n\nskill block for use the skill");
     EXPECT_EQ(installed.count(), 1);
+    // The block is written in the slice the worker posts after the inbox took the message.
+    executor->runUntil([&] {
+        const auto& context = model->selectedConversation()->contextByMessageID;
+        return context && context->contains(id.text());
+    });
     EXPECT_EQ(model->selectedConversation()->contextByMessageID->at(id.text()), "skill block for use the skill");
     model->acknowledgeSteering(taken[0], identity.generationID, identity.conversationID);
     EXPECT_EQ(model->selectedConversation()->messages[1].content, "use the skill");
@@ -681,6 +667,45 @@ TEST_F(Queue, AnErrorIsNotShownOnceTheChatIsDeselected) {
     executor->runUntil([&] { return steering->pendingMessageIDs.empty(); });
     executor->runUntilIdle();
     EXPECT_EQ(model->workspaceErrorMessage(), "");
+}
+
+// Stopping the task while the steering waits leaves the message queued: nothing
+// reaches the inbox, no id stays pending and no error shows.
+TEST_F(Queue, StoppingTheTaskWhileSteeringWaitsKeepsTheMessageQueued) {
+    struct Row {
+        const char* name;
+        bool stopInsideLoader;
+    };
+    const Row rows[] = {{"before the first check", false}, {"while the skills load", true}};
+    makeModel();
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        model->newConversation();
+        model->selectComposerMode("Chat");
+        auto loading = std::make_shared<Gate>();
+        gates.push_back(loading);
+        auto entered = std::make_shared<std::atomic<bool>>(false);
+        model->skillContextLoader = [loading, entered](const TessalSkillContextRequest&) {
+            entered->store(true);
+            loading->wait();
+            return TessalLoadedSkillContext{};
+        };
+        beginAgent("task");
+        type("update");
+        const Uuid id = queued(0).id;
+        model->steerQueuedMessage(id);
+        if (row.stopInsideLoader) executor->runUntil([&] { return entered->load(); });
+        model->stopGeneration();
+        loading->open();
+        for (auto& gate : gates) gate->open();
+        waitUntilIdle();
+        executor->runUntilIdle();
+        EXPECT_EQ(queue(), std::vector<std::string>{"update"});
+        EXPECT_TRUE(model->composer()->pendingSteeringIDs().empty());
+        EXPECT_TRUE(steering->pendingMessageIDs.empty());
+        EXPECT_TRUE(inbox->drain(false).empty());
+        EXPECT_EQ(model->workspaceErrorMessage(), "");
+    }
 }
 
 TEST_F(Queue, TheSuggestionNeedsAnEmptyIdleComposerAndACompletedLastReply) {

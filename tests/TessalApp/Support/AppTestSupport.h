@@ -123,6 +123,10 @@ public:
     explicit TracedScheduledTasks(Trace trace) : trace_(std::move(trace)) {}
     void start() override { trace_->push_back("scheduledTasks.start"); }
     void shutdown() override { trace_->push_back("scheduledTasks.shutdown"); }
+    std::vector<TessalScheduledTask> tasks() const override { return taskList; }
+    std::optional<Uuid> activeTaskID() const override { return activeTask; }
+    std::vector<TessalScheduledTask> taskList;
+    std::optional<Uuid> activeTask;
 
 private:
     Trace trace_;
@@ -141,6 +145,8 @@ class TracedVoice : public TessalVoiceModel {
 public:
     explicit TracedVoice(Trace trace) : trace_(std::move(trace)) {}
     void end(bool cancelResponse) override { trace_->push_back(cancelResponse ? "voice.end(cancel)" : "voice.end"); }
+    TessalVoicePhase phase() const override { return currentPhase; }
+    TessalVoicePhase currentPhase = TessalVoicePhase::idle;
 
 private:
     Trace trace_;
@@ -151,6 +157,16 @@ public:
     explicit TracedNotifications(Trace trace) : trace_(std::move(trace)) {}
     // Told after every successful save of the history.
     void commitResponses() override { trace_->push_back("notifications.commitResponses"); }
+    // The feed is whatever the test puts here; each call of markRead is kept, and
+    // answers `saves`.
+    std::vector<TessalNotificationItem> items() const override { return feed; }
+    bool markRead(const std::vector<TessalNotificationID>& ids) override {
+        marked.push_back(ids);
+        return saves;
+    }
+    std::vector<TessalNotificationItem> feed;
+    std::vector<std::vector<TessalNotificationID>> marked;
+    bool saves = true;
 
 private:
     Trace trace_;
@@ -165,13 +181,18 @@ public:
 
     TracedModelSelection* selection() const { return static_cast<TracedModelSelection*>(modelSelection()); }
     TracedDownloads* downloads() const { return static_cast<TracedDownloads*>(modelDownloads()); }
+    TracedNotifications* tracedNotifications() const { return static_cast<TracedNotifications*>(notifications()); }
+    TracedVoice* tracedVoice() const { return static_cast<TracedVoice*>(voice()); }
+    TracedScheduledTasks* tracedScheduledTasks() const { return static_cast<TracedScheduledTasks*>(scheduledTasks()); }
 
     bool holdEngine = false;
     bool holdWorkspace = false;
     std::function<void()> heldEngine;
     std::function<void()> heldWorkspace;
+    bool importingAttachments = false;
 
 protected:
+    bool isImportingAttachments() const override { return importingAttachments; }
     void loadWorkspace(const std::filesystem::path&, std::optional<std::string>, std::function<void()> done) override;
     void startEngine(std::function<void()> done) override;
     void refreshModels(bool quiet, std::function<void()> done) override;

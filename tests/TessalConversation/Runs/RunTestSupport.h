@@ -13,33 +13,9 @@
 
 #include "Platform/MainExecutor.h"
 #include "TessalConversation/Runs/TessalForegroundRun.h"
+#include "support/Gate.h"
 
 namespace tessal::test {
-
-// A one-way gate a worker waits at until the test opens it.
-class Gate {
-public:
-    void open() {
-        {
-            std::lock_guard lock(mutex_);
-            open_ = true;
-        }
-        changed_.notify_all();
-    }
-    void wait() {
-        std::unique_lock lock(mutex_);
-        changed_.wait(lock, [this] { return open_; });
-    }
-    bool isOpen() {
-        std::lock_guard lock(mutex_);
-        return open_;
-    }
-
-private:
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    bool open_ = false;
-};
 
 class CountingInbox : public TessalSteeringInboxPort {
 public:

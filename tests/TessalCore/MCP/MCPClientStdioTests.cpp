@@ -31,11 +31,12 @@ TEST(MCPClientStdio, ATimeOutEndsTheConnectionAndTheServerGroup) {
     EXPECT_EQ(*mcpErrorOf([&] { client.callTool("write_note", {}, false); }),
               MCPError::configuration("Review and approve this MCP tool call before allowing it to make changes."));
 
-    // A tool the server advertises but never answers.
+    // A tool the server advertises but never answers. The limit also bounds the start,
+    // so it leaves a loaded machine room to start the server.
     MCPClient silent(
         test::scriptedStdioProfile(R"({"pages":[{"tools":[{"name":"silent","inputSchema":{"type":"object"},)"
                                    R"("annotations":{"readOnlyHint":true}}]}]})"),
-        {}, 1);
+        {}, 5);
     silent.connect();
     auto children = test::childProcesses();
     EXPECT_EQ(*mcpErrorOf([&] { silent.callTool("silent", {}, false); }), MCPError::timeout());

@@ -243,7 +243,7 @@ TEST(OpenAIResponsesClientTest, LinesUpToTheLimitAreRead) {
 TEST(OpenAIResponsesClientTest, StopsReadingAtCompletion) {
     Peer peer;
     ASSERT_TRUE(peer.server.isRunning()) << peer.server.problem();
-    auto gate = std::make_shared<Gate>();
+    auto gate = std::make_shared<BoundedGate>();
     auto stalledFor = std::make_shared<std::atomic<bool>>(false);
     peer.server.respond([gate, stalledFor](const httplib::Request&, httplib::Response& response) {
         response.set_chunked_content_provider(
@@ -270,7 +270,7 @@ TEST(OpenAIResponsesClientTest, StopsReadingAtCompletion) {
 TEST(OpenAIResponsesClientTest, CancellationMidStreamReportsOneEvent) {
     Peer peer;
     ASSERT_TRUE(peer.server.isRunning()) << peer.server.problem();
-    auto gate = std::make_shared<Gate>();
+    auto gate = std::make_shared<BoundedGate>();
     peer.server.respond([gate](const httplib::Request&, httplib::Response& response) {
         response.set_chunked_content_provider("text/event-stream", [gate](std::size_t, httplib::DataSink& sink) {
             std::string head = sseDelta("Hel");

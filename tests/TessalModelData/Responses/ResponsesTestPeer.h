@@ -56,7 +56,7 @@ private:
 
 // A gate the server waits on until the test opens it (or a generous bound passes, so
 // that a broken client fails the test instead of hanging it).
-class Gate {
+class BoundedGate {
 public:
     void open() {
         std::lock_guard lock(mutex_);

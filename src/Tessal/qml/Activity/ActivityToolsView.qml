@@ -26,9 +26,13 @@ Column {
         topPadding: 2
         bottomPadding: 2
         text: group.block.summary || ""
+        // The group's state, "expanded" or "collapsed": AT-SPI has no text value for a
+        // button, so it is the first line of the description, the hint the second.
+        readonly property string stateText: group.isExpanded ? Texts.get("appActivityExpanded", "expanded")
+                                                             : Texts.get("appActivityCollapsed", "collapsed")
         toolTipText: group.isExpanded ? Texts.get("appActivityHideDetails", "Hide activity details")
                                       : Texts.get("appActivityShowDetails", "Show activity details")
-        Accessible.description: toolTipText
+        Accessible.description: stateText + "\n" + toolTipText
         Accessible.role: Accessible.Button
         onClicked: group.toggled(!group.isExpanded)
         background: Item {}

@@ -75,13 +75,16 @@ Column {
             trail: summary.trail
         }
     }
+    // One row per block that keeps its view while the block lasts, so that an event
+    // rebuilds only the block it touches.
     Repeater {
-        model: summary.isTimelineExpanded ? [] : summary.blocks
+        model: summary.isTimelineExpanded ? null : summary.blockRows
         delegate: Loader {
-            id: block
-            required property var modelData
+            required property string kind
+            required property var block
+            readonly property var modelData: block
             width: view.width
-            sourceComponent: modelData.kind === "explanation" ? explanationComponent : toolsComponent
+            sourceComponent: kind === "explanation" ? explanationComponent : toolsComponent
         }
     }
     Component {

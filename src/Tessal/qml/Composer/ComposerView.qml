@@ -141,7 +141,18 @@ ColumnLayout {
                     Layout.alignment: Qt.AlignVCenter
                     spacing: 12
 
-                    // The add menu goes first; then, outside Chat, the project access menu.
+                    // The add menu goes first; then, outside Chat, the project menu (until
+                    // the context strip holds it) and the project access menu.
+                    ComposerProjectMenu {
+                        visible: !composer.isChat
+                        menuState: composer.model !== null && composer.model.revision >= 0
+                                   ? composer.model.composerProjectMenu()
+                                   : ({label: "", toolTip: "", projectPath: "", folders: []})
+                        onOpenFolder: function (folder, projectPath) {
+                            composer.model.openSidebarProjectSourceFolder(folder, projectPath)
+                        }
+                        onChooseProject: composer.model.chooseWorkspace()
+                    }
                     ProjectAccessMenu {
                         visible: !composer.isChat
                         mode: composer.model && composer.model.projectApprovalMode ? composer.model.projectApprovalMode : "approveForMe"

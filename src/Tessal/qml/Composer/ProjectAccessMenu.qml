@@ -44,6 +44,7 @@ SafeButton {
     bottomPadding: 4
     toolTipText: Texts.get("workspaceApprovalQuestion", "How should Tessal actions be approved?")
     Accessible.description: toolTipText
+    toolTip.visible: hovered && !panel.visible
     onClicked: panel.opened ? panel.close() : panel.open()
 
     background: Rectangle {
@@ -74,8 +75,15 @@ SafeButton {
     Popup {
         id: panel
         objectName: "projectAccessPanel"
-        y: menu.height + 4
         width: 440
+        // Under the button when the window has room there, else above it (the composer
+        // sits at the window's foot).
+        property bool opensAbove: false
+        y: opensAbove ? -height - 4 : menu.height + 4
+        onAboutToShow: {
+            const below = menu.mapToItem(null, 0, menu.height).y + 4
+            opensAbove = menu.Window.height > 0 && menu.Window.height - below < implicitHeight + 8
+        }
         padding: 12
         focus: true
         closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
@@ -97,20 +105,18 @@ SafeButton {
             Repeater {
                 id: rows
                 model: menu.modes
-                delegate: SafeButton {
+                delegate: SafeRadioButton {
                     id: row
                     required property var modelData
                     required property int index
-                    readonly property bool selected: modelData.mode === menu.mode
                     readonly property color rowColor: selected && modelData.mode === "fullAccess" ? AppPalette.warning : AppPalette.text
                     objectName: "projectAccessRow_" + modelData.mode
                     width: parent.width
                     enabled: menu.canChange
                     text: modelData.title
                     padding: 6
-                    Accessible.role: Accessible.RadioButton
-                    Accessible.checkable: true
-                    Accessible.checked: selected
+                    // Checked only by the mode in effect.
+                    selected: modelData.mode === menu.mode
                     Accessible.description: modelData.description
                     KeyNavigation.up: index > 0 ? rows.itemAt(index - 1) : null
                     KeyNavigation.down: index < 2 ? rows.itemAt(index + 1) : null

@@ -42,6 +42,7 @@ QtObject {
         "arrow.turn.down.right": "\ue5da", // subdirectory_arrow_right
         "arrow.right.to.line": "\ue7f5",  // keyboard_tab
         "exclamationmark.circle": "\ue001", // error_outline
+        "checkmark.circle": "\ue92d",   // check_circle_outline
         "folder": "\ue2c7", // folder
         "folder.fill": "\ue2c8", // folder_open
         "pencil": "\ue3c9", // edit
@@ -64,6 +65,7 @@ QtObject {
         "list.bullet.rectangle": "\ue0ee", // list_alt
         "chevron.left.forwardslash.chevron.right": "\ue86f", // code
         "photo": "\ue410", // photo
+        "doc.badge.plus": "\ue89c", // note_add
         "trash": "\ue92e", // delete_outline
         "arrow.counterclockwise": "\uf053", // restart_alt
         "pause.circle": "\ue1a2", // pause_circle

@@ -4,10 +4,11 @@ import QtQuick.Layouts
 import Tessal
 
 // The command output below the conversation: what the agent's commands printed, as plain
-// unwrapped text that scrolls both ways, or a hint while nothing was recorded. Clear and
+// unwrapped lines that scroll both ways, or a hint while nothing was recorded. Clear and
 // the close button only ask (`clearRequested`, `closeRequested`); the owner feeds the
-// text piece by piece through `appendOutput` and `resetOutput`. After every change, but
-// not when first shown, the end comes into view.
+// text chunk by chunk through `appendOutput`, `trimOutput` and `resetOutput`. Only the
+// lines near the screen are built, so a long recording costs no more per chunk than a
+// short one. After every change, but not when first shown, the end comes into view.
 Rectangle {
     id: panel
     objectName: "commandOutputPanel"
@@ -30,20 +31,34 @@ Rectangle {
         following = true
         terminal.reset(text)
     }
-    // The end of the output into view, once the text is laid out.
+    // The recording was trimmed: its first `characters` characters became `replacement`.
+    function trimOutput(characters, replacement) {
+        following = true
+        terminal.replaceFront(characters, replacement)
+    }
+    // The end of the output into view, once the rows are laid out.
     function scrollToEnd() {
         Qt.callLater(() => {
-            output.contentY = Math.max(0, output.contentHeight - output.height)
-            output.contentX = 0
+            // The last row, then its bottom margin too.
+            output.positionViewAtEnd()
+            output.contentY = Math.max(output.originY - output.topMargin,
+                                       output.originY + output.contentHeight + output.bottomMargin - output.height)
+            output.contentX = output.originX
         })
     }
 
     color: AppPalette.terminal
 
-    TerminalDocument {
+    TerminalLines {
         id: terminal
-        document: outputText.textDocument
+        objectName: "terminalLines"
         onContentChanged: if (panel.following) panel.scrollToEnd()
+    }
+    TextMetrics {
+        id: longest
+        font.family: "DejaVu Sans Mono"
+        font.pixelSize: 10
+        text: terminal.longestLine
     }
 
     ColumnLayout {
@@ -99,35 +114,44 @@ Rectangle {
             color: AppPalette.border
         }
 
-        Flickable {
-            id: output
-            objectName: "terminalOutput"
+        Item {
             Layout.fillWidth: true
             Layout.fillHeight: true
-            clip: true
-            contentWidth: Math.max(width, outputText.implicitWidth + 28)
-            contentHeight: outputText.implicitHeight + 28
-            boundsBehavior: Flickable.StopAtBounds
-            ScrollBar.vertical: ScrollBar {}
-            ScrollBar.horizontal: ScrollBar {}
 
-            TextEdit {
-                id: outputText
-                objectName: "terminalText"
-                x: 14
-                y: 14
+            ListView {
+                id: output
+                objectName: "terminalOutput"
+                anchors.fill: parent
                 visible: panel.hasOutput
-                textFormat: TextEdit.PlainText
-                readOnly: true
-                selectByMouse: true
-                wrapMode: TextEdit.NoWrap
-                font.family: "DejaVu Sans Mono"
-                font.pixelSize: 10
-                color: Qt.rgba(AppPalette.text.r, AppPalette.text.g, AppPalette.text.b, 0.9)
-                selectionColor: AppPalette.controlAccent
-                Accessible.role: Accessible.EditableText
-                Accessible.readOnly: true
+                clip: true
+                model: terminal
+                // Rows that leave the screen are kept for the ones that come in.
+                reuseItems: true
+                topMargin: 14
+                bottomMargin: 14
+                contentWidth: Math.max(width, Math.ceil(longest.advanceWidth) + 30)
+                flickableDirection: Flickable.HorizontalAndVerticalFlick
+                boundsBehavior: Flickable.StopAtBounds
+                ScrollBar.vertical: ScrollBar {}
+                ScrollBar.horizontal: ScrollBar {}
+                Accessible.role: Accessible.List
                 Accessible.name: Texts.get("appInspectorCommandOutput", "Local command output")
+                delegate: TextEdit {
+                    required property string line
+                    x: 14
+                    width: Math.max(implicitWidth, output.contentWidth - 28)
+                    text: line
+                    textFormat: TextEdit.PlainText
+                    readOnly: true
+                    selectByMouse: true
+                    wrapMode: TextEdit.NoWrap
+                    font: longest.font
+                    color: Qt.rgba(AppPalette.text.r, AppPalette.text.g, AppPalette.text.b, 0.9)
+                    selectionColor: AppPalette.controlAccent
+                    ListView.onPooled: deselect()
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: line
+                }
             }
             SafeLabel {
                 objectName: "terminalHint"

@@ -201,6 +201,8 @@ Item {
             Layout.fillHeight: true
             clip: true
             model: diffLines
+            // Rows that leave the screen are kept for the ones that come in.
+            reuseItems: true
             topMargin: 13
             bottomMargin: 13
             contentWidth: longest.advanceWidth + 26
@@ -226,6 +228,7 @@ Item {
                 font.pixelSize: 10
                 color: view.diffColor(kind)
                 selectionColor: AppPalette.controlAccent
+                ListView.onPooled: deselect()
                 Accessible.role: Accessible.StaticText
                 Accessible.name: line
             }
@@ -253,8 +256,8 @@ Item {
                       : view.diffMode === "Before"
                         ? (view.isAdded ? Texts.get("appInspectorFileDidNotExist",
                                                     "This file did not exist before the task.")
-                                        : view.current.before)
-                        : view.current.after
+                                        : view.current.before || "")
+                        : view.current.after || ""
                 textFormat: TextEdit.PlainText
                 readOnly: true
                 selectByMouse: true

@@ -8,7 +8,7 @@ import Tessal
 // checked), the progress and message lines of connection operations, the active
 // model's features, the import by link and, while the built-in engine is active, its
 // settings. Removing a connection asks first: it deletes the profile and its key for
-// good. The editor opens through AppModel.openConnectionEditor and editConnection.
+// good. The editor opens above the window that shows the list.
 ColumnLayout {
     id: view
 
@@ -39,24 +39,24 @@ ColumnLayout {
             text: Texts.get("appSettingsAddDeepSeek", "Add DeepSeek")
             font.pixelSize: 11
             foreground: AppPalette.muted
-            enabled: view.canChange
-            onClicked: view.model.openConnectionEditor("deepSeek")
+            enabled: view.canChange && !editorHost.isOpen
+            onClicked: editorHost.openNew("deepSeek")
         }
         QuietButton {
             objectName: "addClaude"
             text: Texts.get("appSettingsAddClaude", "Add Claude")
             font.pixelSize: 11
             foreground: AppPalette.muted
-            enabled: view.canChange
-            onClicked: view.model.openConnectionEditor("claude")
+            enabled: view.canChange && !editorHost.isOpen
+            onClicked: editorHost.openNew("claude")
         }
         QuietButton {
             objectName: "addOpenAI"
             text: Texts.get("appSettingsAddOpenAI", "Add OpenAI")
             font.pixelSize: 11
             foreground: AppPalette.muted
-            enabled: view.canChange
-            onClicked: view.model.openConnectionEditor("openAI")
+            enabled: view.canChange && !editorHost.isOpen
+            onClicked: editorHost.openNew("openAI")
         }
         QuietButton {
             id: addServer
@@ -64,7 +64,7 @@ ColumnLayout {
             text: Texts.get("appSettingsAddServer", "Add server URL")
             font.pixelSize: 11
             foreground: AppPalette.muted
-            enabled: view.canChange
+            enabled: view.canChange && !editorHost.isOpen
             contentItem: Row {
                 spacing: 4
                 IconGlyph {
@@ -82,7 +82,7 @@ ColumnLayout {
                     Accessible.ignored: true
                 }
             }
-            onClicked: view.model.openConnectionEditor("server")
+            onClicked: editorHost.openNew("server")
         }
     }
 
@@ -121,7 +121,7 @@ ColumnLayout {
                         canChange: view.canChange
                         onActivate: id => view.model.activateConnectionFromView(id)
                         onBilling: view.model.openBilling()
-                        onEdit: id => view.model.editConnection(id)
+                        onEdit: id => editorHost.openEditing(id)
                         onRemove: (id, name) => removeDialog.ask(id, name)
                     }
                 }
@@ -189,6 +189,9 @@ ColumnLayout {
         sourceComponent: BuiltinModelSettingsSection {}
     }
 
+    ConnectionEditorHost {
+        id: editorHost
+    }
     RemoveConnectionDialog {
         id: removeDialog
         onConfirmed: id => view.model.deleteConnectionFromView(id)

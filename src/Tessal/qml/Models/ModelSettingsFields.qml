@@ -3,16 +3,15 @@ import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Tessal
 
-// The generation settings of a form: the context budget and the maximum response
-// tokens, the temperature and top P, and the thinking choice, over a
-// TessalModelSettingsFieldsController. Every keystroke goes into the draft; the
-// thinking picker writes only when the user picks, and has nothing to pick (disabled)
-// when the model offers one choice.
+// The generation settings form over a settings fields controller (`fields`): the context
+// budget and response tokens, then, except for Claude, temperature, top P and the
+// thinking choice. A blank field means the automatic default; the placeholders say what
+// that is where the connection publishes it. Every keystroke goes into the draft; the
+// thinking picker writes only when an entry is chosen.
 ColumnLayout {
     id: form
 
-    property var fields: null
-    readonly property string automatic: Texts.get("appSettingsAutomatic", "Automatic")
+    required property var fields
 
     objectName: "modelSettingsFields"
     spacing: 12
@@ -20,8 +19,8 @@ ColumnLayout {
     component Setting: RowLayout {
         id: setting
         property string label
-        property string value
         property string placeholder
+        property string value
         signal edited(string text)
         Layout.fillWidth: true
         spacing: 8
@@ -29,65 +28,91 @@ ColumnLayout {
             Layout.fillWidth: true
             text: setting.label
             font.pixelSize: 11
+            wrapMode: Text.Wrap
             Accessible.ignored: true
         }
         TextField {
-            id: field
-            objectName: "setting_" + setting.label
+            id: input
             Layout.preferredWidth: 170
             text: setting.value
             placeholderText: setting.placeholder
+            placeholderTextColor: AppPalette.muted
+            color: AppPalette.text
+            selectionColor: AppPalette.controlAccent
+            selectedTextColor: AppPalette.text
             font.family: "monospace"
             font.pixelSize: 11
-            color: AppPalette.text
-            placeholderTextColor: AppPalette.muted
+            leftPadding: 8
+            rightPadding: 8
             inputMethodHints: Qt.ImhNoPredictiveText
-            onTextEdited: setting.edited(text)
-            Accessible.name: setting.label
             background: Rectangle {
                 implicitHeight: 28
                 radius: 6
                 color: AppPalette.field
-                border.width: field.activeFocus ? 2 : 1
-                border.color: field.activeFocus ? AppPalette.controlAccent : AppPalette.border
+                border.width: input.activeFocus ? 2 : 1
+                border.color: input.activeFocus ? AppPalette.controlAccent : AppPalette.border
             }
+            Accessible.name: setting.label
+            onTextChanged: setting.edited(text)
         }
     }
 
     SafeLabel {
         Layout.fillWidth: true
-        text: Texts.get("appSettingsDefaultsHint", "Leave a field blank for Tessal’s automatic defaults. Context and response space depend on the selected model.")
+        text: Texts.get("appSettingsDefaultsHint",
+                        "Leave a field blank for Tessal’s automatic defaults. Context and response space depend on the selected model.")
         wrapMode: Text.Wrap
         font.pixelSize: 11
         color: AppPalette.muted
     }
     Setting {
-        objectName: "contextBudgetSetting"
+        objectName: "settingsContextTokens"
         label: Texts.get("appSettingsContextBudget", "Context budget (tokens)")
-        value: form.fields ? form.fields.contextTokens : ""
-        placeholder: form.fields && form.fields.contextPlaceholder.length > 0 ? form.fields.contextPlaceholder : form.automatic
+        placeholder: form.fields.contextPlaceholder
+        value: form.fields.contextTokens
         onEdited: text => form.fields.contextTokens = text
     }
+    SafeLabel {
+        Layout.fillWidth: true
+        visible: form.fields.showsRequestBudgetHint
+        text: Texts.get("appSettingsRequestBudgetHint",
+                        "This limits Tessal’s request budget. The server determines its model’s actual context capacity.")
+        wrapMode: Text.Wrap
+        font.pixelSize: 11
+        color: AppPalette.muted
+    }
     Setting {
+        objectName: "settingsMaxOutputTokens"
         label: Texts.get("appSettingsMaxResponseTokens", "Maximum response tokens")
-        value: form.fields ? form.fields.maxOutputTokens : ""
-        placeholder: form.fields && form.fields.outputPlaceholder.length > 0 ? form.fields.outputPlaceholder : form.automatic
+        placeholder: Texts.get("appSettingsAutomatic", "Automatic")
+        value: form.fields.maxOutputTokens
         onEdited: text => form.fields.maxOutputTokens = text
+    }
+    SafeLabel {
+        Layout.fillWidth: true
+        visible: text.length > 0
+        text: form.fields.outputLimitText
+        wrapMode: Text.Wrap
+        font.pixelSize: 11
+        color: AppPalette.muted
     }
     ColumnLayout {
         Layout.fillWidth: true
-        visible: form.fields !== null && form.fields.includesSampling
+        visible: form.fields.showsSamplingAndThinking
         spacing: 12
+
         Setting {
+            objectName: "settingsTemperature"
             label: Texts.get("appSettingsTemperature", "Temperature")
-            value: form.fields ? form.fields.temperature : ""
             placeholder: Texts.get("appSettingsModelDefault", "Model default")
+            value: form.fields.temperature
             onEdited: text => form.fields.temperature = text
         }
         Setting {
+            objectName: "settingsTopP"
             label: Texts.get("appSettingsTopP", "Top P")
-            value: form.fields ? form.fields.topP : ""
             placeholder: Texts.get("appSettingsModelDefault", "Model default")
+            value: form.fields.topP
             onEdited: text => form.fields.topP = text
         }
         RowLayout {
@@ -100,19 +125,24 @@ ColumnLayout {
                 Accessible.ignored: true
             }
             SafeComboBox {
-                objectName: "thinkingPicker"
+                id: thinking
+                objectName: "settingsThinking"
                 Layout.preferredWidth: 170
                 font.pixelSize: 11
-                model: form.fields ? (App.localization ? App.localization.revision : 0, form.fields.thinkingChoices) : []
-                currentIndex: form.fields ? form.fields.thinkingIndex : 0
-                enabled: form.fields !== null && form.fields.thinkingEnabled
-                onActivated: index => form.fields.chooseThinking(index)
+                model: form.fields.thinkingOptions
+                currentIndex: form.fields.thinkingIndex
+                enabled: form.fields.thinkingOptions.length > 1
                 Accessible.name: Texts.get("appSettingsThinking", "Thinking")
+                onActivated: index => {
+                    form.fields.chooseThinking(index)
+                    currentIndex = Qt.binding(() => form.fields.thinkingIndex)
+                }
             }
         }
         SafeLabel {
             Layout.fillWidth: true
-            text: Texts.get("appSettingsThinkingHint", "Automatic uses the model’s default. Higher levels can take longer; task effort controls separate task budgets.")
+            text: Texts.get("appSettingsThinkingHint",
+                            "Automatic uses the model’s default. Higher levels can take longer; task effort controls separate task budgets.")
             wrapMode: Text.Wrap
             font.pixelSize: 10
             color: AppPalette.muted

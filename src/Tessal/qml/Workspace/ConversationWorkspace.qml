@@ -40,6 +40,9 @@ ColumnLayout {
             Connections {
                 target: inspectorView
                 function onTerminalOutputAppended(text) { terminal.appendOutput(text) }
+                function onTerminalOutputTrimmed(characters, replacement) {
+                    terminal.trimOutput(characters, replacement)
+                }
                 function onTerminalOutputReset() { terminal.resetOutput(inspectorView.terminalText()) }
             }
         }

@@ -27,36 +27,27 @@ Rectangle {
         Repeater {
             model: [{ mode: "Chat", key: "workspaceModeChat", fallback: "Chat" },
                     { mode: "Agent", key: "workspaceModeWork", fallback: "Work" }]
-            delegate: SafeButton {
+            delegate: SafeRadioButton {
                 id: button
                 required property var modelData
-                readonly property bool selected: modes.model !== null
-                                                 && (modelData.mode === "Chat"
-                                                     ? modes.model.composer.mode === "Chat"
-                                                     : modes.model.composer.mode !== "Chat")
+                selected: modes.model !== null
+                          && (modelData.mode === "Chat"
+                              ? modes.model.composer.mode === "Chat"
+                              : modes.model.composer.mode !== "Chat")
                 width: 112
                 height: 34
                 text: Texts.get(modelData.key, modelData.fallback)
                 toolTipText: text
                 foreground: selected ? AppPalette.text : AppPalette.muted
-                checkable: true
-                checked: selected
                 enabled: modes.model !== null && modes.model.revision >= 0
                          && (selected || modes.model.canSelectComposerMode(modelData.mode))
-                Accessible.role: Accessible.RadioButton
-                Accessible.checkable: true
-                Accessible.checked: selected
                 background: Rectangle {
                     radius: height / 2
                     color: button.selected ? AppPalette.field : "transparent"
                     border.width: button.visualFocus ? 2 : button.selected ? 1 : 0
                     border.color: button.visualFocus ? AppPalette.controlAccent : AppPalette.border
                 }
-                onClicked: {
-                    if (!selected)
-                        modes.model.selectComposerMode(modelData.mode)
-                    checked = Qt.binding(function() { return selected })
-                }
+                onClicked: if (!selected) modes.model.selectComposerMode(modelData.mode)
             }
         }
     }

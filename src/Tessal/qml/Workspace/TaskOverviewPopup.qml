@@ -1,12 +1,15 @@
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
+import Qt5Compat.GraphicalEffects
 import Tessal
 
 // The task overview under the header's overview control: the project with its changes,
 // the files the task created, the latest reply's helpers and the chat's images. Every
 // control that leads elsewhere closes the popover after its call; a source row opens its
-// name in place and "View all" lists every source. Names and paths are plain text.
+// image's preview in place and "View all" lists every source. Images are decoded on a
+// worker (image://attachment); one that cannot be read shows the photo symbol and no
+// preview. Names and paths are plain text.
 Popup {
     id: popup
     objectName: "taskOverview"
@@ -29,6 +32,7 @@ Popup {
 
     TaskOverviewState {
         id: overview
+        objectName: "taskOverviewState"
         appModel: popup.visible ? App.model : null
     }
     // Another chat resets the sources' state.
@@ -44,8 +48,18 @@ Popup {
         action()
         close()
     }
+    // Scrolls just far enough to show all of `item`, once the layout has settled.
+    function reveal(item) {
+        Qt.callLater(() => {
+            const bottom = item.mapToItem(scroll.contentItem, 0, item.height).y + 18
+            if (bottom > scroll.contentY + scroll.height)
+                scroll.contentY = Math.min(bottom - scroll.height, Math.max(0, scroll.contentHeight - scroll.height))
+        })
+    }
 
     contentItem: Flickable {
+        id: scroll
+        objectName: "overviewScroll"
         clip: true
         contentWidth: width
         contentHeight: content.implicitHeight + 36
@@ -77,8 +91,33 @@ Popup {
                     objectName: "overviewChanges"
                     visible: overview.hasProject
                     Layout.fillWidth: true
-                    text: Texts.get("headerChanges", "Changes") + "  " + overview.changeCount
-                    font.pixelSize: 12
+                    text: Texts.get("headerChanges", "Changes")
+                    Accessible.description: changeCountText.text
+                    contentItem: RowLayout {
+                        spacing: 10
+                        IconGlyph {
+                            Layout.preferredWidth: 18
+                            symbol: "doc.badge.plus"
+                            font.pixelSize: 15
+                            color: AppPalette.muted
+                        }
+                        Text {
+                            Layout.fillWidth: true
+                            text: Texts.get("headerChanges", "Changes")
+                            textFormat: Text.PlainText
+                            font.pixelSize: 12
+                            color: AppPalette.text
+                            Accessible.ignored: true
+                        }
+                        Text {
+                            id: changeCountText
+                            text: Number(overview.changeCount).toLocaleString(Texts.locale(), "f", 0)
+                            textFormat: Text.PlainText
+                            font.pixelSize: 12
+                            color: AppPalette.muted
+                            Accessible.ignored: true
+                        }
+                    }
                     onClicked: popup.go(() => overview.openChanges())
                 }
             }
@@ -119,13 +158,24 @@ Popup {
                         Layout.fillWidth: true
                         text: modelData
                         font.pixelSize: 12
-                        contentItem: Text {
-                            text: modelData
-                            textFormat: Text.PlainText
-                            elide: Text.ElideMiddle
-                            font.pixelSize: 12
-                            color: AppPalette.text
-                            Accessible.ignored: true
+                        toolTipText: modelData
+                        contentItem: RowLayout {
+                            spacing: 6
+                            IconGlyph {
+                                Layout.preferredWidth: 18
+                                symbol: "doc.on.doc"
+                                font.pixelSize: 13
+                                color: AppPalette.muted
+                            }
+                            Text {
+                                Layout.fillWidth: true
+                                text: modelData
+                                textFormat: Text.PlainText
+                                elide: Text.ElideMiddle
+                                font.pixelSize: 12
+                                color: AppPalette.text
+                                Accessible.ignored: true
+                            }
                         }
                         onClicked: popup.go(() => overview.openOutput(modelData))
                     }
@@ -151,6 +201,11 @@ Popup {
                 RowLayout {
                     visible: overview.subagents.length > 0
                     Layout.fillWidth: true
+                    IconGlyph {
+                        symbol: "person.2"
+                        font.pixelSize: 14
+                        color: AppPalette.muted
+                    }
                     SafeLabel {
                         Layout.fillWidth: true
                         text: Texts.get("headerWorkingCount", "%d working").replace("%d", overview.workingCount)
@@ -166,6 +221,7 @@ Popup {
                     model: overview.subagents
                     delegate: QuietButton {
                         required property var modelData
+                        objectName: "overviewSubagent"
                         Layout.fillWidth: true
                         text: modelData.name
                         Accessible.description: modelData.status
@@ -192,11 +248,29 @@ Popup {
                     }
                 }
                 QuietButton {
+                    id: activityButton
                     objectName: "overviewActivity"
                     visible: overview.hasResponse
                     text: Texts.get("headerActivity", "Activity")
                     font.pixelSize: 12
                     font.weight: Font.DemiBold
+                    contentItem: Row {
+                        spacing: 6
+                        IconGlyph {
+                            anchors.verticalCenter: parent.verticalCenter
+                            symbol: "list.bullet.rectangle"
+                            font.pixelSize: 14
+                            color: AppPalette.text
+                        }
+                        Text {
+                            anchors.verticalCenter: parent.verticalCenter
+                            text: activityButton.text
+                            textFormat: Text.PlainText
+                            font: activityButton.font
+                            color: AppPalette.text
+                            Accessible.ignored: true
+                        }
+                    }
                     onClicked: popup.go(() => overview.openActivity(""))
                 }
             }
@@ -231,32 +305,85 @@ Popup {
                 }
                 Repeater {
                     model: popup.showsAllSources ? overview.sources : overview.sources.slice(0, 3)
-                    delegate: QuietButton {
+                    delegate: ColumnLayout {
+                        id: sourceEntry
                         required property var modelData
                         readonly property bool selected: popup.selectedSourceID === modelData.id
+                        readonly property string image: "image://attachment/" + modelData.id
                         Layout.fillWidth: true
-                        text: modelData.name
-                        toolTipText: modelData.name
-                        Accessible.selected: selected
-                        contentItem: RowLayout {
-                            spacing: 6
-                            IconGlyph {
-                                Layout.preferredWidth: 24
-                                symbol: "photo"
-                                font.pixelSize: 18
-                                color: AppPalette.muted
+                        spacing: 6
+
+                        QuietButton {
+                            objectName: "overviewSource"
+                            Layout.fillWidth: true
+                            text: sourceEntry.modelData.name
+                            toolTipText: sourceEntry.modelData.name
+                            Accessible.selected: sourceEntry.selected
+                            contentItem: RowLayout {
+                                spacing: 6
+                                Item {
+                                    Layout.preferredWidth: 24
+                                    Layout.preferredHeight: 24
+                                    Image {
+                                        id: thumbnail
+                                        objectName: "sourceThumbnail"
+                                        anchors.fill: parent
+                                        source: sourceEntry.image
+                                        sourceSize: Qt.size(48, 48)
+                                        fillMode: Image.PreserveAspectFit
+                                        asynchronous: true
+                                        visible: status === Image.Ready
+                                        Accessible.ignored: true
+                                        // Rounded corners need a shader, which the software renderer lacks.
+                                        layer.enabled: visible && GraphicsInfo.api !== GraphicsInfo.Software
+                                        layer.effect: OpacityMask {
+                                            maskSource: Rectangle {
+                                                width: thumbnail.width
+                                                height: thumbnail.height
+                                                radius: 5
+                                            }
+                                        }
+                                    }
+                                    IconGlyph {
+                                        objectName: "sourcePlaceholder"
+                                        anchors.fill: parent
+                                        visible: thumbnail.status !== Image.Ready
+                                        symbol: "photo"
+                                        font.pixelSize: 18
+                                        color: AppPalette.muted
+                                    }
+                                }
+                                Text {
+                                    Layout.fillWidth: true
+                                    text: sourceEntry.modelData.name
+                                    textFormat: Text.PlainText
+                                    elide: Text.ElideMiddle
+                                    font.pixelSize: 12
+                                    color: AppPalette.text
+                                    Accessible.ignored: true
+                                }
                             }
-                            Text {
-                                Layout.fillWidth: true
-                                text: modelData.name
-                                textFormat: Text.PlainText
-                                elide: Text.ElideMiddle
-                                font.pixelSize: 12
-                                color: AppPalette.text
-                                Accessible.ignored: true
-                            }
+                            onClicked: popup.selectedSourceID = sourceEntry.selected ? "" : sourceEntry.modelData.id
                         }
-                        onClicked: popup.selectedSourceID = selected ? "" : modelData.id
+                        // Decoded only while open; an image that cannot be read has none.
+                        Image {
+                            id: preview
+                            objectName: "sourcePreview"
+                            readonly property bool shown: sourceEntry.selected && status === Image.Ready
+                            Layout.fillWidth: true
+                            Layout.preferredHeight: shown && implicitWidth > 0
+                                                    ? Math.min(180, width * implicitHeight / implicitWidth) : 0
+                            visible: shown
+                            source: sourceEntry.selected ? sourceEntry.image : ""
+                            sourceSize: Qt.size(2 * popup.width, 360)
+                            fillMode: Image.PreserveAspectFit
+                            horizontalAlignment: Image.AlignLeft
+                            asynchronous: true
+                            Accessible.role: Accessible.Graphic
+                            Accessible.name: sourceEntry.modelData.name
+                            Accessible.ignored: !shown
+                            onHeightChanged: if (shown && height > 0) popup.reveal(preview)
+                        }
                     }
                 }
                 QuietButton {

@@ -40,10 +40,11 @@ Item {
                                                                 width)
     }
 
-    // The width the container shows, animated towards containerWidth.
+    // The width the container shows, animated towards containerWidth; a drag follows the
+    // pointer at once.
     property real animatedWidth: containerWidth
     Behavior on animatedWidth {
-        enabled: Motion.enabled
+        enabled: Motion.enabled && !drag.active
         NumberAnimation { duration: 240; easing.type: Easing.InOutQuad }
     }
 
