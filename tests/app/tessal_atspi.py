@@ -218,16 +218,18 @@ def set_engine_models(lines):
     _session().engine.engine_models.write_text("".join(f"{line}\n" for line in lines))
 
 
-def install_fake_ollama(signal_log, start_delay=1.0):
+def install_fake_ollama(signal_log, start_delay=1.0, environment_log=None):
     """Puts an "ollama" into the application's ~/.local/bin whose "serve" runs the scripted
     engine on the engine's address after `start_delay` seconds (so that the start can be
-    seen on screen); the engine writes the signal that ended it to `signal_log`."""
+    seen on screen); the engine writes the signal that ended it to `signal_log`. With
+    `environment_log`, each start appends the environment it was given there."""
     run = _session()
     folder = run.profile / "home" / ".local" / "bin"
     folder.mkdir(parents=True, exist_ok=True)
     command = " ".join(shlex.quote(part) for part in run.engine.engine_command() + ["--signal-log", str(signal_log)])
+    record = f"/usr/bin/env >> {shlex.quote(str(environment_log))}\n" if environment_log else ""
     script = folder / "ollama"
-    script.write_text(f"#!/bin/sh\n[ \"$1\" = serve ] || exit 2\n/usr/bin/sleep {start_delay}\nexec {command}\n")
+    script.write_text(f"#!/bin/sh\n[ \"$1\" = serve ] || exit 2\n{record}/usr/bin/sleep {start_delay}\nexec {command}\n")
     script.chmod(0o755)
     return script
 

@@ -74,10 +74,15 @@ def test_a_server_connection_is_discovered_saved_and_used():
                 what="the main window uses the connection's model")
     # The local engine's card belongs to the built-in engine only.
     ui.wait_gone(settings, None, "Refresh", timeout=20, showing=True)
+    # The list shows the new connection as the active one, and says it was saved.
+    loopback = ui.find(settings, "push button", "Loopback", timeout=20)
+    ui.wait_for(lambda: loopback.description.endswith("Active connection"), what="the Loopback row active")
+    assert ui.find(settings, "push button", "On this computer").description.endswith("Use")
+    ui.find(settings, None, "Saved Loopback.")
     requests = [json.loads(line) for line in log.read_text().splitlines()]
     assert {"GET /v1/models", "POST /v1/chat/completions"} <= {f"{r['method']} {r['path']}" for r in requests}
     assert all(request["authorized"] for request in requests), requests
-    ui.screenshot("connection-saved")
+    ui.screenshot("connection-saved", settings)
 
     returncode, _ = app.terminate()
     assert returncode == 0

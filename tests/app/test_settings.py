@@ -55,6 +55,11 @@ def in_card(window, role, name, timeout=30):
 
 
 def test_a_download_pauses_and_resumes_after_a_restart():
+    # The engine is the one Tessal starts, and stops at quit: it must keep the partial
+    # download for the pause to survive.
+    ui.stop_engine()
+    environment = ui.session.profile / "engine-environment.txt"
+    ui.install_fake_ollama(ui.session.profile / "engine-signal.txt", environment_log=environment)
     ui.hold_pulls(True)
     app = ui.start_app()
     main = app.window("Tessal")
@@ -68,7 +73,8 @@ def test_a_download_pauses_and_resumes_after_a_restart():
     ui.find(settings, None, "25%")
     in_card(settings, "push button", "Pause").press()
     in_card(settings, None, "Paused")
-    in_card(settings, "push button", "Resume")
+    # The keyboard brings the card into view.
+    in_card(settings, "push button", "Resume").focus()
     ui.screenshot("download-paused", settings)
     returncode, _ = app.terminate()
     assert returncode == 0
@@ -84,6 +90,7 @@ def test_a_download_pauses_and_resumes_after_a_restart():
     ui.hold_pulls(False)
     in_card(settings, "push button", "Resume").press()
     in_card(settings, "push button", "Use model", timeout=60)
+    assert "OLLAMA_NOPRUNE=1" in environment.read_text().splitlines()
     ui.screenshot("download-finished", settings)
     returncode, _ = app.terminate()
     assert returncode == 0

@@ -29,11 +29,6 @@ Rectangle {
         target: App.localization
         function onRevisionChanged() { view.editor.languageChanged() }
     }
-    // The control that takes the keyboard is scrolled into view.
-    Connections {
-        target: view.Window.window
-        function onActiveFocusItemChanged() { scroller.reveal(view.Window.window.activeFocusItem) }
-    }
 
     component Rule: Rectangle {
         Layout.fillWidth: true
@@ -72,30 +67,14 @@ Rectangle {
         }
         Rule {}
 
-        Flickable {
+        RevealingFlickable {
             id: scroller
             Layout.fillWidth: true
             Layout.fillHeight: true
-            contentWidth: width
+            scrolledContent: content
             contentHeight: content.implicitHeight + 44
-            boundsBehavior: Flickable.StopAtBounds
-            clip: true
             ScrollBar.vertical: ScrollBar {
                 policy: ScrollBar.AsNeeded
-            }
-
-            function reveal(item) {
-                let inside = item
-                while (inside && inside !== content)
-                    inside = inside.parent
-                if (!inside)
-                    return
-                const top = item.mapToItem(content, 0, 0).y + content.y
-                const bottom = top + item.height
-                if (top < contentY + 8)
-                    contentY = Math.max(0, top - 8)
-                else if (bottom > contentY + height - 8)
-                    contentY = Math.min(contentHeight - height, bottom - height + 8)
             }
 
             ColumnLayout {

@@ -58,16 +58,14 @@ ColumnLayout {
     // The page scrolls as one document. The other installed models can be hundreds:
     // only the rows in view exist, in a list that stays over the visible part of their
     // place (rows have one height, so their place is known without building them).
-    Flickable {
+    RevealingFlickable {
         id: scroll
         objectName: "modelManagerScroll"
         readonly property int inset: page.showsHeader ? 25 : 0
         Layout.fillWidth: true
         Layout.fillHeight: true
-        contentWidth: width
+        scrolledContent: content
         contentHeight: content.implicitHeight + inset * 2
-        boundsBehavior: Flickable.StopAtBounds
-        clip: true
         ScrollBar.vertical: ScrollBar {
             id: bar
             policy: scroll.contentHeight > scroll.height ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded
