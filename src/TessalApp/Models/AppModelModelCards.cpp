@@ -109,8 +109,8 @@ QVariantList AppModel::catalogueCardsOf(const TessalModelRankingPresentation& ra
             {"badgeKind", badgeKind},
             {"sizeText", sizeText},
             {"contextText", QString::fromStdString(TessalAppText::bundle().format(
-                                "appSettingsSuggestedContext", "%@K suggested context",
-                                {std::to_string(entry.recommendedContextTokens() / 1024)}))},
+                                "appSettingsSuggestedContext", "%dK suggested context",
+                                {entry.recommendedContextTokens() / 1024}))},
             {"name", QString::fromStdString(installed ? installed->name : entry.tag())},
             {"installedName", installed ? QString::fromStdString(installed->name) : QString()},
             {"state", state},
