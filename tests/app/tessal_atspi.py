@@ -39,6 +39,7 @@ The API, by what it works on:
   a name is the exact accessible name, a compiled regular expression (searched), or a
   function of the name. Element: .name, .role, .description, .states, .text, .geometry,
   .press(), .focus(), .set_text(text), .find(...), .children(), .dump().
+- open_settings(app, "Models") -> the settings window, on a section if named.
 - the keyboard, over XTest (as a person types): type_text("Hello"), key("ctrl+comma"),
   key("Return"), key("ctrl+shift+o"); key names are X keysym names.
 - peers: start_compatible_server(*options) -> the base address of an OpenAI-compatible
@@ -348,6 +349,17 @@ class App:
             with contextlib.suppress(ProcessLookupError):
                 os.killpg(self.pid, signal.SIGKILL)
         self.process.wait()
+
+
+def open_settings(app, section=None):
+    """Opens the settings window with Ctrl+, once the main window shows, then the sidebar's
+    `section` if named ("Models"); returns the settings window."""
+    find(app.window("Tessal"), None, "Workspace")
+    key("ctrl+comma")
+    settings = app.window("Settings")
+    if section:
+        find(settings, "push button", section).press()
+    return settings
 
 
 def start_app(*arguments, environment=None):

@@ -16,19 +16,12 @@ def saved_connections():
     return json.loads(path.read_text()) if path.exists() else {}
 
 
-def open_models_page(app):
-    ui.key("ctrl+comma")
-    settings = app.window("Settings")
-    ui.find(settings, "push button", "Models").press()
-    return settings
-
-
 def test_a_server_connection_is_discovered_saved_and_used():
     log = ui.profile_path("compatible-server.log")
     address = ui.start_compatible_server("--api-key", "sk-test", "--log", str(log))
     app = ui.start_app()
     main = app.window("Tessal")
-    settings = open_models_page(app)
+    settings = ui.open_settings(app, "Models")
     ui.find(settings, "push button", "Add server URL", timeout=30).press()
     editor = app.window("Model connection")
     ui.find(editor, None, "Connection name").focus()
@@ -92,7 +85,7 @@ def test_a_server_connection_is_discovered_saved_and_used():
 def test_escape_closes_the_editor_without_saving():
     app = ui.start_app()
     app.window("Tessal")
-    settings = open_models_page(app)
+    settings = ui.open_settings(app, "Models")
     ui.find(settings, "push button", "Add Claude", timeout=30).press()
     editor = app.window("Model connection")
     ui.find(editor, "label", "Anthropic API key")

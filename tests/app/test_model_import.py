@@ -49,11 +49,7 @@ class Quiet(http.server.SimpleHTTPRequestHandler):
 
 def open_models_page():
     app = ui.start_app()
-    main = app.window("Tessal")
-    ui.find(main, None, "Workspace")
-    ui.key("ctrl+comma")
-    settings = app.window("Settings")
-    ui.find(settings, "push button", "Models").press()
+    settings = ui.open_settings(app, "Models")
     # The page's refresh has found the engine.
     ui.find(settings, None, "Refresh", timeout=30)
     return app, settings

@@ -8,10 +8,7 @@ import tessal_atspi as ui
 
 def test_settings_search_narrows_and_clears():
     app = ui.start_app()
-    main = app.window("Tessal")
-    ui.find(main, None, "Workspace")
-    ui.key("ctrl+comma")
-    settings = app.window("Settings")
+    settings = ui.open_settings(app)
 
     field = ui.find(settings, None, "Search settings")
     field.focus()
@@ -62,11 +59,7 @@ def test_a_download_pauses_and_resumes_after_a_restart():
     ui.install_fake_ollama(ui.session.profile / "engine-signal.txt", environment_log=environment)
     ui.hold_pulls(True)
     app = ui.start_app()
-    main = app.window("Tessal")
-    ui.find(main, None, "Workspace")
-    ui.key("ctrl+comma")
-    settings = app.window("Settings")
-    ui.find(settings, "push button", "Models").press()
+    settings = ui.open_settings(app, "Models")
     ui.find(settings, None, "Refresh", timeout=30)
     in_card(settings, "push button", "Download").press()
     ui.find(settings, None, "Downloading model files…", timeout=20)
@@ -81,11 +74,7 @@ def test_a_download_pauses_and_resumes_after_a_restart():
 
     # Still paused after a restart; resuming finishes it.
     app = ui.start_app()
-    main = app.window("Tessal")
-    ui.find(main, None, "Workspace")
-    ui.key("ctrl+comma")
-    settings = app.window("Settings")
-    ui.find(settings, "push button", "Models").press()
+    settings = ui.open_settings(app, "Models")
     in_card(settings, None, "Paused")
     ui.hold_pulls(False)
     in_card(settings, "push button", "Resume").press()

@@ -108,9 +108,9 @@ QVariantList AppModel::catalogueCardsOf(const TessalModelRankingPresentation& ra
             {"badge", badge},
             {"badgeKind", badgeKind},
             {"sizeText", sizeText},
-            {"contextText", QString::fromStdString(TessalAppText::bundle().format(
-                                "appSettingsSuggestedContext", "%dK suggested context",
-                                {entry.recommendedContextTokens() / 1024}))},
+            {"contextText",
+             QString::fromStdString(TessalAppText::bundle().format(
+                 "appSettingsSuggestedContext", "%dK suggested context", {entry.recommendedContextTokens() / 1024}))},
             {"name", QString::fromStdString(installed ? installed->name : entry.tag())},
             {"installedName", installed ? QString::fromStdString(installed->name) : QString()},
             {"state", state},
