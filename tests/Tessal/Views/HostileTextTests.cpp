@@ -29,6 +29,8 @@ QString fixture(const char* name) {
     return QUrl::fromLocalFile(QString::fromStdString((fixturesDirectory() / "qml" / name).string())).toString();
 }
 
+// Names from outside: the first three carry markup, the others an entity, a direction
+// override and great length.
 std::vector<QString> hostileNames(quint16 port) {
     QString longName(10'000, QChar(u'W'));
     longName.replace(5'000, 30, QStringLiteral("<img src=http://127.0.0.1:%1/l>").arg(port).left(30));
@@ -522,14 +524,30 @@ void showEverything(ViewHarness& views, AppModel& model, StandInDownloads& downl
     EXPECT_TRUE(ViewHarness::render(*views.windows().settingsWindow()));
 }
 
-class HostileText : public ::testing::TestWithParam<bool> {
+// One walk of every view: with or without the application's refusing network access,
+// over the hostile names [first, end).
+struct HostileWalk {
+    bool refuseNetwork;
+    std::size_t first;
+    std::size_t end;
+};
+
+class HostileText : public ::testing::TestWithParam<HostileWalk> {
+protected:
+    LoopbackListener listener;
+};
+
+class HostileEditorText : public ::testing::TestWithParam<bool> {
 protected:
     LoopbackListener listener;
 };
 
 TEST_P(HostileText, EveryViewShowsHostileNamesWithoutARequest) {
-    const bool refuseNetwork = GetParam();
-    for (const QString& hostile : hostileNames(listener.port())) {
+    const auto [refuseNetwork, first, end] = GetParam();
+    const auto names = hostileNames(listener.port());
+    ASSERT_LE(end, names.size());
+    for (std::size_t index = first; index < end; ++index) {
+        const QString& hostile = names[index];
         ShellModel shell(hostileChats(hostile));
         shell.selection->label = hostile;
         // A model and a connection named from outside, in the label, the menu and the card.
@@ -567,7 +585,7 @@ TEST_P(HostileText, EveryViewShowsHostileNamesWithoutARequest) {
 // What a server sends the connection editor: the discovered models' names, sizes and
 // precisions, and the sentence of its failure, each with markup; the connection's name
 // with markup and a direction override. The form and its open pickers show them as text.
-TEST_P(HostileText, TheConnectionEditorShowsServerTextsWithoutARequest) {
+TEST_P(HostileEditorText, TheConnectionEditorShowsServerTextsWithoutARequest) {
     const bool refuseNetwork = GetParam();
     const QString image = QStringLiteral("<img src=http://127.0.0.1:%1/m>").arg(listener.port());
     ShellModel shell;
@@ -605,9 +623,14 @@ TEST_P(HostileText, TheConnectionEditorShowsServerTextsWithoutARequest) {
     EXPECT_EQ(listener.connections(), 0);
 }
 
-// One suite each, so that the two walks run side by side.
-INSTANTIATE_TEST_SUITE_P(NetworkRefused, HostileText, ::testing::Values(true));
-INSTANTIATE_TEST_SUITE_P(EnginesOwnNetwork, HostileText, ::testing::Values(false));
+// One suite for each half of the names in each network mode, so that the four walks run
+// side by side (a whole walk takes minutes under a sanitizer).
+INSTANTIATE_TEST_SUITE_P(MarkupNetworkRefused, HostileText, ::testing::Values(HostileWalk{true, 0, 3}));
+INSTANTIATE_TEST_SUITE_P(OtherNetworkRefused, HostileText, ::testing::Values(HostileWalk{true, 3, 6}));
+INSTANTIATE_TEST_SUITE_P(MarkupEnginesOwnNetwork, HostileText, ::testing::Values(HostileWalk{false, 0, 3}));
+INSTANTIATE_TEST_SUITE_P(OtherEnginesOwnNetwork, HostileText, ::testing::Values(HostileWalk{false, 3, 6}));
+INSTANTIATE_TEST_SUITE_P(NetworkRefused, HostileEditorText, ::testing::Values(true));
+INSTANTIATE_TEST_SUITE_P(EnginesOwnNetwork, HostileEditorText, ::testing::Values(false));
 
 // The listener does see what an item that reads markup fetches; the application's
 // network access refuses even that.
