@@ -1,7 +1,5 @@
 #include "TessalApp/Models/TessalModelDownloads.h"
 
-#include <sys/statvfs.h>
-
 #include <QPointer>
 #include <QTimer>
 #include <algorithm>
@@ -12,17 +10,20 @@
 #include "Platform/Json.h"
 #include "Platform/MainExecutor.h"
 #include "Platform/StoragePaths.h"
+#include "Platform/SystemStats.h"
 #include "Platform/Task.h"
 
 namespace tessal {
 
-// The latest progress of one transfer, handed from any thread to the main thread: one
-// post at a time, and at most one application per progress interval.
+// The latest progress of one transfer, handed from any thread to the main thread. A
+// report posts only while no delivery is pending: after each one the main thread looks
+// again one progress interval later, so a busy transfer wakes it at most once an interval
+// and a quiet one not at all.
 struct TessalModelDownloads::Mailbox {
     std::mutex mutex;
     std::optional<ModelPullProgress> latest;
-    bool posted = false;
-    std::chrono::steady_clock::time_point lastApplied{};
+    // A post or the interval's next look is pending; reports only replace `latest`.
+    bool pending = false;
 };
 
 std::set<std::string> TessalPausedModelDownloadsStore::load() const {
@@ -121,11 +122,11 @@ void TessalModelDownloads::start(TessalModelTransfer transfer, TessalModelTransf
         {
             std::lock_guard lock(mailbox->mutex);
             mailbox->latest = report;
-            if (mailbox->posted) return;
-            mailbox->posted = true;
+            if (mailbox->pending) return;
+            mailbox->pending = true;
         }
         executor->post([weak, transfer, mailbox] {
-            if (weak) weak->drain(transfer, mailbox);
+            if (weak) weak->deliverProgress(transfer, mailbox);
         });
     };
 
@@ -227,23 +228,20 @@ void TessalModelDownloads::end(const TessalModelTransfer& transfer, const Tessal
     setActive(std::nullopt);
 }
 
-void TessalModelDownloads::drain(const TessalModelTransfer& transfer, const std::shared_ptr<Mailbox>& mailbox) {
-    std::chrono::steady_clock::time_point last;
+void TessalModelDownloads::deliverProgress(const TessalModelTransfer& transfer,
+                                           const std::shared_ptr<Mailbox>& mailbox) {
     {
         std::lock_guard lock(mailbox->mutex);
-        last = mailbox->lastApplied;
+        // Nothing came during the interval: the next report posts again.
+        if (!mailbox->latest) {
+            mailbox->pending = false;
+            return;
+        }
     }
-    const auto elapsed = std::chrono::steady_clock::now() - last;
-    if (elapsed < progressInterval) {
-        // Too soon after the last one: the newest report waits for the rest of the
-        // interval, and reports arriving meanwhile only replace it.
-        const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(progressInterval - elapsed);
-        QPointer<TessalModelDownloads> weak(this);
-        QTimer::singleShot(wait + std::chrono::milliseconds(1), this, [weak, transfer, mailbox] {
-            if (weak) weak->applyProgress(transfer, mailbox);
-        });
-        return;
-    }
+    QPointer<TessalModelDownloads> weak(this);
+    QTimer::singleShot(progressInterval, this, [weak, transfer, mailbox] {
+        if (weak) weak->deliverProgress(transfer, mailbox);
+    });
     applyProgress(transfer, mailbox);
 }
 
@@ -253,8 +251,6 @@ void TessalModelDownloads::applyProgress(const TessalModelTransfer& transfer, co
         std::lock_guard lock(mailbox->mutex);
         latest = std::move(mailbox->latest);
         mailbox->latest.reset();
-        mailbox->posted = false;
-        mailbox->lastApplied = std::chrono::steady_clock::now();
     }
     if (!latest || !isCurrent(transfer)) return;
     progressByTag_[transfer.tag] = *latest;
@@ -301,10 +297,9 @@ std::optional<std::int64_t> TessalModelDownloads::freeBytes(const std::filesyste
         if (!probe.has_relative_path()) return std::nullopt;
         probe = probe.parent_path();
     }
-    struct statvfs info {};
-    if (::statvfs(probe.c_str(), &info) != 0) return std::nullopt;
-    const auto bytes = static_cast<unsigned __int128>(info.f_bavail) * info.f_frsize;
-    return static_cast<std::int64_t>(std::min<unsigned __int128>(bytes, INT64_MAX));
+    const auto figures = SystemStats::diskFigures(probe);
+    if (!figures) return std::nullopt;
+    return static_cast<std::int64_t>(std::min<std::uint64_t>(figures->availableBytes, INT64_MAX));
 }
 
 void TessalModelDownloads::refreshStorageCapacity() {

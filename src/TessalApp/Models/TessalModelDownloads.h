@@ -148,7 +148,9 @@ private:
     void fail(const TessalModelTransfer& transfer, const TessalModelTransferOperation& operation,
               const TessalRunHandle& handle, std::exception_ptr failure);
     void end(const TessalModelTransfer& transfer, const TessalRunHandle& handle);
-    void drain(const TessalModelTransfer& transfer, const std::shared_ptr<Mailbox>& mailbox);
+    // Shows the newest report, if any, and looks again one interval later.
+    void deliverProgress(const TessalModelTransfer& transfer, const std::shared_ptr<Mailbox>& mailbox);
+    // Shows the newest report of a current transfer now.
     void applyProgress(const TessalModelTransfer& transfer, const std::shared_ptr<Mailbox>& mailbox);
 
     TessalPausedModelDownloadsStore store_;

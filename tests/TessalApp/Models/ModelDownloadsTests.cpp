@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <nlohmann/json.hpp>
 
 #include "Platform/Json.h"
@@ -219,6 +220,47 @@ TEST_F(ModelDownloads, LateProgressOfACancelledAttemptIsDropped) {
     captured(bytes(7, 10));
     executor->runUntilIdle();
     EXPECT_FALSE(model->progressByTag().contains("t"));
+    transfer.gate->open();
+    settle(*model);
+}
+
+// Progress comes in bursts from the transfer's thread: the main thread is posted once,
+// shows the newest report, then looks again an interval later; between two looks the
+// reports only replace each other, and a quiet interval ends the looks.
+TEST_F(ModelDownloads, ProgressIsShownAtMostOnceAnIntervalAndTheNewestWins) {
+    auto model = make();
+    ScriptedTransfer transfer;
+    transfer.gate->close();
+    TessalModelTransferOperation operation = transfer.operation("t");
+    TessalModelTransferOperation::Progress captured;
+    auto inner = operation.execute;
+    operation.execute = [&captured, inner](const TessalModelTransferOperation::Progress& progress) {
+        captured = progress;
+        return inner(progress);
+    };
+    model->start({Uuid::random(), "t", TessalModelTransferKind::pull}, operation);
+    runUntil([&] { return *transfer.executions == 1; });
+    int shown = 0;
+    QObject::connect(model.get(), &TessalModelDownloads::changed, [&] {
+        if (model->progressByTag().contains("t")) ++shown;
+    });
+
+    captured(bytes(1, 1000));
+    EXPECT_EQ(executor->runUntilIdle(), 1u);
+    EXPECT_EQ(shown, 1);
+    for (int completed = 2; completed <= 500; ++completed) captured(bytes(completed, 1000));
+    EXPECT_EQ(executor->runUntilIdle(), 0u) << "a look is already due";
+    runUntil([&] { return model->progressByTag().at("t").completed == 500; });
+    EXPECT_EQ(shown, 2);
+
+    // Nothing during the next interval: the looks end, and a new report posts again.
+    QElapsedTimer quiet;
+    quiet.start();
+    while (quiet.elapsed() < 3 * TessalModelDownloads::progressInterval.count()) QCoreApplication::processEvents();
+    EXPECT_EQ(shown, 2);
+    captured(bytes(999, 1000));
+    EXPECT_EQ(executor->runUntilIdle(), 1u);
+    EXPECT_EQ(model->progressByTag().at("t").completed, 999);
     transfer.gate->open();
     settle(*model);
 }
