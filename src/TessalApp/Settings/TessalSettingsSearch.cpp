@@ -70,6 +70,7 @@ int TessalSettingsSearch::neighbour(int section, int step) const {
 
 void TessalSettingsSearch::languageChanged() {
     recompute();
+    emit groupsChanged();
     emit changed();
 }
 
@@ -82,14 +83,13 @@ QVariantList TessalSettingsSearch::groups() const {
     QVariantList result;
     for (const auto group : {TessalSettingsSections::Group::personal, TessalSettingsSections::Group::integrations}) {
         QVariantList rows;
-        for (const auto section : matching_) {
+        for (const auto section : TessalSettingsSections::all) {
             if (TessalSettingsSections::group(section) != group) continue;
             rows.append(QVariantMap{{"section", static_cast<int>(section)},
                                     {"title", QString::fromStdString(TessalSettingsSections::title(section))},
                                     {"symbol", QString::fromStdString(TessalSettingsSections::symbol(section))},
                                     {"key", QString::fromUtf8(TessalSettingsSections::rawValue(section).data())}});
         }
-        if (rows.isEmpty()) continue;
         result.append(
             QVariantMap{{"title", QString::fromStdString(TessalSettingsSections::groupTitle(group))}, {"rows", rows}});
     }

@@ -24,9 +24,10 @@ class TessalSettingsSearch : public QObject {
     Q_PROPERTY(int selectedSection READ selectedSection NOTIFY changed)
     Q_PROPERTY(bool hasResults READ hasResults NOTIFY changed)
     Q_PROPERTY(QString pageTitle READ pageTitle NOTIFY changed)
-    // [{title, rows: [{section, title, symbol, selected}]}], groups without a found
-    // section left out.
-    Q_PROPERTY(QVariantList groups READ groups NOTIFY changed)
+    // Every group with every section: [{title, rows: [{section, key, title, symbol}]}].
+    // It changes only with the language; the view shows the rows `matching` holds, so a
+    // keystroke never rebuilds the sidebar.
+    Q_PROPERTY(QVariantList groups READ groups NOTIFY groupsChanged)
     // Sections in sidebar order that the search finds.
     Q_PROPERTY(QVariantList matching READ matchingList NOTIFY changed)
 public:
@@ -54,6 +55,7 @@ public:
 
 signals:
     void changed();
+    void groupsChanged();
 
 private:
     void recompute();

@@ -48,7 +48,8 @@ TEST_F(SettingsViews, ASearchHidesEmptyGroupsAndNamesANoResultPage) {
 
     type(field, QStringLiteral("MCP"));
     ASSERT_TRUE(ViewHarness::render(*view->window()));
-    EXPECT_EQ(named(view, "settingsRow_general"), nullptr);
+    EXPECT_FALSE(visible(view, "settingsRow_general"));
+    EXPECT_FALSE(visible(view, "settingsGroup_0")) << "the personal group has nothing to show";
     EXPECT_TRUE(visible(view, "settingsRow_plugins"));
     EXPECT_TRUE(visible(view, "settingsClearSearch"));
     EXPECT_EQ(shell.model->appNavigation()->settingsSection(), TessalAppNavigationState::SettingsSection::plugins);
@@ -56,7 +57,8 @@ TEST_F(SettingsViews, ASearchHidesEmptyGroupsAndNamesANoResultPage) {
 
     type(field, QStringLiteral("zzz"));
     ASSERT_TRUE(ViewHarness::render(*view->window()));
-    EXPECT_EQ(named(view, "settingsRow_plugins"), nullptr);
+    EXPECT_FALSE(visible(view, "settingsRow_plugins"));
+    EXPECT_FALSE(visible(view, "settingsGroup_1"));
     EXPECT_TRUE(visible(view, "settingsSidebarNoResults"));
     EXPECT_TRUE(visible(view, "settingsNoResults"));
     EXPECT_EQ(named(view, "settingsPageTitle")->property("text").toString(), QStringLiteral("Search settings"));

@@ -61,10 +61,10 @@ TEST_F(SettingsSearch, ASearchSelectsItsFirstSectionOnlyWhenTheSelectedOneIsHidd
     EXPECT_EQ(navigation.settingsSection(), Section::voice);
     EXPECT_FALSE(search.hasResults());
     EXPECT_EQ(search.pageTitle(), "Search settings");
-    EXPECT_TRUE(search.groups().isEmpty());
+    EXPECT_TRUE(search.matching().empty());
     search.setSearch("");
     EXPECT_EQ(search.pageTitle(), "Voice");
-    EXPECT_EQ(search.groups().size(), 2);
+    EXPECT_EQ(search.matching().size(), TessalSettingsSections::all.size());
     // "e" finds voice too: the selection stays.
     search.setSearch("e");
     EXPECT_EQ(navigation.settingsSection(), Section::voice);
@@ -77,7 +77,7 @@ TEST_F(SettingsSearch, ASelectionTheSearchDoesNotFindClearsIt) {
     search.setNavigation(&navigation);
     search.setSearch("MCP");
     EXPECT_EQ(navigation.settingsSection(), Section::plugins);
-    EXPECT_EQ(search.groups().size(), 1);
+    EXPECT_EQ(search.matching(), std::vector<Section>{Section::plugins});
     // The same value again is no change.
     navigation.setSettingsSection(Section::plugins);
     EXPECT_EQ(search.search(), "MCP");

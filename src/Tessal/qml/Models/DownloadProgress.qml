@@ -10,6 +10,14 @@ ColumnLayout {
     id: row
 
     property var progress: ({status: "", hasFraction: false, fraction: 0, isImport: false})
+    // Each report brings a new map; the parts below notify only when their value changes,
+    // so a report that moves only the bytes redoes only the bar and the byte counts.
+    readonly property string status: progress.status || ""
+    readonly property bool hasFraction: progress.hasFraction === true
+    readonly property real fraction: progress.fraction || 0
+    readonly property string percentText: progress.percentText || ""
+    readonly property string bytesText: progress.bytesText || ""
+    readonly property bool isImport: progress.isImport === true
     signal cancel
 
     objectName: "downloadProgress"
@@ -21,21 +29,21 @@ ColumnLayout {
         SafeLabel {
             objectName: "downloadStatus"
             Layout.fillWidth: true
-            text: row.progress.status
+            text: row.status
             elide: Text.ElideRight
             font.pixelSize: 11
         }
         SafeLabel {
             objectName: "downloadPercent"
-            visible: row.progress.hasFraction
-            text: row.progress.percentText || ""
+            visible: row.hasFraction
+            text: row.percentText
             font.family: "monospace"
             font.pixelSize: 11
             color: AppPalette.accent
         }
         QuietButton {
             objectName: "downloadCancel"
-            text: row.progress.isImport ? Texts.get("appSettingsCancelImport", "Cancel import")
+            text: row.isImport ? Texts.get("appSettingsCancelImport", "Cancel import")
                                         : Texts.get("appSettingsPause", "Pause")
             foreground: AppPalette.muted
             font.pixelSize: 11
@@ -46,15 +54,15 @@ ColumnLayout {
     ProgressBar {
         objectName: "downloadBar"
         Layout.fillWidth: true
-        indeterminate: !row.progress.hasFraction
+        indeterminate: !row.hasFraction
         from: 0
         to: 1
-        value: row.progress.fraction
-        Accessible.name: row.progress.status
+        value: row.fraction
+        Accessible.name: row.status
     }
     SafeLabel {
-        visible: row.progress.hasFraction
-        text: row.progress.bytesText || ""
+        visible: row.hasFraction
+        text: row.bytesText
         font.family: "monospace"
         font.pixelSize: 9
         color: AppPalette.muted

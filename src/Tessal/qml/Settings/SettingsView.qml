@@ -132,8 +132,12 @@ Rectangle {
                             delegate: ColumnLayout {
                                 id: groupItem
                                 required property var modelData
+                                required property int index
+                                objectName: "settingsGroup_" + index
                                 Layout.fillWidth: true
                                 spacing: 4
+                                // A group the search leaves empty hides.
+                                visible: modelData.rows.some(row => search.matching.indexOf(row.section) >= 0)
 
                                 function focusRow(section) {
                                     for (let r = 0; r < rowRepeater.count; ++r) {
@@ -151,6 +155,7 @@ Rectangle {
                                     text: groupItem.modelData.title
                                     color: AppPalette.muted
                                     Accessible.role: Accessible.Heading
+                                    Accessible.ignored: !groupItem.visible
                                 }
                                 ColumnLayout {
                                     Layout.fillWidth: true
@@ -164,6 +169,8 @@ Rectangle {
                                             readonly property int section: modelData.section
                                             readonly property bool selected: search.selectedSection === section
                                             objectName: "settingsRow_" + modelData.key
+                                            visible: search.matching.indexOf(section) >= 0
+                                            Accessible.ignored: !visible
                                             Layout.fillWidth: true
                                             implicitHeight: 34
                                             focusPolicy: Qt.StrongFocus
