@@ -79,6 +79,21 @@ protected:
             return done();
         });
     }
+    // Starts a pull of "t" whose work waits at its gate; returns, once the work runs, the
+    // progress function it was given, for the test to report through.
+    TessalModelTransferOperation::Progress startHeld(TessalModelDownloads& model, ScriptedTransfer& transfer) {
+        transfer.gate->close();
+        auto captured = std::make_shared<TessalModelTransferOperation::Progress>();
+        TessalModelTransferOperation operation = transfer.operation("t");
+        operation.execute = [captured,
+                             inner = operation.execute](const TessalModelTransferOperation::Progress& progress) {
+            *captured = progress;
+            return inner(progress);
+        };
+        model.start({Uuid::random(), "t", TessalModelTransferKind::pull}, operation);
+        runUntil([&] { return *transfer.executions == 1; });
+        return *captured;
+    }
     void settle(const TessalModelDownloads& model) {
         if (const auto task = model.task()) runUntil([&] { return task->isDone(); });
         executor->runUntilIdle();
@@ -206,16 +221,7 @@ TEST_F(ModelDownloads, ARestartWaitsForTheCancelledAttemptAndDropsItsLateProgres
 TEST_F(ModelDownloads, LateProgressOfACancelledAttemptIsDropped) {
     auto model = make();
     ScriptedTransfer transfer;
-    transfer.gate->close();
-    TessalModelTransferOperation operation = transfer.operation("t");
-    TessalModelTransferOperation::Progress captured;
-    auto inner = operation.execute;
-    operation.execute = [&captured, inner](const TessalModelTransferOperation::Progress& progress) {
-        captured = progress;
-        return inner(progress);
-    };
-    model->start({Uuid::random(), "t", TessalModelTransferKind::pull}, operation);
-    runUntil([&] { return *transfer.executions == 1; });
+    const auto captured = startHeld(*model, transfer);
     model->cancel();
     captured(bytes(7, 10));
     executor->runUntilIdle();
@@ -230,16 +236,7 @@ TEST_F(ModelDownloads, LateProgressOfACancelledAttemptIsDropped) {
 TEST_F(ModelDownloads, ProgressIsShownAtMostOnceAnIntervalAndTheNewestWins) {
     auto model = make();
     ScriptedTransfer transfer;
-    transfer.gate->close();
-    TessalModelTransferOperation operation = transfer.operation("t");
-    TessalModelTransferOperation::Progress captured;
-    auto inner = operation.execute;
-    operation.execute = [&captured, inner](const TessalModelTransferOperation::Progress& progress) {
-        captured = progress;
-        return inner(progress);
-    };
-    model->start({Uuid::random(), "t", TessalModelTransferKind::pull}, operation);
-    runUntil([&] { return *transfer.executions == 1; });
+    const auto captured = startHeld(*model, transfer);
     int shown = 0;
     QObject::connect(model.get(), &TessalModelDownloads::changed, [&] {
         if (model->progressByTag().contains("t")) ++shown;
