@@ -6,71 +6,31 @@
 // a catalogue card of the application's own view, with the software renderer. Run by hand:
 // build-release/bench/ModelPullProgressBench [seconds] (QT_QPA_PLATFORM=offscreen will do).
 
-#include <QtQml/qqmlextensionplugin.h>
-
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QMetaObject>
-#include <QQmlComponent>
-#include <QQmlEngine>
 #include <QQuickItem>
-#include <QQuickStyle>
 #include <QQuickWindow>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
 
-#include "ModelDomain/Development/DevelopmentStep.h"
-#include "ModelDomain/Providers/ModelProvider.h"
-#include "ModelDomain/Providers/ModelProviderError.h"
-#include "Platform/UserDefaults.h"
-#include "Tessal/Shell/TessalRefusingNetworkAccess.h"
-#include "Tessal/Shell/TessalShell.h"
-#include "Tessal/Shell/TessalViewContext.h"
-#include "TessalApp/Core/AppModel.h"
+#include "Support/AppViewBench.h"
 #include "TessalApp/Core/QtMainExecutor.h"
 #include "TessalApp/Models/TessalModelDownloads.h"
-#include "TessalApp/Support/TessalAppLocalization.h"
-#include "TessalLocalization/TessalLocalization.h"
-
-Q_IMPORT_QML_PLUGIN(TessalPlugin)
 
 namespace {
 
 using namespace tessal;
+using namespace tessal::bench;
 using SteadyClock = std::chrono::steady_clock;
-
-class FilledSelection : public TessalModelSelectionModel {
-public:
-    using TessalModelSelectionModel::setBuiltinClient;
-    using TessalModelSelectionModel::setModels;
-};
-
-// The engine that the page's own refresh asks: the same models again.
-class ListingEngine : public ModelProvider {
-public:
-    explicit ListingEngine(std::vector<LocalModel> models) : listed(std::move(models)) {}
-    std::vector<LocalModel> listed;
-    std::vector<LocalModel> models() override { return listed; }
-    std::string chat(const std::string&, const std::vector<ChatMessage>&, const std::optional<std::string>&,
-                     const TessalTokenHandler&) override {
-        return {};
-    }
-    LocalModel developmentModel(const std::string& model, bool, AgentEffort) override {
-        return LocalModel{model, 1, std::nullopt, std::nullopt, std::nullopt};
-    }
-    DevelopmentStep developmentStep(const std::string&, const std::vector<DevelopmentMessage>&, AgentEffort,
-                                    DevelopmentMode) override {
-        throw ModelProviderError::unsupportedTools();
-    }
-};
 
 // Set on the pull's worker while it reports progress: a post made there is a progress post.
 thread_local bool reportingProgress = false;
@@ -132,16 +92,6 @@ private:
     int depth_ = 0;
 };
 
-QObject* findNamed(QObject* root, const QString& name) {
-    if (root->objectName() == name) return root;
-    for (QObject* child : root->children())
-        if (QObject* found = findNamed(child, name)) return found;
-    if (auto* item = qobject_cast<QQuickItem*>(root))
-        for (QQuickItem* child : item->childItems())
-            if (QObject* found = findNamed(child, name)) return found;
-    return nullptr;
-}
-
 // The most of `times` that fall within any one second.
 std::size_t busiestSecond(const std::vector<SteadyClock::time_point>& times) {
     std::size_t most = 0;
@@ -164,59 +114,25 @@ int main(int argc, char* argv[]) {
     const int seconds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
     const int lines = seconds * 1000;
     constexpr std::int64_t totalBytes = 4'683'087'519;
-    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
     TimingApplication application(argc, argv);
-    QQuickStyle::setStyle(QStringLiteral("Basic"));
-    QTemporaryDir folder;
 
     QObject executorContext;
     auto executor = std::make_shared<MarkingExecutor>(&executorContext);
     application.executor = executor.get();
-    auto ownedSelection = std::make_unique<FilledSelection>();
-    FilledSelection* selection = ownedSelection.get();
-    AppModel::Ports ports;
-    ports.executor = executor;
-    ports.stopOwnedRuntime = [] {};
-    AppModel model(
-        UserDefaults::inMemory(),
-        TessalAppConversationDependencies{
-            TessalConversationHistoryStore{std::filesystem::path(folder.path().toStdString()) / "c.json"},
-            std::make_unique<TessalNotificationsModel>(), std::make_unique<TessalVoiceModel>()},
-        TessalAppWorkspaceDependencies{std::make_unique<TessalSidebarState>(), std::make_unique<MCPConnectionsModel>(),
-                                       std::make_unique<TessalScheduledTasksModel>()},
-        TessalAppModelDependencies{std::move(ownedSelection), std::make_unique<TessalModelDownloads>(),
-                                   std::make_unique<TessalConnectionBalancesModel>(), nullptr,
-                                   std::make_unique<TessalLocalAuthenticationModel>(), nullptr},
-        std::move(ports));
-    std::vector<LocalModel> installed;
-    for (int index = 0; index < 300; ++index)
-        installed.push_back(LocalModel{"family" + std::to_string(index % 37) + "-model" + std::to_string(index) + ":" +
-                                           std::to_string(index % 5 + 1) + "b",
-                                       4'000'000'000 + index, "7B", "Q4_K_M", std::nullopt});
-    selection->setModels(installed);
-    selection->setBuiltinClient(std::make_shared<ListingEngine>(installed));
-    selection->setIsConnected(true);
+    BenchAppModel app(executor);
+    AppModel& model = app.model;
+    const std::vector<LocalModel> installed = generatedModels(300, 4'000'000'000, 1);
+    app.listFromEngine(installed);
     TessalModelDownloads* downloads = model.modelDownloads();
     QObject::connect(downloads, &TessalModelDownloads::changed, &application, [&] { application.applied = true; });
 
-    TessalAppLocalization localization(std::make_shared<TessalLocalization>(UserDefaults::inMemory()));
-    TessalViewContext context(&model, &localization);
-    TessalRefusingNetworkAccessFactory network;
-    QQmlEngine engine;
-    TessalShell::prepareEngine(engine, network, context);
-    QQuickWindow window;
-    window.resize(660, 690);
-    QQmlComponent component(&engine);
-    component.setData(QByteArrayLiteral("import QtQuick\nimport Tessal\n"
-                                        "ModelManagerPage { width: 660; height: 690 }\n"),
-                      QUrl(QStringLiteral("bench:ModelPullProgress.qml")));
-    auto* page = qobject_cast<QQuickItem*>(component.isReady() ? component.create(engine.rootContext()) : nullptr);
+    BenchView view(model, 660, 690);
+    QQuickWindow& window = view.window;
+    auto* page = view.load("ModelManagerPage { width: 660; height: 690 }\n", "ModelPullProgress");
     if (!page) {
-        std::fprintf(stderr, "no page: %s\n", qPrintable(component.errorString()));
+        std::fprintf(stderr, "no page: %s\n", qPrintable(view.component.errorString()));
         return 1;
     }
-    page->setParentItem(window.contentItem());
-    page->setParent(&window);
     window.show();
 
     const QVariantList cards = model.catalogueCards();
