@@ -77,6 +77,24 @@ def test_a_server_connection_is_discovered_saved_and_used():
     assert all(request["authorized"] for request in requests), requests
     ui.screenshot("connection-saved", settings)
 
+    # Removing deletes the connection and its key for good: it asks first, and Escape
+    # or Cancel keep both.
+    ui.find(settings, "push button", "Remove Loopback").press()
+    ui.find(settings, None, "Remove Loopback?", showing=True)
+    ui.screenshot("remove-question", settings)
+    ui.key("Escape")
+    ui.wait_gone(settings, None, "Remove Loopback?", showing=True)
+    ui.find(settings, "push button", "Remove Loopback").press()
+    ui.find(settings, "push button", "Cancel", showing=True).press()
+    ui.wait_gone(settings, None, "Remove Loopback?", showing=True)
+    assert [profile["name"] for profile in saved_connections()["profiles"]] == ["Loopback"]
+    assert ui.secret_lookup(SERVICE, profiles[0]["id"]) == "sk-test"
+    ui.find(settings, "push button", "Remove Loopback").press()
+    ui.find(settings, "push button", "Remove", showing=True).press()
+    ui.wait_for(lambda: not saved_connections().get("profiles"), timeout=20, what="the connection removed")
+    ui.wait_for(lambda: ui.secret_lookup(SERVICE, profiles[0]["id"]) is None, what="its key removed")
+    ui.wait_gone(settings, "push button", "Loopback", timeout=20)
+
     returncode, _ = app.terminate()
     assert returncode == 0
     assert "sk-test" not in "".join(a.log_text() for a in ui.session.apps)
