@@ -1,8 +1,10 @@
 #include "TessalLocalization/TessalLocalizedBundle.h"
 
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <mutex>
+#include <optional>
 
 #include "Platform/Locale.h"
 #include "Platform/ResourceBundle.h"
@@ -11,40 +13,53 @@ namespace tessal {
 
 namespace {
 
-// Every lookup opens its language folder again; the parsed table is reused while the
-// table file is unchanged, so an edited table still shows at the next lookup.
+// The parsed table of each language folder. Lookups are frequent (every text a view
+// shows), so the folder and its table file are looked at again at most once a second: an
+// edited or added table still shows within a second, while the lookups in between make no
+// file-system call. The language choice is not cached; it is read at every lookup.
 struct CachedFolder {
-    std::filesystem::file_time_type modified;
+    std::chrono::steady_clock::time_point checked;
+    std::optional<std::filesystem::file_time_type> modified;
     std::uintmax_t size = 0;
-    std::shared_ptr<const ResourceBundle> bundle;
+    std::shared_ptr<const ResourceBundle> bundle;  // null: no such folder
 };
+
+constexpr auto recheckInterval = std::chrono::seconds(1);
 
 std::shared_ptr<const ResourceBundle> openFolder(const std::filesystem::path& folder) {
     static std::mutex mutex;
     static std::map<std::filesystem::path, CachedFolder> cache;
     constexpr std::size_t maximumEntries = 64;
 
+    const auto now = std::chrono::steady_clock::now();
+    std::optional<CachedFolder> known;
+    {
+        std::lock_guard lock(mutex);
+        if (const auto it = cache.find(folder); it != cache.end()) {
+            if (now - it->second.checked < recheckInterval) return it->second.bundle;
+            known = it->second;
+        }
+    }
+    CachedFolder entry;
+    entry.checked = now;
     std::error_code error;
-    const auto table = folder / "Localizable.json";
-    const auto modified = std::filesystem::last_write_time(table, error);
-    const auto size = error ? 0 : std::filesystem::file_size(table, error);
-    const bool stamped = !error;
-    if (stamped) {
-        std::lock_guard lock(mutex);
-        if (const auto it = cache.find(folder);
-            it != cache.end() && it->second.modified == modified && it->second.size == size) {
-            return it->second.bundle;
+    if (std::filesystem::is_directory(folder, error)) {
+        const auto table = folder / "Localizable.json";
+        const auto modified = std::filesystem::last_write_time(table, error);
+        const auto size = error ? 0 : std::filesystem::file_size(table, error);
+        if (!error) {
+            entry.modified = modified;
+            entry.size = size;
         }
+        if (known && known->bundle && entry.modified && known->modified == entry.modified && known->size == size)
+            entry.bundle = known->bundle;
+        else
+            entry.bundle = ResourceBundle::open(folder);
     }
-    auto bundle = ResourceBundle::open(folder);
-    if (stamped && bundle) {
-        std::lock_guard lock(mutex);
-        if (cache.size() >= maximumEntries) {
-            cache.clear();
-        }
-        cache[folder] = CachedFolder{modified, size, bundle};
-    }
-    return bundle;
+    std::lock_guard lock(mutex);
+    if (cache.size() >= maximumEntries) cache.clear();
+    cache[folder] = entry;
+    return entry.bundle;
 }
 
 }  // namespace
@@ -56,11 +71,7 @@ std::shared_ptr<const ResourceBundle> TessalLocalizedBundle::bundleFor(TessalRes
     if (!bundle_) {
         return nullptr;
     }
-    const auto path = bundle_->pathForResource(toRaw(language), "lproj");
-    if (!path) {
-        return nullptr;
-    }
-    return openFolder(*path);
+    return openFolder(bundle_->path() / (std::string(toRaw(language)) + ".lproj"));
 }
 
 std::shared_ptr<const ResourceBundle> TessalLocalizedBundle::localized(

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <map>
 #include <nlohmann/json.hpp>
+#include <thread>
 
 #include "Platform/Json.h"
 #include "Platform/ResourceBundle.h"
@@ -92,11 +94,17 @@ TEST_F(TessalLocalizedBundleTest, SystemChoiceFollowsTheEnvironmentAtEachLookup)
     EXPECT_EQ(bundle.string("k", "F"), "Türkçe");
 }
 
-TEST_F(TessalLocalizedBundleTest, AnEditedTableShowsAtTheNextLookup) {
+// The table file is looked at again at most once a second.
+TEST_F(TessalLocalizedBundleTest, AnEditedOrAddedTableShowsWithinASecond) {
     const auto bundle = makeBundle({{"en", {{"k", "Before"}}}});
     EXPECT_EQ(bundle.string("k", "F", Language::english), "Before");
+    EXPECT_EQ(bundle.string("k", "F", Language::turkish), "Before") << "no Turkish folder yet";
     test::writeFile(directory_ / "Strings.bundle" / "en.lproj" / "Localizable.json", R"({"k": "After the edit"})");
+    std::filesystem::create_directories(directory_ / "Strings.bundle" / "tr.lproj");
+    test::writeFile(directory_ / "Strings.bundle" / "tr.lproj" / "Localizable.json", R"({"k": "Türkçe"})");
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
     EXPECT_EQ(bundle.string("k", "F", Language::english), "After the edit");
+    EXPECT_EQ(bundle.string("k", "F", Language::turkish), "Türkçe");
 }
 
 TEST(TessalSharedResourcesDeathTest, AMissingBundleStopsTheProcessNamingWhereItLooked) {

@@ -33,13 +33,26 @@ ColumnLayout {
             elide: Text.ElideRight
             font.pixelSize: 11
         }
-        SafeLabel {
-            objectName: "downloadPercent"
+        // The texts that change with every report sit in items of a fixed size, so a
+        // report never lays out the page around them.
+        Item {
             visible: row.hasFraction
-            text: row.percentText
-            font.family: "monospace"
-            font.pixelSize: 11
-            color: AppPalette.accent
+            implicitWidth: widest.width
+            implicitHeight: percent.implicitHeight
+            TextMetrics {
+                id: widest
+                font: percent.font
+                text: "100%"
+            }
+            SafeLabel {
+                id: percent
+                objectName: "downloadPercent"
+                anchors.right: parent.right
+                text: row.percentText
+                font.family: "monospace"
+                font.pixelSize: 11
+                color: AppPalette.accent
+            }
         }
         QuietButton {
             objectName: "downloadCancel"
@@ -60,11 +73,19 @@ ColumnLayout {
         value: row.fraction
         Accessible.name: row.status
     }
-    SafeLabel {
+    Item {
+        Layout.fillWidth: true
         visible: row.hasFraction
-        text: row.bytesText
-        font.family: "monospace"
-        font.pixelSize: 9
-        color: AppPalette.muted
+        implicitHeight: bytes.implicitHeight
+        SafeLabel {
+            id: bytes
+            objectName: "downloadBytes"
+            width: parent.width
+            elide: Text.ElideRight
+            text: row.bytesText
+            font.family: "monospace"
+            font.pixelSize: 9
+            color: AppPalette.muted
+        }
     }
 }
