@@ -32,6 +32,22 @@ def test_settings_search_narrows_and_clears():
     ui.find(settings, "label", "Models")
     ui.find(settings, None, "Refresh", timeout=30)
     ui.screenshot("settings-models", settings)
+
+    # The local engine's settings: a bad value is named in a sentence and nothing is saved;
+    # a good one is saved.
+    ui.find(settings, "push button", "Local model settings").press()
+    context = ui.find(settings, "text", "Context budget (tokens)", timeout=20)
+    context.focus()
+    ui.type_text("4,096")
+    ui.find(settings, "push button", "Apply settings").press()
+    ui.find(settings, None, "Context tokens must be a whole number.", showing=True)
+    ui.screenshot("settings-bad-value", settings)
+    ui.key("ctrl+a")
+    ui.type_text("+4096")
+    ui.find(settings, "push button", "Apply settings").press()
+    ui.wait_gone(settings, None, "Context tokens must be a whole number.")
+    connections = ui.storage_path("model-connections.json")
+    ui.wait_for(lambda: connections.exists() and '4096' in connections.read_text(), what="the context budget saved")
     returncode, _ = app.terminate()
     assert returncode == 0
 

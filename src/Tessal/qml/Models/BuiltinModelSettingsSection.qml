@@ -35,9 +35,8 @@ Rectangle {
             Layout.fillWidth: true
             focusPolicy: Qt.StrongFocus
             text: Texts.get("appSettingsLocalModelSettings", "Local model settings")
-            checkable: true
-            checked: controller.expanded
-            onToggled: controller.expanded = checked
+            // A plain button, as the other disclosures: Qt 6.4 reads a checkable one as a check box.
+            onClicked: controller.expanded = !controller.expanded
             padding: 0
             contentItem: RowLayout {
                 spacing: 6
@@ -66,7 +65,7 @@ Rectangle {
             Accessible.name: text
             Accessible.description: controller.expanded ? Texts.get("appActivityExpanded", "expanded")
                                                         : Texts.get("appActivityCollapsed", "collapsed")
-            Accessible.onPressAction: toggle(), toggled()
+            Accessible.onPressAction: clicked()
         }
         // The fields, the message and the buttons exist only while the section is open.
         Loader {
