@@ -166,7 +166,9 @@ TEST_F(MCPStdioTransportTest, Cancellation) {
 
     // Cancelled while waiting: the request ends and so does the connection.
     std::promise<bool> cancelled;
+    std::promise<void> started;
     Task waiting([&] {
+        started.set_value();
         try {
             transport->request(toolCall("R", "silent"), "R");
             cancelled.set_value(false);
@@ -176,6 +178,9 @@ TEST_F(MCPStdioTransportTest, Cancellation) {
             cancelled.set_value(false);
         }
     });
+    // A loaded machine may start the task late: a cancel before the request would be the
+    // case above.
+    started.get_future().wait();
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     waiting.cancel();
     EXPECT_TRUE(cancelled.get_future().get());
