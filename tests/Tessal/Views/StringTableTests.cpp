@@ -21,9 +21,16 @@ namespace fs = std::filesystem;
 
 fs::path sourceRoot() { return fixturesDirectory().parent_path().parent_path(); }
 
-Json table(const char* language) {
-    return json::parse(readFile(sourceRoot() / "resources/Tessal_Tessal.bundle" / (std::string(language) + ".lproj") /
-                                "Localizable.json"));
+// A language's table, read once.
+const Json& table(const std::string& language) {
+    static std::map<std::string, Json> tables;
+    auto found = tables.find(language);
+    if (found == tables.end())
+        found = tables
+                    .emplace(language, json::parse(readFile(sourceRoot() / "resources/Tessal_Tessal.bundle" /
+                                                            (language + ".lproj") / "Localizable.json")))
+                    .first;
+    return found->second;
 }
 
 // The text of adjacent string literals, `"a " "b"`, joined as the compiler joins them; a QML
@@ -55,15 +62,17 @@ std::map<std::string, std::string> lookups(const fs::path& folder, const std::st
 std::multiset<std::string> placeholders(const std::string& text) {
     static const std::regex placeholder(
         "%(?:[0-9]+\\$)?[-+ 0'#]*[0-9]*(?:\\.[0-9]+)?(?:hh|h|ll|l|q|z|t|j)?[@sdiuxXofFeEgGc]");
+    static const std::regex position("[0-9]+\\$");
     std::multiset<std::string> found;
     for (auto it = std::sregex_iterator(text.begin(), text.end(), placeholder); it != std::sregex_iterator(); ++it)
-        found.insert(std::regex_replace(it->str(), std::regex("[0-9]+\\$"), ""));
+        found.insert(std::regex_replace(it->str(), position, ""));
     return found;
 }
 
 bool hasLetters(const std::string& text) {
-    const std::string withoutPlaceholders = std::regex_replace(text, std::regex("%[0-9$]*l?[@d]"), "");
-    return std::regex_search(withoutPlaceholders, std::regex("[A-Za-z]"));
+    static const std::regex placeholder("%[0-9$]*l?[@d]");
+    static const std::regex letter("[A-Za-z]");
+    return std::regex_search(std::regex_replace(text, placeholder, ""), letter);
 }
 
 TEST(StringTables, EveryLookedUpKeyHasItsTextInEveryLanguage) {
@@ -84,7 +93,7 @@ TEST(StringTables, EveryLookedUpKeyHasItsTextInEveryLanguage) {
     }
     EXPECT_GT(views.size(), 15u);
     EXPECT_GT(model.size(), 3u);
-    const Json english = table("en");
+    const Json& english = table("en");
     for (const auto* texts : {&views, &model}) {
         for (const auto& [key, fallback] : *texts) {
             for (const char* language : {"en", "tr", "uk"})
@@ -95,9 +104,9 @@ TEST(StringTables, EveryLookedUpKeyHasItsTextInEveryLanguage) {
 }
 
 TEST(StringTables, TranslationsHoldTheSameKeysAndPlaceholders) {
-    const Json english = table("en");
+    const Json& english = table("en");
     for (const char* language : {"tr", "uk"}) {
-        const Json translated = table(language);
+        const Json& translated = table(language);
         std::set<std::string> englishKeys, translatedKeys;
         for (const auto& [key, value] : english.items()) englishKeys.insert(key);
         for (const auto& [key, value] : translated.items()) translatedKeys.insert(key);
