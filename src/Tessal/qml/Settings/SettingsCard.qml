@@ -2,7 +2,7 @@ import QtQuick
 import QtQuick.Layouts
 import Tessal
 
-// A settings card (the spec's TessalSettingsCard): its children stacked with no spacing
+// A settings card (TessalSettingsCard): its children stacked with no spacing
 // and 18 pixels at the sides, so rows and separators touch and the rows' own padding is
 // the card's top and bottom margin; a surface fill with a 16-pixel radius and a 1-pixel
 // border. Put SettingsRow items in it, with a SettingsSeparator between two rows.

@@ -3,7 +3,7 @@ import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Tessal
 
-// One settings row (the spec's TessalSettingsRow): the title over its one-sentence
+// One settings row (TessalSettingsRow): the title over its one-sentence
 // explanation on the left, wrapping as far as it needs, and a compact control at the
 // right, centred against the text and never squeezed. 16 pixels above and below. The
 // control is the row's child; it takes the 12-pixel detail font unless it sets its own.
