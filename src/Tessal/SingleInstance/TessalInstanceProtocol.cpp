@@ -5,18 +5,15 @@
 #include <exception>
 #include <nlohmann/json.hpp>
 
+#include "Platform/Fnv1a.h"
 #include "Platform/Json.h"
 #include "Platform/Text.h"
 
 namespace tessal::instance_protocol {
 
 std::filesystem::path socketPath(const std::filesystem::path& runtimeFolder, const std::filesystem::path& storageRoot) {
-    // FNV-1a: stable across builds and versions, unlike std::hash.
-    std::uint64_t hash = 14695981039346656037ull;
-    for (const unsigned char byte : storageRoot.string()) {
-        hash ^= byte;
-        hash *= 1099511628211ull;
-    }
+    // Stable across builds and versions, unlike std::hash.
+    const std::uint64_t hash = Fnv1a::of(storageRoot.string());
     char name[40];
     std::snprintf(name, sizeof name, "instance-%016llx.sock", static_cast<unsigned long long>(hash));
     return runtimeFolder / name;

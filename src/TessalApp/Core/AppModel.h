@@ -661,10 +661,8 @@ public:
     // The custom model block: {activeTag (empty unless the transfer's tag is custom),
     // paused: [tags], canDownload}.
     Q_INVOKABLE QVariantMap customModels() const;
-    // The installed models without a catalogue entry: [{name, score (absent when
-    // unrated), selected}]; a row asks for its details line ("4 GB · 7B · Q4_K_M") only
-    // when it is shown.
-    Q_INVOKABLE QVariantList otherInstalledModels() const;
+    // The details line of an installed model ("4 GB · 7B · Q4_K_M"), which a row of
+    // managerPage's otherModels asks for only when it is shown.
     Q_INVOKABLE QString installedModelDetails(const QString& name) const;
     // The connections list: [{id (empty for the built-in engine), name, detail, isLocal,
     // isActive, showsBilling}].
@@ -964,6 +962,8 @@ private:
     std::uint64_t sidebarFolderQuestion_ = 0;
     // The manager's lists over a ranking computed once for them.
     QVariantList catalogueCardsOf(const TessalModelRankingPresentation& ranking) const;
+    // The installed models without a catalogue entry: [{name, score (absent when
+    // unrated), selected}].
     QVariantList otherInstalledModelsOf(const TessalModelRankingPresentation& ranking) const;
     // The model manager pages' refreshes by ticket.
     std::map<int, std::stop_source> pageRefreshes_;

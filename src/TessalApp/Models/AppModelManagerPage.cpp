@@ -8,6 +8,7 @@
 #include <QPointer>
 
 #include "Platform/ByteCountFormat.h"
+#include "Platform/Fnv1a.h"
 #include "Platform/MainExecutor.h"
 #include "TessalApp/Core/AppModel.h"
 #include "TessalApp/Core/TessalAppText.h"
@@ -96,8 +97,6 @@ QVariantMap AppModel::customModels() const {
         {"canDownload", modelSelection_->isConnected() && !downloads.hasActiveTransfer() && canManageModelSelection()}};
 }
 
-QVariantList AppModel::otherInstalledModels() const { return otherInstalledModelsOf(modelRanking()); }
-
 QVariantList AppModel::otherInstalledModelsOf(const TessalModelRankingPresentation& ranking) const {
     const auto& selection = *modelSelection_;
     QVariantList rows;
@@ -160,11 +159,11 @@ void AppModel::queueManagerCheck() {
 }
 
 std::uint64_t AppModel::managerDigest() const {
-    // FNV-1a over every input of the page's tables.
-    std::uint64_t digest = 14695981039346656037ull;
+    // Every input of the page's tables, each ended by a byte no text holds.
+    Fnv1a digest;
     auto add = [&digest](std::string_view text) {
-        for (const unsigned char byte : text) digest = (digest ^ byte) * 1099511628211ull;
-        digest = (digest ^ 0xFF) * 1099511628211ull;
+        digest.add(text);
+        digest.add("\xFF");
     };
     auto flag = [&add](bool value) { add(value ? "1" : "0"); };
     const auto& selection = *modelSelection_;
@@ -196,7 +195,7 @@ std::uint64_t AppModel::managerDigest() const {
     for (const auto& tag : downloads.pausedTags()) add(tag);
     add(toRaw(composerEffort()));
     add(interfaceLanguage());
-    return digest;
+    return digest.value();
 }
 
 int AppModel::startPageRefresh() {

@@ -5,6 +5,7 @@
 #include <map>
 #include <set>
 
+#include "Platform/Fnv1a.h"
 #include "Platform/Task.h"
 #include "Platform/Text.h"
 #include "TessalCore/Skills/TessalSkillActivationError.h"
@@ -88,11 +89,7 @@ std::vector<std::string> relativeSkillComponents(const TessalLocalSkill& skill) 
 }
 
 std::string TessalSkillCommands::fnv1aHex(std::string_view bytes) {
-    std::uint64_t hash = 14695981039346656037ULL;
-    for (unsigned char byte : bytes) {
-        hash ^= byte;
-        hash *= 1099511628211ULL;
-    }
+    std::uint64_t hash = Fnv1a::of(bytes);
     static constexpr char digits[] = "0123456789abcdef";
     std::string hex;
     do {

@@ -34,33 +34,23 @@ ColumnLayout {
         Item {
             Layout.fillWidth: true
         }
-        QuietButton {
-            objectName: "addDeepSeek"
-            text: Texts.get("appSettingsAddDeepSeek", "Add DeepSeek")
-            font.pixelSize: 11
-            foreground: AppPalette.muted
-            enabled: view.canChange && !editorHost.isOpen
-            onClicked: editorHost.openNew("deepSeek")
-        }
-        QuietButton {
-            objectName: "addClaude"
-            text: Texts.get("appSettingsAddClaude", "Add Claude")
-            font.pixelSize: 11
-            foreground: AppPalette.muted
-            enabled: view.canChange && !editorHost.isOpen
-            onClicked: editorHost.openNew("claude")
-        }
-        QuietButton {
-            objectName: "addOpenAI"
-            text: Texts.get("appSettingsAddOpenAI", "Add OpenAI")
-            font.pixelSize: 11
-            foreground: AppPalette.muted
-            enabled: view.canChange && !editorHost.isOpen
-            onClicked: editorHost.openNew("openAI")
+        Repeater {
+            model: [{preset: "deepSeek", text: Texts.get("appSettingsAddDeepSeek", "Add DeepSeek")},
+                    {preset: "claude", text: Texts.get("appSettingsAddClaude", "Add Claude")},
+                    {preset: "openAI", text: Texts.get("appSettingsAddOpenAI", "Add OpenAI")}]
+            delegate: QuietButton {
+                required property var modelData
+                objectName: "add_" + modelData.preset
+                text: modelData.text
+                font.pixelSize: 11
+                foreground: AppPalette.muted
+                enabled: view.canChange && !editorHost.isOpen
+                onClicked: editorHost.openNew(modelData.preset)
+            }
         }
         QuietButton {
             id: addServer
-            objectName: "addServer"
+            objectName: "add_server"
             text: Texts.get("appSettingsAddServer", "Add server URL")
             font.pixelSize: 11
             foreground: AppPalette.muted

@@ -4,7 +4,7 @@ import Tessal
 
 // One of the "Other models on this computer": an installed model the catalogue does not
 // describe, with its size, parameters and precision, its Auto score (or "Unrated") and
-// "Selected" or "Use model". `row` is one entry of AppModel.otherInstalledModels; the
+// "Selected" or "Use model". `row` is one entry of AppModel.managerPage's otherModels; the
 // page lists them in the ranking's order, 58 pixels each.
 RowLayout {
     id: item
