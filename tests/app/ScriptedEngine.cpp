@@ -301,7 +301,7 @@ int main(int argc, char** argv) {
     std::mutex logMutex;
     std::ofstream log;
     if (!options.log.empty()) log.open(options.log, std::ios::app);
-    engine.setLogger([&](const httplib::Request& request, const httplib::Response&) {
+    engine.setArrivalLogger([&](const tessal::test::RecordedHttpRequest& request) {
         if (!log.is_open()) return;
         std::lock_guard lock(logMutex);
         log << json{{"method", request.method}, {"path", request.path}, {"body", request.body}}.dump(

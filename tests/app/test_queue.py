@@ -198,12 +198,13 @@ def test_a_suggested_question_fills_the_empty_composer_with_tab():
     ui.send_task(main, "Explain it")
     field = ui.find(main, None, "Development task")
     ui.wait_for(lambda: "What about tests?" in (field.description or ""), what="the suggestion offered", timeout=30)
-    requests = len(ui.session.engine_log.read_text().splitlines())
     field.focus()
     ui.key("Tab")
     ui.wait_for(lambda: field.text == "What about tests?", what="the suggestion in the draft")
     time.sleep(0.5)
-    assert len(ui.session.engine_log.read_text().splitlines()) == requests, "a request went out"
+    # The engine logs a request once its answer is written, so a count taken now could
+    # still miss the suggestions' own request; look for the suggestion being sent instead.
+    assert not [r for r in ui.engine_requests("/api/chat") if "What about tests?" in r["body"]], "a request went out"
     ui.screenshot("suggestion", main)
     returncode, _ = app.terminate()
     assert returncode == 0

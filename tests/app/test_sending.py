@@ -58,10 +58,12 @@ def test_a_chat_reply_streams_stops_and_compacts():
     ui.wait_gone(main, None, "YOU")
     work = ui.find(main, None, "Work")
     assert "checked" in work.states, work.states
-    requests = len(ui.session.engine_log.read_text().splitlines())
     ui.send_task(main, "Do something in a project")
     time.sleep(1)
-    assert len(ui.session.engine_log.read_text().splitlines()) == requests, "a request went out"
+    # The engine logs a request once its answer is written, which can come after the window
+    # shows that answer, so look for this text being sent rather than count the lines.
+    sent = [r for r in ui.engine_requests("/api/chat") if "Do something in a project" in r["body"]]
+    assert not sent, "a request went out"
     assert ui.find(main, None, "Development task").text == "Do something in a project"
     ui.screenshot("new chat", main)
     returncode, _ = app.terminate()

@@ -49,8 +49,10 @@ public:
     // Keeps a connection for up to `count` requests, as the engine's own server does for
     // any number. Before start().
     void setKeepAliveMaxCount(std::size_t count) { peer_.setKeepAliveMaxCount(count); }
-    // Sees every request and its answer. Before start().
-    void setLogger(httplib::Logger logger) { peer_.setLogger(std::move(logger)); }
+    // Sees every request as it arrives, before it is answered. Before start().
+    void setArrivalLogger(std::function<void(const RecordedHttpRequest&)> logger) {
+        peer_.setArrivalLogger(std::move(logger));
+    }
 
     // Listens on a free loopback port, or on `port` when one is given; false when that
     // port cannot be bound.

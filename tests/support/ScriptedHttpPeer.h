@@ -77,8 +77,11 @@ public:
     // Keeps a connection open for up to `count` requests (cpp-httplib's default is 100).
     // Before start().
     void setKeepAliveMaxCount(std::size_t count) { server_->set_keep_alive_max_count(count); }
-    // Called with every request and its answer, on the serving thread. Before start().
-    void setLogger(httplib::Logger logger) { server_->set_logger(std::move(logger)); }
+    // Called with every request as it is recorded, on the serving thread and before any
+    // answer, so what it writes is there by the time the client sees the answer. Before start().
+    void setArrivalLogger(std::function<void(const RecordedHttpRequest&)> logger) {
+        arrivalLogger_ = std::move(logger);
+    }
     // Listens on `port` of `address` (any free port when 0); false when it cannot be taken.
     bool start(int port = 0, const std::string& address = "127.0.0.1");
     // Stops serving and lets held answers end; the peer can start() again.
@@ -134,6 +137,7 @@ private:
     bool released_ = false;
     bool stopping_ = false;
     Handler handler_;
+    std::function<void(const RecordedHttpRequest&)> arrivalLogger_;
     std::vector<std::shared_ptr<const Route>> routes_;
     std::vector<RecordedHttpRequest> received_;
 };
@@ -219,6 +223,7 @@ inline RecordedHttpRequest ScriptedHttpPeer::record(const httplib::Request& requ
                                  request.headers, request.body, request.remote_port};
     auto question = request.target.find('?');
     if (question != std::string::npos) recorded.query = request.target.substr(question + 1);
+    if (arrivalLogger_) arrivalLogger_(recorded);
     {
         std::lock_guard lock(mutex_);
         received_.push_back(recorded);
