@@ -74,7 +74,7 @@ import zlib
 import gi
 
 gi.require_version("Atspi", "2.0")
-from gi.repository import Atspi, GLib  # noqa: E402
+from gi.repository import Atspi, Gio, GLib  # noqa: E402
 
 DEFAULT_TIMEOUT = 10.0
 WINDOW_TIMEOUT = 30.0  # the first window of a sanitizer build takes a few seconds
@@ -390,8 +390,17 @@ def _name_matcher(name):
 class Element:
     """One accessible object; `accessible` is the Atspi.Accessible for what this lacks."""
 
-    def __init__(self, accessible):
-        self.accessible = accessible
+    def __init__(self, accessible=None, resolve=None):
+        self._accessible = accessible
+        self._resolve = resolve
+
+    @property
+    def accessible(self):
+        # An element a search found is looked up through libatspi only when first used:
+        # most searches use one match, or none but their count.
+        if self._accessible is None:
+            self._accessible = self._resolve()
+        return self._accessible
 
     def __repr__(self):
         return f"<{self.role} {self.name!r}>"
@@ -490,13 +499,93 @@ class Element:
             return "  " * indent + f"<gone: {error.message}>"
 
 
-def _walk(element):
-    stack = [element]
-    while stack:
-        current = stack.pop()
-        yield current
-        with contextlib.suppress(GLib.Error):
-            stack.extend(reversed(current.children()))
+_ACCESSIBLE = "org.a11y.atspi.Accessible"
+_bus = None
+
+
+def _a11y_bus():
+    """A Gio connection to the accessibility bus, beside libatspi's own, for the searches'
+    asynchronous calls."""
+    global _bus
+    if _bus is not None and not _bus.is_closed():
+        return _bus
+    address = os.environ.get("AT_SPI_BUS_ADDRESS")
+    if not address:
+        session_bus = Gio.bus_get_sync(Gio.BusType.SESSION, None)
+        address = session_bus.call_sync("org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus", "GetAddress", None,
+                                        GLib.VariantType("(s)"), Gio.DBusCallFlags.NONE, 5000, None).unpack()[0]
+    flags = Gio.DBusConnectionFlags.AUTHENTICATION_CLIENT | Gio.DBusConnectionFlags.MESSAGE_BUS_CONNECTION
+    _bus = Gio.DBusConnection.new_for_address_sync(address, flags, None, None)
+    return _bus
+
+
+def _read_tree(root, properties):
+    """The tree under `root` (itself included) as (index path from root, bus name, object
+    path, {property: value}) in tree order. One asynchronous round of calls per level
+    of the tree: a search that asked for each child and property in turn waited for a
+    round trip through the bus each time, most of a window test's time."""
+    bus = _a11y_bus()
+    context = GLib.MainContext.default()
+    nodes = []
+    level = [((), root.accessible.app.bus_name, root.accessible.path)]
+    calls = [("children", _ACCESSIBLE, "GetChildren", None)]
+    for wanted in properties:
+        if wanted == "role":
+            calls.append(("role", _ACCESSIBLE, "GetRole", None))
+        elif wanted == "states":
+            calls.append(("states", _ACCESSIBLE, "GetState", None))
+        else:
+            calls.append((wanted, "org.freedesktop.DBus.Properties", "Get",
+                          GLib.Variant("(ss)", (_ACCESSIBLE, wanted.capitalize()))))
+    while level:
+        answers = {}
+        pending = [0]
+
+        def answered(source, result, key):
+            pending[0] -= 1
+            try:
+                answers[key] = source.call_finish(result).unpack()[0]
+            except GLib.Error:
+                answers[key] = None  # gone while the tree was read
+        for position, (_, bus_name, path) in enumerate(level):
+            for key, interface, method, parameters in calls:
+                pending[0] += 1
+                bus.call(bus_name, path, interface, method, parameters, None, Gio.DBusCallFlags.NONE, 10000, None,
+                         answered, (position, key))
+        while pending[0]:
+            context.iteration(True)
+        next_level = []
+        for position, (chain, bus_name, path) in enumerate(level):
+            values = {key: answers.get((position, key)) for key, *_ in calls}
+            if any(value is None for value in values.values()):
+                continue
+            nodes.append((chain, bus_name, path, values))
+            for index, (child_bus, child_path) in enumerate(values["children"]):
+                next_level.append((chain + (index,), child_bus, child_path))
+        level = next_level
+    nodes.sort(key=lambda node: node[0])
+    return nodes
+
+
+def _resolver(root):
+    """Finds the libatspi object at an index path under `root`, reusing the steps already
+    taken; fails with GLib.Error when what is there now is not the object that was read."""
+    known = {(): root.accessible}
+
+    def resolve(chain, path):
+        depth = len(chain)
+        while chain[:depth] not in known:
+            depth -= 1
+        current = known[chain[:depth]]
+        for step in range(depth, len(chain)):
+            current = current.get_child_at_index(chain[step])
+            if current is None:
+                raise GLib.Error(f"gone: {path}")
+            known[chain[:step + 1]] = current
+        if current.path != path:
+            raise GLib.Error(f"moved: {path}")
+        return current
+    return resolve
 
 
 def find_all(root, role=None, name=None, showing=None, description=None):
@@ -508,19 +597,41 @@ def find_all(root, role=None, name=None, showing=None, description=None):
     matches_description = _name_matcher(description)
     root.accessible.clear_cache()
     _pump()
+    properties = [wanted for wanted, asked in (("role", role is not None), ("name", name is not None),
+                                               ("description", description is not None),
+                                               ("states", showing is not None)) if asked]
+    resolve = _resolver(root)
     found = []
-    for element in _walk(root):
-        try:
-            if wanted_role is not None and element.role != wanted_role:
+    for chain, _, path, values in _read_tree(root, properties):
+        element = root if not chain else Element(resolve=lambda chain=chain, path=path: resolve(chain, path))
+        if wanted_role is not None and _read_role(values["role"], element) != wanted_role:
+            continue
+        if name is not None and not matches_name(values["name"]):
+            continue
+        if description is not None and not matches_description(values["description"]):
+            continue
+        if showing is not None:
+            bit = int(Atspi.StateType.SHOWING)
+            shown = bool(values["states"][bit // 32] >> (bit % 32) & 1) if len(values["states"]) > bit // 32 else False
+            if shown != showing:
                 continue
-            if not matches_name(element.name) or not matches_description(element.description):
-                continue
-            if showing is not None and ("showing" in element.states) != showing:
-                continue
-        except GLib.Error:
-            continue  # gone while the tree was read
         found.append(element)
     return found
+
+
+def _read_role(number, element):
+    """The role's name as Element.role gives it: libatspi's own name of a role it knows,
+    else the application's."""
+    try:
+        role = Atspi.Role(number)
+    except ValueError:
+        role = None
+    if role is None or role in (Atspi.Role.EXTENDED, Atspi.Role.LAST_DEFINED):
+        try:
+            return element.role
+        except GLib.Error:
+            return None
+    return Atspi.role_get_name(role)
 
 
 def find(root, role=None, name=None, timeout=DEFAULT_TIMEOUT, **filters):
