@@ -72,8 +72,12 @@ def test_a_server_connection_is_discovered_saved_and_used():
     ui.wait_for(lambda: loopback.description.endswith("Active connection"), what="the Loopback row active")
     assert ui.find(settings, "push button", "On this computer").description.endswith("Use")
     ui.find(settings, None, "Saved Loopback.")
-    requests = [json.loads(line) for line in log.read_text().splitlines()]
-    assert {"GET /v1/models", "POST /v1/chat/completions"} <= {f"{r['method']} {r['path']}" for r in requests}
+    # The server writes its log every 50 ms, so a request can reach the log after its answer.
+    def logged():
+        requests = [json.loads(line) for line in log.read_text().splitlines()]
+        seen = {f"{r['method']} {r['path']}" for r in requests}
+        return requests if {"GET /v1/models", "POST /v1/chat/completions"} <= seen else None
+    requests = ui.wait_for(logged, what="the models list and a chat request in the server's log")
     assert all(request["authorized"] for request in requests), requests
     ui.screenshot("connection-saved", settings)
 
