@@ -1,7 +1,6 @@
 #include "TessalApp/Models/TessalModelConnectionEditor.h"
 
 #include <algorithm>
-#include <set>
 #include <utility>
 
 #include "Platform/ByteCountFormat.h"
@@ -559,18 +558,11 @@ int TessalModelConnectionEditor::deepSeekModelIndex() const {
 }
 
 std::vector<std::string> TessalModelConnectionEditor::precisions() const {
-    std::set<std::string> distinct;
-    for (const auto& model : discovered_)
-        if (model.quantization) distinct.insert(*model.quantization);
-    return {distinct.begin(), distinct.end()};
+    return TessalModelPrecisionChoice::available(discovered_);
 }
 
 std::vector<LocalModel> TessalModelConnectionEditor::filteredModels() const {
-    if (precision_.empty()) return discovered_;
-    std::vector<LocalModel> filtered;
-    std::copy_if(discovered_.begin(), discovered_.end(), std::back_inserter(filtered),
-                 [&](const LocalModel& model) { return model.quantization == precision_; });
-    return filtered;
+    return TessalModelPrecisionChoice::narrowed(discovered_, precision_);
 }
 
 QStringList TessalModelConnectionEditor::precisionOptions() const {
@@ -580,10 +572,7 @@ QStringList TessalModelConnectionEditor::precisionOptions() const {
 }
 
 int TessalModelConnectionEditor::precisionIndex() const {
-    if (precision_.empty()) return 0;
-    const auto available = precisions();
-    const auto found = std::find(available.begin(), available.end(), precision_);
-    return found == available.end() ? 0 : 1 + static_cast<int>(found - available.begin());
+    return TessalModelPrecisionChoice::row(precisions(), precision_);
 }
 
 QStringList TessalModelConnectionEditor::modelOptions() const {

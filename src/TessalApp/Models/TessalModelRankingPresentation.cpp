@@ -72,6 +72,12 @@ std::string TessalModelScorePresentation::label(std::optional<double> score, std
     return TessalAppText::bundle().format("modelRankingScore", "Auto score: %@", {points(*score, language)});
 }
 
+int TessalModelPrecisionChoice::row(const std::vector<std::string>& available, const std::string& precision) {
+    if (precision.empty()) return 0;
+    const auto found = std::find(available.begin(), available.end(), precision);
+    return found == available.end() ? 0 : 1 + static_cast<int>(found - available.begin());
+}
+
 std::string TessalModelPrecisionLabel::text(std::string_view quantization) {
     const std::string upper = asciiUpper(quantization);
     std::optional<int> bits;

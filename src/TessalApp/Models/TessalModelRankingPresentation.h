@@ -6,6 +6,7 @@
 // no state; the feature texts are TessalModelFeaturePresentation's.
 
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -43,6 +44,30 @@ namespace TessalModelPrecisionLabel {
 // "4-bit · Q4_K_M" when the name tells its bit count, else the name unchanged.
 std::string text(std::string_view quantization);
 }  // namespace TessalModelPrecisionLabel
+
+// The precision picker over a discovered list (models or a source's variants, anything
+// with an optional `quantization`): its row 0 is "All available", then each precision.
+namespace TessalModelPrecisionChoice {
+// The distinct precisions of `items` in order; an item without one adds none.
+template <class Item>
+std::vector<std::string> available(const std::vector<Item>& items) {
+    std::set<std::string> distinct;
+    for (const auto& item : items)
+        if (item.quantization) distinct.insert(*item.quantization);
+    return {distinct.begin(), distinct.end()};
+}
+// The items of `precision`, or all of them when it is empty.
+template <class Item>
+std::vector<Item> narrowed(const std::vector<Item>& items, const std::string& precision) {
+    if (precision.empty()) return items;
+    std::vector<Item> kept;
+    for (const auto& item : items)
+        if (item.quantization == precision) kept.push_back(item);
+    return kept;
+}
+// The picker's row of `precision`: 0 when it is empty or not among `available`.
+int row(const std::vector<std::string>& available, const std::string& precision);
+}  // namespace TessalModelPrecisionChoice
 
 namespace TessalModelDescription {
 std::string summary(const ModelDescriptor& descriptor);

@@ -1,7 +1,6 @@
 #include "TessalApp/Models/TessalModelSourceSection.h"
 
 #include <algorithm>
-#include <set>
 
 #include "Platform/ByteCountFormat.h"
 #include "Platform/Error.h"
@@ -46,18 +45,11 @@ void TessalModelSourceSection::setImportName(const QString& name) {
 }
 
 std::vector<std::string> TessalModelSourceSection::precisions() const {
-    std::set<std::string> distinct;
-    for (const auto& variant : variants_)
-        if (variant.quantization) distinct.insert(*variant.quantization);
-    return {distinct.begin(), distinct.end()};
+    return TessalModelPrecisionChoice::available(variants_);
 }
 
 std::vector<ModelSourceVariant> TessalModelSourceSection::filteredVariants() const {
-    if (selectedPrecision_.empty()) return variants_;
-    std::vector<ModelSourceVariant> kept;
-    for (const auto& variant : variants_)
-        if (variant.quantization == selectedPrecision_) kept.push_back(variant);
-    return kept;
+    return TessalModelPrecisionChoice::narrowed(variants_, selectedPrecision_);
 }
 
 std::optional<ModelSourceVariant> TessalModelSourceSection::selectedVariant() const {
@@ -95,10 +87,7 @@ QVariantList TessalModelSourceSection::precisionChoices() const {
 }
 
 int TessalModelSourceSection::precisionIndex() const {
-    if (selectedPrecision_.empty()) return 0;
-    const auto values = precisions();
-    const auto found = std::find(values.begin(), values.end(), selectedPrecision_);
-    return found == values.end() ? 0 : static_cast<int>(found - values.begin()) + 1;
+    return TessalModelPrecisionChoice::row(precisions(), selectedPrecision_);
 }
 
 QVariantList TessalModelSourceSection::variantChoices() const {
