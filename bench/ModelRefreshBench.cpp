@@ -12,10 +12,8 @@
 #include <deque>
 #include <mutex>
 
-#include "ModelDomain/Development/DevelopmentStep.h"
-#include "ModelDomain/Providers/ModelProvider.h"
-#include "ModelDomain/Providers/ModelProviderError.h"
 #include "Platform/MainExecutor.h"
+#include "Support/ListingEngine.h"
 #include "TessalApp/Models/TessalModelSelectionModel.h"
 
 namespace {
@@ -47,28 +45,13 @@ private:
     std::deque<std::function<void()>> queue_;
 };
 
-class ListingProvider : public ModelProvider {
-public:
-    std::vector<LocalModel> listed;
-    std::vector<LocalModel> models() override { return listed; }
-    std::string chat(const std::string&, const std::vector<ChatMessage>&, const std::optional<std::string>&,
-                     const TessalTokenHandler&) override {
-        return {};
-    }
-    LocalModel developmentModel(const std::string& model, bool, AgentEffort) override { return {model, 0, {}, {}, {}}; }
-    DevelopmentStep developmentStep(const std::string&, const std::vector<DevelopmentMessage>&, AgentEffort,
-                                    DevelopmentMode) override {
-        throw ModelProviderError::unsupportedTools();
-    }
-};
-
 void QuietRefreshOfAnUnchangedList(benchmark::State& state) {
     int argc = 1;
     char name[] = "ModelRefreshBench";
     char* argv[] = {name, nullptr};
     QCoreApplication application(argc, argv);
 
-    auto provider = std::make_shared<ListingProvider>();
+    auto provider = std::make_shared<tessal::bench::ListingEngine>();
     for (int index = 0; index < 300; ++index)
         provider->listed.push_back(LocalModel{"family" + std::to_string(index % 37) + "-model" + std::to_string(index) +
                                                   ":" + std::to_string(index % 5 + 1) + "b",

@@ -27,11 +27,9 @@
 #include <utility>
 #include <vector>
 
-#include "ModelDomain/Development/DevelopmentStep.h"
-#include "ModelDomain/Providers/ModelProvider.h"
-#include "ModelDomain/Providers/ModelProviderError.h"
 #include "Platform/MainExecutor.h"
 #include "Platform/UserDefaults.h"
+#include "Support/ListingEngine.h"
 #include "Tessal/Shell/TessalRefusingNetworkAccess.h"
 #include "Tessal/Shell/TessalShell.h"
 #include "Tessal/Shell/TessalViewContext.h"
@@ -49,25 +47,6 @@ class FilledSelection : public TessalModelSelectionModel {
 public:
     using TessalModelSelectionModel::setBuiltinClient;
     using TessalModelSelectionModel::setModels;
-};
-
-// The engine that a view's own refresh asks: the same models again.
-class ListingEngine : public ModelProvider {
-public:
-    explicit ListingEngine(std::vector<LocalModel> models) : listed(std::move(models)) {}
-    std::vector<LocalModel> listed;
-    std::vector<LocalModel> models() override { return listed; }
-    std::string chat(const std::string&, const std::vector<ChatMessage>&, const std::optional<std::string>&,
-                     const TessalTokenHandler&) override {
-        return {};
-    }
-    LocalModel developmentModel(const std::string& model, bool, AgentEffort) override {
-        return LocalModel{model, 1, std::nullopt, std::nullopt, std::nullopt};
-    }
-    DevelopmentStep developmentStep(const std::string&, const std::vector<DevelopmentMessage>&, AgentEffort,
-                                    DevelopmentMode) override {
-        throw ModelProviderError::unsupportedTools();
-    }
 };
 
 // `count` installed 7B models of 37 families that no catalogue describes, the one at `index` of

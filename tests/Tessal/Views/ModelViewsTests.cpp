@@ -6,10 +6,7 @@
 #include <QQuickWindow>
 #include <QTest>
 
-#include "ModelDomain/Development/DevelopmentStep.h"
 #include "ModelDomain/Providers/ModelCatalog.h"
-#include "ModelDomain/Providers/ModelProvider.h"
-#include "ModelDomain/Providers/ModelProviderError.h"
 #include "Tessal/Support/ShellTestSupport.h"
 #include "TessalApp/Core/AppModel.h"
 #include "TessalModelData/Connections/ModelCredentialStore.h"
@@ -246,23 +243,11 @@ TEST_F(ModelViews, TheScoreLabelShowsPointsOrUnrated) {
 }
 
 // The engine as the page's own refresh finds it: the models it was given.
-class ListingProvider : public ModelProvider {
-public:
-    explicit ListingProvider(std::vector<LocalModel> models) : listed(std::move(models)) {}
-    std::vector<LocalModel> listed;
-    std::vector<LocalModel> models() override { return listed; }
-    std::string chat(const std::string&, const std::vector<ChatMessage>&, const std::optional<std::string>&,
-                     const TessalTokenHandler&) override {
-        return {};
-    }
-    LocalModel developmentModel(const std::string& model, bool, AgentEffort) override {
-        return LocalModel{model, 1, std::nullopt, std::nullopt, std::nullopt};
-    }
-    DevelopmentStep developmentStep(const std::string&, const std::vector<DevelopmentMessage>&, AgentEffort,
-                                    DevelopmentMode) override {
-        throw ModelProviderError::unsupportedTools();
-    }
-};
+std::shared_ptr<ListedConnectionProvider> listing(std::vector<LocalModel> models) {
+    auto provider = std::make_shared<ListedConnectionProvider>();
+    provider->listed = std::move(models);
+    return provider;
+}
 
 class ManagerPage : public ModelViews {
 protected:
@@ -272,7 +257,7 @@ protected:
     }
     void engineLists(std::vector<LocalModel> models) {
         shell.selection->setModels(models);
-        shell.selection->setBuiltinClient(std::make_shared<ListingProvider>(std::move(models)));
+        shell.selection->setBuiltinClient(listing(std::move(models)));
         shell.selection->setIsConnected(true);
     }
     QQuickItem* loadPage(bool showsHeader) {
@@ -314,7 +299,7 @@ TEST_F(ManagerPage, ShowsTheBlocksOfTheActiveConnection) {
     remote.name = "Lab";
     remote.endpoint = "https://api.example.com/v1";
     remote.selectedModel = "gpt-x";
-    shell.selection->replaceConfiguredProvider(std::make_shared<ListingProvider>(std::vector<LocalModel>{}), {remote});
+    shell.selection->replaceConfiguredProvider(listing({}), {remote});
     shell.selection->activate({remote.id, nullptr, "gpt-x", false});
     page = loadPage(true);
     ASSERT_NE(page, nullptr);

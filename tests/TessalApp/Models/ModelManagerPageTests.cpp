@@ -18,16 +18,6 @@
 namespace tessal::test {
 namespace {
 
-ModelConnectionProfile profile(ModelProviderKind kind, std::string endpoint, std::string model = "m") {
-    ModelConnectionProfile result;
-    result.id = Uuid::random();
-    result.name = "Lab";
-    result.kind = kind;
-    result.endpoint = std::move(endpoint);
-    result.selectedModel = std::move(model);
-    return result;
-}
-
 TEST(ModelManagerPage, AnEndpointIsLocalOnlyOnALoopbackName) {
     const std::pair<const char*, bool> rows[] = {
         {"http://localhost:8080/v1", true},
@@ -63,14 +53,16 @@ TEST(ModelManagerPage, TheDetailLineNamesProviderLocationAndModel) {
         {ModelProviderKind::openAICompatible, "garbage", "m", "OpenAI-compatible API · Remote server · m"},
     };
     for (const auto& row : rows)
-        EXPECT_EQ(TessalModelConnectionRows::detail(profile(row.kind, row.endpoint, row.model)), row.detail)
+        EXPECT_EQ(TessalModelConnectionRows::detail(connectionProfile("Lab", row.kind, row.model, row.endpoint)),
+                  row.detail)
             << row.endpoint;
 }
 
 TEST(ModelManagerPage, TheActiveRowAndTheBillingRows) {
-    const auto deepSeek = profile(ModelProviderKind::openAICompatible, "https://api.deepseek.com/v1");
-    const auto local = profile(ModelProviderKind::openAICompatible, "http://localhost:8080/v1");
-    const auto other = profile(ModelProviderKind::anthropic, "https://api.anthropic.com");
+    const auto deepSeek =
+        connectionProfile("Lab", ModelProviderKind::openAICompatible, "m", "https://api.deepseek.com/v1");
+    const auto local = connectionProfile("Lab", ModelProviderKind::openAICompatible, "m", "http://localhost:8080/v1");
+    const auto other = connectionProfile("Lab", ModelProviderKind::anthropic, "m", "https://api.anthropic.com");
     const std::vector profiles{deepSeek, local, other};
 
     const auto builtin = TessalModelConnectionRows::rows({}, std::nullopt);

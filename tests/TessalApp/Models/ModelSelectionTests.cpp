@@ -8,17 +8,6 @@
 namespace tessal::test {
 namespace {
 
-ModelConnectionProfile profile(std::string name, ModelProviderKind kind, std::string selected,
-                               std::string endpoint = "https://api.example.com/v1") {
-    ModelConnectionProfile result;
-    result.id = Uuid::random();
-    result.name = std::move(name);
-    result.kind = kind;
-    result.endpoint = std::move(endpoint);
-    result.selectedModel = std::move(selected);
-    return result;
-}
-
 class ModelSelection : public ::testing::Test, protected ModelsFixture {
 protected:
     std::unique_ptr<TessalModelSelectionModel> make() {
@@ -32,7 +21,7 @@ protected:
     // A configured connection, active and prepared.
     std::unique_ptr<TessalModelSelectionModel> configuredSelection(ModelProviderKind kind, std::string selected) {
         auto model = make();
-        const auto active = profile("Server", kind, selected);
+        const auto active = connectionProfile("Server", kind, selected);
         model->replaceConfiguredProvider(nullptr, {active});
         model->activate({active.id, configured, selected, false});
         return model;
@@ -269,7 +258,7 @@ TEST_F(ModelSelection, AnUnreadableFileRefusesEverySaveAfterwards) {
 
 TEST_F(ModelSelection, AnActiveConnectionTakesItsOwnModelEvenWhenTheBuiltinClientCannotBeMade) {
     defaults->setString("selectedLocalModel", "qwen3:4b");
-    const auto active = profile("Server", ModelProviderKind::openAICompatible, "gpt-5");
+    const auto active = connectionProfile("Server", ModelProviderKind::openAICompatible, "gpt-5");
     ModelSettings builtinSettings;
     builtinSettings.temperature = 0.5;
     save({{active}, active.id, builtinSettings});
@@ -309,7 +298,7 @@ TEST_F(ModelSelection, ManualChoiceOnAConfiguredConnectionSavesTheProfile) {
 }
 
 TEST_F(ModelSelection, AKeyReadThatOutlivesASwitchAwayAndBackChangesNothing) {
-    const auto active = profile("Server", ModelProviderKind::openAICompatible, "gpt-5");
+    const auto active = connectionProfile("Server", ModelProviderKind::openAICompatible, "gpt-5");
     save({{active}, active.id, {}});
     auto model = make();
     model->load();
@@ -327,7 +316,7 @@ TEST_F(ModelSelection, AKeyReadThatOutlivesASwitchAwayAndBackChangesNothing) {
 }
 
 TEST_F(ModelSelection, AKeyringFailureGivesTheCredentialText) {
-    const auto active = profile("Server", ModelProviderKind::openAICompatible, "gpt-5");
+    const auto active = connectionProfile("Server", ModelProviderKind::openAICompatible, "gpt-5");
     save({{active}, active.id, {}});
     auto model = make();
     model->load();
@@ -346,7 +335,7 @@ TEST_F(ModelSelection, AKeyringFailureGivesTheCredentialText) {
 }
 
 TEST_F(ModelSelection, APreparedConnectionUsesTheKeyRead) {
-    const auto active = profile("Server", ModelProviderKind::openAICompatible, "gpt-5");
+    const auto active = connectionProfile("Server", ModelProviderKind::openAICompatible, "gpt-5");
     save({{active}, active.id, {}});
     auto model = make();
     model->load();
@@ -368,7 +357,7 @@ TEST_F(ModelSelection, ConnectionTexts) {
                         {"http://192.168.1.2:8080/v1", false, "Remote server"},
                         {"not a url", false, "Remote server"}};
     for (const auto& row : rows) {
-        const auto active = profile("Lab", ModelProviderKind::openAICompatible, "m", row.endpoint);
+        const auto active = connectionProfile("Lab", ModelProviderKind::openAICompatible, "m", row.endpoint);
         auto model = make();
         model->replaceConfiguredProvider(nullptr, {active});
         model->activate({active.id, nullptr, "m", false});

@@ -9,6 +9,7 @@
 #include <memory>
 #include <mutex>
 
+#include "ModelDomain/Connections/ModelConnectionProfile.h"
 #include "ModelDomain/Development/DevelopmentStep.h"
 #include "ModelDomain/Providers/ModelProvider.h"
 #include "ModelDomain/Providers/ModelProviderError.h"
@@ -21,6 +22,18 @@ namespace tessal::test {
 
 inline LocalModel named(std::string name) {
     return LocalModel{std::move(name), 1, std::nullopt, std::nullopt, std::nullopt};
+}
+
+// A saved connection of `kind` at `endpoint` with `selected` as its model, under a new id.
+inline ModelConnectionProfile connectionProfile(std::string name, ModelProviderKind kind, std::string selected,
+                                                std::string endpoint = "https://api.example.com/v1") {
+    ModelConnectionProfile result;
+    result.id = Uuid::random();
+    result.name = std::move(name);
+    result.kind = kind;
+    result.endpoint = std::move(endpoint);
+    result.selectedModel = std::move(selected);
+    return result;
 }
 
 // Holds a worker until released, or until its task is cancelled.
