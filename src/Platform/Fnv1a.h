@@ -1,6 +1,6 @@
 #pragma once
 
-// A 64-bit FNV-1a hash of bytes, fed piece by piece: stable across builds and runs, unlike
+// A 64-bit FNV-1a hash of bytes, fed a slice at a time: stable across builds and runs, unlike
 // std::hash, for names derived from paths and digests that tell whether something changed.
 // Not for anything an attacker may choose to collide: use Crypto.h's SHA-256 there.
 
