@@ -4,6 +4,7 @@
 #include "Platform/URLComponents.h"
 #include "TessalApp/Core/TessalAppText.h"
 #include "TessalModelData/Balances/TessalConnectionBalancePolicy.h"
+#include "TessalModelData/Connections/ModelEndpoint.h"
 
 namespace tessal {
 
@@ -41,8 +42,7 @@ bool offersBilling(const ModelConnectionProfile& profile) {
 bool TessalModelConnectionRows::isLocalEndpoint(std::string_view endpoint) {
     const auto url = URLComponents::parse(endpoint);
     if (!url || !url->host) return false;
-    const std::string host = text::lowercased(*url->host);
-    return host == "localhost" || host == "127.0.0.1" || host == "::1" || host == "[::1]";
+    return TessalModelEndpointPolicy::isLoopbackHost(text::lowercased(*url->host));
 }
 
 std::string TessalModelConnectionRows::detail(const ModelConnectionProfile& profile) {
