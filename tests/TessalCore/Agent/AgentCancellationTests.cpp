@@ -13,7 +13,7 @@ class AgentCancellation : public AgentRunTest {
 protected:
     // Runs the agent on a worker task until `reached` is raised, cancels it, and answers
     // what the run threw.
-    std::exception_ptr cancelAt(DevelopmentAgent& agent, const DevelopmentRunParameters& run, Signal& reached,
+    std::exception_ptr cancelAt(DevelopmentAgent& agent, const DevelopmentRunParameters& run, Gate& reached,
                                 const std::function<void()>& whileBlocked = {}) {
         std::exception_ptr thrown;
         Task worker([&] {
@@ -32,7 +32,7 @@ protected:
 };
 
 TEST_F(AgentCancellation, WhileTheProviderBlocksMidRound) {
-    Signal reached;
+    Gate reached;
     provider->script({[&](const TessalDevelopmentInferenceRequest&) -> DevelopmentStep {
         blockUntilCancelled(reached);
         throw CancellationError();
@@ -62,7 +62,7 @@ TEST_F(AgentCancellation, WhileTheProviderBlocksMidRound) {
 }
 
 TEST_F(AgentCancellation, WhileASteeringAcknowledgementRuns) {
-    Signal reached;
+    Gate reached;
     auto inbox = std::make_shared<TessalSteeringInbox>();
     inbox->append(TessalSteeringMessage(Uuid::random(), "Use tabs"));
     auto run = parameters("Fix the parser");

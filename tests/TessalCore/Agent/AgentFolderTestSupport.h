@@ -32,7 +32,7 @@ public:
     // Runs on the answering thread before it answers (the user types steering meanwhile).
     std::function<void()> beforeAnswer;
     // Raised when a question arrives.
-    Signal asked;
+    Gate asked;
 
     // The command texts of the approvals asked, in order.
     std::vector<std::string> questions() const {
@@ -64,7 +64,7 @@ private:
             approvals_.push_back(approval);
             questions_.push_back(approval.command);
         }
-        asked.raise();
+        asked.open();
         if (!answer) return;
         threads_.emplace_back([this, reply, value = *answer] {
             if (beforeAnswer) beforeAnswer();
@@ -90,7 +90,7 @@ public:
 
     enum class Outcome { opens, fails, never };
     Outcome outcome = Outcome::opens;
-    Signal reached;
+    Gate reached;
     // Runs before the hook answers, while the application moves the conversation.
     std::function<void(DevelopmentWorkspace& workspace)> whileOpening;
 
@@ -105,7 +105,7 @@ public:
                 std::lock_guard lock(mutex_);
                 opened_.push_back(workspace->rootURL());
             }
-            reached.raise();
+            reached.open();
             if (whileOpening) whileOpening(*workspace);
             if (outcome == Outcome::never) return;
             threads_.emplace_back([reply, fails = outcome == Outcome::fails] {

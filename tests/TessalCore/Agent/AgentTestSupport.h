@@ -28,6 +28,7 @@
 #include "Platform/Task.h"
 #include "TessalCore/Agent/DevelopmentAgent.h"
 #include "TessalCore/TaskState/TessalDevelopmentTaskStore.h"
+#include "support/Gate.h"
 
 namespace tessal::test {
 
@@ -158,36 +159,15 @@ private:
     std::vector<DevelopmentEvent> events_;
 };
 
-// Opens when told to; lets a test wait for a run to reach a blocking step.
-class Signal {
-public:
-    void raise() {
-        {
-            std::lock_guard lock(mutex_);
-            raised_ = true;
-        }
-        changed_.notify_all();
-    }
-    void wait() {
-        std::unique_lock lock(mutex_);
-        changed_.wait(lock, [this] { return raised_; });
-    }
-
-private:
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    bool raised_ = false;
-};
-
 // Blocks the calling run until its task is cancelled, then throws the cancellation.
-inline void blockUntilCancelled(Signal& reached) {
+inline void blockUntilCancelled(Gate& reached) {
     std::mutex mutex;
     std::condition_variable stopped;
     std::stop_callback wake(task::currentStopToken(), [&] {
         std::lock_guard inner(mutex);
         stopped.notify_all();
     });
-    reached.raise();
+    reached.open();
     std::unique_lock lock(mutex);
     stopped.wait(lock, [] { return task::isCancelled(); });
 }

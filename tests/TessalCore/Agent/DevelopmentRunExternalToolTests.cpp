@@ -206,7 +206,7 @@ TEST_F(RunExternalTools, AVisionModelGetsThePixelsWithTheNextRequest) {
 }
 
 TEST_F(RunExternalTools, AResultAfterCancellationIsSavedThenTheRunStops) {
-    Signal reached;
+    Gate reached;
     ExternalDesk desk([&](const DevelopmentToolCall&) {
         try {
             blockUntilCancelled(reached);

@@ -249,7 +249,7 @@ TEST_F(RunHelpers, AHelperCanNeitherDelegateNorWrite) {
 }
 
 TEST_F(RunHelpers, CancellingTheParentStopsEveryHelperOnce) {
-    Signal started[2];
+    Gate started[2];
     delegating->helper("alpha", [&](const TessalDevelopmentInferenceRequest&, int) -> DevelopmentStep {
         blockUntilCancelled(started[0]);
         throw CancellationError();

@@ -49,7 +49,7 @@ public:
             replies_.push_back(reply);
             if (auto response = answer_(request))
                 threads_.emplace_back([reply, response = *response] { reply(response); });
-            asked_.raise();
+            asked_.open();
         };
     }
     std::vector<TessalUserInputRequest> requests() {
@@ -64,7 +64,7 @@ public:
         std::lock_guard lock(mutex_);
         return replies_.at(index)(std::move(response));
     }
-    Signal& asked() { return asked_; }
+    Gate& asked() { return asked_; }
 
 private:
     Answer answer_;
@@ -73,7 +73,7 @@ private:
     std::vector<std::stop_token> withdrawn_;
     std::vector<OneShotReply<TessalUserInputResponse>> replies_;
     std::vector<std::thread> threads_;
-    Signal asked_;
+    Gate asked_;
 };
 
 TessalUserInputResponse answering(const TessalUserInputRequest& request, const std::string& value) {
