@@ -17,6 +17,7 @@
 #include "Platform/StoragePaths.h"
 #include "Tessal/Shell/TessalAppDelegate.h"
 #include "Tessal/Shell/TessalAppObjects.h"
+#include "Tessal/Shell/TessalRenderingBackend.h"
 #include "Tessal/Shell/TessalShell.h"
 #include "Tessal/Shell/TessalSignalWatcher.h"
 #include "Tessal/Shell/TessalStallProbe.h"
@@ -81,6 +82,7 @@ int main(int argc, char* argv[]) {
     QGuiApplication::setDesktopFileName(QStringLiteral("ai.tessal"));
     QGuiApplication::setQuitOnLastWindowClosed(false);
     QQuickStyle::setStyle(QStringLiteral("Basic"));
+    TessalRenderingBackend::applyAtStart();
 
     TessalAppDelegate delegate;
     delegate.watch(application);

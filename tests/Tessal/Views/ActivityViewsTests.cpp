@@ -28,6 +28,12 @@ QVariant log(State state, std::vector<TessalActivityContent> contents) {
 
 bool isActive(QObject* loader) { return loader && loader->property("active").toBool(); }
 
+// A shimmer's band: the masked one of the OpenGL renderer or the plain one of the software renderer.
+bool isShimmerBand(const QObject* object) {
+    return object->objectName() == QLatin1String("shimmerBand") ||
+           object->objectName() == QLatin1String("shimmerPlainBand");
+}
+
 // Which parts each reply shows, and that only the live reply animates.
 TEST(ActivityViews, LiveAndSettledReplies) {
     ShellModel shell;
@@ -47,7 +53,7 @@ TEST(ActivityViews, LiveAndSettledReplies) {
     // The phase line shimmers (the group's band sits in its button's content item).
     int bands = 0;
     for (QObject* child : live->findChildren<QObject*>())
-        if (child->objectName() == QLatin1String("shimmerBand") && isActive(child)) ++bands;
+        if (isShimmerBand(child) && isActive(child)) ++bands;
     EXPECT_GE(bands, 1);
     EXPECT_TRUE(live->property("activityState")
                     .value<QObject*>()
@@ -65,7 +71,7 @@ TEST(ActivityViews, LiveAndSettledReplies) {
     EXPECT_NE(findNamed(settled, "activityStatus"), nullptr);
     EXPECT_NE(findNamed(settled, "activityViewLink"), nullptr);
     for (QObject* child : settled->findChildren<QObject*>())
-        if (child->objectName() == QLatin1String("shimmerBand")) EXPECT_FALSE(isActive(child));
+        if (isShimmerBand(child)) EXPECT_FALSE(isActive(child));
 }
 
 }  // namespace
@@ -103,8 +109,7 @@ TEST(ApprovalAlertView, ShowsWhileAnApprovalIsSetAndAnswersOnlyThroughItsButtons
 
     root->setProperty("approval", trash);
     ASSERT_TRUE(ViewHarness::render(*root->window()));
-    processEventsFor(300);
-    EXPECT_TRUE(alert->property("visible").toBool());
+    EXPECT_TRUE(processEventsUntil([alert] { return alert->property("visible").toBool(); }));
     QObject* confirm = findNamed(root->window(), "commandApprovalConfirm");
     ASSERT_NE(confirm, nullptr);
     EXPECT_EQ(confirm->property("foreground").value<QColor>(), QColor::fromRgbF(1.0, 103 / 255.0, 100 / 255.0));
@@ -126,11 +131,9 @@ TEST(ApprovalAlertView, ShowsWhileAnApprovalIsSetAndAnswersOnlyThroughItsButtons
 
     // Another chat shown: no approval, no alert; its own chat brings it back.
     root->setProperty("approval", QVariantMap());
-    processEventsFor(300);
-    EXPECT_FALSE(alert->property("visible").toBool());
+    EXPECT_TRUE(processEventsUntil([alert] { return !alert->property("visible").toBool(); }));
     root->setProperty("approval", trash);
-    processEventsFor(300);
-    EXPECT_TRUE(alert->property("visible").toBool());
+    EXPECT_TRUE(processEventsUntil([alert] { return alert->property("visible").toBool(); }));
 }
 
 QVariantMap questions(const QString& id) {
@@ -286,13 +289,14 @@ TEST(ActivityViews, ReducedMotionDrawsNoShimmer) {
         while (!items.empty()) {
             QQuickItem* item = items.back();
             items.pop_back();
-            if (item->objectName() == QLatin1String("shimmerBand")) {
+            if (isShimmerBand(item)) {
                 ++bands;
                 EXPECT_FALSE(isActive(item));
             }
             for (QQuickItem* child : item->childItems()) items.push_back(child);
         }
-        EXPECT_EQ(bands, 2);
+        // Two shimmers, each with its masked band and its plain one.
+        EXPECT_EQ(bands, 4);
     }
     unsetenv("TESSAL_REDUCE_MOTION");
 }

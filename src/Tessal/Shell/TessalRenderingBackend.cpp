@@ -1,0 +1,70 @@
+#include "Tessal/Shell/TessalRenderingBackend.h"
+
+#include <QDir>
+#include <QOffscreenSurface>
+#include <QOpenGLContext>
+#include <QOpenGLFunctions>
+#include <QQuickWindow>
+
+#include "Platform/Log.h"
+
+namespace tessal {
+
+bool TessalRenderingBackend::isSoftwareRasterizer(const QString& renderer) {
+    for (const char* name : {"llvmpipe", "softpipe", "swrast", "software rasterizer"})
+        if (renderer.contains(QLatin1String(name), Qt::CaseInsensitive)) return true;
+    return false;
+}
+
+TessalRenderingBackend::Choice TessalRenderingBackend::choose(const System& system) {
+    for (const char* name : {"QT_QUICK_BACKEND", "QSG_RHI_BACKEND"}) {
+        const QString value = system.environment(name);
+        if (!value.isEmpty()) {
+            return {value.compare(QLatin1String("software"), Qt::CaseInsensitive) == 0 ||
+                        value.compare(QLatin1String("sw"), Qt::CaseInsensitive) == 0,
+                    QStringLiteral("%1=%2").arg(QLatin1String(name), value)};
+        }
+    }
+    if (system.environment("LIBGL_ALWAYS_SOFTWARE") == QLatin1String("1"))
+        return {true, QStringLiteral("LIBGL_ALWAYS_SOFTWARE=1")};
+    if (!system.hasRenderNode()) return {true, QStringLiteral("no GPU render node")};
+    const QString renderer = system.openGLRenderer();
+    if (renderer.isEmpty()) return {true, QStringLiteral("no OpenGL context")};
+    return {isSoftwareRasterizer(renderer), QStringLiteral("OpenGL renderer ") + renderer};
+}
+
+TessalRenderingBackend::System TessalRenderingBackend::machine() {
+    System system;
+    system.environment = [](const char* name) { return qEnvironmentVariable(name); };
+    system.hasRenderNode = [] {
+        return !QDir(QStringLiteral("/dev/dri")).entryList({QStringLiteral("renderD*")}, QDir::System).isEmpty();
+    };
+    system.openGLRenderer = [] {
+        // A context on a surface never shown; the driver it loads is the one the windows
+        // would use.
+        QOpenGLContext context;
+        if (!context.create()) return QString();
+        QOffscreenSurface surface;
+        surface.setFormat(context.format());
+        surface.create();
+        if (!context.makeCurrent(&surface)) return QString();
+        const auto* name = reinterpret_cast<const char*>(context.functions()->glGetString(GL_RENDERER));
+        QString renderer = name ? QString::fromUtf8(name) : QString();
+        context.doneCurrent();
+        return renderer;
+    };
+    return system;
+}
+
+TessalRenderingBackend::Choice TessalRenderingBackend::applyAtStart() {
+    const Choice choice = choose(machine());
+    // A backend the user named is Qt's to apply.
+    if (choice.software && qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND") &&
+        qEnvironmentVariableIsEmpty("QSG_RHI_BACKEND"))
+        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    log::info("Rendering",
+              (choice.software ? "Software renderer: " : "Hardware renderer: ") + choice.reason.toStdString());
+    return choice;
+}
+
+}  // namespace tessal

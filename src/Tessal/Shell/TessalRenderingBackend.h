@@ -1,0 +1,44 @@
+#pragma once
+
+// Which scene-graph backend the windows draw with, decided once at start before the first
+// window: Qt Quick's own software renderer when OpenGL would only be a software
+// rasterizer (llvmpipe, softpipe, swrast: virtual machines, remote desktops), where it
+// draws the same picture with far less memory and a faster start; Qt's default
+// otherwise. A backend the user named (QT_QUICK_BACKEND, QSG_RHI_BACKEND) always wins.
+
+#include <QString>
+#include <functional>
+
+namespace tessal {
+
+class TessalRenderingBackend {
+public:
+    struct Choice {
+        bool software = false;
+        // Why, for the log: the user's variable, the renderer's name, or what was missing.
+        QString reason;
+    };
+
+    // What the system offers, asked only as far as the choice needs it.
+    struct System {
+        // The environment variable's value, empty when unset.
+        std::function<QString(const char* name)> environment;
+        // Whether a GPU's render node (/dev/dri/renderD*) exists; without one Mesa can
+        // only rasterize in software.
+        std::function<bool()> hasRenderNode;
+        // The OpenGL renderer's name, or an empty text when no context could be made.
+        std::function<QString()> openGLRenderer;
+    };
+
+    static Choice choose(const System& system);
+    // The machine's own answers; the renderer's name needs the application object.
+    static System machine();
+
+    // Chooses for this process and applies it to every window still to come; logs why.
+    static Choice applyAtStart();
+
+    // Whether a renderer's name is one of Mesa's software rasterizers.
+    static bool isSoftwareRasterizer(const QString& renderer);
+};
+
+}  // namespace tessal

@@ -1,0 +1,56 @@
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "Tessal/Shell/TessalRenderingBackend.h"
+
+namespace tessal::test {
+namespace {
+
+struct BackendCase {
+    const char* what;
+    std::map<std::string, QString> environment;
+    bool renderNode;
+    QString renderer;
+    bool software;
+    // Whether the renderer's name may be asked for at all.
+    bool asksRenderer;
+};
+
+// The user's variable wins over everything; a missing render node or context, or one of
+// Mesa's software rasterizers, means the software renderer; a GPU keeps Qt's default.
+TEST(RenderingBackend, ChoosesSoftwareOnlyWhereOpenGLWouldBeSoftware) {
+    const std::vector<BackendCase> cases{
+        {"GPU", {}, true, "Mesa Intel(R) UHD Graphics 620 (KBL GT2)", false, true},
+        {"llvmpipe", {}, true, "llvmpipe (LLVM 15.0.6, 256 bits)", true, true},
+        {"softpipe", {}, true, "softpipe", true, true},
+        {"swrast", {}, true, "Software Rasterizer", true, true},
+        {"no render node", {}, false, "", true, false},
+        {"no context", {}, true, "", true, true},
+        {"LIBGL_ALWAYS_SOFTWARE", {{"LIBGL_ALWAYS_SOFTWARE", "1"}}, true, "NVIDIA GeForce", true, false},
+        {"user asks OpenGL", {{"QSG_RHI_BACKEND", "opengl"}}, false, "llvmpipe", false, false},
+        {"user asks software", {{"QT_QUICK_BACKEND", "software"}}, true, "NVIDIA GeForce", true, false},
+        {"user asks the RHI", {{"QT_QUICK_BACKEND", "rhi"}}, false, "", false, false},
+    };
+    for (const auto& item : cases) {
+        SCOPED_TRACE(item.what);
+        bool asked = false;
+        TessalRenderingBackend::System system;
+        system.environment = [&](const char* name) {
+            const auto found = item.environment.find(name);
+            return found == item.environment.end() ? QString() : found->second;
+        };
+        system.hasRenderNode = [&] { return item.renderNode; };
+        system.openGLRenderer = [&] {
+            asked = true;
+            return item.renderer;
+        };
+        const auto choice = TessalRenderingBackend::choose(system);
+        EXPECT_EQ(choice.software, item.software) << choice.reason.toStdString();
+        EXPECT_FALSE(choice.reason.isEmpty());
+        if (!item.asksRenderer) EXPECT_FALSE(asked);
+    }
+}
+
+}  // namespace
+}  // namespace tessal::test
