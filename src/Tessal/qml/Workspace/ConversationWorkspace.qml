@@ -22,39 +22,48 @@ ColumnLayout {
 
     // The workspace header, hidden while AppModel.isConversationModeLocked.
     TerminalSplitView {
+        id: terminalSplit
         objectName: "terminalSplit"
         Layout.fillWidth: true
         Layout.fillHeight: true
         isPresented: inspectorView.showTerminal && !workspace.isChat
 
-        panelContent: CommandOutputPanel {
-            id: terminal
-            // Another chat's recording is hidden, and shown again on return.
-            readonly property bool showsRecording: inspectorView.showsDevelopmentOutput
+        // Made only while shown: it starts from the recording so far.
+        panelContent: Loader {
+            objectName: "terminalPanel"
             anchors.fill: parent
-            onShowsRecordingChanged: resetOutput(inspectorView.terminalText())
-            onClearRequested: inspectorView.clearTerminal()
-            onCloseRequested: inspectorView.showTerminal = false
-            Component.onCompleted: showInitial(inspectorView.terminalText())
+            active: terminalSplit.isPresented
+            sourceComponent: CommandOutputPanel {
+                id: terminal
+                // Another chat's recording is hidden, and shown again on return.
+                readonly property bool showsRecording: inspectorView.showsDevelopmentOutput
+                onShowsRecordingChanged: resetOutput(inspectorView.terminalText())
+                onClearRequested: inspectorView.clearTerminal()
+                onCloseRequested: inspectorView.showTerminal = false
+                Component.onCompleted: showInitial(inspectorView.terminalText())
 
-            Connections {
-                target: inspectorView
-                function onTerminalOutputAppended(text) { terminal.appendOutput(text) }
-                function onTerminalOutputTrimmed(characters, replacement) {
-                    terminal.trimOutput(characters, replacement)
+                Connections {
+                    target: inspectorView
+                    function onTerminalOutputAppended(text) { terminal.appendOutput(text) }
+                    function onTerminalOutputTrimmed(characters, replacement) {
+                        terminal.trimOutput(characters, replacement)
+                    }
+                    function onTerminalOutputReset() { terminal.resetOutput(inspectorView.terminalText()) }
                 }
-                function onTerminalOutputReset() { terminal.resetOutput(inspectorView.terminalText()) }
             }
         }
 
         WorkspaceSplitView {
+            id: inspectorSplit
             objectName: "inspectorSplit"
             anchors.fill: parent
             kind: "inspector"
             isPresented: workspace.model !== null && workspace.model.isWorkspaceInspectorVisible
 
+            // Made only while shown.
             panelContent: Loader {
                 anchors.fill: parent
+                active: inspectorSplit.isPresented
                 sourceComponent: workspace.model && workspace.model.appNavigation.hasTrackingSelection
                                  ? activityPanel : inspector
             }
