@@ -8,7 +8,8 @@
 # "|"-separated list of NAME=value for every entry) and SEPARATE (a regular
 # expression of suites left out, which the caller runs itself) and FIRST (a
 # regular expression of suites that take far longer than their count of tests
-# says, which start before everything else).
+# says, which start before everything else, one entry per test, so that their tests
+# run side by side).
 
 set(listing "${OUTPUT}.listing.json")
 execute_process(
@@ -49,6 +50,14 @@ if(suiteCount GREATER 0)
       continue()
     endif()
     string(JSON testCount LENGTH "${json}" testsuites ${s} testsuite)
+    if(FIRST AND suite MATCHES "${FIRST}")
+      math(EXPR lastTest "${testCount} - 1")
+      foreach(t RANGE ${lastTest})
+        string(JSON test GET "${json}" testsuites ${s} testsuite ${t} name)
+        tessal_write_entry("${module}.${suite}.${test}" "${suite}.${test}" 1)
+      endforeach()
+      continue()
+    endif()
     if(testCount LESS_EQUAL CHUNK)
       tessal_write_entry("${module}.${suite}" "${suite}.*" ${testCount})
       continue()

@@ -427,6 +427,26 @@ void showFilePreview(AppModel& model, QQuickItem* item, const QString& hostile) 
     inspector->publish();
 }
 
+// Whether the open preview of the overview `popup` is decoded or has failed: an image
+// still loading has status 2 (Image.Loading), one with no source is 0 (Image.Null).
+bool previewSettled(QObject* popup) {
+    auto* content = qobject_cast<QQuickItem*>(popup->property("contentItem").value<QObject*>());
+    std::vector<QQuickItem*> items{content};
+    bool opened = false;
+    while (!items.empty()) {
+        QQuickItem* item = items.back();
+        items.pop_back();
+        if (!item) continue;
+        if (item->objectName() == QLatin1String("sourcePreview") && !item->property("source").toUrl().isEmpty()) {
+            const int status = item->property("status").toInt();
+            if (status == 0 || status == 2) return false;
+            opened = true;
+        }
+        for (QQuickItem* child : item->childItems()) items.push_back(child);
+    }
+    return opened;
+}
+
 // The overview with every image listed and each preview open in turn; then, with no chat
 // selected and a working mode, the open folder's outputs; then back as it was.
 void showOverviewStates(AppModel& model, QQuickItem* item) {
@@ -437,8 +457,8 @@ void showOverviewStates(AppModel& model, QQuickItem* item) {
     EXPECT_EQ(sources.size(), 2);
     for (const QVariant& source : sources) {
         popup->setProperty("selectedSourceID", source.toMap().value(QStringLiteral("id")));
-        // Time for the worker to decode, or to fail.
-        processEventsFor(100);
+        // Until the worker has decoded the preview, or failed to.
+        EXPECT_TRUE(processEventsUntil([popup] { return previewSettled(popup); }));
         EXPECT_TRUE(ViewHarness::render(*item->window()));
     }
     const auto chat = model.selectedConversationID();
@@ -449,10 +469,23 @@ void showOverviewStates(AppModel& model, QQuickItem* item) {
     model.setSelectedConversationID(chat);
 }
 
-// Shows every view and window with `hostile` in every text that comes from outside.
-void showEverything(ViewHarness& views, AppModel& model, StandInDownloads& downloads, const QString& hostile,
-                    quint16 port) {
-    for (const auto& view : hostileViews()) {
+// The views are shown in this many shares, each its own test entry, and the windows in two
+// more (the main window; a chat's window and the settings window); a view's share is its
+// row's index modulo the count, so that a new row needs no other change.
+constexpr std::size_t viewShares = 8;
+constexpr std::size_t mainWindowShare = viewShares;
+constexpr std::size_t otherWindowsShare = viewShares + 1;
+
+// Whether the view shows the sidebar's rows, which change while searching.
+bool showsSidebar(const HostileView& view) { return std::strstr(view.url, "/Sidebar/") != nullptr; }
+
+// Shows the views of `share` with `hostile` in every text that comes from outside; only
+// those showing the sidebar when `sidebarOnly`.
+void showViews(ViewHarness& views, AppModel& model, StandInDownloads& downloads, const QString& hostile, quint16 port,
+               std::size_t share, bool sidebarOnly) {
+    for (std::size_t index = share; index < hostileViews().size(); index += viewShares) {
+        const auto& view = hostileViews()[index];
+        if (sidebarOnly && !showsSidebar(view)) continue;
         const QString url = QString::fromLatin1(view.url).startsWith("fixture:")
                                 ? fixture(view.url + std::strlen("fixture:"))
                                 : QString::fromLatin1(view.url);
@@ -501,16 +534,22 @@ void showEverything(ViewHarness& views, AppModel& model, StandInDownloads& downl
             EXPECT_TRUE(ViewHarness::render(*item->window())) << view.url;
         }
     }
+}
 
-    ASSERT_TRUE(views.windows().showMainWindow());
-    QQuickWindow* main = views.windows().mainWindow();
-    main->setTitle(hostile);
-    openMenu(main, "applicationMenu");
-    openMenu(main, "railAdvancedMenu");
-    EXPECT_TRUE(ViewHarness::render(*main));
-    openMenu(main, "fileMenu");
-    EXPECT_TRUE(ViewHarness::render(*main));
-
+// Shows the main window with its menus open, or a chat's window and the settings window,
+// each titled `hostile`.
+void showWindows(ViewHarness& views, const QString& hostile, bool mainWindow) {
+    if (mainWindow) {
+        ASSERT_TRUE(views.windows().showMainWindow());
+        QQuickWindow* main = views.windows().mainWindow();
+        main->setTitle(hostile);
+        openMenu(main, "applicationMenu");
+        openMenu(main, "railAdvancedMenu");
+        EXPECT_TRUE(ViewHarness::render(*main));
+        openMenu(main, "fileMenu");
+        EXPECT_TRUE(ViewHarness::render(*main));
+        return;
+    }
     views.windows().openConversation(QStringLiteral("6F9619FF-8B86-D011-B42D-00C04FC964FF"));
     QQuickWindow* conversation =
         views.windows().conversationWindow(QStringLiteral("6F9619FF-8B86-D011-B42D-00C04FC964FF"));
@@ -524,12 +563,11 @@ void showEverything(ViewHarness& views, AppModel& model, StandInDownloads& downl
     EXPECT_TRUE(ViewHarness::render(*views.windows().settingsWindow()));
 }
 
-// One walk of every view: with or without the application's refusing network access,
-// over the hostile names [first, end).
+// One walk over every hostile name: with or without the application's refusing network
+// access, through one share of the views (`share` < viewShares) or of the windows.
 struct HostileWalk {
     bool refuseNetwork;
-    std::size_t first;
-    std::size_t end;
+    std::size_t share;
 };
 
 class HostileText : public ::testing::TestWithParam<HostileWalk> {
@@ -543,11 +581,9 @@ protected:
 };
 
 TEST_P(HostileText, EveryViewShowsHostileNamesWithoutARequest) {
-    const auto [refuseNetwork, first, end] = GetParam();
-    const auto names = hostileNames(listener.port());
-    ASSERT_LE(end, names.size());
-    for (std::size_t index = first; index < end; ++index) {
-        const QString& hostile = names[index];
+    const bool refuseNetwork = GetParam().refuseNetwork;
+    const std::size_t share = GetParam().share;
+    for (const QString& hostile : hostileNames(listener.port())) {
         ShellModel shell(hostileChats(hostile));
         shell.selection->label = hostile;
         // A model and a connection named from outside, in the label, the menu and the card.
@@ -571,13 +607,19 @@ TEST_P(HostileText, EveryViewShowsHostileNamesWithoutARequest) {
         ViewHarness views(*shell.model, localization.get(), refuseNetwork);
         fillSendingState(*shell.model, hostile);
         fillSidebarState(*shell.model, hostile);
-        showEverything(views, *shell.model, *shell.downloads, hostile, listener.port());
-        // The same rows while searching for the hostile text.
+        const auto show = [&](bool sidebarOnly) {
+            if (share < viewShares)
+                showViews(views, *shell.model, *shell.downloads, hostile, listener.port(), share, sidebarOnly);
+            else if (share == mainWindowShare || !sidebarOnly)
+                showWindows(views, hostile, share == mainWindowShare);
+        };
+        show(false);
+        // The sidebar's rows again while searching for the hostile text.
         shell.model->sidebarState()->setSidebarSearchText(hostile.toStdString());
-        showEverything(views, *shell.model, *shell.downloads, hostile, listener.port());
-        // Time for a request to arrive, were one made.
-        processEventsFor(100);
+        show(true);
     }
+    // A request the views made would arrive within this time; there is no event to wait
+    // on for one that must not come.
     processEventsFor(200);
     EXPECT_EQ(listener.connections(), 0);
 }
@@ -623,12 +665,21 @@ TEST_P(HostileEditorText, TheConnectionEditorShowsServerTextsWithoutARequest) {
     EXPECT_EQ(listener.connections(), 0);
 }
 
-// One suite for each half of the names in each network mode, so that the four walks run
-// side by side (a whole walk takes minutes under a sanitizer).
-INSTANTIATE_TEST_SUITE_P(MarkupNetworkRefused, HostileText, ::testing::Values(HostileWalk{true, 0, 3}));
-INSTANTIATE_TEST_SUITE_P(OtherNetworkRefused, HostileText, ::testing::Values(HostileWalk{true, 3, 6}));
-INSTANTIATE_TEST_SUITE_P(MarkupEnginesOwnNetwork, HostileText, ::testing::Values(HostileWalk{false, 0, 3}));
-INSTANTIATE_TEST_SUITE_P(OtherEnginesOwnNetwork, HostileText, ::testing::Values(HostileWalk{false, 3, 6}));
+// One suite for each share of the views and for the windows, in each network mode, so
+// that the walks run side by side.
+std::vector<HostileWalk> hostileWalks(bool refuseNetwork) {
+    std::vector<HostileWalk> walks;
+    for (std::size_t share = 0; share <= otherWindowsShare; ++share) walks.push_back({refuseNetwork, share});
+    return walks;
+}
+
+std::string walkName(const ::testing::TestParamInfo<HostileWalk>& info) {
+    if (info.param.share < viewShares) return "Views" + std::to_string(info.param.share + 1);
+    return info.param.share == mainWindowShare ? "MainWindow" : "OtherWindows";
+}
+
+INSTANTIATE_TEST_SUITE_P(NetworkRefused, HostileText, ::testing::ValuesIn(hostileWalks(true)), walkName);
+INSTANTIATE_TEST_SUITE_P(EnginesOwnNetwork, HostileText, ::testing::ValuesIn(hostileWalks(false)), walkName);
 INSTANTIATE_TEST_SUITE_P(NetworkRefused, HostileEditorText, ::testing::Values(true));
 INSTANTIATE_TEST_SUITE_P(EnginesOwnNetwork, HostileEditorText, ::testing::Values(false));
 
