@@ -1,14 +1,25 @@
 // The sidebar's entries over 10,000 chats, 200 projects and 100 folders five levels
 // deep: a full build without a search, each keystroke of a search typed and cleared
 // (the folded texts cached between builds, as the list keeps its builder), and the
-// chat records taken when the chats' metadata changes. Run from a Release build:
+// chat records taken when the chats' metadata changes. Then the same keystrokes in the
+// application's sidebar view over an application model holding those chats: from the
+// search text's change to the window's first frame after the list applied the build
+// (budget 16 ms), with the software renderer. Run from a Release build (a display, or
+// QT_QPA_PLATFORM=offscreen):
 //   build-release/bench/SidebarEntriesBench
 
 #include <benchmark/benchmark.h>
 
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QTimer>
+#include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
+#include "Support/AppViewBench.h"
+#include "Tessal/Sidebar/TessalSidebarEntriesModel.h"
 #include "TessalApp/Projects/TessalSidebarEntries.h"
 
 namespace tessal {
@@ -100,7 +111,67 @@ void ChatRecords(benchmark::State& state) {
 }
 BENCHMARK(ChatRecords)->Unit(benchmark::kMillisecond);
 
+// The keystrokes of "topic 12" typed and cleared, `passes` times, in the sidebar view.
+int searchInView(int passes) {
+    auto& f = fixture();
+    bench::BenchAppModel app(f.conversations);
+    app.model.changeSidebar([&](SidebarOrganization& organization) { organization = f.organization; });
+    bench::BenchView view(app.model, 300, 1000);
+    QQuickWindow& window = view.window;
+    auto* sidebar = view.load("SidebarView { width: 300; height: 1000 }\n", "SidebarSearch");
+    auto* entries = sidebar ? sidebar->findChild<TessalSidebarEntriesModel*>() : nullptr;
+    if (!entries) {
+        std::fprintf(stderr, "no sidebar view: %s\n", qPrintable(view.component.errorString()));
+        return 1;
+    }
+    window.show();
+
+    const std::string typed = "topic 12";
+    std::vector<std::string> texts;
+    for (std::size_t length = 1; length <= typed.size(); ++length) texts.push_back(typed.substr(0, length));
+    texts.push_back({});
+    std::vector<double> milliseconds;
+    QElapsedTimer clock;
+    bool built = false;
+    bool measuring = false;
+    std::size_t step = 0;
+    auto keystroke = [&] {
+        built = false;
+        measuring = true;
+        clock.start();
+        app.model.sidebarState()->setSidebarSearchText(texts[step % texts.size()]);
+    };
+    QObject::connect(entries, &TessalSidebarEntriesModel::built, &window, [&] { built = true; });
+    QObject::connect(&window, &QQuickWindow::frameSwapped, &window, [&] {
+        if (!measuring || !built) return;
+        measuring = false;
+        milliseconds.push_back(static_cast<double>(clock.nsecsElapsed()) / 1e6);
+        if (++step >= texts.size() * static_cast<std::size_t>(passes)) {
+            QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+            return;
+        }
+        QTimer::singleShot(40, qApp, keystroke);
+    });
+    QTimer::singleShot(1000, qApp, keystroke);
+    QGuiApplication::exec();
+    if (milliseconds.empty()) return 1;
+    std::sort(milliseconds.begin(), milliseconds.end());
+    std::printf(
+        "Sidebar search in the view, keystroke to frame over %zu keystrokes (%zu chats): median %.2f ms, "
+        "p95 %.2f ms, max %.2f ms (budget 16 ms)\n",
+        milliseconds.size(), f.conversations.size(), milliseconds[milliseconds.size() / 2],
+        milliseconds[std::min(milliseconds.size() - 1, milliseconds.size() * 95 / 100)], milliseconds.back());
+    return 0;
+}
+
 }  // namespace
 }  // namespace tessal
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    if (!qEnvironmentVariableIsSet("QT_QPA_UPDATE_IDLE_TIME")) qputenv("QT_QPA_UPDATE_IDLE_TIME", "0");
+    QGuiApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return tessal::searchInView(3);
+}

@@ -1,12 +1,15 @@
 // A chat of 300 settled agent replies (120 activity entries each) and one live reply
 // that streams 200 tokens per second while its run records an event every 100 ms, drawn
-// by the transcript, which follows the live reply. Reports over 10 s the longest
-// main-thread stall (a 4 ms timer's lateness, frames included) and what one event and one
-// token cost the main thread (the model update with the views' synchronous work); and,
+// by the transcript, which follows the live reply, with the renderer the application
+// chooses on this machine. Reports over 10 s the frames: the time between one frame and
+// the next and what drawing each took (from the scene's synchronisation to the frame on
+// screen), and, beside them, the longest main-thread stall (a 4 ms timer's lateness); what
+// one event and one token cost the main thread (the model update with the views'
+// synchronous work); and,
 // while the live reply's summary is still on screen (its text soon pushes it off the
 // top), how often its digest was rebuilt against the events and the tokens, how many
 // replies listen to the 1 Hz tick, and whether every running shimmer belongs to the live
-// reply. Budgets: no stall over 16 ms, one rebuild per event and none per token, one
+// reply. Budgets: no frame over 16 ms, one rebuild per event and none per token, one
 // listener, and no animation outside the live reply. A loaded machine shows its own
 // stalls: compare with TranscriptStreamBench run beside it. Run by hand under a display
 // (or with QT_QPA_PLATFORM=offscreen) from a Release build:
@@ -32,6 +35,7 @@
 #include <vector>
 
 #include "ModelDomain/Chat/ResponseActivity.h"
+#include "Tessal/Shell/TessalRenderingBackend.h"
 #include "Tessal/Shell/TessalViewContext.h"
 #include "TessalApp/Activity/TessalResponseActivityState.h"
 
@@ -116,11 +120,23 @@ QQuickItem* replyViewOf(QQuickItem* item) {
     return nullptr;
 }
 
+// The median, 99th percentile and worst of `values`, in milliseconds.
+QString spread(std::vector<double> values) {
+    if (values.empty()) return QStringLiteral("none");
+    std::sort(values.begin(), values.end());
+    return QStringLiteral("median %1 ms, p99 %2 ms, max %3 ms over %4")
+        .arg(values[values.size() / 2], 0, 'f', 2)
+        .arg(values[std::min(values.size() - 1, values.size() * 99 / 100)], 0, 'f', 2)
+        .arg(values.back(), 0, 'f', 2)
+        .arg(values.size());
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
     QGuiApplication application(argc, argv);
     QQuickStyle::setStyle(QStringLiteral("Basic"));
+    tessal::TessalRenderingBackend::applyAtStart();
     QStandardItemModel rows;
     rows.setItemRoleNames({{IdRole, "messageID"},
                            {RoleRole, "role"},
@@ -177,6 +193,26 @@ int main(int argc, char* argv[]) {
         lastProbe = now;
     });
     probe.start(4);
+    // Each frame while streaming: the time since the one before, and its drawing.
+    std::vector<double> frameIntervals;
+    std::vector<double> frameDrawing;
+    qint64 lastFrame = 0;
+    qint64 synchronizing = -1;
+    QElapsedTimer frameClock;
+    frameClock.start();
+    QObject::connect(
+        quickWindow, &QQuickWindow::beforeSynchronizing, quickWindow,
+        [&] { synchronizing = frameClock.nsecsElapsed(); }, Qt::DirectConnection);
+    QObject::connect(
+        quickWindow, &QQuickWindow::frameSwapped, quickWindow,
+        [&] {
+            const qint64 now = frameClock.nsecsElapsed();
+            if (streaming && lastFrame > 0) frameIntervals.push_back(static_cast<double>(now - lastFrame) / 1e6);
+            if (streaming && synchronizing >= 0) frameDrawing.push_back(static_cast<double>(now - synchronizing) / 1e6);
+            lastFrame = now;
+            synchronizing = -1;
+        },
+        Qt::DirectConnection);
     // The live reply's summary state, found once the window has drawn it.
     QPointer<tessal::TessalResponseActivityState> liveState;
     int rebuildsAtStart = 0;
@@ -243,7 +279,9 @@ int main(int argc, char* argv[]) {
         collect(quickWindow->contentItem(), drawn);
         for (QObject* object : drawn) {
             auto* band = qobject_cast<QQuickItem*>(object);
-            if (!band || band->objectName() != QLatin1String("shimmerBand") || !band->property("active").toBool())
+            if (!band || !band->property("active").toBool() ||
+                (band->objectName() != QLatin1String("shimmerBand") &&
+                 band->objectName() != QLatin1String("shimmerPlainBand")))
                 continue;
             ++bandsRunning;
             QQuickItem* reply = replyViewOf(band);
@@ -274,6 +312,11 @@ int main(int argc, char* argv[]) {
                                    .arg(costs.back(), 0, 'f', 3);
     };
     std::printf("streamed %d tokens and %d events in %d ms\n", tokens, events, streamMilliseconds);
+    std::printf("renderer: %s\n", quickWindow->rendererInterface()->graphicsApi() == QSGRendererInterface::Software
+                                      ? "software"
+                                      : "OpenGL");
+    std::printf("time between frames: %s\n", qPrintable(spread(frameIntervals)));
+    std::printf("drawing a frame (synchronisation to frame on screen): %s\n", qPrintable(spread(frameDrawing)));
     std::printf("longest main-thread stall: %lld ms (at %lld ms)\n", static_cast<long long>(longestStall),
                 static_cast<long long>(longestStallAt));
     std::printf("one event: %s\n", qPrintable(describe(eventCosts)));

@@ -1,7 +1,9 @@
 // The application model's sending road, model only (no views), on Qt's main thread:
 //   - the overhead to the first token: from send() to the first streamed piece in the
-//     selected chat's message list, minus the engine client's own first-token time in
-//     the same send (aim: under 5 ms);
+//     selected chat's message list, minus the engine's own time from the chat request's
+//     arrival to its first piece (aim: under 5 ms); reported apart, the engine client's
+//     part (from its call to the request reaching the engine: the connection, the
+//     check of the engine's listener and the model list) and the application's;
 //   - the longest main-thread slice while a reply streams 200 pieces a second for
 //     60 seconds into a chat of 1,000 messages, with a reader of the message list
 //     attached (aim: under 16 ms);
@@ -20,6 +22,7 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <memory>
@@ -246,9 +249,12 @@ void BM_SendFirstTokenOverhead(benchmark::State& state) {
     Bench bench;
     test::OllamaScriptedEngine engine;
     serveReply(engine, 5, std::chrono::microseconds(0));
+    std::atomic<Clock::rep> chatArrived{0};
+    engine.setArrivalLogger([&](const test::RecordedHttpRequest& request) {
+        if (request.path == "/api/chat") chatArrived = Clock::now().time_since_epoch().count();
+    });
     engine.start();
     auto ollama = std::make_shared<OllamaClient>(engine.baseURL());
-    ollama->applyTestSeams({nullptr, {}, nullptr});
     auto client = std::make_shared<TimedClient>(ollama);
     auto model = bench.makeModel(client);
     Clock::time_point firstRow;
@@ -263,6 +269,7 @@ void BM_SendFirstTokenOverhead(benchmark::State& state) {
                      });
     double overheadTotal = 0;
     double sendTotal = 0;
+    double clientTotal = 0;
     // Every send but the first goes into the same chat: a new chat's first send also
     // registers it in the sidebar, whose file is written at once.
     for (auto _ : state) {
@@ -272,14 +279,21 @@ void BM_SendFirstTokenOverhead(benchmark::State& state) {
         model->send();
         sendTotal += std::chrono::duration<double, std::milli>(Clock::now() - sent).count();
         runUntil([&] { return seen; });
-        const auto overhead = (firstRow - sent) - (client->firstPiece - client->called);
+        const Clock::time_point arrived{Clock::duration(chatArrived.load())};
+        const auto overhead = (firstRow - sent) - (client->firstPiece - arrived);
         overheadTotal += std::chrono::duration<double, std::milli>(overhead).count();
+        clientTotal += std::chrono::duration<double, std::milli>(arrived - client->called).count();
         state.SetIterationTime(std::chrono::duration<double>(overhead).count());
         runUntil([&] { return !model->isGenerating(); });
     }
-    state.counters["overhead_ms"] = overheadTotal / static_cast<double>(state.iterations());
+    const auto iterations = static_cast<double>(state.iterations());
+    state.counters["overhead_ms"] = overheadTotal / iterations;
+    // Of which the engine client's, before its request reached the engine, and the rest
+    // the application's.
+    state.counters["client_ms"] = clientTotal / iterations;
+    state.counters["app_ms"] = (overheadTotal - clientTotal) / iterations;
     // Of which the synchronous send (its history save included).
-    state.counters["send_call_ms"] = sendTotal / static_cast<double>(state.iterations());
+    state.counters["send_call_ms"] = sendTotal / iterations;
 }
 // What the synchronous part of a send spends on each step.
 void BM_SendCallParts(benchmark::State& state) {

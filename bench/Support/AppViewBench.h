@@ -66,6 +66,9 @@ public:
     // An empty `executor` takes the application's own.
     explicit BenchAppModel(std::shared_ptr<MainExecutor> executor = nullptr)
         : BenchAppModel(std::make_unique<FilledSelection>(), std::move(executor)) {}
+    // With `history` as the chats it loads.
+    explicit BenchAppModel(const std::vector<Conversation>& history)
+        : BenchAppModel(std::make_unique<FilledSelection>(), nullptr, history) {}
 
     // `installed` as the connected built-in engine lists them, and lists them again when a view refreshes.
     void listFromEngine(const std::vector<LocalModel>& installed) {
@@ -75,16 +78,31 @@ public:
     }
 
     QTemporaryDir folder;
+
+private:
+    // Saved before the model loads it.
+    struct SavedHistory {
+        SavedHistory(const QTemporaryDir& folder, const std::vector<Conversation>& chats) {
+            if (!chats.empty()) TessalConversationHistoryStore{file(folder)}.save(chats);
+        }
+        static std::filesystem::path file(const QTemporaryDir& folder) {
+            return std::filesystem::path(folder.path().toStdString()) / "c.json";
+        }
+    } savedHistory_;
+
+public:
     FilledSelection* selection;
     AppModel model;
 
 private:
-    BenchAppModel(std::unique_ptr<FilledSelection> ownedSelection, std::shared_ptr<MainExecutor> executor)
-        : selection(ownedSelection.get()),
+    BenchAppModel(std::unique_ptr<FilledSelection> ownedSelection, std::shared_ptr<MainExecutor> executor,
+                  const std::vector<Conversation>& history = {})
+        : savedHistory_(folder, history),
+          selection(ownedSelection.get()),
           model(UserDefaults::inMemory(),
-                TessalAppConversationDependencies{
-                    TessalConversationHistoryStore{std::filesystem::path(folder.path().toStdString()) / "c.json"},
-                    std::make_unique<TessalNotificationsModel>(), std::make_unique<TessalVoiceModel>()},
+                TessalAppConversationDependencies{TessalConversationHistoryStore{SavedHistory::file(folder)},
+                                                  std::make_unique<TessalNotificationsModel>(),
+                                                  std::make_unique<TessalVoiceModel>()},
                 TessalAppWorkspaceDependencies{std::make_unique<TessalSidebarState>(),
                                                std::make_unique<MCPConnectionsModel>(),
                                                std::make_unique<TessalScheduledTasksModel>()},

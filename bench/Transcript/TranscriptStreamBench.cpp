@@ -1,127 +1,160 @@
-// Streams a 40 KB reply at 200 pieces per second into the transcript and
-// reports, per batch, the model update with the views' synchronous relayout, how many
-// line rows changed, and the longest main-thread stall (a 4 ms timer's lateness, which
-// includes the frames drawn on the main thread). Run by hand under a display (or with
+// Streams a 40 KB reply at 200 pieces per second through the application's own sending
+// road (the engine client's pieces, the model's token batching, the message list's
+// coalesced update) into the real transcript of the workspace, with the software
+// renderer, and reports: how long each piece takes from the engine to the screen (the
+// frame that first shows it), whether the first piece is on screen in the frame after it
+// reached the message list, and the longest main-thread stall (a 4 ms timer's lateness).
+// Budgets: the first piece in the next frame, and no stall over 16 ms. Run by hand under a display (or with
 // QT_QPA_PLATFORM=offscreen) from a Release build:
 //   build-release/bench/TranscriptStreamBench
-
-#include <QtQml/qqmlextensionplugin.h>
 
 #include <QAbstractItemModel>
 #include <QElapsedTimer>
 #include <QGuiApplication>
-#include <QQmlComponent>
-#include <QQmlContext>
-#include <QQmlEngine>
 #include <QQuickItem>
-#include <QQuickStyle>
 #include <QQuickWindow>
-#include <QStandardItemModel>
 #include <QTimer>
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <mutex>
+#include <thread>
 #include <vector>
 
-#include "Tessal/Shell/TessalViewContext.h"
+#include "Support/AppViewBench.h"
 #include "Tessal/Transcript/TessalTranscriptItems.h"
-
-Q_IMPORT_QML_PLUGIN(TessalPlugin)
+#include "TessalApp/Conversations/TessalConversationMessagesModel.h"
 
 namespace {
 
-const char* const view = R"qml(
-import QtQuick
-import QtQuick.Controls.Basic
-import Tessal
+using namespace tessal;
+using SteadyTime = std::chrono::steady_clock;
 
-Window {
-    width: 760
-    height: 800
-    visible: true
-    color: "#181818"
-    property alias items: transcript.model
-    ConversationView {
-        id: transcript
-        anchors.fill: parent
-        messages: chatRows
-        conversationID: "C"
-        latestResponseLive: true
-    }
-}
-)qml";
-
-QString reply() {
-    QString text = QStringLiteral("## A long answer\n\n");
+std::string reply() {
+    std::string text = "## A long answer\n\n";
     int word = 0;
     while (text.size() < 40'000) {
         if (word % 150 == 149)
-            text +=
-                QStringLiteral("\n\n```cpp\nint main() { return %1; }\n```\n\n- a bullet with **bold** and `code`\n")
-                    .arg(word);
-        text += QStringLiteral("word%1").arg(word);
-        text += (word % 12 == 11) ? QStringLiteral("\n") : QStringLiteral(" ");
+            text += "\n\n```cpp\nint main() { return " + std::to_string(word) +
+                    "; }\n```\n\n- a bullet with **bold** and `code`\n";
+        text += "word" + std::to_string(word);
+        text += (word % 12 == 11) ? "\n" : " ";
         ++word;
     }
     return text;
 }
 
+// The engine: the reply in pieces of 20 bytes, one every 5 ms, each piece's time noted
+// as it is handed to the client's token handler.
+class StreamingEngine : public bench::ListingEngine {
+public:
+    explicit StreamingEngine(std::string text) : ListingEngine({LocalModel{"qwen3", 1}}), text_(std::move(text)) {}
+
+    std::string chat(const std::string&, const std::vector<ChatMessage>&, const std::optional<std::string>&,
+                     const TessalTokenHandler& onToken) override {
+        // Only the reply is timed; a later request (the follow-up questions) is not.
+        const bool timed = !replied_.exchange(true);
+        auto next = SteadyTime::now();
+        for (std::size_t position = 0; position < text_.size(); position += pieceSize) {
+            std::this_thread::sleep_until(next);
+            next += std::chrono::milliseconds(5);
+            if (timed) {
+                std::lock_guard lock(mutex);
+                written.push_back({std::min(text_.size(), position + pieceSize), SteadyTime::now()});
+            }
+            onToken(std::string_view(text_).substr(position, pieceSize));
+        }
+        return text_;
+    }
+
+    static constexpr std::size_t pieceSize = 20;
+    struct Piece {
+        std::size_t end;  // bytes of the reply up to the end of this piece
+        SteadyTime::time_point at;
+    };
+    std::mutex mutex;
+    std::vector<Piece> written;
+
+private:
+    std::string text_;
+    std::atomic<bool> replied_{false};
+};
+
+double milliseconds(SteadyTime::duration duration) {
+    return std::chrono::duration<double, std::milli>(duration).count();
+}
+
+void printSpread(const char* what, std::vector<double> values) {
+    if (values.empty()) {
+        std::printf("%s: none\n", what);
+        return;
+    }
+    std::sort(values.begin(), values.end());
+    double total = 0;
+    for (double value : values) total += value;
+    std::printf("%s: mean %.3f ms, median %.3f ms, p99 %.3f ms, max %.3f ms over %zu\n", what,
+                total / static_cast<double>(values.size()), values[values.size() / 2],
+                values[std::min(values.size() - 1, values.size() * 99 / 100)], values.back(), values.size());
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
+    if (!qEnvironmentVariableIsSet("QT_QPA_UPDATE_IDLE_TIME")) qputenv("QT_QPA_UPDATE_IDLE_TIME", "0");
     QGuiApplication application(argc, argv);
-    QQuickStyle::setStyle(QStringLiteral("Basic"));
-    // A question and the reply that streams into it.
-    enum Role { IdRole = Qt::UserRole + 1, RoleRole, ContentRole, LiveRole, TitleRole, FilenameRole };
-    QStandardItemModel rows;
-    rows.setItemRoleNames({{IdRole, "messageID"},
-                           {RoleRole, "role"},
-                           {ContentRole, "content"},
-                           {LiveRole, "isResponseActivityLive"},
-                           {TitleRole, "latestActivityTitle"},
-                           {FilenameRole, "developmentTaskFilename"}});
-    for (const bool user : {true, false}) {
-        auto* item = new QStandardItem;
-        item->setData(user ? QStringLiteral("U") : QStringLiteral("A"), IdRole);
-        item->setData(user ? QStringLiteral("user") : QStringLiteral("assistant"), RoleRole);
-        item->setData(user ? QStringLiteral("Explain it at length, please.") : QString(), ContentRole);
-        item->setData(!user, LiveRole);
-        item->setData(user ? QString() : QStringLiteral("Thinking"), TitleRole);
-        item->setData(QString(), FilenameRole);
-        rows.appendRow(item);
-    }
-    QStandardItem* streamed = rows.item(1);
-    QQmlEngine engine;
-    engine.addImportPath(QStringLiteral("qrc:/"));
-    engine.rootContext()->setContextProperty(QStringLiteral("chatRows"), &rows);
-    // The views' `App`, without a model or a language: texts fall back to English.
-    tessal::TessalViewContext context(nullptr, nullptr);
-    context.install(engine);
-    QQmlComponent component(&engine);
-    component.setData(view, QUrl(QStringLiteral("qrc:/bench/TranscriptStream.qml")));
-    std::unique_ptr<QObject> window(component.create());
-    if (!window) {
-        std::fprintf(stderr, "%s\n", qPrintable(component.errorString()));
-        return 1;
-    }
-    auto* items = qvariant_cast<tessal::TessalTranscriptItems*>(window->property("items"));
-    if (!items) {
-        std::fprintf(stderr, "no transcript rows\n");
-        return 1;
-    }
+    const std::string text = reply();
+    auto engine = std::make_shared<StreamingEngine>(text);
 
-    const QString text = reply();
-    constexpr int pieceSize = 20;
-    constexpr int piecesPerSecond = 200;
-    std::vector<double> updates;
-    int changedRows = 0;
-    int insertedRows = 0;
-    qsizetype position = 0;
-    QObject::connect(items, &QAbstractItemModel::dataChanged, [&](const QModelIndex& first, const QModelIndex& last) {
-        changedRows += last.row() - first.row() + 1;
+    bench::BenchAppModel app;
+    app.selection->setModels(engine->listed);
+    app.selection->setBuiltinClient(engine);
+    app.selection->setIsConnected(true);
+    app.selection->setSelectedModel("qwen3");
+    app.model.selectComposerMode(QStringLiteral("Chat"));
+    bench::BenchView view(app.model, 900, 800);
+    QQuickItem* content = view.load("WorkspaceContent { width: 900; height: 800 }\n", "TranscriptStream");
+    if (!content) {
+        std::fprintf(stderr, "no workspace: %s\n", qPrintable(view.component.errorString()));
+        return 1;
+    }
+    view.window.show();
+
+    // When the reply's first piece reached the message list.
+    auto* messages = app.model.selectedMessages();
+    SteadyTime::time_point firstInList{};
+    bool firstInNextFrame = false;
+    bool firstFrameSeen = false;
+    QObject::connect(messages, &QAbstractItemModel::dataChanged, &view.window,
+                     [&](const QModelIndex&, const QModelIndex&, const QList<int>& roles) {
+                         if (!roles.contains(TessalConversationMessagesModel::ContentRole)) return;
+                         if (firstInList == SteadyTime::time_point{}) firstInList = SteadyTime::now();
+                     });
+
+    // What the transcript shows of the reply at each frame.
+    TessalTranscriptItems* items = nullptr;
+    std::size_t shown = 0;
+    std::size_t nextPiece = 0;
+    std::vector<double> toScreen;
+    auto shownLength = [&] {
+        if (!items) items = content->findChild<TessalTranscriptItems*>();
+        if (!items || items->rowCount() == 0) return std::size_t{0};
+        const int last = items->rowCount() - 1;
+        if (items->data(items->index(last), TessalTranscriptItems::MessageRoleRole).toString() != "assistant")
+            return std::size_t{0};
+        return static_cast<std::size_t>(items->displayContentAt(last).toUtf8().size());
+    };
+    QObject::connect(&view.window, &QQuickWindow::frameSwapped, &view.window, [&] {
+        const auto now = SteadyTime::now();
+        shown = std::max(shown, shownLength());
+        if (firstInList != SteadyTime::time_point{} && !firstFrameSeen) {
+            firstFrameSeen = true;
+            firstInNextFrame = shown > 0;
+        }
+        std::lock_guard lock(engine->mutex);
+        for (; nextPiece < engine->written.size() && engine->written[nextPiece].end <= shown; ++nextPiece)
+            toScreen.push_back(milliseconds(now - engine->written[nextPiece].at));
     });
-    QObject::connect(items, &QAbstractItemModel::rowsInserted,
-                     [&](const QModelIndex&, int first, int last) { insertedRows += last - first + 1; });
 
     QElapsedTimer clock;
     clock.start();
@@ -131,46 +164,37 @@ int main(int argc, char* argv[]) {
     probe.setTimerType(Qt::PreciseTimer);
     QObject::connect(&probe, &QTimer::timeout, [&] {
         const qint64 now = clock.elapsed();
-        if (lastProbe > 0 && position > 0) longestStall = std::max(longestStall, now - lastProbe - 4);
+        if (lastProbe > 0 && app.model.isGenerating()) longestStall = std::max(longestStall, now - lastProbe - 4);
         lastProbe = now;
     });
     probe.start(4);
 
-    QTimer pieces;
-    pieces.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&pieces, &QTimer::timeout, [&] {
-        if (position >= text.size()) {
-            pieces.stop();
-            QTimer::singleShot(200, &application, &QCoreApplication::quit);
-            return;
-        }
-        position = std::min(text.size(), position + pieceSize);
-        QElapsedTimer update;
-        update.start();
-        streamed->setData(text.left(position), ContentRole);
-        updates.push_back(static_cast<double>(update.nsecsElapsed()) / 1e6);
+    QTimer::singleShot(500, &view.window, [&] {
+        app.model.composer()->setDraft("Explain it at length, please.");
+        app.model.send();
     });
-    // Let the window show first.
-    QTimer::singleShot(500, [&] { pieces.start(1000 / piecesPerSecond); });
-    application.exec();
+    bool started = false;
+    QTimer finished;
+    QObject::connect(&finished, &QTimer::timeout, [&] {
+        if (app.model.isGenerating()) started = true;
+        if (started && !app.model.isGenerating()) {
+            finished.stop();
+            // The last frames.
+            QTimer::singleShot(300, qApp, &QCoreApplication::quit);
+        }
+    });
+    finished.start(50);
+    QTimer::singleShot(60'000, &application, [] { QCoreApplication::exit(1); });
+    if (application.exec() != 0) {
+        std::fprintf(stderr, "the reply did not finish on screen (%zu of %zu bytes shown)\n", shown, text.size());
+        return 1;
+    }
 
-    std::sort(updates.begin(), updates.end());
-    double total = 0;
-    for (double value : updates) total += value;
-    std::printf("batches: %zu, reply: %lld characters\n", updates.size(), static_cast<long long>(text.size()));
-    std::printf(
-        "model update with synchronous relayout per batch: mean %.3f ms, median %.3f ms, p99 %.3f ms, max %.3f ms\n",
-        total / static_cast<double>(updates.size()), updates[updates.size() / 2], updates[updates.size() * 99 / 100],
-        updates.back());
-    std::printf("rows changed: %d (%.2f per batch); rows inserted: %d; delegates alive at the end: %d\n", changedRows,
-                static_cast<double>(changedRows) / static_cast<double>(updates.size()), insertedRows,
-                window->findChild<QQuickItem*>(QStringLiteral("conversationTranscript"))
-                    ? static_cast<int>(window->findChild<QQuickItem*>(QStringLiteral("conversationTranscript"))
-                                           ->property("contentItem")
-                                           .value<QQuickItem*>()
-                                           ->childItems()
-                                           .size())
-                    : -1);
+    std::printf("reply: %zu bytes in %zu pieces; %zu bytes and %zu pieces seen on screen\n", text.size(),
+                engine->written.size(), shown, toScreen.size());
+    std::printf("first piece on screen in the frame after it reached the message list: %s\n",
+                firstInNextFrame ? "yes" : "NO");
+    printSpread("piece from the engine to the screen", toScreen);
     std::printf("longest main-thread stall while streaming: %lld ms\n", static_cast<long long>(longestStall));
     return 0;
 }
