@@ -563,6 +563,7 @@ public:
     const std::shared_ptr<LocalRuntimeManager>& runtime() const { return runtime_; }
     qint64 physicalMemoryBytes() const { return physicalMemoryBytes_; }
     const std::shared_ptr<TessalWebAccessing>& webAccess() const { return webAccess_; }
+    void setWebAccess(std::shared_ptr<TessalWebAccessing> access) { webAccess_ = std::move(access); }
     // The rendered-page reader of the main window, installed while it is shown (empty
     // otherwise); the chats' web evidence and the agent's page reading fall back on it.
     void setReadRenderedWebPage(TessalReadRenderedWebPage reader);
