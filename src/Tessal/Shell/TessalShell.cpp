@@ -2,10 +2,13 @@
 
 #include <QCoreApplication>
 
+#include "Platform/StoragePaths.h"
 #include "Tessal/Shell/TessalAppDelegate.h"
 #include "Tessal/Sidebar/TessalFileManagerReveal.h"
 #include "Tessal/Sidebar/TessalFolderChooser.h"
 #include "Tessal/Workspace/TessalAttachmentImageProvider.h"
+#include "TessalApp/Browser/TessalRenderedPageHook.h"
+#include "TessalApp/Browser/TessalWorkspaceTabsPresentation.h"
 #include "TessalApp/Core/AppModel.h"
 #include "TessalApp/Support/TessalAppLocalization.h"
 
@@ -49,13 +52,29 @@ TessalShell::TessalShell(AppModel& model, TessalAppLocalization& localization, T
                            }});
     context_.setWindows(windows_.get());
     QObject::connect(windows_.get(), &TessalWindowManager::quitRequested, &delegate, &TessalAppDelegate::requestQuit);
-    QObject::connect(windows_.get(), &TessalWindowManager::mainWindowShown, windows_.get(),
-                     [this] { startTask_.windowShown(); });
-    QObject::connect(windows_.get(), &TessalWindowManager::mainWindowHidden, windows_.get(),
-                     [this] { startTask_.windowHidden(); });
+    QObject::connect(windows_.get(), &TessalWindowManager::mainWindowShown, windows_.get(), [this, appModel] {
+        startTask_.windowShown();
+        // The page reader is there while the window is: the agent's reading tabs live in it.
+        if (!tabs_)
+            tabs_ = std::make_unique<TessalWorkspaceTabsPresentation>(
+                std::make_unique<TessalWorkspaceLibraryModel>(StoragePaths::storageRoot() / "WorkspaceLibrary"),
+                [] { return TessalRenderedPageHook::systemReader(std::nullopt); });
+        appModel->setReadRenderedWebPage(TessalRenderedPageHook::make(
+            QPointer<TessalWorkspaceTabsPresentation>(tabs_.get()), appModel->executor(),
+            [appModel](const TessalResponseIdentity& response) {
+                return appModel->selectedConversationID() == response.conversationID;
+            },
+            &TessalRenderedPageHook::systemReader));
+    });
+    QObject::connect(windows_.get(), &TessalWindowManager::mainWindowHidden, windows_.get(), [this, appModel] {
+        startTask_.windowHidden();
+        appModel->setReadRenderedWebPage({});
+    });
 }
 
 TessalShell::~TessalShell() {
+    // The reading tabs end their reads; each reader's worker ends its browser.
+    tabs_.reset();
     context_.setWindows(nullptr);
     windows_.reset();
 }

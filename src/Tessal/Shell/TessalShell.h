@@ -16,6 +16,7 @@
 namespace tessal {
 
 class AppModel;
+class TessalWorkspaceTabsPresentation;
 class TessalAppDelegate;
 class TessalAppLocalization;
 
@@ -29,6 +30,8 @@ public:
     QQmlApplicationEngine& engine() { return engine_; }
     TessalWindowManager& windows() { return *windows_; }
     TessalStartTask& startTask() { return startTask_; }
+    // The workspace tabs of the main window, made when it is first shown.
+    TessalWorkspaceTabsPresentation* tabs() const { return tabs_.get(); }
 
     // Prepares a QML engine as the application's: the refusing network access, the
     // module's import path, `context` as its `App` and the chats' images of its model.
@@ -42,6 +45,7 @@ private:
     QQmlApplicationEngine engine_;
     std::unique_ptr<TessalWindowManager> windows_;
     TessalStartTask startTask_;
+    std::unique_ptr<TessalWorkspaceTabsPresentation> tabs_;
 };
 
 }  // namespace tessal

@@ -29,6 +29,8 @@
 #include "TessalApp/Activity/TessalTrackedRunEvent.h"
 #include "TessalApp/AgentTools/TessalComputerWorkState.h"
 #include "TessalApp/Attachments/TessalComposerAttachmentState.h"
+#include "TessalApp/Browser/TessalRenderedWebPageReading.h"
+#include "TessalApp/Browser/TessalWebsiteAnalysis.h"
 #include "TessalApp/Composer/TessalComposerModel.h"
 #include "TessalApp/Conversations/TessalConversationMessagesModel.h"
 #include "TessalApp/Conversations/TessalHistoryWriter.h"
@@ -58,6 +60,7 @@
 #include "TessalConversation/Submission/TessalConversationProjectRun.h"
 #include "TessalConversation/Submission/TessalConversationSubmission.h"
 #include "TessalCore/Agent/DevelopmentResult.h"
+#include "TessalCore/Web/TessalAssistantRequestKind.h"
 #include "TessalModelData/Catalog/TessalModelFeatureReport.h"
 
 namespace tessal {
@@ -560,6 +563,13 @@ public:
     const std::shared_ptr<LocalRuntimeManager>& runtime() const { return runtime_; }
     qint64 physicalMemoryBytes() const { return physicalMemoryBytes_; }
     const std::shared_ptr<TessalWebAccessing>& webAccess() const { return webAccess_; }
+    void setWebAccess(std::shared_ptr<TessalWebAccessing> access) { webAccess_ = std::move(access); }
+    // The rendered-page reader of the main window, installed while it is shown (empty
+    // otherwise); the chats' web evidence and the agent's page reading fall back on it.
+    void setReadRenderedWebPage(TessalReadRenderedWebPage reader);
+    const TessalReadRenderedWebPage& readRenderedWebPage() const { return readRenderedWebPage_; }
+    // The explicit http and https links of a prompt, in order, duplicates kept.
+    static std::vector<std::string> requestedWebURLs(std::string_view prompt);
     const std::shared_ptr<TessalChromeBridgeClient>& chromeBridge() const { return chromeBridge_; }
     bool historyIsWritable() const { return historyIsWritable_; }
     bool isShuttingDown() const { return isShuttingDown_; }
@@ -801,11 +811,32 @@ private:
                                  const TessalConversationInferenceSelection& inference, ComposerMode mode,
                                  const std::string& location, const std::optional<std::vector<LocalModel>>& models,
                                  const std::shared_ptr<ProjectWorkspace>& workspace,
-                                 const std::optional<TessalConversationProjectRun>& agentRun);
+                                 const std::optional<TessalConversationProjectRun>& agentRun,
+                                 TessalAssistantRequestKind requestKind = TessalAssistantRequestKind::standard);
     static void runChatResponse(const SendRun& send, const TessalStartedConversationResponse& started,
                                 const std::string& prompt, const std::shared_ptr<ProjectWorkspace>& workspace,
                                 const TessalConversationInferenceSelection& inference, ComposerMode mode,
-                                const std::string& location);
+                                const std::string& location,
+                                TessalAssistantRequestKind requestKind = TessalAssistantRequestKind::standard);
+    // The web evidence of a chat request (Sending/AppModelWebContext.cpp), on the worker.
+    struct WebLookup {
+        std::shared_ptr<TessalWebAccessing> access;
+        TessalReadRenderedWebPage rendered;
+        bool scheduled = false;
+    };
+    static WebLookup beginWebLookup(const SendRun& send, const TessalResponseIdentity& identity,
+                                    const std::string& title, const std::optional<std::string>& detail);
+    // Records the line (none for an empty title); throws CancellationError when the
+    // response is no longer current.
+    static void recordWebActivity(const SendRun& send, const TessalResponseIdentity& identity, const std::string& title,
+                                  const std::optional<std::string>& detail);
+    static TessalWebPage readWebPage(const SendRun& send, const TessalResponseIdentity& identity,
+                                     const WebLookup& lookup, const std::string& url, bool mayRender,
+                                     const std::optional<TessalWebsiteScope>& scope);
+    static std::string webContext(const SendRun& send, const std::string& prompt,
+                                  const TessalResponseIdentity& identity);
+    static TessalWebsiteAnalysis analyzeWebsite(const SendRun& send, const std::string& prompt,
+                                                const TessalResponseIdentity& identity);
     // The agent route (Sending/AppModelAgentRoute.cpp).
     static void runAgentRoute(const SendRun& send, const TessalStartedConversationResponse& started,
                               const TessalConversationSubmission& submission,
@@ -923,6 +954,7 @@ private:
     std::shared_ptr<LocalRuntimeManager> runtime_;
     qint64 physicalMemoryBytes_ = 0;
     std::shared_ptr<TessalWebAccessing> webAccess_;
+    TessalReadRenderedWebPage readRenderedWebPage_;
     std::shared_ptr<TessalChromeBridgeClient> chromeBridge_;
     bool historyIsWritable_ = true;
     bool isShuttingDown_ = false;

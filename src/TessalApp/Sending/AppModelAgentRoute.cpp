@@ -10,6 +10,7 @@
 #include "Platform/Error.h"
 #include "Platform/MainExecutor.h"
 #include "Platform/Task.h"
+#include "TessalApp/Browser/TessalRenderedFallbackWebAccess.h"
 #include "TessalApp/Core/AppModel.h"
 #include "TessalApp/Core/TessalAppText.h"
 #include "TessalApp/Sending/TessalAgentToolTable.h"
@@ -114,6 +115,9 @@ void AppModel::runAgentRoute(const SendRun& send, const TessalStartedConversatio
             steering = model.foregroundRun_->steering(identity);
             scheduledRun = model.isRunningScheduledTask_;
             webAccess = model.webAccess_;
+            if (model.readRenderedWebPage_ && !scheduledRun)
+                webAccess = std::make_shared<TessalRenderedFallbackWebAccess>(model.webAccess_,
+                                                                              model.readRenderedWebPage_, identity);
             model.foregroundRun_->beginDevelopment(identity);
             model.inspector_->beginDevelopmentOutput(identity.conversationID, model.selectedConversationID_);
             if (model.foregroundRun_->activeResponse() == identity)

@@ -23,6 +23,7 @@
 #include "TessalCore/Skills/TessalSkillResourceTools.h"
 #include "TessalCore/Steering/TessalSteeringInbox.h"
 #include "TessalCore/Web/TessalAssistantRequestKind.h"
+#include "TessalCore/Web/TessalAssistantRequestPolicy.h"
 
 namespace tessal {
 namespace {
@@ -254,6 +255,7 @@ void AppModel::send() {
     if (!started) return;
     const TessalConversationInferenceSelection inference{provider, modelSelection_->selectedModel(),
                                                          composer_->effort()};
+    const bool forcedConversation = forceConversationNextSend_;
     forceConversationNextSend_ = false;
     const ComposerMode mode = composer_->mode();
     // Automatic request routing is off, so every request is a plain one: with a
@@ -270,14 +272,25 @@ void AppModel::send() {
         steering->skills = std::make_shared<TessalSkillResourceTools>();
         route = TessalForegroundRunRoute::steerableDevelopment(std::move(steering));
     }
+    // A plain chat request that needs the web is answered from web evidence; requests
+    // with images, a folder context or an agent run stay as they are.
+    auto requestKind = TessalAssistantRequestKind::standard;
+    const bool historyHasImages =
+        std::any_of(started->context.history.begin(), started->context.history.end(),
+                    [](const ChatMessage& message) { return message.images && !message.images->empty(); });
+    if (!compaction && !agentRun && !forcedConversation && !historyHasImages && submission->draft.images.empty() &&
+        submission->draft.folderContext.empty() && submission->draft.prompt.size() <= kPromptByteLimit) {
+        requestKind = TessalAssistantRequestPolicy::classify(submission->draft.prompt, false);
+        if (requestKind == TessalAssistantRequestKind::computerTask) requestKind = TessalAssistantRequestKind::standard;
+    }
     SendRun run{QPointer<AppModel>(this), executor_, foregroundRun_};
-    auto operation = [run, started = *started, submission = *submission, inference, mode, agentRun,
+    auto operation = [run, started = *started, submission = *submission, inference, mode, agentRun, requestKind,
                       location = modelSelection_->inferenceLocationLabel(),
                       models = modelSelection_->automaticModelSelection()
                                    ? std::optional<std::vector<LocalModel>>(modelSelection_->models())
                                    : std::nullopt,
                       workspace = workspaceState_->workspace] {
-        runSendOperation(run, started, submission, inference, mode, location, models, workspace, agentRun);
+        runSendOperation(run, started, submission, inference, mode, location, models, workspace, agentRun, requestKind);
     };
     foregroundRun_->start(started->identity, route, std::move(operation));
 }

@@ -139,6 +139,17 @@ const std::vector<HostileView>& hostileViews() {
              return QVariantMap{
                  {"role", QStringLiteral("user")}, {"content", hostile}, {"developmentTaskFilename", hostile}};
          }},
+        // A website analysis's reply: page addresses and titles from the web in its appendix.
+        {"qrc:/Tessal/qml/Transcript/MessageView.qml",
+         [](const QString& hostile) {
+             return QVariantMap{
+                 {"role", QStringLiteral("assistant")},
+                 {"content",
+                  QStringLiteral("[") + hostile +
+                      QStringLiteral("](https://site.test/a)\n\n## Pages analyzed\n\n- <https://site.test/") + hostile +
+                      QStringLiteral(">\n\n## Pages that could not be read\n\n- <") + hostile + QStringLiteral(">")},
+                 {"activityTitle", QStringLiteral("Reading a source")}};
+         }},
         {"qrc:/Tessal/qml/Transcript/CodeBlock.qml",
          [](const QString& hostile) {
              return QVariantMap{{"code", hostile}, {"language", hostile}};

@@ -1,0 +1,121 @@
+#pragma once
+
+// The browser state of one website tab: address, title, loading, history flags and the
+// error line, and the stamped requests that the tab's web view carries out. Reports of
+// a superseded navigation are dropped by their identity. A tab the agent reads is driven
+// by a rendered page reader instead, until the user navigates it. Main thread only.
+
+#include <QObject>
+#include <QString>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <variant>
+
+#include "Platform/Uuid.h"
+#include "TessalApp/Browser/TessalRenderedPageReader.h"
+
+namespace tessal {
+
+enum class TessalWorkspaceBrowserPhase { loading, ready, failed, stopped };
+
+struct TessalWorkspaceBrowserCommand {
+    enum class Kind { navigate, back, forward, reload, stop };
+    Kind kind = Kind::stop;
+    std::string url;  // for navigate
+
+    bool operator==(const TessalWorkspaceBrowserCommand&) const = default;
+};
+
+struct TessalWorkspaceBrowserRequest {
+    Uuid id;
+    TessalWorkspaceBrowserCommand command;
+
+    bool operator==(const TessalWorkspaceBrowserRequest&) const = default;
+};
+
+struct TessalWorkspaceBrowserSnapshot {
+    std::optional<std::string> url;
+    std::optional<std::string> title;
+    bool canGoBack = false;
+    bool canGoForward = false;
+
+    bool operator==(const TessalWorkspaceBrowserSnapshot&) const = default;
+};
+
+class TessalWorkspaceBrowserModel : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QString address READ addressText NOTIFY changed)
+    Q_PROPERTY(QString displayTitle READ displayTitleText NOTIFY changed)
+    Q_PROPERTY(bool isLoading READ isLoading NOTIFY changed)
+    Q_PROPERTY(QString errorMessage READ errorMessageText NOTIFY changed)
+    Q_PROPERTY(bool canGoBack READ canGoBack NOTIFY changed)
+    Q_PROPERTY(bool canGoForward READ canGoForward NOTIFY changed)
+    Q_PROPERTY(bool isReaderDriven READ isReaderDriven NOTIFY changed)
+public:
+    // Without a reader the model navigates to `url` at once; with one it shows the
+    // address and host and waits for readRenderedPage() (the caller tested the URL).
+    TessalWorkspaceBrowserModel(const std::string& url, std::shared_ptr<TessalRenderedPageReader> reader,
+                                QObject* parent = nullptr);
+    ~TessalWorkspaceBrowserModel() override;
+
+    const std::optional<TessalWorkspaceBrowserRequest>& request() const { return request_; }
+    const std::string& address() const { return address_; }
+    const std::string& displayTitle() const { return displayTitle_; }
+    bool isLoading() const { return isLoading_; }
+    const std::optional<std::string>& errorMessage() const { return errorMessage_; }
+    bool canGoBack() const { return canGoBack_; }
+    bool canGoForward() const { return canGoForward_; }
+    const std::shared_ptr<TessalRenderedPageReader>& renderedReader() const { return renderedReader_; }
+    bool isReaderDriven() const { return renderedReader_ != nullptr; }
+    const Uuid& generationID() const { return generationID_; }
+    TessalWorkspaceBrowserPhase phase() const { return phase_; }
+    // The address when it is an allowed website.
+    std::optional<std::string> url() const;
+
+    void navigate(const std::string& url);
+    void reload();
+    void stop();
+    void issue(TessalWorkspaceBrowserCommand command);
+    Uuid beginPageNavigation();
+
+    void updated(const Uuid& id, const TessalWorkspaceBrowserSnapshot& snapshot);
+    void finished(const Uuid& id, const TessalWorkspaceBrowserSnapshot& snapshot);
+    void cancelled(const Uuid& id);
+    void failed(const Uuid& id, const std::string& message);
+
+    // Reads the address through the rendered reader; `done` gets the page or the error
+    // on the main thread. Throws nothing: no reader or no allowed address gives
+    // TessalWebError(unavailable) through `done`. A read overtaken by a navigation ends
+    // with CancellationError.
+    using ReadResult = std::variant<TessalWebPage, std::exception_ptr>;
+    void readRenderedPage(std::function<void(ReadResult)> done);
+
+    QString addressText() const { return QString::fromStdString(address_); }
+    QString displayTitleText() const { return QString::fromStdString(displayTitle_); }
+    QString errorMessageText() const { return errorMessage_ ? QString::fromStdString(*errorMessage_) : QString(); }
+
+signals:
+    void changed();
+    void requestChanged();
+
+private:
+    void cancelActiveRead();
+    void applySnapshot(const TessalWorkspaceBrowserSnapshot& snapshot);
+    void completeRead(const Uuid& identity, ReadResult result, const std::function<void(ReadResult)>& done);
+
+    std::optional<TessalWorkspaceBrowserRequest> request_;
+    std::string address_;
+    std::string displayTitle_;
+    bool isLoading_ = false;
+    std::optional<std::string> errorMessage_;
+    bool canGoBack_ = false;
+    bool canGoForward_ = false;
+    std::shared_ptr<TessalRenderedPageReader> renderedReader_;
+    Uuid generationID_ = Uuid::random();
+    TessalWorkspaceBrowserPhase phase_ = TessalWorkspaceBrowserPhase::stopped;
+};
+
+}  // namespace tessal

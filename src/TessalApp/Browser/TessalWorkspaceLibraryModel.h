@@ -1,0 +1,68 @@
+#pragma once
+
+// The workspace library as the views see it: pages, saved links and recent items, and
+// the library's one error line. Every change builds a new snapshot, hands it to the
+// store and publishes it only once it is written; after a failed load nothing is saved,
+// so a damaged library.json is never overwritten. Main thread only.
+
+#include <QObject>
+#include <QString>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "TessalApp/Browser/TessalWorkspaceLibraryStore.h"
+
+namespace tessal {
+
+class TessalWorkspaceLibraryModel : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QString errorMessage READ errorMessageText NOTIFY errorMessageChanged)
+    Q_PROPERTY(int pageCount READ pageCount NOTIFY libraryChanged)
+    Q_PROPERTY(int linkCount READ linkCount NOTIFY libraryChanged)
+    Q_PROPERTY(int recentCount READ recentCount NOTIFY libraryChanged)
+public:
+    explicit TessalWorkspaceLibraryModel(std::filesystem::path directory, QObject* parent = nullptr);
+
+    const std::vector<TessalWorkspacePage>& pages() const { return pages_; }
+    const std::vector<TessalWorkspaceLink>& links() const { return links_; }
+    const std::vector<TessalWorkspaceRecentItem>& recents() const { return recents_; }
+    const std::optional<std::string>& errorMessage() const { return errorMessage_; }
+    void setErrorMessage(std::optional<std::string> message);
+    bool isWritable() const { return writable_; }
+    const TessalWorkspaceLibraryStore& store() const { return store_; }
+
+    bool reload();
+    bool savePage(const TessalWorkspacePage& page);
+    bool removePage(const Uuid& id);
+    bool recordPage(const TessalWorkspacePage& page);
+    bool addLink(const std::string& title, const std::string& address);
+    bool removeLink(const Uuid& id);
+    bool recordLink(const TessalWorkspaceLink& link);
+    bool recordFile(const std::string& fileURL);
+    bool removeRecent(const std::string& referenceID);
+
+    QString errorMessageText() const { return errorMessage_ ? QString::fromStdString(*errorMessage_) : QString(); }
+    int pageCount() const { return static_cast<int>(pages_.size()); }
+    int linkCount() const { return static_cast<int>(links_.size()); }
+    int recentCount() const { return static_cast<int>(recents_.size()); }
+
+signals:
+    void libraryChanged();
+    void errorMessageChanged();
+
+private:
+    TessalWorkspaceLibrarySnapshot currentSnapshot() const;
+    void publish(TessalWorkspaceLibrarySnapshot snapshot);
+    bool commit(const TessalWorkspaceLibrarySnapshot& snapshot);
+
+    TessalWorkspaceLibraryStore store_;
+    std::vector<TessalWorkspacePage> pages_;
+    std::vector<TessalWorkspaceLink> links_;
+    std::vector<TessalWorkspaceRecentItem> recents_;
+    std::optional<std::string> errorMessage_;
+    bool writable_ = false;
+    std::optional<std::string> loadError_;
+};
+
+}  // namespace tessal

@@ -1,0 +1,158 @@
+#include "TessalApp/Browser/TessalWorkspaceTabsModel.h"
+
+#include <algorithm>
+
+#include "Platform/Text.h"
+#include "Platform/URLComponents.h"
+#include "TessalApp/Browser/TessalWorkspaceAddress.h"
+#include "TessalApp/Core/TessalAppText.h"
+
+namespace tessal {
+namespace {
+
+std::string conversationTitle() { return TessalAppText::string("browserConversation", "Conversation"); }
+
+std::string hostName(const std::string& url) {
+    const auto components = URLComponents::parse(url);
+    return components && components->host ? *components->host : std::string();
+}
+
+}  // namespace
+
+TessalWorkspaceTabsModel::TessalWorkspaceTabsModel(QObject* parent) : QObject(parent) {
+    conversationTabID_ = Uuid::random();
+    selectedID_ = conversationTabID_;
+    tabs_.push_back(
+        {conversationTabID_, {TessalWorkspaceTabLocation::Kind::conversation, {}, {}}, conversationTitle()});
+}
+
+TessalWorkspaceTab TessalWorkspaceTabsModel::selectedTab() const {
+    if (const auto* found = tab(selectedID_)) return *found;
+    return {conversationTabID_, {TessalWorkspaceTabLocation::Kind::conversation, {}, {}}, conversationTitle()};
+}
+
+const TessalWorkspaceTab* TessalWorkspaceTabsModel::tab(const Uuid& id) const {
+    auto found = std::find_if(tabs_.begin(), tabs_.end(), [&](const auto& tab) { return tab.id == id; });
+    return found == tabs_.end() ? nullptr : &*found;
+}
+
+void TessalWorkspaceTabsModel::setErrorMessage(std::optional<std::string> message) {
+    if (errorMessage_ == message) return;
+    errorMessage_ = std::move(message);
+    emit errorMessageChanged();
+}
+
+void TessalWorkspaceTabsModel::setSelected(const Uuid& id) {
+    selectedID_ = id;
+    emit selectionChanged();
+}
+
+bool TessalWorkspaceTabsModel::refuseAtLimit() {
+    if (tabs_.size() < maximumTabs) return false;
+    setErrorMessage(TessalAppText::string("browserTabLimit", "Close a tab before opening another."));
+    return true;
+}
+
+std::optional<Uuid> TessalWorkspaceTabsModel::newTab() {
+    if (refuseAtLimit()) return std::nullopt;
+    const Uuid id = Uuid::random();
+    tabs_.push_back(
+        {id, {TessalWorkspaceTabLocation::Kind::home, {}, {}}, TessalAppText::string("browserNewTab", "New tab")});
+    emit tabsChanged();
+    setSelected(id);
+    setErrorMessage(std::nullopt);
+    return id;
+}
+
+bool TessalWorkspaceTabsModel::select(const Uuid& id) {
+    if (!tab(id)) return false;
+    setSelected(id);
+    setErrorMessage(std::nullopt);
+    return true;
+}
+
+bool TessalWorkspaceTabsModel::close(const Uuid& id) {
+    auto found = std::find_if(tabs_.begin(), tabs_.end(), [&](const auto& tab) { return tab.id == id; });
+    if (found == tabs_.end() || found->location.kind == TessalWorkspaceTabLocation::Kind::conversation) return false;
+    const auto index = static_cast<std::size_t>(found - tabs_.begin());
+    tabs_.erase(found);
+    emit tabsChanged();
+    if (selectedID_ == id) setSelected(tabs_[std::min(index, tabs_.size() - 1)].id);
+    setErrorMessage(std::nullopt);
+    return true;
+}
+
+std::optional<Uuid> TessalWorkspaceTabsModel::openWebsite(const std::string& url, bool selectTab) {
+    if (!TessalWorkspaceAddress::isAllowedWebsite(url)) return std::nullopt;
+    if (refuseAtLimit()) return std::nullopt;
+    const Uuid id = Uuid::random();
+    tabs_.push_back({id, {TessalWorkspaceTabLocation::Kind::website, url, {}}, hostName(url)});
+    emit tabsChanged();
+    if (selectTab) setSelected(id);
+    setErrorMessage(std::nullopt);
+    return id;
+}
+
+bool TessalWorkspaceTabsModel::navigate(const std::string& url, const Uuid& id) {
+    if (!TessalWorkspaceAddress::isAllowedWebsite(url)) return false;
+    auto found = std::find_if(tabs_.begin(), tabs_.end(), [&](const auto& tab) { return tab.id == id; });
+    if (found == tabs_.end()) return false;
+    if (found->location.kind == TessalWorkspaceTabLocation::Kind::page ||
+        found->location.kind == TessalWorkspaceTabLocation::Kind::conversation)
+        return false;
+    found->location = {TessalWorkspaceTabLocation::Kind::website, url, {}};
+    found->title = hostName(url);
+    emit tabsChanged();
+    setErrorMessage(std::nullopt);
+    return true;
+}
+
+std::optional<Uuid> TessalWorkspaceTabsModel::openPage(const TessalWorkspacePage& page) {
+    auto found = std::find_if(tabs_.begin(), tabs_.end(), [&](const auto& tab) {
+        return tab.location.kind == TessalWorkspaceTabLocation::Kind::page && tab.location.pageID == page.id;
+    });
+    if (found != tabs_.end()) {
+        found->title = page.displayTitle();
+        const Uuid id = found->id;
+        emit tabsChanged();
+        setSelected(id);
+        setErrorMessage(std::nullopt);
+        return id;
+    }
+    if (refuseAtLimit()) return std::nullopt;
+    const Uuid id = Uuid::random();
+    tabs_.push_back({id, {TessalWorkspaceTabLocation::Kind::page, {}, page.id}, page.displayTitle()});
+    emit tabsChanged();
+    setSelected(id);
+    setErrorMessage(std::nullopt);
+    return id;
+}
+
+bool TessalWorkspaceTabsModel::updateWebsiteLocation(const TessalWorkspaceWebsiteUpdate& update) {
+    if (!TessalWorkspaceAddress::isAllowedWebsite(update.url)) return false;
+    auto found = std::find_if(tabs_.begin(), tabs_.end(), [&](const auto& tab) { return tab.id == update.tabID; });
+    if (found == tabs_.end() || found->location.kind != TessalWorkspaceTabLocation::Kind::website) return false;
+    found->location.url = update.url;
+    const std::string title = text::trimmed(update.title.value_or(""));
+    found->title = title.empty() ? hostName(update.url) : text::graphemePrefix(title, 160);
+    emit tabsChanged();
+    return true;
+}
+
+void TessalWorkspaceTabsModel::updatePageTitle(const TessalWorkspacePage& page) {
+    bool changedAny = false;
+    for (auto& tab : tabs_)
+        if (tab.location.kind == TessalWorkspaceTabLocation::Kind::page && tab.location.pageID == page.id) {
+            tab.title = page.displayTitle();
+            changedAny = true;
+        }
+    if (changedAny) emit tabsChanged();
+}
+
+void TessalWorkspaceTabsModel::updateConversationTitle(const std::string& title) {
+    for (auto& tab : tabs_)
+        if (tab.id == conversationTabID_) tab.title = title.empty() ? conversationTitle() : title;
+    emit tabsChanged();
+}
+
+}  // namespace tessal

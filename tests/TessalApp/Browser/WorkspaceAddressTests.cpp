@@ -1,0 +1,114 @@
+#include <gtest/gtest.h>
+
+#include "TessalApp/Browser/TessalWorkspaceAddress.h"
+#include "TessalApp/Browser/TessalWorkspaceBrowserPolicy.h"
+
+namespace tessal::test {
+namespace {
+
+namespace Address = TessalWorkspaceAddress;
+
+std::string search(const std::string& query) { return "https://duckduckgo.com/?q=" + query; }
+
+TEST(WorkspaceAddress, ResolvesTypedTextAsTheTableSays) {
+    struct Case {
+        std::string input;
+        std::optional<std::string> url;  // none: invalid
+    };
+    const std::string label64(64, 'a');
+    const std::vector<Case> cases = {
+        {"", std::nullopt},
+        {"  \n ", std::nullopt},
+        {"site.test", "https://site.test"},
+        {"  Site.test/docs?x=1#top \n", "https://Site.test/docs?x=1#top"},
+        {"localhost", "http://localhost"},
+        {"localhost:3000/app", "http://localhost:3000/app"},
+        {"app.localhost:8080", "http://app.localhost:8080"},
+        {"127.0.0.1:8080", "http://127.0.0.1:8080"},
+        {"[::1]:5173", "http://[::1]:5173"},
+        {"192.168.1.20", "https://192.168.1.20"},
+        {"10.0.0.5:8443", "https://10.0.0.5:8443"},
+        {"127.1", "https://127.1"},
+        {"999.1.1.1", "https://999.1.1.1"},
+        {"hello", search("hello")},
+        {"weather tomorrow", search("weather%20tomorrow")},
+        {"site.test/a b", search("site.test%2Fa%20b")},
+        {"-bad.test", search("-bad.test")},
+        {"a..b", search("a..b")},
+        {"docs", search("docs")},
+        {label64 + ".test", search(label64 + ".test")},
+        {"HTTPS://Site.Test/Path", "HTTPS://Site.Test/Path"},
+        {"ftp://site.test", std::nullopt},
+        {"file:///etc/passwd", std::nullopt},
+        {"https://user:pw@site.test", std::nullopt},
+        {"user:pw@site.test", std::nullopt},
+        {"user@site.test", std::nullopt},
+        {"user@docs", search("user%40docs")},
+        {"site.test:0", std::nullopt},
+        {"site.test:99999", std::nullopt},
+        {"[2001:db8::1]", search("%5B2001%3Adb8%3A%3A1%5D")},
+        {"mailto:someone", std::nullopt},
+        {"about:blank", std::nullopt},
+        {"javascript:alert(1)", std::nullopt},
+        {"data:text/html,hi", std::nullopt},
+        {"note: buy milk", std::nullopt},
+        {"a+b notes", search("a%2Bb%20notes")},
+        {"a\tb", std::nullopt},
+        {"two\nlines", std::nullopt},
+        {"zero\u200Bwidth", std::nullopt},
+        // A homograph host: a full address does not parse; typed bare it is searched.
+        {"https://\xD0\xB0pple.com", std::nullopt},
+        {"\xD0\xB0pple.com", search("%D0%B0pple.com")},
+    };
+    for (const auto& c : cases) {
+        const auto resolution = Address::resolve(c.input);
+        if (!c.url) {
+            EXPECT_TRUE(resolution.isInvalid()) << c.input;
+        } else {
+            ASSERT_FALSE(resolution.isInvalid()) << c.input;
+            EXPECT_EQ(resolution.website->url, *c.url) << c.input;
+        }
+    }
+}
+
+TEST(WorkspaceAddress, AllowsOnlyHttpWebsitesWithAHostAndNoCredentials) {
+    for (const char* allowed : {"https://site.test", "HTTP://site.test:65535/x", "http://127.0.0.1:1"})
+        EXPECT_TRUE(Address::isAllowedWebsite(allowed)) << allowed;
+    for (const char* refused : {"https://site.test:0", "https:///path", "file:///tmp/x", "about:blank",
+                                "data:text/plain,x", "ftp://site.test", "https://u@site.test", "https://u:p@site.test",
+                                "https://si te.test", "https://site.test/\x01"})
+        EXPECT_FALSE(Address::isAllowedWebsite(refused)) << refused;
+}
+
+TEST(WorkspaceAddress, HostTests) {
+    for (const char* host : {"0.0.0.0", "255.255.255.255", "010.0.0.1"}) EXPECT_TRUE(Address::isIPv4Host(host));
+    for (const char* host : {"256.1.1.1", "1.2.3", "1.2.3.4.5", "1..3.4", "+1.2.3.4"})
+        EXPECT_FALSE(Address::isIPv4Host(host)) << host;
+    for (const char* host : {"LOCALHOST", "[::1]", "dev.localhost", "127.255.0.1"})
+        EXPECT_TRUE(Address::isLoopbackHost(host));
+    for (const char* host : {"127.0.0", "localhost.test", "0.0.0.0"}) EXPECT_FALSE(Address::isLoopbackHost(host));
+    for (const char* host : {"localhost.", ".test", "docs", "under_score.test"})
+        EXPECT_FALSE(Address::isAddressHost(host)) << host;
+    for (const char* host : {"a.b", "SITE.TEST"}) EXPECT_TRUE(Address::isAddressHost(host));
+}
+
+TEST(WorkspaceBrowserPolicy, AllowsWebsitesEverywhereAndInertDocumentsInSubframesOnly) {
+    struct Case {
+        const char* url;
+        bool mainFrame;
+        bool subframe;
+    };
+    for (const Case c :
+         {Case{"https://site.test/a", true, true}, Case{"about:blank", false, true}, Case{"about:srcdoc", false, true},
+          Case{"about:blank#x", false, true}, Case{"data:text/plain,hello", false, true},
+          Case{"blob:https://site.test/1234", false, true}, Case{"blob:null/1234", false, true},
+          Case{"about:blank?x=1", false, false}, Case{"about:config", false, false},
+          Case{"mailto:a@b.test", false, false}, Case{"file:///etc/passwd", false, false},
+          Case{"blob:file:///x", false, false}, Case{"javascript:alert(1)", false, false}}) {
+        EXPECT_EQ(TessalWorkspaceBrowserPolicy::allowsNavigation(c.url, true), c.mainFrame) << c.url;
+        EXPECT_EQ(TessalWorkspaceBrowserPolicy::allowsNavigation(c.url, false), c.subframe) << c.url;
+    }
+}
+
+}  // namespace
+}  // namespace tessal::test

@@ -1,0 +1,162 @@
+#include <gtest/gtest.h>
+
+#include "Platform/Error.h"
+#include "TessalApp/Browser/BrowserTestSupport.h"
+#include "TessalApp/Browser/TessalWorkspaceBrowserReadError.h"
+#include "TessalApp/Browser/TessalWorkspaceTabsPresentation.h"
+#include "TessalApp/Support/AppTestSupport.h"
+#include "support/TestSupport.h"
+
+namespace tessal::test {
+namespace {
+
+TEST(WorkspaceTabsModel, KeepsTheConversationTabAndAtMostTwentyFourTabs) {
+    ensureQtApplication();
+    TessalWorkspaceTabsModel tabs;
+    ASSERT_EQ(tabs.tabs().size(), 1u);
+    EXPECT_EQ(tabs.selectedTab().title, "Conversation");
+    EXPECT_EQ(tabs.selectedID(), tabs.conversationTabID());
+
+    std::vector<Uuid> opened;
+    for (int i = 0; i < 23; ++i) opened.push_back(*tabs.newTab());
+    EXPECT_FALSE(tabs.newTab());
+    EXPECT_EQ(tabs.errorMessage(), "Close a tab before opening another.");
+    EXPECT_FALSE(tabs.openWebsite("https://site.test", true));
+    const TessalWorkspacePage page{Uuid::random(), "Notes", "", {}};
+    EXPECT_FALSE(tabs.openPage(page));
+
+    EXPECT_FALSE(tabs.close(tabs.conversationTabID()));
+    EXPECT_FALSE(tabs.select(Uuid::random()));
+    EXPECT_EQ(tabs.errorMessage(), "Close a tab before opening another.") << "an unknown tab leaves the text";
+
+    ASSERT_TRUE(tabs.select(opened[10]));
+    ASSERT_TRUE(tabs.close(opened[10]));
+    EXPECT_EQ(tabs.selectedID(), opened[11]) << "the tab to the right follows";
+    EXPECT_FALSE(tabs.errorMessage());
+    ASSERT_TRUE(tabs.select(opened.back()));
+    ASSERT_TRUE(tabs.close(opened.back()));
+    EXPECT_EQ(tabs.selectedID(), opened[21]) << "the last tab's left neighbour follows";
+    const auto pageTab = tabs.openPage(page);
+    ASSERT_TRUE(pageTab);
+    EXPECT_EQ(tabs.openPage(page), pageTab) << "a page has one tab, also at the limit";
+
+    EXPECT_FALSE(tabs.navigate("https://site.test", *pageTab));
+    ASSERT_TRUE(tabs.navigate("https://site.test/x", opened[0]));
+    EXPECT_EQ(tabs.tab(opened[0])->title, "site.test");
+    EXPECT_TRUE(tabs.updateWebsiteLocation({opened[0], "https://site.test/y", std::string(200, 'a')}));
+    EXPECT_EQ(tabs.tab(opened[0])->title, std::string(160, 'a'));
+    EXPECT_TRUE(tabs.updateWebsiteLocation({opened[0], "https://site.test/y", "   "}));
+    EXPECT_EQ(tabs.tab(opened[0])->title, "site.test");
+    EXPECT_FALSE(tabs.updateWebsiteLocation({opened[1], "https://site.test/y", "x"})) << "a home tab";
+
+    tabs.updatePageTitle({page.id, " ", "", {}});
+    EXPECT_EQ(tabs.tab(*pageTab)->title, "Untitled page");
+    tabs.updateConversationTitle("");
+    EXPECT_EQ(tabs.tabs().front().title, "Conversation");
+    tabs.updateConversationTitle("   ");
+    EXPECT_EQ(tabs.tabs().front().title, "   ");
+}
+
+class TabsPresentation : public ::testing::Test {
+protected:
+    void SetUp() override { ensureQtApplication(); }
+
+    std::optional<TessalWorkspaceBrowserModel::ReadResult> read(const std::string& url, const std::string& response,
+                                                                bool completeIt = true) {
+        std::optional<TessalWorkspaceBrowserModel::ReadResult> result;
+        presentation.readWebsite(url, true, response, [&](auto read) { result = std::move(read); });
+        if (completeIt && !readers.empty()) readers.back()->complete(pageAt(url));
+        // A reused tab keeps its reader, so complete the one that reads.
+        for (auto& reader : readers)
+            if (completeIt && reader->activeID()) reader->complete(pageAt(url));
+        settle();
+        return result;
+    }
+
+    TemporaryDirectory folder;
+    std::vector<std::shared_ptr<ScriptedPageReader>> readers;
+    TessalWorkspaceTabsPresentation presentation{
+        std::make_unique<TessalWorkspaceLibraryModel>(folder / "WorkspaceLibrary"), [this] {
+            readers.push_back(std::make_shared<ScriptedPageReader>());
+            return readers.back();
+        }};
+};
+
+TEST_F(TabsPresentation, OneResponseReusesItsReadingTabOverALongTask) {
+    for (int i = 0; i < 30; ++i) {
+        const auto result = read("https://site.test/" + std::to_string(i), "response-1");
+        ASSERT_TRUE(result && std::holds_alternative<TessalWebPage>(*result)) << i;
+    }
+    EXPECT_EQ(presentation.tabs().tabs().size(), 2u);
+    EXPECT_EQ(readers.size(), 1u) << "one reader process serves the response";
+    EXPECT_EQ(presentation.tabs().selectedID(), presentation.tabs().conversationTabID())
+        << "the conversation is selected again after each read";
+
+    ASSERT_TRUE(read("https://site.test/other", "response-2"));
+    EXPECT_EQ(presentation.tabs().tabs().size(), 3u) << "another response reads in its own tab";
+}
+
+TEST_F(TabsPresentation, UserTabsAtTheLimitRefuseANewReaderButNotTheResponsesOwnTab) {
+    ASSERT_TRUE(read("https://site.test/first", "agent"));
+    while (presentation.tabs().tabs().size() < TessalWorkspaceTabsModel::maximumTabs)
+        ASSERT_TRUE(presentation.tabs().newTab());
+    const auto refused = read("https://site.test/x", "someone-else");
+    ASSERT_TRUE(refused && std::holds_alternative<std::exception_ptr>(*refused));
+    EXPECT_EQ(errorSentence(std::get<std::exception_ptr>(*refused)), "Close a tab before opening another.");
+    const auto reused = read("https://site.test/second", "agent");
+    ASSERT_TRUE(reused && std::holds_alternative<TessalWebPage>(*reused));
+}
+
+TEST_F(TabsPresentation, ClosingTheReadingTabFailsTheReadAsTheUsersStop) {
+    std::optional<TessalWorkspaceBrowserModel::ReadResult> result;
+    const auto tab = presentation.readWebsite("https://site.test/a", true, "r", [&](auto read) { result = read; });
+    ASSERT_TRUE(tab);
+    EXPECT_EQ(presentation.tabs().selectedID(), *tab) << "the user watches the read";
+    presentation.requestClose(*tab);
+    settle();
+    ASSERT_TRUE(result && std::holds_alternative<std::exception_ptr>(*result));
+    const auto error = std::get<std::exception_ptr>(*result);
+    EXPECT_FALSE(isCancellation(error));
+    EXPECT_EQ(errorSentence(error), "The reading was stopped in its tab.");
+
+    result.reset();
+    const auto second = presentation.readWebsite("https://site.test/b", true, "r2", [&](auto read) { result = read; });
+    presentation.cancelReading(*second);
+    settle();
+    ASSERT_TRUE(result);
+    EXPECT_TRUE(isCancellation(std::get<std::exception_ptr>(*result))) << "the caller's own stop stays a cancellation";
+}
+
+TEST_F(TabsPresentation, AddressesPagesAndUnsavedEdits) {
+    EXPECT_FALSE(presentation.submitAddress("  "));
+    EXPECT_EQ(presentation.addressError(),
+              "Enter a website address or search query. Only http and https websites are supported.");
+    const auto home = presentation.tabs().newTab();
+    ASSERT_TRUE(presentation.submitAddress("site.test"));
+    ASSERT_TRUE(presentation.browser(*home));
+    EXPECT_EQ(presentation.browser(*home)->address(), "https://site.test");
+    EXPECT_FALSE(presentation.addressError());
+
+    const TessalWorkspacePage page{Uuid::random(), "Draft", "body", {}};
+    const auto pageTab = presentation.openPage(page);
+    ASSERT_TRUE(pageTab);
+    EXPECT_FALSE(presentation.pageSession(*pageTab)->isSaved);
+    EXPECT_TRUE(presentation.library().recents().empty()) << "a new page is not recorded";
+    presentation.pageSession(*pageTab)->draft.body = "edited";
+    EXPECT_FALSE(presentation.canDeletePage(page));
+    presentation.requestClose(*pageTab);
+    EXPECT_EQ(presentation.pendingCloseID(), pageTab);
+    presentation.savePendingClose(*pageTab);
+    EXPECT_FALSE(presentation.tabs().tab(*pageTab));
+    ASSERT_EQ(presentation.library().pages().size(), 1u);
+    EXPECT_EQ(presentation.library().pages().front().body, "edited");
+
+    const auto again = presentation.openPage(presentation.library().pages().front());
+    EXPECT_TRUE(presentation.canDeletePage(page));
+    presentation.deletePage(page);
+    EXPECT_TRUE(presentation.library().pages().empty());
+    EXPECT_FALSE(presentation.tabs().tab(*again));
+}
+
+}  // namespace
+}  // namespace tessal::test
