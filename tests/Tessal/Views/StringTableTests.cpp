@@ -103,6 +103,27 @@ TEST(StringTables, EveryLookedUpKeyHasItsTextInEveryLanguage) {
     }
 }
 
+// Every word (letters, digits, underscores) of the sources under `folder`.
+std::set<std::string> sourceWords(const fs::path& folder) {
+    static const std::regex word("[A-Za-z0-9_]+");
+    std::set<std::string> words;
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        const auto extension = entry.path().extension();
+        if (!entry.is_regular_file() || (extension != ".cpp" && extension != ".h" && extension != ".qml")) continue;
+        const std::string text = readFile(entry.path());
+        for (auto it = std::sregex_iterator(text.begin(), text.end(), word); it != std::sregex_iterator(); ++it)
+            words.insert(it->str());
+    }
+    return words;
+}
+
+// A key that no source names is a text nobody sees and every translator still reads.
+TEST(StringTables, EveryKeyIsUsedBySomeSource) {
+    const auto words = sourceWords(sourceRoot() / "src");
+    for (const auto& [key, value] : table("en").items())
+        EXPECT_TRUE(words.count(key.substr(0, key.find('#')))) << key << " is used nowhere";
+}
+
 TEST(StringTables, TranslationsHoldTheSameKeysAndPlaceholders) {
     const Json& english = table("en");
     for (const char* language : {"tr", "uk"}) {
