@@ -150,8 +150,8 @@ TEST(SidebarOrganizationStore, APathWithFormatCharactersLoads) {
     SidebarOrganizationStore store(directory / "sidebar.json");
     const std::string path = "/w/evil\u202Etxt.py";
     test::writeFile(store.fileURL(), storeDocument([&](nlohmann::json& document) {
-                        document["allProjects"] = {path};
-                        document["pinnedItems"] = {projectItem(path)};
+                        document["allProjects"] = nlohmann::json::array({path});
+                        document["pinnedItems"] = nlohmann::json::array({projectItem(path)});
                     }));
     const auto loaded = store.load();
     ASSERT_TRUE(loaded);
