@@ -6,6 +6,7 @@
 #include <QtQml/qqmlextensionplugin.h>
 
 #include <QGuiApplication>
+#include <QQmlApplicationEngine>
 #include <QQuickStyle>
 #include <cstdio>
 #include <filesystem>
@@ -27,6 +28,7 @@
 #include "Tessal/SingleInstance/TessalInstanceServer.h"
 #include "Tessal/SingleInstance/TessalRuntimeFolder.h"
 #include "TessalApp/Core/TessalAppStoragePaths.h"
+#include "TessalApp/Core/TessalAppText.h"
 
 // The views' module, linked statically.
 Q_IMPORT_QML_PLUGIN(TessalPlugin)
@@ -45,6 +47,26 @@ void logLinks(const QStringList& arguments) {
                 character = QChar(u'\uFFFD');
         log::info("Deep links", "Received " + shown.toStdString());
     }
+}
+
+// Tells why the application cannot run when its instance lock cannot be taken (a second
+// copy would write the same files), in a window of its own, and ends.
+int refuseToRunUnlocked(int argc, char* argv[], const std::string& failure) {
+    log::error("Single instance", "No instance lock: " + failure);
+    const std::string message = TessalAppText::bundle().format(
+        "appInstanceLockFailed",
+        "Tessal cannot start: it could not take the lock that keeps a second copy from writing the same files. %@",
+        {failure});
+    std::fprintf(stderr, "%s\n", message.c_str());
+    QGuiApplication application(argc, argv);
+    QQuickStyle::setStyle(QStringLiteral("Basic"));
+    QQmlApplicationEngine engine;
+    engine.setInitialProperties(
+        {{QStringLiteral("message"), QString::fromStdString(message)},
+         {QStringLiteral("quitText"), QString::fromStdString(TessalAppText::string("menuQuit", "Quit"))}});
+    engine.load(QUrl(QStringLiteral("qrc:/Tessal/qml/Shell/StartFailureWindow.qml")));
+    if (!engine.rootObjects().isEmpty()) QGuiApplication::exec();
+    return 1;
 }
 
 }  // namespace
@@ -67,8 +89,8 @@ int main(int argc, char* argv[]) {
         }
         return 0;
     }
-    if (lock.state() == TessalInstanceLock::State::failed)
-        log::error("Single instance", "No instance lock: " + lock.failure());
+    // Never unlocked: every later start would be a second full copy.
+    if (lock.state() == TessalInstanceLock::State::failed) return refuseToRunUnlocked(argc, argv, lock.failure());
 
     // The root exists now; resolved once, so that a linked folder above it does not trip
     // the stores' link checks.
@@ -93,11 +115,8 @@ int main(int argc, char* argv[]) {
     const auto objects = TessalAppObjects::build(storage);
     TessalShell shell(*objects->model, *objects->localization, delegate);
 
-    // Without the lock another instance may be listening; its socket stays untouched.
     TessalInstanceServer server;
-    if (lock.state() != TessalInstanceLock::State::acquired)
-        log::error("Single instance", "No instance socket without the lock");
-    else if (!runtime.usable())
+    if (!runtime.usable())
         log::error("Single instance", "No instance socket: " + runtime.failure);
     else if (const std::string failure = server.listen(socketPath); !failure.empty())
         log::error("Single instance", "No instance socket: " + failure);

@@ -6,6 +6,7 @@
 #include <mutex>
 #include <optional>
 
+#include "Platform/BidiIsolation.h"
 #include "Platform/Locale.h"
 #include "Platform/ResourceBundle.h"
 
@@ -114,7 +115,17 @@ std::string TessalLocalizedBundle::format(std::string_view key, std::string_view
                                           std::optional<TessalResourceLanguage> language) const {
     const TessalResourceLanguage chosen = language.value_or(tessalResourceLanguageSelection());
     const std::string templateText = string(key, fallback, chosen);
-    return fillTextTemplate(templateText, arguments, toRaw(resolved(chosen)));
+    // A name from outside stays inside its own isolate, so its direction controls and
+    // right-to-left letters never reorder the sentence around it.
+    std::vector<TessalFormatArgument> shown;
+    shown.reserve(arguments.size());
+    for (const auto& argument : arguments) {
+        if (const auto* text = std::get_if<std::string>(&argument.value()))
+            shown.emplace_back(text::isolated(*text));
+        else
+            shown.push_back(argument);
+    }
+    return fillTextTemplate(templateText, shown, toRaw(resolved(chosen)));
 }
 
 }  // namespace tessal

@@ -28,7 +28,8 @@ public:
                        std::optional<TessalResourceLanguage> language = std::nullopt) const;
 
     // The template looked up as `string` does, filled with `arguments` in the locale of
-    // the resolved language ("en", "tr" or "uk") even when the template fell back.
+    // the resolved language ("en", "tr" or "uk") even when the template fell back. A
+    // text argument is shown isolated (text::isolated), so it never reorders the sentence.
     std::string format(std::string_view key, std::string_view fallback,
                        const std::vector<TessalFormatArgument>& arguments,
                        std::optional<TessalResourceLanguage> language = std::nullopt) const;

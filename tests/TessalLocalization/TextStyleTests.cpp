@@ -165,9 +165,14 @@ TEST(TextStyle, InstalledTurkishAndUkrainianTextsKeepTheRules) {
 TEST(TextStyle, InstalledTurkishAndUkrainianTextsAvoidRuledOutWords) {
     const std::regex platformWords("\\bMac\\b|macOS|Keychain|Finder|Xcode");
     const std::vector<std::pair<const char*, std::vector<std::string>>> ruledOut = {
-        {"tr", {"alışveriş", "düşünme anahtar", "görme desteğ"}},
+        {"tr",
+         {"alışveriş", "düşünme anahtar", "görme desteğ", "yerel araç", "Yerel Ajan araç", "denetlen", "denetlemek",
+          "denetleyin", "Yeniden denetle", "özelliklerini denetle", "denetimi:", "Araç denetimi", "Uçbirim",
+          "kullanılabilir sürüm", "Sürümü indir", "tek model yüklü", "Tek bir yüklü", "Dengeli ve Derin", "'"}},
         {"uk",
-         {"обмін інструментами", "надрукува", "нечитабельн", "підтримка зору", "підтримкою зору", "підтримки зору"}},
+         {"обмін інструментами", "надрукува", "нечитабельн", "підтримка зору", "підтримкою зору", "підтримки зору",
+          "ихідна папка", "ихідну папку", "ихідні папки", "завантаженої моделі", "завантажену модель", "ключ API",
+          "ключа API", "ключів API", "Збалансований і Глибокий"}},
     };
     for (std::string_view bundle : bundlesWithTexts) {
         for (const auto& [language, words] : ruledOut) {

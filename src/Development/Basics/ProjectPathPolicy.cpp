@@ -88,12 +88,15 @@ bool containsUnicodeLineBreak(std::string_view component) {
 }  // namespace
 
 bool ProjectPathPolicy::allowedComponent(std::string_view component) {
+    if (!allowedComponentButForItsCharacters(component)) return false;
+    // Every control and format character: a name with a line break could forge lines of
+    // a listing or a search result.
+    return !text::containsControlCharacters(component) && !containsUnicodeLineBreak(component);
+}
+
+bool ProjectPathPolicy::allowedComponentButForItsCharacters(std::string_view component) {
     if (component.empty() || component == "." || component == "..") return false;
-    // NUL and every other control character: a name with a line break could forge lines
-    // of a listing or a search result.
-    if (component.find('\0') != std::string_view::npos) return false;
-    if (!text::isValidUtf8(component) || text::containsControlCharacters(component)) return false;
-    if (containsUnicodeLineBreak(component)) return false;
+    if (component.find('\0') != std::string_view::npos || !text::isValidUtf8(component)) return false;
     std::string lower = text::lowercased(component);
     if (excludedNames().count(lower)) return false;
     if (lower.front() == '.' && !hiddenAllowed().count(lower)) return false;

@@ -19,6 +19,10 @@ public:
     // characters and line or paragraph separators, generated and dependency folders,
     // hidden names (except a few configuration files) and secret files.
     static bool allowedComponent(std::string_view component);
+    // Whether the component breaks no rule but the one on its characters (control and
+    // format characters, line separators): such a file may be listed for the user, with
+    // its name made visible, though no tool reaches it.
+    static bool allowedComponentButForItsCharacters(std::string_view component);
 
     // The components of a relative project path (split at every "/", empty pieces kept).
     // Throws DevelopmentError for an absolute or over-long path and for any component

@@ -80,7 +80,9 @@ void DevelopmentWorkspace::atomicWrite(const std::string& path, std::string_view
     files_.atomicWrite(path, data);
 }
 
-std::vector<DevelopmentFile> DevelopmentWorkspace::listFiles(std::int64_t limit) { return search_.listFiles(limit); }
+std::vector<DevelopmentFile> DevelopmentWorkspace::listFiles(std::int64_t limit, ListedNames names) {
+    return search_.listFiles(limit, names);
+}
 
 void DevelopmentWorkspace::beginTaskReadScope() {
     reads_.beginScope();

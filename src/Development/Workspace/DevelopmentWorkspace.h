@@ -75,7 +75,7 @@ public:
     const std::filesystem::path& journalURL() const { return journalURL_; }
 
     // Listing, reading and searching.
-    std::vector<DevelopmentFile> listFiles(std::int64_t limit);
+    std::vector<DevelopmentFile> listFiles(std::int64_t limit, ListedNames names = ListedNames::reachable);
     void beginTaskReadScope();
     std::string readFile(const std::string& path, std::int64_t maxBytes, bool forEditing);
     std::string search(const std::string& query, std::int64_t limit);

@@ -53,9 +53,15 @@ std::vector<DirectoryEntry> sortedEntries(int directory) {
 
 struct Walk {
     std::size_t limit;
+    ListedNames names = ListedNames::reachable;
     std::size_t visited = 0;
     bool stopped = false;
     std::vector<DevelopmentFile> files;
+
+    bool listed(const std::string& name) const {
+        return names == ListedNames::shown ? ProjectPathPolicy::allowedComponentButForItsCharacters(name)
+                                           : ProjectPathPolicy::allowedComponent(name);
+    }
 
     void folder(int directory, const std::string& prefix) {
         for (const auto& entry : sortedEntries(directory)) {
@@ -76,7 +82,7 @@ struct Walk {
             }
             if (type == DT_LNK) continue;
             if (type == DT_DIR) {
-                if (!ProjectPathPolicy::allowedComponent(entry.name)) continue;
+                if (!listed(entry.name)) continue;
                 FileDescriptor child;
                 try {
                     child = safe_file::openDirectoryAt(directory, entry.name);
@@ -88,7 +94,7 @@ struct Walk {
                 continue;
             }
             if (type == DT_REG && info) {
-                if (!ProjectPathPolicy::allowedComponent(entry.name)) continue;
+                if (!listed(entry.name)) continue;
                 if (static_cast<std::uint64_t>(info->st_size) > ProjectFiles::maximumFileBytes) continue;
                 files.push_back({prefix + entry.name, static_cast<std::int64_t>(info->st_size)});
             }
@@ -228,14 +234,14 @@ bool searchText(const std::string& path, std::string_view content, const QueryMa
 
 }  // namespace
 
-std::vector<DevelopmentFile> ProjectSearch::listFiles(std::int64_t limit) const {
+std::vector<DevelopmentFile> ProjectSearch::listFiles(std::int64_t limit, ListedNames names) const {
     FileDescriptor root;
     try {
         root = safe_file::openDirectory(files_.folder().rootURL());
     } catch (const SafeFileError&) {
         throw DevelopmentError("The project could not be listed.");
     }
-    Walk walk{static_cast<std::size_t>(clamp(limit, 1, kMaximumListedFiles))};
+    Walk walk{static_cast<std::size_t>(clamp(limit, 1, kMaximumListedFiles)), names};
     walk.folder(root.get(), "");
     auto files = std::move(walk.files);
     std::stable_sort(files.begin(), files.end(), [](const DevelopmentFile& a, const DevelopmentFile& b) {

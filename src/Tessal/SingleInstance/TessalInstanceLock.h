@@ -2,7 +2,11 @@
 
 // One running application per storage root: an exclusive flock on "instance.lock" in
 // the root, held for the life of the process (the system drops it when the process
-// ends, however it ends). The root is created 0700 for it when missing.
+// ends, however it ends). The root is created 0700 for it when missing. Whatever stands
+// at the name without being a plain file (a planted link) is set aside, as the stores set
+// aside a file they cannot use, and the lock is taken on a new file. A lock that still
+// cannot be taken is `failed`: the application then says so and does not start, since
+// two copies would write the same files.
 
 #include <filesystem>
 #include <string>
@@ -15,7 +19,7 @@ public:
         acquired,
         // Another process holds it: that is the running application.
         heldElsewhere,
-        // The root or the file could not be made; `failure` says why.
+        // The root or the file could not be made or locked; `failure` says why.
         failed,
     };
 

@@ -16,6 +16,8 @@ namespace {
 
 // A client that says nothing is dropped after this long.
 constexpr int kClientPatienceMilliseconds = 5000;
+// How soon a server that stopped by itself listens again.
+constexpr int kListenAgainMilliseconds = 500;
 
 bool peerIsThisUser(const QLocalSocket& socket) {
     ucred peer{};
@@ -27,15 +29,28 @@ bool peerIsThisUser(const QLocalSocket& socket) {
 
 }  // namespace
 
-TessalInstanceServer::TessalInstanceServer(QObject* parent) : QObject(parent) {}
+TessalInstanceServer::TessalInstanceServer(QObject* parent) : QObject(parent), watch_(new QTimer(this)) {
+    watch_->setInterval(kListenAgainMilliseconds);
+    connect(watch_, &QTimer::timeout, this, &TessalInstanceServer::listenAgainIfStopped);
+}
 
 TessalInstanceServer::~TessalInstanceServer() { close(); }
 
 std::string TessalInstanceServer::listen(const std::filesystem::path& socketPath) {
     close();
+    path_ = socketPath;
+    const std::string failure = open();
+    if (failure.empty())
+        watch_->start();
+    else
+        path_.clear();
+    return failure;
+}
+
+std::string TessalInstanceServer::open() {
     server_ = new QLocalServer(this);
     server_->setSocketOptions(QLocalServer::UserAccessOption);
-    const QString name = QString::fromStdString(socketPath.string());
+    const QString name = QString::fromStdString(path_.string());
     QLocalServer::removeServer(name);
     if (!server_->listen(name)) {
         const std::string failure = server_->errorString().toStdString();
@@ -43,17 +58,31 @@ std::string TessalInstanceServer::listen(const std::filesystem::path& socketPath
         server_ = nullptr;
         return failure;
     }
-    path_ = socketPath;
     connect(server_, &QLocalServer::newConnection, this, &TessalInstanceServer::accept);
     return {};
 }
 
+// Looked at once a pause: a later start finds the socket again within it, and a failing
+// listen is tried no more often than that.
+void TessalInstanceServer::listenAgainIfStopped() {
+    if (path_.empty() || (server_ && server_->isListening())) return;
+    if (server_) {
+        log::error("Single instance", "The instance socket stopped: " + server_->errorString().toStdString());
+        server_->deleteLater();
+        server_ = nullptr;
+    }
+    if (const std::string failure = open(); !failure.empty())
+        log::error("Single instance", "No instance socket yet: " + failure);
+}
+
 void TessalInstanceServer::close() {
-    if (!server_) return;
-    server_->close();
-    delete server_;
-    server_ = nullptr;
-    ::unlink(path_.c_str());
+    watch_->stop();
+    if (server_) {
+        server_->close();
+        delete server_;
+        server_ = nullptr;
+    }
+    if (!path_.empty()) ::unlink(path_.c_str());
     path_.clear();
 }
 

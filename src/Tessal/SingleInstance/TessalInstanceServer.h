@@ -3,7 +3,9 @@
 // The running application's side of the instance socket: accepts a later start's
 // arguments from processes of the same user only (SO_PEERCRED), reads one bounded line,
 // answers and reports the arguments on the main thread. Listen only while holding the
-// instance lock: a socket file left by an ended process is replaced.
+// instance lock: a socket file left by an ended process is replaced. A server that stops
+// by itself (an accept that failed, say with every descriptor in use, closes it and
+// removes its file) listens again after a short pause, until `close`.
 
 #include <QByteArray>
 #include <QObject>
@@ -14,6 +16,7 @@
 
 class QLocalServer;
 class QLocalSocket;
+class QTimer;
 
 namespace tessal {
 
@@ -40,8 +43,11 @@ private:
 
     void accept();
     void read(QLocalSocket* socket, Connection& connection);
+    std::string open();
+    void listenAgainIfStopped();
 
     QLocalServer* server_ = nullptr;
+    QTimer* watch_ = nullptr;
     std::filesystem::path path_;
 };
 

@@ -3,6 +3,8 @@
 #include <string_view>
 #include <unordered_set>
 
+#include "TessalApp/Activity/TessalProjectApprovalPresentation.h"
+
 namespace tessal::workspace {
 
 const char* fileIcon(std::string_view name) {
@@ -64,6 +66,10 @@ QVariant TessalProjectFileRows::data(const QModelIndex& index, int role) const {
             return QString::fromStdString(file.path);
         case NameRole:
             return QString::fromStdString(file.name());
+        case ShownNameRole:
+            return QString::fromStdString(TessalProjectApprovalPresentation::visibleName(file.name()));
+        case ShownPathRole:
+            return QString::fromStdString(TessalProjectApprovalPresentation::visibleName(file.path));
         case SymbolRole:
             return QString::fromLatin1(fileIcon(file.name()));
         case ShowsPathRole:
@@ -74,7 +80,8 @@ QVariant TessalProjectFileRows::data(const QModelIndex& index, int role) const {
 }
 
 QHash<int, QByteArray> TessalProjectFileRows::roleNames() const {
-    return {{PathRole, "path"}, {NameRole, "name"}, {SymbolRole, "symbol"}, {ShowsPathRole, "showsPath"}};
+    return {{PathRole, "path"},           {NameRole, "name"},     {ShownNameRole, "shownName"},
+            {ShownPathRole, "shownPath"}, {SymbolRole, "symbol"}, {ShowsPathRole, "showsPath"}};
 }
 
 }  // namespace tessal::workspace

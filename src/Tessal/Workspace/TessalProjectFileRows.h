@@ -22,7 +22,9 @@ class TessalProjectFileRows : public QAbstractListModel {
     Q_OBJECT
     Q_PROPERTY(int count READ count NOTIFY countChanged)
 public:
-    enum Role { PathRole = Qt::UserRole + 1, NameRole, SymbolRole, ShowsPathRole };
+    // `shownName` and `shownPath` are the name and path with control and format
+    // characters written as escapes ("\u{202E}"), as the approval alert writes them.
+    enum Role { PathRole = Qt::UserRole + 1, NameRole, ShownNameRole, ShownPathRole, SymbolRole, ShowsPathRole };
 
     using QAbstractListModel::QAbstractListModel;
 

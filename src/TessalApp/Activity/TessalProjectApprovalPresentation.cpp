@@ -20,7 +20,6 @@ std::string format(std::string_view key, std::string_view fallback, const std::v
 }
 
 bool isHidden(char32_t scalar) {
-    if (scalar == U'\n' || scalar == U'\t') return false;
     if (scalar < 0x20 || (scalar >= 0x7F && scalar <= 0x9F)) return true;
     return (scalar >= 0x200B && scalar <= 0x200F) || (scalar >= 0x202A && scalar <= 0x202E) ||
            (scalar >= 0x2066 && scalar <= 0x2069) || scalar == 0xFEFF;
@@ -142,11 +141,15 @@ std::string reviewDetails(const CommandApproval& approval, const std::string& wo
                   {approval.command});
 }
 
-std::string visibleCommand(std::string_view command) {
+std::string visibleCommand(std::string_view command) { return visibleText(command, true); }
+
+std::string visibleName(std::string_view name) { return visibleText(name, false); }
+
+std::string visibleText(std::string_view command, bool keepsLineBreaks) {
     std::string result;
     result.reserve(command.size());
     for (char32_t scalar : text::scalars(command)) {
-        if (!isHidden(scalar)) {
+        if (!isHidden(scalar) || (keepsLineBreaks && (scalar == U'\n' || scalar == U'\t'))) {
             result += text::fromScalar(scalar);
             continue;
         }

@@ -29,5 +29,9 @@ std::string reviewDetails(const CommandApproval& approval, const std::string& wo
 // Line feeds and tabs stay; every other control character and the format characters
 // U+200B-U+200F, U+202A-U+202E, U+2066-U+2069 and U+FEFF become "\u{202E}".
 std::string visibleCommand(std::string_view command);
+// As visibleCommand, with line feeds and tabs written as escapes too: a file name shown
+// on one line (the inspector's Files list).
+std::string visibleName(std::string_view name);
+std::string visibleText(std::string_view text, bool keepsLineBreaks);
 
 }  // namespace tessal::TessalProjectApprovalPresentation

@@ -6,6 +6,7 @@
 #include <chrono>
 
 #include "Platform/MainExecutor.h"
+#include "Platform/Task.h"
 #include "Platform/Text.h"
 #include "TessalApp/Conversations/TessalHistoryWriter.h"
 #include "TessalApp/Core/AppModel.h"
@@ -133,17 +134,24 @@ void AppModel::seedHistorySnapshots() {
     // Without this the first coalesced save would copy every chat on the main thread. A
     // worker reads the file again; its chats stand for the ones not changed since the
     // load. Every chat written since is either marked or already cached, and is kept.
+    // The worker is the model's own task: the quit waits for it (historySeedHandle_)
+    // and the model stops and joins it, so it never runs on past the model.
     if (!historyIsWritable_ || conversations_.empty()) return;
     QPointer<AppModel> weak(this);
-    startDetachedWork({}, [weak, store = historyStore_, executor = executor_] {
+    historySeed_ = Task([weak, store = historyStore_, executor = executor_, handle = historySeedHandle_] {
+        const auto done = std::shared_ptr<void>(nullptr, [handle](void*) { handle.markDone(); });
         auto seeds = std::make_shared<std::vector<std::shared_ptr<const TessalHistorySnapshotChat>>>();
         try {
-            for (auto& conversation : store.load())
+            auto conversations = store.load();
+            for (auto& conversation : conversations) {
+                task::checkCancellation();
                 seeds->push_back(std::make_shared<const TessalHistorySnapshotChat>(
                     TessalHistorySnapshotChat::adopt(std::move(conversation))));
+            }
         } catch (const std::exception&) {
-            return;  // the first coalesced save copies the chats instead
+            return;  // stopped, or the first coalesced save copies the chats instead
         }
+        if (task::isCancelled()) return;
         executor->post([weak, seeds] {
             if (!weak) return;
             for (const auto& seed : *seeds)

@@ -24,6 +24,7 @@
 #include "ModelDomain/Basics/AgentEffort.h"
 #include "ModelDomain/Providers/TessalResponseSpeed.h"
 #include "Platform/OneShotGate.h"
+#include "Platform/Task.h"
 #include "Platform/UserDefaults.h"
 #include "Platform/Uuid.h"
 #include "TessalApp/Activity/TessalTrackedRunEvent.h"
@@ -1008,6 +1009,10 @@ private:
     std::uint64_t managerDigest_ = 0;
     bool managerCheckQueued_ = false;
     bool featuresChanged_ = false;
+    // The re-read of the history at start (seedHistorySnapshots): stopped and joined
+    // first when the model goes, so it never outlives what it uses.
+    TessalRunHandle historySeedHandle_;
+    Task historySeed_;
 };
 
 }  // namespace tessal

@@ -101,7 +101,7 @@ TessalComposerModelMenuPresentation TessalComposerModelMenuPresentation::build(
     }
     features.push_back(line(TessalAppText::string(
         "appModelFeaturesBudgetHint",
-        "Quick, Balanced, and Deep still adjust task budgets. They do not select the provider’s reasoning level.")));
+        "Effort levels still adjust task budgets. They do not select the provider’s reasoning level.")));
     if (in.isVerifying)
         features.push_back(
             line(TessalAppText::string("appModelFeaturesChecking", "Checking this model’s tool support…")));

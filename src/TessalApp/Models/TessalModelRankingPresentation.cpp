@@ -59,7 +59,7 @@ std::optional<double> TessalModelRankingPresentation::score(std::string_view nam
 }
 
 std::string TessalModelScorePresentation::points(double score, std::string_view language) {
-    return locale::formatDouble(score, 1, locale::interfaceLocaleId(language));
+    return locale::formatDouble(score, 1, locale::interfaceLocaleId(language), /*grouping=*/true);
 }
 
 std::string TessalModelScorePresentation::choice(const TessalScoredModel& model, std::string_view language) {

@@ -32,7 +32,7 @@ struct TessalModelRankingPresentation {
 };
 
 namespace TessalModelScorePresentation {
-// One decimal in `language` ("82.0", Turkish "82,0").
+// One decimal, grouped, in `language` ("1,234.5", Turkish "1.234,5").
 std::string points(double score, std::string_view language);
 // "name · 82.0 pts".
 std::string choice(const TessalScoredModel& model, std::string_view language);

@@ -80,7 +80,7 @@ void AppModel::adoptCreatedProject(std::shared_ptr<DevelopmentWorkspace> workspa
         try {
             listing->project = std::make_shared<ProjectWorkspace>(folder);
             listing->files = listing->project->files(kAdoptedProjectFiles);
-            listing->developmentFiles = workspace->listFiles(kAdoptedDevelopmentFiles);
+            listing->developmentFiles = workspace->listFiles(kAdoptedDevelopmentFiles, ListedNames::shown);
             listing->changes = workspace->changes();
         } catch (...) {
             reply.fail(std::current_exception());

@@ -20,6 +20,22 @@ std::string lastPathComponent(const std::string& path) {
                : std::filesystem::path(path).lexically_normal().filename().string();
 }
 
+// The sentence for a saved sidebar that cannot be read: at start a new sidebar is shown
+// and the next change sets the file aside; on a save that could not set it aside, the
+// file stays as it was and nothing is written.
+std::string unreadableSidebarSentence(const SidebarOrganizationError& error, bool loading) {
+    if (loading)
+        return TessalAppText::bundle().format("sidebarUnreadableStore",
+                                              "The saved sidebar could not be read, so a new one is shown. Your next "
+                                              "change keeps the unreadable file beside it as a recovery copy and "
+                                              "saves a new one. %@",
+                                              {error.detail()});
+    return TessalAppText::bundle().format("sidebarUnreadableStoreKept",
+                                          "The sidebar could not be saved: the unreadable saved file could not be "
+                                          "set aside, so it was left as it was. %@",
+                                          {error.detail()});
+}
+
 // A chat's project: its project path, else its workspace path.
 std::optional<std::string> chatProjectPath(const Conversation& conversation) {
     return conversation.projectPath ? conversation.projectPath : conversation.workspacePath;
@@ -96,10 +112,13 @@ void AppModel::loadSidebarOrganization() {
         for (const auto& conversation : conversations_) working.registerConversation(conversation.id);
         if (!loaded || !(working == *loaded)) sidebarState_->sidebarStore.save(working);
         sidebarState_->setSidebarOrganization(std::move(working));
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
         // Nothing is written over a store that could not be read or written.
         sidebarState_->setSidebarOrganization(migratedSidebarOrganization());
-        reportSidebarError(errorSentence(std::current_exception()));
+        const auto* organisation = dynamic_cast<const SidebarOrganizationError*>(&error);
+        reportSidebarError(organisation && organisation->kind() == SidebarOrganizationError::Kind::unreadableStore
+                               ? unreadableSidebarSentence(*organisation, true)
+                               : errorSentence(std::current_exception()));
     }
 }
 
@@ -117,6 +136,8 @@ bool AppModel::changeSidebar(const std::function<void(SidebarOrganization&)>& ch
         else if (error.kind() == SidebarOrganizationError::Kind::invalidSourceFolders)
             reportSidebarError(TessalAppText::string("sidebarInvalidSourceFolders",
                                                      "Choose between 1 and 16 distinct, existing project folders."));
+        else if (error.kind() == SidebarOrganizationError::Kind::unreadableStore)
+            reportSidebarError(unreadableSidebarSentence(error, false));
         else
             reportSidebarError(error.message());
         return false;

@@ -134,7 +134,7 @@ void AppModel::loadWorkspaceFolder(const std::filesystem::path& folder, std::opt
             load.development = cached != cache.end()
                                    ? cached->second
                                    : std::make_shared<DevelopmentWorkspace>(load.workspace->rootURL());
-            load.developmentFiles = load.development->listFiles(kDevelopmentFiles);
+            load.developmentFiles = load.development->listFiles(kDevelopmentFiles, ListedNames::shown);
             load.changes = load.development->changes();
         } catch (...) {
             executor->post([weak, token, failure = std::current_exception(), finish] {
@@ -248,7 +248,7 @@ void AppModel::refreshDevelopmentState(const std::shared_ptr<DevelopmentWorkspac
         std::vector<DevelopmentChange> changes;
         std::exception_ptr failure;
         try {
-            files = project->listFiles(kDevelopmentFiles);
+            files = project->listFiles(kDevelopmentFiles, ListedNames::shown);
             changes = project->changes();
         } catch (...) {
             failure = std::current_exception();

@@ -1,9 +1,7 @@
 #pragma once
 
-// The sidebar's search rule: a text matches when it contains the query with letter case
-// ignored and accents kept, in the interface language (Turkish pairs I with ı and İ
-// with i), as a secondary-strength collation search would find it. Each text is folded
-// once and kept by text, so that a keystroke folds only what it has not seen.
+// The sidebar's search (TessalSearchFold's one rule, accents significant): each text is
+// folded once and kept by text, so that a keystroke folds only what it has not seen.
 
 #include <functional>
 #include <string>
@@ -11,12 +9,6 @@
 #include <unordered_map>
 
 namespace tessal {
-
-// Simple case folding (Turkish I and İ under "tr"), then NFC.
-std::string sidebarSearchFold(std::string_view text, bool turkish);
-// Whether folded `haystack` holds folded `needle` at character boundaries (a match may
-// not end before a combining mark that belongs to its last letter).
-bool sidebarFoldedContains(std::string_view haystack, std::string_view needle);
 
 class TessalSidebarSearch {
 public:

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "Platform/Collation.h"
 #include "Platform/Text.h"
 #include "TessalApp/Core/TessalAppText.h"
+#include "TessalApp/Support/TessalSearchFold.h"
 
 namespace tessal::TessalSettingsSections {
 
@@ -130,12 +130,15 @@ std::vector<std::string> searchTerms(Section section) {
 std::vector<Section> matching(std::string_view query, std::string_view language) {
     const std::string needle = text::trimmed(query);
     if (needle.empty()) return {all.begin(), all.end()};
-    const locale::Collation collation(language);
+    // The sidebar's rule with accents ignored, so that the Turkish I is one letter in both.
+    const bool turkish = searchFoldIsTurkish(language);
+    const std::string folded = searchFold(needle, turkish, TessalSearchAccents::ignored);
     std::vector<Section> found;
     for (const auto section : all) {
         const auto candidates = searchTerms(section);
-        if (std::any_of(candidates.begin(), candidates.end(),
-                        [&](const std::string& candidate) { return collation.contains(candidate, needle); }))
+        if (std::any_of(candidates.begin(), candidates.end(), [&](const std::string& candidate) {
+                return foldedContains(searchFold(candidate, turkish, TessalSearchAccents::ignored), folded);
+            }))
             found.push_back(section);
     }
     return found;

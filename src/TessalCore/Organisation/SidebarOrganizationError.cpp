@@ -9,9 +9,8 @@ std::string describe(SidebarOrganizationError::Kind kind, const std::string& det
         case Kind::invalidOrganization:
             return "The sidebar organization is invalid. " + detail;
         case Kind::unreadableStore:
-            return "The saved sidebar could not be read. Its original file has been preserved and cannot be "
-                   "overwritten. " +
-                   detail;
+            // What happens next is the application's to say (its string tables).
+            return "The saved sidebar could not be read. " + detail;
         case Kind::writeFailed:
             return "The sidebar could not be saved. " + detail;
         case Kind::invalidFolderName:

@@ -118,7 +118,14 @@ std::string standardizedPath(std::string_view path) {
 }
 
 bool isAcceptablePath(std::string_view path) {
-    return !path.empty() && path.front() == '/' && path.size() <= 4096 && !containsControl(path);
+    // Format characters (a direction override, a zero-width space) are legal in a Linux
+    // folder name and the workspace opens such a folder, so only control codes are refused.
+    if (path.empty() || path.front() != '/' || path.size() > 4096) return false;
+    if (isAscii(path)) return !containsControl(path);
+    if (!text::isValidUtf8(path)) return false;
+    for (const text::Utf8Scalar scalar : text::Utf8Scalars(path))
+        if (scalar.value < 0x20 || (scalar.value >= 0x7F && scalar.value <= 0x9F)) return false;
+    return true;
 }
 
 std::string lastPathComponent(std::string_view standardized) {

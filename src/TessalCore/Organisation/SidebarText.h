@@ -36,7 +36,8 @@ constexpr std::size_t kMaximumNameBytes = 320;
 // component before it, without touching the disk; no trailing "/" but for the root.
 // Expects an absolute path.
 std::string standardizedPath(std::string_view path);
-// The project-path tests: begins with "/", at most 4096 UTF-8 bytes, no Cc or Cf.
+// The project-path tests: begins with "/", at most 4096 UTF-8 bytes, no control code
+// (Cc); format characters (Cf) are allowed, as the file system allows them.
 bool isAcceptablePath(std::string_view path);
 // The last component of a standardised path ("/" for the root).
 std::string lastPathComponent(std::string_view standardized);

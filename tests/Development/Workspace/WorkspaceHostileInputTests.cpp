@@ -132,6 +132,27 @@ TEST_F(HostileNames, LineSeparatorsInNamesAreRefusedAndNeverListed) {
     EXPECT_EQ(workspace->search("needle", 100), "plain.txt:1: needle");
 }
 
+// The user's own list shows a file whose name holds a direction override or control
+// codes; no tool reaches it, and the listing of the tools leaves it out.
+TEST_F(HostileNames, TheUsersListShowsNamesThatNoToolReaches) {
+    const std::string override = "evil\u202Egnp.exe";
+    const std::string controls = "bell\x1b[31m\x07.txt";
+    write(override, "x\n");
+    write(controls, "x\n");
+    write("dir\u202E/inner.txt", "x\n");
+    write(".env", "SECRET=1\n");
+    write("plain.txt", "x\n");
+    auto workspace = open();
+    std::vector<std::string> shown;
+    for (const auto& file : workspace->listFiles(100, ListedNames::shown)) shown.push_back(file.path);
+    std::sort(shown.begin(), shown.end());
+    std::vector<std::string> expected{controls, "dir\u202E/inner.txt", override, "plain.txt"};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(shown, expected);
+    ASSERT_EQ(workspace->listFiles(100).size(), 1u);
+    EXPECT_EQ(developmentErrorOf([&] { workspace->readFile(override, 100, false); }), kExcluded);
+}
+
 TEST_F(HostileNames, AFifoNamedLikeASourceFileIsRefusedWithoutWaitingForAWriter) {
     write("src/main.c", "int main;\n");
     ASSERT_EQ(::mkfifo((project / "src/pipe.c").c_str(), 0644), 0);

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -6,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <filesystem>
 #include <future>
 #include <thread>
 
@@ -83,6 +85,37 @@ TEST_F(InstanceSocket, TheSocketIsNamedAfterTheStorageRootAndReplacesALeftOverFi
     EXPECT_EQ(received.size(), 1u);
     server.close();
     EXPECT_FALSE(std::filesystem::exists(socket));
+}
+
+// A flood that uses up the descriptors makes an accept fail, which closes the server and
+// removes its file; it listens again once descriptors are free, and a later start reaches it.
+TEST_F(InstanceSocket, ListensAgainAfterAnAcceptFailed) {
+    ASSERT_EQ(server.listen(socket), "");
+    rlimit before{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &before), 0);
+    std::vector<int> flood;
+    {
+        rlimit tight = before;
+        tight.rlim_cur = static_cast<rlim_t>(std::distance(std::filesystem::directory_iterator("/proc/self/fd"),
+                                                           std::filesystem::directory_iterator{})) +
+                         4;
+        ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &tight), 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::strcpy(address.sun_path, socket.c_str());
+        for (int descriptor; (descriptor = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0)) >= 0;) {
+            flood.push_back(descriptor);
+            (void)::connect(descriptor, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        }
+        processEventsUntil([this] { return !std::filesystem::exists(socket); }, 5000);
+        ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &before), 0);
+    }
+    EXPECT_FALSE(std::filesystem::exists(socket)) << "the flood did not stop the server";
+    for (const int descriptor : flood) ::close(descriptor);
+    EXPECT_TRUE(processEventsUntil([this] { return std::filesystem::exists(socket); }, 10000));
+    EXPECT_EQ(forward({"again"}), "");
+    ASSERT_EQ(received.size(), 1u);
+    EXPECT_EQ(received[0], QStringList{"again"});
 }
 
 TEST_F(InstanceSocket, RefusesWhatIsNotAListOfArguments) {

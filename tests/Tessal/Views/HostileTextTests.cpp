@@ -11,7 +11,9 @@
 
 #include "ModelDomain/Chat/ResponseActivity.h"
 #include "ModelDomain/Providers/ModelProviderError.h"
+#include "Platform/BidiIsolation.h"
 #include "Tessal/Support/ShellTestSupport.h"
+#include "TessalApp/Core/TessalAppText.h"
 #include "TessalApp/Models/TessalBuiltinModelSettingsSection.h"
 #include "TessalApp/Models/TessalModelConnectionEditor.h"
 #include "TessalApp/Models/TessalModelSourceSection.h"
@@ -693,6 +695,85 @@ INSTANTIATE_TEST_SUITE_P(NetworkRefused, HostileText, ::testing::ValuesIn(hostil
 INSTANTIATE_TEST_SUITE_P(EnginesOwnNetwork, HostileText, ::testing::ValuesIn(hostileWalks(false)), walkName);
 INSTANTIATE_TEST_SUITE_P(NetworkRefused, HostileEditorText, ::testing::Values(true));
 INSTANTIATE_TEST_SUITE_P(EnginesOwnNetwork, HostileEditorText, ::testing::Values(false));
+
+// The plain texts a window draws (labels, buttons, rows, tool tips, dialogs), each as shown.
+std::vector<QString> shownPlainTexts(QQuickWindow& window) {
+    std::vector<QString> texts;
+    std::function<void(QQuickItem*)> walk = [&](QQuickItem* item) {
+        if (!item || !item->isVisible()) return;
+        if (item->inherits("QQuickText") && item->property("textFormat").toInt() == Qt::PlainText)
+            texts.push_back(item->property("text").toString());
+        for (QQuickItem* child : item->childItems()) walk(child);
+    };
+    walk(window.contentItem());
+    return texts;
+}
+
+// A direction override in a name from outside stays inside the name: no drawn text lets
+// one run on into the words beside it, and the name itself is shown isolated.
+TEST(HostileBidiText, AnOverrideNeverRunsOnIntoTheApplicationsWords) {
+    struct Case {
+        const char* name;
+        QString outside;
+        QString shown;  // as some drawn text holds it
+    };
+    const Case cases[] = {
+        {"a chat's title in the sidebar", QStringLiteral("R&D\u202Eevil"), QStringLiteral("\u2068R&Devil\u2069")},
+        {"a folder on the composer's project button", QStringLiteral("evil\u202Etxt.py"),
+         QStringLiteral("\u2068eviltxt.py\u2069")},
+        {"a connection in its removal question", QStringLiteral("Loop\u202E1"), QStringLiteral("Loop1")},
+    };
+    for (const auto& row : cases) {
+        Conversation chat;
+        chat.id = Uuid::random();
+        chat.title = row.outside.toStdString();
+        chat.updatedAt = Date::now();
+        ShellModel shell({chat});
+        ModelConnectionProfile connection;
+        connection.id = Uuid::random();
+        connection.name = row.outside.toStdString();
+        shell.selection->replaceConfiguredProvider(nullptr, {connection});
+        ScopedLocalization localization;
+        ViewHarness views(*shell.model, localization.get(), true);
+        QQuickItem* item = nullptr;
+        if (std::string(row.name).find("sidebar") != std::string::npos) {
+            item = views.load(QStringLiteral("qrc:/Tessal/qml/Sidebar/SidebarView.qml"));
+        } else if (std::string(row.name).find("project") != std::string::npos) {
+            const QVariantList folders{QVariantMap{
+                {"path", "/w/" + row.outside}, {"label", row.outside}, {"checked", true}, {"enabled", true}}};
+            item = views.load(QStringLiteral("qrc:/Tessal/qml/Composer/ComposerProjectMenu.qml"),
+                              {{"menuState", QVariantMap{{"label", row.outside},
+                                                         {"toolTip", row.outside},
+                                                         {"projectPath", "/w/" + row.outside},
+                                                         {"folders", folders}}}});
+        } else {
+            item = views.load(QStringLiteral("qrc:/Tessal/qml/Models/ModelConnectionsView.qml"));
+            ASSERT_NE(item, nullptr);
+            const auto removes = findVisibleNamed(item, QStringLiteral("connectionRemove"));
+            ASSERT_FALSE(removes.empty());
+            QMetaObject::invokeMethod(removes.front(), "clicked");
+        }
+        ASSERT_NE(item, nullptr) << row.name;
+        ASSERT_TRUE(ViewHarness::render(*item->window())) << row.name;
+        bool found = false;
+        for (const QString& text : shownPlainTexts(*item->window())) {
+            const std::string bytes = text.toStdString();
+            EXPECT_EQ(text::isolated(bytes), bytes) << row.name << ": \"" << bytes << "\" runs on";
+            found = found || text.contains(row.shown);
+        }
+        EXPECT_TRUE(found) << row.name;
+    }
+}
+
+// The one helper that fills a sentence isolates the name it puts in.
+TEST(HostileBidiText, AFilledSentenceKeepsTheNameInItsIsolate) {
+    ScopedLocalization localization;
+    EXPECT_EQ(TessalAppText::bundle().format("statusConnectionSaved", "Saved %@.", {"R&D\u202Egnp.exe"}),
+              "Saved \u2068R&Dgnp.exe\u2069.");
+    EXPECT_EQ(TessalAppText::bundle().format("statusConnectionConnected", "%@ connected", {"R&D\u202Egnp.exe"}),
+              "\u2068R&Dgnp.exe\u2069 connected");
+    EXPECT_EQ(TessalAppText::bundle().format("statusConnectionSaved", "Saved %@.", {"Local"}), "Saved Local.");
+}
 
 // The listener does see what an item that reads markup fetches; the application's
 // network access refuses even that.

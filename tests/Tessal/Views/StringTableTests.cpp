@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -103,7 +104,38 @@ TEST(StringTables, EveryLookedUpKeyHasItsTextInEveryLanguage) {
     }
 }
 
+// Every word (letters, digits, underscores) of the sources under `folder`.
+std::set<std::string> sourceWords(const fs::path& folder) {
+    const auto isWordCharacter = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; };
+    std::set<std::string> words;
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        const auto extension = entry.path().extension();
+        if (!entry.is_regular_file() || (extension != ".cpp" && extension != ".h" && extension != ".qml")) continue;
+        const std::string text = readFile(entry.path());
+        for (std::size_t at = 0; at < text.size();) {
+            if (!isWordCharacter(text[at])) {
+                ++at;
+                continue;
+            }
+            std::size_t end = at;
+            while (end < text.size() && isWordCharacter(text[end])) ++end;
+            words.insert(text.substr(at, end - at));
+            at = end;
+        }
+    }
+    return words;
+}
+
+// A key that no source names is a text nobody sees and every translator still reads.
+TEST(StringTables, EveryKeyIsUsedBySomeSource) {
+    const auto words = sourceWords(sourceRoot() / "src");
+    for (const auto& [key, value] : table("en").items())
+        EXPECT_TRUE(words.count(key.substr(0, key.find('#')))) << key << " is used nowhere";
+}
+
 TEST(StringTables, TranslationsHoldTheSameKeysAndPlaceholders) {
+    // Words the language writes as English does (the glossary's terms).
+    const std::set<std::pair<std::string, std::string>> writtenAsInEnglish = {{"tr", "appInspectorTerminal"}};
     const Json& english = table("en");
     for (const char* language : {"tr", "uk"}) {
         const Json& translated = table(language);
@@ -132,7 +164,8 @@ TEST(StringTables, TranslationsHoldTheSameKeysAndPlaceholders) {
             const std::string source = value.get<std::string>();
             EXPECT_FALSE(text->empty()) << language << ": " << key;
             EXPECT_EQ(placeholders(*text), placeholders(source)) << language << ": " << key;
-            if (hasLetters(source)) EXPECT_NE(*text, source) << language << " leaves " << key << " in English";
+            if (hasLetters(source) && !writtenAsInEnglish.contains({language, key}))
+                EXPECT_NE(*text, source) << language << " leaves " << key << " in English";
         }
     }
 }

@@ -59,6 +59,19 @@ TEST(FileRows, ANewListIsAppliedAsRemovalsAndInsertionsNeverAReset) {
     EXPECT_FALSE(rows.data(rows.index(1), TessalProjectFileRows::ShowsPathRole).toBool());
 }
 
+// A name with a direction override or control codes shows them as escapes, as the
+// approval alert does; the path the row opens stays as it is.
+TEST(FileRows, NamesShowTheirHiddenCharactersAsEscapes) {
+    tessal::test::ensureGuiApplication();
+    TessalProjectFileRows rows;
+    rows.setFiles(files({"src/evil\u202Egnp.exe", "a\x1b\x07\nb"}));
+    const auto role = [&](int row, int role) { return rows.data(rows.index(row), role).toString(); };
+    EXPECT_EQ(role(0, TessalProjectFileRows::ShownNameRole), QStringLiteral("evil\\u{202E}gnp.exe"));
+    EXPECT_EQ(role(0, TessalProjectFileRows::ShownPathRole), QStringLiteral("src/evil\\u{202E}gnp.exe"));
+    EXPECT_EQ(role(0, TessalProjectFileRows::PathRole), QStringLiteral("src/evil\u202Egnp.exe"));
+    EXPECT_EQ(role(1, TessalProjectFileRows::ShownNameRole), QStringLiteral("a\\u{1B}\\u{7}\\u{A}b"));
+}
+
 TessalTrackingSelection selection(const Uuid& message, std::optional<Uuid> entry = std::nullopt) {
     return {Uuid::random(), Uuid::random(), message, std::nullopt, entry};
 }

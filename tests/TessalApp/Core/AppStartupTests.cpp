@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "TessalApp/Support/AppTestSupport.h"
+#include "TessalConversation/History/TessalConversationHistoryStore.h"
 #include "support/TestSupport.h"
 
 namespace tessal::test {
@@ -153,6 +154,25 @@ TEST_F(AppStartup, QuittingStopsItAtEachCheckPoint) {
         start();
         executor->runUntilIdle();
         EXPECT_EQ(returned, 2) << "after quitting, start returns at once";
+    }
+}
+
+// The re-read of a long history at start is the model's own work: a model destroyed
+// while it parses stops and joins it, so nothing of the model runs on past it (a worker
+// left running meets the static destructors when the program returns from main).
+TEST_F(AppStartup, TheHistoryReReadEndsWithTheModel) {
+    model.reset();
+    std::vector<Conversation> chats(3000);
+    for (auto& chat : chats) {
+        chat.id = Uuid::random();
+        chat.title = std::string(200, 't');
+        chat.updatedAt = Date::now();
+    }
+    TessalConversationHistoryStore{folder / "conversations.json"}.save(chats);
+    for (int round = 0; round < 3; ++round) {
+        auto seeded = std::make_unique<TracedAppModel>(folder.path(), trace, executor, sleeper);
+        seeded.reset();
+        EXPECT_EQ(executor.use_count(), 1) << "a worker of the model outlived it";
     }
 }
 

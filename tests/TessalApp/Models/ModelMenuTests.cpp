@@ -105,8 +105,11 @@ TEST(ModelMenu, TheThreeEndsOfTheFeaturesSubmenu) {
 
     inputs.isVerifying = false;
     inputs.report.features[1].status = TessalModelFeatureStatus::available;
-    EXPECT_EQ(TessalComposerModelMenuPresentation::build(inputs).features.back().kind, Kind::text)
-        << "nothing after the budget hint";
+    const auto available = TessalComposerModelMenuPresentation::build(inputs);
+    EXPECT_EQ(available.features.back().kind, Kind::text) << "nothing after the budget hint";
+    // The hint names what the effort control shows, not levels that appear nowhere.
+    EXPECT_EQ(available.features.back().text,
+              "Effort levels still adjust task budgets. They do not select the provider’s reasoning level.");
 }
 
 }  // namespace

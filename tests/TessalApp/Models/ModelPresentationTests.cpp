@@ -34,12 +34,16 @@ TEST(ModelPresentation, Points) {
         {"en", 82, "82.0", "devstral-small-2:24b · 82.0 pts"},
         {"en", 100, "100.0", "devstral-small-2:24b · 100.0 pts"},
         {"tr", 82, "82,0", "devstral-small-2:24b · 82,0 puan"},
+        {"en", 1234.5, "1,234.5", "devstral-small-2:24b · 1,234.5 pts"},
+        {"tr", 1234.5, "1.234,5", "devstral-small-2:24b · 1.234,5 puan"},
+        {"uk", 1234.5, "1\u00A0234,5", nullptr},
     };
     for (const auto& row : rows) {
         InterfaceLanguage language(row.language);
         EXPECT_EQ(TessalModelScorePresentation::points(row.score, row.language), row.points);
-        EXPECT_EQ(TessalModelScorePresentation::choice({named("devstral-small-2:24b"), row.score}, row.language),
-                  row.choice);
+        if (row.choice)
+            EXPECT_EQ(TessalModelScorePresentation::choice({named("devstral-small-2:24b"), row.score}, row.language),
+                      row.choice);
     }
 }
 

@@ -148,13 +148,26 @@ TEST(SidebarSearch, FoldedMatchingAgreesWithSecondaryStrengthSearch) {
         bool expected;
     };
     const Row rows[] = {
-        {"en", "Café Notes", "café", true},    {"en", "Café Notes", "cafe", false},
-        {"en", "CAFE", "cafe", true},          {"en", "Straße", "STRASSE", false},
-        {"en", "STRAẞE", "straße", true},      {"en", "Cafe\u0301", "café", true},
-        {"en", "İstanbul", "istanbul", false}, {"tr", "ISPARTA", "ısparta", true},
-        {"tr", "İSTANBUL", "istanbul", true},  {"tr", "ISPARTA", "isparta", false},
-        {"fr", "Élève", "élève", true},        {"fr", "Élève", "eleve", false},
+        {"en", "Café Notes", "café", true},
+        {"en", "Café Notes", "cafe", false},
+        {"en", "CAFE", "cafe", true},
+        {"en", "Straße", "STRASSE", false},
+        {"en", "STRAẞE", "straße", true},
+        {"en", "Cafe\u0301", "café", true},
+        {"en", "İstanbul", "istanbul", false},
+        {"tr", "ISPARTA", "ısparta", true},
+        {"tr", "İSTANBUL", "istanbul", true},
+        {"tr", "ISPARTA", "isparta", false},
+        {"fr", "Élève", "élève", true},
+        {"fr", "Élève", "eleve", false},
         {"fr", "côte", "CÔTE", true},
+        // Compatibility forms: a ligature, full-width letters, a superscript, a numeral.
+        {"en", "\uFB01le", "file", true},
+        {"en", "\uFF46\uFF49\uFF4C\uFF45", "FILE", true},
+        {"en", "x\u00B2", "x2", true},
+        {"en", "\u2163", "iv", true},
+        {"tr", "\uFB01LE", "fıle", false},
+        {"tr", "İ\uFB01", "ifi", true},
     };
     for (const auto& row : rows) {
         TessalSidebarSearch search;

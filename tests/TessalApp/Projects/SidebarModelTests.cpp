@@ -305,5 +305,22 @@ TEST_F(SidebarValidator, ComposedAndDecomposedNamesAreOneFolder) {
     EXPECT_TRUE(refused({composed, decomposed}));
 }
 
+// An unreadable saved sidebar: the sentence says what happens, and it happens: the next
+// change keeps the file beside the new one.
+TEST_F(SidebarModel, AnUnreadableSidebarIsSetAsideByTheNextChange) {
+    { std::ofstream(folder / "storage" / "sidebar.json") << "{not json"; }
+    start({});
+    const std::string shown = model->workspaceErrorMessage().toStdString();
+    EXPECT_EQ(shown.rfind("The saved sidebar could not be read, so a new one is shown. Your next change keeps the "
+                          "unreadable file beside it as a recovery copy and saves a new one. ",
+                          0),
+              0u)
+        << shown;
+    EXPECT_EQ(shown.find("cannot be overwritten"), std::string::npos);
+    ASSERT_TRUE(model->changeSidebar([](SidebarOrganization& o) { o.createFolder("Work"); }));
+    EXPECT_TRUE(std::filesystem::exists(folder / "storage" / "sidebar.json.unreadable"));
+    EXPECT_TRUE(SidebarOrganizationStore{folder / "storage" / "sidebar.json"}.load());
+}
+
 }  // namespace
 }  // namespace tessal::test

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include "Platform/UserDefaults.h"
 #include "TessalApp/Settings/TessalSettingsSearch.h"
 #include "TessalApp/Settings/TessalSettingsSections.h"
@@ -42,6 +44,22 @@ TEST_F(SettingsSearch, FindsTheWholeQueryInATitleOrTerm) {
     };
     for (const auto& [query, expected] : rows)
         EXPECT_EQ(TessalSettingsSections::matching(query, "en"), expected) << query;
+}
+
+// The settings search follows the sidebar's one rule: compatibility forms fold, and in
+// Turkish I pairs with ı and İ with i; accents are ignored here.
+TEST_F(SettingsSearch, FollowsTheOneSearchRuleOfTheLanguage) {
+    const std::tuple<const char*, const char*, std::vector<Section>> rows[] = {
+        {"en", "\uFB01les", {Section::general}},
+        {"en", "\uFF26\uFF29\uFF2C\uFF25\uFF33", {Section::general}},
+        {"tr", "BİLGİSAYAR", {Section::macControls}},
+        {"tr", "TARAYICI", {Section::macControls}},
+        {"tr", "BILGISAYAR", {}},
+    };
+    for (const auto& [language, query, expected] : rows) {
+        UserDefaults::standard()->setString("TessalLanguage", language);
+        EXPECT_EQ(TessalSettingsSections::matching(query, language), expected) << language << " " << query;
+    }
 }
 
 TEST_F(SettingsSearch, RawValuesAreExact) {

@@ -21,8 +21,7 @@ namespace {
 const std::string kEmptyDocument =
     R"({"allProjects":[],"archivedConversationIDs":[],"conversationIDs":[],"expandedFolders":[],)"
     R"("expandedProjects":[],"folders":[],"pinnedItems":[],"placements":[],"projectNames":[],"projectSources":[],"version":1})";
-const std::string kUnreadablePrefix =
-    "The saved sidebar could not be read. Its original file has been preserved and cannot be overwritten. ";
+const std::string kUnreadablePrefix = "The saved sidebar could not be read. ";
 const std::string kNotBounded = "The sidebar organization is invalid. The saved file is not a bounded regular file.";
 
 const std::string kFolderA = "11111111-1111-4111-8111-111111111111";
@@ -143,6 +142,21 @@ TEST(SidebarOrganizationStore, ReadsWhatOthersMayWrite) {
     EXPECT_THAT(written, HasSubstr(R"("archivedConversationIDs":[])"));
     EXPECT_THAT(written, HasSubstr(R"("expandedFolders":[")" + kFolderA + R"("])"));
     EXPECT_THAT(written, ::testing::Not(HasSubstr("future")));
+}
+
+// A folder whose name holds a direction override is a project like any other.
+TEST(SidebarOrganizationStore, APathWithFormatCharactersLoads) {
+    test::TemporaryDirectory directory;
+    SidebarOrganizationStore store(directory / "sidebar.json");
+    const std::string path = "/w/evil\u202Etxt.py";
+    test::writeFile(store.fileURL(), storeDocument([&](nlohmann::json& document) {
+                        document["allProjects"] = nlohmann::json::array({path});
+                        document["pinnedItems"] = nlohmann::json::array({projectItem(path)});
+                    }));
+    const auto loaded = store.load();
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(loaded->allProjects(), std::vector<std::string>{path});
+    EXPECT_TRUE(loaded->isPinned(SidebarItem::project(path)));
 }
 
 // Each row a file that load() refuses; a save then keeps it aside and writes anew.

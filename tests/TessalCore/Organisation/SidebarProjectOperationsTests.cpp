@@ -57,9 +57,14 @@ TEST(SidebarProjects, PathsAreStandardisedWithoutTheDisk) {
         {"~/a", ""},
         {"/a\tb", ""},
         {"/a\nb", ""},
+        {"/a\xC2\x85"
+         "b",
+         ""},  // next line (Cc)
         {"/a\xE2\x80\x8B"
          "b",
-         ""},  // zero-width space (Cf)
+         "/a\xE2\x80\x8B"
+         "b"},                                           // zero-width space (Cf), legal in a folder name
+        {"/w/evil\u202Etxt.py", "/w/evil\u202Etxt.py"},  // a direction override (Cf)
         {"/" + std::string(4095, 'p'), "/" + std::string(4095, 'p')},
         {"/" + std::string(4096, 'p'), ""},
     };

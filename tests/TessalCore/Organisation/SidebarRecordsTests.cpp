@@ -113,8 +113,7 @@ TEST(SidebarOrganizationError, MessagesAndEquality) {
     EXPECT_EQ(std::string("The sidebar organization is invalid. ").size(), 37u);
     EXPECT_EQ(SidebarOrganizationError::writeFailed("Disk full.").message(),
               "The sidebar could not be saved. Disk full.");
-    EXPECT_EQ(SidebarOrganizationError::unreadableStore("X").message(),
-              "The saved sidebar could not be read. Its original file has been preserved and cannot be overwritten. X");
+    EXPECT_EQ(SidebarOrganizationError::unreadableStore("X").message(), "The saved sidebar could not be read. X");
     EXPECT_EQ(SidebarOrganizationError::folderCycle().message(),
               "A folder cannot be moved inside itself or one of its children.");
     EXPECT_EQ(SidebarOrganizationError::invalidFolderName().errorDescription(),

@@ -90,6 +90,7 @@ Rectangle {
                         Text {
                             text: section.text
                             textFormat: Text.PlainText
+                            IsolatedText.active: true
                             font.pixelSize: 12
                             font.weight: Font.DemiBold
                             color: section.selected ? AppPalette.text : AppPalette.muted
@@ -99,6 +100,7 @@ Rectangle {
                             visible: section.modelData && panelState.subagentCount > 0
                             text: Number(panelState.subagentCount).toLocaleString(Qt.locale(), "f", 0)
                             textFormat: Text.PlainText
+                            IsolatedText.active: true
                             font.pixelSize: 12
                             font.family: "DejaVu Sans Mono"
                             color: section.selected ? AppPalette.text : AppPalette.muted
@@ -242,6 +244,7 @@ Rectangle {
                             Layout.fillWidth: true
                             text: helper.modelData.name
                             textFormat: Text.PlainText
+                            IsolatedText.active: true
                             elide: Text.ElideRight
                             font.pixelSize: 12
                             font.weight: Font.DemiBold
@@ -251,6 +254,7 @@ Rectangle {
                         Text {
                             text: helper.modelData.status
                             textFormat: Text.PlainText
+                            IsolatedText.active: true
                             font.pixelSize: 10
                             color: AppPalette.muted
                             Accessible.ignored: true
@@ -259,6 +263,7 @@ Rectangle {
                             Layout.fillWidth: true
                             text: helper.modelData.prompt
                             textFormat: Text.PlainText
+                            IsolatedText.active: true
                             wrapMode: Text.Wrap
                             maximumLineCount: 2
                             elide: Text.ElideRight
@@ -369,6 +374,7 @@ Rectangle {
                     Text {
                         text: Texts.get("trackingPrompt", "Task")
                         textFormat: Text.PlainText
+                        IsolatedText.active: true
                         font.pixelSize: 10
                         color: AppPalette.muted
                         Accessible.ignored: true
@@ -411,6 +417,7 @@ Rectangle {
                 Text {
                     text: parent.parent.text
                     textFormat: Text.PlainText
+                    IsolatedText.active: true
                     font.pixelSize: 11
                     color: AppPalette.muted
                     Accessible.ignored: true

@@ -52,6 +52,7 @@ Column {
                     width: parent.width
                     text: header.text
                     textFormat: Text.PlainText
+                    IsolatedText.active: true
                     wrapMode: Text.Wrap
                     font.pixelSize: 13
                     color: AppPalette.muted
@@ -105,6 +106,7 @@ Column {
                             width: entryRow.width - 23
                             text: entryRow.text
                             textFormat: Text.PlainText
+                            IsolatedText.active: true
                             wrapMode: Text.Wrap
                             font.pixelSize: 13
                             color: AppPalette.muted

@@ -92,6 +92,7 @@ Column {
                             width: disclosure.width - (row.hasDetail ? 15 : 0)
                             text: row.title
                             textFormat: Text.PlainText
+                            IsolatedText.active: true
                             wrapMode: Text.Wrap
                             font.pixelSize: 13
                             color: AppPalette.muted

@@ -45,6 +45,7 @@ Column {
                 Text {
                     text: elapsed.text
                     textFormat: Text.PlainText
+                    IsolatedText.active: true
                     font.pixelSize: 13
                     color: AppPalette.muted
                     Accessible.ignored: true
@@ -151,6 +152,7 @@ Column {
                     id: phaseText
                     text: phase.text
                     textFormat: Text.PlainText
+                    IsolatedText.active: true
                     font.pixelSize: 13
                     color: AppPalette.muted
                     Accessible.ignored: true
@@ -187,6 +189,7 @@ Column {
                     width: parent.width
                     text: summary.statusTitle
                     textFormat: Text.PlainText
+                    IsolatedText.active: true
                     wrapMode: Text.Wrap
                     font.pixelSize: 13
                     color: parent.parent.tint

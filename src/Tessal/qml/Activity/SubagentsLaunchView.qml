@@ -48,6 +48,7 @@ Column {
                         width: parent.width
                         text: line.modelData.text
                         textFormat: Text.PlainText
+                        IsolatedText.active: true
                         wrapMode: Text.Wrap
                         font.pixelSize: 13
                         color: line.tint
@@ -64,6 +65,7 @@ Column {
                     width: visible ? Math.min(implicitWidth, line.width - 100) : 0
                     text: line.modelData.name
                     textFormat: Text.PlainText
+                    IsolatedText.active: true
                     elide: Text.ElideRight
                     font.pixelSize: 13
                     color: line.tint
@@ -73,6 +75,7 @@ Column {
                     visible: !line.modelData.started
                     text: line.modelData.text
                     textFormat: Text.PlainText
+                    IsolatedText.active: true
                     font.pixelSize: 13
                     color: line.tint
                     Accessible.ignored: true

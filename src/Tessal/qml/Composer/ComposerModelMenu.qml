@@ -117,6 +117,7 @@ SafeButton {
             Layout.maximumWidth: 220
             text: control.text
             textFormat: Text.PlainText
+            IsolatedText.active: true
             elide: Text.ElideMiddle
             maximumLineCount: 1
             font: control.font

@@ -53,6 +53,7 @@ SafeButton {
             width: Math.min(implicitWidth, 190 - button.leftPadding - button.rightPadding - icon.width - 5)
             text: button.text
             textFormat: Text.PlainText
+            IsolatedText.active: true
             elide: Text.ElideMiddle
             maximumLineCount: 1
             font: button.font

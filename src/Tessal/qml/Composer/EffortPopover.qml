@@ -40,6 +40,7 @@ ColumnLayout {
                 horizontalAlignment: Text.AlignHCenter
                 verticalAlignment: Text.AlignVCenter
                 textFormat: Text.PlainText
+                IsolatedText.active: true
                 elide: Text.ElideRight
                 font.pixelSize: 14
                 color: popover.accent
@@ -60,6 +61,7 @@ ColumnLayout {
                 horizontalAlignment: Text.AlignHCenter
                 verticalAlignment: Text.AlignVCenter
                 textFormat: Text.PlainText
+                IsolatedText.active: true
                 elide: Text.ElideRight
                 font.pixelSize: 14
                 color: popover.accent

@@ -48,6 +48,7 @@ Rectangle {
             Layout.minimumWidth: 0
             text: label.modelName
             textFormat: Text.PlainText
+            IsolatedText.active: true
             elide: Text.ElideMiddle
             maximumLineCount: 1
             font.pixelSize: 12
@@ -58,6 +59,7 @@ Rectangle {
             id: effort
             text: label.effortTitle
             textFormat: Text.PlainText
+            IsolatedText.active: true
             font.pixelSize: 12
             color: AppPalette.muted
             Accessible.ignored: true
@@ -76,6 +78,7 @@ Rectangle {
             opacity: label.fast ? 1 : 0
             text: label.fastTitle
             textFormat: Text.PlainText
+            IsolatedText.active: true
             font.pixelSize: 12
             color: App.colors ? App.colors.effortAccent : AppPalette.warning
             Accessible.ignored: true

@@ -73,6 +73,7 @@ Item {
         anchors.verticalCenter: parent.verticalCenter
         text: row.text
         textFormat: Text.PlainText
+        IsolatedText.active: true
         font.pixelSize: 13
         font.weight: row.isHeading ? Font.DemiBold : Font.Normal
         wrapMode: row.wrapWidth > 0 ? Text.Wrap : Text.NoWrap

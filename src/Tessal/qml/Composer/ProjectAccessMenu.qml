@@ -65,6 +65,7 @@ SafeButton {
         Text {
             text: menu.text
             textFormat: Text.PlainText
+            IsolatedText.active: true
             font: menu.font
             color: menu.tint
             anchors.verticalCenter: parent.verticalCenter
@@ -146,6 +147,7 @@ SafeButton {
                                 width: parent.width
                                 text: row.modelData.title
                                 textFormat: Text.PlainText
+                                IsolatedText.active: true
                                 font.pixelSize: 12
                                 color: row.rowColor
                                 Accessible.ignored: true
@@ -154,6 +156,7 @@ SafeButton {
                                 width: parent.width
                                 text: row.modelData.description
                                 textFormat: Text.PlainText
+                                IsolatedText.active: true
                                 wrapMode: Text.Wrap
                                 font.pixelSize: 11
                                 color: row.selected && row.modelData.mode === "fullAccess" ? AppPalette.warning : AppPalette.muted

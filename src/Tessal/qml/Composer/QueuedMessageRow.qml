@@ -84,6 +84,7 @@ Rectangle {
                 width: label.width - x
                 text: row.content
                 textFormat: Text.PlainText
+                IsolatedText.active: true
                 wrapMode: Text.Wrap
                 maximumLineCount: 2
                 elide: Text.ElideRight
@@ -174,6 +175,7 @@ Rectangle {
                 Text {
                     text: row.applyTitle
                     textFormat: Text.PlainText
+                    IsolatedText.active: true
                     font.pixelSize: 10
                     color: AppPalette.muted
                     anchors.verticalCenter: parent.verticalCenter

@@ -18,6 +18,7 @@ Item {
         width: parent.width
         text: status.text
         textFormat: Text.PlainText
+        IsolatedText.active: true
         elide: Text.ElideRight
         horizontalAlignment: Text.AlignHCenter
         font.pixelSize: 11

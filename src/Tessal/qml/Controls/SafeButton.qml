@@ -18,6 +18,7 @@ Button {
     contentItem: Text {
         text: control.text
         textFormat: Text.PlainText
+        IsolatedText.active: true
         font: control.font
         color: control.foreground
         elide: Text.ElideRight

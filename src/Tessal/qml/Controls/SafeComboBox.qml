@@ -25,6 +25,7 @@ ComboBox {
     contentItem: Text {
         text: control.displayText
         textFormat: Text.PlainText
+        IsolatedText.active: true
         font: control.font
         elide: Text.ElideRight
         color: AppPalette.text

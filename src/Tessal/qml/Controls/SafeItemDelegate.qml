@@ -16,6 +16,7 @@ ItemDelegate {
     contentItem: Text {
         text: control.text
         textFormat: Text.PlainText
+        IsolatedText.active: true
         font: control.font
         elide: Text.ElideRight
         color: AppPalette.text

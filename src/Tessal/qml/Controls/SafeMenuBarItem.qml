@@ -15,6 +15,7 @@ MenuBarItem {
     contentItem: Text {
         text: control.text
         textFormat: Text.PlainText
+        IsolatedText.active: true
         font: control.font
         elide: Text.ElideRight
         color: AppPalette.text

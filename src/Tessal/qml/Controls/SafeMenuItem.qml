@@ -28,6 +28,7 @@ MenuItem {
             anchors.verticalCenter: parent.verticalCenter
             text: control.text
             textFormat: Text.PlainText
+            IsolatedText.active: true
             font: control.font
             elide: Text.ElideRight
             color: control.enabled ? AppPalette.text : AppPalette.muted

@@ -23,6 +23,7 @@ RadioButton {
     contentItem: Text {
         text: control.text
         textFormat: Text.PlainText
+        IsolatedText.active: true
         font: control.font
         color: control.foreground
         elide: Text.ElideRight

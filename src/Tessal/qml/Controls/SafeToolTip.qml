@@ -14,6 +14,7 @@ ToolTip {
     contentItem: Text {
         text: control.text
         textFormat: Text.PlainText
+        IsolatedText.active: true
         font: control.font
         wrapMode: Text.Wrap
         maximumLineCount: 8

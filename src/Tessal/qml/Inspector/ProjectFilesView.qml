@@ -83,6 +83,8 @@ Item {
                 id: row
                 required property string path
                 required property string name
+                required property string shownName
+                required property string shownPath
                 required property string symbol
                 required property bool showsPath
                 width: ListView.view.width
@@ -94,7 +96,7 @@ Item {
                 bottomPadding: 8
                 onClicked: if (filesView.view) filesView.view.openFile(path)
                 Accessible.role: Accessible.Button
-                Accessible.name: path
+                Accessible.name: shownPath
                 Accessible.onPressAction: clicked()
                 background: Rectangle {
                     color: row.down || row.hovered ? AppPalette.selection : "transparent"
@@ -116,8 +118,9 @@ Item {
                         spacing: 4
                         Text {
                             Layout.fillWidth: true
-                            text: row.name
+                            text: row.shownName
                             textFormat: Text.PlainText
+                            IsolatedText.active: true
                             elide: Text.ElideRight
                             font.pixelSize: 11
                             color: AppPalette.text
@@ -126,8 +129,9 @@ Item {
                         Text {
                             Layout.fillWidth: true
                             visible: row.showsPath
-                            text: row.path
+                            text: row.shownPath
                             textFormat: Text.PlainText
+                            IsolatedText.active: true
                             elide: Text.ElideMiddle
                             font.family: "DejaVu Sans Mono"
                             font.pixelSize: 9

@@ -49,6 +49,7 @@ Rectangle {
                     Layout.fillWidth: true
                     text: disclosure.text
                     textFormat: Text.PlainText
+                    IsolatedText.active: true
                     color: AppPalette.text
                     font.pixelSize: 12
                     font.weight: Font.Medium

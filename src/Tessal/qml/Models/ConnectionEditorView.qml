@@ -187,6 +187,7 @@ Rectangle {
                                 Layout.fillWidth: true
                                 text: disclosure.text
                                 textFormat: Text.PlainText
+                                IsolatedText.active: true
                                 font.pixelSize: 12
                                 font.weight: Font.Medium
                                 color: AppPalette.text

@@ -45,6 +45,7 @@ RowLayout {
                     Layout.fillWidth: true
                     text: item.row.name || ""
                     textFormat: Text.PlainText
+                    IsolatedText.active: true
                     elide: Text.ElideRight
                     color: AppPalette.text
                     font.pixelSize: 12
@@ -55,6 +56,7 @@ RowLayout {
                     Layout.fillWidth: true
                     text: item.row.detail || ""
                     textFormat: Text.PlainText
+                    IsolatedText.active: true
                     wrapMode: Text.Wrap
                     maximumLineCount: 2
                     elide: Text.ElideRight
@@ -81,6 +83,7 @@ RowLayout {
                 visible: item.row.isActive !== true
                 text: Texts.get("appSettingsUse", "Use")
                 textFormat: Text.PlainText
+                IsolatedText.active: true
                 color: AppPalette.accent
                 font.pixelSize: 11
                 Accessible.ignored: true

@@ -67,6 +67,7 @@ ColumnLayout {
                     anchors.verticalCenter: parent.verticalCenter
                     text: addServer.text
                     textFormat: Text.PlainText
+                    IsolatedText.active: true
                     font: addServer.font
                     color: AppPalette.muted
                     Accessible.ignored: true

@@ -58,6 +58,7 @@ Rectangle {
                     Layout.fillWidth: true
                     text: header.text
                     textFormat: Text.PlainText
+                    IsolatedText.active: true
                     font.pixelSize: 11
                     color: AppPalette.muted
                     Accessible.ignored: true
@@ -145,7 +146,7 @@ Rectangle {
                 SafeSelectableText {
                     Layout.fillWidth: true
                     text: Texts.get("appModelFeaturesBudgetHint",
-                                    "Quick, Balanced, and Deep still adjust task budgets. They do not select the provider’s reasoning level.")
+                                    "Effort levels still adjust task budgets. They do not select the provider’s reasoning level.")
                     wrapMode: TextEdit.Wrap
                     font.pixelSize: 11
                     color: AppPalette.muted

@@ -47,6 +47,7 @@ SafeButton {
                 anchors.centerIn: parent
                 text: Number(row.number).toLocaleString(Texts.locale(), "f", 0)
                 textFormat: Text.PlainText
+                IsolatedText.active: true
                 font.family: "DejaVu Sans Mono"
                 font.pixelSize: 11
                 color: AppPalette.muted
@@ -60,6 +61,7 @@ SafeButton {
                 width: parent.width
                 text: row.option.label
                 textFormat: Text.PlainText
+                IsolatedText.active: true
                 wrapMode: Text.Wrap
                 font.pixelSize: 12
                 color: AppPalette.text
@@ -70,6 +72,7 @@ SafeButton {
                 width: parent.width
                 text: row.option.description
                 textFormat: Text.PlainText
+                IsolatedText.active: true
                 wrapMode: Text.Wrap
                 font.pixelSize: 11
                 color: AppPalette.muted

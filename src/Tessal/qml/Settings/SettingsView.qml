@@ -190,6 +190,7 @@ Rectangle {
                                                     Layout.fillWidth: true
                                                     text: row.text
                                                     textFormat: Text.PlainText
+                                                    IsolatedText.active: true
                                                     elide: Text.ElideRight
                                                     color: AppPalette.text
                                                     font.pixelSize: 13

@@ -29,6 +29,7 @@ AbstractButton {
             anchors.verticalCenter: parent.verticalCenter
             text: control.text
             textFormat: Text.PlainText
+            IsolatedText.active: true
             color: AppPalette.text
             font.pixelSize: SidebarStyle.rowFont
             Accessible.ignored: true

@@ -70,6 +70,7 @@ Rectangle {
                         anchors.verticalCenter: parent.verticalCenter
                         text: Texts.productName
                         textFormat: Text.PlainText
+                        IsolatedText.active: true
                         color: AppPalette.text
                         font.pixelSize: SidebarStyle.brandFont
                         font.bold: true

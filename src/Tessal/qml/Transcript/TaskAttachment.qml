@@ -38,6 +38,7 @@ Item {
                 width: Math.min(implicitWidth, 440)
                 text: attachment.filename
                 textFormat: Text.PlainText
+                IsolatedText.active: true
                 elide: Text.ElideMiddle
                 color: AppPalette.text
                 font.pixelSize: 12

@@ -105,6 +105,7 @@ Popup {
                             Layout.fillWidth: true
                             text: Texts.get("headerChanges", "Changes")
                             textFormat: Text.PlainText
+                            IsolatedText.active: true
                             font.pixelSize: 12
                             color: AppPalette.text
                             Accessible.ignored: true
@@ -113,6 +114,7 @@ Popup {
                             id: changeCountText
                             text: Number(overview.changeCount).toLocaleString(Texts.locale(), "f", 0)
                             textFormat: Text.PlainText
+                            IsolatedText.active: true
                             font.pixelSize: 12
                             color: AppPalette.muted
                             Accessible.ignored: true
@@ -171,6 +173,7 @@ Popup {
                                 Layout.fillWidth: true
                                 text: modelData
                                 textFormat: Text.PlainText
+                                IsolatedText.active: true
                                 elide: Text.ElideMiddle
                                 font.pixelSize: 12
                                 color: AppPalette.text
@@ -231,6 +234,7 @@ Popup {
                                 Layout.fillWidth: true
                                 text: modelData.name
                                 textFormat: Text.PlainText
+                                IsolatedText.active: true
                                 elide: Text.ElideRight
                                 font.pixelSize: 12
                                 color: AppPalette.text
@@ -239,6 +243,7 @@ Popup {
                             Text {
                                 text: modelData.status
                                 textFormat: Text.PlainText
+                                IsolatedText.active: true
                                 font.pixelSize: 12
                                 color: AppPalette.muted
                                 Accessible.ignored: true
@@ -266,6 +271,7 @@ Popup {
                             anchors.verticalCenter: parent.verticalCenter
                             text: activityButton.text
                             textFormat: Text.PlainText
+                            IsolatedText.active: true
                             font: activityButton.font
                             color: AppPalette.text
                             Accessible.ignored: true
@@ -357,6 +363,7 @@ Popup {
                                     Layout.fillWidth: true
                                     text: sourceEntry.modelData.name
                                     textFormat: Text.PlainText
+                                    IsolatedText.active: true
                                     elide: Text.ElideMiddle
                                     font.pixelSize: 12
                                     color: AppPalette.text

@@ -1,0 +1,24 @@
+#pragma once
+
+// Outside text (a chat title, a file or server name) set among the application's own
+// words: a direction override it leaves open would run on into them, and its
+// right-to-left letters would pull the neighbouring punctuation along. `isolated` keeps
+// such a text to itself. Use it where a text is shown, never on text that is stored,
+// compared or sent.
+
+#include <string>
+#include <string_view>
+
+namespace tessal::text {
+
+// The text with every directional embedding, override and isolate control that is not
+// closed (or that closes nothing) in its own line removed; paired ones stay.
+std::string droppingUnpairedDirectionalControls(std::string_view text);
+
+// A text that holds right-to-left letters or directional controls: its unpaired controls
+// dropped, inside a first-strong isolate (U+2068 ... U+2069). Any other text, and a text
+// whose every such letter and control already stands inside its own closed isolates (a
+// sentence filled with isolated names), comes back as it is.
+std::string isolated(std::string_view text);
+
+}  // namespace tessal::text

@@ -1,0 +1,50 @@
+#pragma once
+
+// Shows outside text isolated (text::isolated): the safe controls set
+// `IsolatedText.active: true` on the text item that draws a name from outside, and its
+// shown text is then kept isolated whenever its binding changes it. The binding stays in
+// place; only the drawn words change, and only for text with right-to-left letters or
+// directional controls. Stored and compared texts never pass through here.
+
+#include <QtQml/qqmlregistration.h>
+
+#include <QObject>
+#include <QString>
+
+namespace tessal {
+
+class TessalIsolatedTextAttached : public QObject {
+    Q_OBJECT
+    QML_ANONYMOUS
+    Q_PROPERTY(bool active READ active WRITE setActive NOTIFY activeChanged)
+public:
+    explicit TessalIsolatedTextAttached(QObject* item);
+
+    bool active() const { return active_; }
+    void setActive(bool active);
+
+    // `text` as it is shown: isolated where it needs to be.
+    static QString shown(const QString& text);
+
+signals:
+    void activeChanged();
+
+private slots:
+    void isolate();
+
+private:
+    bool active_ = false;
+};
+
+class TessalIsolatedText : public QObject {
+    Q_OBJECT
+    QML_NAMED_ELEMENT(IsolatedText)
+    QML_UNCREATABLE("IsolatedText is an attached property")
+    QML_ATTACHED(TessalIsolatedTextAttached)
+public:
+    static TessalIsolatedTextAttached* qmlAttachedProperties(QObject* item) {
+        return new TessalIsolatedTextAttached(item);
+    }
+};
+
+}  // namespace tessal

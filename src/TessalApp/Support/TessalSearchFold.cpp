@@ -1,0 +1,77 @@
+#include "TessalApp/Support/TessalSearchFold.h"
+
+#include <unicode/normalizer2.h>
+#include <unicode/uchar.h>
+#include <unicode/unistr.h>
+#include <unicode/utf8.h>
+
+namespace tessal {
+namespace {
+
+icu::UnicodeString unicode(std::string_view text) {
+    return icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
+}
+
+using Instance = const icu::Normalizer2* (*)(UErrorCode&);
+
+icu::UnicodeString normalized(const icu::UnicodeString& text, Instance instance) {
+    UErrorCode status = U_ZERO_ERROR;
+    const auto* normalizer = instance(status);
+    if (U_FAILURE(status)) return text;
+    auto result = normalizer->normalize(text, status);
+    return U_FAILURE(status) ? text : result;
+}
+
+bool isMark(UChar32 scalar) {
+    const auto category = u_charType(scalar);
+    return category == U_NON_SPACING_MARK || category == U_ENCLOSING_MARK || category == U_COMBINING_SPACING_MARK;
+}
+
+}  // namespace
+
+bool searchFoldIsTurkish(std::string_view language) { return language.substr(0, 2) == "tr"; }
+
+std::string searchFold(std::string_view text, bool turkish, TessalSearchAccents accents) {
+    icu::UnicodeString source = normalized(unicode(text), icu::Normalizer2::getNFCInstance);
+    if (turkish) {
+        // Before decomposition, which would part İ into I and a dot.
+        source.findAndReplace(icu::UnicodeString(static_cast<UChar32>(0x0130)), icu::UnicodeString(u'i'));
+        source.findAndReplace(icu::UnicodeString(u'I'), icu::UnicodeString(static_cast<UChar32>(0x0131)));
+    }
+    source = normalized(source, icu::Normalizer2::getNFKDInstance);
+    icu::UnicodeString folded;
+    const auto options = turkish ? U_FOLD_CASE_EXCLUDE_SPECIAL_I : U_FOLD_CASE_DEFAULT;
+    for (int32_t i = 0; i < source.length();) {
+        const UChar32 scalar = source.char32At(i);
+        i += U16_LENGTH(scalar);
+        if (accents == TessalSearchAccents::ignored && u_charType(scalar) == U_NON_SPACING_MARK) continue;
+        folded.append(u_foldCase(scalar, options));
+    }
+    std::string result;
+    normalized(folded, icu::Normalizer2::getNFKCInstance).toUTF8String(result);
+    return result;
+}
+
+bool foldedContains(std::string_view haystack, std::string_view needle) {
+    if (needle.empty()) return true;
+    for (auto at = haystack.find(needle); at != std::string_view::npos; at = haystack.find(needle, at + 1)) {
+        if (at > 0) {
+            // A match that starts among a letter's marks does not count.
+            int32_t offset = static_cast<int32_t>(at);
+            UChar32 first = 0;
+            U8_NEXT(haystack.data(), offset, static_cast<int32_t>(haystack.size()), first);
+            if (first >= 0 && isMark(first)) continue;
+        }
+        const auto end = at + needle.size();
+        if (end < haystack.size()) {
+            int32_t offset = static_cast<int32_t>(end);
+            UChar32 next = 0;
+            U8_NEXT(haystack.data(), offset, static_cast<int32_t>(haystack.size()), next);
+            if (next >= 0 && isMark(next)) continue;
+        }
+        return true;
+    }
+    return false;
+}
+
+}  // namespace tessal

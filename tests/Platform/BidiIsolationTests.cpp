@@ -1,0 +1,48 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "Platform/BidiIsolation.h"
+
+using namespace tessal;
+
+namespace {
+
+constexpr const char* kFSI = "\u2068";
+constexpr const char* kPDI = "\u2069";
+
+std::string wrapped(const std::string& text) { return kFSI + text + kPDI; }
+
+struct IsolationCase {
+    const char* name;
+    std::string text;
+    std::string shown;
+};
+
+}  // namespace
+
+TEST(BidiIsolation, KeepsOutsideTextToItself) {
+    const IsolationCase cases[] = {
+        {"left-to-right text stays as it is", "R&D <b>x</b> café", "R&D <b>x</b> café"},
+        {"an open override is dropped", "R&D\u202Eevil", wrapped("R&Devil")},
+        {"a closed override stays", "a\u202Eevil\u202Cb", wrapped("a\u202Eevil\u202Cb")},
+        {"a stray pop is dropped", "a\u202Cb\u2069c", wrapped("abc")},
+        {"an isolate left open is dropped", "x\u2067y", wrapped("xy")},
+        {"a closed isolate drops the override opened inside it", "\u2066a\u202Eb\u2069", wrapped("\u2066ab\u2069")},
+        {"a line end closes nothing", "a\u202E\nb\u202C", wrapped("a\nb")},
+        {"right-to-left letters are isolated", "שלום 1", wrapped("שלום 1")},
+        {"an isolated text is not isolated twice", wrapped("R&Devil"), wrapped("R&Devil")},
+        {"a sentence of isolated names is left as it is", "Remove " + wrapped("Loop1") + "?",
+         "Remove " + wrapped("Loop1") + "?"},
+    };
+    for (const auto& row : cases) {
+        EXPECT_EQ(text::isolated(row.text), row.shown) << row.name;
+        EXPECT_EQ(text::isolated(text::isolated(row.text)), row.shown) << row.name;
+    }
+}
+
+TEST(BidiIsolation, DropsOnlyUnpairedControls) {
+    EXPECT_EQ(text::droppingUnpairedDirectionalControls("evil\u202Etxt.py"), "eviltxt.py");
+    EXPECT_EQ(text::droppingUnpairedDirectionalControls("\u202Bא\u202C\u202E"), "\u202Bא\u202C");
+    EXPECT_EQ(text::droppingUnpairedDirectionalControls("plain"), "plain");
+}
