@@ -22,32 +22,40 @@ ColumnLayout {
 
     // The workspace header, hidden while AppModel.isConversationModeLocked.
     TerminalSplitView {
+        id: terminalSplit
         objectName: "terminalSplit"
         Layout.fillWidth: true
         Layout.fillHeight: true
         isPresented: inspectorView.showTerminal && !workspace.isChat
 
-        panelContent: CommandOutputPanel {
-            id: terminal
-            // Another chat's recording is hidden, and shown again on return.
-            readonly property bool showsRecording: inspectorView.showsDevelopmentOutput
+        panelContent: Loader {
+            // Unloaded while hidden: Qt keeps the items of a hidden panel in the
+            // accessibility tree, so the panel is built only while it shows.
             anchors.fill: parent
-            onShowsRecordingChanged: resetOutput(inspectorView.terminalText())
-            onClearRequested: inspectorView.clearTerminal()
-            onCloseRequested: inspectorView.showTerminal = false
-            Component.onCompleted: showInitial(inspectorView.terminalText())
+            active: terminalSplit.isPresented
+            sourceComponent: CommandOutputPanel {
+                id: terminal
+                // Another chat's recording is hidden, and shown again on return.
+                readonly property bool showsRecording: inspectorView.showsDevelopmentOutput
+                anchors.fill: parent
+                onShowsRecordingChanged: resetOutput(inspectorView.terminalText())
+                onClearRequested: inspectorView.clearTerminal()
+                onCloseRequested: inspectorView.showTerminal = false
+                Component.onCompleted: showInitial(inspectorView.terminalText())
 
-            Connections {
-                target: inspectorView
-                function onTerminalOutputAppended(text) { terminal.appendOutput(text) }
-                function onTerminalOutputTrimmed(characters, replacement) {
-                    terminal.trimOutput(characters, replacement)
+                Connections {
+                    target: inspectorView
+                    function onTerminalOutputAppended(text) { terminal.appendOutput(text) }
+                    function onTerminalOutputTrimmed(characters, replacement) {
+                        terminal.trimOutput(characters, replacement)
+                    }
+                    function onTerminalOutputReset() { terminal.resetOutput(inspectorView.terminalText()) }
                 }
-                function onTerminalOutputReset() { terminal.resetOutput(inspectorView.terminalText()) }
             }
         }
 
         WorkspaceSplitView {
+            id: inspectorSplit
             objectName: "inspectorSplit"
             anchors.fill: parent
             kind: "inspector"
@@ -55,6 +63,8 @@ ColumnLayout {
 
             panelContent: Loader {
                 anchors.fill: parent
+                // Built while shown or closing, gone once hidden (as the terminal's).
+                active: inspectorSplit.panelInUse
                 sourceComponent: workspace.model && workspace.model.appNavigation.hasTrackingSelection
                                  ? activityPanel : inspector
             }
