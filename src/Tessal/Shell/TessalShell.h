@@ -10,6 +10,7 @@
 
 #include "Tessal/Shell/TessalRefusingNetworkAccess.h"
 #include "Tessal/Shell/TessalStartTask.h"
+#include "Tessal/Shell/TessalTransientPlacement.h"
 #include "Tessal/Shell/TessalViewContext.h"
 #include "Tessal/Shell/TessalWindowManager.h"
 
@@ -42,6 +43,7 @@ private:
     QQmlApplicationEngine engine_;
     std::unique_ptr<TessalWindowManager> windows_;
     TessalStartTask startTask_;
+    TessalTransientPlacement transientPlacement_;
 };
 
 }  // namespace tessal
