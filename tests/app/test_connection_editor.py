@@ -28,11 +28,13 @@ def test_a_server_connection_is_discovered_saved_and_used():
     ui.type_text("Loopback")
     ui.find(editor, None, "Server URL").focus()
     ui.type_text(address)
-    # Qt names no password field over AT-SPI: its label says what it is.
-    ui.find(editor, "label", "API key (optional)")
-    key_field = ui.find(editor, "password text", None)
+    key_field = ui.find(editor, "password text", "API key (optional)")
     key_field.focus()
     ui.type_text("sk-test")
+    # The key stays off the accessibility bus: the field's text and value are the mask.
+    ui.wait_for(lambda: len(key_field.text) == len("sk-test"), what="the key typed")
+    assert set(key_field.text) == {"\u25cf"}, key_field.text
+    assert "sk-test" not in key_field.name + key_field.description
     ui.find(editor, "push button", "Discover models").press()
 
     # Discovery fills the empty model with the first by name; the other is picked.
@@ -85,6 +87,7 @@ def test_a_server_connection_is_discovered_saved_and_used():
     # or Cancel keep both.
     ui.find(settings, "push button", "Remove Loopback").press()
     ui.find(settings, None, "Remove Loopback?", showing=True)
+    ui.find(settings, "dialog", "Remove Loopback?")
     ui.screenshot("remove-question", settings)
     ui.key("Escape")
     ui.wait_gone(settings, None, "Remove Loopback?", showing=True)
@@ -110,7 +113,7 @@ def test_escape_closes_the_editor_without_saving():
     settings = ui.open_settings(app, "Models")
     ui.find(settings, "push button", "Add Claude", timeout=30).press()
     editor = app.window("Model connection")
-    ui.find(editor, "label", "Anthropic API key")
+    ui.find(editor, "password text", "Anthropic API key")
     ui.find(editor, "push button", "Save & use")
     ui.screenshot("claude-editor")
     ui.key("Escape")

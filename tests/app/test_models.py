@@ -123,3 +123,22 @@ def test_a_model_pulled_from_the_command_line_appears_by_itself():
     ui.screenshot("pulled model listed", main)
     returncode, _ = app.terminate()
     assert returncode == 0
+
+
+def test_auto_with_no_eligible_model_says_why_and_offers_a_way_out():
+    # A fresh profile with Auto, and an engine holding no model that Auto may choose.
+    ui.set_engine_models(["qwen3:8b", "llama3.2"])
+    app = ui.start_app()
+    main = app.window("Tessal")
+    problem = ("No installed model is eligible for Auto. Download a coding option, or use an installed model "
+               "with manual selection.")
+    ui.wait_for(lambda: ui.status_text(main) == problem, timeout=20, what="the status line saying why")
+    button = ui.find(main, None, INFERENCE)
+    assert button.description.startswith("Model: Auto model. Effort: "), button.description
+    assert ui.find(main, "push button", "Run task (Return)").description == problem
+    ui.screenshot("no eligible model", main)
+    # The way out: the model manager, where an installed model can be chosen.
+    ui.find(main, "push button", "Manage Models…").press()
+    app.window("Models")
+    returncode, _ = app.terminate()
+    assert returncode == 0

@@ -66,10 +66,15 @@ def test_inspector_sidebar_and_terminal_open_resize_and_close():
     ui.screenshot("terminal", main)
     ui.find(main, "push button", "Close terminal").press()
     ui.wait_gone(main, "slider", "Terminal", showing=True)
+    # A hidden panel is out of the accessibility tree, not only off screen.
+    ui.wait_gone(main, "push button", "Close terminal")
+    ui.wait_gone(main, None, "Command output will appear here when the agent runs a check.")
 
-    # Ctrl+Alt+I again hides the inspector.
+    # Ctrl+Alt+I again hides the inspector, and takes its controls out of the tree.
     ui.key("ctrl+alt+i")
     ui.wait_gone(main, "push button", "Open project…", showing=True)
+    for tab in ("Files", "Changes", "Open project…"):
+        ui.wait_gone(main, "push button", tab)
     ui.screenshot("panels closed", main)
     returncode, _ = app.terminate()
     assert returncode == 0

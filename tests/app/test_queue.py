@@ -116,6 +116,9 @@ def test_follow_ups_queue_move_and_go_out_in_order():
     ui.wait_for(lambda: queue_rows(main) == ["A", "B", "C"], what="three rows")
     options = sorted(main.find_all("push button", "Message options"), key=lambda button: button.geometry.y)
     options[2].press()
+    # The open menu is named after the button that opened it.
+    ui.wait_for(lambda: [element for element in ui.find_all(app.application(), None, "Message options")
+                         if element.role != "push button"], what="the options menu named")
     ui.find(app.application(), "menu item", "Move up", showing=True).press()
     ui.wait_for(lambda: queue_rows(main) == ["A", "C", "B"], what="C moved up")
     ui.wait_for(lambda: saved_queue("hold on") == ["A", "C", "B"], what="the order saved")
@@ -124,6 +127,19 @@ def test_follow_ups_queue_move_and_go_out_in_order():
     ui.wait_for(lambda: queue_rows(main) == ["C", "B", "A"], what="A dragged onto the last row")
     ui.wait_for(lambda: saved_queue("hold on") == ["C", "B", "A"], what="the dragged order saved")
     ui.screenshot("queue-reorder", main)
+
+    # "Edit message": once the menu has closed the composer's field has the focus, and
+    # what is typed edits the queued message.
+    options = sorted(main.find_all("push button", "Message options"), key=lambda button: button.geometry.y)
+    options[0].press()
+    ui.find(app.application(), "menu item", "Edit message", showing=True).press()
+    field = ui.find(main, None, "Development task")
+    ui.wait_for(lambda: field.text == "C", what="the queued text in the field")
+    ui.wait_for(lambda: "focused" in field.states, what="the field focused for the edit")
+    ui.key("End")
+    ui.type_text("!")
+    ui.key("Return")
+    ui.wait_for(lambda: saved_queue("hold on") == ["C!", "B", "A"], what="the edited message saved")
     ui.engine_release_replies()
     ui.wait_for(lambda: saved_queue("hold on") == [], what="the queue delivered", timeout=30)
     returncode, _ = app.terminate()

@@ -80,7 +80,13 @@ def test_a_download_pauses_and_resumes_after_a_restart():
     in_card(settings, "push button", "Download").press()
     ui.find(settings, None, "Downloading model files…", timeout=20)
     ui.find(settings, None, "25%")
-    in_card(settings, "push button", "Pause").press()
+    # The new card's Pause takes the focus, which keeps the card and its progress in view.
+    pause = in_card(settings, "push button", "Pause")
+    ui.wait_for(lambda: "focused" in pause.states, what="Pause focused")
+    shown, area = pause.geometry, settings.geometry
+    assert area.y <= shown.y and shown.y + shown.height <= area.y + area.height, (shown, area)
+    ui.screenshot("download-started", settings)
+    pause.press()
     in_card(settings, None, "Paused")
     # The keyboard brings the card into view.
     in_card(settings, "push button", "Resume").focus()

@@ -4,7 +4,9 @@
 
 #include <QEvent>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QSessionManager>
+#include <QWindow>
 #include <cstdio>
 
 #include "Platform/Log.h"
@@ -43,6 +45,15 @@ bool TessalAppDelegate::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::Quit && watched == QCoreApplication::instance()) {
         requestQuit();
         return true;
+    }
+    // Ctrl+Q reaches a window as a key press only when no shortcut took it: a modal
+    // sheet or alert blocks the window's shortcuts, and quitting declines it on the way.
+    if (event->type() == QEvent::KeyPress && watched->isWindowType()) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Q && key->modifiers() == Qt::ControlModifier) {
+            requestQuit();
+            return true;
+        }
     }
     return QObject::eventFilter(watched, event);
 }

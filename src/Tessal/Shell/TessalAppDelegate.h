@@ -29,8 +29,9 @@ public:
     bool isTerminating() const { return isTerminating_; }
 
     // Routes the application's own quit requests here: the last window closing, a Quit
-    // event (the session manager's "die", QCoreApplication::quit) and the session
-    // manager's request to commit data before the session ends.
+    // event (the session manager's "die", QCoreApplication::quit), the session
+    // manager's request to commit data before the session ends, and Ctrl+Q in any
+    // window, also while a modal sheet or alert blocks the window's shortcuts.
     void watch(QGuiApplication& application);
 
     // A request while one is under way returns at once; without a model the process

@@ -4,6 +4,7 @@
 
 #include "Platform/StoragePaths.h"
 #include "Tessal/Shell/TessalAppDelegate.h"
+#include "Tessal/Shell/TessalSecretFieldAccessible.h"
 #include "Tessal/Sidebar/TessalFileManagerReveal.h"
 #include "Tessal/Sidebar/TessalFolderChooser.h"
 #include "Tessal/Workspace/TessalAttachmentImageProvider.h"
@@ -17,6 +18,7 @@ namespace tessal {
 void TessalShell::prepareEngine(QQmlEngine& engine, QQmlNetworkAccessManagerFactory& network,
                                 TessalViewContext& context) {
     engine.setNetworkAccessManagerFactory(&network);
+    TessalSecretFieldAccessible::install();
     // The module's qmldir sits at the root of its resources.
     engine.addImportPath(QStringLiteral("qrc:/"));
     context.install(engine);

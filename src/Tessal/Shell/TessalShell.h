@@ -10,6 +10,7 @@
 
 #include "Tessal/Shell/TessalRefusingNetworkAccess.h"
 #include "Tessal/Shell/TessalStartTask.h"
+#include "Tessal/Shell/TessalTransientPlacement.h"
 #include "Tessal/Shell/TessalViewContext.h"
 #include "Tessal/Shell/TessalWindowManager.h"
 
@@ -46,6 +47,7 @@ private:
     std::unique_ptr<TessalWindowManager> windows_;
     TessalStartTask startTask_;
     std::unique_ptr<TessalWorkspaceTabsPresentation> tabs_;
+    TessalTransientPlacement transientPlacement_;
 };
 
 }  // namespace tessal

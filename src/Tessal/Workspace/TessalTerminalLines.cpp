@@ -1,6 +1,9 @@
 #include "Tessal/Workspace/TessalTerminalLines.h"
 
 #include <QStringList>
+#include <algorithm>
+#include <limits>
+#include <utility>
 
 namespace tessal::workspace {
 
@@ -9,6 +12,30 @@ QString TessalTerminalLines::text() const {
     for (std::size_t row = 0; row < lines_.size(); ++row) {
         if (row > 0) joined += u'\n';
         joined += lines_[row];
+    }
+    return joined;
+}
+
+QString TessalTerminalLines::textBetween(int fromRow, int fromColumn, int toRow, int toColumn) const {
+    if (lines_.empty()) return {};
+    if (std::pair(toRow, toColumn) < std::pair(fromRow, fromColumn)) {
+        std::swap(fromRow, toRow);
+        std::swap(fromColumn, toColumn);
+    }
+    // A row before the first starts at its start; one past the last ends at its end.
+    const int last = count() - 1;
+    if (fromRow < 0) fromRow = fromColumn = 0;
+    if (toRow > last) toRow = last, toColumn = std::numeric_limits<int>::max();
+    fromRow = std::min(fromRow, last);
+    toRow = std::max(toRow, 0);
+    QString joined;
+    for (int row = fromRow; row <= toRow; ++row) {
+        const QString& line = lines_[static_cast<std::size_t>(row)];
+        const int start = row == fromRow ? std::clamp(fromColumn, 0, static_cast<int>(line.size())) : 0;
+        const int end =
+            row == toRow ? std::clamp(toColumn, start, static_cast<int>(line.size())) : static_cast<int>(line.size());
+        if (row > fromRow) joined += u'\n';
+        joined += line.mid(start, end - start);
     }
     return joined;
 }

@@ -33,6 +33,10 @@ public:
     const QString& longestLine() const { return longest_; }
     // The rows joined with line feeds: the text they stand for.
     Q_INVOKABLE QString text() const;
+    // The text from column `fromColumn` of row `fromRow` up to (not including) column
+    // `toColumn` of row `toRow`, in either order; rows and columns are clamped to the
+    // text, so a selection that outlived a trim still copies what is left of it.
+    Q_INVOKABLE QString textBetween(int fromRow, int fromColumn, int toRow, int toColumn) const;
 
     // Adds `text` at the end.
     Q_INVOKABLE void append(const QString& text);

@@ -33,11 +33,10 @@ QVariantMap AppModel::effortState() const {
         TessalResponseSpeedPolicy::effectiveSpeed(profile ? &*profile : nullptr, selection.selectedModel());
     const std::string title = TessalEffortPresentation::title(effort);
     const std::string description = TessalEffortPresentation::description(effort);
-    const std::string summary =
-        TessalAppText::bundle().format("workspaceInferenceSelectionSummary", "Model: %@. Effort: %@. Speed: %@.",
-                                       {TessalInferenceSelectionPresentation::modelName(
-                                            selection.selectedModel(), selection.automaticModelSelection()),
-                                        title, TessalInferenceSelectionPresentation::speedTitle(speed)});
+    const std::string summary = TessalAppText::bundle().format(
+        "workspaceInferenceSelectionSummary", "Model: %@. Effort: %@. Speed: %@.",
+        {TessalInferenceSelectionPresentation::modelName(selection.modelInUse(), selection.automaticModelSelection()),
+         title, TessalInferenceSelectionPresentation::speedTitle(speed)});
     const auto raw = toRaw(effort);
     return {{"effort", QString::fromUtf8(raw.data(), static_cast<int>(raw.size()))},
             {"title", qtext(title)},

@@ -742,6 +742,8 @@ protected:
                                std::function<void()> done);
     virtual void startEngine(std::function<void()> done);
     virtual void refreshModels(bool quiet, std::function<void()> done);
+    // Clears "Start Ollama…" or "… is not responding." once a refresh reached the engine.
+    void clearEngineAbsenceStatus();
     // The refresh itself; the periodic body runs it with its progress hidden, the model
     // manager's page with a token that its leaving stops.
     void refreshModelList(bool quiet, TessalModelSelectionModel::Progress progress, std::function<void()> done,
@@ -959,6 +961,8 @@ private:
     std::shared_ptr<TessalChromeBridgeClient> chromeBridge_;
     bool historyIsWritable_ = true;
     bool isShuttingDown_ = false;
+    // Requested with `isShuttingDown_`: agent runs check it before each model request.
+    std::stop_source quitting_;
     bool shutdownTasksSettled_ = false;
     std::shared_ptr<TessalAppStartup> startup_;
     bool forceConversationNextSend_ = false;

@@ -17,6 +17,7 @@ void AppModel::shutdownAsync(std::function<void()> done) {
     TESSAL_ASSERT_ON_MAIN(*executor_);
     if (isShuttingDown_) return;
     isShuttingDown_ = true;
+    quitting_.request_stop();
     bumpRevision();
 
     std::vector<TessalRunHandle> awaited;

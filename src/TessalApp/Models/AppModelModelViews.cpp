@@ -161,7 +161,7 @@ QVariantMap AppModel::inferenceSelection() const {
     const auto speed =
         TessalResponseSpeedPolicy::effectiveSpeed(profile ? &*profile : nullptr, selection.selectedModel());
     return {{"modelName", QString::fromStdString(TessalInferenceSelectionPresentation::modelName(
-                              selection.selectedModel(), selection.automaticModelSelection()))},
+                              selection.modelInUse(), selection.automaticModelSelection()))},
             {"effortTitle", QString::fromStdString(TessalEffortPresentation::title(composerEffort()))},
             {"fast", speed == TessalResponseSpeed::fast},
             {"fastTitle",

@@ -12,6 +12,7 @@
 #include "TessalApp/Core/TessalAppText.h"
 #include "TessalApp/Models/TessalModelDownloads.h"
 #include "TessalConversation/Runs/TessalForegroundRun.h"
+#include "TessalModelData/Ollama/OllamaUntrustedEngineError.h"
 #include "TessalRuntime/LocalRuntimeError.h"
 
 namespace tessal {
@@ -85,9 +86,19 @@ void AppModel::startEngine(std::function<void()> done) {
                 return;
             }
             selection.setIsConnected(false);
-            model.setStatusMessage(
-                TessalAppText::string("statusStartOllama", "Start Ollama to connect your local models."));
-            if (model.engineExecutableFound_()) model.setErrorMessage(errorSentence(failure));
+            // A listener the check refused is no engine to start: its sentence says so,
+            // whether or not an engine is installed.
+            bool refused = false;
+            try {
+                std::rethrow_exception(failure);
+            } catch (const OllamaUntrustedEngineError&) {
+                refused = true;
+            } catch (...) {
+            }
+            model.setStatusMessage(refused ? std::nullopt
+                                           : std::optional(TessalAppText::string(
+                                                 "statusStartOllama", "Start Ollama to connect your local models.")));
+            if (refused || model.engineExecutableFound_()) model.setErrorMessage(errorSentence(failure));
             selection.setIsStarting(false);
             done();
         });
@@ -140,6 +151,8 @@ void AppModel::refreshModelList(bool quiet, TessalModelSelectionModel::Progress 
                                 TessalAppText::string("statusDownloadToBegin", "Download a model to begin."));
                         else
                             model.setStatusMessage(std::nullopt);
+                    } else {
+                        model.clearEngineAbsenceStatus();
                     }
                     model.requestModelFeatureVerification();
                     break;
@@ -153,6 +166,17 @@ void AppModel::refreshModelList(bool quiet, TessalModelSelectionModel::Progress 
             done();
         },
         progress, std::move(caller));
+}
+
+// A status that only said the engine was away is stale once a refresh reached it.
+void AppModel::clearEngineAbsenceStatus() {
+    if (!statusMessage_) return;
+    const std::string absent[] = {
+        TessalAppText::string("statusStartOllama", "Start Ollama to connect your local models."),
+        TessalAppText::bundle().format("statusConnectionNotResponding", "%@ is not responding.",
+                                       {modelSelection_->activeConnectionName()})};
+    if (std::find(std::begin(absent), std::end(absent), *statusMessage_) != std::end(absent))
+        setStatusMessage(std::nullopt);
 }
 
 void AppModel::startRefreshingModels() {

@@ -146,6 +146,20 @@ bool TessalModelSelectionModel::modelIsAvailable() const {
                        [this](const LocalModel& model) { return modelNamesMatch(model.name, selectedModel_); });
 }
 
+std::string TessalModelSelectionModel::modelInUse() const {
+    if (automaticModelSelection_ && !modelIsAvailable()) return {};
+    return selectedModel_;
+}
+
+bool TessalModelSelectionModel::lacksAutomaticModel() const {
+    return automaticModelSelection_ && isConnected_ && isBuiltinConnection() && !modelIsAvailable();
+}
+
+QString TessalModelSelectionModel::automaticModelProblemText() const {
+    if (!lacksAutomaticModel()) return {};
+    return QString::fromStdString(TessalAutomaticModelSelectionError().message());
+}
+
 std::shared_ptr<ModelProvider> TessalModelSelectionModel::activeProvider() const {
     if (configuredInferenceClient_) return configuredInferenceClient_;
     if (isBuiltinConnection()) return builtinClient_;

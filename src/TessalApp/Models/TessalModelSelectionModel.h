@@ -48,6 +48,8 @@ class TessalModelSelectionModel : public QObject {
     Q_PROPERTY(QString activeConnectionID READ activeConnectionIDText NOTIFY changed)
     Q_PROPERTY(bool activeConnectionIsLocal READ activeConnectionIsLocal NOTIFY changed)
     Q_PROPERTY(QString inferenceLocationLabel READ inferenceLocationLabelText NOTIFY changed)
+    // Empty, or why nothing can be sent while Auto finds no installed model.
+    Q_PROPERTY(QString automaticModelProblem READ automaticModelProblemText NOTIFY changed)
 public:
     // Reads the API key of a connection off the main thread; the reply comes back on it.
     using KeyReader = std::function<void(Uuid connectionID, std::function<void(TessalKeyReadResult)> reply)>;
@@ -128,6 +130,12 @@ public:
     QString inferenceLocationLabelText() const { return QString::fromStdString(inferenceLocationLabel()); }
     virtual QString connectionLabel() const;
     bool modelIsAvailable() const;
+    // The model the selection names as the one in use: none while Auto holds a model that
+    // is not installed (Auto chose nothing yet, or nothing installed is eligible).
+    std::string modelInUse() const;
+    // Auto is on, the engine answered, and no installed model is eligible for it.
+    bool lacksAutomaticModel() const;
+    QString automaticModelProblemText() const;
     // The provider a listing or a check goes to: the configured one, else the built-in
     // client while the built-in engine is active.
     std::shared_ptr<ModelProvider> activeProvider() const;

@@ -110,7 +110,9 @@ void AppModel::runAgentRoute(const SendRun& send, const TessalStartedConversatio
     bool scheduledRun = false;
     std::shared_ptr<TessalWebAccessing> webAccess;
     std::shared_ptr<TessalForegroundSteering> steering;
+    std::stop_token quitting;
     if (!onMainIfCurrent(send, identity, [&](AppModel& model) {
+            quitting = model.quitting_.get_token();
             approvalMode = model.interactions_->projectApprovalMode();
             steering = model.foregroundRun_->steering(identity);
             scheduledRun = model.isRunningScheduledTask_;
@@ -211,6 +213,7 @@ void AppModel::runAgentRoute(const SendRun& send, const TessalStartedConversatio
     parameters.executeExternalTool = [tools](const DevelopmentToolCall& call) { return tools.execute(call); };
     parameters.onEvent = [events](const DevelopmentEvent& event) { events->push(event); };
     parameters.approveCommand = approve;
+    parameters.quit = quitting;
     if (steeringInbox) {
         parameters.steeringInbox = steeringInbox;
         const Uuid conversationID = identity.conversationID;

@@ -247,6 +247,7 @@ DevelopmentResult DevelopmentRun::runRounds() {
 
 std::optional<DevelopmentPause> DevelopmentRun::beginRound() {
     task::checkCancellation();
+    checkQuit();
     progressVersionAtRoundStart = runControl.progressVersion;
 
     if (workCycle.needsContinuation()) {
@@ -305,7 +306,12 @@ void DevelopmentRun::applySteering() {
 
 // ---- Replies and recovery.
 
+void DevelopmentRun::checkQuit() const {
+    if (parameters.quit.stop_requested()) throw CancellationError();
+}
+
 DevelopmentStep DevelopmentRun::attempt() {
+    checkQuit();
     TessalDevelopmentInferenceRequest request(
         selectedModel.name, compactedMessages,
         TessalDevelopmentInferenceConfiguration(resolvedEffort, parameters.mode, toolCatalogue));

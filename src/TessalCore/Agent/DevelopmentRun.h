@@ -322,6 +322,8 @@ private:
     struct Recovery;
     // One inference request with `compactedMessages`.
     DevelopmentStep attempt();
+    // Throws a cancellation once the application quits, so that no model request starts.
+    void checkQuit() const;
     // Prepares the next attempt after a recoverable failure; throws when the round's
     // recoveries are used up.
     void recover(const Recovery& recovery);

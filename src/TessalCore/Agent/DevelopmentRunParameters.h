@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -54,6 +55,10 @@ struct DevelopmentRunParameters {
     SteeringApplied onSteeringApplied;
     EventHandler onEvent;
     ApproveCommand approveCommand;
+    // A stop the run honours before each model request, beside its task's own: the
+    // application requests it when it starts quitting, before it declines a waiting
+    // approval, so the decline wakes no further round.
+    std::stop_token quit;
 };
 
 }  // namespace tessal

@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QKeyEvent>
+#include <QWindow>
 
 #include "Tessal/Shell/TessalAppDelegate.h"
 #include "Tessal/Support/ShellTestSupport.h"
@@ -59,6 +61,13 @@ TEST_F(AppDelegate, TheApplicationsQuitRequestsComeHere) {
              QEvent quit(QEvent::Quit);
              QCoreApplication::sendEvent(QCoreApplication::instance(), &quit);
          }},
+        // What a window gets when a modal alert blocked its shortcuts.
+        {"Ctrl+Q in a window",
+         [] {
+             QWindow window;
+             QKeyEvent press(QEvent::KeyPress, Qt::Key_Q, Qt::ControlModifier, QStringLiteral("q"));
+             QCoreApplication::sendEvent(&window, &press);
+         }},
     };
     for (const auto& [name, request] : requests) {
         int localExits = 0;
@@ -67,6 +76,16 @@ TEST_F(AppDelegate, TheApplicationsQuitRequestsComeHere) {
         request();
         EXPECT_EQ(localExits, 1) << name;
     }
+    // A plain Q, or Ctrl+Shift+Q, quits nothing.
+    int localExits = 0;
+    TessalAppDelegate watcher{[&localExits] { ++localExits; }};
+    watcher.watch(*qGuiApp);
+    QWindow window;
+    for (const auto modifiers : {Qt::KeyboardModifiers(Qt::NoModifier), Qt::ControlModifier | Qt::ShiftModifier}) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Q, modifiers);
+        QCoreApplication::sendEvent(&window, &press);
+    }
+    EXPECT_EQ(localExits, 0);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <QAccessible>
 #include <QBuffer>
+#include <QClipboard>
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QImage>
@@ -13,6 +14,7 @@
 #include <QUrl>
 #include <algorithm>
 #include <filesystem>
+#include <map>
 #include <set>
 
 #include "ModelDomain/Chat/ResponseActivity.h"
@@ -191,6 +193,36 @@ TEST_F(WorkspacePanelViews, TheOutputScrollsToItsEndAfterEachChangeButNotWhenFir
     settle(panel, 50);
     EXPECT_FALSE(panel->property("hasOutput").toBool());
     EXPECT_TRUE(named(panel, "terminalHint")->isVisible());
+}
+
+// A drag selects across rows, each row showing its part, and Ctrl+C copies the text.
+TEST_F(WorkspacePanelViews, ADragSelectsAcrossRowsAndCopies) {
+    QQuickItem* panel = views.load(QStringLiteral("qrc:/Tessal/qml/Inspector/CommandOutputPanel.qml"));
+    ASSERT_NE(panel, nullptr);
+    panel->setSize({500, 200});
+    QMetaObject::invokeMethod(panel, "showInitial", Q_ARG(QVariant, QStringLiteral("alpha\nbravo\ncharlie\ndelta")));
+    ASSERT_TRUE(ViewHarness::render(*panel->window()));
+    settle(panel, 50);
+    std::map<QString, QQuickItem*> rows;
+    for (QQuickItem* item : drawnBelow(panel))
+        if (item->property("line").isValid()) rows[item->property("line").toString()] = item;
+    ASSERT_TRUE(rows.count("alpha") && rows.count("charlie"));
+    // From the start of the first row to the end of the third, past its text.
+    const QPoint from = rows["alpha"]->mapToScene(QPointF(1, rows["alpha"]->height() / 2)).toPoint();
+    const QPoint to = rows["charlie"]->mapToScene(QPointF(300, rows["charlie"]->height() / 2)).toPoint();
+    drag(panel->window(), from, to - from);
+    EXPECT_EQ(rows["alpha"]->property("selectedText").toString(), QStringLiteral("alpha"));
+    EXPECT_EQ(rows["bravo"]->property("selectedText").toString(), QStringLiteral("bravo"));
+    EXPECT_EQ(rows["charlie"]->property("selectedText").toString(), QStringLiteral("charlie"));
+    EXPECT_EQ(rows["delta"]->property("selectedText").toString(), QString());
+    QGuiApplication::clipboard()->clear();
+    QTest::keyClick(panel->window(), Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("alpha\nbravo\ncharlie"));
+    // New output clears the selection.
+    QMetaObject::invokeMethod(panel, "resetOutput", Q_ARG(QVariant, QStringLiteral("alpha\nbravo")));
+    settle(panel, 50);
+    for (QQuickItem* item : drawnBelow(panel))
+        if (item->property("line").isValid()) EXPECT_EQ(item->property("selectedText").toString(), QString());
 }
 
 TEST_F(WorkspacePanelViews, TheOutputIsAsWideAsItsLongestLineAndATrimEditsItsFront) {

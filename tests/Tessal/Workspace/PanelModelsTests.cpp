@@ -158,5 +158,29 @@ TEST(TerminalLines, ATrimReplacesTheFrontWhereverTheCutFalls) {
     EXPECT_EQ(empty.count(), 0);
 }
 
+// What a selection across rows copies, dragged either way and past the text's ends.
+TEST(TerminalLines, ASelectionAcrossRowsCopiesItsText) {
+    struct Case {
+        const char* name;
+        int fromRow, fromColumn, toRow, toColumn;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"inside one row", 1, 1, 1, 3, "ou"},
+        {"across three rows", 0, 2, 2, 2, "ng\nsound\nli"},
+        {"dragged upwards", 2, 2, 0, 2, "ng\nsound\nli"},
+        {"whole rows", 0, 0, 2, 99, "long\nsound\nline"},
+        {"past the last row", 1, 0, 7, 0, "sound\nline"},
+        {"before the first", -3, -1, 0, 2, "lo"},
+    };
+    TessalTerminalLines lines;
+    lines.reset(QStringLiteral("long\nsound\nline"));
+    for (const auto& row : cases)
+        EXPECT_EQ(lines.textBetween(row.fromRow, row.fromColumn, row.toRow, row.toColumn),
+                  QString::fromUtf8(row.expected))
+            << row.name;
+    EXPECT_EQ(TessalTerminalLines().textBetween(0, 0, 3, 3), QString());
+}
+
 }  // namespace
 }  // namespace tessal::workspace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "ModelDomain/Providers/ModelCatalog.h"
 #include "Platform/Error.h"
 #include "Platform/Task.h"
 #include "TessalApp/Models/ModelTestSupport.h"
@@ -7,6 +8,7 @@
 #include "TessalCore/Schedules/TessalScheduledTask.h"
 #include "TessalModelData/Catalog/TessalModelFeaturePolicy.h"
 #include "TessalModelData/Ollama/OllamaClient.h"
+#include "TessalModelData/Ollama/OllamaUntrustedEngineError.h"
 #include "TessalRuntime/LocalRuntimeError.h"
 #include "support/OllamaScriptedEngine.h"
 
@@ -60,6 +62,8 @@ TEST_F(ModelOperations, StartEngine) {
     };
     const auto notReady = std::make_exception_ptr(LocalRuntimeError(LocalRuntimeError::Kind::didNotStart));
     const std::string notReadyText = LocalRuntimeError::sentence(LocalRuntimeError::Kind::didNotStart);
+    const auto refused = std::make_exception_ptr(OllamaUntrustedEngineError(11434));
+    const std::string refusedText = OllamaUntrustedEngineError(11434).message();
     const Row rows[] = {
         {"started with models", false, true, nullptr, true, "", "", true, 1},
         {"started without models", false, true, nullptr, false, "Download a model to begin.", "", true, 1},
@@ -68,6 +72,9 @@ TEST_F(ModelOperations, StartEngine) {
         {"fails, no executable", false, false, notReady, true, "Start Ollama to connect your local models.", "", false,
          1},
         {"cancelled", false, true, std::make_exception_ptr(CancellationError()), true, "", "", false, 1},
+        // Another user's program on the port: no engine to start, whether one is installed or not.
+        {"refused listener, no executable", false, false, refused, true, "", refusedText, false, 1},
+        {"refused listener, executable present", false, true, refused, true, "", refusedText, false, 1},
         {"already starting", true, true, nullptr, true, "", "", false, 0},
     };
     for (const auto& row : rows) {
@@ -138,6 +145,24 @@ TEST_F(ModelOperations, RefreshModels) {
         EXPECT_EQ(status(), expectedStatus) << row.quiet << row.configuredConnection << row.fails;
         EXPECT_EQ(selection().connectionError(), row.connectionError) << row.quiet << row.configuredConnection;
         EXPECT_EQ(selection().isConnected(), !row.fails);
+        settle();
+    }
+}
+
+// A quiet refresh that reaches the engine clears a status that only said it was away,
+// and keeps every other.
+TEST_F(ModelOperations, AQuietRefreshThatFindsTheEngineClearsItsAbsence) {
+    const std::pair<std::string, std::string> rows[] = {
+        {"Start Ollama to connect your local models.", ""},
+        {"On this computer is not responding.", ""},
+        {"Saved Lab.", "Saved Lab."},
+    };
+    for (const auto& [before, after] : rows) {
+        SetUp();
+        model->setStatusMessage(before);
+        builtin->listed = {named("qwen3:4b")};
+        refresh(true);
+        EXPECT_EQ(status(), after) << before;
         settle();
     }
 }
@@ -232,6 +257,41 @@ TEST_F(ModelOperations, AutoWithNothingEligibleKeepsTheChoice) {
     EXPECT_EQ(banner(),
               "No installed model is eligible for Auto. Download a coding option, or use an installed "
               "model with manual selection.");
+}
+
+// The model button never names a model that is not installed as the one in use; while
+// nothing installed is eligible for Auto, the selection says why nothing can be sent.
+TEST_F(ModelOperations, AutoNamesOnlyAnInstalledModel) {
+    const std::string recommended(ModelCatalog::recommendedCodingTag);
+    const std::string noAutomaticModel =
+        "No installed model is eligible for Auto. Download a coding option, or use an installed model with manual "
+        "selection.";
+    struct Row {
+        const char* what;
+        std::vector<std::string> installed;
+        bool reachable;
+        std::string modelName;
+        std::string problem;
+    };
+    const Row rows[] = {
+        {"nothing eligible", {"qwen3:8b", "llama3.2"}, true, "Auto model", noAutomaticModel},
+        {"no models", {}, true, "Auto model", noAutomaticModel},
+        {"the recommended model", {"llama3.2", recommended}, true, "Auto · " + recommended, ""},
+        {"engine not reached yet", {}, false, "Auto model", ""},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        SetUp();
+        builtin->listed.clear();
+        for (const auto& name : row.installed) builtin->listed.push_back(named(name));
+        if (row.reachable) refresh(true);
+        settle();
+        EXPECT_TRUE(selection().automaticModelSelection());
+        EXPECT_EQ(model->inferenceSelection().value("modelName").toString().toStdString(), row.modelName);
+        EXPECT_EQ(selection().automaticModelProblemText().toStdString(), row.problem);
+        EXPECT_NE(model->effortState().value("summary").toString().toStdString().find("Model: " + row.modelName + "."),
+                  std::string::npos);
+    }
 }
 
 class Verification : public ModelOperations {

@@ -672,6 +672,33 @@ TEST_F(DevelopmentRunCommands, CancellingDuringTheReviewStopsTheRunAndALaterAnsw
     EXPECT_TRUE(task->progress.integrations.empty());
 }
 
+// The application quits while the review waits: it stops the run's quit first and then
+// declines, from its own thread, and the decline starts no further model request.
+TEST_F(DevelopmentRunCommands, QuittingDuringTheReviewStartsNoFurtherRequest) {
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        SCOPED_TRACE(attempt);
+        freshProject();
+        auto model = std::make_shared<CommandScriptModel>(std::vector<DevelopmentMessage>{
+            callsReply({commandCall("c", markerCommand("reviewed.txt"))}), DevelopmentMessage("assistant", "Done.")});
+        std::stop_source quit;
+        DevelopmentRunParameters parameters;
+        parameters.quit = quit.get_token();
+        parameters.approveCommand = [quit](const CommandApproval&, OneShotReply<bool> reply) {
+            std::thread([quit, reply]() mutable {
+                quit.request_stop();
+                reply(false);
+            }).detach();
+        };
+        auto outcome = runTask(model, TessalProjectApprovalMode::askForApproval, parameters);
+        EXPECT_THROW(std::rethrow_exception(outcome.error), CancellationError);
+        EXPECT_EQ(model->requests().size(), 1u);
+        EXPECT_FALSE(ran("reviewed.txt"));
+        auto task = onlyTask();
+        ASSERT_TRUE(task);
+        EXPECT_EQ(task->lifecycle.status, TessalDevelopmentTaskStatus::stopped);
+    }
+}
+
 bool carriesVerificationNote(const std::vector<DevelopmentMessage>& request) {
     return std::any_of(request.begin(), request.end(), [](const auto& message) {
         return message.role == "system" &&

@@ -162,6 +162,7 @@ SafeButton {
     Popup {
         id: menu
         objectName: "composerModelMenu"
+        onAboutToShow: PopupAccessibility.setName(menu, Texts.get("workspaceModelSelection", "Choose model"))
         y: control.height
         width: 340
         margins: 8
@@ -245,6 +246,8 @@ SafeButton {
                     Popup {
                         id: featuresMenu
                         objectName: "modelFeaturesMenu"
+                        onAboutToShow: PopupAccessibility.setName(featuresMenu, Texts.get("appModelFeaturesTitle",
+                                                                                          "Features for this model"))
                         x: featuresRow.width
                         y: -4
                         width: 360 + 24 + 8

@@ -22,6 +22,10 @@ Row {
         questionPending: false
     })
 
+    // While Auto finds no installed model, the disabled send button says why.
+    readonly property string automaticModelProblem: model && model.modelSelection
+                                                    ? model.modelSelection.automaticModelProblem : ""
+
     spacing: 9
 
     Loader {
@@ -56,6 +60,7 @@ Row {
 
             SafeMenu {
                 id: behaviourMenu
+                title: Texts.get("queueFollowUpBehavior", "Choose whether follow-ups wait or steer the current task")
                 y: -height
                 SafeMenuItem {
                     text: Texts.get("queueMessages", "Queue follow-up messages")
@@ -84,9 +89,20 @@ Row {
     }
 
     Loader {
+        id: sendLoader
         active: actions.row.showsSend
         visible: active
         anchors.verticalCenter: parent.verticalCenter
+
+        // A disabled button gets no hover: the loader around it does.
+        HoverHandler {
+            id: sendHover
+        }
+        SafeToolTip {
+            text: actions.automaticModelProblem
+            visible: sendHover.hovered && sendLoader.item !== null && !sendLoader.item.enabled && text !== ""
+        }
+
         sourceComponent: IconButton {
             id: sendButton
             objectName: "composerSend"
@@ -97,6 +113,7 @@ Row {
             symbol: actions.row.sendSymbol
             symbolSize: 16
             toolTipText: Texts.get(actions.row.sendHelpKey, actions.row.sendHelp)
+            Accessible.description: enabled ? "" : actions.automaticModelProblem
             onClicked: actions.model.send()
 
             Shortcut {

@@ -233,13 +233,23 @@ Rectangle {
             SafeMenu {
                 id: menu
                 objectName: "queuedMessageMenu"
+                // "Edit message" starts once the menu has closed: the composer's field then
+                // takes the focus, and the closing menu no longer hands it back here.
+                property bool editsOnClose: false
                 title: Texts.get("queueMessageOptions", "Message options")
-                onClosed: options.forceActiveFocus()
+                onClosed: {
+                    if (editsOnClose) {
+                        editsOnClose = false
+                        row.appModel.editQueuedMessage(row.messageID)
+                    } else {
+                        options.forceActiveFocus()
+                    }
+                }
 
                 SafeMenuItem {
                     text: Texts.get("queueEditMessage", "Edit message")
                     enabled: row.rowState.canEdit === true
-                    onTriggered: row.appModel.editQueuedMessage(row.messageID)
+                    onTriggered: menu.editsOnClose = true
                 }
                 SafeMenuItem {
                     objectName: "queuedMessageMoveUp"

@@ -2,20 +2,28 @@ import QtQuick
 import Tessal
 
 // The application's status line under the composer: one muted plain-text line, elided,
-// with the whole text as a tool tip; screen readers read it as the status bar.
+// with the whole text as a tool tip; screen readers read it as the status bar. With no
+// status of its own it says why nothing can be sent while Auto finds no installed model,
+// and offers "Manage Models…" to choose or download one.
 Item {
     id: status
 
-    readonly property string text: App.model ? App.model.statusMessage : ""
+    readonly property var selection: App.model ? App.model.modelSelection : null
+    readonly property string automaticModelProblem: selection ? selection.automaticModelProblem : ""
+    readonly property string text: App.model && App.model.statusMessage !== "" ? App.model.statusMessage
+                                                                             : automaticModelProblem
+    readonly property bool offersModels: text !== "" && text === automaticModelProblem
 
     objectName: "statusLine"
-    implicitHeight: label.implicitHeight
+    implicitHeight: Math.max(label.implicitHeight, manage.active ? manage.implicitHeight : 0)
     Accessible.role: Accessible.StatusBar
     Accessible.name: text
 
     Text {
         id: label
-        width: parent.width
+        width: Math.min(implicitWidth, parent.width - (manage.active ? manage.width + 8 : 0))
+        x: (parent.width - width - (manage.active ? manage.width + 8 : 0)) / 2
+        anchors.verticalCenter: parent.verticalCenter
         text: status.text
         textFormat: Text.PlainText
         IsolatedText.active: true
@@ -24,10 +32,27 @@ Item {
         font.pixelSize: 11
         color: AppPalette.muted
         Accessible.ignored: true
+
+        HoverHandler {
+            id: hover
+        }
     }
 
-    HoverHandler {
-        id: hover
+    Loader {
+        id: manage
+        active: status.offersModels
+        visible: active
+        x: label.x + label.width + 8
+        anchors.verticalCenter: parent.verticalCenter
+        sourceComponent: SafeButton {
+            objectName: "statusManageModels"
+            text: Texts.get("workspaceManageModels", "Manage Models…")
+            font.pixelSize: 11
+            foreground: AppPalette.controlAccent
+            background: null
+            padding: 2
+            onClicked: if (App.model) App.model.appNavigation.showSetup = true
+        }
     }
 
     SafeToolTip {

@@ -26,8 +26,23 @@ Flickable {
     boundsBehavior: Flickable.StopAtBounds
     clip: true
 
+    // A control that takes the focus as it is made (a rebuilt card) is laid out after: it
+    // is revealed again when the content's height settles, until the user scrolls.
+    property Item focusedItem: null
+    onMovementStarted: focusedItem = null
+
     Connections {
         target: scroll.Window.window
-        function onActiveFocusItemChanged() { scroll.reveal(scroll.Window.window.activeFocusItem) }
+        function onActiveFocusItemChanged() {
+            scroll.focusedItem = scroll.Window.window.activeFocusItem
+            scroll.reveal(scroll.focusedItem)
+        }
+    }
+    Connections {
+        target: scroll.scrolledContent
+        function onHeightChanged() {
+            if (scroll.focusedItem)
+                scroll.reveal(scroll.focusedItem)
+        }
     }
 }

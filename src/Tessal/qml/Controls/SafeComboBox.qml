@@ -53,7 +53,9 @@ ComboBox {
     }
 
     popup: Popup {
+        id: list
         y: control.height + 2
+        onAboutToShow: PopupAccessibility.setName(list, control.Accessible.name)
         width: control.width
         height: Math.min(contentItem.implicitHeight + topPadding + bottomPadding, 320)
         padding: 4

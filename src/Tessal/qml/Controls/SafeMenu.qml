@@ -2,9 +2,12 @@ import QtQuick
 import QtQuick.Controls.Basic
 import Tessal
 
-// A menu whose items are SafeMenuItems; Qt gives it its title as accessible name.
+// A menu whose items are SafeMenuItems; its title is its accessible name, which Qt 6.4
+// does not give a menu by itself.
 Menu {
     id: control
+
+    onAboutToShow: PopupAccessibility.setName(control, title)
 
     // As wide as its widest item (up to a limit), which the Basic menu is not.
     readonly property real widestItem: {

@@ -6,8 +6,8 @@ import Tessal
 // One labelled field of the connection editor: the title above a one-line field with
 // its placeholder. The field shows `text` and reports every change through `edited`;
 // the title is its accessible name. `masked` makes it the key field: its text is never
-// shown, read aloud, predicted or kept by an input method. Qt gives a password field no
-// accessible name over AT-SPI, so there the title is read from the label itself.
+// shown, predicted or kept by an input method, and never read aloud: a masked field's
+// accessible object is our own (TessalSecretFieldAccessible), whose text is the mask.
 ColumnLayout {
     id: field
 
@@ -24,10 +24,14 @@ ColumnLayout {
     SafeLabel {
         text: field.title
         font.pixelSize: 11
-        Accessible.ignored: !field.masked
+        Accessible.ignored: true
     }
     TextField {
         id: input
+        // The masked field's accessible name (Qt reads none from Accessible.name there).
+        property string accessibleTitle: field.title
+        // Before the text: the field is masked before it holds a key.
+        echoMode: field.masked ? TextInput.Password : TextInput.Normal
         Layout.fillWidth: true
         text: field.text
         placeholderText: field.placeholder
@@ -38,7 +42,6 @@ ColumnLayout {
         font.pixelSize: 11
         leftPadding: 8
         rightPadding: 8
-        echoMode: field.masked ? TextInput.Password : TextInput.Normal
         inputMethodHints: field.masked ? Qt.ImhSensitiveData | Qt.ImhNoPredictiveText | Qt.ImhHiddenText
                                        : Qt.ImhNoPredictiveText
         background: Rectangle {

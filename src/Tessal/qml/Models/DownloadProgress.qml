@@ -20,6 +20,11 @@ ColumnLayout {
     readonly property bool isImport: progress.isImport === true
     signal cancel
 
+    // The keyboard focus to "Pause" (or "Cancel import").
+    function focusCancel() {
+        cancelButton.forceActiveFocus(Qt.OtherFocusReason)
+    }
+
     objectName: "downloadProgress"
     spacing: 8
 
@@ -55,6 +60,7 @@ ColumnLayout {
             }
         }
         QuietButton {
+            id: cancelButton
             objectName: "downloadCancel"
             text: row.isImport ? Texts.get("appSettingsCancelImport", "Cancel import")
                                         : Texts.get("appSettingsPause", "Pause")

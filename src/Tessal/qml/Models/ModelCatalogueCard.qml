@@ -5,12 +5,19 @@ import Tessal
 
 // One catalogue model: what it is for, its size and suggested context, and the one
 // action its state allows (Download, Paused with Resume, the progress row, Use model or
-// In use). `card` is one entry of AppModel.catalogueCards.
+// In use). `card` is one entry of AppModel.catalogueCards. The page builds its cards
+// anew when a download starts, so the card whose Download was pressed is a new one: the
+// page names its tag in `focusPauseTag`, and that card's Pause takes the focus, which
+// keeps the card and its progress in view.
 Rectangle {
     id: cardView
 
     property var card: ({})
+    property string focusPauseTag: ""
     readonly property var model: App.model
+    // A download started from this card.
+    signal downloadRequested(string tag)
+    signal pauseFocused
 
     objectName: "catalogueCard_" + (card.tag || "")
     implicitHeight: column.implicitHeight + 32
@@ -119,6 +126,12 @@ Rectangle {
             Layout.fillWidth: true
             active: cardView.card.state === "downloading"
             visible: active
+            onLoaded: {
+                if (cardView.focusPauseTag !== "" && cardView.focusPauseTag === cardView.card.tag) {
+                    item.focusCancel()
+                    cardView.pauseFocused()
+                }
+            }
             sourceComponent: DownloadProgress {
                 progress: cardView.model ? (cardView.model.modelDownloads.revision,
                                             cardView.model.downloadProgressOf(cardView.card.tag))
@@ -179,8 +192,10 @@ Rectangle {
                 onClicked: {
                     if (cardView.card.state === "use")
                         cardView.model.useLocalModel(cardView.card.installedName, cardView.card.forChat)
-                    else
+                    else {
+                        cardView.downloadRequested(cardView.card.tag)
                         cardView.model.downloadModel(cardView.card.tag)
+                    }
                 }
             }
         }

@@ -28,6 +28,8 @@ ColumnLayout {
     readonly property var otherModels: builtin && pageState.otherModels ? pageState.otherModels : []
     readonly property bool asking: content.asking
     property int refreshTicket: 0
+    // The tag of a download started from its card, until that card's Pause has the focus.
+    property string focusPauseTag: ""
     signal closeRequested
 
     objectName: "modelManagerPage"
@@ -144,6 +146,9 @@ ColumnLayout {
                                 required property var modelData
                                 Layout.fillWidth: true
                                 card: modelData
+                                focusPauseTag: page.focusPauseTag
+                                onDownloadRequested: tag => page.focusPauseTag = tag
+                                onPauseFocused: page.focusPauseTag = ""
                             }
                         }
                     }
@@ -161,6 +166,9 @@ ColumnLayout {
                                 required property var modelData
                                 Layout.fillWidth: true
                                 card: modelData
+                                focusPauseTag: page.focusPauseTag
+                                onDownloadRequested: tag => page.focusPauseTag = tag
+                                onPauseFocused: page.focusPauseTag = ""
                             }
                         }
                     }

@@ -23,6 +23,8 @@ Dialog {
     }
 
     objectName: "removeConnectionDialog"
+    // The dialog's accessible name; the header draws it.
+    title: question
     parent: T.Overlay.overlay
     anchors.centerIn: parent
     modal: true

@@ -10,6 +10,7 @@ import Tessal
 Popup {
     id: sheet
 
+    onAboutToShow: PopupAccessibility.setName(sheet, title)
     property string title
     property int sheetWidth: 560
     property int sheetHeight: 480

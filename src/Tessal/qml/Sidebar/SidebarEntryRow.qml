@@ -115,6 +115,7 @@ Item {
                     font.pixelSize: SidebarStyle.iconFont
                 }
                 SafeLabel {
+                    id: folderTitle
                     Layout.fillWidth: true
                     text: entry.row.title
                     elide: Text.ElideRight
@@ -138,7 +139,7 @@ Item {
                                                        : Texts.get("sidebarExpandFolder", "Expand folder")
             Accessible.onPressAction: clicked()
             Loader {
-                active: folder.hovered
+                active: folder.hovered && (entry.row.toolTip !== entry.row.title || folderTitle.truncated)
                 sourceComponent: SafeToolTip {
                     visible: true
                     text: entry.row.toolTip
@@ -185,6 +186,7 @@ Item {
                     Layout.fillWidth: true
                     spacing: 2
                     SafeLabel {
+                        id: chatTitle
                         Layout.fillWidth: true
                         text: entry.row.title
                         elide: Text.ElideRight
@@ -252,8 +254,9 @@ Item {
             Accessible.description: entry.row.subtitle
             Accessible.selected: entry.row.selected
             Accessible.onPressAction: clicked()
+            // The tool tip repeats the title: only while the row cuts it short.
             Loader {
-                active: chat.hovered
+                active: chat.hovered && (entry.row.toolTip !== entry.row.title || chatTitle.truncated)
                 sourceComponent: SafeToolTip {
                     visible: true
                     text: entry.row.toolTip

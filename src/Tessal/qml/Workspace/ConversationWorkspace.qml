@@ -28,15 +28,18 @@ ColumnLayout {
         Layout.fillHeight: true
         isPresented: inspectorView.showTerminal && !workspace.isChat
 
-        // Made only while shown: it starts from the recording so far.
         panelContent: Loader {
             objectName: "terminalPanel"
+            // Unloaded while hidden: Qt keeps the items of a hidden panel in the
+            // accessibility tree, so the panel is built only while it shows, and it
+            // starts from the recording so far.
             anchors.fill: parent
             active: terminalSplit.isPresented
             sourceComponent: CommandOutputPanel {
                 id: terminal
                 // Another chat's recording is hidden, and shown again on return.
                 readonly property bool showsRecording: inspectorView.showsDevelopmentOutput
+                anchors.fill: parent
                 onShowsRecordingChanged: resetOutput(inspectorView.terminalText())
                 onClearRequested: inspectorView.clearTerminal()
                 onCloseRequested: inspectorView.showTerminal = false
@@ -60,10 +63,10 @@ ColumnLayout {
             kind: "inspector"
             isPresented: workspace.model !== null && workspace.model.isWorkspaceInspectorVisible
 
-            // Made only while shown.
             panelContent: Loader {
                 anchors.fill: parent
-                active: inspectorSplit.isPresented
+                // Built while shown or closing, gone once hidden (as the terminal's).
+                active: inspectorSplit.panelInUse
                 sourceComponent: workspace.model && workspace.model.appNavigation.hasTrackingSelection
                                  ? activityPanel : inspector
             }

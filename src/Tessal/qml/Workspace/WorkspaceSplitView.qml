@@ -32,6 +32,8 @@ Item {
     readonly property real shownPanelWidth: WorkspaceLayout.panelWidth(kind, inspectorVisible, preferredPanelWidth,
                                                                        width)
     readonly property real containerWidth: isPresented ? shownPanelWidth + 1 : 0
+    // Shown, or still closing: an owner can unload its panel when this turns false.
+    readonly property bool panelInUse: isPresented || animatedWidth > 0
     readonly property string dividerName: leading ? Texts.get("sidebarProjects", "Projects")
                                                   : Texts.get("settingsInspector", "Show file inspector")
 

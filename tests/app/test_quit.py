@@ -1,0 +1,61 @@
+"""Quitting while the agent waits for a command approval: Ctrl+Q quits from the modal
+approval alert, and neither Ctrl+Q nor SIGTERM lets the decline on the way out start one
+more model request."""
+
+import json
+
+import tessal_atspi as ui
+
+MODEL = "devstral-small-2:24b"
+STOPPED = "Development stopped when Tessal quit."
+
+
+def agent_requests():
+    return [request for request in ui.engine_requests("/api/chat") if '"tools"' in request["body"]]
+
+
+def start_with_a_waiting_approval(folder):
+    """Starts the application on the project `folder` of HOME and sends a task whose
+    first command waits for approval; returns the application once the alert shows."""
+    (ui.profile_path("home") / folder).mkdir(exist_ok=True)
+    ui.set_engine_models([f"{MODEL}\t24B\tQ4_K_M"])
+    ui.set_default("selectedLocalModel", MODEL)
+    ui.set_default("projectCommandApprovalMode", "askForApproval")
+    ui.engine_agent_steps([
+        {"tool": "run_command", "arguments": {"command": "touch out.txt"}},
+        {"reply": "Should never be asked for."},
+    ])
+    app = ui.start_app()
+    main = app.window("Tessal")
+    ui.find(main, None, "Work")
+    ui.open_project(main, folder)
+    ui.find(main, None, "Work").press()
+    ui.send_task(main, "Touch a file")
+    ui.find(main, None, "Review local command", timeout=60)
+    return app, main
+
+
+def stopped_on_quit():
+    history = json.loads(ui.storage_path("conversations.json").read_text())
+    return [message for chat in history for message in chat["messages"] if message["content"].startswith(STOPPED)]
+
+
+def test_ctrl_q_quits_from_the_approval_alert():
+    app, main = start_with_a_waiting_approval("demo")
+    asked = len(agent_requests())
+    ui.screenshot("approval-alert", main)
+    ui.key("ctrl+q")
+    assert app.wait_exit(30) == 0
+    assert len(agent_requests()) == asked, agent_requests()[-1]["body"][-1500:]
+    assert not (ui.profile_path("home") / "demo" / "out.txt").exists()
+    assert len(stopped_on_quit()) == 1
+
+
+def test_quitting_with_an_approval_waiting_sends_no_request():
+    for attempt in range(3):
+        app, _ = start_with_a_waiting_approval("demo")
+        asked = len(agent_requests())
+        returncode, _ = app.terminate(30)
+        assert returncode == 0
+        assert len(agent_requests()) == asked, (attempt, agent_requests()[-1]["body"][-1500:])
+        assert len(stopped_on_quit()) == attempt + 1
