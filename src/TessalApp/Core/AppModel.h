@@ -39,6 +39,7 @@
 #include "TessalApp/Core/TessalAppStartup.h"
 #include "TessalApp/Core/TessalAppStoragePaths.h"
 #include "TessalApp/Handoff/TessalChatHandoffFlow.h"
+#include "TessalApp/Integrations/TessalAgentIntegrations.h"
 #include "TessalApp/Integrations/TessalComposerSkillsModel.h"
 #include "TessalApp/Models/TessalComposerModelMenuPresentation.h"
 #include "TessalApp/Models/TessalModelFeatureState.h"
@@ -311,6 +312,9 @@ public:
     Q_INVOKABLE void respondToCommandApproval(bool allow, const QString& approvalID);
     void dismissCommandApproval(const Uuid& generationID);
     bool canManageMCPConnections() const;
+    // Whether the pending integration review may be on screen now: not while quitting,
+    // and only over the chat of the live response that asks (Integrations/).
+    Q_INVOKABLE bool canPresentMCPReview() const;
     QVariantMap commandApprovalView() const;
     // Questions (Activity/AppModelUserInput.cpp). The agent's hook: fails the reply with
     // CancellationError when refused, replaced or withdrawn (`withdrawn` stops).
@@ -330,7 +334,8 @@ public:
     Q_INVOKABLE QVariantMap commandApprovalAlert() const;
     // The agent route's tools and context (Sending/AppModelAgentRoute.cpp).
     static TessalAgentToolTable agentToolTable(const std::shared_ptr<TessalWebAccessing>& webAccess,
-                                               const std::shared_ptr<TessalSkillResourceTools>& skills);
+                                               const std::shared_ptr<TessalSkillResourceTools>& skills,
+                                               const TessalAgentIntegrations& integrations = {});
     static std::string agentConversationContext(const TessalConversationSubmission& submission,
                                                 const TessalStartedConversationResponse& started);
     // Makes the folder of `workspace`, which the agent created or chose, the project of

@@ -67,8 +67,18 @@ std::string folderCreationReason() {
 }  // namespace
 
 TessalAgentToolTable AppModel::agentToolTable(const std::shared_ptr<TessalWebAccessing>& webAccess,
-                                              const std::shared_ptr<TessalSkillResourceTools>& skills) {
+                                              const std::shared_ptr<TessalSkillResourceTools>& skills,
+                                              const TessalAgentIntegrations& integrations) {
     TessalAgentToolTable table;
+    if (const auto session = integrations.mcpSession; session && !session->tools.empty())
+        table.set(
+            TessalAgentToolTable::Group::mcp,
+            {session->tools,
+             [session](const DevelopmentToolCall& call) { return session->bindings.count(call.function.name) > 0; },
+             [session, integrations](const DevelopmentToolCall& call) {
+                 return MCPConnectionsModel::execute(call, *session, integrations.mcpConnections, integrations.executor,
+                                                     integrations.context, integrations.cancel);
+             }});
     auto web = std::make_shared<TessalWebTools>(webAccess);
     table.set(TessalAgentToolTable::Group::web,
               {TessalWebTools::definitions(), &TessalWebTools::handles,
@@ -109,7 +119,11 @@ void AppModel::runAgentRoute(const SendRun& send, const TessalStartedConversatio
     bool scheduledRun = false;
     std::shared_ptr<TessalWebAccessing> webAccess;
     std::shared_ptr<TessalForegroundSteering> steering;
+    TessalAgentIntegrations integrations;
     if (!onMainIfCurrent(send, identity, [&](AppModel& model) {
+            // First, so that a refused snapshot fails the response before it changes anything.
+            integrations.mcpSession = std::make_shared<const MCPToolSession>(model.mcpConnections_->snapshot(mode));
+            integrations.mcpConnections = model.mcpConnections_;
             approvalMode = model.interactions_->projectApprovalMode();
             steering = model.foregroundRun_->steering(identity);
             scheduledRun = model.isRunningScheduledTask_;
@@ -124,6 +138,9 @@ void AppModel::runAgentRoute(const SendRun& send, const TessalStartedConversatio
         return;
 
     const std::stop_token token = task::currentStopToken();
+    integrations.executor = executor;
+    integrations.context = {identity, scheduledRun};
+    integrations.cancel = token;
     // Events go through one queue; its drain hands them over while the response is current.
     auto events =
         TessalTrackedRunEventQueue::create(executor, [weak, identity, token](std::vector<TessalTrackedRunEvent> batch) {
@@ -195,7 +212,7 @@ void AppModel::runAgentRoute(const SendRun& send, const TessalStartedConversatio
         skills = std::static_pointer_cast<TessalSkillResourceTools>(steering->skills);
     }
     if (!skills) skills = std::make_shared<TessalSkillResourceTools>();
-    const auto tools = agentToolTable(webAccess, skills);
+    const auto tools = agentToolTable(webAccess, skills, integrations);
     DevelopmentRunParameters parameters;
     parameters.goal = submission.draft.prompt;
     parameters.model = inference.model;

@@ -1,0 +1,27 @@
+#pragma once
+
+// What one agent run gets of the integrations, taken in the route's first main-thread
+// slice: the frozen MCP tools with the way back to their model, and who the run is
+// (the review's owner; a scheduled run cannot be asked). The tool table turns it into
+// its MCP, Office and Chrome groups.
+
+#include <QPointer>
+#include <memory>
+#include <stop_token>
+
+#include "TessalApp/Integrations/MCPConnectionsModel.h"
+#include "TessalApp/Integrations/MCPToolSession.h"
+
+namespace tessal {
+
+class MainExecutor;
+
+struct TessalAgentIntegrations {
+    std::shared_ptr<const MCPToolSession> mcpSession;
+    QPointer<MCPConnectionsModel> mcpConnections;
+    std::shared_ptr<MainExecutor> executor;
+    MCPConnectionsModel::CallContext context;
+    std::stop_token cancel;
+};
+
+}  // namespace tessal
