@@ -8,9 +8,11 @@
 #include <limits>
 
 #include "Platform/Clock.h"
+#include "Platform/StoragePaths.h"
 #include "TessalApp/Conversations/TessalHistoryWriter.h"
 #include "TessalApp/Core/QtMainExecutor.h"
 #include "TessalApp/Core/TessalAppText.h"
+#include "TessalApp/Integrations/TessalSkillContextLoader.h"
 #include "TessalApp/Models/TessalKeyWorker.h"
 #include "TessalApp/Queue/TessalQueuedMessagesModel.h"
 #include "TessalAutomation/ChromeBridge/TessalChromeBridgeClient.h"
@@ -92,7 +94,9 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
     appNavigation_ = new TessalAppNavigationState(this);
     inspector_ = new TessalWorkspaceInspectorState(this);
     composerAttachments_ = new TessalComposerAttachmentState(this);
-    composerSkills_ = new TessalComposerSkillsModel(this);
+    composerSkills_ = new TessalComposerSkillsModel(executor_, StoragePaths::homeDirectory(), this);
+    QObject::connect(this, &AppModel::skillsInstalled, composerSkills_, &TessalComposerSkillsModel::refresh);
+    skillContextLoader = &TessalSkillContextLoader::load;
     foregroundRun_ = TessalForegroundRun::create(executor_);
     followUpQuestions_ = TessalConversationFollowUpRequests::create(executor_, clock);
     handoff_ = new TessalChatHandoffFlow(this);

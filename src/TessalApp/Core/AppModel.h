@@ -509,6 +509,8 @@ public:
     // Loads the skill context of a steered message on a worker; may throw. Empty: no
     // skills are named.
     std::function<TessalLoadedSkillContext(const TessalSkillContextRequest&)> skillContextLoader;
+    // The request of a prompt: the home folder, the open project and the composer mode.
+    TessalSkillContextRequest skillContextRequest(const std::string& prompt, ComposerMode mode) const;
     // What the queue rows call, by id text.
     // {pending, generating, compaction, canSteer, canReorder, canMoveUp, canMoveDown,
     // canEdit, upTarget, downTarget}

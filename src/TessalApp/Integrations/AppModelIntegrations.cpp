@@ -1,8 +1,19 @@
-// The application model's side of the integrations: when the review may be shown.
+// The application model's side of the integrations: when the review may be shown, and
+// what a prompt's skills are loaded for.
 
+#include "Platform/StoragePaths.h"
 #include "TessalApp/Core/AppModel.h"
 
 namespace tessal {
+
+TessalSkillContextRequest AppModel::skillContextRequest(const std::string& prompt, ComposerMode mode) const {
+    TessalSkillContextRequest request;
+    request.prompt = prompt;
+    request.homeDirectory = StoragePaths::homeDirectory();
+    request.projectDirectory = workspaceState_->workspaceURL();
+    request.mode = mode;
+    return request;
+}
 
 bool AppModel::canPresentMCPReview() const {
     if (isShuttingDown_ || !mcpConnections_) return false;

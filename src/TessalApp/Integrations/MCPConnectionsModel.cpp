@@ -53,7 +53,7 @@ struct MCPConnectionsModel::ReviewWatch {
     ReviewWatch(std::stop_token token, std::function<void()> work) : callback(std::move(token), std::move(work)) {}
 };
 
-MCPConnectionsModel::MCPConnectionsModel(QObject* parent) : QObject(parent), writable_(false) {}
+MCPConnectionsModel::MCPConnectionsModel(QObject* parent) : MCPConnectionsModel(Dependencies{}, parent) {}
 
 MCPConnectionsModel::MCPConnectionsModel(Dependencies dependencies, QObject* parent)
     : QObject(parent),

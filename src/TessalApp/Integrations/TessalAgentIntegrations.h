@@ -15,10 +15,15 @@
 namespace tessal {
 
 class MainExecutor;
+class TessalAppNavigationState;
+class TessalOfficeTools;
 
 struct TessalAgentIntegrations {
     std::shared_ptr<const MCPToolSession> mcpSession;
     QPointer<MCPConnectionsModel> mcpConnections;
+    // The project's Office tools; the review hides the scheduled tasks sheet.
+    std::shared_ptr<TessalOfficeTools> office;
+    QPointer<TessalAppNavigationState> navigation;
     std::shared_ptr<MainExecutor> executor;
     MCPConnectionsModel::CallContext context;
     std::stop_token cancel;

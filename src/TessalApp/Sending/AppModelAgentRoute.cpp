@@ -12,6 +12,7 @@
 #include "Platform/Task.h"
 #include "TessalApp/Core/AppModel.h"
 #include "TessalApp/Core/TessalAppText.h"
+#include "TessalApp/Integrations/TessalAgentOfficeTools.h"
 #include "TessalApp/Sending/TessalAgentToolTable.h"
 #include "TessalApp/Sending/TessalConversationInferenceSelection.h"
 #include "TessalApp/Sending/TessalTrackedRunEventQueue.h"
@@ -20,6 +21,7 @@
 #include "TessalConversation/RequestContext/TessalConversationRequestContext.h"
 #include "TessalConversation/Runs/TessalForegroundRun.h"
 #include "TessalCore/Agent/DevelopmentAgent.h"
+#include "TessalCore/Office/TessalOfficeTools.h"
 #include "TessalCore/Skills/TessalSkillResourceTools.h"
 #include "TessalCore/Web/TessalWebTools.h"
 
@@ -79,6 +81,12 @@ TessalAgentToolTable AppModel::agentToolTable(const std::shared_ptr<TessalWebAcc
                  return MCPConnectionsModel::execute(call, *session, integrations.mcpConnections, integrations.executor,
                                                      integrations.context, integrations.cancel);
              }});
+    if (const auto office = integrations.office)
+        table.set(TessalAgentToolTable::Group::office, {TessalOfficeTools::definitions(), &TessalOfficeTools::handles,
+                                                        [office, integrations](const DevelopmentToolCall& call) {
+                                                            return TessalAgentOfficeTools::execute(call, *office,
+                                                                                                   integrations);
+                                                        }});
     auto web = std::make_shared<TessalWebTools>(webAccess);
     table.set(TessalAgentToolTable::Group::web,
               {TessalWebTools::definitions(), &TessalWebTools::handles,
@@ -124,6 +132,7 @@ void AppModel::runAgentRoute(const SendRun& send, const TessalStartedConversatio
             // First, so that a refused snapshot fails the response before it changes anything.
             integrations.mcpSession = std::make_shared<const MCPToolSession>(model.mcpConnections_->snapshot(mode));
             integrations.mcpConnections = model.mcpConnections_;
+            integrations.navigation = model.appNavigation_;
             approvalMode = model.interactions_->projectApprovalMode();
             steering = model.foregroundRun_->steering(identity);
             scheduledRun = model.isRunningScheduledTask_;
@@ -139,6 +148,7 @@ void AppModel::runAgentRoute(const SendRun& send, const TessalStartedConversatio
 
     const std::stop_token token = task::currentStopToken();
     integrations.executor = executor;
+    integrations.office = std::make_shared<TessalOfficeTools>(*workspace, TessalOfficeConfiguration{});
     integrations.context = {identity, scheduledRun};
     integrations.cancel = token;
     // Events go through one queue; its drain hands them over while the response is current.

@@ -5,16 +5,22 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <future>
 #include <memory>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "Platform/Error.h"
 #include "Platform/MainExecutor.h"
 #include "Platform/SecretStore.h"
 #include "TessalApp/Integrations/MCPConnectionsModel.h"
 #include "TessalApp/Models/TessalKeyWorker.h"
 #include "TessalApp/Support/AppTestSupport.h"
 #include "TessalCore/MCP/MCPCredentialStore.h"
+#include "TessalCore/Tools/DevelopmentExternalResult.h"
 #include "support/TestSupport.h"
 
 namespace tessal::test {
@@ -42,6 +48,12 @@ inline std::vector<std::string> serverCalls(const std::filesystem::path& callsLo
     return lines;
 }
 
+// What one tool call run on a worker gave: its result or its error's sentence.
+struct ToolCallOutcome {
+    std::optional<DevelopmentExternalResult> result;
+    std::string error;
+};
+
 struct MCPModelFixture {
     MCPModelFixture() { ensureQtApplication(); }
 
@@ -67,6 +79,33 @@ struct MCPModelFixture {
     void connect(MCPConnectionsModel& model, const MCPConnectionProfile& profile) {
         model.connect(profile);
         executor->runUntil([&] { return model.busy().empty(); });
+    }
+
+    // Runs `call` on a worker, as the agent does, while the test thread plays the main
+    // thread until it ends; `duringReview` runs once, when `model` has a review pending.
+    ToolCallOutcome runOnWorker(MCPConnectionsModel& model, std::function<DevelopmentExternalResult()> call,
+                                std::function<void()> duringReview) {
+        std::promise<ToolCallOutcome> promise;
+        auto future = promise.get_future();
+        std::thread worker([&] {
+            ToolCallOutcome outcome;
+            try {
+                outcome.result = call();
+            } catch (...) {
+                outcome.error = errorSentence(std::current_exception());
+            }
+            promise.set_value(std::move(outcome));
+        });
+        bool reviewed = false;
+        executor->runUntil([&] {
+            if (!reviewed && model.pendingReview() && duringReview) {
+                reviewed = true;
+                duringReview();
+            }
+            return future.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+        });
+        worker.join();
+        return future.get();
     }
 
     TemporaryDirectory folder;

@@ -35,37 +35,17 @@ public:
         return profile;
     }
 
-    // Runs one call on a worker, as the agent does, while the test thread plays the
-    // main thread until the call ends; `duringReview` runs once a review is pending.
-    struct Outcome {
-        std::optional<DevelopmentExternalResult> result;
-        std::string error;
-    };
+    using Outcome = ToolCallOutcome;
     Outcome run(const MCPToolSession& session, const std::string& name, std::function<void()> duringReview = {},
                 MCPConnectionsModel::CallContext context = {}) {
-        std::promise<Outcome> promise;
-        auto future = promise.get_future();
-        std::thread worker([&] {
-            Outcome outcome;
-            try {
-                outcome.result = MCPConnectionsModel::execute(
+        return runOnWorker(
+            *model,
+            [&] {
+                return MCPConnectionsModel::execute(
                     DevelopmentToolCall(name, DevelopmentJSONObject{{"id", "7"}, {"value", "blue"}}), session,
                     QPointer<MCPConnectionsModel>(model.get()), executor, context, stop.get_token());
-            } catch (...) {
-                outcome.error = errorSentence(std::current_exception());
-            }
-            promise.set_value(std::move(outcome));
-        });
-        bool reviewed = false;
-        executor->runUntil([&] {
-            if (!reviewed && model->pendingReview() && duringReview) {
-                reviewed = true;
-                duringReview();
-            }
-            return future.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
-        });
-        worker.join();
-        return future.get();
+            },
+            std::move(duringReview));
     }
 
     std::string nameOf(const MCPConnectionProfile& profile, std::size_t index) {
