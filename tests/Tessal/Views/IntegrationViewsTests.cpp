@@ -18,14 +18,14 @@
 namespace tessal::test {
 namespace {
 
-void pressKey(QQuickWindow* window, int key) {
+void tapKey(QQuickWindow* window, int key) {
     QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
     QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
     QGuiApplication::sendEvent(window, &press);
     QGuiApplication::sendEvent(window, &release);
 }
 
-QString textOf(QObject* root, const char* name) {
+QString itemText(QObject* root, const char* name) {
     QObject* found = findNamed(root, QString::fromLatin1(name));
     return found ? found->property("text").toString() : QString();
 }
@@ -52,12 +52,12 @@ TEST_F(IntegrationViews, ThePickerShowsItsStatesAndStaysClosedAfterEscape) {
     ASSERT_TRUE(processEventsUntil([&] { return picker->isVisible(); }));
     ASSERT_TRUE(processEventsUntil([&] { return !skills->isLoading(); }));
     skills->setInventory(TessalSkillInventory{});
-    EXPECT_EQ(textOf(composer, "skillsEmptyText"), QStringLiteral("No local skills found"));
+    EXPECT_EQ(itemText(composer, "skillsEmptyText"), QStringLiteral("No local skills found"));
     TessalSkillRoot root("/skills", TessalSkillSource::agents, TessalSkillScope::personal);
     skills->setInventory(TessalSkillInventory{{TessalLocalSkill(
         TessalSkillMetadata("<img src=x>", std::string(10'000, 'd')), root, "/skills/a/SKILL.md", {})}});
     processEventsFor(20);
-    EXPECT_EQ(textOf(composer, "skillsEmptyText"), QStringLiteral("No matching skills"));
+    EXPECT_EQ(itemText(composer, "skillsEmptyText"), QStringLiteral("No matching skills"));
     shell.model->composer()->setDraft("/");
     processEventsFor(20);
     EXPECT_EQ(skills->rowsView().size(), 2);
@@ -68,7 +68,7 @@ TEST_F(IntegrationViews, ThePickerShowsItsStatesAndStaysClosedAfterEscape) {
     auto* input = qobject_cast<QQuickItem*>(findNamed(composer, QStringLiteral("composerInput")));
     ASSERT_NE(input, nullptr);
     input->property("field").value<QQuickItem*>()->forceActiveFocus();
-    pressKey(composer->window(), Qt::Key_Escape);
+    tapKey(composer->window(), Qt::Key_Escape);
     EXPECT_FALSE(skills->isPresented());
     skills->updateDraft(QStringLiteral("/"));
     processEventsFor(20);
@@ -87,11 +87,11 @@ TEST_F(IntegrationViews, TheReviewSheetIgnoresEscapeAndAnswersOnlyWhenItMay) {
                             QUrl(QStringLiteral("qrc:/Tessal/qml/Integrations/MCPActionReviewSheet.qml")));
     auto canRespond =
         views.engine().evaluate(QStringLiteral("(function (holder) { return function () { return holder.allowed } })"));
-    QObject holder;
-    holder.setProperty("allowed", false);
-    std::unique_ptr<QObject> created(component.createWithInitialProperties(
-        {{"connections", QVariant::fromValue(static_cast<QObject*>(connections))},
-         {"canRespond", QVariant::fromValue(canRespond.call({views.engine().newQObject(&holder)}))}}));
+    QJSValue holder = views.engine().newObject();
+    holder.setProperty(QStringLiteral("allowed"), false);
+    std::unique_ptr<QObject> created(
+        component.createWithInitialProperties({{"connections", QVariant::fromValue(static_cast<QObject*>(connections))},
+                                               {"canRespond", QVariant::fromValue(canRespond.call({holder}))}}));
     ASSERT_NE(created, nullptr) << component.errorString().toStdString();
     auto* sheet = qobject_cast<QQuickWindow*>(created.get());
     ASSERT_NE(sheet, nullptr);
@@ -99,10 +99,10 @@ TEST_F(IntegrationViews, TheReviewSheetIgnoresEscapeAndAnswersOnlyWhenItMay) {
     ASSERT_TRUE(ViewHarness::render(*sheet));
     EXPECT_EQ(sheet->width(), 650);
     EXPECT_EQ(sheet->height(), 480);
-    EXPECT_EQ(textOf(sheet, "reviewIdentity"), QStringLiteral("<b>x</b>\uFFFD \u00B7 update_record"));
-    EXPECT_EQ(textOf(sheet, "reviewArguments").size(), 65537);
+    EXPECT_EQ(itemText(sheet, "reviewIdentity"), QStringLiteral("<b>x</b>\uFFFD \u00B7 update_record"));
+    EXPECT_EQ(itemText(sheet, "reviewArguments").size(), 65537);
 
-    pressKey(sheet, Qt::Key_Escape);
+    tapKey(sheet, Qt::Key_Escape);
     sheet->close();
     processEventsFor(20);
     EXPECT_TRUE(sheet->isVisible());
@@ -113,12 +113,13 @@ TEST_F(IntegrationViews, TheReviewSheetIgnoresEscapeAndAnswersOnlyWhenItMay) {
     ASSERT_NE(allow, nullptr);
     QMetaObject::invokeMethod(allow, "clicked");
     EXPECT_TRUE(connections->pendingReview());
-    holder.setProperty("allowed", true);
+    holder.setProperty(QStringLiteral("allowed"), true);
     QMetaObject::invokeMethod(sheet, "respond", Q_ARG(QVariant, true),
                               Q_ARG(QVariant, QString::fromStdString(Uuid::random().text())));
     EXPECT_TRUE(connections->pendingReview());
     QMetaObject::invokeMethod(allow, "clicked");
     EXPECT_FALSE(connections->pendingReview());
+    ASSERT_TRUE(gate->isResolved());
     EXPECT_TRUE(gate->wait({}));
 }
 
