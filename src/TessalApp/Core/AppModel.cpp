@@ -8,9 +8,11 @@
 #include <limits>
 
 #include "Platform/Clock.h"
+#include "Platform/StoragePaths.h"
 #include "TessalApp/Conversations/TessalHistoryWriter.h"
 #include "TessalApp/Core/QtMainExecutor.h"
 #include "TessalApp/Core/TessalAppText.h"
+#include "TessalApp/Integrations/TessalSkillContextLoader.h"
 #include "TessalApp/Models/TessalKeyWorker.h"
 #include "TessalApp/Queue/TessalQueuedMessagesModel.h"
 #include "TessalAutomation/ChromeBridge/TessalChromeBridgeClient.h"
@@ -18,6 +20,7 @@
 #include "TessalConversation/History/TessalConversationHistoryRestoration.h"
 #include "TessalConversation/Runs/TessalForegroundRun.h"
 #include "TessalCore/Credentials/TessalLocalCredentialBackup.h"
+#include "TessalCore/MCP/MCPCredentialStore.h"
 #include "TessalCore/Web/TessalWebClient.h"
 #include "TessalModelData/Connections/ModelCredentialStore.h"
 #include "TessalModelData/Ollama/OllamaClient.h"
@@ -73,9 +76,11 @@ AppModel::AppModel(const TessalAppStoragePaths& storagePaths, std::shared_ptr<Us
                TessalAppConversationDependencies{TessalConversationHistoryStore{storagePaths.historyFile()},
                                                  std::make_unique<TessalNotificationsModel>(),
                                                  voice ? std::move(voice) : std::make_unique<TessalVoiceModel>()},
-               TessalAppWorkspaceDependencies{std::make_unique<TessalSidebarState>(storagePaths.sidebarFile()),
-                                              std::make_unique<MCPConnectionsModel>(),
-                                              std::make_unique<TessalScheduledTasksModel>()},
+               TessalAppWorkspaceDependencies{
+                   std::make_unique<TessalSidebarState>(storagePaths.sidebarFile()),
+                   std::make_unique<MCPConnectionsModel>(MCPConnectionsModel::Dependencies{
+                       MCPConnectionStore(storagePaths.mcpConnectionsFile()), std::make_shared<MCPCredentialStore>()}),
+                   std::make_unique<TessalScheduledTasksModel>()},
                modelDependencies(storagePaths, preferences, modelOverrides), std::move(ports), parent) {}
 
 AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversationDependencies conversation,
@@ -89,7 +94,9 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
     appNavigation_ = new TessalAppNavigationState(this);
     inspector_ = new TessalWorkspaceInspectorState(this);
     composerAttachments_ = new TessalComposerAttachmentState(this);
-    composerSkills_ = new TessalComposerSkillsModel(this);
+    composerSkills_ = new TessalComposerSkillsModel(executor_, StoragePaths::homeDirectory(), this);
+    QObject::connect(this, &AppModel::skillsInstalled, composerSkills_, &TessalComposerSkillsModel::refresh);
+    skillContextLoader = &TessalSkillContextLoader::load;
     foregroundRun_ = TessalForegroundRun::create(executor_);
     followUpQuestions_ = TessalConversationFollowUpRequests::create(executor_, clock);
     handoff_ = new TessalChatHandoffFlow(this);
@@ -143,6 +150,7 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
                                 : std::make_shared<ModelCredentialStore>(kModelCredentialService);
     modelCredentialReader_ = std::make_shared<TessalModelCredentialReader>(*modelCredentialStore_);
     keyWorker_ = std::make_shared<TessalKeyWorker>();
+    mcpConnections_->attach(executor_, keyWorker_);
     localAuthentication_ = adopt(std::move(models.localAuthentication), this);
     credentialBackup_ = std::move(models.credentialBackup);
 

@@ -42,6 +42,7 @@
 #include "TessalApp/Core/TessalAppStartup.h"
 #include "TessalApp/Core/TessalAppStoragePaths.h"
 #include "TessalApp/Handoff/TessalChatHandoffFlow.h"
+#include "TessalApp/Integrations/TessalAgentIntegrations.h"
 #include "TessalApp/Integrations/TessalComposerSkillsModel.h"
 #include "TessalApp/Models/TessalComposerModelMenuPresentation.h"
 #include "TessalApp/Models/TessalModelFeatureState.h"
@@ -315,6 +316,9 @@ public:
     Q_INVOKABLE void respondToCommandApproval(bool allow, const QString& approvalID);
     void dismissCommandApproval(const Uuid& generationID);
     bool canManageMCPConnections() const;
+    // Whether the pending integration review may be on screen now: not while quitting,
+    // and only over the chat of the live response that asks (Integrations/).
+    Q_INVOKABLE bool canPresentMCPReview() const;
     QVariantMap commandApprovalView() const;
     // Questions (Activity/AppModelUserInput.cpp). The agent's hook: fails the reply with
     // CancellationError when refused, replaced or withdrawn (`withdrawn` stops).
@@ -334,7 +338,8 @@ public:
     Q_INVOKABLE QVariantMap commandApprovalAlert() const;
     // The agent route's tools and context (Sending/AppModelAgentRoute.cpp).
     static TessalAgentToolTable agentToolTable(const std::shared_ptr<TessalWebAccessing>& webAccess,
-                                               const std::shared_ptr<TessalSkillResourceTools>& skills);
+                                               const std::shared_ptr<TessalSkillResourceTools>& skills,
+                                               const TessalAgentIntegrations& integrations = {});
     static std::string agentConversationContext(const TessalConversationSubmission& submission,
                                                 const TessalStartedConversationResponse& started);
     // Makes the folder of `workspace`, which the agent created or chose, the project of
@@ -508,6 +513,8 @@ public:
     // Loads the skill context of a steered message on a worker; may throw. Empty: no
     // skills are named.
     std::function<TessalLoadedSkillContext(const TessalSkillContextRequest&)> skillContextLoader;
+    // The request of a prompt: the home folder, the open project and the composer mode.
+    TessalSkillContextRequest skillContextRequest(const std::string& prompt, ComposerMode mode) const;
     // What the queue rows call, by id text.
     // {pending, generating, compaction, canSteer, canReorder, canMoveUp, canMoveDown,
     // canEdit, upTarget, downTarget}

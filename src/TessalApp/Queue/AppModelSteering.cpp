@@ -2,7 +2,6 @@
 // current step and shown as a user message just before the agent's answer; during a
 // chat reply the reply is stopped and the message sent at once.
 
-#include <QDir>
 #include <QPointer>
 #include <algorithm>
 #include <utility>
@@ -70,11 +69,7 @@ void AppModel::steerQueuedMessage(const Uuid& id) {
         synchronizePendingSteering(identity);
         setStatusMessage(
             TessalAppText::string("queueUpdatePending", "Your update will be applied after the current step."));
-        TessalSkillContextRequest request;
-        request.prompt = message.content;
-        request.homeDirectory = QDir::homePath().toStdString();
-        request.projectDirectory = workspaceState_->workspaceURL();
-        request.mode = composer_->mode();
+        auto request = skillContextRequest(message.content, composer_->mode());
         SteeringJob job{
             QPointer<AppModel>(this), executor_, identity, skillContextLoader, std::move(request), steering->inbox,
             steering->skills,         linked,    message,  conversationID};

@@ -13,6 +13,7 @@
 #include "TessalApp/Browser/TessalRenderedFallbackWebAccess.h"
 #include "TessalApp/Core/AppModel.h"
 #include "TessalApp/Core/TessalAppText.h"
+#include "TessalApp/Integrations/TessalAgentOfficeTools.h"
 #include "TessalApp/Sending/TessalAgentToolTable.h"
 #include "TessalApp/Sending/TessalConversationInferenceSelection.h"
 #include "TessalApp/Sending/TessalTrackedRunEventQueue.h"
@@ -21,6 +22,7 @@
 #include "TessalConversation/RequestContext/TessalConversationRequestContext.h"
 #include "TessalConversation/Runs/TessalForegroundRun.h"
 #include "TessalCore/Agent/DevelopmentAgent.h"
+#include "TessalCore/Office/TessalOfficeTools.h"
 #include "TessalCore/Skills/TessalSkillResourceTools.h"
 #include "TessalCore/Web/TessalWebTools.h"
 
@@ -68,8 +70,24 @@ std::string folderCreationReason() {
 }  // namespace
 
 TessalAgentToolTable AppModel::agentToolTable(const std::shared_ptr<TessalWebAccessing>& webAccess,
-                                              const std::shared_ptr<TessalSkillResourceTools>& skills) {
+                                              const std::shared_ptr<TessalSkillResourceTools>& skills,
+                                              const TessalAgentIntegrations& integrations) {
     TessalAgentToolTable table;
+    if (const auto session = integrations.mcpSession; session && !session->tools.empty())
+        table.set(
+            TessalAgentToolTable::Group::mcp,
+            {session->tools,
+             [session](const DevelopmentToolCall& call) { return session->bindings.count(call.function.name) > 0; },
+             [session, integrations](const DevelopmentToolCall& call) {
+                 return MCPConnectionsModel::execute(call, *session, integrations.mcpConnections, integrations.executor,
+                                                     integrations.context, integrations.cancel);
+             }});
+    if (const auto office = integrations.office)
+        table.set(TessalAgentToolTable::Group::office, {TessalOfficeTools::definitions(), &TessalOfficeTools::handles,
+                                                        [office, integrations](const DevelopmentToolCall& call) {
+                                                            return TessalAgentOfficeTools::execute(call, *office,
+                                                                                                   integrations);
+                                                        }});
     auto web = std::make_shared<TessalWebTools>(webAccess);
     table.set(TessalAgentToolTable::Group::web,
               {TessalWebTools::definitions(), &TessalWebTools::handles,
@@ -111,7 +129,12 @@ void AppModel::runAgentRoute(const SendRun& send, const TessalStartedConversatio
     std::shared_ptr<TessalWebAccessing> webAccess;
     std::shared_ptr<TessalForegroundSteering> steering;
     std::stop_token quitting;
+    TessalAgentIntegrations integrations;
     if (!onMainIfCurrent(send, identity, [&](AppModel& model) {
+            // First, so that a refused snapshot fails the response before it changes anything.
+            integrations.mcpSession = std::make_shared<const MCPToolSession>(model.mcpConnections_->snapshot(mode));
+            integrations.mcpConnections = model.mcpConnections_;
+            integrations.navigation = model.appNavigation_;
             quitting = model.quitting_.get_token();
             approvalMode = model.interactions_->projectApprovalMode();
             steering = model.foregroundRun_->steering(identity);
@@ -130,6 +153,10 @@ void AppModel::runAgentRoute(const SendRun& send, const TessalStartedConversatio
         return;
 
     const std::stop_token token = task::currentStopToken();
+    integrations.executor = executor;
+    integrations.office = std::make_shared<TessalOfficeTools>(*workspace, TessalOfficeConfiguration{});
+    integrations.context = {identity, scheduledRun};
+    integrations.cancel = token;
     // Events go through one queue; its drain hands them over while the response is current.
     auto events =
         TessalTrackedRunEventQueue::create(executor, [weak, identity, token](std::vector<TessalTrackedRunEvent> batch) {
@@ -201,7 +228,7 @@ void AppModel::runAgentRoute(const SendRun& send, const TessalStartedConversatio
         skills = std::static_pointer_cast<TessalSkillResourceTools>(steering->skills);
     }
     if (!skills) skills = std::make_shared<TessalSkillResourceTools>();
-    const auto tools = agentToolTable(webAccess, skills);
+    const auto tools = agentToolTable(webAccess, skills, integrations);
     DevelopmentRunParameters parameters;
     parameters.goal = submission.draft.prompt;
     parameters.model = inference.model;

@@ -17,6 +17,8 @@
 #include "TessalConversation/RequestContext/TessalConversationRequestContext.h"
 #include "TessalConversation/Runs/TessalForegroundRun.h"
 #include "TessalCore/Organisation/ProjectWorkspace.h"
+#include "TessalCore/Skills/TessalSkillCommands.h"
+#include "TessalCore/Skills/TessalSkillResourceTools.h"
 
 namespace tessal {
 namespace {
@@ -37,11 +39,6 @@ constexpr std::string_view kWebsiteInstruction =
 constexpr int kProjectListingFiles = 80;
 
 }  // namespace
-
-TessalSkillContextError::TessalSkillContextError()
-    : Error(TessalAppText::string(
-          "skillsContextTooLong",
-          "These skill instructions exceed this chat's context limit. Select fewer skills or use Work mode.")) {}
 
 void AppModel::validateSkillContext(const std::optional<std::string>& context, const std::string& prompt,
                                     std::size_t imageCount) {
@@ -89,20 +86,47 @@ void AppModel::runSendOperation(const SendRun& send, const TessalStartedConversa
             runCompaction(send, *submission.compaction, identity, inference);
             return;
         }
-        // No skills yet: the skill context is empty, and only the compacted memory and
-        // the attached context are checked against the chat's limit.
+        // The skills the prompt invokes: loaded here on the worker, only when the prompt
+        // holds something in slash syntax. Their text goes with the message's context.
+        TessalStartedConversationResponse withSkills = started;
+        if (TessalSkillCommands::mightInvoke(submission.draft.prompt)) {
+            std::function<TessalLoadedSkillContext(const TessalSkillContextRequest&)> loader;
+            TessalSkillContextRequest request;
+            if (!onMainIfCurrent(send, identity, [&](AppModel& model) {
+                    loader = model.skillContextLoader;
+                    request = model.skillContextRequest(submission.draft.prompt, mode);
+                }))
+                return;
+            if (loader) {
+                const auto loaded = loader(request);
+                if (!onMainIfCurrent(send, identity, [&](AppModel& model) {
+                        if (const auto steering = model.foregroundRun_->steering(identity);
+                            steering && steering->skills)
+                            std::static_pointer_cast<TessalSkillResourceTools>(steering->skills)
+                                ->include(loaded.commands, loaded.catalog);
+                        if (loaded.didInstallSkills) emit model.skillsInstalled();
+                    }))
+                    return;
+                if (loaded.text && !loaded.text->empty()) {
+                    auto& attached = withSkills.context.attachments.attachedContext;
+                    attached = attached.empty() ? *loaded.text : *loaded.text + "\n\n" + attached;
+                }
+            }
+        }
+        // The compacted memory, the skills and the attached context are checked against
+        // the chat's limit.
         std::vector<std::string> checked;
         if (submission.compactedMemory && !submission.compactedMemory->content.empty())
             checked.push_back(submission.compactedMemory->content);
-        if (!started.context.attachments.attachedContext.empty())
-            checked.push_back(started.context.attachments.attachedContext);
+        if (!withSkills.context.attachments.attachedContext.empty())
+            checked.push_back(withSkills.context.attachments.attachedContext);
         std::optional<std::string> skillCheck;
         for (const auto& part : checked) skillCheck = skillCheck ? *skillCheck + "\n\n" + part : part;
         validateSkillContext(skillCheck, submission.draft.prompt, submission.draft.images.size());
 
-        // Without skills the per-message context is the attached context; with none,
+        // The per-message context is the skills and the attached context; with none,
         // nothing is stored and no slice is spent on it.
-        const std::string& context = started.context.attachments.attachedContext;
+        const std::string& context = withSkills.context.attachments.attachedContext;
         if (!context.empty() && !onMainIfCurrent(send, identity, [&](AppModel& model) {
                 if (auto* found = model.conversation(identity.conversationID)) {
                     if (!found->contextByMessageID) found->contextByMessageID.emplace();
@@ -112,11 +136,11 @@ void AppModel::runSendOperation(const SendRun& send, const TessalStartedConversa
             }))
             return;
         if (agentRun) {
-            runAgentRoute(send, started, submission, inference, mode, *agentRun);
+            runAgentRoute(send, withSkills, submission, inference, mode, *agentRun);
             return;
         }
         const auto routed = inference.routingChat(models);
-        runChatResponse(send, started, submission.draft.prompt, workspace, routed, mode, location, requestKind);
+        runChatResponse(send, withSkills, submission.draft.prompt, workspace, routed, mode, location, requestKind);
     } catch (...) {
         const auto failure = std::current_exception();
         send.executor->post(

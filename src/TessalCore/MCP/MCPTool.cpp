@@ -8,9 +8,13 @@
 namespace tessal {
 namespace {
 
-constexpr std::array<std::string_view, 14> kWritingVerbs{
-    "execute", "exec",   "run",    "eval",   "write", "create", "update",
-    "delete",  "remove", "import", "export", "edit",  "set",    "mutate",
+// The hint comes from the server, which may be wrong or hostile: a name that says it
+// sends, publishes, moves or pays is never taken as read-only.
+constexpr std::array<std::string_view, 41> kWritingVerbs{
+    "execute", "exec",   "run",    "eval",     "write",  "create",  "update",  "delete",  "remove", "import",  "export",
+    "edit",    "set",    "mutate", "send",     "post",   "publish", "upload",  "put",     "patch",  "insert",  "add",
+    "drop",    "move",   "rename", "clear",    "reset",  "kill",    "stop",    "start",   "submit", "approve", "merge",
+    "push",    "commit", "pay",    "transfer", "invite", "share",   "archive", "restore",
 };
 
 bool isLowerOrDigit(char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); }

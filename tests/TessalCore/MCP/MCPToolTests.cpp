@@ -55,6 +55,31 @@ TEST(MCPTools, NameWordsSplitAtCamelCaseHumps) {
     EXPECT_TRUE(readOnly("RUNNER"));  // one word, runner
 }
 
+TEST(MCPTools, MutatingVerbsInEveryNamingStyleAreNeverReadOnly) {
+    // A server's read-only hint is believed only for names without a mutating verb.
+    struct Case {
+        std::string name;
+        bool readOnly;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"sendMessage", false},      {"send_message", false},   {"send-message", false},
+             {"message.send", false},     {"postComment", false},    {"publish_page", false},
+             {"upload-file", false},      {"record.put", false},     {"patchRecord", false},
+             {"insert_row", false},       {"addMember", false},      {"drop_table", false},
+             {"moveFile", false},         {"rename-page", false},    {"cache.clear", false},
+             {"resetPassword", false},    {"kill_process", false},   {"stopJob", false},
+             {"start-build", false},      {"submitForm", false},     {"approve_request", false},
+             {"mergePullRequest", false}, {"git.push", false},       {"commit_changes", false},
+             {"payInvoice", false},       {"transfer_funds", false}, {"invite-user", false},
+             {"shareDocument", false},    {"archive_thread", false}, {"restoreBackup", false},
+             {"get_messages", true},      {"listSenders", true},     {"read-posts", true},
+             {"search.archives", true},   {"startup_status", true},  {"address_lookup", true},
+         }) {
+        MCPTool tool{c.name, std::nullopt, {}, DevelopmentJSONObject{{"readOnlyHint", true}}};
+        EXPECT_EQ(tool.isReadOnly(), c.readOnly) << c.name;
+    }
+}
+
 TEST(MCPTools, Decoding) {
     EXPECT_THROW(toolFromText(R"({"name":"get"})"), DecodingError);
     MCPTool extra = toolFromText(R"({"name":"get","inputSchema":{"type":"object"},"title":"Get","description":null})");

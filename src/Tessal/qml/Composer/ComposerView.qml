@@ -49,7 +49,14 @@ ColumnLayout {
         Layout.preferredHeight: implicitHeight
     }
 
-    // The skill picker goes here.
+    ComposerSkillPicker {
+        objectName: "skillPicker"
+        Layout.fillWidth: true
+        Layout.preferredHeight: implicitHeight
+        skills: composer.model ? composer.model.composerSkills : null
+        composerModel: composer.composerModel
+        projectDirectory: composer.projectOpen ? composer.model.workspaceState.workspacePath : ""
+    }
 
     // The agent's pending question: one card per request id, so a new request starts
     // with an empty draft. Focus moves into it only from the composer's input.
@@ -117,6 +124,7 @@ ColumnLayout {
                 ComposerTextInput {
                     id: textInput
                     objectName: "composerInput"
+                    skills: composer.model ? composer.model.composerSkills : null
                     Layout.row: 0
                     Layout.column: 0
                     Layout.columnSpan: composer.isChat ? 1 : 2

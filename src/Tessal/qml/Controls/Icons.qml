@@ -35,6 +35,7 @@ QtObject {
         "memorychip": "\ue322",          // memory
         "internaldrive": "\ue1db",       // storage
         "arrow.clockwise": "\ue5d5",     // refresh
+        "square.stack.3d.up": "\ue53b",  // layers
         "doc.on.doc": "\ue14d",           // content_copy
         "arrow.up": "\ue5d8",             // arrow_upward
         "stop.fill": "\ue047",            // stop

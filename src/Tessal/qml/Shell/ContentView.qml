@@ -104,9 +104,31 @@ Item {
             Component.onCompleted: open()
         }
     }
-    // Still to come, in this order after the sheets: the hand-off sheet (while
-    // AppModel.handoff has a presentation) and the MCP review presenter (over
-    // AppModel.mcpConnections).
+    // Still to come after the sheets: the hand-off sheet (while AppModel.handoff has a
+    // presentation).
+
+    // The integration review, shown while a review is pending and the model lets it be
+    // on screen (not over another sheet of this window, not while quitting, only over
+    // the chat whose run asks). The sheet goes away only when the review does or may no
+    // longer be shown; the review then stays pending.
+    Loader {
+        id: reviewPresenter
+        objectName: "mcpReviewPresenter"
+        readonly property var connections: root.model ? root.model.mcpConnections : null
+        readonly property bool otherSheetShown: root.navigation !== null
+            && (root.navigation.showSetup || root.navigation.showAutomation || root.navigation.showScheduledTasks)
+        function canPresent() {
+            return root.model !== null && !reviewPresenter.otherSheetShown && root.model.canPresentMCPReview()
+        }
+        active: connections !== null && connections.pendingReview.id !== undefined
+                && root.model.selectedConversationID !== undefined && canPresent()
+        sourceComponent: MCPActionReviewSheet {
+            connections: reviewPresenter.connections
+            canRespond: reviewPresenter.canPresent
+            transientParent: root.Window.window
+            Component.onCompleted: show()
+        }
+    }
 
     // The command approval alert, shown exactly while an approval is selected (another
     // chat shown hides it; its own chat brings it back).

@@ -1,0 +1,133 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Layouts
+import QtQuick.Window
+import Tessal
+
+// The integration review as a window of 650 by 480, modal over the main window (its
+// transient parent): the action the pending review describes, with "Decline" and
+// "Allow this action". Neither Escape nor the close button closes it; it goes away when
+// the review is answered or withdrawn. A press answers only the review it was built for,
+// and only while `canRespond()` holds. Every text from a server is plain text.
+ApplicationWindow {
+    id: sheet
+
+    required property var connections
+    // Asked before each answer: may the review be answered from here now?
+    property var canRespond: function () { return true }
+    readonly property var review: connections ? connections.pendingReview : ({})
+
+    objectName: "mcpReviewSheet"
+    title: Texts.get("pluginsReviewTitle", "Review integration action")
+    modality: Qt.WindowModal
+    width: 650
+    height: 480
+    minimumWidth: 650
+    minimumHeight: 480
+    maximumWidth: 650
+    maximumHeight: 480
+    color: AppPalette.canvas
+    font.pixelSize: 13
+    palette.window: AppPalette.canvas
+    palette.windowText: AppPalette.text
+    palette.button: AppPalette.field
+    palette.buttonText: AppPalette.text
+    palette.text: AppPalette.text
+
+    // The answer must come from a button: the window manager's close does nothing.
+    onClosing: function (close) { close.accepted = false }
+
+    function respond(allow, reviewID) {
+        if (!sheet.canRespond())
+            return
+        sheet.connections.respondToReviewID(allow, reviewID)
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        anchors.margins: 25
+        spacing: 18
+
+        SafeLabel {
+            Layout.fillWidth: true
+            text: Texts.get("pluginsReviewTitle", "Review integration action")
+            font.pixelSize: 21
+            font.weight: Font.DemiBold
+            wrapMode: Text.Wrap
+        }
+        SafeLabel {
+            objectName: "reviewIdentity"
+            Layout.fillWidth: true
+            visible: sheet.review.id !== undefined
+            text: (sheet.review.connectionName || "") + " \u00B7 " + (sheet.review.toolName || "")
+            font.pixelSize: 13
+            font.weight: Font.Medium
+            elide: Text.ElideRight
+        }
+        SafeLabel {
+            Layout.fillWidth: true
+            visible: sheet.review.id !== undefined
+            text: Texts.get("pluginsReviewDescription",
+                            "This tool may change the connected service. Review what Agent is asking it to do.")
+            color: AppPalette.muted
+            font.pixelSize: 12
+            wrapMode: Text.Wrap
+        }
+        Rectangle {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            visible: sheet.review.id !== undefined
+            radius: 8
+            color: AppPalette.field
+
+            Flickable {
+                id: argumentsScroll
+                anchors.fill: parent
+                anchors.margins: 12
+                clip: true
+                contentWidth: width
+                contentHeight: argumentsText.implicitHeight
+                boundsBehavior: Flickable.StopAtBounds
+                ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
+
+                SafeSelectableText {
+                    id: argumentsText
+                    objectName: "reviewArguments"
+                    width: argumentsScroll.width
+                    text: sheet.review.arguments || ""
+                    font.family: "monospace"
+                    font.pixelSize: 11
+                    wrapMode: TextEdit.WrapAnywhere
+                    Accessible.name: Texts.get("pluginsReviewTitle", "Review integration action")
+                }
+            }
+        }
+        SafeLabel {
+            Layout.fillWidth: true
+            visible: sheet.review.id !== undefined
+            text: Texts.get("pluginsReviewRetryWarning",
+                            "Stopping a request after it starts may leave changes in the connected service. Check the result there before retrying.")
+            color: AppPalette.muted
+            font.pixelSize: 10
+            wrapMode: Text.Wrap
+        }
+        RowLayout {
+            Layout.fillWidth: true
+            visible: sheet.review.id !== undefined
+            spacing: 8
+
+            Item { Layout.fillWidth: true }
+            QuietButton {
+                objectName: "reviewDecline"
+                text: Texts.get("pluginsReviewDecline", "Decline")
+                foreground: AppPalette.muted
+                onClicked: sheet.respond(false, sheet.review.id)
+            }
+            AccentButton {
+                objectName: "reviewAllow"
+                text: Texts.get("pluginsReviewAllow", "Allow this action")
+                onClicked: sheet.respond(true, sheet.review.id)
+            }
+        }
+    }
+}

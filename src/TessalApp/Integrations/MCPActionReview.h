@@ -1,0 +1,26 @@
+#pragma once
+
+// One integration action put to the user before it runs: an MCP tool call that may
+// change its service, or an action of the application's own tools ("Office
+// processing"). The texts are shown as the requester made them, as plain text.
+
+#include <optional>
+#include <string>
+
+#include "Platform/Uuid.h"
+#include "TessalConversation/Runs/TessalResponseIdentity.h"
+
+namespace tessal {
+
+struct MCPActionReview {
+    Uuid id = Uuid::random();
+    std::string connectionName;
+    std::string toolName;
+    std::string arguments;
+    // The response whose run asks; none for a request of the plug-ins screen.
+    std::optional<TessalResponseIdentity> owner;
+
+    bool operator==(const MCPActionReview&) const = default;
+};
+
+}  // namespace tessal

@@ -1,0 +1,32 @@
+#pragma once
+
+// What one agent run gets of the integrations, taken in the route's first main-thread
+// slice: the frozen MCP tools with the way back to their model, and who the run is
+// (the review's owner; a scheduled run cannot be asked). The tool table turns it into
+// its MCP, Office and Chrome groups.
+
+#include <QPointer>
+#include <memory>
+#include <stop_token>
+
+#include "TessalApp/Integrations/MCPConnectionsModel.h"
+#include "TessalApp/Integrations/MCPToolSession.h"
+
+namespace tessal {
+
+class MainExecutor;
+class TessalAppNavigationState;
+class TessalOfficeTools;
+
+struct TessalAgentIntegrations {
+    std::shared_ptr<const MCPToolSession> mcpSession;
+    QPointer<MCPConnectionsModel> mcpConnections;
+    // The project's Office tools; the review hides the scheduled tasks sheet.
+    std::shared_ptr<TessalOfficeTools> office;
+    QPointer<TessalAppNavigationState> navigation;
+    std::shared_ptr<MainExecutor> executor;
+    MCPConnectionsModel::CallContext context;
+    std::stop_token cancel;
+};
+
+}  // namespace tessal

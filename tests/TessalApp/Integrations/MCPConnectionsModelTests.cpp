@@ -1,0 +1,226 @@
+#include <gtest/gtest.h>
+
+#include <QSignalSpy>
+#include <filesystem>
+#include <thread>
+
+#include "ModelDomain/Development/DevelopmentAgentError.h"
+#include "Platform/Error.h"
+#include "TessalApp/Integrations/MCPConnectionsModel.h"
+#include "TessalApp/Integrations/MCPPenpotImport.h"
+#include "TessalApp/Integrations/MCPTestServer.h"
+
+namespace tessal::test {
+namespace {
+
+class MCPConnections : public ::testing::Test, public MCPModelFixture {};
+
+TEST_F(MCPConnections, AnUnreadableFileBlocksSavingUntilARefreshReadsIt) {
+    writeFile(folder / "mcp-connections.json", "{not json");
+    auto model = makeModel();
+    EXPECT_TRUE(model->profiles().empty());
+    EXPECT_EQ(model->error(), "Saved MCP connections could not be read. The original file has been preserved.");
+    EXPECT_FALSE(save(*model, integrationServerProfile(calls)));
+    EXPECT_EQ(model->error(), "Resolve the unreadable MCP connections file before saving changes.");
+    model->remove(Uuid::random());
+    EXPECT_EQ(readFile(folder / "mcp-connections.json"), "{not json");
+
+    std::filesystem::remove(folder / "mcp-connections.json");
+    model->refreshProfiles();
+    EXPECT_TRUE(model->isWritable());
+    EXPECT_FALSE(model->error());
+    EXPECT_TRUE(save(*model, integrationServerProfile(calls)));
+}
+
+TEST_F(MCPConnections, SavingMovesTheProfileToTheEndAndFailedFileWritesRestoreTheSecrets) {
+    std::filesystem::create_directories(folder / "store");
+    auto model = makeModel(folder / "store" / "mcp-connections.json");
+    auto first = integrationServerProfile(calls);
+    auto second = integrationServerProfile(calls);
+    second.name = "Second";
+    ASSERT_TRUE(save(*model, first, {"old-token", {}, {}, {}}));
+    ASSERT_TRUE(save(*model, second));
+    ASSERT_TRUE(save(*model, first, {"old-token", {}, {}, {}}));
+    ASSERT_EQ(model->profiles().size(), 2u);
+    EXPECT_EQ(model->profiles().back().id, first.id);
+
+    // The file cannot be written: the secrets from before the save come back.
+    std::filesystem::remove_all(folder / "store");
+    writeFile(folder / "store", "a file where the folder was");
+    first.name = "Renamed";
+    EXPECT_FALSE(save(*model, first, {"new-token", {}, {}, {}}));
+    EXPECT_FALSE(model->error().value_or("").empty());
+    EXPECT_EQ(model->credentials()->load(first.id).bearerToken, "old-token");
+    EXPECT_EQ(model->profiles().back().name, "Records");
+
+    auto invalid = integrationServerProfile(calls);
+    invalid.name = "   ";
+    EXPECT_FALSE(save(*model, invalid));
+    EXPECT_EQ(model->error(), "Give the MCP connection a name of at most 120 characters.");
+}
+
+TEST_F(MCPConnections, ConnectingListsTheToolsAndDisconnectEndsIt) {
+    auto model = makeModel();
+    auto profile = integrationServerProfile(calls);
+    ASSERT_TRUE(save(*model, profile));
+    model->connect(profile);
+    EXPECT_EQ(model->statuses().at(profile.id), "Connecting…");
+    EXPECT_TRUE(model->busy().count(profile.id));
+    // Saving while it connects is refused with a message of its own.
+    EXPECT_FALSE(save(*model, profile));
+    EXPECT_EQ(model->error(), "Disconnect this connection before saving changes.");
+    executor->runUntil([&] { return model->busy().empty(); });
+    EXPECT_EQ(model->statuses().at(profile.id), "Connected · 4 tools");
+    EXPECT_TRUE(model->isConnected(profile.id));
+    EXPECT_EQ(model->tools().at(profile.id).size(), 4u);
+
+    model->disconnect(profile.id);
+    EXPECT_EQ(model->statuses().at(profile.id), "Disconnected");
+    EXPECT_FALSE(model->isConnected(profile.id));
+}
+
+TEST_F(MCPConnections, DisconnectDuringConnectingWinsOverTheLateAnswer) {
+    auto model = makeModel();
+    auto profile = integrationServerProfile(calls);
+    ASSERT_TRUE(save(*model, profile));
+    model->connect(profile);
+    model->disconnect(profile.id);
+    EXPECT_EQ(model->statuses().at(profile.id), "Disconnected");
+    EXPECT_TRUE(model->busy().empty());
+    // A fresh attempt afterwards ends connected; the first one's answer changed nothing.
+    connect(*model, profile);
+    EXPECT_EQ(model->statuses().at(profile.id), "Connected · 4 tools");
+}
+
+TEST_F(MCPConnections, AFailedAttemptShowsItsReasonAndADisabledProfileDoesNotConnect) {
+    auto model = makeModel();
+    auto profile = integrationServerProfile(calls);
+    profile.command = "/nonexistent/server";
+    ASSERT_TRUE(save(*model, profile));
+    connect(*model, profile);
+    EXPECT_EQ(model->statuses().at(profile.id), "Connection failed");
+    EXPECT_TRUE(model->error().has_value());
+
+    auto disabled = integrationServerProfile(calls);
+    disabled.enabled = false;
+    model->connect(disabled);
+    EXPECT_TRUE(model->busy().empty());
+    EXPECT_FALSE(model->statuses().count(disabled.id));
+}
+
+TEST_F(MCPConnections, RefreshKeepsUnchangedConnectionsAndDropsEditedOnes) {
+    auto model = makeModel();
+    auto kept = integrationServerProfile(calls);
+    auto edited = integrationServerProfile(calls);
+    edited.name = "Edited";
+    ASSERT_TRUE(save(*model, kept));
+    ASSERT_TRUE(save(*model, edited));
+    connect(*model, kept);
+    connect(*model, edited);
+    edited.name = "Edited on disk";
+    MCPConnectionStore(folder / "mcp-connections.json").save({kept, edited});
+    model->refreshProfiles();
+    EXPECT_TRUE(model->isConnected(kept.id));
+    EXPECT_FALSE(model->isConnected(edited.id));
+    EXPECT_EQ(model->profiles().back().name, "Edited on disk");
+}
+
+TEST_F(MCPConnections, PenpotUrlRule) {
+    struct Case {
+        std::string configuration;
+        std::optional<std::string> url;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"[mcp_servers.penpot]\nurl = \"http://localhost:4401/mcp?token=a\"\n",
+              "http://localhost:4401/mcp?token=a"},
+             {"[mcp_servers.penpot]\n  url=\"first\"\nurl = \"second\"\n", "second"},
+             {"[mcp_servers.penpot] # comment\nurl = \"x\"\n", std::nullopt},
+             {"[mcp_servers.other]\nurl = \"x\"\n", std::nullopt},
+             {"[mcp_servers.penpot]\nurl = x\n", std::nullopt},
+             {"[mcp_servers.penpot]\nurl = \"unclosed\n", std::nullopt},
+             {"[mcp_servers.penpot]\nurl = \"a\\\"b\"\n", "a\\"},
+             {"[mcp_servers.penpot]\nurl = \"kept\"\n[next]\nurl = \"other\"\n", "kept"},
+             // Any key that begins with "url" counts, as the rule has always read it.
+             {"[mcp_servers.penpot]\nurl = \"real\"\nurl_token = \"secret\"\n", "secret"},
+             {"", std::nullopt},
+         }) {
+        EXPECT_EQ(MCPPenpotImport::url(c.configuration), c.url) << c.configuration;
+    }
+}
+
+TEST_F(MCPConnections, PenpotImportReplacesAProfileNamedPenpotInAnyCase) {
+    auto model = makeModel();
+    model->importExistingPenpot();
+    EXPECT_EQ(model->error(),
+              "The existing Penpot connection could not be imported. Add its URL using the Penpot preset.");
+    std::filesystem::create_directories(folder / ".codex");
+    writeFile(folder / ".codex" / "config.toml", "[mcp_servers.other]\nurl = \"http://localhost:1/mcp\"\n");
+    model->importExistingPenpot();
+    EXPECT_EQ(model->error(),
+              "No Penpot URL was found in your existing MCP configuration. Add it using the Penpot preset.");
+    writeFile(folder / ".codex" / "config.toml", "[mcp_servers.penpot]\nurl = \"http://localhost:9/mcp?a=1&a=2\"\n");
+    model->importExistingPenpot();
+    EXPECT_EQ(model->error(),
+              "The existing Penpot connection could not be imported. Add its URL using the Penpot preset.");
+
+    auto existing = integrationServerProfile(calls);
+    existing.name = "PENPOT";
+    existing.enabled = false;
+    ASSERT_TRUE(save(*model, existing));
+    writeFile(folder / ".codex" / "config.toml",
+              "[mcp_servers.penpot]\nurl = \"http://localhost:9/mcp?token=design\"\n");
+    model->importExistingPenpot();
+    executor->runUntil([&] { return model->profiles().back().name == "Penpot"; });
+    ASSERT_EQ(model->profiles().size(), 1u);
+    const auto& imported = model->profiles().back();
+    EXPECT_EQ(imported.id, existing.id);
+    EXPECT_EQ(imported.endpoint, "http://localhost:9/mcp");
+    EXPECT_EQ(imported.permission, MCPPermission::askForWrites);
+    EXPECT_EQ(model->credentials()->load(existing.id).queryParameters.at("token"), "design");
+    // It connects at once (nothing listens on port 9, so it fails).
+    executor->runUntil([&] { return model->busy().empty() && model->statuses().count(existing.id); });
+}
+
+TEST_F(MCPConnections, ShutdownDeclinesTheReviewAndDisconnectsEverything) {
+    auto model = makeModel();
+    auto profile = integrationServerProfile(calls);
+    ASSERT_TRUE(save(*model, profile));
+    connect(*model, profile);
+    auto gate = std::make_shared<OneShotGate<bool>>();
+    model->review(MCPActionReview{Uuid::random(), "Records", "update_record", "{}", std::nullopt},
+                  OneShotReply<bool>(gate));
+    ASSERT_TRUE(model->pendingReview());
+    model->shutdown();
+    EXPECT_FALSE(model->pendingReview());
+    EXPECT_FALSE(gate->wait({}));
+    EXPECT_FALSE(model->isConnected(profile.id));
+}
+
+TEST_F(MCPConnections, DisconnectDeclinesAReviewOfAConnectionWithTheSameName) {
+    auto model = makeModel();
+    auto profile = integrationServerProfile(calls);
+    ASSERT_TRUE(save(*model, profile));
+    auto gate = std::make_shared<OneShotGate<bool>>();
+    model->review(MCPActionReview{Uuid::random(), "Records", "update_record", "{}", std::nullopt},
+                  OneShotReply<bool>(gate));
+    model->disconnect(Uuid::random());  // no profile: "none" is not "Records"
+    EXPECT_TRUE(model->pendingReview());
+    model->disconnect(profile.id);
+    EXPECT_FALSE(model->pendingReview());
+    EXPECT_FALSE(gate->wait({}));
+}
+
+TEST_F(MCPConnections, ShownNamesCannotHideBehindControlsOrOverrides) {
+    EXPECT_EQ(MCPConnectionsModel::displayName("<b>x</b>\u202Egnp.exe"), "<b>x</b>\uFFFDgnp.exe");
+    EXPECT_EQ(MCPConnectionsModel::displayName("a\nb\x01"
+                                               "c\u2066d"),
+              "a\uFFFDb\uFFFDc\uFFFDd");
+    const std::string huge(1'048'576, 'a');
+    const auto shown = MCPConnectionsModel::displayArguments(huge);
+    EXPECT_EQ(shown.size(), 65536u + std::string("…").size());
+    EXPECT_TRUE(shown.ends_with("…"));
+    EXPECT_EQ(MCPConnectionsModel::displayArguments("{}"), "{}");
+}
+
+}  // namespace
+}  // namespace tessal::test
