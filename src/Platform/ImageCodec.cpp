@@ -96,7 +96,41 @@ DecodedImage decodeWebP(std::string_view bytes, const ImageCodec::Limits& limits
     return flattened(rgba, width, height);
 }
 
+DecodedImage oriented(const DecodedImage& image, int orientation);
+
+std::uint32_t littleEndian(std::string_view bytes, std::size_t at, std::size_t width) {
+    std::uint32_t value = 0;
+    for (std::size_t i = 0; i < width; ++i)
+        value |= static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at + i])) << (8 * i);
+    return value;
+}
+
+// The size a PNG, GIF or BMP header declares, checked before the decoder sees the data,
+// so that a small file claiming a huge image is refused as too large.
+void checkHeaderDimensions(std::string_view bytes, const ImageCodec::Limits& limits) {
+    const auto format = ImageCodec::sniff(bytes);
+    long long width = -1;
+    long long height = -1;
+    if (format == ImageFormat::png && bytes.size() >= 24) {
+        auto bigEndian = [&](std::size_t at) {
+            std::uint32_t value = 0;
+            for (std::size_t i = 0; i < 4; ++i) value = value << 8 | static_cast<unsigned char>(bytes[at + i]);
+            return value;
+        };
+        width = bigEndian(16);
+        height = bigEndian(20);
+    } else if (format == ImageFormat::gif && bytes.size() >= 10) {
+        width = littleEndian(bytes, 6, 2);
+        height = littleEndian(bytes, 8, 2);
+    } else if (format == ImageFormat::bmp && bytes.size() >= 26) {
+        width = static_cast<std::int32_t>(littleEndian(bytes, 18, 4));
+        height = std::llabs(static_cast<std::int32_t>(littleEndian(bytes, 22, 4)));
+    }
+    if (width > 0 && height > 0) checkDimensions(width, height, limits);
+}
+
 DecodedImage decodeStb(std::string_view bytes, const ImageCodec::Limits& limits) {
+    checkHeaderDimensions(bytes, limits);
     if (bytes.size() > static_cast<std::size_t>(INT_MAX)) {
         throw ImageCodecError(ImageCodecError::Kind::tooLarge, "file too large");
     }
@@ -170,8 +204,12 @@ DecodedImage decodeTiff(std::string_view bytes, const ImageCodec::Limits& limits
         !TIFFGetField(tiff.get(), TIFFTAG_IMAGELENGTH, &height))
         throw ImageCodecError(ImageCodecError::Kind::malformed, "TIFF without a size");
     checkDimensions(width, height, limits);
+    std::uint16_t orientation = ORIENTATION_TOPLEFT;
+    TIFFGetFieldDefaulted(tiff.get(), TIFFTAG_ORIENTATION, &orientation);
+    // Read in stored order (the file's own orientation asked for), then turned upright
+    // here: libtiff's own turn only flips, it never swaps the sides.
     std::vector<std::uint32_t> raster(static_cast<std::size_t>(width) * height);
-    if (!TIFFReadRGBAImageOriented(tiff.get(), width, height, raster.data(), ORIENTATION_TOPLEFT, 0))
+    if (!TIFFReadRGBAImageOriented(tiff.get(), width, height, raster.data(), orientation, 0))
         throw ImageCodecError(ImageCodecError::Kind::malformed, "invalid TIFF data");
     std::vector<std::uint8_t> rgba(raster.size() * 4);
     for (std::size_t i = 0; i < raster.size(); ++i) {
@@ -181,7 +219,7 @@ DecodedImage decodeTiff(std::string_view bytes, const ImageCodec::Limits& limits
         rgba[i * 4 + 3] = static_cast<std::uint8_t>(TIFFGetA(raster[i]));
     }
     raster = {};
-    return flattened(rgba.data(), static_cast<int>(width), static_cast<int>(height));
+    return oriented(flattened(rgba.data(), static_cast<int>(width), static_cast<int>(height)), orientation);
 }
 
 // The primary image, with its rotation and mirroring applied by libheif.
