@@ -4,10 +4,12 @@
 #include <QDBusObjectPath>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
+#include <QGuiApplication>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QUrl>
 #include <QUuid>
+#include <QWindow>
 
 #include "TessalApp/Core/TessalAppText.h"
 
@@ -92,6 +94,9 @@ void TessalFolderChooser::chooseWithDialog(QQmlEngine& engine, Answer answer, co
         return;
     }
     const QString label = title.isEmpty() ? addFolderText() : title;
+    // Over the window in front, where a dialog without a parent window would not show.
+    if (QWindow* window = QGuiApplication::focusWindow())
+        dialog->setProperty("parentWindow", QVariant::fromValue(window));
     dialog->setProperty("title", label);
     dialog->setProperty("acceptLabel", label);
     auto* chooser = new TessalFolderChooser(std::move(answer), dialog);

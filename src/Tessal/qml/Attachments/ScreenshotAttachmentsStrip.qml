@@ -73,13 +73,18 @@ Flickable {
                         font.pixelSize: 11
                         color: AppPalette.muted
                     }
-                    IconButton {
+                    // Only where images can be removed; not built otherwise.
+                    Loader {
                         id: removeButton
-                        objectName: "screenshotRemove"
-                        visible: strip.removable
-                        symbol: "xmark"
-                        toolTipText: Texts.get("screenshotRemoveImage", "Remove %@").replace("%@", () => tile.modelData.name)
-                        onClicked: strip.remove(tile.modelData.id)
+                        active: strip.removable
+                        visible: active
+                        sourceComponent: IconButton {
+                            objectName: "screenshotRemove"
+                            symbol: "xmark"
+                            toolTipText: Texts.get("screenshotRemoveImage", "Remove %@")
+                                             .replace("%@", () => tile.modelData.name)
+                            onClicked: strip.remove(tile.modelData.id)
+                        }
                     }
                 }
             }
