@@ -27,7 +27,8 @@ void stopCaptureIfRequested(const std::stop_token& stop) {
 }
 
 std::string png(std::optional<DecodedImage> image) {
-    if (!image || image->width <= 0 || image->height <= 0) failCapture(TessalScreenshotCaptureError::Kind::sourceUnavailable);
+    if (!image || image->width <= 0 || image->height <= 0)
+        failCapture(TessalScreenshotCaptureError::Kind::sourceUnavailable);
     try {
         return ImageCodec::encodePng(ImageCodec::scaledToFit(std::move(*image), kMaximumSide));
     } catch (const ImageCodecError&) {

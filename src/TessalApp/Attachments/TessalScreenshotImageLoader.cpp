@@ -64,7 +64,7 @@ TessalImageAttachment load(std::string_view bytes, const std::string& name, std:
         image = ImageCodec::scaledToFit(ImageCodec::decodeUpright(bytes, ImageCodec::Limits{}), maximumSide);
     } catch (const ImageCodecError& error) {
         failImport(error.kind() == ImageCodecError::Kind::tooLarge ? TessalScreenshotImportError::Kind::tooLarge
-                                                             : TessalScreenshotImportError::Kind::invalidImage);
+                                                                   : TessalScreenshotImportError::Kind::invalidImage);
     }
     stopImportIfRequested(stop);
     std::string png;
