@@ -1,14 +1,20 @@
 #include "Platform/ImageCodec.h"
 
+#include <libheif/heif.h>
+#include <tiffio.h>
 #include <webp/decode.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
+#include <memory>
 
 #define STB_IMAGE_STATIC
 #define STB_IMAGE_IMPLEMENTATION
 #define STBI_ONLY_PNG
 #define STBI_ONLY_JPEG
+#define STBI_ONLY_GIF
+#define STBI_ONLY_BMP
 #define STBI_NO_STDIO
 #define STBI_NO_HDR
 #define STBI_NO_LINEAR
@@ -19,13 +25,17 @@
 #define STBI_WRITE_NO_STDIO
 #include <stb/stb_image_write.h>
 
+#define STB_IMAGE_RESIZE_STATIC
+#define STB_IMAGE_RESIZE_IMPLEMENTATION
+#include <stb/stb_image_resize.h>
+
 namespace tessal {
 namespace {
 
 std::string kindText(ImageCodecError::Kind kind) {
     switch (kind) {
         case ImageCodecError::Kind::unsupportedFormat:
-            return "The data is not a PNG, JPEG or WebP image.";
+            return "The data is not an image of a known format.";
         case ImageCodecError::Kind::malformed:
             return "The image data could not be decoded.";
         case ImageCodecError::Kind::tooLarge:
@@ -86,7 +96,41 @@ DecodedImage decodeWebP(std::string_view bytes, const ImageCodec::Limits& limits
     return flattened(rgba, width, height);
 }
 
+DecodedImage oriented(const DecodedImage& image, int orientation);
+
+std::uint32_t littleEndian(std::string_view bytes, std::size_t at, std::size_t width) {
+    std::uint32_t value = 0;
+    for (std::size_t i = 0; i < width; ++i)
+        value |= static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at + i])) << (8 * i);
+    return value;
+}
+
+// The size a PNG, GIF or BMP header declares, checked before the decoder sees the data,
+// so that a small file claiming a huge image is refused as too large.
+void checkHeaderDimensions(std::string_view bytes, const ImageCodec::Limits& limits) {
+    const auto format = ImageCodec::sniff(bytes);
+    long long width = -1;
+    long long height = -1;
+    if (format == ImageFormat::png && bytes.size() >= 24) {
+        auto bigEndian = [&](std::size_t at) {
+            std::uint32_t value = 0;
+            for (std::size_t i = 0; i < 4; ++i) value = value << 8 | static_cast<unsigned char>(bytes[at + i]);
+            return value;
+        };
+        width = bigEndian(16);
+        height = bigEndian(20);
+    } else if (format == ImageFormat::gif && bytes.size() >= 10) {
+        width = littleEndian(bytes, 6, 2);
+        height = littleEndian(bytes, 8, 2);
+    } else if (format == ImageFormat::bmp && bytes.size() >= 26) {
+        width = static_cast<std::int32_t>(littleEndian(bytes, 18, 4));
+        height = std::llabs(static_cast<std::int32_t>(littleEndian(bytes, 22, 4)));
+    }
+    if (width > 0 && height > 0) checkDimensions(width, height, limits);
+}
+
 DecodedImage decodeStb(std::string_view bytes, const ImageCodec::Limits& limits) {
+    checkHeaderDimensions(bytes, limits);
     if (bytes.size() > static_cast<std::size_t>(INT_MAX)) {
         throw ImageCodecError(ImageCodecError::Kind::tooLarge, "file too large");
     }
@@ -97,6 +141,9 @@ DecodedImage decodeStb(std::string_view bytes, const ImageCodec::Limits& limits)
     int channels = 0;
     if (!stbi_info_from_memory(data, length, &width, &height, &channels)) {
         const char* reason = stbi_failure_reason();
+        // stb refuses a header whose pixel buffer could not be allocated: too large, not broken.
+        if (reason && std::string_view(reason) == "too large")
+            throw ImageCodecError(ImageCodecError::Kind::tooLarge, reason);
         throw ImageCodecError(ImageCodecError::Kind::malformed, reason ? reason : "unreadable header");
     }
     checkDimensions(width, height, limits);
@@ -110,6 +157,187 @@ DecodedImage decodeStb(std::string_view bytes, const ImageCodec::Limits& limits)
         ~Free() { stbi_image_free(p); }
     } guard{rgba};
     return flattened(rgba, width, height);
+}
+
+// libtiff reads from memory through these callbacks; nothing is written or mapped.
+struct TiffSource {
+    std::string_view bytes;
+    toff_t offset = 0;
+};
+
+tsize_t tiffRead(thandle_t handle, tdata_t buffer, tsize_t size) {
+    auto* source = static_cast<TiffSource*>(handle);
+    if (size <= 0 || source->offset >= source->bytes.size()) return 0;
+    const auto count = std::min<toff_t>(static_cast<toff_t>(size), source->bytes.size() - source->offset);
+    std::memcpy(buffer, source->bytes.data() + source->offset, count);
+    source->offset += count;
+    return static_cast<tsize_t>(count);
+}
+tsize_t tiffWrite(thandle_t, tdata_t, tsize_t) { return -1; }
+toff_t tiffSeek(thandle_t handle, toff_t offset, int whence) {
+    auto* source = static_cast<TiffSource*>(handle);
+    toff_t base = whence == SEEK_CUR ? source->offset : whence == SEEK_END ? source->bytes.size() : 0;
+    source->offset = base + offset;
+    return source->offset;
+}
+int tiffClose(thandle_t) { return 0; }
+toff_t tiffSize(thandle_t handle) { return static_cast<TiffSource*>(handle)->bytes.size(); }
+int tiffMap(thandle_t, tdata_t*, toff_t*) { return 0; }
+void tiffUnmap(thandle_t, tdata_t, toff_t) {}
+
+// The first page, turned upright by its own orientation tag.
+DecodedImage decodeTiff(std::string_view bytes, const ImageCodec::Limits& limits) {
+    static const bool quiet = [] {
+        TIFFSetErrorHandler(nullptr);
+        TIFFSetWarningHandler(nullptr);
+        return true;
+    }();
+    (void)quiet;
+    TiffSource source{bytes};
+    std::unique_ptr<TIFF, void (*)(TIFF*)> tiff(
+        TIFFClientOpen("image", "rm", &source, tiffRead, tiffWrite, tiffSeek, tiffClose, tiffSize, tiffMap, tiffUnmap),
+        TIFFClose);
+    if (!tiff) throw ImageCodecError(ImageCodecError::Kind::malformed, "invalid TIFF header");
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    if (!TIFFGetField(tiff.get(), TIFFTAG_IMAGEWIDTH, &width) ||
+        !TIFFGetField(tiff.get(), TIFFTAG_IMAGELENGTH, &height))
+        throw ImageCodecError(ImageCodecError::Kind::malformed, "TIFF without a size");
+    checkDimensions(width, height, limits);
+    std::uint16_t orientation = ORIENTATION_TOPLEFT;
+    TIFFGetFieldDefaulted(tiff.get(), TIFFTAG_ORIENTATION, &orientation);
+    // Read in stored order (the file's own orientation asked for), then turned upright
+    // here: libtiff's own turn only flips, it never swaps the sides.
+    std::vector<std::uint32_t> raster(static_cast<std::size_t>(width) * height);
+    if (!TIFFReadRGBAImageOriented(tiff.get(), width, height, raster.data(), orientation, 0))
+        throw ImageCodecError(ImageCodecError::Kind::malformed, "invalid TIFF data");
+    std::vector<std::uint8_t> rgba(raster.size() * 4);
+    for (std::size_t i = 0; i < raster.size(); ++i) {
+        rgba[i * 4] = static_cast<std::uint8_t>(TIFFGetR(raster[i]));
+        rgba[i * 4 + 1] = static_cast<std::uint8_t>(TIFFGetG(raster[i]));
+        rgba[i * 4 + 2] = static_cast<std::uint8_t>(TIFFGetB(raster[i]));
+        rgba[i * 4 + 3] = static_cast<std::uint8_t>(TIFFGetA(raster[i]));
+    }
+    raster = {};
+    return oriented(flattened(rgba.data(), static_cast<int>(width), static_cast<int>(height)), orientation);
+}
+
+// The primary image, with its rotation and mirroring applied by libheif.
+DecodedImage decodeHeif(std::string_view bytes, const ImageCodec::Limits& limits) {
+    std::unique_ptr<heif_context, void (*)(heif_context*)> context(heif_context_alloc(), heif_context_free);
+    if (!context) throw ImageCodecError(ImageCodecError::Kind::malformed, "no HEIF context");
+    heif_context_set_maximum_image_size_limit(context.get(), limits.maximumSide);
+    if (heif_context_read_from_memory_without_copy(context.get(), bytes.data(), bytes.size(), nullptr).code !=
+        heif_error_Ok)
+        throw ImageCodecError(ImageCodecError::Kind::malformed, "invalid HEIF data");
+    heif_image_handle* rawHandle = nullptr;
+    if (heif_context_get_primary_image_handle(context.get(), &rawHandle).code != heif_error_Ok)
+        throw ImageCodecError(ImageCodecError::Kind::malformed, "HEIF without an image");
+    std::unique_ptr<heif_image_handle, void (*)(const heif_image_handle*)> handle(rawHandle, heif_image_handle_release);
+    checkDimensions(heif_image_handle_get_width(handle.get()), heif_image_handle_get_height(handle.get()), limits);
+    heif_image* rawImage = nullptr;
+    if (heif_decode_image(handle.get(), &rawImage, heif_colorspace_RGB, heif_chroma_interleaved_RGBA, nullptr).code !=
+        heif_error_Ok)
+        throw ImageCodecError(ImageCodecError::Kind::malformed, "undecodable HEIF data");
+    std::unique_ptr<heif_image, void (*)(const heif_image*)> image(rawImage, heif_image_release);
+    const int width = heif_image_get_width(image.get(), heif_channel_interleaved);
+    const int height = heif_image_get_height(image.get(), heif_channel_interleaved);
+    checkDimensions(width, height, limits);
+    int stride = 0;
+    const std::uint8_t* plane = heif_image_get_plane_readonly(image.get(), heif_channel_interleaved, &stride);
+    if (plane == nullptr || stride < width * 4) throw ImageCodecError(ImageCodecError::Kind::malformed, "no pixels");
+    std::vector<std::uint8_t> rgba(static_cast<std::size_t>(width) * height * 4);
+    for (int y = 0; y < height; ++y)
+        std::memcpy(&rgba[static_cast<std::size_t>(y) * width * 4], plane + static_cast<std::size_t>(y) * stride,
+                    static_cast<std::size_t>(width) * 4);
+    return flattened(rgba.data(), width, height);
+}
+
+std::uint32_t bigEndian32(std::string_view bytes, std::size_t at) {
+    return static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at])) << 24 |
+           static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at + 1])) << 16 |
+           static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at + 2])) << 8 |
+           static_cast<unsigned char>(bytes[at + 3]);
+}
+
+// The orientation tag of IFD0 in an EXIF block (a TIFF header and what follows).
+int tiffBlockOrientation(std::string_view block) {
+    if (block.substr(0, 6) == std::string_view("Exif\0\0", 6)) block.remove_prefix(6);
+    if (block.size() < 8) return 1;
+    const bool little = block.substr(0, 2) == "II";
+    if (!little && block.substr(0, 2) != "MM") return 1;
+    auto read = [&](std::size_t at, std::size_t width) -> std::uint32_t {
+        if (at + width > block.size()) return 0;
+        std::uint32_t value = 0;
+        for (std::size_t i = 0; i < width; ++i) {
+            const auto byte = static_cast<unsigned char>(block[at + (little ? width - 1 - i : i)]);
+            value = value << 8 | byte;
+        }
+        return value;
+    };
+    if (read(2, 2) != 42) return 1;
+    const std::size_t directory = read(4, 4);
+    const std::size_t count = read(directory, 2);
+    for (std::size_t entry = 0; entry < count; ++entry) {
+        const std::size_t at = directory + 2 + entry * 12;
+        if (at + 12 > block.size()) break;
+        if (read(at, 2) == 0x0112) {
+            const auto value = static_cast<int>(read(at + 8, 2));
+            return value >= 1 && value <= 8 ? value : 1;
+        }
+    }
+    return 1;
+}
+
+// Output pixel (x, y) of an image turned by `orientation` comes from this source pixel.
+DecodedImage oriented(const DecodedImage& image, int orientation) {
+    if (orientation <= 1 || orientation > 8) return image;
+    const int w = image.width;
+    const int h = image.height;
+    const bool swaps = orientation >= 5;
+    DecodedImage result;
+    result.width = swaps ? h : w;
+    result.height = swaps ? w : h;
+    result.rgb.resize(image.rgb.size());
+    for (int y = 0; y < result.height; ++y) {
+        for (int x = 0; x < result.width; ++x) {
+            int sx = x;
+            int sy = y;
+            switch (orientation) {
+                case 2:
+                    sx = w - 1 - x;
+                    break;
+                case 3:
+                    sx = w - 1 - x;
+                    sy = h - 1 - y;
+                    break;
+                case 4:
+                    sy = h - 1 - y;
+                    break;
+                case 5:
+                    sx = y;
+                    sy = x;
+                    break;
+                case 6:
+                    sx = y;
+                    sy = h - 1 - x;
+                    break;
+                case 7:
+                    sx = w - 1 - y;
+                    sy = h - 1 - x;
+                    break;
+                case 8:
+                    sx = w - 1 - y;
+                    sy = x;
+                    break;
+                default:
+                    break;
+            }
+            std::memcpy(&result.rgb[(static_cast<std::size_t>(y) * result.width + x) * 3],
+                        &image.rgb[(static_cast<std::size_t>(sy) * w + sx) * 3], 3);
+        }
+    }
+    return result;
 }
 
 void appendToString(void* context, void* data, int size) {
@@ -127,6 +355,14 @@ std::optional<ImageFormat> ImageCodec::sniff(std::string_view bytes) {
     if (startsWith(bytes, 0, std::string_view("\x89PNG\r\n\x1a\n", 8))) return ImageFormat::png;
     if (startsWith(bytes, 0, "\xFF\xD8\xFF")) return ImageFormat::jpeg;
     if (startsWith(bytes, 0, "RIFF") && startsWith(bytes, 8, "WEBP")) return ImageFormat::webp;
+    if (startsWith(bytes, 0, "GIF87a") || startsWith(bytes, 0, "GIF89a")) return ImageFormat::gif;
+    if (startsWith(bytes, 0, "BM") && bytes.size() > 26) return ImageFormat::bmp;
+    if (startsWith(bytes, 0, std::string_view("II*\0", 4)) || startsWith(bytes, 0, std::string_view("MM\0*", 4)))
+        return ImageFormat::tiff;
+    if (startsWith(bytes, 4, "ftyp")) {
+        for (const char* brand : {"heic", "heix", "hevc", "hevx", "heim", "heis", "hevm", "hevs", "mif1", "msf1"})
+            if (startsWith(bytes, 8, brand)) return ImageFormat::heif;
+    }
     return std::nullopt;
 }
 
@@ -137,10 +373,79 @@ DecodedImage ImageCodec::decode(std::string_view bytes, Limits limits) {
     if (!format) {
         throw ImageCodecError(ImageCodecError::Kind::unsupportedFormat, {});
     }
-    if (*format == ImageFormat::webp) {
-        return decodeWebP(bytes, limits);
+    switch (*format) {
+        case ImageFormat::webp:
+            return decodeWebP(bytes, limits);
+        case ImageFormat::tiff:
+            return decodeTiff(bytes, limits);
+        case ImageFormat::heif:
+            return decodeHeif(bytes, limits);
+        default:
+            return decodeStb(bytes, limits);
     }
-    return decodeStb(bytes, limits);
+}
+
+DecodedImage ImageCodec::decodeUpright(std::string_view bytes, Limits limits) {
+    DecodedImage image = decode(bytes, limits);
+    const int orientation = exifOrientation(bytes);
+    return orientation == 1 ? image : oriented(image, orientation);
+}
+
+int ImageCodec::exifOrientation(std::string_view bytes) {
+    const auto format = sniff(bytes);
+    if (format == ImageFormat::jpeg) {
+        std::size_t at = 2;
+        while (at + 4 <= bytes.size() && static_cast<unsigned char>(bytes[at]) == 0xFF) {
+            const auto marker = static_cast<unsigned char>(bytes[at + 1]);
+            if (marker == 0xDA || marker == 0xD9) break;
+            const std::size_t length =
+                static_cast<unsigned char>(bytes[at + 2]) << 8 | static_cast<unsigned char>(bytes[at + 3]);
+            if (length < 2 || at + 2 + length > bytes.size()) break;
+            if (marker == 0xE1) {
+                const auto block = bytes.substr(at + 4, length - 2);
+                if (block.substr(0, 6) == std::string_view("Exif\0\0", 6)) return tiffBlockOrientation(block);
+            }
+            at += 2 + length;
+        }
+    } else if (format == ImageFormat::png) {
+        std::size_t at = 8;
+        while (at + 12 <= bytes.size()) {
+            const std::size_t length = bigEndian32(bytes, at);
+            const auto type = bytes.substr(at + 4, 4);
+            if (type == "IDAT" || length > bytes.size() - at - 12) break;
+            if (type == "eXIf") return tiffBlockOrientation(bytes.substr(at + 8, length));
+            at += 12 + length;
+        }
+    } else if (format == ImageFormat::webp) {
+        std::size_t at = 12;
+        while (at + 8 <= bytes.size()) {
+            const std::size_t length = static_cast<unsigned char>(bytes[at + 4]) |
+                                       static_cast<unsigned char>(bytes[at + 5]) << 8 |
+                                       static_cast<unsigned char>(bytes[at + 6]) << 16 |
+                                       static_cast<std::size_t>(static_cast<unsigned char>(bytes[at + 7])) << 24;
+            if (length > bytes.size() - at - 8) break;
+            if (bytes.substr(at, 4) == "EXIF") return tiffBlockOrientation(bytes.substr(at + 8, length));
+            at += 8 + length + (length & 1);
+        }
+    }
+    return 1;
+}
+
+DecodedImage ImageCodec::scaledToFit(DecodedImage image, int maximumSide) {
+    const int longer = std::max(image.width, image.height);
+    if (maximumSide <= 0 || longer <= maximumSide) return image;
+    // Whole-number arithmetic, so the longer side is exactly `maximumSide`.
+    auto side = [&](int value) {
+        return std::max(1, static_cast<int>(static_cast<long long>(value) * maximumSide / longer));
+    };
+    DecodedImage result;
+    result.width = side(image.width);
+    result.height = side(image.height);
+    result.rgb.resize(static_cast<std::size_t>(result.width) * result.height * 3);
+    if (!stbir_resize_uint8(image.rgb.data(), image.width, image.height, 0, result.rgb.data(), result.width,
+                            result.height, 0, 3))
+        throw ImageCodecError(ImageCodecError::Kind::encodingFailed, "scaling failed");
+    return result;
 }
 
 std::string ImageCodec::encodePng(const DecodedImage& image) {

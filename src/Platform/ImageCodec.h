@@ -1,7 +1,9 @@
 #pragma once
 
-// Decoding of the image files that travel with messages (PNG, JPEG, WebP) into plain
-// pixels, and PNG encoding. Backed by stb_image / stb_image_write and libwebp.
+// Decoding of the image files that travel with messages (PNG, JPEG, WebP, and for
+// attachments GIF, BMP, TIFF and HEIC/HEIF) into plain pixels, scaling, and PNG
+// encoding. Backed by stb_image / stb_image_write / stb_image_resize, libwebp, libtiff
+// and libheif.
 // For the text inside an image use TextRecognizer.h; for PDF pages, PdfRenderer.h.
 
 #include <cstddef>
@@ -15,7 +17,7 @@
 
 namespace tessal {
 
-enum class ImageFormat { png, jpeg, webp };
+enum class ImageFormat { png, jpeg, webp, gif, bmp, tiff, heif };
 
 // 8-bit RGB pixels, rows top to bottom without padding. Transparent parts of the
 // source are composited on white, as a viewer shows them.
@@ -30,7 +32,7 @@ struct DecodedImage {
 class ImageCodecError : public CodedError {
 public:
     enum class Kind {
-        unsupportedFormat = 1,  // not PNG, JPEG or WebP data
+        unsupportedFormat = 1,  // not data of a known image format
         malformed = 2,          // the decoder refused the data
         tooLarge = 3,           // dimensions over the decoding limits
         encodingFailed = 4,
@@ -60,6 +62,17 @@ public:
     // Throws ImageCodecError.
     static DecodedImage decode(std::string_view bytes);
     static DecodedImage decode(std::string_view bytes, Limits limits);
+    // The same, turned upright by the image's own orientation (the EXIF tag of a JPEG,
+    // PNG or WebP; TIFF and HEIF carry theirs into the decoder), and of a multi-frame
+    // file (GIF, TIFF, HEIF) the first frame only.
+    static DecodedImage decodeUpright(std::string_view bytes, Limits limits);
+
+    // The EXIF orientation (1-8) that the data declares, 1 when none.
+    static int exifOrientation(std::string_view bytes);
+
+    // The image shrunk so that its longer side is at most `maximumSide` (aspect ratio
+    // kept, each side at least 1); an image within it comes back unchanged.
+    static DecodedImage scaledToFit(DecodedImage image, int maximumSide);
 
     // PNG file bytes of the image. Throws ImageCodecError (encodingFailed) for an
     // image whose buffer does not match its size.

@@ -98,6 +98,10 @@ OpenedFile openForReadingAt(int directory, const std::string& name) {
     return file;
 }
 
+OpenedFile openChosenFileForReading(const std::filesystem::path& path) {
+    return openForReadingAt(AT_FDCWD, path.string());
+}
+
 namespace {
 
 int openFolderStep(int directory, const char* name) {

@@ -100,6 +100,9 @@ struct OpenedFile {
 // The caller refuses anything but a regular file by `status` before reading; regular
 // files read as usual.
 OpenedFile openForReadingAt(int directory, const std::string& name);
+// The same for a file the user chose by absolute path: links above it are followed (the
+// user's own), a link as the last component is refused, and a FIFO does not hold the open.
+OpenedFile openChosenFileForReading(const std::filesystem::path& path);
 // How `walk` treats missing folders.
 struct WalkOptions {
     // Missing folders are made with `mode` (one made meanwhile by someone else is used).

@@ -1,6 +1,7 @@
 #include "Tessal/Composer/TessalComposerRules.h"
 
 #include <Qt>
+#include <algorithm>
 
 namespace tessal::composer {
 
@@ -87,6 +88,20 @@ bool showsLiveVoiceAction(const LiveVoiceState& state) {
 bool canStartVoice(const VoiceStartState& state) {
     return !state.busy && !state.runningScheduledTask && !state.shuttingDown && !state.stoppingDevelopment &&
            !state.editingQueuedMessage;
+}
+
+bool acceptsDrop(const QList<QUrl>& urls, const QStringList& formats) {
+    constexpr int maximumItems = 8;
+    if (urls.isEmpty()) return !imageFormat(formats).isEmpty();
+    if (urls.size() > maximumItems) return false;
+    return std::all_of(urls.begin(), urls.end(), [](const QUrl& url) { return url.isLocalFile(); });
+}
+
+QString imageFormat(const QStringList& formats) {
+    if (formats.contains(QStringLiteral("image/png"))) return QStringLiteral("image/png");
+    for (const auto& format : formats)
+        if (format.startsWith(QLatin1String("image/"))) return format;
+    return {};
 }
 
 }  // namespace tessal::composer

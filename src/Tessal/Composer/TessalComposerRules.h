@@ -9,6 +9,8 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
+#include <QUrl>
 #include <QVariantMap>
 
 namespace tessal::composer {
@@ -124,6 +126,14 @@ struct VoiceStartState {
 
 bool canStartVoice(const VoiceStartState& state);
 
+// ---- Drops on the conversation ------------------------------------------------------
+
+// Whether a drag may land in the composer: 1 to 8 items, each a local file URL, or (with
+// no URL at all) one item of image data. Remote URLs and plain text are refused.
+bool acceptsDrop(const QList<QUrl>& urls, const QStringList& formats);
+// The image data format of a drag without URLs ("image/png" first), or "".
+QString imageFormat(const QStringList& formats);
+
 }  // namespace tessal::composer
 
 namespace tessal {
@@ -147,6 +157,10 @@ public:
     Q_INVOKABLE QVariantMap placeholder(const QString& mode, bool projectOpen) const;
     Q_INVOKABLE bool showsLiveVoiceAction(const QVariantMap& state) const;
     Q_INVOKABLE bool canStartVoice(const QVariantMap& state) const;
+    Q_INVOKABLE bool acceptsDrop(const QList<QUrl>& urls, const QStringList& formats) const {
+        return composer::acceptsDrop(urls, formats);
+    }
+    Q_INVOKABLE QString imageFormat(const QStringList& formats) const { return composer::imageFormat(formats); }
 };
 
 }  // namespace tessal

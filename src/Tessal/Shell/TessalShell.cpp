@@ -1,6 +1,10 @@
 #include "Tessal/Shell/TessalShell.h"
 
+#include <QClipboard>
 #include <QCoreApplication>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QWindow>
 
 #include "Platform/StoragePaths.h"
 #include "Tessal/Shell/TessalAppDelegate.h"
@@ -10,10 +14,36 @@
 #include "Tessal/Workspace/TessalAttachmentImageProvider.h"
 #include "TessalApp/Browser/TessalRenderedPageHook.h"
 #include "TessalApp/Browser/TessalWorkspaceTabsPresentation.h"
+#include "TessalApp/Attachments/TessalScreenshotCapture.h"
 #include "TessalApp/Core/AppModel.h"
 #include "TessalApp/Support/TessalAppLocalization.h"
 
 namespace tessal {
+namespace {
+
+// This application's shown windows, hidden while a display is captured and shown again
+// bottom to top.
+TessalScreenshotCapture::OwnWindows ownWindowsForCapture() {
+    return {[] {
+                std::vector<std::uint32_t> hidden;
+                for (QWindow* window : QGuiApplication::topLevelWindows()) {
+                    if (!window->isVisible()) continue;
+                    hidden.push_back(static_cast<std::uint32_t>(window->winId()));
+                    window->hide();
+                }
+                return hidden;
+            },
+            [](const std::vector<std::uint32_t>& order) {
+                for (const auto id : order)
+                    for (QWindow* window : QGuiApplication::topLevelWindows())
+                        if (window->handle() && static_cast<std::uint32_t>(window->winId()) == id) {
+                            window->show();
+                            window->raise();
+                        }
+            }};
+}
+
+}  // namespace
 
 void TessalShell::prepareEngine(QQmlEngine& engine, QQmlNetworkAccessManagerFactory& network,
                                 TessalViewContext& context) {
@@ -52,6 +82,26 @@ TessalShell::TessalShell(AppModel& model, TessalAppLocalization& localization, T
                                    },
                                    appModel);
                            }});
+    // The composer's attachments: the folder chooser titled by the caller, and the
+    // clipboard's image read here on the main thread (decoded later on a worker).
+    model.setAttachmentPorts({[this, appModel](const std::string& title, TessalFolderChooser::Answer answer) {
+                                  const QString text = QString::fromStdString(title);
+                                  TessalFolderChooser::choose(
+                                      QDBusConnection::sessionBus(), std::move(answer),
+                                      [this, text](TessalFolderChooser::Answer fallback) {
+                                          TessalFolderChooser::chooseWithDialog(engine_, std::move(fallback), text);
+                                      },
+                                      appModel, text);
+                              },
+                              []() -> std::optional<std::string> {
+                                  const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+                                  if (!data) return std::nullopt;
+                                  for (const char* type : {"image/png", "image/tiff"})
+                                      if (data->hasFormat(QLatin1String(type)))
+                                          return data->data(QLatin1String(type)).toStdString();
+                                  return std::nullopt;
+                              },
+                              std::make_shared<TessalScreenshotCapture>(model.executor(), ownWindowsForCapture())});
     context_.setWindows(windows_.get());
     QObject::connect(windows_.get(), &TessalWindowManager::quitRequested, &delegate, &TessalAppDelegate::requestQuit);
     QObject::connect(windows_.get(), &TessalWindowManager::mainWindowShown, windows_.get(), [this, appModel] {

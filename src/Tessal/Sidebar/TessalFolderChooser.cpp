@@ -4,10 +4,12 @@
 #include <QDBusObjectPath>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
+#include <QGuiApplication>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QUrl>
 #include <QUuid>
+#include <QWindow>
 
 #include "TessalApp/Core/TessalAppText.h"
 
@@ -40,7 +42,9 @@ void TessalFolderChooser::response(uint code, const QVariantMap& results) {
     deleteLater();
 }
 
-void TessalFolderChooser::choose(const QDBusConnection& bus, Answer answer, Fallback fallback, QObject* context) {
+void TessalFolderChooser::choose(const QDBusConnection& bus, Answer answer, Fallback fallback, QObject* context,
+                                 const QString& title) {
+    const QString label = title.isEmpty() ? addFolderText() : title;
     auto* chooser = new TessalFolderChooser(std::move(answer), context);
     // The request's path is known before the call, so that no answer is missed.
     const QString token = QStringLiteral("tessal") + QUuid::createUuid().toString(QUuid::Id128);
@@ -52,10 +56,10 @@ void TessalFolderChooser::choose(const QDBusConnection& bus, Answer answer, Fall
     QVariantMap options{{QStringLiteral("handle_token"), token},
                         {QStringLiteral("directory"), true},
                         {QStringLiteral("multiple"), true},
-                        {QStringLiteral("accept_label"), addFolderText()}};
+                        {QStringLiteral("accept_label"), label}};
     auto message = QDBusMessage::createMethodCall(
         kPortal, kPortalPath, QStringLiteral("org.freedesktop.portal.FileChooser"), QStringLiteral("OpenFile"));
-    message << QString() << addFolderText() << options;
+    message << QString() << label << options;
     auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(message), chooser);
     QObject::connect(watcher, &QDBusPendingCallWatcher::finished, chooser,
                      [watcher, chooser, bus, request, fallback = std::move(fallback)] {
@@ -80,7 +84,7 @@ void TessalFolderChooser::choose(const QDBusConnection& bus, Answer answer, Fall
                      });
 }
 
-void TessalFolderChooser::chooseWithDialog(QQmlEngine& engine, Answer answer) {
+void TessalFolderChooser::chooseWithDialog(QQmlEngine& engine, Answer answer, const QString& title) {
     QQmlComponent component(&engine);
     component.setData("import QtQuick.Dialogs\nFolderDialog {}\n",
                       QUrl(QStringLiteral("qrc:/Tessal/FolderChooser.qml")));
@@ -89,8 +93,12 @@ void TessalFolderChooser::chooseWithDialog(QQmlEngine& engine, Answer answer) {
         answer({});
         return;
     }
-    dialog->setProperty("title", addFolderText());
-    dialog->setProperty("acceptLabel", addFolderText());
+    const QString label = title.isEmpty() ? addFolderText() : title;
+    // Over the window in front, where a dialog without a parent window would not show.
+    if (QWindow* window = QGuiApplication::focusWindow())
+        dialog->setProperty("parentWindow", QVariant::fromValue(window));
+    dialog->setProperty("title", label);
+    dialog->setProperty("acceptLabel", label);
     auto* chooser = new TessalFolderChooser(std::move(answer), dialog);
     chooser->dialog_ = dialog;
     QObject::connect(dialog, SIGNAL(accepted()), chooser, SLOT(dialogAccepted()));

@@ -24,10 +24,12 @@ public:
     using Answer = std::function<void(std::vector<std::string>)>;
     using Fallback = std::function<void(Answer)>;
 
-    // Asks once; `fallback` runs when no portal answers the call.
-    static void choose(const QDBusConnection& bus, Answer answer, Fallback fallback, QObject* context);
+    // Asks once; `fallback` runs when no portal answers the call. An empty `title` reads
+    // "Add folder".
+    static void choose(const QDBusConnection& bus, Answer answer, Fallback fallback, QObject* context,
+                       const QString& title = {});
     // The fallback over `engine`: a FolderDialog, one folder.
-    static void chooseWithDialog(QQmlEngine& engine, Answer answer);
+    static void chooseWithDialog(QQmlEngine& engine, Answer answer, const QString& title = {});
 
 private:
     TessalFolderChooser(Answer answer, QObject* parent);

@@ -316,6 +316,8 @@ QVariant TessalTranscriptItems::data(const QModelIndex& index, int role) const {
             return sourceData(messageIndex, "taskStartDate");
         case ActivityRole:
             return sourceData(messageIndex, "activity");
+        case ImagesRole:
+            return item.kind == Kind::head ? sourceData(messageIndex, "images") : QVariant();
         case ShowsLoadingLineRole:
             return message.showsLoading;
         case LineKindRole:
@@ -354,7 +356,8 @@ QHash<int, QByteArray> TessalTranscriptItems::roleNames() const {
             {CodeRole, "code"},
             {LanguageRole, "language"},
             {HasLanguageRole, "hasLanguage"},
-            {ActivityRole, "activity"}};
+            {ActivityRole, "activity"},
+            {ImagesRole, "images"}};
 }
 
 QString TessalTranscriptItems::displayContentAt(int row) const {

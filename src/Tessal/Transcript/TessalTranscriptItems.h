@@ -48,6 +48,7 @@ public:
         HasLanguageRole,
         // Head rows: the reply's ResponseActivity (a QVariant), invalid without one.
         ActivityRole,
+        ImagesRole,
     };
 
     explicit TessalTranscriptItems(QObject* parent = nullptr);

@@ -42,6 +42,9 @@ TessalAttachmentImageProvider::Lookup TessalAttachmentImageProvider::chatImages(
     return [model = QPointer<AppModel>(model)](const QString& text) -> std::optional<QByteArray> {
         const auto id = Uuid::parse(text.toStdString());
         if (!model || !id) return std::nullopt;
+        // The composer's images first, then the chats'.
+        for (const auto& image : model->composerAttachments()->screenshotDraft().images)
+            if (image.id == *id) return QByteArray(image.data.data(), static_cast<qsizetype>(image.data.size()));
         const Conversation* selected = model->selectedConversation();
         if (selected)
             if (auto data = imageIn(*selected, *id)) return data;

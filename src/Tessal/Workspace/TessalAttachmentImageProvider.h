@@ -30,8 +30,8 @@ public:
 
     explicit TessalAttachmentImageProvider(Lookup lookup);
 
-    // The images attached to the messages of `model`'s chats, the selected chat's first;
-    // nothing once the model is gone.
+    // The composer's draft images, then the images attached to the messages of `model`'s
+    // chats, the selected chat's first; nothing once the model is gone.
     static Lookup chatImages(AppModel* model);
 
     QQuickImageResponse* requestImageResponse(const QString& id, const QSize& requestedSize) override;

@@ -238,7 +238,7 @@ bool AppModel::canSend() const {
     if (composer_->isEditingQueuedMessage()) return !isShuttingDown_ && !text::isWhitespaceOrEmpty(draft);
     if (TessalConversationCompactionCommand::parse(draft)) return canAcceptCompactionCommand();
     if (!canAcceptConversationMessage(composer_->mode())) return false;
-    return !text::isWhitespaceOrEmpty(draft);
+    return !text::isWhitespaceOrEmpty(draft) || composerAttachments_->hasDrafts();
 }
 
 bool AppModel::canMoveConversationToProject() const {

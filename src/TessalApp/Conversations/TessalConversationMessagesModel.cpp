@@ -1,6 +1,7 @@
 #include "TessalApp/Conversations/TessalConversationMessagesModel.h"
 
 #include <QStringList>
+#include <QVariantMap>
 #include <algorithm>
 #include <memory>
 #include <utility>
@@ -76,6 +77,15 @@ QVariant TessalConversationMessagesModel::data(const QModelIndex& index, int rol
         }
         case ActivityRole:
             return found->activity ? QVariant::fromValue(*found->activity) : QVariant();
+        case ImagesRole: {
+            QVariantList images;
+            if (found->images)
+                for (const auto& image : *found->images)
+                    images.append(QVariantMap{{"id", qtext(image.id.text())},
+                                              {"name", qtext(image.name)},
+                                              {"mimeType", qtext(image.mimeType)}});
+            return images;
+        }
         default:
             return {};
     }
@@ -92,7 +102,8 @@ QHash<int, QByteArray> TessalConversationMessagesModel::roleNames() const {
             {DevelopmentTaskFilenameRole, "developmentTaskFilename"},
             {ImageCountRole, "imageCount"},
             {SuggestedQuestionsRole, "suggestedQuestions"},
-            {ActivityRole, "activity"}};
+            {ActivityRole, "activity"},
+            {ImagesRole, "images"}};
 }
 
 void TessalConversationMessagesModel::reload() {

@@ -38,6 +38,8 @@ public:
         SuggestedQuestionsRole,
         // The reply's ResponseActivity as a QVariant, invalid without one.
         ActivityRole,
+        // [{id, name, mimeType}] of the message's images.
+        ImagesRole,
     };
 
     struct Source {

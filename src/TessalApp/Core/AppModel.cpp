@@ -178,6 +178,17 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
     };
     observeFeatureChanges();
     observeQueue();
+    // The attach gates and the images hint follow their inputs, not the revision's readers.
+    connect(this, &AppModel::revisionChanged, this, &AppModel::refreshAttachmentGates);
+    connect(composer_, &TessalComposerModel::changed, this, &AppModel::refreshAttachmentGates);
+    connect(modelSelection_, &TessalModelSelectionModel::changed, this, &AppModel::refreshAttachmentGates);
+    connect(composerAttachments_, &TessalComposerAttachmentState::foldersChanged, this,
+            &AppModel::refreshAttachmentGates);
+    connect(composerAttachments_, &TessalComposerAttachmentState::imagesChanged, this,
+            &AppModel::refreshAttachmentGates);
+    connect(composerAttachments_, &TessalComposerAttachmentState::importingChanged, this,
+            &AppModel::refreshAttachmentGates);
+    refreshAttachmentGates();
     // The file holds what was loaded unless a repair could not be saved.
     if (!restoration.errorMessage && (!restoration.repaired || saveHistory())) seedHistorySnapshots();
     notifications_->commitResponses();

@@ -12,6 +12,7 @@
 #include <QUrl>
 #include <QVariantMap>
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -80,6 +81,7 @@ class TessalModelCredentialReader;
 class TessalKeyWorker;
 class TessalWebAccessing;
 class TessalSkillResourceTools;
+class TessalScreenshotCapturing;
 class ModelProvider;
 class ProjectWorkspace;
 struct TessalChatInferenceRequest;
@@ -216,6 +218,52 @@ public:
     // Ends voice mode (listening and speaking), with `cancelResponse` also the answer of
     // the turn; the rail and the Plugins command call it before they change the page.
     Q_INVOKABLE void endVoice(bool cancelResponse);
+
+    // Attachments (Attachments/AppModelAttachments.cpp): the gates, the imports into the
+    // composer's image and folder drafts (one at a time, each on a worker, merged in one
+    // main-thread slice while its draft token still holds), and the attached folders' text.
+    bool canAttachFolders() const;
+    bool canAttachScreenshots() const;
+    std::string screenshotAnalysisHint() const;
+    // The desktop's side: a folder chooser with a title, and the clipboard's image bytes
+    // (PNG, else TIFF).
+    struct AttachmentPorts {
+        std::function<void(const std::string& title, std::function<void(std::vector<std::string>)> answer)>
+            chooseFolders;
+        std::function<std::optional<std::string>()> clipboardImage;
+        // The screen capture service the pickers use; none: capture is unavailable.
+        std::shared_ptr<TessalScreenshotCapturing> screenshotCapture;
+    };
+    void setAttachmentPorts(AttachmentPorts ports) { attachmentPorts_ = std::move(ports); }
+    Q_INVOKABLE void chooseFolderAttachment();
+    // Asks the view for image files (`screenshotImagesChooserRequested`); its answer
+    // counts only while the image draft still has the token it was asked with.
+    Q_INVOKABLE void chooseScreenshotImages();
+    Q_INVOKABLE void answerScreenshotImagesChooser(const QString& token, const QStringList& files);
+    void answerFolderAttachmentChooser(const Uuid& token, const std::vector<std::string>& folders);
+    void importFolderAttachments(const std::vector<std::filesystem::path>& folders);
+    void importScreenshotImages(const std::vector<std::filesystem::path>& files);
+    using ComposerAttachmentLoader = std::function<TessalComposerAttachments(std::stop_token)>;
+    using ScreenshotImageLoader = std::function<std::vector<TessalImageAttachment>(std::stop_token)>;
+    void loadComposerAttachments(ComposerAttachmentLoader loader);
+    void loadScreenshotImages(ScreenshotImageLoader loader);
+    void attachCapturedScreenshot(std::string bytes, std::string name);
+    Q_INVOKABLE void pasteScreenshotImage();
+    Q_INVOKABLE void openScreenshotPicker();
+    // A picker state for one presentation of the picker, owned by the caller (the view).
+    Q_INVOKABLE QObject* makeScreenshotPicker();
+    void completeScreenshotCapture(std::string bytes, std::string name, const std::optional<Uuid>& token);
+    Q_INVOKABLE void completeScreenshotCapture(const QByteArray& bytes, const QString& name, const QString& token);
+    Q_INVOKABLE void removeFolderAttachment(const QString& id);
+    Q_INVOKABLE void removeScreenshot(const QString& id);
+    // A drop of local files or folders (`files`, absolute paths) and image data: 1 to 8
+    // items; false when refused.
+    bool acceptComposerDrop(const std::vector<std::filesystem::path>& files, const std::vector<std::string>& images);
+    Q_INVOKABLE bool acceptComposerDrop(const QList<QUrl>& urls, const QVariantList& images);
+    static std::string folderAttachmentContext(const std::vector<TessalFolderAttachment>& folders);
+    // The newest user message's <attached-folders> block among the recorded contexts.
+    static std::optional<std::string> folderAttachmentReferenceContext(
+        const std::vector<ChatMessage>& messages, const std::map<std::string, std::string>& context);
 
     // Sending, responses and the foreground chat (Sending/, Conversations/).
     Q_INVOKABLE void send();
@@ -729,6 +777,7 @@ public:
 
 signals:
     void conversationsChanged();
+    void screenshotImagesChooserRequested(const QString& token);
     void selectedConversationIDChanged();
     void newSideChatSessionsChanged();
     void workspaceErrorChanged();
@@ -764,8 +813,8 @@ protected:
     virtual void finishStoppedResponse(const TessalResponseIdentity& identity, const std::string& title,
                                        const std::optional<std::string>& developmentText);
     void cancelPendingUserInput();
-    // Whether attachments are being imported; false until attachment imports exist.
-    virtual bool isImportingAttachments() const { return false; }
+    // Whether an image or folder import runs.
+    virtual bool isImportingAttachments() const { return composerAttachments_->isImporting(); }
     // The scheduled run that may put approvals up (its id is the generation its agent's
     // hooks carry), with its output chat; none until scheduled tasks run agents.
     struct ReviewableScheduledRun {
@@ -1002,6 +1051,12 @@ private:
     std::map<const DevelopmentWorkspace*, DevelopmentRefreshSlot> developmentRefreshes_;
     // The folder chooser's question that an answer must name.
     std::optional<Uuid> folderChooserToken_;
+    // Attachments internals (Attachments/AppModelAttachments.cpp).
+    AttachmentPorts attachmentPorts_;
+    Q_SLOT void refreshAttachmentGates();
+    void finishComposerAttachments(const Uuid& token, TessalComposerAttachments result, std::exception_ptr failure);
+    void finishScreenshotImages(const Uuid& token, std::vector<TessalImageAttachment> images,
+                                std::exception_ptr failure);
     SidebarPorts sidebarPorts_;
     std::uint64_t sidebarFolderQuestion_ = 0;
     // The manager's lists over a ranking computed once for them.

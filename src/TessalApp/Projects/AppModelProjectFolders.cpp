@@ -64,14 +64,15 @@ void AppModel::openChosenWorkspace(const std::filesystem::path& folder) {
 
 void AppModel::loadAddedWorkspace(const std::filesystem::path& folder, const Uuid& expectedSelectionID) {
     TESSAL_ASSERT_ON_MAIN(*executor_);
-    if (composerAttachments_->generation != expectedSelectionID) return;
+    if (composerAttachments_->selectionToken != expectedSelectionID) return;
     QPointer<AppModel> weak(this);
     auto executor = executor_;
     startDetachedWork({}, [weak, executor, folder, expectedSelectionID] {
         const auto failure = prepareFolder(folder);
         executor->post([weak, folder, expectedSelectionID, failure] {
             // A newer selection: the starter files stay, nothing is reported or loaded.
-            if (!weak || weak->isShuttingDown_ || weak->composerAttachments_->generation != expectedSelectionID) return;
+            if (!weak || weak->isShuttingDown_ || weak->composerAttachments_->selectionToken != expectedSelectionID)
+                return;
             weak->reportProjectSetupFailures(failure ? std::vector<std::string>{*failure} : std::vector<std::string>{});
             weak->loadWorkspaceFolder(folder, std::nullopt, expectedSelectionID, std::nullopt, nullptr);
         });

@@ -70,7 +70,7 @@ Uuid AppModel::prepareWorkspaceSelection(const std::filesystem::path& folder,
     workspaceState_->setLoadingWorkspace(true);
     setStatusMessage(TessalAppText::string("statusOpeningProject", "Opening project…"));
     bumpRevision();
-    return composerAttachments_->generation;
+    return composerAttachments_->selectionToken;
 }
 
 void AppModel::loadWorkspace(const std::filesystem::path& folder, std::optional<std::string> projectPath,
@@ -86,15 +86,15 @@ void AppModel::loadWorkspaceFolder(const std::filesystem::path& folder, std::opt
         if (done) done();
     };
     if (isShuttingDown_ || (expectedConversationID && selectedConversationID_ != expectedConversationID) ||
-        (expectedSelectionID && composerAttachments_->generation != *expectedSelectionID)) {
+        (expectedSelectionID && composerAttachments_->selectionToken != *expectedSelectionID)) {
         finish();
         return;
     }
     stopForegroundOnlyResponse();
     const std::string resolved = projectPath ? *projectPath : standardized(folder);
     prepareWorkspaceSelection(folder, resolved);
-    composerAttachments_->generation = Uuid::random();
-    const Uuid token = composerAttachments_->generation;
+    composerAttachments_->selectionToken = Uuid::random();
+    const Uuid token = composerAttachments_->selectionToken;
     workspaceState_->setLoadingWorkspace(true);
     composerAttachments_->pendingAttachments.clear();
 
@@ -110,7 +110,7 @@ void AppModel::loadWorkspaceFolder(const std::filesystem::path& folder, std::opt
         auto current = [&] {
             try {
                 return callOnMain<bool>(*executor, {}, [weak, token] {
-                    return weak && !weak->isShuttingDown_ && weak->composerAttachments_->generation == token;
+                    return weak && !weak->isShuttingDown_ && weak->composerAttachments_->selectionToken == token;
                 });
             } catch (const CancellationError&) {
                 return false;
@@ -152,7 +152,7 @@ void AppModel::loadWorkspaceFolder(const std::filesystem::path& folder, std::opt
 }
 
 void AppModel::failWorkspaceLoad(const Uuid& token, const std::string& description) {
-    if (composerAttachments_->generation != token) return;
+    if (composerAttachments_->selectionToken != token) return;
     if (!isShuttingDown_) {
         const std::string message = TessalAppText::bundle().format("statusWorkspaceOpenFailure",
                                                                    "Workspace could not be opened. %@", {description});
@@ -168,7 +168,7 @@ void AppModel::failWorkspaceLoad(const Uuid& token, const std::string& descripti
 void AppModel::commitWorkspaceLoad(const Uuid& token, const WorkspaceLoad& load, const std::filesystem::path& folder,
                                    const std::optional<std::string>& projectPath, const std::string& resolved,
                                    const std::optional<Uuid>& expectedConversationID) {
-    if (composerAttachments_->generation != token)
+    if (composerAttachments_->selectionToken != token)
         return;  // stale: the newer selection owns every field, the loading flag too
     if (isShuttingDown_ || (expectedConversationID && selectedConversationID_ != expectedConversationID)) {
         workspaceState_->setLoadingWorkspace(false);
@@ -215,7 +215,7 @@ void AppModel::commitWorkspaceLoad(const Uuid& token, const WorkspaceLoad& load,
             }
         }
     }
-    if (composerAttachments_->generation == token) workspaceState_->setLoadingWorkspace(false);
+    if (composerAttachments_->selectionToken == token) workspaceState_->setLoadingWorkspace(false);
     bumpRevision();
 }
 
@@ -298,7 +298,7 @@ void AppModel::setCreatedProjectWorkspace(std::shared_ptr<ProjectWorkspace> work
     workspaceState_->workspace = std::move(workspace);
     workspaceState_->developmentWorkspace = std::move(development);
     inspector_->projectPreviewID = Uuid::random();
-    composerAttachments_->generation = Uuid::random();
+    composerAttachments_->selectionToken = Uuid::random();
     composerAttachments_->pendingAttachments.clear();
     // The load this makes stale would have cleared the loading flag; without this the
     // send gate stays closed until another chat is selected.

@@ -106,7 +106,8 @@ std::string AppModel::agentConversationContext(const TessalConversationSubmissio
     if (auto recent = TessalConversationRequestContext::developmentConversationContext(
             TessalConversationRequestContext::developmentHistory(history, started.context.compaction)))
         parts.push_back(*recent);
-    if (!submission.draft.folderContext.empty()) parts.push_back(submission.draft.folderContext);
+    if (auto folders = folderAttachmentReferenceContext(started.context.history, started.context.previousContext))
+        parts.push_back(*folders);
     if (started.context.attachments.linkedChatContext && !started.context.attachments.linkedChatContext->empty())
         parts.push_back(*started.context.attachments.linkedChatContext);
     std::string joined;

@@ -90,15 +90,25 @@ std::optional<std::string> AppModel::conversationPromptLengthError(const std::st
 std::optional<TessalConversationSubmission> AppModel::prepareConversationSubmission() {
     TESSAL_ASSERT_ON_MAIN(*executor_);
     const std::string enteredPrompt = conversationDraftPrompt();
-    // No hand-off drafts, screenshot drafts or folder drafts yet.
-    std::vector<TessalImageAttachment> images;
-    const std::string folderContext;
+    std::vector<TessalImageAttachment> images = composerAttachments_->screenshotDraft().images;
+    const std::string folderContext = folderAttachmentContext(composerAttachments_->folderAttachmentDraft().folders);
     std::string prompt = enteredPrompt;
-    if (prompt.empty())
+    if (prompt.empty() && !composerAttachments_->folderAttachmentDraft().folders.empty())
+        prompt = TessalAppText::string("folderAttachmentAnalysisPrompt",
+                                       "Analyze the attached folders. Summarize their structure and the supplied file "
+                                       "contents, identify issues, and suggest improvements. Clearly state any "
+                                       "coverage limits.");
+    else if (prompt.empty())
         prompt = TessalAppText::string("screenshotAnalysisPrompt",
                                        "Analyze the attached screenshots. Describe what is visible, identify any "
                                        "interface issues, and suggest useful improvements.");
     const auto command = TessalConversationCompactionCommand::parse(prompt);
+    if (command && composerAttachments_->hasDrafts()) {
+        setErrorMessage(TessalAppText::string(
+            "compactionAttachments",
+            "Remove unsent attachments before running /compact. Your attachments are still in the draft."));
+        return std::nullopt;
+    }
     const auto* selected = selectedConversation();
     std::optional<ChatMessage> compactedMemory;
     if (selected)
@@ -106,6 +116,13 @@ std::optional<TessalConversationSubmission> AppModel::prepareConversationSubmiss
             TessalConversationRequestContext::compactionReference(selected->messages, selected->compaction);
     const std::size_t systemPromptSize = TessalConversationRequestContext::chatSystemPrompt().size();
     const std::size_t memoryBytes = compactedMemory ? compactedMemory->content.size() : 0;
+    if (!folderContext.empty() &&
+        systemPromptSize + prompt.size() + folderContext.size() + 400 + memoryBytes + kImageBytes * images.size() >
+            kAnalysisLimit) {
+        setErrorMessage(
+            TessalFolderAttachmentDraftError(TessalFolderAttachmentDraftError::Kind::contextTooLarge).message());
+        return std::nullopt;
+    }
     if (!command && compactedMemory &&
         systemPromptSize + prompt.size() + memoryBytes + 200 + kImageBytes * images.size() > kAnalysisLimit) {
         setErrorMessage(TessalAppText::string(

@@ -234,3 +234,31 @@ TEST(ComposerVoiceStart, NeedsAnIdleApplication) {
 
 }  // namespace
 }  // namespace tessal::test
+
+namespace tessal::composer {
+namespace {
+
+TEST(ComposerDrops, OneToEightLocalItemsOrOneImageAreAccepted) {
+    const QUrl file = QUrl::fromLocalFile(QStringLiteral("/home/user/a.png"));
+    struct Case {
+        QList<QUrl> urls;
+        QStringList formats;
+        bool accepted;
+    };
+    const std::vector<Case> cases = {
+        {{}, {}, false},
+        {{file}, {QStringLiteral("text/uri-list")}, true},
+        {QList<QUrl>(8, file), {QStringLiteral("text/uri-list")}, true},
+        {QList<QUrl>(9, file), {QStringLiteral("text/uri-list")}, false},
+        {{}, {QStringLiteral("text/plain")}, false},
+        {{QUrl(QStringLiteral("https://127.0.0.1/a.png"))}, {QStringLiteral("text/uri-list")}, false},
+        {{file, QUrl(QStringLiteral("http://127.0.0.1/b"))}, {}, false},
+        {{}, {QStringLiteral("text/plain"), QStringLiteral("image/jpeg")}, true},
+    };
+    for (std::size_t index = 0; index < cases.size(); ++index)
+        EXPECT_EQ(acceptsDrop(cases[index].urls, cases[index].formats), cases[index].accepted) << index;
+    EXPECT_EQ(imageFormat({QStringLiteral("image/jpeg"), QStringLiteral("image/png")}), QStringLiteral("image/png"));
+}
+
+}  // namespace
+}  // namespace tessal::composer

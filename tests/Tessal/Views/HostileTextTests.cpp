@@ -93,6 +93,28 @@ const std::vector<HostileView>& hostileViews() {
         {"qrc:/Tessal/qml/Composer/InferenceSelectionControl.qml", [](const QString&) { return QVariantMap(); }},
         {"qrc:/Tessal/qml/Composer/ComposerModelMenu.qml", [](const QString&) { return QVariantMap(); }},
         {"qrc:/Tessal/qml/Composer/QueuedMessagesView.qml", [](const QString&) { return QVariantMap(); }},
+        // The composer's attachments: the add menu, the folder cards, the image strip with
+        // its preview, and the context strip.
+        {"qrc:/Tessal/qml/Composer/ComposerAddMenu.qml", [](const QString&) { return QVariantMap(); }},
+        {"qrc:/Tessal/qml/Attachments/FolderAttachmentsView.qml",
+         [](const QString& hostile) {
+             return QVariantMap{
+                 {"folders",
+                  QVariantList{QVariantMap{
+                      {"id", hostile}, {"name", hostile}, {"included", 1}, {"skipped", 3}, {"isLimited", true}}}}};
+         }},
+        {"qrc:/Tessal/qml/Attachments/ScreenshotAttachmentsStrip.qml",
+         [](const QString& hostile) {
+             return QVariantMap{{"images", QVariantList{QVariantMap{{"id", hostile}, {"name", hostile}}}},
+                                {"removable", true}};
+         }},
+        {"qrc:/Tessal/qml/Composer/ComposerContextStrip.qml",
+         [](const QString& hostile) {
+             return QVariantMap{{"projectMenuState", QVariantMap{{"label", hostile},
+                                                                 {"toolTip", hostile},
+                                                                 {"projectPath", hostile},
+                                                                 {"folders", QVariantList()}}}};
+         }},
         {"qrc:/Tessal/qml/Models/LocalEngineCard.qml", [](const QString&) { return QVariantMap(); }},
         {"qrc:/Tessal/qml/Models/ModelManagerHeader.qml", [](const QString&) { return QVariantMap(); }},
         {"qrc:/Tessal/qml/Models/ModelManagerPage.qml", [](const QString&) { return QVariantMap(); }},

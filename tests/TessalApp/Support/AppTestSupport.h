@@ -67,6 +67,7 @@ public:
         setModels({LocalModel{name}});
     }
     void removeModels() { setModels({}); }
+    void useModelEntries(std::vector<LocalModel> models) { setModels(std::move(models)); }
     void stop() override {
         TessalModelSelectionModel::stop();
         trace_->push_back("modelSelection.stop");
@@ -192,7 +193,7 @@ public:
     bool importingAttachments = false;
 
 protected:
-    bool isImportingAttachments() const override { return importingAttachments; }
+    bool isImportingAttachments() const override { return importingAttachments || AppModel::isImportingAttachments(); }
     void loadWorkspace(const std::filesystem::path&, std::optional<std::string>, std::function<void()> done) override;
     void startEngine(std::function<void()> done) override;
     void refreshModels(bool quiet, std::function<void()> done) override;

@@ -1,6 +1,8 @@
 import QtQuick
 import QtQuick.Controls.Basic
+import QtQuick.Dialogs
 import QtQuick.Layouts
+import QtQuick.Window
 import Tessal
 
 // The panel in which the next message is written: the last error, then the input box
@@ -12,6 +14,7 @@ ColumnLayout {
 
     readonly property var model: App.model
     readonly property var composerModel: model ? model.composer : null
+    readonly property var attachments: model ? model.composerAttachments : null
     readonly property bool isChat: composerModel === null || composerModel.mode === "Chat"
     readonly property bool projectOpen: model !== null && model.workspaceState !== null
                                         && model.workspaceState.workspacePath.length > 0
@@ -99,7 +102,38 @@ ColumnLayout {
                 }
             }
 
-            // The folder and image previews with their hints go here.
+            // The attached folders, then the images with how the model will see them.
+            Loader {
+                Layout.fillWidth: true
+                active: composer.attachments !== null && composer.attachments.folders.length > 0
+                visible: active
+                sourceComponent: FolderAttachmentsView {
+                    folders: composer.attachments.folders
+                    onRemove: function (id) { composer.model.removeFolderAttachment(id) }
+                }
+            }
+            Loader {
+                Layout.fillWidth: true
+                active: composer.attachments !== null && composer.attachments.images.length > 0
+                visible: active
+                sourceComponent: ColumnLayout {
+                    spacing: 6
+                    ScreenshotAttachmentsStrip {
+                        Layout.fillWidth: true
+                        images: composer.attachments.images
+                        removable: true
+                        onRemove: function (id) { composer.model.removeScreenshot(id) }
+                    }
+                    SafeLabel {
+                        objectName: "screenshotAnalysisHint"
+                        Layout.fillWidth: true
+                        text: composer.attachments.screenshotAnalysisHint
+                        wrapMode: Text.Wrap
+                        font.pixelSize: 10
+                        color: AppPalette.muted
+                    }
+                }
+            }
 
             Loader {
                 Layout.fillWidth: true
@@ -149,17 +183,10 @@ ColumnLayout {
                     Layout.alignment: Qt.AlignVCenter
                     spacing: 12
 
-                    // The add menu goes first; then, outside Chat, the project menu (until
-                    // the context strip holds it) and the project access menu.
-                    ComposerProjectMenu {
-                        visible: !composer.isChat
-                        menuState: composer.model !== null && composer.model.revision >= 0
-                                   ? composer.model.composerProjectMenu()
-                                   : ({label: "", toolTip: "", projectPath: "", folders: []})
-                        onOpenFolder: function (folder, projectPath) {
-                            composer.model.openSidebarProjectSourceFolder(folder, projectPath)
-                        }
-                        onChooseProject: composer.model.chooseWorkspace()
+                    // The add menu goes first; then, outside Chat, the project access menu
+                    // (the project menu sits in the context strip under the box).
+                    ComposerAddMenu {
+                        isChat: composer.isChat
                     }
                     ProjectAccessMenu {
                         visible: !composer.isChat
@@ -201,5 +228,60 @@ ColumnLayout {
         }
     }
 
-    // The context strip of Agent and Plan attaches here, under the box.
+    // The context strip of Agent and Plan, under the box and 24 pixels narrower.
+    Loader {
+        Layout.fillWidth: true
+        Layout.leftMargin: 12
+        Layout.rightMargin: 12
+        Layout.topMargin: -composer.spacing
+        active: !composer.isChat
+        visible: active
+        sourceComponent: ComposerContextStrip {
+            projectMenuState: composer.model !== null && composer.model.revision >= 0
+                              ? composer.model.composerProjectMenu()
+                              : ({label: "", toolTip: "", projectPath: "", folders: []})
+        }
+    }
+
+    // Paste image, while images may be attached.
+    Shortcut {
+        sequence: "Ctrl+Shift+V"
+        enabled: composer.attachments !== null && composer.attachments.canAttachScreenshots
+        onActivated: composer.model.pasteScreenshotImage()
+    }
+
+    // The screenshot picker, while the attachment state shows it; the capture goes back
+    // with the image draft's token read when the picker was built.
+    Loader {
+        active: composer.attachments !== null && composer.attachments.showScreenshotPicker
+        sourceComponent: ScreenshotPicker {
+            property string token: ""
+            pickerState: composer.model.makeScreenshotPicker()
+            transientParent: composer.Window.window
+            Component.onCompleted: {
+                token = composer.attachments.screenshotCaptureToken
+                show()
+            }
+            onDelivered: function (png, name) { composer.model.completeScreenshotCapture(png, name, token) }
+            onDismissed: composer.attachments.showScreenshotPicker = false
+        }
+    }
+
+    // The image chooser: its answer counts only while the draft keeps the token it was
+    // asked with.
+    FileDialog {
+        id: imagesDialog
+        property string token: ""
+        fileMode: FileDialog.OpenFiles
+        title: Texts.get("screenshotImportImages", "Attach images…")
+        nameFilters: ["Images (*.png *.jpg *.jpeg *.tif *.tiff *.heic *.heif *.gif *.webp *.bmp)"]
+        onAccepted: composer.model.answerScreenshotImagesChooser(token, selectedFiles.map(String))
+    }
+    Connections {
+        target: composer.model
+        function onScreenshotImagesChooserRequested(token) {
+            imagesDialog.token = token
+            imagesDialog.open()
+        }
+    }
 }

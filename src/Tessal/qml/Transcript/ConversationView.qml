@@ -111,6 +111,7 @@ ListView {
                     isStreaming: row.model.isStreaming
                     developmentTaskFilename: row.model.developmentTaskFilename || ""
                     activityTitle: row.model.activityTitle || ""
+                    images: row.model.images || []
                     activity: row.model.activity
                     messageID: row.model.messageID || ""
                     showsLoadingLine: row.model.showsLoadingLine

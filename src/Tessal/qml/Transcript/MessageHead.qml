@@ -20,6 +20,8 @@ Item {
     // the work summary replaces the one-line status.
     property var activity
     property string messageID: ""
+    // The user message's images: [{id, name, mimeType}].
+    property var images: []
     readonly property bool hasActivityLog: !isUser && activity !== undefined && activity !== null
 
     readonly property bool isUser: role === "user"
@@ -40,7 +42,22 @@ Item {
         visible: active
         width: parent.width
         sourceComponent: Item {
-            implicitHeight: head.developmentTaskFilename.length > 0 ? chipLoader.implicitHeight : bubble.implicitHeight
+            readonly property real textHeight: head.developmentTaskFilename.length > 0 ? chipLoader.implicitHeight
+                                                                                        : bubble.implicitHeight
+            implicitHeight: textHeight + (imagesLoader.active ? imagesLoader.implicitHeight + 8 : 0)
+
+            // The images that went with the message, under its text.
+            Loader {
+                id: imagesLoader
+                anchors.right: parent.right
+                y: parent.textHeight + 8
+                width: Math.min(parent.width, 4 * 124)
+                active: (head.images || []).length > 0
+                sourceComponent: ScreenshotAttachmentsStrip {
+                    objectName: "messageImages"
+                    images: head.images
+                }
+            }
 
             Loader {
                 id: chipLoader

@@ -75,6 +75,41 @@ ColumnLayout {
                 anchors.fill: parent
             }
         }
+
+        // Folders, image files and image data dragged from another program land in the
+        // composer; the area is outlined while a drop is possible.
+        DropArea {
+            id: drops
+            objectName: "composerDropArea"
+            readonly property var attachments: workspace.model ? workspace.model.composerAttachments : null
+            readonly property bool canAttach: attachments !== null
+                                              && (attachments.canAttachFolders || attachments.canAttachScreenshots)
+            anchors.fill: parent
+            z: 10
+            onEntered: function (drag) { drag.accepted = canAttach && ComposerRules.acceptsDrop(drag.urls, drag.formats) }
+            onDropped: function (drop) {
+                if (!canAttach || !ComposerRules.acceptsDrop(drop.urls, drop.formats))
+                    return
+                let images = []
+                if (drop.urls.length === 0) {
+                    const format = ComposerRules.imageFormat(drop.formats)
+                    images = [drop.getDataAsArrayBuffer(format)]
+                }
+                if (workspace.model.acceptComposerDrop(drop.urls, images))
+                    drop.accept(Qt.CopyAction)
+            }
+
+            Rectangle {
+                objectName: "composerDropOutline"
+                anchors.fill: parent
+                visible: drops.containsDrag && drops.canAttach
+                radius: 20
+                color: "transparent"
+                border.width: 1
+                border.color: AppPalette.accent
+                enabled: false
+            }
+        }
     }
 
     Component {

@@ -1,0 +1,35 @@
+#pragma once
+
+// What the image preview does with an attached image: copy its bytes to the clipboard
+// under their media type, propose a file name whose extension fits the media type, and
+// save the bytes atomically (QSaveFile). The bytes come from the composer's draft or the
+// chats, by image id.
+
+#include <QtQml/qqmlregistration.h>
+
+#include <QObject>
+#include <QString>
+#include <QUrl>
+
+namespace tessal {
+
+class TessalImageActions : public QObject {
+    Q_OBJECT
+    QML_NAMED_ELEMENT(ImageActions)
+    QML_SINGLETON
+public:
+    using QObject::QObject;
+
+    // "image/jpeg" and "image/webp" as they are; any other media type counts as PNG.
+    static QString fittedMediaType(const QString& mediaType);
+    // The name without its extension, plus the media type's extension ("Dropped image"
+    // with PNG bytes proposes "Dropped image.png").
+    Q_INVOKABLE static QString proposedName(const QString& name, const QString& mediaType);
+    Q_INVOKABLE static QString nameFilter(const QString& mediaType);
+    // False when there is no such image or the clipboard refused it.
+    Q_INVOKABLE bool copy(QObject* model, const QString& id, const QString& mediaType) const;
+    // The write failure's sentence, or "" when saved.
+    Q_INVOKABLE QString save(QObject* model, const QString& id, const QUrl& file) const;
+};
+
+}  // namespace tessal

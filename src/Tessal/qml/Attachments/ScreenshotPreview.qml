@@ -1,0 +1,103 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Dialogs
+import QtQuick.Layouts
+import QtQuick.Window
+import Tessal
+
+// One attached image at large size in a window of its own (800 x 600, over its parent
+// window), with "Copy image", "Save image…" and "Close" (Escape). A failed copy or save
+// shows its sentence under the image.
+Window {
+    id: window
+
+    property var image: ({id: "", name: "", mimeType: "image/png"})
+    property string error: ""
+
+    function open(entry) {
+        image = entry
+        error = ""
+        show()
+        raise()
+        requestActivate()
+    }
+
+    objectName: "screenshotPreview"
+    title: image.name || ""
+    width: 800
+    height: 600
+    modality: Qt.WindowModal
+    flags: Qt.Dialog
+    color: AppPalette.canvas
+
+    Shortcut {
+        sequence: StandardKey.Cancel
+        onActivated: window.close()
+    }
+
+    ColumnLayout {
+        anchors { fill: parent; margins: 20 }
+        spacing: 12
+
+        RowLayout {
+            Layout.fillWidth: true
+            spacing: 8
+            SafeLabel {
+                Layout.fillWidth: true
+                text: window.image.name || ""
+                elide: Text.ElideMiddle
+                maximumLineCount: 1
+            }
+            SafeButton {
+                objectName: "screenshotCopyImage"
+                text: Texts.get("screenshotCopyImage", "Copy image")
+                onClicked: {
+                    window.error = ""
+                    if (!ImageActions.copy(App.model, window.image.id, window.image.mimeType || "image/png"))
+                        window.error = Texts.get("screenshotCopyFailed", "Could not copy the image. Try again.")
+                }
+            }
+            SafeButton {
+                objectName: "screenshotSaveImage"
+                text: Texts.get("screenshotSaveImage", "Save image…")
+                onClicked: {
+                    window.error = ""
+                    saveDialog.selectedFile = saveDialog.currentFolder + "/"
+                            + ImageActions.proposedName(window.image.name || "", window.image.mimeType || "image/png")
+                    saveDialog.open()
+                }
+            }
+            SafeButton {
+                objectName: "screenshotClose"
+                text: Texts.get("screenshotClose", "Close")
+                onClicked: window.close()
+            }
+        }
+        Image {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            source: window.visible && window.image.id ? "image://attachment/" + window.image.id : ""
+            sourceSize: Qt.size(1600, 1200)
+            fillMode: Image.PreserveAspectFit
+            asynchronous: true
+            cache: false
+            Accessible.role: Accessible.Graphic
+            Accessible.name: window.image.name || ""
+        }
+        SafeSelectableText {
+            visible: window.error.length > 0
+            Layout.fillWidth: true
+            text: window.error
+            font.pixelSize: 11
+            color: AppPalette.warning
+        }
+    }
+
+    FileDialog {
+        id: saveDialog
+        fileMode: FileDialog.SaveFile
+        title: Texts.get("screenshotSaveImage", "Save image…")
+        nameFilters: [ImageActions.nameFilter(window.image.mimeType || "image/png")]
+        onAccepted: window.error = ImageActions.save(App.model, window.image.id, selectedFile)
+    }
+}

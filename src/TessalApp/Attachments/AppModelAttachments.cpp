@@ -1,0 +1,412 @@
+// The composer's attachments: the gates, the choosers, paste and capture, drops, the
+// imports into the image and folder drafts, and the text of attached folders. Every
+// import runs on a worker and comes back in one main-thread slice that checks that the
+// model lives, is not quitting, that the draft's token is unchanged and that the mode
+// still fits the chat before it merges.
+
+#include <QPointer>
+#include <QQmlEngine>
+#include <QUrl>
+
+#include "ModelDomain/Providers/ModelCatalog.h"
+#include "Platform/MainExecutor.h"
+#include "Platform/SafeFile.h"
+#include "TessalApp/Attachments/TessalFolderAttachmentScan.h"
+#include "TessalApp/Attachments/TessalScreenshotImageLoader.h"
+#include "TessalApp/Attachments/TessalScreenshotPickerState.h"
+#include "TessalApp/Core/AppModel.h"
+#include "TessalApp/Core/TessalAppText.h"
+#include "TessalApp/Sending/TessalScreenshotErrorPresentation.h"
+#include "TessalConversation/Runs/TessalForegroundRun.h"
+
+namespace tessal {
+namespace {
+
+constexpr std::size_t kMaximumFolders = 4;
+constexpr std::size_t kMaximumDropItems = 8;
+// The folder block, the chat system prompt and this reserve stay below the chat budget.
+constexpr std::size_t kFolderContextReserve = 200;
+constexpr std::size_t kFolderContextBudget = 24'000;
+
+// Runs `work` on a worker and hands its result or failure to `done` on the main thread.
+template <typename Result>
+void runImport(const std::shared_ptr<MainExecutor>& executor, const std::stop_source& stop,
+               std::function<Result(std::stop_token)> work, std::function<void(Result, std::exception_ptr)> done) {
+    startDetachedWork(stop.get_token(), [executor, stop, work = std::move(work), done = std::move(done)] {
+        Result result{};
+        std::exception_ptr failure;
+        try {
+            result = work(stop.get_token());
+            if (stop.stop_requested()) throw CancellationError();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        executor->post([done, result = std::move(result), failure, stop]() mutable {
+            if (!failure && stop.stop_requested()) failure = std::make_exception_ptr(CancellationError());
+            done(std::move(result), failure);
+        });
+    });
+}
+
+std::size_t imageBytes(const std::vector<TessalImageAttachment>& images) {
+    std::size_t total = 0;
+    for (const auto& image : images) total += image.data.size();
+    return total;
+}
+
+std::optional<Uuid> parsedID(const QString& text) { return Uuid::parse(text.toStdString()); }
+
+// Where no capture service was installed (no display session): capture needs one.
+class UnavailableScreenshotCapture : public TessalScreenshotCapturing {
+public:
+    std::vector<TessalScreenshotSource> sources(std::stop_token) override { throw unavailable(); }
+    std::string capture(const TessalScreenshotSource&, std::stop_token) override { throw unavailable(); }
+    bool requestPermission() override { return false; }
+    bool openPermissionSettings() override { return false; }
+    bool canGrantPermission() const override { return false; }
+
+private:
+    static TessalScreenshotCaptureError unavailable() {
+        return TessalScreenshotCaptureError(TessalScreenshotCaptureError::Kind::permissionRequired);
+    }
+};
+
+}  // namespace
+
+bool AppModel::canAttachScreenshots() const {
+    const bool open = isConversationModeCompatible(composer_->mode()) && !isShuttingDown_ &&
+                      !foregroundRun_->isGenerating() && !computerWork_->isComputerWorkActive() &&
+                      !isRunningScheduledTask_ && !foregroundRun_->isStoppingDevelopment() &&
+                      !composer_->isEditingQueuedMessage() && !composerAttachments_->isImporting();
+    return open && composerAttachments_->screenshotDraft().images.size() < TessalImageAttachment::maximumCount;
+}
+
+bool AppModel::canAttachFolders() const {
+    const bool open = isConversationModeCompatible(composer_->mode()) && !isShuttingDown_ &&
+                      !foregroundRun_->isGenerating() && !computerWork_->isComputerWorkActive() &&
+                      !isRunningScheduledTask_ && !foregroundRun_->isStoppingDevelopment() &&
+                      !composer_->isEditingQueuedMessage() && !composerAttachments_->isImporting();
+    return open && composerAttachments_->folderAttachmentDraft().folders.size() < kMaximumFolders;
+}
+
+std::string AppModel::screenshotAnalysisHint() const {
+    const auto profile = modelSelection_->activeConnectionProfile();
+    const bool local =
+        modelSelection_->isBuiltinConnection() || (profile && profile->kind == ModelProviderKind::ollama);
+    const bool ollamaNames = !profile || profile->kind == ModelProviderKind::ollama;
+    const std::string& selected = modelSelection_->selectedModel();
+    const LocalModel* entry = nullptr;
+    for (const auto& model : modelSelection_->models()) {
+        if (ollamaNames ? ModelCatalog::sameInstalledName(model.name, selected) : model.name == selected) {
+            entry = &model;
+            break;
+        }
+    }
+    const std::string general = TessalAppText::string(
+        "screenshotAnalysisHint",
+        "Images use your selected mode and model, including when Auto is on. Choose a model that supports images.");
+    auto localText = [] {
+        return TessalAppText::string("screenshotLocalTextHint",
+                                     "Ollama models without image support receive text read on this computer. Use a "
+                                     "model with image support to analyze layout and visual details.");
+    };
+    if (entry && entry->capabilities && !entry->capabilities->empty()) {
+        const auto& capabilities = *entry->capabilities;
+        if (std::find(capabilities.begin(), capabilities.end(), "vision") != capabilities.end()) return general;
+        if (local) return localText();
+        return TessalAppText::string(
+            "screenshotVisionRequired",
+            "Choose a model that supports images. The selected model does not advertise vision support.");
+    }
+    return local ? localText() : general;
+}
+
+void AppModel::refreshAttachmentGates() {
+    composerAttachments_->setGates(canAttachFolders(), canAttachScreenshots(),
+                                   QString::fromStdString(screenshotAnalysisHint()));
+}
+
+void AppModel::chooseFolderAttachment() {
+    TESSAL_ASSERT_ON_MAIN(*executor_);
+    if (!canAttachFolders() || !attachmentPorts_.chooseFolders) return;
+    const Uuid token = composerAttachments_->folderAttachmentDraft().folderDraftToken;
+    QPointer<AppModel> weak(this);
+    attachmentPorts_.chooseFolders(TessalAppText::string("folderAttachmentChooseFolder", "Attach a folder…"),
+                                   [weak, token](std::vector<std::string> folders) {
+                                       if (weak) weak->answerFolderAttachmentChooser(token, folders);
+                                   });
+}
+
+void AppModel::answerFolderAttachmentChooser(const Uuid& token, const std::vector<std::string>& folders) {
+    // A reset while the chooser was open drops the choice.
+    if (composerAttachments_->folderAttachmentDraft().folderDraftToken != token || folders.empty()) return;
+    importFolderAttachments(std::vector<std::filesystem::path>(folders.begin(), folders.end()));
+}
+
+void AppModel::chooseScreenshotImages() {
+    TESSAL_ASSERT_ON_MAIN(*executor_);
+    if (!canAttachScreenshots()) return;
+    emit screenshotImagesChooserRequested(
+        QString::fromStdString(composerAttachments_->screenshotDraft().imageDraftToken.text()));
+}
+
+void AppModel::answerScreenshotImagesChooser(const QString& token, const QStringList& files) {
+    if (parsedID(token) != composerAttachments_->screenshotDraft().imageDraftToken || files.isEmpty()) return;
+    std::vector<std::filesystem::path> paths;
+    for (const auto& file : files) {
+        const QUrl url(file);
+        paths.emplace_back(url.isLocalFile() ? url.toLocalFile().toStdString() : file.toStdString());
+    }
+    importScreenshotImages(paths);
+}
+
+void AppModel::importFolderAttachments(const std::vector<std::filesystem::path>& folders) {
+    TESSAL_ASSERT_ON_MAIN(*executor_);
+    if (!canAttachFolders() || folders.empty()) return;
+    if (composerAttachments_->folderAttachmentDraft().folders.size() + folders.size() > kMaximumFolders) {
+        setErrorMessage(TessalFolderAttachmentDraftError(TessalFolderAttachmentDraftError::Kind::tooMany).message());
+        return;
+    }
+    loadComposerAttachments([folders](std::stop_token stop) {
+        TessalComposerAttachments result;
+        for (const auto& folder : folders) result.folders.push_back(TessalFolderAttachmentLoader::load(folder, stop));
+        return result;
+    });
+}
+
+void AppModel::importScreenshotImages(const std::vector<std::filesystem::path>& files) {
+    TESSAL_ASSERT_ON_MAIN(*executor_);
+    if (!canAttachScreenshots() || files.empty()) return;
+    if (composerAttachments_->screenshotDraft().images.size() + files.size() > TessalImageAttachment::maximumCount) {
+        setErrorMessage(TessalAppText::string("screenshotAttachmentLimit", "Attach up to four images at a time."));
+        return;
+    }
+    loadScreenshotImages([files](std::stop_token stop) {
+        std::vector<TessalImageAttachment> images;
+        for (const auto& file : files) images.push_back(TessalScreenshotImageLoader::load(file, stop));
+        return images;
+    });
+}
+
+void AppModel::loadComposerAttachments(ComposerAttachmentLoader loader) {
+    TESSAL_ASSERT_ON_MAIN(*executor_);
+    if (!canAttachFolders() && !canAttachScreenshots()) return;
+    const Uuid token = composerAttachments_->folderAttachmentDraft().folderDraftToken;
+    composerAttachments_->setFoldersLoading(true);
+    setWorkspaceError(std::nullopt);
+    std::stop_source stop;
+    composerAttachments_->folderAttachmentImportTask = stop;
+    QPointer<AppModel> weak(this);
+    runImport<TessalComposerAttachments>(executor_, stop, std::move(loader),
+                                         [weak, token](TessalComposerAttachments result, std::exception_ptr failure) {
+                                             if (weak)
+                                                 weak->finishComposerAttachments(token, std::move(result), failure);
+                                         });
+}
+
+void AppModel::finishComposerAttachments(const Uuid& token, TessalComposerAttachments result,
+                                         std::exception_ptr failure) {
+    auto* state = composerAttachments_;
+    const auto current = [&] { return state->folderAttachmentDraft().folderDraftToken == token; };
+    if (!failure && current() && !isShuttingDown_ && isConversationModeCompatible(composer_->mode())) {
+        auto folders = state->folderAttachmentDraft().folders;
+        folders.insert(folders.end(), result.folders.begin(), result.folders.end());
+        auto images = state->screenshotDraft().images;
+        images.insert(images.end(), result.images.begin(), result.images.end());
+        try {
+            if (folders.size() > kMaximumFolders)
+                throw TessalFolderAttachmentDraftError(TessalFolderAttachmentDraftError::Kind::tooMany);
+            if (images.size() > TessalImageAttachment::maximumCount ||
+                imageBytes(images) > TessalImageAttachment::maximumRequestDataBytes)
+                throw TessalScreenshotImportError(TessalScreenshotImportError::Kind::tooLarge);
+            if (folderAttachmentContext(folders).size() + TessalConversationRequestContext::chatSystemPrompt().size() +
+                    kFolderContextReserve >=
+                kFolderContextBudget)
+                throw TessalFolderAttachmentDraftError(TessalFolderAttachmentDraftError::Kind::contextTooLarge);
+            const bool hasFolders = !folders.empty();
+            state->setFolders(std::move(folders));
+            state->setImages(std::move(images));
+            setStatusMessage(hasFolders ? TessalAppText::string("folderAttachmentReady", "Folder ready to analyze")
+                                        : TessalAppText::string("screenshotReadyToAnalyze",
+                                                                "Image attached. Describe what to inspect, compare, "
+                                                                "explain, or build, then send."));
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    }
+    if (failure && !isCancellation(failure) && current() && !isShuttingDown_)
+        setErrorMessage(TessalScreenshotErrorPresentation::description(failure));
+    if (current()) {
+        state->setFoldersLoading(false);
+        state->folderAttachmentImportTask.reset();
+    }
+}
+
+void AppModel::loadScreenshotImages(ScreenshotImageLoader loader) {
+    TESSAL_ASSERT_ON_MAIN(*executor_);
+    const Uuid token = composerAttachments_->screenshotDraft().imageDraftToken;
+    composerAttachments_->setImagesLoading(true);
+    setWorkspaceError(std::nullopt);
+    std::stop_source stop;
+    composerAttachments_->screenshotImportTask = stop;
+    QPointer<AppModel> weak(this);
+    runImport<std::vector<TessalImageAttachment>>(
+        executor_, stop, std::move(loader),
+        [weak, token](std::vector<TessalImageAttachment> images, std::exception_ptr failure) {
+            if (weak) weak->finishScreenshotImages(token, std::move(images), failure);
+        });
+}
+
+void AppModel::finishScreenshotImages(const Uuid& token, std::vector<TessalImageAttachment> loaded,
+                                      std::exception_ptr failure) {
+    auto* state = composerAttachments_;
+    const auto current = [&] { return state->screenshotDraft().imageDraftToken == token; };
+    if (!failure && current() && !isShuttingDown_ && isConversationModeCompatible(composer_->mode())) {
+        auto images = state->screenshotDraft().images;
+        images.insert(images.end(), loaded.begin(), loaded.end());
+        if (images.size() > TessalImageAttachment::maximumCount ||
+            imageBytes(images) > TessalImageAttachment::maximumRequestDataBytes) {
+            failure = std::make_exception_ptr(TessalScreenshotImportError(TessalScreenshotImportError::Kind::tooLarge));
+        } else {
+            state->setImages(std::move(images));
+            setStatusMessage(TessalAppText::string(
+                "screenshotReadyToAnalyze",
+                "Image attached. Describe what to inspect, compare, explain, or build, then send."));
+        }
+    }
+    if (failure && !isCancellation(failure) && current() && !isShuttingDown_)
+        setErrorMessage(TessalScreenshotErrorPresentation::description(failure));
+    if (current()) {
+        state->setImagesLoading(false);
+        state->screenshotImportTask.reset();
+    }
+}
+
+void AppModel::attachCapturedScreenshot(std::string bytes, std::string name) {
+    TESSAL_ASSERT_ON_MAIN(*executor_);
+    if (!canAttachScreenshots()) return;
+    loadScreenshotImages([bytes = std::move(bytes), name = std::move(name)](std::stop_token stop) {
+        return std::vector<TessalImageAttachment>{TessalScreenshotImageLoader::load(bytes, name, stop)};
+    });
+}
+
+void AppModel::pasteScreenshotImage() {
+    TESSAL_ASSERT_ON_MAIN(*executor_);
+    if (!canAttachScreenshots()) return;
+    auto bytes = attachmentPorts_.clipboardImage ? attachmentPorts_.clipboardImage() : std::nullopt;
+    if (!bytes) {
+        setErrorMessage(TessalAppText::string(
+            "screenshotClipboardEmpty", "The clipboard does not contain an image. Copy an image, then try again."));
+        return;
+    }
+    attachCapturedScreenshot(std::move(*bytes), TessalAppText::string("screenshotPastedImage", "Pasted screenshot"));
+}
+
+void AppModel::openScreenshotPicker() {
+    TESSAL_ASSERT_ON_MAIN(*executor_);
+    if (!canAttachScreenshots()) return;
+    composerAttachments_->screenshotCaptureToken = composerAttachments_->screenshotDraft().imageDraftToken;
+    composerAttachments_->setShowScreenshotPicker(true);
+}
+
+QObject* AppModel::makeScreenshotPicker() {
+    TESSAL_ASSERT_ON_MAIN(*executor_);
+    auto service = attachmentPorts_.screenshotCapture;
+    if (!service) service = std::make_shared<UnavailableScreenshotCapture>();
+    auto* state = new TessalScreenshotPickerState(std::move(service), executor_);
+    QQmlEngine::setObjectOwnership(state, QQmlEngine::JavaScriptOwnership);
+    return state;
+}
+
+void AppModel::completeScreenshotCapture(std::string bytes, std::string name, const std::optional<Uuid>& token) {
+    TESSAL_ASSERT_ON_MAIN(*executor_);
+    if (!composerAttachments_->showScreenshotPicker()) return;
+    if (!token || *token != composerAttachments_->screenshotDraft().imageDraftToken) return;
+    attachCapturedScreenshot(std::move(bytes), std::move(name));
+}
+
+void AppModel::completeScreenshotCapture(const QByteArray& bytes, const QString& name, const QString& token) {
+    completeScreenshotCapture(bytes.toStdString(), name.toStdString(), parsedID(token));
+}
+
+void AppModel::removeFolderAttachment(const QString& id) {
+    const auto target = parsedID(id);
+    auto folders = composerAttachments_->folderAttachmentDraft().folders;
+    std::erase_if(folders, [&](const TessalFolderAttachment& folder) { return folder.id == target; });
+    composerAttachments_->setFolders(std::move(folders));
+}
+
+void AppModel::removeScreenshot(const QString& id) {
+    const auto target = parsedID(id);
+    auto images = composerAttachments_->screenshotDraft().images;
+    std::erase_if(images, [&](const TessalImageAttachment& image) { return image.id == target; });
+    composerAttachments_->setImages(std::move(images));
+}
+
+bool AppModel::acceptComposerDrop(const std::vector<std::filesystem::path>& files,
+                                  const std::vector<std::string>& images) {
+    TESSAL_ASSERT_ON_MAIN(*executor_);
+    if (!canAttachFolders() && !canAttachScreenshots()) return false;
+    const std::size_t count = files.size() + images.size();
+    if (count == 0 || count > kMaximumDropItems) return false;
+    if (std::any_of(files.begin(), files.end(), [](const auto& file) { return !file.is_absolute(); })) return false;
+    const std::string droppedName = TessalAppText::string("screenshotDroppedImage", "Dropped image");
+    loadComposerAttachments([files, images, droppedName](std::stop_token stop) {
+        TessalComposerAttachments result;
+        for (const auto& bytes : images) {
+            if (stop.stop_requested()) throw CancellationError();
+            result.images.push_back(TessalScreenshotImageLoader::load(bytes, droppedName, stop));
+        }
+        for (const auto& file : files) {
+            if (stop.stop_requested()) throw CancellationError();
+            // A folder, or a link (which the folder scan refuses), goes to the folder scan.
+            const auto status = safe_file::linkStatus(file);
+            if (status && (S_ISDIR(status->st_mode) || S_ISLNK(status->st_mode)))
+                result.folders.push_back(TessalFolderAttachmentLoader::load(file, stop));
+            else
+                result.images.push_back(TessalScreenshotImageLoader::load(file, stop));
+        }
+        return result;
+    });
+    return true;
+}
+
+bool AppModel::acceptComposerDrop(const QList<QUrl>& urls, const QVariantList& images) {
+    std::vector<std::filesystem::path> files;
+    for (const auto& url : urls) {
+        if (!url.isLocalFile()) return false;
+        files.emplace_back(url.toLocalFile().toStdString());
+    }
+    std::vector<std::string> data;
+    for (const auto& image : images) data.push_back(image.toByteArray().toStdString());
+    return acceptComposerDrop(files, data);
+}
+
+std::string AppModel::folderAttachmentContext(const std::vector<TessalFolderAttachment>& folders) {
+    if (folders.empty()) return {};
+    std::string block = "<attached-folders>\n";
+    for (std::size_t index = 0; index < folders.size(); ++index) {
+        if (index > 0) block += "\n\n";
+        block += folders[index].context;
+    }
+    return block + "\n</attached-folders>";
+}
+
+std::optional<std::string> AppModel::folderAttachmentReferenceContext(
+    const std::vector<ChatMessage>& messages, const std::map<std::string, std::string>& context) {
+    static constexpr std::string_view opening = "<attached-folders>";
+    static constexpr std::string_view closing = "</attached-folders>";
+    for (auto message = messages.rbegin(); message != messages.rend(); ++message) {
+        if (message->role != "user") continue;
+        const auto entry = context.find(message->id.text());
+        if (entry == context.end()) continue;
+        const auto start = entry->second.find(opening);
+        if (start == std::string::npos) continue;
+        const auto end = entry->second.find(closing, start + opening.size());
+        if (end == std::string::npos) continue;
+        return entry->second.substr(start, end + closing.size() - start);
+    }
+    return std::nullopt;
+}
+
+}  // namespace tessal

@@ -1,0 +1,280 @@
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+#include "Platform/ImageCodec.h"
+#include "Platform/StoragePaths.h"
+#include "TessalApp/Support/AppTestSupport.h"
+#include "TessalConversation/RequestContext/TessalConversationRequestContext.h"
+#include "TessalConversation/Runs/TessalForegroundRun.h"
+#include "support/TestSupport.h"
+
+namespace tessal::test {
+namespace {
+
+// A loader that waits on the worker until the test lets it go.
+struct Gate {
+    std::mutex mutex;
+    std::condition_variable opened;
+    bool open = false;
+    void release() {
+        std::lock_guard lock(mutex);
+        open = true;
+        opened.notify_all();
+    }
+    void wait() {
+        std::unique_lock lock(mutex);
+        opened.wait(lock, [this] { return open; });
+    }
+};
+
+TessalImageAttachment imageOf(std::size_t bytes) {
+    return {Uuid::random(), "i.png", "image/png", std::string(bytes, 'x')};
+}
+
+TessalFolderAttachment folderWithContext(std::size_t bytes) {
+    return {Uuid::random(), "f", std::string(bytes, 'c'), {1, 0, false}};
+}
+
+class AttachmentDrafts : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ensureQtApplication();
+        StoragePaths::overrideStorageRoot(folder / "storage");
+        model = std::make_unique<TracedAppModel>(folder / "storage", trace, executor, sleeper);
+        model->composer()->setMode(ComposerMode::chat);
+    }
+    void TearDown() override {
+        executor->runUntilIdle();
+        model.reset();
+        StoragePaths::overrideStorageRoot({});
+    }
+    TessalComposerAttachmentState& state() { return *model->composerAttachments(); }
+    // Loads `result` through the drop path and waits for its main-thread slice.
+    void load(TessalComposerAttachments result) {
+        model->loadComposerAttachments([result](std::stop_token) { return result; });
+        executor->runUntil([this] { return !state().isImporting(); });
+    }
+    std::string error() const { return model->workspaceError() ? model->workspaceError()->message : ""; }
+
+    TemporaryDirectory folder;
+    Trace trace = std::make_shared<std::vector<std::string>>();
+    std::shared_ptr<ManualExecutor> executor = std::make_shared<ManualExecutor>();
+    std::shared_ptr<ManualSleeper> sleeper = std::make_shared<ManualSleeper>();
+    std::unique_ptr<TracedAppModel> model;
+};
+
+TEST_F(AttachmentDrafts, AFreshStateHasNoDraftsAndDistinctTokensAfterAReset) {
+    EXPECT_FALSE(state().hasDrafts());
+    EXPECT_FALSE(state().isImporting());
+    state().setFoldersLoading(true);
+    EXPECT_TRUE(state().isImporting());
+    EXPECT_FALSE(state().hasDrafts());
+    const Uuid before = state().selectionToken;
+    state().reset();
+    const std::set<Uuid> tokens{state().selectionToken, state().screenshotDraft().imageDraftToken,
+                                state().folderAttachmentDraft().folderDraftToken};
+    EXPECT_EQ(tokens.size(), 3u);
+    EXPECT_NE(state().selectionToken, before);
+    EXPECT_FALSE(state().isImporting());
+}
+
+TEST_F(AttachmentDrafts, TheImageDataLimitIsInclusive) {
+    const std::size_t half = TessalImageAttachment::maximumRequestDataBytes / 2;
+    load({{imageOf(half), imageOf(half)}, {}});
+    EXPECT_EQ(state().screenshotDraft().images.size(), 2u);
+    EXPECT_EQ(model->statusMessage(),
+              "Image attached. Describe what to inspect, compare, explain, or build, then send.");
+    state().resetScreenshotDraft();
+    load({{imageOf(half), imageOf(half + 1)}, {}});
+    EXPECT_TRUE(state().screenshotDraft().images.empty());
+    EXPECT_EQ(error(), "This image exceeds the attachment limit. Choose a smaller image or remove an attachment.");
+}
+
+TEST_F(AttachmentDrafts, TheFolderBudgetStopsAt24000Bytes) {
+    // The block is the context and 39 bytes of tags; with the prompt and 200 it must stay below 24,000.
+    const std::size_t fixed = 39 + TessalConversationRequestContext::chatSystemPrompt().size() + 200;
+    load({{}, {folderWithContext(23'999 - fixed)}});
+    ASSERT_EQ(state().folderAttachmentDraft().folders.size(), 1u);
+    EXPECT_EQ(model->statusMessage(), "Folder ready to analyze");
+    state().resetFolderAttachmentDraft();
+    load({{}, {folderWithContext(24'000 - fixed)}});
+    EXPECT_TRUE(state().folderAttachmentDraft().folders.empty());
+    EXPECT_EQ(error(),
+              "The attached folders and message exceed the analysis limit. Remove a folder or shorten your message.");
+}
+
+TEST_F(AttachmentDrafts, CountsAreCheckedBeforeAndAfterLoading) {
+    load({{}, {folderWithContext(10), folderWithContext(10), folderWithContext(10)}});
+    model->importFolderAttachments({folder / "a", folder / "b"});
+    EXPECT_EQ(error(), "Attach up to four folders at a time.");
+    EXPECT_FALSE(state().isImporting());
+    load({{}, {folderWithContext(10), folderWithContext(10)}});
+    EXPECT_EQ(state().folderAttachmentDraft().folders.size(), 3u);
+    EXPECT_EQ(error(), "Attach up to four folders at a time.");
+    load({{imageOf(1), imageOf(1), imageOf(1), imageOf(1)}, {}});
+    EXPECT_FALSE(model->canAttachScreenshots());
+    EXPECT_TRUE(model->canAttachFolders());
+    EXPECT_TRUE(state().canAttachFolders());
+    EXPECT_FALSE(state().canAttachScreenshots());
+}
+
+TEST_F(AttachmentDrafts, AResetDuringAnImportShowsNothingAndLeavesTheNewDraftAlone) {
+    Gate gate;
+    // Set when the worker has let go of the loader, which is after it posted its result.
+    auto finished = std::make_shared<std::atomic<bool>>(false);
+    struct Tripwire {
+        std::shared_ptr<std::atomic<bool>> flag;
+        ~Tripwire() { *flag = true; }
+    };
+    auto tripwire = std::make_shared<Tripwire>(Tripwire{finished});
+    model->loadComposerAttachments([&gate, tripwire](std::stop_token) {
+        gate.wait();
+        return TessalComposerAttachments{{}, {folderWithContext(10)}};
+    });
+    tripwire.reset();
+    EXPECT_TRUE(state().isImporting());
+    EXPECT_FALSE(model->canAttachFolders());
+    state().resetFolderAttachmentDraft();
+    // A newer import is running when the stale one comes back.
+    Gate second;
+    model->loadComposerAttachments([&second](std::stop_token) {
+        second.wait();
+        return TessalComposerAttachments{};
+    });
+    gate.release();
+    while (!*finished) std::this_thread::yield();
+    executor->runUntilIdle();
+    EXPECT_TRUE(state().folderAttachmentDraft().folders.empty());
+    EXPECT_TRUE(state().folderAttachmentDraft().isLoading);
+    EXPECT_EQ(error(), "");
+    second.release();
+    executor->runUntil([this] { return !state().isImporting(); });
+}
+
+TEST_F(AttachmentDrafts, AStaleChooserAnswerIsDropped) {
+    const Uuid asked = state().folderAttachmentDraft().folderDraftToken;
+    state().resetFolderAttachmentDraft();
+    model->answerFolderAttachmentChooser(asked, {(folder / "x").string()});
+    EXPECT_FALSE(state().isImporting());
+    model->answerScreenshotImagesChooser(QString::fromStdString(Uuid::random().text()), {"/tmp/a.png"});
+    EXPECT_FALSE(state().isImporting());
+}
+
+TEST_F(AttachmentDrafts, ACaptureCountsOnlyWhileThePickerHoldsItsToken) {
+    const std::string png = ImageCodec::encodePng({2, 2, std::vector<std::uint8_t>(12, 200)});
+    model->completeScreenshotCapture(png, "Display 1", state().screenshotDraft().imageDraftToken);
+    EXPECT_FALSE(state().isImporting());  // the picker is not open
+    model->openScreenshotPicker();
+    const auto token = state().screenshotCaptureToken;
+    ASSERT_TRUE(token);
+    model->completeScreenshotCapture(png, "Display 1", Uuid::random());
+    EXPECT_FALSE(state().isImporting());
+    model->completeScreenshotCapture(png, "Display 1", token);
+    executor->runUntil([this] { return !state().isImporting(); });
+    ASSERT_EQ(state().screenshotDraft().images.size(), 1u);
+    EXPECT_EQ(state().screenshotDraft().images[0].name, "Display 1");
+    state().resetScreenshotDraft();
+    EXPECT_FALSE(state().showScreenshotPicker());
+    EXPECT_FALSE(state().screenshotCaptureToken);
+}
+
+TEST_F(AttachmentDrafts, PasteWithoutAnImageSaysSo) {
+    model->pasteScreenshotImage();
+    EXPECT_EQ(error(), "The clipboard does not contain an image. Copy an image, then try again.");
+    model->setAttachmentPorts({{}, [] {
+                                   return std::optional<std::string>(ImageCodec::encodePng({1, 1, {1, 2, 3}}));
+                               }});
+    model->pasteScreenshotImage();
+    executor->runUntil([this] { return !state().isImporting(); });
+    ASSERT_EQ(state().screenshotDraft().images.size(), 1u);
+    EXPECT_EQ(state().screenshotDraft().images[0].name, "Pasted screenshot");
+}
+
+TEST_F(AttachmentDrafts, DropsAreAcceptedByCount) {
+    EXPECT_FALSE(model->acceptComposerDrop(std::vector<std::filesystem::path>{}, {}));
+    EXPECT_FALSE(model->acceptComposerDrop(std::vector<std::filesystem::path>(9, folder / "a.png"), {}));
+    EXPECT_FALSE(model->acceptComposerDrop({QUrl("https://127.0.0.1/a.png")}, {}));
+    const auto link = folder / "link";
+    std::filesystem::create_directories(folder / "real");
+    std::filesystem::create_directory_symlink(folder / "real", link);
+    ASSERT_TRUE(model->acceptComposerDrop(std::vector<std::filesystem::path>{link}, {}));
+    executor->runUntil([this] { return !state().isImporting(); });
+    EXPECT_EQ(error(), "Drop a readable folder. Symbolic links are not supported.");
+    std::filesystem::create_directories(folder / "project");
+    writeFile(folder / "project" / "a.txt", "x");
+    writeFile(folder / "b.png", ImageCodec::encodePng({1, 1, {9, 9, 9}}));
+    ASSERT_TRUE(
+        model->acceptComposerDrop(std::vector<std::filesystem::path>{folder / "project", folder / "b.png"}, {}));
+    executor->runUntil([this] { return !state().isImporting(); });
+    EXPECT_EQ(state().folderAttachmentDraft().folders.size(), 1u);
+    EXPECT_EQ(state().screenshotDraft().images.size(), 1u);
+}
+
+TEST_F(AttachmentDrafts, TheHintFollowsTheModelsAbilities) {
+    auto* selection = model->selection();
+    const std::string general =
+        "Images use your selected mode and model, including when Auto is on. Choose a model that supports images.";
+    const std::string local =
+        "Ollama models without image support receive text read on this computer. Use a model with image support to "
+        "analyze layout and visual details.";
+    struct Case {
+        std::optional<std::vector<std::string>> capabilities;
+        bool builtin;
+        std::string hint;
+    };
+    const std::vector<Case> cases = {
+        {std::vector<std::string>{"completion", "vision"}, true, general},
+        {std::vector<std::string>{"completion"}, true, local},
+        {std::nullopt, true, local},
+        {std::vector<std::string>{"completion"}, false,
+         "Choose a model that supports images. The selected model does not advertise vision support."},
+        {std::nullopt, false, general},
+    };
+    for (const auto& c : cases) {
+        LocalModel entry{selection->selectedModel()};
+        entry.capabilities = c.capabilities;
+        selection->builtin = c.builtin;
+        selection->useModelEntries({entry});
+        EXPECT_EQ(model->screenshotAnalysisHint(), c.hint);
+    }
+}
+
+TEST_F(AttachmentDrafts, TheSendCarriesTheDraftsAndRefusesCompactionWithThem) {
+    load({{imageOf(10)}, {folderWithContext(100)}});
+    model->composer()->setDraft("/compact");
+    EXPECT_FALSE(model->prepareConversationSubmission());
+    EXPECT_EQ(error(), "Remove unsent attachments before running /compact. Your attachments are still in the draft.");
+    model->composer()->setDraft("");
+    EXPECT_TRUE(model->canSend());
+    auto submission = model->prepareConversationSubmission();
+    ASSERT_TRUE(submission);
+    EXPECT_EQ(submission->draft.images.size(), 1u);
+    EXPECT_EQ(submission->draft.folderContext,
+              "<attached-folders>\n" + std::string(100, 'c') + "\n</attached-folders>");
+    EXPECT_EQ(submission->draft.prompt.rfind("Analyze the attached folders.", 0), 0u);
+    // A fifth image is refused before anything is read.
+    load({{imageOf(1), imageOf(1), imageOf(1)}, {}});
+    model->importScreenshotImages({folder / "fifth.png"});
+    EXPECT_FALSE(model->canAttachScreenshots());
+    EXPECT_EQ(state().screenshotDraft().images.size(), 4u);
+}
+
+TEST_F(AttachmentDrafts, TheFolderReferenceIsTheNewestUserBlock) {
+    auto user = ChatMessage::make("user", "a");
+    auto older = ChatMessage::make("user", "b");
+    auto assistant = ChatMessage(Uuid::random(), "assistant", "c");
+    const std::map<std::string, std::string> context = {
+        {older.id.text(), "x<attached-folders>old</attached-folders>y"},
+        {user.id.text(), "<attached-folders>open only"},
+        {assistant.id.text(), "<attached-folders>assistant</attached-folders>"},
+    };
+    EXPECT_EQ(AppModel::folderAttachmentReferenceContext({older, user, assistant}, context),
+              "<attached-folders>old</attached-folders>");
+    EXPECT_FALSE(AppModel::folderAttachmentReferenceContext({}, context));
+}
+
+}  // namespace
+}  // namespace tessal::test
