@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 
 #include "Tessal/Shell/TessalAppDelegate.h"
+#include "Tessal/Sidebar/TessalEditorLauncher.h"
 #include "Tessal/Sidebar/TessalFileManagerReveal.h"
 #include "Tessal/Sidebar/TessalFolderChooser.h"
 #include "Tessal/Workspace/TessalAttachmentImageProvider.h"
@@ -46,6 +47,13 @@ TessalShell::TessalShell(AppModel& model, TessalAppLocalization& localization, T
                                        TessalFolderChooser::chooseWithDialog(engine_, std::move(fallback));
                                    },
                                    appModel);
+                           },
+                           [](const std::string& preferred) {
+                               return TessalEditorLauncher::editorEntry(preferred).has_value();
+                           },
+                           [appModel](const std::string& preferred, const std::string& folder,
+                                      std::function<void(std::string)> done) {
+                               TessalEditorLauncher::open(preferred, folder, std::move(done), appModel);
                            }});
     context_.setWindows(windows_.get());
     QObject::connect(windows_.get(), &TessalWindowManager::quitRequested, &delegate, &TessalAppDelegate::requestQuit);
