@@ -1,7 +1,11 @@
 #include "Tessal/Sidebar/TessalEditorLauncher.h"
 
+// GLib names a member "signals", which Qt defines as a keyword.
+#pragma push_macro("signals")
+#undef signals
 #include <gio/gdesktopappinfo.h>
 #include <gio/gio.h>
+#pragma pop_macro("signals")
 
 #include <memory>
 

@@ -17,13 +17,13 @@ namespace {
 
 QString qt(const std::string& text) { return QString::fromStdString(text); }
 
-std::string interfaceLanguage() { return std::string(toRaw(resolved(tessalResourceLanguageSelection()))); }
+std::string sidebarLanguage() { return std::string(toRaw(resolved(tessalResourceLanguageSelection()))); }
 
 std::optional<Uuid> uuid(const QString& text) {
     return text.isEmpty() ? std::nullopt : Uuid::parse(text.toStdString());
 }
 
-QVariantMap nameRequest(const QString& operation, const QString& target, const std::string& title,
+QVariantMap makeNameRequest(const QString& operation, const QString& target, const std::string& title,
                         const QString& initial) {
     return {{QStringLiteral("id"), qt(Uuid::random().text())},
             {QStringLiteral("operation"), operation},
@@ -51,7 +51,7 @@ std::optional<std::string> archivedChatPath(const Conversation& conversation) {
 
 void TessalSidebarViewState::requestNewFolder(const QString& parentID) {
     const bool nested = uuid(parentID).has_value();
-    setNameRequest(nameRequest(QStringLiteral("newFolder"), nested ? parentID : QString(),
+    setNameRequest(makeNameRequest(QStringLiteral("newFolder"), nested ? parentID : QString(),
                                nested ? TessalAppText::string("sidebarSubfolderNameTitle", "New subfolder")
                                       : TessalAppText::string("sidebarFolderNameTitle", "New sidebar folder"),
                                {}));
@@ -61,7 +61,7 @@ void TessalSidebarViewState::requestRenameFolder(const QString& folderID) {
     const auto id = uuid(folderID);
     if (!model_ || !id) return;
     const auto* folder = findFolder(model_->sidebarState()->sidebarOrganization(), *id);
-    setNameRequest(nameRequest(QStringLiteral("renameFolder"), folderID,
+    setNameRequest(makeNameRequest(QStringLiteral("renameFolder"), folderID,
                                TessalAppText::string("sidebarRenameFolderTitle", "Rename folder"),
                                folder ? qt(folder->name) : QString()));
 }
@@ -70,7 +70,7 @@ void TessalSidebarViewState::requestRenameChat(const QString& chatID) {
     const auto id = uuid(chatID);
     const auto availability = model_ && id ? model_->chatActions(*id) : std::nullopt;
     if (!availability) return;
-    setNameRequest(nameRequest(QStringLiteral("renameChat"), chatID,
+    setNameRequest(makeNameRequest(QStringLiteral("renameChat"), chatID,
                                TessalAppText::string("headerRenameTitle", "Rename chat"), qt(availability->title)));
 }
 
@@ -108,7 +108,7 @@ QVariantMap TessalSidebarViewState::folderMenu(const QString& folderID) const {
     const auto* folder = findFolder(organization, *id);
     if (!folder) return {};
     QVariantList targets;
-    for (const auto& target : TessalSidebarEntriesBuilder::sortedMoveTargets(organization, *id, interfaceLanguage()))
+    for (const auto& target : TessalSidebarEntriesBuilder::sortedMoveTargets(organization, *id, sidebarLanguage()))
         targets.append(section(qt(target.id.text()),
                                TessalSidebarEntriesBuilder::folderBreadcrumb(organization, target.id),
                                folder->parentID == target.id));
@@ -181,7 +181,7 @@ QVariantMap TessalSidebarViewState::projectInfo(const QString& path) const {
     } catch (const std::exception&) {
         // A path the organisation cannot normalise is shown as not pinned.
     }
-    const std::string language = interfaceLanguage();
+    const std::string language = sidebarLanguage();
     const auto chats = static_cast<long long>(model_->sidebarProjectConversations(project).size());
     const std::string counts =
         TessalAppText::plural("sidebarProjectChatCount", chats, "%d chat", "%d chats", language) + " · " +
@@ -201,7 +201,7 @@ QVariantMap TessalSidebarViewState::projectInfo(const QString& path) const {
 QVariantList TessalSidebarViewState::archivedChats(const QString& search) const {
     if (!model_) return {};
     const std::string query = text::trimmed(search.toStdString());
-    const std::string language = interfaceLanguage();
+    const std::string language = sidebarLanguage();
     const locale::Collation collation(language, locale::Collation::Strength::secondary);
     const auto needle = collation.caseFolded(query);
     const locale::DateLabels labels(language);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QBuffer>
+#include <QGuiApplication>
 #include <QImage>
 #include <QMetaObject>
 #include <QQuickItem>
@@ -11,6 +12,7 @@
 
 #include "ModelDomain/Chat/ResponseActivity.h"
 #include "ModelDomain/Providers/ModelProviderError.h"
+#include "Tessal/Sidebar/TessalSidebarViewState.h"
 #include "Tessal/Support/ShellTestSupport.h"
 #include "TessalApp/Models/TessalBuiltinModelSettingsSection.h"
 #include "TessalApp/Models/TessalModelConnectionEditor.h"
@@ -345,6 +347,7 @@ void fillSidebarState(AppModel& model, const QString& hostile) {
     model.changeSidebar([&](SidebarOrganization& organization) {
         const auto folder = organization.createFolder("<b>x</b>");
         organization.createFolder("Top", folder);
+        organization.createFolder("<b>Work</b>\u202E", folder);
         organization.updateProject("/work/R&D", "R&D", {"/work/R&D"});
         organization.setProjectExpanded("/work/R&D", true);
     });
@@ -450,6 +453,59 @@ void showOverviewStates(AppModel& model, QQuickItem* item) {
 }
 
 // Shows every view and window with `hostile` in every text that comes from outside.
+// The sidebar's menus open (the chat menu with its Section and Copy submenus, a folder's
+// and a project's), then its name sheet, project editor, archived chats and popover.
+QQuickWindow* sheetWindow(const char* name) {
+    for (QWindow* window : QGuiApplication::topLevelWindows())
+        if (window->objectName() == QLatin1String(name)) return qobject_cast<QQuickWindow*>(window);
+    return nullptr;
+}
+
+void showSidebarMenusAndSheets(ViewHarness& views, QQuickItem* sidebar, AppModel& model) {
+    auto* state = qobject_cast<TessalSidebarViewState*>(sidebar->property("viewState").value<QObject*>());
+    ASSERT_NE(state, nullptr);
+    QQuickWindow* window = sidebar->window();
+    ASSERT_FALSE(model.conversations().empty());
+    const auto chatID = QString::fromStdString(model.conversations().front().id.text());
+    const auto folderID = QString::fromStdString(model.sidebarState()->sidebarOrganization().folders().front().id.text());
+    const std::pair<const char*, QVariant> menus[] = {
+        {"openChatMenu", chatID}, {"openFolderMenu", folderID}, {"openProjectMenu", QStringLiteral("/work/R&D")}};
+    const char* submenus[][2] = {{"chatMenuSection", "chatMenuCopy"}, {"folderMenuMoveTo", nullptr},
+                                 {"projectMenuSection", nullptr}};
+    const char* names[] = {"chatMenuActions", "folderMenu", "projectMenu"};
+    for (std::size_t i = 0; i < std::size(menus); ++i) {
+        QMetaObject::invokeMethod(sidebar, menus[i].first, Q_ARG(QVariant, menus[i].second), Q_ARG(QVariant, QVariant()));
+        EXPECT_TRUE(ViewHarness::render(*window)) << menus[i].first;
+        for (const char* submenu : submenus[i]) {
+            if (!submenu) continue;
+            openMenu(window, submenu);
+            EXPECT_TRUE(ViewHarness::render(*window)) << submenu;
+        }
+        QMetaObject::invokeMethod(findNamed(window, QString::fromLatin1(names[i])), "close");
+    }
+    state->requestRenameChat(chatID);
+    state->setEditingProject(QStringLiteral("/work/R&D"));
+    model.archiveChat(model.conversations().front().id);
+    state->setShowsArchivedChats(true);
+    processEventsFor(20);
+    for (const char* name : {"sidebarNameEditor", "projectEditorWindow", "archivedChatsWindow"}) {
+        QQuickWindow* sheet = sheetWindow(name);
+        ASSERT_NE(sheet, nullptr) << name;
+        EXPECT_TRUE(ViewHarness::render(*sheet)) << name;
+    }
+    state->setNameRequest({});
+    state->setEditingProject({});
+    state->setShowsArchivedChats(false);
+    model.restoreSidebarConversation(model.conversations().front().id);
+    for (const char* path : {"/work/R&D", "/work/hostile"}) {
+        QQuickItem* card = views.load(QStringLiteral("qrc:/Tessal/qml/Sidebar/ProjectInfoCard.qml"),
+                                      {{"viewState", QVariant::fromValue<QObject*>(state)}, {"path", path}});
+        ASSERT_NE(card, nullptr);
+        EXPECT_TRUE(ViewHarness::render(*card->window()));
+    }
+    processEventsFor(20);
+}
+
 void showEverything(ViewHarness& views, AppModel& model, StandInDownloads& downloads, const QString& hostile,
                     quint16 port) {
     for (const auto& view : hostileViews()) {
@@ -487,6 +543,7 @@ void showEverything(ViewHarness& views, AppModel& model, StandInDownloads& downl
             EXPECT_TRUE(ViewHarness::render(*item->window())) << view.url;
         }
         if (item->objectName() == QLatin1String("inspectorTabsFixture")) showFilePreview(model, item, hostile);
+        if (item->objectName() == QLatin1String("sidebarView")) showSidebarMenusAndSheets(views, item, model);
         if (item->objectName() == QLatin1String("taskOverviewFixture")) showOverviewStates(model, item);
         // The queued message's options menu, open.
         if (item->objectName() == QLatin1String("queuedMessages")) {
