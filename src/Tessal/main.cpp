@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "Platform/Log.h"
-#include "TessalApp/Core/AppModel.h"
 #include "Platform/StoragePaths.h"
 #include "Tessal/Shell/TessalAppDelegate.h"
 #include "Tessal/Shell/TessalAppObjects.h"
@@ -26,6 +25,7 @@
 #include "Tessal/SingleInstance/TessalInstanceProtocol.h"
 #include "Tessal/SingleInstance/TessalInstanceServer.h"
 #include "Tessal/SingleInstance/TessalRuntimeFolder.h"
+#include "TessalApp/Core/AppModel.h"
 #include "TessalApp/Core/TessalAppStoragePaths.h"
 
 // The views' module, linked statically.

@@ -37,24 +37,22 @@ TessalShell::TessalShell(AppModel& model, TessalAppLocalization& localization, T
     windows_ = std::make_unique<TessalWindowManager>(engine_);
     // The desktop's side of the sidebar: the file manager and the folder chooser.
     AppModel* appModel = &model;
-    model.setSidebarPorts({[appModel](const std::vector<std::string>& folders) {
-                               TessalFileManagerReveal::revealOnDesktop(folders, appModel);
-                           },
-                           [this, appModel](TessalFolderChooser::Answer answer) {
-                               TessalFolderChooser::choose(
-                                   QDBusConnection::sessionBus(), std::move(answer),
-                                   [this](TessalFolderChooser::Answer fallback) {
-                                       TessalFolderChooser::chooseWithDialog(engine_, std::move(fallback));
-                                   },
-                                   appModel);
-                           },
-                           [](const std::string& preferred) {
-                               return TessalEditorLauncher::editorEntry(preferred).has_value();
-                           },
-                           [appModel](const std::string& preferred, const std::string& folder,
-                                      std::function<void(std::string)> done) {
-                               TessalEditorLauncher::open(preferred, folder, std::move(done), appModel);
-                           }});
+    model.setSidebarPorts(
+        {[appModel](const std::vector<std::string>& folders) {
+             TessalFileManagerReveal::revealOnDesktop(folders, appModel);
+         },
+         [this, appModel](TessalFolderChooser::Answer answer) {
+             TessalFolderChooser::choose(
+                 QDBusConnection::sessionBus(), std::move(answer),
+                 [this](TessalFolderChooser::Answer fallback) {
+                     TessalFolderChooser::chooseWithDialog(engine_, std::move(fallback));
+                 },
+                 appModel);
+         },
+         [](const std::string& preferred) { return TessalEditorLauncher::editorEntry(preferred).has_value(); },
+         [appModel](const std::string& preferred, const std::string& folder, std::function<void(std::string)> done) {
+             TessalEditorLauncher::open(preferred, folder, std::move(done), appModel);
+         }});
     context_.setWindows(windows_.get());
     QObject::connect(windows_.get(), &TessalWindowManager::quitRequested, &delegate, &TessalAppDelegate::requestQuit);
     QObject::connect(windows_.get(), &TessalWindowManager::mainWindowShown, windows_.get(),

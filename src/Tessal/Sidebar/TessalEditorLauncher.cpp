@@ -31,8 +31,7 @@ bool isEditor(GAppInfo* info) {
 
 AppInfo findEditor(const std::string& preferred) {
     if (!preferred.empty())
-        if (GDesktopAppInfo* chosen = g_desktop_app_info_new(preferred.c_str()))
-            return AppInfo(G_APP_INFO(chosen));
+        if (GDesktopAppInfo* chosen = g_desktop_app_info_new(preferred.c_str())) return AppInfo(G_APP_INFO(chosen));
     GList* all = g_app_info_get_all_for_type("inode/directory");
     AppInfo found;
     for (GList* entry = all; entry && !found; entry = entry->next)

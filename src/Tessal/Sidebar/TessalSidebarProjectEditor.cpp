@@ -139,7 +139,8 @@ bool TessalSidebarProjectEditor::save() {
 bool TessalSidebarProjectEditor::removeProject() {
     if (isSaving_ || !model_) return false;
     if (model_->removeSidebarProject(projectPath_.toStdString())) return true;
-    setError(failureText("sidebarRemoveProjectUnavailable", "This project cannot be removed while its work is running."));
+    setError(
+        failureText("sidebarRemoveProjectUnavailable", "This project cannot be removed while its work is running."));
     return false;
 }
 

@@ -24,7 +24,7 @@ std::optional<Uuid> uuid(const QString& text) {
 }
 
 QVariantMap makeNameRequest(const QString& operation, const QString& target, const std::string& title,
-                        const QString& initial) {
+                            const QString& initial) {
     return {{QStringLiteral("id"), qt(Uuid::random().text())},
             {QStringLiteral("operation"), operation},
             {QStringLiteral("targetID"), target},
@@ -52,9 +52,9 @@ std::optional<std::string> archivedChatPath(const Conversation& conversation) {
 void TessalSidebarViewState::requestNewFolder(const QString& parentID) {
     const bool nested = uuid(parentID).has_value();
     setNameRequest(makeNameRequest(QStringLiteral("newFolder"), nested ? parentID : QString(),
-                               nested ? TessalAppText::string("sidebarSubfolderNameTitle", "New subfolder")
-                                      : TessalAppText::string("sidebarFolderNameTitle", "New sidebar folder"),
-                               {}));
+                                   nested ? TessalAppText::string("sidebarSubfolderNameTitle", "New subfolder")
+                                          : TessalAppText::string("sidebarFolderNameTitle", "New sidebar folder"),
+                                   {}));
 }
 
 void TessalSidebarViewState::requestRenameFolder(const QString& folderID) {
@@ -62,8 +62,8 @@ void TessalSidebarViewState::requestRenameFolder(const QString& folderID) {
     if (!model_ || !id) return;
     const auto* folder = findFolder(model_->sidebarState()->sidebarOrganization(), *id);
     setNameRequest(makeNameRequest(QStringLiteral("renameFolder"), folderID,
-                               TessalAppText::string("sidebarRenameFolderTitle", "Rename folder"),
-                               folder ? qt(folder->name) : QString()));
+                                   TessalAppText::string("sidebarRenameFolderTitle", "Rename folder"),
+                                   folder ? qt(folder->name) : QString()));
 }
 
 void TessalSidebarViewState::requestRenameChat(const QString& chatID) {
@@ -71,7 +71,7 @@ void TessalSidebarViewState::requestRenameChat(const QString& chatID) {
     const auto availability = model_ && id ? model_->chatActions(*id) : std::nullopt;
     if (!availability) return;
     setNameRequest(makeNameRequest(QStringLiteral("renameChat"), chatID,
-                               TessalAppText::string("headerRenameTitle", "Rename chat"), qt(availability->title)));
+                                   TessalAppText::string("headerRenameTitle", "Rename chat"), qt(availability->title)));
 }
 
 QVariant TessalSidebarViewState::saveName(const QString& name, const QVariantMap& request) {
@@ -185,8 +185,8 @@ QVariantMap TessalSidebarViewState::projectInfo(const QString& path) const {
     const auto chats = static_cast<long long>(model_->sidebarProjectConversations(project).size());
     const std::string counts =
         TessalAppText::plural("sidebarProjectChatCount", chats, "%d chat", "%d chats", language) + " · " +
-        TessalAppText::plural("sidebarProjectActiveCount", model_->sidebarProjectActiveChatCount(project),
-                              "%d active", "%d active", language);
+        TessalAppText::plural("sidebarProjectActiveCount", model_->sidebarProjectActiveChatCount(project), "%d active",
+                              "%d active", language);
     const QString home = QDir::homePath();
     QVariantList folders;
     for (const auto& folder : organization.projectSourceFolders(project))
@@ -213,8 +213,7 @@ QVariantList TessalSidebarViewState::archivedChats(const QString& search) const 
         const auto matches = [&](const std::string& haystack) {
             return collation.containsIgnoringCase(collation.caseFolded(haystack), needle);
         };
-        if (!query.empty() && !matches(conversation->title) && !(path && (matches(name) || matches(*path))))
-            continue;
+        if (!query.empty() && !matches(conversation->title) && !(path && (matches(name) || matches(*path)))) continue;
         result.append(QVariantMap{{QStringLiteral("id"), qt(conversation->id.text())},
                                   {QStringLiteral("title"), qt(conversation->title)},
                                   {QStringLiteral("date"), qt(labels.monthDay(conversation->updatedAt))},

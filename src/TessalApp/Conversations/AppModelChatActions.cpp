@@ -70,10 +70,9 @@ std::optional<TessalChatExport> AppModel::chatExport(const Uuid& id) const {
     if (!chatActions(id)) return std::nullopt;
     const auto* conversation = findConversation(conversations_, id);
     if (!conversation) return std::nullopt;
-    return TessalChatExport::of(
-        *conversation, {TessalAppText::string("headerExportUser", "You"),
-                        TessalAppText::string("headerExportAssistant", "Tessal"),
-                        TessalAppText::string("headerExportAttachments", "Attachments")});
+    return TessalChatExport::of(*conversation, {TessalAppText::string("headerExportUser", "You"),
+                                                TessalAppText::string("headerExportAssistant", "Tessal"),
+                                                TessalAppText::string("headerExportAttachments", "Attachments")});
 }
 
 bool AppModel::archiveChat(const Uuid& id) {

@@ -32,8 +32,8 @@ void AppModel::deleteConversation(const Uuid& id) {
         const auto task = std::find_if(tasks.begin(), tasks.end(),
                                        [&active](const TessalScheduledTask& task) { return task.id == *active; });
         if (task != tasks.end() && task->progress.lastRun && task->progress.lastRun->output.conversationID == id) {
-            setErrorMessage(TessalAppText::string("activeTaskLocked",
-                                                  "Stop the running task before editing or removing it."));
+            setErrorMessage(
+                TessalAppText::string("activeTaskLocked", "Stop the running task before editing or removing it."));
             return;
         }
     }
@@ -48,8 +48,9 @@ void AppModel::deleteConversation(const Uuid& id) {
     }
     conversations_ = kept;
     if (!workspaceError_)
-        setErrorMessage(TessalAppText::string("statusHistoryDeleteUnavailable",
-                                              "The chat could not be deleted while conversation history needs recovery."));
+        setErrorMessage(
+            TessalAppText::string("statusHistoryDeleteUnavailable",
+                                  "The chat could not be deleted while conversation history needs recovery."));
 }
 
 void AppModel::discussSnapshot(const AutomationSnapshot& snapshot) {
@@ -58,9 +59,9 @@ void AppModel::discussSnapshot(const AutomationSnapshot& snapshot) {
     composer_->setMode(ComposerMode::chat);
     const std::string bounded = TessalConversationRequestContext::bytePrefix(snapshot.text, kSnapshotBytes);
     const locale::DateLabels labels(toRaw(resolved(tessalResourceLanguageSelection())));
-    std::string draft = "Help me understand this read-only snapshot of " + snapshot.applicationName +
-                        ", captured at " + labels.shortTime(snapshot.capturedAt) +
-                        ". Do not perform any actions.\n\n<app-snapshot>\n" + bounded;
+    std::string draft = "Help me understand this read-only snapshot of " + snapshot.applicationName + ", captured at " +
+                        labels.shortTime(snapshot.capturedAt) + ". Do not perform any actions.\n\n<app-snapshot>\n" +
+                        bounded;
     if (bounded.size() != snapshot.text.size()) draft += "\n[snapshot excerpt truncated]";
     draft += "\n</app-snapshot>";
     composer_->setDraft(std::move(draft));

@@ -41,9 +41,9 @@ bool AppModel::openChatDeepLink(std::string_view link) {
     if (!findChat(conversations_, id)) return unavailable();
     if (sidebarState_->sidebarOrganization().isConversationArchived(id)) return unavailable();
     if (selectedConversationID_ != id && !canNavigateFromChat(selectedConversationID_.value_or(id))) {
-        setErrorMessage(
-            TessalAppText::string("headerDeepLinkBusy", "Finish the current response and resolve drafts or queued "
-                                                        "messages before opening another chat."));
+        setErrorMessage(TessalAppText::string("headerDeepLinkBusy",
+                                              "Finish the current response and resolve drafts or queued "
+                                              "messages before opening another chat."));
         return false;
     }
     if (!setChatUnread(id, false)) return false;

@@ -30,7 +30,8 @@ QVariantMap AppModel::chatMenu(const QString& idText) const {
     const auto& organization = sidebarState_->sidebarOrganization();
     const auto current = organization.folderID(SidebarItem::conversation(*id));
     QVariantList sections;
-    sections.append(QVariantMap{{QStringLiteral("id"), QString()}, {QStringLiteral("title"), QString()},
+    sections.append(QVariantMap{{QStringLiteral("id"), QString()},
+                                {QStringLiteral("title"), QString()},
                                 {QStringLiteral("checked"), !current.has_value()}});
     for (const auto& folder : chatSectionFolders())
         sections.append(QVariantMap{{QStringLiteral("id"), qt(folder.id.text())},

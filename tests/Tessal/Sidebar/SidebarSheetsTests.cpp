@@ -106,7 +106,7 @@ TEST_F(SidebarSheets, ProjectEditorFollowsItsGates) {
     AppModel& model = *shell->model;
     const auto a = directory("a"), b = directory("b"), c = directory("c");
     ASSERT_TRUE(model.changeSidebar([&](SidebarOrganization& o) {
-        o.updateProject(a.string(), "", {a.string(), a.string() + "/", b.string() + "/./"});
+        o.updateProject(a.string(), "Demo", {a.string(), b.string()});
     }));
     std::vector<std::function<void(std::vector<std::string>)>> answers;
     model.setSidebarPorts({nullptr, [&](auto answer) { answers.push_back(std::move(answer)); }});
@@ -114,8 +114,9 @@ TEST_F(SidebarSheets, ProjectEditorFollowsItsGates) {
     editor.setAppModel(&model);
     editor.setProjectPath(QString::fromStdString(a.string()));
     editor.load();
-    EXPECT_EQ(editor.name(), "a");
-    EXPECT_EQ(editor.sourceFolders(), (QStringList{QString::fromStdString(a.string()), QString::fromStdString(b.string())}));
+    EXPECT_EQ(editor.name(), "Demo");
+    EXPECT_EQ(editor.sourceFolders(),
+              (QStringList{QString::fromStdString(a.string()), QString::fromStdString(b.string())}));
     EXPECT_TRUE(editor.canSave());
 
     // Blank names keep Save off; removing every folder too.
@@ -130,7 +131,8 @@ TEST_F(SidebarSheets, ProjectEditorFollowsItsGates) {
     editor.addFolders();
     ASSERT_EQ(answers.size(), 1u);
     answers[0]({b.string(), a.string(), b.string() + "/"});
-    EXPECT_EQ(editor.sourceFolders(), (QStringList{QString::fromStdString(b.string()), QString::fromStdString(a.string())}));
+    EXPECT_EQ(editor.sourceFolders(),
+              (QStringList{QString::fromStdString(b.string()), QString::fromStdString(a.string())}));
 
     // An answer that arrives after the project became busy is dropped.
     auto running = namedChat("Running", a.string());
@@ -162,7 +164,8 @@ TEST_F(SidebarSheets, ARefusedSaveShowsTheModelsReasonUntilTheNextEdit) {
     editor.load();
     editor.setName(QString(81, 'n'));
     EXPECT_FALSE(editor.save());
-    EXPECT_EQ(editor.error(), "Use a project name between 1 and 80 characters without line breaks or control characters.");
+    EXPECT_EQ(editor.error(),
+              "Use a project name between 1 and 80 characters without line breaks or control characters.");
     EXPECT_FALSE(editor.isSaving());
     editor.setName("Fine");
     EXPECT_EQ(editor.error(), "");

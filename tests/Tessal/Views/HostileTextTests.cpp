@@ -467,14 +467,16 @@ void showSidebarMenusAndSheets(ViewHarness& views, QQuickItem* sidebar, AppModel
     QQuickWindow* window = sidebar->window();
     ASSERT_FALSE(model.conversations().empty());
     const auto chatID = QString::fromStdString(model.conversations().front().id.text());
-    const auto folderID = QString::fromStdString(model.sidebarState()->sidebarOrganization().folders().front().id.text());
+    const auto folderID =
+        QString::fromStdString(model.sidebarState()->sidebarOrganization().folders().front().id.text());
     const std::pair<const char*, QVariant> menus[] = {
         {"openChatMenu", chatID}, {"openFolderMenu", folderID}, {"openProjectMenu", QStringLiteral("/work/R&D")}};
-    const char* submenus[][2] = {{"chatMenuSection", "chatMenuCopy"}, {"folderMenuMoveTo", nullptr},
-                                 {"projectMenuSection", nullptr}};
+    const char* submenus[][2] = {
+        {"chatMenuSection", "chatMenuCopy"}, {"folderMenuMoveTo", nullptr}, {"projectMenuSection", nullptr}};
     const char* names[] = {"chatMenuActions", "folderMenu", "projectMenu"};
     for (std::size_t i = 0; i < std::size(menus); ++i) {
-        QMetaObject::invokeMethod(sidebar, menus[i].first, Q_ARG(QVariant, menus[i].second), Q_ARG(QVariant, QVariant()));
+        QMetaObject::invokeMethod(sidebar, menus[i].first, Q_ARG(QVariant, menus[i].second),
+                                  Q_ARG(QVariant, QVariant()));
         EXPECT_TRUE(ViewHarness::render(*window)) << menus[i].first;
         for (const char* submenu : submenus[i]) {
             if (!submenu) continue;

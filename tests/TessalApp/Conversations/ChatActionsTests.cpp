@@ -4,8 +4,8 @@
 #include <fstream>
 
 #include "Platform/StoragePaths.h"
-#include "TessalApp/Activity/ActivityTestSupport.h"
 #include "Platform/Text.h"
+#include "TessalApp/Activity/ActivityTestSupport.h"
 #include "TessalApp/Projects/TessalSidebarState.h"
 #include "TessalApp/Support/AppTestSupport.h"
 #include "TessalAutomation/Desktop/AutomationSnapshot.h"
@@ -74,7 +74,9 @@ TEST_F(ChatActions, EachNavigationCheckAloneKeepsTheChat) {
     const std::function<void()> breaks[] = {
         [&] { model->computerWork()->setComputerWorkActive(true); },
         [&] { model->sideChats.insert(a.id); },
-        [&] { model->composer()->beginQueuedMessageEdit({Uuid::random(), "edit"}); },
+        [&] {
+            model->composer()->beginQueuedMessageEdit({Uuid::random(), "edit"});
+        },
         [&] { model->composer()->setPendingSteeringIDs({Uuid::random()}); },
         [&] { model->selectConversationID(queued.id, false); },
         [&] { model->composer()->setDraft(" x "); },
@@ -191,8 +193,9 @@ TEST_F(ChatActions, DeletionRefusesLiveWorkAndRestoresAFailedSave) {
     // The executing task's last run writes into `scheduled`, not into `b`.
     TessalScheduledTask task;
     task.id = Uuid::random();
-    task.progress.lastRun = TessalScheduledTaskRun(Uuid::random(), Date::now(), TessalScheduledTaskRunState::running,
-                                                   TessalScheduledTaskRunOutput(Date::now(), std::nullopt, scheduled.id));
+    task.progress.lastRun =
+        TessalScheduledTaskRun(Uuid::random(), Date::now(), TessalScheduledTaskRunState::running,
+                               TessalScheduledTaskRunOutput(Date::now(), std::nullopt, scheduled.id));
     model->tracedScheduledTasks()->taskList = {task};
     model->tracedScheduledTasks()->activeTask = task.id;
     model->deleteConversation(scheduled.id);
@@ -394,11 +397,13 @@ TEST_F(ChatActions, TheMenuDescribesTheChatAndCopiesNothingWithoutASource) {
     EXPECT_EQ(menu.value("sections").toList().size(), 1);
     EXPECT_FALSE(menu.value("hasWorkingDirectory").toBool());
     EXPECT_EQ(model->chatCopyText(id, "workingDirectory"), "");
-    EXPECT_EQ(model->chatCopyText(id, "link"), QString::fromStdString("tessal://chat/" + text::lowercased(a.id.text())));
+    EXPECT_EQ(model->chatCopyText(id, "link"),
+              QString::fromStdString("tessal://chat/" + text::lowercased(a.id.text())));
     model->chooseChatMenuEntry(id, "pin");
     EXPECT_TRUE(model->chatMenu(id).value("pinned").toBool());
     model->chooseChatMenuEntry(id, "unread");
-    EXPECT_TRUE(model->conversations()[0].isUnread.value_or(false) || model->conversations()[1].isUnread.value_or(false));
+    EXPECT_TRUE(model->conversations()[0].isUnread.value_or(false) ||
+                model->conversations()[1].isUnread.value_or(false));
     model->chooseChatMenuEntry(id, "archive");
     EXPECT_FALSE(model->chatMenu(id).value("available").toBool());
     EXPECT_EQ(model->chatCopyText(id, "markdown"), "");

@@ -103,7 +103,12 @@ TEST(ChatExport, EdgeCases) {
          "# T\n\n## You\n\n \n\n\nAttachments:\n- a b c.png",
          "T\n\nYou:\n \n\n\nAttachments:\n- a b c.png"},
         {"T", {message("system", "s"), message("tool", "t"), message("User", "u")}, "# T", "T"},
-        {std::string("A\0B\xE2\x80\xAE\xFF", 7) + "end", {}, "# A B \xEF\xBF\xBD" "end", "A B \xEF\xBF\xBD" "end"},
+        {std::string("A\0B\xE2\x80\xAE\xFF", 7) + "end",
+         {},
+         "# A B \xEF\xBF\xBD"
+         "end",
+         "A B \xEF\xBF\xBD"
+         "end"},
     };
     for (const auto& row : rows) {
         Conversation conversation;

@@ -9,21 +9,33 @@ Item {
     id: host
 
     property var viewState
+    // The name request on screen, changed only when its identity does.
+    readonly property string nameRequestID: viewState && viewState.nameRequest.id !== undefined
+                                            ? viewState.nameRequest.id : ""
+    property var shownNameRequests: []
+    onNameRequestIDChanged: shownNameRequests = nameRequestID.length > 0 ? [viewState.nameRequest] : []
 
     visible: false
     width: 0
     height: 0
 
-    Loader {
-        objectName: "nameEditorLoader"
-        active: host.viewState && host.viewState.nameRequest.id !== undefined
-        sourceComponent: SidebarNameEditor {
-            readonly property var request: host.viewState.nameRequest
+    // One sheet per request: a new request builds a new sheet with fresh state.
+    Instantiator {
+        objectName: "nameEditors"
+        model: host.shownNameRequests
+        delegate: SidebarNameEditor {
+            required property var modelData
             transientParent: host.Window.window
-            heading: request.title
-            initialValue: request.initialValue
-            save: name => host.viewState.saveName(name, request)
-            onDismissed: Qt.callLater(() => host.viewState.nameRequest = ({}))
+            heading: modelData.title
+            initialValue: modelData.initialValue
+            save: name => host.viewState.saveName(name, modelData)
+            onDismissed: {
+                const closing = modelData.id
+                Qt.callLater(() => {
+                    if (host.viewState.nameRequest.id === closing)
+                        host.viewState.nameRequest = ({})
+                })
+            }
         }
     }
     Loader {
