@@ -81,6 +81,20 @@ TEST_F(ChatMenuViews, TheSidebarMenuShowsTheChatsStateWithoutShortcuts) {
     EXPECT_EQ(sections[2].toMap().value("title").toString(), "Work / Clients");
     EXPECT_TRUE(sections[2].toMap().value("checked").toBool());
     EXPECT_FALSE(sections[0].toMap().value("checked").toBool());
+    // The submenu holds the top level, a divider and each folder by its path, Clients checked.
+    QObject* sectionMenu = named(menu, "chatMenuSection");
+    ASSERT_NE(sectionMenu, nullptr);
+    ASSERT_EQ(sectionMenu->property("count").toInt(), 4);
+    QQuickItem* clientsItem = nullptr;
+    QMetaObject::invokeMethod(sectionMenu, "itemAt", Q_RETURN_ARG(QQuickItem*, clientsItem), Q_ARG(int, 3));
+    ASSERT_NE(clientsItem, nullptr);
+    EXPECT_EQ(clientsItem->property("text").toString(), "Work / Clients");
+    EXPECT_TRUE(clientsItem->property("checked").toBool());
+    QQuickItem* workItem = nullptr;
+    QMetaObject::invokeMethod(sectionMenu, "itemAt", Q_RETURN_ARG(QQuickItem*, workItem), Q_ARG(int, 2));
+    QMetaObject::invokeMethod(workItem, "triggered");
+    EXPECT_EQ(shell->model->sidebarState()->sidebarOrganization().folderID(SidebarItem::conversation(chats[0].id)),
+              shell->model->chatSectionFolders().front().id);
 
     // Ctrl+Alt+R renames only from the header.
     ASSERT_TRUE(ViewHarness::render(*sidebar->window()));

@@ -347,11 +347,12 @@ void fillSidebarState(AppModel& model, const QString& hostile) {
     model.changeSidebar([&](SidebarOrganization& organization) {
         const auto folder = organization.createFolder("<b>x</b>");
         organization.createFolder("Top", folder);
-        organization.createFolder("<b>Work</b>\u202E", folder);
+        organization.createFolder("<b>Work</b>", folder);
         organization.updateProject("/work/R&D", "R&D", {"/work/R&D"});
         organization.setProjectExpanded("/work/R&D", true);
     });
     // Names past the organisation's limits are refused there; the chat keeps them.
+    model.changeSidebar([&](SidebarOrganization& organization) { organization.createFolder("<b>Work</b>\u202E"); });
     model.changeSidebar([&](SidebarOrganization& organization) { organization.createFolder(text); });
     model.changeSidebar([&](SidebarOrganization& organization) {
         organization.updateProject("/work/hostile", text, {"/work/hostile"});
@@ -466,6 +467,7 @@ void showSidebarMenusAndSheets(ViewHarness& views, QQuickItem* sidebar, AppModel
     ASSERT_NE(state, nullptr);
     QQuickWindow* window = sidebar->window();
     ASSERT_FALSE(model.conversations().empty());
+    ASSERT_FALSE(model.sidebarState()->sidebarOrganization().folders().empty());
     const auto chatID = QString::fromStdString(model.conversations().front().id.text());
     const auto folderID =
         QString::fromStdString(model.sidebarState()->sidebarOrganization().folders().front().id.text());

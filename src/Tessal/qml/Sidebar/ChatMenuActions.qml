@@ -10,22 +10,37 @@ import Tessal
 // have changed, and each choice asks the application again before it acts. Renaming,
 // deleting and saving are handed to the host through signals.
 SafeMenu {
-    id: menu
+    id: actions
 
     property string conversationID
     // The header's menu shows its six shortcuts; the sidebar's shows none and adds "Delete chat".
     property bool usesKeyboardShortcuts: false
     property bool showsDelete: false
     readonly property var appModel: App.model
-    // Read while the menu is open, or always where its shortcuts work.
-    readonly property var entries: {
-        const version = appModel ? appModel.chatActionsState.version : 0
-        if (!appModel || conversationID.length === 0 || !(opened || usesKeyboardShortcuts))
-            return ({available: false, sections: []})
-        return appModel.chatMenu(conversationID)
-    }
+    // Read when the menu opens and while it is open, or always where its shortcuts work.
+    property var entries: ({available: false, sections: []})
     readonly property bool available: entries.available === true
-    readonly property var sections: entries.sections || []
+    // Replaced only when the folders or their checks change, so that the open submenu
+    // keeps its items.
+    property var sections: []
+
+    function refresh() {
+        entries = appModel && conversationID.length > 0 ? appModel.chatMenu(conversationID)
+                                                        : ({available: false, sections: []})
+        const next = entries.sections || []
+        if (JSON.stringify(next) !== JSON.stringify(sections))
+            sections = next
+    }
+    onAboutToShow: refresh()
+    onConversationIDChanged: if (usesKeyboardShortcuts || opened) refresh()
+    Component.onCompleted: if (usesKeyboardShortcuts) refresh()
+    Connections {
+        target: actions.appModel ? actions.appModel.chatActionsState : null
+        function onChanged() {
+            if (actions.opened || actions.usesKeyboardShortcuts)
+                actions.refresh()
+        }
+    }
 
     signal renameRequested(string conversationID)
     signal deleteRequested(string conversationID, string title)
@@ -60,44 +75,44 @@ SafeMenu {
     SafeMenuItem {
         objectName: "chatMenuRename"
         text: Texts.get("headerRename", "Rename")
-        shortcutText: menu.shortcut("Ctrl+Alt+R")
-        enabled: menu.available
-        onTriggered: menu.rename()
+        shortcutText: actions.shortcut("Ctrl+Alt+R")
+        enabled: actions.available
+        onTriggered: actions.rename()
     }
     SafeMenuItem {
         objectName: "chatMenuPin"
-        text: menu.entries.pinned ? Texts.get("headerUnpin", "Unpin") : Texts.get("headerPin", "Pin")
-        shortcutText: menu.shortcut("Ctrl+Alt+P")
-        enabled: menu.available
-        onTriggered: menu.choose("pin")
+        text: actions.entries.pinned ? Texts.get("headerUnpin", "Unpin") : Texts.get("headerPin", "Pin")
+        shortcutText: actions.shortcut("Ctrl+Alt+P")
+        enabled: actions.available
+        onTriggered: actions.choose("pin")
     }
     SafeMenuItem {
         objectName: "chatMenuUnread"
         text: Texts.get("headerMarkUnread", "Mark as unread")
-        shortcutText: menu.shortcut("Ctrl+Alt+U")
-        enabled: menu.available
-        onTriggered: menu.choose("unread")
+        shortcutText: actions.shortcut("Ctrl+Alt+U")
+        enabled: actions.available
+        onTriggered: actions.choose("unread")
     }
     SafeMenu {
         id: sectionMenu
         objectName: "chatMenuSection"
         title: Texts.get("headerSection", "Section")
-        enabled: menu.available
+        enabled: actions.available
         SafeMenuItem {
             objectName: "chatMenuTopLevel"
             text: Texts.get("sidebarTopLevel", "Top level")
             checkable: true
-            checked: menu.sections.length > 0 && menu.sections[0].checked === true
-            onToggled: checked = Qt.binding(() => menu.sections.length > 0 && menu.sections[0].checked === true)
-            onTriggered: menu.choose("section", "")
+            checked: actions.sections.length > 0 && actions.sections[0].checked === true
+            onToggled: checked = Qt.binding(() => actions.sections.length > 0 && actions.sections[0].checked === true)
+            onTriggered: actions.choose("section", "")
         }
         MenuDivider {
-            visible: menu.sections.length > 1
+            visible: actions.sections.length > 1
             height: visible ? implicitHeight : 0
         }
     }
     Instantiator {
-        model: menu.sections.slice(1)
+        model: actions.sections.slice(1)
         delegate: SafeMenuItem {
             required property var modelData
             objectName: "chatMenuSectionFolder"
@@ -105,7 +120,7 @@ SafeMenu {
             checkable: true
             checked: modelData.checked === true
             onToggled: checked = Qt.binding(() => modelData.checked === true)
-            onTriggered: menu.choose("section", modelData.id)
+            onTriggered: actions.choose("section", modelData.id)
         }
         onObjectAdded: function (index, object) { sectionMenu.insertItem(index + 2, object) }
         onObjectRemoved: function (index, object) { sectionMenu.removeItem(object) }
@@ -114,19 +129,19 @@ SafeMenu {
     SafeMenuItem {
         objectName: "chatMenuSideChat"
         text: Texts.get("headerNewSideChat", "New side chat")
-        enabled: menu.entries.canCreateSideChat === true
+        enabled: actions.entries.canCreateSideChat === true
     }
     SafeMenu {
         objectName: "chatMenuContinue"
         title: Texts.get("headerContinueIn", "Continue in")
-        enabled: menu.entries.canContinue === true
+        enabled: actions.entries.canContinue === true
         SafeMenuItem {
             text: Texts.get("headerContinueChat", "New Chat conversation")
-            enabled: menu.entries.canContinueChat === true
+            enabled: actions.entries.canContinueChat === true
         }
         SafeMenuItem {
             text: Texts.get("headerContinueWork", "New Work conversation")
-            enabled: menu.entries.canContinueChat === true
+            enabled: actions.entries.canContinueChat === true
         }
         SafeMenuItem {
             // Hand-off comes with its sheet.
@@ -137,42 +152,42 @@ SafeMenu {
     SafeMenuItem {
         objectName: "chatMenuSchedule"
         text: Texts.get("headerScheduleTask", "Add scheduled task…")
-        enabled: menu.entries.canSchedule === true
+        enabled: actions.entries.canSchedule === true
     }
     MenuDivider {}
     SafeMenuItem {
         objectName: "chatMenuSave"
         text: Texts.get("headerShare", "Save as Markdown…")
-        visible: menu.entries.hasExport === true
+        visible: actions.entries.hasExport === true
         height: visible ? implicitHeight : 0
-        onTriggered: menu.saveAsMarkdown()
+        onTriggered: actions.saveAsMarkdown()
     }
     SafeMenu {
         objectName: "chatMenuCopy"
         title: Texts.get("headerCopy", "Copy")
-        enabled: menu.available
+        enabled: actions.available
         SafeMenuItem {
             objectName: "chatMenuCopyLink"
             text: Texts.get("headerCopyDeeplink", "Copy deeplink")
-            shortcutText: menu.shortcut("Ctrl+Alt+K")
-            onTriggered: menu.copy("link")
+            shortcutText: actions.shortcut("Ctrl+Alt+K")
+            onTriggered: actions.copy("link")
         }
         SafeMenuItem {
             objectName: "chatMenuCopyMarkdown"
             text: Texts.get("headerCopyMarkdown", "Copy as Markdown")
-            onTriggered: menu.copy("markdown")
+            onTriggered: actions.copy("markdown")
         }
         SafeMenuItem {
             objectName: "chatMenuCopyText"
             text: Texts.get("headerCopyText", "Copy as plain text")
-            onTriggered: menu.copy("text")
+            onTriggered: actions.copy("text")
         }
         SafeMenuItem {
             objectName: "chatMenuCopyDirectory"
             text: Texts.get("headerCopyWorkingDirectory", "Copy working directory")
-            shortcutText: menu.shortcut("Ctrl+Shift+C")
-            enabled: menu.entries.hasWorkingDirectory === true
-            onTriggered: menu.copy("workingDirectory")
+            shortcutText: actions.shortcut("Ctrl+Shift+C")
+            enabled: actions.entries.hasWorkingDirectory === true
+            onTriggered: actions.copy("workingDirectory")
         }
     }
     SafeMenuItem {
@@ -183,39 +198,39 @@ SafeMenu {
     SafeMenu {
         objectName: "chatMenuOpenIn"
         title: Texts.get("headerOpenIn", "Open project in")
-        enabled: menu.entries.hasProjectFolder === true
+        enabled: actions.entries.hasProjectFolder === true
         SafeMenuItem {
             objectName: "chatMenuFileManager"
             text: Texts.get("headerOpenProjectFinder", "File manager")
-            enabled: menu.entries.hasProjectFolder === true
-            onTriggered: menu.choose("fileManager")
+            enabled: actions.entries.hasProjectFolder === true
+            onTriggered: actions.choose("fileManager")
         }
         SafeMenuItem {
             objectName: "chatMenuEditor"
             text: Texts.get("headerOpenProjectXcode", "Editor")
-            enabled: menu.entries.canOpenInEditor === true
-            onTriggered: menu.choose("editor")
+            enabled: actions.entries.canOpenInEditor === true
+            onTriggered: actions.choose("editor")
         }
     }
     MenuDivider {}
     SafeMenuItem {
         objectName: "chatMenuArchive"
         text: Texts.get("headerArchive", "Archive")
-        shortcutText: menu.shortcut("Ctrl+Alt+A")
-        enabled: menu.entries.canArchive === true
-        onTriggered: menu.choose("archive")
+        shortcutText: actions.shortcut("Ctrl+Alt+A")
+        enabled: actions.entries.canArchive === true
+        onTriggered: actions.choose("archive")
     }
     MenuDivider {
-        visible: menu.showsDelete
+        visible: actions.showsDelete
         height: visible ? implicitHeight : 0
     }
     SafeMenuItem {
         objectName: "chatMenuDelete"
         text: Texts.get("sidebarDeleteChat", "Delete chat")
-        visible: menu.showsDelete
+        visible: actions.showsDelete
         height: visible ? implicitHeight : 0
-        enabled: menu.entries.canDelete === true
-        onTriggered: menu.deleteRequested(menu.conversationID, menu.entries.title || "")
+        enabled: actions.entries.canDelete === true
+        onTriggered: actions.deleteRequested(actions.conversationID, actions.entries.title || "")
     }
 
     FileDialog {
@@ -226,12 +241,12 @@ SafeMenu {
         nameFilters: ["Markdown (*.md)"]
         currentFolder: TaskFileSaver.proposedFolder()
         onAccepted: {
-            const text = menu.appModel ? menu.appModel.chatCopyText(chatID, "markdown") : ""
+            const text = actions.appModel ? actions.appModel.chatCopyText(chatID, "markdown") : ""
             if (text.length === 0)
                 return
             const failure = TaskFileSaver.save(selectedFile, text)
-            if (failure.length > 0 && menu.appModel)
-                menu.appModel.showErrorMessage(failure)
+            if (failure.length > 0 && actions.appModel)
+                actions.appModel.showErrorMessage(failure)
         }
     }
 }

@@ -3,7 +3,7 @@ import QtQuick.Controls.Basic
 import QtQuick.Templates as T
 import Tessal
 
-// Asks before a chat is deleted for good: "Delete "<title>"?", with Delete in the danger
+// Asks before a chat is deleted for good: "Delete “<title>”?", with Delete in the danger
 // colour and Cancel, which has the focus; Escape cancels. `ask(id, title)` shows it;
 // `confirmed(id)` follows Delete.
 Dialog {
@@ -11,7 +11,7 @@ Dialog {
 
     property string conversationID
     property string conversationTitle
-    readonly property string question: Texts.get("sidebarDeleteChatQuestion", "Delete \"%@\"?")
+    readonly property string question: Texts.get("sidebarDeleteChatQuestion", "Delete “%@”?")
                                        .replace("%@", () => conversationTitle)
 
     signal confirmed(string conversationID)

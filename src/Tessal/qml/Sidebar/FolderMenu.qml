@@ -6,14 +6,13 @@ import Tessal
 // and every folder outside this one, by their paths, the current parent checked) and
 // "Remove folder, keep contents".
 SafeMenu {
-    id: menu
+    id: folderActions
 
     property var viewState
     property string folderID
-    readonly property var entries: {
-        const revision = viewState && viewState.appModel ? viewState.appModel.sidebarState.organizationRevision : 0
-        return opened && viewState ? viewState.folderMenu(folderID) : ({targets: []})
-    }
+    // Read when the menu opens.
+    property var entries: ({})
+    onAboutToShow: entries = viewState ? viewState.folderMenu(folderID) : ({})
     readonly property var targets: entries.targets || []
 
     objectName: "folderMenu"
@@ -22,12 +21,12 @@ SafeMenu {
     SafeMenuItem {
         objectName: "folderMenuNewSubfolder"
         text: Texts.get("sidebarNewSubfolder", "New subfolder…")
-        onTriggered: menu.viewState.requestNewFolder(menu.folderID)
+        onTriggered: folderActions.viewState.requestNewFolder(folderActions.folderID)
     }
     SafeMenuItem {
         objectName: "folderMenuRename"
         text: Texts.get("sidebarRenameFolder", "Rename folder…")
-        onTriggered: menu.viewState.requestRenameFolder(menu.folderID)
+        onTriggered: folderActions.viewState.requestRenameFolder(folderActions.folderID)
     }
     SafeMenu {
         id: moveMenu
@@ -36,20 +35,20 @@ SafeMenu {
         SafeMenuItem {
             text: Texts.get("sidebarTopLevel", "Top level")
             checkable: true
-            checked: menu.entries.topLevelChecked === true
-            onToggled: checked = Qt.binding(() => menu.entries.topLevelChecked === true)
-            onTriggered: menu.viewState.moveFolder(menu.folderID, "")
+            checked: folderActions.entries.topLevelChecked === true
+            onToggled: checked = Qt.binding(() => folderActions.entries.topLevelChecked === true)
+            onTriggered: folderActions.viewState.moveFolder(folderActions.folderID, "")
         }
     }
     Instantiator {
-        model: menu.targets
+        model: folderActions.targets
         delegate: SafeMenuItem {
             required property var modelData
             text: modelData.title
             checkable: true
             checked: modelData.checked === true
             onToggled: checked = Qt.binding(() => modelData.checked === true)
-            onTriggered: menu.viewState.moveFolder(menu.folderID, modelData.id)
+            onTriggered: folderActions.viewState.moveFolder(folderActions.folderID, modelData.id)
         }
         onObjectAdded: function (index, object) { moveMenu.insertItem(index + 1, object) }
         onObjectRemoved: function (index, object) { moveMenu.removeItem(object) }
@@ -58,6 +57,6 @@ SafeMenu {
     SafeMenuItem {
         objectName: "folderMenuRemove"
         text: Texts.get("sidebarRemoveFolder", "Remove folder, keep contents")
-        onTriggered: menu.viewState.removeFolder(menu.folderID)
+        onTriggered: folderActions.viewState.removeFolder(folderActions.folderID)
     }
 }

@@ -6,14 +6,13 @@ import Tessal
 // folder by its path, the current one checked), "Reveal in file manager", "Archive
 // chats" and "Remove project", the last two only while the project's work allows.
 SafeMenu {
-    id: menu
+    id: projectActions
 
     property var viewState
     property string path
-    readonly property var entries: {
-        const revision = viewState && viewState.appModel ? viewState.appModel.chatActionsState.version : 0
-        return opened && viewState ? viewState.projectMenu(path) : ({sections: []})
-    }
+    // Read when the menu opens.
+    property var entries: ({})
+    onAboutToShow: entries = viewState ? viewState.projectMenu(path) : ({})
     readonly property var sections: entries.sections || []
 
     objectName: "projectMenu"
@@ -21,13 +20,13 @@ SafeMenu {
 
     SafeMenuItem {
         objectName: "projectMenuPin"
-        text: menu.entries.pinned ? Texts.get("sidebarUnpin", "Unpin") : Texts.get("sidebarPin", "Pin")
-        onTriggered: menu.viewState.toggleProjectPin(menu.path)
+        text: projectActions.entries.pinned ? Texts.get("sidebarUnpin", "Unpin") : Texts.get("sidebarPin", "Pin")
+        onTriggered: projectActions.viewState.toggleProjectPin(projectActions.path)
     }
     SafeMenuItem {
         objectName: "projectMenuEdit"
         text: Texts.get("sidebarEdit", "Edit")
-        onTriggered: menu.viewState.editingProject = menu.path
+        onTriggered: projectActions.viewState.editingProject = projectActions.path
     }
     MenuDivider {}
     SafeMenu {
@@ -37,24 +36,24 @@ SafeMenu {
         SafeMenuItem {
             text: Texts.get("sidebarTopLevel", "Top level")
             checkable: true
-            checked: menu.sections.length > 0 && menu.sections[0].checked === true
-            onToggled: checked = Qt.binding(() => menu.sections.length > 0 && menu.sections[0].checked === true)
-            onTriggered: menu.viewState.moveProject(menu.path, "")
+            checked: projectActions.sections.length > 0 && projectActions.sections[0].checked === true
+            onToggled: checked = Qt.binding(() => projectActions.sections.length > 0 && projectActions.sections[0].checked === true)
+            onTriggered: projectActions.viewState.moveProject(projectActions.path, "")
         }
         MenuDivider {
-            visible: menu.sections.length > 1
+            visible: projectActions.sections.length > 1
             height: visible ? implicitHeight : 0
         }
     }
     Instantiator {
-        model: menu.sections.slice(1)
+        model: projectActions.sections.slice(1)
         delegate: SafeMenuItem {
             required property var modelData
             text: modelData.title
             checkable: true
             checked: modelData.checked === true
             onToggled: checked = Qt.binding(() => modelData.checked === true)
-            onTriggered: menu.viewState.moveProject(menu.path, modelData.id)
+            onTriggered: projectActions.viewState.moveProject(projectActions.path, modelData.id)
         }
         onObjectAdded: function (index, object) { sectionMenu.insertItem(index + 2, object) }
         onObjectRemoved: function (index, object) { sectionMenu.removeItem(object) }
@@ -62,20 +61,20 @@ SafeMenu {
     SafeMenuItem {
         objectName: "projectMenuReveal"
         text: Texts.get("sidebarRevealInFinder", "Reveal in file manager")
-        onTriggered: menu.viewState.revealProject(menu.path)
+        onTriggered: projectActions.viewState.revealProject(projectActions.path)
     }
     MenuDivider {}
     SafeMenuItem {
         objectName: "projectMenuArchive"
         text: Texts.get("sidebarArchiveChats", "Archive chats")
-        enabled: menu.entries.canArchive === true
-        onTriggered: menu.viewState.archiveProjectChats(menu.path)
+        enabled: projectActions.entries.canArchive === true
+        onTriggered: projectActions.viewState.archiveProjectChats(projectActions.path)
     }
     MenuDivider {}
     SafeMenuItem {
         objectName: "projectMenuRemove"
         text: Texts.get("sidebarRemoveProject", "Remove project")
-        enabled: menu.entries.canRemove === true
-        onTriggered: menu.viewState.removeProject(menu.path)
+        enabled: projectActions.entries.canRemove === true
+        onTriggered: projectActions.viewState.removeProject(projectActions.path)
     }
 }
