@@ -22,6 +22,7 @@ Rectangle {
 
     objectName: "projectInfoCard"
     width: 300
+    implicitWidth: 300
     implicitHeight: column.implicitHeight + 24
     color: AppPalette.raised
     radius: 8
