@@ -65,6 +65,7 @@ struct DateLabels::State {
     std::unique_ptr<icu::DateFormat> mediumDate;
     std::unique_ptr<icu::DateFormat> longDate;
     std::unique_ptr<icu::DateFormat> mediumDateShortTime;
+    std::unique_ptr<icu::DateFormat> monthDay;
     std::optional<ZonedCalendar> calendar;
 };
 
@@ -87,6 +88,12 @@ DateLabels::DateLabels(std::string_view language, std::string_view timeZone)
     state_->mediumDate = labelFormat(Style::kMedium, Style::kNone, locale, *zone);
     state_->longDate = labelFormat(Style::kLong, Style::kNone, locale, *zone);
     state_->mediumDateShortTime = labelFormat(Style::kMedium, Style::kShort, locale, *zone);
+    status = U_ZERO_ERROR;
+    state_->monthDay.reset(icu::DateFormat::createInstanceForSkeleton(icu::UnicodeString(u"MMMd"), locale, status));
+    if (U_FAILURE(status))
+        state_->monthDay.reset();
+    else if (state_->monthDay)
+        state_->monthDay->setTimeZone(*zone);
 }
 
 std::string DateLabels::shortTime(Date date) const { return formatLabel(state_->mutex, state_->shortTime, date); }
@@ -94,6 +101,7 @@ std::string DateLabels::mediumTime(Date date) const { return formatLabel(state_-
 std::string DateLabels::shortDate(Date date) const { return formatLabel(state_->mutex, state_->shortDate, date); }
 std::string DateLabels::mediumDate(Date date) const { return formatLabel(state_->mutex, state_->mediumDate, date); }
 std::string DateLabels::longDate(Date date) const { return formatLabel(state_->mutex, state_->longDate, date); }
+std::string DateLabels::monthDay(Date date) const { return formatLabel(state_->mutex, state_->monthDay, date); }
 std::string DateLabels::mediumDateShortTime(Date date) const {
     return formatLabel(state_->mutex, state_->mediumDateShortTime, date);
 }

@@ -41,6 +41,8 @@ public:
     std::string shortDate(Date date) const;
     std::string mediumDate(Date date) const;
     std::string longDate(Date date) const;
+    // Abbreviated month and day in the language's order (skeleton "MMMd"): "Jan 4", "4 Oca".
+    std::string monthDay(Date date) const;
     // Medium date with short time, joined as the language joins them: "Jan 4, 2025, 5:13 PM",
     // "4 Oca 2025 17:13", "4 січ. 2025 р., 17:13".
     std::string mediumDateShortTime(Date date) const;

@@ -1,7 +1,7 @@
 // The application entry: one process per user and storage root, the ordered quit for
 // every way of quitting, and the main window. The application reads no command-line
-// options; the arguments a desktop passes (a tessal:// link) are only forwarded and
-// logged.
+// options; of the arguments a desktop passes, tessal: links open their chat (in the first
+// process, or forwarded to it) and everything else is ignored.
 
 #include <QtQml/qqmlextensionplugin.h>
 
@@ -27,6 +27,7 @@
 #include "Tessal/SingleInstance/TessalInstanceProtocol.h"
 #include "Tessal/SingleInstance/TessalInstanceServer.h"
 #include "Tessal/SingleInstance/TessalRuntimeFolder.h"
+#include "TessalApp/Core/AppModel.h"
 #include "TessalApp/Core/TessalAppStoragePaths.h"
 #include "TessalApp/Core/TessalAppText.h"
 
@@ -37,16 +38,10 @@ namespace {
 
 using namespace tessal;
 
-// Links are not opened yet; they are only noted.
-void logLinks(const QStringList& arguments) {
-    for (const QString& argument : arguments) {
-        if (!argument.startsWith(QLatin1String("tessal:"), Qt::CaseInsensitive)) continue;
-        QString shown = argument.left(512);
-        for (QChar& character : shown)
-            if (character.category() == QChar::Other_Control || character.category() == QChar::Other_Format)
-                character = QChar(u'\uFFFD');
-        log::info("Deep links", "Received " + shown.toStdString());
-    }
+// Hands every tessal: argument, in order, to the application model, which checks it.
+void openLinks(AppModel& model, const QStringList& arguments) {
+    for (const QString& argument : arguments)
+        if (argument.startsWith(QLatin1String("tessal:"), Qt::CaseInsensitive)) model.openChatDeepLink(argument);
 }
 
 // Tells why the application cannot run when its instance lock cannot be taken (a second
@@ -122,9 +117,9 @@ int main(int argc, char* argv[]) {
         log::error("Single instance", "No instance socket: " + failure);
     QObject::connect(&delegate, &TessalAppDelegate::aboutToLeave, &server, &TessalInstanceServer::close);
     QObject::connect(&server, &TessalInstanceServer::argumentsReceived, &shell.windows(),
-                     [&shell](const QStringList& forwarded) {
+                     [&shell, &objects](const QStringList& forwarded) {
                          shell.windows().showMainWindow();
-                         logLinks(forwarded);
+                         openLinks(*objects->model, forwarded);
                      });
 
     if (!shell.windows().showMainWindow()) {
@@ -132,7 +127,7 @@ int main(int argc, char* argv[]) {
                      shell.windows().loadFailure().toLocal8Bit().constData());
         return 1;
     }
-    logLinks(QGuiApplication::arguments().mid(1));
+    openLinks(*objects->model, QGuiApplication::arguments().mid(1));
     // Only when a test or benchmark asks for it.
     TessalStallProbe::fromEnvironment(&application);
     return QGuiApplication::exec();

@@ -5,6 +5,9 @@
 // folder.
 //
 //   tessal_sidebar_fixture STORAGE_ROOT PROJECTS_FOLDER
+//
+// With a third argument "chat-menus" it writes the chat menus' fixture instead: folders
+// Work / Clients, a project Demo with the chats Alpha and Gamma, and one archived chat.
 
 #include <filesystem>
 #include <iostream>
@@ -38,9 +41,30 @@ Conversation chat(const std::string& title, const std::optional<std::string>& pr
 
 }  // namespace
 
+int writeChatMenusFixture(const std::filesystem::path& storage, const std::filesystem::path& projects) {
+    const auto demo = (projects / "demo").string();
+    std::filesystem::create_directories(demo);
+    std::filesystem::create_directories(storage);
+    const std::vector<Conversation> chats = {chat("Alpha", demo, 60), chat("Gamma", demo, 120),
+                                             chat("Old notes", std::nullopt, 180)};
+    SidebarOrganization organization;
+    organization.updateProject(demo, "Demo", {demo});
+    organization.setProjectExpanded(demo, true);
+    for (const auto& conversation : chats) organization.registerConversation(conversation.id);
+    const auto work = organization.createFolder("Work");
+    organization.createFolder("Clients", work);
+    organization.setFolderExpanded(work, false);
+    organization.archiveConversations({chats[2].id});
+    TessalConversationHistoryStore{storage / "conversations.json"}.save(chats);
+    SidebarOrganizationStore{storage / "sidebar.json"}.save(organization);
+    std::cout << demo << "\n";
+    return 0;
+}
+
 int main(int argc, char** argv) {
+    if (argc == 4 && std::string(argv[3]) == "chat-menus") return writeChatMenusFixture(argv[1], argv[2]);
     if (argc != 3) {
-        std::cerr << "usage: tessal_sidebar_fixture STORAGE_ROOT PROJECTS_FOLDER\n";
+        std::cerr << "usage: tessal_sidebar_fixture STORAGE_ROOT PROJECTS_FOLDER [chat-menus]\n";
         return 2;
     }
     const std::filesystem::path storage = argv[1];

@@ -9,6 +9,7 @@
 #include "Platform/StoragePaths.h"
 #include "Tessal/Shell/TessalAppDelegate.h"
 #include "Tessal/Shell/TessalSecretFieldAccessible.h"
+#include "Tessal/Sidebar/TessalEditorLauncher.h"
 #include "Tessal/Sidebar/TessalFileManagerReveal.h"
 #include "Tessal/Sidebar/TessalFolderChooser.h"
 #include "Tessal/Workspace/TessalAttachmentImageProvider.h"
@@ -71,17 +72,22 @@ TessalShell::TessalShell(AppModel& model, TessalAppLocalization& localization, T
     windows_ = std::make_unique<TessalWindowManager>(engine_);
     // The desktop's side of the sidebar: the file manager and the folder chooser.
     AppModel* appModel = &model;
-    model.setSidebarPorts({[appModel](const std::vector<std::string>& folders) {
-                               TessalFileManagerReveal::revealOnDesktop(folders, appModel);
-                           },
-                           [this, appModel](TessalFolderChooser::Answer answer) {
-                               TessalFolderChooser::choose(
-                                   QDBusConnection::sessionBus(), std::move(answer),
-                                   [this](TessalFolderChooser::Answer fallback) {
-                                       TessalFolderChooser::chooseWithDialog(engine_, std::move(fallback));
-                                   },
-                                   appModel);
-                           }});
+    model.setSidebarPorts(
+        {[appModel](const std::vector<std::string>& folders) {
+             TessalFileManagerReveal::revealOnDesktop(folders, appModel);
+         },
+         [this, appModel](TessalFolderChooser::Answer answer) {
+             TessalFolderChooser::choose(
+                 QDBusConnection::sessionBus(), std::move(answer),
+                 [this](TessalFolderChooser::Answer fallback) {
+                     TessalFolderChooser::chooseWithDialog(engine_, std::move(fallback));
+                 },
+                 appModel);
+         },
+         [](const std::string& preferred) { return TessalEditorLauncher::editorEntry(preferred).has_value(); },
+         [appModel](const std::string& preferred, const std::string& folder, std::function<void(std::string)> done) {
+             TessalEditorLauncher::open(preferred, folder, std::move(done), appModel);
+         }});
     // The composer's attachments: the folder chooser titled by the caller, and the
     // clipboard's image read here on the main thread (decoded later on a worker).
     model.setAttachmentPorts({[this, appModel](const std::string& title, TessalFolderChooser::Answer answer) {

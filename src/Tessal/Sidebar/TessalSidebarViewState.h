@@ -11,6 +11,8 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
+#include <QVariantList>
 #include <QVariantMap>
 #include <set>
 #include <string>
@@ -88,6 +90,39 @@ public:
     Q_INVOKABLE QString footerDetail(int revision) const;
     // "%d active" in the interface language.
     Q_INVOKABLE QString activeCountText(int count) const;
+
+    // Menus and sheets (TessalSidebarViewStateMenus.cpp). The name editor's requests:
+    // {id, operation ("newFolder", "renameFolder", "renameChat"), targetID, title,
+    // initialValue}; an empty parent makes a top-level folder.
+    Q_INVOKABLE void requestNewFolder(const QString& parentID);
+    Q_INVOKABLE void requestRenameFolder(const QString& folderID);
+    Q_INVOKABLE void requestRenameChat(const QString& chatID);
+    // Carries out `request` with `name` as typed: null when saved, else the sentence to show.
+    Q_INVOKABLE QVariant saveName(const QString& name, const QVariantMap& request);
+    // The folder menu: {name, parentID, topLevelChecked, targets: [{id, title, checked}]}.
+    Q_INVOKABLE QVariantMap folderMenu(const QString& folderID) const;
+    Q_INVOKABLE void moveFolder(const QString& folderID, const QString& parentID);
+    Q_INVOKABLE void removeFolder(const QString& folderID);
+    // The project menu: {pinned, canArchive, canRemove, sections: [{id, title, checked}]},
+    // the first section the top level.
+    Q_INVOKABLE QVariantMap projectMenu(const QString& path) const;
+    Q_INVOKABLE void toggleProjectPin(const QString& path);
+    Q_INVOKABLE void moveProject(const QString& path, const QString& folderID);
+    Q_INVOKABLE void revealProject(const QString& path);
+    Q_INVOKABLE void archiveProjectChats(const QString& path);
+    Q_INVOKABLE void removeProject(const QString& path);
+    // The project popover: {name, pinned, counts ("2 chats · 1 active"), folders: [{path,
+    // label}]}, each label with the home folder as "~".
+    Q_INVOKABLE QVariantMap projectInfo(const QString& path) const;
+    // The archived chats matching `search` (trimmed; case ignored, accents not), in the
+    // model's order: [{id, title, date, projectName, path}]; and whether any exist.
+    Q_INVOKABLE QVariantList archivedChats(const QString& search) const;
+    Q_INVOKABLE bool hasArchivedChats() const;
+    // Restores a chat, opening it when asked: null when restored, else the sentence to show.
+    Q_INVOKABLE QVariant restoreArchivedChat(const QString& id, bool open);
+    // `path` with the home folder written as "~".
+    static QString abbreviatingHome(const QString& path, const QString& home);
+    Q_INVOKABLE QString homeAbbreviated(const QString& path) const;
 
 signals:
     void appModelChanged();

@@ -189,6 +189,7 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
     connect(composerAttachments_, &TessalComposerAttachmentState::importingChanged, this,
             &AppModel::refreshAttachmentGates);
     refreshAttachmentGates();
+    chatActionsState_ = new TessalChatActionsState(*this);
     // The file holds what was loaded unless a repair could not be saved.
     if (!restoration.errorMessage && (!restoration.repaired || saveHistory())) seedHistorySnapshots();
     notifications_->commitResponses();

@@ -34,6 +34,9 @@
 #include "TessalApp/Browser/TessalRenderedWebPageReading.h"
 #include "TessalApp/Browser/TessalWebsiteAnalysis.h"
 #include "TessalApp/Composer/TessalComposerModel.h"
+#include "TessalApp/Conversations/TessalChatActionAvailability.h"
+#include "TessalApp/Conversations/TessalChatActionsState.h"
+#include "TessalApp/Conversations/TessalChatExport.h"
 #include "TessalApp/Conversations/TessalConversationMessagesModel.h"
 #include "TessalApp/Conversations/TessalHistoryWriter.h"
 #include "TessalApp/Core/TessalAgentQuestionPort.h"
@@ -84,6 +87,7 @@ class TessalSkillResourceTools;
 class TessalScreenshotCapturing;
 class ModelProvider;
 class ProjectWorkspace;
+struct AutomationSnapshot;
 struct TessalChatInferenceRequest;
 struct TessalConversationFollowUpRequest;
 struct TessalConversationInferenceSelection;
@@ -149,6 +153,8 @@ class AppModel : public QObject {
     Q_PROPERTY(bool canChangeProjectApprovalMode READ canChangeProjectApprovalMode NOTIFY revisionChanged)
     // Queue (Queue/): the selected chat's queued follow-ups.
     Q_PROPERTY(tessal::TessalQueuedMessagesModel* queuedMessages READ queuedMessages CONSTANT)
+    // Chat menus (Conversations/AppModelChat*.cpp): changes whenever what they show may have.
+    Q_PROPERTY(tessal::TessalChatActionsState* chatActionsState READ chatActionsState CONSTANT)
 
 public:
     using Interactions = TessalConversationInteractions<TessalAgentQuestionPort>;
@@ -484,8 +490,67 @@ public:
     struct SidebarPorts {
         std::function<void(const std::vector<std::string>& folders)> revealFolders;
         std::function<void(std::function<void(std::vector<std::string>)> answer)> chooseFolders;
+        // The editor for folders (the desktop entry `preferred` when it exists), whether
+        // there is one, and its launch with one folder, whose failure text (empty on
+        // success) comes back on the main thread.
+        std::function<bool(const std::string& preferred)> hasEditor;
+        std::function<void(const std::string& preferred, const std::string& folder,
+                           std::function<void(std::string failure)> done)>
+            openInEditor;
     };
     void setSidebarPorts(SidebarPorts ports) { sidebarPorts_ = std::move(ports); }
+    // Actions on one chat (Conversations/AppModelChatActions.cpp, AppModelChatDeletion.cpp,
+    // AppModelChatLinks.cpp). None of them acts on a chat without an availability record
+    // (quitting, unknown, archived).
+    TessalChatActionsState* chatActionsState() const { return chatActionsState_; }
+    std::optional<TessalChatActionAvailability> chatActions(const Uuid& id) const;
+    // Whether the user may leave or continue from chat `id` now (nine checks in order).
+    bool canNavigateFromChat(const Uuid& id) const;
+    bool toggleChatPin(const Uuid& id);
+    std::optional<TessalChatExport> chatExport(const Uuid& id) const;
+    bool archiveChat(const Uuid& id);
+    // Every folder, sorted by its " / " path in the interface language's numeric order.
+    std::vector<SidebarFolder> chatSectionFolders() const;
+    std::string chatSectionName(const Uuid& folderID) const;
+    bool moveChatToSection(const Uuid& id, const std::optional<Uuid>& folderID);
+    bool markChatUnread(const Uuid& id);
+    // Removes the chat for good; refusals go to the error line or are silent.
+    void deleteConversation(const Uuid& id);
+    // Prepares a read-only chat about `snapshot` in the composer; sends nothing.
+    void discussSnapshot(const AutomationSnapshot& snapshot);
+    // Selects the linked chat behind the navigation guard; true when it is selected.
+    bool openChatDeepLink(std::string_view link);
+    Q_INVOKABLE bool openChatDeepLink(const QString& link) { return openChatDeepLink(link.toStdString()); }
+    std::optional<std::string> chatWorkingDirectory(const Uuid& id) const;
+    // The chat's workspace folder, else its project folder, when it exists as a folder.
+    std::optional<std::string> chatProjectURL(const Uuid& id) const;
+    bool openChatProjectInFileManager(const Uuid& id);
+    bool canOpenChatProjectInEditor(const Uuid& id) const;
+    // Starts the editor; a failure shows in the error line only while the chat is selected.
+    bool openChatProjectInEditor(const Uuid& id);
+    // Seams of later features: continuing, scheduling and handing a chat off.
+    virtual bool canContinueChat(const Uuid& id) const {
+        (void)id;
+        return false;
+    }
+    virtual bool canScheduleChat(const Uuid& id) const {
+        (void)id;
+        return false;
+    }
+    virtual void presentChatHandoff(const Uuid& id) { (void)id; }
+    // The chat menu of `id` for the views: {available, title, pinned, canContinue,
+    // canArchive, canCreateSideChat, canContinueChat, canSchedule, hasExport, exportName,
+    // hasWorkingDirectory, hasProjectFolder, canOpenInEditor, canDelete, sections: [{id
+    // (empty: top level), title, checked}]}; only {available: false} without actions.
+    Q_INVOKABLE QVariantMap chatMenu(const QString& id) const;
+    // An entry chosen: "pin", "unread", "section" (argument: the folder, empty for the top
+    // level), "archive", "fileManager", "editor", "delete"; the availability is asked again.
+    Q_INVOKABLE void chooseChatMenuEntry(const QString& id, const QString& entry, const QString& argument = {});
+    // The text a copy entry writes ("link", "markdown", "text", "workingDirectory"); empty
+    // when the chat gives none, and then nothing is copied.
+    Q_INVOKABLE QString chatCopyText(const QString& id, const QString& kind) const;
+    // A view's own failure (a file it could not write) in the error line.
+    Q_INVOKABLE void showErrorMessage(const QString& message) { setErrorMessage(message.toStdString()); }
     // Linked chats: the bounded reference blocks of the chats `text` links to.
     std::optional<std::string> linkedChatReferenceContext(std::string_view text,
                                                           const std::optional<Uuid>& excludingConversationID) const;
@@ -1031,6 +1096,7 @@ private:
     // Sending state.
     TessalConversationMessagesModel* selectedMessages_ = nullptr;
     TessalQueuedMessagesModel* queuedMessages_ = nullptr;
+    TessalChatActionsState* chatActionsState_ = nullptr;
     std::optional<std::string> promptOverride_;
     std::shared_ptr<TessalHistoryWriter> historyWriter_;
     bool historySaveScheduled_ = false;

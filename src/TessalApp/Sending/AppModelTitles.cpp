@@ -2,6 +2,7 @@
 
 #include "Platform/Regex.h"
 #include "Platform/Text.h"
+#include "TessalApp/Conversations/TessalChatDeepLink.h"
 #include "TessalApp/Core/AppModel.h"
 #include "TessalConversation/Runs/TessalForegroundRun.h"
 
@@ -10,7 +11,6 @@ namespace {
 
 constexpr std::size_t kTitleCharacters = 54;
 constexpr std::size_t kRestCharacters = 27;
-const std::string_view kChatLinkPrefix = "tessal://chat/";
 const std::string_view kEllipsis = "\u2026";
 
 // Every control character becomes a space; white-space runs become one space.
@@ -77,9 +77,9 @@ std::string AppModel::initialConversationTitle(const std::string& prompt) const 
     const auto title = linked.empty() ? std::nullopt : linkedChatTitle(linked.front());
     if (title) {
         try {
-            // The prefix is fixed text: escape it for the pattern.
+            // The built link's prefix is fixed text: escape it for the pattern.
             std::string prefix;
-            for (const char character : kChatLinkPrefix) {
+            for (const char character : TessalChatDeepLink::prefix()) {
                 if (std::string_view(".^$|()[]{}*+?\\/").find(character) != std::string_view::npos) prefix += '\\';
                 prefix += character;
             }

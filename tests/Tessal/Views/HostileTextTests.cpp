@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QBuffer>
+#include <QGuiApplication>
 #include <QImage>
 #include <QMetaObject>
 #include <QQuickItem>
@@ -12,6 +13,7 @@
 #include "ModelDomain/Chat/ResponseActivity.h"
 #include "ModelDomain/Providers/ModelProviderError.h"
 #include "Platform/BidiIsolation.h"
+#include "Tessal/Sidebar/TessalSidebarViewState.h"
 #include "Tessal/Support/ShellTestSupport.h"
 #include "TessalApp/Core/TessalAppText.h"
 #include "TessalApp/Models/TessalBuiltinModelSettingsSection.h"
@@ -380,10 +382,12 @@ void fillSidebarState(AppModel& model, const QString& hostile) {
     model.changeSidebar([&](SidebarOrganization& organization) {
         const auto folder = organization.createFolder("<b>x</b>");
         organization.createFolder("Top", folder);
+        organization.createFolder("<b>Work</b>", folder);
         organization.updateProject("/work/R&D", "R&D", {"/work/R&D"});
         organization.setProjectExpanded("/work/R&D", true);
     });
     // Names past the organisation's limits are refused there; the chat keeps them.
+    model.changeSidebar([&](SidebarOrganization& organization) { organization.createFolder("<b>Work</b>\u202E"); });
     model.changeSidebar([&](SidebarOrganization& organization) { organization.createFolder(text); });
     model.changeSidebar([&](SidebarOrganization& organization) {
         organization.updateProject("/work/hostile", text, {"/work/hostile"});
@@ -504,6 +508,63 @@ void showOverviewStates(AppModel& model, QQuickItem* item) {
     model.setSelectedConversationID(chat);
 }
 
+// The top-level window named `name`, if one is open.
+QQuickWindow* sheetWindow(const char* name) {
+    for (QWindow* window : QGuiApplication::topLevelWindows())
+        if (window->objectName() == QLatin1String(name)) return qobject_cast<QQuickWindow*>(window);
+    return nullptr;
+}
+
+// Opens the sidebar's menus (the chat menu with its Section and Copy submenus, a folder's
+// and a project's), then its name sheet, project editor, archived chats and popover.
+void showSidebarMenusAndSheets(ViewHarness& views, QQuickItem* sidebar, AppModel& model) {
+    auto* state = qobject_cast<TessalSidebarViewState*>(sidebar->property("viewState").value<QObject*>());
+    ASSERT_NE(state, nullptr);
+    QQuickWindow* window = sidebar->window();
+    ASSERT_FALSE(model.conversations().empty());
+    ASSERT_FALSE(model.sidebarState()->sidebarOrganization().folders().empty());
+    const auto chatID = QString::fromStdString(model.conversations().front().id.text());
+    const auto folderID =
+        QString::fromStdString(model.sidebarState()->sidebarOrganization().folders().front().id.text());
+    const std::pair<const char*, QVariant> menus[] = {
+        {"openChatMenu", chatID}, {"openFolderMenu", folderID}, {"openProjectMenu", QStringLiteral("/work/R&D")}};
+    const char* submenus[][2] = {
+        {"chatMenuSection", "chatMenuCopy"}, {"folderMenuMoveTo", nullptr}, {"projectMenuSection", nullptr}};
+    const char* names[] = {"chatMenuActions", "folderMenu", "projectMenu"};
+    for (std::size_t i = 0; i < std::size(menus); ++i) {
+        QMetaObject::invokeMethod(sidebar, menus[i].first, Q_ARG(QVariant, menus[i].second),
+                                  Q_ARG(QVariant, QVariant()));
+        EXPECT_TRUE(ViewHarness::render(*window)) << menus[i].first;
+        for (const char* submenu : submenus[i]) {
+            if (!submenu) continue;
+            openMenu(window, submenu);
+            EXPECT_TRUE(ViewHarness::render(*window)) << submenu;
+        }
+        QMetaObject::invokeMethod(findNamed(window, QString::fromLatin1(names[i])), "close");
+    }
+    state->requestRenameChat(chatID);
+    state->setEditingProject(QStringLiteral("/work/R&D"));
+    model.archiveChat(model.conversations().front().id);
+    state->setShowsArchivedChats(true);
+    processEventsFor(20);
+    for (const char* name : {"sidebarNameEditor", "projectEditorWindow", "archivedChatsWindow"}) {
+        QQuickWindow* sheet = sheetWindow(name);
+        ASSERT_NE(sheet, nullptr) << name;
+        EXPECT_TRUE(ViewHarness::render(*sheet)) << name;
+    }
+    state->setNameRequest({});
+    state->setEditingProject({});
+    state->setShowsArchivedChats(false);
+    model.restoreSidebarConversation(model.conversations().front().id);
+    for (const char* path : {"/work/R&D", "/work/hostile"}) {
+        QQuickItem* card = views.load(QStringLiteral("qrc:/Tessal/qml/Sidebar/ProjectInfoCard.qml"),
+                                      {{"viewState", QVariant::fromValue<QObject*>(state)}, {"path", path}});
+        ASSERT_NE(card, nullptr);
+        EXPECT_TRUE(ViewHarness::render(*card->window()));
+    }
+    processEventsFor(20);
+}
+
 // The views are shown in this many shares, each its own test entry, and the windows in two
 // more (the main window; a chat's window and the settings window); a view's share is its
 // row's index modulo the count, so that a new row needs no other change.
@@ -555,6 +616,7 @@ void showViews(ViewHarness& views, AppModel& model, StandInDownloads& downloads,
             EXPECT_TRUE(ViewHarness::render(*item->window())) << view.url;
         }
         if (item->objectName() == QLatin1String("inspectorTabsFixture")) showFilePreview(model, item, hostile);
+        if (item->objectName() == QLatin1String("sidebarView")) showSidebarMenusAndSheets(views, item, model);
         if (item->objectName() == QLatin1String("taskOverviewFixture")) showOverviewStates(model, item);
         // The queued message's options menu, open.
         if (item->objectName() == QLatin1String("queuedMessages")) {

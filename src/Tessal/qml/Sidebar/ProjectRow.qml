@@ -11,6 +11,8 @@ Item {
     id: row
 
     property var viewState
+    // The sidebar view, which opens the project's menu.
+    property var menus
     property string path
     property string title
     property string detail
@@ -47,9 +49,19 @@ Item {
         hover.dismissInfo()
         viewState.openProject(path)
     }
+    function openMenu(anchor) {
+        hover.dismissInfo()
+        if (menus)
+            menus.openProjectMenu(path, anchor)
+    }
     function startChat() {
         hover.dismissInfo()
         viewState.newChatInProject(path)
+    }
+
+    TapHandler {
+        acceptedButtons: Qt.RightButton
+        onTapped: row.openMenu(null)
     }
 
     RowLayout {
@@ -125,8 +137,29 @@ Item {
             Accessible.onPressAction: clicked()
         }
 
-        // The project information popover's host: its content comes with the editor.
-        // Until then the hover machine runs and nothing opens.
+        Popup {
+            id: infoPopup
+            objectName: "projectInfoPopup"
+            parent: titleButton
+            x: Math.min(titleButton.width - 40, 120)
+            y: titleButton.height
+            padding: 0
+            visible: hover.showsInfo
+            closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+            background: Item {}
+            onClosed: hover.popoverClosed()
+            contentItem: ProjectInfoCard {
+                viewState: row.viewState
+                path: row.path
+                onEdit: {
+                    hover.dismissInfo()
+                    row.viewState.editingProject = row.path
+                }
+                HoverHandler {
+                    onHoveredChanged: hovered ? hover.popoverEntered() : hover.popoverExited()
+                }
+            }
+        }
 
         BusyIndicator {
             objectName: "projectActiveIndicator"
@@ -150,7 +183,21 @@ Item {
             }
         }
 
-        // "Project actions" comes here with the project's menu.
+        IconButton {
+            id: actionsButton
+            objectName: "projectActions"
+            Layout.preferredWidth: 24
+            Layout.preferredHeight: 32
+            symbol: "ellipsis"
+            symbolSize: SidebarStyle.iconFont
+            foreground: AppPalette.text
+            toolTipText: Texts.get("sidebarProjectActions", "Project actions")
+            opacity: row.showsActions ? 1 : 0
+            enabled: row.showsActions
+            Accessible.ignored: !row.showsActions
+            focusPolicy: Qt.TabFocus
+            onClicked: row.openMenu(actionsButton)
+        }
 
         IconButton {
             id: newChat

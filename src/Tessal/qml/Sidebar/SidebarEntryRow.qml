@@ -10,6 +10,8 @@ Item {
     id: entry
 
     property var viewState
+    // The sidebar view, which opens the rows' menus.
+    property var menus
     property var row
     property bool keyboardCurrent: false
     readonly property string kind: row ? row.kind : ""
@@ -28,6 +30,17 @@ Item {
             viewState.selectChat(row.chatID)
         else if (kind === "overflow")
             viewState.toggleShowsAll(row.path)
+    }
+    // The row's menu, from the Menu key or a right click (`anchor` null: at the pointer).
+    function openMenu(anchor) {
+        if (!menus)
+            return
+        if (kind === "folder")
+            menus.openFolderMenu(row.folderID, anchor)
+        else if (kind === "project")
+            loader.item.openMenu(anchor)
+        else if (kind === "chat")
+            menus.openChatMenu(row.chatID, anchor)
     }
     // Left (false) and Right (true) on a folder or a project.
     function setExpanded(expanded) {
@@ -133,6 +146,10 @@ Item {
                 isSelected: false
             }
             onClicked: entry.viewState.toggleFolder(entry.row.folderID)
+            TapHandler {
+                acceptedButtons: Qt.RightButton
+                onTapped: entry.openMenu(null)
+            }
             Accessible.role: Accessible.Button
             Accessible.name: entry.row.title
             Accessible.description: entry.row.expanded ? Texts.get("sidebarCollapseFolder", "Collapse folder")
@@ -152,6 +169,7 @@ Item {
         id: projectRowComponent
         ProjectRow {
             viewState: entry.viewState
+            menus: entry.menus
             path: entry.row.path
             title: entry.row.title
             detail: entry.row.subtitle
@@ -249,6 +267,10 @@ Item {
                 isSelected: entry.row.selected
             }
             onClicked: entry.viewState.selectChat(entry.row.chatID)
+            TapHandler {
+                acceptedButtons: Qt.RightButton
+                onTapped: entry.openMenu(null)
+            }
             Accessible.role: Accessible.Button
             Accessible.name: entry.row.title
             Accessible.description: entry.row.subtitle

@@ -46,6 +46,47 @@ Rectangle {
         }
     }
 
+    // The rows' menus, one of each for the whole list, and the sheets they ask for.
+    function popupAt(menu, anchor) {
+        if (anchor)
+            menu.popup(anchor, 0, anchor.height)
+        else
+            menu.popup()
+    }
+    function openChatMenu(id, anchor) {
+        chatMenu.conversationID = id
+        popupAt(chatMenu, anchor)
+    }
+    function openFolderMenu(id, anchor) {
+        folderMenu.folderID = id
+        popupAt(folderMenu, anchor)
+    }
+    function openProjectMenu(path, anchor) {
+        projectMenu.path = path
+        popupAt(projectMenu, anchor)
+    }
+    ChatMenuActions {
+        id: chatMenu
+        showsDelete: true
+        onRenameRequested: id => sidebarViewState.requestRenameChat(id)
+        onDeleteRequested: (id, title) => deleteDialog.ask(id, title)
+    }
+    FolderMenu {
+        id: folderMenu
+        viewState: sidebarViewState
+    }
+    ProjectMenu {
+        id: projectMenu
+        viewState: sidebarViewState
+    }
+    DeleteChatDialog {
+        id: deleteDialog
+        onConfirmed: id => { if (sidebar.appModel) sidebar.appModel.chooseChatMenuEntry(id, "delete") }
+    }
+    SidebarSheets {
+        viewState: sidebarViewState
+    }
+
     ColumnLayout {
         anchors.fill: parent
         spacing: 0
@@ -105,7 +146,17 @@ Rectangle {
                         text: Texts.get("sidebarOpenProject", "Open project…")
                         onTriggered: if (sidebar.appModel) sidebar.appModel.chooseWorkspace()
                     }
-                    // "New folder…", a divider and "Archived chats" come with their sheets.
+                    SafeMenuItem {
+                        objectName: "productNewFolder"
+                        text: Texts.get("sidebarNewFolder", "New folder…")
+                        onTriggered: sidebarViewState.requestNewFolder("")
+                    }
+                    MenuDivider {}
+                    SafeMenuItem {
+                        objectName: "productArchivedChats"
+                        text: Texts.get("sidebarArchivedChats", "Archived chats")
+                        onTriggered: sidebarViewState.showsArchivedChats = true
+                    }
                 }
             }
             Item {
@@ -124,6 +175,11 @@ Rectangle {
                     SafeMenuItem {
                         text: Texts.get("sidebarOpenProject", "Open project…")
                         onTriggered: if (sidebar.appModel) sidebar.appModel.chooseWorkspace()
+                    }
+                    SafeMenuItem {
+                        objectName: "addNewFolder"
+                        text: Texts.get("sidebarNewFolder", "New folder…")
+                        onTriggered: sidebarViewState.requestNewFolder("")
                     }
                 }
             }
@@ -240,6 +296,7 @@ Rectangle {
                     required property int index
                     row: model
                     viewState: sidebarViewState
+                    menus: sidebar
                     x: Math.min(model.depth * 20, 120)
                     width: list.width - list.leftMargin - list.rightMargin - x
                     keyboardCurrent: list.activeFocus && ListView.isCurrentItem
@@ -268,6 +325,7 @@ Rectangle {
                 Keys.onReturnPressed: if (currentItem) currentItem.activate()
                 Keys.onEnterPressed: if (currentItem) currentItem.activate()
                 Keys.onSpacePressed: if (currentItem) currentItem.activate()
+                Keys.onMenuPressed: if (currentItem) currentItem.openMenu(currentItem)
                 Keys.onLeftPressed: if (currentItem) currentItem.setExpanded(false)
                 Keys.onRightPressed: if (currentItem) currentItem.setExpanded(true)
                 Keys.onTabPressed: event => {

@@ -2,9 +2,10 @@ import QtQuick
 import QtQuick.Controls.Basic
 import Tessal
 
-// The header's actions, 6 pixels apart on 30 × 30 faces: the chat menu (still to come:
-// shown disabled), "Task overview", which opens the task overview, and the
-// inspector control, at 40 % while the inspector cannot be shown or hidden.
+// The header's actions, 6 pixels apart on 30 × 30 faces: the selected chat's menu with
+// its six shortcuts (at 40 % and disabled while the chat offers no actions), "Task
+// overview", which opens the task overview, and the inspector control, at 40 % while
+// the inspector cannot be shown or hidden.
 Row {
     id: actions
 
@@ -21,14 +22,69 @@ Row {
     spacing: 6
 
     IconButton {
+        id: chatActions
         objectName: "headerChatActions"
         width: 30
         height: 30
         symbol: "ellipsis"
         symbolSize: 14
-        enabled: false
+        foreground: AppPalette.text
+        enabled: chatMenu.available
+        opacity: enabled ? 1 : 0.4
         toolTipText: Texts.get("headerChatActions", "Chat actions")
         Accessible.name: toolTipText
+        Accessible.role: Accessible.ButtonMenu
+        onClicked: {
+            actions.showConversation()
+            chatMenu.popup(chatActions, chatActions.width - chatMenu.width, chatActions.height + 4)
+        }
+        ChatMenuActions {
+            id: chatMenu
+            objectName: "headerChatMenu"
+            conversationID: actions.model ? actions.model.selectedConversationID : ""
+            usesKeyboardShortcuts: true
+            onRenameRequested: id => headerSheets.requestRenameChat(id)
+        }
+        SidebarViewState {
+            id: headerSheets
+            appModel: actions.model
+        }
+        SidebarSheets {
+            viewState: headerSheets
+        }
+        // Only while their entry is enabled.
+        Shortcut {
+            sequence: "Ctrl+Alt+R"
+            enabled: chatMenu.available
+            onActivated: chatMenu.rename()
+        }
+        Shortcut {
+            sequence: "Ctrl+Alt+P"
+            enabled: chatMenu.available
+            onActivated: chatMenu.choose("pin")
+        }
+        Shortcut {
+            // Not Ctrl+Shift+U, IBus's Unicode entry.
+            sequence: "Ctrl+Alt+U"
+            enabled: chatMenu.available
+            onActivated: chatMenu.choose("unread")
+        }
+        Shortcut {
+            // Not Ctrl+Alt+L, which locks the screen on several desktops.
+            sequence: "Ctrl+Alt+K"
+            enabled: chatMenu.available
+            onActivated: chatMenu.copy("link")
+        }
+        Shortcut {
+            sequence: "Ctrl+Shift+C"
+            enabled: chatMenu.entries.hasWorkingDirectory === true
+            onActivated: chatMenu.copy("workingDirectory")
+        }
+        Shortcut {
+            sequence: "Ctrl+Alt+A"
+            enabled: chatMenu.entries.canArchive === true
+            onActivated: chatMenu.choose("archive")
+        }
     }
     IconButton {
         id: overview

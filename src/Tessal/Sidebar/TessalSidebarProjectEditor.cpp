@@ -1,0 +1,147 @@
+#include "Tessal/Sidebar/TessalSidebarProjectEditor.h"
+
+#include <filesystem>
+
+#include "Platform/Text.h"
+#include "TessalApp/Core/TessalAppText.h"
+#include "TessalApp/Projects/TessalSidebarState.h"
+
+namespace tessal {
+
+TessalSidebarProjectEditor::TessalSidebarProjectEditor(QObject* parent) : QObject(parent) {}
+
+void TessalSidebarProjectEditor::setAppModel(AppModel* model) {
+    if (model == model_) return;
+    disconnect(sidebarConnection_);
+    disconnect(workspaceConnection_);
+    disconnect(actionsConnection_);
+    model_ = model;
+    if (model_) {
+        sidebarConnection_ = connect(model_->sidebarState(), &TessalSidebarState::changed, this,
+                                     &TessalSidebarProjectEditor::gatesChanged);
+        workspaceConnection_ = connect(model_->workspaceState(), &TessalWorkspaceState::changed, this,
+                                       &TessalSidebarProjectEditor::gatesChanged);
+        // Running work, the shut-down and the chats.
+        actionsConnection_ = connect(model_->chatActionsState(), &TessalChatActionsState::changed, this,
+                                     &TessalSidebarProjectEditor::gatesChanged);
+    }
+    emit gatesChanged();
+}
+
+void TessalSidebarProjectEditor::setProjectPath(const QString& path) {
+    projectPath_ = path;
+    emit gatesChanged();
+}
+
+void TessalSidebarProjectEditor::setName(const QString& name) {
+    if (name == name_) return;
+    name_ = name;
+    setError({});
+    emit nameChanged();
+    emit gatesChanged();
+}
+
+void TessalSidebarProjectEditor::setSourceFolders(QStringList folders) {
+    if (folders == sourceFolders_) return;
+    sourceFolders_ = std::move(folders);
+    setError({});
+    emit sourceFoldersChanged();
+    emit gatesChanged();
+}
+
+void TessalSidebarProjectEditor::setError(const QString& error) {
+    if (error == error_) return;
+    error_ = error;
+    emit errorChanged();
+}
+
+bool TessalSidebarProjectEditor::foldersAvailable() const {
+    return model_ && model_->canEditSidebarProjectFolders(projectPath_.toStdString());
+}
+
+bool TessalSidebarProjectEditor::canEditFolders() const {
+    if (!model_ || isSaving_ || !model_->canRemoveSidebarProject(projectPath_.toStdString())) return false;
+    const auto active = model_->sidebarActiveProjectPath();
+    return !(active && *active == projectPath_.toStdString() && model_->workspaceState()->isLoadingWorkspace());
+}
+
+bool TessalSidebarProjectEditor::canSave() const {
+    if (isSaving_ || text::isWhitespaceOrEmpty(name_.toStdString()) || sourceFolders_.isEmpty()) return false;
+    return sourceFolders_ == originalSourceFolders_ || canEditFolders();
+}
+
+bool TessalSidebarProjectEditor::canRemoveProject() const {
+    return model_ && model_->canRemoveSidebarProject(projectPath_.toStdString());
+}
+
+QStringList TessalSidebarProjectEditor::uniqueFolders(const QStringList& folders) {
+    QStringList result;
+    for (const QString& folder : folders) {
+        std::string path = std::filesystem::path(folder.toStdString()).lexically_normal().string();
+        while (path.size() > 1 && path.back() == '/') path.pop_back();
+        const QString standardized = QString::fromStdString(path);
+        if (!result.contains(standardized)) result.append(standardized);
+    }
+    return result;
+}
+
+void TessalSidebarProjectEditor::load() {
+    if (hasLoadedProject_ || !model_) return;
+    const auto& organization = model_->sidebarState()->sidebarOrganization();
+    const std::string path = projectPath_.toStdString();
+    QStringList folders;
+    for (const auto& folder : organization.projectSourceFolders(path)) folders.append(QString::fromStdString(folder));
+    name_ = QString::fromStdString(organization.projectDisplayName(path));
+    sourceFolders_ = uniqueFolders(folders);
+    originalSourceFolders_ = sourceFolders_;
+    hasLoadedProject_ = true;
+    emit nameChanged();
+    emit sourceFoldersChanged();
+    emit gatesChanged();
+}
+
+void TessalSidebarProjectEditor::addFolders() {
+    if (!canEditFolders()) return;
+    QPointer<TessalSidebarProjectEditor> weak(this);
+    model_->chooseSidebarProjectSourceFolders([weak](std::vector<std::string> chosen) {
+        // The project may have become busy while the chooser was open.
+        if (!weak || !weak->canEditFolders()) return;
+        QStringList folders = weak->sourceFolders_;
+        for (const auto& folder : chosen) folders.append(QString::fromStdString(folder));
+        weak->setSourceFolders(uniqueFolders(folders));
+    });
+}
+
+void TessalSidebarProjectEditor::removeFolder(const QString& path) {
+    QStringList folders = sourceFolders_;
+    folders.removeAll(path);
+    setSourceFolders(std::move(folders));
+}
+
+QString TessalSidebarProjectEditor::failureText(const char* key, const char* fallback) const {
+    if (model_ && model_->workspaceError()) return QString::fromStdString(model_->workspaceError()->message);
+    return QString::fromStdString(TessalAppText::string(key, fallback));
+}
+
+bool TessalSidebarProjectEditor::save() {
+    if (!canSave() || !model_) return false;
+    isSaving_ = true;
+    emit gatesChanged();
+    std::vector<std::string> folders;
+    for (const QString& folder : sourceFolders_) folders.push_back(folder.toStdString());
+    if (model_->saveSidebarProject(projectPath_.toStdString(), name_.toStdString(), folders)) return true;
+    setError(failureText("sidebarSaveFailure", "The name could not be saved."));
+    isSaving_ = false;
+    emit gatesChanged();
+    return false;
+}
+
+bool TessalSidebarProjectEditor::removeProject() {
+    if (isSaving_ || !model_) return false;
+    if (model_->removeSidebarProject(projectPath_.toStdString())) return true;
+    setError(
+        failureText("sidebarRemoveProjectUnavailable", "This project cannot be removed while its work is running."));
+    return false;
+}
+
+}  // namespace tessal

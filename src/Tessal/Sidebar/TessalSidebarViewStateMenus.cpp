@@ -1,0 +1,241 @@
+// The sidebar's menus and sheets: the name editor's requests and their save, the folder
+// and project menus, the project popover and the archived chats.
+
+#include <QDir>
+
+#include "Platform/Collation.h"
+#include "Platform/DateLabels.h"
+#include "Platform/Text.h"
+#include "Tessal/Sidebar/TessalSidebarViewState.h"
+#include "TessalApp/Core/TessalAppText.h"
+#include "TessalApp/Projects/TessalSidebarEntries.h"
+#include "TessalApp/Projects/TessalSidebarState.h"
+#include "TessalLocalization/TessalResourceLanguage.h"
+
+namespace tessal {
+namespace {
+
+QString qt(const std::string& text) { return QString::fromStdString(text); }
+
+std::string sidebarLanguage() { return std::string(toRaw(resolved(tessalResourceLanguageSelection()))); }
+
+std::optional<Uuid> uuid(const QString& text) {
+    return text.isEmpty() ? std::nullopt : Uuid::parse(text.toStdString());
+}
+
+QVariantMap makeNameRequest(const QString& operation, const QString& target, const std::string& title,
+                            const QString& initial) {
+    return {{QStringLiteral("id"), qt(Uuid::random().text())},
+            {QStringLiteral("operation"), operation},
+            {QStringLiteral("targetID"), target},
+            {QStringLiteral("title"), qt(title)},
+            {QStringLiteral("initialValue"), initial}};
+}
+
+QVariantMap section(const QString& id, const std::string& title, bool checked) {
+    return {{QStringLiteral("id"), id}, {QStringLiteral("title"), qt(title)}, {QStringLiteral("checked"), checked}};
+}
+
+const SidebarFolder* findFolder(const SidebarOrganization& organization, const Uuid& id) {
+    for (const auto& folder : organization.folders())
+        if (folder.id == id) return &folder;
+    return nullptr;
+}
+
+// A chat's path in the archive: its project, else its workspace.
+std::optional<std::string> archivedChatPath(const Conversation& conversation) {
+    return conversation.projectPath ? conversation.projectPath : conversation.workspacePath;
+}
+
+}  // namespace
+
+void TessalSidebarViewState::requestNewFolder(const QString& parentID) {
+    const bool nested = uuid(parentID).has_value();
+    setNameRequest(makeNameRequest(QStringLiteral("newFolder"), nested ? parentID : QString(),
+                                   nested ? TessalAppText::string("sidebarSubfolderNameTitle", "New subfolder")
+                                          : TessalAppText::string("sidebarFolderNameTitle", "New sidebar folder"),
+                                   {}));
+}
+
+void TessalSidebarViewState::requestRenameFolder(const QString& folderID) {
+    const auto id = uuid(folderID);
+    if (!model_ || !id) return;
+    const auto* folder = findFolder(model_->sidebarState()->sidebarOrganization(), *id);
+    setNameRequest(makeNameRequest(QStringLiteral("renameFolder"), folderID,
+                                   TessalAppText::string("sidebarRenameFolderTitle", "Rename folder"),
+                                   folder ? qt(folder->name) : QString()));
+}
+
+void TessalSidebarViewState::requestRenameChat(const QString& chatID) {
+    const auto id = uuid(chatID);
+    const auto availability = model_ && id ? model_->chatActions(*id) : std::nullopt;
+    if (!availability) return;
+    setNameRequest(makeNameRequest(QStringLiteral("renameChat"), chatID,
+                                   TessalAppText::string("headerRenameTitle", "Rename chat"), qt(availability->title)));
+}
+
+QVariant TessalSidebarViewState::saveName(const QString& name, const QVariantMap& request) {
+    const auto failure = [this]() -> QVariant {
+        if (model_ && model_->workspaceError()) return qt(model_->workspaceError()->message);
+        return qt(TessalAppText::string("sidebarSaveFailure", "The name could not be saved."));
+    };
+    if (!model_) return failure();
+    const QString operation = request.value(QStringLiteral("operation")).toString();
+    const auto target = uuid(request.value(QStringLiteral("targetID")).toString());
+    const std::string typed = name.toStdString();
+    if (operation == QLatin1String("newFolder")) {
+        if (!model_->createSidebarFolder(typed, target)) return failure();
+        model_->sidebarState()->setSidebarSearchText({});
+        if (target) model_->setSidebarFolderExpanded(*target, true);
+        return {};
+    }
+    if (operation == QLatin1String("renameFolder")) {
+        if (!target) return qt(TessalAppText::string("sidebarSaveFailure", "The name could not be saved."));
+        return model_->renameSidebarFolder(*target, typed) ? QVariant() : failure();
+    }
+    if (operation == QLatin1String("renameChat")) {
+        if (!target) return qt(TessalAppText::string("sidebarSaveFailure", "The name could not be saved."));
+        if (!model_->chatActions(*target)) return failure();
+        return model_->renameConversation(*target, typed) ? QVariant() : failure();
+    }
+    return failure();
+}
+
+QVariantMap TessalSidebarViewState::folderMenu(const QString& folderID) const {
+    const auto id = uuid(folderID);
+    if (!model_ || !id) return {};
+    const auto& organization = model_->sidebarState()->sidebarOrganization();
+    const auto* folder = findFolder(organization, *id);
+    if (!folder) return {};
+    QVariantList targets;
+    for (const auto& target : TessalSidebarEntriesBuilder::sortedMoveTargets(organization, *id, sidebarLanguage()))
+        targets.append(section(qt(target.id.text()),
+                               TessalSidebarEntriesBuilder::folderBreadcrumb(organization, target.id),
+                               folder->parentID == target.id));
+    return {{QStringLiteral("name"), qt(folder->name)},
+            {QStringLiteral("topLevelChecked"), !folder->parentID.has_value()},
+            {QStringLiteral("targets"), targets}};
+}
+
+void TessalSidebarViewState::moveFolder(const QString& folderID, const QString& parentID) {
+    if (const auto id = uuid(folderID); model_ && id) model_->moveSidebarFolder(*id, uuid(parentID));
+}
+
+void TessalSidebarViewState::removeFolder(const QString& folderID) {
+    if (const auto id = uuid(folderID); model_ && id) model_->removeSidebarFolder(*id);
+}
+
+QVariantMap TessalSidebarViewState::projectMenu(const QString& path) const {
+    if (!model_) return {};
+    const auto& organization = model_->sidebarState()->sidebarOrganization();
+    const auto item = SidebarItem::project(path.toStdString());
+    const auto current = organization.folderID(item);
+    QVariantList sections;
+    sections.append(section({}, {}, !current.has_value()));
+    for (const auto& folder : model_->chatSectionFolders())
+        sections.append(section(qt(folder.id.text()), model_->chatSectionName(folder.id), current == folder.id));
+    return {{QStringLiteral("pinned"), organization.isPinned(item)},
+            {QStringLiteral("canArchive"), model_->canArchiveSidebarProject(path.toStdString())},
+            {QStringLiteral("canRemove"), model_->canRemoveSidebarProject(path.toStdString())},
+            {QStringLiteral("sections"), sections}};
+}
+
+void TessalSidebarViewState::toggleProjectPin(const QString& path) {
+    if (model_) model_->toggleSidebarPin(SidebarItem::project(path.toStdString()));
+}
+
+void TessalSidebarViewState::moveProject(const QString& path, const QString& folderID) {
+    if (model_) model_->moveSidebarItem(SidebarItem::project(path.toStdString()), uuid(folderID));
+}
+
+void TessalSidebarViewState::revealProject(const QString& path) {
+    if (model_) model_->revealSidebarProject(path.toStdString());
+}
+
+void TessalSidebarViewState::archiveProjectChats(const QString& path) {
+    if (model_) model_->archiveSidebarProject(path.toStdString());
+}
+
+void TessalSidebarViewState::removeProject(const QString& path) {
+    if (model_) model_->removeSidebarProject(path.toStdString());
+}
+
+QString TessalSidebarViewState::abbreviatingHome(const QString& path, const QString& home) {
+    if (home.isEmpty() || home == QLatin1String("/")) return path;
+    if (path == home) return QStringLiteral("~");
+    if (path.startsWith(home + QLatin1Char('/'))) return QStringLiteral("~") + path.mid(home.size());
+    return path;
+}
+
+QString TessalSidebarViewState::homeAbbreviated(const QString& path) const {
+    return abbreviatingHome(path, QDir::homePath());
+}
+
+QVariantMap TessalSidebarViewState::projectInfo(const QString& path) const {
+    if (!model_) return {};
+    const std::string project = path.toStdString();
+    const auto& organization = model_->sidebarState()->sidebarOrganization();
+    bool pinned = false;
+    try {
+        pinned = organization.isPinned(SidebarItem::project(project));
+    } catch (const std::exception&) {
+        // A path the organisation cannot normalise is shown as not pinned.
+    }
+    const std::string language = sidebarLanguage();
+    const auto chats = static_cast<long long>(model_->sidebarProjectConversations(project).size());
+    const std::string counts =
+        TessalAppText::plural("sidebarProjectChatCount", chats, "%d chat", "%d chats", language) + " · " +
+        TessalAppText::plural("sidebarProjectActiveCount", model_->sidebarProjectActiveChatCount(project), "%d active",
+                              "%d active", language);
+    const QString home = QDir::homePath();
+    QVariantList folders;
+    for (const auto& folder : organization.projectSourceFolders(project))
+        folders.append(QVariantMap{{QStringLiteral("path"), qt(folder)},
+                                   {QStringLiteral("label"), abbreviatingHome(qt(folder), home)}});
+    return {{QStringLiteral("name"), qt(organization.projectDisplayName(project))},
+            {QStringLiteral("pinned"), pinned},
+            {QStringLiteral("counts"), qt(counts)},
+            {QStringLiteral("folders"), folders}};
+}
+
+QVariantList TessalSidebarViewState::archivedChats(const QString& search) const {
+    if (!model_) return {};
+    const std::string query = text::trimmed(search.toStdString());
+    const std::string language = sidebarLanguage();
+    const locale::Collation collation(language, locale::Collation::Strength::secondary);
+    const auto needle = collation.caseFolded(query);
+    const locale::DateLabels labels(language);
+    const auto& organization = model_->sidebarState()->sidebarOrganization();
+    QVariantList result;
+    for (const auto* conversation : model_->archivedSidebarConversations()) {
+        const auto path = archivedChatPath(*conversation);
+        const std::string name = path ? organization.projectDisplayName(*path) : std::string();
+        const auto matches = [&](const std::string& haystack) {
+            return collation.containsIgnoringCase(collation.caseFolded(haystack), needle);
+        };
+        if (!query.empty() && !matches(conversation->title) && !(path && (matches(name) || matches(*path)))) continue;
+        result.append(QVariantMap{{QStringLiteral("id"), qt(conversation->id.text())},
+                                  {QStringLiteral("title"), qt(conversation->title)},
+                                  {QStringLiteral("date"), qt(labels.monthDay(conversation->updatedAt))},
+                                  {QStringLiteral("projectName"), qt(name)},
+                                  {QStringLiteral("path"), qt(path.value_or(""))}});
+    }
+    return result;
+}
+
+bool TessalSidebarViewState::hasArchivedChats() const {
+    return model_ && !model_->archivedSidebarConversations().empty();
+}
+
+QVariant TessalSidebarViewState::restoreArchivedChat(const QString& id, bool open) {
+    const auto parsed = uuid(id);
+    if (!model_ || !parsed) return {};
+    if (!model_->restoreSidebarConversation(*parsed)) {
+        if (model_->workspaceError()) return qt(model_->workspaceError()->message);
+        return qt(TessalAppText::string("sidebarRestoreFailure", "The chat could not be restored."));
+    }
+    if (open && !model_->isShuttingDown()) model_->selectConversationID(*parsed, true);
+    return {};
+}
+
+}  // namespace tessal

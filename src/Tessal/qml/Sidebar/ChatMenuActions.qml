@@ -1,0 +1,252 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Dialogs
+import Tessal
+
+// The one menu of actions on a saved chat, over AppModel.chatMenu(id): rename, pin,
+// unread, section, the entries of later features (shown disabled), save as Markdown,
+// copy, open in a new window, open the project, archive, and for the sidebar a divider
+// and "Delete chat". The entries are read again whenever the application says they may
+// have changed, and each choice asks the application again before it acts. Renaming,
+// deleting and saving are handed to the host through signals.
+SafeMenu {
+    id: actions
+
+    property string conversationID
+    // The header's menu shows its six shortcuts; the sidebar's shows none and adds "Delete chat".
+    property bool usesKeyboardShortcuts: false
+    property bool showsDelete: false
+    readonly property var appModel: App.model
+    // Read when the menu opens and while it is open, or always where its shortcuts work.
+    property var entries: ({available: false, sections: []})
+    readonly property bool available: entries.available === true
+    // Replaced only when the folders or their checks change, so that the open submenu
+    // keeps its items.
+    property var sections: []
+
+    function refresh() {
+        entries = appModel && conversationID.length > 0 ? appModel.chatMenu(conversationID)
+                                                        : ({available: false, sections: []})
+        const next = entries.sections || []
+        if (JSON.stringify(next) !== JSON.stringify(sections))
+            sections = next
+    }
+    onAboutToShow: refresh()
+    onConversationIDChanged: if (usesKeyboardShortcuts || opened) refresh()
+    Component.onCompleted: if (usesKeyboardShortcuts) refresh()
+    Connections {
+        target: actions.appModel ? actions.appModel.chatActionsState : null
+        function onChanged() {
+            if (actions.opened || actions.usesKeyboardShortcuts)
+                actions.refresh()
+        }
+    }
+
+    signal renameRequested(string conversationID)
+    signal deleteRequested(string conversationID, string title)
+
+    function shortcut(text) {
+        return usesKeyboardShortcuts ? text : ""
+    }
+    function choose(entry, argument) {
+        if (appModel)
+            appModel.chooseChatMenuEntry(conversationID, entry, argument || "")
+    }
+    function copy(kind) {
+        const text = appModel ? appModel.chatCopyText(conversationID, kind) : ""
+        if (text.length > 0)
+            Clipboard.setText(text)
+    }
+    function rename() {
+        if (available)
+            renameRequested(conversationID)
+    }
+    function saveAsMarkdown() {
+        if (!available)
+            return
+        saveDialog.chatID = conversationID
+        saveDialog.selectedFile = TaskFileSaver.proposedFile(entries.exportName)
+        saveDialog.open()
+    }
+
+    objectName: "chatMenuActions"
+    title: Texts.get("headerChatActions", "Chat actions")
+
+    SafeMenuItem {
+        objectName: "chatMenuRename"
+        text: Texts.get("headerRename", "Rename")
+        shortcutText: actions.shortcut("Ctrl+Alt+R")
+        enabled: actions.available
+        onTriggered: actions.rename()
+    }
+    SafeMenuItem {
+        objectName: "chatMenuPin"
+        text: actions.entries.pinned ? Texts.get("headerUnpin", "Unpin") : Texts.get("headerPin", "Pin")
+        shortcutText: actions.shortcut("Ctrl+Alt+P")
+        enabled: actions.available
+        onTriggered: actions.choose("pin")
+    }
+    SafeMenuItem {
+        objectName: "chatMenuUnread"
+        text: Texts.get("headerMarkUnread", "Mark as unread")
+        shortcutText: actions.shortcut("Ctrl+Alt+U")
+        enabled: actions.available
+        onTriggered: actions.choose("unread")
+    }
+    SafeMenu {
+        id: sectionMenu
+        objectName: "chatMenuSection"
+        title: Texts.get("headerSection", "Section")
+        enabled: actions.available
+        SafeMenuItem {
+            objectName: "chatMenuTopLevel"
+            text: Texts.get("sidebarTopLevel", "Top level")
+            checkable: true
+            checked: actions.sections.length > 0 && actions.sections[0].checked === true
+            onToggled: checked = Qt.binding(() => actions.sections.length > 0 && actions.sections[0].checked === true)
+            onTriggered: actions.choose("section", "")
+        }
+        MenuDivider {
+            visible: actions.sections.length > 1
+            height: visible ? implicitHeight : 0
+        }
+    }
+    Instantiator {
+        model: actions.sections.slice(1)
+        delegate: SafeMenuItem {
+            required property var modelData
+            objectName: "chatMenuSectionFolder"
+            text: modelData.title
+            checkable: true
+            checked: modelData.checked === true
+            onToggled: checked = Qt.binding(() => modelData.checked === true)
+            onTriggered: actions.choose("section", modelData.id)
+        }
+        onObjectAdded: function (index, object) { sectionMenu.insertItem(index + 2, object) }
+        onObjectRemoved: function (index, object) { sectionMenu.removeItem(object) }
+    }
+    MenuDivider {}
+    SafeMenuItem {
+        objectName: "chatMenuSideChat"
+        text: Texts.get("headerNewSideChat", "New side chat")
+        enabled: actions.entries.canCreateSideChat === true
+    }
+    SafeMenu {
+        objectName: "chatMenuContinue"
+        title: Texts.get("headerContinueIn", "Continue in")
+        enabled: actions.entries.canContinue === true
+        SafeMenuItem {
+            text: Texts.get("headerContinueChat", "New Chat conversation")
+            enabled: actions.entries.canContinueChat === true
+        }
+        SafeMenuItem {
+            text: Texts.get("headerContinueWork", "New Work conversation")
+            enabled: actions.entries.canContinueChat === true
+        }
+        SafeMenuItem {
+            // Hand-off comes with its sheet.
+            text: Texts.get("handoffTitle", "Hand off to a project")
+            enabled: false
+        }
+    }
+    SafeMenuItem {
+        objectName: "chatMenuSchedule"
+        text: Texts.get("headerScheduleTask", "Add scheduled task…")
+        enabled: actions.entries.canSchedule === true
+    }
+    MenuDivider {}
+    SafeMenuItem {
+        objectName: "chatMenuSave"
+        text: Texts.get("headerShare", "Save as Markdown…")
+        visible: actions.entries.hasExport === true
+        height: visible ? implicitHeight : 0
+        onTriggered: actions.saveAsMarkdown()
+    }
+    SafeMenu {
+        objectName: "chatMenuCopy"
+        title: Texts.get("headerCopy", "Copy")
+        enabled: actions.available
+        SafeMenuItem {
+            objectName: "chatMenuCopyLink"
+            text: Texts.get("headerCopyDeeplink", "Copy deeplink")
+            shortcutText: actions.shortcut("Ctrl+Alt+K")
+            onTriggered: actions.copy("link")
+        }
+        SafeMenuItem {
+            objectName: "chatMenuCopyMarkdown"
+            text: Texts.get("headerCopyMarkdown", "Copy as Markdown")
+            onTriggered: actions.copy("markdown")
+        }
+        SafeMenuItem {
+            objectName: "chatMenuCopyText"
+            text: Texts.get("headerCopyText", "Copy as plain text")
+            onTriggered: actions.copy("text")
+        }
+        SafeMenuItem {
+            objectName: "chatMenuCopyDirectory"
+            text: Texts.get("headerCopyWorkingDirectory", "Copy working directory")
+            shortcutText: actions.shortcut("Ctrl+Shift+C")
+            enabled: actions.entries.hasWorkingDirectory === true
+            onTriggered: actions.copy("workingDirectory")
+        }
+    }
+    SafeMenuItem {
+        objectName: "chatMenuNewWindow"
+        text: Texts.get("headerOpenNewWindow", "Open in new window")
+        enabled: false
+    }
+    SafeMenu {
+        objectName: "chatMenuOpenIn"
+        title: Texts.get("headerOpenIn", "Open project in")
+        enabled: actions.entries.hasProjectFolder === true
+        SafeMenuItem {
+            objectName: "chatMenuFileManager"
+            text: Texts.get("headerOpenProjectFinder", "File manager")
+            enabled: actions.entries.hasProjectFolder === true
+            onTriggered: actions.choose("fileManager")
+        }
+        SafeMenuItem {
+            objectName: "chatMenuEditor"
+            text: Texts.get("headerOpenProjectXcode", "Editor")
+            enabled: actions.entries.canOpenInEditor === true
+            onTriggered: actions.choose("editor")
+        }
+    }
+    MenuDivider {}
+    SafeMenuItem {
+        objectName: "chatMenuArchive"
+        text: Texts.get("headerArchive", "Archive")
+        shortcutText: actions.shortcut("Ctrl+Alt+A")
+        enabled: actions.entries.canArchive === true
+        onTriggered: actions.choose("archive")
+    }
+    MenuDivider {
+        visible: actions.showsDelete
+        height: visible ? implicitHeight : 0
+    }
+    SafeMenuItem {
+        objectName: "chatMenuDelete"
+        text: Texts.get("sidebarDeleteChat", "Delete chat")
+        visible: actions.showsDelete
+        height: visible ? implicitHeight : 0
+        enabled: actions.entries.canDelete === true
+        onTriggered: actions.deleteRequested(actions.conversationID, actions.entries.title || "")
+    }
+
+    FileDialog {
+        id: saveDialog
+        property string chatID
+        title: Texts.get("headerShare", "Save as Markdown…")
+        fileMode: FileDialog.SaveFile
+        nameFilters: ["Markdown (*.md)"]
+        currentFolder: TaskFileSaver.proposedFolder()
+        onAccepted: {
+            const text = actions.appModel ? actions.appModel.chatCopyText(chatID, "markdown") : ""
+            if (text.length === 0)
+                return
+            const failure = TaskFileSaver.save(selectedFile, text)
+            if (failure.length > 0 && actions.appModel)
+                actions.appModel.showErrorMessage(failure)
+        }
+    }
+}

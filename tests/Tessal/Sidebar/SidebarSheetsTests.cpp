@@ -1,0 +1,177 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "Tessal/Sidebar/TessalSidebarProjectEditor.h"
+#include "Tessal/Sidebar/TessalSidebarViewState.h"
+#include "Tessal/Support/ShellTestSupport.h"
+#include "TessalApp/Projects/TessalSidebarState.h"
+#include "TessalConversation/Runs/TessalForegroundRun.h"
+
+namespace tessal::test {
+namespace {
+
+Conversation namedChat(const std::string& title, std::optional<std::string> project = std::nullopt) {
+    Conversation chat;
+    chat.id = Uuid::random();
+    chat.title = title;
+    chat.projectPath = project;
+    chat.workspacePath = project;
+    chat.updatedAt = Date::now();
+    return chat;
+}
+
+class SidebarSheets : public ::testing::Test {
+protected:
+    void SetUp() override { ensureGuiApplication(); }
+    void start(const std::vector<Conversation>& chats) {
+        shell = std::make_unique<ShellModel>(chats);
+        state.setAppModel(shell->model.get());
+    }
+    QVariantMap request(const QString& operation, const QString& target) {
+        return {{"id", "r"}, {"operation", operation}, {"targetID", target}, {"title", "T"}, {"initialValue", ""}};
+    }
+    std::filesystem::path directory(const std::string& name) {
+        std::filesystem::create_directories(shell->folder / name);
+        return std::filesystem::canonical(shell->folder / name);
+    }
+
+    ScopedLocalization localization;
+    std::unique_ptr<ShellModel> shell;
+    TessalSidebarViewState state;
+};
+
+TEST_F(SidebarSheets, SaveNameCarriesOutEachRequestOrSaysWhyNot) {
+    auto chat = namedChat("Alpha");
+    start({chat});
+    AppModel& model = *shell->model;
+    const QString chatID = QString::fromStdString(chat.id.text());
+    const QVariant saved;
+    const QString invalidFolder =
+        "Use a folder name between 1 and 80 characters without line breaks or control characters.";
+
+    // New folders: a refusal, a success that clears the search, a nested one.
+    model.sidebarState()->setSidebarSearchText("query");
+    EXPECT_EQ(state.saveName(" ", request("newFolder", "")), QVariant(invalidFolder));
+    EXPECT_EQ(state.saveName("Work", request("newFolder", "")), saved);
+    EXPECT_EQ(model.sidebarState()->sidebarSearchText(), "");
+    const auto work = model.sidebarState()->sidebarOrganization().folders().front().id;
+    const QString workID = QString::fromStdString(work.text());
+    ASSERT_TRUE(model.changeSidebar([&](SidebarOrganization& o) { o.setFolderExpanded(work, false); }));
+    EXPECT_EQ(state.saveName("Clients", request("newFolder", workID)), saved);
+    EXPECT_TRUE(model.sidebarState()->sidebarOrganization().isFolderExpanded(work));
+
+    // Renaming a folder, a clash, and a request without a target.
+    EXPECT_EQ(state.saveName("Office", request("renameFolder", workID)), saved);
+    EXPECT_EQ(state.saveName("Clients", request("newFolder", "")), saved);
+    EXPECT_EQ(state.saveName("Clients", request("renameFolder", workID)),
+              QVariant("A folder with this name already exists in that location."));
+    model.setErrorMessage(std::nullopt);
+    EXPECT_EQ(state.saveName("X", request("renameFolder", "")), QVariant("The name could not be saved."));
+    EXPECT_EQ(state.saveName("X", request("renameChat", "")), QVariant("The name could not be saved."));
+
+    // Renaming a chat: too long, valid, and a chat that left.
+    EXPECT_EQ(state.saveName(QString(121, 'x'), request("renameChat", chatID)),
+              QVariant("Use a chat name between 1 and 120 characters without line breaks."));
+    EXPECT_EQ(state.saveName(" Beta ", request("renameChat", chatID)), saved);
+    EXPECT_EQ(model.conversations().front().title, "Beta");
+    model.setErrorMessage(std::nullopt);
+    EXPECT_EQ(state.saveName("Gone", request("renameChat", QString::fromStdString(Uuid::random().text()))),
+              QVariant("The name could not be saved."));
+}
+
+TEST_F(SidebarSheets, RequestsCarryTheirTitlesAndInitialValues) {
+    auto chat = namedChat("Alpha");
+    start({chat});
+    state.requestNewFolder("");
+    EXPECT_EQ(state.nameRequest().value("title").toString(), "New sidebar folder");
+    const QString first = state.nameRequest().value("id").toString();
+    state.requestNewFolder("");
+    EXPECT_NE(state.nameRequest().value("id").toString(), first);
+    state.requestRenameChat(QString::fromStdString(chat.id.text()));
+    EXPECT_EQ(state.nameRequest().value("title").toString(), "Rename chat");
+    EXPECT_EQ(state.nameRequest().value("initialValue").toString(), "Alpha");
+    EXPECT_EQ(state.nameRequest().value("operation").toString(), "renameChat");
+}
+
+TEST_F(SidebarSheets, TheHomeFolderIsWrittenAsATilde) {
+    EXPECT_EQ(TessalSidebarViewState::abbreviatingHome("/home/ann", "/home/ann"), "~");
+    EXPECT_EQ(TessalSidebarViewState::abbreviatingHome("/home/ann/dev/app", "/home/ann"), "~/dev/app");
+    EXPECT_EQ(TessalSidebarViewState::abbreviatingHome("/home/anna/app", "/home/ann"), "/home/anna/app");
+    EXPECT_EQ(TessalSidebarViewState::abbreviatingHome("/srv/app", "/"), "/srv/app");
+}
+
+TEST_F(SidebarSheets, ProjectEditorFollowsItsGates) {
+    start({});
+    AppModel& model = *shell->model;
+    const auto a = directory("a"), b = directory("b"), c = directory("c");
+    ASSERT_TRUE(model.changeSidebar([&](SidebarOrganization& o) {
+        o.updateProject(a.string(), "Demo", {a.string(), b.string()});
+    }));
+    std::vector<std::function<void(std::vector<std::string>)>> answers;
+    model.setSidebarPorts({nullptr, [&](auto answer) { answers.push_back(std::move(answer)); }});
+    TessalSidebarProjectEditor editor;
+    editor.setAppModel(&model);
+    editor.setProjectPath(QString::fromStdString(a.string()));
+    editor.load();
+    EXPECT_EQ(editor.name(), "Demo");
+    EXPECT_EQ(editor.sourceFolders(),
+              (QStringList{QString::fromStdString(a.string()), QString::fromStdString(b.string())}));
+    EXPECT_TRUE(editor.canSave());
+
+    // Blank names keep Save off; removing every folder too.
+    editor.setName("  ");
+    EXPECT_FALSE(editor.canSave());
+    editor.setName("Demo 2");
+    editor.removeFolder(QString::fromStdString(b.string()));
+    editor.removeFolder(QString::fromStdString(a.string()));
+    EXPECT_FALSE(editor.canSave());
+
+    // Folders come back through the chooser, once each, at the end.
+    editor.addFolders();
+    ASSERT_EQ(answers.size(), 1u);
+    answers[0]({b.string(), a.string(), b.string() + "/"});
+    EXPECT_EQ(editor.sourceFolders(),
+              (QStringList{QString::fromStdString(b.string()), QString::fromStdString(a.string())}));
+
+    // An answer that arrives after the project became busy is dropped.
+    auto running = namedChat("Running", a.string());
+    model.setSidebarPorts({nullptr, [&](auto answer) { answers.push_back(std::move(answer)); }});
+    editor.addFolders();
+    model.workspaceState()->setWorkspaceURL(a);
+    model.workspaceState()->setSelectedProjectPath(a.string());
+    model.workspaceState()->setLoadingWorkspace(true);
+    EXPECT_FALSE(editor.canEditFolders());
+    ASSERT_EQ(answers.size(), 2u);
+    answers[1]({c.string()});
+    EXPECT_EQ(editor.sourceFolders().size(), 2);
+    // Changed folders cannot be saved while busy; the loaded ones can be renamed.
+    EXPECT_FALSE(editor.canSave());
+    model.workspaceState()->setLoadingWorkspace(false);
+    EXPECT_TRUE(editor.canSave());
+    ASSERT_TRUE(editor.save());
+    EXPECT_EQ(model.sidebarState()->sidebarOrganization().projectDisplayName(a.string()), "Demo 2");
+}
+
+TEST_F(SidebarSheets, ARefusedSaveShowsTheModelsReasonUntilTheNextEdit) {
+    start({});
+    AppModel& model = *shell->model;
+    const auto a = directory("a");
+    ASSERT_TRUE(model.changeSidebar([&](SidebarOrganization& o) { o.updateProject(a.string(), "A", {a.string()}); }));
+    TessalSidebarProjectEditor editor;
+    editor.setAppModel(&model);
+    editor.setProjectPath(QString::fromStdString(a.string()));
+    editor.load();
+    editor.setName(QString(81, 'n'));
+    EXPECT_FALSE(editor.save());
+    EXPECT_EQ(editor.error(),
+              "Use a project name between 1 and 80 characters without line breaks or control characters.");
+    EXPECT_FALSE(editor.isSaving());
+    editor.setName("Fine");
+    EXPECT_EQ(editor.error(), "");
+    EXPECT_EQ(TessalSidebarProjectEditor::uniqueFolders({"/x/./y/", "/x/y", "/z/../x/y", "/w"}),
+              (QStringList{"/x/y", "/w"}));
+}
+
+}  // namespace
+}  // namespace tessal::test

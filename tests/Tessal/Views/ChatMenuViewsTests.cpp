@@ -1,0 +1,228 @@
+#include <gtest/gtest.h>
+
+#include <QGuiApplication>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QtTest/QTest>
+
+#include "Tessal/Sidebar/TessalSidebarViewState.h"
+#include "Tessal/Support/ShellTestSupport.h"
+#include "TessalApp/Projects/TessalSidebarState.h"
+
+namespace tessal::test {
+namespace {
+
+Conversation menuChat(const std::string& title, std::optional<std::string> workspace = std::nullopt) {
+    Conversation chat;
+    chat.id = Uuid::random();
+    chat.title = title;
+    chat.workspacePath = workspace;
+    chat.projectPath = workspace;
+    chat.updatedAt = Date::now();
+    return chat;
+}
+
+QQuickWindow* topWindow(const char* name) {
+    for (QWindow* window : QGuiApplication::topLevelWindows())
+        if (window->objectName() == QLatin1String(name) && window->isVisible())
+            return qobject_cast<QQuickWindow*>(window);
+    return nullptr;
+}
+
+class ChatMenuViews : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::filesystem::create_directories(folder / "work");
+        chats = {menuChat("Alpha", (folder / "work").string()), menuChat("Beta")};
+        shell = std::make_unique<ShellModel>(chats);
+        views = std::make_unique<ViewHarness>(*shell->model, localization.get());
+    }
+    QObject* named(QObject* root, const char* name) { return findNamed(root, QString::fromLatin1(name)); }
+    bool enabled(QObject* root, const char* name) {
+        QObject* found = named(root, name);
+        EXPECT_NE(found, nullptr) << name;
+        return found && found->property("enabled").toBool();
+    }
+    QString text(QObject* root, const char* name) {
+        QObject* found = named(root, name);
+        return found ? found->property("text").toString() : QString();
+    }
+    QString id(int index) { return QString::fromStdString(chats[static_cast<std::size_t>(index)].id.text()); }
+
+    TemporaryDirectory folder;
+    std::vector<Conversation> chats;
+    ScopedLocalization localization;
+    std::unique_ptr<ShellModel> shell;
+    std::unique_ptr<ViewHarness> views;
+};
+
+TEST_F(ChatMenuViews, TheSidebarMenuShowsTheChatsStateWithoutShortcuts) {
+    Uuid clients;
+    ASSERT_TRUE(shell->model->changeSidebar([&](SidebarOrganization& o) {
+        clients = o.createFolder("Clients", o.createFolder("Work"));
+        o.move(SidebarItem::conversation(chats[0].id), clients);
+    }));
+    QQuickItem* sidebar = views->load(QStringLiteral("qrc:/Tessal/qml/Sidebar/SidebarView.qml"));
+    ASSERT_NE(sidebar, nullptr);
+    QMetaObject::invokeMethod(sidebar, "openChatMenu", Q_ARG(QVariant, id(0)), Q_ARG(QVariant, QVariant()));
+    QObject* menu = named(sidebar, "chatMenuActions");
+    ASSERT_NE(menu, nullptr);
+    ASSERT_TRUE(processEventsUntil([&] { return menu->property("available").toBool(); }));
+    EXPECT_EQ(text(menu, "chatMenuPin"), "Pin");
+    EXPECT_EQ(named(menu, "chatMenuRename")->property("shortcutText").toString(), "");
+    EXPECT_TRUE(enabled(menu, "chatMenuDelete"));
+    EXPECT_FALSE(enabled(menu, "chatMenuSideChat"));
+    EXPECT_FALSE(enabled(menu, "chatMenuNewWindow"));
+    EXPECT_TRUE(enabled(menu, "chatMenuCopyDirectory"));
+    EXPECT_TRUE(enabled(menu, "chatMenuOpenIn"));
+    EXPECT_FALSE(enabled(menu, "chatMenuEditor"));
+    const auto sections = menu->property("sections").toList();
+    ASSERT_EQ(sections.size(), 3);
+    EXPECT_EQ(sections[2].toMap().value("title").toString(), "Work / Clients");
+    EXPECT_TRUE(sections[2].toMap().value("checked").toBool());
+    EXPECT_FALSE(sections[0].toMap().value("checked").toBool());
+    // The submenu holds the top level, a divider and each folder by its path, Clients checked.
+    QObject* sectionMenu = named(menu, "chatMenuSection");
+    ASSERT_NE(sectionMenu, nullptr);
+    ASSERT_EQ(sectionMenu->property("count").toInt(), 4);
+    QQuickItem* clientsItem = nullptr;
+    QMetaObject::invokeMethod(sectionMenu, "itemAt", Q_RETURN_ARG(QQuickItem*, clientsItem), Q_ARG(int, 3));
+    ASSERT_NE(clientsItem, nullptr);
+    EXPECT_EQ(clientsItem->property("text").toString(), "Work / Clients");
+    EXPECT_TRUE(clientsItem->property("checked").toBool());
+    QQuickItem* workItem = nullptr;
+    QMetaObject::invokeMethod(sectionMenu, "itemAt", Q_RETURN_ARG(QQuickItem*, workItem), Q_ARG(int, 2));
+    QMetaObject::invokeMethod(workItem, "triggered");
+    EXPECT_EQ(shell->model->sidebarState()->sidebarOrganization().folderID(SidebarItem::conversation(chats[0].id)),
+              shell->model->chatSectionFolders().front().id);
+
+    // Ctrl+Alt+R renames only from the header.
+    ASSERT_TRUE(ViewHarness::render(*sidebar->window()));
+    QTest::keyClick(sidebar->window(), Qt::Key_R, Qt::ControlModifier | Qt::AltModifier);
+    processEventsFor(30);
+    auto* state = qobject_cast<TessalSidebarViewState*>(sidebar->property("viewState").value<QObject*>());
+    EXPECT_TRUE(state->nameRequest().isEmpty());
+
+    // A chat without a folder on disk, at the top level, pinned.
+    QMetaObject::invokeMethod(menu, "close");
+    shell->model->toggleChatPin(chats[1].id);
+    QMetaObject::invokeMethod(sidebar, "openChatMenu", Q_ARG(QVariant, id(1)), Q_ARG(QVariant, QVariant()));
+    ASSERT_TRUE(processEventsUntil([&] { return text(menu, "chatMenuPin") == "Unpin"; }));
+    EXPECT_FALSE(enabled(menu, "chatMenuOpenIn"));
+    EXPECT_FALSE(enabled(menu, "chatMenuCopyDirectory"));
+    EXPECT_TRUE(menu->property("sections").toList().at(0).toMap().value("checked").toBool());
+}
+
+TEST_F(ChatMenuViews, TheHeaderMenuCarriesShortcutsThatFollowTheirEntries) {
+    shell->model->selectConversationID(chats[1].id, false);
+    QQuickItem* header = views->load(QStringLiteral("qrc:/Tessal/qml/Workspace/WorkspaceHeaderActions.qml"));
+    ASSERT_NE(header, nullptr);
+    QObject* menu = named(header, "headerChatMenu");
+    ASSERT_NE(menu, nullptr);
+    ASSERT_TRUE(processEventsUntil([&] { return menu->property("available").toBool(); }));
+    EXPECT_TRUE(enabled(header, "headerChatActions"));
+    EXPECT_EQ(named(menu, "chatMenuRename")->property("shortcutText").toString(), "Ctrl+Alt+R");
+    EXPECT_EQ(named(menu, "chatMenuDelete")->property("height").toReal(), 0);
+    ASSERT_TRUE(ViewHarness::render(*header->window()));
+    header->window()->requestActivate();
+
+    // A disabled entry's shortcut does nothing: Beta has no working directory.
+    QTest::keyClick(header->window(), Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
+    QTest::keyClick(header->window(), Qt::Key_P, Qt::ControlModifier | Qt::AltModifier);
+    ASSERT_TRUE(processEventsUntil([&] {
+        return shell->model->sidebarState()->sidebarOrganization().isPinned(SidebarItem::conversation(chats[1].id));
+    }));
+    QTest::keyClick(header->window(), Qt::Key_R, Qt::ControlModifier | Qt::AltModifier);
+    ASSERT_TRUE(processEventsUntil([] { return topWindow("sidebarNameEditor") != nullptr; }));
+    QQuickWindow* sheet = topWindow("sidebarNameEditor");
+    EXPECT_EQ(findNamed(sheet, QStringLiteral("sidebarNameField"))->property("text").toString(), "Beta");
+    QMetaObject::invokeMethod(sheet, "close");
+
+    // No chat selected: dimmed and disabled.
+    shell->model->newConversation();
+    ASSERT_TRUE(processEventsUntil([&] { return !menu->property("available").toBool(); }));
+    EXPECT_FALSE(enabled(header, "headerChatActions"));
+    EXPECT_EQ(named(header, "headerChatActions")->property("opacity").toReal(), 0.4);
+}
+
+TEST_F(ChatMenuViews, TheNameSheetSavesOnceForTwoTriggers) {
+    int saves = 0;
+    QQuickItem* host = views->load(QStringLiteral("qrc:/Tessal/qml/Sidebar/SidebarView.qml"));
+    ASSERT_NE(host, nullptr);
+    auto* state = qobject_cast<TessalSidebarViewState*>(host->property("viewState").value<QObject*>());
+    state->requestRenameChat(id(0));
+    ASSERT_TRUE(processEventsUntil([] { return topWindow("sidebarNameEditor") != nullptr; }));
+    QQuickWindow* sheet = topWindow("sidebarNameEditor");
+    QObject::connect(shell->model.get(), &AppModel::conversationsChanged, [&] { ++saves; });
+    auto* field = qobject_cast<QQuickItem*>(findNamed(sheet, QStringLiteral("sidebarNameField")));
+    field->setProperty("text", QStringLiteral("Gamma"));
+    QMetaObject::invokeMethod(sheet, "runSave");
+    QMetaObject::invokeMethod(sheet, "runSave");
+    EXPECT_EQ(saves, 1);
+    ASSERT_TRUE(processEventsUntil([] { return topWindow("sidebarNameEditor") == nullptr; }));
+    EXPECT_EQ(
+        shell->model->conversations().front().title == "Gamma" || shell->model->conversations().back().title == "Gamma",
+        true);
+
+    // A refused name keeps it open with the model's sentence; an empty field still saves.
+    state->requestRenameChat(id(1));
+    ASSERT_TRUE(processEventsUntil([] { return topWindow("sidebarNameEditor") != nullptr; }));
+    sheet = topWindow("sidebarNameEditor");
+    findNamed(sheet, QStringLiteral("sidebarNameField"))->setProperty("text", QString());
+    EXPECT_FALSE(findNamed(sheet, QStringLiteral("sidebarNameSave"))->property("enabled").toBool());
+    QMetaObject::invokeMethod(sheet, "runSave");
+    EXPECT_EQ(findNamed(sheet, QStringLiteral("sidebarNameError"))->property("text").toString(),
+              "Use a chat name between 1 and 120 characters without line breaks.");
+    EXPECT_TRUE(sheet->isVisible());
+    QMetaObject::invokeMethod(sheet, "close");
+}
+
+TEST_F(ChatMenuViews, TheArchivedSheetSearchesAndSaysWhenNothingMatches) {
+    QQuickItem* host = views->load(QStringLiteral("qrc:/Tessal/qml/Sidebar/SidebarView.qml"));
+    ASSERT_NE(host, nullptr);
+    auto* state = qobject_cast<TessalSidebarViewState*>(host->property("viewState").value<QObject*>());
+    state->setShowsArchivedChats(true);
+    ASSERT_TRUE(processEventsUntil([] { return topWindow("archivedChatsWindow") != nullptr; }));
+    QQuickWindow* sheet = topWindow("archivedChatsWindow");
+    EXPECT_EQ(findNamed(sheet, QStringLiteral("archivedChatsEmpty"))->property("text").toString(), "No archived chats");
+    ASSERT_TRUE(shell->model->archiveChat(chats[0].id));
+    ASSERT_TRUE(shell->model->archiveChat(chats[1].id));
+    EXPECT_EQ(state->archivedChats(QStringLiteral("  ")).size(), 2);
+    EXPECT_EQ(state->archivedChats(QStringLiteral("ALP")).size(), 1);
+    EXPECT_EQ(state->archivedChats(QStringLiteral("work")).size(), 1);
+    sheet->setProperty("search", QStringLiteral("zzz"));
+    ASSERT_TRUE(processEventsUntil([&] {
+        return findNamed(sheet, QStringLiteral("archivedChatsEmpty"))->property("text").toString() ==
+               "No matching archived chats";
+    }));
+    sheet->setProperty("search", QStringLiteral("bet"));
+    QMetaObject::invokeMethod(sheet, "restore", Q_ARG(QVariant, id(1)), Q_ARG(QVariant, true));
+    ASSERT_TRUE(processEventsUntil([] { return topWindow("archivedChatsWindow") == nullptr; }));
+    EXPECT_EQ(shell->model->selectedConversationID(), chats[1].id);
+}
+
+TEST_F(ChatMenuViews, ThePopoverListsTwentyTwoPixelsAFolderUpToOneHundredSeventySix) {
+    TessalSidebarViewState state;
+    state.setAppModel(shell->model.get());
+    for (const int count : {1, 8, 12}) {
+        std::vector<std::string> folders;
+        for (int i = 0; i < count; ++i) {
+            const auto path = folder / ("f" + std::to_string(i));
+            std::filesystem::create_directories(path);
+            folders.push_back(path.string());
+        }
+        ASSERT_TRUE(shell->model->changeSidebar(
+            [&](SidebarOrganization& o) { o.updateProject(folders.front(), "Demo", folders); }));
+        QQuickItem* card = views->load(
+            QStringLiteral("qrc:/Tessal/qml/Sidebar/ProjectInfoCard.qml"),
+            {{"viewState", QVariant::fromValue<QObject*>(&state)}, {"path", QString::fromStdString(folders.front())}});
+        ASSERT_NE(card, nullptr);
+        auto* list = qobject_cast<QQuickItem*>(findNamed(card, QStringLiteral("projectInfoFolders")));
+        ASSERT_TRUE(processEventsUntil([&] { return list->height() == std::min(22 * count, 176); })) << count;
+        EXPECT_EQ(findNamed(card, QStringLiteral("projectInfoCounts"))->property("text").toString(),
+                  "0 chats · 0 active");
+    }
+}
+
+}  // namespace
+}  // namespace tessal::test

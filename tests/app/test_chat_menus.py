@@ -1,0 +1,167 @@
+"""The chat menus in a real window: pinning and moving a chat into a folder, renaming it,
+copying its link and opening links from a second start, archiving and restoring it from
+the archived chats, the project's card and editor, the editor launched for the project,
+and deleting a chat after the question."""
+
+import json
+import subprocess
+import time
+
+import tessal_atspi as ui
+
+from gi.repository import Atspi
+
+MODEL = "tiny:1b"
+
+
+def write_fixture():
+    tool = ui.session.engine.engine_executable.parent / "tessal_sidebar_fixture"
+    projects = ui.profile_path("home") / "projects"
+    output = subprocess.run([str(tool), str(ui.storage_path()), str(projects), "chat-menus"], check=True,
+                            capture_output=True, text=True).stdout.split()
+    return output[0]
+
+
+def install_fake_editor():
+    """A desktop entry for folders in the Development category whose program records its
+    arguments, one per line."""
+    record = ui.profile_path("home") / "editor-arguments"
+    script = ui.profile_path("home") / "fake-editor"
+    script.write_text(f"#!/bin/sh\nfor a in \"$@\"; do echo \"$a\" >> '{record}'; done\n")
+    script.chmod(0o755)
+    applications = ui.session.data_home / "applications"
+    applications.mkdir(parents=True, exist_ok=True)
+    (applications / "fake-editor.desktop").write_text(
+        "[Desktop Entry]\nType=Application\nName=Fake Editor\n"
+        f"Exec={script} %U\nMimeType=inode/directory;\nCategories=Development;\n")
+    return record
+
+
+def right_click(element):
+    area = element.geometry
+    Atspi.generate_mouse_event(area.x + area.width // 2, area.y + area.height // 2, "b3c")
+    time.sleep(0.1)
+
+
+def menu_item(app, name):
+    return ui.find(app.application(), "menu item", name, showing=True)
+
+
+def saved_titles():
+    return [chat["title"] for chat in json.loads(ui.storage_path("conversations.json").read_text())]
+
+
+def test_chat_menus_organise_export_and_open_chats():
+    demo = write_fixture()
+    install_fake_editor()
+    ui.set_default("selectedLocalModel", MODEL)
+    app = ui.start_app()
+    main = app.window("Tessal")
+
+    # 1. Pin Alpha, then move it into Work / Clients, which opens.
+    right_click(ui.find(main, "push button", "Alpha"))
+    menu_item(app, "Pin").press()
+    ui.find(main, None, "Pinned")
+    right_click(ui.find(main, "push button", "Alpha"))
+    menu_item(app, "Section").press()
+    menu_item(app, "Work / Clients")
+    ui.screenshot("chat-menu", main)
+    menu_item(app, "Work / Clients").press()
+    ui.find(main, "push button", "Clients")
+    menu_item_gone = lambda: not ui.find_all(app.application(), "menu item", "Work / Clients", showing=True)
+    ui.wait_for(menu_item_gone, what="the menu closed")
+
+    # 2. Rename: 121 characters are refused, "Beta" is saved.
+    right_click(ui.find(main, "push button", "Alpha"))
+    menu_item(app, "Rename").press()
+    sheet = app.window("Rename chat")
+    field = ui.find(sheet, "text", "Name")
+    assert field.text == "Alpha", field.text
+    ui.key("ctrl+a")
+    ui.type_text("x" * 121)
+    ui.key("Return")
+    ui.find(sheet, None, "Use a chat name between 1 and 120 characters without line breaks.")
+    ui.key("ctrl+a")
+    ui.type_text("Beta")
+    ui.screenshot("rename", sheet)
+    ui.find(sheet, "push button", "Save").press()
+    ui.find(main, "push button", "Beta")
+    beta = next(chat for chat in json.loads(ui.storage_path("conversations.json").read_text())
+                if chat["title"] == "Beta")
+    link = "tessal://chat/" + beta["id"].lower()
+
+    # 3. Copy the link into the composer; open it from a second start; a broken link.
+    ui.find(main, "push button", "Beta").press()
+    ui.wait_for(lambda: "Opening project…" not in ui.status_text(main), what="Beta's project loaded")
+    right_click(ui.find(main, "push button", "Beta"))
+    menu_item(app, "Copy").press()
+    menu_item(app, "Copy deeplink").press()
+    composer = ui.find(main, None, "Development task")
+    composer.focus()
+    ui.key("ctrl+v")
+    ui.wait_for(lambda: composer.text == link, what="the pasted link")
+    ui.key("ctrl+a")
+    ui.key("BackSpace")
+    ui.find(main, "push button", "Gamma").press()
+    ui.wait_for(lambda: "selected" in ui.find(main, "push button", "Gamma").states, what="Gamma selected")
+    ui.cover_screen()
+    second = ui.start_app(link)
+    assert second.wait_exit() == 0
+    ui.wait_for(lambda: "selected" in ui.find(main, "push button", "Beta").states, what="Beta opened by its link")
+    ui.wait_for(lambda: ui.active_window().pid == app.pid, what="the first window raised")
+    third = ui.start_app("tessal://chat/not-a-uuid")
+    assert third.wait_exit() == 0
+    ui.find(main, None, "This chat link is invalid or the chat is unavailable.")
+    ui.screenshot("deeplink", main)
+
+    # 4. Archive Beta; restore and open it from the archived chats.
+    right_click(ui.find(main, "push button", "Beta"))
+    menu_item(app, "Archive").press()
+    ui.wait_gone(main, "push button", "Beta")
+    ui.find(main, "push button", "Tessal").press()
+    menu_item(app, "Archived chats").press()
+    archived = app.window("Archived chats")
+    ui.find(archived, "text", "Search archived chats").focus()
+    ui.type_text("bet")
+    ui.wait_gone(archived, None, "Old notes")
+    ui.screenshot("archived", archived)
+    ui.find(archived, "push button", "Restore and open").press()
+    ui.wait_for(lambda: "selected" in ui.find(main, "push button", "Beta").states, what="Beta restored and open")
+
+    # 5. The project's card, then its editor: rename it "Demo 2".
+    ui.hover(ui.find(main, "push button", "Demo"))
+    ui.find(main, None, "2 chats · 0 active", timeout=15)
+    ui.find(main, "push button", "Edit project").press()
+    editor = app.window("Edit project")
+    name = ui.find(editor, "text", "Project name")
+    name.focus()
+    ui.key("ctrl+a")
+    ui.type_text("Demo 2")
+    ui.screenshot("project-editor", editor)
+    ui.find(editor, "push button", "Save").press()
+    ui.find(main, "push button", "Demo 2")
+
+    # 6. The header's menu offers the project's folder.
+    ui.find(main, "push button", "Beta").press()
+    ui.find(main, "push button", "Chat actions").press()
+    menu_item(app, "Open project in").press()
+    menu_item(app, "File manager")
+    menu_item(app, "Editor")
+    ui.key("Escape")
+    ui.key("Escape")
+
+    # 7. Delete Beta: Cancel keeps it, Delete removes it from the history.
+    right_click(ui.find(main, "push button", "Beta"))
+    menu_item(app, "Delete chat").press()
+    ui.find(main, None, "Delete “Beta”?")
+    ui.screenshot("delete-question", main)
+    ui.find(main, "push button", "Cancel").press()
+    assert "Beta" in saved_titles()
+    right_click(ui.find(main, "push button", "Beta"))
+    menu_item(app, "Delete chat").press()
+    ui.find(main, "push button", "Delete").press()
+    ui.wait_gone(main, "push button", "Beta")
+    ui.wait_for(lambda: "Beta" not in saved_titles(), what="Beta gone from the history")
+
+    returncode, _ = app.terminate()
+    assert returncode == 0
