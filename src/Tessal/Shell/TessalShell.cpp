@@ -13,9 +13,9 @@
 #include "Tessal/Sidebar/TessalFileManagerReveal.h"
 #include "Tessal/Sidebar/TessalFolderChooser.h"
 #include "Tessal/Workspace/TessalAttachmentImageProvider.h"
+#include "TessalApp/Attachments/TessalScreenshotCapture.h"
 #include "TessalApp/Browser/TessalRenderedPageHook.h"
 #include "TessalApp/Browser/TessalWorkspaceTabsPresentation.h"
-#include "TessalApp/Attachments/TessalScreenshotCapture.h"
 #include "TessalApp/Core/AppModel.h"
 #include "TessalApp/Support/TessalAppLocalization.h"
 
