@@ -30,6 +30,7 @@
 #include "TessalApp/AgentTools/TessalComputerWorkState.h"
 #include "TessalApp/Attachments/TessalComposerAttachmentState.h"
 #include "TessalApp/Composer/TessalComposerModel.h"
+#include "TessalApp/Composer/TessalComposerViewState.h"
 #include "TessalApp/Conversations/TessalConversationMessagesModel.h"
 #include "TessalApp/Conversations/TessalHistoryWriter.h"
 #include "TessalApp/Core/TessalAgentQuestionPort.h"
@@ -96,6 +97,7 @@ class AppModel : public QObject {
     Q_PROPERTY(tessal::TessalWorkspaceInspectorState* inspector READ inspector CONSTANT)
     Q_PROPERTY(tessal::TessalSidebarState* sidebarState READ sidebarState CONSTANT)
     Q_PROPERTY(tessal::TessalComposerModel* composer READ composer CONSTANT)
+    Q_PROPERTY(tessal::TessalComposerViewState* composerView READ composerView CONSTANT)
     Q_PROPERTY(tessal::TessalComposerAttachmentState* composerAttachments READ composerAttachments CONSTANT)
     Q_PROPERTY(tessal::TessalComposerSkillsModel* composerSkills READ composerSkills CONSTANT)
     Q_PROPERTY(tessal::TessalNotificationsModel* notifications READ notifications CONSTANT)
@@ -536,6 +538,7 @@ public:
     TessalWorkspaceInspectorState* inspector() const { return inspector_; }
     TessalSidebarState* sidebarState() const { return sidebarState_; }
     TessalComposerModel* composer() const { return composer_; }
+    TessalComposerViewState* composerView() const { return composerView_; }
     TessalComposerAttachmentState* composerAttachments() const { return composerAttachments_; }
     TessalComposerSkillsModel* composerSkills() const { return composerSkills_; }
     TessalNotificationsModel* notifications() const { return notifications_; }
@@ -796,6 +799,9 @@ private:
     // Runs `slice` on the main thread when the response is still current; false otherwise.
     static bool onMainIfCurrent(const SendRun& send, const TessalResponseIdentity& identity,
                                 std::function<void(AppModel&)> slice);
+    // The same without waiting for it: for what the worker does not need back.
+    static void postIfCurrent(const SendRun& send, const TessalResponseIdentity& identity,
+                              std::function<void(AppModel&)> slice);
     static void runSendOperation(const SendRun& send, const TessalStartedConversationResponse& started,
                                  const TessalConversationSubmission& submission,
                                  const TessalConversationInferenceSelection& inference, ComposerMode mode,
@@ -901,6 +907,7 @@ private:
     TessalComposerModel* composer_ = nullptr;
     TessalComposerAttachmentState* composerAttachments_ = nullptr;
     TessalComposerSkillsModel* composerSkills_ = nullptr;
+    TessalComposerViewState* composerView_ = nullptr;
     std::shared_ptr<TessalForegroundRun> foregroundRun_;
     std::shared_ptr<TessalConversationFollowUpRequests> followUpQuestions_;
     std::shared_ptr<Interactions> interactions_;
