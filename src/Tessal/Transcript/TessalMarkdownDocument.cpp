@@ -21,10 +21,16 @@ QString TessalMarkdownLines::kindName(markdown::LineKind kind) {
 }
 
 QString TessalMarkdownLines::lineHtml(QStringView inlineText) {
+    // Qt's rich text draws <code> in the paragraph's font whatever a style sheet says, so
+    // each code span carries its monospaced font and the palette's code background
+    // (AppPalette.field) itself. The text is escaped, so "<code>" can only be the tag.
+    static const QString codeSpan =
+        QStringLiteral("<code style=\"font-family:'DejaVu Sans Mono';background-color:#2d2d2d\">");
     return QStringLiteral(
-               "<html><head><style>a { color: #83c3ff; } code { font-family: 'DejaVu Sans Mono'; }</style>"
+               "<html><head><style>a { color: #83c3ff; }</style>"
                "</head><body><p style=\"margin:0;white-space:pre-wrap\">") +
-           markdown::inlineHtml(inlineText) + QStringLiteral("</p></body></html>");
+           markdown::inlineHtml(inlineText).replace(QLatin1String("<code>"), codeSpan) +
+           QStringLiteral("</p></body></html>");
 }
 
 int TessalMarkdownLines::rowCount(const QModelIndex& parent) const {
@@ -41,40 +47,62 @@ QVariant TessalMarkdownLines::data(const QModelIndex& index, int role) const {
             return line.level;
         case HtmlRole:
             return line.html;
+        case IsPlainRole:
+            return line.plain;
+        case PlainTextRole:
+            return line.plain ? line.source : QString();
         default:
             return {};
     }
 }
 
 QHash<int, QByteArray> TessalMarkdownLines::roleNames() const {
-    return {{KindRole, "kind"}, {LevelRole, "level"}, {HtmlRole, "html"}};
+    return {{KindRole, "kind"},
+            {LevelRole, "level"},
+            {HtmlRole, "html"},
+            {IsPlainRole, "isPlain"},
+            {PlainTextRole, "plainText"}};
 }
 
-TessalMarkdownLines::Line TessalMarkdownLines::line(const QString& source) {
+void TessalMarkdownLines::appendRows(QStringView source, std::vector<Line>& rows) {
     const markdown::LineClass lineClass = markdown::classifyLine(source);
-    Line line{source, lineClass.kind, lineClass.level, {}};
+    if (markdown::showsAsPlainText(lineClass)) {
+        for (const QStringView piece : markdown::plainPieces(source))
+            rows.push_back(Line{piece.toString(), markdown::LineKind::text, 0, {}, true});
+        return;
+    }
+    Line line{source.toString(), lineClass.kind, lineClass.level, {}, false};
     if (lineClass.kind != markdown::LineKind::blank) line.html = lineHtml(lineClass.inlineText);
-    return line;
+    rows.push_back(std::move(line));
 }
 
 void TessalMarkdownLines::setText(const QString& text) {
-    const QList<QStringView> sources = QStringView(text).split(u'\n');
-    const std::size_t count = static_cast<std::size_t>(sources.size());
-    const std::size_t shared = std::min(count, lines_.size());
+    // Unchanged lines keep their rows (and their HTML).
+    std::vector<Line> rows;
+    std::size_t kept = 0;
+    for (const QStringView source : QStringView(text).split(u'\n')) {
+        if (kept == rows.size() && kept < lines_.size() && !lines_[kept].plain && lines_[kept].source == source) {
+            rows.push_back(lines_[kept]);
+            ++kept;
+            continue;
+        }
+        appendRows(source, rows);
+    }
+    const std::size_t shared = std::min(rows.size(), lines_.size());
     for (std::size_t row = 0; row < shared; ++row) {
-        if (lines_[row].source == sources[static_cast<qsizetype>(row)]) continue;
-        lines_[row] = line(sources[static_cast<qsizetype>(row)].toString());
+        Line& line = lines_[row];
+        if (line.source == rows[row].source && line.plain == rows[row].plain) continue;
+        line = std::move(rows[row]);
         const QModelIndex changed = index(static_cast<int>(row));
         emit dataChanged(changed, changed);
     }
-    if (count < lines_.size()) {
-        beginRemoveRows({}, static_cast<int>(count), static_cast<int>(lines_.size()) - 1);
-        lines_.resize(count);
+    if (rows.size() < lines_.size()) {
+        beginRemoveRows({}, static_cast<int>(rows.size()), static_cast<int>(lines_.size()) - 1);
+        lines_.resize(rows.size());
         endRemoveRows();
-    } else if (count > lines_.size()) {
-        beginInsertRows({}, static_cast<int>(lines_.size()), static_cast<int>(count) - 1);
-        for (std::size_t row = lines_.size(); row < count; ++row)
-            lines_.push_back(line(sources[static_cast<qsizetype>(row)].toString()));
+    } else if (rows.size() > lines_.size()) {
+        beginInsertRows({}, static_cast<int>(lines_.size()), static_cast<int>(rows.size()) - 1);
+        for (std::size_t row = lines_.size(); row < rows.size(); ++row) lines_.push_back(std::move(rows[row]));
         endInsertRows();
     }
 }

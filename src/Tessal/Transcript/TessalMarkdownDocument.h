@@ -18,12 +18,13 @@
 namespace tessal {
 
 // The rows of one prose segment: kind ("blank", "heading", "bullet", "quote", "text"),
-// level (headings 1 to 3) and html (escaped, whitespace kept).
+// level (headings 1 to 3) and html (escaped, whitespace kept); a line too long for rich
+// text is shown as typed, a row per piece, with isPlain and plainText.
 class TessalMarkdownLines : public QAbstractListModel {
     Q_OBJECT
     QML_ANONYMOUS
 public:
-    enum Role { KindRole = Qt::UserRole + 1, LevelRole, HtmlRole };
+    enum Role { KindRole = Qt::UserRole + 1, LevelRole, HtmlRole, IsPlainRole, PlainTextRole };
     using QAbstractListModel::QAbstractListModel;
 
     int rowCount(const QModelIndex& parent = {}) const override;
@@ -44,8 +45,10 @@ private:
         markdown::LineKind kind = markdown::LineKind::text;
         int level = 0;
         QString html;
+        bool plain = false;
     };
-    static Line line(const QString& source);
+    // The rows of the line `source`.
+    static void appendRows(QStringView source, std::vector<Line>& rows);
     std::vector<Line> lines_;
 };
 

@@ -207,6 +207,26 @@ LineClass classifyLine(QStringView line) {
     return {LineKind::text, 0, line};
 }
 
+bool showsAsPlainText(const LineClass& lineClass) {
+    return lineClass.kind != LineKind::blank && lineClass.inlineText.size() > richLineLimit;
+}
+
+QList<QStringView> plainPieces(QStringView line) {
+    QList<QStringView> pieces;
+    while (line.size() > plainPieceLimit) {
+        qsizetype end = plainPieceLimit;
+        const qsizetype space = line.left(end).lastIndexOf(u' ');
+        if (space >= plainPieceLimit / 2)
+            end = space + 1;
+        else if (line[end - 1].isHighSurrogate())
+            --end;
+        pieces.append(line.left(end));
+        line = line.mid(end);
+    }
+    pieces.append(line);
+    return pieces;
+}
+
 // ---- Inline HTML ------------------------------------------------------------------
 
 namespace {

@@ -52,6 +52,20 @@ struct LineClass {
 
 LineClass classifyLine(QStringView line);
 
+// The longest inline text of a line shown as rich text. Rich text lays out each span on
+// its own, so a hostile line of thousands of spans would hold the window for seconds; a
+// longer line shows as plain text, as typed.
+constexpr qsizetype richLineLimit = 2'000;
+// The longest piece of a plain line that one text view lays out.
+constexpr qsizetype plainPieceLimit = 4'000;
+
+// Whether a line of this class is shown as plain text.
+bool showsAsPlainText(const LineClass& lineClass);
+
+// A plain line in pieces of at most plainPieceLimit characters, each ending after the
+// last space of its stretch when there is one (a surrogate pair is never split).
+QList<QStringView> plainPieces(QStringView line);
+
 // md4c's md_parse, replaceable in tests.
 using ParseFunction = int (*)(const char*, unsigned, const MD_PARSER*, void*);
 

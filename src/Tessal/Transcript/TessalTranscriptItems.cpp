@@ -126,13 +126,28 @@ std::vector<TessalTranscriptItems::Item> TessalTranscriptItems::buildItems(int m
         } else {
             const QList<QStringView> lines = QStringView(source.content).split(u'\n');
             for (qsizetype line = 0; line < lines.size(); ++line) {
+                const markdown::LineClass lineClass = markdown::classifyLine(lines[line]);
+                if (markdown::showsAsPlainText(lineClass)) {
+                    const QList<QStringView> pieces = markdown::plainPieces(lines[line]);
+                    for (qsizetype part = 0; part < pieces.size(); ++part) {
+                        Item item;
+                        item.kind = Kind::line;
+                        item.segment = static_cast<int>(segment);
+                        item.line = static_cast<int>(line);
+                        item.part = static_cast<int>(part);
+                        item.plain = true;
+                        item.gapAbove = part > 0 ? 0 : line == 0 ? gap : lineGap;
+                        item.source = pieces[part].toString();
+                        items.push_back(std::move(item));
+                    }
+                    continue;
+                }
                 Item item;
                 item.kind = Kind::line;
                 item.segment = static_cast<int>(segment);
                 item.line = static_cast<int>(line);
                 item.gapAbove = line == 0 ? gap : lineGap;
                 item.source = lines[line].toString();
-                const markdown::LineClass lineClass = markdown::classifyLine(item.source);
                 item.lineKind = lineClass.kind;
                 item.level = lineClass.level;
                 // An unchanged line keeps its HTML.
@@ -325,9 +340,13 @@ QVariant TessalTranscriptItems::data(const QModelIndex& index, int role) const {
         case LevelRole:
             return item.level;
         case HtmlRole:
-            if (item.kind != Kind::line || item.lineKind == markdown::LineKind::blank) return QString();
+            if (item.kind != Kind::line || item.plain || item.lineKind == markdown::LineKind::blank) return QString();
             if (!item.html) item.html = TessalMarkdownLines::lineHtml(markdown::classifyLine(item.source).inlineText);
             return *item.html;
+        case IsPlainRole:
+            return item.plain;
+        case PlainTextRole:
+            return item.plain ? item.source : QString();
         case CodeRole:
             return item.code;
         case LanguageRole:
@@ -357,7 +376,9 @@ QHash<int, QByteArray> TessalTranscriptItems::roleNames() const {
             {LanguageRole, "language"},
             {HasLanguageRole, "hasLanguage"},
             {ActivityRole, "activity"},
-            {ImagesRole, "images"}};
+            {ImagesRole, "images"},
+            {IsPlainRole, "isPlain"},
+            {PlainTextRole, "plainText"}};
 }
 
 QString TessalTranscriptItems::displayContentAt(int row) const {

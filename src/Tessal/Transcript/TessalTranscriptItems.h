@@ -28,7 +28,8 @@ class TessalTranscriptItems : public QAbstractListModel {
 public:
     // kind: "head", "line", "code" or "end". gapAbove: the space above the row's content.
     // Head and end rows: the message's roles, plus showsLoadingLine. Line rows: lineKind,
-    // level, html. Code rows: code, language, hasLanguage.
+    // level, html, and isPlain with plainText for a line too long for rich text (shown as
+    // typed, in pieces of a row each). Code rows: code, language, hasLanguage.
     enum Role {
         KindRole = Qt::UserRole + 1,
         GapAboveRole,
@@ -49,6 +50,8 @@ public:
         // Head rows: the reply's ResponseActivity (a QVariant), invalid without one.
         ActivityRole,
         ImagesRole,
+        IsPlainRole,
+        PlainTextRole,
     };
 
     explicit TessalTranscriptItems(QObject* parent = nullptr);
@@ -76,8 +79,11 @@ private:
         Kind kind = Kind::head;
         int segment = -1;
         int line = -1;
+        // Line rows: the piece of a plain line.
+        int part = 0;
+        bool plain = false;
         int gapAbove = 0;
-        // Line rows: the source line, its class; the HTML is made when first read.
+        // Line rows: the source line (or piece), its class; the HTML is made when first read.
         QString source;
         markdown::LineKind lineKind = markdown::LineKind::text;
         int level = 0;
@@ -87,7 +93,8 @@ private:
         std::optional<QString> language;
 
         bool sameKey(const Item& other) const {
-            return kind == other.kind && segment == other.segment && line == other.line;
+            return kind == other.kind && segment == other.segment && line == other.line && part == other.part &&
+                   plain == other.plain;
         }
     };
     struct Message;

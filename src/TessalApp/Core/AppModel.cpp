@@ -190,6 +190,12 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
             &AppModel::refreshAttachmentGates);
     refreshAttachmentGates();
     chatActionsState_ = new TessalChatActionsState(*this);
+    // The composer's derived values, read again after each change of the state.
+    composerView_ = new TessalComposerViewState(this);
+    composerView_->setSources({[this] { return composerProjectMenu(); }, [this] { return inferenceSelection(); },
+                               [this] { return effortState(); }, [this] { return responseSpeedState(); },
+                               [this] { return composerSuggestionState(); }});
+    connect(this, &AppModel::revisionChanged, composerView_, &TessalComposerViewState::refresh);
     // The file holds what was loaded unless a repair could not be saved.
     if (!restoration.errorMessage && (!restoration.repaired || saveHistory())) seedHistorySnapshots();
     notifications_->commitResponses();

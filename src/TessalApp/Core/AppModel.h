@@ -34,6 +34,7 @@
 #include "TessalApp/Browser/TessalRenderedWebPageReading.h"
 #include "TessalApp/Browser/TessalWebsiteAnalysis.h"
 #include "TessalApp/Composer/TessalComposerModel.h"
+#include "TessalApp/Composer/TessalComposerViewState.h"
 #include "TessalApp/Conversations/TessalChatActionAvailability.h"
 #include "TessalApp/Conversations/TessalChatActionsState.h"
 #include "TessalApp/Conversations/TessalChatExport.h"
@@ -107,6 +108,7 @@ class AppModel : public QObject {
     Q_PROPERTY(tessal::TessalWorkspaceInspectorState* inspector READ inspector CONSTANT)
     Q_PROPERTY(tessal::TessalSidebarState* sidebarState READ sidebarState CONSTANT)
     Q_PROPERTY(tessal::TessalComposerModel* composer READ composer CONSTANT)
+    Q_PROPERTY(tessal::TessalComposerViewState* composerView READ composerView CONSTANT)
     Q_PROPERTY(tessal::TessalComposerAttachmentState* composerAttachments READ composerAttachments CONSTANT)
     Q_PROPERTY(tessal::TessalComposerSkillsModel* composerSkills READ composerSkills CONSTANT)
     Q_PROPERTY(tessal::TessalNotificationsModel* notifications READ notifications CONSTANT)
@@ -660,6 +662,7 @@ public:
     TessalWorkspaceInspectorState* inspector() const { return inspector_; }
     TessalSidebarState* sidebarState() const { return sidebarState_; }
     TessalComposerModel* composer() const { return composer_; }
+    TessalComposerViewState* composerView() const { return composerView_; }
     TessalComposerAttachmentState* composerAttachments() const { return composerAttachments_; }
     TessalComposerSkillsModel* composerSkills() const { return composerSkills_; }
     TessalNotificationsModel* notifications() const { return notifications_; }
@@ -1056,6 +1059,7 @@ private:
     TessalComposerModel* composer_ = nullptr;
     TessalComposerAttachmentState* composerAttachments_ = nullptr;
     TessalComposerSkillsModel* composerSkills_ = nullptr;
+    TessalComposerViewState* composerView_ = nullptr;
     std::shared_ptr<TessalForegroundRun> foregroundRun_;
     std::shared_ptr<TessalConversationFollowUpRequests> followUpQuestions_;
     std::shared_ptr<Interactions> interactions_;

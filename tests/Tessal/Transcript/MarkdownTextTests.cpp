@@ -2,7 +2,10 @@
 #include <md4c.h>
 
 #include <QSignalSpy>
+#include <QTextBlock>
+#include <QTextDocument>
 
+#include "Tessal/Support/ShellTestSupport.h"
 #include "Tessal/Transcript/TessalMarkdownDocument.h"
 #include "Tessal/Transcript/TessalMarkdownText.h"
 
@@ -177,6 +180,96 @@ TEST(MarkdownLinks, OpensOnlyTheAllowedSchemes) {
     for (const char* refused : {"file:///etc/passwd", "javascript:alert(1)", "data:text/html,x", "tessal://other",
                                 "ftp://e.org", "https://e.org/a b", "", "http:"})
         EXPECT_FALSE(markdown::isOpenableLink(QString::fromUtf8(refused))) << refused;
+}
+
+// A code span draws in the monospaced font on the code background; the text around it
+// keeps the paragraph's font.
+TEST(MarkdownLineHtml, DrawsCodeSpansMonospacedOnTheCodeBackground) {
+    ensureGuiApplication();
+    QTextDocument document;
+    document.setHtml(TessalMarkdownLines::lineHtml(u"run `ls -l` now"));
+    int codeFragments = 0;
+    for (auto fragment = document.begin().begin(); !fragment.atEnd(); ++fragment) {
+        const QTextCharFormat format = fragment.fragment().charFormat();
+        const bool code = fragment.fragment().text() == QStringLiteral("ls -l");
+        codeFragments += code ? 1 : 0;
+        EXPECT_EQ(format.font().families().contains(QStringLiteral("DejaVu Sans Mono")), code)
+            << fragment.fragment().text().toStdString();
+        if (code)
+            EXPECT_EQ(format.background().color(), QColor(0x2d, 0x2d, 0x2d));
+        else
+            EXPECT_EQ(format.background().style(), Qt::NoBrush) << fragment.fragment().text().toStdString();
+    }
+    EXPECT_EQ(codeFragments, 1);
+}
+
+// ---- Lines too long for rich text ------------------------------------------------------
+
+QString repeated(const char* unit, qsizetype count) { return QString::fromUtf8(unit).repeated(count); }
+
+TEST(MarkdownPlainLines, OnlyALinePastTheLimitIsPlain) {
+    EXPECT_FALSE(markdown::showsAsPlainText(markdown::classifyLine(repeated("a", markdown::richLineLimit))));
+    EXPECT_TRUE(markdown::showsAsPlainText(markdown::classifyLine(repeated("a", markdown::richLineLimit + 1))));
+    // The marker does not count: the inline text does.
+    EXPECT_FALSE(markdown::showsAsPlainText(
+        markdown::classifyLine(QStringLiteral("- ") + repeated("a", markdown::richLineLimit))));
+    EXPECT_FALSE(markdown::showsAsPlainText(markdown::classifyLine(repeated(" ", 3 * markdown::richLineLimit))));
+}
+
+struct PieceCase {
+    const char* name;
+    QString line;
+    std::vector<qsizetype> sizes;
+};
+
+class MarkdownPlainPieces : public ::testing::TestWithParam<PieceCase> {};
+
+TEST_P(MarkdownPlainPieces, SplitsAfterASpaceOrAtTheLimit) {
+    const QString& line = GetParam().line;
+    const QList<QStringView> pieces = markdown::plainPieces(line);
+    std::vector<qsizetype> sizes;
+    QString joined;
+    for (const QStringView piece : pieces) {
+        sizes.push_back(piece.size());
+        joined += piece;
+    }
+    EXPECT_EQ(sizes, GetParam().sizes);
+    EXPECT_EQ(joined, line);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MarkdownPlainPieces,
+    ::testing::Values(PieceCase{"Short", QStringLiteral("abc"), {3}},
+                      PieceCase{"NoSpace", repeated("[", 9'000), {4'000, 4'000, 1'000}},
+                      PieceCase{"AfterTheLastSpace", repeated("word ", 1'000) + repeated("x", 3'000), {4'000, 4'000}},
+                      PieceCase{"SpaceTooEarlyIsIgnored", QStringLiteral("a ") + repeated("x", 5'000), {4'000, 1'002}},
+                      PieceCase{
+                          "NeverSplitsASurrogatePair", repeated("x", 3'999) + repeated("\U0001F600", 2), {3'999, 4}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(MarkdownDocument, ALongLineIsPlainPiecesWithoutHtml) {
+    const QString hostile = repeated("*a", 50'000);
+    TessalMarkdownDocument document;
+    document.setContent(QStringLiteral("**short**\n") + hostile);
+    auto* lines = qobject_cast<TessalMarkdownLines*>(
+        document.segments()->data(document.segments()->index(0), TessalMarkdownSegments::LinesRole).value<QObject*>());
+    ASSERT_NE(lines, nullptr);
+    ASSERT_EQ(lines->rowCount(), 26);
+    EXPECT_FALSE(lines->data(lines->index(0), TessalMarkdownLines::IsPlainRole).toBool());
+    EXPECT_TRUE(lines->data(lines->index(0), TessalMarkdownLines::HtmlRole).toString().contains(u"<b>short</b>"));
+    QString joined;
+    for (int row = 1; row < lines->rowCount(); ++row) {
+        EXPECT_TRUE(lines->data(lines->index(row), TessalMarkdownLines::IsPlainRole).toBool());
+        EXPECT_TRUE(lines->data(lines->index(row), TessalMarkdownLines::HtmlRole).toString().isEmpty());
+        joined += lines->data(lines->index(row), TessalMarkdownLines::PlainTextRole).toString();
+    }
+    EXPECT_EQ(joined, hostile);
+
+    // Growing past the limit turns the last row plain; shrinking back makes it rich again.
+    document.setContent(QStringLiteral("**short**\nb"));
+    ASSERT_EQ(lines->rowCount(), 2);
+    EXPECT_FALSE(lines->data(lines->index(1), TessalMarkdownLines::IsPlainRole).toBool());
+    EXPECT_TRUE(lines->data(lines->index(1), TessalMarkdownLines::HtmlRole).toString().contains(u">b<"));
 }
 
 // ---- Incremental parse and the models -------------------------------------------------

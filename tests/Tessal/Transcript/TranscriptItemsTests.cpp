@@ -110,6 +110,35 @@ TEST_F(TranscriptItems, StreamingChangesOnlyTheLastLineRow) {
     EXPECT_EQ(value(1, TessalTranscriptItems::ContentRole), QStringLiteral("## Steps\n- one\n- two\n```sh\necho hi"));
 }
 
+// A line of 49,000 emphasis pairs would take the rich-text layout seconds: it comes as
+// plain pieces (rows of their own, no HTML) holding the line as typed.
+TEST_F(TranscriptItems, ALineTooLongForRichTextIsPlainPieces) {
+    const QString hostile = QStringLiteral("*a").repeated(49'000);
+    QStandardItem* reply = add(QStringLiteral("assistant"), QStringLiteral("**a**"), true);
+    ASSERT_EQ(rows(), (QStringList{"head 0", "line 0 text"}));
+    EXPECT_FALSE(items.data(items.index(1), TessalTranscriptItems::IsPlainRole).toBool());
+
+    // Streamed past the limit: the rich row gives way to the pieces.
+    reply->setData(QStringLiteral("**a**\n") + hostile, ContentRole);
+    ASSERT_EQ(items.rowCount(), 2 + 25);
+    QString joined;
+    for (int row = 2; row < items.rowCount(); ++row) {
+        EXPECT_TRUE(items.data(items.index(row), TessalTranscriptItems::IsPlainRole).toBool()) << row;
+        EXPECT_TRUE(value(row, TessalTranscriptItems::HtmlRole).isEmpty()) << row;
+        EXPECT_EQ(value(row, TessalTranscriptItems::GapAboveRole).toInt(), row == 2 ? 7 : 0) << row;
+        joined += value(row, TessalTranscriptItems::PlainTextRole);
+    }
+    EXPECT_EQ(joined, hostile);
+
+    // More text changes only the last piece.
+    QSignalSpy changes(&items, &QAbstractItemModel::dataChanged);
+    QSignalSpy inserts(&items, &QAbstractItemModel::rowsInserted);
+    reply->setData(QStringLiteral("**a**\n") + hostile + QStringLiteral("*b"), ContentRole);
+    ASSERT_EQ(changes.size(), 1);
+    EXPECT_EQ(changes[0][0].toModelIndex().row(), items.rowCount() - 1);
+    EXPECT_EQ(inserts.size(), 0);
+}
+
 TEST_F(TranscriptItems, FollowsInsertionsAndRemovalsOfMessages) {
     add(QStringLiteral("assistant"), QStringLiteral("a\nb"));
     add(QStringLiteral("user"), QStringLiteral("first"), false, {}, 0);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QBuffer>
+#include <QClipboard>
 #include <QGuiApplication>
 #include <QImage>
 #include <QMetaObject>
@@ -16,6 +17,7 @@
 #include "Tessal/Sidebar/TessalSidebarViewState.h"
 #include "Tessal/Support/ShellTestSupport.h"
 #include "TessalApp/Core/TessalAppText.h"
+#include "Tessal/Transcript/TessalMarkdownText.h"
 #include "TessalApp/Models/TessalBuiltinModelSettingsSection.h"
 #include "TessalApp/Models/TessalModelConnectionEditor.h"
 #include "TessalApp/Models/TessalModelSourceSection.h"
@@ -878,6 +880,59 @@ TEST(HostileTextListener, SeesTheRequestOfAnUnsafeTextUnlessTheNetworkIsRefused)
         } else {
             EXPECT_TRUE(processEventsUntil([&listener] { return listener.connections() > 0; }));
         }
+    }
+}
+
+// Reply lines whose rich-text layout would hold the window for seconds: 50,000 emphasis
+// pairs (100 KB), 37,500 (75 KB) and 75,000 "[". In the transcript and in a message on its
+// own, no rich view holds more than the rich-line limit; the line is there as typed, in
+// plain pieces that select and copy.
+std::vector<QString> hostileReplyLines() {
+    return {QStringLiteral("*a").repeated(50'000), QStringLiteral("*a").repeated(37'500),
+            QStringLiteral("[").repeated(75'000)};
+}
+
+void expectBoundedLines(QQuickItem* root, const QString& line, bool whole) {
+    for (QQuickItem* rich : findVisibleNamed(root, QStringLiteral("markdownLineText")))
+        EXPECT_LE(rich->property("length").toInt(), markdown::richLineLimit);
+    const auto plain = findVisibleNamed(root, QStringLiteral("markdownPlainText"));
+    ASSERT_FALSE(plain.empty());
+    QString joined;
+    for (QQuickItem* piece : plain) {
+        const QString text = piece->property("text").toString();
+        EXPECT_LE(text.size(), markdown::plainPieceLimit);
+        EXPECT_TRUE(line.contains(text));
+        EXPECT_TRUE(piece->property("selectByMouse").toBool());
+        joined += text;
+    }
+    if (whole) EXPECT_EQ(joined, line);
+    QGuiApplication::clipboard()->clear();
+    QMetaObject::invokeMethod(plain.front(), "selectAll");
+    QMetaObject::invokeMethod(plain.front(), "copy");
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), plain.front()->property("text").toString());
+}
+
+TEST(HostileReplyLines, ShowAsPlainTextPastTheRichTextLimit) {
+    ShellModel shell;
+    ScopedLocalization localization;
+    ViewHarness views(*shell.model, localization.get());
+    for (const QString& line : hostileReplyLines()) {
+        QQuickItem* transcript = views.load(fixture("TranscriptFixture.qml"));
+        ASSERT_NE(transcript, nullptr);
+        const QVariantMap question{{"role", QStringLiteral("user")}, {"content", QStringLiteral("Go")}};
+        const QVariantMap reply{{"role", QStringLiteral("assistant")},
+                                {"content", line + QStringLiteral("\n**Done**")}};
+        QMetaObject::invokeMethod(transcript, "add", Q_ARG(QVariant, question));
+        QMetaObject::invokeMethod(transcript, "add", Q_ARG(QVariant, reply));
+        transcript->setProperty("shown", true);
+        ASSERT_TRUE(ViewHarness::render(*transcript->window()));
+        expectBoundedLines(transcript, line, false);
+
+        QQuickItem* message = views.load(QStringLiteral("qrc:/Tessal/qml/Transcript/MessageView.qml"),
+                                         {{"role", QStringLiteral("assistant")}, {"content", line}});
+        ASSERT_NE(message, nullptr);
+        ASSERT_TRUE(ViewHarness::render(*message->window()));
+        expectBoundedLines(message, line, true);
     }
 }
 

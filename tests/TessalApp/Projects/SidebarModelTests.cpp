@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QSignalSpy>
 #include <filesystem>
 #include <fstream>
 
@@ -245,6 +246,32 @@ TEST_F(SidebarModel, TheComposerMenuListsTheActiveProjectsFolders) {
     model->sideChats.insert(running.id);
     for (const auto& folder : model->composerProjectMenu()["folders"].toList())
         EXPECT_FALSE(folder.toMap()["enabled"].toBool());
+}
+
+// The menu the composer binds to is announced only when its entries change: agent events,
+// which change the state many times a second, leave it (and so its items) alone.
+TEST_F(SidebarModel, TheComposerViewAnnouncesTheMenuOnlyWhenItChanges) {
+    const auto first = directory("one/app"), second = directory("two/app");
+    start({});
+    TessalComposerViewState* view = model->composerView();
+    EXPECT_EQ(view->projectMenu()["label"].toString(), "Open project");
+    QSignalSpy menuChanges(view, &TessalComposerViewState::projectMenuChanged);
+    QSignalSpy revisions(model.get(), &AppModel::revisionChanged);
+    for (int event = 0; event < 3; ++event) emit model->inspector()->changed();
+    EXPECT_EQ(revisions.size(), 3);
+    EXPECT_EQ(menuChanges.size(), 0);
+
+    ASSERT_TRUE(model->changeSidebar([&](SidebarOrganization& o) {
+        o.updateProject("/p", "P", {first.string(), second.string()});
+    }));
+    model->workspaceState()->setWorkspaceURL(second);
+    model->workspaceState()->setSelectedProjectPath(std::string("/p"));
+    EXPECT_GE(menuChanges.size(), 1);
+    EXPECT_EQ(view->projectMenu(), model->composerProjectMenu());
+    EXPECT_EQ(view->projectMenu()["label"].toString(), "P · app");
+    menuChanges.clear();
+    emit model->inspector()->changed();
+    EXPECT_EQ(menuChanges.size(), 0);
 }
 
 // The source-folder check, on real folders.

@@ -15,7 +15,7 @@ SafeButton {
     property bool compact: false
     readonly property var model: App.model
     readonly property bool isChat: model !== null && model.composer.mode === "Chat"
-    readonly property var selection: model ? (model.revision, model.inferenceSelection()) : ({})
+    readonly property var selection: model ? model.composerView.inferenceSelection : ({})
     property var menuData: ({choices: [], features: [], manage: {}, locked: true})
     // The menu itself, for tests and for the owner's keyboard handling.
     readonly property alias menu: menu

@@ -167,9 +167,8 @@ ColumnLayout {
                     Layout.alignment: Qt.AlignVCenter
                     placeholder: Texts.get(composer.placeholderRule.key, composer.placeholderRule.text)
                     suggestion: {
-                        const state = composer.model !== null && composer.model.revision >= 0
-                                      ? composer.model.composerSuggestionState() : null
-                        return state && state.text.length > 0 ? state : null
+                        const state = composer.model !== null ? composer.model.composerView.suggestion : null
+                        return state && state.text && state.text.length > 0 ? state : null
                     }
                 }
 
@@ -237,9 +236,10 @@ ColumnLayout {
         active: !composer.isChat
         visible: active
         sourceComponent: ComposerContextStrip {
-            projectMenuState: composer.model !== null && composer.model.revision >= 0
-                              ? composer.model.composerProjectMenu()
-                              : ({label: "", toolTip: "", projectPath: "", folders: []})
+            // Changes only when the menu's entries change, so that agent events
+            // rebuild none of its items.
+            projectMenuState: composer.model !== null ? composer.model.composerView.projectMenu
+                                                      : ({label: "", toolTip: "", projectPath: "", folders: []})
         }
     }
 

@@ -10,7 +10,7 @@ ColumnLayout {
     id: popover
 
     readonly property var model: App.model
-    readonly property var effort: model ? (model.revision, model.effortState()) : ({})
+    readonly property var effort: model ? model.composerView.effort : ({})
     readonly property bool canChange: effort.canChange === true
     readonly property alias modelMenu: modelMenu
     readonly property alias slider: slider

@@ -11,7 +11,7 @@ T.Slider {
     id: control
 
     readonly property var model: App.model
-    readonly property var effort: model ? (model.revision, model.effortState()) : ({position: 1, canChange: false})
+    readonly property var effort: model ? model.composerView.effort : ({position: 1, canChange: false})
     readonly property real shownPosition: effort.position !== undefined ? effort.position : 1
     readonly property bool canAdjust: enabled && effort.canChange === true
     readonly property var colors: App.colors

@@ -10,8 +10,8 @@ AbstractButton {
     id: control
 
     readonly property var model: App.model
-    readonly property var selection: model ? (model.revision, model.inferenceSelection()) : ({})
-    readonly property var effort: model ? (model.revision, model.effortState()) : ({})
+    readonly property var selection: model ? model.composerView.inferenceSelection : ({})
+    readonly property var effort: model ? model.composerView.effort : ({})
     property real widthLimit: Number.POSITIVE_INFINITY
     readonly property alias popover: popover
 

@@ -11,7 +11,7 @@ ColumnLayout {
     id: control
 
     readonly property var model: App.model
-    readonly property var speed: model ? (model.revision, model.responseSpeedState()) : ({})
+    readonly property var speed: model ? model.composerView.responseSpeed : ({})
     readonly property string effective: speed.effective || "standard"
     property bool selectionFailed: false
     property int press: 0

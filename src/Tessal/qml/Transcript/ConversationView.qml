@@ -127,6 +127,8 @@ ListView {
                 kind: row.model.lineKind
                 level: row.model.level
                 html: row.model.html
+                isPlain: row.model.isPlain
+                plainText: row.model.plainText
             }
         }
 

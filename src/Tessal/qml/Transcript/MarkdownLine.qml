@@ -4,20 +4,24 @@ import Tessal
 // One line of a prose segment: a spacer, a heading, a bullet, a quote or a line of text,
 // its inline Markdown as escaped rich text that the user can select. A click on a link
 // goes to the link opener, which checks the target again; the hovered target shows as a
-// tool tip.
+// tool tip. A line too long for rich text comes as a piece of plain text, shown as typed
+// in a plain view of its own (never through the rich one, whose layout it would stall).
 Item {
     id: line
 
     required property string kind
     required property int level
     required property string html
+    required property bool isPlain
+    required property string plainText
 
     readonly property bool isHeading: kind === "heading"
     readonly property real spaceAbove: isHeading ? (level === 3 ? 5 : 7) : (kind === "quote" ? 5 : 0)
     readonly property real spaceBelow: kind === "quote" ? 5 : 0
     readonly property real textX: kind === "bullet" ? bullet.implicitWidth + 9 : (kind === "quote" ? 2 + 11 : 0)
 
-    implicitHeight: kind === "blank" ? 3 : spaceAbove + lineText.implicitHeight + spaceBelow
+    implicitHeight: kind === "blank" ? 3
+                  : spaceAbove + (isPlain ? plainView.implicitHeight : lineText.implicitHeight) + spaceBelow
 
     Text {
         id: bullet
@@ -42,11 +46,11 @@ Item {
     TextEdit {
         id: lineText
         objectName: "markdownLineText"
-        visible: line.kind !== "blank"
+        visible: line.kind !== "blank" && !line.isPlain
         x: line.textX
         y: line.spaceAbove
         width: line.width - x
-        text: line.kind === "blank" ? "" : line.html
+        text: line.kind === "blank" || line.isPlain ? "" : line.html
         textFormat: TextEdit.RichText
         wrapMode: TextEdit.Wrap
         readOnly: true
@@ -73,6 +77,36 @@ Item {
             sourceComponent: SafeToolTip {
                 text: lineText.hoveredLink
                 visible: true
+            }
+        }
+    }
+
+    Loader {
+        id: plainView
+        active: line.isPlain
+        visible: active
+        x: line.textX
+        y: line.spaceAbove
+        width: line.width - x
+        sourceComponent: TextEdit {
+            id: plainText
+            objectName: "markdownPlainText"
+            width: plainView.width
+            text: line.plainText
+            textFormat: TextEdit.PlainText
+            wrapMode: TextEdit.Wrap
+            readOnly: true
+            selectByMouse: true
+            font.pixelSize: 14
+            color: Qt.rgba(AppPalette.text.r, AppPalette.text.g, AppPalette.text.b, 0.92)
+            selectionColor: AppPalette.controlAccent
+            selectedTextColor: AppPalette.text
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
+
+            TextSpacing {
+                document: plainText.textDocument
+                lineSpacing: 5
             }
         }
     }

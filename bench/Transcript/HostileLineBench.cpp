@@ -1,0 +1,141 @@
+// Replies of one hostile line arriving in the transcript: 50,000 emphasis pairs (100 KB),
+// 37,500 (75 KB), 75,000 "[", and the longest line still drawn as rich text (1,000 pairs). Reports, per line, the main
+// thread's time from the message row's change to the frame that shows it (model update, delegates, layout and drawing),
+// then the same while the view scrolls over the line. Run by hand under a display (or with QT_QPA_PLATFORM=offscreen)
+// from a Release build:
+//   build-release/bench/HostileLineBench
+
+#include <QtQml/qqmlextensionplugin.h>
+
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QQmlComponent>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickStyle>
+#include <QQuickWindow>
+#include <QStandardItemModel>
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "Tessal/Shell/TessalViewContext.h"
+
+Q_IMPORT_QML_PLUGIN(TessalPlugin)
+
+namespace {
+
+const char* const view = R"qml(
+import QtQuick
+import QtQuick.Controls.Basic
+import Tessal
+
+Window {
+    width: 760
+    height: 800
+    visible: true
+    color: "#181818"
+    property alias transcript: transcript
+    ConversationView {
+        id: transcript
+        anchors.fill: parent
+        messages: chatRows
+        conversationID: "C"
+    }
+}
+)qml";
+
+// The time from `change` to the next frame drawn, in milliseconds.
+double untilNextFrame(QQuickWindow& window, const std::function<void()>& change) {
+    bool drawn = false;
+    const auto connection = QObject::connect(&window, &QQuickWindow::frameSwapped, [&drawn] { drawn = true; });
+    QElapsedTimer clock;
+    clock.start();
+    change();
+    window.update();
+    while (!drawn) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    QObject::disconnect(connection);
+    return static_cast<double>(clock.nsecsElapsed()) / 1e6;
+}
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    QGuiApplication application(argc, argv);
+    QQuickStyle::setStyle(QStringLiteral("Basic"));
+    enum Role { IdRole = Qt::UserRole + 1, RoleRole, ContentRole, LiveRole, TitleRole, FilenameRole };
+    QStandardItemModel rows;
+    rows.setItemRoleNames({{IdRole, "messageID"},
+                           {RoleRole, "role"},
+                           {ContentRole, "content"},
+                           {LiveRole, "isResponseActivityLive"},
+                           {TitleRole, "latestActivityTitle"},
+                           {FilenameRole, "developmentTaskFilename"}});
+    for (const bool user : {true, false}) {
+        auto* item = new QStandardItem;
+        item->setData(user ? QStringLiteral("U") : QStringLiteral("A"), IdRole);
+        item->setData(user ? QStringLiteral("user") : QStringLiteral("assistant"), RoleRole);
+        item->setData(user ? QStringLiteral("Answer in one line.") : QStringLiteral("Sure."), ContentRole);
+        item->setData(false, LiveRole);
+        item->setData(QString(), TitleRole);
+        item->setData(QString(), FilenameRole);
+        rows.appendRow(item);
+    }
+    QStandardItem* reply = rows.item(1);
+    QQmlEngine engine;
+    engine.addImportPath(QStringLiteral("qrc:/"));
+    engine.rootContext()->setContextProperty(QStringLiteral("chatRows"), &rows);
+    tessal::TessalViewContext context(nullptr, nullptr);
+    context.install(engine);
+    QQmlComponent component(&engine);
+    component.setData(view, QUrl(QStringLiteral("qrc:/bench/HostileLine.qml")));
+    std::unique_ptr<QObject> root(component.create());
+    auto* window = qobject_cast<QQuickWindow*>(root.get());
+    if (!window) {
+        std::fprintf(stderr, "%s\n", qPrintable(component.errorString()));
+        return 1;
+    }
+    auto* transcript = window->property("transcript").value<QQuickItem*>();
+    untilNextFrame(*window, [] {});
+
+    const struct {
+        const char* name;
+        QString line;
+    } lines[] = {{"100 KB of *a", QStringLiteral("*a").repeated(50'000)},
+                 {"75 KB of *a", QStringLiteral("*a").repeated(37'500)},
+                 {"75,000 [", QStringLiteral("[").repeated(75'000)},
+                 // The longest line still shown as rich text, all emphasis.
+                 {"2,000 of *a", QStringLiteral("*a").repeated(1'000)}};
+    constexpr int rounds = 5;
+    for (const auto& entry : lines) {
+        const QString& line = entry.line;
+        std::vector<double> arrivals;
+        std::vector<double> scrolls;
+        for (int round = 0; round < rounds; ++round) {
+            untilNextFrame(*window, [&] { reply->setData(QStringLiteral("Sure."), ContentRole); });
+            arrivals.push_back(untilNextFrame(*window, [&] { reply->setData(line, ContentRole); }));
+            // From the end of the line to its top, 200 pixels a frame.
+            QMetaObject::invokeMethod(transcript, "positionViewAtEnd");
+            untilNextFrame(*window, [] {});
+            while (transcript->property("contentY").toReal() > transcript->property("originY").toReal()) {
+                const qreal next =
+                    std::max(transcript->property("originY").toReal(), transcript->property("contentY").toReal() - 200);
+                scrolls.push_back(untilNextFrame(*window, [&] { transcript->setProperty("contentY", next); }));
+            }
+        }
+        std::printf(
+            "%-14s arrival to frame: median %7.2f ms, max %7.2f ms; scrolling frames: median %6.2f ms, "
+            "max %7.2f ms (%zu frames)\n",
+            entry.name, median(arrivals), *std::max_element(arrivals.begin(), arrivals.end()), median(scrolls),
+            *std::max_element(scrolls.begin(), scrolls.end()), scrolls.size());
+    }
+    return 0;
+}
