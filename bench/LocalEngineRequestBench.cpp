@@ -1,7 +1,9 @@
 // The local engine client's cost per request beyond the engine's answer: a model list
 // from the scripted engine of the tests, with the real check of who owns the engine's
 // listener, on a machine with few sockets and with 2,000 more listening (the kernel's
-// socket tables grow with them).
+// socket tables grow with them). Then whole chat turns (the model list and a streamed
+// reply) on one engine with 4,000 more listening, with the check and without it: kept
+// connections pay the check once, so the two stay within half a millisecond a turn.
 
 #include <benchmark/benchmark.h>
 #include <netinet/in.h>
@@ -9,8 +11,11 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <mutex>
+#include <set>
 #include <vector>
 
+#include "ModelDomain/Chat/ChatMessage.h"
 #include "Platform/SafeFile.h"
 #include "TessalModelData/Ollama/OllamaClient.h"
 #include "support/OllamaScriptedEngine.h"
@@ -51,8 +56,47 @@ void ModelListRequest(benchmark::State& state) {
     state.counters["other_listeners"] = static_cast<double>(others.size());
 }
 
+// range(0): other listeners; range(1): 1 with the real listener check, 0 with none.
+void ChatTurn(benchmark::State& state) {
+    auto others = listeners(static_cast<std::size_t>(state.range(0)));
+    tessal::test::OllamaScriptedEngine engine;
+    engine.answer("GET", "/api/tags", 200,
+                  R"({"models":[{"name":"qwen3:latest","size":5,"details":{"parameter_size":"8B"}}]})");
+    std::vector<std::string> reply;
+    for (int piece = 0; piece < 20; ++piece)
+        reply.push_back(R"({"message":{"role":"assistant","content":"word "},"done":false})"
+                        "\n");
+    reply.push_back(R"({"message":{"role":"assistant","content":""},"done":true})"
+                    "\n");
+    engine.stream("/api/chat", reply);
+    engine.setKeepAliveMaxCount(1'000'000);
+    std::mutex mutex;
+    std::set<int> connections;
+    engine.setArrivalLogger([&](const tessal::test::RecordedHttpRequest& request) {
+        std::lock_guard lock(mutex);
+        connections.insert(request.remotePort);
+    });
+    engine.start();
+    tessal::OllamaClient client(engine.baseURL());
+    if (state.range(1) == 0)
+        client.applyTestSeams({[](std::uint16_t) { return tessal::OllamaListenerTrustResult::trusted; }, {}, nullptr});
+    const std::vector<tessal::ChatMessage> messages{tessal::ChatMessage::make("user", "Hello")};
+    for (auto _ : state) benchmark::DoNotOptimize(client.chat("qwen3", messages, std::nullopt, nullptr).size());
+    state.counters["other_listeners"] = static_cast<double>(others.size());
+    std::lock_guard lock(mutex);
+    state.counters["connections"] = static_cast<double>(connections.size());
+}
+
 }  // namespace
 
 BENCHMARK(ModelListRequest)->Arg(0)->Arg(2000)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(ChatTurn)
+    ->Args({4000, 1})
+    ->Args({4000, 0})
+    ->Iterations(100)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly()
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();
 
 BENCHMARK_MAIN();

@@ -191,6 +191,12 @@ struct TransferState {
     curl_off_t lastDown = 0;
     const std::function<void(const HttpResponseHead&)>* onHead = nullptr;
     const std::function<bool(std::string_view)>* onData = nullptr;
+    // After the caller stopped, a client that keeps connections reads on for a moment,
+    // so that a stop at the body's last line (the rest is only the chunked terminator)
+    // still leaves the connection open; more than a few bytes, or a slow end, close it.
+    bool drainsAfterStop = false;
+    std::size_t drainedBytes = 0;
+    SteadyClock::time_point drainDeadline;
     // The session's check of new connections, and whether this transfer opened one
     // that the check has not seen yet.
     const std::function<void()>* connectionCheck = nullptr;
@@ -243,9 +249,17 @@ size_t onHeaderLine(char* buffer, size_t size, size_t count, void* context) {
     return size * count;
 }
 
+// How much a stopped transfer reads on before its connection is given up.
+constexpr std::size_t maximumDrainedBytes = 4096;
+constexpr auto drainTime = std::chrono::milliseconds(200);
+
 size_t onBodyData(char* buffer, size_t size, size_t count, void* context) {
     auto* state = static_cast<TransferState*>(context);
     std::size_t length = size * count;
+    if (state->stoppedByCaller) {
+        state->drainedBytes += length;
+        return state->drainedBytes > maximumDrainedBytes ? CURL_WRITEFUNC_ERROR : length;
+    }
     if (!state->deliverHead()) return CURL_WRITEFUNC_ERROR;
     bool keepGoing = true;
     try {
@@ -257,7 +271,8 @@ size_t onBodyData(char* buffer, size_t size, size_t count, void* context) {
     state->lastActivity = SteadyClock::now();
     if (!keepGoing) {
         state->stoppedByCaller = true;
-        return CURL_WRITEFUNC_ERROR;
+        if (!state->drainsAfterStop) return CURL_WRITEFUNC_ERROR;
+        state->drainDeadline = SteadyClock::now() + drainTime;
     }
     return length;
 }
@@ -403,6 +418,7 @@ HttpResponseHead HttpClient::stream(const HttpRequest& request,
     TransferState state;
     state.transfer.multi = multi.handle;
     state.onHead = &onHead;
+    state.drainsAfterStop = configuration_.reusesConnections;
     std::function<bool(std::string_view)> discard = [](std::string_view) { return true; };
     state.onData = onData ? &onData : &discard;
 
@@ -507,12 +523,17 @@ HttpResponseHead HttpClient::stream(const HttpRequest& request,
         }
         if (finished || running == 0) break;
         if (state.transfer.clientCancelled || state.transfer.taskCancelled) break;
-        auto idleFor = SteadyClock::now() - state.lastActivity;
-        if (idleFor >= idleTimeout) {
+        const auto now = SteadyClock::now();
+        // The caller has what it wanted; a body that does not end soon costs the connection.
+        if (state.stoppedByCaller && now >= state.drainDeadline) break;
+        auto idleFor = now - state.lastActivity;
+        if (idleFor >= idleTimeout && !state.stoppedByCaller) {
             idleTimedOut = true;
             break;
         }
         auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(idleTimeout - idleFor);
+        if (state.stoppedByCaller)
+            wait = std::min(wait, std::chrono::duration_cast<std::chrono::milliseconds>(state.drainDeadline - now));
         int waitMs = static_cast<int>(std::clamp<std::int64_t>(wait.count() + 1, 1, 250));
         curl_multi_poll(multi.handle, nullptr, 0, waitMs, nullptr);
     }
@@ -527,7 +548,8 @@ HttpResponseHead HttpClient::stream(const HttpRequest& request,
         throw HttpError(HttpError::Kind::bodyFileUnreadable, "The request body file ended early or could not be read.");
     }
     if (!finished && result == CURLE_OK) result = CURLE_FAILED_INIT;
-    if (result != CURLE_OK && !(result == CURLE_WRITE_ERROR && state.stoppedByCaller)) {
+    // Whatever happens after the caller stopped (a drain cut short among it) is no failure.
+    if (result != CURLE_OK && !state.stoppedByCaller) {
         HttpError::Kind kind = kindOf(result);
         // curl refuses an HTTP/0.9 answer as an unsupported protocol, but only after it
         // connected; before that the code means the URL.
@@ -544,10 +566,11 @@ HttpResponseHead HttpClient::stream(const HttpRequest& request,
     if (status > 0) state.head.status = static_cast<int>(status);
     if (!state.stoppedByCaller && !state.deliverHead() && state.callbackError)
         std::rethrow_exception(state.callbackError);
-    // Only a transfer that ran to its end leaves its connection to the next one; after
-    // any failure (a refused check among them) or an early stop the handle goes, and
-    // its connections are closed with it.
-    if (configuration_.reusesConnections && finished && result == CURLE_OK && !state.stoppedByCaller) {
+    // Only a transfer whose body was read to its end leaves its connection to the next
+    // one, also when the caller stopped at its last piece; after any failure (a refused
+    // check among them) or a stop before the end the handle goes, and its connections
+    // are closed with it.
+    if (configuration_.reusesConnections && finished && result == CURLE_OK) {
         curl_easy_cleanup(std::exchange(easy.handle, nullptr));
         impl_->keepIdleHandle(std::move(multiOwner));
     }

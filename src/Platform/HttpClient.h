@@ -77,7 +77,9 @@ struct HttpSessionConfiguration {
     std::vector<std::string> resolveOverrides;
     std::optional<std::string> caBundlePath;
     // Keeps the connections of finished transfers open for this client's next requests
-    // (HTTP keep-alive). Meant for a client whose requests all go to one peer.
+    // (HTTP keep-alive). Meant for a client whose requests all go to one peer. A stream
+    // its caller stopped keeps its connection too when the body then ends at once (the
+    // stop came at its last line).
     bool reusesConnections = false;
     // Runs for every connection this client makes, once it is made and before any
     // request is sent on it; a reused connection is not checked again. Whatever it

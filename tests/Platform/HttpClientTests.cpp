@@ -73,6 +73,16 @@ public:
                 return true;
             });
         });
+        // Two lines in two chunks, the second ending the stream; the body ends after it.
+        peer_.route("GET", "/lines", [this](const httplib::Request& request, httplib::Response& response) {
+            linesPort = request.remote_port;
+            response.set_chunked_content_provider("text/plain", [](size_t offset, httplib::DataSink& sink) {
+                if (offset == 0) return sink.write("a\n", 2);
+                sink.write("done\n", 5);
+                sink.done();
+                return true;
+            });
+        });
         port = peer_.port();
     }
     ~LoopbackServer() { stopping = true; }
@@ -82,6 +92,7 @@ public:
     int port = 0;
     std::atomic<int> targetHits{0};
     std::atomic<int> portHits{0};
+    std::atomic<int> linesPort{0};
     std::atomic<bool> stopping{false};
 
 private:
@@ -135,6 +146,31 @@ TEST(HttpClientTest, ConnectionsAreKeptOnlyWhenAskedAndCheckedOnceEach) {
         EXPECT_EQ(first == second, reuses);
         EXPECT_EQ(checks.load(), reuses ? 1 : 2);
     }
+}
+
+// A caller that stops at the body's last line leaves the connection to the next request;
+// one that stops before the end of a body still running loses it, without waiting for it.
+TEST(HttpClientTest, AStopAtTheLastLineKeepsTheConnection) {
+    LoopbackServer server;
+    HttpSessionConfiguration configuration;
+    configuration.reusesConnections = true;
+    std::atomic<int> checks{0};
+    configuration.connectionCheck = [&] { ++checks; };
+    HttpClient client(configuration);
+    std::string lines;
+    client.stream(get(server.url("/lines")), nullptr, [&](std::string_view chunk) {
+        lines.append(chunk);
+        return lines.find("done") == std::string::npos;
+    });
+    EXPECT_EQ(lines, "a\ndone\n");
+    EXPECT_EQ(client.send(get(server.url("/port")), 64).body, std::to_string(server.linesPort.load()));
+    EXPECT_EQ(checks.load(), 1);
+
+    const auto started = std::chrono::steady_clock::now();
+    client.stream(get(server.url("/stall")), nullptr, [](std::string_view) { return false; });
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 4s);
+    client.send(get(server.url("/port")), 64);
+    EXPECT_EQ(checks.load(), 2);
 }
 
 TEST(HttpClientTest, ARefusedConnectionCarriesNothingAndIsClosed) {
