@@ -14,7 +14,7 @@ TEST(ImageCodec, RecognisesFormatsBySignature) {
     EXPECT_EQ(ImageCodec::sniff(fixture("hello.png")), ImageFormat::png);
     EXPECT_EQ(ImageCodec::sniff(fixture("report.jpg")), ImageFormat::jpeg);
     EXPECT_EQ(ImageCodec::sniff(fixture("turkish.webp")), ImageFormat::webp);
-    EXPECT_EQ(ImageCodec::sniff("GIF89a....."), std::nullopt);
+    EXPECT_EQ(ImageCodec::sniff("GIF89a....."), ImageFormat::gif);
     EXPECT_EQ(ImageCodec::sniff("RIFF\x10\0\0\0WAVEfmt "), std::nullopt);
     EXPECT_EQ(ImageCodec::sniff(""), std::nullopt);
 }
@@ -58,7 +58,7 @@ TEST(ImageCodec, RefusesBrokenUnsupportedAndOversizedImages) {
         ADD_FAILURE() << "decoded";
         return ImageCodecError::Kind::encodingFailed;
     };
-    EXPECT_EQ(kindOf("GIF89a"), ImageCodecError::Kind::unsupportedFormat);
+    EXPECT_EQ(kindOf("RIFF\x10\0\0\0WAVEfmt "), ImageCodecError::Kind::unsupportedFormat);
     EXPECT_EQ(kindOf(fixture("hello.png").substr(0, 40)), ImageCodecError::Kind::malformed);
     EXPECT_EQ(kindOf(std::string("\x89PNG\r\n\x1a\n", 8) + "garbage"), ImageCodecError::Kind::malformed);
     EXPECT_EQ(kindOf(fixture("turkish.webp").substr(0, 20)), ImageCodecError::Kind::malformed);

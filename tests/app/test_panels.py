@@ -70,11 +70,15 @@ def test_inspector_sidebar_and_terminal_open_resize_and_close():
     ui.wait_gone(main, "push button", "Close terminal")
     ui.wait_gone(main, None, "Command output will appear here when the agent runs a check.")
 
-    # Ctrl+Alt+I again hides the inspector, and takes its controls out of the tree.
+    # Ctrl+Alt+I again hides the inspector, and takes its controls out of the tree (the
+    # composer's context strip keeps a "Files" button of its own).
+    files_shown = len(ui.find_all(main, "push button", "Files"))
     ui.key("ctrl+alt+i")
     ui.wait_gone(main, "push button", "Open project…", showing=True)
-    for tab in ("Files", "Changes", "Open project…"):
+    for tab in ("Changes", "Open project…"):
         ui.wait_gone(main, "push button", tab)
+    ui.wait_for(lambda: len(ui.find_all(main, "push button", "Files")) == files_shown - 1,
+                what="the inspector's Files tab out of the tree")
     ui.screenshot("panels closed", main)
     returncode, _ = app.terminate()
     assert returncode == 0

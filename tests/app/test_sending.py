@@ -49,7 +49,11 @@ def test_a_chat_reply_streams_stops_and_compacts():
     ui.screenshot("stopped", main)
 
     ui.engine_reply("The user greeted the assistant and asked for a story.")
+    # The first Return takes "/compact" from the command list, the second sends it.
     ui.send_task(main, "/compact")
+    field = ui.find(main, None, "Development task")
+    ui.wait_for(lambda: field.text == "/compact ", what="the command taken from the list")
+    ui.key("Return")
     ui.find(main, None, "Context compacted. Earlier messages remain in chat history.")
     ui.screenshot("compacted", main)
 
