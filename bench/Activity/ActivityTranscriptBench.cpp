@@ -35,6 +35,7 @@
 #include <vector>
 
 #include "ModelDomain/Chat/ResponseActivity.h"
+#include "Support/RowsViewBench.h"
 #include "Tessal/Shell/TessalRenderingBackend.h"
 #include "Tessal/Shell/TessalViewContext.h"
 #include "TessalApp/Activity/TessalResponseActivityState.h"
@@ -161,19 +162,9 @@ int main(int argc, char* argv[]) {
     QStandardItem* live = message(liveID, false, QString(), true, QVariant::fromValue(liveLog));
     rows.appendRow(live);
 
-    QQmlEngine engine;
-    engine.addImportPath(QStringLiteral("qrc:/"));
-    engine.rootContext()->setContextProperty(QStringLiteral("chatRows"), &rows);
-    tessal::TessalViewContext context(nullptr, nullptr);
-    context.install(engine);
-    QQmlComponent component(&engine);
-    component.setData(view, QUrl(QStringLiteral("qrc:/bench/ActivityTranscript.qml")));
-    std::unique_ptr<QObject> window(component.create());
-    if (!window) {
-        std::fprintf(stderr, "%s\n", qPrintable(component.errorString()));
-        return 1;
-    }
-    auto* quickWindow = qobject_cast<QQuickWindow*>(window.get());
+    tessal::bench::RowsViewBench bench;
+    QQuickWindow* quickWindow = bench.create(rows, view, "qrc:/bench/ActivityTranscript.qml");
+    if (!quickWindow) return 1;
 
     QElapsedTimer clock;
     clock.start();

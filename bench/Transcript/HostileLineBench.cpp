@@ -22,6 +22,7 @@
 #include <memory>
 #include <vector>
 
+#include "Support/RowsViewBench.h"
 #include "Tessal/Shell/TessalViewContext.h"
 
 Q_IMPORT_QML_PLUGIN(TessalPlugin)
@@ -90,19 +91,9 @@ int main(int argc, char* argv[]) {
         rows.appendRow(item);
     }
     QStandardItem* reply = rows.item(1);
-    QQmlEngine engine;
-    engine.addImportPath(QStringLiteral("qrc:/"));
-    engine.rootContext()->setContextProperty(QStringLiteral("chatRows"), &rows);
-    tessal::TessalViewContext context(nullptr, nullptr);
-    context.install(engine);
-    QQmlComponent component(&engine);
-    component.setData(view, QUrl(QStringLiteral("qrc:/bench/HostileLine.qml")));
-    std::unique_ptr<QObject> root(component.create());
-    auto* window = qobject_cast<QQuickWindow*>(root.get());
-    if (!window) {
-        std::fprintf(stderr, "%s\n", qPrintable(component.errorString()));
-        return 1;
-    }
+    tessal::bench::RowsViewBench bench;
+    QQuickWindow* window = bench.create(rows, view, "qrc:/bench/HostileLine.qml");
+    if (!window) return 1;
     auto* transcript = window->property("transcript").value<QQuickItem*>();
     untilNextFrame(*window, [] {});
 

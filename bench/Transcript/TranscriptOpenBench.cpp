@@ -20,6 +20,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "Support/RowsViewBench.h"
 #include "Tessal/Shell/TessalViewContext.h"
 
 Q_IMPORT_QML_PLUGIN(TessalPlugin)
@@ -109,19 +110,9 @@ int main(int argc, char* argv[]) {
     QQuickStyle::setStyle(QStringLiteral("Basic"));
     QStandardItemModel rows;
     fill(rows);
-    QQmlEngine engine;
-    engine.addImportPath(QStringLiteral("qrc:/"));
-    tessal::TessalViewContext context(nullptr, nullptr);
-    context.install(engine);
-    engine.rootContext()->setContextProperty(QStringLiteral("chatRows"), &rows);
-    QQmlComponent component(&engine);
-    component.setData(view, QUrl(QStringLiteral("qrc:/bench/TranscriptOpen.qml")));
-    std::unique_ptr<QObject> root(component.create());
-    auto* window = qobject_cast<QQuickWindow*>(root.get());
-    if (!window) {
-        std::fprintf(stderr, "%s\n", qPrintable(component.errorString()));
-        return 1;
-    }
+    tessal::bench::RowsViewBench bench;
+    QQuickWindow* window = bench.create(rows, view, "qrc:/bench/TranscriptOpen.qml");
+    if (!window) return 1;
 
     QElapsedTimer clock;
     qint64 opened = -1;
