@@ -933,6 +933,10 @@ private:
     // Runs `slice` on the main thread when the response is still current; false otherwise.
     static bool onMainIfCurrent(const SendRun& send, const TessalResponseIdentity& identity,
                                 std::function<void(AppModel&)> slice);
+    // Queues `slice` for the main thread without waiting; it runs only if the response is
+    // still current then.
+    static void postIfCurrent(const SendRun& send, const TessalResponseIdentity& identity,
+                              std::function<void(AppModel&)> slice);
     static void runSendOperation(const SendRun& send, const TessalStartedConversationResponse& started,
                                  const TessalConversationSubmission& submission,
                                  const TessalConversationInferenceSelection& inference, ComposerMode mode,

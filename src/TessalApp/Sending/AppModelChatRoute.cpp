@@ -52,6 +52,15 @@ bool AppModel::isResponseCurrent(const TessalResponseIdentity& identity, const s
     return !token.stop_requested() && !isShuttingDown_ && foregroundRun_->owns(identity);
 }
 
+void AppModel::postIfCurrent(const SendRun& send, const TessalResponseIdentity& identity,
+                             std::function<void(AppModel&)> slice) {
+    const std::stop_token token = task::currentStopToken();
+    if (token.stop_requested()) return;
+    send.executor->post([weak = send.model, identity, token, slice = std::move(slice)] {
+        if (weak && weak->isResponseCurrent(identity, token)) slice(*weak);
+    });
+}
+
 bool AppModel::onMainIfCurrent(const SendRun& send, const TessalResponseIdentity& identity,
                                std::function<void(AppModel&)> slice) {
     const QPointer<AppModel>& weak = send.model;
@@ -155,52 +164,18 @@ void AppModel::runChatResponse(const SendRun& send, const TessalStartedConversat
                                const TessalConversationInferenceSelection& inference, ComposerMode mode,
                                const std::string& location, TessalAssistantRequestKind requestKind) {
     const auto& identity = started.identity;
-    std::optional<TessalChatInferenceRequest> request;
     const bool usesWeb = usesWebEvidence(requestKind);
     // A web request takes no project listing: the evidence is its context.
     const bool takesListing = workspace && !usesWeb;
     std::optional<std::string> evidence;
     std::optional<std::string> pageReport;
-    // Steps after the listing: the context, the bounded history, the status line and
-    // the request, in one slice.
-    auto prepare = [&](AppModel& model, const std::string& listing) {
-        const auto context = TessalConversationRequestContext::contextPrompt(listing, {});
-        std::vector<std::string> parts;
-        parts.push_back(started.context.attachments.attachedContext);
-        if (!context.text.empty()) parts.push_back(context.text);
-        auto contextMap = started.context.previousContext;
-        if (!(parts.size() == 1 && parts.front().empty())) {
-            std::string joinedText;
-            for (std::size_t index = 0; index < parts.size(); ++index)
-                joinedText += (index ? "\n\n" : "") + parts[index];
-            contextMap[started.userMessageID.text()] = joinedText;
-            if (auto* found = model.conversation(identity.conversationID)) found->contextByMessageID = contextMap;
-            model.requestHistorySave();
-        }
-        auto bounded = TessalConversationRequestContext::boundedHistory(started.context.history, contextMap,
-                                                                        started.context.compaction);
-        if (evidence) bounded.messages.emplace_back(Uuid::random(), TessalChatMessageRole::user, *evidence);
-        if (model.foregroundRun_->activeResponse() == identity && (bounded.wasTruncated || context.wasTruncated))
-            model.setStatusMessage(TessalAppText::string(
-                "statusBoundedContext",
-                "Using recent messages and bounded project excerpts. Your full conversation is saved."));
-        model.recordActivity(TessalAppText::string("statusRequestingResponse", "Requesting a response"),
-                             TessalAppText::bundle().format("statusResponseModel", "Model: %@", {inference.model}),
-                             identity.conversationID, identity.messageID);
-        std::string system(mode == ComposerMode::plan ? TessalConversationRequestContext::planSystemPrompt()
-                                                      : TessalConversationRequestContext::chatSystemPrompt());
-        if (usesWeb) system += kWebLookupInstruction;
-        if (pageReport) system += kWebsiteInstruction;
-        request.emplace(inference.model, std::move(bounded.messages),
-                        TessalChatInferenceConfiguration(std::move(system), inference.effort));
-    };
-    // Without a project there is no listing to wait for: one slice does it all.
-    if (!onMainIfCurrent(send, identity, [&](AppModel& model) {
-            model.recordActivity(TessalAppText::string("statusPreparingContext", "Preparing conversation context"),
-                                 std::nullopt, identity.conversationID, identity.messageID);
-            if (!takesListing && !usesWeb) prepare(model, {});
-        }))
-        return;
+    // The request is built here, on the run's worker, from the history taken at the send,
+    // so that it leaves without waiting for the main thread, which is busy showing the new
+    // messages; the main thread records each step in slices queued before the first token.
+    postIfCurrent(send, identity, [identity](AppModel& model) {
+        model.recordActivity(TessalAppText::string("statusPreparingContext", "Preparing conversation context"),
+                             std::nullopt, identity.conversationID, identity.messageID);
+    });
     if (requestKind == TessalAssistantRequestKind::webSearch) {
         evidence = webContext(send, prompt, identity);
     } else if (requestKind == TessalAssistantRequestKind::websiteAnalysis) {
@@ -219,13 +194,47 @@ void AppModel::runChatResponse(const SendRun& send, const TessalStartedConversat
         evidence = std::move(analysis.evidence);
         pageReport = std::move(analysis.appendix);
     }
-    if (usesWeb && !onMainIfCurrent(send, identity, [&](AppModel& model) { prepare(model, {}); })) return;
-    if (takesListing) {
-        const std::string listing = workspace->contextSummary(kProjectListingFiles);
-        if (!onMainIfCurrent(send, identity, [&](AppModel& model) { prepare(model, listing); })) return;
+    const std::string listing = takesListing ? workspace->contextSummary(kProjectListingFiles) : std::string();
+    const auto context = TessalConversationRequestContext::contextPrompt(listing, {});
+    std::vector<std::string> parts;
+    parts.push_back(started.context.attachments.attachedContext);
+    if (!context.text.empty()) parts.push_back(context.text);
+    auto contextMap = started.context.previousContext;
+    const bool storesContext = !(parts.size() == 1 && parts.front().empty());
+    if (storesContext) {
+        std::string joinedText;
+        for (std::size_t index = 0; index < parts.size(); ++index) joinedText += (index ? "\n\n" : "") + parts[index];
+        contextMap[started.userMessageID.text()] = joinedText;
     }
+    auto bounded = TessalConversationRequestContext::boundedHistory(started.context.history, contextMap,
+                                                                    started.context.compaction);
+    if (evidence) bounded.messages.emplace_back(Uuid::random(), TessalChatMessageRole::user, *evidence);
+    const bool truncated = bounded.wasTruncated || context.wasTruncated;
+    postIfCurrent(send, identity,
+                  [identity, storesContext, contextMap = std::move(contextMap), truncated,
+                   model = inference.model](AppModel& app) {
+                      if (storesContext) {
+                          if (auto* found = app.conversation(identity.conversationID))
+                              found->contextByMessageID = contextMap;
+                          app.requestHistorySave();
+                      }
+                      if (app.foregroundRun_->activeResponse() == identity && truncated)
+                          app.setStatusMessage(TessalAppText::string(
+                              "statusBoundedContext",
+                              "Using recent messages and bounded project excerpts. Your full conversation is saved."));
+                      app.recordActivity(TessalAppText::string("statusRequestingResponse", "Requesting a response"),
+                                         TessalAppText::bundle().format("statusResponseModel", "Model: %@", {model}),
+                                         identity.conversationID, identity.messageID);
+                  });
+    std::string system(mode == ComposerMode::plan ? TessalConversationRequestContext::planSystemPrompt()
+                                                  : TessalConversationRequestContext::chatSystemPrompt());
+    if (usesWeb) system += kWebLookupInstruction;
+    if (pageReport) system += kWebsiteInstruction;
+    const TessalChatInferenceRequest request(inference.model, std::move(bounded.messages),
+                                             TessalChatInferenceConfiguration(std::move(system), inference.effort));
+    if (task::currentStopToken().stop_requested()) return;
 
-    const std::string reply = streamConversationReply(send, *inference.provider, *request, identity);
+    const std::string reply = streamConversationReply(send, *inference.provider, request, identity);
 
     onMainIfCurrent(send, identity, [&](AppModel& model) {
         model.updateMessage(identity.conversationID, identity.messageID,

@@ -156,7 +156,7 @@ protected:
                 "'x', mode: 'no-cors'}).catch(() => {}); new Image().src = 'https://127.0.0.1:" +
                 std::to_string(listener.port()) + "/img';</script>");
         else if (path == "/slow") {
-            for (int i = 0; i < 200 && !released; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            for (int i = 0; i < 1200 && !released; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
             html("<main>slow</main>");
         } else
             response.status = 404;
@@ -172,7 +172,9 @@ protected:
         };
         options.resolution.isAllowed = [address](const std::string& candidate) { return candidate == address; };
         options.extraArguments = {"--ignore-certificate-errors-spki-list=" + spkiHash(site.certificatePath())};
-        options.readTimeout = std::chrono::milliseconds(8'000);
+        // Long enough for a browser to start on a loaded machine: the slow page is the only
+        // one meant to reach it.
+        options.readTimeout = std::chrono::milliseconds(20'000);
         return options;
     }
 
