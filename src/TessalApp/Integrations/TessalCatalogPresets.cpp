@@ -55,7 +55,9 @@ bool TessalCatalogInterpreter::isTrusted(const std::filesystem::path& path) {
         struct stat link {};
         if (::lstat(current.c_str(), &link) != 0) return false;
         if (!S_ISLNK(link.st_mode)) break;
-        if (link.st_uid != 0) return false;
+        struct stat folder {};
+        if (link.st_uid != 0 || ::stat(current.parent_path().c_str(), &folder) != 0 || !ownedByRootAndLocked(folder))
+            return false;
         std::error_code error;
         auto target = std::filesystem::read_symlink(current, error);
         if (error) return false;

@@ -54,6 +54,8 @@ TessalPluginsPresentation::TessalPluginsPresentation(QObject* parent)
           {"id", "name", "status", "busy", "connected", "enabled", "isPenpot", "detail"}, this)),
       sidebarRows_(new TessalKeyedRowsModel({"id", "name", "isPenpot", "connected"}, this)),
       tools_(new TessalKeyedRowsModel({"id", "name", "description", "hasDescription", "readOnly", "access"}, this)) {
+    // The editor window hands this object to MCPConnectionEditorState::beginWith.
+    qRegisterMetaType<TessalPluginsPresentation*>();
     connect(this, &TessalPluginsPresentation::searchChanged, this, &TessalPluginsPresentation::updateRows);
     connect(this, &TessalPluginsPresentation::filterChanged, this, &TessalPluginsPresentation::updateRows);
     connect(this, &TessalPluginsPresentation::selectionChanged, this, &TessalPluginsPresentation::updateRows);
