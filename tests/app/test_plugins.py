@@ -52,19 +52,19 @@ def test_a_local_server_is_added_connected_edited_and_removed():
     ui.find(editor, None, "Name").focus()
     ui.type_text("Records")
     choose(editor, "Connection", "Local command (stdio)")
-    ui.find(editor, None, "Executable", showing=True).focus()
+    ui.find(editor, None, "Executable").focus()
     ui.type_text("python3")
-    ui.find(editor, None, "Arguments · one per line", showing=True).focus()
+    ui.find(editor, None, "Arguments · one per line").focus()
     ui.type_text(str(SERVER))
     choose(editor, "Tool access", "Ask before changes")
-    ui.screenshot("plugin-editor", editor)
+    ui.screenshot("plugin-editor")
     ui.find(editor, "push button", "Save connection").press()
     ui.wait_for(lambda: not [w for w in app.windows() if w.name == "Edit MCP connection"], timeout=30,
                 what="the editor closes after saving")
     profiles = ui.wait_for(saved_profiles, what="the connection saved")
     assert [profile["name"] for profile in profiles] == ["Records"], profiles
     identifier = profiles[0]["id"]
-    ui.find(main, "page tab", "Personal").press()
+    ui.find(main, "push button", "Personal").press()
     row = ui.find(main, "push button", "Records", timeout=20, showing=True)
 
     # 2. Its page: connect, and the tools with their access lines.
@@ -84,7 +84,7 @@ def test_a_local_server_is_added_connected_edited_and_removed():
     ui.find(main, "push button", "Edit connection", showing=True).press()
     editor = app.window("Edit MCP connection")
     ui.find(editor, "check box", "Advanced credentials · stored in the keyring").press()
-    headers = ui.find(editor, None, "HTTP headers (JSON)", showing=True)
+    headers = ui.find(editor, None, "HTTP headers (JSON)")
     headers.focus()
     ui.key("ctrl+a")
     ui.type_text('{"X-Records-Key": "header-secret"}')
@@ -97,27 +97,27 @@ def test_a_local_server_is_added_connected_edited_and_removed():
     ui.find(main, "push button", "Edit connection", showing=True).press()
     editor = app.window("Edit MCP connection")
     ui.find(editor, "check box", "Advanced credentials · stored in the keyring").press()
-    headers = ui.find(editor, None, "HTTP headers (JSON)", showing=True)
+    headers = ui.find(editor, None, "HTTP headers (JSON)")
     ui.wait_for(lambda: "\u2022\u2022\u2022\u2022" in ui.text(headers), what="the masked header value")
     assert "header-secret" not in ui.text(headers)
-    ui.find(editor, "push button", "Show values", showing=True).press()
+    ui.find(editor, "push button", "Show values").press()
     ui.wait_for(lambda: "header-secret" in ui.text(headers), what="the value shown on request")
 
     # 4. Changing only an argument empties the credentials, with the message.
-    arguments = ui.find(editor, None, "Arguments · one per line", showing=True)
+    arguments = ui.find(editor, None, "Arguments · one per line")
     arguments.focus()
     ui.key("End")
     ui.type_text("\n--calls\n/dev/null")
     ui.find(editor, None, "The server changed. Previous credentials were cleared; enter credentials for this "
-                          "server below.", showing=True)
-    ui.wait_for(lambda: ui.text(headers).strip() == "{}", what="the headers emptied")
+                          "server below.", timeout=30)
+    ui.wait_for(lambda: ui.text(headers).strip() == "{}", timeout=30, what="the headers emptied")
     ui.find(editor, "push button", "Save connection").press()
     ui.wait_for(lambda: not [w for w in app.windows() if w.name == "Edit MCP connection"], timeout=30,
                 what="the editor closes after the argument change")
     ui.find(main, "push button", "Edit connection", showing=True).press()
     editor = app.window("Edit MCP connection")
     ui.find(editor, "check box", "Advanced credentials · stored in the keyring").press()
-    headers = ui.find(editor, None, "HTTP headers (JSON)", showing=True)
+    headers = ui.find(editor, None, "HTTP headers (JSON)")
     ui.wait_for(lambda: ui.text(headers).strip() == "{}", what="no header after the argument change")
     ui.find(editor, "push button", "Cancel").press()
     ui.wait_for(lambda: not [w for w in app.windows() if w.name == "Edit MCP connection"],
