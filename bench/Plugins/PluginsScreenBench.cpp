@@ -1,10 +1,9 @@
 // The plug-ins screen with 50 saved connections, one of them connected to a local server
-// that offers 2,000 tools: the time from a click on that connection's row to the window's
-// next frame (its page with the tool list), and the main thread's time for a status
-// change of one connection (connecting and disconnecting another one), which changes
-// that connection's row alone. Budgets: 150 ms to the first frame; 2 ms a status change.
-// The software renderer, the application's own views. Run by hand from the source tree
-// (the test server is tests/fixtures/mcp/integration_server.py, started with python3):
+// that offers 256 tools (the most the MCP client takes from one server): the time from a click on that connection's row
+// to the window's next frame (its page with the tool list), and the main thread's time for a status change of one
+// connection (connecting and disconnecting another one), which changes that connection's row alone. Budgets: 150 ms to
+// the first frame; 2 ms a status change. The software renderer, the application's own views. Run by hand from the
+// source tree (the test server is tests/fixtures/mcp/integration_server.py, started with python3):
 // build-release/bench/PluginsScreenBench [passes] (QT_QPA_PLATFORM=offscreen will do).
 
 #include <QElapsedTimer>
@@ -66,7 +65,7 @@ int main(int argc, char* argv[]) {
         profile.name = "Server " + std::to_string(index);
         profile.transport = MCPTransport::stdio;
         profile.command = "/usr/bin/python3";
-        profile.arguments = {"tests/fixtures/mcp/integration_server.py", "--extra", index == 0 ? "1996" : "0"};
+        profile.arguments = {"tests/fixtures/mcp/integration_server.py", "--extra", index == 0 ? "252" : "0"};
         profile.permission = MCPPermission::askForWrites;
         bool saved = false;
         connections.save(profile, {}, [&](bool) { saved = true; });
@@ -75,7 +74,8 @@ int main(int argc, char* argv[]) {
     }
     connections.connect(profiles[0]);
     if (!waitFor([&] { return connections.isConnected(profiles[0].id); }, 60000)) {
-        std::fprintf(stderr, "the test server did not connect (run from the source tree)\n");
+        std::fprintf(stderr, "the test server did not connect (run from the source tree): %s\n",
+                     connections.error().value_or("").c_str());
         return 1;
     }
 
@@ -94,6 +94,7 @@ int main(int argc, char* argv[]) {
 
     FrameTimer timer(view.window);
     std::vector<double> statusChanges;
+    std::vector<double> screenShare;
     int pass = 0;
     auto open = [&] {
         timer.start();
@@ -110,6 +111,13 @@ int main(int argc, char* argv[]) {
                 connections.disconnect(profiles[1 + pass].id);
             statusChanges.push_back(clock.nsecsElapsed() / 1e6);
         }
+        // The screen's own share: the same change announced without the model's work.
+        for (int change = 0; change < 10; ++change) {
+            QElapsedTimer clock;
+            clock.start();
+            emit connections.statusesChanged();
+            screenShare.push_back(clock.nsecsElapsed() / 1e6);
+        }
         presentation.showAll();
         if (++pass < passes)
             QTimer::singleShot(50, open);
@@ -119,10 +127,13 @@ int main(int argc, char* argv[]) {
     QTimer::singleShot(200, open);
     application.exec();
 
-    std::printf("Click on a connection with 2,000 tools to its page's first frame");
+    std::printf("Click on a connection with 256 tools to its page's first frame");
     printFirstAndAgain(timer.milliseconds);
     std::sort(statusChanges.begin(), statusChanges.end());
     std::printf("A status change of one connection on main: median %.2f ms, worst %.2f ms over %zu changes\n",
                 statusChanges[statusChanges.size() / 2], statusChanges.back(), statusChanges.size());
+    std::sort(screenShare.begin(), screenShare.end());
+    std::printf("Of which the screen's update: median %.2f ms, worst %.2f ms\n", screenShare[screenShare.size() / 2],
+                screenShare.back());
     return 0;
 }

@@ -27,6 +27,17 @@ QString pluginsText(std::string_view key, std::string_view fallback) {
 
 std::string pluginsLanguage() { return std::string(toRaw(resolved(tessalResourceLanguageSelection()))); }
 
+// The interface language's collator at `strength`, made again only when the language
+// changes: making one costs far more than a comparison.
+const locale::Collation& pluginsCollation(locale::Collation::Strength strength) {
+    static std::optional<locale::Collation> search;
+    static std::optional<locale::Collation> order;
+    auto& kept = strength == locale::Collation::Strength::tertiary ? search : order;
+    const std::string language = pluginsLanguage();
+    if (!kept || kept->language() != language) kept.emplace(language, strength);
+    return *kept;
+}
+
 QString shown(const std::string& text) { return QString::fromStdString(MCPConnectionsModel::displayName(text)); }
 
 struct CatalogEntry {
@@ -263,7 +274,7 @@ void TessalPluginsPresentation::setProfileEnabled(const QString& id, bool enable
 bool TessalPluginsPresentation::matchesSearch(const std::string& name, const std::string& detail) const {
     const std::string query = searchQuery_.trimmed().toStdString();
     if (query.empty()) return true;
-    const locale::Collation collation(pluginsLanguage());
+    const auto& collation = pluginsCollation(locale::Collation::Strength::tertiary);
     return collation.contains(name, query) || collation.contains(detail, query);
 }
 
@@ -275,7 +286,7 @@ std::vector<MCPConnectionProfile> TessalPluginsPresentation::visibleProfiles(
         if (!matchesSearch(profile.name, TessalPluginItem{profile}.detail())) continue;
         kept.push_back(profile);
     }
-    const locale::Collation collation(pluginsLanguage(), locale::Collation::Strength::secondary);
+    const auto& collation = pluginsCollation(locale::Collation::Strength::secondary);
     std::stable_sort(kept.begin(), kept.end(),
                      [&collation](const auto& a, const auto& b) { return collation.compare(a.name, b.name) < 0; });
     return kept;
@@ -355,7 +366,11 @@ void TessalPluginsPresentation::updateRows() {
         matches.insert(QString::fromUtf8(entry.id), filter_ == TessalPluginFilter::all &&
                                                         matchesSearch(pluginsString(entry.nameKey, entry.name),
                                                                       pluginsString(entry.summaryKey, entry.summary)));
-    if (matches != matches_) matches_ = matches;
+    // A status change alone leaves the catalogue as it is: nothing to announce.
+    const int count = static_cast<int>(profiles.size());
+    if (matches == matches_ && count == catalogCount_) return;
+    matches_ = matches;
+    catalogCount_ = count;
     emit catalogChanged();
 }
 

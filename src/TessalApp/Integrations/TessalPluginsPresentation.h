@@ -171,6 +171,7 @@ private:
     TessalKeyedRowsModel* tools_;
     QVariantMap selectedView_;
     QVariantMap matches_;
+    int catalogCount_ = -1;
     QString toolsKey_;
 };
 

@@ -17,7 +17,7 @@ Rectangle {
 
     color: AppPalette.canvas
 
-    Component.onDestruction: presentation.pageClosed()
+    Component.onDestruction: if (presentation) presentation.pageClosed()
 
     Flickable {
         id: scroller
