@@ -169,14 +169,19 @@ void MCPConnectionsModel::save(const MCPConnectionProfile& profile, const MCPCon
                          store, validated, list, secrets, done = std::move(done)] {
         std::exception_ptr failure;
         try {
-            const MCPConnectionSecrets previous = credentials->load(validated.id);
+            // A stored item that no longer decodes is overwritten: it would otherwise
+            // block every later save of this connection.
+            const auto previous = credentials->loadForEditing(validated.id);
             credentials->save(secrets, validated.id);
             try {
                 store->save(list);
             } catch (...) {
                 failure = std::current_exception();
                 try {
-                    credentials->save(previous, validated.id);
+                    if (previous.broken)
+                        credentials->remove(validated.id);
+                    else
+                        credentials->save(previous.secrets, validated.id);
                 } catch (...) {
                 }
             }
@@ -230,6 +235,23 @@ void MCPConnectionsModel::remove(const Uuid& id) {
                 if (weak) weak->setError(failure);
             });
         });
+}
+
+void MCPConnectionsModel::loadSecrets(
+    const Uuid& id, std::function<void(std::optional<MCPCredentialStore::Stored>, std::string failure)> done) {
+    keyWorker_->enqueue([weak = QPointer<MCPConnectionsModel>(this), executor = executor_, credentials = credentials_,
+                         id, done = std::move(done)] {
+        std::optional<MCPCredentialStore::Stored> stored;
+        std::string failure;
+        try {
+            stored = credentials->loadForEditing(id);
+        } catch (...) {
+            failure = errorSentence(std::current_exception());
+        }
+        executor->post([weak, stored = std::move(stored), failure, done] {
+            if (weak) done(stored, failure);
+        });
+    });
 }
 
 void MCPConnectionsModel::setEnabled(bool enabled, const MCPConnectionProfile& profile) {

@@ -32,12 +32,12 @@
 #include "TessalApp/Integrations/MCPToolSession.h"
 #include "TessalCore/MCP/MCPConnectionSecrets.h"
 #include "TessalCore/MCP/MCPConnectionStore.h"
+#include "TessalCore/MCP/MCPCredentialStore.h"
 #include "TessalCore/Tools/DevelopmentExternalResult.h"
 
 namespace tessal {
 
 class MainExecutor;
-class MCPCredentialStore;
 class TessalKeyWorker;
 
 class MCPConnectionsModel : public QObject {
@@ -99,6 +99,11 @@ public:
     void save(const MCPConnectionProfile& profile, const MCPConnectionSecrets& secrets,
               std::function<void(bool)> done = {});
     void remove(const Uuid& id);
+    // The connection editor's read of one connection's stored secrets, on the key worker;
+    // `done` runs on the main thread with the secrets or the broken item's reason, or with
+    // the keyring's access error in `failure`.
+    void loadSecrets(const Uuid& id,
+                     std::function<void(std::optional<MCPCredentialStore::Stored>, std::string failure)> done);
     void setEnabled(bool enabled, const MCPConnectionProfile& profile);
     void connect(const MCPConnectionProfile& profile);
     void disconnect(const Uuid& id);

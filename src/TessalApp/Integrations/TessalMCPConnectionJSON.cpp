@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "Platform/JsonCoding.h"
+#include "Platform/JsonReader.h"
 
 namespace tessal {
 namespace {

@@ -1,5 +1,6 @@
 #include "TessalCore/MCP/MCPCredentialStore.h"
 
+#include "Platform/Error.h"
 #include "Platform/JsonCoding.h"
 #include "Platform/SecretStore.h"
 #include "TessalCore/MCP/MCPError.h"
@@ -31,6 +32,16 @@ MCPConnectionSecrets MCPCredentialStore::load(const Uuid& id) const {
     auto stored = keyringCall([&] { return secrets_->read(service_, id.text()); });
     if (!stored) return MCPConnectionSecrets{};
     return json::decode<MCPConnectionSecrets>(json::parse(*stored)).validated();
+}
+
+MCPCredentialStore::Stored MCPCredentialStore::loadForEditing(const Uuid& id) const {
+    auto stored = keyringCall([&] { return secrets_->read(service_, id.text()); });
+    if (!stored) return {};
+    try {
+        return {json::decode<MCPConnectionSecrets>(json::parse(*stored)).validated(), std::nullopt};
+    } catch (...) {
+        return {{}, errorSentence(std::current_exception())};
+    }
 }
 
 void MCPCredentialStore::save(const MCPConnectionSecrets& secrets, const Uuid& id) const {

@@ -5,6 +5,7 @@
 // MCPConnectionSecrets (at most 262,144 bytes). Reads never prompt.
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "Platform/Uuid.h"
@@ -27,6 +28,14 @@ public:
     // The stored secrets, or empty ones when the connection has none. Throws
     // MCPError::configuration, or DecodingError for data that is not their JSON form.
     MCPConnectionSecrets load(const Uuid& id) const;
+    // For an editor: the stored secrets, or `broken` with the reason when the item no
+    // longer decodes or validates (so that a save may overwrite it). Throws only the
+    // keyring's access error (MCPError::configuration).
+    struct Stored {
+        MCPConnectionSecrets secrets;
+        std::optional<std::string> broken;
+    };
+    Stored loadForEditing(const Uuid& id) const;
     // Validates, then creates or replaces the item. Throws MCPError::configuration.
     void save(const MCPConnectionSecrets& secrets, const Uuid& id) const;
     // Deletes the item; a missing item is no error. Throws MCPError::configuration.

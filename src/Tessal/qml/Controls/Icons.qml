@@ -75,7 +75,9 @@ QtObject {
         "network": "\ue894", // language
         "sparkles": "\ue65f", // auto_awesome
         "cube.transparent": "\ue9fe", // view_in_ar
-        "checkmark.circle.fill": "\ue86c" // check_circle
+        "checkmark.circle.fill": "\ue86c", // check_circle
+        "server.rack": "\ue875", // dns
+        "paintbrush.pointed": "\ue3ae" // brush
     })
 
     readonly property FontLoader loader: FontLoader {

@@ -277,6 +277,7 @@ Rectangle {
                     switch (search.selectedSection) {
                     case Navigation.sectionModels: return modelsPage
                     case Navigation.sectionBilling: return billingPage
+                    case Navigation.sectionMacControls: return computerPage
                     default: return scrollPage
                     }
                 }
@@ -314,6 +315,21 @@ Rectangle {
         // Filled by the billing page with the balances.
         PlaceholderPage {
             text: search.pageTitle
+        }
+    }
+    Component {
+        id: computerPage
+        // The Computer & browser page; for now the Chrome card alone.
+        Flickable {
+            contentHeight: chromeCard.implicitHeight + 44
+            boundsBehavior: Flickable.StopAtBounds
+            clip: true
+            ChromeConnectionCard {
+                id: chromeCard
+                x: 44
+                width: Math.min(800, parent.width - 88)
+                enabled: App.model ? !App.model.isRunningScheduledTask : true
+            }
         }
     }
     Component {

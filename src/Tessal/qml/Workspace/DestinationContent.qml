@@ -13,16 +13,22 @@ Loader {
 
     sourceComponent: navigation && navigation.destination === Navigation.plugins ? pluginsPage : workspacePage
 
+    // The one plug-ins state of the window: filter, search and selection survive a
+    // departure from the destination and a return to it.
+    readonly property PluginsPresentation pluginsPresentation: PluginsPresentation {
+        connections: App.model ? App.model.mcpConnections : null
+        appModel: App.model
+    }
+
     Component {
         id: pluginsPage
         RowLayout {
             spacing: 0
-            // Where the customise sidebar (plug-ins and skills sections) goes.
-            Rectangle {
+            CustomizeSidebar {
                 objectName: "customizeSidebar"
                 Layout.preferredWidth: 250
                 Layout.fillHeight: true
-                color: AppPalette.surface
+                presentation: content.pluginsPresentation
             }
             Rectangle {
                 Layout.preferredWidth: 1
@@ -30,12 +36,28 @@ Loader {
                 color: AppPalette.border
             }
             // The plug-ins page, or the skills browser for the skills section.
-            PlaceholderPage {
+            Loader {
                 objectName: "pluginsPage"
                 Layout.fillWidth: true
                 Layout.fillHeight: true
-                text: Texts.get("pluginsTitle", "Plugins")
+                sourceComponent: content.pluginsPresentation.section === 1 ? skillsPage : pluginsScreen
             }
+        }
+    }
+
+    Component {
+        id: pluginsScreen
+        PluginsPage {
+            presentation: content.pluginsPresentation
+        }
+    }
+
+    // The skills browser, loaded by its address: it may not be part of every build.
+    Component {
+        id: skillsPage
+        Loader {
+            objectName: "skillsBrowserLoader"
+            source: Qt.resolvedUrl("../Skills/SkillsBrowserView.qml")
         }
     }
 
