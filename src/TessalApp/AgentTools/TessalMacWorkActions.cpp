@@ -153,6 +153,8 @@ DevelopmentExternalResult TessalMacWorkSession::controlApplication(const Develop
 
     const auto target = this->target(call);
     const auto cached = snapshot(target);
+    // The accessibility bus describes an element only while its window is the active one.
+    if (controller.canActivate()) controller.activate(cached.application);
     const auto described = element(target);
     const bool reviewed = authorize(call, cached.application, described);
     snapshot(target);

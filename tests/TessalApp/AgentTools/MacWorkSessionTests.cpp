@@ -30,9 +30,9 @@ protected:
     }
     DevelopmentExternalResult click(const std::string& snapshot, DevelopmentJSONValue element = 1,
                                     const std::string& application = "org.example.Target") {
-        return session().execute(call(
-            "tessal_mac_click",
-            {{"application_id", application}, {"snapshot_id", snapshot}, {"element_id", std::move(element)}}));
+        return session().execute(
+            call("tessal_mac_click",
+                 {{"application_id", application}, {"snapshot_id", snapshot}, {"element_id", std::move(element)}}));
     }
 
     FakeMacWorkHost host;
@@ -226,7 +226,8 @@ TEST_F(MacWorkSession, AuthorizesAutomaticReviewedDeclinedAndRefusedActions) {
                                 {{"application_id", "org.example.Target"}, {"snapshot_id", snapshot}, {"key", "tab"}}))
                   .text,
               TessalMacWorkError::controlsChangedSentence());
-    EXPECT_EQ(host.controller->actions, std::vector<std::string>{"activate org.example.Target"});
+    EXPECT_EQ(host.controller->actions,
+              (std::vector<std::string>{"activate org.example.Target", "activate org.example.Target"}));
     host.controller->onActivate = nullptr;
 
     // Refused with the policy's reason: a password field.
@@ -249,7 +250,8 @@ TEST_F(MacWorkSession, ReChecksTheRunAndTheTargetAfterTheReview) {
                      call("tessal_mac_press_key",
                           {{"application_id", "org.example.Target"}, {"snapshot_id", snapshot}, {"key", "return"}})),
                  CancellationError);
-    EXPECT_EQ(host.controller->actions.size(), 0u);
+    EXPECT_EQ(host.controller->actions, std::vector<std::string>{"activate org.example.Target"})
+        << "the window was raised for reading, nothing was sent";
 
     // The element's title changes during the review: the argument sentence.
     host.live = true;
