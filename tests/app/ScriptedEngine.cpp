@@ -29,7 +29,10 @@
 //                        FILE.released exists, then fails); a step with "pause": true
 //                        writes the request's body to FILE.paused, waits until
 //                        FILE.resumed exists, removes it and answers as usual; a
-//                        step's "delayMs" answers it that much later; without a step,
+//                        step's "delayMs" answers it that much later; an argument
+//                        "$last.KEY" is that key of the newest tool result and
+//                        "$element:LABEL" the number of its snapshot line holding LABEL;
+//                        without a step,
 //                        the request is answered as a plain chat
 // Ends cleanly on SIGTERM or SIGINT.
 
@@ -47,6 +50,7 @@
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -272,11 +276,53 @@ std::optional<json> takeAgentStep(const std::string& path, std::mutex& mutex) {
     return step;
 }
 
-json agentLine(const std::string& model, const json& step) {
+// The newest tool result of the request, as JSON; null when there is none or it is not JSON.
+json lastToolResult(const json& body) {
+    if (!body.is_object() || !body.contains("messages") || !body["messages"].is_array()) return nullptr;
+    for (auto message = body["messages"].rbegin(); message != body["messages"].rend(); ++message)
+        if (message->is_object() && message->value("role", "") == "tool") {
+            json result = json::parse(message->value("content", ""), nullptr, false);
+            // The agent wraps a tool's own text as {"ok", "output"}.
+            if (result.is_object() && result.contains("output") && result["output"].is_string())
+                return json::parse(result["output"].get<std::string>(), nullptr, false);
+            return result;
+        }
+    return nullptr;
+}
+
+// An argument "$last.KEY" becomes that key of the newest tool result (of its first
+// element when it is an array), and "$element:LABEL" the number of the first "[N] ..."
+// line of its "text" that holds LABEL.
+json resolvedArgument(const json& value, const json& last) {
+    if (value.is_object()) {
+        json resolved = json::object();
+        for (const auto& [key, member] : value.items()) resolved[key] = resolvedArgument(member, last);
+        return resolved;
+    }
+    if (last.is_array() && !last.empty()) return resolvedArgument(value, last.front());
+    if (!value.is_string() || !last.is_object()) return value;
+    const std::string text = value.get<std::string>();
+    if (text.rfind("$last.", 0) == 0) return last.value(text.substr(6), json());
+    if (text.rfind("$element:", 0) == 0 && last.contains("text") && last["text"].is_string()) {
+        std::istringstream lines(last["text"].get<std::string>());
+        for (std::string line; std::getline(lines, line);) {
+            const auto start = line.find('[');
+            const auto end = line.find(']');
+            if (start == std::string::npos || end == std::string::npos || end < start) continue;
+            if (line.find(text.substr(9)) == std::string::npos) continue;
+            return std::stoi(line.substr(start + 1, end - start - 1));
+        }
+    }
+    return value;
+}
+
+json agentLine(const std::string& model, const json& step, const json& body) {
     json line = chatLine(model, step.value("reply", std::string()), true, 12);
     if (step.contains("tool"))
         line["message"]["tool_calls"] = json::array(
-            {{{"function", {{"name", step["tool"]}, {"arguments", step.value("arguments", json::object())}}}}});
+            {{{"function",
+               {{"name", step["tool"]},
+                {"arguments", resolvedArgument(step.value("arguments", json::object()), lastToolResult(body))}}}}});
     return line;
 }
 
@@ -364,7 +410,7 @@ int main(int argc, char** argv) {
                         std::chrono::steady_clock::now() + std::chrono::milliseconds(step->value("delayMs", 0));
                     while (!stopping && std::chrono::steady_clock::now() < due)
                         std::this_thread::sleep_for(std::chrono::milliseconds(20));
-                    response.set_content(agentLine(model, *step).dump(), "application/json");
+                    response.set_content(agentLine(model, *step, body).dump(), "application/json");
                     return;
                 }
             }

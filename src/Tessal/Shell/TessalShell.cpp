@@ -7,6 +7,7 @@
 #include <QWindow>
 
 #include "Platform/StoragePaths.h"
+#include "Tessal/AgentTools/TessalComputerActionOverlayWindows.h"
 #include "Tessal/Shell/TessalAppDelegate.h"
 #include "Tessal/Shell/TessalSecretFieldAccessible.h"
 #include "Tessal/Sidebar/TessalEditorLauncher.h"
@@ -108,6 +109,8 @@ TessalShell::TessalShell(AppModel& model, TessalAppLocalization& localization, T
                                   return std::nullopt;
                               },
                               std::make_shared<TessalScreenshotCapture>(model.executor(), ownWindowsForCapture())});
+    // The agent's native actions show on the screen through windows of this engine.
+    model.computerWork()->setMacWorkOverlay(std::make_shared<TessalComputerActionOverlayWindows>(engine_));
     context_.setWindows(windows_.get());
     QObject::connect(windows_.get(), &TessalWindowManager::quitRequested, &delegate, &TessalAppDelegate::requestQuit);
     QObject::connect(windows_.get(), &TessalWindowManager::mainWindowShown, windows_.get(), [this, appModel] {
@@ -131,6 +134,8 @@ TessalShell::TessalShell(AppModel& model, TessalAppLocalization& localization, T
 }
 
 TessalShell::~TessalShell() {
+    // The overlay's windows come from this engine.
+    if (auto* model = qobject_cast<AppModel*>(context_.model())) model->computerWork()->setMacWorkOverlay(nullptr);
     // The reading tabs end their reads; each reader's worker ends its browser.
     tabs_.reset();
     context_.setWindows(nullptr);

@@ -16,11 +16,11 @@ namespace tessal::workspace {
 namespace {
 
 std::optional<QByteArray> imageIn(const Conversation& chat, const Uuid& id) {
-    for (const auto& message : chat.messages) {
-        if (!message.images) continue;
-        for (const auto& image : *message.images)
-            if (image.id == id) return QByteArray(image.data.data(), static_cast<qsizetype>(image.data.size()));
-    }
+    for (const auto& message : chat.messages)
+        for (const auto* list : {&message.images, &message.capturedImages})
+            if (*list)
+                for (const auto& image : **list)
+                    if (image.id == id) return QByteArray(image.data.data(), static_cast<qsizetype>(image.data.size()));
     return std::nullopt;
 }
 

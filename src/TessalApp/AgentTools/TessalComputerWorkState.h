@@ -1,16 +1,21 @@
 #pragma once
 
 // The computer-control state of the chat: planning and routing flags, a goal handed to
-// the automation centre, and the overlay, controller and screenshot capture of the
-// agent's desktop tools. Shut-down stops the automation and reports a handed-over
-// goal as stopped.
+// the automation centre, and the overlay, controller, screenshot capture and consent of
+// the agent's desktop tools, shared by every run and made on the first one. Shut-down
+// stops the automation and reports a handed-over goal as stopped. Main thread only.
 
 #include <QObject>
 #include <QString>
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include "Platform/Uuid.h"
+#include "TessalApp/AgentTools/TessalComputerActionOverlaying.h"
+#include "TessalApp/AgentTools/TessalDesktopControlConsent.h"
+#include "TessalApp/AgentTools/TessalMacWorkContext.h"
+#include "TessalApp/Attachments/TessalScreenshotSource.h"
 
 namespace tessal {
 
@@ -31,7 +36,8 @@ class TessalComputerWorkState : public QObject {
     Q_PROPERTY(bool automaticRequestRouting READ automaticRequestRouting NOTIFY changed)
     Q_PROPERTY(bool isComputerWorkActive READ isComputerWorkActive NOTIFY changed)
 public:
-    explicit TessalComputerWorkState(QObject* parent = nullptr) : QObject(parent) {}
+    explicit TessalComputerWorkState(QObject* parent = nullptr);
+    TessalComputerWorkState(std::shared_ptr<TessalDesktopControlConsent> consent, QObject* parent);
 
     bool isPlanningControls() const { return isPlanningControls_; }
     bool automaticRequestRouting() const { return automaticRequestRouting_; }
@@ -57,7 +63,28 @@ public:
     std::optional<PendingAgentGoal> agentConversation;
     std::function<void()> stopAutomation;
     // Takes the computer-action overlay down.
-    void clearOverlay() {}
+    void clearOverlay() {
+        if (overlay_) overlay_->clear();
+    }
+    // Takes it down when `owner` showed it.
+    void clearOverlay(const Uuid& owner) {
+        if (overlay_) overlay_->clear(owner);
+    }
+
+    // The desktop tools' controller, made on first use; a test may set its own first.
+    std::shared_ptr<TessalMacWorkControlling> macWorkController();
+    void setMacWorkController(std::shared_ptr<TessalMacWorkControlling> controller) {
+        controller_ = std::move(controller);
+    }
+    // Window capture; none until set (the application model gives its own service).
+    std::shared_ptr<TessalScreenshotCapturing> macWorkScreenshotCapture() const { return capture_; }
+    void setMacWorkScreenshotCapture(std::shared_ptr<TessalScreenshotCapturing> capture) {
+        capture_ = std::move(capture);
+    }
+    // The shell's overlay windows; none in a model without a window.
+    TessalComputerActionOverlaying* macWorkOverlay() const { return overlay_.get(); }
+    void setMacWorkOverlay(std::shared_ptr<TessalComputerActionOverlaying> overlay) { overlay_ = std::move(overlay); }
+    const std::shared_ptr<TessalDesktopControlConsent>& consent() const { return consent_; }
 
 signals:
     void changed();
@@ -68,6 +95,10 @@ private:
     bool automaticRequestRouting_ = false;
     std::optional<PendingAgentGoal> pendingAgentGoal_;
     bool isComputerWorkActive_ = false;
+    std::shared_ptr<TessalDesktopControlConsent> consent_;
+    std::shared_ptr<TessalMacWorkControlling> controller_;
+    std::shared_ptr<TessalScreenshotCapturing> capture_;
+    std::shared_ptr<TessalComputerActionOverlaying> overlay_;
 };
 
 }  // namespace tessal

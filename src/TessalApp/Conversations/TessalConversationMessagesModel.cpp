@@ -79,11 +79,13 @@ QVariant TessalConversationMessagesModel::data(const QModelIndex& index, int rol
             return found->activity ? QVariant::fromValue(*found->activity) : QVariant();
         case ImagesRole: {
             QVariantList images;
-            if (found->images)
-                for (const auto& image : *found->images)
-                    images.append(QVariantMap{{"id", qtext(image.id.text())},
-                                              {"name", qtext(image.name)},
-                                              {"mimeType", qtext(image.mimeType)}});
+            // A reply's window screenshots show where a user message's images do.
+            for (const auto* list : {&found->images, &found->capturedImages})
+                if (*list)
+                    for (const auto& image : **list)
+                        images.append(QVariantMap{{"id", qtext(image.id.text())},
+                                                  {"name", qtext(image.name)},
+                                                  {"mimeType", qtext(image.mimeType)}});
             return images;
         }
         default:

@@ -86,6 +86,8 @@ class TessalKeyWorker;
 class TessalWebAccessing;
 class TessalSkillResourceTools;
 class TessalScreenshotCapturing;
+struct TessalMacWorkContext;
+struct TessalMacWorkRun;
 class ModelProvider;
 class ProjectWorkspace;
 struct AutomationSnapshot;
@@ -360,6 +362,20 @@ public:
     // Approvals (Activity/AppModelApprovals.cpp). Whether a response may use the user's
     // attention: the selected chat's foreground response, or an agent run in the background.
     bool ownsInteractiveWorkResponse(const TessalResponseIdentity& identity) const;
+    // The agent's desktop tools and computer work (AgentTools/AppModelComputerWork.cpp).
+    TessalMacWorkRun makeMacWorkRun(const TessalMacWorkContext& context, const TessalResponseIdentity& response,
+                                    std::stop_token cancel);
+    void recordMacWorkScreenshot(const TessalImageAttachment& image, const TessalResponseIdentity& response);
+    bool isMacWorkResponseLive(const TessalResponseIdentity& response) const;
+    void startComputerWork(const std::string& prompt, AgentEffort effort, const TessalResponseIdentity& response);
+    bool canStartAgentGoal(const Uuid& id) const;
+    void agentGoalStarted(const Uuid& id);
+    void reportAgentProgress(const Uuid& requestID, const std::string& state, const std::vector<std::string>& trace,
+                             bool finished);
+    void finishComputerActivity(const Uuid& requestID, ResponseActivity::State state);
+    // The user's stop of handed-over computer work.
+    void stopComputerWork();
+    static std::string computerWorkText(const std::string& state, const std::vector<std::string>& trace);
     // The agent's hook: answers through `reply` on the main thread; declined when the
     // generation may not ask, when `cancel` (the run's token) stops, or when replaced.
     void reviewDevelopmentCommand(const CommandApproval& approval, const Uuid& generationID, std::stop_token cancel,
@@ -891,9 +907,8 @@ protected:
     };
     virtual std::optional<ReviewableScheduledRun> reviewableScheduledRun() const { return std::nullopt; }
     virtual void stopQueuedMessageDelivery();
-    virtual void reportAgentProgress(const PendingAgentGoal& goal, const std::string& state) {
-        (void)goal, (void)state;
-    }
+    // A last report of `goal` that ends it (stop and quit paths).
+    virtual void reportAgentProgress(const PendingAgentGoal& goal, const std::string& state);
     // Whether the selected chat's mode is fixed (it holds a user message), and the mode
     // it was saved with.
     bool isConversationModeLocked() const;

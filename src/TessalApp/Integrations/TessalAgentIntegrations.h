@@ -17,12 +17,15 @@ namespace tessal {
 class MainExecutor;
 class TessalAppNavigationState;
 class TessalOfficeTools;
+struct TessalMacWorkRun;
 
 struct TessalAgentIntegrations {
     std::shared_ptr<const MCPToolSession> mcpSession;
     QPointer<MCPConnectionsModel> mcpConnections;
     // The project's Office tools; the review hides the scheduled tasks sheet.
     std::shared_ptr<TessalOfficeTools> office;
+    // The desktop tools of an interactive run.
+    std::shared_ptr<const TessalMacWorkRun> macWork;
     QPointer<TessalAppNavigationState> navigation;
     std::shared_ptr<MainExecutor> executor;
     MCPConnectionsModel::CallContext context;

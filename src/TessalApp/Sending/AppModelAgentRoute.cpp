@@ -10,6 +10,7 @@
 #include "Platform/Error.h"
 #include "Platform/MainExecutor.h"
 #include "Platform/Task.h"
+#include "TessalApp/AgentTools/TessalMacWorkRun.h"
 #include "TessalApp/Browser/TessalRenderedFallbackWebAccess.h"
 #include "TessalApp/Core/AppModel.h"
 #include "TessalApp/Core/TessalAppText.h"
@@ -88,6 +89,13 @@ TessalAgentToolTable AppModel::agentToolTable(const std::shared_ptr<TessalWebAcc
                                                             return TessalAgentOfficeTools::execute(call, *office,
                                                                                                    integrations);
                                                         }});
+    if (const auto macWork = integrations.macWork)
+        table.set(TessalAgentToolTable::Group::macWork,
+                  {TessalMacWorkRun::offeredTools(),
+                   [](const DevelopmentToolCall& call) {
+                       return TessalMacWorkRun::handles(call.name()) && call.name() != "tessal_mac_open_project";
+                   },
+                   [macWork](const DevelopmentToolCall& call) { return macWork->execute(call); }});
     auto web = std::make_shared<TessalWebTools>(webAccess);
     table.set(TessalAgentToolTable::Group::web,
               {TessalWebTools::definitions(), &TessalWebTools::handles,
@@ -131,6 +139,7 @@ void AppModel::runAgentRoute(const SendRun& send, const TessalStartedConversatio
     std::shared_ptr<TessalForegroundSteering> steering;
     std::stop_token quitting;
     TessalAgentIntegrations integrations;
+    const std::stop_token runToken = task::currentStopToken();
     if (!onMainIfCurrent(send, identity, [&](AppModel& model) {
             // First, so that a refused snapshot fails the response before it changes anything.
             integrations.mcpSession = std::make_shared<const MCPToolSession>(model.mcpConnections_->snapshot(mode));
@@ -144,6 +153,12 @@ void AppModel::runAgentRoute(const SendRun& send, const TessalStartedConversatio
             if (model.readRenderedWebPage_ && !scheduledRun)
                 webAccess = std::make_shared<TessalRenderedFallbackWebAccess>(model.webAccess_,
                                                                               model.readRenderedWebPage_, identity);
+            if (!scheduledRun) {
+                TessalMacWorkContext context{submission.draft.prompt, workspace->rootURL(),
+                                             mode == ComposerMode::agent};
+                integrations.macWork =
+                    std::make_shared<const TessalMacWorkRun>(model.makeMacWorkRun(context, identity, runToken));
+            }
             model.foregroundRun_->beginDevelopment(identity);
             model.inspector_->beginDevelopmentOutput(identity.conversationID, model.selectedConversationID_);
             if (model.foregroundRun_->activeResponse() == identity)

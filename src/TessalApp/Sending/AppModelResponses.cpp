@@ -107,8 +107,10 @@ void AppModel::stopGeneration() {
     voice_->clearGenerationID();
     stopQueuedMessageDelivery();
     followUpQuestions_->cancel();
+    stopComputerWork();
     const auto active = foregroundRun_->activeResponse();
     if (!active) return;
+    computerWork_->clearOverlay(active->generationID);
     dismissCommandApproval(active->generationID);
     cancelPendingUserInput(std::optional(active->generationID));
     finishResponseActivity(ResponseActivity::State::stopped,

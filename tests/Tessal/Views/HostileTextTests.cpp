@@ -14,9 +14,12 @@
 #include "ModelDomain/Chat/ResponseActivity.h"
 #include "ModelDomain/Providers/ModelProviderError.h"
 #include "Platform/BidiIsolation.h"
+#include "Platform/OneShotGate.h"
 #include "Tessal/Sidebar/TessalSidebarViewState.h"
 #include "Tessal/Support/ShellTestSupport.h"
 #include "Tessal/Transcript/TessalMarkdownText.h"
+#include "TessalApp/AgentTools/TessalComputerPreviewModel.h"
+#include "TessalApp/AgentTools/TessalMacWorkSession.h"
 #include "TessalApp/Core/TessalAppText.h"
 #include "TessalApp/Models/TessalBuiltinModelSettingsSection.h"
 #include "TessalApp/Models/TessalModelConnectionEditor.h"
@@ -71,6 +74,44 @@ QVariant hostileActivity(const QString& hostile, ResponseActivity::State state) 
         ResponseActivity::stored(date, finished, state, std::move(entries), std::vector{helper, failed}));
 }
 
+// The live preview card over a stand-in of the automation centre's model: the
+// application, the message and the last action all named `hostile`.
+class HostilePreview : public TessalComputerPreviewModel {
+public:
+    HostilePreview(QString hostile, QObject* parent)
+        : TessalComputerPreviewModel(parent), hostile_(std::move(hostile)) {}
+    QString previewSource() const override { return {}; }
+    QSizeF previewSize() const override { return {}; }
+    QString previewApplicationID() const override { return QStringLiteral("x"); }
+    QString selectedApplicationID() const override { return QStringLiteral("x"); }
+    QString selectedApplicationName() const override { return hostile_; }
+    bool screenCaptureGranted() const override { return true; }
+    QString message() const override { return hostile_; }
+    bool isWorking() const override { return true; }
+    std::optional<TessalComputerActionFeedback> feedback() const override {
+        return TessalComputerActionFeedback{hostile_.toStdString(), "x", ScreenRect{1, 1, 2, 2}, Date::now()};
+    }
+    std::optional<QRectF> feedbackUnitRect() const override { return QRectF(0.1, 0.1, 0.2, 0.2); }
+
+private:
+    QString hostile_;
+};
+
+// A desktop action under review: an application named `hostile` and a control titled
+// with markup and a direction override, as the review document shows them.
+void fillDesktopToolsState(AppModel& model, const QString& hostile) {
+    const std::string name = hostile.toStdString();
+    const NativeElementInfo element{3, "x", "button", "", "<b>Pay</b>\u202E", name, "", {"click"}, false, {}};
+    const DevelopmentToolCall call("tessal_mac_click",
+                                   {{"application_id", "x"}, {"snapshot_id", name}, {"element_id", 3}});
+    MCPActionReview review;
+    review.connectionName = "Computer & browser";
+    review.toolName = call.name();
+    review.arguments =
+        TessalMacWorkSessionText::reviewDocument(call, DesktopApplication{"x", name, "x", 4242}, name, element);
+    model.mcpConnections()->review(review, OneShotReply<bool>(std::make_shared<OneShotGate<bool>>()));
+}
+
 // The views that join this test, each with the properties it is loaded with. A later
 // view adds its row here, and its hostile data to the stand-in model below.
 struct HostileView {
@@ -95,6 +136,15 @@ const std::vector<HostileView>& hostileViews() {
              return QVariantMap{{"hostile", hostile}};
          }},
         {"qrc:/Tessal/qml/Composer/InferenceSelectionControl.qml", [](const QString&) { return QVariantMap(); }},
+        // The agent's desktop tools: the overlay's badge and the live preview card.
+        {"qrc:/Tessal/qml/AgentTools/ComputerActionBadge.qml",
+         [](const QString& hostile) {
+             return QVariantMap{{"title", hostile}};
+         }},
+        {"qrc:/Tessal/qml/AgentTools/ComputerPreviewCard.qml",
+         [](const QString& hostile) {
+             return QVariantMap{{"preview", QVariant::fromValue<QObject*>(new HostilePreview(hostile, qApp))}};
+         }},
         {"qrc:/Tessal/qml/Composer/ComposerModelMenu.qml", [](const QString&) { return QVariantMap(); }},
         {"qrc:/Tessal/qml/Composer/QueuedMessagesView.qml", [](const QString&) { return QVariantMap(); }},
         // The composer's attachments: the add menu, the folder cards, the image strip with
@@ -706,6 +756,7 @@ TEST_P(HostileText, EveryViewShowsHostileNamesWithoutARequest) {
         ViewHarness views(*shell.model, localization.get(), refuseNetwork);
         fillSendingState(*shell.model, hostile);
         fillSidebarState(*shell.model, hostile);
+        fillDesktopToolsState(*shell.model, hostile);
         const auto show = [&](bool sidebarOnly) {
             if (share < viewShares)
                 showViews(views, *shell.model, *shell.downloads, hostile, listener.port(), share, sidebarOnly);

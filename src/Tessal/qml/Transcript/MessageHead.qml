@@ -20,7 +20,8 @@ Item {
     // the work summary replaces the one-line status.
     property var activity
     property string messageID: ""
-    // The user message's images: [{id, name, mimeType}].
+    // The user message's images, or the window screenshots the agent took for a reply:
+    // [{id, name, mimeType}].
     property var images: []
     readonly property bool hasActivityLog: !isUser && activity !== undefined && activity !== null
 
@@ -28,10 +29,11 @@ Item {
     readonly property bool hasActivity: activityTitle.length > 0
     readonly property bool isEmpty: !isUser && !hasActivity && !showsLoadingLine && !hasActivityLog
 
+    readonly property real assistantHeight: hasActivityLog ? activityViewLoader.implicitHeight
+                                          : hasActivity ? activityLoader.implicitHeight
+                                          : showsLoadingLine ? loadingLoader.implicitHeight : 0
     implicitHeight: isUser ? userLayout.implicitHeight
-                           : hasActivityLog ? activityViewLoader.implicitHeight
-                           : hasActivity ? activityLoader.implicitHeight
-                                         : showsLoadingLine ? loadingLoader.implicitHeight : 0
+                           : assistantHeight + (capturedLoader.active ? capturedLoader.implicitHeight + 8 : 0)
 
     // ---- user ----------------------------------------------------------------------
     // Parts that are not shown are not built, so that screen readers do not list them.
@@ -126,6 +128,19 @@ Item {
                     return
                 model.openActivity(model.selectedConversationID, head.messageID, subagentID, entryID)
             }
+        }
+    }
+
+    // The window screenshots the agent took for this reply, under its work.
+    Loader {
+        id: capturedLoader
+        active: !head.isUser && (head.images || []).length > 0
+        visible: active
+        y: head.assistantHeight + 8
+        width: Math.min(parent.width, 4 * 124)
+        sourceComponent: ScreenshotAttachmentsStrip {
+            objectName: "replyScreenshots"
+            images: head.images
         }
     }
 

@@ -1,0 +1,57 @@
+#include "TessalApp/AgentTools/TessalMacWorkError.h"
+
+#include "TessalApp/Core/TessalAppText.h"
+
+namespace tessal {
+
+std::string TessalMacWorkError::argumentSentence() {
+    return "Use the exact native desktop tool fields and IDs returned by this response's app list and inspection. "
+           "Arbitrary code, shell commands and extra fields are unavailable.";
+}
+
+std::string TessalMacWorkError::planModeSentence() {
+    return TessalAppText::string("desktopPlanModeInspectOnly",
+                                 "Plan mode can inspect desktop apps but cannot open or control them.");
+}
+
+std::string TessalMacWorkError::notRunningSentence() {
+    return "Use a running application_id returned by tessal_mac_apps. Open the app first when it is installed but "
+           "not running.";
+}
+
+std::string TessalMacWorkError::staleSentence() {
+    return "The native inspection is stale, belongs to another app, or the app restarted. Inspect this application "
+           "again before acting.";
+}
+
+std::string TessalMacWorkError::targetChangedSentence() {
+    return "The native target changed and requires a new inspection and review.";
+}
+
+std::string TessalMacWorkError::controlsChangedSentence() {
+    return "The app's visible controls changed after inspection. Inspect again before sending a keyboard action.";
+}
+
+std::string TessalMacWorkError::xcodeUnavailableSentence() {
+    return "Installed Xcode is unavailable in the native application catalog.";
+}
+
+std::string TessalMacWorkError::alreadyDeclinedSentence() {
+    return "This native action was already declined. It was not requested or run again.";
+}
+
+std::string TessalMacWorkError::declinedSentence() {
+    return "The native action was declined. No action was sent; do not retry it through another tool, launcher or a "
+           "newly captured snapshot.";
+}
+
+std::string TessalMacWorkError::projectSentence() {
+    return "Use an existing relative .xcodeproj or .xcworkspace directory inside the active project. Parent "
+           "traversal and symbolic links are unavailable.";
+}
+
+std::string TessalMacWorkError::needsX11Sentence() {
+    return TessalAppText::string("desktopActionNeedsX11", "This action needs an X11 session. No action was sent.");
+}
+
+}  // namespace tessal

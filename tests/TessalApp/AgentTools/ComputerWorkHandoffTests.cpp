@@ -1,0 +1,112 @@
+#include <gtest/gtest.h>
+
+#include "TessalApp/Support/AppTestSupport.h"
+#include "TessalConversation/History/TessalConversationHistoryStore.h"
+#include "support/TestSupport.h"
+
+namespace tessal::test {
+namespace {
+
+class ComputerWorkHandoff : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ensureQtApplication();
+        Conversation chat;
+        chat.id = conversationID;
+        chat.title = "Work";
+        chat.updatedAt = Date::now();
+        ChatMessage reply(messageID, "assistant", "", ResponseActivity(Date::now()));
+        chat.messages = {ChatMessage(Uuid::random(), "user", "open the calculator"), reply};
+        TessalConversationHistoryStore{folder / "storage" / "conversations.json"}.save({chat});
+        model = std::make_unique<TracedAppModel>(folder / "storage", trace, executor, sleeper);
+        // A loaded reply's activity reads as interrupted; the test puts a working one in
+        // its place, as a reply handed over in this session has.
+        for (auto& held : const_cast<std::vector<Conversation>&>(model->conversations()))
+            if (held.id == conversationID) held.messages[1].activity = ResponseActivity(Date::now());
+    }
+    PendingAgentGoal handOver() {
+        PendingAgentGoal goal{Uuid::random(), "open the calculator", "balanced", conversationID, messageID};
+        model->computerWork()->agentConversation = goal;
+        model->computerWork()->setComputerWorkActive(true);
+        model->computerWork()->setPendingAgentGoal(goal);
+        return goal;
+    }
+    const ChatMessage& reply() const {
+        for (const auto& chat : model->conversations())
+            for (const auto& message : chat.messages)
+                if (message.id == messageID) return message;
+        throw Error("no reply");
+    }
+
+    TemporaryDirectory folder;
+    Trace trace = std::make_shared<std::vector<std::string>>();
+    std::shared_ptr<ManualExecutor> executor = std::make_shared<ManualExecutor>();
+    std::shared_ptr<ManualSleeper> sleeper = std::make_shared<ManualSleeper>();
+    std::unique_ptr<TracedAppModel> model;
+    Uuid conversationID = Uuid::random();
+    Uuid messageID = Uuid::random();
+};
+
+TEST_F(ComputerWorkHandoff, MirrorsTheLastEightTraceLinesCutTo650Characters) {
+    const auto goal = handOver();
+    std::vector<std::string> trace;
+    for (int line = 1; line <= 11; ++line) trace.push_back("step " + std::to_string(line));
+    trace.push_back(std::string(1000, 'x'));
+    model->reportAgentProgress(goal.id, "Working", trace, false);
+    const auto& text = reply().content;
+    EXPECT_EQ(text.rfind("Working\n\n**Agent trace**\n- step 5\n", 0), 0u) << text;
+    EXPECT_EQ(text.find("step 4"), std::string::npos);
+    EXPECT_NE(text.find("\n- " + std::string(650, 'x')), std::string::npos);
+    EXPECT_EQ(text.find(std::string(651, 'x')), std::string::npos);
+    const auto& entries = reply().activity->entries();
+    ASSERT_FALSE(entries.empty());
+    EXPECT_EQ(entries.back().content.title, "Working");
+    EXPECT_EQ(entries.back().content.detail, std::string(1000, 'x'));
+    EXPECT_EQ(model->statusMessage(), std::optional<std::string>("Working"));
+
+    model->reportAgentProgress(goal.id, "Only state", {}, false);
+    EXPECT_EQ(reply().content, "Only state");
+}
+
+TEST_F(ComputerWorkHandoff, TheFirstFinishWinsAndReportsOfAnOlderGoalAreIgnored) {
+    struct Row {
+        const char* name;
+        bool finishFirst;
+        ResponseActivity::State expected;
+    };
+    for (const auto& row : {Row{"stopped, then the closing report", true, ResponseActivity::State::stopped},
+                            Row{"the closing report alone", false, ResponseActivity::State::completed}}) {
+        SCOPED_TRACE(row.name);
+        SetUp();
+        const auto older = handOver();
+        const auto goal = handOver();
+        model->reportAgentProgress(older.id, "Old", {"old"}, true);
+        EXPECT_EQ(reply().content, "") << "an older goal writes nothing";
+        EXPECT_TRUE(model->computerWork()->isComputerWorkActive());
+        EXPECT_TRUE(model->canStartAgentGoal(goal.id));
+        EXPECT_FALSE(model->canStartAgentGoal(older.id));
+        model->agentGoalStarted(goal.id);
+        EXPECT_FALSE(model->computerWork()->pendingAgentGoal());
+        if (row.finishFirst) model->finishComputerActivity(goal.id, ResponseActivity::State::stopped);
+        model->reportAgentProgress(goal.id, "Done", {}, true);
+        EXPECT_EQ(reply().activity->state(), row.expected);
+        EXPECT_TRUE(model->computerWork()->isIdle());
+        EXPECT_FALSE(model->computerWork()->agentConversation);
+        EXPECT_FALSE(model->canStartAgentGoal(goal.id));
+    }
+}
+
+TEST_F(ComputerWorkHandoff, TheUsersStopEndsTheWorkAsStopped) {
+    const auto goal = handOver();
+    int stops = 0;
+    model->computerWork()->stopAutomation = [&] { ++stops; };
+    model->stopGeneration();
+    EXPECT_EQ(stops, 1);
+    EXPECT_EQ(reply().activity->state(), ResponseActivity::State::stopped);
+    EXPECT_EQ(reply().content, "Computer work stopped by you.");
+    EXPECT_TRUE(model->computerWork()->isIdle());
+    (void)goal;
+}
+
+}  // namespace
+}  // namespace tessal::test

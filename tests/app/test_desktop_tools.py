@@ -1,0 +1,125 @@
+"""The agent drives another application: in Work mode the scripted engine lists the
+desktop's applications (the consent review shows and is allowed), inspects the "Target"
+test application, clicks its button (reviewed, with the on-screen feedback), asks for a
+key that is declined, lists its windows and captures one, which stays with the reply
+after a relaunch."""
+
+import json
+import re
+import subprocess
+
+import tessal_atspi as ui
+
+MODEL = "devstral-small-2:24b"
+
+
+def start_target():
+    """Starts the DesktopTarget test application; returns its process and log file."""
+    run = ui._session()
+    log = run.profile / "target.log"
+    log.touch()
+    executable = run.engine.engine_executable.with_name("desktop_target")
+    process = subprocess.Popen([str(executable), "--log", str(log)], stdin=subprocess.DEVNULL,
+                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True)
+    run.helpers.append(process)
+
+    def on_bus():
+        desktop = ui.Atspi.get_desktop(0)
+        for index in range(desktop.get_child_count()):
+            child = desktop.get_child_at_index(index)
+            if child is not None and child.get_process_id() == process.pid:
+                return True
+        return False
+    ui.wait_for(on_bus, what="the Target application on the accessibility bus")
+    return process, log
+
+
+def shown_review(app):
+    """The tool name of the review the sheet shows now, or None."""
+    for window in app.windows():
+        if window.name == "Review integration action" and "showing" in window.states:
+            for label in ui.find_all(window, None, re.compile(r"^Computer & browser · ")):
+                return label.name.split(" · ", 1)[1]
+    return None
+
+
+def answer(app, tool, allow):
+    """Waits for the review of `tool` and allows or declines it."""
+    ui.wait_for(lambda: shown_review(app) == tool, what=f"the review of {tool}", timeout=30)
+    sheet = app.window("Review integration action")
+    ui.find(sheet, "push button", "Allow this action" if allow else "Decline").press()
+    ui.wait_for(lambda: shown_review(app) != tool, what=f"the review of {tool} to close")
+
+
+def agent_requests():
+    return [json.loads(request["body"]) for request in ui.engine_requests("/api/chat") if '"tools"' in request["body"]]
+
+
+def last_tool_result():
+    for message in reversed(agent_requests()[-1]["messages"]):
+        if message.get("role") == "tool":
+            return message.get("content", "")
+    return ""
+
+
+def test_the_agent_clicks_types_and_captures_another_application():
+    # Target first, so that Tessal's window is the one with the focus.
+    target, log = start_target()
+    app, main, demo = ui.start_on_agent_project("demo", MODEL)
+    ui.open_project(main, "demo")
+    application = f"pid:{target.pid}"
+    element = {"application_id": application, "snapshot_id": "$last.snapshot_id"}
+    inspect = {"tool": "tessal_mac_inspect", "arguments": {"application_id": application}}
+    ui.engine_agent_steps([
+        {"tool": "tessal_mac_apps", "arguments": {}},
+        inspect,
+        {"tool": "tessal_mac_click", "arguments": {**element, "element_id": "$element:Press me"}},
+        inspect,
+        {"tool": "tessal_mac_press_key", "arguments": {**element, "key": "return"}},
+        {"tool": "tessal_mac_windows", "arguments": {"application_id": application}},
+        {"tool": "tessal_mac_screenshot", "arguments": {"source_id": "$last.source_id"}},
+        {"reply": "Pressed the button in Target."},
+    ])
+    ui.find(main, None, "Work").press()
+    ui.send_task(main, "Press the button in Target")
+
+    # 1. The consent review.
+    ui.wait_for(lambda: shown_review(app) == "tessal_mac_apps", what="the consent review", timeout=30)
+    ui.screenshot("desktop-consent", app.window("Review integration action"))
+    answer(app, "tessal_mac_apps", True)
+
+    # 2. The click names its control; allowed, Target logs one press and the badge shows.
+    ui.wait_for(lambda: shown_review(app) == "tessal_mac_click", what="the click's review", timeout=30)
+    ui.screenshot("desktop-click-review", app.window("Review integration action"))
+    answer(app, "tessal_mac_click", True)
+    ui.wait_for(lambda: log.read_text().splitlines().count("press") == 1, what="Target's one press")
+    # The badge, outline and pointer go after 1.2 s; the screen reads again without them.
+    def screen_read():
+        try:
+            ui.screenshot("desktop-after-click")
+            return True
+        except subprocess.CalledProcessError:
+            return False
+    ui.wait_for(screen_read, what="the screen without the overlay", timeout=5)
+
+    # 3. The key is declined and never sent.
+    answer(app, "tessal_mac_press_key", False)
+    ui.wait_for(lambda: "The native action was declined." in last_tool_result(),
+                what="the declined sentence in the next request", timeout=30)
+    assert not any(line.startswith("key") for line in log.read_text().splitlines())
+
+    # 4. Capture consent, then one image under the reply.
+    answer(app, "tessal_mac_windows", True)
+    ui.find(main, None, "Pressed the button in Target.", timeout=30)
+    ui.screenshot("desktop-screenshot", main)
+
+    returncode, _ = app.terminate()
+    assert returncode == 0
+    history = json.loads(ui.storage_path("conversations.json").read_text())
+    replies = [message for chat in history for message in chat["messages"] if message["role"] == "assistant"]
+    assert len(replies[-1].get("capturedImages", [])) == 1
+    app = ui.start_app()
+    app.window("Tessal")
+    history = json.loads(ui.storage_path("conversations.json").read_text())
+    replies = [message for chat in history for message in chat["messages"] if message["role"] == "assistant"]
+    assert len(replies[-1].get("capturedImages", [])) == 1
