@@ -2,6 +2,7 @@
 // readiness test, the default request, and the transaction that writes the destination
 // chat with its exact inverse. Main thread, synchronous.
 
+#include <QQmlEngine>
 #include <algorithm>
 #include <filesystem>
 
@@ -9,6 +10,7 @@
 #include "TessalApp/Core/AppModel.h"
 #include "TessalApp/Core/TessalAppText.h"
 #include "TessalApp/Handoff/TessalChatHandoffContext.h"
+#include "TessalApp/Handoff/TessalChatHandoffSheetState.h"
 #include "TessalApp/Projects/TessalSidebarState.h"
 #include "TessalApp/Voice/TessalVoiceModel.h"
 #include "TessalConversation/Runs/TessalForegroundRun.h"
@@ -38,6 +40,15 @@ bool isDirectory(const std::string& path) {
 }
 
 }  // namespace
+
+QObject* AppModel::makeChatHandoffSheet() {
+    TESSAL_ASSERT_ON_MAIN(*executor_);
+    const auto& presentation = handoff_->chatHandoffPresentation();
+    if (!presentation) return nullptr;
+    auto* state = new TessalChatHandoffSheetState(this, *presentation);
+    QQmlEngine::setObjectOwnership(state, QQmlEngine::JavaScriptOwnership);
+    return state;
+}
 
 void AppModel::presentChatHandoff(const Uuid& id) {
     TESSAL_ASSERT_ON_MAIN(*executor_);
@@ -149,9 +160,8 @@ std::optional<TessalChatHandoffTransaction> AppModel::prepareChatHandoff(const T
         ChatMessage(Uuid::random(), TessalChatMessageRole::assistant, TessalChatHandoffContext::reference(source)));
     written.updatedAt = handoffDate(Date::now());
     TessalChatHandoffTransaction transaction{written, existing, source.id};
-    if (!existing && !changeSidebar([&](SidebarOrganization& organization) {
-            organization.registerConversation(written.id);
-        }))
+    if (!existing &&
+        !changeSidebar([&](SidebarOrganization& organization) { organization.registerConversation(written.id); }))
         return std::nullopt;
     if (auto* chat = conversation(written.id))
         *chat = written;

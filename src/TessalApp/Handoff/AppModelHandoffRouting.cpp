@@ -45,14 +45,14 @@ bool AppModel::routeChatHandoffIfRequested() {
     if (canMoveConversationToProject() && intent->isConversationMove) return false;
     std::optional<TessalChatHandoffSelection> destination;
     if (intent->projectPath) {
-        const auto current = selected ? (selected->projectPath ? selected->projectPath : selected->workspacePath)
-                                      : std::nullopt;
+        const auto current =
+            selected ? (selected->projectPath ? selected->projectPath : selected->workspacePath) : std::nullopt;
         if (current && *current == *intent->projectPath) return false;
         const auto folders = organization.projectSourceFolders(*intent->projectPath);
         destination = TessalChatHandoffSelection{*intent->projectPath, folders.empty() ? "" : folders.front(), {}};
     }
-    handoff_->setChatHandoffPresentation(TessalChatHandoffPresentation{*selectedConversationID_, intent->prompt,
-                                                                       destination, !intent->projectPath});
+    handoff_->setChatHandoffPresentation(
+        TessalChatHandoffPresentation{*selectedConversationID_, intent->prompt, destination, !intent->projectPath});
     return true;
 }
 

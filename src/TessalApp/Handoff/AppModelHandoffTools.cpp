@@ -41,10 +41,10 @@ TessalChatHandoffToolContext AppModel::chatHandoffToolContext(const TessalRespon
     if (paths.size() > kProjects) paths.resize(kProjects);
     TessalChatHandoffToolContext context{response, {}};
     for (std::size_t index = 0; index < paths.size(); ++index)
-        context.projects.push_back({"project-" + std::to_string(index + 1), paths[index],
-                                    TessalConversationRequestContext::bytePrefix(
-                                        organization.projectDisplayName(paths[index]), 160),
-                                    organization.projectSourceFolders(paths[index])});
+        context.projects.push_back(
+            {"project-" + std::to_string(index + 1), paths[index],
+             TessalConversationRequestContext::bytePrefix(organization.projectDisplayName(paths[index]), 160),
+             organization.projectSourceFolders(paths[index])});
     return context;
 }
 
@@ -96,8 +96,7 @@ DevelopmentExternalResult AppModel::executeChatHandoffTool(const DevelopmentTool
         }
         return DevelopmentExternalResult(TessalChatHandoffTools::encodedMetadata(rows), false);
     }
-    if (call.function.name != TessalChatHandoffTools::prepareName)
-        return refusal("This chat tool is unavailable.");
+    if (call.function.name != TessalChatHandoffTools::prepareName) return refusal("This chat tool is unavailable.");
 
     if (selectedConversationID_ != sourceID) return refusal(kGeneralRefusal);
     if (!onlyArguments(arguments, {"project_id", "conversation_id", "request"})) return refusal(kGeneralRefusal);
@@ -126,16 +125,18 @@ DevelopmentExternalResult AppModel::executeChatHandoffTool(const DevelopmentTool
         const auto id = idText && idText->size() == 36 ? Uuid::parse(*idText) : std::nullopt;
         if (!id) return refusal(kDestinationBusy);
         const auto listed = chats(*resolved);
-        const auto found = std::find_if(listed.begin(), listed.end(), [&](const Conversation* c) { return c->id == *id; });
+        const auto found =
+            std::find_if(listed.begin(), listed.end(), [&](const Conversation* c) { return c->id == *id; });
         if (found == listed.end() || !(*found)->workspacePath) return refusal(kDestinationBusy);
         selection.workspacePath = *(*found)->workspacePath;
         selection.conversationID = *id;
     }
-    handoff_->pendingNativeChatHandoff =
-        TessalPendingChatHandoff{context.response, TessalChatHandoffPresentation{sourceID, *requestText, selection, false}};
-    return DevelopmentExternalResult("Handoff chooser prepared. It will open after this response completes. No request "
-                                     "has been sent and no work has started in the destination.",
-                                     false);
+    handoff_->pendingNativeChatHandoff = TessalPendingChatHandoff{
+        context.response, TessalChatHandoffPresentation{sourceID, *requestText, selection, false}};
+    return DevelopmentExternalResult(
+        "Handoff chooser prepared. It will open after this response completes. No request "
+        "has been sent and no work has started in the destination.",
+        false);
 }
 
 bool AppModel::presentPendingChatHandoff(const Uuid& generationID, bool completed) {

@@ -23,6 +23,7 @@ public:
         if (presentation == presentation_) return;
         presentation_ = std::move(presentation);
         emit presentationChanged();
+        emit changed();
     }
     bool isPresented() const { return presentation_.has_value(); }
     // The sheet closes itself.
@@ -33,6 +34,8 @@ public:
 
 signals:
     void presentationChanged();
+    // Any published change, as every sub-model tells the application model.
+    void changed();
     // The end of a hand-off the sheet started (`requestID` is the sheet's own token).
     void handOffChatFinished(const QString& requestID, bool ok);
 

@@ -14,7 +14,8 @@ namespace {
 // white-space characters, or "and". A run of white space is tried from its first
 // character only, which finds the same phrases and keeps the search linear in long runs.
 constexpr std::string_view leadIn = R"((?:^|[.!?;]|(?<!\s)\n|(?<!\s)\s{2,}|\band\s+)\s*)";
-constexpr std::string_view politeEnglish = R"((?:(?:please|can you|could you|would you|i want you to|i need you to)\s+)?)";
+constexpr std::string_view politeEnglish =
+    R"((?:(?:please|can you|could you|would you|i want you to|i need you to)\s+)?)";
 
 struct Patterns {
     std::vector<Regex> moves;
@@ -61,19 +62,18 @@ const Patterns& patterns() {
         p.moves.push_back(compile(
             lead(n(R"((?:будь ласка[ ,]+)?перенеси\s+(?:цей чат|цю розмову)\s+(?:до|у|в)\s+)") + boundedDestination)));
         const std::string task = "(?:request|task|chat|conversation|discussion)";
-        p.handoffs.push_back(compile(lead(std::string(politeEnglish) + "(?:move|send|transfer|handoff|hand\\s+off)" +
-                                          subject + task + withContext + R"(\s+(?:to|into)\s+(?:the\s+)?)" +
-                                          destination)));
         p.handoffs.push_back(
-            compile(lead(std::string(politeEnglish) + "hand" + subject + task + R"(\s+off\s+to\s+(?:the\s+)?)" +
-                         destination)));
+            compile(lead(std::string(politeEnglish) + "(?:move|send|transfer|handoff|hand\\s+off)" + subject + task +
+                         withContext + R"(\s+(?:to|into)\s+(?:the\s+)?)" + destination)));
+        p.handoffs.push_back(compile(
+            lead(std::string(politeEnglish) + "hand" + subject + task + R"(\s+off\s+to\s+(?:the\s+)?)" + destination)));
         p.handoffs.push_back(compile(lead(std::string(politeEnglish) + "continue" + subject + task + withContext +
                                           R"(\s+(?:in|to|within)\s+(?:the\s+)?)" + destination)));
         p.handoffs.push_back(compile(lead(R"((?:lutfen\s+)?bu\s+(?:istegi|gorevi|sohbeti|konusmayi)\s+)"
                                           R"((?<destination>[^\n.!?;]+?)\s+(?:tasi|gonder|aktar)(?=\s|[.!?;]|$))")));
-        p.handoffs.push_back(compile(lead(n(R"((?:будь ласка[ ,]+)?(?:перенеси|передай|надішли)\s+)") +
-                                          n(R"((?:цей запит|це завдання|цей чат|цю розмову)\s+(?:до|у|в)\s+)") +
-                                          boundedDestination)));
+        p.handoffs.push_back(
+            compile(lead(n(R"((?:будь ласка[ ,]+)?(?:перенеси|передай|надішли)\s+)") +
+                         n(R"((?:цей запит|це завдання|цей чат|цю розмову)\s+(?:до|у|в)\s+)") + boundedDestination)));
         p.masks.push_back(compile(R"((?ms)^\s*```.*?(?:^\s*```[^\n]*(?:\n|$)|\z))"));
         p.masks.push_back(compile(R"((?ms)^\s*~~~.*?(?:^\s*~~~[^\n]*(?:\n|$)|\z))"));
         p.masks.push_back(compile(R"((?m)^\s*>[^\n]*)"));
