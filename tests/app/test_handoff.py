@@ -68,10 +68,11 @@ def test_a_chat_is_handed_off_continued_and_offered_by_the_agent():
     request = ui.find(sheet, "text", "Request")
     assert request.text == MOVE, request.text
     assert len(chat_requests()) == before, "the request reached the engine"
+    time.sleep(0.5)
     ui.screenshot("handoff-sheet", sheet)
 
     # 2. Open with draft: a new Billing chat with its project loaded and the request as its draft.
-    ui.find(sheet, "check box", "Start after opening").press()
+    ui.find(sheet, None, "Start after opening").press()
     ui.find(sheet, "push button", "Open with draft").press()
     sheet_closed = lambda: all(window.name != "Hand off to a project" for window in app.windows())
     ui.wait_for(sheet_closed, what="the sheet closed")
@@ -101,7 +102,12 @@ def test_a_chat_is_handed_off_continued_and_offered_by_the_agent():
     menu_item(app, "Hand off to a project").press()
     sheet = app.window("Hand off to a project")
     ui.find(sheet, None, re.compile(r"^Project: Billing · "))
-    ui.find(sheet, "text", "Request").set_text("Build the invoice page")
+    field = ui.find(sheet, "text", "Request")
+    field.focus()
+    ui.key("ctrl+a")
+    ui.type_text("Build the invoice page")
+    ui.wait_for(lambda: field.text == "Build the invoice page", what="the typed request")
+    time.sleep(0.3)
     subprocess.run(["rm", "-rf", billing], check=True)
     ui.find(sheet, "push button", "Hand off and start").press()
     ui.find(sheet, None, "The selected project or chat is no longer available.")

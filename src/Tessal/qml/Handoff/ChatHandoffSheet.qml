@@ -126,8 +126,10 @@ ApplicationWindow {
             spacing: 8
             SafeLabel { text: Texts.get("handoffRequest", "Request"); font.weight: Font.Medium }
             ScrollView {
+                id: requestScroll
                 Layout.fillWidth: true
                 Layout.preferredHeight: 140
+                contentWidth: availableWidth
                 enabled: !sheet.sheetState.isSaving
                 background: Rectangle {
                     radius: 8
@@ -158,14 +160,21 @@ ApplicationWindow {
                 wrapMode: Text.Wrap
             }
         }
-        CheckBox {
+        Switch {
             id: startToggle
             objectName: "handoffStartNow"
             visible: sheet.sheetState.hasProjects
             text: Texts.get("handoffStartNow", "Start after opening")
+            font.pixelSize: 13
             checked: sheet.sheetState.startsImmediately
             onToggled: sheet.sheetState.startsImmediately = checked
+            contentItem: SafeLabel {
+                leftPadding: startToggle.indicator.width + startToggle.spacing
+                text: startToggle.text
+                verticalAlignment: Text.AlignVCenter
+            }
             Accessible.name: text
+            Accessible.onPressAction: if (enabled) toggle(), toggled()
         }
         SafeLabel {
             Layout.fillWidth: true
@@ -209,11 +218,13 @@ ApplicationWindow {
         RowLayout {
             Layout.fillWidth: true
             spacing: 8
-            BusyIndicator {
-                visible: sheet.sheetState.isSaving
-                running: visible
-                implicitWidth: 18
-                implicitHeight: 18
+            Loader {
+                active: sheet.sheetState.isSaving
+                visible: active
+                sourceComponent: BusyIndicator {
+                    implicitWidth: 18
+                    implicitHeight: 18
+                }
             }
             SafeLabel {
                 visible: sheet.sheetState.isSaving
