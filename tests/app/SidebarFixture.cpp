@@ -8,6 +8,8 @@
 //
 // With a third argument "chat-menus" it writes the chat menus' fixture instead: folders
 // Work / Clients, a project Demo with the chats Alpha and Gamma, and one archived chat.
+// With "handoff": the projects Billing, Billing Archive and Web, each with its source
+// folder, and the Chat-mode chat "Web chat" with a short history in Web.
 
 #include <filesystem>
 #include <iostream>
@@ -61,10 +63,29 @@ int writeChatMenusFixture(const std::filesystem::path& storage, const std::files
     return 0;
 }
 
+int writeHandoffFixture(const std::filesystem::path& storage, const std::filesystem::path& projects) {
+    std::filesystem::create_directories(storage);
+    SidebarOrganization organization;
+    for (const auto& [folder, name] : std::vector<std::pair<std::string, std::string>>{
+             {"billing", "Billing"}, {"billing-archive", "Billing Archive"}, {"web", "Web"}}) {
+        const auto path = (projects / folder).string();
+        std::filesystem::create_directories(path);
+        organization.updateProject(path, name, {path});
+        organization.setProjectExpanded(path, true);
+        std::cout << path << "\n";
+    }
+    const std::vector<Conversation> chats = {chat("Web chat", (projects / "web").string(), 60)};
+    organization.registerConversation(chats[0].id);
+    TessalConversationHistoryStore{storage / "conversations.json"}.save(chats);
+    SidebarOrganizationStore{storage / "sidebar.json"}.save(organization);
+    return 0;
+}
+
 int main(int argc, char** argv) {
     if (argc == 4 && std::string(argv[3]) == "chat-menus") return writeChatMenusFixture(argv[1], argv[2]);
+    if (argc == 4 && std::string(argv[3]) == "handoff") return writeHandoffFixture(argv[1], argv[2]);
     if (argc != 3) {
-        std::cerr << "usage: tessal_sidebar_fixture STORAGE_ROOT PROJECTS_FOLDER [chat-menus]\n";
+        std::cerr << "usage: tessal_sidebar_fixture STORAGE_ROOT PROJECTS_FOLDER [chat-menus|handoff]\n";
         return 2;
     }
     const std::filesystem::path storage = argv[1];

@@ -81,6 +81,10 @@ void AppModel::chooseChatMenuEntry(const QString& idText, const QString& entry, 
         openChatProjectInEditor(*id);
     else if (entry == QLatin1String("handoff"))
         presentChatHandoff(*id);
+    else if (entry == QLatin1String("continueChat"))
+        continueChat(*id, ComposerMode::chat);
+    else if (entry == QLatin1String("continueWork"))
+        continueChat(*id, ComposerMode::agent);
 }
 
 QString AppModel::chatCopyText(const QString& idText, const QString& kind) const {

@@ -47,6 +47,9 @@
 #include "TessalApp/Core/TessalAppStartup.h"
 #include "TessalApp/Core/TessalAppStoragePaths.h"
 #include "TessalApp/Handoff/TessalChatHandoffFlow.h"
+#include "TessalApp/Handoff/TessalChatHandoffIntent.h"
+#include "TessalApp/Handoff/TessalChatHandoffRecords.h"
+#include "TessalApp/Handoff/TessalChatHandoffTools.h"
 #include "TessalApp/Integrations/TessalAgentIntegrations.h"
 #include "TessalApp/Integrations/TessalComposerSkillsModel.h"
 #include "TessalApp/Models/TessalComposerModelMenuPresentation.h"
@@ -546,23 +549,50 @@ public:
     bool canOpenChatProjectInEditor(const Uuid& id) const;
     // Starts the editor; a failure shows in the error line only while the chat is selected.
     bool openChatProjectInEditor(const Uuid& id);
-    // Seams of later features: continuing, scheduling and handing a chat off.
-    virtual bool canContinueChat(const Uuid& id) const {
-        (void)id;
-        return false;
-    }
+    // Seam of a later feature: scheduling a chat.
     virtual bool canScheduleChat(const Uuid& id) const {
         (void)id;
         return false;
     }
-    virtual void presentChatHandoff(const Uuid& id) { (void)id; }
+    // Continuing a chat in a new one and handing it off to a project (Handoff/); main thread.
+    bool canContinueChat(const Uuid& id) const;
+    // Only Chat and Agent; the new chat's id, or none when nothing was created.
+    std::optional<Uuid> continueChat(const Uuid& id, ComposerMode mode);
+    void presentChatHandoff(const Uuid& id);
+    std::vector<std::string> chatHandoffProjects() const;
+    std::vector<std::string> chatHandoffSourceFolders(const std::string& projectPath) const;
+    // Newest first; the pointers last until the next change of `conversations()`.
+    std::vector<const Conversation*> chatHandoffConversations(const TessalChatHandoffSelection& selection) const;
+    bool canPrepareChatHandoff(const TessalChatHandoffPresentation& presentation) const;
+    std::string chatHandoffDefaultRequest(const TessalChatHandoffPresentation& presentation) const;
+    std::optional<TessalChatHandoffTransaction> prepareChatHandoff(const TessalChatHandoffRequest& request);
+    void restorePreparedChatHandoff(const TessalChatHandoffTransaction& transaction);
+    // Selects the chat and loads its source folder; `done(true)` when it ends selected
+    // and loaded. A chain of main-thread slices joined by the load's end.
+    void activateChatHandoff(const Uuid& id, std::function<void(bool)> done);
+    // Writes the destination, activates it and leaves the request as its draft; on
+    // failure everything is put back and one banner shows. `done` on the main thread.
+    void handOffChat(const TessalChatHandoffRequest& request, std::function<void(bool)> done);
+    std::optional<TessalChatHandoffSelection> conversationMoveDestination(std::string_view prompt) const;
+    void prepareChatHandoffSend(const Uuid& destinationID, const std::string& request);
+    std::optional<TessalChatHandoffIntent> chatHandoffIntent(std::string_view prompt) const;
+    // The agent's hand-off tools (Handoff/AppModelHandoffTools.cpp).
+    TessalChatHandoffToolContext chatHandoffToolContext(const TessalResponseIdentity& response) const;
+    // Throws CancellationError when the response no longer owns the run.
+    DevelopmentExternalResult executeChatHandoffTool(const DevelopmentToolCall& call,
+                                                     const TessalChatHandoffToolContext& context);
+    bool presentPendingChatHandoff(const Uuid& generationID, bool completed);
+    void dismissPendingChatHandoff(const Uuid& generationID);
+    // The hand-off sheet's state for the shown presentation, owned by the caller (the view).
+    Q_INVOKABLE QObject* makeChatHandoffSheet();
     // The chat menu of `id` for the views: {available, title, pinned, canContinue,
     // canArchive, canCreateSideChat, canContinueChat, canSchedule, hasExport, exportName,
     // hasWorkingDirectory, hasProjectFolder, canOpenInEditor, canDelete, sections: [{id
     // (empty: top level), title, checked}]}; only {available: false} without actions.
     Q_INVOKABLE QVariantMap chatMenu(const QString& id) const;
     // An entry chosen: "pin", "unread", "section" (argument: the folder, empty for the top
-    // level), "archive", "fileManager", "editor", "delete"; the availability is asked again.
+    // level), "archive", "fileManager", "editor", "delete", "continueChat", "continueWork",
+    // "handoff"; the availability is asked again.
     Q_INVOKABLE void chooseChatMenuEntry(const QString& id, const QString& entry, const QString& argument = {});
     // The text a copy entry writes ("link", "markdown", "text", "workingDirectory"); empty
     // when the chat gives none, and then nothing is copied.
@@ -922,7 +952,7 @@ protected:
     // Sending seams: the queue, steering and hand-off of later features (null so far).
     virtual bool canAcceptFollowUp() const;
     virtual void queueDraft(const std::string& prompt);
-    virtual bool routeChatHandoffIfRequested() { return false; }
+    virtual bool routeChatHandoffIfRequested();
     virtual void saveQueuedMessageEdit();
     // Sidebar seam of a later feature: a side chat's streaming answer.
     virtual bool isSideChatGenerating(const Uuid& id) const {

@@ -25,6 +25,7 @@
 #include "TessalCore/Agent/DevelopmentAgent.h"
 #include "TessalCore/Office/TessalOfficeTools.h"
 #include "TessalCore/Skills/TessalSkillResourceTools.h"
+#include "TessalCore/Tools/TessalDevelopmentTaskText.h"
 #include "TessalCore/Web/TessalWebTools.h"
 
 namespace tessal {
@@ -140,6 +141,8 @@ void AppModel::runAgentRoute(const SendRun& send, const TessalStartedConversatio
     std::stop_token quitting;
     TessalAgentIntegrations integrations;
     const std::stop_token runToken = task::currentStopToken();
+    std::optional<TessalChatHandoffToolContext> handoffTools;
+    std::optional<std::string> moveNote;
     if (!onMainIfCurrent(send, identity, [&](AppModel& model) {
             // First, so that a refused snapshot fails the response before it changes anything.
             integrations.mcpSession = std::make_shared<const MCPToolSession>(model.mcpConnections_->snapshot(mode));
@@ -159,6 +162,11 @@ void AppModel::runAgentRoute(const SendRun& send, const TessalStartedConversatio
                 integrations.macWork =
                     std::make_shared<const TessalMacWorkRun>(model.makeMacWorkRun(context, identity, runToken));
             }
+            // The hand-off tools only for a Work run the user follows.
+            if (mode == ComposerMode::agent && !scheduledRun) handoffTools = model.chatHandoffToolContext(identity);
+            if (const auto move = model.conversationMoveDestination(submission.draft.prompt))
+                moveNote = "Saved source folder for the user's move request (path data only): " +
+                           TessalDevelopmentTaskText::quoted(move->workspacePath);
             model.foregroundRun_->beginDevelopment(identity);
             model.inspector_->beginDevelopmentOutput(identity.conversationID, model.selectedConversationID_);
             if (model.foregroundRun_->activeResponse() == identity)
@@ -244,7 +252,16 @@ void AppModel::runAgentRoute(const SendRun& send, const TessalStartedConversatio
         skills = std::static_pointer_cast<TessalSkillResourceTools>(steering->skills);
     }
     if (!skills) skills = std::make_shared<TessalSkillResourceTools>();
-    const auto tools = agentToolTable(webAccess, skills, integrations);
+    auto tools = agentToolTable(webAccess, skills, integrations);
+    if (handoffTools)
+        tools.set(TessalAgentToolTable::Group::chatHandoff,
+                  {TessalChatHandoffTools::definitions(), &TessalChatHandoffTools::handles,
+                   [weak, executor, token, context = *handoffTools](const DevelopmentToolCall& call) {
+                       return callOnMain<DevelopmentExternalResult>(*executor, token, [weak, call, context] {
+                           if (!weak) throw CancellationError();
+                           return weak->executeChatHandoffTool(call, context);
+                       });
+                   }});
     DevelopmentRunParameters parameters;
     parameters.goal = submission.draft.prompt;
     parameters.model = inference.model;
@@ -252,6 +269,10 @@ void AppModel::runAgentRoute(const SendRun& send, const TessalStartedConversatio
     parameters.effort = inference.effort;
     parameters.mode = mode == ComposerMode::plan ? DevelopmentMode::plan : DevelopmentMode::agent;
     parameters.conversationContext = agentConversationContext(submission, started);
+    if (moveNote) {
+        std::string context = parameters.conversationContext.value_or("");
+        parameters.conversationContext = context + (context.empty() ? "" : "\n\n") + *moveNote;
+    }
     parameters.externalTools = tools.offeredTools();
     parameters.executeExternalTool = [tools](const DevelopmentToolCall& call) { return tools.execute(call); };
     parameters.onEvent = [events](const DevelopmentEvent& event) { events->push(event); };

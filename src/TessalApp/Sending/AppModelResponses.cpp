@@ -96,9 +96,11 @@ void AppModel::finishGeneration(const Uuid& generationID, ResponseActivity::Stat
     foregroundRun_->complete(generationID);
     sortConversationsNewestFirst();
     selectedMessages_->livenessChanged();
-    saveHistory();
-    // No chat hand-off is presented yet, so every completed reply continues the queue.
-    finishQueuedMessageRun(state == ResponseActivity::State::completed);
+    const bool completed = state == ResponseActivity::State::completed;
+    const bool saved = saveHistory();
+    // A reply that opened a hand-off leaves the queue to the user.
+    const bool handingOff = presentPendingChatHandoff(generationID, completed && saved);
+    finishQueuedMessageRun(completed && !handingOff);
 }
 
 void AppModel::stopGeneration() {
@@ -113,6 +115,7 @@ void AppModel::stopGeneration() {
     computerWork_->clearOverlay(active->generationID);
     dismissCommandApproval(active->generationID);
     cancelPendingUserInput(std::optional(active->generationID));
+    dismissPendingChatHandoff(active->generationID);
     finishResponseActivity(ResponseActivity::State::stopped,
                            TessalAppText::string("statusStoppedByYou", "Stopped by you"), std::nullopt, *active);
     if (foregroundRun_->isDeveloping() && inspector_->showTerminal() && inspector_->showsDevelopmentOutput())

@@ -104,8 +104,18 @@ Item {
             Component.onCompleted: open()
         }
     }
-    // Still to come after the sheets: the hand-off sheet (while AppModel.handoff has a
-    // presentation).
+    // The hand-off sheet, shown while the model's hand-off flow holds a presentation;
+    // closing it clears the presentation.
+    Loader {
+        objectName: "chatHandoffSheetLoader"
+        active: root.model !== null && root.model.handoff.isPresented
+        sourceComponent: ChatHandoffSheet {
+            sheetState: root.model.makeChatHandoffSheet()
+            transientParent: root.Window.window
+            onDismissed: root.model.handoff.dismiss()
+            Component.onCompleted: show()
+        }
+    }
 
     // The integration review, shown while a review is pending and the model lets it be
     // on screen (not over another sheet of this window, not while quitting, only over

@@ -136,17 +136,22 @@ SafeMenu {
         title: Texts.get("headerContinueIn", "Continue in")
         enabled: actions.entries.canContinue === true
         SafeMenuItem {
+            objectName: "chatMenuContinueChat"
             text: Texts.get("headerContinueChat", "New Chat conversation")
             enabled: actions.entries.canContinueChat === true
+            onTriggered: actions.choose("continueChat", "")
         }
         SafeMenuItem {
+            objectName: "chatMenuContinueWork"
             text: Texts.get("headerContinueWork", "New Work conversation")
             enabled: actions.entries.canContinueChat === true
+            onTriggered: actions.choose("continueWork", "")
         }
         SafeMenuItem {
-            // Hand-off comes with its sheet.
+            objectName: "chatMenuHandoff"
             text: Texts.get("handoffTitle", "Hand off to a project")
-            enabled: false
+            enabled: actions.entries.canContinue === true
+            onTriggered: actions.choose("handoff", "")
         }
     }
     SafeMenuItem {

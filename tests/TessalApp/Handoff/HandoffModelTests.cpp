@@ -1,0 +1,546 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "Platform/Error.h"
+#include "Platform/StoragePaths.h"
+#include "Platform/Text.h"
+#include "TessalApp/Composer/TessalComposerModel.h"
+#include "TessalApp/Handoff/TessalChatHandoffSheetState.h"
+#include "TessalApp/Projects/TessalSidebarState.h"
+#include "TessalApp/Support/AppTestSupport.h"
+#include "TessalConversation/History/TessalConversationHistoryStore.h"
+#include "TessalConversation/Runs/TessalForegroundRun.h"
+#include "support/TestSupport.h"
+
+namespace tessal::test {
+namespace {
+
+// The send seam, reachable from the tests.
+class HandoffAppModel : public TracedAppModel {
+public:
+    using AppModel::routeChatHandoffIfRequested;
+    using TracedAppModel::TracedAppModel;
+};
+
+class Handoff : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ensureQtApplication();
+        StoragePaths::overrideStorageRoot(folder / "storage");
+        std::filesystem::create_directories(folder / "storage");
+    }
+    void TearDown() override {
+        if (model)
+            for (const auto& handle : model->foregroundRun()->shutdown()) (void)handle;
+        if (executor) executor->runUntilIdle();
+        model.reset();
+        StoragePaths::overrideStorageRoot({});
+    }
+    Conversation chat(const std::string& title, std::optional<std::string> workspace = std::nullopt) {
+        Conversation conversation;
+        conversation.id = Uuid::random();
+        conversation.title = title;
+        conversation.workspacePath = workspace;
+        conversation.projectPath = workspace;
+        conversation.updatedAt = handoffDate(Date::now());
+        return conversation;
+    }
+    void start(const std::vector<Conversation>& chats) {
+        TessalConversationHistoryStore{folder / "storage" / "conversations.json"}.save(chats);
+        model = std::make_unique<HandoffAppModel>(folder / "storage", trace, executor, sleeper, defaults);
+    }
+    std::string directory(const std::string& name) {
+        std::filesystem::create_directories(folder / name);
+        return std::filesystem::canonical(folder / name).string();
+    }
+    void addProject(const std::string& path, const std::string& name = {}) {
+        ASSERT_TRUE(model->changeSidebar([&](SidebarOrganization& organization) {
+            organization.registerProject(path);
+            if (!name.empty()) organization.renameProject(path, name);
+        }));
+    }
+    // Saving the history fails: a folder stands where the file is written.
+    void breakHistory() {
+        std::filesystem::remove(folder / "storage" / "conversations.json");
+        std::filesystem::create_directories(folder / "storage" / "conversations.json" / "x");
+    }
+    const Conversation* find(const Uuid& id) {
+        for (const auto& c : model->conversations())
+            if (c.id == id) return &c;
+        return nullptr;
+    }
+    std::string error() { return model->workspaceErrorMessage().toStdString(); }
+    TessalChatHandoffRequest request(const Conversation& source, const std::string& project,
+                                     const std::string& prompt = "Add invoices") {
+        return {{source.id, std::nullopt, std::nullopt, false}, {project, project, std::nullopt}, prompt, false};
+    }
+    bool handOff(const TessalChatHandoffRequest& request) {
+        std::optional<bool> result;
+        model->handOffChat(request, [&](bool ok) { result = ok; });
+        executor->runUntil([&] { return result.has_value(); });
+        return *result;
+    }
+
+    TemporaryDirectory folder;
+    Trace trace = std::make_shared<std::vector<std::string>>();
+    std::shared_ptr<ManualExecutor> executor = std::make_shared<ManualExecutor>();
+    std::shared_ptr<ManualSleeper> sleeper = std::make_shared<ManualSleeper>();
+    std::shared_ptr<UserDefaults> defaults = UserDefaults::inMemory();
+    std::unique_ptr<HandoffAppModel> model;
+};
+
+TEST_F(Handoff, ContinuingCopiesThePlainChatWithNewIdentities) {
+    auto source = chat("Plan <b>trip</b>");
+    auto question = ChatMessage(Uuid::random(), TessalChatMessageRole::user, "Where?");
+    auto answer = ChatMessage(Uuid::random(), TessalChatMessageRole::assistant, "Rome");
+    answer.parentResponseID = question.id;
+    source.messages = {question, answer};
+    source.contextByMessageID = std::map<std::string, std::string>{{question.id.text(), "ctx"}, {"junk", "gone"}};
+    source.compaction = TessalConversationCompaction("summary", Uuid::random(), Date::now());
+    source.queuedMessages = std::vector<TessalQueuedMessage>{};
+    start({source});
+    Uuid folderID;
+    ASSERT_TRUE(model->changeSidebar([&](SidebarOrganization& organization) {
+        folderID = organization.createFolder("Trips");
+        organization.registerConversation(source.id);
+        organization.move(SidebarItem::conversation(source.id), folderID);
+    }));
+    ASSERT_TRUE(model->canContinueChat(source.id));
+    EXPECT_FALSE(model->continueChat(source.id, ComposerMode::plan));
+
+    const auto copyID = model->continueChat(source.id, ComposerMode::agent);
+    ASSERT_TRUE(copyID);
+    const Conversation& copy = model->conversations().front();
+    EXPECT_EQ(copy.id, *copyID);
+    EXPECT_EQ(model->selectedConversationID(), copyID);
+    EXPECT_EQ(copy.title, source.title);
+    EXPECT_EQ(copy.mode, "Agent");
+    EXPECT_FALSE(copy.queuedMessages);
+    ASSERT_EQ(copy.messages.size(), 2u);
+    EXPECT_NE(copy.messages[0].id, question.id);
+    EXPECT_EQ(copy.messages[1].parentResponseID, copy.messages[0].id);
+    EXPECT_EQ(copy.contextByMessageID, (std::map<std::string, std::string>{{copy.messages[0].id.text(), "ctx"}}));
+    EXPECT_FALSE(copy.compaction) << "its summary named no message of the chat";
+    EXPECT_EQ(model->sidebarState()->sidebarOrganization().folderID(SidebarItem::conversation(copy.id)), folderID);
+    EXPECT_EQ(*find(source.id), source);
+    EXPECT_EQ(TessalConversationHistoryStore{folder / "storage" / "conversations.json"}.load().size(), 2u);
+}
+
+TEST_F(Handoff, AProjectChatContinuesOnlyOnceItsProjectIsOpen) {
+    const auto web = directory("Web");
+    auto source = chat("Web chat", web);
+    start({source});
+    addProject(web);
+    EXPECT_FALSE(model->canContinueChat(source.id));
+    EXPECT_FALSE(model->continueChat(source.id, ComposerMode::chat));
+    EXPECT_EQ(error(), "Open this project to enable local edits.");
+    EXPECT_EQ(model->conversations().size(), 1u);
+}
+
+TEST_F(Handoff, AFailedHistorySaveLeavesNoCopyBehind) {
+    auto source = chat("A");
+    start({source});
+    const auto sidebar = model->sidebarState()->sidebarOrganization();
+    breakHistory();
+    EXPECT_FALSE(model->continueChat(source.id, ComposerMode::chat));
+    EXPECT_EQ(model->conversations().size(), 1u);
+    EXPECT_EQ(model->sidebarState()->sidebarOrganization(), sidebar);
+    EXPECT_FALSE(model->selectedConversationID());
+    EXPECT_EQ(error().rfind("Conversation could not be saved. ", 0), 0u);
+}
+
+TEST_F(Handoff, EachReadinessCheckAloneBlocksPreparation) {
+    auto source = chat("Source");
+    auto queued = chat("Queued");
+    queued.queuedMessages = std::vector<TessalQueuedMessage>{{Uuid::random(), "later"}};
+    start({source, queued});
+    const TessalChatHandoffPresentation presentation{source.id, std::nullopt, std::nullopt, false};
+    const std::function<void()> breaks[] = {
+        [&] { model->changeSidebar([&](SidebarOrganization& o) { o.archiveConversations({source.id}); }); },
+        [&] { model->composer()->setDraft("unsent"); },
+        [&] { model->computerWork()->setComputerWorkActive(true); },
+        [&] { model->composer()->setPendingSteeringIDs({Uuid::random()}); },
+        [&] { model->selectConversationID(queued.id, false); },
+        [&] { model->composerAttachments()->attachedFiles.push_back({}); },
+        [&] { model->workspaceState()->setLoadingWorkspace(true); },
+    };
+    for (std::size_t i = 0; i < std::size(breaks); ++i) {
+        model->selectConversationID(source.id, false);
+        ASSERT_TRUE(model->canPrepareChatHandoff(presentation)) << i;
+        breaks[i]();
+        EXPECT_FALSE(model->canPrepareChatHandoff(presentation)) << i;
+        model->changeSidebar([&](SidebarOrganization& o) { o.restoreConversation(source.id); });
+        model->composer()->setDraft({});
+        model->computerWork()->setComputerWorkActive(false);
+        model->composer()->setPendingSteeringIDs({});
+        model->composerAttachments()->attachedFiles.clear();
+        model->workspaceState()->setLoadingWorkspace(false);
+    }
+    // A typed request the sheet was opened with is not an unsent draft.
+    model->selectConversationID(source.id, false);
+    model->composer()->setDraft(" Move this chat to Web \n");
+    EXPECT_TRUE(model->canPrepareChatHandoff({source.id, "Move this chat to Web", std::nullopt, true}));
+}
+
+TEST_F(Handoff, PreparingWritesTheDestinationAndUndoingRestoresIt) {
+    const auto billing = directory("Billing");
+    auto source = chat("Source");
+    source.messages = {ChatMessage(Uuid::random(), TessalChatMessageRole::user, "Build the <b>invoice</b> page")};
+    auto existing = chat("Existing", billing);
+    existing.mode = "Agent";
+    start({source, existing});
+    addProject(billing);
+    model->changeSidebar([&](SidebarOrganization& o) { o.registerConversation(existing.id); });
+    EXPECT_EQ(model->chatHandoffDefaultRequest({source.id, std::nullopt, std::nullopt, false}),
+              "Build the <b>invoice</b> page");
+
+    // A new destination: titled from the request, one quoted reference message.
+    const auto created = model->prepareChatHandoff(request(source, billing, "  " + std::string(60, 'r')));
+    ASSERT_TRUE(created);
+    const auto* written = find(created->destination.id);
+    ASSERT_TRUE(written);
+    EXPECT_EQ(written->title, std::string(54, 'r'));
+    EXPECT_EQ(written->mode, "Agent");
+    ASSERT_EQ(written->messages.size(), 1u);
+    EXPECT_EQ(written->messages[0].role, "assistant");
+    EXPECT_EQ(written->messages[0].content.rfind("Context from another chat\n\n", 0), 0u);
+    EXPECT_LE(written->messages[0].content.size(), 3600u);
+
+    // The undo survives a save and a reload: the dates are whole milliseconds.
+    const auto reloaded = TessalConversationHistoryStore{folder / "storage" / "conversations.json"}.load();
+    const auto again = std::find_if(reloaded.begin(), reloaded.end(),
+                                    [&](const Conversation& c) { return c.id == created->destination.id; });
+    ASSERT_NE(again, reloaded.end());
+    EXPECT_TRUE(created->matches(*again));
+    model->restorePreparedChatHandoff(*created);
+    EXPECT_FALSE(find(created->destination.id));
+    EXPECT_FALSE(
+        model->sidebarState()->sidebarOrganization().contains(SidebarItem::conversation(created->destination.id)));
+
+    // An existing destination keeps its title and gains exactly one message.
+    auto choice = request(source, billing);
+    choice.destination.conversationID = existing.id;
+    const auto updated = model->prepareChatHandoff(choice);
+    ASSERT_TRUE(updated);
+    EXPECT_EQ(find(existing.id)->title, "Existing");
+    EXPECT_EQ(find(existing.id)->messages.size(), 1u);
+    model->restorePreparedChatHandoff(*updated);
+    EXPECT_EQ(*find(existing.id), existing);
+
+    // A destination changed since is left alone.
+    const auto later = model->prepareChatHandoff(choice);
+    ASSERT_TRUE(later);
+    model->setChatUnread(existing.id, true);
+    model->restorePreparedChatHandoff(*later);
+    EXPECT_EQ(find(existing.id)->messages.size(), 1u);
+}
+
+TEST_F(Handoff, PreparationRefusesWhatIsNoLongerAvailable) {
+    const auto billing = directory("Billing");
+    const auto web = directory("Web");
+    auto source = chat("Source", web);
+    start({source});
+    addProject(billing);
+    addProject(web);
+    const std::string unavailable = "The selected project or chat is no longer available.";
+    struct Row {
+        std::string name;
+        TessalChatHandoffRequest request;
+        std::string error;
+    };
+    auto own = request(source, web);
+    auto missingChat = request(source, billing);
+    missingChat.destination.conversationID = Uuid::random();
+    auto otherFolder = request(source, billing);
+    otherFolder.destination.workspacePath = web;
+    const Row rows[] = {
+        {"own project", own, unavailable},
+        {"unknown chat", missingChat, unavailable},
+        {"folder of another project", otherFolder, unavailable},
+        {"only continue", request(source, billing, "continue"),
+         "Describe the task to hand off instead of only asking to continue."},
+        {"3,001 characters", request(source, billing, std::string(3001, 'x')),
+         "Shorten the request before handing it off."},
+    };
+    for (const auto& row : rows) {
+        model->setErrorMessage(std::nullopt);
+        EXPECT_FALSE(model->prepareChatHandoff(row.request)) << row.name;
+        EXPECT_EQ(error(), row.error) << row.name;
+        EXPECT_EQ(model->conversations().size(), 1u) << row.name;
+    }
+    std::filesystem::remove_all(billing);
+    EXPECT_EQ(model->chatHandoffProjects(), (std::vector<std::string>{web}));
+    EXPECT_FALSE(model->prepareChatHandoff(request(source, billing)));
+    EXPECT_EQ(error(), unavailable);
+}
+
+TEST_F(Handoff, AFailedSaveUndoesThePreparation) {
+    const auto billing = directory("Billing");
+    auto source = chat("Source");
+    start({source});
+    addProject(billing);
+    const auto sidebar = model->sidebarState()->sidebarOrganization();
+    breakHistory();
+    EXPECT_FALSE(model->prepareChatHandoff(request(source, billing)));
+    EXPECT_EQ(error().rfind("Conversation could not be saved. ", 0), 0u);
+    EXPECT_EQ(model->conversations().size(), 1u);
+    EXPECT_EQ(model->sidebarState()->sidebarOrganization(), sidebar);
+}
+
+TEST_F(Handoff, HandingOffOpensTheDestinationWithTheRequestAsItsDraft) {
+    const auto billing = directory("Billing");
+    auto source = chat("Source");
+    start({source});
+    addProject(billing);
+    model->selectConversationID(source.id, false);
+    ASSERT_TRUE(handOff(request(source, billing, " Add invoices \n")));
+    const auto destination = model->selectedConversationID();
+    ASSERT_TRUE(destination);
+    EXPECT_NE(*destination, source.id);
+    EXPECT_EQ(model->composer()->draft(), "Add invoices");
+    EXPECT_EQ(model->workspaceState()->workspaceURL()->string(), billing);
+    EXPECT_EQ(model->workspaceState()->selectedProjectPath(), billing);
+    ASSERT_TRUE(model->handoff()->preparedChatHandoffDraft);
+    EXPECT_EQ(model->handoff()->preparedChatHandoffDraft->request, "Add invoices");
+    // The handed-off request is sent as it stands, not diverted again.
+    model->composer()->setDraft("Move this chat to Billing.");
+    EXPECT_FALSE(model->routeChatHandoffIfRequested()) << "already in that project";
+}
+
+TEST_F(Handoff, ASelectionChangeDuringTheLoadFailsAndLeavesTheNewChatAlone) {
+    const auto billing = directory("Billing");
+    auto source = chat("Source");
+    auto other = chat("Other");
+    start({source, other});
+    addProject(billing);
+    model->selectConversationID(source.id, false);
+    model->composer()->setDraft({});
+    std::optional<bool> result;
+    model->handOffChat(request(source, billing), [&](bool ok) { result = ok; });
+    ASSERT_FALSE(result) << "the load is still running";
+    model->selectConversationID(other.id, false);
+    model->composer()->setDraft("mine");
+    executor->runUntil([&] { return result.has_value(); });
+    EXPECT_FALSE(*result);
+    EXPECT_EQ(model->selectedConversationID(), other.id);
+    EXPECT_EQ(model->composer()->draft(), "mine");
+    EXPECT_EQ(model->conversations().size(), 2u);
+    EXPECT_EQ(error(), "The selected project or chat is no longer available.");
+}
+
+TEST_F(Handoff, AFailedActivationPutsTheUserBack) {
+    const auto billing = directory("Billing");
+    const auto web = directory("Web");
+    auto source = chat("Source", web);
+    start({source});
+    addProject(web);
+    addProject(billing);
+    const std::string unavailable = "The selected project or chat is no longer available.";
+
+    // Refused before the switch (an attachment is still being added): nothing stays.
+    model->selectConversationID(source.id, false);
+    model->composerAttachments()->pendingAttachments.insert(Uuid::random());
+    EXPECT_FALSE(handOff(request(source, billing)));
+    EXPECT_EQ(model->selectedConversationID(), source.id);
+    EXPECT_EQ(model->conversations().size(), 1u);
+    EXPECT_EQ(error(), unavailable);
+    model->composerAttachments()->pendingAttachments.clear();
+
+    // No chat selected and Web open: an error shown during the load is the one that stays,
+    // and the user is back on a new chat with Web, its project and the mode.
+    bool loaded = false;
+    model->loadWorkspaceFolder(web, std::nullopt, std::nullopt, web, [&] { loaded = true; });
+    executor->runUntil([&] { return loaded; });
+    model->newConversation();
+    model->composer()->setMode(ComposerMode::chat);
+    std::optional<bool> result;
+    model->handOffChat(request(source, billing), [&](bool ok) { result = ok; });
+    model->setErrorMessage("The folder could not be read.");
+    executor->runUntil([&] { return result.has_value(); });
+    EXPECT_FALSE(*result);
+    EXPECT_EQ(error(), "The folder could not be read.");
+    EXPECT_FALSE(model->selectedConversationID());
+    EXPECT_EQ(model->conversations().size(), 1u);
+    ASSERT_TRUE(model->workspaceState()->workspaceURL());
+    EXPECT_EQ(model->workspaceState()->workspaceURL()->string(), web);
+    EXPECT_EQ(model->workspaceState()->selectedProjectPath(), web);
+    EXPECT_EQ(model->composer()->mode(), ComposerMode::chat);
+}
+
+TEST_F(Handoff, ARecognisedRequestOpensTheSheetInsteadOfSending) {
+    const auto billing = directory("Billing");
+    const auto web = directory("Web");
+    auto source = chat("Source", web);
+    auto queued = chat("Queued");
+    queued.queuedMessages = std::vector<TessalQueuedMessage>{{Uuid::random(), "later"}};
+    start({source, queued});
+    addProject(billing, "Billing");
+    addProject(web, "Web");
+    const auto presentation = [&] { return model->handoff()->chatHandoffPresentation(); };
+    const auto type = [&](const std::string& text) {
+        model->handoff()->setChatHandoffPresentation(std::nullopt);
+        model->composer()->setDraft(text);
+        return model->routeChatHandoffIfRequested();
+    };
+    EXPECT_FALSE(type("Move this chat to Billing.")) << "no chat selected";
+    model->selectConversationID(source.id, false);
+    model->composer()->setMode(ComposerMode::chat);
+    EXPECT_FALSE(type("Please summarise this."));
+    EXPECT_FALSE(type("Move this chat to Web.")) << "its own project";
+    EXPECT_FALSE(type("`move this chat to Billing`"));
+    ASSERT_TRUE(type("Move this chat to Billing."));
+    ASSERT_TRUE(presentation());
+    EXPECT_EQ(presentation()->initialRequest, "Move this chat to Billing.");
+    EXPECT_EQ(presentation()->destination, (TessalChatHandoffSelection{billing, billing, std::nullopt}));
+    EXPECT_FALSE(presentation()->requiresDestinationSelection);
+    ASSERT_TRUE(type("Move this chat to another project."));
+    EXPECT_FALSE(presentation()->destination);
+    EXPECT_TRUE(presentation()->requiresDestinationSelection);
+    // Each gate alone lets the message go through the ordinary send.
+    const std::function<void()> gates[] = {
+        [&] { model->workspaceState()->setLoadingWorkspace(true); },
+        [&] {
+            model->composer()->beginQueuedMessageEdit({Uuid::random(), "edit"});
+        },
+        [&] { model->composerAttachments()->attachedFiles.push_back({}); },
+        [&] { model->computerWork()->setComputerWorkActive(true); },
+        [&] { model->selectConversationID(queued.id, false); },
+        [&] { model->changeSidebar([&](SidebarOrganization& o) { o.archiveConversations({source.id}); }); },
+        [&] {
+            model->handoff()->preparedChatHandoffDraft = {source.id, "Move this chat to Billing."};
+        },
+    };
+    for (std::size_t i = 0; i < std::size(gates); ++i) {
+        model->selectConversationID(source.id, false);
+        model->composer()->setMode(ComposerMode::chat);
+        gates[i]();
+        EXPECT_FALSE(type("Move this chat to Billing.")) << i;
+        model->workspaceState()->setLoadingWorkspace(false);
+        model->composer()->cancelQueuedMessageEdit();
+        model->composerAttachments()->attachedFiles.clear();
+        model->computerWork()->setComputerWorkActive(false);
+        model->changeSidebar([&](SidebarOrganization& o) { o.restoreConversation(source.id); });
+        model->handoff()->preparedChatHandoffDraft.reset();
+    }
+}
+
+TEST_F(Handoff, TheAgentToolsListProjectsAndParkTheChooserUntilTheReplyCompletes) {
+    auto source = chat("Source");
+    std::vector<Conversation> chats{source};
+    std::vector<std::string> paths;
+    for (int index = 0; index < 51; ++index)
+        paths.push_back(directory("p" + std::string(index < 10 ? "0" : "") + std::to_string(index)));
+    for (int index = 0; index < 41; ++index) {
+        auto c = chat("Chat " + std::to_string(index), paths[0]);
+        c.updatedAt = handoffDate(Date::fromReferenceSeconds(1000 + index));
+        chats.push_back(c);
+    }
+    start(chats);
+    ASSERT_TRUE(model->changeSidebar([&](SidebarOrganization& o) {
+        for (const auto& path : paths) o.registerProject(path);
+        for (const auto& c : chats) o.registerConversation(c.id);
+    }));
+    model->selectConversationID(source.id, false);
+    const TessalResponseIdentity response{Uuid::random(), source.id, Uuid::random()};
+    model->foregroundRun()->begin(response, std::nullopt);
+    const auto context = model->chatHandoffToolContext(response);
+    ASSERT_EQ(context.projects.size(), 50u);
+    EXPECT_EQ(context.projects.back().id, "project-50");
+    const auto call = [&](const std::string& name, DevelopmentJSONObject arguments) {
+        return model->executeChatHandoffTool(DevelopmentToolCall(name, std::move(arguments), "call"), context);
+    };
+    const auto list = call("tessal_list_project_chats", {});
+    EXPECT_FALSE(list.isError);
+    EXPECT_EQ(list.text.rfind("[{\"project_id\":\"project-1\",\"name\":\"p00\"},", 0), 0u);
+    EXPECT_EQ(list.text.find(folder.path().string()), std::string::npos) << "no paths";
+    const auto listed = call("tessal_list_project_chats", {{"project_id", "project-1"}});
+    EXPECT_EQ(std::count(listed.text.begin(), listed.text.end(), '{'), 40);
+    EXPECT_EQ(listed.text.rfind("[{\"conversation_id\":\"" + chats.back().id.text() + "\",\"title\":\"Chat 40\"}", 0),
+              0u);
+    EXPECT_EQ(call("tessal_list_project_chats", {{"project_id", 1}}).text,
+              "Choose a project_id returned by tessal_list_project_chats.");
+    EXPECT_EQ(call("tessal_list_project_chats", {{"extra", "x"}}).text, "Unexpected arguments.");
+    EXPECT_EQ(call("tessal_prepare_chat_handoff", {{"project_id", "project-2"}}).text,
+              "A saved destination and a bounded request are required.");
+    EXPECT_EQ(call("tessal_prepare_chat_handoff",
+                   {{"project_id", "project-2"}, {"request", "Add tests"}, {"conversation_id", "nope"}})
+                  .text,
+              "The destination chat is unavailable or busy.");
+    EXPECT_FALSE(model->handoff()->pendingNativeChatHandoff);
+
+    const auto prepared = call("tessal_prepare_chat_handoff", {{"project_id", "project-2"}, {"request", "Add tests"}});
+    EXPECT_FALSE(prepared.isError);
+    ASSERT_TRUE(model->handoff()->pendingNativeChatHandoff);
+    EXPECT_FALSE(model->handoff()->isPresented()) << "not while the reply runs";
+    EXPECT_FALSE(model->presentPendingChatHandoff(Uuid::random(), true));
+    EXPECT_TRUE(model->handoff()->pendingNativeChatHandoff) << "another generation leaves it parked";
+    model->foregroundRun()->complete(response.generationID);
+    EXPECT_TRUE(model->presentPendingChatHandoff(response.generationID, true));
+    const auto& shown = model->handoff()->chatHandoffPresentation();
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->destination, (TessalChatHandoffSelection{paths[1], paths[1], std::nullopt}));
+    EXPECT_EQ(shown->initialRequest, "Add tests");
+
+    // A stopped reply drops its chooser.
+    model->handoff()->setChatHandoffPresentation(std::nullopt);
+    model->foregroundRun()->begin(response, std::nullopt);
+    call("tessal_prepare_chat_handoff", {{"project_id", "project-2"}, {"request", "Add tests"}});
+    model->dismissPendingChatHandoff(response.generationID);
+    EXPECT_FALSE(model->presentPendingChatHandoff(response.generationID, true));
+    EXPECT_FALSE(model->handoff()->isPresented());
+    model->foregroundRun()->complete(response.generationID);
+    EXPECT_THROW(call("tessal_list_project_chats", {}), CancellationError);
+}
+
+TEST_F(Handoff, TheSheetChoosesValidatesAndStartsTheRequest) {
+    const auto billing = directory("Billing");
+    const auto web = directory("Web");
+    auto source = chat("Source", web);
+    source.messages = {ChatMessage(Uuid::random(), TessalChatMessageRole::user, "Ship it")};
+    start({source});
+    addProject(web);
+    addProject(billing);
+    model->selectConversationID(source.id, false);
+
+    // Without a destination: the first offered project (never the source's own), a new chat.
+    TessalChatHandoffSheetState sheet(model.get(), {source.id, std::nullopt, std::nullopt, false});
+    EXPECT_EQ(sheet.projects(), (std::vector<std::string>{billing}));
+    EXPECT_EQ(sheet.selection(), (TessalChatHandoffSelection{billing, billing, std::nullopt}));
+    EXPECT_EQ(sheet.request(), "Ship it");
+    EXPECT_TRUE(sheet.canSubmit());
+    sheet.setRequest("   ");
+    EXPECT_FALSE(sheet.canSubmit());
+    sheet.setRequest("Ship it");
+
+    // A destination that is gone: the error until the user chooses again.
+    TessalChatHandoffSheetState stale(
+        model.get(), {source.id, std::nullopt, TessalChatHandoffSelection{"/gone", "/gone", {}}, false});
+    EXPECT_EQ(stale.error(), "The selected project or chat is no longer available.");
+    EXPECT_FALSE(stale.canSubmit());
+    stale.chooseProject(1);
+    EXPECT_EQ(stale.error(), "");
+    EXPECT_TRUE(stale.canSubmit());
+
+    // A folder deleted after the sheet looked: pressing says so and changes nothing.
+    std::filesystem::remove_all(billing);
+    EXPECT_FALSE(sheet.submit());
+    EXPECT_EQ(sheet.error(), "The selected project or chat is no longer available.");
+    EXPECT_EQ(error(), "The selected project or chat is no longer available.");
+    EXPECT_EQ(model->conversations().size(), 1u);
+    directory("Billing");
+
+    // Starting at once without a usable model: nothing is sent, the ready line shows.
+    model->selection()->removeModels();
+    model->setErrorMessage("an unrelated banner");
+    ASSERT_TRUE(sheet.submit());
+    executor->runUntil(
+        [&] { return model->statusMessage().has_value() && *model->statusMessage() != "Opening project…"; });
+    EXPECT_EQ(model->statusMessage(), "The handoff draft is ready. Choose an available model to start.");
+    EXPECT_EQ(model->composer()->draft(), "Ship it");
+    EXPECT_NE(model->selectedConversationID(), source.id);
+}
+
+}  // namespace
+}  // namespace tessal::test
