@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <filesystem>
 #include <map>
@@ -101,6 +102,26 @@ TEST(StringTables, EveryLookedUpKeyHasItsTextInEveryLanguage) {
                 EXPECT_TRUE(json::optionalString(table(language), key)) << language << ": " << key;
             EXPECT_EQ(json::optionalString(english, key).value_or(""), fallback) << key;
         }
+    }
+}
+
+// A key written twice would keep only its last text, silently: every key is written once.
+TEST(StringTables, NoKeyIsWrittenTwice) {
+    for (const char* language : {"en", "tr", "uk"}) {
+        const std::string text = readFile(sourceRoot() / "resources/Tessal_Tessal.bundle" /
+                                          (std::string(language) + ".lproj") / "Localizable.json");
+        std::set<std::string> seen;
+        std::size_t start = 0;
+        while (start < text.size()) {
+            const std::size_t end = std::min(text.find('\n', start), text.size());
+            const std::string line = text.substr(start, end - start);
+            start = end + 1;
+            // A top-level entry: two spaces, then the quoted key.
+            if (line.rfind("  \"", 0) != 0) continue;
+            const std::string key = line.substr(3, line.find('"', 3) - 3);
+            EXPECT_TRUE(seen.insert(key).second) << language << ": " << key << " twice";
+        }
+        EXPECT_GT(seen.size(), 100u) << language;
     }
 }
 
