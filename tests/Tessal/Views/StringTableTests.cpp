@@ -156,7 +156,8 @@ TEST(StringTables, EveryKeyIsUsedBySomeSource) {
 
 TEST(StringTables, TranslationsHoldTheSameKeysAndPlaceholders) {
     // Words the language writes as English does (the glossary's terms).
-    const std::set<std::pair<std::string, std::string>> writtenAsInEnglish = {{"tr", "appInspectorTerminal"}};
+    const std::set<std::pair<std::string, std::string>> writtenAsInEnglish = {{"tr", "appInspectorTerminal"},
+                                                                              {"tr", "model"}};
     const Json& english = table("en");
     for (const char* language : {"tr", "uk"}) {
         const Json& translated = table(language);
