@@ -10,7 +10,13 @@ std::optional<std::string> AppModel::commandApprovalWorkspacePath() const {
             if (conversation.id == owner->conversationID && conversation.workspacePath)
                 return conversation.workspacePath;
     }
-    // The scheduled run's folder comes with the scheduled tasks.
+    // A scheduled run's approval shows the task's folder.
+    if (isRunningScheduledTask_)
+        if (const auto active = scheduledTasks_->activeTaskID()) {
+            for (const auto& task : scheduledTasks_->tasks())
+                if (task.id == *active) return task.definition.context.workspacePath;
+            return std::nullopt;
+        }
     const QString open = workspaceState_->workspacePath();
     if (!open.isEmpty()) return open.toStdString();
     return std::nullopt;

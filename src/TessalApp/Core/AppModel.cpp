@@ -80,7 +80,8 @@ AppModel::AppModel(const TessalAppStoragePaths& storagePaths, std::shared_ptr<Us
                    std::make_unique<TessalSidebarState>(storagePaths.sidebarFile()),
                    std::make_unique<MCPConnectionsModel>(MCPConnectionsModel::Dependencies{
                        MCPConnectionStore(storagePaths.mcpConnectionsFile()), std::make_shared<MCPCredentialStore>()}),
-                   std::make_unique<TessalScheduledTasksModel>()},
+                   std::make_unique<TessalScheduledTasksModel>(
+                       TessalScheduledTaskStore(storagePaths.scheduledTasksFile()), Clock::system())},
                modelDependencies(storagePaths, preferences, modelOverrides), std::move(ports), parent) {}
 
 AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversationDependencies conversation,
@@ -178,6 +179,7 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
     };
     observeFeatureChanges();
     observeQueue();
+    configureScheduledTasks();
     // The attach gates and the images hint follow their inputs, not the revision's readers.
     connect(this, &AppModel::revisionChanged, this, &AppModel::refreshAttachmentGates);
     connect(composer_, &TessalComposerModel::changed, this, &AppModel::refreshAttachmentGates);

@@ -63,6 +63,7 @@
 #include "TessalApp/Projects/TessalWorkspaceToolAvailability.h"
 #include "TessalApp/Queue/TessalQueueRecords.h"
 #include "TessalApp/Queue/TessalQueuedMessagesModel.h"
+#include "TessalApp/Schedules/TessalChatSchedulingPrompt.h"
 #include "TessalApp/Sending/TessalAgentToolTable.h"
 #include "TessalConversation/History/Conversation.h"
 #include "TessalConversation/Interactions/TessalConversationInteractions.h"
@@ -549,11 +550,8 @@ public:
     bool canOpenChatProjectInEditor(const Uuid& id) const;
     // Starts the editor; a failure shows in the error line only while the chat is selected.
     bool openChatProjectInEditor(const Uuid& id);
-    // Seam of a later feature: scheduling a chat.
-    virtual bool canScheduleChat(const Uuid& id) const {
-        (void)id;
-        return false;
-    }
+    // A chat can be scheduled while its template can be made (Schedules/AppModelChatScheduling.cpp).
+    virtual bool canScheduleChat(const Uuid& id) const;
     // Continuing a chat in a new one and handing it off to a project (Handoff/); main thread.
     bool canContinueChat(const Uuid& id) const;
     // Only Chat and Agent; the new chat's id, or none when nothing was created.
@@ -784,6 +782,22 @@ public:
     TessalModelThinkingSupport modelThinkingSupport(const ModelConnectionProfile& profile,
                                                     const std::optional<LocalModel>& discoveredModel) const;
     TessalModelFeatureReport scheduledModelFeatureReport(const TessalScheduledModelSelection& selection) const;
+    // Scheduled tasks (Schedules/): the context a new task takes from the composer and the
+    // open project, and the answer of a scheduled agent run with its command blocks. An
+    // approval of a scheduled run nobody answers within `scheduledReviewLimit` is declined.
+    struct ScheduledRunJob;
+    TessalScheduledTaskContext scheduledTaskContext() const;
+    static std::string scheduledAnswer(const DevelopmentResult& result);
+    static inline std::chrono::milliseconds scheduledReviewLimit = std::chrono::minutes(15);
+    // The editor of task `taskID`, or of a new task (empty id), owned by the caller.
+    Q_INVOKABLE QObject* makeScheduledTaskEditor(const QString& taskID);
+    // Closes the scheduled tasks and opens a run's chat with its project.
+    Q_INVOKABLE void openScheduledResult(const QString& conversationID);
+    // The chat's template, asked when its menu opens and again when the entry is chosen,
+    // never in a binding: its context check opens the chat's folder.
+    std::optional<TessalChatSchedulingTemplate> chatSchedulingTemplate(const Uuid& id) const;
+    // Opens the editor on a new task made from the chat (`scheduledTaskEditorRequested`).
+    Q_INVOKABLE void scheduleChat(const QString& conversationID);
     TessalModelRankingPresentation modelRanking() const;
     // Notifications (Notifications/AppModelNotifications.cpp). The feed as it is now, all
     // groups' entries in order; an entry is found again by its identity only.
@@ -897,6 +911,8 @@ signals:
     void workspaceErrorChanged();
     void statusMessageChanged();
     void isRunningScheduledTaskChanged();
+    // An editor for the views to show, owned by them.
+    void scheduledTaskEditorRequested(QObject* editor);
     void revisionChanged();
     void responseSpeedSelected(bool accepted);
     // The main window shows its folder chooser and answers with answerFolderChooser.
@@ -930,12 +946,12 @@ protected:
     // Whether an image or folder import runs.
     virtual bool isImportingAttachments() const { return composerAttachments_->isImporting(); }
     // The scheduled run that may put approvals up (its id is the generation its agent's
-    // hooks carry), with its output chat; none until scheduled tasks run agents.
+    // hooks carry), with its output chat.
     struct ReviewableScheduledRun {
         Uuid id;
         std::optional<Uuid> conversationID;
     };
-    virtual std::optional<ReviewableScheduledRun> reviewableScheduledRun() const { return std::nullopt; }
+    virtual std::optional<ReviewableScheduledRun> reviewableScheduledRun() const;
     virtual void stopQueuedMessageDelivery();
     // A last report of `goal` that ends it (stop and quit paths).
     virtual void reportAgentProgress(const PendingAgentGoal& goal, const std::string& state);
@@ -1024,6 +1040,27 @@ private:
     static std::string streamConversationReply(const SendRun& send, ModelProvider& provider,
                                                const TessalChatInferenceRequest& request,
                                                const TessalResponseIdentity& identity);
+    // Scheduled runs (Schedules/): the can-run checks, one run in a new chat, its worker
+    // and the main-thread hops it makes while the run is still the scheduler's current one.
+    void configureScheduledTasks();
+    bool canRunScheduledTask() const;
+    void runScheduledTask(const TessalScheduledTask& task, const TessalRunHandle& run,
+                          TessalScheduledTasksModel::Finish finish);
+    bool isScheduledRunCurrent(const ScheduledRunJob& job) const;
+    static void onScheduledMain(const ScheduledRunJob& job, std::function<void(AppModel&)> slice);
+    static std::shared_ptr<ModelProvider> scheduledProvider(const ScheduledRunJob& job);
+    static std::string runScheduledWork(const ScheduledRunJob& job);
+    static std::string runScheduledDevelopment(const ScheduledRunJob& job,
+                                               const std::shared_ptr<ModelProvider>& provider);
+    void reviewScheduledCommand(const CommandApproval& approval, const TessalScheduledResponseIdentity& identity,
+                                const TessalRunHandle& run, OneShotReply<bool> reply);
+    TessalScheduledTaskRunResult finishScheduledResponse(const TessalScheduledResponseIdentity& identity,
+                                                         const std::string& content,
+                                                         TessalScheduledTaskRunResult result);
+    void endScheduledRun();
+    void setRunningScheduledTask(bool running);
+    bool canPrepareChatSchedule(const Uuid& id) const;
+    std::optional<TessalScheduledTaskContext> chatSchedulingContext(const Conversation& chat) const;
     // Agent-run internals (Activity/).
     bool canReviewCommand(const Uuid& generationID) const;
     bool canPresentCommandApproval(const Uuid& generationID) const;

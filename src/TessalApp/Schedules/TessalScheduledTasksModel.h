@@ -1,37 +1,120 @@
 #pragma once
 
-// Scheduled tasks, their 15-second timer and their runs. Start-up starts the timer,
-// shut-down stops it and waits for a run in progress; so far there are no tasks and
-// nothing runs.
+// The in-application scheduler: the user's scheduled tasks from scheduled-tasks.json,
+// a 15-second ticker that launches at most one due task at a time, and the record of
+// each run's outcome, every change written back before it is published. Main thread
+// only; the run itself is the application model's `execute` hook on a worker. Views read
+// `cards`; the application model installs the hooks and calls `start` and `shutdown`.
+// A model made without a store holds no tasks and refuses every change.
 
 #include <QObject>
+#include <QPointer>
+#include <QTimer>
+#include <QVariantList>
+#include <functional>
+#include <memory>
 #include <optional>
+#include <set>
 #include <vector>
 
+#include "Platform/Clock.h"
 #include "Platform/Uuid.h"
+#include "TessalApp/Schedules/TessalScheduledTaskLabels.h"
 #include "TessalConversation/Runs/TessalRunHandle.h"
 #include "TessalCore/Schedules/TessalScheduledTask.h"
+#include "TessalCore/Schedules/TessalScheduledTaskStore.h"
 
 namespace tessal {
 
 class TessalScheduledTasksModel : public QObject {
     Q_OBJECT
+    Q_PROPERTY(QVariantList cards READ cards NOTIFY changed)
+    Q_PROPERTY(QString errorMessage READ errorMessageText WRITE setErrorMessageText NOTIFY changed)
+    Q_PROPERTY(QString activeTaskID READ activeTaskIDText NOTIFY changed)
+    Q_PROPERTY(bool writable READ isWritable NOTIFY changed)
+    // "en", "tr" or "uk": the language of the cards' dates.
+    Q_PROPERTY(QString language READ language WRITE setLanguage NOTIFY changed)
 public:
-    explicit TessalScheduledTasksModel(QObject* parent = nullptr) : QObject(parent) {}
+    // Delivers a run's result; main thread, at most once.
+    using Finish = std::function<void(TessalScheduledTaskRunResult)>;
+    // Starts one run of the launched task (its last run is the new running run). The
+    // handle's stop is the stop signal; the hook calls `finish` on the main thread.
+    using Execute = std::function<void(const TessalScheduledTask& task, const TessalRunHandle& run, Finish finish)>;
+    static constexpr int tickIntervalMilliseconds = 15'000;
 
-    virtual void start() {}
-    virtual void shutdown() {}
-    // The scheduled run in progress, if any.
-    virtual std::optional<TessalRunHandle> execution() const { return std::nullopt; }
+    explicit TessalScheduledTasksModel(QObject* parent = nullptr);
+    // Loads the store and repairs the runs left running when the application closed.
+    TessalScheduledTasksModel(TessalScheduledTaskStore store, std::shared_ptr<Clock> clock, QObject* parent = nullptr);
+
+    std::function<bool()> canRun;
+    Execute execute;
+
+    // Runs one tick at once, then one every 15 s.
+    virtual void start();
+    // Stops the ticker and the running task for good.
+    virtual void shutdown();
+    void tick();
+
+    bool save(const TessalScheduledTask& task);
+    void remove(const Uuid& id);
+    void setEnabled(bool enabled, const Uuid& id);
+    void runNow(const Uuid& id);
+    void stop();
+    bool attachConversation(const Uuid& conversationID, const Uuid& runID);
+
+    // The run in progress, if any, so that the shut-down waits for it.
+    virtual std::optional<TessalRunHandle> execution() const { return execution_; }
     // The chat the running task's current run writes into, if a task runs.
-    virtual std::optional<Uuid> activeRunConversationID() const { return std::nullopt; }
-    // The tasks in their list order, each with its latest run.
-    virtual std::vector<TessalScheduledTask> tasks() const { return {}; }
-    // The task whose run is executing, if any.
-    virtual std::optional<Uuid> activeTaskID() const { return std::nullopt; }
+    virtual std::optional<Uuid> activeRunConversationID() const;
+    virtual std::vector<TessalScheduledTask> tasks() const { return tasks_; }
+    virtual std::optional<Uuid> activeTaskID() const { return activeTaskID_; }
+    // The running run while no stop is pending.
+    std::optional<TessalScheduledTaskRun> reviewableRun() const;
+    const std::set<Uuid>& committedTerminalRunIDs() const { return committedTerminalRunIDs_; }
+    const std::optional<std::string>& errorMessage() const { return errorMessage_; }
+    void setErrorMessage(std::optional<std::string> message);
+    bool isWritable() const { return writable_; }
+    bool isShutDown() const { return isShutDown_; }
+    const std::shared_ptr<Clock>& clock() const { return clock_; }
+
+    // The view's side, by identifiers in text form.
+    QVariantList cards() const;
+    QString errorMessageText() const;
+    void setErrorMessageText(const QString& text);
+    QString activeTaskIDText() const;
+    QString language() const { return language_; }
+    void setLanguage(const QString& language);
+    Q_INVOKABLE void removeTask(const QString& id);
+    Q_INVOKABLE void toggleEnabled(const QString& id);
+    Q_INVOKABLE void runTaskNow(const QString& id);
+    Q_INVOKABLE void stopTask() { stop(); }
+    Q_INVOKABLE QString taskTitle(const QString& id) const;
 
 signals:
     void changed();
+
+private:
+    const TessalScheduledTask* find(const Uuid& id) const;
+    void launch(const TessalScheduledTask& task, bool byHand);
+    void finish(const Uuid& taskID, const Uuid& runID, const TessalRunHandle& run, TessalScheduledTaskRunResult result);
+    bool commit(std::vector<TessalScheduledTask> tasks);
+    bool write(const std::vector<TessalScheduledTask>& tasks);
+    void publish(std::vector<TessalScheduledTask> tasks);
+    void recordCommittedTerminalRuns();
+    void setStorageError(std::string_view key, std::string_view fallback, const std::exception_ptr& error);
+
+    std::vector<TessalScheduledTask> tasks_;
+    std::optional<std::string> errorMessage_;
+    std::optional<Uuid> activeTaskID_;
+    std::set<Uuid> committedTerminalRunIDs_;
+    std::optional<TessalScheduledTaskStore> store_;
+    std::shared_ptr<Clock> clock_;
+    QTimer* timer_ = nullptr;
+    std::optional<TessalRunHandle> execution_;
+    bool writable_ = true;
+    bool isShutDown_ = false;
+    bool stopRequested_ = false;
+    QString language_ = QStringLiteral("en");
 };
 
 }  // namespace tessal

@@ -178,7 +178,8 @@ bool AppModel::isResponseActivityLive(const Uuid& conversationID, const Uuid& me
         computerWork_->agentConversation->conversationID == conversationID &&
         computerWork_->agentConversation->messageID == messageID)
         return true;
-    return false;
+    // A scheduled run's chat works until the run ends.
+    return isRunningScheduledTask_ && scheduledTasks_->activeRunConversationID() == conversationID;
 }
 
 void AppModel::requestSuggestedQuestions(const std::shared_ptr<ModelProvider>& provider,

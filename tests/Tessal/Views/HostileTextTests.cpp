@@ -24,6 +24,7 @@
 #include "TessalApp/Models/TessalBuiltinModelSettingsSection.h"
 #include "TessalApp/Models/TessalModelConnectionEditor.h"
 #include "TessalApp/Models/TessalModelSourceSection.h"
+#include "TessalApp/Schedules/TessalScheduledTaskEditor.h"
 
 // Names from outside (a chat title, a model or server name, a file name) can carry markup,
 // an image address, mnemonics, direction overrides or simply great length. Every view is
@@ -356,6 +357,38 @@ const std::vector<HostileView>& hostileViews() {
                  {"block",
                   QVariantMap{
                       {"id", hostile}, {"summary", hostile}, {"isCurrent", true}, {"entries", QVariantList{entry}}}}};
+         }},
+        // A scheduled task's card and its editor: title, prompt, folder, zone and detail
+        // from outside.
+        {"qrc:/Tessal/qml/Schedules/ScheduledTaskCard.qml",
+         [](const QString& hostile) {
+             QVariantMap card;
+             for (const char* key :
+                  {"id", "title", "prompt", "status", "recurrence", "mode", "timeZone", "workspacePath", "nextRun",
+                   "lastRunState", "lastRunStarted", "detail", "resultID", "pauseResume"})
+                 card[key] = hostile;
+             card["hasLastRun"] = true;
+             card["detailIsWarning"] = true;
+             card["showsPauseResume"] = true;
+             return QVariantMap{{"card", card}};
+         }},
+        {"qrc:/Tessal/qml/Schedules/ScheduledTaskEditorForm.qml",
+         [](const QString& hostile) {
+             const std::string text = hostile.toStdString();
+             TessalScheduledTask task(
+                 Uuid::random(),
+                 TessalScheduledTaskDefinition(
+                     text, "<b>bold</b> \u202Eevil " + text,
+                     TessalScheduledTaskContext(
+                         text, TessalScheduledTaskMode::agent,
+                         TessalScheduledModelSelection(Uuid::random(), text, false, AgentEffort::automatic), text)),
+                 TessalTaskSchedule(Date::now(), TessalTaskRecurrence::daily, "R&D<b>"),
+                 TessalScheduledTaskProgress(true));
+             auto* editor = new TessalScheduledTaskEditor(
+                 task, std::nullopt, task.definition.context, [](const TessalScheduledTask&) { return false; }, nullptr,
+                 QCoreApplication::instance());
+             editor->save();
+             return QVariantMap{{"editor", QVariant::fromValue<QObject*>(editor)}, {"title", hostile}};
          }},
     };
     return views;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <filesystem>
 #include <map>
@@ -104,6 +105,26 @@ TEST(StringTables, EveryLookedUpKeyHasItsTextInEveryLanguage) {
     }
 }
 
+// A key written twice would keep only its last text, silently: every key is written once.
+TEST(StringTables, NoKeyIsWrittenTwice) {
+    for (const char* language : {"en", "tr", "uk"}) {
+        const std::string text = readFile(sourceRoot() / "resources/Tessal_Tessal.bundle" /
+                                          (std::string(language) + ".lproj") / "Localizable.json");
+        std::set<std::string> seen;
+        std::size_t start = 0;
+        while (start < text.size()) {
+            const std::size_t end = std::min(text.find('\n', start), text.size());
+            const std::string line = text.substr(start, end - start);
+            start = end + 1;
+            // A top-level entry: two spaces, then the quoted key.
+            if (line.rfind("  \"", 0) != 0) continue;
+            const std::string key = line.substr(3, line.find('"', 3) - 3);
+            EXPECT_TRUE(seen.insert(key).second) << language << ": " << key << " twice";
+        }
+        EXPECT_GT(seen.size(), 100u) << language;
+    }
+}
+
 // Every word (letters, digits, underscores) of the sources under `folder`.
 std::set<std::string> sourceWords(const fs::path& folder) {
     const auto isWordCharacter = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; };
@@ -137,6 +158,7 @@ TEST(StringTables, TranslationsHoldTheSameKeysAndPlaceholders) {
     // Words the language writes as English does (the glossary's terms).
     const std::set<std::pair<std::string, std::string>> writtenAsInEnglish = {
         {"tr", "appInspectorTerminal"},
+        {"tr", "model"},
         {"tr", "pluginsPenpotName"},
         {"uk", "pluginsPenpotName"},
         {"tr", "pluginsEditorEndpointPlaceholder"},

@@ -21,15 +21,17 @@ AppModel::Ports ports(std::shared_ptr<ManualExecutor> executor, std::shared_ptr<
 }  // namespace
 
 TracedAppModel::TracedAppModel(const std::filesystem::path& root, Trace trace, std::shared_ptr<ManualExecutor> executor,
-                               std::shared_ptr<ManualSleeper> sleeper, std::shared_ptr<UserDefaults> defaults)
+                               std::shared_ptr<ManualSleeper> sleeper, std::shared_ptr<UserDefaults> defaults,
+                               std::unique_ptr<TessalScheduledTasksModel> scheduledTasks)
     : AppModel(
           defaults ? std::move(defaults) : UserDefaults::inMemory(),
           TessalAppConversationDependencies{TessalConversationHistoryStore{root / "conversations.json"},
                                             std::make_unique<TracedNotifications>(trace),
                                             std::make_unique<TracedVoice>(trace)},
-          TessalAppWorkspaceDependencies{std::make_unique<TessalSidebarState>(root / "sidebar.json"),
-                                         std::make_unique<TracedMCPConnections>(trace),
-                                         std::make_unique<TracedScheduledTasks>(trace)},
+          TessalAppWorkspaceDependencies{
+              std::make_unique<TessalSidebarState>(root / "sidebar.json"),
+              std::make_unique<TracedMCPConnections>(trace),
+              scheduledTasks ? std::move(scheduledTasks) : std::make_unique<TracedScheduledTasks>(trace)},
           TessalAppModelDependencies{std::make_unique<TracedModelSelection>(trace),
                                      std::make_unique<TracedDownloads>(trace), std::make_unique<TracedBalances>(trace),
                                      nullptr, std::make_unique<TracedLocalAuthentication>(trace), nullptr},

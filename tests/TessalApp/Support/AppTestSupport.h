@@ -178,12 +178,14 @@ private:
 class TracedAppModel : public AppModel {
 public:
     TracedAppModel(const std::filesystem::path& root, Trace trace, std::shared_ptr<ManualExecutor> executor,
-                   std::shared_ptr<ManualSleeper> sleeper, std::shared_ptr<UserDefaults> defaults = nullptr);
+                   std::shared_ptr<ManualSleeper> sleeper, std::shared_ptr<UserDefaults> defaults = nullptr,
+                   std::unique_ptr<TessalScheduledTasksModel> scheduledTasks = nullptr);
 
     TracedModelSelection* selection() const { return static_cast<TracedModelSelection*>(modelSelection()); }
     TracedDownloads* downloads() const { return static_cast<TracedDownloads*>(modelDownloads()); }
     TracedNotifications* tracedNotifications() const { return static_cast<TracedNotifications*>(notifications()); }
     TracedVoice* tracedVoice() const { return static_cast<TracedVoice*>(voice()); }
+    // Only when the model was made without a scheduler of its own.
     TracedScheduledTasks* tracedScheduledTasks() const { return static_cast<TracedScheduledTasks*>(scheduledTasks()); }
 
     bool holdEngine = false;

@@ -74,8 +74,7 @@ Item {
 
     // The sheets, each shown while its flag is set; closing one clears its flag. Manage
     // Models is a window of its own (660 by 690, taller than the main window may be); the
-    // automation centre (not operable while a scheduled task runs) and the scheduled tasks
-    // show a title only so far.
+    // automation centre (not operable while a scheduled task runs) shows a title only so far.
     Loader {
         objectName: "setupSheet"
         active: root.navigation !== null && root.navigation.showSetup
@@ -98,8 +97,8 @@ Item {
     Loader {
         objectName: "scheduledTasksSheet"
         active: root.navigation !== null && root.navigation.showScheduledTasks
-        sourceComponent: SheetPlaceholder {
-            title: Texts.get("scheduledTasks", "Scheduled tasks")
+        sourceComponent: ScheduledTasksSheet {
+            appModel: root.model
             onDismissed: root.navigation.showScheduledTasks = false
             Component.onCompleted: open()
         }
@@ -114,6 +113,22 @@ Item {
             transientParent: root.Window.window
             onDismissed: root.model.handoff.dismiss()
             Component.onCompleted: show()
+        }
+    }
+    // The editor of a task made from a chat's menu.
+    Loader {
+        id: chatScheduleEditor
+        objectName: "chatScheduleEditor"
+        property var editor: null
+        active: editor !== null
+        sourceComponent: ScheduledTaskEditorWindow {
+            editor: chatScheduleEditor.editor
+            transientParent: root.Window.window
+            onDismissed: chatScheduleEditor.editor = null
+        }
+        Connections {
+            target: root.model
+            function onScheduledTaskEditorRequested(editor) { chatScheduleEditor.editor = editor }
         }
     }
 

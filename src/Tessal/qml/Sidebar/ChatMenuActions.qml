@@ -158,6 +158,7 @@ SafeMenu {
         objectName: "chatMenuSchedule"
         text: Texts.get("headerScheduleTask", "Add scheduled task…")
         enabled: actions.entries.canSchedule === true
+        onTriggered: if (actions.appModel) actions.appModel.scheduleChat(actions.conversationID)
     }
     MenuDivider {}
     SafeMenuItem {

@@ -1,0 +1,372 @@
+// The application model's side of the scheduler: whether a due task may start now, and
+// one run of a task in a new chat. The checks and every write run on the main thread;
+// the provider's model list, the project summary and the answer run on the run's worker,
+// which reaches the model only through main-thread hops that check the run is current.
+
+#include <QPointer>
+#include <QQmlEngine>
+#include <algorithm>
+#include <filesystem>
+
+#include "ModelDomain/Chat/TessalChatInferenceRequest.h"
+#include "ModelDomain/Planning/AgentModelRouter.h"
+#include "ModelDomain/Providers/TessalChatInference.h"
+#include "Platform/HttpClient.h"
+#include "Platform/MainExecutor.h"
+#include "Platform/OneShotGate.h"
+#include "Platform/Task.h"
+#include "TessalApp/Core/AppModel.h"
+#include "TessalApp/Core/TessalAppText.h"
+#include "TessalApp/Models/TessalKeyWorker.h"
+#include "TessalApp/Schedules/AppModelScheduledRunJob.h"
+#include "TessalApp/Schedules/TessalScheduledTaskEditor.h"
+#include "TessalConversation/RequestContext/TessalConversationRequestContext.h"
+#include "TessalConversation/Runs/TessalForegroundRun.h"
+#include "TessalCore/Organisation/ProjectWorkspace.h"
+#include "TessalCore/Organisation/SidebarText.h"
+#include "TessalModelData/Connections/ModelCredentialStore.h"
+
+namespace tessal {
+
+namespace {
+
+bool isSameFolder(const std::string& a, const std::string& b) {
+    return sidebar_text::standardizedPath(a) == sidebar_text::standardizedPath(b);
+}
+
+bool isStop(const std::exception_ptr& failure) {
+    if (isCancellation(failure)) return true;
+    try {
+        if (failure) std::rethrow_exception(failure);
+    } catch (const HttpError& error) {
+        return error.kind() == HttpError::Kind::cancelled;
+    } catch (...) {
+    }
+    return false;
+}
+
+}  // namespace
+
+void AppModel::configureScheduledTasks() {
+    QPointer<AppModel> weak(this);
+    scheduledTasks_->canRun = [weak] { return weak && weak->canRunScheduledTask(); };
+    scheduledTasks_->execute = [weak](const TessalScheduledTask& task, const TessalRunHandle& run,
+                                      TessalScheduledTasksModel::Finish finish) {
+        if (!weak) {
+            run.markDone();
+            finish({TessalScheduledTaskRunState::stopped, std::nullopt, std::nullopt});
+            return;
+        }
+        weak->runScheduledTask(task, run, std::move(finish));
+    };
+}
+
+bool AppModel::canRunScheduledTask() const {
+    return !isShuttingDown_ && !foregroundRun_->isGenerating() && !isRunningScheduledTask_ &&
+           foregroundRun_->backgroundResponseIdentities().empty() && !foregroundRun_->isStoppingDevelopment() &&
+           !computerWork_->isComputerWorkActive() && !computerWork_->isPlanningControls() &&
+           !modelSelection_->connectionOperationInProgress() && !modelSelection_->isStarting() &&
+           !modelDownloads_->active() && !workspaceState_->isLoadingWorkspace() && !modelSelection_->showsRefresh() &&
+           voice_->phase() == TessalVoicePhase::idle;
+}
+
+TessalScheduledTaskContext AppModel::scheduledTaskContext() const {
+    TessalScheduledTaskContext context;
+    if (const auto& url = workspaceState_->workspaceURL()) context.workspacePath = url->string();
+    context.projectPath =
+        workspaceState_->selectedProjectPath() ? workspaceState_->selectedProjectPath() : context.workspacePath;
+    switch (composer_->mode()) {
+        case ComposerMode::agent:
+            context.mode = TessalScheduledTaskMode::agent;
+            break;
+        case ComposerMode::plan:
+            context.mode = TessalScheduledTaskMode::plan;
+            break;
+        case ComposerMode::chat:
+            context.mode = TessalScheduledTaskMode::chat;
+            break;
+    }
+    context.model.connectionID = modelSelection_->activeConnectionID();
+    context.model.model = modelSelection_->selectedModel();
+    context.model.automaticallySelect =
+        modelSelection_->isBuiltinConnection() && modelSelection_->automaticModelSelection();
+    context.model.effort = composer_->effort();
+    return context;
+}
+
+std::optional<AppModel::ReviewableScheduledRun> AppModel::reviewableScheduledRun() const {
+    const auto run = scheduledTasks_->reviewableRun();
+    if (!run) return std::nullopt;
+    return ReviewableScheduledRun{run->id, run->output.conversationID};
+}
+
+void AppModel::setRunningScheduledTask(bool running) {
+    if (isRunningScheduledTask_ == running) return;
+    isRunningScheduledTask_ = running;
+    emit isRunningScheduledTaskChanged();
+}
+
+void AppModel::runScheduledTask(const TessalScheduledTask& task, const TessalRunHandle& run,
+                                TessalScheduledTasksModel::Finish finish) {
+    TESSAL_ASSERT_ON_MAIN(*executor_);
+    const auto end = [&run, &finish](TessalScheduledTaskRunResult result) {
+        run.markDone();
+        finish(std::move(result));
+    };
+    if (isShuttingDown_ || run.isCancelled() || !task.progress.lastRun) {
+        end({TessalScheduledTaskRunState::stopped, std::nullopt, std::nullopt});
+        return;
+    }
+    const auto& context = task.definition.context;
+    // A project of the sidebar runs only in one of its source folders.
+    if (context.mode != TessalScheduledTaskMode::chat && context.projectPath) {
+        const auto& organization = sidebarState_->sidebarOrganization();
+        const auto& projects = organization.allProjects();
+        if (std::find(projects.begin(), projects.end(), sidebar_text::standardizedPath(*context.projectPath)) !=
+            projects.end()) {
+            const auto folders = organization.projectSourceFolders(*context.projectPath);
+            const bool attached = context.workspacePath &&
+                                  std::any_of(folders.begin(), folders.end(), [&context](const std::string& folder) {
+                                      return isSameFolder(folder, *context.workspacePath);
+                                  });
+            if (!attached) {
+                end({TessalScheduledTaskRunState::failed, std::nullopt,
+                     TessalAppText::string("sidebarSourceFolderRemoved",
+                                           "This chat’s source folder is no longer attached. Select a source folder "
+                                           "to start a new chat.")});
+                return;
+            }
+        }
+    }
+    setRunningScheduledTask(true);
+
+    const Date now = Date::now();
+    Conversation chat;
+    chat.id = Uuid::random();
+    chat.title = task.definition.title;
+    chat.updatedAt = now;
+    chat.workspacePath = context.workspacePath;
+    chat.projectPath = context.projectPath ? context.projectPath : context.workspacePath;
+    chat.mode = std::string(toRaw(context.mode == TessalScheduledTaskMode::agent  ? ComposerMode::agent
+                                  : context.mode == TessalScheduledTaskMode::plan ? ComposerMode::plan
+                                                                                  : ComposerMode::chat));
+    ResponseActivity activity(now);
+    activity.record(TessalAppText::string("preparingScheduled", "Preparing scheduled task"), std::nullopt,
+                    ResponseActivity::Entry::Kind::status, now);
+    chat.messages.emplace_back(Uuid::random(), TessalChatMessageRole::user, task.definition.prompt);
+    chat.messages.emplace_back(Uuid::random(), TessalChatMessageRole::assistant, std::string(), std::move(activity));
+    const TessalScheduledResponseIdentity identity{chat.id, chat.messages.back().id, task.progress.lastRun->id};
+    conversations_.insert(conversations_.begin(), chat);
+    emit conversationsChanged();
+
+    if (!saveHistory()) {
+        std::erase_if(conversations_,
+                      [&identity](const Conversation& entry) { return entry.id == identity.conversationID; });
+        emit conversationsChanged();
+        endScheduledRun();
+        end({TessalScheduledTaskRunState::failed, std::nullopt,
+             TessalScheduledExecutionError(TessalScheduledExecutionError::Kind::historyUnavailable).message()});
+        return;
+    }
+    registerSidebarConversation(identity.conversationID);
+    if (!scheduledTasks_->attachConversation(identity.conversationID, identity.runID)) {
+        const std::string text = TessalScheduledTaskLabels::storageSaveFailed();
+        auto result = finishScheduledResponse(identity, text,
+                                              {TessalScheduledTaskRunState::failed, identity.conversationID, text});
+        endScheduledRun();
+        end(std::move(result));
+        return;
+    }
+
+    ScheduledRunJob job{QPointer<AppModel>(this),
+                        executor_,
+                        keyWorker_,
+                        modelCredentialStore_,
+                        task,
+                        identity,
+                        run,
+                        nullptr,
+                        std::nullopt,
+                        interactions_->projectApprovalMode()};
+    const auto& selection = context.model;
+    if (!selection.connectionID)
+        job.provider = modelSelection_->builtinClient();
+    else if (selection.connectionID == modelSelection_->activeConnectionID() &&
+             modelSelection_->configuredInferenceClient())
+        job.provider = modelSelection_->configuredInferenceClient();
+    else
+        for (const auto& profile : modelSelection_->connectionProfiles())
+            if (profile.id == *selection.connectionID) job.profile = profile;
+
+    auto shared = std::make_shared<TessalScheduledTasksModel::Finish>(std::move(finish));
+    startDetachedWork(run.token(), [job, shared] {
+        TessalScheduledTaskRunResult outcome;
+        std::string answer;
+        std::exception_ptr failure;
+        try {
+            answer = runScheduledWork(job);
+            task::checkCancellation();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        const bool stopped = job.run.isCancelled() || isStop(failure);
+        job.executor->post([job, shared, answer, failure, stopped] {
+            TessalScheduledTaskRunResult result{TessalScheduledTaskRunState::completed, job.identity.conversationID,
+                                                TessalScheduledTaskLabels::completed()};
+            std::string content = answer;
+            if (stopped) {
+                content = TessalScheduledTaskLabels::stopped();
+                result = {TessalScheduledTaskRunState::stopped, job.identity.conversationID, content};
+            } else if (failure) {
+                content = TessalScheduledTaskErrorMessage::message(failure);
+                result = {TessalScheduledTaskRunState::failed, job.identity.conversationID, content};
+            }
+            if (job.model) {
+                result = job.model->finishScheduledResponse(job.identity, content, std::move(result));
+                job.model->endScheduledRun();
+            }
+            (*shared)(std::move(result));
+        });
+        job.run.markDone();
+    });
+}
+
+bool AppModel::isScheduledRunCurrent(const ScheduledRunJob& job) const {
+    if (isShuttingDown_ || job.run.isCancelled()) return false;
+    if (scheduledTasks_->activeTaskID() != job.task.id) return false;
+    const auto run = scheduledTasks_->reviewableRun();
+    return run && run->id == job.identity.runID;
+}
+
+void AppModel::onScheduledMain(const ScheduledRunJob& job, std::function<void(AppModel&)> slice) {
+    const bool current = callOnMain<bool>(*job.executor, job.run.token(), [&job, slice = std::move(slice)] {
+        if (!job.model || !job.model->isScheduledRunCurrent(job)) return false;
+        slice(*job.model);
+        return true;
+    });
+    if (!current) throw CancellationError();
+}
+
+std::shared_ptr<ModelProvider> AppModel::scheduledProvider(const ScheduledRunJob& job) {
+    if (job.provider) return job.provider;
+    if (!job.profile) throw TessalScheduledExecutionError(TessalScheduledExecutionError::Kind::connectionMissing);
+    // The keyring may block, so its read waits on the one key worker, never on the main thread.
+    auto gate = std::make_shared<OneShotGate<std::string>>();
+    job.keyWorker->enqueue([gate, credentials = job.credentials, id = job.profile->id] {
+        try {
+            gate->resolve(credentials->key(id));
+        } catch (...) {
+            gate->fail(std::current_exception());
+        }
+    });
+    const std::string key = gate->wait(job.run.token());
+    std::shared_ptr<ModelProvider> provider;
+    onScheduledMain(job, [&provider, &job, &key](AppModel& model) {
+        provider = model.modelSelection_->providers().configured(*job.profile, key);
+    });
+    return provider;
+}
+
+std::string AppModel::runScheduledWork(const ScheduledRunJob& job) {
+    task::checkCancellation();
+    const auto provider = scheduledProvider(job);
+    const auto& context = job.task.definition.context;
+    if (context.mode != TessalScheduledTaskMode::chat) return runScheduledDevelopment(job, provider);
+
+    // The prompt, with the project's listing when the task has a folder.
+    std::vector<ChatMessage> messages;
+    std::optional<ChatMessage> first;
+    onScheduledMain(job, [&first, &job](AppModel& model) {
+        if (const auto* chat = model.conversation(job.identity.conversationID); chat && !chat->messages.empty())
+            first = chat->messages.front();
+    });
+    if (!first) throw TessalScheduledExecutionError(TessalScheduledExecutionError::Kind::historyUnavailable);
+    if (!context.workspacePath) {
+        messages.push_back(*first);
+    } else {
+        const ProjectWorkspace workspace(std::filesystem::path(*context.workspacePath) / "");
+        const std::string summary = workspace.contextSummary(80);
+        task::checkCancellation();
+        const std::map<std::string, std::string> contextMap{
+            {first->id.text(), TessalConversationRequestContext::contextPrompt(summary, {}).text}};
+        bool saved = false;
+        onScheduledMain(job, [&saved, &job, &contextMap](AppModel& model) {
+            if (auto* chat = model.conversation(job.identity.conversationID)) {
+                chat->contextByMessageID = contextMap;
+                saved = model.saveHistory();
+            }
+        });
+        if (!saved) throw TessalScheduledExecutionError(TessalScheduledExecutionError::Kind::historyUnavailable);
+        messages = TessalConversationRequestContext::boundedHistory({*first}, contextMap, std::nullopt).messages;
+    }
+
+    const auto& selection = context.model;
+    std::string modelName = selection.model;
+    if (selection.automaticallySelect && !selection.connectionID) {
+        const auto chosen = AgentModelRouter::selectModel(provider->models(), selection.model, selection.effort);
+        if (!chosen) throw TessalScheduledExecutionError(TessalScheduledExecutionError::Kind::noAutomaticModel);
+        modelName = chosen->name;
+    }
+    task::checkCancellation();
+    TessalChatInferenceRequest request{
+        modelName, std::move(messages),
+        TessalChatInferenceConfiguration(std::string(TessalConversationRequestContext::chatSystemPrompt()),
+                                         selection.effort)};
+    // No partial text: the chat shows the answer once it is whole.
+    return TessalChatInference::response(*provider, request, [](std::string_view) {});
+}
+
+TessalScheduledTaskRunResult AppModel::finishScheduledResponse(const TessalScheduledResponseIdentity& identity,
+                                                               const std::string& content,
+                                                               TessalScheduledTaskRunResult result) {
+    auto* chat = conversation(identity.conversationID);
+    auto* found = message(identity.conversationID, identity.messageID);
+    if (!chat || !found) return result;
+    found->content = content;
+    if (found->activity) {
+        const Date now = Date::now();
+        found->activity->record(result.detail.value_or(TessalScheduledTaskLabels::completed()), std::nullopt,
+                                ResponseActivity::Entry::Kind::status, now);
+        found->activity->finish(
+            result.state == TessalScheduledTaskRunState::completed ? ResponseActivity::State::completed
+            : result.state == TessalScheduledTaskRunState::stopped ? ResponseActivity::State::stopped
+                                                                   : ResponseActivity::State::failed,
+            now);
+    }
+    chat->updatedAt = Date::now();
+    conversationChanged(identity.conversationID);
+    if (selectedConversationID_ == identity.conversationID) selectedMessages_->messageChanged(identity.messageID);
+    if (saveHistory()) return result;
+    return {TessalScheduledTaskRunState::failed, identity.conversationID,
+            TessalScheduledTaskLabels::storageSaveFailed()};
+}
+
+void AppModel::endScheduledRun() {
+    setRunningScheduledTask(false);
+    refreshProject();
+}
+
+QObject* AppModel::makeScheduledTaskEditor(const QString& taskID) {
+    TESSAL_ASSERT_ON_MAIN(*executor_);
+    std::optional<TessalScheduledTask> initial;
+    if (const auto id = Uuid::parse(taskID.toStdString()))
+        for (const auto& task : scheduledTasks_->tasks())
+            if (task.id == *id) initial = task;
+    QPointer<TessalScheduledTasksModel> model(scheduledTasks_);
+    auto* editor = new TessalScheduledTaskEditor(
+        std::move(initial), std::nullopt, scheduledTaskContext(),
+        [model](const TessalScheduledTask& task) { return model && model->save(task); }, scheduledTasks_->clock());
+    QQmlEngine::setObjectOwnership(editor, QQmlEngine::JavaScriptOwnership);
+    return editor;
+}
+
+void AppModel::openScheduledResult(const QString& conversationID) {
+    TESSAL_ASSERT_ON_MAIN(*executor_);
+    appNavigation_->setShowScheduledTasks(false);
+    const auto id = Uuid::parse(conversationID.toStdString());
+    if (!id || !conversation(*id)) return;
+    appNavigation_->setDestination(TessalAppDestination::workspace);
+    selectConversationID(*id, true);
+}
+
+}  // namespace tessal

@@ -1,0 +1,86 @@
+#include "TessalApp/Schedules/TessalScheduledTaskLabels.h"
+
+#include "TessalApp/Activity/TessalStatusText.h"
+#include "TessalApp/Core/TessalAppText.h"
+#include "TessalCore/Schedules/TessalScheduledTaskError.h"
+#include "TessalCore/Schedules/TessalScheduledTaskRuns.h"
+
+namespace tessal {
+
+std::string TessalScheduledExecutionError::message() const {
+    switch (kind_) {
+        case Kind::connectionMissing:
+            return TessalAppText::string(
+                "connectionMissing",
+                "The saved model connection is no longer available. Edit this schedule to choose a connection.");
+        case Kind::projectRequired:
+            return TessalAppText::string("projectRequired", "Choose a project for Agent or Plan tasks.");
+        case Kind::noAutomaticModel:
+            return TessalAppText::string("noAutomaticModel", "No installed model is eligible for Auto.");
+        case Kind::historyUnavailable:
+            return TessalAppText::string("historyUnavailable",
+                                         "Conversation history could not be saved. This task was not started.");
+    }
+    return {};
+}
+
+namespace TessalScheduledTaskErrorMessage {
+
+std::string message(const std::exception_ptr& error) {
+    try {
+        if (error) std::rethrow_exception(error);
+    } catch (const TessalScheduledTaskError& failure) {
+        switch (failure.kind()) {
+            case TessalScheduledTaskError::Kind::invalidSchedule:
+                return TessalAppText::string("invalidSchedule",
+                                             "Choose a valid future date and time zone for this schedule.");
+            case TessalScheduledTaskError::Kind::invalidTask:
+                return TessalAppText::bundle().format(
+                    "invalidTask",
+                    "Enter a title, prompt, and model. Agent and Plan prompts support up to %@ characters; all "
+                    "prompts support up to %@ KB.",
+                    {TessalStatusText::localizedMaximumCharacters(), TessalStatusText::localizedMaximumKilobytes()});
+            case TessalScheduledTaskError::Kind::invalidStore:
+                return TessalAppText::string(
+                    "invalidStore",
+                    "The saved scheduled tasks could not be read. The original file has been preserved.");
+            case TessalScheduledTaskError::Kind::unsupportedVersion:
+                return TessalAppText::string("unsupportedVersion",
+                                             "These scheduled tasks were saved by an unsupported version of Tessal.");
+            case TessalScheduledTaskError::Kind::storeUnavailable:
+                return TessalAppText::string("storeUnavailable", "Scheduled task storage is unavailable.");
+        }
+    } catch (...) {
+    }
+    return errorSentence(error);
+}
+
+}  // namespace TessalScheduledTaskErrorMessage
+
+namespace TessalScheduledTaskLabels {
+
+std::string state(TessalScheduledTaskRunState state) {
+    switch (state) {
+        case TessalScheduledTaskRunState::running:
+            return TessalAppText::string("running", "Running");
+        case TessalScheduledTaskRunState::completed:
+            return TessalAppText::string("completedStatus", "Completed");
+        case TessalScheduledTaskRunState::failed:
+            return TessalAppText::string("failedStatus", "Failed");
+        case TessalScheduledTaskRunState::stopped:
+            return TessalAppText::string("stoppedStatus", "Stopped");
+        case TessalScheduledTaskRunState::interrupted:
+            return TessalAppText::string("interruptedStatus", "Interrupted");
+    }
+    return {};
+}
+
+std::string stopped() { return TessalAppText::string("stopped", TessalScheduledTaskRuns::stoppedDetail); }
+std::string interrupted() { return TessalAppText::string("interrupted", TessalScheduledTaskRuns::interruptedDetail); }
+std::string completed() { return TessalAppText::string("completed", TessalScheduledTaskRuns::completedDetail); }
+std::string storageSaveFailed() {
+    return TessalAppText::string("storageSaveFailed", "Scheduled tasks could not be saved.");
+}
+
+}  // namespace TessalScheduledTaskLabels
+}  // namespace tessal

@@ -1,0 +1,128 @@
+"""Scheduled tasks in the window: the rail's clock opens the sheet, a daily Chat task is
+added and run at once into a new chat; an Agent task that was due while Tessal was
+closed runs once at start, its command review takes the window from the sheet, and Stop
+ends it."""
+
+import json
+import os
+import time
+import uuid
+
+import tessal_atspi as ui
+
+MODEL = "devstral-small-2:24b"
+REFERENCE = 978307200  # 2001-01-01 in Unix seconds
+
+
+def stored_tasks():
+    path = ui.storage_path("scheduled-tasks.json")
+    return json.loads(path.read_text())["tasks"] if path.exists() else []
+
+
+def history():
+    path = ui.storage_path("conversations.json")
+    return json.loads(path.read_text()) if path.exists() else []
+
+
+def open_sheet(main):
+    ui.find(main, None, "Scheduled tasks").press()
+    return ui.find(main, None, "Add scheduled task")
+
+
+def test_a_daily_chat_task_is_added_and_run_now():
+    ui.set_engine_models([f"{MODEL}\t24B\tQ4_K_M"])
+    ui.set_default("selectedLocalModel", MODEL)
+    app = ui.start_app()
+    main = app.window("Tessal")
+
+    # 1. The empty sheet, then a daily Chat task saved from the editor.
+    open_sheet(main).press()
+    ui.find(main, None, "Make time for recurring work")
+    editor = app.window("Add scheduled task")
+    ui.find(editor, "text", "Title").focus()
+    ui.type_text("Morning note")
+    ui.find(editor, "text", "Prompt").focus()
+    ui.type_text("Say good morning")
+    ui.find(editor, "combo box", "Mode").press()
+    ui.find(editor, None, "Chat").press()
+    ui.find(editor, "combo box", "Repeat").press()
+    ui.find(editor, None, "Daily").press()
+    ui.find(editor, "push button", "Save schedule").press()
+    card = ui.find(main, None, "Morning note")
+    ui.find(main, None, "Ready")
+    ui.find(main, None, "Next run")
+    tasks = ui.wait_for(stored_tasks, what="the saved task")
+    assert tasks[0]["definition"]["title"] == "Morning note"
+    assert tasks[0]["schedule"]["recurrence"] == "daily"
+    assert tasks[0]["definition"]["context"]["mode"] == "chat"
+    ui.screenshot("schedule-card", main)
+
+    # 2. Run now: the run's chat gets the engine's answer, and the card its outcome.
+    ui.engine_reply("Good morning to you!", pieces_per_second=20)
+    ui.find(main, "push button", "Run now").press()
+    ui.find(main, None, "Completed", timeout=60)
+    ui.find(main, None, "Last run")
+    ui.find(main, "push button", "Open result")
+    chat = ui.wait_for(lambda: [c for c in history() if c.get("title") == "Morning note"], what="the run's chat")
+    assert history()[0]["title"] == "Morning note"
+    assert chat[0]["messages"][1]["content"] == "Good morning to you!"
+    ui.screenshot("schedule-ran", main)
+    ui.find(main, "push button", "Open result").press()
+    ui.wait_gone(main, None, "Add scheduled task")
+    ui.find(main, None, "Good morning to you!")
+    ui.screenshot("result-opened", main)
+    returncode, _ = app.terminate()
+    assert returncode == 0
+
+
+def test_an_overdue_agent_task_runs_at_start_and_asks_for_approval():
+    nightly = ui.profile_path("home") / "nightly"
+    nightly.mkdir()
+    ui.set_engine_models([f"{MODEL}\t24B\tQ4_K_M"])
+    ui.set_default("selectedLocalModel", MODEL)
+    ui.set_default("projectCommandApprovalMode", "askForApproval")
+    now = time.time() - REFERENCE
+    task = {
+        "id": str(uuid.uuid4()).upper(),
+        "definition": {"title": "Nightly check", "prompt": "Touch the marker",
+                       "context": {"workspacePath": str(nightly), "projectPath": str(nightly), "mode": "agent",
+                                   "model": {"model": MODEL, "automaticallySelect": False, "effort": "auto"}}},
+        "schedule": {"startsAt": now - 86400 - 600, "recurrence": "daily", "timeZoneIdentifier": "UTC"},
+        "progress": {"isEnabled": True, "nextRunAt": now - 600},
+    }
+    path = ui.storage_path("scheduled-tasks.json")
+    path.parent.mkdir(parents=True, exist_ok=True)
+    path.write_text(json.dumps({"tasks": [task], "version": 1}, sort_keys=True, separators=(",", ":")))
+    os.chmod(path, 0o600)
+    ui.engine_agent_steps([
+        {"tool": "run_command", "arguments": {"command": "touch marker.txt"}, "pause": True},
+        {"reply": "Touched."},
+    ])
+    app = ui.start_app()
+    main = app.window("Tessal")
+
+    # 3. It runs once at start: the sheet shows it running until the command asks.
+    ui.wait_for(ui.engine_agent_paused, what="the agent's request", timeout=60)
+    open_sheet(main)
+    ui.find(main, "push button", "Stop")
+    ui.find(main, None, "Running")
+    ui.engine_resume_agent()
+    ui.find(main, None, lambda name: name is not None and name.startswith("touch marker.txt"), timeout=60)
+    ui.wait_gone(main, None, "Add scheduled task")
+    details = ui.find(main, None, lambda name: name is not None and "Project: " in name and "nightly" in name)
+    assert "touch marker.txt" in details.name
+    ui.screenshot("schedule-approval", main)
+
+    # 4. The sheet again over the review, and Stop: the review goes and the chat reads the stop.
+    open_sheet(main)
+    ui.find(main, "push button", "Stop").press()
+    ui.find(main, None, "Stopped", timeout=60)
+    chat = ui.wait_for(lambda: [c for c in history() if c.get("title") == "Nightly check"
+                                and c["messages"][1].get("activity", {}).get("state") == "stopped"],
+                       what="the stopped run's chat", timeout=30)
+    assert chat[0]["messages"][1]["content"] == "Stopped. Review any completed edits before running again."
+    ui.wait_gone(main, None, lambda name: name is not None and name.startswith("touch marker.txt"))
+    assert not (nightly / "marker.txt").exists()
+    assert len(stored_tasks()) == 1 and stored_tasks()[0]["progress"]["lastRun"]["state"] == "stopped"
+    returncode, _ = app.terminate()
+    assert returncode == 0
