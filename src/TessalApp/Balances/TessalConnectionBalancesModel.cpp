@@ -39,6 +39,20 @@ double backOff(int failures) {
 
 QString qt(const std::string& text) { return QString::fromStdString(text); }
 
+// The date formatters of the interface language, kept between redraws: building them
+// costs more than a whole card. Main thread only.
+const locale::DateLabels& dateLabels(const std::string& language) {
+    static std::optional<locale::DateLabels> labels;
+    if (!labels || labels->language() != language) labels.emplace(language);
+    return *labels;
+}
+
+// The user's browser, for https addresses only.
+void openSecure(std::string_view address) {
+    const QUrl url(QString::fromUtf8(address.data(), static_cast<qsizetype>(address.size())));
+    if (url.scheme() == QLatin1String("https")) QDesktopServices::openUrl(url);
+}
+
 }  // namespace
 
 // What a request's worker brought back: a snapshot or the error it threw.
@@ -427,7 +441,7 @@ std::optional<std::string> TessalConnectionBalancesModel::billingURL(const Uuid&
         case TessalConnectionBalanceSupport::deepSeek:
             return "https://platform.deepseek.com/usage";
         case TessalConnectionBalanceSupport::dashboardOnly:
-            return "https://platform.openai.com/settings/organization/billing/overview";
+            return std::string(openAIBillingURL);
         case TessalConnectionBalanceSupport::local:
         case TessalConnectionBalanceSupport::unsupported:
             break;
@@ -442,7 +456,7 @@ std::optional<Date> TessalConnectionBalancesModel::providerRetryDate(const Uuid&
 
 QVariantList TessalConnectionBalancesModel::cards() const {
     const std::string language = interfaceLanguage();
-    const locale::DateLabels labels(language);
+    const auto& labels = dateLabels(language);
     QVariantList cards;
     for (const auto& profile : profileList_) {
         const auto current = state(profile.id);
@@ -474,10 +488,9 @@ void TessalConnectionBalancesModel::refresh(const QString& id) {
 
 void TessalConnectionBalancesModel::openBilling(const QString& id) const {
     const auto parsed = Uuid::parse(id.toStdString());
-    const auto address = parsed ? billingURL(*parsed) : std::nullopt;
-    if (!address) return;
-    const QUrl url(qt(*address));
-    if (url.scheme() == QLatin1String("https")) QDesktopServices::openUrl(url);
+    if (const auto address = parsed ? billingURL(*parsed) : std::nullopt) openSecure(*address);
 }
+
+void TessalConnectionBalancesModel::openOpenAIBilling() const { openSecure(openAIBillingURL); }
 
 }  // namespace tessal

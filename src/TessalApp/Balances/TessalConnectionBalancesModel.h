@@ -14,9 +14,11 @@
 #include <optional>
 #include <set>
 #include <stop_token>
+#include <string_view>
 #include <vector>
 
 #include "ModelDomain/Connections/ModelConnectionProfile.h"
+#include "TessalApp/Balances/TessalBillingBrowserModel.h"
 #include "TessalApp/Balances/TessalConnectionBalanceState.h"
 #include "TessalApp/Balances/TessalEstimatedBalancesModel.h"
 
@@ -33,6 +35,7 @@ public:
     static constexpr double pollSeconds = 60;
     static constexpr double responseDelaySeconds = 5;
     static constexpr double staleSeconds = 120;
+    static constexpr std::string_view openAIBillingURL = TessalBillingBrowserModel::openAIDashboard;
 
     explicit TessalConnectionBalancesModel(std::optional<TessalEstimatedBalanceStore> estimateStore = std::nullopt,
                                            QObject* parent = nullptr);
@@ -64,6 +67,8 @@ public:
     Q_INVOKABLE void refresh(const QString& id);
     // Opens the connection's billing page in the user's browser (https only).
     Q_INVOKABLE void openBilling(const QString& id) const;
+    // OpenAI's organisation billing page, which no API key can read.
+    Q_INVOKABLE void openOpenAIBilling() const;
 
 signals:
     void changed();

@@ -63,7 +63,14 @@ bool TessalEstimatedBalanceStore::isValid(const TessalEstimatedBalanceLedger& le
 }
 
 TessalEstimatedBalanceLedgers TessalEstimatedBalanceStore::load() const {
-    const auto folder = safe_file::walk(fileURL_.parent_path());
+    safe_file::WalkedFolder folder;
+    try {
+        folder = safe_file::walk(fileURL_.parent_path());
+    } catch (const WalkError& error) {
+        // No folder, no file; a link on the way is refused as it is.
+        if (error.missing()) return {};
+        throw;
+    }
     const std::string name = fileURL_.filename().string();
     const auto status = safe_file::statAt(folder.folder.get(), name);
     if (!status) return {};
@@ -151,7 +158,11 @@ void TessalEstimatedBalanceStore::save(const TessalEstimatedBalanceLedgers& ledg
     if (out.size() > maximumFileBytes) refuse();
 
     const auto folder = safe_file::walk(fileURL_.parent_path(), {.create = true, .mode = 0700});
-    atomic_file::replaceAt(folder.folder.get(), fileURL_.filename().string(), out, {.mode = 0600});
+    const std::string name = fileURL_.filename().string();
+    // Whatever is not a plain file under the name (a link, say) stays as it is.
+    const auto existing = safe_file::statAt(folder.folder.get(), name);
+    if (existing && !S_ISREG(existing->st_mode)) throw SafeFileError("replace " + name, ELOOP);
+    atomic_file::replaceAt(folder.folder.get(), name, out, {.mode = 0600});
 }
 
 }  // namespace tessal

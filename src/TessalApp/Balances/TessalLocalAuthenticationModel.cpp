@@ -86,9 +86,10 @@ void TessalLocalAuthenticationModel::synchronize(std::vector<Uuid> connectionIDs
     const Uuid generation = beginRequest();
     const TessalRunHandle handle = *task_;
     QPointer<TessalLocalAuthenticationModel> weak(this);
-    onWorker_(handle.token(), [backup = backup_, executor = executor_, weak, generation, handle,
-                               ids = std::move(connectionIDs), actions = std::move(actions)] {
-        auto run = std::make_shared<Run>(Run{generation, handle, {}, actions, {}});
+    // Made here, filled by the worker, read again only after the worker posted.
+    auto run = std::make_shared<Run>(Run{generation, handle, {}, std::move(actions), {}});
+    onWorker_(handle.token(), [backup = backup_, executor = executor_, weak, run, ids = std::move(connectionIDs)] {
+        const TessalRunHandle handle = run->handle;
         std::exception_ptr failure;
         try {
             run->result = backup->synchronize(ids);

@@ -63,8 +63,8 @@ TessalAppModelDependencies modelDependencies(const TessalAppStoragePaths& storag
                                                 std::move(builtinClient), std::move(providers)});
     models.modelDownloads = std::make_unique<TessalModelDownloads>(TessalPausedModelDownloadsStore{preferences},
                                                                    TessalModelDownloads::engineModelsDirectory());
-    models.connectionBalances =
-        std::make_unique<TessalConnectionBalancesModel>(TessalEstimatedBalanceStore(storagePaths.estimatedBalancesFile()));
+    models.connectionBalances = std::make_unique<TessalConnectionBalancesModel>(
+        TessalEstimatedBalanceStore(storagePaths.estimatedBalancesFile()));
     // The balance client and the continuous clock's wall time unless replaced; the rest
     // is filled in by the main initializer.
     models.balanceServices = overrides.balances ? *overrides.balances : TessalConnectionBalanceDependencies{};
@@ -297,7 +297,6 @@ void AppModel::endVoice(bool cancelResponse) {
     TESSAL_ASSERT_ON_MAIN(*executor_);
     voice_->end(cancelResponse);
 }
-
 
 void AppModel::finishStoppedResponse(const TessalResponseIdentity& identity, const std::string& title,
                                      const std::optional<std::string>& developmentText) {

@@ -924,8 +924,8 @@ private:
     void restoreLocalCredential(const TessalLocalCredentialRestoration& restoration,
                                 const TessalLocalCredentialRestoreContext& context,
                                 TessalLocalCredentialRestoreActions::Answer answer);
-    void refreshRestoredConnection(const std::vector<Uuid>& restored, const TessalLocalCredentialRestoreContext& context,
-                                   std::function<void()> done);
+    void refreshRestoredConnection(const std::vector<Uuid>& restored,
+                                   const TessalLocalCredentialRestoreContext& context, std::function<void()> done);
     // Sending internals (Sending/). The run operation runs on the generation's worker
     // and reaches the model only through main-thread slices.
     struct SendRun {

@@ -311,10 +311,7 @@ Rectangle {
     }
     Component {
         id: billingPage
-        // Filled by the billing page with the balances.
-        PlaceholderPage {
-            text: search.pageTitle
-        }
+        BillingSettingsPage {}
     }
     Component {
         id: scrollPage
