@@ -22,6 +22,7 @@
 #include "TessalCore/Credentials/TessalLocalCredentialBackup.h"
 #include "TessalCore/MCP/MCPCredentialStore.h"
 #include "TessalCore/Web/TessalWebClient.h"
+#include "TessalModelData/Balances/TessalConnectionBalanceClient.h"
 #include "TessalModelData/Connections/ModelCredentialStore.h"
 #include "TessalModelData/Ollama/OllamaClient.h"
 #include "TessalRuntime/LocalRuntimeManager.h"
@@ -62,7 +63,13 @@ TessalAppModelDependencies modelDependencies(const TessalAppStoragePaths& storag
                                                 std::move(builtinClient), std::move(providers)});
     models.modelDownloads = std::make_unique<TessalModelDownloads>(TessalPausedModelDownloadsStore{preferences},
                                                                    TessalModelDownloads::engineModelsDirectory());
-    models.connectionBalances = std::make_unique<TessalConnectionBalancesModel>();
+    models.connectionBalances = std::make_unique<TessalConnectionBalancesModel>(
+        TessalEstimatedBalanceStore(storagePaths.estimatedBalancesFile()));
+    // The balance client and the continuous clock's wall time unless replaced; the rest
+    // is filled in by the main initializer.
+    models.balanceServices = overrides.balances ? *overrides.balances : TessalConnectionBalanceDependencies{};
+    if (!models.balanceServices->repository)
+        models.balanceServices->repository = std::make_shared<TessalConnectionBalanceClient>();
     models.modelCredentialStore = std::make_shared<ModelCredentialStore>(kModelCredentialService);
     return models;
 }
@@ -154,6 +161,7 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
     mcpConnections_->attach(executor_, keyWorker_);
     localAuthentication_ = adopt(std::move(models.localAuthentication), this);
     credentialBackup_ = std::move(models.credentialBackup);
+    attachBalanceServices(std::move(models.balanceServices));
 
     // The hooks hold the model weakly: a sub-model never keeps it alive.
     QPointer<AppModel> weak(this);
@@ -174,6 +182,7 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
     loadSidebarOrganization();
     restoreSidebarProjectSelection();
     modelSelection_->load();
+    configureConnectionBalanceObservers();
     modelSelection_->selectionChanged = [weak] {
         if (weak) weak->requestModelFeatureVerification();
     };
@@ -290,8 +299,6 @@ void AppModel::endVoice(bool cancelResponse) {
     TESSAL_ASSERT_ON_MAIN(*executor_);
     voice_->end(cancelResponse);
 }
-
-void AppModel::requestLocalCredentialSynchronization() { localAuthentication_->requestSynchronization(); }
 
 void AppModel::finishStoppedResponse(const TessalResponseIdentity& identity, const std::string& title,
                                      const std::optional<std::string>& developmentText) {

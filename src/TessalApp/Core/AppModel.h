@@ -935,7 +935,8 @@ protected:
     void refreshModelList(bool quiet, TessalModelSelectionModel::Progress progress, std::function<void()> done,
                           std::stop_token caller = {});
     virtual void startRefreshingModels();
-    virtual void requestLocalCredentialSynchronization();
+    // Also the local authentication row's Retry.
+    Q_INVOKABLE virtual void requestLocalCredentialSynchronization();
     // Side chats stopped at quit, with the tasks to wait for.
     virtual std::vector<TessalRunHandle> stopSideChatsForShutdown() { return {}; }
     // Ends a reply's activity as stopped with `title`; a development reply's text is
@@ -977,6 +978,15 @@ protected:
     }
 
 private:
+    // The key backup's side of a synchronisation and the balances' subscription
+    // (Balances/AppModelBalances.cpp).
+    void attachBalanceServices(std::optional<TessalConnectionBalanceDependencies> replacement);
+    void configureConnectionBalanceObservers();
+    void restoreLocalCredential(const TessalLocalCredentialRestoration& restoration,
+                                const TessalLocalCredentialRestoreContext& context,
+                                TessalLocalCredentialRestoreActions::Answer answer);
+    void refreshRestoredConnection(const std::vector<Uuid>& restored,
+                                   const TessalLocalCredentialRestoreContext& context, std::function<void()> done);
     // Sending internals (Sending/). The run operation runs on the generation's worker
     // and reaches the model only through main-thread slices.
     struct SendRun {

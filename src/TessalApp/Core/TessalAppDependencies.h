@@ -24,19 +24,12 @@ namespace tessal {
 
 class OllamaClient;
 class ModelCredentialStore;
-class TessalConnectionBalanceProviding;
 class TessalLocalCredentialBackup;
-
-// The balance tracking's services; absent in the overrides means the defaults (the
-// balance client, the keyring's key of a connection, the continuous clock).
-struct TessalConnectionBalanceDependencies {
-    std::shared_ptr<TessalConnectionBalanceProviding> repository;
-    std::function<std::string(const Uuid& connectionID)> credential;
-};
 
 struct TessalAppModelOverrides {
     // The client of the built-in connection: the local engine the application can start.
     std::shared_ptr<OllamaClient> builtinClient;
+    // A complete replacement of the balance services.
     std::optional<TessalConnectionBalanceDependencies> balances;
 };
 
@@ -59,6 +52,7 @@ struct TessalAppModelDependencies {
     std::shared_ptr<ModelCredentialStore> modelCredentialStore;
     std::unique_ptr<TessalLocalAuthenticationModel> localAuthentication;
     std::shared_ptr<TessalLocalCredentialBackup> credentialBackup;
+    std::optional<TessalConnectionBalanceDependencies> balanceServices;
 };
 
 }  // namespace tessal

@@ -80,6 +80,7 @@ void AppModel::finishConversationResponse(const TessalResponseIdentity& response
     dismissCommandApproval(response.generationID);
     cancelPendingUserInput(std::optional(response.generationID));
     finishResponseActivity(state, responseActivityTitle(state), detail, response);
+    connectionBalances_->responseCompleted(modelSelection_->activeConnectionID());
     sortConversationsNewestFirst();
     selectedMessages_->livenessChanged();
     requestHistorySave();
@@ -94,6 +95,7 @@ void AppModel::finishGeneration(const Uuid& generationID, ResponseActivity::Stat
     cancelPendingUserInput(std::optional(generationID));
     finishResponseActivity(state, responseActivityTitle(state), detail, *active);
     foregroundRun_->complete(generationID);
+    connectionBalances_->responseCompleted(modelSelection_->activeConnectionID());
     sortConversationsNewestFirst();
     selectedMessages_->livenessChanged();
     const bool completed = state == ResponseActivity::State::completed;
@@ -118,6 +120,7 @@ void AppModel::stopGeneration() {
     dismissPendingChatHandoff(active->generationID);
     finishResponseActivity(ResponseActivity::State::stopped,
                            TessalAppText::string("statusStoppedByYou", "Stopped by you"), std::nullopt, *active);
+    connectionBalances_->responseCompleted(modelSelection_->activeConnectionID());
     if (foregroundRun_->isDeveloping() && inspector_->showTerminal() && inspector_->showsDevelopmentOutput())
         inspector_->setTerminalOutput(inspector_->terminalOutput() + "\n[Task stopped.]\n");
     if (foregroundRun_->isDeveloping())

@@ -266,6 +266,30 @@ const std::vector<HostileView>& hostileViews() {
          [](const QString& hostile) {
              return QVariantMap{{"title", hostile}, {"detail", hostile}};
          }},
+        // The Billing page, a balance card with and without a balance, and the key backup's row.
+        {"qrc:/Tessal/qml/Billing/BillingSettingsPage.qml", [](const QString&) { return QVariantMap(); }},
+        {"qrc:/Tessal/qml/Billing/BillingConnectionCard.qml",
+         [](const QString& hostile) {
+             return QVariantMap{{"entry", QVariantMap{{"id", hostile},
+                                                      {"name", hostile},
+                                                      {"badge", hostile},
+                                                      {"hasSnapshot", true},
+                                                      {"scope", hostile},
+                                                      {"updated", hostile},
+                                                      {"explanation", hostile},
+                                                      {"refreshing", true},
+                                                      {"canRefresh", false},
+                                                      {"hasBilling", true}}}};
+         }},
+        {"qrc:/Tessal/qml/Billing/BillingConnectionCard.qml",
+         [](const QString& hostile) {
+             return QVariantMap{{"entry", QVariantMap{{"name", hostile},
+                                                      {"badge", hostile},
+                                                      {"hasSnapshot", false},
+                                                      {"explanation", hostile},
+                                                      {"canRefresh", true}}}};
+         }},
+        {"qrc:/Tessal/qml/Billing/LocalAuthenticationRow.qml", [](const QString&) { return QVariantMap(); }},
         {"qrc:/Tessal/qml/Sidebar/SidebarView.qml", [](const QString&) { return QVariantMap(); }},
         // The workspace's panels: a project file named and holding markup, a diff with it.
         {"qrc:/Tessal/qml/Inspector/ProjectInspector.qml",
@@ -776,6 +800,8 @@ TEST_P(HostileText, EveryViewShowsHostileNamesWithoutARequest) {
         ModelConnectionProfile connection;
         connection.id = Uuid::random();
         connection.name = (hostile + QStringLiteral("<b>R&D</b>\u202E")).toStdString();
+        // A DeepSeek address gives it a card on the Billing page too.
+        connection.endpoint = "https://api.deepseek.com";
         shell.selection->replaceConfiguredProvider(nullptr, {connection});
         shell.downloads->setTransfer(true, hostile);
         // A server's error and status sentences holding markup, under the connections.

@@ -141,6 +141,8 @@ public:
     using AppModel::AppModel;
     int synchronizationRequests = 0;
     void requestLocalCredentialSynchronization() override { ++synchronizationRequests; }
+    // The application's own synchronisation, for the key backup's tests.
+    void synchronizeKeys() { AppModel::requestLocalCredentialSynchronization(); }
     using AppModel::refreshModels;
     using AppModel::startEngine;
 };

@@ -109,7 +109,9 @@ private:
 class TracedLocalAuthentication : public TessalLocalAuthenticationModel {
 public:
     explicit TracedLocalAuthentication(Trace trace) : trace_(std::move(trace)) {}
-    void requestSynchronization() override { trace_->push_back("requestLocalCredentialSynchronization"); }
+    void synchronize(std::vector<Uuid>, TessalLocalCredentialRestoreActions) override {
+        trace_->push_back("requestLocalCredentialSynchronization");
+    }
     void stop() override {
         TessalLocalAuthenticationModel::stop();
         trace_->push_back("localAuthentication.stop");

@@ -120,7 +120,9 @@ ColumnLayout {
         }
     }
 
-    // The credential backup's row goes here with the balances.
+    LocalAuthenticationRow {
+        Layout.fillWidth: true
+    }
 
     Loader {
         objectName: "connectionProgress"

@@ -312,10 +312,7 @@ Rectangle {
     }
     Component {
         id: billingPage
-        // Filled by the billing page with the balances.
-        PlaceholderPage {
-            text: search.pageTitle
-        }
+        BillingSettingsPage {}
     }
     Component {
         id: computerPage

@@ -1,0 +1,57 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Layouts
+import Tessal
+
+// The Billing page of the settings: the OpenAI card first, then one balance card for
+// each saved connection whose balance Tessal can fetch itself (OpenRouter, DeepSeek), in
+// saved order. It scrolls itself inside 44 pixels at the sides and the bottom, and the
+// cards are at most 800 pixels wide. A minute's tick redraws the cards, so a balance
+// turns into its last-known form once it grows stale; the tick never starts a refresh.
+Item {
+    id: page
+
+    readonly property var balances: App.model ? App.model.connectionBalances : null
+    property int tick: 0
+    readonly property var cards: balances ? (tick, App.localization ? App.localization.revision : 0, balances.cards)
+                                          : []
+
+    objectName: "billingSettingsPage"
+
+    Timer {
+        interval: 60000
+        repeat: true
+        running: true
+        onTriggered: page.tick += 1
+    }
+
+    Flickable {
+        id: scroller
+        anchors.fill: parent
+        anchors.leftMargin: 44
+        anchors.rightMargin: 44
+        anchors.bottomMargin: 44
+        contentHeight: column.implicitHeight
+        boundsBehavior: Flickable.StopAtBounds
+        clip: true
+
+        ColumnLayout {
+            id: column
+            width: Math.min(800, scroller.width)
+            spacing: 24
+
+            OpenAIBillingCard {
+                Layout.fillWidth: true
+            }
+            Repeater {
+                model: page.cards
+                delegate: BillingConnectionCard {
+                    required property var modelData
+                    Layout.fillWidth: true
+                    entry: modelData
+                    balances: page.balances
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,60 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Layouts
+import Tessal
+
+// The OpenAI card of the Billing page: an API key cannot read an OpenAI organisation's
+// credit, so the card explains that and opens OpenAI's own billing page in the user's
+// browser.
+SettingsCard {
+    id: card
+
+    objectName: "openAIBillingCard"
+    Accessible.role: Accessible.Grouping
+    Accessible.name: Texts.get("billingOpenAI", "OpenAI")
+
+    ColumnLayout {
+        Layout.fillWidth: true
+        Layout.topMargin: 18
+        Layout.bottomMargin: 18
+        spacing: 8
+
+        RowLayout {
+            spacing: 8
+            IconGlyph {
+                symbol: "creditcard"
+                font.pixelSize: 18
+                color: AppPalette.text
+                Accessible.ignored: true
+            }
+            SafeLabel {
+                text: Texts.get("billingOpenAI", "OpenAI")
+                font.pixelSize: 18
+                font.weight: Font.DemiBold
+                Accessible.role: Accessible.Heading
+            }
+        }
+        SafeLabel {
+            text: Texts.get("billingApiCreditBalance", "API credit balance")
+            font: SettingsStyle.body
+        }
+        SafeLabel {
+            Layout.fillWidth: true
+            wrapMode: Text.Wrap
+            text: Texts.get("billingOpenAIDescription",
+                            "View your actual balance on OpenAI\u2019s official billing page. Sign in to your OpenAI account; your API key does not provide this balance.")
+            font: SettingsStyle.body
+            color: AppPalette.muted
+        }
+        RowLayout {
+            Layout.topMargin: 8
+            spacing: 12
+            QuietButton {
+                objectName: "billingOpenBrowser"
+                text: Texts.get("billingOpenBrowser", "Open in browser")
+                foreground: AppPalette.text
+                onClicked: App.model.connectionBalances.openOpenAIBilling()
+            }
+        }
+    }
+}

@@ -1,0 +1,54 @@
+#include "TessalApp/Balances/TessalEstimatedBalancesModel.h"
+
+#include "TessalModelData/Balances/TessalConnectionBalancePolicy.h"
+
+namespace tessal {
+
+TessalEstimatedBalancesModel::TessalEstimatedBalancesModel(std::optional<TessalEstimatedBalanceStore> store,
+                                                           std::function<Date()> now, QObject* parent)
+    : QObject(parent), store_(std::move(store)), now_(std::move(now)) {
+    if (!store_) return;
+    try {
+        ledgers_ = store_->load();
+    } catch (...) {
+        // The file stays as it was for a later start; nothing is saved over it.
+        storageReadable_ = false;
+        storageError_ = true;
+    }
+}
+
+void TessalEstimatedBalancesModel::configure(const std::vector<ModelConnectionProfile>& profiles) {
+    if (isShutDown_) return;
+    std::set<Uuid> eligible;
+    for (const auto& profile : profiles)
+        if (TessalConnectionBalancePolicy::support(profile) == TessalConnectionBalanceSupport::dashboardOnly)
+            eligible.insert(profile.id);
+    const auto previous = eligibleIDs_;
+    for (const auto& id : previous)
+        if (!eligible.count(id)) invalidate(id);
+    eligibleIDs_ = std::move(eligible);
+}
+
+void TessalEstimatedBalancesModel::invalidate(const Uuid& connectionID) {
+    if (ledgers_.erase(connectionID) == 0) return;
+    emit changed();
+    persist();
+}
+
+void TessalEstimatedBalancesModel::persist() {
+    if (!storageReadable_) return setStorageError(true);
+    if (!store_) return setStorageError(false);
+    try {
+        store_->save(ledgers_);
+        setStorageError(false);
+    } catch (...) {
+        setStorageError(true);
+    }
+}
+
+void TessalEstimatedBalancesModel::setStorageError(bool value) {
+    storageError_ = value;
+    emit changed();
+}
+
+}  // namespace tessal
