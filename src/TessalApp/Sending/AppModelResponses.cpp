@@ -92,6 +92,10 @@ void AppModel::finishGeneration(const Uuid& generationID, ResponseActivity::Stat
     if (!active || active->generationID != generationID) return;
     dismissCommandApproval(generationID);
     cancelPendingUserInput(std::optional(generationID));
+    std::optional<std::string> voiceAnswer;
+    if (voice_->generationID == generationID)
+        if (const auto* message = this->message(active->conversationID, active->messageID))
+            voiceAnswer = message->content;
     finishResponseActivity(state, responseActivityTitle(state), detail, *active);
     foregroundRun_->complete(generationID);
     sortConversationsNewestFirst();
@@ -99,6 +103,7 @@ void AppModel::finishGeneration(const Uuid& generationID, ResponseActivity::Stat
     saveHistory();
     // No chat hand-off is presented yet, so every completed reply continues the queue.
     finishQueuedMessageRun(state == ResponseActivity::State::completed);
+    answerVoiceTurn(generationID, voiceAnswer, state, detail);
 }
 
 void AppModel::stopGeneration() {

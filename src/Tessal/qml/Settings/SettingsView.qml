@@ -277,6 +277,9 @@ Rectangle {
                     switch (search.selectedSection) {
                     case Navigation.sectionModels: return modelsPage
                     case Navigation.sectionBilling: return billingPage
+                    case Navigation.sectionGeneral: return generalPage
+                    case Navigation.sectionVoice: return voicePage
+                    case Navigation.sectionPlugins: return pluginsPage
                     default: return scrollPage
                     }
                 }
@@ -317,9 +320,20 @@ Rectangle {
         }
     }
     Component {
+        id: generalPage
+        GeneralSettingsPage {}
+    }
+    Component {
+        id: voicePage
+        VoiceSettingsPage {}
+    }
+    Component {
+        id: pluginsPage
+        PluginsSettingsPage {}
+    }
+    Component {
         id: scrollPage
-        // The General, Voice, Plugins and Computer & browser pages go here; until
-        // they exist each names itself.
+        // The Computer & browser page goes here; until it exists it names itself.
         Flickable {
             contentHeight: pageLine.implicitHeight + 44
             boundsBehavior: Flickable.StopAtBounds
