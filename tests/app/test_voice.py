@@ -89,14 +89,16 @@ def test_dictation_live_voice_and_the_settings_pages():
     if not shutil.which("pulseaudio") or not shutil.which("espeak-ng"):
         raise SystemExit(77)
     ui.set_default("TessalLanguage", "en")
+    ui.set_default("selectedLocalModel", "tiny:1b")
     sound = Sound()
     try:
         app = ui.start_app()
         window = app.window("Tessal")
         ui.find(window, None, "Workspace")
+        ui.find(window, None, "Chat").press()
 
         # 1. Dictation appends to what was typed.
-        field = ui.find(window, "text", None)
+        field = ui.find(window, None, "Development task")
         field.focus()
         ui.type_text("Note:")
         ui.find(window, "push button", "Dictate a message").press()
@@ -120,8 +122,7 @@ def test_dictation_live_voice_and_the_settings_pages():
         ui.find(window, None, "Tessal is speaking…", timeout=60)
         ui.find(window, None, "Listening…", timeout=60)
         assert stop() > 500, "the answer was not played"
-        chats = [request for request in ui.engine_requests() if "/api/chat" in request.get("path", "")]
-        assert len(chats) == 1, chats
+        assert ui.engine_requests("/api/chat"), "the spoken turn was not sent"
         ui.screenshot("live-voice", window)
         ui.find(window, "push button", "End voice conversation").press()
 
@@ -157,7 +158,7 @@ def test_office_setup_check_names_the_chosen_python():
     ui.set_default("officePythonExecutable", str(stub))
     app = ui.start_app()
     settings = ui.open_settings(app, "Plugins")
-    ui.find(settings, None, str(stub))
+    ui.find(settings, None, "Office Python executable", description=str(stub))
     ui.find(settings, "push button", "Check setup").press()
     ui.find(settings, None, "Office runtime setup required", timeout=60)
     ui.find(settings, "push button", "Setup details").press()

@@ -101,6 +101,7 @@ struct TessalDesktopSpeechService::Synthesis {
     std::deque<Job> jobs;
     std::optional<Uuid> current;  // the utterance whose audio is wanted
     QByteArray pending;           // produced, not yet played
+    qint64 producedBytes = 0;     // of the current utterance, in all
     bool produced = false;        // the current utterance's audio is complete
     bool closing = false;
     std::thread thread;
@@ -121,6 +122,7 @@ struct TessalDesktopSpeechService::Synthesis {
                 if (closing || current != job.utterance) return false;
                 pending.append(reinterpret_cast<const char*>(samples.data()),
                                static_cast<qsizetype>(samples.size_bytes()));
+                producedBytes += static_cast<qint64>(samples.size_bytes());
                 return true;
             });
             std::lock_guard lock(mutex);
@@ -304,6 +306,7 @@ void TessalDesktopSpeechService::speak(const std::string& text, const std::strin
         std::lock_guard lock(synthesis_->mutex);
         synthesis_->current = utterance;
         synthesis_->pending.clear();
+        synthesis_->producedBytes = 0;
         synthesis_->produced = false;
         synthesis_->jobs.push_back({utterance, text, voiceID});
     }
@@ -315,14 +318,20 @@ void TessalDesktopSpeechService::speak(const std::string& text, const std::strin
     // alone may be a gap while synthesis catches up.
     auto* poll = new QTimer(sink_);
     poll->setInterval(40);
-    connect(poll, &QTimer::timeout, this, [this, utterance] {
+    connect(poll, &QTimer::timeout, this, [this, utterance, rate] {
         if (utteranceID_ != utterance || !sink_) return;
         bool drained = false;
+        qint64 producedBytes = 0;
         {
             std::lock_guard lock(synthesis_->mutex);
             drained = synthesis_->produced && synthesis_->pending.isEmpty();
+            producedBytes = synthesis_->producedBytes;
         }
-        if (drained && (sink_->state() == QAudio::IdleState || sink_->state() == QAudio::StoppedState))
+        // Played through: the sink went idle, or has played as long as the audio lasts
+        // (in pull mode the sink may stay active on an empty source).
+        const qint64 duration = producedBytes * 1'000'000 / (2 * rate);
+        if (drained && (sink_->state() == QAudio::IdleState || sink_->state() == QAudio::StoppedState ||
+                        sink_->processedUSecs() >= duration))
             completeSpeech(utterance);
     });
     poll->start();
