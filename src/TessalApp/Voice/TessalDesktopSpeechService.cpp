@@ -4,6 +4,7 @@
 #include <QAudioFormat>
 #include <QAudioSink>
 #include <QAudioSource>
+#include <QElapsedTimer>
 #include <QIODevice>
 #include <QMediaDevices>
 #include <QTimer>
@@ -318,7 +319,9 @@ void TessalDesktopSpeechService::speak(const std::string& text, const std::strin
     // alone may be a gap while synthesis catches up.
     auto* poll = new QTimer(sink_);
     poll->setInterval(40);
-    connect(poll, &QTimer::timeout, this, [this, utterance, rate] {
+    auto clock = std::make_shared<QElapsedTimer>();
+    clock->start();
+    connect(poll, &QTimer::timeout, this, [this, utterance, rate, clock] {
         if (utteranceID_ != utterance || !sink_) return;
         bool drained = false;
         qint64 producedBytes = 0;
@@ -330,8 +333,10 @@ void TessalDesktopSpeechService::speak(const std::string& text, const std::strin
         // Played through: the sink went idle, or has played as long as the audio lasts
         // (in pull mode the sink may stay active on an empty source).
         const qint64 duration = producedBytes * 1'000'000 / (2 * rate);
+        // A sink that never reports the end still lets the conversation go on a second
+        // after the audio's length.
         if (drained && (sink_->state() == QAudio::IdleState || sink_->state() == QAudio::StoppedState ||
-                        sink_->processedUSecs() >= duration))
+                        sink_->processedUSecs() >= duration || clock->elapsed() * 1000 >= duration + 1'000'000))
             completeSpeech(utterance);
     });
     poll->start();
