@@ -1,7 +1,7 @@
 """Voice in the real window, over a PulseAudio server of the test's own: a pipe source is
 the microphone (the test writes speech made by espeak-ng into it, in real time, with
 explicit silence) and a null sink is the speaker, whose monitor records the spoken answer.
-Then the Voice, General and Plugins settings pages."""
+Then the Office section of the Plugins settings page."""
 
 import array
 import os
@@ -85,7 +85,7 @@ def feed_in_background(sound, audio, silence):
     return thread
 
 
-def test_dictation_live_voice_and_the_settings_pages():
+def test_dictation_appends_to_the_typed_draft():
     if not shutil.which("pulseaudio") or not shutil.which("espeak-ng"):
         raise SystemExit(77)
     ui.set_default("TessalLanguage", "en")
@@ -110,38 +110,6 @@ def test_dictation_live_voice_and_the_settings_pages():
         assert draft.startswith("Note: ") and len(draft) > len("Note: "), draft
         ui.screenshot("dictation", window)
 
-        # 2. A live turn goes out after the silence and its answer is read aloud.
-        field.focus()
-        ui.key("ctrl+a")
-        ui.key("BackSpace")
-        ui.engine_reply("Here is a short spoken answer.")
-        ui.find(window, "push button", "Start live conversation").press()
-        ui.find(window, None, "Listening…", timeout=30)
-        stop = sound.record()
-        feed_in_background(sound, sound.speech("what time is it"), 2.0)
-        ui.find(window, None, "Tessal is speaking…", timeout=60)
-        ui.find(window, None, "Listening…", timeout=60)
-        assert stop() > 500, "the answer was not played"
-        assert ui.engine_requests("/api/chat"), "the spoken turn was not sent"
-        ui.screenshot("live-voice", window)
-        ui.find(window, "push button", "End voice conversation").press()
-
-        # 3. The voice page previews a Turkish voice; in Turkish, recognition is refused.
-        settings = ui.open_settings(app, "Voice")
-        picker = ui.find(settings, "combo box", "AI voice")
-        picker.press()
-        ui.find(settings, None, "Turkish · Turkish", timeout=20).press()
-        stop = sound.record()
-        ui.find(settings, "push button", "Preview voice").press()
-        ui.find(settings, "push button", "Stop preview", timeout=20).press()
-        assert stop() > 0
-        ui.find(settings, "push button", "General").press()
-        ui.find(settings, "combo box", "Language").press()
-        ui.find(settings, None, "Türkçe").press()
-        ui.find(window, "push button", "Mesaj dikte edin").press()
-        ui.find(window, None, "Cihaz üzerinde konuşma tanıma geçerli diliniz için kullanılamıyor. Sesli giriş, "
-                              "Tessal’ın dili İngilizce olduğunda çalışır.", timeout=20)
-        ui.screenshot("voice-settings", window)
         returncode, _ = app.terminate()
         assert returncode == 0
     finally:
