@@ -15,6 +15,7 @@
 #include "TessalApp/Integrations/TessalSkillContextLoader.h"
 #include "TessalApp/Models/TessalKeyWorker.h"
 #include "TessalApp/Queue/TessalQueuedMessagesModel.h"
+#include "TessalApp/Voice/TessalDesktopSpeechService.h"
 #include "TessalAutomation/ChromeBridge/TessalChromeBridgeClient.h"
 #include "TessalConversation/FollowUps/TessalConversationFollowUpRequests.h"
 #include "TessalConversation/History/TessalConversationHistoryRestoration.h"
@@ -82,7 +83,7 @@ AppModel::AppModel(const TessalAppStoragePaths& storagePaths, std::shared_ptr<Us
     : AppModel(preferences,
                TessalAppConversationDependencies{TessalConversationHistoryStore{storagePaths.historyFile()},
                                                  std::make_unique<TessalNotificationsModel>(),
-                                                 voice ? std::move(voice) : std::make_unique<TessalVoiceModel>()},
+                                                 voice ? std::move(voice) : makeDesktopVoiceModel(preferences)},
                TessalAppWorkspaceDependencies{
                    std::make_unique<TessalSidebarState>(storagePaths.sidebarFile()),
                    std::make_unique<MCPConnectionsModel>(MCPConnectionsModel::Dependencies{
@@ -171,6 +172,8 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
     composer_->didChangeMode = [weak] {
         if (weak) weak->voice_->end(true);
     };
+    voiceConversation_ = makeVoiceConversation(this);
+    voice_->conversation = voiceConversation_;
 
     auto restoration = restoreConversationHistory(historyStore_);
     conversations_ = std::move(restoration.conversations);

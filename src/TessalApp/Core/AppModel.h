@@ -233,6 +233,16 @@ public:
     // the turn; the rail and the Plugins command call it before they change the page.
     Q_INVOKABLE void endVoice(bool cancelResponse);
 
+    // Voice turns (Voice/AppModelVoice.cpp): the conversation's side of the voice model.
+    // Nothing when voice may start, else why not; records the draft and, live, switches
+    // to Chat.
+    std::optional<std::string> validateVoiceStart(bool live);
+    // The draft becomes the recorded draft, a separator and `text`.
+    void updateVoiceDraft(const std::string& text);
+    // Sends a spoken turn as a Chat message; true when its response started.
+    bool sendVoiceTurn(const std::string& text);
+    void cancelVoiceTurn();
+
     // Attachments (Attachments/AppModelAttachments.cpp): the gates, the imports into the
     // composer's image and folder drafts (one at a time, each on a worker, merged in one
     // main-thread slice while its draft token still holds), and the attached folders' text.
@@ -1137,6 +1147,11 @@ private:
     // engine and the history.
     void settleAfterShutdown(std::vector<TessalRunHandle> tasks, int polls, std::function<void()> done);
     void finishShutdown(std::function<void()> done);
+    bool isBusyForVoice() const;
+    static std::shared_ptr<TessalVoiceConversation> makeVoiceConversation(AppModel* model);
+    // Hands a finished voice turn's answer (or its error) to the voice model.
+    void answerVoiceTurn(const Uuid& generationID, const std::optional<std::string>& answer,
+                         ResponseActivity::State state, const std::optional<std::string>& detail);
 
     std::shared_ptr<MainExecutor> executor_;
     std::shared_ptr<TessalAppSleeper> sleeper_;
@@ -1170,6 +1185,7 @@ private:
     MCPConnectionsModel* mcpConnections_ = nullptr;
     TessalScheduledTasksModel* scheduledTasks_ = nullptr;
     TessalVoiceModel* voice_ = nullptr;
+    std::shared_ptr<TessalVoiceConversation> voiceConversation_;
     TessalConversationHistoryStore historyStore_;
     std::shared_ptr<ModelCredentialStore> modelCredentialStore_;
     std::shared_ptr<TessalModelCredentialReader> modelCredentialReader_;

@@ -178,7 +178,10 @@ void AppModel::runAgentRoute(const SendRun& send, const TessalStartedConversatio
 
     const std::stop_token token = task::currentStopToken();
     integrations.executor = executor;
-    integrations.office = std::make_shared<TessalOfficeTools>(*workspace, TessalOfficeConfiguration{});
+    // The interpreter chosen in Settings → Plugins; a running task keeps the one it began with.
+    integrations.office = std::make_shared<TessalOfficeTools>(
+        *workspace,
+        TessalOfficeConfiguration{UserDefaults::standard()->stringForKey("officePythonExecutable").value_or("")});
     integrations.context = {identity, scheduledRun};
     integrations.cancel = token;
     // Events go through one queue; its drain hands them over while the response is current.

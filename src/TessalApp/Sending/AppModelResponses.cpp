@@ -93,6 +93,10 @@ void AppModel::finishGeneration(const Uuid& generationID, ResponseActivity::Stat
     if (!active || active->generationID != generationID) return;
     dismissCommandApproval(generationID);
     cancelPendingUserInput(std::optional(generationID));
+    std::optional<std::string> voiceAnswer;
+    if (voice_->generationID == generationID)
+        if (const auto* message = this->message(active->conversationID, active->messageID))
+            voiceAnswer = message->content;
     finishResponseActivity(state, responseActivityTitle(state), detail, *active);
     foregroundRun_->complete(generationID);
     connectionBalances_->responseCompleted(modelSelection_->activeConnectionID());
@@ -103,6 +107,7 @@ void AppModel::finishGeneration(const Uuid& generationID, ResponseActivity::Stat
     // A reply that opened a hand-off leaves the queue to the user.
     const bool handingOff = presentPendingChatHandoff(generationID, completed && saved);
     finishQueuedMessageRun(completed && !handingOff);
+    answerVoiceTurn(generationID, voiceAnswer, state, detail);
 }
 
 void AppModel::stopGeneration() {

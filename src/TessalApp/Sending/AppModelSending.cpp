@@ -259,7 +259,9 @@ void AppModel::send() {
     TESSAL_ASSERT_ON_MAIN(*executor_);
     if (routeChatHandoffIfRequested()) return;
     if (!canSend()) return;
-    voice_->end(true);
+    // A spoken turn is sent through here and keeps its conversation running.
+    const bool voiceTurn = voice_->isSendingTurn;
+    if (!voiceTurn) voice_->end(true);
     if (composer_->isEditingQueuedMessage()) {
         saveQueuedMessageEdit();
         return;
@@ -281,7 +283,9 @@ void AppModel::send() {
     std::optional<TessalConversationProjectRun> agentRun;
     if (workspaceState_->developmentWorkspace && mode != ComposerMode::chat)
         agentRun = TessalConversationProjectRun{workspaceState_->developmentWorkspace, workspaceState_->workspaceURL()};
-    TessalForegroundRunRoute route = TessalForegroundRunRoute::backgroundCapable();
+    TessalForegroundRunRoute route = voiceTurn && (compaction || !agentRun)
+                                         ? TessalForegroundRunRoute::foregroundOnly()
+                                         : TessalForegroundRunRoute::backgroundCapable();
     if (!compaction && agentRun) {
         // The queue hands messages to this inbox; the agent drains it between its steps.
         auto steering = std::make_shared<TessalForegroundSteering>();

@@ -2,6 +2,7 @@
 
 #include <QMetaObject>
 
+#include "Platform/Locale.h"
 #include "TessalApp/Core/TessalAppText.h"
 
 namespace tessal {
@@ -49,6 +50,11 @@ QString TessalAppLocalization::plural(const QString& key, qint64 count, const QS
                                       int) const {
     return QString::fromStdString(TessalAppText::plural(key.toStdString(), count, one.toStdString(),
                                                         other.toStdString(), localeName().toStdString()));
+}
+
+QString TessalAppLocalization::integer(qint64 value, int) const {
+    return QString::fromStdString(
+        locale::formatInteger(value, locale::interfaceLocaleId(localeName().toStdString()), true));
 }
 
 }  // namespace tessal

@@ -36,6 +36,8 @@ public:
     // (TessalAppText::plural); `one` and `other` are the English fallbacks.
     Q_INVOKABLE QString plural(const QString& key, qint64 count, const QString& one, const QString& other,
                                int revision = 0) const;
+    // `value` as a whole number with the current language's digit grouping.
+    Q_INVOKABLE QString integer(qint64 value, int revision = 0) const;
 
 signals:
     void revisionChanged();

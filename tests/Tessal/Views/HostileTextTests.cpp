@@ -170,6 +170,35 @@ const std::vector<HostileView>& hostileViews() {
                                                                  {"projectPath", hostile},
                                                                  {"folders", QVariantList()}}}};
          }},
+        // The voice card in every phase and with an error, its texts hostile; the voice,
+        // General and Plugins settings pages.
+        {"qrc:/Tessal/qml/Voice/VoiceStatusView.qml",
+         [](const QString& hostile) {
+             return QVariantMap{{"voice", QVariantMap{{"phase", "idle"},
+                                                      {"hasError", true},
+                                                      {"errorMessage", hostile},
+                                                      {"transcript", hostile},
+                                                      {"isLiveConversation", false}}}};
+         }},
+        {"qrc:/Tessal/qml/Voice/VoiceStatusView.qml",
+         [](const QString& hostile) {
+             return QVariantMap{{"voice", QVariantMap{{"phase", "listening"},
+                                                      {"hasError", false},
+                                                      {"errorMessage", QString()},
+                                                      {"transcript", hostile},
+                                                      {"isLiveConversation", true}}}};
+         }},
+        {"qrc:/Tessal/qml/Voice/VoiceStatusView.qml",
+         [](const QString& hostile) {
+             return QVariantMap{{"voice", QVariantMap{{"phase", "speaking"},
+                                                      {"hasError", false},
+                                                      {"errorMessage", QString()},
+                                                      {"transcript", hostile + QStringLiteral("\u202E")},
+                                                      {"isLiveConversation", true}}}};
+         }},
+        {"qrc:/Tessal/qml/Settings/VoiceSettingsPage.qml", [](const QString&) { return QVariantMap(); }},
+        {"qrc:/Tessal/qml/Settings/GeneralSettingsPage.qml", [](const QString&) { return QVariantMap(); }},
+        {"qrc:/Tessal/qml/Settings/PluginsSettingsPage.qml", [](const QString&) { return QVariantMap(); }},
         {"qrc:/Tessal/qml/Models/LocalEngineCard.qml", [](const QString&) { return QVariantMap(); }},
         {"qrc:/Tessal/qml/Models/ModelManagerHeader.qml", [](const QString&) { return QVariantMap(); }},
         {"qrc:/Tessal/qml/Models/ModelManagerPage.qml", [](const QString&) { return QVariantMap(); }},

@@ -20,7 +20,8 @@ Item {
     property var skills: null
     readonly property bool inputDisabled: model !== null && model.revision >= 0
                                           && ((model.computerWork && model.computerWork.isComputerWorkActive)
-                                              || model.isRunningScheduledTask || model.isShuttingDown)
+                                              || model.isRunningScheduledTask || model.isShuttingDown
+                                              || (model.voice !== null && model.voice.phase !== "idle"))
     readonly property bool isChat: composer !== null && composer.mode === "Chat"
     readonly property real lineHeight: metrics.height
     readonly property int minimumLines: isChat ? 1 : 2

@@ -23,9 +23,10 @@ ColumnLayout {
         void (composerModel ? composerModel.draft : "")
         return model !== null && model.revision >= 0 ? model.draftTaskFilename() : ""
     }
-    // No voice model exists yet, so the send button always shows.
+    readonly property var voice: model ? model.voice : null
+    // An empty composer offers the live conversation in place of the send button.
     readonly property bool showsLiveVoiceAction: ComposerRules.showsLiveVoiceAction({
-        voiceModelAvailable: false,
+        voiceModelAvailable: voice !== null,
         generating: model !== null && model.revision >= 0 && model.isGenerating,
         draft: composerModel ? composerModel.draft : ""
     })
@@ -44,7 +45,12 @@ ColumnLayout {
         }
     }
 
-    // The voice status (its own view decides whether it shows anything) goes here.
+    // The voice status decides itself whether it shows anything.
+    VoiceStatusView {
+        Layout.fillWidth: true
+        Layout.preferredHeight: implicitHeight
+        voice: composer.voice
+    }
 
     QueuedMessagesView {
         objectName: "queuedMessages"
@@ -217,7 +223,18 @@ ColumnLayout {
                             widthLimit: composer.isChat ? Math.min(300, composer.width * 0.4) : 300
                         }
                     }
-                    // The voice controls go here.
+                    VoiceControls {
+                        objectName: "composerVoiceControls"
+                        voice: composer.voice
+                        showsLiveConversation: composer.showsLiveVoiceAction
+                        canStart: ComposerRules.canStartVoice({
+                            busy: composer.model !== null && (composer.model.isGenerating
+                                  || (composer.model.computerWork !== null && composer.model.computerWork.isComputerWorkActive)),
+                            runningScheduledTask: composer.model !== null && composer.model.isRunningScheduledTask,
+                            shuttingDown: composer.model !== null && composer.model.isShuttingDown,
+                            editingQueuedMessage: composer.composerModel !== null && composer.composerModel.isEditingQueuedMessage
+                        })
+                    }
                     FollowUpActions {
                         id: followUps
                         visible: !composer.showsLiveVoiceAction

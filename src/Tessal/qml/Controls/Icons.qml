@@ -23,6 +23,9 @@ QtObject {
         "bolt.fill": "\uea0b",             // bolt
         "gearshape": "\ue8b8",             // settings
         "waveform": "\ue1b8",              // graphic_eq
+        "mic": "\ue029",                   // mic
+        "phone.down.fill": "\ue0b1",       // call_end
+        "speaker.wave.2": "\ue050",        // volume_up
         "creditcard": "\ue870",            // credit_card
         "magnifyingglass": "\ue8b6",       // search
         "xmark.circle.fill": "\ue5c9",     // cancel

@@ -278,6 +278,9 @@ Rectangle {
                     case Navigation.sectionModels: return modelsPage
                     case Navigation.sectionBilling: return billingPage
                     case Navigation.sectionMacControls: return computerPage
+                    case Navigation.sectionGeneral: return generalPage
+                    case Navigation.sectionVoice: return voicePage
+                    case Navigation.sectionPlugins: return pluginsPage
                     default: return scrollPage
                     }
                 }
@@ -330,9 +333,20 @@ Rectangle {
         }
     }
     Component {
+        id: generalPage
+        GeneralSettingsPage {}
+    }
+    Component {
+        id: voicePage
+        VoiceSettingsPage {}
+    }
+    Component {
+        id: pluginsPage
+        PluginsSettingsPage {}
+    }
+    Component {
         id: scrollPage
-        // The General, Voice, Plugins and Computer & browser pages go here; until
-        // they exist each names itself.
+        // A section without a page of its own names itself.
         Flickable {
             contentHeight: pageLine.implicitHeight + 44
             boundsBehavior: Flickable.StopAtBounds

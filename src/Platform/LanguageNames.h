@@ -1,0 +1,15 @@
+#pragma once
+
+// The names of languages as an interface language writes them (ICU), for lists that
+// show a language by its code. Formatting of numbers and dates is Locale.h's.
+
+#include <string>
+#include <string_view>
+
+namespace tessal::locale {
+
+// The name of a language identifier ("en-us", "tr") as `language` ("en", "tr", "uk")
+// writes it ("English (United States)"); the identifier itself when ICU has no name.
+std::string languageDisplayName(std::string_view identifier, std::string_view language);
+
+}  // namespace tessal::locale

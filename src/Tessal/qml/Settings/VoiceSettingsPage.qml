@@ -1,0 +1,131 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Layouts
+import Tessal
+
+// Settings → Voice: one card that explains the voice conversation, picks the voice that
+// reads replies aloud, previews it, and says where speech is processed. Leaving the
+// page stops a preview, never a conversation.
+Flickable {
+    id: page
+
+    readonly property var voice: App.model ? App.model.voice : null
+    readonly property bool isPreviewing: voice !== null && voice.phase === "speaking" && !voice.isLiveConversation
+    // Read again when the language changes, so that the language names follow it.
+    readonly property var voices: {
+        void Texts.get("voiceVoice", "AI voice")
+        return voice ? voice.voiceOptions() : []
+    }
+    readonly property var entries: [{id: "", label: Texts.get("voiceSystemDefault", "System default")}].concat(voices)
+
+    contentHeight: card.implicitHeight + 44
+    boundsBehavior: Flickable.StopAtBounds
+    clip: true
+
+    Component.onDestruction: if (isPreviewing) voice.end(true)
+
+    Rectangle {
+        id: card
+        objectName: "voiceSettingsCard"
+        x: 44
+        width: Math.min(800, page.width - 88)
+        implicitHeight: column.implicitHeight + 28
+        radius: 10
+        color: AppPalette.surface
+
+        ColumnLayout {
+            id: column
+            x: 14
+            y: 14
+            width: card.width - 28
+            spacing: 14
+
+            RowLayout {
+                spacing: 6
+                IconGlyph {
+                    symbol: "waveform"
+                    color: AppPalette.text
+                    font.pixelSize: 13
+                }
+                SafeLabel {
+                    text: Texts.get("voiceTitle", "Voice conversation")
+                    font.pixelSize: 13
+                    color: AppPalette.text
+                    Accessible.role: Accessible.Heading
+                }
+            }
+            SafeLabel {
+                Layout.fillWidth: true
+                wrapMode: Text.Wrap
+                text: Texts.get("voiceDescription", "Speak naturally with your selected AI model. Tessal listens, sends your words in Chat mode, and reads the reply aloud.")
+                font.pixelSize: 12
+                color: AppPalette.muted
+            }
+            RowLayout {
+                Layout.fillWidth: true
+                spacing: 14
+                SafeLabel {
+                    text: Texts.get("voiceVoice", "AI voice")
+                    font.pixelSize: 12
+                    color: AppPalette.text
+                }
+                SafeComboBox {
+                    id: picker
+                    objectName: "voicePicker"
+                    Layout.preferredWidth: 320
+                    font.pixelSize: 12
+                    model: page.entries
+                    textRole: "label"
+                    valueRole: "id"
+                    currentIndex: {
+                        const selected = page.voice ? page.voice.selectedVoiceID : ""
+                        for (let i = 0; i < page.entries.length; ++i)
+                            if (page.entries[i].id === selected)
+                                return i
+                        return 0
+                    }
+                    Accessible.name: Texts.get("voiceVoice", "AI voice")
+                    onActivated: index => {
+                        if (page.voice)
+                            page.voice.selectedVoiceID = page.entries[index].id
+                    }
+                }
+                AccentButton {
+                    objectName: "voicePreviewButton"
+                    text: page.isPreviewing ? Texts.get("voiceStopPreview", "Stop preview")
+                                            : Texts.get("voicePreview", "Preview voice")
+                    enabled: page.voice !== null && (page.voice.phase === "idle" || page.isPreviewing)
+                    onClicked: {
+                        if (page.isPreviewing)
+                            page.voice.end(true)
+                        else
+                            page.voice.previewVoice()
+                    }
+                }
+                Item { Layout.fillWidth: true }
+            }
+            SafeLabel {
+                objectName: "voiceNoVoices"
+                Layout.fillWidth: true
+                visible: page.voices.length === 0
+                wrapMode: Text.Wrap
+                text: Texts.get("voiceNoVoices", "No installed voices are available. Install espeak-ng voices.")
+                font.pixelSize: 11
+                color: AppPalette.warning
+            }
+            Repeater {
+                model: [Texts.get("voiceVoiceHint", "Choose from the voices installed on this computer."),
+                        Texts.get("voiceRecognitionLanguage", "Speech recognition follows Tessal's interface language and is available in English."),
+                        Texts.get("voicePrivacy", "Speech recognition and voice playback stay on this computer. The transcript is sent to your selected AI connection, just like a typed message.")]
+                SafeLabel {
+                    required property string modelData
+                    Layout.fillWidth: true
+                    wrapMode: Text.Wrap
+                    text: modelData
+                    font.pixelSize: 11
+                    color: AppPalette.muted
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,24 @@
+#pragma once
+
+// What the voice model asks of the conversation it talks to: may voice start, put the
+// dictated text into the draft, send a spoken turn, cancel that turn's answer. The
+// application model implements it; tests hand the voice model a fake.
+
+#include <optional>
+#include <string>
+
+namespace tessal {
+
+class TessalVoiceConversation {
+public:
+    virtual ~TessalVoiceConversation() = default;
+    // Nothing when voice input may start now, else the sentence that says why not. May
+    // prepare the start (record the draft, switch a live conversation to Chat).
+    virtual std::optional<std::string> validateVoiceStart(bool live) = 0;
+    virtual void updateVoiceDraft(const std::string& text) = 0;
+    // True when a response has started.
+    virtual bool sendVoiceTurn(const std::string& text) = 0;
+    virtual void cancelVoiceTurn() = 0;
+};
+
+}  // namespace tessal

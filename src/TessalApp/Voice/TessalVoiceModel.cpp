@@ -1,0 +1,293 @@
+#include "TessalApp/Voice/TessalVoiceModel.h"
+
+#include <QVariantMap>
+#include <utility>
+
+#include "Platform/LanguageNames.h"
+#include "Platform/Text.h"
+#include "Platform/UserDefaults.h"
+#include "TessalApp/Core/TessalAppSleeper.h"
+#include "TessalApp/Core/TessalAppText.h"
+#include "TessalLocalization/TessalResourceLanguage.h"
+
+namespace tessal {
+
+namespace {
+
+constexpr const char* kSelectedVoiceKey = "selectedSpeechVoiceID";
+
+std::string busyText() {
+    return TessalAppText::string("voiceBusy", "Finish or stop the current task before starting voice input.");
+}
+
+bool isBlank(const std::string& text) { return text::trimmed(text).empty(); }
+
+}  // namespace
+
+TessalVoiceModel::TessalVoiceModel(std::shared_ptr<TessalSpeechService> service, std::shared_ptr<UserDefaults> defaults,
+                                   std::shared_ptr<TessalAppSleeper> sleeper, std::chrono::milliseconds silenceDelay,
+                                   QObject* parent)
+    : QObject(parent),
+      service_(std::move(service)),
+      defaults_(std::move(defaults)),
+      sleeper_(std::move(sleeper)),
+      silenceDelay_(silenceDelay) {
+    if (!sleeper_) sleeper_ = TessalAppSleeper::timers(this);
+    const std::string stored = defaults_ ? defaults_->stringForKey(kSelectedVoiceKey).value_or("") : "";
+    if (!stored.empty() && service_) {
+        for (const auto& option : service_->voices())
+            if (option.id == stored) {
+                selectedVoiceID_ = stored;
+                break;
+            }
+    }
+}
+
+TessalVoiceModel::~TessalVoiceModel() {
+    *alive_ = false;
+    ++silenceToken_;
+    if (service_) {
+        service_->stopListening();
+        service_->stopSpeaking();
+    }
+}
+
+QString TessalVoiceModel::phaseName() const {
+    switch (phase_) {
+        case TessalVoicePhase::idle:
+            return QStringLiteral("idle");
+        case TessalVoicePhase::requestingPermission:
+            return QStringLiteral("requestingPermission");
+        case TessalVoicePhase::listening:
+            return QStringLiteral("listening");
+        case TessalVoicePhase::thinking:
+            return QStringLiteral("thinking");
+        case TessalVoicePhase::speaking:
+            return QStringLiteral("speaking");
+    }
+    return QStringLiteral("idle");
+}
+
+void TessalVoiceModel::setPhase(TessalVoicePhase phase) {
+    if (phase_ == phase) return;
+    phase_ = phase;
+    emit phaseChanged();
+    emit changed();
+}
+
+void TessalVoiceModel::setTranscript(std::string text) {
+    if (transcript_ == text) return;
+    transcript_ = std::move(text);
+    emit transcriptChanged();
+    emit changed();
+}
+
+void TessalVoiceModel::setLive(bool live) {
+    if (isLiveConversation_ == live) return;
+    isLiveConversation_ = live;
+    emit isLiveConversationChanged();
+    emit changed();
+}
+
+void TessalVoiceModel::setErrorMessage(std::optional<std::string> message) {
+    if (errorMessage_ == message) return;
+    errorMessage_ = std::move(message);
+    emit errorMessageChanged();
+    emit changed();
+}
+
+void TessalVoiceModel::setErrorText(const QString& text) {
+    (void)text;
+    setErrorMessage(std::nullopt);
+}
+
+void TessalVoiceModel::setSelectedVoiceID(const std::string& id) {
+    if (defaults_) defaults_->setString(kSelectedVoiceKey, id);
+    if (selectedVoiceID_ == id) return;
+    selectedVoiceID_ = id;
+    emit selectedVoiceIDChanged();
+    emit changed();
+}
+
+void TessalVoiceModel::failWith(const std::string& message) {
+    end(false);
+    setErrorMessage(message);
+}
+
+void TessalVoiceModel::start(bool live) {
+    if (lastAttemptWasLive_ != live) {
+        lastAttemptWasLive_ = live;
+        emit lastAttemptWasLiveChanged();
+    }
+    setErrorMessage(std::nullopt);
+    setTranscript({});
+    const auto target = conversation.lock();
+    if (!target) {
+        failWith(busyText());
+        return;
+    }
+    // The validation may switch the mode to Chat, whose change handling ends voice:
+    // that end runs before anything here has started.
+    if (const auto refusal = target->validateVoiceStart(live)) {
+        failWith(*refusal);
+        return;
+    }
+    setLive(live);
+    beginListening();
+}
+
+void TessalVoiceModel::beginListening() {
+    const Uuid operation = Uuid::random();
+    operationID_ = operation;
+    setTranscript({});
+    setPhase(TessalVoicePhase::requestingPermission);
+    cancelSilence();
+    if (!service_) {
+        failWith(description(TessalSpeechError::recognitionUnavailable));
+        return;
+    }
+    std::weak_ptr<bool> alive = alive_;
+    service_->startListening(
+        [this, alive, operation](const std::string& text, bool final) {
+            if (alive.lock() && *alive.lock()) receive(text, final, operation);
+        },
+        [this, alive, operation](const std::string& message) {
+            const auto living = alive.lock();
+            if (!living || !*living || operationID_ != operation) return;
+            failWith(message);
+        },
+        [this, alive, operation](std::optional<std::string> failure) {
+            const auto living = alive.lock();
+            if (!living || !*living || operationID_ != operation) return;
+            if (failure) {
+                failWith(*failure);
+                return;
+            }
+            if (phase_ == TessalVoicePhase::requestingPermission) setPhase(TessalVoicePhase::listening);
+        });
+}
+
+void TessalVoiceModel::receive(const std::string& text, bool final, const Uuid& operation) {
+    if (operation != operationID_) return;
+    if (phase_ != TessalVoicePhase::listening && phase_ != TessalVoicePhase::requestingPermission) return;
+    const bool matters = text != transcript_ || final;
+    setPhase(TessalVoicePhase::listening);
+    setTranscript(text);
+    if (!isLiveConversation_) {
+        if (const auto target = conversation.lock()) target->updateVoiceDraft(text);
+        if (final) end(true);
+        return;
+    }
+    if (!matters) return;
+    cancelSilence();
+    if (!isBlank(text)) {
+        if (final)
+            submitTurn();
+        else
+            startSilence(operation);
+    } else if (final) {
+        beginListening();
+    }
+}
+
+void TessalVoiceModel::startSilence(const Uuid& operation) {
+    if (!sleeper_) return;
+    const auto token = ++silenceToken_;
+    std::weak_ptr<bool> alive = alive_;
+    sleeper_->after(silenceDelay_, [this, alive, token, operation] {
+        const auto living = alive.lock();
+        if (!living || !*living || token != silenceToken_) return;
+        if (operationID_ == operation && phase_ == TessalVoicePhase::listening) submitTurn();
+    });
+}
+
+void TessalVoiceModel::submitTurn() {
+    const std::string text = text::trimmed(transcript_);
+    if (text.empty()) return;
+    operationID_ = Uuid::random();
+    cancelSilence();
+    if (service_) service_->stopListening();
+    setPhase(TessalVoicePhase::thinking);
+    const auto target = conversation.lock();
+    if (!target || !target->sendVoiceTurn(text)) failWith(busyText());
+}
+
+void TessalVoiceModel::responseFinished(const std::optional<std::string>& answer,
+                                        const std::optional<std::string>& error) {
+    if (!isLiveConversation_ || phase_ != TessalVoicePhase::thinking) return;
+    if (error) {
+        failWith(*error);
+        return;
+    }
+    if (!answer || isBlank(*answer)) {
+        beginListening();
+        return;
+    }
+    if (!service_) return;
+    setPhase(TessalVoicePhase::speaking);
+    const Uuid operation = operationID_;
+    std::weak_ptr<bool> alive = alive_;
+    service_->speak(*answer, selectedVoiceID_, [this, alive, operation] {
+        const auto living = alive.lock();
+        if (!living || !*living) return;
+        if (operationID_ == operation && isLiveConversation_ && phase_ == TessalVoicePhase::speaking) beginListening();
+    });
+}
+
+void TessalVoiceModel::interrupt() {
+    if (!isLiveConversation_ || (phase_ != TessalVoicePhase::speaking && phase_ != TessalVoicePhase::thinking)) return;
+    const TessalVoicePhase was = phase_;
+    setPhase(TessalVoicePhase::idle);
+    operationID_ = Uuid::random();
+    if (service_) service_->stopSpeaking();
+    // Stopping the response ends voice as a side effect; the conversation goes on.
+    if (was == TessalVoicePhase::thinking)
+        if (const auto target = conversation.lock()) target->cancelVoiceTurn();
+    setLive(true);
+    beginListening();
+}
+
+void TessalVoiceModel::end(bool cancelResponse) {
+    const bool cancels = cancelResponse && isLiveConversation_ && phase_ == TessalVoicePhase::thinking;
+    operationID_ = Uuid::random();
+    cancelSilence();
+    if (service_) {
+        service_->stopListening();
+        service_->stopSpeaking();
+    }
+    setLive(false);
+    setPhase(TessalVoicePhase::idle);
+    if (cancels)
+        if (const auto target = conversation.lock()) target->cancelVoiceTurn();
+}
+
+void TessalVoiceModel::previewVoice() {
+    if (!service_ || isLiveConversation_ || (phase_ != TessalVoicePhase::idle && phase_ != TessalVoicePhase::speaking))
+        return;
+    end(true);
+    setErrorMessage(std::nullopt);
+    setPhase(TessalVoicePhase::speaking);
+    const Uuid operation = operationID_;
+    std::weak_ptr<bool> alive = alive_;
+    service_->speak(kPreviewPhrase, selectedVoiceID_, [this, alive, operation] {
+        const auto living = alive.lock();
+        if (!living || !*living) return;
+        if (operationID_ == operation) setPhase(TessalVoicePhase::idle);
+    });
+}
+
+QVariantList TessalVoiceModel::voiceOptions() const {
+    QVariantList list;
+    if (!service_) return list;
+    const std::string language(toRaw(resolved(tessalResourceLanguageSelection())));
+    for (const auto& option : service_->voices()) {
+        const std::string label = option.name + " · " + locale::languageDisplayName(option.language, language);
+        list.append(QVariantMap{{QStringLiteral("id"), QString::fromStdString(option.id)},
+                                {QStringLiteral("name"), QString::fromStdString(option.name)},
+                                {QStringLiteral("language"), QString::fromStdString(option.language)},
+                                {QStringLiteral("label"), QString::fromStdString(label)}});
+    }
+    return list;
+}
+
+}  // namespace tessal

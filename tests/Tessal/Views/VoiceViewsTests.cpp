@@ -1,0 +1,136 @@
+#include <gtest/gtest.h>
+
+#include <QQuickItem>
+
+#include "Platform/UserDefaults.h"
+#include "Tessal/Support/ShellTestSupport.h"
+#include "TessalApp/Core/AppModel.h"
+
+// The voice views over a voice model's published values: the composer's two buttons,
+// the status card in each phase and with an error, and the General page's language list.
+
+namespace tessal::test {
+namespace {
+
+class VoiceViews : public ::testing::Test {
+protected:
+    QQuickItem* load(const char* url, const QVariantMap& properties) {
+        QQuickItem* item = views.load(QString::fromLatin1(url), properties);
+        EXPECT_NE(item, nullptr);
+        if (item) EXPECT_TRUE(ViewHarness::render(*item->window()));
+        return item;
+    }
+    static QQuickItem* named(QQuickItem* root, const char* name) {
+        return qobject_cast<QQuickItem*>(findNamed(root, QString::fromLatin1(name)));
+    }
+    static bool visible(QQuickItem* root, const char* name) {
+        auto* item = named(root, name);
+        return item && item->isVisible();
+    }
+    static QVariantMap voice(const char* phase, bool live, const QString& error = {}, const QString& words = {}) {
+        return {{"phase", phase},        {"isLiveConversation", live}, {"hasError", !error.isEmpty()},
+                {"errorMessage", error}, {"transcript", words},        {"lastAttemptWasLive", live}};
+    }
+
+    ShellModel shell;
+    ScopedLocalization localization;
+    ViewHarness views{*shell.model, localization.get()};
+};
+
+TEST_F(VoiceViews, TheButtonsFollowThePhase) {
+    const struct {
+        const char* phase;
+        bool live;
+        bool canStart;
+        bool showsLive;
+        bool dictationEnabled;
+        const char* dictationName;
+        bool liveShown;
+        bool liveEnabled;
+        const char* liveName;
+    } rows[] = {
+        {"idle", false, true, true, true, "Dictate a message", true, true, "Start live conversation"},
+        {"idle", false, false, true, false, "Dictate a message", true, false, "Start live conversation"},
+        {"idle", false, true, false, true, "Dictate a message", false, false, "Start live conversation"},
+        {"listening", false, false, true, true, "Finish dictation", true, false, "Start live conversation"},
+        {"speaking", false, true, true, true, "Finish dictation", true, false, "Start live conversation"},
+        {"thinking", true, false, false, false, "Dictate a message", true, true, "End voice conversation"},
+    };
+    for (const auto& row : rows) {
+        QQuickItem* view = load("qrc:/Tessal/qml/Voice/VoiceControls.qml", {{"voice", voice(row.phase, row.live)},
+                                                                            {"canStart", row.canStart},
+                                                                            {"showsLiveConversation", row.showsLive}});
+        ASSERT_NE(view, nullptr);
+        auto* dictation = named(view, "voiceDictationButton");
+        auto* live = named(view, "voiceLiveButton");
+        EXPECT_EQ(dictation->isEnabled(), row.dictationEnabled) << row.phase;
+        EXPECT_EQ(dictation->property("toolTipText").toString(), QString::fromUtf8(row.dictationName)) << row.phase;
+        EXPECT_EQ(live->isVisible(), row.liveShown) << row.phase;
+        if (row.liveShown) {
+            EXPECT_EQ(live->isEnabled(), row.liveEnabled) << row.phase;
+            EXPECT_EQ(live->property("toolTipText").toString(), QString::fromUtf8(row.liveName)) << row.phase;
+        }
+    }
+}
+
+TEST_F(VoiceViews, TheCardShowsOneRowSetPerState) {
+    QQuickItem* idle = load("qrc:/Tessal/qml/Voice/VoiceStatusView.qml", {{"voice", voice("idle", false)}});
+    EXPECT_FALSE(idle->isVisible());
+    EXPECT_EQ(idle->implicitHeight(), 0);
+
+    const struct {
+        const char* phase;
+        bool live;
+        const char* words;
+        const char* status;
+        bool interrupt;
+        bool hint;
+        bool transcript;
+    } rows[] = {
+        {"requestingPermission", false, "", "Preparing microphone…", false, false, false},
+        {"listening", false, "", "Listening…", false, true, false},
+        {"listening", true, "", "Listening…", false, true, false},
+        {"listening", true, "hello", "Listening…", false, false, true},
+        {"thinking", true, "hello", "Waiting for Tessal…", true, false, true},
+        {"speaking", true, "hello", "Tessal is speaking…", true, false, true},
+        {"speaking", false, "", "Tessal is speaking…", false, false, false},
+    };
+    for (const auto& row : rows) {
+        QQuickItem* view = load("qrc:/Tessal/qml/Voice/VoiceStatusView.qml",
+                                {{"voice", voice(row.phase, row.live, {}, QString::fromUtf8(row.words))}});
+        ASSERT_NE(view, nullptr);
+        EXPECT_TRUE(view->isVisible()) << row.phase;
+        EXPECT_FALSE(visible(view, "voiceErrorRow"));
+        EXPECT_EQ(named(view, "voiceStatusText")->property("text").toString(), QString::fromUtf8(row.status));
+        EXPECT_EQ(visible(view, "voiceInterruptButton"), row.interrupt) << row.phase << row.live;
+        EXPECT_EQ(visible(view, "voiceHint"), row.hint) << row.phase << row.live;
+        EXPECT_EQ(visible(view, "voiceTranscript"), row.transcript) << row.phase << row.live;
+        EXPECT_EQ(named(view, "voiceEndButton")->property("toolTipText").toString(),
+                  row.live ? QStringLiteral("End voice conversation") : QStringLiteral("Finish dictation"));
+    }
+
+    // An error replaces the status row, whatever the phase, and keeps the words.
+    QQuickItem* failed =
+        load("qrc:/Tessal/qml/Voice/VoiceStatusView.qml",
+             {{"voice", voice("listening", true, QStringLiteral("<b>No</b> microphone"), QStringLiteral("said"))}});
+    EXPECT_TRUE(visible(failed, "voiceErrorRow"));
+    EXPECT_FALSE(visible(failed, "voiceStatusRow"));
+    EXPECT_EQ(named(failed, "voiceErrorText")->property("text").toString(), QStringLiteral("<b>No</b> microphone"));
+    EXPECT_TRUE(visible(failed, "voiceTranscript"));
+    EXPECT_TRUE(named(failed, "voiceRetryButton")->activeFocusOnTab() ||
+                named(failed, "voiceRetryButton")->property("focusPolicy").toInt() != Qt::NoFocus);
+}
+
+TEST_F(VoiceViews, TheLanguageListTranslatesOnlyItsFirstEntry) {
+    localization.get().setLanguage(2);  // Turkish
+    QQuickItem* page = load("qrc:/Tessal/qml/Settings/GeneralSettingsPage.qml", {});
+    ASSERT_NE(page, nullptr);
+    const QStringList entries = named(page, "settingsLanguagePicker")->property("model").toStringList();
+    ASSERT_EQ(entries.size(), 4);
+    EXPECT_EQ(entries[0], QStringLiteral("Sistem Varsayılanı"));
+    EXPECT_EQ(entries.mid(1), (QStringList{"English", "Türkçe", "Українська"}));
+    EXPECT_EQ(named(page, "settingsLanguagePicker")->property("currentIndex").toInt(), 2);
+}
+
+}  // namespace
+}  // namespace tessal::test

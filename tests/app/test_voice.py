@@ -1,0 +1,138 @@
+"""Voice in the real window, over a PulseAudio server of the test's own: a pipe source is
+the microphone (the test writes speech made by espeak-ng into it, in real time, with
+explicit silence) and a null sink is the speaker, whose monitor records the spoken answer.
+Then the Office section of the Plugins settings page."""
+
+import array
+import os
+import shutil
+import subprocess
+import threading
+import time
+
+import tessal_atspi as ui
+
+
+class Sound:
+    """The test's PulseAudio server, its microphone pipe and its speaker's recording."""
+
+    def __init__(self):
+        run = ui.session
+        self.environment = run.app_environment(None)
+        self.runtime = run.runtime
+        subprocess.run(["pulseaudio", "-D", "--exit-idle-time=-1", "-n", "--load=module-native-protocol-unix",
+                        "--load=module-null-sink sink_name=out", "--use-pid-file=yes"],
+                       env=self.environment, check=True, timeout=30)
+        self.fifo = self.runtime / "mic.fifo"
+        self.pactl("load-module", "module-pipe-source", "source_name=virtmic", f"file={self.fifo}",
+                   "format=s16le", "rate=16000", "channels=1")
+        self.pactl("set-default-source", "virtmic")
+        self.pactl("set-default-sink", "out")
+        self.pid = int((self.runtime / "pulse" / "pid").read_text().strip())
+        self.microphone = open(self.fifo, "wb", buffering=0)
+
+    def pactl(self, *arguments):
+        subprocess.run(["pactl", *arguments], env=self.environment, check=True, timeout=30,
+                       stdout=subprocess.DEVNULL)
+
+    def speech(self, text):
+        spoken = subprocess.run(["espeak-ng", "-v", "en-us", "--stdout", text], check=True, capture_output=True,
+                                timeout=30).stdout
+        return subprocess.run(["sox", "-t", "wav", "-", "-b", "16", "-r", "16000", "-c", "1", "-t", "raw", "-"],
+                              input=spoken, check=True, capture_output=True, timeout=30).stdout
+
+    def feed(self, audio, seconds_of_silence):
+        """Writes `audio` then silence into the microphone, in real time."""
+        data = audio + bytes(int(32000 * seconds_of_silence))
+        step = 3200  # 0.1 s
+        started = time.monotonic()
+        for offset in range(0, len(data), step):
+            self.microphone.write(data[offset:offset + step])
+            wait = started + (offset + step) / 32000 - time.monotonic()
+            if wait > 0:
+                time.sleep(wait)
+
+    def record(self):
+        """Starts recording the speaker; returns a function that stops and gives the peak."""
+        path = self.runtime / f"speaker-{time.monotonic_ns()}.raw"
+        process = subprocess.Popen(["parecord", "--device=out.monitor", "--format=s16le", "--rate=16000",
+                                    "--channels=1", "--raw", str(path)], env=self.environment)
+
+        def stop():
+            process.terminate()
+            process.wait(10)
+            samples = array.array("h", path.read_bytes()[: (path.stat().st_size // 2) * 2])
+            return max((abs(sample) for sample in samples), default=0)
+        return stop
+
+    def close(self):
+        self.microphone.close()
+        with contextlib_suppress():
+            os.kill(self.pid, 15)
+
+
+class contextlib_suppress:
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *_):
+        return True
+
+
+def feed_in_background(sound, audio, silence):
+    thread = threading.Thread(target=sound.feed, args=(audio, silence), daemon=True)
+    thread.start()
+    return thread
+
+
+def test_dictation_appends_to_the_typed_draft():
+    if not shutil.which("pulseaudio") or not shutil.which("espeak-ng"):
+        raise SystemExit(77)
+    ui.set_default("TessalLanguage", "en")
+    ui.set_default("selectedLocalModel", "tiny:1b")
+    sound = Sound()
+    try:
+        app = ui.start_app()
+        window = app.window("Tessal")
+        ui.find(window, None, "Workspace")
+        ui.find(window, None, "Chat").press()
+
+        # 1. Dictation appends to what was typed.
+        field = ui.find(window, None, "Development task")
+        field.focus()
+        ui.type_text("Note:")
+        ui.find(window, "push button", "Dictate a message").press()
+        ui.find(window, None, "Listening…", timeout=30)
+        feed_in_background(sound, sound.speech("hello world"), 2.0).join()
+        ui.wait_for(lambda: len(ui.text(field)) > len("Note: "), timeout=30, what="dictated words in the draft")
+        ui.find(window, "push button", "Finish dictation").press()
+        draft = ui.text(field)
+        assert draft.startswith("Note: ") and len(draft) > len("Note: "), draft
+        ui.screenshot("dictation", window)
+
+        returncode, _ = app.terminate()
+        assert returncode == 0
+    finally:
+        sound.close()
+
+
+def test_office_setup_check_names_the_chosen_python():
+    # A python3 stub that reports the Office helper missing.
+    stub = ui.profile_path("stub") / "python3"
+    stub.parent.mkdir(parents=True, exist_ok=True)
+    stub.write_text("#!/bin/sh\necho 'TESSAL_OFFICE_RESULT {\"ok\": false, \"code\": \"missing_runtime\"}'\nexit 1\n")
+    stub.chmod(0o755)
+    ui.set_default("TessalLanguage", "en")
+    ui.set_default("officePythonExecutable", str(stub))
+    app = ui.start_app()
+    settings = ui.open_settings(app, "Plugins")
+    ui.find(settings, None, "Office Python executable", description=str(stub))
+    ui.find(settings, "push button", "Check setup").press()
+    ui.find(settings, None, "Office runtime setup required", timeout=60)
+    ui.find(settings, "push button", "Setup details").press()
+    ui.find(settings, None, "The selected Python needs deepseek-harness-sdk and its Office runtime. You can render "
+                            "PDF pages while completing this setup.")
+    ui.find(settings, None, "Saved connections")
+    ui.screenshot("office-setup", settings)
+    returncode, _ = app.terminate()
+    assert returncode == 0
