@@ -49,6 +49,7 @@
 #include "TessalApp/Handoff/TessalChatHandoffFlow.h"
 #include "TessalApp/Integrations/TessalAgentIntegrations.h"
 #include "TessalApp/Integrations/TessalComposerSkillsModel.h"
+#include "TessalApp/LinkedChats/TessalLinkedChatTools.h"
 #include "TessalApp/Models/TessalComposerModelMenuPresentation.h"
 #include "TessalApp/Models/TessalModelFeatureState.h"
 #include "TessalApp/Models/TessalModelRankingPresentation.h"
@@ -577,10 +578,23 @@ public:
     Q_INVOKABLE void selectResponseSpeed(const QString& speed);
     void selectResponseSpeed(TessalResponseSpeed speed, ProviderBuilder providerBuilder = nullptr,
                              std::optional<KeyReader> readKey = std::nullopt);
-    // The chats that `text` links to with chat links, in order; none so far.
+    // The first saved chat that `text` links to with a chat link, other than the excluded
+    // one (by default the selected chat); at most one (LinkedChats/).
     virtual std::vector<Uuid> linkedChatReferenceIDs(std::string_view text,
                                                      const std::optional<Uuid>& excludingConversationID) const;
     virtual std::optional<std::string> linkedChatTitle(const Uuid& id) const;
+    // The linked chat's transcript frozen for one agent response, and one call of its
+    // reading tool; throws CancellationError once the response no longer owns its run.
+    TessalLinkedChatToolContext linkedChatToolContext(const TessalResponseIdentity& response,
+                                                      std::string_view prompt) const;
+    DevelopmentExternalResult executeLinkedChatTool(const DevelopmentToolCall& call,
+                                                    const TessalLinkedChatToolContext& context) const;
+    // The tool table's place for it: empty without a snapshot; a call looks at the owner
+    // on the main thread and cuts its page on the agent's worker.
+    static TessalAgentToolTable::Entry linkedChatToolEntry(QPointer<AppModel> model,
+                                                           std::shared_ptr<MainExecutor> executor,
+                                                           std::shared_ptr<const TessalLinkedChatToolContext> context,
+                                                           std::stop_token cancel);
 
     // The side panel and the workspace tools (Projects/AppModelInspector.cpp): the panel
     // shows while an activity is tracked, else the inspector outside Chat mode while the

@@ -130,11 +130,14 @@ void AppModel::runAgentRoute(const SendRun& send, const TessalStartedConversatio
     std::shared_ptr<TessalWebAccessing> webAccess;
     std::shared_ptr<TessalForegroundSteering> steering;
     std::stop_token quitting;
+    std::shared_ptr<const TessalLinkedChatToolContext> linkedChat;
     TessalAgentIntegrations integrations;
     if (!onMainIfCurrent(send, identity, [&](AppModel& model) {
             // First, so that a refused snapshot fails the response before it changes anything.
             integrations.mcpSession = std::make_shared<const MCPToolSession>(model.mcpConnections_->snapshot(mode));
             integrations.mcpConnections = model.mcpConnections_;
+            linkedChat = std::make_shared<const TessalLinkedChatToolContext>(
+                model.linkedChatToolContext(identity, submission.draft.prompt));
             integrations.navigation = model.appNavigation_;
             quitting = model.quitting_.get_token();
             approvalMode = model.interactions_->projectApprovalMode();
@@ -229,7 +232,8 @@ void AppModel::runAgentRoute(const SendRun& send, const TessalStartedConversatio
         skills = std::static_pointer_cast<TessalSkillResourceTools>(steering->skills);
     }
     if (!skills) skills = std::make_shared<TessalSkillResourceTools>();
-    const auto tools = agentToolTable(webAccess, skills, integrations);
+    auto tools = agentToolTable(webAccess, skills, integrations);
+    tools.set(TessalAgentToolTable::Group::linkedChat, linkedChatToolEntry(weak, executor, linkedChat, token));
     DevelopmentRunParameters parameters;
     parameters.goal = submission.draft.prompt;
     parameters.model = inference.model;
