@@ -10,6 +10,7 @@
 #include "Platform/Clock.h"
 #include "Platform/StoragePaths.h"
 #include "TessalApp/Conversations/TessalHistoryWriter.h"
+#include "TessalApp/SideChats/TessalConversationWindowsModel.h"
 #include "TessalApp/Core/QtMainExecutor.h"
 #include "TessalApp/Core/TessalAppText.h"
 #include "TessalApp/Integrations/TessalSkillContextLoader.h"
@@ -190,6 +191,7 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
             &AppModel::refreshAttachmentGates);
     refreshAttachmentGates();
     chatActionsState_ = new TessalChatActionsState(*this);
+    conversationWindows_ = new TessalConversationWindowsModel(*this);
     // The composer's derived values, read again after each change of the state.
     composerView_ = new TessalComposerViewState(this);
     composerView_->setSources({[this] { return composerProjectMenu(); }, [this] { return inferenceSelection(); },
@@ -217,6 +219,7 @@ void AppModel::observeFeatureChanges() {
     foregroundRun_->subscribe([weak](auto) {
         if (!weak) return;
         weak->selectedMessages_->livenessChanged();
+        weak->conversationWindows_->livenessChanged();
         weak->bumpRevision();
     });
     interactions_->subscribe([weak](auto) {
