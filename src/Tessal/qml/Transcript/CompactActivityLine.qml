@@ -2,7 +2,7 @@ import QtQuick
 import Tessal
 
 // A reply's work in one or two lines, for a conversation window: "Working for …" or
-// "Worked for …" in even-width digits, then the last step while the reply runs or after
+// "Worked for …", then the last step while the reply runs or after
 // it stopped or failed (in the warning colour when it failed), with its detail for a
 // stopped or failed reply. Texts as stored, plain.
 Column {
@@ -27,7 +27,6 @@ Column {
         width: parent.width
         text: state.elapsedText
         font.pixelSize: 12
-        font.features: {"tnum": 1}
         color: AppPalette.muted
     }
     SafeLabel {
