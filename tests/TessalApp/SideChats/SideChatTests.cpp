@@ -31,9 +31,9 @@ std::string repeated(std::string_view piece, std::size_t count) {
 // Its quit step is called on its own here; the ordered shut-down is the real window's test.
 class SideChatModel : public TracedAppModel {
 public:
-    using TracedAppModel::TracedAppModel;
     using AppModel::isSideChatGenerating;
     using AppModel::stopSideChatsForShutdown;
+    using TracedAppModel::TracedAppModel;
 };
 
 class SideChats : public ::testing::Test {
@@ -139,7 +139,8 @@ TEST_F(SideChats, LinksAreRecognisedAsThePromptWritesThem) {
 
 TEST_F(SideChats, TheReferenceBlockIsCutOnACharacterBoundary) {
     auto a = chat(repeated("\u0436", 100));
-    for (int i = 0; i < 30; ++i) a.messages.push_back(ChatMessage::make(i % 2 ? "assistant" : "user", repeated("\u00e9", 300)));
+    for (int i = 0; i < 30; ++i)
+        a.messages.push_back(ChatMessage::make(i % 2 ? "assistant" : "user", repeated("\u00e9", 300)));
     start({a});
     const auto block = model->linkedChatReferenceContext("tessal://chat/" + a.id.text(), std::nullopt);
     ASSERT_TRUE(block);
@@ -157,9 +158,9 @@ TEST_F(SideChats, TheToolContextFreezesOnlyTheLinkedChat) {
     ASSERT_EQ(context.snapshots.size(), 1u);
     EXPECT_EQ(context.snapshots[0].snapshot.text, "user:\nHi\n\nassistant:\nHello");
     EXPECT_TRUE(model->linkedChatToolContext(response, "no links").snapshots.empty());
-    EXPECT_FALSE(AppModel::linkedChatToolEntry(model.get(), executor, std::make_shared<TessalLinkedChatToolContext>(),
-                                               {})
-                     .handles);
+    EXPECT_FALSE(
+        AppModel::linkedChatToolEntry(model.get(), executor, std::make_shared<TessalLinkedChatToolContext>(), {})
+            .handles);
     // A response that does not own the run gets a cancellation, not a page.
     EXPECT_THROW(model->executeLinkedChatTool({"tessal_read_linked_chat", {{"conversation_id", a.id.text()}}}, context),
                  CancellationError);
@@ -169,8 +170,8 @@ TEST_F(SideChats, CreationCopiesTheSourceAndPlacesItInTheSourcesFolder) {
     auto source = chat(repeated("t", 130));
     source.workspacePath = "/work/site";
     for (int i = 0; i < 20; ++i)
-        source.messages.push_back(ChatMessage::make(i % 3 == 2 ? "tool" : (i % 2 ? "assistant" : "user"),
-                                                    "message " + std::to_string(i)));
+        source.messages.push_back(
+            ChatMessage::make(i % 3 == 2 ? "tool" : (i % 2 ? "assistant" : "user"), "message " + std::to_string(i)));
     source.messages.back().images = std::vector<TessalImageAttachment>{TessalImageAttachment{}};
     source.messages.back().role = "user";
     start({source});
@@ -220,7 +221,8 @@ TEST_F(SideChats, AutoChoosesWithBalancedEffortAndKeepsAutomatic) {
     const auto created = model->newSideChat(source.id);
     if (!created) {
         // No installed model is eligible: the Auto text stands, nothing was made.
-        EXPECT_EQ(model->workspaceErrorMessage().toStdString().rfind("No installed model is eligible for Auto.", 0), 0u);
+        EXPECT_EQ(model->workspaceErrorMessage().toStdString().rfind("No installed model is eligible for Auto.", 0),
+                  0u);
         EXPECT_EQ(model->conversations().size(), 1u);
         return;
     }
@@ -327,8 +329,9 @@ TEST_F(SideChats, EmptyAnswersProviderErrorsAndLongDraftsAreReported) {
     side->setDraft(repeated("a", 12'001));
     side->send();
     EXPECT_FALSE(side->isGenerating());
-    EXPECT_EQ(side->errorMessage(), "This message is too long for the local context window. Keep it under 12 KB, or "
-                                    "include a selected project file instead.");
+    EXPECT_EQ(side->errorMessage(),
+              "This message is too long for the local context window. Keep it under 12 KB, or "
+              "include a selected project file instead.");
     EXPECT_EQ(side->draft().size(), 12'001u);
 
     // The engine's client refuses a blank answer itself: the turn fails with its sentence.
