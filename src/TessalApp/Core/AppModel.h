@@ -61,9 +61,9 @@
 #include "TessalApp/Projects/TessalWorkspaceToolAvailability.h"
 #include "TessalApp/Queue/TessalQueueRecords.h"
 #include "TessalApp/Queue/TessalQueuedMessagesModel.h"
+#include "TessalApp/Sending/TessalAgentToolTable.h"
 #include "TessalApp/SideChats/TessalConversationWindowsModel.h"
 #include "TessalApp/SideChats/TessalSideChatRecords.h"
-#include "TessalApp/Sending/TessalAgentToolTable.h"
 #include "TessalConversation/History/Conversation.h"
 #include "TessalConversation/Interactions/TessalConversationInteractions.h"
 #include "TessalConversation/Runs/TessalResponseIdentity.h"
@@ -628,7 +628,8 @@ public:
     // empty answer (saved), streamed text and the end (saved; false when not saved). Text
     // and ends count only for the answer the session still owns.
     bool canSendSideChat(const Uuid& id) const;
-    std::optional<TessalSideChatTurn> beginSideChatTurn(const TessalSideChatContext& context, const std::string& prompt);
+    std::optional<TessalSideChatTurn> beginSideChatTurn(const TessalSideChatContext& context,
+                                                        const std::string& prompt);
     void appendSideChatToken(std::string_view token, const TessalSideChatResponse& response);
     bool finishSideChatResponse(const TessalSideChatResponse& response, const std::optional<std::string>& content,
                                 ResponseActivity::State state, const std::optional<std::string>& detail);

@@ -25,9 +25,8 @@ const Conversation* findConversation(const std::vector<Conversation>& conversati
 std::vector<Uuid> AppModel::linkedChatReferenceIDs(std::string_view text,
                                                    const std::optional<Uuid>& excludingConversationID) const {
     const std::optional<Uuid> excluded = excludingConversationID ? excludingConversationID : selectedConversationID_;
-    const auto found = TessalLinkedChatReference::firstLinkedChat(text, [&](const Uuid& id) {
-        return id != excluded && findConversation(conversations_, id) != nullptr;
-    });
+    const auto found = TessalLinkedChatReference::firstLinkedChat(
+        text, [&](const Uuid& id) { return id != excluded && findConversation(conversations_, id) != nullptr; });
     if (!found) return {};
     return {*found};
 }

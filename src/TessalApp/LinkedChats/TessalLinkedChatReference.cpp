@@ -25,13 +25,27 @@ std::string debugLiteral(std::string_view text) {
     for (const char character : text) {
         const auto byte = static_cast<unsigned char>(character);
         switch (character) {
-            case '\\': out += "\\\\"; break;
-            case '\'': out += "\\'"; break;
-            case '"': out += "\\\""; break;
-            case '\0': out += "\\0"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\t': out += "\\t"; break;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\'':
+                out += "\\'";
+                break;
+            case '"':
+                out += "\\\"";
+                break;
+            case '\0':
+                out += "\\0";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
             default:
                 if (byte < 0x20 || byte == 0x7F) {
                     out += "\\u{";
@@ -51,9 +65,29 @@ std::string debugLiteral(std::string_view text) {
 // and the brackets and quotes that set a link apart.
 bool isSeparator(char32_t scalar) {
     switch (scalar) {
-        case U'(': case U')': case U'<': case U'>': case U'[': case U']': case U'"': case U'\'': case U'`':
-        case U'\t': case U'\n': case U'\v': case U'\f': case U'\r': case 0x85: case U' ': case 0xA0: case 0x1680:
-        case 0x2028: case 0x2029: case 0x202F: case 0x205F: case 0x3000:
+        case U'(':
+        case U')':
+        case U'<':
+        case U'>':
+        case U'[':
+        case U']':
+        case U'"':
+        case U'\'':
+        case U'`':
+        case U'\t':
+        case U'\n':
+        case U'\v':
+        case U'\f':
+        case U'\r':
+        case 0x85:
+        case U' ':
+        case 0xA0:
+        case 0x1680:
+        case 0x2028:
+        case 0x2029:
+        case 0x202F:
+        case 0x205F:
+        case 0x3000:
             return true;
         default:
             return scalar >= 0x2000 && scalar <= 0x200A;
@@ -104,9 +138,10 @@ std::string TessalLinkedChatReference::reference(const Conversation& conversatio
     std::string recent;
     for (auto line = lines.rbegin(); line != lines.rend(); ++line) recent += (recent.empty() ? "" : "\n\n") + *line;
     const std::string project = conversation.projectPath.value_or(conversation.workspacePath.value_or(""));
-    const std::string body = std::string(kPreamble) + quoted(conversation.title, 120) + "\nSource project: " +
-                             quoted(project, 150) + "\nOriginal request (quoted reference): " +
-                             quoted(firstRequest, 400) + "\nSaved summary (quoted reference): " + summary +
+    const std::string body = std::string(kPreamble) + quoted(conversation.title, 120) +
+                             "\nSource project: " + quoted(project, 150) +
+                             "\nOriginal request (quoted reference): " + quoted(firstRequest, 400) +
+                             "\nSaved summary (quoted reference): " + summary +
                              "\n\nRecent visible conversation (quoted reference):\n" + recent;
     const std::string title = TessalAppText::string("handoffReferenceTitle", "Context from another chat");
     const std::size_t room = referenceBytes > title.size() + 2 ? referenceBytes - title.size() - 2 : 0;

@@ -25,7 +25,8 @@ struct TessalLinkedChatReference {
     // The first chat link in `prompt` whose chat `accepts`: tokens split at white space,
     // brackets, parentheses, angle brackets and quotes, trimmed of ".,;:!" at both ends,
     // each parsed as a chat deep link. One linear pass; refused links are skipped.
-    static std::optional<Uuid> firstLinkedChat(std::string_view prompt, const std::function<bool(const Uuid&)>& accepts);
+    static std::optional<Uuid> firstLinkedChat(std::string_view prompt,
+                                               const std::function<bool(const Uuid&)>& accepts);
 
     // The debug-literal form of the longest prefix of `text` that fits `limit` bytes.
     static std::string quoted(std::string_view text, std::size_t limit);

@@ -1,7 +1,7 @@
 #include "TessalApp/LinkedChats/TessalLinkedChatTools.h"
 
-#include <cmath>
 #include <algorithm>
+#include <cmath>
 
 #include "Platform/JsonCoding.h"
 #include "Platform/Text.h"

@@ -66,7 +66,8 @@ struct TessalLinkedChatTools {
     // Answers one call from the frozen context; `isSaved` says whether a chat is still in
     // the history. Bad arguments come back as error results with the tool's fixed English
     // sentences; nothing here throws but the JSON writer.
-    static DevelopmentExternalResult execute(const DevelopmentToolCall& call, const TessalLinkedChatToolContext& context,
+    static DevelopmentExternalResult execute(const DevelopmentToolCall& call,
+                                             const TessalLinkedChatToolContext& context,
                                              const std::function<bool(const Uuid&)>& isSaved);
 
     // The compact JSON of a page: upper-case identifier, "/" written "\/".

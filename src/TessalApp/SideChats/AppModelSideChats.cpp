@@ -41,8 +41,9 @@ bool AppModel::canCreateSideChat(const Uuid& id) const {
 std::optional<Uuid> AppModel::newSideChat(const Uuid& sourceID) {
     TESSAL_ASSERT_ON_MAIN(*executor_);
     auto provider = modelSelection_->activeProvider();
-    const auto source = std::find_if(conversations_.begin(), conversations_.end(),
-                                     [&sourceID](const Conversation& conversation) { return conversation.id == sourceID; });
+    const auto source =
+        std::find_if(conversations_.begin(), conversations_.end(),
+                     [&sourceID](const Conversation& conversation) { return conversation.id == sourceID; });
     if (!canCreateSideChat(sourceID) || !provider || source == conversations_.end()) {
         setWorkspaceError(TessalWorkspaceError{
             TessalAppText::string("headerSideChatUnavailable", "Connect a model before starting a side chat."), false});
@@ -64,13 +65,16 @@ std::optional<Uuid> AppModel::newSideChat(const Uuid& sourceID) {
         model = chosen->name;
     }
     TessalSideChatConfiguration configuration{
-        std::move(provider), model, {modelSelection_->activeConnectionID(), modelSelection_->activeConnectionName()},
+        std::move(provider),
+        model,
+        {modelSelection_->activeConnectionID(), modelSelection_->activeConnectionName()},
         composer_->effort()};
 
     Conversation created;
     created.id = Uuid::random();
     created.title = text::graphemePrefix(
-        TessalAppText::bundle().format("headerSideChatTitle", "Side chat \u00B7 %@", {source->title}), kTitleCharacters);
+        TessalAppText::bundle().format("headerSideChatTitle", "Side chat \u00B7 %@", {source->title}),
+        kTitleCharacters);
     created.updatedAt = Date::now();
     created.workspacePath = source->workspacePath;
     created.projectPath = source->projectPath ? source->projectPath : source->workspacePath;
@@ -88,7 +92,8 @@ std::optional<Uuid> AppModel::newSideChat(const Uuid& sourceID) {
     dirtyConversations_.insert(created.id);
     if (!saveHistory()) {
         const auto message = workspaceError_ ? std::optional(workspaceError_->message) : std::nullopt;
-        std::erase_if(conversations_, [&created](const Conversation& conversation) { return conversation.id == created.id; });
+        std::erase_if(conversations_,
+                      [&created](const Conversation& conversation) { return conversation.id == created.id; });
         dirtyConversations_.erase(created.id);
         emit conversationsChanged();
         if (changeSidebar([&remembered](SidebarOrganization& organization) { organization = remembered; }))

@@ -41,8 +41,9 @@ void TessalConversationWindowsModel::addSession(const Uuid& id, TessalSideChatSe
 void TessalConversationWindowsModel::pruneSessions() {
     bool removed = false;
     for (auto entry = sessions_.begin(); entry != sessions_.end();) {
-        const bool present = std::any_of(model_.conversations().begin(), model_.conversations().end(),
-                                         [&](const Conversation& conversation) { return conversation.id == entry->first; });
+        const bool present =
+            std::any_of(model_.conversations().begin(), model_.conversations().end(),
+                        [&](const Conversation& conversation) { return conversation.id == entry->first; });
         if (present || entry->second->isGenerating()) {
             ++entry;
             continue;

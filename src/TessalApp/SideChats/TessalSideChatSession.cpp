@@ -96,7 +96,8 @@ private:
 namespace {
 
 std::string saveFailedText() {
-    return TessalAppText::string("headerSideChatSaveFailed", "Could not save this side chat. Your draft was preserved.");
+    return TessalAppText::string("headerSideChatSaveFailed",
+                                 "Could not save this side chat. Your draft was preserved.");
 }
 
 }  // namespace
@@ -167,54 +168,54 @@ void TessalSideChatSession::startGeneration(const TessalSideChatTurn& turn) {
     });
     TessalRunHandle handle;
     generationTask_ = handle;
-    startDetachedWork(handle.token(), [handle, stream = tokens_, weak, executor = executor_, turn,
-                                       configuration = configuration_] {
-        struct Done {
-            TessalRunHandle handle;
-            ~Done() { handle.markDone(); }
-        } done{handle};
-        const std::stop_token token = task::currentStopToken();
-        bool proceed = false;
-        try {
-            proceed = callOnMain<bool>(*executor, token, [weak, response = turn.response] {
-                return weak && weak->owns(response) && weak->owner_ && !weak->owner_->isShuttingDown();
-            });
-        } catch (const CancellationError&) {
-        }
-        if (!proceed || !configuration.provider) {
-            stream->end();
-            return;
-        }
-        const TessalChatInferenceRequest request(
-            configuration.model, turn.messages,
-            {std::string(TessalConversationRequestContext::chatSystemPrompt()), configuration.effort});
-        try {
-            std::string answer = TessalChatInference::response(*configuration.provider, request,
-                                                               [&stream](std::string_view piece) { stream->push(piece); });
-            stream->close();
-            stream->waitConsumed(token);
-            executor->post([weak, response = turn.response, answer = std::move(answer), token] {
-                if (!weak || !weak->owns(response) || token.stop_requested()) return;
-                if (text::isWhitespaceOrEmpty(answer))
-                    weak->finish(response, std::nullopt, ResponseActivity::State::failed,
-                                 TessalAppText::string("headerSideChatNoAnswer",
-                                                       "The model returned an empty answer. Try again."));
-                else
-                    weak->finish(response, answer, ResponseActivity::State::completed, std::nullopt);
-            });
-        } catch (...) {
-            const std::exception_ptr failure = std::current_exception();
-            stream->end();
-            executor->post([weak, response = turn.response, failure, token] {
-                if (!weak || !weak->owns(response)) return;
-                if (token.stop_requested() || isCancellation(failure))
-                    weak->finish(response, std::nullopt, ResponseActivity::State::stopped, std::nullopt);
-                else
-                    weak->finish(response, std::nullopt, ResponseActivity::State::failed,
-                                 TessalScreenshotErrorPresentation::description(failure));
-            });
-        }
-    });
+    startDetachedWork(
+        handle.token(), [handle, stream = tokens_, weak, executor = executor_, turn, configuration = configuration_] {
+            struct Done {
+                TessalRunHandle handle;
+                ~Done() { handle.markDone(); }
+            } done{handle};
+            const std::stop_token token = task::currentStopToken();
+            bool proceed = false;
+            try {
+                proceed = callOnMain<bool>(*executor, token, [weak, response = turn.response] {
+                    return weak && weak->owns(response) && weak->owner_ && !weak->owner_->isShuttingDown();
+                });
+            } catch (const CancellationError&) {
+            }
+            if (!proceed || !configuration.provider) {
+                stream->end();
+                return;
+            }
+            const TessalChatInferenceRequest request(
+                configuration.model, turn.messages,
+                {std::string(TessalConversationRequestContext::chatSystemPrompt()), configuration.effort});
+            try {
+                std::string answer = TessalChatInference::response(
+                    *configuration.provider, request, [&stream](std::string_view piece) { stream->push(piece); });
+                stream->close();
+                stream->waitConsumed(token);
+                executor->post([weak, response = turn.response, answer = std::move(answer), token] {
+                    if (!weak || !weak->owns(response) || token.stop_requested()) return;
+                    if (text::isWhitespaceOrEmpty(answer))
+                        weak->finish(response, std::nullopt, ResponseActivity::State::failed,
+                                     TessalAppText::string("headerSideChatNoAnswer",
+                                                           "The model returned an empty answer. Try again."));
+                    else
+                        weak->finish(response, answer, ResponseActivity::State::completed, std::nullopt);
+                });
+            } catch (...) {
+                const std::exception_ptr failure = std::current_exception();
+                stream->end();
+                executor->post([weak, response = turn.response, failure, token] {
+                    if (!weak || !weak->owns(response)) return;
+                    if (token.stop_requested() || isCancellation(failure))
+                        weak->finish(response, std::nullopt, ResponseActivity::State::stopped, std::nullopt);
+                    else
+                        weak->finish(response, std::nullopt, ResponseActivity::State::failed,
+                                     TessalScreenshotErrorPresentation::description(failure));
+                });
+            }
+        });
 }
 
 std::optional<TessalRunHandle> TessalSideChatSession::stop() {
