@@ -100,7 +100,9 @@ def test_side_chats_and_conversation_windows():
     window = app.window("Chat B")
     ui.find(window, None, "This window follows the conversation. Continue it in the main window.")
     ui.find(window, None, "Noted.")
-    ui.find(window, "push button", "Open in main window")
+    # "Open in main window" selects B there and raises the main window over this one.
+    ui.find(window, "push button", "Open in main window").press()
+    ui.wait_for(lambda: ui.active_window().title == "Tessal", what="the main window raised")
     right_click(ui.find(main, "push button", "Chat B"))
     menu_item(app, "Delete chat").press()
     ui.find(main, "push button", "Delete").press()
