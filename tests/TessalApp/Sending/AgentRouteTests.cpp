@@ -215,7 +215,8 @@ TEST_F(AgentRoute, ALinkedChatIsOfferedAndReadFromItsFrozenTranscript) {
     const Json second = Json::parse(script.bodies[2]);
     std::string toolText;
     for (const auto& message : second["messages"])
-        if (message["role"] == "tool") toolText = message["content"].get<std::string>();
+        if (message["role"] == "tool")
+            toolText = Json::parse(message["content"].get<std::string>())["output"].get<std::string>();
     EXPECT_NE(toolText.find("user:\\nPlan the release"), std::string::npos) << toolText;
     EXPECT_NE(toolText.find("assistant:\\nNoted."), std::string::npos) << toolText;
 }
