@@ -73,8 +73,7 @@ std::optional<Uuid> AppModel::newSideChat(const Uuid& sourceID) {
     Conversation created;
     created.id = Uuid::random();
     created.title = text::graphemePrefix(
-        TessalAppText::bundle().format("headerSideChatTitle", "Side chat \u00B7 %@", {source->title}),
-        kTitleCharacters);
+        TessalAppText::bundle().format("headerSideChatTitle", "Side chat · %@", {source->title}), kTitleCharacters);
     created.updatedAt = Date::now();
     created.workspacePath = source->workspacePath;
     created.projectPath = source->projectPath ? source->projectPath : source->workspacePath;

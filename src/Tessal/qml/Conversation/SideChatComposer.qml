@@ -80,7 +80,7 @@ ColumnLayout {
                     background: null
                     Accessible.name: Texts.get("workspacePlaceholderChat", "Ask Tessal anything")
                     Accessible.description: Texts.get("workspaceComposerKeyboardHint",
-                                                      "Return sends the message. Shift\u2013Return adds a new line. Ctrl\u2013Return also sends.")
+                                                      "Return sends the message. Shift+Return adds a new line. Ctrl+Return also sends.")
                     Keys.onPressed: event => composer.handleKey(event)
 
                     DraftSync {
