@@ -15,6 +15,7 @@
 #include "TessalApp/Integrations/TessalSkillContextLoader.h"
 #include "TessalApp/Models/TessalKeyWorker.h"
 #include "TessalApp/Queue/TessalQueuedMessagesModel.h"
+#include "TessalApp/SideChats/TessalConversationWindowsModel.h"
 #include "TessalApp/Voice/TessalDesktopSpeechService.h"
 #include "TessalAutomation/ChromeBridge/TessalChromeBridgeClient.h"
 #include "TessalConversation/FollowUps/TessalConversationFollowUpRequests.h"
@@ -204,6 +205,7 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
             &AppModel::refreshAttachmentGates);
     refreshAttachmentGates();
     chatActionsState_ = new TessalChatActionsState(*this);
+    conversationWindows_ = new TessalConversationWindowsModel(*this);
     // The composer's derived values, read again after each change of the state.
     composerView_ = new TessalComposerViewState(this);
     composerView_->setSources({[this] { return composerProjectMenu(); }, [this] { return inferenceSelection(); },
@@ -231,6 +233,7 @@ void AppModel::observeFeatureChanges() {
     foregroundRun_->subscribe([weak](auto) {
         if (!weak) return;
         weak->selectedMessages_->livenessChanged();
+        weak->conversationWindows_->livenessChanged();
         weak->bumpRevision();
     });
     interactions_->subscribe([weak](auto) {

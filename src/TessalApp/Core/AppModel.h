@@ -52,6 +52,7 @@
 #include "TessalApp/Handoff/TessalChatHandoffTools.h"
 #include "TessalApp/Integrations/TessalAgentIntegrations.h"
 #include "TessalApp/Integrations/TessalComposerSkillsModel.h"
+#include "TessalApp/LinkedChats/TessalLinkedChatTools.h"
 #include "TessalApp/Models/TessalComposerModelMenuPresentation.h"
 #include "TessalApp/Models/TessalModelFeatureState.h"
 #include "TessalApp/Models/TessalModelRankingPresentation.h"
@@ -65,6 +66,8 @@
 #include "TessalApp/Queue/TessalQueuedMessagesModel.h"
 #include "TessalApp/Schedules/TessalChatSchedulingPrompt.h"
 #include "TessalApp/Sending/TessalAgentToolTable.h"
+#include "TessalApp/SideChats/TessalConversationWindowsModel.h"
+#include "TessalApp/SideChats/TessalSideChatRecords.h"
 #include "TessalConversation/History/Conversation.h"
 #include "TessalConversation/Interactions/TessalConversationInteractions.h"
 #include "TessalConversation/Runs/TessalResponseIdentity.h"
@@ -105,6 +108,7 @@ class AppModel : public QObject {
     Q_PROPERTY(int conversationCount READ conversationCount NOTIFY conversationsChanged)
     Q_PROPERTY(QString selectedConversationID READ selectedConversationIDText NOTIFY selectedConversationIDChanged)
     Q_PROPERTY(int newSideChatSessionCount READ newSideChatSessionCount NOTIFY newSideChatSessionsChanged)
+    Q_PROPERTY(tessal::TessalConversationWindowsModel* conversationWindows READ conversationWindows CONSTANT)
     Q_PROPERTY(QString workspaceErrorMessage READ workspaceErrorMessage NOTIFY workspaceErrorChanged)
     Q_PROPERTY(bool showsLocalContextBudgetHelp READ showsLocalContextBudgetHelp NOTIFY workspaceErrorChanged)
     Q_PROPERTY(QString statusMessage READ statusMessageText NOTIFY statusMessageChanged)
@@ -209,7 +213,7 @@ public:
     // A different value clears the activity panel's selection; the same value does not.
     void setSelectedConversationID(std::optional<Uuid> id);
     QString selectedConversationIDText() const;
-    int newSideChatSessionCount() const { return 0; }
+    int newSideChatSessionCount() const;
     // Saves the chats unless the file must be protected; a failure goes to the error
     // line. True when saved.
     bool saveHistory();
@@ -631,10 +635,23 @@ public:
     Q_INVOKABLE void selectResponseSpeed(const QString& speed);
     void selectResponseSpeed(TessalResponseSpeed speed, ProviderBuilder providerBuilder = nullptr,
                              std::optional<KeyReader> readKey = std::nullopt);
-    // The chats that `text` links to with chat links, in order; none so far.
+    // The first saved chat that `text` links to with a chat link, other than the excluded
+    // one (by default the selected chat); at most one (LinkedChats/).
     virtual std::vector<Uuid> linkedChatReferenceIDs(std::string_view text,
                                                      const std::optional<Uuid>& excludingConversationID) const;
     virtual std::optional<std::string> linkedChatTitle(const Uuid& id) const;
+    // The linked chat's transcript frozen for one agent response, and one call of its
+    // reading tool; throws CancellationError once the response no longer owns its run.
+    TessalLinkedChatToolContext linkedChatToolContext(const TessalResponseIdentity& response,
+                                                      std::string_view prompt) const;
+    DevelopmentExternalResult executeLinkedChatTool(const DevelopmentToolCall& call,
+                                                    const TessalLinkedChatToolContext& context) const;
+    // The tool table's place for it: empty without a snapshot; a call looks at the owner
+    // on the main thread and cuts its page on the agent's worker.
+    static TessalAgentToolTable::Entry linkedChatToolEntry(QPointer<AppModel> model,
+                                                           std::shared_ptr<MainExecutor> executor,
+                                                           std::shared_ptr<const TessalLinkedChatToolContext> context,
+                                                           std::stop_token cancel);
 
     // The side panel and the workspace tools (Projects/AppModelInspector.cpp): the panel
     // shows while an activity is tracked, else the inspector outside Chat mode while the
@@ -654,11 +671,26 @@ public:
     void openOverviewInspector(ProjectInspectorTab tab, const TessalTaskOverviewSnapshot& context);
     void openOverviewOutput(const std::string& path, const TessalTaskOverviewSnapshot& context);
     void openOverviewActivity(const TessalTaskOverviewSnapshot& context, const std::optional<Uuid>& subagentID);
-    // Whether a side chat may be opened from chat `id`; none can until side chats exist.
-    virtual bool canCreateSideChat(const Uuid& id) const {
-        (void)id;
-        return false;
-    }
+    // Side chats and conversation windows (SideChats/). Whether a side chat may be opened
+    // from chat `id` now, and its creation: a saved Chat-mode chat beside its source with a
+    // fixed connection and a snapshot of the source; none after an error in the error line.
+    virtual bool canCreateSideChat(const Uuid& id) const;
+    std::optional<Uuid> newSideChat(const Uuid& sourceID);
+    static std::string sideChatSnapshot(const Conversation& source);
+    TessalConversationWindowsModel* conversationWindows() const { return conversationWindows_; }
+    // A side chat's turn as its session drives it: the gate, the recorded question with an
+    // empty answer (saved), streamed text and the end (saved; false when not saved). Text
+    // and ends count only for the answer the session still owns.
+    bool canSendSideChat(const Uuid& id) const;
+    std::optional<TessalSideChatTurn> beginSideChatTurn(const TessalSideChatContext& context,
+                                                        const std::string& prompt);
+    void appendSideChatToken(std::string_view token, const TessalSideChatResponse& response);
+    bool finishSideChatResponse(const TessalSideChatResponse& response, const std::optional<std::string>& content,
+                                ResponseActivity::State state, const std::optional<std::string>& detail);
+    bool isSideChatResponseLive(const Uuid& conversationID, const Uuid& messageID) const;
+    // Stops the side chat's answer; the session stays for the next window.
+    void closeSideChatWindow(const Uuid& id);
+    void sideChatGeneratingChanged(const Uuid& id);
     // Queued follow-ups, steering and the composer's suggestion (Queue/).
     bool canSteerQueuedMessage(const TessalQueuedMessage& message) const;
     void steerQueuedMessage(const Uuid& id);
@@ -948,7 +980,7 @@ protected:
     // Also the local authentication row's Retry.
     Q_INVOKABLE virtual void requestLocalCredentialSynchronization();
     // Side chats stopped at quit, with the tasks to wait for.
-    virtual std::vector<TessalRunHandle> stopSideChatsForShutdown() { return {}; }
+    virtual std::vector<TessalRunHandle> stopSideChatsForShutdown();
     // Ends a reply's activity as stopped with `title`; a development reply's text is
     // replaced by `developmentText` when given.
     virtual void finishStoppedResponse(const TessalResponseIdentity& identity, const std::string& title,
@@ -981,11 +1013,8 @@ protected:
     virtual void queueDraft(const std::string& prompt);
     virtual bool routeChatHandoffIfRequested();
     virtual void saveQueuedMessageEdit();
-    // Sidebar seam of a later feature: a side chat's streaming answer.
-    virtual bool isSideChatGenerating(const Uuid& id) const {
-        (void)id;
-        return false;
-    }
+    // Whether a side chat's answer streams in chat `id`.
+    virtual bool isSideChatGenerating(const Uuid& id) const;
 
 private:
     // The key backup's side of a synchronisation and the balances' subscription
@@ -1211,6 +1240,8 @@ private:
     int revision_ = 0;
     // Sending state.
     TessalConversationMessagesModel* selectedMessages_ = nullptr;
+    TessalConversationWindowsModel* conversationWindows_ = nullptr;
+    bool ownsSideChatResponse(const TessalSideChatResponse& response) const;
     TessalQueuedMessagesModel* queuedMessages_ = nullptr;
     TessalChatActionsState* chatActionsState_ = nullptr;
     std::optional<std::string> promptOverride_;

@@ -139,6 +139,7 @@ void AppModel::runAgentRoute(const SendRun& send, const TessalStartedConversatio
     std::shared_ptr<TessalWebAccessing> webAccess;
     std::shared_ptr<TessalForegroundSteering> steering;
     std::stop_token quitting;
+    std::shared_ptr<const TessalLinkedChatToolContext> linkedChat;
     TessalAgentIntegrations integrations;
     const std::stop_token runToken = task::currentStopToken();
     std::optional<TessalChatHandoffToolContext> handoffTools;
@@ -147,6 +148,8 @@ void AppModel::runAgentRoute(const SendRun& send, const TessalStartedConversatio
             // First, so that a refused snapshot fails the response before it changes anything.
             integrations.mcpSession = std::make_shared<const MCPToolSession>(model.mcpConnections_->snapshot(mode));
             integrations.mcpConnections = model.mcpConnections_;
+            linkedChat = std::make_shared<const TessalLinkedChatToolContext>(
+                model.linkedChatToolContext(identity, submission.draft.prompt));
             integrations.navigation = model.appNavigation_;
             quitting = model.quitting_.get_token();
             approvalMode = model.interactions_->projectApprovalMode();
@@ -265,6 +268,7 @@ void AppModel::runAgentRoute(const SendRun& send, const TessalStartedConversatio
                            return weak->executeChatHandoffTool(call, context);
                        });
                    }});
+    tools.set(TessalAgentToolTable::Group::linkedChat, linkedChatToolEntry(weak, executor, linkedChat, token));
     DevelopmentRunParameters parameters;
     parameters.goal = submission.draft.prompt;
     parameters.model = inference.model;

@@ -38,6 +38,7 @@ void AppModel::appendToken(std::string_view token, const Uuid& conversationID, c
                                 ResponseActivity::Entry::Kind::status, Date::now());
     found->content.append(token);
     if (selectedConversationID_ == conversationID) selectedMessages_->contentChanged(messageID, firstPiece);
+    conversationWindows_->messageChanged(conversationID, messageID, !firstPiece);
 }
 
 void AppModel::updateMessage(const Uuid& conversationID, const Uuid& messageID, const std::string& content) {
@@ -45,6 +46,7 @@ void AppModel::updateMessage(const Uuid& conversationID, const Uuid& messageID, 
     if (!found) return;
     found->content = content;
     if (selectedConversationID_ == conversationID) selectedMessages_->messageChanged(messageID);
+    conversationWindows_->messageChanged(conversationID, messageID, false);
 }
 
 void AppModel::recordActivity(const std::string& title, const std::optional<std::string>& detail,
@@ -54,6 +56,7 @@ void AppModel::recordActivity(const std::string& title, const std::optional<std:
     if (found->activity) {
         found->activity->record(title, detail, ResponseActivity::Entry::Kind::status, Date::now());
         if (selectedConversationID_ == conversationID) selectedMessages_->messageChanged(messageID);
+        conversationWindows_->messageChanged(conversationID, messageID, false);
     }
     requestHistorySave();
 }
@@ -66,6 +69,7 @@ void AppModel::finishResponseActivity(ResponseActivity::State state, const std::
     found->activity->record(title, detail, ResponseActivity::Entry::Kind::status, Date::now());
     found->activity->finish(state, Date::now());
     if (selectedConversationID_ == response.conversationID) selectedMessages_->messageChanged(response.messageID);
+    conversationWindows_->messageChanged(response.conversationID, response.messageID, false);
 }
 
 void AppModel::finishConversationResponse(const TessalResponseIdentity& response, ResponseActivity::State state,
@@ -180,6 +184,7 @@ bool AppModel::isResponseActivityLive(const Uuid& conversationID, const Uuid& me
             break;
         }
     if (!found || !found->activity || found->activity->state() != ResponseActivity::State::working) return false;
+    if (isSideChatResponseLive(conversationID, messageID)) return true;
     if (const auto response = foregroundRun_->response(conversationID); response && response->messageID == messageID)
         return true;
     if (computerWork_->isComputerWorkActive() && computerWork_->agentConversation &&

@@ -46,11 +46,18 @@ std::string trimTitlePunctuation(std::string_view value) {
         {scalars.begin() + static_cast<std::ptrdiff_t>(begin), scalars.begin() + static_cast<std::ptrdiff_t>(end)});
 }
 
-std::string removeMatches(const std::string& subject, const Regex& pattern) {
+// Removes the matches whose link (group 1, trimmed of closing punctuation) is a chat link
+// as the deep-link parser reads it, so that titles and prompts agree on what a link is.
+std::string removeLinkMatches(const std::string& subject, const Regex& pattern) {
     std::string result;
     std::size_t position = 0;
     for (const auto& match : pattern.allMatches(subject)) {
         const auto& range = *match.groups.front();
+        const auto& link = *match.groups.at(1);
+        std::string_view token = std::string_view(subject).substr(link.begin, link.end - link.begin);
+        while (!token.empty() && std::string_view(".,;:!").find(token.back()) != std::string_view::npos)
+            token.remove_suffix(1);
+        if (!TessalChatDeepLink::parse(token)) continue;
         result.append(subject, position, range.begin - position);
         position = range.end;
     }
@@ -60,15 +67,9 @@ std::string removeMatches(const std::string& subject, const Regex& pattern) {
 
 }  // namespace
 
-std::vector<Uuid> AppModel::linkedChatReferenceIDs(std::string_view, const std::optional<Uuid>&) const { return {}; }
-
 std::optional<std::string> AppModel::linkedChatTitle(const Uuid& id) const {
     for (const auto& conversation : conversations_)
         if (conversation.id == id) return conversation.title;
-    return std::nullopt;
-}
-
-std::optional<std::string> AppModel::linkedChatReferenceContext(std::string_view, const std::optional<Uuid>&) const {
     return std::nullopt;
 }
 
@@ -83,12 +84,12 @@ std::string AppModel::initialConversationTitle(const std::string& prompt) const 
                 if (std::string_view(".^$|()[]{}*+?\\/").find(character) != std::string_view::npos) prefix += '\\';
                 prefix += character;
             }
-            const std::string bare = prefix + "[^\\s()<>\\[\\]\"'`]+";
+            const std::string bare = "(" + prefix + "[^\\s()<>\\[\\]\"'`]+)";
             const std::string markdown = "\\[[^\\]\\r\\n]*\\]\\(\\s*<?" + bare + ">?\\s*\\)";
             Regex::Options options;
             options.caseInsensitive = true;
-            std::string rest = removeMatches(prompt, Regex(markdown, options));
-            rest = removeMatches(rest, Regex(bare, options));
+            std::string rest = removeLinkMatches(prompt, Regex(markdown, options));
+            rest = removeLinkMatches(rest, Regex(bare, options));
             rest = trimTitlePunctuation(singleLineChatTitle(rest));
             const std::string linkedTitle = singleLineChatTitle(*title);
             if (rest.empty()) return text::graphemePrefix(linkedTitle, kTitleCharacters);

@@ -48,7 +48,9 @@ public:
     using TessalModelSelectionModel::TessalModelSelectionModel;
     QString connectionLabel() const override { return label; }
     using TessalModelSelectionModel::setBuiltinClient;
+    using TessalModelSelectionModel::setIsConnected;
     using TessalModelSelectionModel::setModels;
+    using TessalModelSelectionModel::setSelectedModel;
     using TessalModelSelectionModel::setShownRefresh;
     void prepareActiveConnection(KeyReader, std::function<bool()>, std::function<void()> done) override {
         ++preparations;

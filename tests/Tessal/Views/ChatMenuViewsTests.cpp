@@ -71,8 +71,9 @@ TEST_F(ChatMenuViews, TheSidebarMenuShowsTheChatsStateWithoutShortcuts) {
     EXPECT_EQ(text(menu, "chatMenuPin"), "Pin");
     EXPECT_EQ(named(menu, "chatMenuRename")->property("shortcutText").toString(), "");
     EXPECT_TRUE(enabled(menu, "chatMenuDelete"));
+    // No model is connected here: no side chat; any saved chat opens in a window.
     EXPECT_FALSE(enabled(menu, "chatMenuSideChat"));
-    EXPECT_FALSE(enabled(menu, "chatMenuNewWindow"));
+    EXPECT_TRUE(enabled(menu, "chatMenuNewWindow"));
     EXPECT_TRUE(enabled(menu, "chatMenuCopyDirectory"));
     EXPECT_TRUE(enabled(menu, "chatMenuOpenIn"));
     EXPECT_FALSE(enabled(menu, "chatMenuEditor"));

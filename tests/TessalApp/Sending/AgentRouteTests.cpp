@@ -9,6 +9,7 @@
 #include "Platform/Error.h"
 #include "Platform/Json.h"
 #include "Platform/StoragePaths.h"
+#include "Platform/Text.h"
 #include "TessalApp/Sending/TessalAgentToolTable.h"
 #include "TessalApp/Support/AppTestSupport.h"
 #include "TessalConversation/Completion/TessalDevelopmentCompletionStatus.h"
@@ -190,6 +191,34 @@ TEST_F(AgentRoute, AToolThatWasNotOfferedIsRefused) {
     waitUntilFinished();
     ASSERT_EQ(script.bodies.size(), 2u);
     EXPECT_NE(script.bodies[1].find("This tool is not available."), std::string::npos);
+}
+
+TEST_F(AgentRoute, ALinkedChatIsOfferedAndReadFromItsFrozenTranscript) {
+    // A saved chat to link: the agent reads its transcript after the link went out.
+    script.add(finalReply("Noted."));
+    send(ComposerMode::chat, "Plan the release");
+    waitUntilFinished();
+    executor->runUntil([this] { return !model->isGenerating(); });
+    const Uuid linked = *model->selectedConversationID();
+    model->newConversation();
+    script.add(toolReply("tessal_read_linked_chat", {{"conversation_id", text::lowercased(linked.text())}}));
+    script.add(finalReply("Summarised."));
+    send(ComposerMode::agent, "Summarise tessal://chat/" + linked.text() + ".");
+    waitUntilFinished();
+    ASSERT_EQ(script.bodies.size(), 3u);
+    const Json first = Json::parse(script.bodies[1]);
+    std::vector<std::string> names;
+    for (const auto& tool : first["tools"]) names.push_back(tool["function"]["name"].get<std::string>());
+    EXPECT_NE(std::find(names.begin(), names.end(), "tessal_read_linked_chat"), names.end());
+    EXPECT_NE(script.bodies[1].find("Context from another chat"), std::string::npos) << "the reference block";
+    // The tool's page went back to the model: the linked chat's transcript as JSON.
+    const Json second = Json::parse(script.bodies[2]);
+    std::string toolText;
+    for (const auto& message : second["messages"])
+        if (message["role"] == "tool")
+            toolText = Json::parse(message["content"].get<std::string>())["output"].get<std::string>();
+    EXPECT_NE(toolText.find("user:\\nPlan the release"), std::string::npos) << toolText;
+    EXPECT_NE(toolText.find("assistant:\\nNoted."), std::string::npos) << toolText;
 }
 
 TEST_F(AgentRoute, AStoppedRunEndsStoppedAndAskForNothing) {

@@ -49,6 +49,7 @@ QtObject {
         "checkmark.circle": "\ue92d",   // check_circle_outline
         "folder": "\ue2c7", // folder
         "folder.fill": "\ue2c8", // folder_open
+        "macwindow": "\ue069", // web_asset
         "pencil": "\ue3c9", // edit
         "terminal": "\ueb8e", // terminal
         "bubble.left": "\ue0cb", // chat_bubble_outline

@@ -18,11 +18,22 @@ TessalWindow {
         commands: window.commands
     }
 
+    // The chat's title as stored, "Tessal" once the chat is gone.
+    title: content.item ? content.item.windowTitle : Texts.productName
+
+    // Ctrl+W closes this window, as it closes a document window on the desktop.
+    Shortcut {
+        sequences: [StandardKey.Close]
+        onActivated: window.close()
+    }
+
     Loader {
+        id: content
         anchors.fill: parent
         active: window.conversationID.length > 0
         sourceComponent: ConversationWindowView {
             conversationID: window.conversationID
+            shown: window.visible && window.visibility !== Window.Minimized
         }
     }
 }

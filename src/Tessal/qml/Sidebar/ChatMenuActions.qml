@@ -130,6 +130,12 @@ SafeMenu {
         objectName: "chatMenuSideChat"
         text: Texts.get("headerNewSideChat", "New side chat")
         enabled: actions.entries.canCreateSideChat === true
+        onTriggered: {
+            const windows = actions.appModel ? actions.appModel.conversationWindows : null
+            const created = windows ? windows.newSideChat(actions.conversationID) : ""
+            if (created.length > 0)
+                App.windows.openConversation(created)
+        }
     }
     SafeMenu {
         objectName: "chatMenuContinue"
@@ -199,7 +205,8 @@ SafeMenu {
     SafeMenuItem {
         objectName: "chatMenuNewWindow"
         text: Texts.get("headerOpenNewWindow", "Open in new window")
-        enabled: false
+        enabled: actions.available
+        onTriggered: App.windows.openConversation(actions.conversationID)
     }
     SafeMenu {
         objectName: "chatMenuOpenIn"

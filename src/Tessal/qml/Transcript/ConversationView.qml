@@ -19,6 +19,10 @@ ListView {
     property string conversationID
     // Whether the last message's response is live.
     property bool latestResponseLive: false
+    // A conversation window's rows: a reply's work as its elapsed line and last step,
+    // never the activity panel; the elapsed line ticks only while `clockRunning`.
+    property bool compactActivity: false
+    property bool clockRunning: true
 
     readonly property real columnWidth: Math.max(0, Math.min(640, width - 56))
     readonly property real columnX: Math.max(28, (width - columnWidth) / 2)
@@ -103,6 +107,17 @@ ListView {
                     }
                 }
 
+                Loader {
+                    width: parent.width
+                    active: transcript.compactActivity && row.model.role !== "user" && !!row.model.activity
+                    visible: active
+                    sourceComponent: CompactActivityLine {
+                        activity: row.model.activity
+                        isStreaming: row.model.isStreaming
+                        clockRunning: transcript.clockRunning
+                    }
+                }
+
                 MessageHead {
                     objectName: "messageView"
                     width: parent.width
@@ -110,9 +125,9 @@ ListView {
                     content: row.model.content
                     isStreaming: row.model.isStreaming
                     developmentTaskFilename: row.model.developmentTaskFilename || ""
-                    activityTitle: row.model.activityTitle || ""
+                    activityTitle: transcript.compactActivity ? "" : row.model.activityTitle || ""
                     images: row.model.images || []
-                    activity: row.model.activity
+                    activity: transcript.compactActivity ? null : row.model.activity
                     messageID: row.model.messageID || ""
                     showsLoadingLine: row.model.showsLoadingLine
                     Accessible.role: Accessible.Grouping

@@ -1,0 +1,175 @@
+#include "TessalApp/SideChats/TessalConversationWindowsModel.h"
+
+#include <QMetaObject>
+
+#include "TessalApp/Conversations/TessalChatActionsState.h"
+#include "TessalApp/Core/AppModel.h"
+#include "TessalApp/Models/TessalModelSelectionModel.h"
+#include "TessalApp/SideChats/TessalSideChatSession.h"
+
+namespace tessal {
+namespace {
+
+std::optional<Uuid> parsed(const QString& id) { return Uuid::parse(id.toStdString()); }
+
+}  // namespace
+
+TessalConversationWindowsModel::TessalConversationWindowsModel(AppModel& model) : QObject(&model), model_(model) {
+    connect(model.chatActionsState(), &TessalChatActionsState::changed, this,
+            &TessalConversationWindowsModel::inputChanged);
+    connect(model.modelSelection(), &TessalModelSelectionModel::changed, this,
+            &TessalConversationWindowsModel::inputChanged);
+    connect(&model, &AppModel::conversationsChanged, this, [this] {
+        pruneSessions();
+        synchronizeWindows();
+        inputChanged();
+    });
+}
+
+TessalSideChatSession* TessalConversationWindowsModel::session(const Uuid& id) const {
+    const auto found = sessions_.find(id);
+    return found == sessions_.end() ? nullptr : found->second;
+}
+
+void TessalConversationWindowsModel::addSession(const Uuid& id, TessalSideChatSession* session) {
+    sessions_[id] = session;
+    connect(this, &TessalConversationWindowsModel::changed, session, &TessalSideChatSession::canSendChanged);
+    emit model_.newSideChatSessionsChanged();
+    inputChanged();
+}
+
+void TessalConversationWindowsModel::pruneSessions() {
+    bool removed = false;
+    for (auto entry = sessions_.begin(); entry != sessions_.end();) {
+        const bool present =
+            std::any_of(model_.conversations().begin(), model_.conversations().end(),
+                        [&](const Conversation& conversation) { return conversation.id == entry->first; });
+        if (present || entry->second->isGenerating()) {
+            ++entry;
+            continue;
+        }
+        entry->second->deleteLater();
+        entry = sessions_.erase(entry);
+        removed = true;
+    }
+    if (removed) emit model_.newSideChatSessionsChanged();
+}
+
+QObject* TessalConversationWindowsModel::sessionFor(const QString& id) const {
+    const auto uuid = parsed(id);
+    return uuid ? session(*uuid) : nullptr;
+}
+
+bool TessalConversationWindowsModel::exists(const QString& id) const {
+    const auto uuid = parsed(id);
+    return uuid && std::any_of(model_.conversations().begin(), model_.conversations().end(),
+                               [&](const Conversation& conversation) { return conversation.id == *uuid; });
+}
+
+QString TessalConversationWindowsModel::title(const QString& id) const {
+    const auto uuid = parsed(id);
+    if (uuid)
+        for (const auto& conversation : model_.conversations())
+            if (conversation.id == *uuid) return QString::fromStdString(conversation.title);
+    return QStringLiteral("Tessal");
+}
+
+bool TessalConversationWindowsModel::canCreateSideChat(const QString& id) const {
+    const auto uuid = parsed(id);
+    return uuid && model_.canCreateSideChat(*uuid);
+}
+
+QString TessalConversationWindowsModel::newSideChat(const QString& id) {
+    const auto uuid = parsed(id);
+    if (!uuid) return {};
+    const auto created = model_.newSideChat(*uuid);
+    return created ? QString::fromStdString(created->text()) : QString();
+}
+
+bool TessalConversationWindowsModel::canOpenInMain(const QString& id) const {
+    const auto uuid = parsed(id);
+    return uuid && model_.canOpenSideChatInMain(*uuid);
+}
+
+bool TessalConversationWindowsModel::openInMain(const QString& id) {
+    const auto uuid = parsed(id);
+    if (!uuid || !model_.canOpenSideChatInMain(*uuid)) return false;
+    model_.selectConversationID(*uuid, true);
+    return true;
+}
+
+QObject* TessalConversationWindowsModel::messages(const QString& id) {
+    const auto uuid = parsed(id);
+    if (!uuid) return nullptr;
+    auto& window = windows_[*uuid];
+    ++window.users;
+    if (!window.messages) {
+        const Uuid conversationID = *uuid;
+        QPointer<AppModel> weak(&model_);
+        window.messages = new TessalConversationMessagesModel(
+            {[weak, conversationID]() -> const std::vector<ChatMessage>* {
+                 if (!weak) return nullptr;
+                 for (const auto& conversation : weak->conversations())
+                     if (conversation.id == conversationID) return &conversation.messages;
+                 return nullptr;
+             },
+             [weak, conversationID](const ChatMessage& message) {
+                 return weak && weak->isResponseActivityLive(conversationID, message.id);
+             },
+             [executor = model_.executor()](std::function<void()> work) { executor->post(std::move(work)); }},
+            this);
+        window.messages->reload();
+    }
+    return window.messages;
+}
+
+void TessalConversationWindowsModel::release(const QString& id) {
+    const auto uuid = parsed(id);
+    if (!uuid) return;
+    const auto found = windows_.find(*uuid);
+    if (found == windows_.end() || --found->second.users > 0) return;
+    found->second.messages->deleteLater();
+    windows_.erase(found);
+}
+
+void TessalConversationWindowsModel::windowClosed(const QString& id) {
+    if (const auto uuid = parsed(id)) model_.closeSideChatWindow(*uuid);
+}
+
+bool TessalConversationWindowsModel::isResponseLive(const QString& conversationID, const QString& messageID) const {
+    const auto conversation = parsed(conversationID);
+    const auto message = parsed(messageID);
+    return conversation && message && model_.isResponseActivityLive(*conversation, *message);
+}
+
+void TessalConversationWindowsModel::messageChanged(const Uuid& conversationID, const Uuid& messageID, bool textOnly) {
+    const auto found = windows_.find(conversationID);
+    if (found == windows_.end()) return;
+    if (textOnly)
+        found->second.messages->contentChanged(messageID);
+    else
+        found->second.messages->messageChanged(messageID);
+}
+
+void TessalConversationWindowsModel::livenessChanged() {
+    for (auto& [id, window] : windows_) window.messages->livenessChanged();
+}
+
+void TessalConversationWindowsModel::synchronizeWindows() {
+    for (auto& [id, window] : windows_) window.messages->synchronize();
+}
+
+void TessalConversationWindowsModel::inputChanged() {
+    if (queued_) return;
+    queued_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            queued_ = false;
+            ++version_;
+            emit changed();
+        },
+        Qt::QueuedConnection);
+}
+
+}  // namespace tessal

@@ -1,0 +1,73 @@
+#pragma once
+
+// What the conversation windows read: the side-chat sessions keyed by their chat's id
+// (`newSideChatSessions`), one messages model per open window, and one `changed` signal
+// for every gate the windows and menus show (creating a side chat, sending in one,
+// opening a chat in the main window), sent at most once per turn of the event loop. The
+// operations themselves are the application model's (SideChats/AppModelSideChats.cpp).
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <map>
+
+#include "Platform/Uuid.h"
+
+namespace tessal {
+
+class AppModel;
+class TessalConversationMessagesModel;
+class TessalSideChatSession;
+
+class TessalConversationWindowsModel : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(int version READ version NOTIFY changed)
+public:
+    explicit TessalConversationWindowsModel(AppModel& model);
+
+    int version() const { return version_; }
+    const std::map<Uuid, TessalSideChatSession*>& sessions() const { return sessions_; }
+    TessalSideChatSession* session(const Uuid& id) const;
+    void addSession(const Uuid& id, TessalSideChatSession* session);
+    // Drops the sessions of chats that are gone, unless one still answers.
+    void pruneSessions();
+
+    // The views' side, by id text.
+    Q_INVOKABLE QObject* sessionFor(const QString& id) const;
+    Q_INVOKABLE bool exists(const QString& id) const;
+    Q_INVOKABLE QString title(const QString& id) const;
+    Q_INVOKABLE bool canCreateSideChat(const QString& id) const;
+    // The new side chat's id, empty when refused (the reason is in the error line).
+    Q_INVOKABLE QString newSideChat(const QString& id);
+    Q_INVOKABLE bool canOpenInMain(const QString& id) const;
+    // Asks again, then selects the chat in the main window; true when it did.
+    Q_INVOKABLE bool openInMain(const QString& id);
+    // The messages of chat `id` for one window; `release` when the window goes.
+    Q_INVOKABLE QObject* messages(const QString& id);
+    Q_INVOKABLE void release(const QString& id);
+    Q_INVOKABLE void windowClosed(const QString& id);
+    Q_INVOKABLE bool isResponseLive(const QString& conversationID, const QString& messageID) const;
+
+    // The application model's notices to the windows' messages models.
+    void messageChanged(const Uuid& conversationID, const Uuid& messageID, bool textOnly);
+    void livenessChanged();
+    Q_SLOT void inputChanged();
+
+signals:
+    void changed();
+
+private:
+    struct Window {
+        TessalConversationMessagesModel* messages = nullptr;
+        int users = 0;
+    };
+    void synchronizeWindows();
+
+    AppModel& model_;
+    std::map<Uuid, TessalSideChatSession*> sessions_;
+    std::map<Uuid, Window> windows_;
+    int version_ = 0;
+    bool queued_ = false;
+};
+
+}  // namespace tessal

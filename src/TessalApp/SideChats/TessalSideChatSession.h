@@ -1,0 +1,100 @@
+#pragma once
+
+// The model behind one side chat's window: its draft, the one answer it may run at a
+// time against its fixed connection, the last error and an answer that could not be
+// saved. Each answer streams on a worker of its own through TessalChatInference; the
+// text reaches the application model in batches, one main-thread post at a time, and
+// only while this session still owns the answer. The conversation record itself is the
+// application model's (SideChats/AppModelSideChats.cpp).
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "ModelDomain/Chat/ResponseActivity.h"
+#include "Platform/MainExecutor.h"
+#include "TessalApp/SideChats/TessalSideChatRecords.h"
+#include "TessalConversation/Runs/TessalRunHandle.h"
+
+namespace tessal {
+
+class AppModel;
+class TessalSideChatTokenStream;
+
+class TessalSideChatSession : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QString draft READ draftText WRITE setDraftText NOTIFY draftChanged)
+    Q_PROPERTY(bool isGenerating READ isGenerating NOTIFY isGeneratingChanged)
+    Q_PROPERTY(QString errorMessage READ errorMessageText NOTIFY errorMessageChanged)
+    Q_PROPERTY(bool hasUnsavedAnswer READ hasUnsavedAnswer NOTIFY unsavedAnswerChanged)
+    Q_PROPERTY(QString unsavedAnswer READ unsavedAnswerText NOTIFY unsavedAnswerChanged)
+    Q_PROPERTY(bool canSend READ canSend NOTIFY canSendChanged)
+    Q_PROPERTY(QString sourceTitle READ sourceTitle CONSTANT)
+    Q_PROPERTY(QString connectionLine READ connectionLine CONSTANT)
+public:
+    static constexpr std::size_t maximumPromptBytes = 12'000;
+
+    TessalSideChatSession(TessalSideChatContext context, TessalSideChatConfiguration configuration, AppModel* owner,
+                          std::shared_ptr<MainExecutor> executor, QObject* parent = nullptr);
+    ~TessalSideChatSession() override;
+
+    const std::string& draft() const { return draft_; }
+    void setDraft(std::string draft);
+    bool isGenerating() const { return isGenerating_; }
+    const std::optional<std::string>& errorMessage() const { return errorMessage_; }
+    const std::optional<std::string>& unsavedAnswer() const { return unsavedAnswer_; }
+    const TessalSideChatContext& context() const { return context_; }
+    const TessalSideChatConfiguration& configuration() const { return configuration_; }
+    const std::optional<TessalSideChatResponse>& activeResponse() const { return activeResponse_; }
+
+    bool canSend() const;
+    // Sends the trimmed draft as the next question; every outcome shows in the properties.
+    Q_INVOKABLE void send();
+    // Ends the running answer as stopped; the handle of its worker, none when idle.
+    std::optional<TessalRunHandle> stop();
+    Q_INVOKABLE void stopAnswer() { (void)stop(); }
+    bool owns(const TessalSideChatResponse& response) const;
+
+    QString draftText() const { return QString::fromStdString(draft_); }
+    void setDraftText(const QString& text) { setDraft(text.toStdString()); }
+    QString errorMessageText() const { return QString::fromStdString(errorMessage_.value_or("")); }
+    bool hasUnsavedAnswer() const { return unsavedAnswer_.has_value(); }
+    QString unsavedAnswerText() const { return QString::fromStdString(unsavedAnswer_.value_or("")); }
+    QString sourceTitle() const { return QString::fromStdString(context_.sourceTitle); }
+    // "<connection> · <model>"
+    QString connectionLine() const;
+
+signals:
+    void draftChanged();
+    void isGeneratingChanged();
+    void errorMessageChanged();
+    void unsavedAnswerChanged();
+    // The owner's gates may have changed as well; views read `canSend` again.
+    void canSendChanged();
+
+private:
+    void finish(const TessalSideChatResponse& response, const std::optional<std::string>& content,
+                ResponseActivity::State state, const std::optional<std::string>& detail);
+    void setErrorMessage(std::optional<std::string> message);
+    void setUnsavedAnswer(std::optional<std::string> answer);
+    void setGenerating(bool generating);
+    void startGeneration(const TessalSideChatTurn& turn);
+
+    TessalSideChatContext context_;
+    TessalSideChatConfiguration configuration_;
+    QPointer<AppModel> owner_;
+    std::shared_ptr<MainExecutor> executor_;
+    std::string draft_;
+    bool isGenerating_ = false;
+    std::optional<std::string> errorMessage_;
+    std::optional<std::string> unsavedAnswer_;
+    std::optional<TessalSideChatResponse> activeResponse_;
+    std::optional<TessalRunHandle> generationTask_;
+    std::shared_ptr<TessalSideChatTokenStream> tokens_;
+    std::optional<std::string> pendingPrompt_;
+};
+
+}  // namespace tessal

@@ -1,0 +1,124 @@
+"""Side chats and conversation windows in real windows: a side chat answers while the main
+chat's reply is held, is stopped with its button and by closing its window; a chat opened in
+a window of its own follows it until it is deleted; quitting while a side chat answers ends
+that answer as stopped."""
+
+import json
+import time
+
+import tessal_atspi as ui
+
+from gi.repository import Atspi
+
+MODEL = "tiny:1b"
+EXIT_BUDGET_SECONDS = 3.5
+
+
+def right_click(element):
+    area = element.geometry
+    Atspi.generate_mouse_event(area.x + area.width // 2, area.y + area.height // 2, "b3c")
+    time.sleep(0.1)
+
+
+def menu_item(app, name):
+    return ui.find(app.application(), "menu item", name, showing=True)
+
+
+def history():
+    return json.loads(ui.storage_path("conversations.json").read_text())
+
+
+def chat_named(title):
+    return next((chat for chat in history() if chat["title"] == title), None)
+
+
+def last_state(chat):
+    replies = [message for message in chat["messages"] if message["role"] == "assistant"]
+    return replies[-1].get("activity", {}).get("state") if replies else None
+
+
+def chat_requests():
+    return ui.engine_requests("/api/chat")
+
+
+def ask_side_chat(window, text):
+    field = ui.find(window, None, "Ask Tessal anything")
+    field.focus()
+    ui.type_text(text)
+    ui.wait_for(lambda: field.text == text, what=f"the side chat's draft {text!r}")
+    ui.key("Return")
+
+
+def test_side_chats_and_conversation_windows():
+    ui.set_default("selectedLocalModel", MODEL)
+    app = ui.start_app()
+    main = app.window("Tessal")
+    ui.find(main, None, "Chat").press()
+
+    # 1. Chat A's reply is held; a side chat from A answers meanwhile.
+    ui.engine_reply("The release plan is ready.", held=True)
+    ui.send_task(main, "Plan the release")
+    ui.wait_for(lambda: len(chat_requests()) >= 1, what="A's request")
+    ui.engine_reply("A release is being planned.", pieces_per_second=20)
+    right_click(ui.find(main, "push button", "Plan the release"))
+    menu_item(app, "New side chat").press()
+    side = app.window("Side chat · Plan the release")
+    ui.find(side, None, "Read-only context from Plan the release. This chat runs separately from the original task.")
+    ask_side_chat(side, "What is being planned?")
+    ui.find(side, None, "A release is being planned.", timeout=30)
+    side_chat = lambda: chat_named("Side chat · Plan the release")
+    ui.wait_for(lambda: last_state(side_chat()) == "completed", what="the side chat's answer saved")
+    assert last_state(chat_named("Plan the release")) == "working", "A's reply is still held"
+    ui.screenshot("side-chat", side)
+
+    # 2. A slow answer is stopped with the button; A's reply stays held.
+    ui.engine_reply(" ".join(["word"] * 400), pieces_per_second=5)
+    ask_side_chat(side, "Tell me more")
+    ui.find(side, "push button", "Stop task").press()
+    ui.wait_for(lambda: last_state(side_chat()) == "stopped", what="the side chat's answer stopped")
+    ui.find(side, None, "Side chat stopped")
+    assert last_state(chat_named("Plan the release")) == "working", "A's reply is still held"
+    # Closing the window during a third answer stops it.
+    ask_side_chat(side, "And more")
+    ui.wait_for(lambda: len(side_chat()["messages"]) == 6, what="the third question saved")
+    ui.key("ctrl+w")
+    ui.wait_for(lambda: last_state(side_chat()) == "stopped" and len(side_chat()["messages"]) == 6,
+                what="the third answer stopped by closing the window")
+
+    # 4. A chat in its own window follows it; deleting the chat makes the window say so.
+    ui.engine_release_replies()
+    ui.wait_for(lambda: last_state(chat_named("Plan the release")) == "completed", what="A's reply completed")
+    ui.engine_reply("Noted.")
+    ui.find(main, None, "Development task").focus()
+    ui.key("ctrl+n")
+    ui.find(main, None, "Chat").press()
+    ui.send_task(main, "Chat B")
+    ui.wait_for(lambda: chat_named("Chat B") and last_state(chat_named("Chat B")) == "completed",
+                what="B's reply")
+    right_click(ui.find(main, "push button", "Chat B"))
+    menu_item(app, "Open in new window").press()
+    window = app.window("Chat B")
+    ui.find(window, None, "This window follows the conversation. Continue it in the main window.")
+    ui.find(window, None, "Noted.")
+    # "Open in main window" selects B there and raises the main window over this one.
+    ui.find(window, "push button", "Open in main window").press()
+    ui.wait_for(lambda: ui.active_window().title == "Tessal", what="the main window raised")
+    right_click(ui.find(main, "push button", "Chat B"))
+    menu_item(app, "Delete chat").press()
+    ui.find(main, "push button", "Delete").press()
+    ui.find(window, None, "This conversation is no longer available.")
+    ui.screenshot("unavailable", window)
+
+    # 5. Quit while a side chat answers: the answer is saved as stopped.
+    ui.engine_reply(" ".join(["slow"] * 400), pieces_per_second=5)
+    right_click(ui.find(main, "push button", "Plan the release"))
+    menu_item(app, "New side chat").press()
+    second = app.window("Side chat · Plan the release")
+    ask_side_chat(second, "Once more")
+    ui.find(second, "push button", "Stop task")
+    returncode, seconds = app.terminate()
+    assert returncode == 0, f"Tessal exited with {returncode} after SIGTERM"
+    assert seconds <= EXIT_BUDGET_SECONDS, f"Tessal took {seconds:.2f} s to exit after SIGTERM"
+    streaming = [chat for chat in history() if chat["title"] == "Side chat · Plan the release"
+                 and any(message["content"] == "Once more" for message in chat["messages"])]
+    assert streaming and last_state(streaming[0]) == "stopped", streaming
