@@ -13,6 +13,7 @@
 #include "TessalApp/Browser/TessalRenderedFallbackWebAccess.h"
 #include "TessalApp/Core/AppModel.h"
 #include "TessalApp/Core/TessalAppText.h"
+#include "TessalApp/Integrations/TessalAgentChromeTools.h"
 #include "TessalApp/Integrations/TessalAgentOfficeTools.h"
 #include "TessalApp/Sending/TessalAgentToolTable.h"
 #include "TessalApp/Sending/TessalConversationInferenceSelection.h"
@@ -88,6 +89,14 @@ TessalAgentToolTable AppModel::agentToolTable(const std::shared_ptr<TessalWebAcc
                                                             return TessalAgentOfficeTools::execute(call, *office,
                                                                                                    integrations);
                                                         }});
+    if (const auto bridge = integrations.chromeBridge)
+        table.set(TessalAgentToolTable::Group::chrome,
+                  {TessalChromeTools::definitions(), &TessalChromeTools::handles,
+                   [bridge, integrations](const DevelopmentToolCall& call) {
+                       return TessalAgentChromeTools::execute(call, integrations.chrome, *bridge,
+                                                              integrations.ownsResponse,
+                                                              integrations.context.scheduledRun);
+                   }});
     auto web = std::make_shared<TessalWebTools>(webAccess);
     table.set(TessalAgentToolTable::Group::web,
               {TessalWebTools::definitions(), &TessalWebTools::handles,
@@ -141,6 +150,7 @@ void AppModel::runAgentRoute(const SendRun& send, const TessalStartedConversatio
             steering = model.foregroundRun_->steering(identity);
             scheduledRun = model.isRunningScheduledTask_;
             webAccess = model.webAccess_;
+            if (!scheduledRun) integrations.chromeBridge = model.chromeBridge_;
             if (model.readRenderedWebPage_ && !scheduledRun)
                 webAccess = std::make_shared<TessalRenderedFallbackWebAccess>(model.webAccess_,
                                                                               model.readRenderedWebPage_, identity);
@@ -158,6 +168,11 @@ void AppModel::runAgentRoute(const SendRun& send, const TessalStartedConversatio
     integrations.office = std::make_shared<TessalOfficeTools>(*workspace, TessalOfficeConfiguration{});
     integrations.context = {identity, scheduledRun};
     integrations.cancel = token;
+    integrations.chrome = {identity, mode == ComposerMode::agent};
+    integrations.ownsResponse = [weak, executor, identity, token] {
+        return callOnMain<bool>(*executor, token,
+                                [weak, identity] { return weak && weak->ownsInteractiveWorkResponse(identity); });
+    };
     // Events go through one queue; its drain hands them over while the response is current.
     auto events =
         TessalTrackedRunEventQueue::create(executor, [weak, identity, token](std::vector<TessalTrackedRunEvent> batch) {
