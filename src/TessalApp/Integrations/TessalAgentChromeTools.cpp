@@ -42,8 +42,7 @@ DevelopmentExternalResult execute(const DevelopmentToolCall& call, const TessalC
     if (call.name() == "tessal_chrome_sessions") return sessions(call, bridge, owns);
 
     const auto session = call.arguments().find("session_id");
-    const std::string* sessionText =
-        session == call.arguments().end() ? nullptr : session->second.stringValue();
+    const std::string* sessionText = session == call.arguments().end() ? nullptr : session->second.stringValue();
     const auto sessionID = sessionText ? Uuid::parse(*sessionText) : std::nullopt;
     if (!sessionID) return {"Use a session_id returned by tessal_chrome_sessions.", true};
     TessalChromeBridgeRequest request;

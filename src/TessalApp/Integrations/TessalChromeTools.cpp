@@ -10,8 +10,9 @@
 namespace tessal {
 
 TessalChromeToolError::TessalChromeToolError()
-    : Error("Invalid Chrome tool arguments. Use session, tab, snapshot, and element IDs returned by the Chrome tools. "
-            "Page changes require interactive Work mode and approval in the Chrome extension.") {}
+    : Error(
+          "Invalid Chrome tool arguments. Use session, tab, snapshot, and element IDs returned by the Chrome tools. "
+          "Page changes require interactive Work mode and approval in the Chrome extension.") {}
 
 namespace TessalChromeTools {
 namespace {

@@ -90,13 +90,13 @@ TessalAgentToolTable AppModel::agentToolTable(const std::shared_ptr<TessalWebAcc
                                                                                                    integrations);
                                                         }});
     if (const auto bridge = integrations.chromeBridge)
-        table.set(TessalAgentToolTable::Group::chrome,
-                  {TessalChromeTools::definitions(), &TessalChromeTools::handles,
-                   [bridge, integrations](const DevelopmentToolCall& call) {
-                       return TessalAgentChromeTools::execute(call, integrations.chrome, *bridge,
-                                                              integrations.ownsResponse,
-                                                              integrations.context.scheduledRun);
-                   }});
+        table.set(TessalAgentToolTable::Group::chrome, {TessalChromeTools::definitions(), &TessalChromeTools::handles,
+                                                        [bridge, integrations](const DevelopmentToolCall& call) {
+                                                            return TessalAgentChromeTools::execute(
+                                                                call, integrations.chrome, *bridge,
+                                                                integrations.ownsResponse,
+                                                                integrations.context.scheduledRun);
+                                                        }});
     auto web = std::make_shared<TessalWebTools>(webAccess);
     table.set(TessalAgentToolTable::Group::web,
               {TessalWebTools::definitions(), &TessalWebTools::handles,
