@@ -16,13 +16,36 @@ Loader {
     Component {
         id: pluginsPage
         RowLayout {
+            id: pluginsRow
+            // "plugins" or "skills": which page fills the area beside the sidebar.
+            property string section: "plugins"
             spacing: 0
-            // Where the customise sidebar (plug-ins and skills sections) goes.
+            // Where the customise sidebar (plug-ins and skills sections) goes; until then
+            // two section buttons.
             Rectangle {
                 objectName: "customizeSidebar"
                 Layout.preferredWidth: 250
                 Layout.fillHeight: true
                 color: AppPalette.surface
+                ColumnLayout {
+                    anchors.left: parent.left
+                    anchors.right: parent.right
+                    anchors.top: parent.top
+                    anchors.margins: 12
+                    spacing: 4
+                    QuietButton {
+                        Layout.fillWidth: true
+                        text: Texts.get("pluginsTitle", "Plugins")
+                        foreground: pluginsRow.section === "plugins" ? AppPalette.text : AppPalette.muted
+                        onClicked: pluginsRow.section = "plugins"
+                    }
+                    QuietButton {
+                        Layout.fillWidth: true
+                        text: Texts.get("skillsTitle", "Skills")
+                        foreground: pluginsRow.section === "skills" ? AppPalette.text : AppPalette.muted
+                        onClicked: pluginsRow.section = "skills"
+                    }
+                }
             }
             Rectangle {
                 Layout.preferredWidth: 1
@@ -30,11 +53,21 @@ Loader {
                 color: AppPalette.border
             }
             // The plug-ins page, or the skills browser for the skills section.
-            PlaceholderPage {
-                objectName: "pluginsPage"
+            Loader {
                 Layout.fillWidth: true
                 Layout.fillHeight: true
-                text: Texts.get("pluginsTitle", "Plugins")
+                sourceComponent: pluginsRow.section === "skills" ? skillsPage : pluginsPlaceholder
+            }
+            Component {
+                id: skillsPage
+                SkillsBrowserView {}
+            }
+            Component {
+                id: pluginsPlaceholder
+                PlaceholderPage {
+                    objectName: "pluginsPage"
+                    text: Texts.get("pluginsTitle", "Plugins")
+                }
             }
         }
     }
