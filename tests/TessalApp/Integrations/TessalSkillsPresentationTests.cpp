@@ -33,14 +33,21 @@ public:
         std::shared_future<std::optional<TessalSkillInventory>> future = promise.get_future().share();
     };
 
+    // Shared with the workers, which may outlive the test when their load was superseded.
+    struct Script {
+        std::mutex mutex;
+        std::vector<std::shared_ptr<Answer>> answers;
+        std::size_t calls = 0;
+    };
+
     std::unique_ptr<TessalSkillsPresentation> make() {
         return std::make_unique<TessalSkillsPresentation>(
             executor, "/home/u",
-            [this](const std::vector<TessalSkillRoot>&) {
+            [script = script](const std::vector<TessalSkillRoot>&) {
                 std::shared_ptr<Answer> answer;
                 {
-                    std::lock_guard lock(mutex);
-                    answer = answers.at(calls++);
+                    std::lock_guard lock(script->mutex);
+                    answer = script->answers.at(script->calls++);
                 }
                 auto value = answer->future.get();
                 if (!value) throw Error("unreadable");
@@ -49,15 +56,13 @@ public:
             [this](const std::vector<std::string>& items) { revealed = items; });
     }
     std::shared_ptr<Answer> expectLoad() {
-        std::lock_guard lock(mutex);
-        answers.push_back(std::make_shared<Answer>());
-        return answers.back();
+        std::lock_guard lock(script->mutex);
+        script->answers.push_back(std::make_shared<Answer>());
+        return script->answers.back();
     }
 
     std::shared_ptr<ManualExecutor> executor = std::make_shared<ManualExecutor>();
-    std::mutex mutex;
-    std::vector<std::shared_ptr<Answer>> answers;
-    std::size_t calls = 0;
+    std::shared_ptr<Script> script = std::make_shared<Script>();
     std::vector<std::string> revealed;
 };
 
