@@ -106,6 +106,13 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
     composerAttachments_ = new TessalComposerAttachmentState(this);
     composerSkills_ = new TessalComposerSkillsModel(executor_, StoragePaths::homeDirectory(), this);
     QObject::connect(this, &AppModel::skillsInstalled, composerSkills_, &TessalComposerSkillsModel::refresh);
+    skills_ = new TessalSkillsPresentation(
+        executor_, StoragePaths::homeDirectory(), {},
+        [this](const std::vector<std::string>& items) {
+            if (sidebarPorts_.revealFolders) sidebarPorts_.revealFolders(items);
+        },
+        this);
+    QObject::connect(this, &AppModel::skillsInstalled, skills_, &TessalSkillsPresentation::refresh);
     skillContextLoader = &TessalSkillContextLoader::load;
     foregroundRun_ = TessalForegroundRun::create(executor_);
     followUpQuestions_ = TessalConversationFollowUpRequests::create(executor_, clock);

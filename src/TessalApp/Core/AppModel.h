@@ -52,6 +52,7 @@
 #include "TessalApp/Handoff/TessalChatHandoffTools.h"
 #include "TessalApp/Integrations/TessalAgentIntegrations.h"
 #include "TessalApp/Integrations/TessalComposerSkillsModel.h"
+#include "TessalApp/Integrations/TessalSkillsPresentation.h"
 #include "TessalApp/LinkedChats/TessalLinkedChatTools.h"
 #include "TessalApp/Models/TessalComposerModelMenuPresentation.h"
 #include "TessalApp/Models/TessalModelFeatureState.h"
@@ -121,6 +122,7 @@ class AppModel : public QObject {
     Q_PROPERTY(tessal::TessalComposerViewState* composerView READ composerView CONSTANT)
     Q_PROPERTY(tessal::TessalComposerAttachmentState* composerAttachments READ composerAttachments CONSTANT)
     Q_PROPERTY(tessal::TessalComposerSkillsModel* composerSkills READ composerSkills CONSTANT)
+    Q_PROPERTY(tessal::TessalSkillsPresentation* skills READ skills CONSTANT)
     Q_PROPERTY(tessal::TessalNotificationsModel* notifications READ notifications CONSTANT)
     Q_PROPERTY(tessal::TessalChatHandoffFlow* handoff READ handoff CONSTANT)
     Q_PROPERTY(tessal::TessalComputerWorkState* computerWork READ computerWork CONSTANT)
@@ -751,6 +753,7 @@ public:
     TessalComposerViewState* composerView() const { return composerView_; }
     TessalComposerAttachmentState* composerAttachments() const { return composerAttachments_; }
     TessalComposerSkillsModel* composerSkills() const { return composerSkills_; }
+    TessalSkillsPresentation* skills() const { return skills_; }
     TessalNotificationsModel* notifications() const { return notifications_; }
     TessalChatHandoffFlow* handoff() const { return handoff_; }
     TessalComputerWorkState* computerWork() const { return computerWork_; }
@@ -1199,6 +1202,7 @@ private:
     TessalComposerModel* composer_ = nullptr;
     TessalComposerAttachmentState* composerAttachments_ = nullptr;
     TessalComposerSkillsModel* composerSkills_ = nullptr;
+    TessalSkillsPresentation* skills_ = nullptr;
     TessalComposerViewState* composerView_ = nullptr;
     std::shared_ptr<TessalForegroundRun> foregroundRun_;
     std::shared_ptr<TessalConversationFollowUpRequests> followUpQuestions_;

@@ -12,6 +12,8 @@ TessalSkillContextRequest AppModel::skillContextRequest(const std::string& promp
     request.homeDirectory = StoragePaths::homeDirectory();
     request.projectDirectory = workspaceState_->workspaceURL();
     request.mode = mode;
+    request.setup = TessalSkillSetupConfiguration::current(
+        workspaceState_->developmentWorkspace ? mode : ComposerMode::chat, *preferences_);
     return request;
 }
 

@@ -2,8 +2,8 @@
 
 // What one agent run gets of the integrations, taken in the route's first main-thread
 // slice: the frozen MCP tools with the way back to their model, and who the run is
-// (the review's owner; a scheduled run cannot be asked). The tool table turns it into
-// its MCP, Office and Chrome groups.
+// (the review's owner; a scheduled run cannot be asked), and the Chrome bridge with the
+// run's Chrome terms. The tool table turns it into its MCP, Office and Chrome groups.
 
 #include <QPointer>
 #include <memory>
@@ -11,11 +11,13 @@
 
 #include "TessalApp/Integrations/MCPConnectionsModel.h"
 #include "TessalApp/Integrations/MCPToolSession.h"
+#include "TessalApp/Integrations/TessalAgentChromeTools.h"
 
 namespace tessal {
 
 class MainExecutor;
 class TessalAppNavigationState;
+class TessalChromeBridgeClient;
 class TessalOfficeTools;
 struct TessalMacWorkRun;
 
@@ -29,6 +31,10 @@ struct TessalAgentIntegrations {
     QPointer<TessalAppNavigationState> navigation;
     std::shared_ptr<MainExecutor> executor;
     MCPConnectionsModel::CallContext context;
+    // Interactive runs only: no bridge means no Chrome tools.
+    std::shared_ptr<TessalChromeBridgeClient> chromeBridge;
+    TessalChromeToolContext chrome;
+    TessalAgentChromeTools::Ownership ownsResponse;
     std::stop_token cancel;
 };
 

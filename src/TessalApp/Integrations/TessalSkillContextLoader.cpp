@@ -1,8 +1,12 @@
 #include "TessalApp/Integrations/TessalSkillContextLoader.h"
 
+#include <algorithm>
+#include <memory>
+
 #include "Platform/Error.h"
 #include "Platform/Task.h"
 #include "Platform/Text.h"
+#include "TessalApp/Integrations/TessalAutomaticSkillSetup.h"
 #include "TessalApp/Sending/TessalSkillContextError.h"
 #include "TessalCore/Skills/TessalSkillActivationError.h"
 #include "TessalCore/Skills/TessalSkillCommands.h"
@@ -36,18 +40,38 @@ bool isLeadingSlashCommand(std::string_view prompt) {
 
 TessalLoadedSkillContext load(const TessalSkillContextRequest& request) {
     task::checkCancellation();
-    if (!TessalSkillCommands::mightInvoke(request.prompt)) return {};
+    if (!TessalSkillCommands::mightInvoke(request.prompt) && !request.setup.applies()) return {};
     try {
-        const auto roots = TessalSkillRoot::local(request.homeDirectory, request.projectDirectory);
-        const auto inventory = TessalSkillDiscovery(TessalSkillDiscoveryLimits::standard()).discover(roots);
-        const TessalSkillCommands commands(inventory.skills);
+        const auto roots =
+            request.setup.discoveryRoots(TessalSkillRoot::local(request.homeDirectory, request.projectDirectory));
+        const TessalSkillDiscovery discovery(TessalSkillDiscoveryLimits::standard());
+        auto inventory = discovery.discover(roots);
+        auto commands = std::make_unique<TessalSkillCommands>(inventory.skills);
+        const auto selection = TessalAutomaticSkillSetup::prepare(request, *commands, inventory.skills);
         task::checkCancellation();
+        if (selection.installedAny) {
+            inventory = discovery.discover(roots);
+            commands = std::make_unique<TessalSkillCommands>(inventory.skills);
+        }
+        // The chosen shipped skills are invoked as if the prompt named them.
+        std::string text = request.prompt;
+        if (request.setup.locations)
+            for (const auto& identifier : selection.identifiers) {
+                const auto location = TessalAutomaticSkillSetup::expectedLocation(*request.setup.locations, identifier);
+                const auto& entries = commands->entries();
+                const auto found = std::find_if(entries.begin(), entries.end(), [&](const TessalSkillCommand& command) {
+                    return standardizedSkillPath(command.skill.fileURL) == location;
+                });
+                if (found == entries.end()) throw TessalSkillSetupError(TessalSkillSetupError::Kind::failed);
+                text += "\n/" + found->name;
+            }
         TessalLoadedSkillContext context;
-        context.commands = commands.invoked(request.prompt);
+        context.commands = commands->invoked(text);
         if (context.commands.empty() && isLeadingSlashCommand(request.prompt))
             throw TessalSkillContextError(TessalSkillContextError::Kind::unavailable);
-        context.text = commands.context(request.prompt);
-        context.catalog = commands.entries();
+        context.text = commands->context(text);
+        context.catalog = commands->entries();
+        context.didInstallSkills = selection.installedAny;
         task::checkCancellation();
         return context;
     } catch (const TessalSkillActivationError& error) {

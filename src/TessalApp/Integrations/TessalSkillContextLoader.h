@@ -1,10 +1,11 @@
 #pragma once
 
 // The skill context of one request: the local skills its slash commands invoke, found
-// in the user's and the project's skill folders, with their instructions block and every
-// command the agent may read resources of. Blocking; runs on a worker and wakes on the
-// current task's cancellation. A message without anything in slash syntax is answered
-// at once without touching the disk.
+// in the user's and the project's skill folders, with the shipped skills the automatic
+// setup chose for it, their instructions block and every command the agent may read
+// resources of. Blocking; runs on a worker and wakes on the current task's cancellation.
+// A message without anything in slash syntax, where automatic setup does not apply, is
+// answered at once without touching the disk.
 
 #include <string_view>
 
@@ -13,7 +14,8 @@
 namespace tessal::TessalSkillContextLoader {
 
 // Throws TessalSkillContextError (a leading slash command that names no skill, a
-// document that is missing, not text or over 64 KiB) or CancellationError.
+// document that is missing, not text or over 64 KiB), TessalSkillSetupError or
+// CancellationError.
 TessalLoadedSkillContext load(const TessalSkillContextRequest& request);
 
 // The first word is "/" and one or more ASCII letters, digits, "-", "_", "." or ":".

@@ -11,6 +11,7 @@
 
 #include "Platform/Uuid.h"
 #include "TessalApp/Core/ComposerMode.h"
+#include "TessalApp/Integrations/TessalSkillSetup.h"
 #include "TessalCore/Skills/TessalSkillCommand.h"
 
 namespace tessal {
@@ -31,6 +32,8 @@ struct TessalSkillContextRequest {
     std::filesystem::path homeDirectory;
     std::optional<std::filesystem::path> projectDirectory;
     ComposerMode mode = ComposerMode::agent;
+    // Automatic setup of shipped skills; off and without a catalogue unless filled in.
+    TessalSkillSetupConfiguration setup;
 };
 
 // The skills a steered message names: the text that travels with it, the commands and

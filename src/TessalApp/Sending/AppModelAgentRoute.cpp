@@ -14,6 +14,7 @@
 #include "TessalApp/Browser/TessalRenderedFallbackWebAccess.h"
 #include "TessalApp/Core/AppModel.h"
 #include "TessalApp/Core/TessalAppText.h"
+#include "TessalApp/Integrations/TessalAgentChromeTools.h"
 #include "TessalApp/Integrations/TessalAgentOfficeTools.h"
 #include "TessalApp/Sending/TessalAgentToolTable.h"
 #include "TessalApp/Sending/TessalConversationInferenceSelection.h"
@@ -97,6 +98,14 @@ TessalAgentToolTable AppModel::agentToolTable(const std::shared_ptr<TessalWebAcc
                        return TessalMacWorkRun::handles(call.name()) && call.name() != "tessal_mac_open_project";
                    },
                    [macWork](const DevelopmentToolCall& call) { return macWork->execute(call); }});
+    if (const auto bridge = integrations.chromeBridge)
+        table.set(TessalAgentToolTable::Group::chrome, {TessalChromeTools::definitions(), &TessalChromeTools::handles,
+                                                        [bridge, integrations](const DevelopmentToolCall& call) {
+                                                            return TessalAgentChromeTools::execute(
+                                                                call, integrations.chrome, *bridge,
+                                                                integrations.ownsResponse,
+                                                                integrations.context.scheduledRun);
+                                                        }});
     auto web = std::make_shared<TessalWebTools>(webAccess);
     table.set(TessalAgentToolTable::Group::web,
               {TessalWebTools::definitions(), &TessalWebTools::handles,
@@ -156,6 +165,7 @@ void AppModel::runAgentRoute(const SendRun& send, const TessalStartedConversatio
             steering = model.foregroundRun_->steering(identity);
             scheduledRun = model.isRunningScheduledTask_;
             webAccess = model.webAccess_;
+            if (!scheduledRun) integrations.chromeBridge = model.chromeBridge_;
             if (model.readRenderedWebPage_ && !scheduledRun)
                 webAccess = std::make_shared<TessalRenderedFallbackWebAccess>(model.webAccess_,
                                                                               model.readRenderedWebPage_, identity);
@@ -187,6 +197,11 @@ void AppModel::runAgentRoute(const SendRun& send, const TessalStartedConversatio
         TessalOfficeConfiguration{UserDefaults::standard()->stringForKey("officePythonExecutable").value_or("")});
     integrations.context = {identity, scheduledRun};
     integrations.cancel = token;
+    integrations.chrome = {identity, mode == ComposerMode::agent};
+    integrations.ownsResponse = [weak, executor, identity, token] {
+        return callOnMain<bool>(*executor, token,
+                                [weak, identity] { return weak && weak->ownsInteractiveWorkResponse(identity); });
+    };
     // Events go through one queue; its drain hands them over while the response is current.
     auto events =
         TessalTrackedRunEventQueue::create(executor, [weak, identity, token](std::vector<TessalTrackedRunEvent> batch) {

@@ -95,10 +95,10 @@ void AppModel::runSendOperation(const SendRun& send, const TessalStartedConversa
             runCompaction(send, *submission.compaction, identity, inference);
             return;
         }
-        // The skills the prompt invokes: loaded here on the worker, only when the prompt
-        // holds something in slash syntax. Their text goes with the message's context.
+        // The skills the prompt invokes, or that a Work request needs set up: loaded here on
+        // the worker. Their text goes with the message's context.
         TessalStartedConversationResponse withSkills = started;
-        if (TessalSkillCommands::mightInvoke(submission.draft.prompt)) {
+        if (TessalSkillCommands::mightInvoke(submission.draft.prompt) || mode == ComposerMode::agent) {
             std::function<TessalLoadedSkillContext(const TessalSkillContextRequest&)> loader;
             TessalSkillContextRequest request;
             if (!onMainIfCurrent(send, identity, [&](AppModel& model) {

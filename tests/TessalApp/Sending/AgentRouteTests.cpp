@@ -169,7 +169,7 @@ TEST_F(AgentRoute, ATaskReadsAFileAndFinishesWithTheSummary) {
         EXPECT_FALSE(model->isGenerating());
         EXPECT_FALSE(model->inspector()->developmentEvents().empty()) << "the inspector recorded the run";
     }
-    // The tools offered: the engine's own, then the web, skill and Office groups, in that order.
+    // The tools offered: the engine's own, then the web, skill, Office and Chrome groups, in that order.
     ASSERT_FALSE(script.bodies.empty());
     const Json body = Json::parse(script.bodies.front());
     std::vector<std::string> names;
@@ -179,9 +179,11 @@ TEST_F(AgentRoute, ATaskReadsAFileAndFinishesWithTheSummary) {
     const auto first = std::find(names.begin(), names.end(), external.front());
     ASSERT_NE(first, names.end());
     EXPECT_EQ(std::vector<std::string>(first, first + 3), external);
-    EXPECT_GT(std::find(names.begin(), names.end(), "office_status"), first + 2);
-    for (const auto* unoffered : {"tessal_read_linked_chat", "tessal_chrome_action"})
-        EXPECT_EQ(std::find(names.begin(), names.end(), unoffered), names.end()) << unoffered;
+    const auto office = std::find(names.begin(), names.end(), "office_status");
+    EXPECT_GT(office, first + 2);
+    // An interactive run gets the Chrome tools last.
+    EXPECT_GT(std::find(names.begin(), names.end(), "tessal_chrome_sessions"), office);
+    EXPECT_EQ(std::find(names.begin(), names.end(), "tessal_read_linked_chat"), names.end());
 }
 
 TEST_F(AgentRoute, AToolThatWasNotOfferedIsRefused) {

@@ -52,13 +52,9 @@ Loader {
         }
     }
 
-    // The skills browser, loaded by its address: it may not be part of every build.
     Component {
         id: skillsPage
-        Loader {
-            objectName: "skillsBrowserLoader"
-            source: Qt.resolvedUrl("../Skills/SkillsBrowserView.qml")
-        }
+        SkillsBrowserView {}
     }
 
     Component {
