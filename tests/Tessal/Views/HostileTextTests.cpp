@@ -771,9 +771,37 @@ void showViews(ViewHarness& views, AppModel& model, StandInDownloads& downloads,
     }
 }
 
-// Shows the main window with its menus open, or a chat's window and the settings window,
-// each titled `hostile`.
-void showWindows(ViewHarness& views, const QString& hostile, bool mainWindow) {
+// The hand-off sheet over the main window with its pickers open: a project named as an
+// image from `port` in a folder whose path holds markup, the chat's hostile title, and a
+// request of 10,000 characters.
+void showHandoffSheet(ShellModel& shell, const QString& hostile, quint16 port) {
+    AppModel& model = *shell.model;
+    const auto folder = shell.folder.path() / "<b>src</b>&\u202E";
+    std::filesystem::create_directories(folder);
+    const std::string name = "<img src=http://127.0.0.1:" + std::to_string(port) + "/h>";
+    model.changeSidebar([&](SidebarOrganization& organization) {
+        organization.updateProject(folder.string(), name, {folder.string()});
+    });
+    ASSERT_FALSE(model.conversations().empty());
+    model.handoff()->setChatHandoffPresentation(TessalChatHandoffPresentation{
+        model.conversations().front().id, std::string(10'000, 'x') + hostile.toStdString(), std::nullopt, false});
+    processEventsFor(20);
+    QQuickWindow* sheet = sheetWindow("chatHandoffSheet");
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_TRUE(ViewHarness::render(*sheet));
+    for (const char* picker : {"handoffProjectPicker", "handoffFolderPicker", "handoffChatPicker"}) {
+        QObject* combo = findNamed(sheet, QString::fromLatin1(picker));
+        ASSERT_NE(combo, nullptr) << picker;
+        QMetaObject::invokeMethod(combo->property("popup").value<QObject*>(), "open");
+        EXPECT_TRUE(ViewHarness::render(*sheet)) << picker;
+    }
+    model.handoff()->setChatHandoffPresentation(std::nullopt);
+    processEventsFor(20);
+}
+
+// Shows the main window with its menus open and the hand-off sheet, or a chat's window and
+// the settings window, each titled `hostile`.
+void showWindows(ViewHarness& views, ShellModel& shell, const QString& hostile, quint16 port, bool mainWindow) {
     if (mainWindow) {
         ASSERT_TRUE(views.windows().showMainWindow());
         QQuickWindow* main = views.windows().mainWindow();
@@ -783,6 +811,7 @@ void showWindows(ViewHarness& views, const QString& hostile, bool mainWindow) {
         EXPECT_TRUE(ViewHarness::render(*main));
         openMenu(main, "fileMenu");
         EXPECT_TRUE(ViewHarness::render(*main));
+        showHandoffSheet(shell, hostile, port);
         return;
     }
     views.windows().openConversation(QStringLiteral("6F9619FF-8B86-D011-B42D-00C04FC964FF"));
@@ -849,7 +878,7 @@ TEST_P(HostileText, EveryViewShowsHostileNamesWithoutARequest) {
             if (share < viewShares)
                 showViews(views, *shell.model, *shell.downloads, hostile, listener.port(), share, sidebarOnly);
             else if (share == mainWindowShare || !sidebarOnly)
-                showWindows(views, hostile, share == mainWindowShare);
+                showWindows(views, shell, hostile, listener.port(), share == mainWindowShare);
         };
         show(false);
         // The sidebar's rows again while searching for the hostile text.
