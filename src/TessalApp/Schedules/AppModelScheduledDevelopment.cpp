@@ -15,6 +15,7 @@
 #include "TessalApp/Core/TessalAppText.h"
 #include "TessalApp/Models/TessalModelFeaturePresentation.h"
 #include "TessalApp/Schedules/AppModelScheduledRunJob.h"
+#include "TessalApp/Sending/TessalAgentApprovalMode.h"
 #include "TessalApp/Sending/TessalAgentToolTable.h"
 #include "TessalApp/Sending/TessalTrackedRunEventQueue.h"
 #include "TessalConversation/Interactions/TessalProjectApprovalModeSetting.h"
@@ -23,22 +24,6 @@
 #include "TessalCore/Organisation/ProjectWorkspace.h"
 
 namespace tessal {
-namespace {
-
-TessalProjectApprovalMode approvalModeOf(TessalProjectApprovalModeSetting::Mode mode) {
-    switch (mode) {
-        case TessalProjectApprovalModeSetting::Mode::askForApproval:
-            return TessalProjectApprovalMode::askForApproval;
-        case TessalProjectApprovalModeSetting::Mode::approveForMe:
-            return TessalProjectApprovalMode::approveForMe;
-        case TessalProjectApprovalModeSetting::Mode::fullAccess:
-            return TessalProjectApprovalMode::fullAccess;
-    }
-    return TessalProjectApprovalMode::askForApproval;
-}
-
-}  // namespace
-
 std::string AppModel::scheduledAnswer(const DevelopmentResult& result) {
     std::string answer = result.finalMessage;
     for (const auto& command : result.commands) {
@@ -106,7 +91,7 @@ std::string AppModel::runScheduledDevelopment(const ScheduledRunJob& job,
     session.responseID = identity.messageID;
     agent.configureSession(std::move(session));
     // The user's own approval mode, read when the run started; never a looser one.
-    agent.configureCommandApproval(approvalModeOf(job.approvalMode));
+    agent.configureCommandApproval(agentApprovalMode(job.approvalMode));
 
     // MCP calls take the window for their review, so the sheet steps aside first.
     TessalAgentToolTable tools;

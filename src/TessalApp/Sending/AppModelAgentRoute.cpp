@@ -16,6 +16,7 @@
 #include "TessalApp/Core/TessalAppText.h"
 #include "TessalApp/Integrations/TessalAgentChromeTools.h"
 #include "TessalApp/Integrations/TessalAgentOfficeTools.h"
+#include "TessalApp/Sending/TessalAgentApprovalMode.h"
 #include "TessalApp/Sending/TessalAgentToolTable.h"
 #include "TessalApp/Sending/TessalConversationInferenceSelection.h"
 #include "TessalApp/Sending/TessalTrackedRunEventQueue.h"
@@ -31,18 +32,6 @@
 
 namespace tessal {
 namespace {
-
-TessalProjectApprovalMode agentApprovalMode(TessalProjectApprovalModeSetting::Mode mode) {
-    switch (mode) {
-        case TessalProjectApprovalModeSetting::Mode::askForApproval:
-            return TessalProjectApprovalMode::askForApproval;
-        case TessalProjectApprovalModeSetting::Mode::approveForMe:
-            return TessalProjectApprovalMode::approveForMe;
-        case TessalProjectApprovalModeSetting::Mode::fullAccess:
-            return TessalProjectApprovalMode::fullAccess;
-    }
-    return TessalProjectApprovalMode::approveForMe;
-}
 
 // Runs `work` on the main thread with the model; `otherwise` when the model is gone or
 // the executor drops the closure, so that a reply is always answered.
