@@ -24,6 +24,7 @@
 #include "TessalCore/Organisation/ProjectWorkspace.h"
 
 namespace tessal {
+
 std::string AppModel::scheduledAnswer(const DevelopmentResult& result) {
     std::string answer = result.finalMessage;
     for (const auto& command : result.commands) {
