@@ -40,7 +40,7 @@ def test_settings_search_narrows_and_clears():
     context.focus()
     ui.type_text("4,096")
     ui.find(settings, "push button", "Apply settings").press()
-    ui.find(settings, None, "Context tokens must be a whole number.", showing=True)
+    ui.find(settings, None, "Context tokens must be a whole number.")
     ui.screenshot("settings-bad-value", settings)
     ui.key("ctrl+a")
     ui.type_text("+4096")

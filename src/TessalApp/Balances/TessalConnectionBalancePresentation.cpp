@@ -73,7 +73,7 @@ std::string badge(const TessalConnectionBalanceState& state, std::string_view la
         const std::string shown = value(*state.snapshot, language);
         return isStale ? TessalAppText::bundle().format("balanceLastKnown", "Last: %@", {shown}) : shown;
     }
-    if (state.phase.kind == Kind::refreshing) return TessalAppText::string("balanceUpdating", "Checking balance\u2026");
+    if (state.phase.kind == Kind::refreshing) return TessalAppText::string("balanceUpdating", "Checking balance…");
     return unavailable();
 }
 

@@ -203,7 +203,7 @@ QString TessalLocalAuthenticationModel::statusText() const {
         case TessalLocalAuthStatus::notConfigured:
             return QString::fromStdString(TessalAppText::string("localAuthNotConfigured", "Not configured"));
         case TessalLocalAuthStatus::connecting:
-            return QString::fromStdString(TessalAppText::string("localAuthConnecting", "Connecting\u2026"));
+            return QString::fromStdString(TessalAppText::string("localAuthConnecting", "Connecting…"));
         case TessalLocalAuthStatus::connected:
             return QString::fromStdString(TessalAppText::string("localAuthConnected", "Connected"));
         case TessalLocalAuthStatus::unavailable:
@@ -233,7 +233,7 @@ QString TessalLocalAuthenticationModel::detailText() const {
             case Kind::encryptionKeyMissing:
                 text = TessalAppText::string(
                     "localAuthEncryptionKeyMissing",
-                    "The existing backup\u2019s encryption key is missing. Saved API keys were preserved.");
+                    "The existing backup’s encryption key is missing. Saved API keys were preserved.");
                 break;
             case Kind::unauthorized:
                 text = TessalAppText::string(

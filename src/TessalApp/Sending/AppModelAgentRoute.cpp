@@ -20,6 +20,7 @@
 #include "TessalApp/Sending/TessalAgentToolTable.h"
 #include "TessalApp/Sending/TessalConversationInferenceSelection.h"
 #include "TessalApp/Sending/TessalTrackedRunEventQueue.h"
+#include "TessalAutomation/ChromeBridge/TessalChromeBridgePaths.h"
 #include "TessalConversation/Completion/TessalDevelopmentCompletionStatus.h"
 #include "TessalConversation/FollowUps/TessalConversationFollowUpRequests.h"
 #include "TessalConversation/RequestContext/TessalConversationRequestContext.h"
@@ -28,10 +29,18 @@
 #include "TessalCore/Office/TessalOfficeTools.h"
 #include "TessalCore/Skills/TessalSkillResourceTools.h"
 #include "TessalCore/Tools/TessalDevelopmentTaskText.h"
+#include "TessalCore/Web/TessalAssistantRequestPolicy.h"
 #include "TessalCore/Web/TessalWebTools.h"
 
 namespace tessal {
 namespace {
+
+bool isChromeExtensionConnected() {
+    std::error_code error;
+    for (const auto& folder : TessalChromeBridgePaths::manifestFolders(TessalChromeBridgePaths::home()))
+        if (std::filesystem::is_regular_file(folder / TessalChromeBridgePaths::manifestFileName, error)) return true;
+    return false;
+}
 
 // Runs `work` on the main thread with the model; `otherwise` when the model is gone or
 // the executor drops the closure, so that a reply is always answered.
@@ -142,6 +151,10 @@ void AppModel::runAgentRoute(const SendRun& send, const TessalStartedConversatio
     const std::stop_token runToken = task::currentStopToken();
     std::optional<TessalChatHandoffToolContext> handoffTools;
     std::optional<std::string> moveNote;
+    // The Chrome tools only once the extension was connected (its manifest is in place):
+    // before that they can only answer that no session exists, and their definitions
+    // take room a local model needs for the task.
+    const bool chromeConnected = isChromeExtensionConnected();
     if (!onMainIfCurrent(send, identity, [&](AppModel& model) {
             // First, so that a refused snapshot fails the response before it changes anything.
             integrations.mcpSession = std::make_shared<const MCPToolSession>(model.mcpConnections_->snapshot(mode));
@@ -154,11 +167,14 @@ void AppModel::runAgentRoute(const SendRun& send, const TessalStartedConversatio
             steering = model.foregroundRun_->steering(identity);
             scheduledRun = model.isRunningScheduledTask_;
             webAccess = model.webAccess_;
-            if (!scheduledRun) integrations.chromeBridge = model.chromeBridge_;
+            if (!scheduledRun && chromeConnected) integrations.chromeBridge = model.chromeBridge_;
             if (model.readRenderedWebPage_ && !scheduledRun)
                 webAccess = std::make_shared<TessalRenderedFallbackWebAccess>(model.webAccess_,
                                                                               model.readRenderedWebPage_, identity);
-            if (!scheduledRun) {
+            // Only a request to work on the desktop gets the desktop tools: their
+            // definitions alone would take a small local model's room for the task.
+            if (!scheduledRun && TessalAssistantRequestPolicy::classify(submission.draft.prompt, true) ==
+                                     TessalAssistantRequestKind::computerTask) {
                 TessalMacWorkContext context{submission.draft.prompt, workspace->rootURL(),
                                              mode == ComposerMode::agent};
                 integrations.macWork =

@@ -159,6 +159,10 @@ TEST(StringTables, TranslationsHoldTheSameKeysAndPlaceholders) {
     const std::set<std::pair<std::string, std::string>> writtenAsInEnglish = {
         {"tr", "appInspectorTerminal"},
         {"tr", "model"},
+        {"tr", "skillsCodex"},
+        {"uk", "skillsCodex"},
+        {"tr", "skillsClaude"},
+        {"uk", "skillsClaude"},
         {"tr", "pluginsPenpotName"},
         {"uk", "pluginsPenpotName"},
         {"tr", "pluginsEditorEndpointPlaceholder"},

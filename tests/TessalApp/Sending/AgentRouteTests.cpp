@@ -86,6 +86,11 @@ class AgentRoute : public ::testing::Test {
 protected:
     void SetUp() override {
         ensureQtApplication();
+        // A home where the Chrome extension was connected: its manifest is in place.
+        if (const char* home = std::getenv("HOME")) savedHome = home;
+        std::filesystem::create_directories(folder / "home/.config/chromium/NativeMessagingHosts");
+        std::ofstream(folder / "home/.config/chromium/NativeMessagingHosts/ai.tessal.chrome.json") << "{}";
+        ::setenv("HOME", (folder / "home").c_str(), 1);
         StoragePaths::overrideStorageRoot(folder / "storage");
         engine.answer("GET", "/api/tags", 200,
                       R"({"models":[{"name":"qwen3","size":5,"capabilities":["completion","tools"]}]})");
@@ -112,6 +117,10 @@ protected:
         model.reset();
         engine.stop();
         StoragePaths::overrideStorageRoot({});
+        if (savedHome)
+            ::setenv("HOME", savedHome->c_str(), 1);
+        else
+            ::unsetenv("HOME");
     }
 
     void send(ComposerMode mode, const std::string& prompt) {
@@ -137,6 +146,7 @@ protected:
     }
 
     TemporaryDirectory folder;
+    std::optional<std::string> savedHome;
     Trace trace = std::make_shared<std::vector<std::string>>();
     std::shared_ptr<ManualExecutor> executor = std::make_shared<ManualExecutor>();
     std::shared_ptr<ManualSleeper> sleeper = std::make_shared<ManualSleeper>();
@@ -184,6 +194,32 @@ TEST_F(AgentRoute, ATaskReadsAFileAndFinishesWithTheSummary) {
     // An interactive run gets the Chrome tools last.
     EXPECT_GT(std::find(names.begin(), names.end(), "tessal_chrome_sessions"), office);
     EXPECT_EQ(std::find(names.begin(), names.end(), "tessal_read_linked_chat"), names.end());
+    EXPECT_EQ(std::find(names.begin(), names.end(), "tessal_mac_apps"), names.end()) << "not a desktop request";
+}
+
+TEST_F(AgentRoute, TheChromeToolsWaitForTheExtensionToBeConnected) {
+    std::filesystem::remove(folder / "home/.config/chromium/NativeMessagingHosts/ai.tessal.chrome.json");
+    script.add(finalReply("Done."));
+    send(ComposerMode::agent, "What do the notes say?");
+    waitUntilFinished();
+    ASSERT_FALSE(script.bodies.empty());
+    EXPECT_EQ(script.bodies.front().find("tessal_chrome_sessions"), std::string::npos);
+}
+
+TEST_F(AgentRoute, OnlyADesktopRequestGetsTheDesktopTools) {
+    script.add(finalReply("Done."));
+    send(ComposerMode::agent, "Click the OK button in the Calculator window");
+    waitUntilFinished();
+    ASSERT_FALSE(script.bodies.empty());
+    const Json body = Json::parse(script.bodies.front());
+    std::vector<std::string> names;
+    for (const auto& tool : body["tools"]) names.push_back(tool["function"]["name"].get<std::string>());
+    // The catalogue, then the two window tools, after the Office tools.
+    const auto apps = std::find(names.begin(), names.end(), "tessal_mac_apps");
+    ASSERT_NE(apps, names.end());
+    EXPECT_GT(apps, std::find(names.begin(), names.end(), "office_status"));
+    EXPECT_NE(std::find(names.begin(), names.end(), "tessal_mac_screenshot"), names.end());
+    EXPECT_EQ(std::find(names.begin(), names.end(), "tessal_mac_open_project"), names.end());
 }
 
 TEST_F(AgentRoute, AToolThatWasNotOfferedIsRefused) {
@@ -191,7 +227,7 @@ TEST_F(AgentRoute, AToolThatWasNotOfferedIsRefused) {
     script.add(finalReply("Done."));
     send(ComposerMode::agent, "Read the linked chat");
     waitUntilFinished();
-    ASSERT_EQ(script.bodies.size(), 2u);
+    ASSERT_EQ(script.bodies.size(), 2u) << reply(*model->selectedConversationID()).content;
     EXPECT_NE(script.bodies[1].find("This tool is not available."), std::string::npos);
 }
 

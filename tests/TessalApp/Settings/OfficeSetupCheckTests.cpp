@@ -135,7 +135,7 @@ TEST_F(OfficeSetupCheck, ADialogAnswerCountsOnlyUnderItsToken) {
     EXPECT_EQ(check->pythonExecutable(), "/tmp/<b>\u202Epython");
 }
 
-TEST(AutomaticSkillSetup, IsOnUnlessSwitchedOff) {
+TEST(AutomaticSkillSetupSetting, IsOnUnlessSwitchedOff) {
     auto defaults = UserDefaults::inMemory();
     TessalAutomaticSkillSetupSetting setting(defaults);
     EXPECT_TRUE(setting.isEnabled());

@@ -42,7 +42,7 @@ SettingsCard {
             Layout.fillWidth: true
             wrapMode: Text.Wrap
             text: Texts.get("billingOpenAIDescription",
-                            "View your actual balance on OpenAI\u2019s official billing page. Sign in to your OpenAI account; your API key does not provide this balance.")
+                            "View your actual balance on OpenAI’s official billing page. Sign in to your OpenAI account; your API key does not provide this balance.")
             font: SettingsStyle.body
             color: AppPalette.muted
         }
