@@ -2,6 +2,7 @@
 
 #include <espeak-ng/speak_lib.h>
 
+#include <atomic>
 #include <mutex>
 
 #include "Platform/Text.h"
@@ -67,8 +68,13 @@ std::vector<SpeechSynthesizer::Voice> SpeechSynthesizer::voices() {
 }
 
 int SpeechSynthesizer::sampleRate() {
+    // Known after the first start, so that a caller on the main thread does not wait
+    // for a synthesis under way.
+    static std::atomic<int> known{0};
+    if (const int rate = known.load()) return rate;
     std::lock_guard lock(engineMutex());
-    return ensureStarted();
+    known = ensureStarted();
+    return known;
 }
 
 bool SpeechSynthesizer::synthesize(std::string_view text, const std::string& identifier,

@@ -1,7 +1,7 @@
 """Voice in the real window, over a PulseAudio server of the test's own: a pipe source is
 the microphone (the test writes speech made by espeak-ng into it, in real time, with
 explicit silence) and a null sink is the speaker, whose monitor records the spoken answer.
-Then the Office section of the Plugins settings page."""
+Dictation, then a live turn; then the Office section of the Plugins settings page."""
 
 import array
 import os
@@ -85,7 +85,7 @@ def feed_in_background(sound, audio, silence):
     return thread
 
 
-def test_dictation_appends_to_the_typed_draft():
+def test_dictation_and_a_live_voice_turn():
     if not shutil.which("pulseaudio") or not shutil.which("espeak-ng"):
         raise SystemExit(77)
     ui.set_default("TessalLanguage", "en")
@@ -109,6 +109,23 @@ def test_dictation_appends_to_the_typed_draft():
         draft = ui.text(field)
         assert draft.startswith("Note: ") and len(draft) > len("Note: "), draft
         ui.screenshot("dictation", window)
+
+        # 2. A live turn goes out after the silence, its answer is read aloud, and then
+        # the conversation listens again.
+        field.focus()
+        ui.key("ctrl+a")
+        ui.key("BackSpace")
+        ui.engine_reply("Here is a short spoken answer.")
+        ui.find(window, "push button", "Start live conversation").press()
+        ui.find(window, None, "Listening…", timeout=30)
+        stop = sound.record()
+        feed_in_background(sound, sound.speech("what time is it"), 2.0)
+        ui.find(window, None, "Tessal is speaking…", timeout=60)
+        ui.find(window, None, "Listening…", timeout=60)
+        assert stop() > 500, "the answer was not played"
+        assert ui.engine_requests("/api/chat"), "the spoken turn was not sent"
+        ui.screenshot("live-voice", window)
+        ui.find(window, "push button", "End voice conversation").press()
 
         returncode, _ = app.terminate()
         assert returncode == 0

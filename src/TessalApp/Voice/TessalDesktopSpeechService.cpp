@@ -321,22 +321,29 @@ void TessalDesktopSpeechService::speak(const std::string& text, const std::strin
     poll->setInterval(40);
     auto clock = std::make_shared<QElapsedTimer>();
     clock->start();
-    connect(poll, &QTimer::timeout, this, [this, utterance, rate, clock] {
+    connect(poll, &QTimer::timeout, this, [this, utterance, rate, clock, feed = QPointer<PcmFeed>(feed)] {
         if (utteranceID_ != utterance || !sink_) return;
+        bool waiting = false;
         bool drained = false;
         qint64 producedBytes = 0;
         {
             std::lock_guard lock(synthesis_->mutex);
-            drained = synthesis_->produced && synthesis_->pending.isEmpty();
+            waiting = !synthesis_->pending.isEmpty();
+            drained = synthesis_->produced && !waiting;
             producedBytes = synthesis_->producedBytes;
         }
+        // A pulling sink that found nothing to read goes idle and reads again only on
+        // readyRead: the synthesis thread is usually still starting when the sink is.
+        if (waiting && feed && sink_->state() == QAudio::IdleState) emit feed->readyRead();
+        // A stopped sink plays nothing more, whatever is left.
+        if (sink_->state() == QAudio::StoppedState) return completeSpeech(utterance);
         // Played through: the sink went idle, or has played as long as the audio lasts
         // (in pull mode the sink may stay active on an empty source).
         const qint64 duration = producedBytes * 1'000'000 / (2 * rate);
         // A sink that never reports the end still lets the conversation go on a second
         // after the audio's length.
-        if (drained && (sink_->state() == QAudio::IdleState || sink_->state() == QAudio::StoppedState ||
-                        sink_->processedUSecs() >= duration || clock->elapsed() * 1000 >= duration + 1'000'000))
+        if (drained && (sink_->state() == QAudio::IdleState || sink_->processedUSecs() >= duration ||
+                        clock->elapsed() * 1000 >= duration + 1'000'000))
             completeSpeech(utterance);
     });
     poll->start();
