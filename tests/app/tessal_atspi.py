@@ -403,7 +403,10 @@ class Element:
         return self._accessible
 
     def __repr__(self):
-        return f"<{self.role} {self.name!r}>"
+        try:
+            return f"<{self.role} {self.name!r}>"
+        except GLib.Error:
+            return "<gone>"
 
     @property
     def name(self):
@@ -639,7 +642,12 @@ def find(root, role=None, name=None, timeout=DEFAULT_TIMEOUT, **filters):
     for it to appear; fails with the tree when none does."""
     def first():
         found = find_all(root, role, name, **filters)
-        return found[0] if found else None
+        if not found:
+            return None
+        # Resolved now, while the tree is as it was read: an element found by its index
+        # path cannot be resolved once a sibling comes or goes before it.
+        found[0].accessible
+        return found[0]
     what = lambda: (f"no {_role_name(role) if role else 'element'} named {name!r} under {root!r} "
                     f"after {timeout} s; the tree:\n{root.dump()}")
     return _wait(first, timeout, what)

@@ -44,8 +44,8 @@ std::optional<std::size_t> newest(const std::vector<DevelopmentExchange>& exchan
 
 std::vector<DevelopmentMessage> boundedMessages(const std::vector<DevelopmentMessage>& messages,
                                                 long long maximumMessageBytes,
-                                                std::optional<long long> maximumContextBytes,
-                                                const MessageMeasure& measure) {
+                                                std::optional<long long> maximumContextTokens,
+                                                long long bytesPerToken, const MessageMeasure& measure) {
     const MessageMeasure& encoded = measure ? measure : MessageMeasure(&encodedMessageBytes);
     auto remaining = exchanges(messages);
     while (true) {
@@ -56,9 +56,10 @@ std::vector<DevelopmentMessage> boundedMessages(const std::vector<DevelopmentMes
         const auto images = static_cast<long long>(TessalDevelopmentImageContext::imageCount(candidate));
         const bool fits =
             textBytes <= maximumMessageBytes && encodedBytes <= maximumMessageBytes &&
-            (!maximumContextBytes ||
-             encodedBytes + static_cast<long long>(TessalImageAttachment::estimatedContextTokens) * images <=
-                 *maximumContextBytes);
+            (!maximumContextTokens ||
+             (encodedBytes + bytesPerToken - 1) / bytesPerToken +
+                     static_cast<long long>(TessalImageAttachment::estimatedContextTokens) * images <=
+                 *maximumContextTokens);
         if (fits) return candidate;
 
         const auto newestAssistant = newest(remaining, &isAssistantExchange);
@@ -134,9 +135,11 @@ std::vector<DevelopmentMessage> messages(const std::vector<DevelopmentMessage>& 
     TessalDevelopmentImageContext::validate(messages);
     const long long toolBytes =
         budget.encodedToolBytes ? *budget.encodedToolBytes : static_cast<long long>(measureToolBytes());
-    const long long messageContext = budget.contextTokens - toolBytes - budget.outputTokens - requestOverheadTokens;
+    const long long messageContext =
+        budget.contextTokens - budget.tokensForBytes(toolBytes) - budget.outputTokens - requestOverheadTokens;
     if (messageContext <= 0) throw DevelopmentAgentError::contextBudget();
-    return boundedMessages(messages, budget.maximumMessageBytes, messageContext, encodedMessageBytes);
+    return boundedMessages(messages, budget.maximumMessageBytes, messageContext, budget.bytesPerToken,
+                           encodedMessageBytes);
 }
 
 std::vector<DevelopmentMessage> messages(const std::vector<DevelopmentMessage>& messages,
@@ -155,7 +158,8 @@ std::vector<DevelopmentMessage> byteBoundedMessages(const std::vector<Developmen
                                                     std::size_t maximumMessageBytes,
                                                     const MessageMeasure& encodedMessageBytes) {
     TessalDevelopmentImageContext::validate(messages);
-    return boundedMessages(messages, static_cast<long long>(maximumMessageBytes), std::nullopt, encodedMessageBytes);
+    return boundedMessages(messages, static_cast<long long>(maximumMessageBytes), std::nullopt, 1,
+                           encodedMessageBytes);
 }
 
 std::vector<DevelopmentMessage> compactingCompletedExchanges(const std::vector<DevelopmentMessage>& messages) {

@@ -10,7 +10,8 @@
 #include "ModelDomain/Development/TessalDevelopmentContextBudget.h"
 
 // Fits a development transcript into a request's context window and byte budget by
-// dropping whole older exchanges. Every measure is a byte count of compact JSON.
+// dropping whole older exchanges. Every measure is a byte count of compact JSON, charged
+// against the context at the budget's bytes per token.
 namespace tessal::TessalDevelopmentRequestBudget {
 
 // Tokens reserved for the request's fixed overhead.

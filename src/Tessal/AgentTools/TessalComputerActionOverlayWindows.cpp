@@ -90,8 +90,10 @@ void TessalComputerActionOverlayWindows::clear() {
         }
 }
 
-void TessalComputerActionOverlayWindows::clear(const Uuid& owner) {
-    if (owner_ && *owner_ == owner) clear();
+bool TessalComputerActionOverlayWindows::clear(const Uuid& owner) {
+    if (!owner_ || *owner_ != owner) return false;
+    clear();
+    return true;
 }
 
 std::unique_ptr<QQuickWindow> TessalComputerActionOverlayWindows::window(const QUrl& content, const QRect& frame,
@@ -138,10 +140,15 @@ void TessalComputerActionOverlayWindows::showTarget(const ScreenRect& target) {
     const auto highlight = Geometry::highlightFrame(*logical, 0, screens, false);
     if (!highlight) return;
     const QRect frame = rounded(*highlight);
+    // Only the stroke, drawn on the element's edge: the margin around it would show
+    // black where no compositor blends the window.
+    const int margin = static_cast<int>(Geometry::highlightMargin);
+    const int inner = margin + highlightStroke;
     const QRect outer(QPoint(0, 0), frame.size());
-    const int inner = static_cast<int>(Geometry::highlightMargin) + highlightStroke;
     panel_ = window(highlightContent, frame,
-                    QRegion(outer).subtracted(QRegion(outer.adjusted(inner, inner, -inner, -inner))), {});
+                    QRegion(outer.adjusted(margin, margin, -margin, -margin))
+                        .subtracted(QRegion(outer.adjusted(inner, inner, -inner, -inner))),
+                    {});
     if (const auto marker = Geometry::desktopFrame(*logical, 0, screens, false)) {
         const QRect markerFrame = rounded(*marker);
         pointer_ =

@@ -29,7 +29,7 @@ public:
     void show(const std::string& title, const std::optional<ScreenRect>& targetFrame,
               const std::optional<Uuid>& owner) override;
     void clear() override;
-    void clear(const Uuid& owner) override;
+    bool clear(const Uuid& owner) override;
 
     // The windows shown now, badge, outline and pointer (tests).
     QQuickWindow* badgeWindow() const { return badge_.get(); }

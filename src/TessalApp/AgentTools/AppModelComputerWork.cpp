@@ -82,6 +82,12 @@ TessalMacWorkRun AppModel::makeMacWorkRun(const TessalMacWorkContext& context, c
     screenshots.review = review;
     screenshots.consent = computerWork_->consent();
     screenshots.cancel = cancel;
+    screenshots.clearActionOverlay = [weak, executor, cancel, generationID = response.generationID] {
+        return callOnMain<bool>(*executor, cancel, [weak, generationID] {
+            auto* overlay = weak ? weak->computerWork_->macWorkOverlay() : nullptr;
+            return overlay && overlay->clear(generationID);
+        });
+    };
     screenshots.onCaptured = [weak, executor, response, cancel](const TessalImageAttachment& image) {
         callOnMain<bool>(*executor, cancel, [weak, image, response] {
             if (!weak) throw CancellationError();

@@ -21,8 +21,8 @@ public:
     virtual void show(const std::string& title, const std::optional<ScreenRect>& targetFrame,
                       const std::optional<Uuid>& owner) = 0;
     virtual void clear() = 0;
-    // Clears only what `owner` showed.
-    virtual void clear(const Uuid& owner) = 0;
+    // Clears only what `owner` showed; true when something of it was showing.
+    virtual bool clear(const Uuid& owner) = 0;
 };
 
 }  // namespace tessal

@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "Platform/Clock.h"
 #include "Platform/Json.h"
 #include "Platform/Text.h"
 #include "TessalApp/AgentTools/TessalDesktopControlConsent.h"
@@ -190,6 +191,9 @@ DevelopmentExternalResult TessalMacWorkScreenshots::capture(const std::string& s
     if (isProtected(std::get<TessalScreenshotWindowTarget>(source.target).bundleIdentifier))
         throw ScreenshotToolError(
             TessalAppText::string("desktopCaptureRefused", "This application's windows are not captured."));
+    if (dependencies_.clearActionOverlay && dependencies_.clearActionOverlay() &&
+        !Clock::system()->sleepFor(repaintAfterOverlay, dependencies_.cancel))
+        throw CancellationError();
     const auto png = dependencies_.captureService->capture(source, dependencies_.cancel);
     checkCurrent();
     auto image = TessalScreenshotImageLoader::load(png, source.name, dependencies_.cancel);

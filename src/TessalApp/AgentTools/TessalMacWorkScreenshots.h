@@ -10,6 +10,7 @@
 // Runs on the response's worker; its state is kept under one lock, never held across
 // the capture service, the image loader or the recording of the image.
 
+#include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
@@ -42,8 +43,14 @@ public:
         // The capture consent's review; true when allowed and the run is still live.
         std::function<bool(const MCPActionReview&)> review;
         std::shared_ptr<TessalDesktopControlConsent> consent;
+        // Takes the run's action marks off the screen; true when some were showing. Without
+        // a compositor a window's picture holds whatever covers it on screen.
+        std::function<bool()> clearActionOverlay;
         std::stop_token cancel;
     };
+
+    // How long an uncovered window gets to paint itself again before it is captured.
+    static constexpr std::chrono::milliseconds repaintAfterOverlay{250};
 
     explicit TessalMacWorkScreenshots(Dependencies dependencies);
 

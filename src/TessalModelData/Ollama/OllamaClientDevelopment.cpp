@@ -177,22 +177,20 @@ DevelopmentStep OllamaClient::developmentInference(const TessalDevelopmentInfere
                 contextOverride
                     ? *contextOverride
                     : std::min<long long>(settings_.contextTokens.value_or(kOllamaUnsetContextTokens), requested);
-            std::vector<DevelopmentMessage> sent =
-                TessalDevelopmentRequestBudget::messages(messages, tools, TessalDevelopmentContextBudget(sizing));
+            TessalDevelopmentContextBudget budget(sizing);
+            budget.bytesPerToken = kOllamaBytesPerToken;
+            std::vector<DevelopmentMessage> sent = TessalDevelopmentRequestBudget::messages(messages, tools, budget);
             TessalOllamaDevelopmentTokenLimits limits;
             limits.requestedContextTokens = requested;
             limits.contextTokens = settings_.contextTokens;
             if (contextOverride) limits.contextTokens = contextOverride;
             limits.outputTokens = settings_.maxOutputTokens;
             const auto options = developmentRequestOptions(sent, tools, effort, limits);
-            const long long messageBytes =
-                static_cast<long long>(TessalDevelopmentImageContext::estimatedMessageBytes(sent));
-            const long long schemaBytes = static_cast<long long>(json::compactByteCount(toolsJson));
-            const long long output =
-                structuredOutputTokens(model, thinking,
-                                       TessalOllamaStructuredOutputBudget{
-                                           static_cast<int>(options.numPredict), static_cast<int>(options.numCtx),
-                                           static_cast<int>(messageBytes + schemaBytes)});
+            const long long promptTokens = developmentPromptTokens(sent, toolsJson);
+            const long long output = structuredOutputTokens(
+                model, thinking,
+                TessalOllamaStructuredOutputBudget{static_cast<int>(options.numPredict),
+                                                   static_cast<int>(options.numCtx), static_cast<int>(promptTokens)});
             if (output < kSmallestDevelopmentOutput) throw DevelopmentAgentError::contextBudget();
 
             DevelopmentStepRequest body;
@@ -226,7 +224,10 @@ DevelopmentStep OllamaClient::developmentInference(const TessalDevelopmentInfere
                 TessalOllamaReplyDiagnostic diagnostic;
                 diagnostic.attempt = attempt;
                 diagnostic.issue = *issue;
-                diagnostic.request = TessalOllamaRequestMetrics{options.numCtx, output, messageBytes, schemaBytes};
+                diagnostic.request = TessalOllamaRequestMetrics{
+                    options.numCtx, output,
+                    static_cast<long long>(TessalDevelopmentImageContext::estimatedMessageBytes(sent)),
+                    static_cast<long long>(json::compactByteCount(toolsJson))};
                 diagnostic.response = TessalOllamaResponseMetrics::decode(replyBody, reply.doneReason);
                 log::error(kInferenceLogCategory, diagnostic.summary());
                 if (*issue == TessalOllamaDevelopmentReplyIssue::unexpectedEmptyCompletion) {

@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "ModelDomain/Chat/TessalImageAttachment.h"
 #include "ModelDomain/Development/DevelopmentAgentError.h"
 #include "ModelDomain/Development/TessalDevelopmentImageContext.h"
 #include "ModelDomain/Development/TessalDevelopmentRequestBudget.h"
@@ -38,14 +39,20 @@ std::vector<DevelopmentMessage> developmentMessagesWithToolProtocol(const std::v
     return result;
 }
 
+long long developmentPromptTokens(const std::vector<DevelopmentMessage>& messages, const Json& toolsJson) {
+    return ollamaTokensForBytes(static_cast<long long>(TessalDevelopmentImageContext::textMessageBytes(messages))) +
+           static_cast<long long>(TessalImageAttachment::estimatedContextTokens *
+                                  TessalDevelopmentImageContext::imageCount(messages)) +
+           ollamaTokensForBytes(static_cast<long long>(json::compactByteCount(toolsJson)));
+}
+
 long long developmentDefaultOutputTokens(AgentEffort effort) { return developmentBudget(effort).outputTokens; }
 
 DevelopmentStepRequest::Options developmentRequestOptions(const std::vector<DevelopmentMessage>& messages,
                                                           const std::vector<DevelopmentToolDefinition>& tools,
                                                           AgentEffort effort,
                                                           const TessalOllamaDevelopmentTokenLimits& limits) {
-    long long estimate = static_cast<long long>(TessalDevelopmentImageContext::estimatedMessageBytes(messages)) +
-                         static_cast<long long>(json::compactByteCount(developmentToolsJson(tools))) +
+    long long estimate = developmentPromptTokens(messages, developmentToolsJson(tools)) +
                          TessalDevelopmentRequestBudget::requestOverheadTokens;
     long long outputMaximum = limits.outputTokens.value_or(developmentDefaultOutputTokens(effort));
     long long context =

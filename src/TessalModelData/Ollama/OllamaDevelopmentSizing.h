@@ -2,13 +2,14 @@
 
 // The two pure steps that prepare a local development request: the tool-format
 // instruction for models of the function XML grammar, and the context and output
-// sizing of the request (one byte counted as one token).
+// sizing of the request (two bytes of text counted as one token).
 
 #include <optional>
 #include <string_view>
 #include <vector>
 
 #include "ModelDomain/Basics/AgentEffort.h"
+#include "Platform/Json.h"
 #include "ModelDomain/Development/DevelopmentMessage.h"
 #include "ModelDomain/Development/DevelopmentToolDefinition.h"
 #include "TessalModelData/Ollama/OllamaDevelopmentWire.h"
@@ -17,6 +18,20 @@ namespace tessal {
 
 // The context size assumed when neither the connection nor an override sets one.
 inline constexpr long long kOllamaUnsetContextTokens = 32768;
+
+// Bytes of compact JSON text charged as one token of a local model's context. The
+// tokenizers of the models the engine runs put three to four bytes of English, code or
+// JSON into a token and about two of Cyrillic text; charging every byte as a token left
+// an agent run with all its tools no room for a screenshot at the default context.
+inline constexpr long long kOllamaBytesPerToken = 2;
+
+// The tokens charged for a byte count of text.
+inline constexpr long long ollamaTokensForBytes(long long bytes) {
+    return (bytes + kOllamaBytesPerToken - 1) / kOllamaBytesPerToken;
+}
+
+// The tokens charged for the messages (each image as 4096) and the tool schemas.
+long long developmentPromptTokens(const std::vector<DevelopmentMessage>& messages, const Json& toolsJson);
 
 // The token values the sizing starts from.
 struct TessalOllamaDevelopmentTokenLimits {

@@ -111,7 +111,7 @@ int OllamaThinkingSupportCache::structuredOutputTokens(const LocalModel& model,
         needsThinkingRoom = containsWord(model.capabilities, "thinking") || isKnownThinkingModel(model);
     }
     std::int64_t wanted = needsThinkingRoom ? floor : budget.requestedOutputTokens;
-    std::int64_t room = static_cast<std::int64_t>(budget.contextTokens) - budget.promptBytes - 2048;
+    std::int64_t room = static_cast<std::int64_t>(budget.contextTokens) - budget.promptTokens - 2048;
     if (room <= 0) throw LocalAIError::invalidResponse(TessalModelDataText::structuredContextExceeded());
     std::int64_t cap = maxOutputTokens && *maxOutputTokens < wanted ? *maxOutputTokens : wanted;
     return static_cast<int>(std::min(room, cap));

@@ -37,7 +37,7 @@ struct TessalOllamaEffortThinking {
 struct TessalOllamaStructuredOutputBudget {
     int requestedOutputTokens = 0;
     int contextTokens = 0;
-    int promptBytes = 0;
+    int promptTokens = 0;  // estimated
 };
 
 }  // namespace tessal

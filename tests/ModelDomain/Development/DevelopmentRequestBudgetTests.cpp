@@ -185,6 +185,26 @@ TEST(DevelopmentRequestBudget, ImagesAreChargedInTheContextMeasureOnly) {
     EXPECT_EQ(Budget::byteBoundedMessages(transcript, static_cast<std::size_t>(bytes)).size(), transcript.size());
 }
 
+TEST(DevelopmentRequestBudget, TextIsChargedAtTheBudgetsBytesPerTokenAndImagesWhole) {
+    const Messages transcript =
+        concat({{message("system", "s"), observationMessage("screen")}, round("A1", 101), round("A2", 100)});
+    const auto bytes = static_cast<long long>(
+        Budget::encodedMessageBytes(TessalDevelopmentImageContext::messagesWithoutImages(transcript)));
+    const long long toolBytes = 1001;
+    const long long overhead = 512 + Budget::requestOverheadTokens;
+    auto halved = [&](long long context) {
+        TessalDevelopmentContextBudget budget(context, 512, toolBytes, 100000);
+        budget.bytesPerToken = 2;
+        return budget;
+    };
+    // Odd byte counts round up: 1001 tool bytes are 501 tokens.
+    const long long exact = (bytes + 1) / 2 + 4096 + 501 + overhead;
+    EXPECT_EQ(fit(transcript, halved(exact)).size(), transcript.size());
+    EXPECT_EQ(fit(transcript, halved(exact - 1)).size(), transcript.size() - 2);
+    // The same context charged a token a byte holds not even the newest round.
+    expectContextBudget([&] { fit(transcript, TessalDevelopmentContextBudget(exact, 512, toolBytes, 100000)); });
+}
+
 TEST(DevelopmentRequestBudget, MessageMeasureSeesMessagesWithoutImages) {
     const Messages transcript{message("system", "s"), observationMessage("screen")};
     std::size_t images = 99;

@@ -65,6 +65,10 @@ protected:
                 return allow;
             };
             dependencies.consent = consent;
+            dependencies.clearActionOverlay = [this] {
+                events.push_back("overlay cleared");
+                return overlayShowing;
+            };
             made = std::make_unique<TessalMacWorkScreenshots>(dependencies);
         }
         return *made;
@@ -84,6 +88,8 @@ protected:
     std::vector<MCPActionReview> reviews;
     bool live = true;
     bool allow = true;
+    bool overlayShowing = false;
+    std::vector<std::string> events;
 };
 
 TEST_F(MacWorkScreenshots, ListsAtMostSixtyFourWindowsAndCapturesOneOnce) {
@@ -102,6 +108,14 @@ TEST_F(MacWorkScreenshots, ListsAtMostSixtyFourWindowsAndCapturesOneOnce) {
     const auto again = shoot("window-4242-1");
     EXPECT_EQ(again.text, "List this application's windows first, then use an exact current source_id.");
     EXPECT_EQ(capture->captured.size(), 1u);
+}
+
+TEST_F(MacWorkScreenshots, TheActionMarksLeaveTheScreenBeforeTheWindowIsCaptured) {
+    capture->during = [this] { events.push_back("captured"); };
+    overlayShowing = true;
+    ASSERT_FALSE(list("org.example.Target").isError);
+    ASSERT_FALSE(shoot("window-4242-1").isError);
+    EXPECT_EQ(events, (std::vector<std::string>{"overlay cleared", "captured"}));
 }
 
 TEST_F(MacWorkScreenshots, AcceptsTheControllersApplicationIDs) {

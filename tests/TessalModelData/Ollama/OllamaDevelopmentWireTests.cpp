@@ -58,7 +58,7 @@ TEST(OllamaDevelopmentWire, ToolProtocolIsAddedOnceForTheFunctionGrammarFamily) 
 TEST(OllamaDevelopmentWire, SizingFollowsTheEffortTheSettingsAndTheContext) {
     struct Case {
         const char* label;
-        long long estimate;  // message bytes + tool bytes ("[]") + 2048
+        long long estimate;  // tokens: half the message and tool ("[]") bytes, rounded up, + 2048
         AgentEffort effort;
         TessalOllamaDevelopmentTokenLimits limits;
         std::optional<long long> numCtx;  // nullopt: contextBudget
@@ -86,7 +86,7 @@ TEST(OllamaDevelopmentWire, SizingFollowsTheEffortTheSettingsAndTheContext) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
-        auto messages = wireMessagesOfBytes(c.estimate - 2 - 2048);
+        auto messages = wireMessagesOfBytes(2 * (c.estimate - 1 - 2048));
         if (!c.numCtx) {
             EXPECT_THROW(developmentRequestOptions(messages, {}, c.effort, c.limits), DevelopmentAgentError);
             continue;
