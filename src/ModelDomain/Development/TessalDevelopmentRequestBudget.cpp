@@ -44,8 +44,8 @@ std::optional<std::size_t> newest(const std::vector<DevelopmentExchange>& exchan
 
 std::vector<DevelopmentMessage> boundedMessages(const std::vector<DevelopmentMessage>& messages,
                                                 long long maximumMessageBytes,
-                                                std::optional<long long> maximumContextTokens,
-                                                long long bytesPerToken, const MessageMeasure& measure) {
+                                                std::optional<long long> maximumContextTokens, long long bytesPerToken,
+                                                const MessageMeasure& measure) {
     const MessageMeasure& encoded = measure ? measure : MessageMeasure(&encodedMessageBytes);
     auto remaining = exchanges(messages);
     while (true) {
@@ -54,12 +54,11 @@ std::vector<DevelopmentMessage> boundedMessages(const std::vector<DevelopmentMes
         const auto encodedBytes =
             static_cast<long long>(encoded(TessalDevelopmentImageContext::messagesWithoutImages(candidate)));
         const auto images = static_cast<long long>(TessalDevelopmentImageContext::imageCount(candidate));
-        const bool fits =
-            textBytes <= maximumMessageBytes && encodedBytes <= maximumMessageBytes &&
-            (!maximumContextTokens ||
-             (encodedBytes + bytesPerToken - 1) / bytesPerToken +
-                     static_cast<long long>(TessalImageAttachment::estimatedContextTokens) * images <=
-                 *maximumContextTokens);
+        const bool fits = textBytes <= maximumMessageBytes && encodedBytes <= maximumMessageBytes &&
+                          (!maximumContextTokens ||
+                           (encodedBytes + bytesPerToken - 1) / bytesPerToken +
+                                   static_cast<long long>(TessalImageAttachment::estimatedContextTokens) * images <=
+                               *maximumContextTokens);
         if (fits) return candidate;
 
         const auto newestAssistant = newest(remaining, &isAssistantExchange);
@@ -158,8 +157,7 @@ std::vector<DevelopmentMessage> byteBoundedMessages(const std::vector<Developmen
                                                     std::size_t maximumMessageBytes,
                                                     const MessageMeasure& encodedMessageBytes) {
     TessalDevelopmentImageContext::validate(messages);
-    return boundedMessages(messages, static_cast<long long>(maximumMessageBytes), std::nullopt, 1,
-                           encodedMessageBytes);
+    return boundedMessages(messages, static_cast<long long>(maximumMessageBytes), std::nullopt, 1, encodedMessageBytes);
 }
 
 std::vector<DevelopmentMessage> compactingCompletedExchanges(const std::vector<DevelopmentMessage>& messages) {

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "ModelDomain/Basics/AgentEffort.h"
-#include "Platform/Json.h"
 #include "ModelDomain/Development/DevelopmentMessage.h"
 #include "ModelDomain/Development/DevelopmentToolDefinition.h"
+#include "Platform/Json.h"
 #include "TessalModelData/Ollama/OllamaDevelopmentWire.h"
 
 namespace tessal {
