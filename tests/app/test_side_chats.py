@@ -68,7 +68,7 @@ def test_side_chats_and_conversation_windows():
     ui.find(side, None, "A release is being planned.", timeout=30)
     side_chat = lambda: chat_named("Side chat · Plan the release")
     ui.wait_for(lambda: last_state(side_chat()) == "completed", what="the side chat's answer saved")
-    assert last_state(chat_named("Plan the release")) == "working", "A's reply is still held"
+    ui.wait_for(lambda: last_state(chat_named("Plan the release")) == "working", what="A's reply still held")
     ui.screenshot("side-chat", side)
 
     # 2. A slow answer is stopped with the button; A's reply stays held.

@@ -41,6 +41,9 @@ QString fixture(const char* name) {
 
 // Names from outside: the first three carry markup, the others an entity, a direction
 // override and great length.
+// The walks below take one name each, so that no test entry runs long on a loaded machine.
+constexpr std::size_t hostileNameCount = 6;
+
 std::vector<QString> hostileNames(quint16 port) {
     QString longName(10'000, QChar(u'W'));
     longName.replace(5'000, 30, QStringLiteral("<img src=http://127.0.0.1:%1/l>").arg(port).left(30));
@@ -827,11 +830,12 @@ void showWindows(ViewHarness& views, ShellModel& shell, const QString& hostile, 
     EXPECT_TRUE(ViewHarness::render(*views.windows().settingsWindow()));
 }
 
-// One walk over every hostile name: with or without the application's refusing network
+// One walk with one hostile name: with or without the application's refusing network
 // access, through one share of the views (`share` < viewShares) or of the windows.
 struct HostileWalk {
     bool refuseNetwork;
     std::size_t share;
+    std::size_t name;
 };
 
 class HostileText : public ::testing::TestWithParam<HostileWalk> {
@@ -847,7 +851,10 @@ protected:
 TEST_P(HostileText, EveryViewShowsHostileNamesWithoutARequest) {
     const bool refuseNetwork = GetParam().refuseNetwork;
     const std::size_t share = GetParam().share;
-    for (const QString& hostile : hostileNames(listener.port())) {
+    const auto names = hostileNames(listener.port());
+    ASSERT_EQ(names.size(), hostileNameCount);
+    {
+        const QString& hostile = names[GetParam().name];
         ShellModel shell(hostileChats(hostile));
         shell.selection->label = hostile;
         // A model and a connection named from outside, in the label, the menu and the card.
@@ -932,17 +939,19 @@ TEST_P(HostileEditorText, TheConnectionEditorShowsServerTextsWithoutARequest) {
     EXPECT_EQ(listener.connections(), 0);
 }
 
-// One suite for each share of the views and for the windows, in each network mode, so
-// that the walks run side by side.
+// One walk for each share of the views and for the windows with each name, in each
+// network mode, so that the walks run side by side.
 std::vector<HostileWalk> hostileWalks(bool refuseNetwork) {
     std::vector<HostileWalk> walks;
-    for (std::size_t share = 0; share <= otherWindowsShare; ++share) walks.push_back({refuseNetwork, share});
+    for (std::size_t share = 0; share <= otherWindowsShare; ++share)
+        for (std::size_t name = 0; name < hostileNameCount; ++name) walks.push_back({refuseNetwork, share, name});
     return walks;
 }
 
 std::string walkName(const ::testing::TestParamInfo<HostileWalk>& info) {
-    if (info.param.share < viewShares) return "Views" + std::to_string(info.param.share + 1);
-    return info.param.share == mainWindowShare ? "MainWindow" : "OtherWindows";
+    const std::string name = "Name" + std::to_string(info.param.name + 1);
+    if (info.param.share < viewShares) return "Views" + std::to_string(info.param.share + 1) + name;
+    return (info.param.share == mainWindowShare ? "MainWindow" : "OtherWindows") + name;
 }
 
 INSTANTIATE_TEST_SUITE_P(NetworkRefused, HostileText, ::testing::ValuesIn(hostileWalks(true)), walkName);
