@@ -1,13 +1,25 @@
 """The integrations in a real window: "/" in the composer lists "/compact" and a local
 skill, and Down then Tab takes it; a Work task's Office conversion waits for the review
-sheet ("Office processing") and runs once it is allowed."""
+sheet ("Office processing") and runs once it is allowed; a connected MCP server's tools
+that may change it (also one the server labels read-only although it sends) wait for the
+same sheet, and only an allowed call reaches the server."""
 
+import json
+import pathlib
 import subprocess
 import sys
 
 import tessal_atspi as ui
 
 MODEL = "devstral-small-2:24b"
+SERVER = pathlib.Path(__file__).resolve().parents[1] / "fixtures" / "mcp" / "integration_server.py"
+CONNECTION = "5EC0D5A1-7B2C-4E8F-9A10-2B3C4D5E6F70"
+# The agent sees a server's tools under generated names: the connection's first 12 digits
+# and the tool's place in the server's list.
+UPDATE_RECORD = "mcp_5EC0D5A17B2C_1"
+SEND_MESSAGE = "mcp_5EC0D5A17B2C_2"
+REVIEW = "Review integration action"
+DECLINED = "The user declined this integration action."
 
 
 def write_skill():
@@ -22,6 +34,42 @@ def write_document(path):
               "d.add_paragraph('Quarterly report')\n"
               "d.save(sys.argv[1])\n")
     subprocess.run([sys.executable, "-c", script, str(path)], check=True)
+
+
+def save_connection(calls):
+    """The test server saved as "Records", asking before changes, logging its calls."""
+    path = ui.storage_path("mcp-connections.json")
+    path.parent.mkdir(parents=True, exist_ok=True)
+    path.write_text(json.dumps([{
+        "id": CONNECTION, "name": "Records", "transport": "stdio", "endpoint": "", "command": "python3",
+        "arguments": [str(SERVER), "--calls", str(calls)], "enabled": True, "permission": "askForWrites"}]))
+
+
+def connect_records(main):
+    ui.find(main, "push button", "Plugins").press()
+    ui.find(main, "push button", "Personal", timeout=30).press()
+    ui.find(main, "push button", "Records", timeout=20, showing=True).press()
+    ui.find(main, "push button", "Connect", showing=True).press()
+    ui.find(main, None, "update_record", timeout=40, showing=True)
+    ui.find(main, "push button", "Back to workspace").press()
+
+
+def server_calls(calls):
+    return [json.loads(line) for line in calls.read_text().splitlines()] if calls.exists() else []
+
+
+def review_sheet(app, identity):
+    """The review sheet once it shows `identity` (connection · tool)."""
+    def shown():
+        for window in app.windows():
+            if window.name == REVIEW and ui.find_all(window, None, identity, showing=True):
+                return window
+        return None
+    return ui.wait_for(shown, timeout=60, what=f"the review sheet for {identity!r}")
+
+
+def last_agent_request():
+    return [request for request in ui.engine_requests("/api/chat") if '"tools"' in request["body"]][-1]["body"]
 
 
 def test_the_skill_picker_and_the_office_review():
@@ -49,7 +97,7 @@ def test_the_skill_picker_and_the_office_review():
     ])
     ui.find(main, None, "Work").press()
     ui.send_task(main, "Convert the report to PDF")
-    sheet = app.window("Review integration action", timeout=60)
+    sheet = app.window(REVIEW, timeout=60)
     ui.find(sheet, None, "Office processing · office_convert")
     allow = ui.find(sheet, "push button", "Allow this action")
     ui.wait_for(lambda: "showing" in allow.states and allow.geometry.width > 0, what="the sheet drawn")
@@ -57,3 +105,51 @@ def test_the_skill_picker_and_the_office_review():
     allow.press()
     ui.wait_for(lambda: (demo / "report.pdf").exists(), what="the converted PDF", timeout=50)
     ui.find(main, None, "Converted.", timeout=30)
+
+
+def test_mcp_changes_wait_for_the_review():
+    calls = ui.profile_path("records-calls.jsonl")
+    save_connection(calls)
+    app, main, _ = ui.start_on_agent_project("demo", MODEL)
+    connect_records(main)
+    ui.open_project(main, "demo")
+    arguments = {"id": "7", "value": "closed"}
+
+    # 2. The write tool waits for the sheet; declined, the agent is told so and the server
+    # hears nothing.
+    ui.engine_agent_steps([
+        {"tool": UPDATE_RECORD, "arguments": arguments},
+        {"reply": "Left the record as it was."},
+    ])
+    ui.find(main, None, "Work").press()
+    ui.send_task(main, "Update the record")
+    sheet = review_sheet(app, "Records · update_record")
+    ui.wait_for(lambda: any('"closed"' in ui.text(element) for element in ui.find_all(sheet, None, REVIEW)),
+                what="the arguments on the sheet")
+    ui.find(sheet, "push button", "Decline").press()
+    ui.find(main, None, "Left the record as it was.", timeout=30)
+    assert DECLINED in last_agent_request()
+    assert server_calls(calls) == []
+
+    # Allowed, the server receives exactly one call.
+    ui.engine_agent_steps([
+        {"tool": UPDATE_RECORD, "arguments": arguments},
+        {"tool": SEND_MESSAGE, "arguments": {"id": "7", "value": "Record closed."}},
+        {"reply": "Updated the record."},
+    ])
+    ui.send_task(main, "Update the record")
+    sheet = review_sheet(app, "Records · update_record")
+    allow = ui.find(sheet, "push button", "Allow this action")
+    ui.wait_for(lambda: "showing" in allow.states and allow.geometry.width > 0, what="the sheet drawn")
+    ui.screenshot("review")
+    allow.press()
+    ui.wait_for(lambda: server_calls(calls) == [{"name": "update_record", "arguments": arguments}],
+                what="one update_record call on the server")
+
+    # 3. send_message, which the server labels read-only, still waits for the sheet.
+    sheet = review_sheet(app, "Records · send_message")
+    ui.screenshot("send-message-review")
+    ui.find(sheet, "push button", "Decline").press()
+    ui.find(main, None, "Updated the record.", timeout=30)
+    assert DECLINED in last_agent_request()
+    assert [call["name"] for call in server_calls(calls)] == ["update_record"]
