@@ -90,12 +90,12 @@ def test_a_formatted_reply_a_two_line_message_a_long_reply_and_a_hostile_one():
         words.append(word)
         size += len(word)
         n += 1
-    ui.engine_reply("".join(words), piece_size=20, pieces_per_second=200)
+    ui.engine_reply("".join(words), piece_size=20, pieces_per_second=100)
     clear_and_type(main, "Tell me a very long story")
     started = time.time()
     ui.key("Return")
     stop = ui.wait_for(lambda: top_level_button(main, "Stop task"), timeout=20, what="the stop button")
-    # About halfway through the ten seconds of the reply.
+    # Well inside the twenty seconds of the reply, also on a loaded machine.
     time.sleep(4)
     stop.press()
     stopped = time.time()
