@@ -3,81 +3,81 @@
 // Every press, text change and key it receives is appended to the log file, one line
 // each ("press", "text <value>", "key <code>").
 //
+// Qt Widgets, not Qt Quick: a Qt Quick text field of Qt 6.4 offers no editable text on
+// the accessibility bus, so no program could enter text into it.
+//
 //   desktop_target --log FILE
 
+#include <QApplication>
 #include <QFile>
-#include <QGuiApplication>
-#include <QQmlApplicationEngine>
-#include <QQmlContext>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QPushButton>
 #include <QTextStream>
+#include <QVBoxLayout>
+#include <QWidget>
 
 namespace {
 
 class Log : public QObject {
-    Q_OBJECT
 public:
     explicit Log(QString path) : path_(std::move(path)) {}
-    Q_INVOKABLE void write(const QString& line) {
+    void write(const QString& line) const {
         QFile file(path_);
         if (!file.open(QIODevice::Append | QIODevice::Text)) return;
         QTextStream(&file) << line << '\n';
+    }
+
+protected:
+    // Every key the controls receive.
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::KeyPress)
+            write(QStringLiteral("key %1").arg(static_cast<QKeyEvent*>(event)->key()));
+        return QObject::eventFilter(watched, event);
     }
 
 private:
     QString path_;
 };
 
-const char* const view = R"(
-import QtQuick
-import QtQuick.Controls.Basic
-
-Window {
-    title: "Target"
-    width: 420
-    height: 240
-    visible: true
-    color: "#204060"
-
-    Column {
-        anchors.centerIn: parent
-        spacing: 24
-
-        Button {
-            text: "Press me"
-            Accessible.name: "Press me"
-            background: Rectangle { implicitWidth: 160; implicitHeight: 48; color: "#e0c020" }
-            onClicked: targetLog.write("press")
-            // The accessibility bus's press, which a Quick button takes here.
-            Accessible.onPressAction: clicked()
-            Keys.onPressed: (event) => targetLog.write("key " + event.key)
-        }
-        TextField {
-            width: 220
-            placeholderText: "Name"
-            Accessible.name: "Name"
-            background: Rectangle { color: "#f0f0f0" }
-            onTextChanged: targetLog.write("text " + text)
-            Keys.onPressed: (event) => targetLog.write("key " + event.key)
-        }
-    }
-}
-)";
-
 }  // namespace
 
 int main(int argc, char** argv) {
     qputenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
-    QGuiApplication application(argc, argv);
+    QApplication application(argc, argv);
     QString path;
     const QStringList arguments = application.arguments();
     const auto at = arguments.indexOf(QStringLiteral("--log"));
     if (at >= 0 && at + 1 < arguments.size()) path = arguments[at + 1];
     Log log(path);
-    QQmlApplicationEngine engine;
-    engine.rootContext()->setContextProperty(QStringLiteral("targetLog"), &log);
-    engine.loadData(view);
-    if (engine.rootObjects().isEmpty()) return 1;
+
+    // A main window, which the accessibility bus shows as a frame.
+    QMainWindow window;
+    window.setWindowTitle(QStringLiteral("Target"));
+    window.resize(420, 240);
+    window.setStyleSheet(
+        QStringLiteral("QWidget { background: #204060; font-size: 20px; }"
+                       "QPushButton { background: #e0c020; border: none; }"
+                       "QLineEdit { background: #f0f0f0; border: none; }"));
+    auto* content = new QWidget;
+    window.setCentralWidget(content);
+    auto* layout = new QVBoxLayout(content);
+    layout->setAlignment(Qt::AlignCenter);
+    layout->setSpacing(24);
+    auto* button = new QPushButton(QStringLiteral("Press me"));
+    button->setFixedSize(160, 48);
+    auto* name = new QLineEdit;
+    name->setFixedWidth(220);
+    name->setPlaceholderText(QStringLiteral("Name"));
+    name->setAccessibleName(QStringLiteral("Name"));
+    layout->addWidget(button, 0, Qt::AlignHCenter);
+    layout->addWidget(name, 0, Qt::AlignHCenter);
+    QObject::connect(button, &QPushButton::clicked, [&log] { log.write(QStringLiteral("press")); });
+    QObject::connect(name, &QLineEdit::textChanged,
+                     [&log](const QString& text) { log.write(QStringLiteral("text ") + text); });
+    button->installEventFilter(&log);
+    name->installEventFilter(&log);
+    window.show();
     return application.exec();
 }
-
-#include "DesktopTarget.moc"

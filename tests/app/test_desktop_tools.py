@@ -1,8 +1,8 @@
 """The agent drives another application: in Work mode the scripted engine lists the
 desktop's applications (the consent review shows and is allowed), inspects the "Target"
-test application, clicks its button (reviewed, with the on-screen feedback), asks for a
-key that is declined, lists its windows and captures one, which stays with the reply
-after a relaunch."""
+test application, clicks its button (reviewed, with the on-screen feedback), types into
+its field (reviewed), asks for a key that is declined, lists its windows and captures
+one, which stays with the reply after a relaunch."""
 
 import json
 import re
@@ -51,6 +51,16 @@ def answer(app, tool, allow):
     ui.wait_for(lambda: shown_review(app) != tool, what=f"the review of {tool} to close")
 
 
+def screen_read(step):
+    """Saves the screen as `step`; False while the action marks' windows come or go
+    under the capture."""
+    try:
+        ui.screenshot(step)
+        return True
+    except subprocess.CalledProcessError:
+        return False
+
+
 def agent_requests():
     return [json.loads(request["body"]) for request in ui.engine_requests("/api/chat") if '"tools"' in request["body"]]
 
@@ -75,6 +85,8 @@ def test_the_agent_clicks_types_and_captures_another_application():
         inspect,
         {"tool": "tessal_mac_click", "arguments": {**element, "element_id": "$element:Press me"}},
         inspect,
+        {"tool": "tessal_mac_type_text", "arguments": {**element, "element_id": "$element:Name", "text": "hello"}},
+        inspect,
         {"tool": "tessal_mac_press_key", "arguments": {**element, "key": "return"}},
         {"tool": "tessal_mac_windows", "arguments": {"application_id": application}},
         {"tool": "tessal_mac_screenshot", "arguments": {"source_id": "$last.source_id"}},
@@ -85,24 +97,24 @@ def test_the_agent_clicks_types_and_captures_another_application():
 
     # 1. The consent review.
     ui.wait_for(lambda: shown_review(app) == "tessal_mac_apps", what="the consent review", timeout=30)
-    ui.screenshot("desktop-consent", app.window("Review integration action"))
+    # The whole screen: the sheet's extents on the bus are not where the window manager put it.
+    ui.screenshot("desktop-consent")
     answer(app, "tessal_mac_apps", True)
 
     # 2. The click names its control; allowed, Target logs one press and the badge shows.
     ui.wait_for(lambda: shown_review(app) == "tessal_mac_click", what="the click's review", timeout=30)
-    ui.screenshot("desktop-click-review", app.window("Review integration action"))
+    ui.screenshot("desktop-click-review")
     answer(app, "tessal_mac_click", True)
     ui.wait_for(lambda: log.read_text().splitlines().count("press") == 1, what="Target's one press")
     # The badge, outline and pointer go after 1.2 s; the screen reads again without them.
-    def screen_read():
-        try:
-            ui.screenshot("desktop-after-click")
-            return True
-        except subprocess.CalledProcessError:
-            return False
-    ui.wait_for(screen_read, what="the screen without the overlay", timeout=5)
+    ui.wait_for(lambda: screen_read("desktop-after-click"), what="the screen without the overlay", timeout=5)
 
-    # 3. The key is declined and never sent.
+    # 3. The text entry into "Name" is reviewed; allowed, Target logs the text.
+    answer(app, "tessal_mac_type_text", True)
+    ui.wait_for(lambda: "text hello" in log.read_text().splitlines(), what="the text in Target's log", timeout=30)
+    ui.wait_for(lambda: screen_read("desktop-typed"), what="the screen with the typed text", timeout=5)
+
+    # The key is declined and never sent.
     answer(app, "tessal_mac_press_key", False)
     ui.wait_for(lambda: "The native action was declined." in last_tool_result(),
                 what="the declined sentence in the next request", timeout=30)

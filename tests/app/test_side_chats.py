@@ -1,7 +1,8 @@
 """Side chats and conversation windows in real windows: a side chat answers while the main
 chat's reply is held, is stopped with its button and by closing its window; a chat opened in
 a window of its own follows it until it is deleted; quitting while a side chat answers ends
-that answer as stopped."""
+that answer as stopped. A Work request linking another chat carries its reference, and the
+agent reads that chat's transcript."""
 
 import json
 import time
@@ -11,6 +12,7 @@ import tessal_atspi as ui
 from gi.repository import Atspi
 
 MODEL = "tiny:1b"
+AGENT_MODEL = "devstral-small-2:24b"
 EXIT_BUDGET_SECONDS = 3.5
 
 
@@ -25,7 +27,8 @@ def menu_item(app, name):
 
 
 def history():
-    return json.loads(ui.storage_path("conversations.json").read_text())
+    path = ui.storage_path("conversations.json")
+    return json.loads(path.read_text()) if path.exists() else []
 
 
 def chat_named(title):
@@ -77,7 +80,7 @@ def test_side_chats_and_conversation_windows():
     ui.find(side, "push button", "Stop task").press()
     ui.wait_for(lambda: last_state(side_chat()) == "stopped", what="the side chat's answer stopped")
     ui.find(side, None, "Side chat stopped")
-    assert last_state(chat_named("Plan the release")) == "working", "A's reply is still held"
+    ui.wait_for(lambda: last_state(chat_named("Plan the release")) == "working", what="A's reply still held")
     # Closing the window during a third answer stops it.
     ask_side_chat(side, "And more")
     ui.wait_for(lambda: len(side_chat()["messages"]) == 6, what="the third question saved")
@@ -122,3 +125,41 @@ def test_side_chats_and_conversation_windows():
     streaming = [chat for chat in history() if chat["title"] == "Side chat · Plan the release"
                  and any(message["content"] == "Once more" for message in chat["messages"])]
     assert streaming and last_state(streaming[0]) == "stopped", streaming
+
+
+def test_the_agent_reads_a_linked_chat():
+    # 3. A chat's link in a Work request: the request carries its reference, and the agent
+    # reads its transcript through the tool.
+    app, main, _ = ui.start_on_agent_project("demo", AGENT_MODEL)
+    ui.open_project(main, "demo")
+    ui.find(main, None, "Chat").press()
+    ui.engine_reply("The release plan is ready.")
+    ui.send_task(main, "Plan the release")
+    ui.wait_for(lambda: chat_named("Plan the release") and last_state(chat_named("Plan the release")) == "completed",
+                what="A's reply")
+    linked = chat_named("Plan the release")["id"]
+    ui.engine_agent_steps([
+        {"tool": "tessal_read_linked_chat", "arguments": {"conversation_id": linked, "offset": 0}},
+        {"reply": "The linked chat plans a release."},
+    ])
+    ui.find(main, None, "Development task").focus()
+    ui.key("ctrl+n")
+    ui.find(main, None, "Work").press()
+    ui.send_task(main, f"Summarise tessal://chat/{linked}.")
+    ui.find(main, None, "The linked chat plans a release.", timeout=60)
+    agent = [json.loads(request["body"]) for request in chat_requests() if '"tools"' in request["body"]]
+    assert len(agent) == 2, len(agent)
+    offered = [tool["function"]["name"] for tool in agent[0]["tools"]]
+    assert "tessal_read_linked_chat" in offered, offered
+    prompt = json.dumps(agent[0]["messages"])
+    assert "This is a bounded reference copied from another conversation." in prompt
+    results = [message["content"] for message in agent[1]["messages"] if message.get("role") == "tool"]
+    result = json.loads(results[-1])
+    assert result["ok"], result
+    page = json.loads(result["output"])
+    assert page["snapshot"]["conversationID"] == linked, page
+    assert page["snapshot"]["text"] == "user:\nPlan the release\n\nassistant:\nThe release plan is ready.", page
+    assert "nextOffset" not in page
+    ui.screenshot("linked-chat", main)
+    returncode, _ = app.terminate()
+    assert returncode == 0

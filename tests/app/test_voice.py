@@ -1,7 +1,8 @@
 """Voice in the real window, over a PulseAudio server of the test's own: a pipe source is
 the microphone (the test writes speech made by espeak-ng into it, in real time, with
 explicit silence) and a null sink is the speaker, whose monitor records the spoken answer.
-Dictation, then a live turn; then the Office section of the Plugins settings page."""
+Dictation, then a live turn; then the Office section of the Plugins settings page.
+test_voice_turkish.py has the Turkish voice and interface."""
 
 import array
 import os

@@ -15,6 +15,7 @@
 #include "ModelDomain/Providers/ModelProviderError.h"
 #include "Platform/BidiIsolation.h"
 #include "Platform/OneShotGate.h"
+#include "Tessal/Shell/TessalPluginsElements.h"
 #include "Tessal/Sidebar/TessalSidebarViewState.h"
 #include "Tessal/Support/ShellTestSupport.h"
 #include "Tessal/Transcript/TessalMarkdownText.h"
@@ -25,6 +26,8 @@
 #include "TessalApp/Models/TessalModelConnectionEditor.h"
 #include "TessalApp/Models/TessalModelSourceSection.h"
 #include "TessalApp/Schedules/TessalScheduledTaskEditor.h"
+#include "TessalApp/SideChats/TessalConversationWindowsModel.h"
+#include "TessalApp/SideChats/TessalSideChatSession.h"
 
 // Names from outside (a chat title, a model or server name, a file name) can carry markup,
 // an image address, mnemonics, direction overrides or simply great length. Every view is
@@ -131,9 +134,22 @@ const std::vector<HostileView>& hostileViews() {
         // The transcript, the composer with its error notice, and the status line.
         {"qrc:/Tessal/qml/Workspace/WorkspaceContent.qml", [](const QString&) { return QVariantMap(); }},
         {"qrc:/Tessal/qml/Composer/ComposerView.qml", [](const QString&) { return QVariantMap(); }},
+        // The conversation window, unavailable here (its following and side-chat modes are
+        // shown below), and the side chat's composer with an error and an unsaved answer.
         {"qrc:/Tessal/qml/Conversation/ConversationWindowView.qml",
          [](const QString& hostile) {
              return QVariantMap{{"conversationID", hostile}};
+         }},
+        {"qrc:/Tessal/qml/Conversation/SideChatComposer.qml",
+         [](const QString& hostile) {
+             return QVariantMap{{"session", QVariantMap{{"draft", hostile},
+                                                        {"isGenerating", false},
+                                                        {"errorMessage", hostile},
+                                                        {"hasUnsavedAnswer", true},
+                                                        {"unsavedAnswer", hostile},
+                                                        {"canSend", true},
+                                                        {"sourceTitle", hostile},
+                                                        {"connectionLine", hostile}}}};
          }},
         {"fixture:HostileControls.qml",
          [](const QString& hostile) {
@@ -150,6 +166,57 @@ const std::vector<HostileView>& hostileViews() {
              return QVariantMap{{"preview", QVariant::fromValue<QObject*>(new HostilePreview(hostile, qApp))}};
          }},
         {"qrc:/Tessal/qml/Composer/ComposerModelMenu.qml", [](const QString&) { return QVariantMap(); }},
+        // The plug-ins screens' rows: a server's tool named with markup and a direction
+        // override, a catalogue card, an installed connection, the customise sidebar and the
+        // page searching for the text, and the Chrome card; a skill's row, and its page whose
+        // SKILL.md holds an image and a Markdown image.
+        {"qrc:/Tessal/qml/Plugins/PluginToolRow.qml",
+         [](const QString& hostile) {
+             return QVariantMap{{"name", QStringLiteral("<b>drop</b>\u202E") + hostile},
+                                {"description", hostile},
+                                {"hasDescription", true},
+                                {"access", hostile}};
+         }},
+        {"qrc:/Tessal/qml/Plugins/PluginCatalogCard.qml",
+         [](const QString& hostile) {
+             return QVariantMap{{"title", hostile}, {"summary", hostile}};
+         }},
+        {"qrc:/Tessal/qml/Plugins/PluginInstalledRow.qml",
+         [](const QString& hostile) {
+             return QVariantMap{
+                 {"presentation", QVariant::fromValue<QObject*>(new TessalPluginsPresentationElement(qApp))},
+                 {"profile",
+                  QVariantMap{{"id", hostile}, {"name", hostile + QStringLiteral("\u202E")}, {"status", hostile}}}};
+         }},
+        {"qrc:/Tessal/qml/Plugins/CustomizeSidebar.qml",
+         [](const QString&) {
+             return QVariantMap{
+                 {"presentation", QVariant::fromValue<QObject*>(new TessalPluginsPresentationElement(qApp))}};
+         }},
+        {"qrc:/Tessal/qml/Plugins/PluginsPage.qml",
+         [](const QString& hostile) {
+             auto* presentation = new TessalPluginsPresentationElement(qApp);
+             presentation->setSearchQuery(hostile);
+             return QVariantMap{{"presentation", QVariant::fromValue<QObject*>(presentation)}};
+         }},
+        {"qrc:/Tessal/qml/Plugins/ChromeConnectionCard.qml", [](const QString&) { return QVariantMap(); }},
+        {"qrc:/Tessal/qml/Skills/SkillRow.qml",
+         [](const QString& hostile) {
+             return QVariantMap{
+                 {"name", hostile}, {"description", hostile}, {"sourceLabel", hostile}, {"path", hostile}};
+         }},
+        {"qrc:/Tessal/qml/Skills/SkillDetailView.qml",
+         [](const QString& hostile) {
+             return QVariantMap{
+                 {"skill", QVariantMap{{"name", hostile},
+                                       {"source", hostile},
+                                       {"scope", hostile},
+                                       {"path", hostile + QStringLiteral("/SKILL.md")},
+                                       {"truncated", true},
+                                       {"preview", QStringLiteral("# ") + hostile + QStringLiteral("\n![x](") +
+                                                       hostile + QStringLiteral(")\n<img src=x> ") + hostile}}},
+                 {"presentation", QVariantMap()}};
+         }},
         {"qrc:/Tessal/qml/Composer/QueuedMessagesView.qml", [](const QString&) { return QVariantMap(); }},
         // The composer's attachments: the add menu, the folder cards, the image strip with
         // its preview, and the context strip.
@@ -706,6 +773,37 @@ void showSidebarMenusAndSheets(ViewHarness& views, QQuickItem* sidebar, AppModel
     processEventsFor(20);
 }
 
+// The conversation window following the chat whose reply streams (its answer also holding
+// a Markdown image from `port` and markup), then a side chat from that chat with a hostile
+// draft. A side chat needs a connected model; the walk's own stays as it was.
+void showConversationWindowModes(ViewHarness& views, AppModel& model, StandInModelSelection& selection,
+                                 const QString& hostile, quint16 port) {
+    const Conversation* chat = model.selectedConversation();
+    ASSERT_TRUE(chat && !chat->messages.empty());
+    const Uuid chatID = chat->id;
+    model.appendToken("\n\n![w](http://127.0.0.1:" + std::to_string(port) + "/w.png) <b>R&D</b>", chatID,
+                      chat->messages.back().id);
+    const QString url = QStringLiteral("qrc:/Tessal/qml/Conversation/ConversationWindowView.qml");
+    QQuickItem* following = views.load(url, {{"conversationID", QString::fromStdString(chatID.text())}});
+    ASSERT_NE(following, nullptr);
+    EXPECT_EQ(following->property("mode").toString(), QStringLiteral("following"));
+    EXPECT_TRUE(ViewHarness::render(*following->window()));
+
+    const auto client = selection.builtinClient();
+    const bool connected = selection.isConnected();
+    selection.setBuiltinClient(std::make_shared<ListedConnectionProvider>());
+    selection.setIsConnected(true);
+    const auto side = model.newSideChat(chatID);
+    selection.setIsConnected(connected);
+    selection.setBuiltinClient(client);
+    ASSERT_TRUE(side) << model.workspaceErrorMessage().toStdString();
+    model.conversationWindows()->session(*side)->setDraft(hostile.toStdString());
+    QQuickItem* sideChat = views.load(url, {{"conversationID", QString::fromStdString(side->text())}});
+    ASSERT_NE(sideChat, nullptr);
+    EXPECT_EQ(sideChat->property("mode").toString(), QStringLiteral("sideChat"));
+    EXPECT_TRUE(ViewHarness::render(*sideChat->window()));
+}
+
 // The views are shown in this many shares, each its own test entry, and the windows in two
 // more (the main window; a chat's window and the settings window); a view's share is its
 // row's index modulo the count, so that a new row needs no other change.
@@ -718,8 +816,10 @@ bool showsSidebar(const HostileView& view) { return std::strstr(view.url, "/Side
 
 // Shows the views of `share` with `hostile` in every text that comes from outside; only
 // those showing the sidebar when `sidebarOnly`.
-void showViews(ViewHarness& views, AppModel& model, StandInDownloads& downloads, const QString& hostile, quint16 port,
-               std::size_t share, bool sidebarOnly) {
+void showViews(ViewHarness& views, ShellModel& shell, const QString& hostile, quint16 port, std::size_t share,
+               bool sidebarOnly) {
+    AppModel& model = *shell.model;
+    StandInDownloads& downloads = *shell.downloads;
     for (std::size_t index = share; index < hostileViews().size(); index += viewShares) {
         const auto& view = hostileViews()[index];
         if (sidebarOnly && !showsSidebar(view)) continue;
@@ -759,6 +859,8 @@ void showViews(ViewHarness& views, AppModel& model, StandInDownloads& downloads,
         if (item->objectName() == QLatin1String("inspectorTabsFixture")) showFilePreview(model, item, hostile);
         if (item->objectName() == QLatin1String("sidebarView")) showSidebarMenusAndSheets(views, item, model);
         if (item->objectName() == QLatin1String("taskOverviewFixture")) showOverviewStates(model, item);
+        if (item->objectName() == QLatin1String("conversationWindowView"))
+            showConversationWindowModes(views, model, *shell.selection, hostile, port);
         // The queued message's options menu, open.
         if (item->objectName() == QLatin1String("queuedMessages")) {
             openMenu(item->window(), "queuedMessageMenu");
@@ -883,7 +985,7 @@ TEST_P(HostileText, EveryViewShowsHostileNamesWithoutARequest) {
         fillDesktopToolsState(*shell.model, hostile);
         const auto show = [&](bool sidebarOnly) {
             if (share < viewShares)
-                showViews(views, *shell.model, *shell.downloads, hostile, listener.port(), share, sidebarOnly);
+                showViews(views, shell, hostile, listener.port(), share, sidebarOnly);
             else if (share == mainWindowShare || !sidebarOnly)
                 showWindows(views, shell, hostile, listener.port(), share == mainWindowShare);
         };

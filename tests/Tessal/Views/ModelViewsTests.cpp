@@ -438,6 +438,13 @@ TEST_F(ModelViews, ASettingsCardIsAsHighAsItsRowsAndSeparators) {
     }
     EXPECT_EQ(accessibleText(findNamed(root, QStringLiteral("rowSwitch")), QAccessible::Name),
               QStringLiteral("Queue follow-up messages"));
+    // The switch draws no label of its own beside the row's title.
+    auto* rowSwitch = qobject_cast<QQuickItem*>(findNamed(root, QStringLiteral("rowSwitch")));
+    auto* indicator = qobject_cast<QQuickItem*>(rowSwitch->property("indicator").value<QObject*>());
+    ASSERT_NE(indicator, nullptr);
+    EXPECT_EQ(rowSwitch->property("contentItem").value<QObject*>()->property("text"), QVariant());
+    EXPECT_LE(rowSwitch->width(), indicator->width() + rowSwitch->property("leftPadding").toReal() +
+                                      rowSwitch->property("rightPadding").toReal());
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "Development/Workspace/DevelopmentWorkspace.h"
 #include "Platform/Error.h"
 #include "Platform/StoragePaths.h"
 #include "Platform/Text.h"
@@ -12,6 +13,7 @@
 #include "TessalApp/Support/AppTestSupport.h"
 #include "TessalConversation/History/TessalConversationHistoryStore.h"
 #include "TessalConversation/Runs/TessalForegroundRun.h"
+#include "TessalCore/TaskState/TessalDevelopmentTaskStore.h"
 #include "support/TestSupport.h"
 
 namespace tessal::test {
@@ -149,6 +151,89 @@ TEST_F(Handoff, AFailedHistorySaveLeavesNoCopyBehind) {
     EXPECT_EQ(model->sidebarState()->sidebarOrganization(), sidebar);
     EXPECT_FALSE(model->selectedConversationID());
     EXPECT_EQ(error().rfind("Conversation could not be saved. ", 0), 0u);
+}
+
+// The task checkpoint saved under the first reply of `chat` in `workspace`, if any.
+std::optional<TessalDevelopmentTaskState> replyCheckpoint(const DevelopmentWorkspace& workspace,
+                                                          const Conversation& chat) {
+    const auto reply = std::find_if(chat.messages.begin(), chat.messages.end(),
+                                    [](const ChatMessage& message) { return message.role == "assistant"; });
+    if (reply == chat.messages.end()) return std::nullopt;
+    return TessalDevelopmentTaskStore(workspace.taskStateDirectoryURL() / chat.id.text(), workspace.rootURL().string())
+        .load(reply->id);
+}
+
+TEST_F(Handoff, AnAgentChatContinuesWithItsTaskForked) {
+    const auto web = directory("Web");
+    auto source = chat("Web chat", web);
+    source.mode = "Agent";
+    const auto question = ChatMessage(Uuid::random(), TessalChatMessageRole::user, "Fix the build");
+    const auto answer = ChatMessage(Uuid::random(), TessalChatMessageRole::assistant, "The build is green.");
+    source.messages = {question, answer};
+    start({source});
+    auto workspace = std::make_shared<DevelopmentWorkspace>(web);
+    model->workspaceState()->developmentWorkspaces[web] = workspace;
+    auto task = TessalDevelopmentTaskState(TessalDevelopmentTaskIdentity{answer.id, web, "Fix the build", Date::now()});
+    TessalDevelopmentTaskStore(workspace->taskStateDirectoryURL() / source.id.text(), web).save(task);
+    addProject(web);
+    ASSERT_TRUE(model->canContinueChat(source.id));
+
+    // The history cannot be saved: the forked checkpoint is taken back with the sidebar.
+    const auto sidebar = model->sidebarState()->sidebarOrganization();
+    breakHistory();
+    EXPECT_FALSE(model->continueChat(source.id, ComposerMode::agent));
+    EXPECT_EQ(model->conversations().size(), 1u);
+    EXPECT_EQ(model->sidebarState()->sidebarOrganization(), sidebar);
+    EXPECT_EQ(error().rfind("Conversation could not be saved. ", 0), 0u) << error();
+    std::size_t chatsWithCheckpoints = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(workspace->taskStateDirectoryURL()))
+        chatsWithCheckpoints += !std::filesystem::is_empty(entry.path());
+    EXPECT_EQ(chatsWithCheckpoints, 1u) << "only the source's";
+
+    // Saved: the copy's reply carries the forked task, the source's stays as it was.
+    std::filesystem::remove_all(folder / "storage" / "conversations.json");
+    const auto copyID = model->continueChat(source.id, ComposerMode::agent);
+    ASSERT_TRUE(copyID) << error();
+    const Conversation* copy = find(*copyID);
+    ASSERT_NE(copy, nullptr);
+    const auto forked = replyCheckpoint(*workspace, *copy);
+    ASSERT_TRUE(forked);
+    EXPECT_EQ(forked->id(), copy->messages[1].id);
+    EXPECT_EQ(forked->lifecycle.detail,
+              "Forked by the user. Verify current files before continuing; do not replay actions.");
+    EXPECT_EQ(replyCheckpoint(*workspace, source), task);
+}
+
+// The checkpoint cannot be written once the sidebar took the copy: the sidebar is put back
+// and the checkpoint's own error is the one shown.
+TEST_F(Handoff, AFailedCheckpointLeavesNoCopyBehind) {
+    const auto web = directory("Web");
+    auto source = chat("Web chat", web);
+    const auto answer = ChatMessage(Uuid::random(), TessalChatMessageRole::assistant, "Done.");
+    source.messages = {ChatMessage(Uuid::random(), TessalChatMessageRole::user, "Fix the build"), answer};
+    start({source});
+    auto workspace = std::make_shared<DevelopmentWorkspace>(web);
+    model->workspaceState()->developmentWorkspaces[web] = workspace;
+    TessalDevelopmentTaskStore(workspace->taskStateDirectoryURL() / source.id.text(), web)
+        .save(TessalDevelopmentTaskState(TessalDevelopmentTaskIdentity{answer.id, web, "Fix the build", Date::now()}));
+    addProject(web);
+    const auto sidebar = model->sidebarState()->sidebarOrganization();
+    const auto history = TessalConversationHistoryStore{folder / "storage" / "conversations.json"}.load();
+    // A file where the checkpoints go, put there as the sidebar changes.
+    const auto states = workspace->taskStateDirectoryURL();
+    bool blocked = false;
+    const auto blocking = QObject::connect(model->sidebarState(), &TessalSidebarState::changed, [&] {
+        if (std::exchange(blocked, true)) return;
+        std::filesystem::rename(states, folder / "moved");
+        std::ofstream(states) << "not a folder";
+    });
+    EXPECT_FALSE(model->continueChat(source.id, ComposerMode::agent));
+    QObject::disconnect(blocking);
+    EXPECT_EQ(model->conversations().size(), 1u);
+    EXPECT_EQ(model->sidebarState()->sidebarOrganization(), sidebar);
+    EXPECT_TRUE(blocked);
+    EXPECT_FALSE(error().empty());
+    EXPECT_EQ(TessalConversationHistoryStore{folder / "storage" / "conversations.json"}.load(), history);
 }
 
 TEST_F(Handoff, EachReadinessCheckAloneBlocksPreparation) {

@@ -7,7 +7,12 @@ import Tessal
 Switch {
     id: control
 
-    display: AbstractButton.IconOnly
+    // The Basic style's label ignores `display`: an empty content item keeps only the
+    // indicator, which then sits at the left padding.
+    contentItem: Item {
+        implicitWidth: control.indicator ? control.indicator.width : 0
+        implicitHeight: control.indicator ? control.indicator.height : 0
+    }
     font: SettingsStyle.detail
     focusPolicy: Qt.StrongFocus
     Accessible.name: text
