@@ -9,7 +9,6 @@ left running, and none is left after the quit."""
 
 import http.server
 import json
-import os
 import pathlib
 import re
 import shutil
@@ -86,13 +85,6 @@ class Site:
         self.server.server_close()
 
 
-def bind_over(path, text):
-    """Mounts a file holding `text` over `path`, inside this run's mount namespace only."""
-    replacement = ui.profile_path(pathlib.Path(path).name + ".private")
-    replacement.write_text(text)
-    subprocess.run(["mount", "--bind", str(replacement), path], check=True)
-
-
 def serve_site():
     """Starts the site and makes the application trust it: the CA bundle for the plain
     client, the NSS store of the application's home for the page reader."""
@@ -101,7 +93,7 @@ def serve_site():
             raise AssertionError(f"{tool} is needed for the loopback site (scripts/install-deps)")
     site = Site(ui.profile_path())
     bundle = pathlib.Path("/etc/ssl/certs/ca-certificates.crt")
-    bind_over(str(bundle), bundle.read_text() + site.certificate.read_text())
+    ui.bind_over(str(bundle), bundle.read_text() + site.certificate.read_text())
     store = ui.profile_path("home") / ".pki" / "nssdb"
     store.mkdir(parents=True)
     subprocess.run(["certutil", "-N", "-d", f"sql:{store}", "--empty-password"], check=True, capture_output=True)
