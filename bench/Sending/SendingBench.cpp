@@ -13,7 +13,9 @@
 //     list per piece batch, and the longest main-thread slice (aim: under 16 ms);
 //   - moving a queued message one step, with its synchronous save, in a 2 MB and a
 //     15 MB history (aim: under 16 ms at 2 MB);
-//   - one level change of the effort slider dragged across (aim: under 2 ms).
+//   - one level change of the effort slider dragged across (aim: under 2 ms);
+//   - the main thread's time that the web-evidence step adds to a chat request with a
+//     link (aim: under 5 ms).
 // Run by hand from a Release build: build-release/bench/SendingBench.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
@@ -37,6 +39,7 @@
 #include "TessalApp/Core/AppModel.h"
 #include "TessalApp/Core/QtMainExecutor.h"
 #include "TessalApp/Queue/TessalQueuedMessagesModel.h"
+#include "TessalCore/Web/TessalWebAccessing.h"
 #include "TessalModelData/Ollama/OllamaClient.h"
 #include "support/OllamaScriptedEngine.h"
 
@@ -97,6 +100,7 @@ public:
                 longest = std::max(longest, duration);
                 longestCpu = std::max(longestCpu, cpu);
             }
+            totalCpu += cpu;
         });
     }
     bool isCurrentThread() const override { return inner_->isCurrentThread(); }
@@ -106,6 +110,8 @@ public:
     // gave to other work meanwhile.
     std::chrono::nanoseconds longestCpu{};
     std::chrono::nanoseconds finishingCpu{};
+    // Every closure's, summed.
+    std::chrono::nanoseconds totalCpu{};
     Clock::duration finishing{};
 
 private:
@@ -311,6 +317,50 @@ void BM_SendCallParts(benchmark::State& state) {
 BENCHMARK(BM_SendCallParts)->Iterations(200)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK(BM_SendFirstTokenOverhead)->UseManualTime()->Iterations(50)->Unit(benchmark::kMillisecond);
+
+// The web as an instant stand-in: every page reads at once as 3 KB of text.
+class InstantWeb : public TessalWebAccessing {
+public:
+    std::vector<TessalWebSource> search(std::string_view) const override { return {}; }
+    TessalWebPage read(std::string_view url) const override {
+        return {
+            {"Article", std::string(url), "An article"}, std::string(3'000, 'w'), std::chrono::system_clock::now(), {}};
+    }
+};
+
+// The main thread's processor time for a whole chat request (the send and every slice
+// until the reply ends), with a link read as web evidence and without, taking turns;
+// the difference is the web-evidence step's share (aim: 5 ms or less).
+void BM_WebEvidenceMainThread(benchmark::State& state) {
+    Bench bench;
+    test::OllamaScriptedEngine engine;
+    serveReply(engine, 5, std::chrono::microseconds(0));
+    engine.start();
+    auto ollama = std::make_shared<OllamaClient>(engine.baseURL());
+    ollama->applyTestSeams({nullptr, {}, nullptr});
+    auto model = bench.makeModel(ollama);
+    model->setWebAccess(std::make_shared<InstantWeb>());
+    double withEvidence = 0;
+    double without = 0;
+    for (auto _ : state) {
+        for (const bool link : {false, true}) {
+            model->composer()->setDraft(link ? "Hello there https://example.com/article" : "Hello there");
+            bench.executor->totalCpu = {};
+            const auto started = threadCpu();
+            model->send();
+            const auto sendCpu = threadCpu() - started;
+            runUntil([&] { return !model->isGenerating(); });
+            const double milliseconds =
+                std::chrono::duration<double, std::milli>(sendCpu + bench.executor->totalCpu).count();
+            (link ? withEvidence : without) += milliseconds;
+        }
+    }
+    const auto iterations = static_cast<double>(state.iterations());
+    state.counters["with_evidence_ms"] = withEvidence / iterations;
+    state.counters["without_ms"] = without / iterations;
+    state.counters["web_step_main_ms"] = (withEvidence - without) / iterations;
+}
+BENCHMARK(BM_WebEvidenceMainThread)->Iterations(50)->Unit(benchmark::kMillisecond);
 
 // A model whose history is `chat`, selected, and whose engine streams 200 pieces a
 // second for `seconds`.

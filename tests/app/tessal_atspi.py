@@ -48,7 +48,8 @@ The API, by what it works on:
   to the element); active_window() -> Window(id, pid, title) from the window manager;
   cover_screen() starts another window over everything (for checks that a window is
   raised); storage_path(name) -> the application's storage root / name;
-  engine_requests(path=None) -> what the scripted engine received.
+  engine_requests(path=None) -> what the scripted engine received; bind_over(path, text)
+  mounts a private /etc/hosts or CA bundle for this run.
 - waiting for anything else: wait_for(condition, timeout, what) -> the condition's first
   true value.
 
@@ -824,6 +825,14 @@ def storage_path(name=""):
 def profile_path(name=""):
     """A path under this test's profile: home, data, config, cache, state."""
     return _session().profile / name
+
+
+def bind_over(path, text):
+    """Mounts a file holding `text` over `path` (a private /etc/hosts or CA bundle),
+    inside this run's mount namespace only."""
+    replacement = profile_path(pathlib.Path(path).name + ".private")
+    replacement.write_text(text)
+    subprocess.run(["mount", "--bind", str(replacement), path], check=True)
 
 
 def engine_requests(path=None):

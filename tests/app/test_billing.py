@@ -74,18 +74,11 @@ class BalanceFake:
         self.server.server_close()
 
 
-def bind_over(path, text):
-    """Mounts a file holding `text` over `path`, inside this run's mount namespace only."""
-    replacement = ui.profile_path(pathlib.Path(path).name + ".private")
-    replacement.write_text(text)
-    subprocess.run(["mount", "--bind", str(replacement), path], check=True)
-
-
 def serve_balances():
     fake = BalanceFake(ui.profile_path())
-    bind_over("/etc/hosts", "127.0.0.1 localhost " + " ".join(HOSTS) + "\n")
+    ui.bind_over("/etc/hosts", "127.0.0.1 localhost " + " ".join(HOSTS) + "\n")
     bundle = pathlib.Path("/etc/ssl/certs/ca-certificates.crt")
-    bind_over(str(bundle), bundle.read_text() + fake.certificate.read_text())
+    ui.bind_over(str(bundle), bundle.read_text() + fake.certificate.read_text())
     return fake
 
 

@@ -4,8 +4,11 @@
 #include <netdb.h>
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <condition_variable>
+#include <cstdlib>
 #include <exception>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -20,7 +23,41 @@
 
 namespace tessal {
 
+#ifndef NDEBUG
+namespace {
+
+// Test builds only: TESSAL_TEST_PUBLIC_HOSTS="name=address ..." lets a window test stand
+// a loopback site in for public hosts, through every web access of the application.
+std::map<std::string, std::string> testPublicHosts() {
+    std::map<std::string, std::string> hosts;
+    const char* value = std::getenv("TESSAL_TEST_PUBLIC_HOSTS");
+    if (!value) return hosts;
+    for (const auto& entry : text::split(value, " ")) {
+        const auto equals = entry.find('=');
+        if (equals != std::string::npos && equals > 0)
+            hosts[text::lowercased(entry.substr(0, equals))] = entry.substr(equals + 1);
+    }
+    return hosts;
+}
+
+}  // namespace
+#endif
+
 TessalWebHostResolution TessalWebHostResolution::system() {
+#ifndef NDEBUG
+    static const auto hosts = testPublicHosts();
+    if (!hosts.empty())
+        return {[](const std::string& host) {
+                    if (auto found = hosts.find(host); found != hosts.end())
+                        return std::vector<std::string>{found->second};
+                    return TessalWebHostValidator::resolvedAddresses(host);
+                },
+                [](const std::string& address) {
+                    return TessalWebHostValidator::isPublicAddress(address) ||
+                           std::any_of(hosts.begin(), hosts.end(),
+                                       [&](const auto& entry) { return entry.second == address; });
+                }};
+#endif
     return {TessalWebHostValidator::resolvedAddresses,
             [](const std::string& address) { return TessalWebHostValidator::isPublicAddress(address); }};
 }

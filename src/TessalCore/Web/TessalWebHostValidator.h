@@ -18,6 +18,8 @@ struct TessalWebHostResolution {
     std::function<std::vector<std::string>(const std::string& host)> resolve;
     std::function<bool(const std::string& address)> isAllowed;
 
+    // The system's. A test build (no NDEBUG) also takes the loopback stand-ins that
+    // TESSAL_TEST_PUBLIC_HOSTS names ("site.test=127.0.0.1 ...") as public hosts.
     static TessalWebHostResolution system();
 };
 

@@ -6,7 +6,9 @@
 #include <QImage>
 #include <QMetaObject>
 #include <QQuickItem>
+#include <QQuickTextDocument>
 #include <QQuickWindow>
+#include <QTextDocument>
 #include <QUrl>
 #include <cstring>
 #include <filesystem>
@@ -21,6 +23,7 @@
 #include "Tessal/Transcript/TessalMarkdownText.h"
 #include "TessalApp/AgentTools/TessalComputerPreviewModel.h"
 #include "TessalApp/AgentTools/TessalMacWorkSession.h"
+#include "TessalApp/Browser/TessalWebsiteAnalysis.h"
 #include "TessalApp/Core/TessalAppText.h"
 #include "TessalApp/Models/TessalBuiltinModelSettingsSection.h"
 #include "TessalApp/Models/TessalModelConnectionEditor.h"
@@ -1159,6 +1162,44 @@ TEST(HostileTextListener, SeesTheRequestOfAnUnsafeTextUnlessTheNetworkIsRefused)
         } else {
             EXPECT_TRUE(processEventsUntil([&listener] { return listener.connections() > 0; }));
         }
+    }
+}
+
+// The texts a reply from the web carries: a page titled as an image from the listener and
+// link texts with markup and a direction override, in the site-wide evidence (which a
+// model may repeat) and in the website analysis's appendix. The reply shows them as
+// typed and nothing is requested, with the application's network access or the engine's.
+TEST(HostileWebText, EvidenceAndAppendixShowAsTypedWithoutARequest) {
+    for (const bool refuseNetwork : {true, false}) {
+        LoopbackListener listener;
+        const std::string title = "<img src=http://127.0.0.1:" + std::to_string(listener.port()) + "/t>";
+        const std::string links = "<b>Menu</b> [\u202Eexe.txt](https://site.test/a) <a href=/b>About</a>";
+        TessalWebsiteCrawl crawl;
+        crawl.pages = {{{title, "https://site.test/", title}, links, std::chrono::system_clock::now(), {}}};
+        crawl.unreadableURLs = {"https://site.test/%3Cimg%3E\u202E"};
+        const TessalWebsiteAnalysis analysis(crawl);
+        ASSERT_TRUE(analysis.evidence);
+        ShellModel shell;
+        ScopedLocalization localization;
+        ViewHarness views(*shell.model, localization.get(), refuseNetwork);
+        QQuickItem* message =
+            views.load(QStringLiteral("qrc:/Tessal/qml/Transcript/MessageView.qml"),
+                       {{"role", QStringLiteral("assistant")},
+                        {"content", QString::fromStdString(*analysis.evidence + "\n\n" + analysis.appendix)},
+                        {"activityTitle", QString::fromStdString(title + links)}});
+        ASSERT_NE(message, nullptr);
+        ASSERT_TRUE(ViewHarness::render(*message->window()));
+        QString shown;
+        for (QQuickItem* line : findVisibleNamed(message, QStringLiteral("markdownLineText")))
+            shown += line->property("textDocument").value<QQuickTextDocument*>()->textDocument()->toPlainText() + "\n";
+        for (QQuickItem* piece : findVisibleNamed(message, QStringLiteral("markdownPlainText")))
+            shown += piece->property("text").toString() + "\n";
+        for (const std::string& typed : {"Title: " + title, std::string("<b>Menu</b>"), std::string("\u202Eexe.txt"),
+                                         std::string("<a href=/b>About</a>"), std::string("Pages analyzed"),
+                                         std::string("Pages that could not be read")})
+            EXPECT_TRUE(shown.contains(QString::fromStdString(typed))) << typed << " in:\n" << shown.toStdString();
+        processEventsFor(200);
+        EXPECT_EQ(listener.connections(), 0) << refuseNetwork;
     }
 }
 
