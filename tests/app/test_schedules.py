@@ -5,6 +5,7 @@ ends it."""
 
 import json
 import os
+import re
 import time
 import uuid
 
@@ -71,6 +72,30 @@ def test_a_daily_chat_task_is_added_and_run_now():
     ui.wait_gone(main, None, "Add scheduled task")
     ui.find(main, None, "Good morning to you!")
     ui.screenshot("result-opened", main)
+
+    # 3. The bell: the run's reply under "Priority", marked "Completed"; its row opens the
+    # chat, and "Mark all as read" takes the dot away for good.
+    bell = ui.find(main, "push button", "Notifications")
+    ui.wait_for(lambda: bell.description == "1 unread notification", what="the bell's unread count")
+    bell.press()
+    ui.find(main, None, "Priority")
+    row = ui.find(main, "push button", re.compile(r"^Morning note, Completed, "))
+    row.press()
+    ui.find(main, None, "Good morning to you!")
+    ui.wait_for(lambda: bell.description == "0 unread notifications", what="the row marked read")
+    ui.screenshot("notifications", main)
+    mark_all = ui.find(main, "push button", "Mark all as read")
+    assert "enabled" not in mark_all.states
+    returncode, _ = app.terminate()
+    assert returncode == 0
+    read_file = ui.storage_path("notification-read.json")
+    assert oct(read_file.stat().st_mode & 0o777) == "0o600"
+    assert len(json.loads(read_file.read_text())["readIDs"]) == 1
+
+    app = ui.start_app()
+    main = app.window("Tessal")
+    bell = ui.find(main, "push button", "Notifications")
+    ui.wait_for(lambda: bell.description == "0 unread notifications", what="the read mark after relaunch")
     returncode, _ = app.terminate()
     assert returncode == 0
 

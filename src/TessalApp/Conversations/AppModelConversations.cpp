@@ -70,7 +70,7 @@ bool AppModel::saveHistory() {
                                                        {std::string(error.what())}));
         return false;
     }
-    notifications_->commitResponses();
+    notifications_->commitResponses(conversations_);
     return true;
 }
 
@@ -124,7 +124,7 @@ void AppModel::requestHistorySave() {
                     weak->setErrorMessage(TessalAppText::bundle().format(
                         "statusHistorySaveFailed", "Conversation could not be saved. %@", {*failure}));
                 else if (written)
-                    weak->notifications_->commitResponses();
+                    weak->notifications_->commitResponses(weak->conversations_);
             });
         });
     });

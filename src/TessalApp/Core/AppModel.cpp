@@ -83,7 +83,8 @@ AppModel::AppModel(const TessalAppStoragePaths& storagePaths, std::shared_ptr<Us
                    QObject* parent)
     : AppModel(preferences,
                TessalAppConversationDependencies{TessalConversationHistoryStore{storagePaths.historyFile()},
-                                                 std::make_unique<TessalNotificationsModel>(),
+                                                 std::make_unique<TessalNotificationsModel>(
+                                                     TessalNotificationReadStore(storagePaths.notificationReadFile())),
                                                  voice ? std::move(voice) : makeDesktopVoiceModel(preferences)},
                TessalAppWorkspaceDependencies{
                    std::make_unique<TessalSidebarState>(storagePaths.sidebarFile()),
@@ -221,8 +222,10 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
     connect(this, &AppModel::revisionChanged, composerView_, &TessalComposerViewState::refresh);
     // The file holds what was loaded unless a repair could not be saved.
     if (!restoration.errorMessage && (!restoration.repaired || saveHistory())) seedHistorySnapshots();
-    notifications_->commitResponses();
+    notifications_->commitResponses(conversations_);
     notifications_->reloadReadState();
+    notificationFeed_ = makeNotificationFeed();
+    configureNotificationObservers();
 }
 
 AppModel::~AppModel() = default;

@@ -57,6 +57,7 @@
 #include "TessalApp/Models/TessalComposerModelMenuPresentation.h"
 #include "TessalApp/Models/TessalModelFeatureState.h"
 #include "TessalApp/Models/TessalModelRankingPresentation.h"
+#include "TessalApp/Notifications/TessalNotificationFeedModel.h"
 #include "TessalApp/Notifications/TessalNotificationItem.h"
 #include "TessalApp/Notifications/TessalNotificationResponseID.h"
 #include "TessalApp/Projects/TessalTaskOverviewSnapshot.h"
@@ -124,6 +125,7 @@ class AppModel : public QObject {
     Q_PROPERTY(tessal::TessalComposerSkillsModel* composerSkills READ composerSkills CONSTANT)
     Q_PROPERTY(tessal::TessalSkillsPresentation* skills READ skills CONSTANT)
     Q_PROPERTY(tessal::TessalNotificationsModel* notifications READ notifications CONSTANT)
+    Q_PROPERTY(tessal::TessalNotificationFeedModel* notificationFeed READ notificationFeed CONSTANT)
     Q_PROPERTY(tessal::TessalChatHandoffFlow* handoff READ handoff CONSTANT)
     Q_PROPERTY(tessal::TessalComputerWorkState* computerWork READ computerWork CONSTANT)
     Q_PROPERTY(tessal::TessalModelSelectionModel* modelSelection READ modelSelection CONSTANT)
@@ -755,6 +757,7 @@ public:
     TessalComposerSkillsModel* composerSkills() const { return composerSkills_; }
     TessalSkillsPresentation* skills() const { return skills_; }
     TessalNotificationsModel* notifications() const { return notifications_; }
+    TessalNotificationFeedModel* notificationFeed() const { return notificationFeed_; }
     TessalChatHandoffFlow* handoff() const { return handoff_; }
     TessalComputerWorkState* computerWork() const { return computerWork_; }
     TessalModelSelectionModel* modelSelection() const { return modelSelection_; }
@@ -847,6 +850,15 @@ public:
     // Notifications (Notifications/AppModelNotifications.cpp). The feed as it is now, all
     // groups' entries in order; an entry is found again by its identity only.
     std::vector<TessalNotificationItem> notificationItems() const;
+    // The grouped feed over the chats that are not archived and what runs now.
+    std::vector<TessalNotificationGroup> notificationGroups(Date now) const;
+    TessalNotificationRuntime notificationRuntime() const;
+    // Unread entries that are not running: the bell's dot.
+    int unreadNotificationCount() const;
+    // The live agent-task responses a plug-in review may belong to.
+    std::unordered_set<TessalNotificationResponseID> notificationDevelopmentOwners() const;
+    // Marks every unread entry that is not running read, in one save.
+    Q_INVOKABLE void markAllNotificationsRead();
     // Whether the entry counts as read afterwards: false for one that left the feed or
     // during the shut-down; true without storing for one read already or still running.
     bool markNotificationRead(const TessalNotificationID& id);
@@ -1109,7 +1121,7 @@ private:
     TessalScheduledTaskRunResult finishScheduledResponse(const TessalScheduledResponseIdentity& identity,
                                                          const std::string& content,
                                                          TessalScheduledTaskRunResult result);
-    void endScheduledRun();
+    void endScheduledRun(const std::optional<Uuid>& connectionID);
     void setRunningScheduledTask(bool running);
     bool canPrepareChatSchedule(const Uuid& id) const;
     std::optional<TessalScheduledTaskContext> chatSchedulingContext(const Conversation& chat) const;
@@ -1125,6 +1137,10 @@ private:
     // not switch chats otherwise.
     bool canOpenWorkAttention(const TessalNotificationResponseID& target) const;
     bool isInNotificationFeed(const TessalNotificationID& id) const;
+    std::vector<TessalNotificationItem> scheduledNotifications() const;
+    void configureNotificationObservers();
+    TessalNotificationFeedModel* makeNotificationFeed();
+    bool isNotificationSelected(const TessalNotificationItem& item) const;
     // Queue internals (Queue/).
     struct SteeringJob;
     void sendQueuedMessage(const TessalQueuedMessage& message, const Uuid& conversationID);
@@ -1208,6 +1224,7 @@ private:
     std::shared_ptr<TessalConversationFollowUpRequests> followUpQuestions_;
     std::shared_ptr<Interactions> interactions_;
     TessalNotificationsModel* notifications_ = nullptr;
+    TessalNotificationFeedModel* notificationFeed_ = nullptr;
     TessalChatHandoffFlow* handoff_ = nullptr;
     TessalComputerWorkState* computerWork_ = nullptr;
     TessalModelSelectionModel* modelSelection_ = nullptr;

@@ -1,36 +1,94 @@
 #pragma once
 
-// The notification feed and its read state. So far the feed is empty and nothing is
-// stored as read; the application model reads the feed and marks entries read only
-// through the members below.
+// The notification state that outlives one feed: the read set (loaded from and saved to
+// the read store), the finished responses that are in the saved history, the first
+// sighting of a pending plug-in review and whether the read file can be written. It
+// builds the grouped feed on request (TessalNotificationFeed) and never stores it. Main
+// thread only; the application model is its one caller, apart from the panel's Retry.
+// Without a store (tests, benches) the read set lives in memory only.
 
 #include <QObject>
+#include <QString>
+#include <functional>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
+#include "TessalApp/Notifications/TessalNotificationFeed.h"
 #include "TessalApp/Notifications/TessalNotificationID.h"
-#include "TessalApp/Notifications/TessalNotificationItem.h"
+#include "TessalApp/Notifications/TessalNotificationReadStore.h"
+#include "TessalConversation/History/Conversation.h"
 
 namespace tessal {
 
+// A pending plug-in review as first seen: its time is the date of its notification.
+struct TessalNotificationReviewObservation {
+    Uuid requestID;
+    Date observedAt;
+    TessalNotificationTarget target;
+};
+
 class TessalNotificationsModel : public QObject {
     Q_OBJECT
+    Q_PROPERTY(QString storageError READ storageErrorText NOTIFY changed)
+    Q_PROPERTY(bool storageWritable READ storageWritable NOTIFY changed)
 public:
-    explicit TessalNotificationsModel(QObject* parent = nullptr) : QObject(parent) {}
+    explicit TessalNotificationsModel(QObject* parent = nullptr);
+    explicit TessalNotificationsModel(TessalNotificationReadStore store, QObject* parent = nullptr);
 
-    virtual void commitResponses() {}
-    virtual void reloadReadState() {}
+    // The identities (scheduled runs, pending requests) that the feed can show besides
+    // the committed responses, with their notification dates; set by the application model.
+    std::function<std::vector<std::pair<TessalNotificationID, Date>>()> showableExtras;
 
-    // The current feed, all groups' entries in group order.
-    virtual std::vector<TessalNotificationItem> items() const { return {}; }
-    // Adds the identities to the read set and saves it; true when saved. No read state
-    // is kept yet, so nothing is saved.
-    virtual bool markRead(const std::vector<TessalNotificationID>& ids) {
-        (void)ids;
-        return false;
-    }
+    // Takes the finished responses of all saved conversations; announces only a change.
+    virtual void commitResponses(const std::vector<Conversation>& conversations);
+    // Reads the read file again: success clears the error and makes the store writable.
+    Q_INVOKABLE virtual void reloadReadState();
+    // Adds `ids` to the read set and saves it; false (and the store unwritable, with the
+    // storage message) when the save fails, silently false while unwritable.
+    virtual bool markRead(const std::vector<TessalNotificationID>& ids);
+
+    // The grouped feed over the given conversations (finished responses not yet
+    // committed are left out) and runtime record, with the read set applied.
+    virtual std::vector<TessalNotificationGroup> groups(const std::vector<Conversation>& conversations,
+                                                        const TessalNotificationRuntime& runtime,
+                                                        const TessalNotificationCalendarContext& calendar) const;
+
+    // The first sighting of the pending review `requestID` (none clears it); `target`
+    // is asked only for a new request.
+    void recordReview(const std::optional<Uuid>& requestID, const std::function<TessalNotificationTarget()>& target,
+                      Date now);
+    const std::optional<TessalNotificationReviewObservation>& reviewObservation() const { return reviewObservation_; }
+
+    const TessalNotificationReadState& readState() const { return readState_; }
+    const std::optional<std::string>& storageError() const { return storageError_; }
+    bool storageWritable() const { return storageWritable_; }
+    bool isCommitted(const TessalNotificationID& id) const { return committed_.count(id) != 0; }
+    std::size_t committedCount() const { return committed_.size(); }
 
 signals:
+    // Sent after the state has changed and is stored.
     void changed();
+
+private:
+    QString storageErrorText() const { return storageError_ ? QString::fromStdString(*storageError_) : QString(); }
+    void fail();
+    // The read set without identities the feed can no longer show, and at most the
+    // newest `maximumIdentities` of the rest.
+    TessalNotificationReadState pruned(TessalNotificationReadState state,
+                                       const std::vector<TessalNotificationID>& marked) const;
+    // Once the read set is full, the date before which every notification counts read.
+    std::optional<Date> olderCountsRead() const;
+
+    std::optional<TessalNotificationReadStore> store_;
+    TessalNotificationReadState readState_;
+    std::optional<std::string> storageError_;
+    // Finished responses of the saved history, with their finish dates.
+    std::unordered_map<TessalNotificationID, Date> committed_;
+    bool storageWritable_ = true;
+    std::optional<TessalNotificationReviewObservation> reviewObservation_;
 };
 
 }  // namespace tessal

@@ -163,7 +163,7 @@ void AppModel::runScheduledTask(const TessalScheduledTask& task, const TessalRun
         std::erase_if(conversations_,
                       [&identity](const Conversation& entry) { return entry.id == identity.conversationID; });
         emit conversationsChanged();
-        endScheduledRun();
+        endScheduledRun(context.model.connectionID);
         end({TessalScheduledTaskRunState::failed, std::nullopt,
              TessalScheduledExecutionError(TessalScheduledExecutionError::Kind::historyUnavailable).message()});
         return;
@@ -173,7 +173,7 @@ void AppModel::runScheduledTask(const TessalScheduledTask& task, const TessalRun
         const std::string text = TessalScheduledTaskLabels::storageSaveFailed();
         auto result = finishScheduledResponse(identity, text,
                                               {TessalScheduledTaskRunState::failed, identity.conversationID, text});
-        endScheduledRun();
+        endScheduledRun(context.model.connectionID);
         end(std::move(result));
         return;
     }
@@ -223,7 +223,7 @@ void AppModel::runScheduledTask(const TessalScheduledTask& task, const TessalRun
             }
             if (job.model) {
                 result = job.model->finishScheduledResponse(job.identity, content, std::move(result));
-                job.model->endScheduledRun();
+                job.model->endScheduledRun(job.task.definition.context.model.connectionID);
             }
             (*shared)(std::move(result));
         });
@@ -341,8 +341,10 @@ TessalScheduledTaskRunResult AppModel::finishScheduledResponse(const TessalSched
             TessalScheduledTaskLabels::storageSaveFailed()};
 }
 
-void AppModel::endScheduledRun() {
+void AppModel::endScheduledRun(const std::optional<Uuid>& connectionID) {
     setRunningScheduledTask(false);
+    // The run spent from the connection's balance, as a reply in the window does.
+    connectionBalances_->responseCompleted(connectionID);
     refreshProject();
 }
 

@@ -516,6 +516,19 @@ const std::vector<HostileView>& hostileViews() {
              editor->save();
              return QVariantMap{{"editor", QVariant::fromValue<QObject*>(editor)}, {"title", hostile}};
          }},
+        // A notification row: a chat's title, preview and project from outside, with its
+        // warning shown.
+        {"qrc:/Tessal/qml/Notifications/NotificationRow.qml",
+         [](const QString& hostile) {
+             QVariantMap entry;
+             for (const char* key : {"key", "title", "preview", "projectName", "kindTitle", "kindIcon", "timeText"})
+                 entry[key] = hostile;
+             entry["isRead"] = false;
+             entry["isLive"] = false;
+             entry["isSelected"] = false;
+             entry["isWarning"] = true;
+             return QVariantMap{{"entry", entry}, {"openingBlocked", true}, {"blockedText", hostile}};
+         }},
     };
     return views;
 }

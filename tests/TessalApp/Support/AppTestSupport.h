@@ -159,10 +159,16 @@ class TracedNotifications : public TessalNotificationsModel {
 public:
     explicit TracedNotifications(Trace trace) : trace_(std::move(trace)) {}
     // Told after every successful save of the history.
-    void commitResponses() override { trace_->push_back("notifications.commitResponses"); }
-    // The feed is whatever the test puts here; each call of markRead is kept, and
-    // answers `saves`.
-    std::vector<TessalNotificationItem> items() const override { return feed; }
+    void commitResponses(const std::vector<Conversation>&) override {
+        trace_->push_back("notifications.commitResponses");
+    }
+    // The feed is whatever the test puts here, as one group; each call of markRead is
+    // kept, and answers `saves`.
+    std::vector<TessalNotificationGroup> groups(const std::vector<Conversation>&, const TessalNotificationRuntime&,
+                                                const TessalNotificationCalendarContext&) const override {
+        if (feed.empty()) return {};
+        return {{TessalNotificationSection::priority, feed}};
+    }
     bool markRead(const std::vector<TessalNotificationID>& ids) override {
         marked.push_back(ids);
         return saves;

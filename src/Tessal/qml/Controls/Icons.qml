@@ -18,6 +18,7 @@ QtObject {
         "slider.horizontal.3": "\ue429", // tune
         "sidebar.right": "\uf114",       // view_sidebar
         "clock": "\ue8b5",                 // schedule
+        "bell": "\ue7f4",                  // notifications
         "puzzlepiece.extension": "\ue87b", // extension
         "ellipsis": "\ue5d3",              // more_horiz
         "bolt.fill": "\uea0b",             // bolt

@@ -183,7 +183,11 @@ Rectangle {
                     }
                 }
             }
-            // The notification bell goes here.
+            NotificationBell {
+                feed: sidebar.appModel ? sidebar.appModel.notificationFeed : null
+                isPresented: sidebarViewState.showsNotifications
+                onToggled: sidebarViewState.showsNotifications = !sidebarViewState.showsNotifications
+            }
             IconButton {
                 objectName: "sidebarSearchButton"
                 symbol: "magnifyingglass"
@@ -204,8 +208,9 @@ Rectangle {
             onClicked: sidebarViewState.newTask()
         }
 
-        // The list layer; the notification panel will take its place while it is open.
+        // The list layer; the notification panel takes its place while it is open.
         ColumnLayout {
+            id: listLayer
             objectName: "sidebarListLayer"
             Layout.fillWidth: true
             Layout.fillHeight: true
@@ -405,6 +410,18 @@ Rectangle {
                     text: Texts.get("sidebarManageModels", "Manage models…")
                 }
             }
+        }
+    }
+
+    // Over the list layer, in its place, while the bell has it open.
+    Loader {
+        active: sidebarViewState.showsNotifications
+        x: listLayer.x
+        y: listLayer.y
+        width: listLayer.width
+        height: listLayer.height
+        sourceComponent: NotificationsPanel {
+            appModel: sidebar.appModel
         }
     }
 }

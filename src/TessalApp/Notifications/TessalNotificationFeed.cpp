@@ -1,0 +1,167 @@
+#include "TessalApp/Notifications/TessalNotificationFeed.h"
+
+#include <algorithm>
+#include <array>
+#include <unordered_map>
+
+#include "Platform/DateLabels.h"
+#include "Platform/Text.h"
+#include "Platform/ZonedCalendar.h"
+#include "TessalApp/Core/TessalAppText.h"
+
+namespace tessal {
+namespace {
+
+constexpr std::array<std::string_view, 4> kSectionNames{"priority", "today", "yesterday", "earlier"};
+constexpr std::size_t kPreviewCharacters = 240;
+
+std::optional<ZonedCalendar> calendarOf(const std::string& zone) {
+    if (!zone.empty())
+        if (auto named = ZonedCalendar::named(zone)) return named;
+    return ZonedCalendar::named(locale::systemTimeZone());
+}
+
+TessalNotificationSection sectionOf(const TessalNotificationItem& item, const std::optional<ZonedCalendar>& calendar,
+                                    Date now) {
+    if (item.isLive() || item.id.kind.attentionID() || !item.isRead) return TessalNotificationSection::priority;
+    if (!calendar) return TessalNotificationSection::earlier;
+    const auto day = calendar->startOfDay(item.date);
+    const auto today = calendar->startOfDay(now);
+    if (!day || !today) return TessalNotificationSection::earlier;
+    if (*day == *today) return TessalNotificationSection::today;
+    // The day before today: the day that holds the last instant before today began.
+    const auto yesterday = calendar->startOfDay(Date::fromUnixSeconds(today->unixSeconds() - 1));
+    if (yesterday && *day == *yesterday) return TessalNotificationSection::yesterday;
+    return TessalNotificationSection::earlier;
+}
+
+}  // namespace
+
+std::string_view toRaw(TessalNotificationSection section) { return kSectionNames[static_cast<std::size_t>(section)]; }
+
+std::optional<TessalNotificationSection> notificationSectionFromRaw(std::string_view raw) {
+    for (std::size_t index = 0; index < kSectionNames.size(); ++index)
+        if (kSectionNames[index] == raw) return static_cast<TessalNotificationSection>(index);
+    return std::nullopt;
+}
+
+bool TessalNotificationReadView::isRead(const TessalNotificationID& id, Date date) const {
+    if (readIDs && readIDs->count(id)) return true;
+    return olderCountsRead && date < *olderCountsRead && !id.kind.isWorking() && !id.kind.attentionID();
+}
+
+std::string TessalNotificationFeed::preview(std::string_view text) {
+    const std::string trimmed = text::trimmed(text);
+    // Cheap first: a text of fewer bytes than the limit has fewer characters too.
+    if (trimmed.size() <= kPreviewCharacters) return trimmed;
+    return text::graphemePrefix(trimmed, kPreviewCharacters);
+}
+
+std::vector<TessalNotificationGroup> TessalNotificationFeed::build(const std::vector<Conversation>& conversations,
+                                                                   const TessalNotificationRuntime& runtime,
+                                                                   const TessalNotificationReadView& read,
+                                                                   const TessalNotificationCalendarContext& context) {
+    std::unordered_map<TessalNotificationID, TessalNotificationItem> table;
+    std::unordered_set<TessalNotificationResponseID> running;
+    for (const auto& conversation : conversations) {
+        for (const auto& message : conversation.messages) {
+            if (message.role != "assistant" || !message.activity) continue;
+            const TessalNotificationResponseID response{conversation.id, message.id};
+            const auto& activity = *message.activity;
+            std::optional<TessalNotificationKind> kind;
+            Date date;
+            switch (activity.state()) {
+                case ResponseActivity::State::working:
+                    if (!runtime.liveResponses.count(response)) continue;
+                    running.insert(response);
+                    kind = TessalNotificationKind::working();
+                    date = activity.startedAt();
+                    break;
+                case ResponseActivity::State::completed:
+                case ResponseActivity::State::failed:
+                    if (!activity.finishedAt()) continue;
+                    kind = activity.state() == ResponseActivity::State::completed ? TessalNotificationKind::completed()
+                                                                                  : TessalNotificationKind::failed();
+                    date = *activity.finishedAt();
+                    if (read.committed && !read.committed->count({TessalNotificationTarget::response(response), *kind}))
+                        continue;
+                    break;
+                case ResponseActivity::State::stopped:
+                    continue;
+            }
+            TessalNotificationItem item{
+                {TessalNotificationTarget::response(response), *kind},
+                {conversation.title, preview(message.content),
+                 conversation.projectPath ? conversation.projectPath : conversation.workspacePath},
+                date,
+                false};
+            item.isRead = read.isRead(item.id, item.date);
+            table.insert_or_assign(item.id, std::move(item));
+        }
+    }
+    for (const auto& attention : runtime.attentions) {
+        if (attention.target.scheduledRunID()) continue;
+        if (const auto* response = attention.target.responseID()) {
+            if (!running.count(*response)) continue;
+            table.erase({attention.target, TessalNotificationKind::working()});
+        }
+        TessalNotificationItem item{{attention.target, TessalNotificationKind::attention({attention.attentionID})},
+                                    attention.content,
+                                    attention.date,
+                                    false};
+        item.isRead = read.isRead(item.id, item.date);
+        const auto held = table.find(item.id);
+        if (held != table.end() && held->second.date > item.date) continue;
+        table.insert_or_assign(item.id, std::move(item));
+    }
+    for (const auto& scheduled : runtime.scheduledItems) {
+        if (!scheduled.id.target.scheduledRunID()) continue;
+        if (!scheduled.id.kind.isCompleted() && !scheduled.id.kind.isFailed()) continue;
+        auto item = scheduled;
+        item.isRead = read.isRead(item.id, item.date);
+        table.insert_or_assign(item.id, std::move(item));
+    }
+
+    std::vector<std::pair<std::string, TessalNotificationItem>> sorted;
+    sorted.reserve(table.size());
+    for (auto& [id, item] : table) sorted.emplace_back(id.sortKey(), std::move(item));
+    std::stable_sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) {
+        if (a.second.date != b.second.date) return a.second.date > b.second.date;
+        return a.first < b.first;
+    });
+
+    const auto calendar = calendarOf(context.timeZone);
+    std::array<std::vector<TessalNotificationItem>, 4> sections;
+    for (auto& entry : sorted) {
+        const auto section = sectionOf(entry.second, calendar, context.now);
+        sections[static_cast<std::size_t>(section)].push_back(std::move(entry.second));
+    }
+    std::vector<TessalNotificationGroup> groups;
+    for (std::size_t index = 0; index < sections.size(); ++index)
+        if (!sections[index].empty())
+            groups.push_back({static_cast<TessalNotificationSection>(index), std::move(sections[index])});
+    return groups;
+}
+
+std::string TessalNotificationPresentation::title(const TessalNotificationKind& kind) {
+    if (kind.attentionID()) return TessalAppText::string("notificationNeedsAttention", "Needs input");
+    if (kind.isWorking()) return TessalAppText::string("notificationWorking", "Working");
+    if (kind.isCompleted()) return TessalAppText::string("notificationCompleted", "Completed");
+    return TessalAppText::string("notificationFailed", "Response failed");
+}
+
+std::string TessalNotificationPresentation::title(TessalNotificationSection section) {
+    switch (section) {
+        case TessalNotificationSection::priority:
+            return TessalAppText::string("notificationPriority", "Priority");
+        case TessalNotificationSection::today:
+            return TessalAppText::string("notificationToday", "Today");
+        case TessalNotificationSection::yesterday:
+            return TessalAppText::string("notificationYesterday", "Yesterday");
+        case TessalNotificationSection::earlier:
+            break;
+    }
+    return TessalAppText::string("notificationOlder", "Earlier");
+}
+
+}  // namespace tessal

@@ -1,0 +1,89 @@
+#pragma once
+
+// The notification feed: what the bell counts and the panel lists, derived afresh from
+// the saved conversations and what is running now, never stored. `build` is pure; the
+// notifications model calls it with the committed conversations and the read set, and
+// the application model supplies the runtime record. Sections: Priority (running items,
+// requests and everything unread), then read items by day: Today, Yesterday, Earlier.
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "Platform/Date.h"
+#include "TessalApp/Notifications/TessalNotificationItem.h"
+#include "TessalConversation/History/Conversation.h"
+
+namespace tessal {
+
+// A request waiting for the user as handed to the feed.
+struct TessalNotificationAttention {
+    TessalNotificationTarget target;
+    Uuid attentionID;
+    TessalNotificationContent content;
+    Date date;
+};
+
+// What the feed cannot read from the saved chats.
+struct TessalNotificationRuntime {
+    // Responses really running now; a saved working activity shows only when listed here.
+    std::unordered_set<TessalNotificationResponseID> liveResponses;
+    // At most one question, one command approval and one plug-in review, in that order.
+    std::vector<TessalNotificationAttention> attentions;
+    // Finished scheduled runs without a chat, one per task at most; `isRead` is ignored.
+    std::vector<TessalNotificationItem> scheduledItems;
+};
+
+enum class TessalNotificationSection { priority, today, yesterday, earlier };
+
+std::string_view toRaw(TessalNotificationSection section);
+std::optional<TessalNotificationSection> notificationSectionFromRaw(std::string_view raw);
+
+struct TessalNotificationGroup {
+    TessalNotificationSection id;
+    std::vector<TessalNotificationItem> items;
+
+    bool operator==(const TessalNotificationGroup&) const = default;
+};
+
+// The day sections are decided in `timeZone`'s calendar (the system's when empty or unknown).
+struct TessalNotificationCalendarContext {
+    Date now;
+    std::string timeZone;
+};
+
+// What the notifications model knows of the items: an item is read when its identity
+// is in `readIDs`, or, once the set is full, when it is older than `olderCountsRead`
+// (the oldest kept identity). With `committed`, a finished response shows only when it
+// is there (saved in the history).
+struct TessalNotificationReadView {
+    const std::unordered_set<TessalNotificationID>* readIDs = nullptr;
+    std::optional<Date> olderCountsRead;
+    const std::unordered_map<TessalNotificationID, Date>* committed = nullptr;
+
+    bool isRead(const TessalNotificationID& id, Date date) const;
+};
+
+namespace TessalNotificationFeed {
+
+std::vector<TessalNotificationGroup> build(const std::vector<Conversation>& conversations,
+                                           const TessalNotificationRuntime& runtime,
+                                           const TessalNotificationReadView& read,
+                                           const TessalNotificationCalendarContext& calendar);
+
+// The first 240 characters of the trimmed text.
+std::string preview(std::string_view text);
+
+}  // namespace TessalNotificationFeed
+
+namespace TessalNotificationPresentation {
+
+std::string title(const TessalNotificationKind& kind);
+std::string title(TessalNotificationSection section);
+
+}  // namespace TessalNotificationPresentation
+
+}  // namespace tessal
