@@ -58,9 +58,10 @@ def test_computer_page_reads_the_desktop_and_toggles_by_keyboard():
     app = ui.start_app()
     settings = ui.open_settings(app, "Computer & browser")
     ui.find(settings, "push button", "Open controls")
-    # The test desktop has an enabled accessibility bus and an X11 display.
+    # The test desktop's accessibility bus answers but is not switched on; it has an X11
+    # display, so capture needs nothing more.
     ui.find(settings, "label", "Let Tessal read other apps on this computer and act in them. "
-            "The desktop’s accessibility support is on.", timeout=20)
+            "The desktop’s accessibility support is off; the controls panel can turn it on.", timeout=20)
     ui.find(settings, "label", "Let Tessal capture the windows of the apps it works in. "
             "Captures stay on this computer.")
     switch = ui.find(settings, "check box", "Computer control")

@@ -26,7 +26,7 @@ QString automationFixture(const char* name) {
 
 // The compact scale: 8 to 13 pixels for every text and the close symbol, 23 for the empty
 // snapshot's symbol and 28 for the heading; the monospaced styles name the monospace
-// family and the symbols the icon font.
+// family and the heading the serif one.
 TEST(AutomationTypography, EveryStyleKeepsTheCompactScale) {
     ShellModel shell;
     ScopedLocalization localization;
@@ -48,8 +48,6 @@ TEST(AutomationTypography, EveryStyleKeepsTheCompactScale) {
         EXPECT_EQ(font.family() == QStringLiteral("monospace"), monospaced) << name.toStdString();
     }
     EXPECT_EQ(fonts["title"].value<QFont>().family(), QStringLiteral("serif"));
-    EXPECT_EQ(fonts["closeIcon"].value<QFont>().family(), fonts["emptySnapshotIcon"].value<QFont>().family());
-    EXPECT_NE(fonts["closeIcon"].value<QFont>().family(), fonts["body"].value<QFont>().family());
 }
 
 class ActionReviewDialogView : public ::testing::Test {

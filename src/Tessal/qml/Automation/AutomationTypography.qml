@@ -1,11 +1,11 @@
 pragma Singleton
 import QtQuick
-import Tessal
 
 // The fonts of the automation centre, its planner and its advanced controls, one per
 // style; those screens name a style here and build no fonts of their own. Compact: 8 to
 // 13 pixels for all text and the close symbol, 23 for the empty-snapshot symbol and 28
-// for the centre's heading. The preview card and overlay keep their own style.
+// for the centre's heading. The preview card and overlay keep their own style. The two
+// symbols give a size and weight only: an IconGlyph takes them and keeps the icon family.
 QtObject {
     readonly property string monospacedFamily: "monospace"
 
@@ -38,8 +38,8 @@ QtObject {
     readonly property font monospacedTinyCaption: Qt.font({family: monospacedFamily, pixelSize: 8})
     // The proposal box's heading.
     readonly property font proposalHeading: Qt.font({family: monospacedFamily, pixelSize: 9, weight: Font.DemiBold})
-    // The centre's close symbol, in the icon font.
-    readonly property font closeIcon: Qt.font({family: Icons.family, pixelSize: 12})
-    // The placeholder's symbol before any snapshot exists, in the icon font.
-    readonly property font emptySnapshotIcon: Qt.font({family: Icons.family, pixelSize: 23, weight: Font.Thin})
+    // The centre's close symbol.
+    readonly property font closeIcon: Qt.font({pixelSize: 12})
+    // The placeholder's symbol before any snapshot exists.
+    readonly property font emptySnapshotIcon: Qt.font({pixelSize: 23, weight: Font.Thin})
 }

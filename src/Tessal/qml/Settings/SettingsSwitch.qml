@@ -8,6 +8,12 @@ Switch {
     id: control
 
     display: AbstractButton.IconOnly
+    // The Basic style draws the text whatever `display` says; the row shows the title,
+    // and the content only keeps the indicator's room.
+    contentItem: Item {
+        implicitWidth: control.indicator ? control.indicator.width : 0
+        implicitHeight: control.indicator ? control.indicator.height : 0
+    }
     font: SettingsStyle.detail
     focusPolicy: Qt.StrongFocus
     Accessible.name: text
