@@ -1,7 +1,8 @@
 """The settings window: Ctrl+, opens it, its search narrows the sidebar to the sections
 that mention the words, a search that finds nothing says so in the title and the page,
 and clearing the search brings every section back; the Models section holds the model
-manager."""
+manager; the Computer & browser page reads this desktop and its switches answer the
+keyboard."""
 
 import tessal_atspi as ui
 
@@ -51,6 +52,27 @@ def test_settings_search_narrows_and_clears():
     returncode, _ = app.terminate()
     assert returncode == 0
 
+
+
+def test_computer_page_reads_the_desktop_and_toggles_by_keyboard():
+    app = ui.start_app()
+    settings = ui.open_settings(app, "Computer & browser")
+    ui.find(settings, "push button", "Open controls")
+    # The test desktop's accessibility bus answers but is not switched on; it has an X11
+    # display, so capture needs nothing more.
+    ui.find(settings, "label", "Let Tessal read other apps on this computer and act in them. "
+            "The desktop’s accessibility support is off; the controls panel can turn it on.", timeout=20)
+    ui.find(settings, "label", "Let Tessal capture the windows of the apps it works in. "
+            "Captures stay on this computer.")
+    switch = ui.find(settings, "check box", "Computer control")
+    assert "checked" not in switch.states
+    switch.focus()
+    ui.wait_for(lambda: "focused" in switch.states, what="the switch focused")
+    ui.key("space")
+    ui.wait_for(lambda: "checked" in switch.states, what="computer control allowed")
+    ui.screenshot("settings-computer", settings)
+    returncode, _ = app.terminate()
+    assert returncode == 0
 
 CARD = "Qwen3-Coder 30B"
 # On Qt Quick's software renderer the finished download's "Use model" does not reach the

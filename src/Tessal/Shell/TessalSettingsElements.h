@@ -5,6 +5,7 @@
 #include <QtQml/qqmlregistration.h>
 
 #include "TessalApp/Settings/TessalAutomaticSkillSetupSetting.h"
+#include "TessalApp/Settings/TessalComputerControlSettings.h"
 #include "TessalApp/Settings/TessalOfficeSetupCheck.h"
 
 namespace tessal {
@@ -21,6 +22,13 @@ class TessalAutomaticSkillSetupElement : public TessalAutomaticSkillSetupSetting
     QML_NAMED_ELEMENT(AutomaticSkillSetupSetting)
 public:
     explicit TessalAutomaticSkillSetupElement(QObject* parent = nullptr) : TessalAutomaticSkillSetupSetting(parent) {}
+};
+
+class TessalComputerControlSettingsElement : public TessalComputerControlSettings {
+    Q_OBJECT
+    QML_NAMED_ELEMENT(ComputerControlSettings)
+public:
+    explicit TessalComputerControlSettingsElement(QObject* parent = nullptr) : TessalComputerControlSettings(parent) {}
 };
 
 }  // namespace tessal

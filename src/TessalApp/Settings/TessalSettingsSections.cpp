@@ -58,7 +58,9 @@ std::vector<Text> terms(Section section) {
                     {"skillsAutomaticSetupTitle", "Automatic skill setup"},
                     {"officeTitle", "Office processing"}};
         case Section::macControls:
-            return {{"sidebarMacControls", "Computer & browser controls…"}};
+            return {{"sidebarMacControls", "Computer & browser controls…"},
+                    {"settingsComputerControl", "Computer control"},
+                    {"settingsWindowCapture", "Window capture"}};
     }
     return {};
 }

@@ -272,6 +272,7 @@ const std::vector<HostileView>& hostileViews() {
         {"qrc:/Tessal/qml/Settings/VoiceSettingsPage.qml", [](const QString&) { return QVariantMap(); }},
         {"qrc:/Tessal/qml/Settings/GeneralSettingsPage.qml", [](const QString&) { return QVariantMap(); }},
         {"qrc:/Tessal/qml/Settings/PluginsSettingsPage.qml", [](const QString&) { return QVariantMap(); }},
+        {"qrc:/Tessal/qml/Settings/ComputerSettingsPage.qml", [](const QString&) { return QVariantMap(); }},
         {"qrc:/Tessal/qml/Models/LocalEngineCard.qml", [](const QString&) { return QVariantMap(); }},
         {"qrc:/Tessal/qml/Models/ModelManagerHeader.qml", [](const QString&) { return QVariantMap(); }},
         {"qrc:/Tessal/qml/Models/ModelManagerPage.qml", [](const QString&) { return QVariantMap(); }},

@@ -319,18 +319,7 @@ Rectangle {
     }
     Component {
         id: computerPage
-        // The Computer & browser page; for now the Chrome card alone.
-        Flickable {
-            contentHeight: chromeCard.implicitHeight + 44
-            boundsBehavior: Flickable.StopAtBounds
-            clip: true
-            ChromeConnectionCard {
-                id: chromeCard
-                x: 44
-                width: Math.min(800, parent.width - 88)
-                enabled: App.model ? !App.model.isRunningScheduledTask : true
-            }
-        }
+        ComputerSettingsPage {}
     }
     Component {
         id: generalPage
