@@ -8,6 +8,8 @@ import Tessal
 // saved order. It scrolls itself inside 44 pixels at the sides and the bottom, and the
 // cards are at most 800 pixels wide. A minute's tick redraws the cards, so a balance
 // turns into its last-known form once it grows stale; the tick never starts a refresh.
+// While its BillingBrowserModel holds a request, OpenAI's billing page takes the place
+// of the cards; leaving the page or hiding its window closes that page.
 Item {
     id: page
 
@@ -18,6 +20,38 @@ Item {
 
     objectName: "billingSettingsPage"
 
+    BillingBrowserModel {
+        id: billingBrowser
+    }
+    Component.onCompleted: BillingWeb.refresh()
+    Component.onDestruction: billingBrowser.close()
+    Connections {
+        target: page.Window.window
+        function onVisibleChanged() {
+            if (!page.Window.window.visible)
+                billingBrowser.close()
+        }
+    }
+    // The card list comes back with the sign-out state as it now is.
+    Connections {
+        target: billingBrowser
+        function onChanged() {
+            if (!billingBrowser.hasRequest)
+                BillingWeb.refresh()
+        }
+    }
+
+    Loader {
+        anchors.fill: parent
+        anchors.leftMargin: 44
+        anchors.rightMargin: 44
+        anchors.bottomMargin: 44
+        active: billingBrowser.hasRequest
+        sourceComponent: OpenAIBillingPage {
+            browser: billingBrowser
+        }
+    }
+
     Timer {
         interval: 60000
         repeat: true
@@ -27,6 +61,7 @@ Item {
 
     Flickable {
         id: scroller
+        visible: !billingBrowser.hasRequest
         anchors.fill: parent
         anchors.leftMargin: 44
         anchors.rightMargin: 44
@@ -42,6 +77,7 @@ Item {
 
             OpenAIBillingCard {
                 Layout.fillWidth: true
+                browser: billingBrowser
             }
             Repeater {
                 model: page.cards
