@@ -4,11 +4,11 @@
 // process, or forwarded to it) and everything else is ignored.
 
 #include <QtQml/qqmlextensionplugin.h>
+#include <QtWebEngineQuick/qtwebenginequickglobal.h>
 
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQuickStyle>
-#include <QtWebEngineQuick/qtwebenginequickglobal.h>
 #include <cstdio>
 #include <filesystem>
 #include <string>

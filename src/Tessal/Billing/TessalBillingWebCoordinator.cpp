@@ -134,7 +134,6 @@ void TessalBillingWebCoordinator::navigationRequested(QWebEngineNavigationReques
 }
 
 void TessalBillingWebCoordinator::loadingChanged(const QWebEngineLoadingInfo& info) {
-    qWarning("DEBUGLOAD %d %s %s %d", int(info.status()), qPrintable(info.url().toString()), qPrintable(info.errorString()), info.errorCode());
     if (!requestID_ || !browser_) return;
     const Uuid id = *requestID_;
     switch (info.status()) {

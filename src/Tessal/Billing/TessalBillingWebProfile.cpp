@@ -17,8 +17,7 @@ namespace {
 // The engine refuses to run as root with its sandbox; only the tests' switch turns it
 // off. With the application object, before any QML loads the engine.
 void allowRootWithoutSandboxInTests() {
-    if (::geteuid() == 0 && qgetenv("TESSAL_TEST_ALLOW_NO_SANDBOX") == "1")
-        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    if (::geteuid() == 0 && qgetenv("TESSAL_TEST_ALLOW_NO_SANDBOX") == "1") qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
 }
 Q_COREAPP_STARTUP_FUNCTION(allowRootWithoutSandboxInTests)
 
