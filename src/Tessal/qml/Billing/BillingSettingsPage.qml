@@ -20,23 +20,22 @@ Item {
 
     objectName: "billingSettingsPage"
 
-    BillingBrowserModel {
-        id: billingBrowser
-    }
+    // The embedded page's model, owned by the page for as long as it shows.
+    readonly property QtObject billingBrowser: BillingBrowserModel {}
     Component.onCompleted: BillingWeb.refresh()
-    Component.onDestruction: billingBrowser.close()
+    Component.onDestruction: page.billingBrowser.close()
     Connections {
         target: page.Window.window
         function onVisibleChanged() {
             if (!page.Window.window.visible)
-                billingBrowser.close()
+                page.billingBrowser.close()
         }
     }
     // The card list comes back with the sign-out state as it now is.
     Connections {
-        target: billingBrowser
+        target: page.billingBrowser
         function onChanged() {
-            if (!billingBrowser.hasRequest)
+            if (!page.billingBrowser.hasRequest)
                 BillingWeb.refresh()
         }
     }
@@ -46,9 +45,9 @@ Item {
         anchors.leftMargin: 44
         anchors.rightMargin: 44
         anchors.bottomMargin: 44
-        active: billingBrowser.hasRequest
+        active: page.billingBrowser.hasRequest
         sourceComponent: OpenAIBillingPage {
-            browser: billingBrowser
+            browser: page.billingBrowser
         }
     }
 
@@ -61,7 +60,7 @@ Item {
 
     Flickable {
         id: scroller
-        visible: !billingBrowser.hasRequest
+        visible: !page.billingBrowser.hasRequest
         anchors.fill: parent
         anchors.leftMargin: 44
         anchors.rightMargin: 44
@@ -77,7 +76,7 @@ Item {
 
             OpenAIBillingCard {
                 Layout.fillWidth: true
-                browser: billingBrowser
+                browser: page.billingBrowser
             }
             Repeater {
                 model: page.cards
