@@ -4,6 +4,7 @@
 // process, or forwarded to it) and everything else is ignored.
 
 #include <QtQml/qqmlextensionplugin.h>
+#include <QtWebEngineQuick/qtwebenginequickglobal.h>
 
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
@@ -93,6 +94,8 @@ int main(int argc, char* argv[]) {
     if (auto resolved = std::filesystem::canonical(storage.directory, error); !error) storage.directory = resolved;
     StoragePaths::overrideStorageRoot(storage.directory);
 
+    // The web views share the windows' graphics context: before the application object.
+    QtWebEngineQuick::initialize();
     QGuiApplication application(argc, argv);
     QGuiApplication::setApplicationName(QStringLiteral("Tessal"));
     QGuiApplication::setOrganizationName(QStringLiteral("TessalAI"));

@@ -3,7 +3,9 @@ key "sk-test" is saved; api.deepseek.com resolves (through a private /etc/hosts 
 run's own mount namespace) to a TLS stand-in on 127.0.0.1:443 whose certificate the
 run's CA bundle trusts, so the application's fixed-host balance client runs unchanged.
 Settings, Billing shows the card's balance, then the provider's rate limit after a
-manual refresh; under Models, "Local authentication" shows the backup's status and Retry."""
+manual refresh, then OpenAI's billing page embedded (the stand-in's page, trusted through
+the private home's NSS database) and its sign-in that needs the browser; under Models,
+"Local authentication" shows the backup's status and Retry."""
 
 import http.server
 import re
@@ -20,7 +22,12 @@ import tessal_atspi as ui
 SERVICE = "com.tessal.model-connections"
 # The amount as the interface writes it, whatever space ICU puts after the code.
 BALANCE = re.compile(r"^USD\s12\.50$")
-HOSTS = ("api.deepseek.com", "openrouter.ai")
+HOSTS = ("api.deepseek.com", "openrouter.ai", "platform.openai.com", "login.example.com")
+BILLING_PAGE = "/settings/organization/billing/overview"
+# The stand-in's billing page: it shows, then moves on to a sign-in on another host.
+BILLING_HTML = (b"<!doctype html><html><head><title>Billing</title></head><body><h1>Credit balance</h1>"
+                b"<script>setTimeout(function () { location.href = 'https://login.example.com/sign-in'; }, 500);"
+                b"</script></body></html>")
 
 
 class BalanceFake:
@@ -42,6 +49,8 @@ class BalanceFake:
         class Handler(http.server.BaseHTTPRequestHandler):
             def do_GET(self):
                 fake.requests.append((self.path, self.headers.get("Authorization")))
+                if self.path == BILLING_PAGE:
+                    return self._send(200, BILLING_HTML, {"Content-Type": "text/html"})
                 if self.path != "/user/balance":
                     return self._send(404, b"{}")
                 if fake.mode == "limited":
@@ -53,9 +62,10 @@ class BalanceFake:
 
             def _send(self, status, body, headers=None):
                 self.send_response(status)
-                self.send_header("Content-Type", "application/json")
+                headers = dict(headers or {})
+                self.send_header("Content-Type", headers.pop("Content-Type", "application/json"))
                 self.send_header("Content-Length", str(len(body)))
-                for name, value in (headers or {}).items():
+                for name, value in headers.items():
                     self.send_header(name, value)
                 self.end_headers()
                 self.wfile.write(body)
@@ -82,6 +92,15 @@ def serve_balances():
     return fake
 
 
+def trust_in_home(certificate):
+    """The web engine trusts the NSS database of the application's HOME, not the CA bundle."""
+    database = ui.profile_path("home/.pki/nssdb")
+    database.mkdir(parents=True, exist_ok=True)
+    subprocess.run(["certutil", "-N", "-d", f"sql:{database}", "--empty-password"], check=True, capture_output=True)
+    subprocess.run(["certutil", "-A", "-d", f"sql:{database}", "-n", "tessal-test", "-t", "C,,",
+                    "-i", str(certificate)], check=True, capture_output=True)
+
+
 def seed_deep_connection():
     connection_id = str(uuid.uuid4()).upper()
     profile = {"id": connection_id, "name": "Deep", "kind": "openAICompatible",
@@ -98,12 +117,19 @@ def seed_deep_connection():
 
 
 def test_the_billing_page_shows_a_balance_and_a_rate_limit():
-    if shutil.which("mount") is None or shutil.which("openssl") is None:
-        raise AssertionError("mount and openssl are needed for the balance stand-in")
+    if shutil.which("mount") is None or shutil.which("openssl") is None or shutil.which("certutil") is None:
+        raise AssertionError("mount, openssl and certutil are needed for the balance stand-in")
     fake = serve_balances()
     try:
         seed_deep_connection()
-        app = ui.start_app()
+        trust_in_home(fake.certificate)
+        # The web engine runs without its sandbox only as root in tests; its own library
+        # frees some objects through a base of another size, which is not this code's.
+        app = ui.start_app(environment={
+            "TESSAL_TEST_ALLOW_NO_SANDBOX": "1",
+            "QTWEBENGINE_CHROMIUM_FLAGS": "--disable-gpu",
+            "ASAN_OPTIONS": "halt_on_error=1:abort_on_error=1:detect_leaks=1:detect_stack_use_after_return=1:"
+                            "new_delete_type_mismatch=0"})
         settings = ui.open_settings(app, "Billing")
         card = ui.find(settings, None, "Deep", timeout=30)
         ui.find(settings, None, BALANCE, timeout=30)
@@ -124,6 +150,18 @@ def test_the_billing_page_shows_a_balance_and_a_rate_limit():
         ui.find(settings, None, re.compile(r"^Last: USD\s12\.50$"))
         ui.screenshot("billing-limited", settings)
         assert card is not None
+
+        ui.find(settings, "push button", "View OpenAI balance").press()
+        ui.find(settings, None, "Official OpenAI billing", timeout=30)
+        ui.find(settings, None, "platform.openai.com", timeout=30)
+        ui.find(settings, None, "This sign-in needs your browser. Open OpenAI billing in your browser to view "
+                                "the real balance.", timeout=60)
+        assert BILLING_PAGE in [path for path, _ in fake.requests], fake.requests
+        assert "/sign-in" not in [path for path, _ in fake.requests], fake.requests
+        ui.screenshot("billing-page", settings)
+        ui.find(settings, "push button", "Close billing page").press()
+        ui.find(settings, None, "Deep", timeout=30)
+        ui.find(settings, "push button", "Sign out of OpenAI billing", timeout=30)
 
         ui.find(settings, "push button", "Models").press()
         ui.find(settings, None, "Local authentication", timeout=30)

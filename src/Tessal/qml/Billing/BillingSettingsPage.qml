@@ -8,6 +8,8 @@ import Tessal
 // saved order. It scrolls itself inside 44 pixels at the sides and the bottom, and the
 // cards are at most 800 pixels wide. A minute's tick redraws the cards, so a balance
 // turns into its last-known form once it grows stale; the tick never starts a refresh.
+// While its BillingBrowserModel holds a request, OpenAI's billing page takes the place
+// of the cards; leaving the page or hiding its window closes that page.
 Item {
     id: page
 
@@ -18,6 +20,37 @@ Item {
 
     objectName: "billingSettingsPage"
 
+    // The embedded page's model, owned by the page for as long as it shows.
+    readonly property QtObject billingBrowser: BillingBrowserModel {}
+    Component.onCompleted: BillingWeb.refresh()
+    Component.onDestruction: page.billingBrowser.close()
+    Connections {
+        target: page.Window.window
+        function onVisibleChanged() {
+            if (!page.Window.window.visible)
+                page.billingBrowser.close()
+        }
+    }
+    // The card list comes back with the sign-out state as it now is.
+    Connections {
+        target: page.billingBrowser
+        function onChanged() {
+            if (!page.billingBrowser.hasRequest)
+                BillingWeb.refresh()
+        }
+    }
+
+    Loader {
+        anchors.fill: parent
+        anchors.leftMargin: 44
+        anchors.rightMargin: 44
+        anchors.bottomMargin: 44
+        active: page.billingBrowser.hasRequest
+        sourceComponent: OpenAIBillingPage {
+            browser: page.billingBrowser
+        }
+    }
+
     Timer {
         interval: 60000
         repeat: true
@@ -27,6 +60,7 @@ Item {
 
     Flickable {
         id: scroller
+        visible: !page.billingBrowser.hasRequest
         anchors.fill: parent
         anchors.leftMargin: 44
         anchors.rightMargin: 44
@@ -42,6 +76,7 @@ Item {
 
             OpenAIBillingCard {
                 Layout.fillWidth: true
+                browser: page.billingBrowser
             }
             Repeater {
                 model: page.cards

@@ -4,10 +4,13 @@ import QtQuick.Layouts
 import Tessal
 
 // The OpenAI card of the Billing page: an API key cannot read an OpenAI organisation's
-// credit, so the card explains that and opens OpenAI's own billing page in the user's
-// browser.
+// credit, so the card explains that and opens OpenAI's own billing page, inside the
+// settings (through `browser`, the page's BillingBrowserModel) or in the user's browser.
+// It also signs the embedded page out, while its profile holds anything.
 SettingsCard {
     id: card
+
+    required property var browser
 
     objectName: "openAIBillingCard"
     Accessible.role: Accessible.Grouping
@@ -50,10 +53,24 @@ SettingsCard {
             Layout.topMargin: 8
             spacing: 12
             QuietButton {
+                objectName: "billingViewBalance"
+                text: Texts.get("billingViewBalance", "View OpenAI balance")
+                foreground: AppPalette.text
+                onClicked: card.browser.open()
+            }
+            QuietButton {
                 objectName: "billingOpenBrowser"
+                visible: card.browser.dashboardURL.length > 0
                 text: Texts.get("billingOpenBrowser", "Open in browser")
                 foreground: AppPalette.text
-                onClicked: App.model.connectionBalances.openOpenAIBilling()
+                onClicked: card.browser.openInBrowser()
+            }
+            QuietButton {
+                objectName: "billingSignOut"
+                enabled: BillingWeb.holdsData
+                text: Texts.get("billingSignOut", "Sign out of OpenAI billing")
+                foreground: AppPalette.text
+                onClicked: BillingWeb.signOut()
             }
         }
     }

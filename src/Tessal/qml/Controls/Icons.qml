@@ -28,6 +28,7 @@ QtObject {
         "phone.down.fill": "\ue0b1",       // call_end
         "speaker.wave.2": "\ue050",        // volume_up
         "creditcard": "\ue870",            // credit_card
+        "arrow.up.right.square": "\ue89e", // open_in_new
         "magnifyingglass": "\ue8b6",       // search
         "xmark.circle.fill": "\ue5c9",     // cancel
         "xmark": "\ue5cd",                // close
