@@ -1,7 +1,7 @@
 """The workspace tabs in a real window: Ctrl+T opens a tab with the tools page, "New page"
 opens the page editor, Ctrl+W on the edited page asks "Save changes before closing this
 tab?" and "Save" keeps it in the library, where the tools page lists it; the toolbar's
-"Tools" opens the tools as a window of their own, which Escape closes."""
+"Tools" opens the tools as a window of their own with "More tools…", which Escape closes."""
 
 import json
 
@@ -46,7 +46,7 @@ def test_a_page_written_in_a_tab_is_saved_when_its_tab_closes():
     ui.wait_gone(main, None, dialog_title, showing=True)
 
     # The tools page lists it under "Pages".
-    pages = ui.find(main, "push button", "Pages", showing=True)
+    pages = ui.find(main, "check box", "Pages", showing=True)
     pages.press()
     ui.find(main, "push button", "Trip plan", showing=True)
     ui.screenshot("page-saved", main)
@@ -64,8 +64,13 @@ def test_a_page_written_in_a_tab_is_saved_when_its_tab_closes():
     ui.find(main, "push button", "Tools", showing=True).press()
     tools = app.window("Tools")
     ui.find(tools, "push button", "Done")
-    ui.find(tools, "push button", "Side chat")
-    ui.screenshot("tools-sheet", tools)
+    ui.find(tools, "push button", "Side chat", showing=True)
+    ui.find(tools, None, "Recents", showing=True)
+    ui.find(tools, "push button", "More tools…").press()
+    ui.find(tools, "push button", "Computer & browser controls…", showing=True)
+    ui.screenshot("tools-sheet")
+    ui.key("Escape")
+    ui.wait_gone(tools, "push button", "Computer & browser controls…", showing=True)
     ui.key("Escape")
     ui.wait_for(lambda: not any(window.name == "Tools" and "showing" in window.states for window in app.windows()),
                 what="the tools window closed")
