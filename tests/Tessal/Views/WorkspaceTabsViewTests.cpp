@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QGuiApplication>
+#include <QImage>
 #include <QKeyEvent>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -261,6 +262,40 @@ TEST_F(WorkspaceTabsViews, TheLinkEditorSavesOnlyAnAddressTheLibraryTakes) {
     ASSERT_EQ(presentation->library().links().size(), 1u);
     EXPECT_EQ(presentation->library().links().front().title, "Fixture");
     EXPECT_FALSE(presentation->library().errorMessage());
+}
+
+TEST_F(WorkspaceTabsViews, TheToolsWindowDrawsAndRunsAChosenToolOnceAfterItHasClosed) {
+    QQuickItem* root = loadFixture();
+    ASSERT_NE(root, nullptr);
+    const auto showSheet = [&]() -> QQuickWindow* {
+        root->setProperty("sheetShown", true);
+        QQuickWindow* sheet = nullptr;
+        processEventsUntil([&] { return (sheet = root->property("sheet").value<QQuickWindow*>()) != nullptr; });
+        if (sheet) EXPECT_TRUE(ViewHarness::render(*sheet));
+        return sheet;
+    };
+    QQuickWindow* sheet = showSheet();
+    ASSERT_NE(sheet, nullptr);
+    const QImage picture = sheet->grabWindow();
+    EXPECT_EQ(picture.size(), QSize(700, 600));
+    EXPECT_NE(picture.pixelColor(350, 300), QColor(Qt::black)) << "the window draws its canvas";
+
+    // Escape is Done: nothing runs.
+    sheet->requestActivate();
+    processEventsUntil([&] { return sheet->isActive(); });
+    QTest::keyClick(sheet, Qt::Key_Escape);
+    ASSERT_TRUE(processEventsUntil([&] { return !root->property("sheetShown").toBool(); }));
+    processEventsFor(50);
+    EXPECT_EQ(presentation->tabs().tabs().size(), 1u);
+
+    // A tile closes the window first; its action runs once, after.
+    sheet = showSheet();
+    ASSERT_NE(sheet, nullptr);
+    click(named(sheet, "toolNewPage"));
+    ASSERT_TRUE(processEventsUntil([&] { return !root->property("sheetShown").toBool(); }));
+    processEventsFor(50);
+    ASSERT_EQ(presentation->tabs().tabs().size(), 2u);
+    EXPECT_EQ(presentation->selectedKind(), QStringLiteral("page"));
 }
 
 // A suite of its own: its long texts take a while to lay out.
