@@ -55,6 +55,21 @@ def test_a_page_written_in_a_tab_is_saved_when_its_tab_closes():
     assert [page["title"] for page in library["pages"]] == ["Trip plan"]
     assert library["pages"][0]["body"] == "Pack light."
 
+    # Opened again, edited and saved with Ctrl+S.
+    ui.find(main, "push button", "Trip plan", showing=True).press()
+    ui.find(main, None, "Saved locally in Tessal.", showing=True)
+    ui.type_text(" 2")
+    ui.find(main, None, "Unsaved page", showing=True)
+    ui.key("ctrl+s")
+
+    def titles():
+        stored = json.loads(ui.storage_path("WorkspaceLibrary/library.json").read_text())
+        return [page["title"] for page in stored["pages"]]
+    ui.wait_for(lambda: titles() == ["Trip plan 2"], what=f"the page saved by Ctrl+S, not {titles()}")
+    ui.find(main, None, "Saved locally in Tessal.", showing=True)
+    ui.key("ctrl+w")
+    ui.wait_gone(main, "push button", "Close tab: Trip plan 2", showing=True)
+
     # Ctrl+W twice: back to the conversation, with the strip gone.
     ui.key("ctrl+w")
     ui.wait_gone(main, "page tab list", "Tabs", showing=True)

@@ -34,8 +34,11 @@ Rectangle {
     }
     // A draft changed from outside (a save trims the title) is written into the fields.
     function showDraft() {
-        if (draft.title !== undefined && titleSync.differs(draft.title))
+        // Typing goes on at the end of what is there.
+        if (draft.title !== undefined && titleSync.differs(draft.title)) {
             titleField.text = draft.title
+            titleField.cursorPosition = titleField.length
+        }
         if (draft.body !== undefined && bodySync.differs(draft.body))
             bodyField.text = draft.body
     }
