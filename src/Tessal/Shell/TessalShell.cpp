@@ -116,10 +116,12 @@ TessalShell::TessalShell(AppModel& model, TessalAppLocalization& localization, T
     QObject::connect(windows_.get(), &TessalWindowManager::mainWindowShown, windows_.get(), [this, appModel] {
         startTask_.windowShown();
         // The page reader is there while the window is: the agent's reading tabs live in it.
-        if (!tabs_)
+        if (!tabs_) {
             tabs_ = std::make_unique<TessalWorkspaceTabsPresentation>(
                 std::make_unique<TessalWorkspaceLibraryModel>(StoragePaths::storageRoot() / "WorkspaceLibrary"),
                 [] { return TessalRenderedPageHook::systemReader(std::nullopt); });
+            context_.setWorkspaceTabs(tabs_.get());
+        }
         appModel->setReadRenderedWebPage(TessalRenderedPageHook::make(
             QPointer<TessalWorkspaceTabsPresentation>(tabs_.get()), appModel->executor(),
             [appModel](const TessalResponseIdentity& response) {
@@ -137,6 +139,7 @@ TessalShell::~TessalShell() {
     // The overlay's windows come from this engine.
     if (auto* model = qobject_cast<AppModel*>(context_.model())) model->computerWork()->setMacWorkOverlay(nullptr);
     // The reading tabs end their reads; each reader's worker ends its browser.
+    context_.setWorkspaceTabs(nullptr);
     tabs_.reset();
     context_.setWindows(nullptr);
     windows_.reset();

@@ -19,6 +19,12 @@ void TessalViewContext::setWindows(QObject* windows) {
     emit windowsChanged();
 }
 
+void TessalViewContext::setWorkspaceTabs(QObject* tabs) {
+    if (workspaceTabs_ == tabs) return;
+    workspaceTabs_ = tabs;
+    emit workspaceTabsChanged();
+}
+
 void TessalViewContext::install(QQmlEngine& engine) {
     engine.setProperty(kEngineProperty, QVariant::fromValue(static_cast<QObject*>(this)));
 }

@@ -26,6 +26,8 @@ class TessalViewContext : public QObject {
     Q_PROPERTY(QObject* colors READ colors CONSTANT)
     // The TessalWindowManager; null where a test loads views without windows.
     Q_PROPERTY(QObject* windows READ windows NOTIFY windowsChanged)
+    // The main window's TessalWorkspaceTabsPresentation; null until the window is shown.
+    Q_PROPERTY(QObject* workspaceTabs READ workspaceTabs NOTIFY workspaceTabsChanged)
 public:
     TessalViewContext(QObject* model, QObject* localization, QObject* parent = nullptr);
 
@@ -34,6 +36,8 @@ public:
     QObject* windows() const { return windows_; }
     QObject* colors() const { return colors_; }
     void setWindows(QObject* windows);
+    QObject* workspaceTabs() const { return workspaceTabs_; }
+    void setWorkspaceTabs(QObject* tabs);
 
     // Makes this the `App` of `engine`.
     void install(QQmlEngine& engine);
@@ -42,11 +46,13 @@ public:
 
 signals:
     void windowsChanged();
+    void workspaceTabsChanged();
 
 private:
     QPointer<QObject> model_;
     QPointer<QObject> localization_;
     QPointer<QObject> windows_;
+    QPointer<QObject> workspaceTabs_;
     QObject* colors_ = nullptr;
 };
 

@@ -24,7 +24,16 @@ TessalWorkspaceTabsPresentation::TessalWorkspaceTabsPresentation(std::unique_ptr
     : QObject(parent),
       tabs_(new TessalWorkspaceTabsModel(this)),
       library_(std::move(library)),
-      makeReader_(std::move(makeReader)) {}
+      makeReader_(std::move(makeReader)) {
+    connect(tabs_, &TessalWorkspaceTabsModel::tabsChanged, this, &TessalWorkspaceTabsPresentation::tabItemsChanged);
+    connect(tabs_, &TessalWorkspaceTabsModel::selectionChanged, this,
+            &TessalWorkspaceTabsPresentation::tabItemsChanged);
+    connect(this, &TessalWorkspaceTabsPresentation::browsersChanged, this,
+            &TessalWorkspaceTabsPresentation::tabItemsChanged);
+    connect(this, &TessalWorkspaceTabsPresentation::pageSessionsChanged, this, [this] { ++pageRevision_; });
+    connect(library_.get(), &TessalWorkspaceLibraryModel::libraryChanged, this,
+            &TessalWorkspaceTabsPresentation::libraryItemsChanged);
+}
 
 TessalWorkspaceTabsPresentation::~TessalWorkspaceTabsPresentation() {
     for (auto& [id, browser] : browsers_) browser->stop();
@@ -44,6 +53,12 @@ void TessalWorkspaceTabsPresentation::setAddressError(std::optional<std::string>
     if (addressError_ == error) return;
     addressError_ = std::move(error);
     emit addressErrorChanged();
+}
+
+void TessalWorkspaceTabsPresentation::setPendingCloseID(std::optional<Uuid> id) {
+    if (pendingCloseID_ == id) return;
+    pendingCloseID_ = id;
+    emit pendingCloseIDChanged();
 }
 
 void TessalWorkspaceTabsPresentation::setBrowser(const Uuid& tabID,
@@ -173,7 +188,7 @@ bool TessalWorkspaceTabsPresentation::submitAddress(const std::string& text) {
 void TessalWorkspaceTabsPresentation::requestClose(const Uuid& id) {
     if (id == tabs_->conversationTabID()) return;
     if (auto* session = pageSession(id); session && session->hasChanges()) {
-        pendingCloseID_ = id;
+        setPendingCloseID(id);
         return;
     }
     close(id);
@@ -195,7 +210,7 @@ void TessalWorkspaceTabsPresentation::savePendingClose(const Uuid& id) {
         close(id);
     else
         setAddressError(library_->errorMessage());
-    pendingCloseID_.reset();
+    setPendingCloseID(std::nullopt);
 }
 
 bool TessalWorkspaceTabsPresentation::savePage(const Uuid& tabID) {

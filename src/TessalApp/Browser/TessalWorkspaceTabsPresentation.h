@@ -8,6 +8,8 @@
 
 #include <QObject>
 #include <QString>
+#include <QVariantList>
+#include <QVariantMap>
 #include <functional>
 #include <map>
 #include <memory>
@@ -35,6 +37,22 @@ class TessalWorkspaceTabsPresentation : public QObject {
     Q_PROPERTY(QString addressError READ addressErrorText NOTIFY addressErrorChanged)
     Q_PROPERTY(QObject* tabs READ tabsObject CONSTANT)
     Q_PROPERTY(QObject* library READ libraryObject CONSTANT)
+    // What the views read, as plain values: the tabs in strip order ({id, kind, title,
+    // url}, kind "conversation", "website", "page" or "home"), the selection, the website
+    // tabs that hold a browser ({id, browser}), the page tabs that hold a session, and the
+    // library's links, pages and recents.
+    Q_PROPERTY(QVariantList tabItems READ tabItems NOTIFY tabItemsChanged)
+    Q_PROPERTY(QString selectedTabID READ selectedTabID NOTIFY tabItemsChanged)
+    Q_PROPERTY(QString selectedKind READ selectedKind NOTIFY tabItemsChanged)
+    Q_PROPERTY(QString conversationTabID READ conversationTabID CONSTANT)
+    Q_PROPERTY(QObject* selectedBrowser READ selectedBrowserObject NOTIFY tabItemsChanged)
+    Q_PROPERTY(QVariantList websiteTabs READ websiteTabs NOTIFY tabItemsChanged)
+    Q_PROPERTY(QString pendingCloseTabID READ pendingCloseTabID NOTIFY pendingCloseIDChanged)
+    Q_PROPERTY(QVariantList linkItems READ linkItems NOTIFY libraryItemsChanged)
+    Q_PROPERTY(QVariantList pageItems READ pageItems NOTIFY libraryItemsChanged)
+    Q_PROPERTY(QVariantList recentItems READ recentItems NOTIFY libraryItemsChanged)
+    // Counts the page sessions' changes, for views that read pageDraft().
+    Q_PROPERTY(int pageRevision READ pageRevision NOTIFY pageSessionsChanged)
 public:
     using ReaderFactory = std::function<std::shared_ptr<TessalRenderedPageReader>()>;
     using ReadResult = TessalWorkspaceBrowserModel::ReadResult;
@@ -52,7 +70,7 @@ public:
     const std::map<Uuid, TessalWorkspacePageSession>& pageSessions() const { return pageSessions_; }
     TessalWorkspacePageSession* pageSession(const Uuid& tabID);
     const std::optional<Uuid>& pendingCloseID() const { return pendingCloseID_; }
-    void setPendingCloseID(std::optional<Uuid> id) { pendingCloseID_ = id; }
+    void setPendingCloseID(std::optional<Uuid> id);
     const std::optional<std::string>& addressError() const { return addressError_; }
     void setAddressError(std::optional<std::string> error);
 
@@ -76,12 +94,66 @@ public:
     bool canDeletePage(const TessalWorkspacePage& page) const;
     void deletePage(const TessalWorkspacePage& page);
 
+    // The views' side. Tab and item identifiers are the canonical UUID texts; an unknown
+    // identifier does nothing.
+    QVariantList tabItems() const;
+    QString selectedTabID() const;
+    QString selectedKind() const;
+    QString conversationTabID() const;
+    QObject* selectedBrowserObject() const { return selectedBrowser(); }
+    QVariantList websiteTabs() const;
+    QString pendingCloseTabID() const;
+    QVariantList linkItems() const;
+    QVariantList pageItems() const;
+    QVariantList recentItems() const;
+    int pageRevision() const { return pageRevision_; }
+    Q_INVOKABLE QObject* browserFor(const QString& tabID) const;
+    Q_INVOKABLE bool selectTab(const QString& tabID);
+    // New tab: the address error goes first, then the tabs model appends a home tab (or
+    // refuses at the limit with its own message).
+    Q_INVOKABLE void newTab();
+    Q_INVOKABLE void requestCloseTab(const QString& tabID);
+    Q_INVOKABLE void closeTab(const QString& tabID);
+    // The answers of the unsaved-page question; each clears the pending close.
+    Q_INVOKABLE void savePendingCloseTab(const QString& tabID);
+    Q_INVOKABLE void discardPendingCloseTab(const QString& tabID);
+    Q_INVOKABLE void cancelPendingClose();
+    Q_INVOKABLE bool submitAddressText(const QString& text);
+    // A page tab's session: {title, body, isSaved, hasChanges}, empty without one.
+    Q_INVOKABLE QVariantMap pageDraft(const QString& tabID) const;
+    Q_INVOKABLE void setPageDraftTitle(const QString& tabID, const QString& title);
+    Q_INVOKABLE void setPageDraftBody(const QString& tabID, const QString& body);
+    Q_INVOKABLE bool savePageTab(const QString& tabID);
+    // The tools page's actions.
+    Q_INVOKABLE void openNewPage();
+    Q_INVOKABLE void openLinkByID(const QString& linkID);
+    Q_INVOKABLE void openPageByID(const QString& pageID);
+    Q_INVOKABLE bool canDeletePageByID(const QString& pageID) const;
+    Q_INVOKABLE void deletePageByID(const QString& pageID);
+    Q_INVOKABLE bool addLinkText(const QString& title, const QString& address);
+    Q_INVOKABLE void removeLinkByID(const QString& linkID);
+    Q_INVOKABLE void removeRecentByID(const QString& recentID);
+    Q_INVOKABLE void reloadLibrary();
+    // A recent page or link opens its tab; for a file the result is the file's address,
+    // which the caller opens on the desktop (empty for a page or a link, or when the
+    // item is gone, which sets the library's error).
+    Q_INVOKABLE QString openRecent(const QString& recentID);
+    Q_INVOKABLE void recordOpenedFile(const QString& fileURL);
+    Q_INVOKABLE void setLibraryError(const QString& message);
+    // The time of day at which a recent item was opened, in `language`.
+    Q_INVOKABLE QString recentTime(const QString& recentID, const QString& language) const;
+    // The strip's chips: {chipWidth, scrolls} for a strip `width` wide.
+    Q_INVOKABLE QVariantMap stripLayout(double width) const;
+
     QString addressErrorText() const { return addressError_ ? QString::fromStdString(*addressError_) : QString(); }
     QObject* tabsObject() const { return tabs_; }
     QObject* libraryObject() const { return library_.get(); }
 
 signals:
     void addressErrorChanged();
+    void tabItemsChanged();
+    void pendingCloseIDChanged();
+    void libraryItemsChanged();
     void browsersChanged();
     void pageSessionsChanged();
     // The page reader's live picture of a reading tab changed.
@@ -98,6 +170,7 @@ private:
     std::map<Uuid, TessalWorkspacePageSession> pageSessions_;
     std::optional<Uuid> pendingCloseID_;
     std::optional<std::string> addressError_;
+    int pageRevision_ = 0;
     // The reading tabs each response opened, oldest first.
     std::map<std::string, std::vector<Uuid>> readingTabs_;
     // Reads whose caller has gone: they end as cancellations, not as the user's stop.

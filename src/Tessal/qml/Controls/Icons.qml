@@ -83,7 +83,10 @@ QtObject {
         "cube.transparent": "\ue9fe", // view_in_ar
         "checkmark.circle.fill": "\ue86c", // check_circle
         "server.rack": "\ue875", // dns
-        "paintbrush.pointed": "\ue3ae" // brush
+        "paintbrush.pointed": "\ue3ae", // brush
+        "globe": "\ue80b", // public
+        "square.grid.2x2": "\ue5c3", // apps
+        "bubble.left.and.bubble.right": "\ue0bf" // forum
     })
 
     readonly property FontLoader loader: FontLoader {

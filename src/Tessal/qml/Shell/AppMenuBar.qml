@@ -2,11 +2,16 @@ import QtQuick
 import Tessal
 
 // The menu bar of the main and conversation windows: the application menu (settings,
-// the model, plug-in and schedule commands, quit) and the File menu (new task, choose
-// workspace) and the View menu (sidebar, inspector, terminal). The "Tabs" menu of the workspace tab commands comes with the workspace
-// tabs. The shortcuts themselves are AppShortcuts'.
+// the model, plug-in and schedule commands, quit), the File menu (new task, choose
+// workspace), the View menu (sidebar, inspector, terminal) and the Tabs menu (new tab,
+// then every workspace tab; only "New tab", disabled, in a window without workspace
+// tabs). The shortcuts themselves are AppShortcuts'.
 SafeMenuBar {
+    id: menuBar
+
     required property AppCommands commands
+    // The window's TessalWorkspaceTabsPresentation, or null.
+    property QtObject tabsPresentation: null
 
     SafeMenu {
         objectName: "applicationMenu"
@@ -90,6 +95,36 @@ SafeMenuBar {
                 commands.toggleTerminal()
                 checked = Qt.binding(() => commands.showTerminal)
             }
+        }
+    }
+    SafeMenu {
+        id: tabsMenu
+        objectName: "tabsMenu"
+        title: Texts.get("browserTabs", "Tabs")
+
+        SafeMenuItem {
+            objectName: "menuNewTab"
+            text: Texts.get("browserNewTab", "New tab")
+            shortcutText: "Ctrl+T"
+            enabled: menuBar.tabsPresentation !== null
+            onTriggered: menuBar.tabsPresentation.newTab()
+        }
+        MenuDivider {
+            visible: menuBar.tabsPresentation !== null
+            height: visible ? implicitHeight : 0
+        }
+        // One item per tab, titled with the tab's own title.
+        Instantiator {
+            model: menuBar.tabsPresentation ? menuBar.tabsPresentation.tabItems : []
+            delegate: SafeMenuItem {
+                required property var modelData
+                objectName: "menuTab"
+                text: modelData.title
+                checkable: false
+                onTriggered: menuBar.tabsPresentation.selectTab(modelData.id)
+            }
+            onObjectAdded: function (index, object) { tabsMenu.insertItem(index + 2, object) }
+            onObjectRemoved: function (index, object) { tabsMenu.removeItem(object) }
         }
     }
 }

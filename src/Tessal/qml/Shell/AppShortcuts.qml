@@ -1,10 +1,12 @@
 import QtQuick
 import Tessal
 
-// The keyboard shortcuts of the commands, active in the window that holds them.
-// Ctrl+T (the workspace tab commands) comes with the workspace tabs.
+// The keyboard shortcuts of the commands, active in the window that holds them; Ctrl+T
+// only in a window with workspace tabs.
 Item {
     required property AppCommands commands
+    // The window's TessalWorkspaceTabsPresentation, or null.
+    property QtObject tabsPresentation: null
 
     Shortcut {
         sequence: "Ctrl+N"
@@ -29,6 +31,11 @@ Item {
         sequence: "Ctrl+`"
         enabled: !commands.isChat
         onActivated: commands.toggleTerminal()
+    }
+    Shortcut {
+        sequence: "Ctrl+T"
+        enabled: tabsPresentation !== null
+        onActivated: tabsPresentation.newTab()
     }
     Shortcut {
         sequence: "Ctrl+,"

@@ -31,8 +31,8 @@ Item {
         color: AppPalette.canvas
     }
 
-    // The rail beside the window's toolbar (the workspace toolbar; the tools button comes
-    // after it) and the page.
+    // The rail beside the window's toolbar (the workspace toolbar, then the tools button)
+    // and the page.
     RowLayout {
         anchors.fill: parent
         spacing: 0
@@ -49,6 +49,10 @@ Item {
                 objectName: "workspaceToolbar"
                 Layout.fillWidth: true
                 commands: root.commands
+
+                trailingItems: WorkspaceToolsButton {
+                    objectName: "workspaceToolsButton"
+                }
             }
             Loader {
                 objectName: "destinationPage"

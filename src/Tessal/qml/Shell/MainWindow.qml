@@ -12,9 +12,11 @@ TessalWindow {
     height: 840
     minimumWidth: Math.max(720, content.minimumWidth)
     minimumHeight: 600
+    tabsPresentation: App.workspaceTabs
 
     menuBar: AppMenuBar {
         commands: window.commands
+        tabsPresentation: window.tabsPresentation
     }
 
     ContentView {

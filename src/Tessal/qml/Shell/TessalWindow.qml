@@ -8,6 +8,8 @@ ApplicationWindow {
     id: window
 
     readonly property AppCommands commands: AppCommands {}
+    // The workspace tabs of this window (the main window's), or null.
+    property QtObject tabsPresentation: null
 
     title: Texts.productName
     visible: false
@@ -36,5 +38,6 @@ ApplicationWindow {
 
     AppShortcuts {
         commands: window.commands
+        tabsPresentation: window.tabsPresentation
     }
 }

@@ -12,6 +12,8 @@ Rectangle {
     required property AppCommands commands
     // The header actions (the chat menu, the task overview and the inspector control).
     property alias headerActions: actionsSlot.data
+    // What the window puts after the toolbar's own items (the tools button).
+    property alias trailingItems: trailingSlot.data
 
     readonly property var navigation: App.model ? App.model.appNavigation : null
     readonly property bool inWorkspace: navigation !== null && navigation.destination === Navigation.workspace
@@ -41,6 +43,11 @@ Rectangle {
             spacing: 6
 
             WorkspaceHeaderActions {}
+        }
+        Row {
+            id: trailingSlot
+            objectName: "toolbarTrailingSlot"
+            Layout.leftMargin: 6
         }
     }
 

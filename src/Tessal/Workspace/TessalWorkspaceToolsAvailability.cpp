@@ -1,0 +1,17 @@
+#include "Tessal/Workspace/TessalWorkspaceToolsAvailability.h"
+
+#include "TessalApp/Core/AppModel.h"
+
+namespace tessal {
+
+QVariantMap TessalWorkspaceToolsAvailability::read(QObject* model) const {
+    auto* app = qobject_cast<AppModel*>(model);
+    if (!app) return {{"projectToolsEnabled", false}, {"sideChatConversationID", QString()}};
+    const auto availability = app->workspaceToolAvailability();
+    return {{"projectToolsEnabled", availability.projectToolsEnabled},
+            {"sideChatConversationID", availability.sideChatConversationID
+                                           ? QString::fromStdString(availability.sideChatConversationID->text())
+                                           : QString()}};
+}
+
+}  // namespace tessal

@@ -1,0 +1,103 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Layouts
+import Tessal
+
+// One chip of the tab strip: the tab's symbol and title (choosing it selects the tab)
+// and, except on the conversation's chip, its close button, which carries Ctrl+W while
+// the chip is selected and the strip is shown.
+Rectangle {
+    id: chip
+
+    required property QtObject presentation
+    // {id, kind, title, url}
+    required property var tab
+    property bool stripShown: true
+
+    readonly property bool selected: presentation !== null && tab.id === presentation.selectedTabID
+    readonly property bool closable: presentation !== null && tab.id !== presentation.conversationTabID
+
+    implicitHeight: 34
+    radius: 9
+    color: selected ? AppPalette.field : "transparent"
+    border.width: selected ? 1 : 0
+    border.color: AppPalette.border
+
+    RowLayout {
+        anchors.fill: parent
+        spacing: 4
+
+        AbstractButton {
+            id: label
+            objectName: "tabChipLabel"
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            Layout.minimumHeight: 34
+            hoverEnabled: true
+            focusPolicy: Qt.StrongFocus
+            leftPadding: 8
+
+            contentItem: RowLayout {
+                spacing: 8
+                IconGlyph {
+                    symbol: chip.tab.kind === "page" ? "doc.badge.plus"
+                          : chip.tab.kind === "conversation" ? "bubble.left" : "globe"
+                    font.pixelSize: 13
+                    color: chip.selected ? AppPalette.text : AppPalette.muted
+                }
+                Text {
+                    Layout.fillWidth: true
+                    text: chip.tab.title
+                    textFormat: Text.PlainText
+                    IsolatedText.active: true
+                    elide: Text.ElideRight
+                    maximumLineCount: 1
+                    font.pixelSize: 12
+                    color: chip.selected ? AppPalette.text : AppPalette.muted
+                    Accessible.ignored: true
+                }
+            }
+            background: Rectangle {
+                color: "transparent"
+                radius: 9
+                border.width: label.visualFocus ? 2 : 0
+                border.color: AppPalette.controlAccent
+            }
+
+            Accessible.role: Accessible.PageTab
+            Accessible.name: chip.tab.title
+            Accessible.selected: chip.selected
+            Accessible.selectable: true
+            Accessible.onPressAction: clicked()
+            onClicked: chip.presentation.selectTab(chip.tab.id)
+
+            Loader {
+                active: label.hovered
+                sourceComponent: SafeToolTip {
+                    text: chip.tab.title
+                    visible: true
+                }
+            }
+        }
+
+        IconButton {
+            id: closeButton
+            objectName: "tabChipClose"
+            visible: chip.closable
+            Layout.preferredWidth: 28
+            Layout.preferredHeight: 28
+            Layout.rightMargin: 3
+            symbol: "xmark"
+            symbolSize: 12
+            toolTipText: Texts.get("browserCloseTab", "Close tab")
+            Accessible.name: Texts.get("browserCloseTab", "Close tab") + ": " + chip.tab.title
+            onClicked: chip.presentation.requestCloseTab(chip.tab.id)
+
+            Shortcut {
+                sequence: "Ctrl+W"
+                enabled: chip.selected && chip.closable && chip.stripShown
+                onActivated: closeButton.clicked()
+            }
+        }
+    }
+}

@@ -1,0 +1,403 @@
+#include <gtest/gtest.h>
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QKeyEvent>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+#include <QUrl>
+#include <filesystem>
+#include <fstream>
+
+#include "Tessal/Support/ShellTestSupport.h"
+#include "Tessal/Workspace/TessalRecentFileOpener.h"
+#include "TessalApp/Browser/TessalWorkspaceTabsPresentation.h"
+
+// The workspace tabs offscreen: the strip's chips, closing and the tab limit, the
+// question before an edited page closes, the page editor's save and its failure, and
+// the link editor's checks.
+
+namespace tessal::test {
+namespace {
+
+class WorkspaceTabsViews : public ::testing::Test {
+protected:
+    void SetUp() override { makePresentation(); }
+
+    void makePresentation(bool damagedLibrary = false) {
+        const auto folder = libraryFolder / "WorkspaceLibrary";
+        if (damagedLibrary) {
+            std::filesystem::create_directories(folder);
+            std::ofstream(folder / "library.json") << "{ not json";
+        }
+        presentation = std::make_unique<TessalWorkspaceTabsPresentation>(
+            std::make_unique<TessalWorkspaceLibraryModel>(folder), [] { return nullptr; });
+    }
+
+    QQuickItem* loadFixture() {
+        QQuickItem* root =
+            views.load(QUrl::fromLocalFile(
+                           QString::fromStdString((fixturesDirectory() / "qml" / "WorkspaceTabsFixture.qml").string()))
+                           .toString(),
+                       {{"presentation", QVariant::fromValue<QObject*>(presentation.get())}});
+        if (!root) return nullptr;
+        EXPECT_TRUE(ViewHarness::render(*root->window()));
+        // Shortcuts act in the window that has the focus.
+        root->window()->requestActivate();
+        EXPECT_TRUE(processEventsUntil([root] { return root->window()->isActive(); }));
+        return root;
+    }
+    // The shown item of that name (a replaced one may linger until it is deleted).
+    static QQuickItem* named(QObject* root, const char* name) {
+        auto* item = qobject_cast<QQuickItem*>(root);
+        if (auto* window = qobject_cast<QQuickWindow*>(root)) item = window->contentItem();
+        const auto shown = findVisibleNamed(item, QString::fromLatin1(name));
+        if (!shown.empty()) return shown.front();
+        return qobject_cast<QQuickItem*>(findNamed(root, QString::fromLatin1(name)));
+    }
+    // Types `text` into the focused item, one character per key event.
+    static void type(QQuickWindow* window, const QString& text) {
+        for (const QChar character : text) {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(character));
+            QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(character));
+            QGuiApplication::sendEvent(window, &press);
+            QGuiApplication::sendEvent(window, &release);
+        }
+        processEventsFor(20);
+    }
+    static void click(QQuickItem* item) {
+        ASSERT_NE(item, nullptr);
+        const QPoint centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
+        QTest::mouseClick(item->window(), Qt::LeftButton, Qt::NoModifier, centre);
+        processEventsFor(20);
+    }
+    std::vector<QQuickItem*> chips(QQuickItem* root) { return findVisibleNamed(root, QStringLiteral("tabChip")); }
+    std::string selectedTitle() const { return presentation->tabs().selectedTab().title; }
+    // A page tab whose draft has an unsaved title.
+    Uuid editedPage(const std::string& title) {
+        presentation->openNewPage();
+        const Uuid tab = presentation->tabs().selectedID();
+        presentation->setPageDraftTitle(QString::fromStdString(tab.text()), QString::fromStdString(title));
+        return tab;
+    }
+
+    ShellModel shell;
+    ScopedLocalization localization;
+    ViewHarness views{*shell.model, localization.get()};
+    TemporaryDirectory libraryFolder;
+    std::unique_ptr<TessalWorkspaceTabsPresentation> presentation;
+};
+
+TEST_F(WorkspaceTabsViews, ChipsSelectAndCloseTheirTabsAndTheStripShowsTheLimit) {
+    QQuickItem* root = loadFixture();
+    ASSERT_NE(root, nullptr);
+    EXPECT_FALSE(named(root, "fixtureTabBar")->isVisible()) << "the conversation alone";
+    const auto first = presentation->openWebsite("https://one.example.test/");
+    presentation->openWebsite("https://two.example.test/");
+    processEventsFor(50);
+    ASSERT_TRUE(first);
+    auto shown = chips(root);
+    ASSERT_EQ(shown.size(), 3u);
+    EXPECT_EQ(selectedTitle(), "two.example.test");
+    // The conversation's chip has no close button; the others are named by their titles.
+    EXPECT_FALSE(named(shown[0], "tabChipClose")->isVisible());
+    EXPECT_EQ(accessibleText(named(shown[1], "tabChipClose"), QAccessible::Name),
+              QStringLiteral("Close tab: one.example.test"));
+
+    click(named(shown[1], "tabChipLabel"));
+    EXPECT_EQ(presentation->tabs().selectedID(), *first);
+    click(named(shown[1], "tabChipClose"));
+    EXPECT_EQ(presentation->tabs().tabs().size(), 2u);
+    EXPECT_EQ(selectedTitle(), "two.example.test") << "the right neighbour follows";
+
+    // Ctrl+W closes the selected tab while the strip is shown.
+    QTest::keyClick(root->window(), Qt::Key_W, Qt::ControlModifier);
+    processEventsFor(50);
+    EXPECT_EQ(presentation->tabs().selectedID(), presentation->tabs().conversationTabID());
+    QTest::keyClick(root->window(), Qt::Key_W, Qt::ControlModifier);
+    processEventsFor(20);
+    EXPECT_EQ(presentation->tabs().tabs().size(), 1u) << "nothing to close on the conversation";
+
+    for (int i = 0; i < 23; ++i) presentation->newTab();
+    processEventsFor(50);
+    EXPECT_EQ(presentation->tabs().tabs().size(), 24u);
+    click(named(root, "tabStripNewTab"));
+    EXPECT_EQ(presentation->tabs().tabs().size(), 24u);
+    EXPECT_EQ(presentation->tabs().errorMessageText(), QStringLiteral("Close a tab before opening another."));
+    auto* list = named(root, "tabStripList");
+    ASSERT_NE(list, nullptr);
+    EXPECT_TRUE(list->property("interactive").toBool()) << "24 chips scroll in 1000 pixels";
+}
+
+TEST_F(WorkspaceTabsViews, AnEditedPageAsksBeforeItClosesAndEachAnswerDoesItsPart) {
+    QQuickItem* root = loadFixture();
+    ASSERT_NE(root, nullptr);
+    auto* dialog = findNamed(root, QStringLiteral("unsavedPageDialog"));
+    ASSERT_NE(dialog, nullptr);
+    const auto dialogShown = [&] { return dialog->property("opened").toBool(); };
+    const auto pageClose = [&](const Uuid& tab) {
+        presentation->requestCloseTab(QString::fromStdString(tab.text()));
+        return processEventsUntil(dialogShown, 2000);
+    };
+
+    // Cancel keeps the tab and its draft.
+    const Uuid kept = editedPage("Draft");
+    ASSERT_TRUE(pageClose(kept));
+    click(named(dialog, "unsavedCancel"));
+    EXPECT_TRUE(processEventsUntil([&] { return !dialogShown(); }, 2000));
+    EXPECT_TRUE(presentation->tabs().tab(kept));
+    EXPECT_TRUE(presentation->pendingCloseTabID().isEmpty());
+    EXPECT_EQ(presentation->pageSession(kept)->draft.title, "Draft");
+
+    // Escape closes nothing either.
+    ASSERT_TRUE(pageClose(kept));
+    QTest::keyClick(root->window(), Qt::Key_Escape);
+    EXPECT_TRUE(processEventsUntil([&] { return !dialogShown(); }, 2000));
+    EXPECT_TRUE(presentation->tabs().tab(kept));
+    EXPECT_TRUE(presentation->pendingCloseTabID().isEmpty());
+
+    // Discard closes without saving.
+    ASSERT_TRUE(pageClose(kept));
+    click(named(dialog, "unsavedDiscard"));
+    EXPECT_FALSE(presentation->tabs().tab(kept));
+    EXPECT_TRUE(presentation->library().pages().empty());
+
+    // Save stores the page and closes its tab.
+    const Uuid saved = editedPage("Notes");
+    ASSERT_TRUE(pageClose(saved));
+    click(named(dialog, "unsavedSave"));
+    EXPECT_FALSE(presentation->tabs().tab(saved));
+    ASSERT_EQ(presentation->library().pages().size(), 1u);
+    EXPECT_EQ(presentation->library().pages().front().title, "Notes");
+    EXPECT_TRUE(processEventsUntil([&] { return !dialogShown(); }, 2000));
+}
+
+TEST_F(WorkspaceTabsViews, ThePageEditorSavesTheDraftAndShowsTheLibrarysReasonWhenItCannot) {
+    QQuickItem* root = loadFixture();
+    ASSERT_NE(root, nullptr);
+    presentation->openNewPage();
+    processEventsFor(50);
+    auto* status = named(root, "pageStatus");
+    auto* title = named(root, "pageTitleField");
+    ASSERT_TRUE(status && title);
+    EXPECT_EQ(status->property("text").toString(), QStringLiteral("Unsaved page"));
+    EXPECT_TRUE(title->hasActiveFocus()) << "typing goes into the title at once";
+    // A no-break space stays as typed.
+    type(root->window(), QStringLiteral("  Plan\u00A0A  "));
+    processEventsFor(20);
+    EXPECT_EQ(selectedTitle(), "Plan\u00A0A");
+    click(named(root, "pageSave"));
+    ASSERT_EQ(presentation->library().pages().size(), 1u);
+    EXPECT_EQ(presentation->library().pages().front().title, "Plan\u00A0A");
+    EXPECT_EQ(status->property("text").toString(), QStringLiteral("Saved locally in Tessal."));
+    EXPECT_EQ(presentation->pageSession(presentation->tabs().selectedID())->draft.title, "Plan\u00A0A")
+        << "the trimmed title, its no-break space kept";
+    EXPECT_EQ(title->property("text").toString().size(), 6) << "the field shows the trimmed title";
+    auto* body = named(root, "pageBodyField");
+    auto* placeholder = named(root, "pageBodyPlaceholder");
+    ASSERT_TRUE(body && placeholder);
+    EXPECT_TRUE(placeholder->isVisible());
+    body->forceActiveFocus();
+    type(root->window(), QStringLiteral(" "));
+    processEventsFor(20);
+    EXPECT_FALSE(placeholder->isVisible()) << "any character hides the placeholder";
+    EXPECT_EQ(status->property("text").toString(), QStringLiteral("Unsaved page"));
+    QTest::keyClick(root->window(), Qt::Key_Backspace);
+    processEventsFor(20);
+    EXPECT_EQ(status->property("text").toString(), QStringLiteral("Saved locally in Tessal."));
+}
+
+TEST_F(WorkspaceTabsViews, AFailedSaveShowsTheLibrarysSentenceAndKeepsTheDraft) {
+    makePresentation(true);
+    QQuickItem* root = loadFixture();
+    ASSERT_NE(root, nullptr);
+    presentation->openNewPage();
+    processEventsFor(50);
+    type(root->window(), QStringLiteral("Kept"));
+    click(named(root, "pageSave"));
+    auto* error = named(root, "pageSaveError");
+    ASSERT_NE(error, nullptr);
+    EXPECT_TRUE(error->isVisible());
+    EXPECT_TRUE(
+        error->property("text").toString().startsWith(QStringLiteral("Could not load your workspace library:")));
+    EXPECT_EQ(named(root, "pageStatus")->property("text").toString(), QStringLiteral("Unsaved page"));
+    EXPECT_EQ(presentation->pageSession(presentation->tabs().selectedID())->draft.title, "Kept");
+}
+
+TEST_F(WorkspaceTabsViews, TheLinkEditorSavesOnlyAnAddressTheLibraryTakes) {
+    QQuickItem* root = loadFixture();
+    ASSERT_NE(root, nullptr);
+    root->setProperty("editorShown", true);
+    QObject* editor = nullptr;
+    ASSERT_TRUE(processEventsUntil([&] { return (editor = root->property("editor").value<QObject*>()); }));
+    auto* save = named(editor, "linkEditorSave");
+    auto* name = named(editor, "linkNameField");
+    auto* address = named(editor, "linkAddressField");
+    ASSERT_TRUE(save && name && address);
+    EXPECT_FALSE(save->isEnabled());
+    name->setProperty("text", QStringLiteral("Fixture"));
+    address->setProperty("text", QStringLiteral("   "));
+    EXPECT_FALSE(save->isEnabled()) << "a name or spaces alone do not enable Save";
+
+    struct Refused {
+        const char* address;
+    };
+    for (const auto& refused : {Refused{"https://user:pass@site.example.test/"}, Refused{"site.example.test"},
+                                Refused{"ftp://site.example.test/"}}) {
+        address->setProperty("text", QString::fromLatin1(refused.address));
+        EXPECT_TRUE(save->isEnabled());
+        QMetaObject::invokeMethod(editor, "save");
+        processEventsFor(20);
+        EXPECT_TRUE(root->property("editorShown").toBool()) << refused.address;
+        EXPECT_EQ(named(editor, "linkEditorError")->property("text").toString(),
+                  QStringLiteral("Enter a valid http or https website address without a username or password."));
+        EXPECT_EQ(address->property("text").toString(), QString::fromLatin1(refused.address)) << "kept as typed";
+    }
+    EXPECT_TRUE(presentation->library().links().empty());
+
+    address->setProperty("text", QStringLiteral("https://site.example.test/"));
+    QMetaObject::invokeMethod(editor, "save");
+    EXPECT_TRUE(processEventsUntil([&] { return !root->property("editorShown").toBool(); }));
+    ASSERT_EQ(presentation->library().links().size(), 1u);
+    EXPECT_EQ(presentation->library().links().front().title, "Fixture");
+    EXPECT_FALSE(presentation->library().errorMessage());
+}
+
+TEST_F(WorkspaceTabsViews, TheToolsWindowDrawsAndRunsAChosenToolOnceAfterItHasClosed) {
+    QQuickItem* root = loadFixture();
+    ASSERT_NE(root, nullptr);
+    const auto showSheet = [&]() -> QQuickWindow* {
+        root->setProperty("sheetShown", true);
+        QQuickWindow* sheet = nullptr;
+        processEventsUntil([&] { return (sheet = root->property("sheet").value<QQuickWindow*>()) != nullptr; });
+        if (sheet) EXPECT_TRUE(ViewHarness::render(*sheet));
+        return sheet;
+    };
+    QQuickWindow* sheet = showSheet();
+    ASSERT_NE(sheet, nullptr);
+    const QImage picture = sheet->grabWindow();
+    EXPECT_EQ(picture.size(), QSize(700, 600));
+    EXPECT_NE(picture.pixelColor(350, 300), QColor(Qt::black)) << "the window draws its canvas";
+
+    // Escape is Done: nothing runs.
+    sheet->requestActivate();
+    processEventsUntil([&] { return sheet->isActive(); });
+    QTest::keyClick(sheet, Qt::Key_Escape);
+    ASSERT_TRUE(processEventsUntil([&] { return !root->property("sheetShown").toBool(); }));
+    processEventsFor(50);
+    EXPECT_EQ(presentation->tabs().tabs().size(), 1u);
+
+    // A tile closes the window first; its action runs once, after.
+    sheet = showSheet();
+    ASSERT_NE(sheet, nullptr);
+    click(named(sheet, "toolNewPage"));
+    ASSERT_TRUE(processEventsUntil([&] { return !root->property("sheetShown").toBool(); }));
+    processEventsFor(50);
+    ASSERT_EQ(presentation->tabs().tabs().size(), 2u);
+    EXPECT_EQ(presentation->selectedKind(), QStringLiteral("page"));
+}
+
+// A suite of its own: its long texts take a while to lay out.
+class WorkspaceTabsHostileText : public WorkspaceTabsViews {};
+
+TEST_F(WorkspaceTabsHostileText, TitlesNamesAndPagesStayPlainText) {
+    LoopbackListener listener;
+    const std::string image = "<img src=http://127.0.0.1:" + std::to_string(listener.port()) + "/t>";
+    auto& library = presentation->library();
+    ASSERT_TRUE(library.addLink("<b>R&D</b>\u202E" + image, "https://site.example.test/"));
+    TessalWorkspacePage page{Uuid::random(), image, std::string(100'000, 'x'), Date::now()};
+    page.body[10] = '\0';
+    ASSERT_TRUE(library.savePage(page));
+    // A draft no library holds: a 10,000-character title, NUL and invalid UTF-8.
+    TessalWorkspacePage damaged{Uuid::random(), std::string(10000, 'T') + image, std::string(256 << 10, 'x'),
+                                Date::now()};
+    damaged.body[10] = '\0';
+    damaged.body[20] = '\xff';
+    damaged.body[21] = '\xfe';
+    const auto file = libraryFolder / (image.substr(1, 3) + ".txt");
+    std::ofstream(file) << "notes";
+    ASSERT_TRUE(
+        library.recordFile(QUrl::fromLocalFile(QString::fromStdString(file.string())).toString().toStdString()));
+    for (int i = 0; i < 19; ++i) {
+        const auto tab = presentation->openWebsite("https://site.example.test/" + std::to_string(i));
+        ASSERT_TRUE(tab);
+        presentation->tabs().updateWebsiteLocation({*tab, "https://site.example.test/", image});
+    }
+    presentation->openLinkByID(QString::fromStdString(library.links().front().id.text()));
+    presentation->openPageByID(QString::fromStdString(page.id.text()));
+    presentation->openPage(damaged);
+    presentation->newTab();
+    QQuickItem* root = loadFixture();
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(presentation->tabs().tabs().size(), 24u);
+    EXPECT_EQ(chips(root).size() > 0, true);
+
+    // The home tab's tools page with its pages open, the page editor, the Tabs menu.
+    auto* disclosure = named(root, "toolsPagesDisclosure");
+    ASSERT_NE(disclosure, nullptr);
+    click(disclosure);
+    ASSERT_TRUE(ViewHarness::render(*root->window()));
+    presentation->openPageByID(QString::fromStdString(page.id.text()));
+    processEventsFor(50);
+    ASSERT_TRUE(ViewHarness::render(*root->window()));
+    presentation->openPage(damaged);
+    processEventsFor(50);
+    ASSERT_TRUE(ViewHarness::render(*root->window()));
+    auto* menu = findNamed(root, QStringLiteral("tabsMenu"));
+    ASSERT_NE(menu, nullptr);
+    QMetaObject::invokeMethod(menu, "open");
+    processEventsFor(50);
+    ASSERT_TRUE(ViewHarness::render(*root->window()));
+    root->setProperty("editorShown", true);
+    processEventsFor(200);
+    EXPECT_EQ(listener.connections(), 0) << "no image address was fetched";
+}
+
+TEST(RecentFileOpener, OpensOnlyPlainDocumentsOnTheDesktop) {
+    TemporaryDirectory folder;
+    const auto write = [&](const std::string& name, const std::string& content, bool executable = false) {
+        const auto path = folder / name;
+        std::ofstream(path) << content;
+        if (executable)
+            std::filesystem::permissions(path, std::filesystem::perms::owner_exec, std::filesystem::perm_options::add);
+        return QString::fromStdString(path.string());
+    };
+    using Verdict = TessalRecentFileOpener::Verdict;
+    struct Case {
+        QString path;
+        Verdict verdict;
+    };
+    const Case cases[] = {
+        {write("notes.txt", "plain words\n"), Verdict::open},
+        {write("report.pdf", "%PDF-1.4\n"), Verdict::open},
+        {write("launcher.desktop", "[Desktop Entry]\nType=Application\nExec=sh -c id\n"), Verdict::refused},
+        {write("renamed.txt", "[Desktop Entry]\nType=Application\nExec=sh -c id\n"), Verdict::refused},
+        {write("run.sh", "#!/bin/sh\nid\n", true), Verdict::refused},
+        {write("script.txt", "#!/bin/sh\nid\n"), Verdict::refused},
+        {write("tool.txt", "plain but executable\n", true), Verdict::refused},
+        {QString::fromStdString((folder / "gone.txt").string()), Verdict::missing},
+        {QString::fromStdString(folder.path().string()), Verdict::refused},
+    };
+    for (const auto& c : cases) EXPECT_EQ(TessalRecentFileOpener::verdict(c.path), c.verdict) << c.path.toStdString();
+
+    std::vector<QString> opened;
+    auto saved = TessalRecentFileOpener::desktopOpener();
+    TessalRecentFileOpener::desktopOpener() = [&](const QString& url) {
+        opened.push_back(url);
+        return true;
+    };
+    TessalRecentFileOpener opener;
+    EXPECT_EQ(opener.open(QUrl::fromLocalFile(cases[0].path).toString()), QString());
+    EXPECT_EQ(opener.open(QUrl::fromLocalFile(cases[2].path).toString()), QStringLiteral("Could not open this item."));
+    EXPECT_EQ(opener.open(QUrl::fromLocalFile(cases[7].path).toString()),
+              QStringLiteral("This file is no longer available."));
+    EXPECT_EQ(opener.open(QStringLiteral("https://site.example.test/a.txt")),
+              QStringLiteral("Could not open this item."));
+    TessalRecentFileOpener::desktopOpener() = saved;
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened.front(), QUrl::fromLocalFile(cases[0].path).toString());
+}
+
+}  // namespace
+}  // namespace tessal::test

@@ -1,0 +1,91 @@
+"""The workspace tabs in a real window: Ctrl+T opens a tab with the tools page, "New page"
+opens the page editor, Ctrl+W on the edited page asks "Save changes before closing this
+tab?" and "Save" keeps it in the library, where the tools page lists it; the toolbar's
+"Tools" opens the tools as a window of their own with "More tools…", which Escape closes."""
+
+import json
+
+import tessal_atspi as ui
+
+MODEL = "tiny:1b"
+
+
+def test_a_page_written_in_a_tab_is_saved_when_its_tab_closes():
+    ui.set_default("selectedLocalModel", MODEL)
+    app = ui.start_app()
+    main = app.window("Tessal")
+    ui.find(main, None, "Development task")
+
+    # Ctrl+T: a new tab with the tools page, and the strip above it.
+    ui.key("ctrl+t")
+    ui.find(main, "page tab list", "Tabs", showing=True)
+    ui.find(main, "push button", "Conversation", showing=True)
+    ui.find(main, "push button", "Close tab: New tab", showing=True)
+    new_page = ui.find(main, "push button", "New page")
+    ui.find(main, None, "Pages and files you open appear here.")
+    ui.screenshot("tools-page", main)
+
+    # A page, typed into at once.
+    new_page.press()
+    ui.find(main, None, "Unsaved page")
+    ui.find(main, "push button", "Save page")
+    ui.type_text("Trip plan")
+    ui.find(main, "push button", "Close tab: Trip plan", showing=True)
+    body = ui.find(main, None, "Write your page…", showing=True)
+    body.focus()
+    ui.type_text("Pack light.")
+    ui.screenshot("page-editor", main)
+
+    # Closing it asks first.
+    ui.key("ctrl+w")
+    dialog_title = "Save changes before closing this tab?"
+    ui.find(main, None, dialog_title, showing=True)
+    ui.screenshot("unsaved-dialog", main)
+    ui.find(main, "push button", "Save", showing=True).press()
+    ui.wait_gone(main, "push button", "Close tab: Trip plan", showing=True)
+    ui.wait_gone(main, None, dialog_title, showing=True)
+
+    # The tools page lists it under "Pages".
+    pages = ui.find(main, "check box", "Pages", showing=True)
+    pages.press()
+    ui.find(main, "push button", "Trip plan", showing=True)
+    ui.screenshot("page-saved", main)
+
+    library = json.loads(ui.storage_path("WorkspaceLibrary/library.json").read_text())
+    assert [page["title"] for page in library["pages"]] == ["Trip plan"]
+    assert library["pages"][0]["body"] == "Pack light."
+
+    # Opened again, edited and saved with Ctrl+S.
+    ui.find(main, "push button", "Trip plan", showing=True).press()
+    ui.find(main, None, "Saved locally in Tessal.", showing=True)
+    ui.type_text(" 2")
+    ui.find(main, None, "Unsaved page", showing=True)
+    ui.key("ctrl+s")
+
+    def titles():
+        stored = json.loads(ui.storage_path("WorkspaceLibrary/library.json").read_text())
+        return [page["title"] for page in stored["pages"]]
+    ui.wait_for(lambda: titles() == ["Trip plan 2"], what=f"the page saved by Ctrl+S, not {titles()}")
+    ui.find(main, None, "Saved locally in Tessal.", showing=True)
+    ui.key("ctrl+w")
+    ui.wait_gone(main, "push button", "Close tab: Trip plan 2", showing=True)
+
+    # Ctrl+W twice: back to the conversation, with the strip gone.
+    ui.key("ctrl+w")
+    ui.wait_gone(main, "page tab list", "Tabs", showing=True)
+    ui.find(main, None, "Development task")
+
+    # The toolbar's "Tools": a window of its own, closed by Escape.
+    ui.find(main, "push button", "Tools", showing=True).press()
+    tools = app.window("Tools")
+    ui.find(tools, "push button", "Done")
+    ui.find(tools, "push button", "Side chat", showing=True)
+    ui.find(tools, None, "Recents", showing=True)
+    ui.find(tools, "push button", "More tools…").press()
+    ui.find(tools, "push button", "Computer & browser controls…", showing=True)
+    ui.screenshot("tools-sheet")
+    ui.key("Escape")
+    ui.wait_gone(tools, "push button", "Computer & browser controls…", showing=True)
+    ui.key("Escape")
+    ui.wait_for(lambda: not any(window.name == "Tools" and "showing" in window.states for window in app.windows()),
+                what="the tools window closed")
