@@ -16,6 +16,7 @@
 
 #include "Platform/Log.h"
 #include "Platform/StoragePaths.h"
+#include "Tessal/Browser/TessalWebTabRuntime.h"
 #include "Tessal/Shell/TessalAppDelegate.h"
 #include "Tessal/Shell/TessalAppObjects.h"
 #include "Tessal/Shell/TessalRenderingBackend.h"
@@ -93,6 +94,8 @@ int main(int argc, char* argv[]) {
     if (auto resolved = std::filesystem::canonical(storage.directory, error); !error) storage.directory = resolved;
     StoragePaths::overrideStorageRoot(storage.directory);
 
+    // The web engine starts before the application object; it loads nothing yet.
+    TessalWebTabRuntime::initializeBeforeApplication();
     QGuiApplication application(argc, argv);
     QGuiApplication::setApplicationName(QStringLiteral("Tessal"));
     QGuiApplication::setOrganizationName(QStringLiteral("TessalAI"));
@@ -108,6 +111,8 @@ int main(int argc, char* argv[]) {
                      &TessalAppDelegate::requestQuit);
 
     const auto objects = TessalAppObjects::build(storage);
+    // After the views have gone, before the application object.
+    TessalWebTabRuntime webTabs;
     TessalShell shell(*objects->model, *objects->localization, delegate);
 
     TessalInstanceServer server;

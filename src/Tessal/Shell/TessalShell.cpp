@@ -16,6 +16,7 @@
 #include "Tessal/Workspace/TessalAttachmentImageProvider.h"
 #include "TessalApp/Attachments/TessalScreenshotCapture.h"
 #include "TessalApp/Browser/TessalRenderedPageHook.h"
+#include "TessalApp/Browser/TessalWorkspaceBrowserLinks.h"
 #include "TessalApp/Browser/TessalWorkspaceTabsPresentation.h"
 #include "TessalApp/Core/AppModel.h"
 #include "TessalApp/Support/TessalAppLocalization.h"
@@ -116,10 +117,13 @@ TessalShell::TessalShell(AppModel& model, TessalAppLocalization& localization, T
     QObject::connect(windows_.get(), &TessalWindowManager::mainWindowShown, windows_.get(), [this, appModel] {
         startTask_.windowShown();
         // The page reader is there while the window is: the agent's reading tabs live in it.
-        if (!tabs_)
+        if (!tabs_) {
             tabs_ = std::make_unique<TessalWorkspaceTabsPresentation>(
                 std::make_unique<TessalWorkspaceLibraryModel>(StoragePaths::storageRoot() / "WorkspaceLibrary"),
                 [] { return TessalRenderedPageHook::systemReader(std::nullopt); });
+            // New-window links and the pages' addresses reach the tabs; it goes with them.
+            new TessalWorkspaceBrowserLinks(*tabs_, tabs_.get());
+        }
         appModel->setReadRenderedWebPage(TessalRenderedPageHook::make(
             QPointer<TessalWorkspaceTabsPresentation>(tabs_.get()), appModel->executor(),
             [appModel](const TessalResponseIdentity& response) {

@@ -81,6 +81,9 @@ QtObject {
         "cube.transparent": "\ue9fe", // view_in_ar
         "checkmark.circle.fill": "\ue86c", // check_circle
         "server.rack": "\ue875", // dns
+        "lock": "\ue897",                // lock
+        "globe": "\ue80b",               // public
+        "arrow.up.right.square": "\ue89e", // open_in_new
         "paintbrush.pointed": "\ue3ae" // brush
     })
 
