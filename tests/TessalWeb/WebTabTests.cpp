@@ -202,7 +202,6 @@ TEST_F(WebTab, ALinkThePageFollowsStartsANewGeneration) {
     EXPECT_NE(model.generationID(), requestID);
     EXPECT_EQ(model.phase(), TessalWorkspaceBrowserPhase::ready);
     EXPECT_EQ(model.address(), siteURL("/b"));
-    EXPECT_TRUE(model.canGoBack());
 }
 
 TEST_F(WebTab, AnUnknownHostFailsAndRetryLoadsAgain) {

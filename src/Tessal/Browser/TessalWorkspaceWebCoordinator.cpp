@@ -17,6 +17,8 @@ namespace {
 
 // The engine's code for a navigation that was aborted (net::ERR_ABORTED).
 constexpr int abortedError = -3;
+// How long a stopped navigation waits for the download that stopped it (milliseconds).
+constexpr int downloadGrace = 500;
 
 std::string invalidAddressText() {
     return TessalAppText::string(
@@ -234,6 +236,9 @@ void TessalWorkspaceWebCoordinator::loadingChanged(int status, const QUrl& url, 
             navigation_.reset();
             hasCommittedDocument_ = true;
             browser_->finished(id, snapshot());
+            // The engine settles its history flags just after the finish, not always with a
+            // change signal.
+            QTimer::singleShot(0, this, &TessalWorkspaceWebCoordinator::observedChange);
             return;
         case QWebEngineLoadingInfo::LoadFailedStatus:
             if (!navigation_->started) return;
@@ -248,9 +253,10 @@ void TessalWorkspaceWebCoordinator::loadingChanged(int status, const QUrl& url, 
             return;
         case QWebEngineLoadingInfo::LoadStoppedStatus: {
             if (!navigation_->started) return;
-            // A download arrives after the stop it caused; it wins when it comes on this turn.
+            // A download arrives a few turns after the stop it caused; it wins when it comes
+            // within the grace period.
             const quint64 serial = serial_;
-            QTimer::singleShot(0, this, [this, serial] { settleStop(serial); });
+            QTimer::singleShot(downloadGrace, this, [this, serial] { settleStop(serial); });
             return;
         }
         default:
