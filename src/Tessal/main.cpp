@@ -17,6 +17,7 @@
 
 #include "Platform/Log.h"
 #include "Platform/StoragePaths.h"
+#include "Tessal/Browser/TessalWebTabRuntime.h"
 #include "Tessal/Shell/TessalAppDelegate.h"
 #include "Tessal/Shell/TessalAppObjects.h"
 #include "Tessal/Shell/TessalRenderingBackend.h"
@@ -94,8 +95,8 @@ int main(int argc, char* argv[]) {
     if (auto resolved = std::filesystem::canonical(storage.directory, error); !error) storage.directory = resolved;
     StoragePaths::overrideStorageRoot(storage.directory);
 
-    // The web views share the windows' graphics context: before the application object.
-    QtWebEngineQuick::initialize();
+    // The web engine starts before the application object; it loads nothing yet.
+    TessalWebTabRuntime::initializeBeforeApplication();
     QGuiApplication application(argc, argv);
     QGuiApplication::setApplicationName(QStringLiteral("Tessal"));
     QGuiApplication::setOrganizationName(QStringLiteral("TessalAI"));
@@ -111,6 +112,8 @@ int main(int argc, char* argv[]) {
                      &TessalAppDelegate::requestQuit);
 
     const auto objects = TessalAppObjects::build(storage);
+    // After the views have gone, before the application object.
+    TessalWebTabRuntime webTabs;
     TessalShell shell(*objects->model, *objects->localization, delegate);
 
     TessalInstanceServer server;

@@ -16,6 +16,7 @@
 #include "Tessal/Workspace/TessalAttachmentImageProvider.h"
 #include "TessalApp/Attachments/TessalScreenshotCapture.h"
 #include "TessalApp/Browser/TessalRenderedPageHook.h"
+#include "TessalApp/Browser/TessalWorkspaceBrowserLinks.h"
 #include "TessalApp/Browser/TessalWorkspaceTabsPresentation.h"
 #include "TessalApp/Core/AppModel.h"
 #include "TessalApp/Support/TessalAppLocalization.h"
@@ -121,6 +122,8 @@ TessalShell::TessalShell(AppModel& model, TessalAppLocalization& localization, T
                 std::make_unique<TessalWorkspaceLibraryModel>(StoragePaths::storageRoot() / "WorkspaceLibrary"),
                 [] { return TessalRenderedPageHook::systemReader(std::nullopt); });
             context_.setWorkspaceTabs(tabs_.get());
+            // New-window links and the pages' addresses reach the tabs; it goes with them.
+            new TessalWorkspaceBrowserLinks(*tabs_, tabs_.get());
         }
         appModel->setReadRenderedWebPage(TessalRenderedPageHook::make(
             QPointer<TessalWorkspaceTabsPresentation>(tabs_.get()), appModel->executor(),

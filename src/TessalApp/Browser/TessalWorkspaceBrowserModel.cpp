@@ -39,6 +39,27 @@ TessalWorkspaceBrowserModel::TessalWorkspaceBrowserModel(const std::string& url,
 
 TessalWorkspaceBrowserModel::~TessalWorkspaceBrowserModel() { cancelActiveRead(); }
 
+void TessalWorkspaceBrowserModel::publish() {
+    const bool moved = address_ != publishedAddress_ || displayTitle_ != publishedTitle_;
+    publishedAddress_ = address_;
+    publishedTitle_ = displayTitle_;
+    emit changed();
+    // Nobody listens yet while the constructor publishes the first values.
+    if (moved) emit locationChanged();
+}
+
+void TessalWorkspaceBrowserModel::goBack() {
+    if (canGoBack_) issue({TessalWorkspaceBrowserCommand::Kind::back, {}});
+}
+
+void TessalWorkspaceBrowserModel::goForward() {
+    if (canGoForward_) issue({TessalWorkspaceBrowserCommand::Kind::forward, {}});
+}
+
+void TessalWorkspaceBrowserModel::openLink(const std::string& url) {
+    if (TessalWorkspaceAddress::isAllowedWebsite(url)) emit openLinkRequested(QString::fromStdString(url));
+}
+
 std::optional<std::string> TessalWorkspaceBrowserModel::url() const {
     if (!TessalWorkspaceAddress::isAllowedWebsite(address_)) return std::nullopt;
     return address_;
@@ -55,7 +76,7 @@ void TessalWorkspaceBrowserModel::navigate(const std::string& url) {
         errorMessage_ = TessalAppText::string(
             "browserInvalidAddress",
             "Enter a website address or search query. Only http and https websites are supported.");
-        emit changed();
+        publish();
         return;
     }
     cancelActiveRead();
@@ -87,7 +108,7 @@ void TessalWorkspaceBrowserModel::issue(TessalWorkspaceBrowserCommand command) {
     isLoading_ = !stopping;
     errorMessage_.reset();
     request_ = TessalWorkspaceBrowserRequest{generationID_, std::move(command)};
-    emit changed();
+    publish();
     emit requestChanged();
 }
 
@@ -96,7 +117,7 @@ Uuid TessalWorkspaceBrowserModel::beginPageNavigation() {
     phase_ = TessalWorkspaceBrowserPhase::loading;
     isLoading_ = true;
     errorMessage_.reset();
-    emit changed();
+    publish();
     return generationID_;
 }
 
@@ -115,7 +136,7 @@ void TessalWorkspaceBrowserModel::updated(const Uuid& id, const TessalWorkspaceB
         (phase_ != TessalWorkspaceBrowserPhase::loading && phase_ != TessalWorkspaceBrowserPhase::ready))
         return;
     applySnapshot(snapshot);
-    emit changed();
+    publish();
 }
 
 void TessalWorkspaceBrowserModel::finished(const Uuid& id, const TessalWorkspaceBrowserSnapshot& snapshot) {
@@ -124,7 +145,7 @@ void TessalWorkspaceBrowserModel::finished(const Uuid& id, const TessalWorkspace
     phase_ = TessalWorkspaceBrowserPhase::ready;
     isLoading_ = false;
     errorMessage_.reset();
-    emit changed();
+    publish();
 }
 
 void TessalWorkspaceBrowserModel::cancelled(const Uuid& id) {
@@ -132,7 +153,7 @@ void TessalWorkspaceBrowserModel::cancelled(const Uuid& id) {
     phase_ = TessalWorkspaceBrowserPhase::stopped;
     isLoading_ = false;
     errorMessage_.reset();
-    emit changed();
+    publish();
 }
 
 void TessalWorkspaceBrowserModel::failed(const Uuid& id, const std::string& message) {
@@ -142,7 +163,7 @@ void TessalWorkspaceBrowserModel::failed(const Uuid& id, const std::string& mess
     phase_ = TessalWorkspaceBrowserPhase::failed;
     isLoading_ = false;
     errorMessage_ = message;
-    emit changed();
+    publish();
 }
 
 void TessalWorkspaceBrowserModel::readRenderedPage(std::function<void(ReadResult)> done) {

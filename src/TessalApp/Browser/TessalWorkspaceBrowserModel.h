@@ -76,9 +76,17 @@ public:
     std::optional<std::string> url() const;
 
     void navigate(const std::string& url);
-    void reload();
-    void stop();
+    // Navigates again to the address (and hands a reader-driven tab to the live page);
+    // nothing without an allowed address.
+    Q_INVOKABLE void reload();
+    Q_INVOKABLE void stop();
+    // Back and forward only while the page has somewhere to go.
+    Q_INVOKABLE void goBack();
+    Q_INVOKABLE void goForward();
     void issue(TessalWorkspaceBrowserCommand command);
+    // The page asked to open `url` in a new window: the tabs open it as a new tab
+    // (openLinkRequested); the page stays where it is.
+    void openLink(const std::string& url);
     Uuid beginPageNavigation();
 
     void updated(const Uuid& id, const TessalWorkspaceBrowserSnapshot& snapshot);
@@ -100,8 +108,13 @@ public:
 signals:
     void changed();
     void requestChanged();
+    // The address or the display title changed (not at creation).
+    void locationChanged();
+    void openLinkRequested(const QString& url);
 
 private:
+    // Emits changed(), and locationChanged() when the address or the title moved.
+    void publish();
     void cancelActiveRead();
     void applySnapshot(const TessalWorkspaceBrowserSnapshot& snapshot);
     void completeRead(const Uuid& identity, ReadResult result, const std::function<void(ReadResult)>& done);
@@ -116,6 +129,8 @@ private:
     std::shared_ptr<TessalRenderedPageReader> renderedReader_;
     Uuid generationID_ = Uuid::random();
     TessalWorkspaceBrowserPhase phase_ = TessalWorkspaceBrowserPhase::stopped;
+    std::string publishedAddress_;
+    std::string publishedTitle_;
 };
 
 }  // namespace tessal

@@ -83,6 +83,7 @@ QtObject {
         "cube.transparent": "\ue9fe", // view_in_ar
         "checkmark.circle.fill": "\ue86c", // check_circle
         "server.rack": "\ue875", // dns
+        "lock": "\ue897",                // lock
         "paintbrush.pointed": "\ue3ae", // brush
         "globe": "\ue80b", // public
         "square.grid.2x2": "\ue5c3", // apps

@@ -3,32 +3,178 @@ import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Tessal
 
-// The address bar above a website, page or home tab: the selected website's address, or
-// an idle field; Return submits the text through the tabs presentation.
+// The browser bar under the tab strip: back, forward, reload or stop, the address field
+// with its site icon, "Open in default browser", and an error line. Bound to the selected
+// website tab's browser model, or idle (null) on other tabs, where an address can still
+// be typed. Typed text is resolved only on Return, by the tabs presentation.
 Rectangle {
     id: bar
+    objectName: "workspaceAddressBar"
 
+    // The window's TessalWorkspaceTabsPresentation.
     property QtObject presentation
+    // The selected website tab's TessalWorkspaceBrowserModel, or null for the idle bar.
     property QtObject browser
 
-    implicitHeight: 44
+    readonly property string address: browser ? browser.address : ""
+    readonly property bool isLoading: browser ? browser.isLoading : false
+
+    // Puts the keyboard into the address field, its text selected.
+    function focusField() {
+        field.forceActiveFocus()
+        field.selectAll()
+    }
+
+    // On show and on every tab change, once the tab's model has been handed in.
+    function syncWithTab() {
+        field.text = bar.address
+        if (barState.isHomeTab)
+            field.forceActiveFocus()
+        else if (field.activeFocus)
+            field.focus = false
+    }
+
     color: AppPalette.canvas
+    implicitHeight: column.implicitHeight
 
-    RowLayout {
-        anchors.fill: parent
-        anchors.leftMargin: 12
-        anchors.rightMargin: 12
-        spacing: 8
+    WorkspaceAddressBarState {
+        id: barState
+        presentation: bar.presentation
+        onSelectedTabIDChanged: Qt.callLater(bar.syncWithTab)
+    }
 
-        TextField {
-            id: field
-            objectName: "addressField"
-            Layout.fillWidth: true
-            text: bar.browser ? bar.browser.address : ""
-            placeholderText: Texts.get("browserAddressPlaceholder", "Search or enter a URL")
-            color: AppPalette.text
-            Accessible.name: Texts.get("browserAddressPlaceholder", "Search or enter a URL")
-            onAccepted: if (bar.presentation) bar.presentation.submitAddressText(text)
+    onAddressChanged: if (!field.activeFocus) field.text = address
+    Component.onCompleted: Qt.callLater(syncWithTab)
+
+    Shortcut {
+        sequence: "Ctrl+L"
+        context: Qt.WindowShortcut
+        onActivated: bar.focusField()
+    }
+
+    Column {
+        id: column
+        width: parent.width
+
+        RowLayout {
+            width: parent.width
+            height: 46
+            spacing: 8
+
+            Item { Layout.preferredWidth: 4 }
+
+            IconButton {
+                objectName: "browserBack"
+                symbol: "chevron.left"
+                symbolSize: 16
+                foreground: AppPalette.text
+                implicitWidth: 28
+                implicitHeight: 28
+                toolTipText: Texts.get("browserBack", "Back")
+                enabled: bar.browser !== null && bar.browser.canGoBack
+                onClicked: bar.browser.goBack()
+            }
+            IconButton {
+                objectName: "browserForward"
+                symbol: "chevron.right"
+                symbolSize: 16
+                foreground: AppPalette.text
+                implicitWidth: 28
+                implicitHeight: 28
+                toolTipText: Texts.get("browserForward", "Forward")
+                enabled: bar.browser !== null && bar.browser.canGoForward
+                onClicked: bar.browser.goForward()
+            }
+            IconButton {
+                objectName: "browserReloadOrStop"
+                symbol: bar.isLoading ? "xmark" : "arrow.clockwise"
+                symbolSize: 16
+                foreground: AppPalette.text
+                implicitWidth: 28
+                implicitHeight: 28
+                toolTipText: bar.isLoading ? Texts.get("browserStop", "Stop loading")
+                                           : Texts.get("browserReload", "Reload")
+                enabled: bar.browser !== null && bar.address.length > 0
+                // Decided by the loading state at the moment of the click.
+                onClicked: bar.browser.isLoading ? bar.browser.stop() : bar.browser.reload()
+            }
+
+            Rectangle {
+                Layout.fillWidth: true
+                Layout.minimumWidth: 160
+                Layout.preferredHeight: 28
+                radius: 14
+                color: AppPalette.field
+
+                RowLayout {
+                    anchors.fill: parent
+                    anchors.leftMargin: 12
+                    anchors.rightMargin: 12
+                    spacing: 8
+
+                    IconButton {
+                        objectName: "browserSiteIcon"
+                        symbol: bar.address.startsWith("https://") ? "lock" : "globe"
+                        symbolSize: 13
+                        padding: 0
+                        toolTipText: Texts.get("browserAddressPlaceholder", "Search or enter a URL")
+                        onClicked: bar.focusField()
+                    }
+                    TextField {
+                        id: field
+                        objectName: "browserAddressField"
+                        Layout.fillWidth: true
+                        background: null
+                        padding: 0
+                        color: AppPalette.text
+                        selectionColor: AppPalette.controlAccent
+                        selectedTextColor: AppPalette.text
+                        placeholderText: Texts.get("browserAddressPlaceholder", "Search or enter a URL")
+                        placeholderTextColor: AppPalette.muted
+                        font.pixelSize: 13
+                        selectByMouse: true
+                        Accessible.name: placeholderText
+                        // A refused address keeps the focus and the text; the error line says why.
+                        onAccepted: {
+                            if (barState.submit(text))
+                                field.focus = false
+                        }
+                    }
+                }
+            }
+
+            IconButton {
+                objectName: "browserOpenExternal"
+                symbol: "arrow.up.right.square"
+                symbolSize: 15
+                foreground: AppPalette.text
+                implicitWidth: 28
+                implicitHeight: 28
+                toolTipText: Texts.get("browserOpenExternal", "Open in default browser")
+                enabled: bar.address.length > 0
+                onClicked: barState.openExternally(bar.address)
+            }
+
+            Item { Layout.preferredWidth: 4 }
+        }
+
+        SafeLabel {
+            objectName: "browserAddressError"
+            visible: text.length > 0
+            width: parent.width
+            leftPadding: 12
+            rightPadding: 12
+            bottomPadding: 8
+            wrapMode: Text.Wrap
+            font.pixelSize: 11
+            color: AppPalette.muted
+            text: barState.errorText
+        }
+
+        Rectangle {
+            width: parent.width
+            height: 1
+            color: AppPalette.border
         }
     }
 }

@@ -1,36 +1,18 @@
 import QtQuick
-import QtQuick.Layouts
 import Tessal
 
-// A website tab: the page of its browser model. This plain form shows the page's title
-// and address as text.
-Rectangle {
-    id: tab
+// The content of one website tab: the browser view of the tab's browser model. A link the
+// page opens in a new window, and the page's address and title, reach the tabs through
+// the model (TessalWorkspaceBrowserLinks), so the tab needs nothing else.
+Item {
+    id: root
 
+    // The tab's TessalWorkspaceBrowserModel.
     property QtObject browser
     property string tabID
 
-    color: AppPalette.canvas
-
-    ColumnLayout {
+    WorkspaceBrowserView {
         anchors.fill: parent
-        anchors.margins: 24
-        spacing: 6
-
-        SafeLabel {
-            Layout.fillWidth: true
-            text: tab.browser ? tab.browser.displayTitle : ""
-            font.pixelSize: 16
-            elide: Text.ElideRight
-        }
-        SafeLabel {
-            Layout.fillWidth: true
-            text: tab.browser ? tab.browser.address : ""
-            color: AppPalette.muted
-            elide: Text.ElideMiddle
-        }
-        Item {
-            Layout.fillHeight: true
-        }
+        browser: root.browser
     }
 }

@@ -1,0 +1,324 @@
+#include "Tessal/Browser/TessalWorkspaceWebCoordinator.h"
+
+#include <QMetaMethod>
+#include <QTimer>
+#include <QWebEngineDownloadRequest>
+#include <QWebEngineLoadingInfo>
+#include <QWebEngineNavigationRequest>
+#include <QWebEngineNewWindowRequest>
+
+#include "Tessal/Browser/TessalWebTabRuntime.h"
+#include "TessalApp/Browser/TessalWorkspaceAddress.h"
+#include "TessalApp/Browser/TessalWorkspaceBrowserPolicy.h"
+#include "TessalApp/Core/TessalAppText.h"
+
+namespace tessal {
+namespace {
+
+// The engine's code for a navigation that was aborted (net::ERR_ABORTED).
+constexpr int abortedError = -3;
+// How long a stopped navigation waits for the download that stopped it (milliseconds).
+constexpr int downloadGrace = 500;
+
+std::string invalidAddressText() {
+    return TessalAppText::string(
+        "browserInvalidAddress",
+        "Enter a website address or search query. Only http and https websites are supported.");
+}
+
+std::string textOf(const QUrl& url) { return url.toString(QUrl::FullyEncoded).toStdString(); }
+
+// Which of the engine's navigation types carries out a request of the model.
+bool carriesOut(TessalWorkspaceBrowserCommand::Kind kind, QWebEngineNavigationRequest::NavigationType type) {
+    using Type = QWebEngineNavigationRequest::NavigationType;
+    switch (kind) {
+        case TessalWorkspaceBrowserCommand::Kind::navigate:
+            return type == Type::TypedNavigation || type == Type::OtherNavigation;
+        case TessalWorkspaceBrowserCommand::Kind::back:
+        case TessalWorkspaceBrowserCommand::Kind::forward:
+            return type == Type::BackForwardNavigation;
+        case TessalWorkspaceBrowserCommand::Kind::reload:
+            return type == Type::ReloadNavigation || type == Type::TypedNavigation;
+        case TessalWorkspaceBrowserCommand::Kind::stop:
+            return false;
+    }
+    return false;
+}
+
+}  // namespace
+
+TessalWorkspaceWebCoordinator::TessalWorkspaceWebCoordinator(QObject* parent) : QObject(parent) {}
+
+TessalWorkspaceWebCoordinator::~TessalWorkspaceWebCoordinator() { detach(); }
+
+QQuickWebEngineProfile* TessalWorkspaceWebCoordinator::profile() const {
+    auto* runtime = TessalWebTabRuntime::isAvailable() ? TessalWebTabRuntime::current() : nullptr;
+    return runtime ? runtime->profile() : nullptr;
+}
+
+void TessalWorkspaceWebCoordinator::setBrowser(QObject* browser) {
+    auto* model = qobject_cast<TessalWorkspaceBrowserModel*>(browser);
+    if (model == browser_) return;
+    if (browser_) disconnect(browser_, nullptr, this, nullptr);
+    browser_ = model;
+    if (browser_) connect(browser_, &TessalWorkspaceBrowserModel::requestChanged, this, [this] { apply(); });
+    emit browserChanged();
+    apply();
+}
+
+void TessalWorkspaceWebCoordinator::setView(QObject* view) {
+    if (view == view_) return;
+    disconnectView();
+    view_ = view;
+    connectView();
+    emit viewChanged();
+    apply();
+}
+
+void TessalWorkspaceWebCoordinator::connectView() {
+    if (!view_ || !attached_) return;
+    // The four observed values; each change is looked at on a later turn, when the
+    // guards are checked again.
+    const QMetaObject* meta = view_->metaObject();
+    const QMetaMethod changed = metaObject()->method(metaObject()->indexOfMethod("observedChange()"));
+    for (const char* name : {"url", "title", "canGoBack", "canGoForward"}) {
+        const QMetaProperty property = meta->property(meta->indexOfProperty(name));
+        if (property.hasNotifySignal())
+            connections_.push_back(connect(view_, property.notifySignal(), this, changed, Qt::QueuedConnection));
+    }
+    connections_.push_back(connect(view_, &QObject::destroyed, this, [this] { detach(); }));
+}
+
+void TessalWorkspaceWebCoordinator::disconnectView() {
+    for (const auto& connection : connections_) disconnect(connection);
+    connections_.clear();
+}
+
+TessalWorkspaceBrowserSnapshot TessalWorkspaceWebCoordinator::snapshot() const {
+    TessalWorkspaceBrowserSnapshot snapshot;
+    if (!view_) return snapshot;
+    const QUrl url = view_->property("url").toUrl();
+    if (!url.isEmpty()) snapshot.url = textOf(url);
+    const QString title = view_->property("title").toString();
+    if (!title.isEmpty()) snapshot.title = title.toStdString();
+    snapshot.canGoBack = view_->property("canGoBack").toBool();
+    snapshot.canGoForward = view_->property("canGoForward").toBool();
+    return snapshot;
+}
+
+void TessalWorkspaceWebCoordinator::apply() {
+    if (!attached_ || !browser_) return;
+    const auto& request = browser_->request();
+    if (!request || appliedRequestID_ == request->id) return;
+    const Uuid id = request->id;
+    const TessalWorkspaceBrowserCommand command = request->command;
+    if (!profile()) {
+        // The tabs cannot run here (see TessalWebTabRuntime), and no view is made; the
+        // tab says so.
+        appliedRequestID_ = id;
+        activeID_ = id;
+        if (command.kind != Kind::stop)
+            browser_->failed(id, TessalAppText::string("browserTabsUnavailable",
+                                                       "Websites cannot be shown in tabs on this system."));
+        return;
+    }
+    if (!view_) return;
+    endNavigation();
+    appliedRequestID_ = id;
+    activeID_ = id;
+    ownRequest_.reset();
+    QMetaObject::invokeMethod(view_, "stop");
+    const auto load = [this, id](const std::string& url, Kind kind) {
+        ownRequest_ = OwnRequest{kind, id};
+        view_->setProperty("url", QUrl(QString::fromStdString(url)));
+    };
+    switch (command.kind) {
+        case Kind::navigate:
+            load(command.url, Kind::navigate);
+            return;
+        case Kind::back:
+        case Kind::forward: {
+            const bool back = command.kind == Kind::back;
+            // Nothing to go to: the engine starts no navigation.
+            if (!view_->property(back ? "canGoBack" : "canGoForward").toBool()) {
+                browser_->cancelled(id);
+                return;
+            }
+            ownRequest_ = OwnRequest{command.kind, id};
+            QMetaObject::invokeMethod(view_, back ? "goBack" : "goForward");
+            return;
+        }
+        case Kind::reload: {
+            const auto url = browser_->url();
+            const QUrl current = view_->property("url").toUrl();
+            if (url && (current.isEmpty() || textOf(current) != *url)) {
+                load(*url, Kind::reload);
+                return;
+            }
+            if (current.isEmpty()) {
+                browser_->cancelled(id);
+                return;
+            }
+            ownRequest_ = OwnRequest{Kind::reload, id};
+            QMetaObject::invokeMethod(view_, "reload");
+            return;
+        }
+        case Kind::stop:
+            return;
+    }
+}
+
+void TessalWorkspaceWebCoordinator::follow(const Uuid& id, const QUrl& url) {
+    endNavigation();
+    navigation_ = Navigation{{url}, false};
+    activeID_ = id;
+}
+
+void TessalWorkspaceWebCoordinator::endNavigation() {
+    navigation_.reset();
+    hasCommittedDocument_ = false;
+    ++serial_;
+}
+
+void TessalWorkspaceWebCoordinator::reportFailure(const std::string& message) {
+    if (browser_ && activeID_) browser_->failed(*activeID_, message);
+}
+
+void TessalWorkspaceWebCoordinator::navigationRequested(QObject* object) {
+    auto* request = qobject_cast<QWebEngineNavigationRequest*>(object);
+    if (!request) return;
+    if (!attached_ || !browser_) {
+        request->reject();
+        return;
+    }
+    const QUrl url = request->url();
+    const bool mainFrame = request->isMainFrame();
+    if (!TessalWorkspaceBrowserPolicy::allowsNavigation(textOf(url), mainFrame)) {
+        request->reject();
+        if (!mainFrame) return;
+        refused_.insert(url);
+        reportFailure(invalidAddressText());
+        return;
+    }
+    request->accept();
+    if (!mainFrame) return;
+    if (request->navigationType() == QWebEngineNavigationRequest::RedirectNavigation) {
+        if (!navigation_ || !activeID_) return;
+        navigation_->urls.push_back(url);
+        browser_->updated(*activeID_, snapshot());
+        return;
+    }
+    if (ownRequest_ && carriesOut(ownRequest_->kind, request->navigationType())) {
+        const Uuid id = ownRequest_->id;
+        ownRequest_.reset();
+        follow(id, url);
+        return;
+    }
+    // The page went somewhere by itself: a link, a form, a script.
+    follow(browser_->beginPageNavigation(), url);
+}
+
+void TessalWorkspaceWebCoordinator::loadingChanged(int status, const QUrl& url, const QString& errorString,
+                                                   int errorCode) {
+    if (!attached_ || !browser_) return;
+    if (refused_.contains(url)) {
+        if (status != QWebEngineLoadingInfo::LoadStartedStatus) refused_.remove(url);
+        return;
+    }
+    if (!navigation_ || !activeID_ || !navigation_->urls.contains(url)) return;
+    const Uuid id = *activeID_;
+    switch (status) {
+        case QWebEngineLoadingInfo::LoadStartedStatus:
+            navigation_->started = true;
+            return;
+        case QWebEngineLoadingInfo::LoadSucceededStatus:
+            if (!navigation_->started) return;
+            navigation_.reset();
+            hasCommittedDocument_ = true;
+            browser_->finished(id, snapshot());
+            // The engine settles its history flags just after the finish, not always with a
+            // change signal.
+            QTimer::singleShot(0, this, &TessalWorkspaceWebCoordinator::observedChange);
+            return;
+        case QWebEngineLoadingInfo::LoadFailedStatus:
+            if (!navigation_->started) return;
+            endNavigation();
+            if (errorCode == abortedError) {
+                browser_->cancelled(id);
+                return;
+            }
+            browser_->failed(
+                id, TessalAppText::bundle().format("browserNavigationFailed", "Could not load this website: %@",
+                                                   {errorString.toStdString()}));
+            return;
+        case QWebEngineLoadingInfo::LoadStoppedStatus: {
+            if (!navigation_->started) return;
+            // A download arrives a few turns after the stop it caused; it wins when it comes
+            // within the grace period.
+            const quint64 serial = serial_;
+            QTimer::singleShot(downloadGrace, this, [this, serial] { settleStop(serial); });
+            return;
+        }
+        default:
+            return;
+    }
+}
+
+void TessalWorkspaceWebCoordinator::settleStop(quint64 serial) {
+    if (!attached_ || !browser_ || serial != serial_ || !navigation_ || !activeID_) return;
+    const Uuid id = *activeID_;
+    endNavigation();
+    browser_->cancelled(id);
+}
+
+void TessalWorkspaceWebCoordinator::downloadRequested(QObject* object) {
+    auto* download = qobject_cast<QWebEngineDownloadRequest*>(object);
+    if (!download || !attached_ || !view_ || download->property("view").value<QObject*>() != view_) return;
+    download->cancel();
+    // Only the page's own navigation that turned into a download is told; nothing is saved.
+    if (!navigation_ || hasCommittedDocument_) return;
+    endNavigation();
+    reportFailure(TessalAppText::string("browserUnsupportedDownload",
+                                        "Downloads are not supported in this browser. Open the website in your "
+                                        "default browser to download."));
+}
+
+void TessalWorkspaceWebCoordinator::newWindowRequested(QObject* object) {
+    auto* request = qobject_cast<QWebEngineNewWindowRequest*>(object);
+    // No view is ever made for it; without openIn the engine drops the window.
+    if (!request || !attached_ || !browser_ || !request->isUserInitiated()) return;
+    const std::string url = textOf(request->requestedUrl());
+    if (TessalWorkspaceAddress::isAllowedWebsite(url))
+        browser_->openLink(url);
+    else
+        reportFailure(invalidAddressText());
+}
+
+void TessalWorkspaceWebCoordinator::renderProcessTerminated() {
+    if (!attached_ || !activeID_) return;
+    reportFailure(
+        TessalAppText::string("browserProcessTerminated", "The website stopped responding. Reload to try again."));
+}
+
+void TessalWorkspaceWebCoordinator::observedChange() {
+    if (!attached_ || !browser_ || !view_ || !activeID_) return;
+    // The engine shows the new address once the page has committed.
+    if (navigation_ && navigation_->started && !hasCommittedDocument_ &&
+        navigation_->urls.contains(view_->property("url").toUrl()))
+        hasCommittedDocument_ = true;
+    if (!hasCommittedDocument_ || *activeID_ != browser_->generationID()) return;
+    browser_->updated(*activeID_, snapshot());
+}
+
+void TessalWorkspaceWebCoordinator::detach() {
+    if (!attached_) return;
+    attached_ = false;
+    disconnectView();
+    if (view_) QMetaObject::invokeMethod(view_, "stop");
+    activeID_.reset();
+    ownRequest_.reset();
+    refused_.clear();
+    endNavigation();
+}
+
+}  // namespace tessal

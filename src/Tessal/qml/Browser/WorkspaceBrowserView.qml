@@ -1,0 +1,106 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Tessal
+
+// The content area of a website tab, back to front: the page (the live web view, or the
+// agent's reader while it drives the tab), a "Loading…" badge while a navigation runs,
+// and an opaque error panel with Retry while the model holds an error. Everything shown
+// is the model's; Retry is its one control.
+Rectangle {
+    id: browserView
+
+    // The tab's TessalWorkspaceBrowserModel.
+    property QtObject browser
+
+    color: AppPalette.canvas
+
+    // A fresh web view and coordinator each time the reader hands the tab back; the view
+    // (and the web engine with it) exists only while a live page is shown.
+    Loader {
+        id: page
+        objectName: "browserPage"
+        anchors.fill: parent
+        active: browserView.browser !== null && !browserView.browser.isReaderDriven
+        sourceComponent: Item {
+            WorkspaceWebCoordinator {
+                id: coordinator
+                browser: browserView.browser
+            }
+            Loader {
+                anchors.fill: parent
+                Component.onCompleted: {
+                    if (coordinator.profile)
+                        setSource("WorkspaceWebEngineView.qml",
+                                  {"coordinator": coordinator, "profile": coordinator.profile})
+                }
+            }
+        }
+    }
+
+    // The reader draws no picture here; its page is read offscreen and the badge shows
+    // the reading.
+    Item {
+        objectName: "browserReaderPage"
+        anchors.fill: parent
+        visible: browserView.browser !== null && browserView.browser.isReaderDriven
+    }
+
+    Rectangle {
+        objectName: "browserLoadingBadge"
+        visible: browserView.browser !== null && browserView.browser.isLoading
+        anchors.top: parent.top
+        anchors.topMargin: 24
+        anchors.horizontalCenter: parent.horizontalCenter
+        width: badgeRow.implicitWidth + 28
+        height: badgeRow.implicitHeight + 28
+        radius: height / 2
+        color: AppPalette.surface
+        Accessible.role: Accessible.StaticText
+        Accessible.name: badgeText.text
+
+        Row {
+            id: badgeRow
+            anchors.centerIn: parent
+            spacing: 6
+            BusyIndicator {
+                running: parent.visible
+                width: 16
+                height: 16
+                anchors.verticalCenter: parent.verticalCenter
+                Accessible.ignored: true
+            }
+            SafeLabel {
+                id: badgeText
+                anchors.verticalCenter: parent.verticalCenter
+                text: Texts.get("browserLoading", "Loading…")
+                font.pixelSize: 11
+            }
+        }
+    }
+
+    Rectangle {
+        objectName: "browserErrorPanel"
+        anchors.fill: parent
+        visible: browserView.browser !== null && browserView.browser.errorMessage.length > 0
+        color: AppPalette.canvas
+
+        Column {
+            anchors.centerIn: parent
+            width: Math.min(480, parent.width - 48)
+            spacing: 14
+
+            SafeSelectableText {
+                objectName: "browserErrorMessage"
+                width: parent.width
+                horizontalAlignment: Text.AlignHCenter
+                text: browserView.browser ? browserView.browser.errorMessage : ""
+            }
+            AccentButton {
+                objectName: "browserRetry"
+                anchors.horizontalCenter: parent.horizontalCenter
+                text: Texts.get("browserRetry", "Retry")
+                onClicked: browserView.browser.reload()
+            }
+        }
+    }
+}

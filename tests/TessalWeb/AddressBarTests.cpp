@@ -1,0 +1,139 @@
+#include <gtest/gtest.h>
+
+#include <QAccessible>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+
+#include "Tessal/Support/ShellTestSupport.h"
+#include "Tessal/Transcript/TessalLinkOpener.h"
+#include "TessalApp/Browser/TessalWorkspaceTabsPresentation.h"
+
+namespace tessal::test {
+namespace {
+
+const char* const invalidAddress =
+    "Enter a website address or search query. Only http and https websites are supported.";
+
+class AddressBar : public ::testing::Test {
+protected:
+    void SetUp() override {
+        bar = views.load(QStringLiteral("qrc:/Tessal/qml/Workspace/WorkspaceAddressBar.qml"),
+                         {{QStringLiteral("presentation"), QVariant::fromValue<QObject*>(&presentation)},
+                          {QStringLiteral("browser"), QVariant::fromValue<QObject*>(nullptr)}});
+        ASSERT_NE(bar, nullptr);
+        ASSERT_TRUE(ViewHarness::render(*bar->window()));
+        bar->window()->requestActivate();
+        processEventsFor(50);
+    }
+    void TearDown() override { TessalLinkOpener::setDesktopOpenerForTesting(nullptr); }
+
+    QQuickItem* item(const char* name) const {
+        return qobject_cast<QQuickItem*>(findNamed(bar, QString::fromLatin1(name)));
+    }
+    QQuickItem* field() const { return item("browserAddressField"); }
+    QString errorLine() const {
+        QQuickItem* line = item("browserAddressError");
+        return line->isVisible() ? line->property("text").toString() : QString();
+    }
+    void type(const QString& text) {
+        field()->forceActiveFocus();
+        field()->setProperty("text", text);
+        QTest::keyClick(bar->window(), Qt::Key_Return);
+    }
+    void showSelectedBrowser() {
+        bar->setProperty("browser", QVariant::fromValue<QObject*>(presentation.selectedBrowser()));
+        processEventsFor(50);
+    }
+
+    TemporaryDirectory folder;
+    TessalWorkspaceTabsPresentation presentation{
+        std::make_unique<TessalWorkspaceLibraryModel>(folder / "WorkspaceLibrary"), [] { return nullptr; }};
+    ShellModel shell;
+    ScopedLocalization localization;
+    ViewHarness views{*shell.model, localization.get()};
+    QQuickItem* bar = nullptr;
+};
+
+TEST_F(AddressBar, EveryControlIsNamedAndTheIdleBarOnlyTakesAnAddress) {
+    const std::vector<std::pair<const char*, const char*>> controls = {
+        {"browserBack", "Back"},
+        {"browserForward", "Forward"},
+        {"browserReloadOrStop", "Reload"},
+        {"browserSiteIcon", "Search or enter a URL"},
+        {"browserAddressField", "Search or enter a URL"},
+        {"browserOpenExternal", "Open in default browser"},
+    };
+    for (const auto& [name, text] : controls) {
+        ASSERT_NE(item(name), nullptr) << name;
+        EXPECT_EQ(accessibleText(item(name), QAccessible::Name), QString::fromUtf8(text)) << name;
+    }
+    for (const char* name : {"browserBack", "browserForward", "browserReloadOrStop", "browserOpenExternal"})
+        EXPECT_FALSE(item(name)->isEnabled()) << name;
+    EXPECT_EQ(item("browserSiteIcon")->property("symbol").toString(), QStringLiteral("globe"));
+    EXPECT_TRUE(field()->property("text").toString().isEmpty());
+    EXPECT_FALSE(field()->hasActiveFocus()) << "the conversation tab is selected";
+}
+
+TEST_F(AddressBar, CtrlLFocusesTheFieldAndAnEmptySubmitKeepsItWithTheMessage) {
+    QTest::keyClick(bar->window(), Qt::Key_L, Qt::ControlModifier);
+    ASSERT_TRUE(field()->hasActiveFocus());
+    type(QStringLiteral("   "));
+    EXPECT_EQ(errorLine(), QString::fromUtf8(invalidAddress));
+    EXPECT_TRUE(field()->hasActiveFocus());
+    EXPECT_EQ(presentation.tabs().tabs().size(), 1u);
+}
+
+TEST_F(AddressBar, ASubmittedAddressOpensATabAndTheBarShowsItsAddressAsPlainText) {
+    type(QStringLiteral("https://site.example.test/a"));
+    EXPECT_TRUE(errorLine().isEmpty());
+    EXPECT_FALSE(field()->hasActiveFocus());
+    ASSERT_NE(presentation.selectedBrowser(), nullptr);
+    showSelectedBrowser();
+    const QString address = QString::fromStdString(presentation.selectedBrowser()->address());
+    EXPECT_TRUE(address.startsWith(QStringLiteral("https://site.example.test/")));
+    EXPECT_EQ(field()->property("text").toString(), address);
+    EXPECT_EQ(item("browserSiteIcon")->property("symbol").toString(), QStringLiteral("lock"));
+    // The model loads (no view here): the third button stops, and then reloads.
+    QQuickItem* reloadOrStop = item("browserReloadOrStop");
+    EXPECT_EQ(accessibleText(reloadOrStop, QAccessible::Name), QStringLiteral("Stop loading"));
+    reloadOrStop->forceActiveFocus();
+    QTest::keyClick(bar->window(), Qt::Key_Space);
+    EXPECT_FALSE(presentation.selectedBrowser()->isLoading());
+    EXPECT_EQ(accessibleText(reloadOrStop, QAccessible::Name), QStringLiteral("Reload"));
+}
+
+TEST_F(AddressBar, TheFieldKeepsTypedTextWhileFocusedAndFollowsTheTab) {
+    type(QStringLiteral("https://site.example.test/first"));
+    showSelectedBrowser();
+    auto* browser = presentation.selectedBrowser();
+    field()->forceActiveFocus();
+    field()->setProperty("text", QStringLiteral("typing"));
+    browser->navigate("https://site.example.test/second");
+    EXPECT_EQ(field()->property("text").toString(), QStringLiteral("typing"));
+    // A new, empty tab takes the focus and clears the field.
+    ASSERT_TRUE(presentation.tabs().newTab());
+    bar->setProperty("browser", QVariant::fromValue<QObject*>(nullptr));
+    ASSERT_TRUE(processEventsUntil([&] { return field()->property("text").toString().isEmpty(); }));
+    EXPECT_TRUE(field()->hasActiveFocus());
+}
+
+TEST_F(AddressBar, OpenInTheDefaultBrowserHandsOnlyAllowedWebsitesAndSaysWhenRefused) {
+    // The desktop refuses.
+    std::vector<QUrl> opened;
+    TessalLinkOpener::setDesktopOpenerForTesting([&](const QUrl& url) {
+        opened.push_back(url);
+        return false;
+    });
+    type(QStringLiteral("https://site.example.test/page"));
+    showSelectedBrowser();
+    QQuickItem* open = item("browserOpenExternal");
+    ASSERT_TRUE(open->isEnabled());
+    QMetaObject::invokeMethod(open, "clicked");
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened.front(), QUrl(QStringLiteral("https://site.example.test/page")));
+    EXPECT_EQ(errorLine(), QStringLiteral("Could not open this item."));
+}
+
+}  // namespace
+}  // namespace tessal::test

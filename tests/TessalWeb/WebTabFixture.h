@@ -1,0 +1,20 @@
+#pragma once
+
+// The website tab tests' loopback site: one HTTPS server for *.example.test that the web
+// engine reaches through its host rules and trusts through a private NSS database, made
+// before the engine starts (its flags are read once). missing.example.test and every other
+// name resolve to nothing, so no test leaves the machine.
+
+#include <string>
+
+#include "support/LoopbackHttpsServer.h"
+
+namespace tessal::test {
+
+// The site; set up by the tests' main before the application object.
+LoopbackHttpsServer& webTabSite();
+
+// An address on the site, such as "https://site.example.test/page".
+std::string siteURL(const std::string& path);
+
+}  // namespace tessal::test

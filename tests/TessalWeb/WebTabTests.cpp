@@ -1,0 +1,243 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <QQuickItem>
+#include <QQuickWebEngineProfile>
+#include <QSignalSpy>
+#include <map>
+#include <memory>
+#include <mutex>
+
+#include "Tessal/Browser/TessalWebTabRequestInterceptor.h"
+#include "Tessal/Browser/TessalWebTabRuntime.h"
+#include "Tessal/Support/ShellTestSupport.h"
+#include "TessalApp/Browser/TessalWorkspaceBrowserModel.h"
+#include "WebTabFixture.h"
+
+namespace tessal::test {
+namespace {
+
+constexpr int pageTimeout = 30000;
+
+TEST(WebTabInterceptor, BlocksThisMachineAndPrivateNetworksForPublicPages) {
+    struct Case {
+        const char* target;
+        const char* firstParty;
+        const char* initiator;
+        bool blocked;
+    };
+    const std::vector<Case> cases = {
+        {"http://127.0.0.1:11434/api/pull", "https://site.example/", "", true},
+        {"http://localhost:8080/", "https://site.example/", "", true},
+        {"http://app.localhost/", "https://site.example/", "", true},
+        {"http://10.1.2.3/", "https://site.example/", "", true},
+        {"http://192.168.1.1/", "https://site.example/", "", true},
+        {"http://169.254.169.254/latest", "https://site.example/", "", true},
+        {"http://[::1]:11434/", "https://site.example/", "", true},
+        {"http://[fe80::1]/", "https://93.184.216.34/", "", true},
+        // A public page sending the tab itself to this machine.
+        {"http://127.0.0.1:11434/", "http://127.0.0.1:11434/", "https://site.example", true},
+        // Public targets, and pages the user opened on this machine or network.
+        {"https://cdn.example/app.js", "https://site.example/", "https://site.example", false},
+        {"http://127.0.0.1:8080/data", "http://127.0.0.1:8080/", "http://127.0.0.1:8080", false},
+        {"http://192.168.1.1/status", "http://192.168.1.1/", "", false},
+        {"http://127.0.0.1:8080/", "http://127.0.0.1:8080/", "", false},
+    };
+    for (const auto& row : cases)
+        EXPECT_EQ(TessalWebTabRequestInterceptor::blocks(QUrl(QString::fromUtf8(row.target)),
+                                                         QUrl(QString::fromUtf8(row.firstParty)),
+                                                         QUrl(QString::fromUtf8(row.initiator))),
+                  row.blocked)
+            << row.target << " from " << row.firstParty;
+}
+
+TEST(WebTabRuntime, TheTabProfileIsNamedPersistentAndPrivate) {
+    auto* runtime = TessalWebTabRuntime::current();
+    ASSERT_NE(runtime, nullptr);
+    QQuickWebEngineProfile* profile = runtime->profile();
+    ASSERT_NE(profile, nullptr);
+    EXPECT_FALSE(profile->isOffTheRecord());
+    EXPECT_EQ(profile->storageName(), QStringLiteral("WebTabs"));
+    const auto folder = TessalWebTabRuntime::profileDirectory();
+    EXPECT_EQ(profile->persistentStoragePath().toStdString(), folder.string());
+    struct stat info {};
+    ASSERT_EQ(::stat(folder.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0700);
+}
+
+// One website tab on the loopback site, its pages served from a table.
+class WebTab : public ::testing::Test {
+protected:
+    struct Page {
+        std::string body;
+        std::string type = "text/html";
+        httplib::Headers headers;
+    };
+
+    void SetUp() override {
+        webTabSite().clearRequests();
+        webTabSite().respond([this](const httplib::Request& request, httplib::Response& response) {
+            std::lock_guard lock(mutex);
+            const auto found = pages.find(request.path);
+            if (found == pages.end()) {
+                response.status = 404;
+                return;
+            }
+            for (const auto& [name, value] : found->second.headers) response.set_header(name, value);
+            response.set_content(found->second.body, found->second.type);
+        });
+    }
+    void TearDown() override { webTabSite().respond(nullptr); }
+
+    void serve(const std::string& path, Page page) {
+        std::lock_guard lock(mutex);
+        pages[path] = std::move(page);
+    }
+    static std::string html(const std::string& title, const std::string& body) {
+        return "<!doctype html><html><head><title>" + title + "</title></head><body>" + body + "</body></html>";
+    }
+    int requestsFor(const std::string& path) const {
+        int count = 0;
+        for (const auto& request : webTabSite().requests()) count += request.path == path;
+        return count;
+    }
+
+    // Opens a website tab on `url`, as the tabs presentation does.
+    TessalWorkspaceBrowserModel& open(const std::string& url) {
+        browser = std::make_unique<TessalWorkspaceBrowserModel>(url, nullptr);
+        tab = views.load(QStringLiteral("qrc:/Tessal/qml/Workspace/WorkspaceWebTab.qml"),
+                         {{QStringLiteral("browser"), QVariant::fromValue<QObject*>(browser.get())},
+                          {QStringLiteral("tabID"), QStringLiteral("tab")}});
+        EXPECT_NE(tab, nullptr);
+        if (tab) ViewHarness::render(*tab->window());
+        return *browser;
+    }
+    bool settled() const { return browser->phase() != TessalWorkspaceBrowserPhase::loading; }
+    QObject* webView() const { return findNamed(tab, QStringLiteral("browserWebView")); }
+
+    std::mutex mutex;
+    std::map<std::string, Page> pages;
+    ShellModel shell;
+    ScopedLocalization localization;
+    ViewHarness views{*shell.model, localization.get()};
+    std::unique_ptr<TessalWorkspaceBrowserModel> browser;
+    QQuickItem* tab = nullptr;
+};
+
+TEST_F(WebTab, ThePageLoadsOnceAndItsEventsReachTheModel) {
+    // The http frame is refused without a word.
+    serve("/", {html("Fixture page", "<p>Hello</p><iframe src=\"http://site.example.test/frame\"></iframe>")});
+    auto& model = open(siteURL("/"));
+    const Uuid requestID = model.request()->id;
+    EXPECT_TRUE(model.isLoading());
+    ASSERT_TRUE(processEventsUntil([&] { return settled(); }, pageTimeout));
+    EXPECT_EQ(model.phase(), TessalWorkspaceBrowserPhase::ready);
+    EXPECT_EQ(model.generationID(), requestID);
+    EXPECT_FALSE(model.isLoading());
+    EXPECT_EQ(model.displayTitle(), "Fixture page");
+    EXPECT_EQ(model.address(), siteURL("/"));
+    EXPECT_FALSE(model.errorMessage());
+    // Redrawing the tab applies nothing again.
+    for (int i = 0; i < 5; ++i) emit model.requestChanged();
+    processEventsFor(200);
+    EXPECT_EQ(requestsFor("/"), 1);
+}
+
+TEST_F(WebTab, APublicPagesScriptsCannotReachThisMachine) {
+    LoopbackListener listener;
+    const std::string port = std::to_string(listener.port());
+    serve("/ping", {"pong", "text/plain"});
+    serve("/probe", {html("Probe",
+                          "<script>"
+                          "const probe = (url) => fetch(url, {method: 'POST', mode: 'no-cors', body: 'x'})"
+                          "  .catch(() => 0);"
+                          "Promise.all([probe('http://127.0.0.1:" +
+                              port + "/api/pull'), probe('http://localhost:" + port +
+                              "/t')])"
+                              "  .then(() => fetch('/ping')).then(() => { document.title = 'probed' });"
+                              "</script>")});
+    auto& model = open(siteURL("/probe"));
+    ASSERT_TRUE(processEventsUntil([&] { return model.displayTitle() == "probed"; }, pageTimeout));
+    EXPECT_EQ(requestsFor("/ping"), 1);
+    EXPECT_EQ(listener.connections(), 0);
+}
+
+TEST_F(WebTab, AWindowOpenedWithoutAGestureOpensNothing) {
+    serve("/after", {"ok", "text/plain"});
+    serve("/popups", {html("Popups",
+                           "<script>"
+                           "const opened = window.open('https://site.example.test/popup');"
+                           "fetch('/after').then(() => { document.title = opened ? 'opened' : 'refused' });"
+                           "</script>")});
+    auto& model = open(siteURL("/popups"));
+    QSignalSpy links(&model, &TessalWorkspaceBrowserModel::openLinkRequested);
+    ASSERT_TRUE(processEventsUntil([&] { return model.displayTitle() == "refused"; }, pageTimeout))
+        << model.displayTitle();
+    EXPECT_EQ(links.count(), 0);
+    EXPECT_EQ(requestsFor("/popup"), 0);
+}
+
+TEST_F(WebTab, ANavigationThePolicyRefusesIsNotLoaded) {
+    serve("/secret", {html("Secret", "")});
+    serve("/leave", {html("Leave",
+                          "<script>setTimeout(() => { location.href = "
+                          "'https://user:password@site.example.test/secret' }, 0)</script>")});
+    auto& model = open(siteURL("/leave"));
+    ASSERT_TRUE(processEventsUntil([&] { return model.errorMessage().has_value(); }, pageTimeout));
+    EXPECT_EQ(*model.errorMessage(),
+              "Enter a website address or search query. Only http and https websites are supported.");
+    processEventsFor(300);
+    EXPECT_EQ(requestsFor("/secret"), 0);
+    EXPECT_EQ(webView()->property("url").toUrl(), QUrl(QString::fromStdString(siteURL("/leave"))));
+}
+
+TEST_F(WebTab, ALinkThePageFollowsStartsANewGeneration) {
+    serve("/b", {html("Second", "")});
+    serve("/a", {html("First",
+                      "<script>addEventListener('load', () => setTimeout(() => { location.href = '/b' }, "
+                      "0))</script>")});
+    auto& model = open(siteURL("/a"));
+    const Uuid requestID = model.request()->id;
+    ASSERT_TRUE(processEventsUntil([&] { return model.displayTitle() == "Second" && settled(); }, pageTimeout));
+    EXPECT_NE(model.generationID(), requestID);
+    EXPECT_EQ(model.phase(), TessalWorkspaceBrowserPhase::ready);
+    EXPECT_EQ(model.address(), siteURL("/b"));
+}
+
+TEST_F(WebTab, AnUnknownHostFailsAndRetryLoadsAgain) {
+    auto& model = open("https://missing.example.test/");
+    ASSERT_TRUE(processEventsUntil([&] { return settled(); }, pageTimeout));
+    ASSERT_TRUE(model.errorMessage());
+    EXPECT_EQ(model.errorMessage()->rfind("Could not load this website: ", 0), 0u) << *model.errorMessage();
+    // The browser view shows the message as plain text, with Retry.
+    QObject* panel = findNamed(tab, QStringLiteral("browserErrorPanel"));
+    ASSERT_NE(panel, nullptr);
+    EXPECT_TRUE(panel->property("visible").toBool());
+    QObject* message = findNamed(tab, QStringLiteral("browserErrorMessage"));
+    EXPECT_EQ(message->property("text").toString().toStdString(), *model.errorMessage());
+    QObject* retry = findNamed(tab, QStringLiteral("browserRetry"));
+    EXPECT_EQ(accessibleText(retry, QAccessible::Name), QStringLiteral("Retry"));
+    QMetaObject::invokeMethod(retry, "clicked");
+    EXPECT_FALSE(panel->property("visible").toBool());
+    EXPECT_TRUE(findNamed(tab, QStringLiteral("browserLoadingBadge"))->property("visible").toBool());
+    ASSERT_TRUE(processEventsUntil([&] { return settled(); }, pageTimeout));
+    EXPECT_TRUE(model.errorMessage());
+}
+
+TEST_F(WebTab, AnAttachmentGivesTheDownloadTextAndNoFile) {
+    serve("/report.bin", {std::string(4096, 'x'),
+                          "application/octet-stream",
+                          {{"Content-Disposition", "attachment; filename=\"report.bin\""}}});
+    auto& model = open(siteURL("/report.bin"));
+    ASSERT_TRUE(processEventsUntil([&] { return settled(); }, pageTimeout));
+    ASSERT_TRUE(model.errorMessage());
+    EXPECT_EQ(*model.errorMessage(),
+              "Downloads are not supported in this browser. Open the website in your default "
+              "browser to download.");
+    processEventsFor(300);
+    const QString downloads = TessalWebTabRuntime::current()->profile()->downloadPath();
+    EXPECT_FALSE(QFileInfo::exists(downloads + QStringLiteral("/report.bin")));
+}
+
+}  // namespace
+}  // namespace tessal::test

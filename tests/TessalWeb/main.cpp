@@ -1,0 +1,86 @@
+// The website tab tests run the web engine offscreen: it starts before the application
+// object, as in the application, with its flags pointing the test names at the loopback
+// site and a private home whose NSS database trusts the site's certificate.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <cstdlib>
+#include <memory>
+
+#include "Platform/StoragePaths.h"
+#include "Platform/Subprocess.h"
+#include "Tessal/Browser/TessalWebTabRuntime.h"
+#include "Tessal/Support/ShellTestSupport.h"
+#include "WebTabFixture.h"
+
+namespace tessal::test {
+namespace {
+
+LoopbackHttpsServer* site = nullptr;
+
+// Makes $HOME/.pki/nssdb trust `certificate` as the engine's only extra anchor.
+bool trustInPrivateHome(const std::filesystem::path& home, const std::string& certificate) {
+    const auto database = home / ".pki" / "nssdb";
+    std::filesystem::create_directories(database);
+    const std::string store = "sql:" + database.string();
+    const auto run = [](std::vector<std::string> arguments) {
+        SubprocessOptions options;
+        options.executable = programOnPath("certutil").value_or("certutil");
+        options.arguments = std::move(arguments);
+        options.standardOutput = SubprocessOptions::Stream::null;
+        options.standardError = SubprocessOptions::Stream::null;
+        try {
+            return Subprocess::run(options).exitCode == 0;
+        } catch (const SubprocessError&) {
+            return false;
+        }
+    };
+    return run({"-N", "-d", store, "--empty-password"}) &&
+           run({"-A", "-d", store, "-n", "tessal-test", "-t", "CP,,", "-i", certificate});
+}
+
+}  // namespace
+
+LoopbackHttpsServer& webTabSite() { return *site; }
+
+std::string siteURL(const std::string& path) { return "https://site.example.test" + path; }
+
+}  // namespace tessal::test
+
+// The engine's own code frees some objects through a base of another size; that finding
+// is the library's, not this program's, so the sanitizer leaves it out here alone.
+extern "C" const char* __asan_default_options() { return "new_delete_type_mismatch=0"; }
+
+int main(int argc, char** argv) {
+    using namespace tessal;
+    using namespace tessal::test;
+    ::testing::InitGoogleTest(&argc, argv);
+    if (::testing::GTEST_FLAG(list_tests)) return RUN_ALL_TESTS();
+    static TemporaryDirectory home;
+    static LoopbackHttpsServer server({"site.example.test", "other.example.test"});
+    site = &server;
+    if (!server.isRunning() || !trustInPrivateHome(home.path(), server.certificatePath())) {
+        std::fprintf(stderr, "The loopback site could not be set up: %s\n", server.problem().c_str());
+        return 1;
+    }
+    setenv("HOME", home.path().c_str(), 1);
+    StoragePaths::overrideStorageRoot(home.path() / "storage");
+    // Every other name resolves to nothing; the caller's flags stay in front.
+    std::string flags = std::getenv("QTWEBENGINE_CHROMIUM_FLAGS") ? std::getenv("QTWEBENGINE_CHROMIUM_FLAGS") : "";
+    flags += std::string(flags.empty() ? "" : " ") + "--host-resolver-rules=\"MAP missing.example.test ~NOTFOUND, " +
+             "MAP *.example.test " + server.address() + ", MAP * ~NOTFOUND\"";
+    setenv("QTWEBENGINE_CHROMIUM_FLAGS", flags.c_str(), 1);
+    if (geteuid() == 0) setenv("TESSAL_TEST_ALLOW_NO_SANDBOX", "1", 1);
+    TessalWebTabRuntime::initializeBeforeApplication();
+    ensureGuiApplication();
+    int result = 0;
+    {
+        TessalWebTabRuntime runtime;
+        result = RUN_ALL_TESTS();
+    }
+    // The engine ends with the application object, before the site and the home go.
+    delete QCoreApplication::instance();
+    return result;
+}
