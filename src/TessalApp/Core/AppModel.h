@@ -80,6 +80,7 @@
 
 namespace tessal {
 
+class AutomationModel;
 class LocalRuntimeManager;
 class MainExecutor;
 class ModelProvider;
@@ -126,6 +127,9 @@ class AppModel : public QObject {
     Q_PROPERTY(tessal::TessalNotificationsModel* notifications READ notifications CONSTANT)
     Q_PROPERTY(tessal::TessalChatHandoffFlow* handoff READ handoff CONSTANT)
     Q_PROPERTY(tessal::TessalComputerWorkState* computerWork READ computerWork CONSTANT)
+    // The automation centre's model while the centre is open, else null.
+    Q_PROPERTY(tessal::AutomationModel* automation READ automation NOTIFY automationChanged)
+    Q_MOC_INCLUDE("TessalApp/Automation/AutomationModel.h")
     Q_PROPERTY(tessal::TessalModelSelectionModel* modelSelection READ modelSelection CONSTANT)
     Q_PROPERTY(tessal::TessalModelDownloads* modelDownloads READ modelDownloads CONSTANT)
     Q_PROPERTY(tessal::TessalModelFeatureState* modelFeatures READ modelFeatures CONSTANT)
@@ -757,6 +761,11 @@ public:
     TessalNotificationsModel* notifications() const { return notifications_; }
     TessalChatHandoffFlow* handoff() const { return handoff_; }
     TessalComputerWorkState* computerWork() const { return computerWork_; }
+    AutomationModel* automation() const;
+    // Makes the centre's model (configured, taking a waiting goal) or returns the open one.
+    Q_INVOKABLE tessal::AutomationModel* openAutomation();
+    // Closes the centre's model and lets it go; nothing of it runs afterwards.
+    Q_INVOKABLE void closeAutomation();
     TessalModelSelectionModel* modelSelection() const { return modelSelection_; }
     TessalModelDownloads* modelDownloads() const { return modelDownloads_; }
     TessalModelFeatureState* modelFeatures() const { return modelFeatures_; }
@@ -950,6 +959,7 @@ public:
 
 signals:
     void conversationsChanged();
+    void automationChanged();
     void screenshotImagesChooserRequested(const QString& token);
     void selectedConversationIDChanged();
     void newSideChatSessionsChanged();
@@ -1210,6 +1220,7 @@ private:
     TessalNotificationsModel* notifications_ = nullptr;
     TessalChatHandoffFlow* handoff_ = nullptr;
     TessalComputerWorkState* computerWork_ = nullptr;
+    QPointer<AutomationModel> automation_;
     TessalModelSelectionModel* modelSelection_ = nullptr;
     TessalModelDownloads* modelDownloads_ = nullptr;
     TessalModelFeatureState* modelFeatures_ = nullptr;
