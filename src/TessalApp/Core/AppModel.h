@@ -81,6 +81,7 @@
 
 namespace tessal {
 
+class AutomationModel;
 class LocalRuntimeManager;
 class MainExecutor;
 class ModelProvider;
@@ -128,6 +129,9 @@ class AppModel : public QObject {
     Q_PROPERTY(tessal::TessalNotificationFeedModel* notificationFeed READ notificationFeed CONSTANT)
     Q_PROPERTY(tessal::TessalChatHandoffFlow* handoff READ handoff CONSTANT)
     Q_PROPERTY(tessal::TessalComputerWorkState* computerWork READ computerWork CONSTANT)
+    // The automation centre's model while the centre is open, else null.
+    Q_PROPERTY(tessal::AutomationModel* automation READ automation NOTIFY automationChanged)
+    Q_MOC_INCLUDE("TessalApp/Automation/AutomationModel.h")
     Q_PROPERTY(tessal::TessalModelSelectionModel* modelSelection READ modelSelection CONSTANT)
     Q_PROPERTY(tessal::TessalModelDownloads* modelDownloads READ modelDownloads CONSTANT)
     Q_PROPERTY(tessal::TessalModelFeatureState* modelFeatures READ modelFeatures CONSTANT)
@@ -760,6 +764,11 @@ public:
     TessalNotificationFeedModel* notificationFeed() const { return notificationFeed_; }
     TessalChatHandoffFlow* handoff() const { return handoff_; }
     TessalComputerWorkState* computerWork() const { return computerWork_; }
+    AutomationModel* automation() const;
+    // Makes the centre's model (configured, taking a waiting goal) or returns the open one.
+    Q_INVOKABLE tessal::AutomationModel* openAutomation();
+    // Closes the centre's model and lets it go; nothing of it runs afterwards.
+    Q_INVOKABLE void closeAutomation();
     TessalModelSelectionModel* modelSelection() const { return modelSelection_; }
     TessalModelDownloads* modelDownloads() const { return modelDownloads_; }
     TessalModelFeatureState* modelFeatures() const { return modelFeatures_; }
@@ -962,6 +971,7 @@ public:
 
 signals:
     void conversationsChanged();
+    void automationChanged();
     void screenshotImagesChooserRequested(const QString& token);
     void selectedConversationIDChanged();
     void newSideChatSessionsChanged();
@@ -1227,6 +1237,7 @@ private:
     TessalNotificationFeedModel* notificationFeed_ = nullptr;
     TessalChatHandoffFlow* handoff_ = nullptr;
     TessalComputerWorkState* computerWork_ = nullptr;
+    QPointer<AutomationModel> automation_;
     TessalModelSelectionModel* modelSelection_ = nullptr;
     TessalModelDownloads* modelDownloads_ = nullptr;
     TessalModelFeatureState* modelFeatures_ = nullptr;

@@ -1,0 +1,382 @@
+// The one-action planner and the review-each-step task: the built-in engine gate, one
+// proposal for an instruction, a proposal turned into a review, and the passes of a
+// task that read the application, ask for the next step and wait for the user.
+
+#include "ModelDomain/Development/TessalTaskPromptLimits.h"
+#include "Platform/Error.h"
+#include "Platform/Text.h"
+#include "TessalApp/Automation/AutomationModel.h"
+#include "TessalApp/Automation/TessalAutomationText.h"
+#include "TessalApp/Core/AppModel.h"
+#include "TessalApp/Core/TessalAppText.h"
+#include "TessalApp/Models/TessalModelDownloads.h"
+#include "TessalApp/Models/TessalModelSelectionModel.h"
+#include "TessalConversation/Runs/TessalForegroundRun.h"
+
+namespace tessal {
+namespace {
+
+constexpr int taskPassLimit = 12;
+constexpr int taskActionLimit = 8;
+constexpr std::size_t taskHistoryEntries = 8;
+constexpr auto rereadPause = std::chrono::milliseconds(400);
+
+std::string limitText(std::string_view key, std::string_view fallback) {
+    return TessalAutomationText::format(
+        key, fallback, {TessalTaskPromptLimits::formattedMaximumCharacters(TessalResourceLanguage::system)});
+}
+
+std::optional<std::string> checkedGoal(const std::string& typed) {
+    const auto goal = text::trimmed(typed);
+    if (goal.empty() || text::graphemeCount(goal) > TessalTaskPromptLimits::maximumCharacters) return std::nullopt;
+    return goal;
+}
+
+}  // namespace
+
+bool AutomationModel::requireBuiltinModelForComputerTools() {
+    if (chat_ && chat_->modelSelection()->isBuiltinConnection() &&
+        !chat_->modelSelection()->connectionOperationInProgress())
+        return true;
+    setError(TessalAppText::string("controlBuiltinRequired",
+                                   "Choose On this computer in Manage Models to use computer and browser controls. "
+                                   "Custom model connections support Chat, Plan, and project Agent tasks."));
+    return false;
+}
+
+bool AutomationModel::chatCanPlan() const {
+    return chat_ && !chat_->foregroundRun()->isGenerating() && !chat_->modelDownloads()->hasActiveTransfer() &&
+           chat_->modelSelection()->isConnected() && chat_->modelSelection()->modelIsAvailable();
+}
+
+std::string AutomationModel::history(std::size_t entries) const {
+    std::string joined;
+    const auto first =
+        taskEvents_.size() > entries ? taskEvents_.end() - static_cast<std::ptrdiff_t>(entries) : taskEvents_.begin();
+    for (auto event = first; event != taskEvents_.end(); ++event)
+        joined += (joined.empty() ? "" : "\n") + event->summary;
+    return joined;
+}
+
+void AutomationModel::endPlanning(Uuid planningToken) {
+    if (planningID_ != planningToken) return;
+    planningID_.reset();
+    setPlanning(false);
+    setPlanningControls(isFollowingTask_);
+}
+
+void AutomationModel::plan() {
+    if (!requireBuiltinModelForComputerTools() || !chat_ || isFollowingTask_ || isPlanning_ || !chatCanPlan()) return;
+    const auto application = selectedApplication();
+    if (!application || !snapshot_) return;
+    if (!snapshotIsFresh()) return setError(TessalAutomationText::snapshotTooOld());
+    const auto instruction = checkedGoal(plannerInstruction_);
+    if (!instruction)
+        return setError(
+            limitText("controlActionDescriptionLimit", "Describe one action using %@ characters or fewer."));
+    stopMonitoring();
+    const auto token = Uuid::random();
+    planningID_ = token;
+    setPlanning(true);
+    setPlanningControls(true);
+    setProposal(std::nullopt);
+    setError(std::nullopt);
+    const auto snapshot = *snapshot_;
+    const auto planner = this->planner();
+    const auto model = chat_->modelSelection()->selectedModel();
+    offMain<ControlProposal>(
+        planningStop_.get_token(),
+        [planner, model, instruction, snapshot, application] {
+            return planner->proposeControl(model, *instruction, snapshot.text, application->id, std::nullopt);
+        },
+        [this, token, snapshot, application](Outcome<ControlProposal> outcome) {
+            if (planningID_ != token) return;
+            if (!outcome.value) {
+                if (!outcome.cancelled()) setError(outcome.message());
+                return endPlanning(token);
+            }
+            if (selectedApplicationID_ != application->id) return endPlanning(token);
+            if (outcome.value->kind == ControlProposal::Kind::complete &&
+                (!snapshotIsFresh() || !snapshot_ || snapshot_->id != snapshot.id)) {
+                setError(TessalAppText::string("controlCompletionOldSnapshot",
+                                               "The completion report used an old snapshot. Inspect the app and plan "
+                                               "again to verify the current state."));
+                setProposal(std::nullopt);
+                return endPlanning(token);
+            }
+            try {
+                auto checked = outcome.value->validated(application->id, availableElementIDs());
+                const bool complete = checked.kind == ControlProposal::Kind::complete;
+                setProposal(std::move(checked));
+                proposalSnapshotID_ = snapshot.id;
+                setStatus(complete ? TessalAppText::string("controlCompleteVerifyCurrent",
+                                                           "AI reports completion. Verify the current snapshot and "
+                                                           "its explanation.")
+                                   : TessalAppText::string("controlProposalOnly",
+                                                           "Proposal only. Review it below before choosing Execute."));
+            } catch (const std::exception&) {
+                setError(errorSentence(std::current_exception()));
+            }
+            endPlanning(token);
+        });
+}
+
+void AutomationModel::reviewProposal() {
+    const auto application = selectedApplication();
+    if (!proposal_ || !application) return;
+    const auto proposal = *proposal_;
+    if (isFollowingTask_ && plannerMode_ == "agent" && taskRunID_) {
+        try {
+            setPendingAction(agentAction(proposal, *application, *taskRunID_));
+            setShowConfirmation(true);
+        } catch (const std::exception&) {
+            const auto reason = errorSentence(std::current_exception());
+            setError(reason);
+            ++agentFailureCount_;
+            recordTask(TessalAutomationText::format("controlReviewTargetFailed",
+                                                    "Action review could not verify its target: %@.",
+                                                    {text::graphemePrefix(reason, 400)}));
+            stopTask(TessalAppText::string("controlActionNotVerified",
+                                           "Agent stopped because the action could not be verified. Restart to read "
+                                           "the current app state."),
+                     ResponseActivity::State::failed);
+        }
+        return;
+    }
+    if (!snapshotIsFresh() || !snapshot_ || snapshot_->id != proposalSnapshotID_)
+        return setError(TessalAppText::string("controlProposalOldSnapshot",
+                                              "Inspect the app and plan again. This proposal belongs to an older "
+                                              "snapshot."));
+    isReviewingProposal_ = true;
+    struct Reset {
+        bool& flag;
+        ~Reset() { flag = false; }
+    } reset{isReviewingProposal_};
+    try {
+        (void)proposal.validated(application->id, availableElementIDs());
+    } catch (const std::exception&) {
+        return setError(errorSentence(std::current_exception()));
+    }
+    const auto head = TessalAutomationText::format("controlReviewTarget", "%@\n\nTarget: %@\n",
+                                                   {proposal.explanation, application->name});
+    using Kind = ControlProposal::Kind;
+    switch (proposal.kind) {
+        case Kind::inspect:
+            return review(ReviewedMacAction::inspect(*application),
+                          head + TessalAppText::string("controlInspectOnlyReview",
+                                                       "Read a new Accessibility snapshot. No control action."));
+        case Kind::launch:
+            return review(ReviewedMacAction::launch(*application),
+                          head + TessalAppText::string("controlOpenInstalledApp", "Open this installed app."));
+        case Kind::activate:
+            return review(ReviewedMacAction::activate(*application),
+                          head + TessalAppText::string("controlActivateApp", "Bring this app to the front."));
+        case Kind::openURL: {
+            if (!proposal.url || !TessalAutomationText::webAddress(*proposal.url)) return;
+            return review(
+                ReviewedMacAction::openURL(*proposal.url, *application),
+                head + TessalAutomationText::format("controlOpenSelectedURL",
+                                                    "Open this URL in the selected browser:\n%@", {*proposal.url}));
+        }
+        case Kind::click:
+        case Kind::typeText: {
+            if (!snapshotIsFresh()) return setError(TessalAutomationText::snapshotTooOld());
+            if (!snapshot_ || !proposal.elementID) return;
+            const auto element = *proposal.elementID;
+            if (proposal.kind == Kind::click)
+                return review(
+                    ReviewedMacAction::click(*application, snapshot_->id, element),
+                    head + TessalAutomationText::format("controlClickElementReview",
+                                                        "Bring this app to the front and click element [%d].\n\n%@",
+                                                        {element, elementDescription(element)}));
+            if (!proposal.text) return;
+            return review(
+                ReviewedMacAction::type(*application, snapshot_->id, element, *proposal.text),
+                head + TessalAutomationText::format("controlReplaceElementReview",
+                                                    "Replace the value of element [%d].\n\n%@\n\nNew text:\n%@",
+                                                    {element, elementDescription(element), *proposal.text}));
+        }
+        case Kind::pressKey:
+            if (!proposal.key) return;
+            return review(
+                ReviewedMacAction::key(*application, *proposal.key),
+                head + TessalAutomationText::format("controlSendKeyReview", "Bring this app to the front and send %@.",
+                                                    {TessalAutomationText::capitalized(*proposal.key)}));
+        case Kind::complete:
+            return setStatus(TessalAppText::string("controlCompleteVerify",
+                                                   "AI reports completion. Verify the snapshot and its explanation."));
+        case Kind::wait:
+            return setStatus(TessalAppText::string("controlSuggestWait",
+                                                   "The model suggests waiting. Use Agent mode for scheduled task "
+                                                   "steps."));
+    }
+}
+
+void AutomationModel::startTask() {
+    if (!requireBuiltinModelForComputerTools()) return;
+    if (plannerMode_ == "agent") return startAgent();
+    if (!chat_ || isFollowingTask_ || isPlanning_ || isExecuting_ || !chatCanPlan() || !accessibilityGranted_) return;
+    const auto application = selectedApplication();
+    if (!application) return;
+    const auto goal = checkedGoal(plannerInstruction_);
+    if (!goal)
+        return setError(limitText("controlTaskDescriptionLimit", "Describe the task using %@ characters or fewer."));
+    stopMonitoring();
+    if (taskGoal_ != *goal) agentFailureCount_ = 0;
+    taskGoal_ = *goal;
+    taskApplication_ = application;
+    setTaskEvents({});
+    setApprovedTaskActions(0);
+    setTaskPlanningPasses(0);
+    setProposal(std::nullopt);
+    setPendingAction(std::nullopt);
+    setError(std::nullopt);
+    const auto runID = beginRun();
+    recordTask(TessalAutomationText::format("controlTaskStarted", "Task started in %@. Goal: %@",
+                                            {application->name, text::graphemePrefix(*goal, 350)}));
+    planNextTaskStep(runID);
+}
+
+void AutomationModel::planNextTaskStep(Uuid runID) {
+    if (taskRunID_ != runID || !isFollowingTask_ || !chat_ || !taskApplication_ ||
+        selectedApplicationID_ != taskApplication_->id)
+        return;
+    if (taskPlanningPasses_ > taskPassLimit - 1 || approvedTaskActions_ > taskActionLimit - 1)
+        return stopTask(TessalAppText::string("controlSafetyLimit",
+                                              "Task paused at its safety limit: up to 12 planning passes and 8 "
+                                              "approved actions. Review the latest snapshot."),
+                        ResponseActivity::State::stopped);
+    const auto application = *taskApplication_;
+    const auto controller = ports_.controller;
+    offMain<AutomationSnapshot>(
+        runStop_.get_token(), [controller, application] { return controller->inspect(application); },
+        [this, runID, application](Outcome<AutomationSnapshot> outcome) {
+            if (outcome.cancelled() || taskRunID_ != runID || !isFollowingTask_ || !chat_) return;
+            if (!outcome.value) {
+                setError(outcome.message());
+                clearInspection();
+                return stopTask(TessalAppText::string("controlInspectionFailed",
+                                                      "Task stopped because the app could not be inspected."),
+                                ResponseActivity::State::failed);
+            }
+            const auto snapshot = *outcome.value;
+            setSnapshot(snapshot);
+            setTaskPlanningPasses(taskPlanningPasses_ + 1);
+            setTaskState(TessalAutomationText::format("controlPlanningStep", "Reading %@ and planning step %d of 12…",
+                                                      {application.name, taskPlanningPasses_}));
+            recordTask(TessalAutomationText::format(
+                "controlSnapshotPass", "Pass %d: fresh read-only snapshot captured.", {taskPlanningPasses_}));
+            setProposal(std::nullopt);
+            setError(std::nullopt);
+            const auto token = Uuid::random();
+            planningID_ = token;
+            planningStop_ = std::stop_source();
+            setPlanning(true);
+            setPlanningControls(true);
+            const auto planner = this->planner();
+            const auto model = chat_->modelSelection()->selectedModel();
+            const auto goal = taskGoal_;
+            const auto taskHistory = history(taskHistoryEntries);
+            offMain<ControlProposal>(
+                planningStop_.get_token(),
+                [planner, model, goal, snapshot, application, taskHistory] {
+                    return planner->proposeControl(model, goal, snapshot.text, application.id, taskHistory);
+                },
+                [this, runID, token, snapshot, application](Outcome<ControlProposal> planned) {
+                    taskPlanned(runID, token, snapshot, application, std::move(planned));
+                });
+        });
+}
+
+void AutomationModel::taskPlanned(Uuid runID, Uuid planningToken, AutomationSnapshot snapshot,
+                                  DesktopApplication application, Outcome<ControlProposal> outcome) {
+    const auto failed = [this](const std::string& reason) {
+        setError(reason);
+        stopTask(
+            TessalAppText::string("controlPlanningFailed", "Task stopped because the next step could not be planned."),
+            ResponseActivity::State::failed);
+    };
+    if (!outcome.value) {
+        if (!outcome.cancelled() && taskRunID_ == runID && planningID_ == planningToken) failed(outcome.message());
+        return endPlanning(planningToken);
+    }
+    if (taskRunID_ != runID || planningID_ != planningToken || selectedApplicationID_ != application.id || !snapshot_ ||
+        snapshot_->id != snapshot.id)
+        return endPlanning(planningToken);
+    if (!snapshotIsFresh()) {
+        stopTask(TessalAppText::string("controlSnapshotExpiredPlanning",
+                                       "Task stopped because the snapshot expired while planning. Start again to read "
+                                       "the current app state."),
+                 ResponseActivity::State::failed);
+        return endPlanning(planningToken);
+    }
+    ControlProposal proposal;
+    try {
+        proposal = outcome.value->validated(application.id, availableElementIDs());
+    } catch (const std::exception&) {
+        failed(errorSentence(std::current_exception()));
+        return endPlanning(planningToken);
+    }
+    setProposal(proposal);
+    proposalSnapshotID_ = snapshot.id;
+    endPlanning(planningToken);
+    using Kind = ControlProposal::Kind;
+    switch (proposal.kind) {
+        case Kind::inspect:
+            recordTask(
+                TessalAppText::string("controlRequestedInspection", "AI requested another read-only inspection: ") +
+                text::graphemePrefix(proposal.explanation, 300));
+            setTaskState(TessalAppText::string("controlReadingSelectedApp", "Reading the selected app again…"));
+            return scheduleTaskRead(runID);
+        case Kind::wait: {
+            const auto seconds = proposal.seconds.value_or(5);
+            recordTask(TessalAutomationText::format("controlWaitingReason", "Waiting %d seconds: %@",
+                                                    {seconds, proposal.explanation}));
+            return scheduleAgentWait(runID, seconds);
+        }
+        case Kind::complete:
+            return completeRun(proposal.explanation);
+        default: {
+            const auto waiting = TessalAutomationText::format(
+                "controlWaitingApproval", "Waiting for your approval · action %d of 8", {approvedTaskActions_ + 1});
+            setTaskState(waiting);
+            setStatus(waiting);
+            recordTask(TessalAutomationText::format("controlProposedAction",
+                                                    "Proposed %@. Waiting for your review; nothing has been executed.",
+                                                    {std::string(toRaw(proposal.kind))}));
+        }
+    }
+}
+
+Uuid AutomationModel::beginRun() {
+    const auto runID = Uuid::random();
+    taskRunID_ = runID;
+    runStop_ = std::stop_source();
+    setFollowingTask(true);
+    setPlanningControls(true);
+    return runID;
+}
+
+void AutomationModel::scheduleTaskRead(Uuid runID) {
+    const auto token = Uuid::random();
+    verificationID_ = token;
+    after(rereadPause, [this, token, runID] {
+        if (verificationID_ != token || taskRunID_ != runID) return;
+        verificationID_.reset();
+        planNextTaskStep(runID);
+    });
+}
+
+void AutomationModel::completeRun(const std::string& explanation) {
+    setFollowingTask(false);
+    taskRunID_.reset();
+    taskApplication_.reset();
+    setPlanningControls(false);
+    const auto done =
+        TessalAppText::string("controlTaskCompleteVerify", "AI reports task complete — verify the snapshot.");
+    setTaskState(done);
+    setStatus(done);
+    recordTask(done + TessalAppText::string("controlEvidence", " Evidence: ") + explanation);
+}
+
+}  // namespace tessal

@@ -1,0 +1,805 @@
+#include <gtest/gtest.h>
+
+#include "ModelDomain/Planning/AgentPlanningError.h"
+#include "TessalApp/Automation/AutomationFakes.h"
+#include "TessalApp/Automation/TessalAutomationText.h"
+#include "TessalApp/Support/AppTestSupport.h"
+#include "TessalConversation/History/TessalConversationHistoryStore.h"
+#include "support/TestSupport.h"
+
+namespace tessal::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+ControlProposal proposal(ControlProposal::Kind kind, std::optional<std::string> application = std::nullopt) {
+    ControlProposal made;
+    made.kind = kind;
+    made.applicationID = std::move(application);
+    made.explanation = "Because the goal asks for it";
+    return made;
+}
+
+AgentDecision decision(ControlProposal proposal, std::int64_t maxSteps = 12) {
+    AgentDecision made;
+    made.proposal = std::move(proposal);
+    made.effort = AgentEffort::balanced;
+    made.budget.maxSteps = maxSteps;
+    made.model = "llama";
+    return made;
+}
+
+class Automation : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ensureQtApplication();
+        Conversation chat;
+        chat.id = conversationID;
+        chat.title = "Work";
+        chat.updatedAt = Date::now();
+        ChatMessage reply(messageID, "assistant", "", ResponseActivity(Date::now()));
+        chat.messages = {ChatMessage(Uuid::random(), "user", "press the button"), reply};
+        TessalConversationHistoryStore{folder / "storage" / "conversations.json"}.save({chat});
+        app = std::make_unique<TracedAppModel>(folder / "storage", trace, executor, appSleeper);
+        for (auto& held : const_cast<std::vector<Conversation>&>(app->conversations()))
+            if (held.id == conversationID) held.messages[1].activity = ResponseActivity(Date::now());
+    }
+    void TearDown() override {
+        model.reset();
+        app.reset();
+    }
+
+    void open() {
+        AutomationModel::Ports ports;
+        ports.executor = executor;
+        ports.sleeper = sleeper;
+        ports.clock = clock;
+        ports.controller = desktop;
+        ports.planner = [planner = planner] { return planner; };
+        ports.sampler = sampler;
+        ports.overlay = overlay;
+        ports.startWork = [](std::stop_token stop, std::function<void()> work) { task::withStopToken(stop, work); };
+        model = std::make_unique<AutomationModel>(std::move(ports));
+        model->configure(app.get());
+        settle();
+        // Only the loops a test starts wait on the sleeper, unless it watches sampling.
+        if (!keepSampling) sleeper->pending.clear();
+    }
+    void settle() { executor->runUntilIdle(); }
+    void fire(std::chrono::milliseconds delay) {
+        ASSERT_TRUE(sleeper->fire(delay)) << "nothing waits " << delay.count() << " ms";
+        settle();
+    }
+    void inspect() {
+        model->inspect();
+        settle();
+    }
+    PendingAgentGoal handOver(const std::string& text = "Press the button in Target") {
+        PendingAgentGoal goal{Uuid::random(), text, "balanced", conversationID, messageID};
+        app->computerWork()->agentConversation = goal;
+        app->computerWork()->setComputerWorkActive(true);
+        app->computerWork()->setPendingAgentGoal(goal);
+        return goal;
+    }
+    const ChatMessage& reply() const {
+        for (const auto& chat : app->conversations())
+            for (const auto& message : chat.messages)
+                if (message.id == messageID) return message;
+        throw Error("no reply");
+    }
+    std::vector<std::string> trail() const {
+        std::vector<std::string> lines;
+        for (const auto& event : model->taskEvents()) lines.push_back(event.summary);
+        return lines;
+    }
+    // An agent run whose model reads Target, then clicks its element 1.
+    void readThenClick() {
+        planner->decisions.push_back(
+            [] { return decision(proposal(ControlProposal::Kind::inspect, "org.example.Target")); });
+        planner->decisions.push_back([] {
+            auto made = proposal(ControlProposal::Kind::click, "org.example.Target");
+            made.elementID = 1;
+            return decision(made);
+        });
+        startAgent();
+        fire(std::chrono::milliseconds(400));
+    }
+    void startAgent(const std::string& goal = "Press the button in Target") {
+        model->setPlannerInstruction(goal);
+        model->startTask();
+        settle();
+    }
+
+    TemporaryDirectory folder;
+    Trace trace = std::make_shared<std::vector<std::string>>();
+    std::shared_ptr<ManualExecutor> executor = std::make_shared<ManualExecutor>();
+    std::shared_ptr<ManualSleeper> appSleeper = std::make_shared<ManualSleeper>();
+    std::unique_ptr<TracedAppModel> app;
+    Uuid conversationID = Uuid::random();
+    Uuid messageID = Uuid::random();
+    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>(Date::fromReferenceSeconds(1000));
+    std::shared_ptr<SteppedSleeper> sleeper = std::make_shared<SteppedSleeper>(clock);
+    std::shared_ptr<FakeDesktop> desktop = std::make_shared<FakeDesktop>(clock);
+    std::shared_ptr<ScriptedPlanner> planner = std::make_shared<ScriptedPlanner>();
+    std::shared_ptr<ScriptedSampler> sampler = std::make_shared<ScriptedSampler>();
+    std::shared_ptr<RecordingOverlay> overlay = std::make_shared<RecordingOverlay>();
+    std::unique_ptr<AutomationModel> model;
+    bool keepSampling = false;
+};
+
+// --- pure rules ---------------------------------------------------------------------------
+
+TEST(AutomationText, ReadsElementNumbersAndManualInputs) {
+    EXPECT_EQ(TessalAutomationText::elementIDs("[1] a\n[12] b [x] [99999999999999999999]"),
+              (std::set<std::int64_t>{1, 12}));
+    struct Row {
+        const char* typed;
+        std::optional<std::int64_t> number;
+    };
+    for (const auto& row : {Row{"3", 3}, Row{"+3", 3}, Row{"-0", 0}, Row{" 3", std::nullopt}, Row{"3.0", std::nullopt},
+                            Row{"", std::nullopt}, Row{"+", std::nullopt}, Row{"99999999999999999999", std::nullopt}})
+        EXPECT_EQ(TessalAutomationText::parseElementID(row.typed), row.number) << row.typed;
+    struct Address {
+        const char* typed;
+        std::optional<std::string> accepted;
+    };
+    for (const auto& row :
+         {Address{"example.com", "https://example.com"}, Address{" HTTPS://Example.com/a ", "https://example.com/a"},
+          Address{"http://127.0.0.1:8080/x", "http://127.0.0.1:8080/x"}, Address{"ftp://example.com", std::nullopt},
+          Address{"https://user:pw@example.com", std::nullopt}, Address{"https://user@example.com", std::nullopt},
+          Address{"https://", std::nullopt}})
+        EXPECT_EQ(TessalAutomationText::webAddress(row.typed), row.accepted) << row.typed;
+}
+
+TEST(AutomationText, DescribesChangesBetweenReads) {
+    using TessalAutomationText::changeSummary;
+    using TessalAutomationText::normalized;
+    EXPECT_EQ(normalized("  [3] Button\r\n\n\t[4]  Field  \n"), "Button\nField");
+    EXPECT_EQ(normalized("[1] Button\n[2] Field"), normalized("  [7] Button\n [9]\tField\n\n"));
+    EXPECT_EQ(changeSummary("a\nb\nc\nd", "e\nf\ng\nh\ni"), "+ e\n+ f\n+ g\n\u2212 a\n\u2212 b");
+    EXPECT_EQ(changeSummary("a\nb", "b\na"), "The visible app structure changed.");
+    EXPECT_EQ(changeSummary("a", std::string(300, 'x')), "+ " + std::string(160, 'x') + "\n\u2212 a");
+}
+
+TEST(AutomationText, FreshnessBudgetsAndLabels) {
+    AutomationSnapshot snapshot;
+    snapshot.applicationID = "org.example.Target";
+    snapshot.capturedAt = Date::fromReferenceSeconds(100);
+    const std::optional<std::string> target("org.example.Target");
+    EXPECT_TRUE(TessalAutomationText::snapshotIsFresh(snapshot, target, Date::fromReferenceSeconds(129.9)));
+    EXPECT_FALSE(TessalAutomationText::snapshotIsFresh(snapshot, target, Date::fromReferenceSeconds(130)));
+    EXPECT_FALSE(TessalAutomationText::snapshotIsFresh(snapshot, target, Date::fromReferenceSeconds(99)));
+    EXPECT_FALSE(
+        TessalAutomationText::snapshotIsFresh(snapshot, std::string("other"), Date::fromReferenceSeconds(100)));
+    EXPECT_EQ(TessalAutomationText::stepBudget(AgentEffort::quick), 6);
+    EXPECT_EQ(TessalAutomationText::stepBudget(AgentEffort::balanced), 12);
+    EXPECT_EQ(TessalAutomationText::stepBudget(AgentEffort::deep), 20);
+    EXPECT_EQ(TessalAutomationText::stepBudget(AgentEffort::ultra), 20);
+    EXPECT_EQ(TessalAutomationText::thermalLabel("Normal"), "Nominal");
+    EXPECT_EQ(TessalAutomationText::thermalLabel("Warm"), "Fair");
+    EXPECT_EQ(TessalAutomationText::thermalLabel("Hot"), "Serious");
+    EXPECT_EQ(TessalAutomationText::thermalLabel("Very hot"), "Critical");
+    EXPECT_EQ(TessalAutomationText::thermalLabel("Unknown"), "Measuring");
+    EXPECT_EQ(TessalAutomationText::capitalized("very hot"), "Very Hot");
+}
+
+TEST(AutomationText, PutsEachActionToThePolicy) {
+    const DesktopApplication target{"org.example.Target", "Target", std::nullopt, 4242};
+    const DesktopApplication browser{"firefox", "Firefox", "org.mozilla.firefox", 77};
+    struct Row {
+        ReviewedMacAction action;
+        std::string kind;
+        std::string application;
+        bool element;
+    };
+    const Uuid snapshot = Uuid::random();
+    for (const auto& row :
+         {Row{ReviewedMacAction::launch(target), "launch", "org.example.Target", false},
+          Row{ReviewedMacAction::activate(target), "activate", "org.example.Target", false},
+          Row{ReviewedMacAction::openURL("https://a.example", browser), "openURL", "org.mozilla.firefox", false},
+          Row{ReviewedMacAction::click(target, snapshot, 1), "click", "org.example.Target", true},
+          Row{ReviewedMacAction::type(target, snapshot, 1, "hi"), "typeText", "org.example.Target", true},
+          Row{ReviewedMacAction::key(target, "return"), "pressKey", "org.example.Target", false}}) {
+        const auto question = TessalAutomationText::policyQuestion(row.action);
+        EXPECT_FALSE(question.decided);
+        EXPECT_EQ(question.kind, row.kind);
+        EXPECT_EQ(question.applicationID, row.application);
+        EXPECT_EQ(question.needsElement, row.element);
+    }
+    EXPECT_EQ(
+        TessalAutomationText::policyQuestion(ReviewedMacAction::openURL("https://a.example", std::nullopt)).decided,
+        AutomationDecision::review("Opening the default browser requires your review."));
+    EXPECT_EQ(TessalAutomationText::policyQuestion(ReviewedMacAction::inspect(target)).decided,
+              AutomationDecision::automatic("Read-only app inspection."));
+}
+
+// --- state and lifecycle ----------------------------------------------------------------
+
+TEST_F(Automation, StartsFromItsInitialValuesAndReadsTheDesktopWhenConfigured) {
+    AutomationModel::Ports ports;
+    ports.executor = executor;
+    ports.sleeper = sleeper;
+    ports.controller = desktop;
+    AutomationModel fresh(std::move(ports));
+    EXPECT_EQ(fresh.selectedBrowserID(), "default");
+    EXPECT_EQ(fresh.selectedKey(), "return");
+    EXPECT_EQ(fresh.monitorInterval(), 30);
+    EXPECT_EQ(fresh.plannerMode(), "agent");
+    EXPECT_TRUE(fresh.automaticAppChoice());
+    EXPECT_TRUE(fresh.routineAutonomy());
+    EXPECT_EQ(fresh.agentEffort(), AgentEffort::automatic);
+    EXPECT_EQ(fresh.agentMaximumSteps(), 16);
+    EXPECT_TRUE(fresh.applications().empty());
+    EXPECT_FALSE(fresh.selectedApplicationIDValue());
+    EXPECT_FALSE(fresh.accessibilityGranted() || fresh.isExecuting() || fresh.isFollowingTask() || fresh.isPlanning());
+    EXPECT_EQ(desktop->inspections, 0) << "nothing starts before configure";
+
+    keepSampling = true;
+    open();
+    EXPECT_TRUE(model->accessibilityGranted());
+    EXPECT_EQ(model->applications().size(), 2u);
+    EXPECT_EQ(model->selectedApplicationIDValue(), std::optional<std::string>("org.example.Target"));
+    EXPECT_EQ(sampler->samples, 1);
+    EXPECT_TRUE(sleeper->waits(5000ms)) << "the sampler waits 5 s";
+}
+
+TEST_F(Automation, ClosingReportsANotStartedGoalOnceAndStopsEverything) {
+    desktop->granted.accessibilityGranted = false;
+    const auto goal = handOver();
+    open();
+    EXPECT_EQ(model->chatRequestID(), std::optional<Uuid>(goal.id));
+    EXPECT_TRUE(contains(reply().content, "Waiting for computer control permission"));
+    model->close();
+    model->close();
+    EXPECT_EQ(reply().content, "Computer work was not started. The control panel closed before the goal began.");
+    EXPECT_EQ(reply().activity->state(), ResponseActivity::State::stopped);
+    EXPECT_TRUE(app->computerWork()->isIdle());
+    EXPECT_FALSE(model->chatRequestID());
+    const auto samples = sampler->samples;
+    while (sleeper->fireNext()) settle();
+    EXPECT_EQ(sampler->samples, samples) << "no loop runs after close";
+}
+
+TEST_F(Automation, TheChatsStopClosesTheModel) {
+    open();
+    planner->decisions.push_back([] { return decision(proposal(ControlProposal::Kind::wait, "org.example.Target")); });
+    ASSERT_TRUE(app->computerWork()->stopAutomation);
+    startAgent();
+    ASSERT_TRUE(model->isFollowingTask());
+    app->computerWork()->stopAutomation();
+    EXPECT_FALSE(model->isFollowingTask());
+    EXPECT_EQ(model->taskState(), "Task stopped when the panel closed.");
+}
+
+TEST_F(Automation, ChangingTheSelectionStopsARunAndClearsTheInspection) {
+    open();
+    inspect();
+    ASSERT_TRUE(model->snapshot());
+    planner->decisions.push_back([] { return decision(proposal(ControlProposal::Kind::wait, "org.example.Target")); });
+    startAgent();
+    ASSERT_TRUE(model->isFollowingTask());
+    model->setSelectedApplicationID(std::string("org.example.Notes"));
+    EXPECT_FALSE(model->isFollowingTask());
+    EXPECT_EQ(model->taskState(), "Task stopped because the selected app changed.");
+    EXPECT_FALSE(model->snapshot());
+    EXPECT_FALSE(model->status());
+}
+
+TEST_F(Automation, TurningControlOffStopsTheRunAndTheMonitor) {
+    open();
+    model->startMonitoring();
+    settle();
+    ASSERT_TRUE(model->isMonitoring());
+    model->turnOffControl();
+    settle();
+    EXPECT_FALSE(model->isMonitoring());
+    EXPECT_FALSE(app->computerWork()->consent()->controlAllowed());
+}
+
+// --- manual reviews -----------------------------------------------------------------------
+
+TEST_F(Automation, ManualReviewsCheckTheirInputs) {
+    open();
+    inspect();
+    struct Row {
+        const char* element;
+        bool reviewed;
+    };
+    for (const auto& row : {Row{"+2", true}, Row{"1", true}, Row{"-0", false}, Row{"3", false}, Row{" 1", false},
+                            Row{"99999999999999999999", false}}) {
+        model->dismissReview();
+        model->setElementID(row.element);
+        model->reviewClick();
+        EXPECT_EQ(model->pendingAction().has_value(), row.reviewed) << row.element;
+        if (!row.reviewed)
+            EXPECT_EQ(model->error(),
+                      std::optional<std::string>("Enter an element number shown in the current snapshot, such as 1."));
+    }
+    model->setElementID("1");
+    model->reviewClick();
+    ASSERT_TRUE(model->pendingAction());
+    EXPECT_TRUE(model->showConfirmation());
+    EXPECT_TRUE(contains(model->pendingAction()->details, "click element [1].\n\n[1] push button Press me"));
+
+    model->setElementID("2");
+    model->setTextToType(std::string(8000, 'a'));
+    model->reviewType();
+    EXPECT_EQ(model->pendingAction()->action.kind, ReviewedMacAction::Kind::type);
+    model->setTextToType(std::string(8001, 'a'));
+    model->reviewType();
+    EXPECT_EQ(model->error(), std::optional<std::string>("Enter text under 8 KB to place in the selected field."));
+
+    model->reviewKey("reload");
+    EXPECT_TRUE(contains(model->pendingAction()->details, "send the Reload key"));
+
+    model->setBrowserURL("ftp://example.com");
+    model->reviewURL();
+    settle();
+    EXPECT_EQ(model->error(),
+              std::optional<std::string>("Enter a valid website address beginning with https:// or http://."));
+    model->setBrowserURL("example.com");
+    model->reviewURL();
+    settle();
+    EXPECT_EQ(model->pendingAction()->action.url, "https://example.com");
+    EXPECT_FALSE(model->pendingAction()->action.application) << "the default browser";
+
+    clock->advance(30s);
+    model->reviewClick();
+    EXPECT_TRUE(contains(model->error().value_or(""), "older than 30 seconds"));
+}
+
+TEST_F(Automation, AManualClickSettlesThenActsAndLeavesItsFeedback) {
+    open();
+    inspect();
+    model->setElementID("1");
+    model->reviewClick();
+    model->executeReviewed();
+    settle();
+    EXPECT_TRUE(model->isExecuting());
+    EXPECT_EQ(desktop->actions, std::vector<std::string>{"activate org.example.Target"});
+    EXPECT_TRUE(sleeper->waits(250ms));
+    fire(250ms);
+    EXPECT_EQ(desktop->actions.back(), "click 1");
+    EXPECT_FALSE(model->isExecuting());
+    EXPECT_EQ(model->status(), std::optional<std::string>("Action sent. Inspect the app again to verify the result."));
+    EXPECT_FALSE(model->snapshot());
+    ASSERT_TRUE(model->controlFeedback());
+    EXPECT_EQ(model->controlFeedback()->title, "Clicked a control");
+    EXPECT_EQ(overlay->frames.back(), std::optional<ScreenRect>(ScreenRect{10, 20, 30, 40}));
+}
+
+TEST_F(Automation, StoppingDuringTheSettlePauseClicksNothing) {
+    open();
+    inspect();
+    model->setElementID("1");
+    model->reviewClick();
+    model->executeReviewed();
+    settle();
+    model->stopVisibleComputerWork();
+    fire(250ms);
+    EXPECT_EQ(desktop->actions, std::vector<std::string>{"activate org.example.Target"});
+    EXPECT_FALSE(model->isExecuting());
+    EXPECT_FALSE(model->controlFeedback());
+}
+
+TEST_F(Automation, ExecutingAReviewThatIsNoLongerCurrentDropsItWithAMessage) {
+    open();
+    inspect();
+    model->setElementID("1");
+    model->reviewClick();
+    model->executeReviewed();
+    settle();
+    ASSERT_TRUE(model->isExecuting());
+    model->reviewKey("escape");
+    ASSERT_TRUE(model->pendingAction());
+    model->executeReviewed();
+    EXPECT_FALSE(model->pendingAction());
+    EXPECT_EQ(model->error(),
+              std::optional<std::string>("This proposal is out of date. Inspect the app and plan again."));
+}
+
+// --- one action ---------------------------------------------------------------------------
+
+TEST_F(Automation, OneActionPlansAProposalAndReviewsIt) {
+    open();
+    model->setPlannerMode("one");
+    settle();
+    inspect();
+    model->setPlannerInstruction("   ");
+    model->plan();
+    EXPECT_EQ(model->error(), std::optional<std::string>("Describe one action using 3,000 characters or fewer."));
+
+    planner->proposals.push_back([] {
+        auto made = proposal(ControlProposal::Kind::click, "org.example.Target");
+        made.elementID = 1;
+        return made;
+    });
+    model->setPlannerInstruction("press it");
+    model->plan();
+    EXPECT_TRUE(model->isPlanning());
+    settle();
+    ASSERT_TRUE(model->proposal());
+    EXPECT_EQ(planner->histories.back(), "<none>");
+    EXPECT_EQ(model->status(), std::optional<std::string>("Proposal only. Review it below before choosing Execute."));
+    model->reviewProposal();
+    ASSERT_TRUE(model->pendingAction());
+    EXPECT_EQ(model->pendingAction()->details.rfind("Because the goal asks for it\n\nTarget: ", 0), 0u);
+    EXPECT_EQ(model->pendingAction()->stepSummary, "click: Because the goal asks for it");
+
+    // An element that is not in the snapshot never becomes an action.
+    planner->proposals.push_back([] {
+        auto made = proposal(ControlProposal::Kind::click, "org.example.Target");
+        made.elementID = 9;
+        return made;
+    });
+    model->plan();
+    settle();
+    EXPECT_FALSE(model->proposal());
+    EXPECT_TRUE(model->error());
+
+    // A completion planned on a snapshot replaced meanwhile.
+    planner->proposals.push_back([] { return proposal(ControlProposal::Kind::complete, "org.example.Target"); });
+    model->inspect();
+    model->plan();
+    settle();
+    EXPECT_FALSE(model->proposal());
+    EXPECT_TRUE(contains(model->error().value_or(""), "The completion report used an old snapshot."));
+}
+
+TEST_F(Automation, ALateProposalOfACancelledRequestIsDropped) {
+    open();
+    model->setPlannerMode("one");
+    settle();
+    inspect();
+    planner->proposals.push_back([] { return proposal(ControlProposal::Kind::inspect, "org.example.Target"); });
+    model->setPlannerInstruction("read it");
+    model->plan();
+    model->cancelPlanning();
+    EXPECT_FALSE(model->isPlanning());
+    settle();
+    EXPECT_FALSE(model->proposal());
+    EXPECT_FALSE(model->error());
+}
+
+// --- review each step -------------------------------------------------------------------
+
+TEST_F(Automation, AReviewStepsTaskStopsAtTwelvePasses) {
+    open();
+    model->setPlannerMode("task");
+    settle();
+    for (int pass = 0; pass < 13; ++pass)
+        planner->proposals.push_back([] { return proposal(ControlProposal::Kind::inspect, "org.example.Target"); });
+    model->setPlannerInstruction("look around");
+    model->startTask();
+    settle();
+    for (int pass = 1; pass < 12; ++pass) fire(400ms);
+    ASSERT_TRUE(model->isFollowingTask());
+    fire(400ms);
+    EXPECT_FALSE(model->isFollowingTask());
+    EXPECT_EQ(model->taskState(),
+              "Task paused at its safety limit: up to 12 planning passes and 8 approved actions. Review the latest "
+              "snapshot.");
+    EXPECT_EQ(model->taskPlanningPasses(), 12);
+    // The first pass's history: the start event and its own pass event.
+    EXPECT_EQ(std::count(planner->histories.front().begin(), planner->histories.front().end(), '\n'), 1);
+    EXPECT_EQ(std::count(planner->histories.back().begin(), planner->histories.back().end(), '\n'), 7);
+}
+
+TEST_F(Automation, AReviewStepsActionWaitsForTheUserThenObservesAndPlansAgain) {
+    open();
+    model->setPlannerMode("task");
+    settle();
+    planner->proposals.push_back([] {
+        auto made = proposal(ControlProposal::Kind::click, "org.example.Target");
+        made.elementID = 1;
+        return made;
+    });
+    planner->proposals.push_back([] { return proposal(ControlProposal::Kind::complete, "org.example.Target"); });
+    model->setPlannerInstruction("press it");
+    model->startTask();
+    settle();
+    EXPECT_EQ(model->taskState(), "Waiting for your approval · action 1 of 8");
+    model->reviewProposal();
+    ASSERT_TRUE(model->pendingAction());
+    model->executeReviewed();
+    settle();
+    fire(250ms);
+    EXPECT_EQ(desktop->actions.back(), "click 1");
+    EXPECT_EQ(model->approvedTaskActions(), 1);
+    desktop->screenText += "\n  label Pressed";
+    fire(400ms);
+    EXPECT_FALSE(model->isFollowingTask());
+    EXPECT_EQ(model->taskState(), "AI reports task complete — verify the snapshot.");
+    const auto lines = trail();
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
+        return contains(line, "Approved action 1: click: Because the goal asks for it\nObserved: + label Pressed");
+    }));
+}
+
+// --- the agent --------------------------------------------------------------------------
+
+TEST_F(Automation, AnAgentGoalFromTheChatWaitsForReviewThenActsAndCompletes) {
+    const auto goal = handOver();
+    planner->decisions.push_back(
+        [] { return decision(proposal(ControlProposal::Kind::inspect, "org.example.Target")); });
+    keepSampling = true;
+    open();
+    ASSERT_EQ(model->chatRequestID(), std::optional<Uuid>(goal.id));
+    EXPECT_FALSE(app->computerWork()->pendingAgentGoal()) << "the chat's goal started";
+    model->setRoutineAutonomy(false);
+    planner->decisions.push_back([] {
+        auto made = proposal(ControlProposal::Kind::click, "org.example.Target");
+        made.elementID = 1;
+        return decision(made);
+    });
+    fire(400ms);
+    ASSERT_TRUE(model->pendingAction()) << model->taskState();
+    EXPECT_FALSE(model->showConfirmation());
+    EXPECT_EQ(model->taskState(), "Your review is needed in Target.");
+    model->showPendingReview();
+    EXPECT_TRUE(model->showConfirmation());
+    model->executeReviewed();
+    settle();
+    fire(250ms);
+    EXPECT_EQ(desktop->actions.back(), "click 1");
+    planner->decisions.push_back(
+        [] { return decision(proposal(ControlProposal::Kind::complete, "org.example.Target")); });
+    fire(400ms);
+    EXPECT_FALSE(model->isFollowingTask());
+    EXPECT_EQ(model->taskState(), "AI reports task complete — verify the snapshot.");
+    EXPECT_TRUE(contains(reply().content, "**Agent trace**"));
+    EXPECT_EQ(reply().activity->state(), ResponseActivity::State::completed);
+    EXPECT_FALSE(model->chatRequestID());
+    EXPECT_TRUE(app->computerWork()->isIdle());
+    model->close();
+    EXPECT_TRUE(contains(reply().content, "AI reports task complete")) << "the chat hears the end once";
+}
+
+TEST_F(Automation, CancellingAReviewOfARunStopsTheRun) {
+    open();
+    model->setRoutineAutonomy(false);
+    readThenClick();
+    ASSERT_TRUE(model->pendingAction());
+    model->dismissReview();
+    EXPECT_FALSE(model->isFollowingTask());
+    EXPECT_EQ(model->taskState(), "Task stopped by you.");
+}
+
+TEST_F(Automation, AnAgentReviewOnAnExpiredSnapshotStopsTheRun) {
+    open();
+    model->setRoutineAutonomy(false);
+    readThenClick();
+    ASSERT_TRUE(model->pendingAction());
+    clock->advance(std::chrono::seconds(31));
+    model->executeReviewed();
+    settle();
+    EXPECT_FALSE(model->isFollowingTask());
+    EXPECT_EQ(model->taskState(),
+              "Task stopped because its proposed action expired. Start again to read the current app state.");
+    EXPECT_TRUE(contains(model->error().value_or(""), "older than 30 seconds"));
+    EXPECT_EQ(std::count(desktop->actions.begin(), desktop->actions.end(), "click 1"), 0);
+}
+
+TEST_F(Automation, AnUnreadableResultStopsTheAgentAndCountsAFailure) {
+    desktop->elementTitle = "Search";
+    open();
+    readThenClick();
+    fire(250ms);
+    desktop->inspectFailure = true;
+    fire(400ms);
+    EXPECT_FALSE(model->isFollowingTask());
+    EXPECT_EQ(model->agentFailureCount(), 1);
+    EXPECT_TRUE(contains(trail().at(trail().size() - 2), "The action was sent, but its result could not be read: "));
+}
+
+TEST_F(Automation, RoutineActionsRunWithoutReview) {
+    desktop->elementTitle = "Search";
+    open();
+    readThenClick();
+    EXPECT_TRUE(model->isExecuting());
+    fire(250ms);
+    EXPECT_EQ(desktop->actions.back(), "click 1");
+    EXPECT_TRUE(contains(trail().at(trail().size() - 1), "Automatic action 1 was sent: click:"));
+}
+
+TEST_F(Automation, PlanningFailuresRecoverTwiceThenStop) {
+    open();
+    for (int failure = 0; failure < 3; ++failure)
+        planner->decisions.push_back([]() -> AgentDecision { throw AgentPlanningError::invalidDecision("bad"); });
+    startAgent();
+    fire(400ms);
+    fire(400ms);
+    EXPECT_FALSE(model->isFollowingTask());
+    EXPECT_EQ(model->taskState(), "Agent stopped because the next step or native app state could not be verified.");
+    EXPECT_EQ(model->agentFailureCount(), 3);
+    EXPECT_EQ(planner->failureCounts, (std::vector<int>{0, 1, 2}));
+    const auto lines = trail();
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string& line) { return contains(line, "Planning recovery "); }),
+              2);
+}
+
+TEST_F(Automation, AnotherPlanningErrorStopsAtOnce) {
+    open();
+    planner->decisions.push_back([]() -> AgentDecision { throw AgentPlanningError::noEligibleModel(); });
+    startAgent();
+    EXPECT_FALSE(model->isFollowingTask());
+    EXPECT_TRUE(sleeper->pending.size() <= 1u) << "no replanning wait";
+}
+
+TEST_F(Automation, WaitDecisionsAreClampedToAMinute) {
+    open();
+    struct Row {
+        std::optional<std::int64_t> seconds;
+        std::chrono::milliseconds waited;
+        bool wake;
+    };
+    for (const auto& row :
+         {Row{0, 400ms, false}, Row{60, 60000ms, true}, Row{61, 60000ms, true}, Row{std::nullopt, 5000ms, true}}) {
+        SCOPED_TRACE(row.seconds.value_or(-1));
+        sleeper->pending.clear();
+        planner->decisions.push_back([row] {
+            auto made = proposal(ControlProposal::Kind::wait, "org.example.Target");
+            made.seconds = row.seconds;
+            return decision(made);
+        });
+        startAgent();
+        ASSERT_TRUE(model->isFollowingTask());
+        EXPECT_EQ(model->nextAgentWake().has_value(), row.wake);
+        EXPECT_TRUE(sleeper->waits(row.waited));
+        model->stopVisibleComputerWork();
+    }
+}
+
+TEST_F(Automation, StartChecksRefuseWithTheirTexts) {
+    open();
+    struct Row {
+        const char* name;
+        std::function<void()> arrange;
+        std::string goal;
+        std::string error;
+    };
+    const std::string blocked =
+        "Tessal cannot start this goal yet. Let the current reply or download finish and make sure the local model "
+        "is available, then choose Start goal.";
+    const std::vector<Row> rows{
+        {"empty goal", [] {}, "  \n", "Describe your goal using 3,000 characters or fewer."},
+        {"too long", [] {}, std::string(3001, 'g'), "Describe your goal using 3,000 characters or fewer."},
+        {"download", [this] { app->downloads()->transfer = TessalRunHandle(); }, "go", blocked},
+        {"not connected", [this] { app->selection()->removeModels(); }, "go", blocked},
+        {"not built in", [this] { app->selection()->builtin = false; }, "go",
+         "Choose On this computer in Manage Models to use computer and browser controls. Custom model connections "
+         "support Chat, Plan, and project Agent tasks."},
+        {"no app",
+         [this] {
+             model->setAutomaticAppChoice(false);
+             model->setSelectedApplicationID(std::nullopt);
+         },
+         "go", "Choose an app, or turn on automatic app choice."},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        row.arrange();
+        startAgent(row.goal);
+        EXPECT_FALSE(model->isFollowingTask());
+        EXPECT_EQ(model->error(), std::optional<std::string>(row.error));
+        app->downloads()->transfer.reset();
+        app->selection()->useModel(app->selection()->selectedModel());
+        app->selection()->builtin = true;
+        model->setAutomaticAppChoice(true);
+    }
+    planner->decisions.push_back([] { return decision(proposal(ControlProposal::Kind::wait, "org.example.Target")); });
+    startAgent(std::string(3000, 'g'));
+    EXPECT_TRUE(model->isFollowingTask());
+}
+
+TEST_F(Automation, ARestartOfTheSameGoalKeepsTheLastSixEventsAndTheFailures) {
+    open();
+    for (int failure = 0; failure < 3; ++failure)
+        planner->decisions.push_back([]() -> AgentDecision { throw AgentPlanningError::invalidDecision("bad"); });
+    startAgent();
+    fire(400ms);
+    fire(400ms);
+    ASSERT_FALSE(model->isFollowingTask());
+    const auto before = trail();
+    planner->decisions.push_back([] { return decision(proposal(ControlProposal::Kind::wait, "org.example.Target")); });
+    startAgent();
+    const auto after = trail();
+    ASSERT_GE(after.size(), 8u);
+    EXPECT_EQ(std::vector<std::string>(after.begin(), after.begin() + 6),
+              std::vector<std::string>(before.end() - 6, before.end()));
+    EXPECT_EQ(after[7].rfind("Restarting after 3 failed step(s).", 0), 0u);
+    EXPECT_EQ(planner->failureCounts.back(), 3);
+
+    model->stopVisibleComputerWork();
+    planner->decisions.push_back([] { return decision(proposal(ControlProposal::Kind::wait, "org.example.Target")); });
+    startAgent("Another goal");
+    EXPECT_EQ(model->agentFailureCount(), 0);
+    EXPECT_EQ(trail().front().rfind("Goal: Another goal.", 0), 0u);
+}
+
+TEST_F(Automation, TheStepBudgetEndsARun) {
+    open();
+    planner->decisions.push_back(
+        [] { return decision(proposal(ControlProposal::Kind::wait, "org.example.Target"), 0); });
+    startAgent();
+    EXPECT_EQ(model->agentMaximumSteps(), 1);
+    fire(5000ms);
+    EXPECT_FALSE(model->isFollowingTask());
+    EXPECT_EQ(model->taskState(),
+              "Agent stopped at its 1-step budget. Review its latest snapshot and progress before starting another "
+              "goal.");
+}
+
+// --- monitor and sampling ---------------------------------------------------------------
+
+TEST_F(Automation, TheMonitorRecordsChangesNewestFirstAndKeepsThirty) {
+    open();
+    model->setMonitorInterval(15);
+    model->startMonitoring();
+    settle();
+    ASSERT_EQ(model->events().size(), 1u);
+    EXPECT_EQ(model->events().front().summary, "Monitoring started for Target. Initial snapshot captured.");
+    desktop->screenText = "window Target\n[5] push button Press me\n  [6] entry Name";
+    fire(15000ms);
+    EXPECT_EQ(model->events().size(), 1u) << "renumbering is no change";
+    for (int change = 0; change < 31; ++change) {
+        desktop->screenText = "line " + std::to_string(change);
+        model->setMonitorInterval(change % 2 ? 30 : 60);
+        ASSERT_TRUE(sleeper->fireNext());
+        settle();
+    }
+    EXPECT_EQ(model->events().size(), 30u);
+    EXPECT_TRUE(contains(model->events().front().summary, "+ line"));
+    model->stopMonitoring();
+    const auto size = model->events().size();
+    while (sleeper->fireNext()) settle();
+    EXPECT_EQ(model->events().size(), size);
+}
+
+TEST_F(Automation, AFailedReadStopsTheMonitorWithItsReason) {
+    open();
+    model->startMonitoring();
+    settle();
+    desktop->inspectFailure = true;
+    fire(30000ms);
+    EXPECT_FALSE(model->isMonitoring());
+    EXPECT_TRUE(contains(model->error().value_or(""), "Monitoring stopped. "));
+}
+
+TEST_F(Automation, AFailedSampleKeepsTheLastFigures) {
+    sampler->status.thermalState = "Warm";
+    sampler->status.memoryFreeBytes = 42;
+    keepSampling = true;
+    open();
+    ASSERT_TRUE(model->systemStatus());
+    sampler->failing = true;
+    fire(5000ms);
+    EXPECT_EQ(sampler->samples, 2);
+    EXPECT_EQ(model->systemStatus()->memoryFreeBytes, 42u);
+    EXPECT_TRUE(sleeper->waits(5000ms));
+}
+
+// --- live preview -------------------------------------------------------------------------
+
+TEST_F(Automation, ThePreviewCapturesEverySecondAndStopsWithoutPermission) {
+    desktop->granted.screenCaptureGranted = true;
+    keepSampling = true;
+    open();
+    EXPECT_EQ(desktop->captures, 1);
+    EXPECT_TRUE(model->controlPreview());
+    fire(1000ms);
+    EXPECT_EQ(desktop->captures, 2);
+    desktop->previewFailure = TessalMacPreviewError::Kind::windowUnavailable;
+    fire(1000ms);
+    EXPECT_EQ(model->controlPreviewMessage(), std::optional<std::string>("Waiting for a visible app window"));
+    desktop->previewFailure = TessalMacPreviewError::Kind::permissionRequired;
+    fire(1000ms);
+    EXPECT_FALSE(model->screenCaptureGranted());
+    EXPECT_FALSE(sleeper->waits(1000ms));
+}
+
+}  // namespace
+}  // namespace tessal::test
