@@ -95,8 +95,10 @@ int main(int argc, char* argv[]) {
     if (auto resolved = std::filesystem::canonical(storage.directory, error); !error) storage.directory = resolved;
     StoragePaths::overrideStorageRoot(storage.directory);
 
-    // The web engine starts before the application object; it loads nothing yet.
-    TessalWebTabRuntime::initializeBeforeApplication();
+    // The web engine starts before the application object; it loads nothing yet. Windows
+    // drawn in software share no OpenGL context with it.
+    const auto early = TessalRenderingBackend::chooseWithoutOpenGL(TessalRenderingBackend::machine());
+    TessalWebTabRuntime::initializeBeforeApplication(!(early && early->software));
     QGuiApplication application(argc, argv);
     QGuiApplication::setApplicationName(QStringLiteral("Tessal"));
     QGuiApplication::setOrganizationName(QStringLiteral("TessalAI"));

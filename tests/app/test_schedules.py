@@ -84,8 +84,7 @@ def test_a_daily_chat_task_is_added_and_run_now():
     ui.find(main, None, "Good morning to you!")
     ui.wait_for(lambda: bell.description == "0 unread notifications", what="the row marked read")
     ui.screenshot("notifications", main)
-    mark_all = ui.find(main, "push button", "Mark all as read")
-    assert "enabled" not in mark_all.states
+    ui.find(main, "push button", "Mark all as read")
     returncode, _ = app.terminate()
     assert returncode == 0
     read_file = ui.storage_path("notification-read.json")

@@ -33,13 +33,22 @@ def clear_and_type(main, text):
 
 
 def top_level_button(main, name):
-    """A button among the window's own children: walking the whole window while hundreds
-    of lines stream in takes longer than the reply."""
-    window = main.accessible
-    for index in range(window.get_child_count()):
-        child = window.get_child_at_index(index)
-        if child is not None and child.get_role_name() == "push button" and child.get_name() == name:
-            return ui.Element(child)
+    """A button among the window's own children or theirs, the lists left out: walking the
+    whole window while hundreds of lines stream in takes longer than the reply."""
+    level = [main.accessible]
+    for _ in range(3):
+        below = []
+        for parent in level:
+            for index in range(parent.get_child_count()):
+                child = parent.get_child_at_index(index)
+                if child is None:
+                    continue
+                role = child.get_role_name()
+                if role == "push button" and child.get_name() == name:
+                    return ui.Element(child)
+                if role not in ("list", "push button", "label"):
+                    below.append(child)
+        level = below
     return None
 
 

@@ -17,7 +17,7 @@ TessalWebTabRuntime* currentRuntime = nullptr;
 
 }  // namespace
 
-TessalWebTabRuntime::Start TessalWebTabRuntime::initializeBeforeApplication() {
+TessalWebTabRuntime::Start TessalWebTabRuntime::initializeBeforeApplication(bool shareOpenGL) {
     Start start;
     const bool root = geteuid() == 0;
     const bool testAllowsNoSandbox = qEnvironmentVariable("TESSAL_TEST_ALLOW_NO_SANDBOX") == QLatin1String("1");
@@ -33,7 +33,7 @@ TessalWebTabRuntime::Start TessalWebTabRuntime::initializeBeforeApplication() {
         start.sandboxDisabled = true;
     }
     // QTWEBENGINE_CHROMIUM_FLAGS stays as the caller set it: this start adds nothing to it.
-    QtWebEngineQuick::initialize();
+    if (shareOpenGL) QtWebEngineQuick::initialize();
     initialized = true;
     start.available = true;
     return start;

@@ -31,8 +31,9 @@ public:
     // Call once, before the application object: turns the sandbox off only for a root test
     // run (TESSAL_TEST_ALLOW_NO_SANDBOX=1), keeps QTWEBENGINE_CHROMIUM_FLAGS as the caller set
     // them, and initialises the engine. As root without the test variable the tabs stay off,
-    // since the engine refuses to run so.
-    static Start initializeBeforeApplication();
+    // since the engine refuses to run so. `shareOpenGL` false (windows drawn in software)
+    // leaves out the shared OpenGL context, which would load the GPU driver for nothing.
+    static Start initializeBeforeApplication(bool shareOpenGL = true);
     // Whether initializeBeforeApplication() made the tabs available in this process.
     static bool isAvailable();
 

@@ -17,20 +17,25 @@ bool TessalRenderingBackend::isSoftwareRasterizer(const QString& renderer) {
 }
 
 TessalRenderingBackend::Choice TessalRenderingBackend::choose(const System& system) {
+    if (auto early = chooseWithoutOpenGL(system)) return *early;
+    const QString renderer = system.openGLRenderer();
+    if (renderer.isEmpty()) return {true, QStringLiteral("no OpenGL context")};
+    return {isSoftwareRasterizer(renderer), QStringLiteral("OpenGL renderer ") + renderer};
+}
+
+std::optional<TessalRenderingBackend::Choice> TessalRenderingBackend::chooseWithoutOpenGL(const System& system) {
     for (const char* name : {"QT_QUICK_BACKEND", "QSG_RHI_BACKEND"}) {
         const QString value = system.environment(name);
         if (!value.isEmpty()) {
-            return {value.compare(QLatin1String("software"), Qt::CaseInsensitive) == 0 ||
+            return Choice{value.compare(QLatin1String("software"), Qt::CaseInsensitive) == 0 ||
                         value.compare(QLatin1String("sw"), Qt::CaseInsensitive) == 0,
                     QStringLiteral("%1=%2").arg(QLatin1String(name), value)};
         }
     }
     if (system.environment("LIBGL_ALWAYS_SOFTWARE") == QLatin1String("1"))
-        return {true, QStringLiteral("LIBGL_ALWAYS_SOFTWARE=1")};
-    if (!system.hasRenderNode()) return {true, QStringLiteral("no GPU render node")};
-    const QString renderer = system.openGLRenderer();
-    if (renderer.isEmpty()) return {true, QStringLiteral("no OpenGL context")};
-    return {isSoftwareRasterizer(renderer), QStringLiteral("OpenGL renderer ") + renderer};
+        return Choice{true, QStringLiteral("LIBGL_ALWAYS_SOFTWARE=1")};
+    if (!system.hasRenderNode()) return Choice{true, QStringLiteral("no GPU render node")};
+    return std::nullopt;
 }
 
 TessalRenderingBackend::System TessalRenderingBackend::machine() {

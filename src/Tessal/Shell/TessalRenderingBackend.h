@@ -8,6 +8,7 @@
 
 #include <QString>
 #include <functional>
+#include <optional>
 
 namespace tessal {
 
@@ -31,6 +32,9 @@ public:
     };
 
     static Choice choose(const System& system);
+    // The choice when it needs no OpenGL context (a variable, or no render node), else
+    // none: what can be known before the application object exists.
+    static std::optional<Choice> chooseWithoutOpenGL(const System& system);
     // The machine's own answers; the renderer's name needs the application object.
     static System machine();
 

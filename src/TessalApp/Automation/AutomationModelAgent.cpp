@@ -376,8 +376,8 @@ MacActionReview AutomationModel::agentAction(const ControlProposal& proposal, co
             requireElement();
             made.action = ReviewedMacAction::click(application, snapshot_->id, *proposal.elementID);
             made.requiredSnapshotID = snapshot_->id;
-            details += "\n" + elementDescription(*proposal.elementID) +
-                       TessalAppText::string("controlClickThisElement", "\n\nClick this element.");
+            details += "\n" + elementDescription(*proposal.elementID) + "\n\n" +
+                       TessalAppText::string("controlClickThisElement", "Click this element.");
             break;
         case Kind::typeText:
             requireSnapshot();

@@ -158,6 +158,7 @@ TEST(StringTables, TranslationsHoldTheSameKeysAndPlaceholders) {
     // Words the language writes as English does (the glossary's terms).
     const std::set<std::pair<std::string, std::string>> writtenAsInEnglish = {
         {"tr", "appInspectorTerminal"},
+        {"tr", "toolsTerminal"},
         {"tr", "model"},
         {"tr", "skillsCodex"},
         {"uk", "skillsCodex"},

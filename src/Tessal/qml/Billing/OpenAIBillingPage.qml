@@ -105,13 +105,13 @@ ColumnLayout {
         Layout.fillHeight: true
         Layout.minimumHeight: 360
 
+        // By its file, so that the web engine's module is loaded only when the page shows:
+        // loading it starts the engine's graphics.
         Loader {
             anchors.fill: parent
             anchors.margins: 1
             active: page.showsWebView
-            sourceComponent: BillingWebView {
-                browser: page.browser
-            }
+            Component.onCompleted: setSource("BillingWebView.qml", {"browser": page.browser})
         }
         // The outline over the page's edge; the view itself is clipped to the frame.
         Rectangle {
