@@ -28,8 +28,8 @@ std::optional<TessalRenderingBackend::Choice> TessalRenderingBackend::chooseWith
         const QString value = system.environment(name);
         if (!value.isEmpty()) {
             return Choice{value.compare(QLatin1String("software"), Qt::CaseInsensitive) == 0 ||
-                        value.compare(QLatin1String("sw"), Qt::CaseInsensitive) == 0,
-                    QStringLiteral("%1=%2").arg(QLatin1String(name), value)};
+                              value.compare(QLatin1String("sw"), Qt::CaseInsensitive) == 0,
+                          QStringLiteral("%1=%2").arg(QLatin1String(name), value)};
         }
     }
     if (system.environment("LIBGL_ALWAYS_SOFTWARE") == QLatin1String("1"))
