@@ -9,6 +9,7 @@
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQuickStyle>
+#include <QQuickWindow>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -99,6 +100,13 @@ int main(int argc, char* argv[]) {
     // drawn in software share no OpenGL context with it.
     const auto early = TessalRenderingBackend::chooseWithoutOpenGL(TessalRenderingBackend::machine());
     TessalWebTabRuntime::initializeBeforeApplication(!(early && early->software));
+    // Before the application object too: the web engine's start-up hook makes an OpenGL
+    // context unless software drawing is already chosen.
+    if (early && early->software && qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND") &&
+        qEnvironmentVariableIsEmpty("QSG_RHI_BACKEND")) {
+        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+        if (qEnvironmentVariableIsEmpty("QT_XCB_GL_INTEGRATION")) qputenv("QT_XCB_GL_INTEGRATION", "none");
+    }
     QGuiApplication application(argc, argv);
     QGuiApplication::setApplicationName(QStringLiteral("Tessal"));
     QGuiApplication::setOrganizationName(QStringLiteral("TessalAI"));
