@@ -5,6 +5,7 @@
 #include "Platform/Error.h"
 #include "Platform/Text.h"
 #include "TessalApp/AgentTools/TessalDesktopControlConsent.h"
+#include "TessalApp/Automation/TessalAutomationOptions.h"
 #include "TessalApp/Automation/TessalAutomationText.h"
 #include "TessalApp/Core/AppModel.h"
 #include "TessalApp/Core/TessalAppText.h"
@@ -798,7 +799,7 @@ QVariantMap AutomationModel::systemStatusView() const {
     QVariantMap map{
         {"memoryFreeBytes", static_cast<double>(systemStatus_->memoryFreeBytes)},
         {"diskFreeBytes", static_cast<double>(systemStatus_->diskFreeBytes)},
-        {"thermalState", QString::fromStdString(TessalAutomationText::thermalLabel(systemStatus_->thermalState))}};
+        {"thermalState", QString::fromStdString(TessalAutomationLabels::thermalState(systemStatus_->thermalState))}};
     if (systemStatus_->cpuUtilization) map.insert("cpuUtilization", *systemStatus_->cpuUtilization);
     return map;
 }

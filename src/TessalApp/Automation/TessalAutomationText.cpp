@@ -8,7 +8,6 @@
 #include "ModelDomain/Planning/ControlPlanningError.h"
 #include "Platform/Json.h"
 #include "Platform/Text.h"
-#include "TessalApp/Automation/TessalAutomationOptions.h"
 #include "TessalApp/Core/TessalAppText.h"
 
 namespace tessal::TessalAutomationText {
@@ -195,15 +194,6 @@ int stepBudget(AgentEffort resolvedEffort) {
             return 20;
     }
     return 12;
-}
-
-std::string thermalLabel(std::string_view reported) {
-    const auto word = lowercased(reported);
-    if (word == "normal") return TessalAutomationLabels::thermalState("nominal");
-    if (word == "warm") return TessalAutomationLabels::thermalState("fair");
-    if (word == "hot") return TessalAutomationLabels::thermalState("serious");
-    if (word == "very hot") return TessalAutomationLabels::thermalState("critical");
-    return TessalAppText::string("appAutomationMeasuring", "Measuring");
 }
 
 bool isRecoverablePlanningError(const std::exception_ptr& error) {

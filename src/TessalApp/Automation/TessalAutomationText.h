@@ -2,7 +2,7 @@
 
 // The automation centre's pure rules: snapshot text (element numbers, descriptions,
 // the normalised form and what changed between two reads), the manual inputs' checks,
-// snapshot freshness, the agent's step budget, the thermal label, which planning
+// snapshot freshness, the agent's step budget, which planning
 // failures a run survives, and how an action is put to the action policy. No state.
 
 #include <cstdint>
@@ -57,9 +57,6 @@ std::string changeSummary(std::string_view before, std::string_view after);
 
 // The agent's steps for an effort resolved for the goal.
 int stepBudget(AgentEffort resolvedEffort);
-// The system monitor's word ("Normal", "Warm", "Hot", "Very hot") as its label;
-// "Unknown" and anything else reads "Measuring".
-std::string thermalLabel(std::string_view reported);
 // Decoding errors, invalid decisions and invalid proposals.
 bool isRecoverablePlanningError(const std::exception_ptr& error);
 

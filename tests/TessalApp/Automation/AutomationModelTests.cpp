@@ -2,6 +2,7 @@
 
 #include "ModelDomain/Planning/AgentPlanningError.h"
 #include "TessalApp/Automation/AutomationFakes.h"
+#include "TessalApp/Automation/TessalAutomationOptions.h"
 #include "TessalApp/Automation/TessalAutomationText.h"
 #include "TessalApp/Support/AppTestSupport.h"
 #include "TessalConversation/History/TessalConversationHistoryStore.h"
@@ -177,11 +178,11 @@ TEST(AutomationText, FreshnessBudgetsAndLabels) {
     EXPECT_EQ(TessalAutomationText::stepBudget(AgentEffort::balanced), 12);
     EXPECT_EQ(TessalAutomationText::stepBudget(AgentEffort::deep), 20);
     EXPECT_EQ(TessalAutomationText::stepBudget(AgentEffort::ultra), 20);
-    EXPECT_EQ(TessalAutomationText::thermalLabel("Normal"), "Nominal");
-    EXPECT_EQ(TessalAutomationText::thermalLabel("Warm"), "Fair");
-    EXPECT_EQ(TessalAutomationText::thermalLabel("Hot"), "Serious");
-    EXPECT_EQ(TessalAutomationText::thermalLabel("Very hot"), "Critical");
-    EXPECT_EQ(TessalAutomationText::thermalLabel("Unknown"), "Measuring");
+    EXPECT_EQ(TessalAutomationLabels::thermalState("Normal"), "Nominal");
+    EXPECT_EQ(TessalAutomationLabels::thermalState("Warm"), "Fair");
+    EXPECT_EQ(TessalAutomationLabels::thermalState("Hot"), "Serious");
+    EXPECT_EQ(TessalAutomationLabels::thermalState("Very hot"), "Critical");
+    EXPECT_EQ(TessalAutomationLabels::thermalState("Unknown"), "Measuring");
     EXPECT_EQ(TessalAutomationText::capitalized("very hot"), "Very Hot");
 }
 
