@@ -106,18 +106,26 @@ public:
     // keeps the connection silent until release() after that many chunks.
     void stream(const std::string& path, std::vector<std::string> chunks, bool endBody = true,
                 std::optional<std::size_t> stallAfter = std::nullopt, int status = 200) {
+        // A stream stalls until the next release after it was set up, so a test can stall
+        // the same path again after releasing it once.
+        std::size_t armed = 0;
+        {
+            std::lock_guard lock(mutex_);
+            armed = releases_;
+        }
         peer_.route(
             "POST", path,
-            [this, chunks, endBody, stallAfter, status](const httplib::Request& request, httplib::Response& response) {
+            [this, chunks, endBody, stallAfter, status, armed](const httplib::Request& request,
+                                                               httplib::Response& response) {
                 record(request);
                 response.status = status;
                 auto index = std::make_shared<std::size_t>(0);
                 response.set_chunked_content_provider(
                     "application/x-ndjson",
-                    [this, chunks, endBody, stallAfter, index](std::size_t, httplib::DataSink& sink) {
+                    [this, chunks, endBody, stallAfter, index, armed](std::size_t, httplib::DataSink& sink) {
                         if (stallAfter && *index == *stallAfter) {
                             std::unique_lock lock(mutex_);
-                            released_.wait(lock, [this] { return isReleased_; });
+                            released_.wait(lock, [this, armed] { return releases_ > armed; });
                             return false;
                         }
                         if (*index < chunks.size()) {
@@ -175,7 +183,7 @@ public:
     void release() {
         {
             std::lock_guard lock(mutex_);
-            isReleased_ = true;
+            ++releases_;
         }
         released_.notify_all();
     }
@@ -216,7 +224,7 @@ private:
 
     std::mutex mutex_;
     std::condition_variable released_;
-    bool isReleased_ = false;
+    std::size_t releases_ = 0;
     std::vector<Received> received_;
     std::map<std::string, std::shared_ptr<std::deque<std::pair<int, std::string>>>> queues_;
     std::vector<Blob> blobs_;

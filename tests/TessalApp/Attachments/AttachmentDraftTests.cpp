@@ -125,11 +125,11 @@ TEST_F(AttachmentDrafts, AResetDuringAnImportShowsNothingAndLeavesTheNewDraftAlo
     Gate gate;
     // Set when the worker has let go of the loader, which is after it posted its result.
     auto finished = std::make_shared<std::atomic<bool>>(false);
-    struct Tripwire {
-        std::shared_ptr<std::atomic<bool>> flag;
-        ~Tripwire() { *flag = true; }
-    };
-    auto tripwire = std::make_shared<Tripwire>(Tripwire{finished});
+    // The flag is set by the deleter of the last copy, so it cannot fire for a temporary.
+    auto tripwire = std::shared_ptr<int>(new int(0), [finished](int* value) {
+        delete value;
+        *finished = true;
+    });
     model->loadComposerAttachments([&gate, tripwire](std::stop_token) {
         gate.wait();
         return TessalComposerAttachments{{}, {folderWithContext(10)}};

@@ -2,6 +2,7 @@
 
 #include <future>
 #include <mutex>
+#include <thread>
 
 #include "Platform/Error.h"
 #include "Platform/MainExecutor.h"
@@ -61,6 +62,18 @@ public:
         return script->answers.back();
     }
 
+    // Loads run on their own workers: wait until the started ones have taken their answers,
+    // so each load takes the answer meant for it.
+    void waitForCalls(std::size_t count) {
+        for (;;) {
+            {
+                std::lock_guard lock(script->mutex);
+                if (script->calls >= count) return;
+            }
+            std::this_thread::yield();
+        }
+    }
+
     std::shared_ptr<ManualExecutor> executor = std::make_shared<ManualExecutor>();
     std::shared_ptr<Script> script = std::make_shared<Script>();
     std::vector<std::string> revealed;
@@ -115,6 +128,7 @@ TEST_F(SkillsBrowser, TheLatestLoadWins) {
     auto first = expectLoad();
     auto second = expectLoad();
     model->show("/p");
+    waitForCalls(1);
     model->show("/q");  // another folder: the first load is outdated
     second->promise.set_value(TessalSkillInventory{{kInventory.skills[0]}});
     executor->runUntil([&] { return !model->isLoading(); });
