@@ -113,30 +113,29 @@ public:
             std::lock_guard lock(mutex_);
             armed = releases_;
         }
-        peer_.route(
-            "POST", path,
-            [this, chunks, endBody, stallAfter, status, armed](const httplib::Request& request,
-                                                               httplib::Response& response) {
-                record(request);
-                response.status = status;
-                auto index = std::make_shared<std::size_t>(0);
-                response.set_chunked_content_provider(
-                    "application/x-ndjson",
-                    [this, chunks, endBody, stallAfter, index, armed](std::size_t, httplib::DataSink& sink) {
-                        if (stallAfter && *index == *stallAfter) {
-                            std::unique_lock lock(mutex_);
-                            released_.wait(lock, [this, armed] { return releases_ > armed; });
-                            return false;
-                        }
-                        if (*index < chunks.size()) {
-                            const std::string& chunk = chunks[(*index)++];
-                            return sink.write(chunk.data(), chunk.size());
-                        }
-                        if (!endBody) return false;
-                        sink.done();
-                        return true;
+        peer_.route("POST", path,
+                    [this, chunks, endBody, stallAfter, status, armed](const httplib::Request& request,
+                                                                       httplib::Response& response) {
+                        record(request);
+                        response.status = status;
+                        auto index = std::make_shared<std::size_t>(0);
+                        response.set_chunked_content_provider(
+                            "application/x-ndjson",
+                            [this, chunks, endBody, stallAfter, index, armed](std::size_t, httplib::DataSink& sink) {
+                                if (stallAfter && *index == *stallAfter) {
+                                    std::unique_lock lock(mutex_);
+                                    released_.wait(lock, [this, armed] { return releases_ > armed; });
+                                    return false;
+                                }
+                                if (*index < chunks.size()) {
+                                    const std::string& chunk = chunks[(*index)++];
+                                    return sink.write(chunk.data(), chunk.size());
+                                }
+                                if (!endBody) return false;
+                                sink.done();
+                                return true;
+                            });
                     });
-            });
     }
 
     // Answers the POSTs to `path` one after the other with the queued replies (status
