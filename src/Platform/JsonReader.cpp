@@ -355,4 +355,11 @@ JsonView JsonReader::parsePadded(std::string_view text) {
     return parseWith(impl_->parserFor(text.size()), text.data(), text.size(), false);
 }
 
+JsonView JsonReader::parseInPlace(std::string& text) {
+    // A string's capacity is allocated memory: once it reaches past the padding, the
+    // copy into the parser's own padded buffer is not needed.
+    text.reserve(text.size() + padding);
+    return parsePadded(text);
+}
+
 }  // namespace tessal

@@ -12,6 +12,7 @@
 #include <memory>
 #include <nlohmann/json_fwd.hpp>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <type_traits>
 
@@ -124,6 +125,10 @@ public:
     // with that much to spare), which is then read in place instead of being copied.
     // The text must stay unchanged as long as the views.
     JsonView parsePadded(std::string_view text);
+    // The same as parse for a text held in a string of the caller's (an event's data),
+    // read in place: room for the padding is reserved past its end, its bytes left as
+    // they are. The string must stay unchanged as long as the views.
+    JsonView parseInPlace(std::string& text);
 
 private:
     struct Impl;

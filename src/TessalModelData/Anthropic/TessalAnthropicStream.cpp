@@ -28,12 +28,12 @@ JsonReader& eventReader() {
     return reader;
 }
 
-// The event's data as JSON. The JSON reader checks the text's UTF-8: text that is not
-// fails as an invalid event.
-JsonView parsedEvent(const std::string& data) {
+// The event's data as JSON, read where it lies. The JSON reader checks the text's
+// UTF-8: text that is not fails as an invalid event.
+JsonView parsedEvent(std::string& data) {
     try {
         // Returned in place: a view copied right after it was written is slow.
-        return eventReader().parse(data);
+        return eventReader().parseInPlace(data);
     } catch (const DecodingError&) {
         if (!text::isValidUtf8(data)) invalidEvent();
         throw;
@@ -154,7 +154,7 @@ struct TessalAnthropicStream::Events {
         if (!text::isValidUtf8(value)) invalidEvent();
         stream.failTooLarge();
     }
-    bool event(const std::string& data) {
+    bool event(std::string& data) {
         stream.consumeEvent(data, onText);
         return !stream.completed();
     }
@@ -206,7 +206,7 @@ void TessalAnthropicStream::appendOutput(std::string_view piece, const TextHandl
     if (onText) onText(piece);
 }
 
-void TessalAnthropicStream::consumeEvent(const std::string& data, const TextHandler& onText) {
+void TessalAnthropicStream::consumeEvent(std::string& data, const TextHandler& onText) {
     const JsonView root = parsedEvent(data);
     // The members of the frequent events; the others read theirs when they come.
     auto [typeValue, index, delta] = root.members({"type", "index", "delta"});

@@ -76,7 +76,7 @@ public:
 private:
     // The event stream's handler.
     struct Events;
-    void consumeEvent(const std::string& data, const TextHandler& onText);
+    void consumeEvent(std::string& data, const TextHandler& onText);
     void appendOutput(std::string_view piece, const TextHandler& onText);
     [[noreturn]] void failTooLarge() const;
 

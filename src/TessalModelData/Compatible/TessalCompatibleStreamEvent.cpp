@@ -61,12 +61,13 @@ void decodeChoices(const JsonView& choices, std::vector<TessalCompatibleStreamCh
 
 TessalCompatibleStreamEvent TessalCompatibleStreamEvent::decode(std::string_view payload) {
     TessalCompatibleStreamEvent event;
-    decode(payload, event);
+    std::string held(payload);
+    decode(held, event);
     return event;
 }
 
-void TessalCompatibleStreamEvent::decode(std::string_view payload, TessalCompatibleStreamEvent& event) {
-    JsonView root = eventReader().parse(payload);
+void TessalCompatibleStreamEvent::decode(std::string& payload, TessalCompatibleStreamEvent& event) {
+    JsonView root = eventReader().parseInPlace(payload);
     auto [choices, error] = root.members({"choices", "error"});
     event.error.reset();
     if (!choices) {

@@ -21,10 +21,11 @@ JsonReader& eventReader() {
     return reader;
 }
 
-// The event's data as the fast reader sees it; none when it refuses it.
-std::optional<JsonView> fastParse(const std::string& data) {
+// The event's data as the fast reader sees it, read where it lies; none when it
+// refuses it.
+std::optional<JsonView> fastParse(std::string& data) {
     try {
-        return eventReader().parse(data);
+        return eventReader().parseInPlace(data);
     } catch (const DecodingError&) {
         return std::nullopt;
     }
@@ -43,7 +44,7 @@ struct TessalOpenAIResponsesStream::Events {
         if (!text::isValidUtf8(value)) fail(TessalModelDataText::invalidStreamingText());
         stream.failTooLarge();
     }
-    bool event(const std::string& data) {
+    bool event(std::string& data) {
         stream.consumeEvent(data, onText);
         return !stream.completed_;
     }
@@ -77,7 +78,7 @@ void TessalOpenAIResponsesStream::appendText(std::string_view piece, const TextH
     if (!piece.empty() && onText) onText(piece);
 }
 
-void TessalOpenAIResponsesStream::consumeEvent(const std::string& data, const TextHandler& onText) {
+void TessalOpenAIResponsesStream::consumeEvent(std::string& data, const TextHandler& onText) {
     std::optional<JsonView> parsed = fastParse(data);
     if (!parsed) {
         // What the fast reader refuses: text that is not UTF-8, or valid JSON beyond its
