@@ -128,16 +128,15 @@ void TessalOpenAIResponsesStream::consumeFields(std::string_view type, std::opti
         auto response = responseOf();
         if (!response) fail(TessalModelDataText::missingCompletedResponse());
         response_ = std::move(response);
-        auto document = TessalOpenAIResponsesDocument::decode(*response_);
-        TessalOpenAIResponsesOutput output(document.completedOutput());
-        if (output.message.toolCalls && !output.message.toolCalls->empty()) {
-            fail(TessalModelDataText::inconsistentStreamAnswer());
-        }
+        // Read where it lies in the kept response: the answer is copied once, into the message.
+        DevelopmentMessage message =
+            TessalOpenAIResponsesOutput::readMessage(TessalOpenAIResponsesDocument::completedOutput(*response_));
+        if (message.toolCalls && !message.toolCalls->empty()) fail(TessalModelDataText::inconsistentStreamAnswer());
         if (text_.empty()) {
-            text_ = output.message.content;
+            text_ = std::move(message.content);
             completed_ = true;
             if (!text_.empty() && onText) onText(text_);
-        } else if (text_ == output.message.content) {
+        } else if (text_ == message.content) {
             completed_ = true;
         } else {
             fail(TessalModelDataText::inconsistentStreamAnswer());
@@ -145,8 +144,7 @@ void TessalOpenAIResponsesStream::consumeFields(std::string_view type, std::opti
     } else if (type == "response.incomplete") {
         response_ = responseOf();
         if (!response_) fail(TessalModelDataText::missingIncompleteResponse());
-        auto document = TessalOpenAIResponsesDocument::decode(*response_);
-        document.completedOutput();
+        TessalOpenAIResponsesDocument::completedOutput(*response_);
         fail(TessalModelDataText::modelIncompleteResponse());
     } else if (type == "response.failed" || type == "error") {
         response_ = responseOf();
