@@ -66,21 +66,24 @@ std::string TessalAnthropicStreamBlock::visibleText() const {
     return *found->second.stringValue();
 }
 
-void TessalAnthropicStreamBlock::appendField(std::string_view name, std::string_view piece) {
-    auto grown = grown_.find(name);
-    if (grown == grown_.end()) {
-        std::string start;
-        auto existing = fields_.find(std::string(name));
-        if (existing != fields_.end()) {
-            if (existing->second.stringValue() == nullptr) invalidContent();
-            start = *existing->second.stringValue();
-        }
-        grown = grown_.emplace(std::string(name), std::move(start)).first;
-    }
-    if (grown->second.size() + piece.size() > maximumFieldBytes) {
+std::string TessalAnthropicStreamBlock::startOf(std::string_view name) const {
+    auto existing = fields_.find(std::string(name));
+    if (existing == fields_.end()) return {};
+    if (existing->second.stringValue() == nullptr) invalidContent();
+    return *existing->second.stringValue();
+}
+
+void TessalAnthropicStreamBlock::grow(std::string& field, std::string_view piece) {
+    if (field.size() + piece.size() > maximumFieldBytes) {
         throw ModelProviderError::invalidResponse(TessalModelDataText::claudeResponseTooLarge());
     }
-    grown->second.append(piece);
+    field.append(piece);
+}
+
+void TessalAnthropicStreamBlock::appendField(std::string_view name, std::string_view piece) {
+    auto grown = grown_.find(name);
+    if (grown == grown_.end()) grown = grown_.emplace(std::string(name), startOf(name)).first;
+    grow(grown->second, piece);
 }
 
 std::string_view TessalAnthropicStreamBlock::append(const JsonView& delta) {
@@ -91,7 +94,8 @@ std::string_view TessalAnthropicStreamBlock::append(const JsonView& delta) {
     if (*kind == "text_delta") {
         auto piece = stringOf(textValue);
         if (type_ != "text" || !piece) invalidContent();
-        appendField("text", *piece);
+        if (!grownText_) grownText_ = startOf("text");
+        grow(*grownText_, *piece);
         return *piece;
     }
     if (*kind == "input_json_delta") {
@@ -116,6 +120,7 @@ std::string_view TessalAnthropicStreamBlock::append(const JsonView& delta) {
 DevelopmentJSONValue TessalAnthropicStreamBlock::completedContent() const {
     DevelopmentJSONObject fields = fields_;
     for (const auto& [name, value] : grown_) fields[name] = DevelopmentJSONValue(value);
+    if (grownText_) fields["text"] = DevelopmentJSONValue(*grownText_);
     if (partialArguments_.empty()) return fields;
     auto input = fields.find("input");
     if (input == fields.end() || input->second.objectValue() == nullptr || !input->second.objectValue()->empty()) {
