@@ -43,6 +43,24 @@ struct JsonViewAccess {
     static simdjson::dom::element_type type(const JsonView& view) {
         return static_cast<simdjson::dom::element_type>(view.type_);
     }
+
+    // The inline kind agrees with the parser's marks.
+    static_assert(JsonView::kindOfType(static_cast<unsigned char>(simdjson::dom::element_type::BOOL)) ==
+                  JsonView::Kind::boolean);
+    static_assert(JsonView::kindOfType(static_cast<unsigned char>(simdjson::dom::element_type::INT64)) ==
+                  JsonView::Kind::number);
+    static_assert(JsonView::kindOfType(static_cast<unsigned char>(simdjson::dom::element_type::UINT64)) ==
+                  JsonView::Kind::number);
+    static_assert(JsonView::kindOfType(static_cast<unsigned char>(simdjson::dom::element_type::DOUBLE)) ==
+                  JsonView::Kind::number);
+    static_assert(JsonView::kindOfType(static_cast<unsigned char>(simdjson::dom::element_type::STRING)) ==
+                  JsonView::Kind::string);
+    static_assert(JsonView::kindOfType(static_cast<unsigned char>(simdjson::dom::element_type::ARRAY)) ==
+                  JsonView::Kind::array);
+    static_assert(JsonView::kindOfType(static_cast<unsigned char>(simdjson::dom::element_type::OBJECT)) ==
+                  JsonView::Kind::object);
+    static_assert(JsonView::kindOfType(static_cast<unsigned char>(simdjson::dom::element_type::NULL_VALUE)) ==
+                  JsonView::Kind::null);
 };
 
 namespace {
@@ -107,34 +125,12 @@ bool sameKey(std::string_view a, std::string_view b) {
     return true;
 }
 
-JsonView::Kind kindOf(element_type type) {
-    switch (type) {
-        case element_type::BOOL:
-            return JsonView::Kind::boolean;
-        case element_type::INT64:
-        case element_type::UINT64:
-        case element_type::DOUBLE:
-            return JsonView::Kind::number;
-        case element_type::STRING:
-            return JsonView::Kind::string;
-        case element_type::ARRAY:
-            return JsonView::Kind::array;
-        case element_type::OBJECT:
-            return JsonView::Kind::object;
-        case element_type::NULL_VALUE:
-            break;
-    }
-    return JsonView::Kind::null;  // a default view too
-}
-
 // Checks the view's type; a default view is null.
 void require(const JsonView& view, element_type wanted, std::string_view expected, std::string_view path) {
     if (JsonViewAccess::type(view) != wanted) typeMismatch(view.kind(), expected, path);
 }
 
 }  // namespace
-
-JsonView::Kind JsonView::kind() const { return kindOf(JsonViewAccess::type(*this)); }
 
 std::string_view JsonView::asString(std::string_view path) const {
     require(*this, element_type::STRING, "a string", path);
@@ -353,6 +349,13 @@ JsonView JsonReader::parse(std::string_view text) {
 
 JsonView JsonReader::parsePadded(std::string_view text) {
     return parseWith(impl_->parserFor(text.size()), text.data(), text.size(), false);
+}
+
+JsonView JsonReader::parseInPlace(std::string& text) {
+    // A string's capacity is allocated memory: once it reaches past the padding, the
+    // copy into the parser's own padded buffer is not needed.
+    text.reserve(text.size() + padding);
+    return parsePadded(text);
 }
 
 }  // namespace tessal

@@ -12,6 +12,7 @@
 #include <memory>
 #include <nlohmann/json_fwd.hpp>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <type_traits>
 
@@ -26,7 +27,8 @@ public:
 
     JsonView() = default;
 
-    Kind kind() const;
+    // Inline: readers ask it of nearly every member they take.
+    Kind kind() const { return kindOfType(type_); }
     bool isNull() const { return kind() == Kind::null; }
 
     // Strict readers with Platform/Json.h's rules: a Boolean is never a number, and
@@ -91,6 +93,27 @@ private:
     void pickMembers(const std::string_view* keys, std::optional<JsonView>* values, std::size_t count,
                      std::string_view path) const;
 
+    // The kind of the parser's mark of a value's type (checked against the parser in
+    // the source); 0, a default view's, is null.
+    static constexpr Kind kindOfType(unsigned char type) {
+        switch (type) {
+            case 't':
+                return Kind::boolean;
+            case 'l':
+            case 'u':
+            case 'd':
+                return Kind::number;
+            case '"':
+                return Kind::string;
+            case '[':
+                return Kind::array;
+            case '{':
+                return Kind::object;
+            default:
+                return Kind::null;
+        }
+    }
+
     // The parser's own handle of the value (a document and a position in it), kept
     // as two words, and the parser's mark of the value's type, read once when the
     // view is made (0 for a default view).
@@ -124,6 +147,10 @@ public:
     // with that much to spare), which is then read in place instead of being copied.
     // The text must stay unchanged as long as the views.
     JsonView parsePadded(std::string_view text);
+    // The same as parse for a text held in a string of the caller's (an event's data),
+    // read in place: room for the padding is reserved past its end, its bytes left as
+    // they are. The string must stay unchanged as long as the views.
+    JsonView parseInPlace(std::string& text);
 
 private:
     struct Impl;

@@ -110,6 +110,25 @@ TEST(JsonReader, LargeDocumentsAndTheNextSmallOneAreReadAlike) {
     EXPECT_EQ(reader.parse(R"({"t":"small"})").optionalString("t"), "small");
 }
 
+TEST(JsonReader, InPlaceReadsOnlyTheHeldTextWhateverLiesPastIt) {
+    JsonReader reader;
+    // An event's data buffer: a longer event came before, and its bytes lie past the end.
+    std::string held = R"({"a":[1,2,3],"b":"x"})";
+    held.assign(R"({"a":[1)");
+    EXPECT_EQ(failureText([&] { reader.parseInPlace(held); }), "The data is not valid JSON.");
+    held.assign(R"({"a":7})");
+    EXPECT_EQ(reader.parseInPlace(held).optionalInt("a"), 7);
+    EXPECT_EQ(held, R"({"a":7})");
+    // A string with no room past its end, and one past the large-document size.
+    for (std::size_t size : {20u, 100'000u}) {
+        SCOPED_TRACE(size);
+        std::string text = "\"" + std::string(size, 'q') + "\"";
+        text.shrink_to_fit();
+        EXPECT_EQ(reader.parseInPlace(text).asString(), std::string(size, 'q'));
+        EXPECT_EQ(text.size(), size + 2);
+    }
+}
+
 TEST(JsonReader, TreeIsTheStrictParsersTree) {
     JsonReader reader;
     for (const std::string text :

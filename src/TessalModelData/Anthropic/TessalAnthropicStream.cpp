@@ -28,12 +28,12 @@ JsonReader& eventReader() {
     return reader;
 }
 
-// The event's data as JSON. The JSON reader checks the text's UTF-8: text that is not
-// fails as an invalid event.
-JsonView parsedEvent(const std::string& data) {
+// The event's data as JSON, read where it lies. The JSON reader checks the text's
+// UTF-8: text that is not fails as an invalid event.
+JsonView parsedEvent(std::string& data) {
     try {
         // Returned in place: a view copied right after it was written is slow.
-        return eventReader().parse(data);
+        return eventReader().parseInPlace(data);
     } catch (const DecodingError&) {
         if (!text::isValidUtf8(data)) invalidEvent();
         throw;
@@ -66,21 +66,24 @@ std::string TessalAnthropicStreamBlock::visibleText() const {
     return *found->second.stringValue();
 }
 
-void TessalAnthropicStreamBlock::appendField(std::string_view name, std::string_view piece) {
-    auto grown = grown_.find(name);
-    if (grown == grown_.end()) {
-        std::string start;
-        auto existing = fields_.find(std::string(name));
-        if (existing != fields_.end()) {
-            if (existing->second.stringValue() == nullptr) invalidContent();
-            start = *existing->second.stringValue();
-        }
-        grown = grown_.emplace(std::string(name), std::move(start)).first;
-    }
-    if (grown->second.size() + piece.size() > maximumFieldBytes) {
+std::string TessalAnthropicStreamBlock::startOf(std::string_view name) const {
+    auto existing = fields_.find(std::string(name));
+    if (existing == fields_.end()) return {};
+    if (existing->second.stringValue() == nullptr) invalidContent();
+    return *existing->second.stringValue();
+}
+
+void TessalAnthropicStreamBlock::grow(std::string& field, std::string_view piece) {
+    if (field.size() + piece.size() > maximumFieldBytes) {
         throw ModelProviderError::invalidResponse(TessalModelDataText::claudeResponseTooLarge());
     }
-    grown->second.append(piece);
+    field.append(piece);
+}
+
+void TessalAnthropicStreamBlock::appendField(std::string_view name, std::string_view piece) {
+    auto grown = grown_.find(name);
+    if (grown == grown_.end()) grown = grown_.emplace(std::string(name), startOf(name)).first;
+    grow(grown->second, piece);
 }
 
 std::string_view TessalAnthropicStreamBlock::append(const JsonView& delta) {
@@ -91,7 +94,8 @@ std::string_view TessalAnthropicStreamBlock::append(const JsonView& delta) {
     if (*kind == "text_delta") {
         auto piece = stringOf(textValue);
         if (type_ != "text" || !piece) invalidContent();
-        appendField("text", *piece);
+        if (!grownText_) grownText_ = startOf("text");
+        grow(*grownText_, *piece);
         return *piece;
     }
     if (*kind == "input_json_delta") {
@@ -116,6 +120,7 @@ std::string_view TessalAnthropicStreamBlock::append(const JsonView& delta) {
 DevelopmentJSONValue TessalAnthropicStreamBlock::completedContent() const {
     DevelopmentJSONObject fields = fields_;
     for (const auto& [name, value] : grown_) fields[name] = DevelopmentJSONValue(value);
+    if (grownText_) fields["text"] = DevelopmentJSONValue(*grownText_);
     if (partialArguments_.empty()) return fields;
     auto input = fields.find("input");
     if (input == fields.end() || input->second.objectValue() == nullptr || !input->second.objectValue()->empty()) {
@@ -154,7 +159,7 @@ struct TessalAnthropicStream::Events {
         if (!text::isValidUtf8(value)) invalidEvent();
         stream.failTooLarge();
     }
-    bool event(const std::string& data) {
+    bool event(std::string& data) {
         stream.consumeEvent(data, onText);
         return !stream.completed();
     }
@@ -206,7 +211,7 @@ void TessalAnthropicStream::appendOutput(std::string_view piece, const TextHandl
     if (onText) onText(piece);
 }
 
-void TessalAnthropicStream::consumeEvent(const std::string& data, const TextHandler& onText) {
+void TessalAnthropicStream::consumeEvent(std::string& data, const TextHandler& onText) {
     const JsonView root = parsedEvent(data);
     // The members of the frequent events; the others read theirs when they come.
     auto [typeValue, index, delta] = root.members({"type", "index", "delta"});

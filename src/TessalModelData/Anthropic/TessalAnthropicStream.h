@@ -38,10 +38,15 @@ public:
 
 private:
     void appendField(std::string_view name, std::string_view piece);
+    // The field's text before its first delta; the stream's error when it is not a string.
+    std::string startOf(std::string_view name) const;
+    static void grow(std::string& field, std::string_view piece);
 
     DevelopmentJSONObject fields_;
     std::string type_;
     std::map<std::string, std::string, std::less<>> grown_;  // string fields grown by deltas
+    // "text", grown by nearly every delta, kept apart from the others.
+    std::optional<std::string> grownText_;
     std::string partialArguments_;
 };
 
@@ -76,7 +81,7 @@ public:
 private:
     // The event stream's handler.
     struct Events;
-    void consumeEvent(const std::string& data, const TextHandler& onText);
+    void consumeEvent(std::string& data, const TextHandler& onText);
     void appendOutput(std::string_view piece, const TextHandler& onText);
     [[noreturn]] void failTooLarge() const;
 

@@ -12,71 +12,95 @@ JsonReader& eventReader() {
     return reader;
 }
 
+// A text member of the record, its string's storage reused.
+void assign(std::optional<std::string>& target, std::string_view text) {
+    if (target) {
+        target->assign(text);
+    } else {
+        target.emplace(text);
+    }
+}
+
+// The choice at `index`, the one left there by the last event reused: its members are
+// all set again by the caller.
+TessalCompatibleStreamChoice& reused(std::vector<TessalCompatibleStreamChoice>& choices, std::size_t index) {
+    if (index < choices.size()) return choices[index];
+    return choices.emplace_back();
+}
+
 // The choices as the record reads them. `kPaths` false is the fast pass, which builds
 // no key path; a failure is read again with paths, so that its error names where.
 template <bool kPaths>
 void decodeChoices(const JsonView& choices, std::vector<TessalCompatibleStreamChoice>& decoded) {
+    std::size_t count = 0;
     choices.forEachElement(
         [&](std::size_t index, const JsonView& element) {
+            count = index + 1;
             std::string path;
             if constexpr (kPaths) path = json::indexPath("choices", index);
             auto [number, delta, finishReason] = element.members({"index", "delta", "finish_reason"}, path);
-            TessalCompatibleStreamChoice& choice = decoded.emplace_back();
+            TessalCompatibleStreamChoice& choice = reused(decoded, index);
             if (number) {
                 if constexpr (kPaths) {
                     choice.index = number->asInt(json::childPath(path, "index"));
                 } else {
                     choice.index = number->asInt();
                 }
+            } else {
+                choice.index.reset();
             }
             if (delta) {
                 std::string deltaPath;
                 if constexpr (kPaths) deltaPath = json::childPath(path, "delta");
                 auto [content, reasoning] = delta->members({"content", "reasoning_content"}, deltaPath);
-                choice.delta.emplace();
+                if (!choice.delta) choice.delta.emplace();
                 if constexpr (kPaths) {
                     if (content)
-                        choice.delta->content.emplace(content->asString(json::childPath(deltaPath, "content")));
+                        assign(choice.delta->content, content->asString(json::childPath(deltaPath, "content")));
                     if (reasoning) {
-                        choice.delta->reasoningContent.emplace(
-                            reasoning->asString(json::childPath(deltaPath, "reasoning_content")));
+                        assign(choice.delta->reasoningContent,
+                               reasoning->asString(json::childPath(deltaPath, "reasoning_content")));
                     }
                 } else {
-                    if (content) choice.delta->content.emplace(content->asString());
-                    if (reasoning) choice.delta->reasoningContent.emplace(reasoning->asString());
+                    if (content) assign(choice.delta->content, content->asString());
+                    if (reasoning) assign(choice.delta->reasoningContent, reasoning->asString());
                 }
+                if (!content) choice.delta->content.reset();
+                if (!reasoning) choice.delta->reasoningContent.reset();
+            } else {
+                choice.delta.reset();
             }
             if (finishReason) {
                 if constexpr (kPaths) {
-                    choice.finishReason.emplace(finishReason->asString(json::childPath(path, "finish_reason")));
+                    assign(choice.finishReason, finishReason->asString(json::childPath(path, "finish_reason")));
                 } else {
-                    choice.finishReason.emplace(finishReason->asString());
+                    assign(choice.finishReason, finishReason->asString());
                 }
+            } else {
+                choice.finishReason.reset();
             }
         },
         "choices");
+    decoded.erase(decoded.begin() + static_cast<std::ptrdiff_t>(count), decoded.end());
 }
 
 }  // namespace
 
 TessalCompatibleStreamEvent TessalCompatibleStreamEvent::decode(std::string_view payload) {
     TessalCompatibleStreamEvent event;
-    decode(payload, event);
+    std::string held(payload);
+    decode(held, event);
     return event;
 }
 
-void TessalCompatibleStreamEvent::decode(std::string_view payload, TessalCompatibleStreamEvent& event) {
-    JsonView root = eventReader().parse(payload);
+void TessalCompatibleStreamEvent::decode(std::string& payload, TessalCompatibleStreamEvent& event) {
+    JsonView root = eventReader().parseInPlace(payload);
     auto [choices, error] = root.members({"choices", "error"});
     event.error.reset();
     if (!choices) {
         event.choices.reset();
     } else {
-        if (event.choices) {
-            event.choices->clear();
-        } else {
-            event.choices.emplace();
-        }
+        if (!event.choices) event.choices.emplace();
         try {
             decodeChoices<false>(*choices, *event.choices);
         } catch (const DecodingError&) {

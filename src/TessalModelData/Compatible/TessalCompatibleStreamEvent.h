@@ -37,9 +37,10 @@ struct TessalCompatibleStreamEvent {
     // The fast reading of one streamed payload, with the rules of from_json. Throws
     // DecodingError.
     static TessalCompatibleStreamEvent decode(std::string_view payload);
-    // The same into `event`, whose storage is reused; on a failure `event` is left
-    // partly read.
-    static void decode(std::string_view payload, TessalCompatibleStreamEvent& event);
+    // The same into `event`, whose storage is reused, for a payload held by the caller
+    // and read where it lies (room for the parser's padding is reserved past its end);
+    // on a failure `event` is left partly read.
+    static void decode(std::string& payload, TessalCompatibleStreamEvent& event);
 
     bool operator==(const TessalCompatibleStreamEvent&) const = default;
 };

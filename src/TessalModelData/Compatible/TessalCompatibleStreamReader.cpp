@@ -33,7 +33,7 @@ struct TessalCompatibleStreamReader::Events {
         if (!text::isValidUtf8(value)) fail(TessalModelDataText::invalidStreamingText());
         reader.failTooLarge();
     }
-    bool event(const std::string& payload) { return reader.dispatch(payload); }
+    bool event(std::string& payload) { return reader.dispatch(payload); }
 };
 
 bool TessalCompatibleStreamReader::feed(std::string_view bytes) {
@@ -64,7 +64,7 @@ void TessalCompatibleStreamReader::failTooLarge() const {
     fail(TessalModelDataText::streamingEventTooLarge());
 }
 
-bool TessalCompatibleStreamReader::dispatch(const std::string& payload) {
+bool TessalCompatibleStreamReader::dispatch(std::string& payload) {
     if (std::string_view(payload) == kDone) {
         done_ = true;
         return false;

@@ -55,7 +55,7 @@ public:
 private:
     // The event stream's handler.
     struct Events;
-    bool dispatch(const std::string& payload);
+    bool dispatch(std::string& payload);
     [[noreturn]] void failTooLarge() const;
     void handle(const TessalCompatibleStreamEvent& event);
 

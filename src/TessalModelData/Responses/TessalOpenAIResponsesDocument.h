@@ -27,6 +27,9 @@ struct TessalOpenAIResponsesDocument {
     // "max_output_tokens" with outputLimitReached, because of "content_filter" with
     // invalidResponse (content filter).
     const DevelopmentJSONArray& completedOutput() const;
+    // decode(value).completedOutput(), with the same checks and errors, read where the
+    // items lie in `value` instead of copying them.
+    static const DevelopmentJSONArray& completedOutput(const DevelopmentJSONValue& value);
 };
 
 }  // namespace tessal

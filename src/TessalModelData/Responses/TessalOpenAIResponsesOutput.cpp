@@ -130,8 +130,14 @@ void TessalOpenAIResponsesOutput::validateReasoning(const DevelopmentJSONObject&
 }
 
 TessalOpenAIResponsesOutput::TessalOpenAIResponsesOutput(DevelopmentJSONArray receivedItems)
-    : items(std::move(receivedItems)) {
-    if (json::compactByteCount(itemsJson(items)) > maximumOutputBytes) {
+    : message(readMessage(receivedItems)), items(std::move(receivedItems)) {}
+
+DevelopmentMessage TessalOpenAIResponsesOutput::readMessage(const DevelopmentJSONArray& items) {
+    // Counted where the items lie: a copy of a long answer only to measure it would cost
+    // more than reading it.
+    std::size_t itemsBytes = items.empty() ? 2 : 1 + items.size();  // brackets and commas
+    for (const DevelopmentJSONValue& item : items) itemsBytes += compactByteCount(item);
+    if (itemsBytes > maximumOutputBytes) {
         throw ModelProviderError::invalidResponse(TessalModelDataText::oversizedResponse());
     }
     std::string answer;
@@ -150,9 +156,13 @@ TessalOpenAIResponsesOutput::TessalOpenAIResponsesOutput(DevelopmentJSONArray re
         if (type == nullptr) throw ModelProviderError::invalidResponse(TessalModelDataText::unsupportedOutputItem());
         if (*type == "message") {
             std::string text = messageText(*item);
-            answer += text;
             const std::string* phase = stringMember(*item, "phase");
             if ((phase == nullptr || *phase != "commentary") && !text::isWhitespaceOrEmpty(text)) hasFinalText = true;
+            if (answer.empty()) {
+                answer = std::move(text);
+            } else {
+                answer += text;
+            }
         } else if (*type == "function_call") {
             calls.push_back(functionCall(*item));
         } else if (*type == "reasoning") {
@@ -172,9 +182,11 @@ TessalOpenAIResponsesOutput::TessalOpenAIResponsesOutput(DevelopmentJSONArray re
     if (calls.empty() && !hasFinalText) {
         throw ModelProviderError::invalidResponse(TessalModelDataText::interimCommentaryWithoutAnswer());
     }
+    DevelopmentMessage message;
     message.role = "assistant";
     message.content = std::move(answer);
     if (!calls.empty()) message.toolCalls = std::move(calls);
+    return message;
 }
 
 DevelopmentMessage TessalOpenAIResponsesOutput::continuedMessage(const std::string& model) const {

@@ -31,6 +31,8 @@ struct TessalOpenAIResponsesOutput {
     // call or more than four calls or a repeated call identifier, and DecodingError for
     // "arguments" that are not a JSON object.
     explicit TessalOpenAIResponsesOutput(DevelopmentJSONArray items);
+    // The same reading for `message` alone, for a caller that keeps the items itself.
+    static DevelopmentMessage readMessage(const DevelopmentJSONArray& items);
 
     // `message` with a continuation holding the items for `model`.
     DevelopmentMessage continuedMessage(const std::string& model) const;

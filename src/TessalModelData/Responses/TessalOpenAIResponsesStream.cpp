@@ -21,10 +21,11 @@ JsonReader& eventReader() {
     return reader;
 }
 
-// The event's data as the fast reader sees it; none when it refuses it.
-std::optional<JsonView> fastParse(const std::string& data) {
+// The event's data as the fast reader sees it, read where it lies; none when it
+// refuses it.
+std::optional<JsonView> fastParse(std::string& data) {
     try {
-        return eventReader().parse(data);
+        return eventReader().parseInPlace(data);
     } catch (const DecodingError&) {
         return std::nullopt;
     }
@@ -43,7 +44,7 @@ struct TessalOpenAIResponsesStream::Events {
         if (!text::isValidUtf8(value)) fail(TessalModelDataText::invalidStreamingText());
         stream.failTooLarge();
     }
-    bool event(const std::string& data) {
+    bool event(std::string& data) {
         stream.consumeEvent(data, onText);
         return !stream.completed_;
     }
@@ -77,7 +78,7 @@ void TessalOpenAIResponsesStream::appendText(std::string_view piece, const TextH
     if (!piece.empty() && onText) onText(piece);
 }
 
-void TessalOpenAIResponsesStream::consumeEvent(const std::string& data, const TextHandler& onText) {
+void TessalOpenAIResponsesStream::consumeEvent(std::string& data, const TextHandler& onText) {
     std::optional<JsonView> parsed = fastParse(data);
     if (!parsed) {
         // What the fast reader refuses: text that is not UTF-8, or valid JSON beyond its
@@ -127,16 +128,15 @@ void TessalOpenAIResponsesStream::consumeFields(std::string_view type, std::opti
         auto response = responseOf();
         if (!response) fail(TessalModelDataText::missingCompletedResponse());
         response_ = std::move(response);
-        auto document = TessalOpenAIResponsesDocument::decode(*response_);
-        TessalOpenAIResponsesOutput output(document.completedOutput());
-        if (output.message.toolCalls && !output.message.toolCalls->empty()) {
-            fail(TessalModelDataText::inconsistentStreamAnswer());
-        }
+        // Read where it lies in the kept response: the answer is copied once, into the message.
+        DevelopmentMessage message =
+            TessalOpenAIResponsesOutput::readMessage(TessalOpenAIResponsesDocument::completedOutput(*response_));
+        if (message.toolCalls && !message.toolCalls->empty()) fail(TessalModelDataText::inconsistentStreamAnswer());
         if (text_.empty()) {
-            text_ = output.message.content;
+            text_ = std::move(message.content);
             completed_ = true;
             if (!text_.empty() && onText) onText(text_);
-        } else if (text_ == output.message.content) {
+        } else if (text_ == message.content) {
             completed_ = true;
         } else {
             fail(TessalModelDataText::inconsistentStreamAnswer());
@@ -144,8 +144,7 @@ void TessalOpenAIResponsesStream::consumeFields(std::string_view type, std::opti
     } else if (type == "response.incomplete") {
         response_ = responseOf();
         if (!response_) fail(TessalModelDataText::missingIncompleteResponse());
-        auto document = TessalOpenAIResponsesDocument::decode(*response_);
-        document.completedOutput();
+        TessalOpenAIResponsesDocument::completedOutput(*response_);
         fail(TessalModelDataText::modelIncompleteResponse());
     } else if (type == "response.failed" || type == "error") {
         response_ = responseOf();

@@ -42,7 +42,7 @@ public:
 private:
     // The event stream's handler.
     struct Events;
-    void consumeEvent(const std::string& data, const TextHandler& onText);
+    void consumeEvent(std::string& data, const TextHandler& onText);
     // One event's type, its "delta" when that is text, and its "response" member, read
     // only by the final events (a null member reads as absent).
     void consumeFields(std::string_view type, std::optional<std::string_view> delta,
