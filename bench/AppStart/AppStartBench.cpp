@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "Platform/StoragePaths.h"
+#include "Support/SessionBus.h"
 #include "TessalApp/Conversations/TessalChatDeepLink.h"
 #include "TessalApp/Core/TessalAppStoragePaths.h"
 #include "TessalConversation/History/TessalConversationHistoryStore.h"
@@ -191,16 +192,7 @@ int main(int argc, char* argv[]) {
         std::fprintf(stderr, "AppStartBench needs a display (DISPLAY=:N with Xvfb will do).\n");
         return 2;
     }
-    // The keyring and the desktop settings would otherwise start a bus of their own
-    // (dbus-launch) that outlives the benchmark.
-    if (!std::getenv("DBUS_SESSION_BUS_ADDRESS")) {
-        std::vector<char*> command{const_cast<char*>("dbus-run-session"), const_cast<char*>("--"), argv[0]};
-        for (int index = 1; index < argc; ++index) command.push_back(argv[index]);
-        command.push_back(nullptr);
-        ::execvp(command[0], command.data());
-        std::fprintf(stderr, "AppStartBench needs a session bus, or dbus-run-session to make one.\n");
-        return 2;
-    }
+    tessal::bench::runUnderSessionBus(argc, argv);
     const int runs = argc >= 2 ? std::max(1, std::atoi(argv[1])) : 7;
     const std::string program = argc >= 3 ? argv[2] : TESSAL_PROGRAM;
     std::printf(
