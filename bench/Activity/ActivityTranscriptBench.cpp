@@ -36,6 +36,7 @@
 
 #include "ModelDomain/Chat/ResponseActivity.h"
 #include "Support/RowsViewBench.h"
+#include "Support/SessionBus.h"
 #include "Tessal/Shell/TessalRenderingBackend.h"
 #include "Tessal/Shell/TessalViewContext.h"
 #include "TessalApp/Activity/TessalResponseActivityState.h"
@@ -135,6 +136,7 @@ QString spread(std::vector<double> values) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+    tessal::bench::runUnderSessionBus(argc, argv);
     QGuiApplication application(argc, argv);
     QQuickStyle::setStyle(QStringLiteral("Basic"));
     tessal::TessalRenderingBackend::applyAtStart();

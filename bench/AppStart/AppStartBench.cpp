@@ -1,21 +1,22 @@
-// How fast the application shows its main window and how much memory it holds then:
-// the time from the start of the process, and from entering the event loop, to the main
-// window's first frame, and the resident memory a second after that frame, with one chat
-// of 100 messages open. Each run is a fresh process over a private home folder, built
-// from the application's own window code; first with the renderer the application
-// chooses on this machine, then with each renderer named. Without a session bus the
-// benchmark runs itself under dbus-run-session, whose bus ends with it. Run by hand
-// under a display (Xvfb will do): build-release/bench/AppStartBench [runs]
+// How fast the application shows its main window and how much memory it holds then: the
+// built Tessal program itself, started over a private home folder whose history holds one
+// chat of 100 messages (50 questions and their replies), opened by its link. Reports the
+// time from the exec of the program to the main window's first frame, and the program's
+// resident memory (VmRSS) a second after that frame; first with the renderer the
+// application chooses on this machine, then with each renderer named. Every start runs
+// in a process group of its own, which is ended and checked empty afterwards, so that no
+// child (a bus, an engine) is left behind. Without a session bus the benchmark runs
+// itself under dbus-run-session, whose bus ends with it. Budgets: the first frame within
+// 300 ms and at most 120 MB resident with the renderer chosen. Run by hand under a display
+// (Xvfb will do): build-release/bench/AppStartBench [runs] [path of Tessal]
 
-#include <QtQml/qqmlextensionplugin.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <QGuiApplication>
-#include <QQuickStyle>
-#include <QQuickWindow>
-#include <QTimer>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -23,16 +24,14 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Platform/StoragePaths.h"
-#include "Tessal/Shell/TessalAppDelegate.h"
-#include "Tessal/Shell/TessalAppObjects.h"
-#include "Tessal/Shell/TessalRenderingBackend.h"
-#include "Tessal/Shell/TessalShell.h"
+#include "Support/SessionBus.h"
+#include "TessalApp/Conversations/TessalChatDeepLink.h"
+#include "TessalApp/Core/TessalAppStoragePaths.h"
 #include "TessalConversation/History/TessalConversationHistoryStore.h"
-
-Q_IMPORT_QML_PLUGIN(TessalPlugin)
 
 extern char** environ;
 
@@ -41,20 +40,23 @@ namespace {
 using namespace tessal;
 
 long long monotonicNanoseconds() {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<long long>(now.tv_sec) * 1'000'000'000LL + now.tv_nsec;
 }
 
-long residentKilobytes() {
-    std::ifstream statm("/proc/self/statm");
-    long size = 0, resident = 0;
-    statm >> size >> resident;
-    return resident * (sysconf(_SC_PAGESIZE) / 1024);
+// VmRSS of `process` in KiB, or -1.
+long residentKilobytes(pid_t process) {
+    std::ifstream status("/proc/" + std::to_string(process) + "/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmRSS:", 0) == 0) return std::atol(line.c_str() + 6);
+    return -1;
 }
 
-// A chat of 100 messages, questions and answers with a heading, a list and code, as the
-// only chat of the history at `storage`.
-void writeOpenChat(const TessalAppStoragePaths& storage) {
+// A chat of 100 messages, questions and replies with a heading, a list and code, as the
+// only chat of the history at `storage`; returns its link.
+std::string writeOpenChat(const TessalAppStoragePaths& storage) {
     Conversation chat;
     chat.id = Uuid::random();
     chat.title = "An open chat";
@@ -71,103 +73,111 @@ void writeOpenChat(const TessalAppStoragePaths& storage) {
                                    activity);
     }
     TessalConversationHistoryStore{storage.historyFile()}.save({chat});
-}
-
-// One measured start: prints "<launch ms> <exec ms> <resident KiB>" and ends. `renderer`
-// is "chosen" (the application's own choice), "software" or "opengl".
-int measure(int argc, char* argv[], const std::string& renderer, long long launchedAt) {
-    if (renderer != "chosen")
-        QQuickWindow::setGraphicsApi(renderer == "opengl" ? QSGRendererInterface::OpenGL
-                                                          : QSGRendererInterface::Software);
-    QGuiApplication application(argc, argv);
-    QGuiApplication::setQuitOnLastWindowClosed(false);
-    QQuickStyle::setStyle(QStringLiteral("Basic"));
-    if (renderer == "chosen") TessalRenderingBackend::applyAtStart();
-
-    const auto storage = TessalAppStoragePaths::applicationSupport();
-    StoragePaths::overrideStorageRoot(storage.directory);
-    TessalAppDelegate delegate([] {});
-    const auto objects = TessalAppObjects::build(storage);
-    if (!objects->model->conversations().empty())
-        objects->model->setSelectedConversationID(objects->model->conversations().front().id);
-    TessalShell shell(*objects->model, *objects->localization, delegate);
-    if (!shell.windows().showMainWindow()) {
-        std::fprintf(stderr, "no main window: %s\n", qPrintable(shell.windows().loadFailure()));
-        return 1;
-    }
-    long long execAt = 0;
-    QQuickWindow* window = shell.windows().mainWindow();
-    QObject::connect(window, &QQuickWindow::frameSwapped, &application, [&application, window, launchedAt, &execAt] {
-        static bool first = true;
-        if (!first) return;
-        first = false;
-        const long long frameAt = monotonicNanoseconds();
-        const bool software = window->rendererInterface()->graphicsApi() == QSGRendererInterface::Software;
-        QTimer::singleShot(1000, &application, [launchedAt, execAt, frameAt, software] {
-            std::printf("%.1f %.1f %ld %s\n", (frameAt - launchedAt) / 1e6, (frameAt - execAt) / 1e6,
-                        residentKilobytes(), software ? "software" : "opengl");
-            std::fflush(stdout);
-            ::_exit(0);
-        });
-    });
-    execAt = monotonicNanoseconds();
-    return QGuiApplication::exec();
+    return TessalChatDeepLink{chat.id}.url();
 }
 
 struct Figures {
-    double launch = 0;
-    double exec = 0;
-    long resident = 0;
-    char drawnWith[16] = {};
+    double frame = 0;   // exec to the first frame, ms
+    long resident = 0;  // KiB a second after it
+    std::string drawnWith;
+    bool leftNothing = true;
 };
 
-// Runs one measured start in a fresh process over a private home folder.
-bool runOnce(const char* self, const std::string& renderer, Figures& figures) {
+// Ends the process group `group` (the program first, as a desktop would, then whatever
+// remains) and reaps `leader`; false when a member outlived a kill.
+bool endGroup(pid_t group, pid_t leader) {
+    ::kill(-group, SIGTERM);
+    int status = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (::waitpid(leader, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            ::kill(-group, SIGKILL);
+            ::waitpid(leader, &status, 0);
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    // Children reparented away from the program still carry its group.
+    bool empty = ::kill(-group, 0) != 0;
+    if (!empty) {
+        ::kill(-group, SIGKILL);
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    return empty;
+}
+
+// One measured start of `program` in a fresh process over a private home folder.
+bool runOnce(const std::string& program, const std::string& renderer, Figures& figures) {
     char folderTemplate[] = "/tmp/tessal-start-bench-XXXXXX";
     const char* folder = ::mkdtemp(folderTemplate);
     if (!folder) return false;
     const std::string home(folder);
     const auto storage = TessalAppStoragePaths::resolve(home + "/data", home);
     StoragePaths::createPrivateDirectory(storage.directory);
-    writeOpenChat(storage);
+    const std::string link = writeOpenChat(storage);
+
+    int probe[2];
+    if (::pipe2(probe, O_CLOEXEC) != 0) return false;
     std::vector<std::string> variables = {"HOME=" + home, "XDG_DATA_HOME=" + home + "/data",
-                                          "XDG_CONFIG_HOME=" + home + "/config", "XDG_CACHE_HOME=" + home + "/cache"};
+                                          "XDG_CONFIG_HOME=" + home + "/config", "XDG_CACHE_HOME=" + home + "/cache",
+                                          "TESSAL_FIRST_FRAME_PROBE=/dev/fd/3"};
+    if (renderer == "software") variables.push_back("QT_QUICK_BACKEND=software");
+    if (renderer == "opengl") variables.push_back("QSG_RHI_BACKEND=opengl");
     for (char** entry = environ; *entry; ++entry) {
         const std::string variable(*entry);
-        if (variable.rfind("HOME=", 0) != 0 && variable.rfind("XDG_DATA_HOME=", 0) != 0 &&
-            variable.rfind("XDG_CONFIG_HOME=", 0) != 0 && variable.rfind("XDG_CACHE_HOME=", 0) != 0)
-            variables.push_back(variable);
+        bool replaced = false;
+        for (const char* name : {"HOME=", "XDG_DATA_HOME=", "XDG_CONFIG_HOME=", "XDG_CACHE_HOME=",
+                                 "TESSAL_FIRST_FRAME_PROBE=", "QT_QUICK_BACKEND=", "QSG_RHI_BACKEND="})
+            replaced = replaced || variable.rfind(name, 0) == 0;
+        if (!replaced) variables.push_back(variable);
     }
-    int pipeEnds[2];
-    if (::pipe(pipeEnds) != 0) return false;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
-    std::string mode = "--measure=" + renderer;
-    char* arguments[] = {const_cast<char*>(self), mode.data(), nullptr};
-    // The launch time is taken right before the process is made.
-    variables.push_back("TESSAL_START_BENCH_LAUNCHED=" + std::to_string(monotonicNanoseconds()));
     std::vector<char*> environment;
     for (auto& variable : variables) environment.push_back(variable.data());
     environment.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, probe[1], 3);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setpgroup(&attributes, 0);
+    std::string path = program;
+    char* arguments[] = {path.data(), const_cast<char*>(link.c_str()), nullptr};
     pid_t child = 0;
-    const int spawned = posix_spawn(&child, self, &actions, nullptr, arguments, environment.data());
+    const long long launchedAt = monotonicNanoseconds();
+    const int spawned = posix_spawn(&child, path.c_str(), &actions, &attributes, arguments, environment.data());
     posix_spawn_file_actions_destroy(&actions);
-    ::close(pipeEnds[1]);
+    posix_spawnattr_destroy(&attributes);
+    ::close(probe[1]);
+
     std::string output;
-    char buffer[256];
-    ssize_t count;
-    while ((count = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0)
-        output.append(buffer, static_cast<std::size_t>(count));
-    ::close(pipeEnds[0]);
-    int status = 0;
-    if (spawned == 0) ::waitpid(child, &status, 0);
+    if (spawned == 0) {
+        pollfd waiting{probe[0], POLLIN, 0};
+        char buffer[128];
+        while (output.find('\n') == std::string::npos && ::poll(&waiting, 1, 30'000) > 0) {
+            const ssize_t count = ::read(probe[0], buffer, sizeof buffer);
+            if (count <= 0) break;
+            output.append(buffer, static_cast<std::size_t>(count));
+        }
+    }
+    ::close(probe[0]);
+    long long frameAt = 0;
+    char drawnWith[16] = {};
+    const bool framed = std::sscanf(output.c_str(), "%lld %15s", &frameAt, drawnWith) == 2;
+    if (framed) {
+        // Idle a second after the frame, as a person would find it.
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        figures.resident = residentKilobytes(child);
+        figures.frame = static_cast<double>(frameAt - launchedAt) / 1e6;
+        figures.drawnWith = drawnWith;
+    }
+    if (spawned == 0) figures.leftNothing = endGroup(child, child);
     std::error_code ignored;
     std::filesystem::remove_all(home, ignored);
-    return spawned == 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0 &&
-           std::sscanf(output.c_str(), "%lf %lf %ld %15s", &figures.launch, &figures.exec, &figures.resident,
-                       figures.drawnWith) == 4;
+    return spawned == 0 && framed && figures.resident > 0;
 }
 
 double median(std::vector<double> values) {
@@ -178,46 +188,37 @@ double median(std::vector<double> values) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
-    if (argc >= 2 && std::string(argv[1]).rfind("--measure=", 0) == 0) {
-        const char* launched = std::getenv("TESSAL_START_BENCH_LAUNCHED");
-        return measure(argc, argv, std::string(argv[1]).substr(10), launched ? std::atoll(launched) : 0);
-    }
     if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
         std::fprintf(stderr, "AppStartBench needs a display (DISPLAY=:N with Xvfb will do).\n");
         return 2;
     }
-    // The keyring and the desktop settings would otherwise start a bus of their own
-    // (dbus-launch) that outlives the benchmark.
-    if (!std::getenv("DBUS_SESSION_BUS_ADDRESS")) {
-        std::vector<char*> command{const_cast<char*>("dbus-run-session"), const_cast<char*>("--"), argv[0]};
-        for (int index = 1; index < argc; ++index) command.push_back(argv[index]);
-        command.push_back(nullptr);
-        ::execvp(command[0], command.data());
-        std::fprintf(stderr, "AppStartBench needs a session bus, or dbus-run-session to make one.\n");
-        return 2;
-    }
+    tessal::bench::runUnderSessionBus(argc, argv);
     const int runs = argc >= 2 ? std::max(1, std::atoi(argv[1])) : 7;
+    const std::string program = argc >= 3 ? argv[2] : TESSAL_PROGRAM;
     std::printf(
-        "Start of the application to its main window's first frame, one chat of 100 messages open "
+        "Exec of %s to its main window's first frame, one chat of 100 messages open "
         "(median of %d runs)\n",
-        runs);
-    std::printf("%-19s %20s %20s %16s\n", "renderer", "launch -> frame (ms)", "exec -> frame (ms)", "resident (MiB)");
+        program.c_str(), runs);
+    std::printf("%-19s %20s %16s %14s\n", "renderer", "exec -> frame (ms)", "resident (MiB)", "left behind");
     for (const std::string renderer : {"chosen", "software", "opengl"}) {
-        std::vector<double> launch, exec, resident;
+        std::vector<double> frame, resident;
         std::string drawnWith;
+        int leftBehind = 0;
         for (int run = 0; run < runs; ++run) {
             Figures figures;
-            if (!runOnce("/proc/self/exe", renderer, figures)) {
-                std::fprintf(stderr, "a %s run failed\n", renderer.c_str());
+            const bool measured = runOnce(program, renderer, figures);
+            if (!figures.leftNothing) ++leftBehind;
+            if (!measured) {
+                std::fprintf(stderr, "a %s start showed no frame\n", renderer.c_str());
                 return 1;
             }
-            launch.push_back(figures.launch);
-            exec.push_back(figures.exec);
+            frame.push_back(figures.frame);
             resident.push_back(static_cast<double>(figures.resident) / 1024.0);
             drawnWith = figures.drawnWith;
         }
         const std::string label = renderer == "chosen" ? "chosen (" + drawnWith + ")" : renderer;
-        std::printf("%-19s %20.1f %20.1f %16.1f\n", label.c_str(), median(launch), median(exec), median(resident));
+        std::printf("%-19s %20.1f %16.1f %14d\n", label.c_str(), median(frame), median(resident), leftBehind);
+        std::fflush(stdout);
     }
     return 0;
 }

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "Support/AppViewBench.h"
+#include "Support/SessionBus.h"
 #include "Tessal/Transcript/TessalTranscriptItems.h"
 #include "TessalApp/Conversations/TessalConversationMessagesModel.h"
 
@@ -101,6 +102,7 @@ void printSpread(const char* what, std::vector<double> values) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+    tessal::bench::runUnderSessionBus(argc, argv);
     if (!qEnvironmentVariableIsSet("QT_QPA_UPDATE_IDLE_TIME")) qputenv("QT_QPA_UPDATE_IDLE_TIME", "0");
     QGuiApplication application(argc, argv);
     const std::string text = reply();

@@ -21,6 +21,7 @@
 #include "Tessal/Browser/TessalWebTabRuntime.h"
 #include "Tessal/Shell/TessalAppDelegate.h"
 #include "Tessal/Shell/TessalAppObjects.h"
+#include "Tessal/Shell/TessalFirstFrameProbe.h"
 #include "Tessal/Shell/TessalRenderingBackend.h"
 #include "Tessal/Shell/TessalShell.h"
 #include "Tessal/Shell/TessalSignalWatcher.h"
@@ -146,5 +147,6 @@ int main(int argc, char* argv[]) {
     openLinks(*objects->model, QGuiApplication::arguments().mid(1));
     // Only when a test or benchmark asks for it.
     TessalStallProbe::fromEnvironment(&application);
+    first_frame_probe::watchFromEnvironment(shell.windows().mainWindow());
     return QGuiApplication::exec();
 }

@@ -4,6 +4,8 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QMimeData>
+#include <QQuickWindow>
+#include <QTimer>
 #include <QWindow>
 
 #include "Platform/StoragePaths.h"
@@ -115,7 +117,18 @@ TessalShell::TessalShell(AppModel& model, TessalAppLocalization& localization, T
     context_.setWindows(windows_.get());
     QObject::connect(windows_.get(), &TessalWindowManager::quitRequested, &delegate, &TessalAppDelegate::requestQuit);
     QObject::connect(windows_.get(), &TessalWindowManager::mainWindowShown, windows_.get(), [this, appModel] {
-        startTask_.windowShown();
+        // The model's start (keys, engine, model list) waits for the window's next frame, or
+        // a moment when none comes, so that none of it runs before the first picture.
+        const unsigned showing = ++showings_;
+        auto start = [this, showing] {
+            if (showing != showings_) return;
+            ++showings_;
+            startTask_.windowShown();
+        };
+        if (QQuickWindow* window = windows_->mainWindow())
+            QObject::connect(window, &QQuickWindow::frameSwapped, windows_.get(), start,
+                             static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
+        QTimer::singleShot(500, windows_.get(), start);
         // The page reader is there while the window is: the agent's reading tabs live in it.
         if (!tabs_) {
             tabs_ = std::make_unique<TessalWorkspaceTabsPresentation>(
@@ -133,6 +146,7 @@ TessalShell::TessalShell(AppModel& model, TessalAppLocalization& localization, T
             &TessalRenderedPageHook::systemReader));
     });
     QObject::connect(windows_.get(), &TessalWindowManager::mainWindowHidden, windows_.get(), [this, appModel] {
+        ++showings_;
         startTask_.windowHidden();
         appModel->setReadRenderedWebPage({});
     });

@@ -46,6 +46,9 @@ private:
     QQmlApplicationEngine engine_;
     std::unique_ptr<TessalWindowManager> windows_;
     TessalStartTask startTask_;
+    // Counts the main window's showings and hidings: a start waiting for a frame runs only
+    // for the showing that asked for it.
+    unsigned showings_ = 0;
     std::unique_ptr<TessalWorkspaceTabsPresentation> tabs_;
     TessalTransientPlacement transientPlacement_;
 };
