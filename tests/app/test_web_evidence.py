@@ -254,8 +254,9 @@ def test_the_agent_reads_a_scripted_page_in_a_reading_tab():
         ui.wait_for(lambda: worked.description == "Hide task timeline", what="the task timeline shown")
         ui.screenshot("agent-read-page", main)
         # The reading tab shows the reader's picture of the page, which takes no input.
-        ui.find(main, "menu item", "Tabs").press()
-        ui.find(main, "menu item", re.compile(r"^(Script page|site\.test)$"), showing=True).press()
+        # Its chip is in the hidden strip while the conversation is shown; pressed all the same.
+        ui.find(main, "page tab", re.compile(r"^(Script page|site\.test)$")).press()
+        ui.find(main, "page tab list", "Tabs", showing=True)
         ui.find(main, "image", "Page the assistant is reading", showing=True)
         ui.screenshot("reading-tab", main)
         returncode, _ = app.terminate()
