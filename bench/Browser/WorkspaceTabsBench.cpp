@@ -7,7 +7,8 @@
 //           main thread's work from the choice to the frame that shows it (aim: 16 ms),
 //           and the requests that reach the site meanwhile (aim: none).
 // The switch run starts the web engine over a loopback HTTP site that *.example.test
-// resolves to. Run by hand from a Release build (QT_QPA_PLATFORM=offscreen will do):
+// resolves to (as root the engine runs only with TESSAL_TEST_ALLOW_NO_SANDBOX=1). Run by
+// hand from a Release build (QT_QPA_PLATFORM=offscreen will do):
 //   build-release/bench/WorkspaceTabsBench [strip|tools|switch]...
 
 #include <httplib.h>
