@@ -4,10 +4,18 @@
 #include <QQuickItem>
 #include <QQuickWebEngineProfile>
 #include <QSignalSpy>
+#include <QTest>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <string_view>
 
+#include "Platform/Subprocess.h"
 #include "Tessal/Browser/TessalWebTabRequestInterceptor.h"
 #include "Tessal/Browser/TessalWebTabRuntime.h"
 #include "Tessal/Support/ShellTestSupport.h"
@@ -224,6 +232,91 @@ TEST_F(WebTab, AnUnknownHostFailsAndRetryLoadsAgain) {
     EXPECT_TRUE(model.errorMessage());
 }
 
+TEST_F(WebTab, AReloadDuringALoadIgnoresTheOldFinish) {
+    // The second request for the page hangs until the test lets it go; the others answer.
+    std::mutex gate;
+    std::condition_variable opened;
+    bool released = false;
+    std::atomic<int> hits{0};
+    webTabSite().respond([&](const httplib::Request& request, httplib::Response& response) {
+        if (request.path != "/page") {
+            response.status = 404;
+            return;
+        }
+        const int hit = ++hits;
+        if (hit == 2) {
+            std::unique_lock lock(gate);
+            opened.wait_for(lock, std::chrono::seconds(20), [&] { return released; });
+        }
+        response.set_content(html("Answer " + std::to_string(hit), ""), "text/html");
+    });
+    const auto release = [&] {
+        std::lock_guard lock(gate);
+        released = true;
+        opened.notify_all();
+    };
+    struct Release {
+        std::function<void()> run;
+        ~Release() { run(); }
+    } releaseAtEnd{release};
+
+    auto& model = open(siteURL("/page"));
+    ASSERT_TRUE(processEventsUntil([&] { return settled() && model.displayTitle() == "Answer 1"; }, pageTimeout));
+    model.reload();
+    ASSERT_TRUE(processEventsUntil([&] { return hits == 2; }, pageTimeout));
+    EXPECT_TRUE(model.isLoading());
+    model.reload();
+    const Uuid newest = model.request()->id;
+    ASSERT_TRUE(processEventsUntil([&] { return settled() && model.displayTitle() == "Answer 3"; }, pageTimeout));
+    EXPECT_EQ(model.generationID(), newest);
+    EXPECT_EQ(model.phase(), TessalWorkspaceBrowserPhase::ready);
+
+    // The superseded load's answer arrives at last and changes nothing.
+    QSignalSpy changes(&model, &TessalWorkspaceBrowserModel::changed);
+    release();
+    processEventsFor(500);
+    EXPECT_EQ(model.generationID(), newest);
+    EXPECT_EQ(model.phase(), TessalWorkspaceBrowserPhase::ready);
+    EXPECT_EQ(model.displayTitle(), "Answer 3");
+    EXPECT_FALSE(model.isLoading());
+    EXPECT_FALSE(model.errorMessage());
+}
+
+TEST_F(WebTab, AHiddenTabsLoadFinishesAndShowingItAgainLoadsNothing) {
+    serve("/later", {html("Loaded while hidden", "")});
+    auto& model = open(siteURL("/later"));
+    // Unselected, as the tab content hides a website layer.
+    tab->setVisible(false);
+    ASSERT_TRUE(processEventsUntil([&] { return settled(); }, pageTimeout));
+    EXPECT_EQ(model.phase(), TessalWorkspaceBrowserPhase::ready);
+    EXPECT_EQ(model.displayTitle(), "Loaded while hidden");
+    tab->setVisible(true);
+    ViewHarness::render(*tab->window());
+    processEventsFor(300);
+    EXPECT_EQ(requestsFor("/later"), 1);
+    EXPECT_EQ(model.phase(), TessalWorkspaceBrowserPhase::ready);
+}
+
+TEST_F(WebTab, AClickedNewWindowLinkOpensOneTabAndThePageStays) {
+    serve("/elsewhere", {html("Elsewhere", "")});
+    // One link covers the page, so a click anywhere is on it.
+    serve("/links", {html("Links",
+                          "<a id=l target=_blank href='https://other.example.test/elsewhere' "
+                          "style='position:fixed;left:0;top:0;width:100%;height:100%;display:block'>Open</a>")});
+    auto& model = open(siteURL("/links"));
+    ASSERT_TRUE(processEventsUntil([&] { return settled(); }, pageTimeout));
+    QSignalSpy links(&model, &TessalWorkspaceBrowserModel::openLinkRequested);
+    auto* window = tab->window();
+    const QPoint centre = tab->mapToScene(QPointF(tab->width() / 2, tab->height() / 2)).toPoint();
+    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centre);
+    ASSERT_TRUE(processEventsUntil([&] { return links.count() > 0; }, pageTimeout));
+    processEventsFor(300);
+    ASSERT_EQ(links.count(), 1);
+    EXPECT_EQ(links.first().first().toString(), QStringLiteral("https://other.example.test/elsewhere"));
+    EXPECT_EQ(model.address(), siteURL("/links"));
+    EXPECT_EQ(requestsFor("/elsewhere"), 0) << "the engine opened a window of its own";
+}
+
 TEST_F(WebTab, AnAttachmentGivesTheDownloadTextAndNoFile) {
     serve("/report.bin", {std::string(4096, 'x'),
                           "application/octet-stream",
@@ -237,6 +330,46 @@ TEST_F(WebTab, AnAttachmentGivesTheDownloadTextAndNoFile) {
     processEventsFor(300);
     const QString downloads = TessalWebTabRuntime::current()->profile()->downloadPath();
     EXPECT_FALSE(QFileInfo::exists(downloads + QStringLiteral("/report.bin")));
+}
+
+// One run of the restart test below, in a process of its own over the kept home: "set"
+// takes a cookie from the site, "read" prints the cookie the site was sent.
+TEST_F(WebTab, RestartStep) {
+    const char* step = std::getenv("TESSAL_TEST_COOKIE_STEP");
+    if (!step) GTEST_SKIP() << "a step of WebTabRestart.ACookieOutlivesARestart";
+    serve("/set", {html("Set", ""), "text/html", {{"Set-Cookie", "kept=yes; Max-Age=86400; Secure; Path=/"}}});
+    serve("/read", {html("Read", "")});
+    auto& model = open(siteURL(std::string_view(step) == "set" ? "/set" : "/read"));
+    ASSERT_TRUE(processEventsUntil([&] { return settled(); }, pageTimeout));
+    EXPECT_EQ(model.phase(), TessalWorkspaceBrowserPhase::ready);
+    if (std::string_view(step) == "read")
+        for (const auto& request : webTabSite().requests())
+            if (request.path == "/read") std::printf("cookie sent: [%s]\n", request.header("Cookie").c_str());
+}
+
+TEST(WebTabRestart, ACookieOutlivesARestart) {
+    if (std::getenv("TESSAL_TEST_COOKIE_STEP")) GTEST_SKIP();
+    TemporaryDirectory home;
+    const auto run = [&](const std::string& step) {
+        SubprocessOptions options;
+        options.executable = std::filesystem::read_symlink("/proc/self/exe").string();
+        options.arguments = {"--gtest_filter=WebTab.RestartStep"};
+        std::vector<std::string> environment;
+        // Each run points the site's names at its own site.
+        for (char** entry = environ; *entry; ++entry)
+            if (!std::string_view(*entry).starts_with("QTWEBENGINE_CHROMIUM_FLAGS=")) environment.emplace_back(*entry);
+        environment.push_back("TESSAL_TEST_WEB_HOME=" + home.path().string());
+        environment.push_back("TESSAL_TEST_COOKIE_STEP=" + step);
+        options.environment = environment;
+        CaptureOptions capture;
+        capture.deadline = std::chrono::steady_clock::now() + std::chrono::seconds(25);
+        return Subprocess::run(options, capture);
+    };
+    const auto set = run("set");
+    ASSERT_EQ(set.exitCode, 0) << set.output;
+    const auto read = run("read");
+    ASSERT_EQ(read.exitCode, 0) << read.output;
+    EXPECT_NE(read.output.find("cookie sent: [kept=yes]"), std::string::npos) << read.output;
 }
 
 }  // namespace

@@ -20,9 +20,12 @@ namespace {
 
 LoopbackHttpsServer* site = nullptr;
 
-// Makes $HOME/.pki/nssdb trust `certificate` as the engine's only extra anchor.
-bool trustInPrivateHome(const std::filesystem::path& home, const std::string& certificate) {
+// Makes $HOME/.pki/nssdb trust `certificate` (named `nickname`) as the engine's only
+// extra anchor; a home kept from an earlier run keeps its database and gains this one.
+bool trustInPrivateHome(const std::filesystem::path& home, const std::string& certificate,
+                        const std::string& nickname) {
     const auto database = home / ".pki" / "nssdb";
+    const bool made = std::filesystem::exists(database / "cert9.db");
     std::filesystem::create_directories(database);
     const std::string store = "sql:" + database.string();
     const auto run = [](std::vector<std::string> arguments) {
@@ -37,8 +40,8 @@ bool trustInPrivateHome(const std::filesystem::path& home, const std::string& ce
             return false;
         }
     };
-    return run({"-N", "-d", store, "--empty-password"}) &&
-           run({"-A", "-d", store, "-n", "tessal-test", "-t", "CP,,", "-i", certificate});
+    return (made || run({"-N", "-d", store, "--empty-password"})) &&
+           run({"-A", "-d", store, "-n", nickname, "-t", "CP,,", "-i", certificate});
 }
 
 }  // namespace
@@ -58,15 +61,19 @@ int main(int argc, char** argv) {
     using namespace tessal::test;
     ::testing::InitGoogleTest(&argc, argv);
     if (::testing::GTEST_FLAG(list_tests)) return RUN_ALL_TESTS();
-    static TemporaryDirectory home;
+    static TemporaryDirectory privateHome;
+    // A restart test runs this program twice over one home of its own.
+    const char* keptHome = std::getenv("TESSAL_TEST_WEB_HOME");
+    const std::filesystem::path home = keptHome ? std::filesystem::path(keptHome) : privateHome.path();
     static LoopbackHttpsServer server({"site.example.test", "other.example.test"});
     site = &server;
-    if (!server.isRunning() || !trustInPrivateHome(home.path(), server.certificatePath())) {
+    if (!server.isRunning() ||
+        !trustInPrivateHome(home, server.certificatePath(), "tessal-test-" + std::to_string(::getpid()))) {
         std::fprintf(stderr, "The loopback site could not be set up: %s\n", server.problem().c_str());
         return 1;
     }
-    setenv("HOME", home.path().c_str(), 1);
-    StoragePaths::overrideStorageRoot(home.path() / "storage");
+    setenv("HOME", home.c_str(), 1);
+    StoragePaths::overrideStorageRoot(home / "storage");
     // Every other name resolves to nothing; the caller's flags stay in front.
     std::string flags = std::getenv("QTWEBENGINE_CHROMIUM_FLAGS") ? std::getenv("QTWEBENGINE_CHROMIUM_FLAGS") : "";
     flags += std::string(flags.empty() ? "" : " ") + "--host-resolver-rules=\"MAP missing.example.test ~NOTFOUND, " +

@@ -1,4 +1,5 @@
-"""The workspace tabs in a real window: Ctrl+T opens a tab with the tools page, "New page"
+"""The workspace tabs in a real window: Ctrl+T opens a tab with the tools page (its chips
+are page tabs, and the conversation is hidden while it is covered), "New page"
 opens the page editor, Ctrl+W on the edited page asks "Save changes before closing this
 tab?" and "Save" keeps it in the library, where the tools page lists it; the toolbar's
 "Tools" opens the tools as a window of their own with "More tools…", which Escape closes."""
@@ -19,7 +20,10 @@ def test_a_page_written_in_a_tab_is_saved_when_its_tab_closes():
     # Ctrl+T: a new tab with the tools page, and the strip above it.
     ui.key("ctrl+t")
     ui.find(main, "page tab list", "Tabs", showing=True)
-    ui.find(main, "push button", "Conversation", showing=True)
+    ui.find(main, "page tab", "Conversation", showing=True)
+    ui.find(main, "page tab", "New tab", showing=True)
+    # The conversation under the tab is hidden to assistive technology, not merely transparent.
+    ui.wait_gone(main, None, "Development task", showing=True)
     ui.find(main, "push button", "Close tab: New tab", showing=True)
     new_page = ui.find(main, "push button", "New page")
     ui.find(main, None, "Pages and files you open appear here.")
@@ -73,7 +77,7 @@ def test_a_page_written_in_a_tab_is_saved_when_its_tab_closes():
     # Ctrl+W twice: back to the conversation, with the strip gone.
     ui.key("ctrl+w")
     ui.wait_gone(main, "page tab list", "Tabs", showing=True)
-    ui.find(main, None, "Development task")
+    ui.find(main, None, "Development task", showing=True)
 
     # The toolbar's "Tools": a window of its own, closed by Escape.
     ui.find(main, "push button", "Tools", showing=True).press()

@@ -5,7 +5,8 @@ web client) and by the NSS store in the application's home (the page reader's he
 Chromium). A chat with a link sends the article's text as evidence; a website analysis
 appends the pages it read and the one it could not; in Work mode the agent reads a page
 whose text only its script writes, in a reading tab whose reader is the one Chromium
-left running, and none is left after the quit."""
+left running and which shows the reader's picture of the page, and none is left after
+the quit."""
 
 import http.server
 import json
@@ -252,6 +253,12 @@ def test_the_agent_reads_a_scripted_page_in_a_reading_tab():
         worked.press()
         ui.wait_for(lambda: worked.description == "Hide task timeline", what="the task timeline shown")
         ui.screenshot("agent-read-page", main)
+        # The reading tab shows the reader's picture of the page, which takes no input.
+        # Its chip is in the hidden strip while the conversation is shown; pressed all the same.
+        ui.find(main, "page tab", re.compile(r"^(Script page|site\.test)$")).press()
+        ui.find(main, "page tab list", "Tabs", showing=True)
+        ui.find(main, "image", "Page the assistant is reading", showing=True)
+        ui.screenshot("reading-tab", main)
         returncode, _ = app.terminate()
         assert returncode == 0
         ui.wait_for(lambda: not alive(chromium), what="no Chromium left after the quit", timeout=10)

@@ -10,6 +10,7 @@
 
 #include "Platform/StoragePaths.h"
 #include "Tessal/AgentTools/TessalComputerActionOverlayWindows.h"
+#include "Tessal/Browser/TessalReaderFrameImages.h"
 #include "Tessal/Shell/TessalAppDelegate.h"
 #include "Tessal/Shell/TessalSecretFieldAccessible.h"
 #include "Tessal/Sidebar/TessalEditorLauncher.h"
@@ -62,6 +63,8 @@ void TessalShell::prepareEngine(QQmlEngine& engine, QQmlNetworkAccessManagerFact
         QStringLiteral("attachment"),
         new workspace::TessalAttachmentImageProvider(
             workspace::TessalAttachmentImageProvider::chatImages(qobject_cast<AppModel*>(context.model()))));
+    // The reading tabs' pictures, as "image://readerframe/<tab>/<serial>".
+    engine.addImageProvider(QLatin1String(TessalReaderFrameImages::providerName), new TessalReaderFrameImages);
 }
 
 TessalShell::TessalShell(AppModel& model, TessalAppLocalization& localization, TessalAppDelegate& delegate)

@@ -6,11 +6,13 @@
 
 #include <exception>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <variant>
 
 #include "Platform/Uuid.h"
+#include "TessalApp/Browser/TessalReaderFrames.h"
 #include "TessalCore/Web/TessalWebPage.h"
 
 namespace tessal {
@@ -30,6 +32,8 @@ public:
     // Ends the read `id` with `error` when it is still the active one.
     virtual void finish(const Uuid& id, std::exception_ptr error) = 0;
     virtual std::optional<Uuid> activeID() const = 0;
+    // The pictures of the page being read, for a view; none for a reader that draws nothing.
+    virtual std::shared_ptr<TessalReaderFrames> frames() const { return nullptr; }
 
     // start(), then waits on the calling worker until the read ends or the current
     // task is stopped (which ends the read with CancellationError). Never on the main thread.

@@ -47,6 +47,7 @@ struct TessalWorkspaceBrowserReader::State {
     std::string targetID;
     std::string session;
     std::filesystem::path profile;
+    std::shared_ptr<TessalReaderFrames> frames = std::make_shared<TessalReaderFrames>();
 
     void complete(const Uuid& id, Result result) {
         Completion ended;
@@ -307,6 +308,12 @@ void ReadRun::handle(const Json& message) {
         // Loaded, or a navigation of the page's own that was refused: sample what is shown.
         loaded_ = true;
         nextSample_ = Clock::now();
+    } else if (method == "Page.screencastFrame") {
+        // Acknowledged at once: the view keeps only the newest picture anyway.
+        if (params.contains("sessionId") && params["sessionId"].is_number_integer())
+            send("Page.screencastFrameAck", {{"sessionId", params["sessionId"]}});
+        if (params.contains("data") && params["data"].is_string())
+            state_.frames->offer(params["data"].get<std::string>());
     } else if (method == "Page.javascriptDialogOpening") {
         send("Page.handleJavaScriptDialog", {{"accept", false}});
     } else if (method == "Page.downloadWillBegin" && params.value("frameId", "") == state_.targetID) {
@@ -372,11 +379,26 @@ void ReadRun::sample() {
 }
 
 TessalRenderedPageReader::Result ReadRun::run() {
+    // The picture stops with the read; the last frame stays on the tab.
+    struct StopScreencast {
+        TessalWorkspaceBrowserReader::State& state;
+        ~StopScreencast() {
+            try {
+                if (state.pipe && !state.pipe->isClosed() && !state.session.empty())
+                    state.pipe->send("Page.stopScreencast", Json::object(), state.session);
+            } catch (...) {
+                // A browser that has gone sends nothing more anyway.
+            }
+        }
+    } stopScreencast{state_};
     try {
         if (!allowsPage(job_.url)) throw TessalWebError(TessalWebError::Kind::unsafeURL);
         TessalWebURLPolicy::validatePublicHTTPS(job_.url, state_.options.resolution);
         approvedMainHost_ = TessalWorkspaceBrowserReadPolicy::httpsHost(job_.url);
         startBrowser();
+        if (state_.frames->hasListener())
+            send("Page.startScreencast",
+                 {{"format", "jpeg"}, {"quality", 70}, {"maxWidth", 1280}, {"maxHeight", 800}, {"everyNthFrame", 1}});
         navigateID_ = state_.pipe->send("Page.navigate", {{"url", job_.url}}, state_.session);
         while (!outcome_) {
             Json next = message();
@@ -475,6 +497,8 @@ std::optional<Uuid> TessalWorkspaceBrowserReader::activeID() const {
     std::lock_guard lock(state_->mutex);
     return state_->active;
 }
+
+std::shared_ptr<TessalReaderFrames> TessalWorkspaceBrowserReader::frames() const { return state_->frames; }
 
 std::optional<std::string> TessalWorkspaceBrowserReader::executable() {
     for (const char* path : {"/usr/lib/chromium/chromium-headless-shell", "/usr/bin/chromium-headless-shell"})

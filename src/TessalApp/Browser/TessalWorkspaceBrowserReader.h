@@ -39,6 +39,8 @@ public:
     Uuid start(const std::string& url, Completion completion) override;
     void finish(const Uuid& id, std::exception_ptr error) override;
     std::optional<Uuid> activeID() const override;
+    // The screencast of every read, while a view listens.
+    std::shared_ptr<TessalReaderFrames> frames() const override;
 
     // The browser program, or none when it is not installed.
     static std::optional<std::string> executable();

@@ -143,6 +143,8 @@ public:
     // The time of day at which a recent item was opened, in `language`.
     Q_INVOKABLE QString recentTime(const QString& recentID, const QString& language) const;
     // The strip's chips: {chipWidth, scrolls} for a strip `width` wide.
+    // {shown, offersToggle}: how many of `count` recent rows show (TessalWorkspaceRecentRows).
+    Q_INVOKABLE QVariantMap recentRows(int count, bool showsAll) const;
     Q_INVOKABLE QVariantMap stripLayout(double width) const;
 
     QString addressErrorText() const { return addressError_ ? QString::fromStdString(*addressError_) : QString(); }

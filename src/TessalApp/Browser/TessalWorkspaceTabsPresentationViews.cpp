@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "Platform/DateLabels.h"
+#include "TessalApp/Browser/TessalWorkspaceRecentRows.h"
 #include "TessalApp/Browser/TessalWorkspaceTabStripLayout.h"
 #include "TessalApp/Browser/TessalWorkspaceTabsPresentation.h"
 #include "TessalApp/Core/TessalAppText.h"
@@ -311,6 +312,11 @@ QString TessalWorkspaceTabsPresentation::recentTime(const QString& recentID, con
 QVariantMap TessalWorkspaceTabsPresentation::stripLayout(double width) const {
     const auto layout = TessalWorkspaceTabStripLayout::make(width, static_cast<int>(tabs_->tabs().size()));
     return {{"chipWidth", layout.chipWidth}, {"scrolls", layout.scrolls}};
+}
+
+QVariantMap TessalWorkspaceTabsPresentation::recentRows(int count, bool showsAll) const {
+    const auto rows = TessalWorkspaceRecentRows::make(count, showsAll);
+    return {{"shown", rows.shown}, {"offersToggle", rows.offersToggle}};
 }
 
 }  // namespace tessal

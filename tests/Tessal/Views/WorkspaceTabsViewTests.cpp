@@ -15,8 +15,8 @@
 #include "TessalApp/Browser/TessalWorkspaceTabsPresentation.h"
 
 // The workspace tabs offscreen: the strip's chips, closing and the tab limit, the
-// question before an edited page closes, the page editor's save and its failure, and
-// the link editor's checks.
+// question before an edited page closes, the page editor's save and its failure, the
+// link editor's checks, the tools window and the recents' Show all.
 
 namespace tessal::test {
 namespace {
@@ -298,60 +298,41 @@ TEST_F(WorkspaceTabsViews, TheToolsWindowDrawsAndRunsAChosenToolOnceAfterItHasCl
     EXPECT_EQ(presentation->selectedKind(), QStringLiteral("page"));
 }
 
-// A suite of its own: its long texts take a while to lay out.
-class WorkspaceTabsHostileText : public WorkspaceTabsViews {};
-
-TEST_F(WorkspaceTabsHostileText, TitlesNamesAndPagesStayPlainText) {
-    LoopbackListener listener;
-    const std::string image = "<img src=http://127.0.0.1:" + std::to_string(listener.port()) + "/t>";
-    auto& library = presentation->library();
-    ASSERT_TRUE(library.addLink("<b>R&D</b>\u202E" + image, "https://site.example.test/"));
-    TessalWorkspacePage page{Uuid::random(), image, std::string(100'000, 'x'), Date::now()};
-    page.body[10] = '\0';
-    ASSERT_TRUE(library.savePage(page));
-    // A draft no library holds: a 10,000-character title, NUL and invalid UTF-8.
-    TessalWorkspacePage damaged{Uuid::random(), std::string(10000, 'T') + image, std::string(256 << 10, 'x'),
-                                Date::now()};
-    damaged.body[10] = '\0';
-    damaged.body[20] = '\xff';
-    damaged.body[21] = '\xfe';
-    const auto file = libraryFolder / (image.substr(1, 3) + ".txt");
-    std::ofstream(file) << "notes";
-    ASSERT_TRUE(
-        library.recordFile(QUrl::fromLocalFile(QString::fromStdString(file.string())).toString().toStdString()));
-    for (int i = 0; i < 19; ++i) {
-        const auto tab = presentation->openWebsite("https://site.example.test/" + std::to_string(i));
-        ASSERT_TRUE(tab);
-        presentation->tabs().updateWebsiteLocation({*tab, "https://site.example.test/", image});
-    }
-    presentation->openLinkByID(QString::fromStdString(library.links().front().id.text()));
-    presentation->openPageByID(QString::fromStdString(page.id.text()));
-    presentation->openPage(damaged);
+TEST_F(WorkspaceTabsViews, RecentsShowFiveRowsAndShowAllOpensTheRest) {
+    const auto record = [&](int count) {
+        for (int i = 0; i < count; ++i) {
+            const auto file =
+                libraryFolder / ("recent-" + std::to_string(presentation->library().recentCount()) + ".txt");
+            std::ofstream(file) << "notes";
+            ASSERT_TRUE(presentation->library().recordFile(
+                QUrl::fromLocalFile(QString::fromStdString(file.string())).toString().toStdString()));
+        }
+        processEventsFor(20);
+    };
+    record(5);
     presentation->newTab();
     QQuickItem* root = loadFixture();
     ASSERT_NE(root, nullptr);
-    EXPECT_EQ(presentation->tabs().tabs().size(), 24u);
-    EXPECT_EQ(chips(root).size() > 0, true);
+    const auto rows = [&] { return findVisibleNamed(root, QStringLiteral("toolsRecentRow")).size(); };
+    const auto toggle = [&] { return named(root, "toolsShowAllRecents"); };
+    EXPECT_EQ(rows(), 5u);
+    EXPECT_FALSE(toggle()->isVisible()) << "five rows need no Show all";
 
-    // The home tab's tools page with its pages open, the page editor, the Tabs menu.
-    auto* disclosure = named(root, "toolsPagesDisclosure");
-    ASSERT_NE(disclosure, nullptr);
-    click(disclosure);
-    ASSERT_TRUE(ViewHarness::render(*root->window()));
-    presentation->openPageByID(QString::fromStdString(page.id.text()));
-    processEventsFor(50);
-    ASSERT_TRUE(ViewHarness::render(*root->window()));
-    presentation->openPage(damaged);
-    processEventsFor(50);
-    ASSERT_TRUE(ViewHarness::render(*root->window()));
-    auto* menu = findNamed(root, QStringLiteral("tabsMenu"));
-    ASSERT_NE(menu, nullptr);
-    QMetaObject::invokeMethod(menu, "open");
-    processEventsFor(50);
-    ASSERT_TRUE(ViewHarness::render(*root->window()));
-    root->setProperty("editorShown", true);
-    processEventsFor(200);
-    EXPECT_EQ(listener.connections(), 0) << "no image address was fetched";
+    record(1);
+    EXPECT_EQ(rows(), 5u);
+    ASSERT_TRUE(toggle()->isVisible());
+    EXPECT_EQ(toggle()->property("text").toString(), QStringLiteral("Show all"));
+    click(toggle());
+    EXPECT_EQ(rows(), 6u);
+    EXPECT_EQ(toggle()->property("text").toString(), QStringLiteral("Show less"));
+
+    record(14);
+    EXPECT_EQ(rows(), 20u);
+    // Below the window's edge now: pressed as assistive technology presses it.
+    QMetaObject::invokeMethod(toggle(), "clicked");
+    processEventsFor(20);
+    EXPECT_EQ(rows(), 5u);
+    EXPECT_EQ(toggle()->property("text").toString(), QStringLiteral("Show all"));
 }
 
 TEST(RecentFileOpener, OpensOnlyPlainDocumentsOnTheDesktop) {

@@ -4,6 +4,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <QByteArray>
+#include <QImage>
 #include <atomic>
 #include <condition_variable>
 #include <cstdio>
@@ -243,6 +245,23 @@ TEST_F(BrowserReader, SettlesOnFiveEqualSamplesOrTakesTheTwelfth) {
     ASSERT_TRUE(std::holds_alternative<TessalWebPage>(ticker));
     EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(11 * 250))
         << "a page that keeps changing is taken at the twelfth sample";
+}
+
+TEST_F(BrowserReader, DrawsThePageItReadsWhileAViewListens) {
+    TessalWorkspaceBrowserReader reader(options());
+    const auto frames = reader.frames();
+    ASSERT_TRUE(frames);
+    std::atomic<int> offered{0};
+    frames->setListener([&offered] { ++offered; });
+    // The ticker repaints every 60 ms for three seconds: more frames than the browser
+    // sends without an acknowledgement.
+    ASSERT_TRUE(std::holds_alternative<TessalWebPage>(read(reader, "https://site.test/changing")));
+    EXPECT_GE(offered.load(), 3);
+    const auto last = frames->take();
+    ASSERT_TRUE(last);
+    const QImage picture = QImage::fromData(QByteArray::fromBase64(QByteArray::fromStdString(last->data)), "JPEG");
+    EXPECT_FALSE(picture.isNull());
+    frames->setListener(nullptr);
 }
 
 TEST_F(BrowserReader, ANewerReadOrTheTimeLimitEndsARead) {

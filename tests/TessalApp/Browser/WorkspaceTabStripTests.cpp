@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
+#include "TessalApp/Browser/TessalWorkspaceRecentRows.h"
 #include "TessalApp/Browser/TessalWorkspaceTabStripLayout.h"
 
 namespace tessal::test {
@@ -38,6 +40,27 @@ TEST(WorkspaceTabStrip, AStripWithoutRoomGivesTheSmallestChips) {
         EXPECT_EQ(layout.chipWidth, 110);
     }
     EXPECT_TRUE(TessalWorkspaceTabStripLayout::make(0, 3).scrolls);
+}
+
+TEST(WorkspaceRecentRows, FiveRowsShowAndShowAllComesAtSix) {
+    struct Case {
+        int count;
+        bool showsAll;
+        int shown;
+        bool offersToggle;
+    };
+    for (const auto& c : std::vector<Case>{{0, false, 0, false},
+                                           {5, false, 5, false},
+                                           {5, true, 5, false},
+                                           {6, false, 5, true},
+                                           {6, true, 6, true},
+                                           {20, false, 5, true},
+                                           {20, true, 20, true},
+                                           {-1, false, 0, false}}) {
+        const auto rows = TessalWorkspaceRecentRows::make(c.count, c.showsAll);
+        EXPECT_EQ(rows.shown, c.shown) << c.count << (c.showsAll ? " all" : "");
+        EXPECT_EQ(rows.offersToggle, c.offersToggle) << c.count;
+    }
 }
 
 }  // namespace

@@ -11,6 +11,8 @@ Rectangle {
 
     // The tab's TessalWorkspaceBrowserModel.
     property QtObject browser
+    // The tab's identity, which keys the reader's picture.
+    property string tabID
 
     color: AppPalette.canvas
 
@@ -37,12 +39,32 @@ Rectangle {
         }
     }
 
-    // The reader draws no picture here; its page is read offscreen and the badge shows
-    // the reading.
+    // The agent's reader: the picture of the page it reads, which takes no input. A reload
+    // or a navigation hands the tab to the live page above.
     Item {
         objectName: "browserReaderPage"
         anchors.fill: parent
         visible: browserView.browser !== null && browserView.browser.isReaderDriven
+
+        WorkspaceBrowserReaderView {
+            id: readerFrames
+            browser: browserView.browser
+            tabID: browserView.tabID
+        }
+        Image {
+            objectName: "browserReaderPicture"
+            anchors.fill: parent
+            fillMode: Image.PreserveAspectFit
+            horizontalAlignment: Image.AlignHCenter
+            verticalAlignment: Image.AlignTop
+            asynchronous: false
+            cache: false
+            smooth: true
+            source: readerFrames.source
+            Accessible.role: Accessible.Graphic
+            Accessible.name: Texts.get("browserReaderPicture", "Page the assistant is reading")
+            onStatusChanged: if (status === Image.Ready || status === Image.Error) readerFrames.frameShown()
+        }
     }
 
     Rectangle {

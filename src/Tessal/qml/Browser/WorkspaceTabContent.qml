@@ -8,7 +8,7 @@ import Tessal
 // (the item placed inside), every website tab that has a browser, the tools page of a
 // home tab and the editor of a page tab. The conversation and the website tabs are built
 // once and kept: an unselected conversation is transparent, disabled and hidden from
-// accessibility, so its scroll position stays; an unselected website is not visible and
+// accessibility (and hidden), so its scroll position stays; an unselected website is not visible and
 // stays loaded. Closing a page with unsaved edits asks here.
 Item {
     id: content
@@ -28,6 +28,9 @@ Item {
         readonly property bool shown: content.selectedKind === "conversation"
         opacity: shown ? 1 : 0
         enabled: shown
+        // Hidden too: assistive technology lists an ignored item's children all the same.
+        // A hidden item keeps its size, so the transcript keeps its scroll position.
+        visible: shown
         Accessible.ignored: !shown
     }
 

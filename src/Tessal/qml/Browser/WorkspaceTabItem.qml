@@ -27,17 +27,42 @@ Rectangle {
         anchors.fill: parent
         spacing: 4
 
-        AbstractButton {
+        // A plain item, not a button: a control would report itself as a push button to
+        // assistive technology whatever role it is given.
+        Item {
             id: label
             objectName: "tabChipLabel"
             Layout.fillWidth: true
             Layout.fillHeight: true
             Layout.minimumHeight: 34
-            hoverEnabled: true
-            focusPolicy: Qt.StrongFocus
-            leftPadding: 8
+            activeFocusOnTab: true
 
-            contentItem: RowLayout {
+            signal clicked()
+            readonly property bool hovered: hover.hovered
+
+            HoverHandler {
+                id: hover
+            }
+            TapHandler {
+                onTapped: label.clicked()
+            }
+            Keys.onPressed: event => {
+                if (event.key === Qt.Key_Space || event.key === Qt.Key_Return || event.key === Qt.Key_Enter) {
+                    label.clicked()
+                    event.accepted = true
+                }
+            }
+
+            Rectangle {
+                anchors.fill: parent
+                color: "transparent"
+                radius: 9
+                border.width: label.activeFocus ? 2 : 0
+                border.color: AppPalette.controlAccent
+            }
+            RowLayout {
+                anchors.fill: parent
+                anchors.leftMargin: 8
                 spacing: 8
                 IconGlyph {
                     symbol: chip.tab.kind === "page" ? "doc.badge.plus"
@@ -57,17 +82,12 @@ Rectangle {
                     Accessible.ignored: true
                 }
             }
-            background: Rectangle {
-                color: "transparent"
-                radius: 9
-                border.width: label.visualFocus ? 2 : 0
-                border.color: AppPalette.controlAccent
-            }
 
             Accessible.role: Accessible.PageTab
             Accessible.name: chip.tab.title
             Accessible.selected: chip.selected
             Accessible.selectable: true
+            Accessible.focusable: true
             Accessible.onPressAction: clicked()
             onClicked: chip.presentation.selectTab(chip.tab.id)
 

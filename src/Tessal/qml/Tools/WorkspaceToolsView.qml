@@ -18,7 +18,9 @@ ColumnLayout {
     readonly property var links: presentation ? presentation.linkItems : []
     readonly property var pages: presentation ? presentation.pageItems : []
     readonly property var recents: presentation ? presentation.recentItems : []
-    readonly property var visibleRecents: showsAllRecents || recents.length < 6 ? recents : recents.slice(0, 5)
+    readonly property var recentRows: presentation ? presentation.recentRows(recents.length, showsAllRecents)
+                                                   : { "shown": 0, "offersToggle": false }
+    readonly property var visibleRecents: recents.slice(0, recentRows.shown)
     readonly property string libraryError: presentation && presentation.library ? presentation.library.errorMessage : ""
 
     spacing: 24
@@ -322,7 +324,7 @@ ColumnLayout {
         }
         QuietButton {
             objectName: "toolsShowAllRecents"
-            visible: view.recents.length >= 6
+            visible: view.recentRows.offersToggle
             font.pixelSize: 11
             text: view.showsAllRecents ? Texts.get("toolsShowLess", "Show less") : Texts.get("toolsShowAll", "Show all")
             onClicked: view.showsAllRecents = !view.showsAllRecents

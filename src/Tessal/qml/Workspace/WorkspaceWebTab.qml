@@ -14,5 +14,6 @@ Item {
     WorkspaceBrowserView {
         anchors.fill: parent
         browser: root.browser
+        tabID: root.tabID
     }
 }
