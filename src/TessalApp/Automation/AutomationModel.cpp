@@ -6,9 +6,11 @@
 #include "Platform/Text.h"
 #include "TessalApp/AgentTools/TessalDesktopControlConsent.h"
 #include "TessalApp/Automation/TessalAutomationOptions.h"
+#include "TessalApp/Automation/TessalAutomationPanels.h"
 #include "TessalApp/Automation/TessalAutomationText.h"
 #include "TessalApp/Core/AppModel.h"
 #include "TessalApp/Core/TessalAppText.h"
+#include "TessalApp/Models/TessalModelSelectionModel.h"
 #include "TessalAutomation/Desktop/TessalMacPreviewError.h"
 #include "TessalAutomation/DesktopDisplay/MacController.h"
 
@@ -196,6 +198,8 @@ void AutomationModel::setMonitorInterval(int seconds) {
 
 void AutomationModel::setPlannerMode(const std::string& mode) {
     if (!assign(this, plannerMode_, mode, &AutomationModel::plannerModeChanged)) return;
+    // A proposal belongs to the mode it was planned in.
+    setProposal(std::nullopt);
     refresh();
 }
 
@@ -213,6 +217,8 @@ void AutomationModel::configure(AppModel* chat) {
         chat_->computerWork()->stopAutomation = [weak] {
             if (weak) weak->close();
         };
+        connect(chat_->modelSelection(), &TessalModelSelectionModel::changed, this,
+                &AutomationModel::modelAvailableChanged);
     }
     // A waiting goal is taken once the permissions are known.
     refreshThen([this] {
@@ -789,9 +795,14 @@ QVariantMap AutomationModel::pendingActionView() const {
 
 QVariantMap AutomationModel::proposalView() const {
     if (!proposal_) return {};
-    return {{"kind",
-             QString::fromUtf8(toRaw(proposal_->kind).data(), static_cast<qsizetype>(toRaw(proposal_->kind).size()))},
-            {"explanation", QString::fromStdString(proposal_->explanation)}};
+    QVariantMap map{{"kind", QString::fromUtf8(toRaw(proposal_->kind).data(),
+                                               static_cast<qsizetype>(toRaw(proposal_->kind).size()))},
+                    {"explanation", QString::fromStdString(proposal_->explanation)}};
+    if (proposal_->elementID) map.insert("elementID", static_cast<qlonglong>(*proposal_->elementID));
+    if (proposal_->text) map.insert("text", QString::fromStdString(*proposal_->text));
+    if (proposal_->url) map.insert("url", QString::fromStdString(*proposal_->url));
+    if (proposal_->key) map.insert("key", QString::fromStdString(*proposal_->key));
+    return map;
 }
 
 QVariantMap AutomationModel::systemStatusView() const {
@@ -818,10 +829,44 @@ QVariantMap AutomationModel::agentDecisionView() const {
     const auto effort = toRaw(agentDecision_->effort);
     return {{"effort", QString::fromUtf8(effort.data(), static_cast<qsizetype>(effort.size()))},
             {"maxSteps", static_cast<qlonglong>(agentDecision_->budget.maxSteps)},
+            {"contextTokens", static_cast<qlonglong>(agentDecision_->budget.contextTokens)},
+            {"outputTokens", static_cast<qlonglong>(agentDecision_->budget.outputTokens)},
             {"model", QString::fromStdString(agentDecision_->model)}};
 }
 
 double AutomationModel::nextAgentWakeSeconds() const { return nextAgentWake_ ? nextAgentWake_->referenceSeconds() : 0; }
+
+QVariantList AutomationModel::browsersView() const {
+    QVariantList list;
+    for (const auto& browser : browsers_)
+        list.append(
+            QVariantMap{{"id", QString::fromStdString(browser.id)}, {"name", QString::fromStdString(browser.name)}});
+    return list;
+}
+
+void AutomationModel::refreshBrowsers() {
+    if (closed_ || !ports_.controller) return;
+    const auto token = Uuid::random();
+    browsersID_ = token;
+    const auto controller = ports_.controller;
+    offMain<std::vector<DesktopApplication>>(
+        lifetimeStop_.get_token(), [controller] { return controller->browsers(); },
+        [this, token](Outcome<std::vector<DesktopApplication>> outcome) {
+            if (browsersID_ != token) return;
+            browsersID_.reset();
+            // A failed read keeps the list it had; "Default browser" is always there.
+            if (outcome.value) assign(this, browsers_, std::move(*outcome.value), &AutomationModel::browsersChanged);
+        });
+}
+
+void AutomationModel::clearEvents() { setEvents({}); }
+
+bool AutomationModel::modelAvailable() const { return chat_ && chat_->modelSelection()->modelIsAvailable(); }
+
+int AutomationModel::secondsUntilNextCheck() const {
+    if (!nextAgentWake_) return 0;
+    return static_cast<int>(TessalAutomationPanels::secondsUntil(*nextAgentWake_, currentTime()));
+}
 
 QString AutomationModel::previewSource() const {
     if (!controlPreview_) return {};

@@ -81,8 +81,19 @@ class AutomationModel : public TessalComputerPreviewModel {
     Q_PROPERTY(double nextAgentWake READ nextAgentWakeSeconds NOTIFY nextAgentWakeChanged)
     Q_PROPERTY(int agentMaximumSteps READ agentMaximumSteps NOTIFY agentMaximumStepsChanged)
     Q_PROPERTY(QString controlPreviewMessage READ message NOTIFY controlPreviewMessageChanged)
+    // The planner panel's and the advanced controls' own reads: the browsers of the
+    // "Open in" choice (read by refreshBrowsers), whether the chat's selected model is
+    // there to plan with, clearing the monitor's events, and the whole seconds until the
+    // agent's next check.
+    Q_PROPERTY(QVariantList browsers READ browsersView NOTIFY browsersChanged)
+    Q_PROPERTY(bool modelAvailable READ modelAvailable NOTIFY modelAvailableChanged)
 
 public:
+    Q_INVOKABLE void refreshBrowsers();
+    Q_INVOKABLE void clearEvents();
+    Q_INVOKABLE int secondsUntilNextCheck() const;
+    bool modelAvailable() const;
+
     struct Ports {
         std::shared_ptr<MainExecutor> executor;
         std::shared_ptr<TessalAppSleeper> sleeper;
@@ -250,6 +261,8 @@ signals:
     void nextAgentWakeChanged();
     void agentMaximumStepsChanged();
     void controlPreviewMessageChanged();
+    void browsersChanged();
+    void modelAvailableChanged();
 
 private:
     template <typename Result>
@@ -378,6 +391,7 @@ private:
     void setAgentEffortText(const QString& raw);
     QVariantMap agentDecisionView() const;
     double nextAgentWakeSeconds() const;
+    QVariantList browsersView() const;
 
     Ports ports_;
     std::shared_ptr<MainExecutor> executor_;
@@ -455,6 +469,8 @@ private:
     int agentFailureCount_ = 0;
     int agentPlanningRecoveries_ = 0;
     std::optional<Uuid> chatRequestID_;
+    std::vector<DesktopApplication> browsers_;
+    std::optional<Uuid> browsersID_;
 };
 
 }  // namespace tessal

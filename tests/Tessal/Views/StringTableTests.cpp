@@ -61,10 +61,13 @@ std::map<std::string, std::string> lookups(const fs::path& folder, const std::st
     return found;
 }
 
-std::multiset<std::string> placeholders(const std::string& text) {
+std::multiset<std::string> placeholders(const std::string& source) {
     static const std::regex placeholder(
         "%(?:[0-9]+\\$)?[-+ 0'#]*[0-9]*(?:\\.[0-9]+)?(?:hh|h|ll|l|q|z|t|j)?[@sdiuxXofFeEgGc]");
     static const std::regex position("[0-9]+\\$");
+    // A percentage ("18% of") is no placeholder.
+    static const std::regex percentage("([0-9])% ");
+    const std::string text = std::regex_replace(source, percentage, "$1 ");
     std::multiset<std::string> found;
     for (auto it = std::sregex_iterator(text.begin(), text.end(), placeholder); it != std::sregex_iterator(); ++it)
         found.insert(std::regex_replace(it->str(), position, ""));
@@ -167,7 +170,9 @@ TEST(StringTables, TranslationsHoldTheSameKeysAndPlaceholders) {
         {"tr", "pluginsPenpotName"},
         {"uk", "pluginsPenpotName"},
         {"tr", "pluginsEditorEndpointPlaceholder"},
-        {"uk", "pluginsEditorEndpointPlaceholder"}};
+        {"uk", "pluginsEditorEndpointPlaceholder"},
+        {"tr", "automationCenterUrlPlaceholder"},
+        {"uk", "automationCenterUrlPlaceholder"}};
     const Json& english = table("en");
     for (const char* language : {"tr", "uk"}) {
         const Json& translated = table(language);
