@@ -1,0 +1,13 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Tessal
+
+// Filled in by the planner panel.
+Column {
+    required property var appModel
+    required property var automation
+
+    SafeLabel {
+        text: Texts.get("appAutomationAgent", "Agent")
+    }
+}
