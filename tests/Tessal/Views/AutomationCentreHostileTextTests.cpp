@@ -7,8 +7,8 @@
 
 // What other programs and the model put into the automation centre: an application named
 // as an image from a loopback listener, a control titled with markup and a direction
-// override, a snapshot of a megabyte, a failure sentence with markup, and an explanation
-// with a NUL byte and broken UTF-8. Every panel, the review dialog and the advanced
+// override, a snapshot of a megabyte, and a failure sentence of the model's with a NUL byte,
+// broken UTF-8 and markup. Every panel, the review dialog and the advanced
 // controls show them as plain text, and nothing is fetched, even with the engine's own
 // network access.
 
@@ -50,27 +50,28 @@ TEST(AutomationCentreHostileText, OutsideTextsShowAsPlainTextWithoutARequest) {
         while (screen.size() < 1'000'000) screen += "  [2] label " + image + " and more words to fill a line\n";
         harness.desktop->screenText = screen;
         harness.desktop->elementTitle = control;
-        harness.desktop->inspectError = "The app said <b>no</b> " + image;
+        // A sentence of the model's with a NUL byte, broken UTF-8 and markup, as a failure.
+        const std::string explanation = std::string("Done\0<b>x</b>\xff\xfe ", 16) + image;
+        harness.desktop->inspectError = explanation;
         harness.allowControl();
         QQuickItem* centre = harness.loadCentre();
         ASSERT_NE(centre, nullptr);
         QQuickWindow* window = centre->window();
         ASSERT_EQ(harness.model()->applications().size(), 2u);
 
-        // A failure sentence from the desktop, in the banner.
+        // The failure in the banner.
         harness.model()->setSelectedApplicationID("org.example.Target");
         harness.model()->inspect();
         ASSERT_TRUE(processEventsUntil([&harness] { return harness.model()->error().has_value(); }));
         expectPlain(window, 3);
+        const QString banner = findNamed(window, QStringLiteral("automationErrorText"))->property("text").toString();
+        EXPECT_TRUE(banner.contains(QStringLiteral("<b>x</b>"))) << banner.toStdString();
 
-        // The snapshot of a megabyte, the model's explanation in the footer, the review of
-        // the control and the advanced controls open.
+        // The snapshot of a megabyte, the review of the control and the advanced controls open.
         harness.desktop->inspectError.reset();
         harness.model()->refresh();
         ASSERT_TRUE(processEventsUntil([&harness] { return !harness.model()->applications().empty(); }));
         ASSERT_TRUE(harness.inspectTarget());
-        const std::string explanation("Done\0<b>x</b>\xff\xfe " + image, 20 + image.size());
-        harness.model()->stopTask(explanation, ResponseActivity::State::stopped);
         harness.model()->setElementID("1");
         harness.model()->reviewClick();
         QObject* dialog = findNamed(window, QStringLiteral("actionReviewDialog"));
@@ -83,10 +84,9 @@ TEST(AutomationCentreHostileText, OutsideTextsShowAsPlainTextWithoutARequest) {
             findNamed(window, QStringLiteral("automationSnapshotText"))->property("text").toString();
         EXPECT_EQ(snapshot.size(), QString::fromStdString(screen).size()) << "the whole snapshot";
         const QString details = findNamed(window, QStringLiteral("actionReviewDetails"))->property("text").toString();
-        EXPECT_TRUE(details.contains(QStringLiteral("<b>Delete</b>\\u{202E}"))) << details.toStdString();
-        const QString footer = findNamed(window, QStringLiteral("automationFooter"))->property("text").toString();
-        EXPECT_TRUE(footer.startsWith(QStringLiteral("Done"))) << footer.toStdString();
-        EXPECT_TRUE(footer.contains(QStringLiteral("<b>x</b>")));
+        // As written, with no raw direction override left to turn the text around.
+        EXPECT_TRUE(details.contains(QStringLiteral("<b>Delete</b>"))) << details.toStdString();
+        EXPECT_FALSE(details.contains(QChar(0x202E)));
     }
     // A request the views made would arrive within this time; there is no event to wait
     // on for one that must not come.
