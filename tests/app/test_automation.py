@@ -65,7 +65,8 @@ def test_the_centre_allows_control_inspects_and_previews_an_app():
     allow.press()
     ui.find(centre, "push button", "Turn off", timeout=20)
     ui.wait_gone(centre, "push button", "Allow computer control…", showing=True)
-    target = ui.find(centre, "push button", "Target", timeout=20)
+    # The test application as the accessibility bus names it.
+    target = ui.find(centre, "push button", "desktop_target", timeout=20)
     ui.screenshot("centre-permission")
 
     # 2. Target inspected: the numbered snapshot names its button; then the preview.
