@@ -6,6 +6,7 @@
 #include <QMimeData>
 #include <QQuickWindow>
 #include <QTimer>
+#include <QPointer>
 #include <QWindow>
 
 #include "Platform/StoragePaths.h"
@@ -18,6 +19,7 @@
 #include "Tessal/Sidebar/TessalFolderChooser.h"
 #include "Tessal/Workspace/TessalAttachmentImageProvider.h"
 #include "TessalApp/Attachments/TessalScreenshotCapture.h"
+#include "TessalApp/Automation/AutomationModel.h"
 #include "TessalApp/Browser/TessalRenderedPageHook.h"
 #include "TessalApp/Browser/TessalWorkspaceBrowserLinks.h"
 #include "TessalApp/Browser/TessalWorkspaceTabsPresentation.h"
@@ -65,6 +67,17 @@ void TessalShell::prepareEngine(QQmlEngine& engine, QQmlNetworkAccessManagerFact
             workspace::TessalAttachmentImageProvider::chatImages(qobject_cast<AppModel*>(context.model()))));
     // The reading tabs' pictures, as "image://readerframe/<tab>/<serial>".
     engine.addImageProvider(QLatin1String(TessalReaderFrameImages::providerName), new TessalReaderFrameImages);
+    // The automation centre's live preview, "image://automationpreview/<n>": the latest
+    // window image of the open centre, decoded off the main thread.
+    engine.addImageProvider(QStringLiteral("automationpreview"),
+                            new workspace::TessalAttachmentImageProvider(
+                                [model = QPointer<AppModel>(qobject_cast<AppModel*>(context.model()))](
+                                    const QString&) -> std::optional<QByteArray> {
+                                    AutomationModel* automation = model ? model->automation() : nullptr;
+                                    if (!automation || automation->previewImageData().empty()) return std::nullopt;
+                                    const std::string& data = automation->previewImageData();
+                                    return QByteArray(data.data(), static_cast<qsizetype>(data.size()));
+                                }));
 }
 
 TessalShell::TessalShell(AppModel& model, TessalAppLocalization& localization, TessalAppDelegate& delegate)

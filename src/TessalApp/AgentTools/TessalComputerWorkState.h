@@ -54,6 +54,10 @@ public:
         isPlanningControls_ = planning;
         emit changed();
     }
+    void setAutomaticRequestRouting(bool on) {
+        automaticRequestRouting_ = on;
+        emit changed();
+    }
     void setComputerWorkActive(bool active) {
         isComputerWorkActive_ = active;
         emit changed();
@@ -91,8 +95,9 @@ signals:
 
 private:
     bool isPlanningControls_ = false;
-    // Off until the computer-work feature routes requests: every request is a plain one.
-    bool automaticRequestRouting_ = false;
+    // On: the send pipeline may route a chat request to computer work by itself; off,
+    // every request is a plain one.
+    bool automaticRequestRouting_ = true;
     std::optional<PendingAgentGoal> pendingAgentGoal_;
     bool isComputerWorkActive_ = false;
     std::shared_ptr<TessalDesktopControlConsent> consent_;

@@ -97,6 +97,7 @@ AutomationModel::AutomationModel(Ports ports, QObject* parent)
     executor_ = ports_.executor;
     clock_ = ports_.clock;
     now = [clock = clock_] { return clock->now(); };
+    makeReviewPresentation();
 }
 
 AutomationModel::~AutomationModel() { close(); }

@@ -33,6 +33,7 @@
 #include "TessalApp/AgentTools/TessalComputerWorkState.h"
 #include "TessalApp/Automation/AutomationPorts.h"
 #include "TessalApp/Automation/AutomationRecords.h"
+#include "TessalApp/Automation/TessalActionReviewPresentation.h"
 #include "TessalApp/Core/TessalAppSleeper.h"
 #include "TessalAutomation/Desktop/AutomationDecision.h"
 
@@ -471,6 +472,25 @@ private:
     std::optional<Uuid> chatRequestID_;
     std::vector<DesktopApplication> browsers_;
     std::optional<Uuid> browsersID_;
+
+    // The centre's window: the review dialog's presentation, the snapshot handed to a
+    // chat, and the performance tiles' texts.
+    Q_PROPERTY(tessal::TessalActionReviewPresentation* reviewPresentation READ reviewPresentation CONSTANT)
+    Q_PROPERTY(QVariantMap performance READ performanceView NOTIFY systemStatusChanged)
+
+public:
+    TessalActionReviewPresentation* reviewPresentation() const { return reviewPresentation_; }
+    // "Ask AI about snapshot →": the snapshot goes to a new Chat draft and the centre
+    // hides; nothing while a plan or run is under way or the chat is answering.
+    Q_INVOKABLE void discussSnapshot();
+    // "CPU", "Memory currently free", "Disk free" and "Thermal state" as shown, each
+    // "Measuring" while unknown.
+    static QVariantMap performanceTexts(const std::optional<SystemStatus>& status);
+
+private:
+    void makeReviewPresentation();
+    QVariantMap performanceView() const { return performanceTexts(systemStatus_); }
+    TessalActionReviewPresentation* reviewPresentation_ = nullptr;
 };
 
 }  // namespace tessal

@@ -769,6 +769,8 @@ public:
     Q_INVOKABLE tessal::AutomationModel* openAutomation();
     // Closes the centre's model and lets it go; nothing of it runs afterwards.
     Q_INVOKABLE void closeAutomation();
+    // Makes the centre's model (a test's stand-in ports); the desktop's when unset.
+    std::function<AutomationModel*(AppModel&)> makeAutomationModel;
     TessalModelSelectionModel* modelSelection() const { return modelSelection_; }
     TessalModelDownloads* modelDownloads() const { return modelDownloads_; }
     TessalModelFeatureState* modelFeatures() const { return modelFeatures_; }

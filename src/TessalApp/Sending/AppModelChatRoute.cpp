@@ -144,6 +144,13 @@ void AppModel::runSendOperation(const SendRun& send, const TessalStartedConversa
                 }
             }))
             return;
+        // Work on the desktop goes to the automation centre, which writes the reply.
+        if (requestKind == TessalAssistantRequestKind::computerTask) {
+            onMainIfCurrent(send, identity, [&](AppModel& model) {
+                model.startComputerWork(submission.draft.prompt, inference.effort, identity);
+            });
+            return;
+        }
         if (agentRun) {
             runAgentRoute(send, withSkills, submission, inference, mode, *agentRun);
             return;

@@ -11,6 +11,7 @@
 #include "Platform/Task.h"
 #include "Platform/Text.h"
 #include "TessalApp/Activity/TessalStatusText.h"
+#include "TessalApp/AgentTools/TessalComputerWorkState.h"
 #include "TessalApp/Core/AppModel.h"
 #include "TessalApp/Core/TessalAppText.h"
 #include "TessalApp/Sending/TessalConversationInferenceSelection.h"
@@ -20,6 +21,7 @@
 #include "TessalConversation/Runs/TessalForegroundRun.h"
 #include "TessalConversation/Submission/TessalConversationCompactionCommand.h"
 #include "TessalCore/Organisation/ProjectWorkspace.h"
+#include "TessalCore/Skills/TessalSkillCommands.h"
 #include "TessalCore/Skills/TessalSkillResourceTools.h"
 #include "TessalCore/Steering/TessalSteeringInbox.h"
 #include "TessalCore/Web/TessalAssistantRequestKind.h"
@@ -277,32 +279,45 @@ void AppModel::send() {
     const bool forcedConversation = forceConversationNextSend_;
     forceConversationNextSend_ = false;
     const ComposerMode mode = composer_->mode();
-    // Automatic request routing is off, so every request is a plain one: with a
-    // development workspace open and a mode other than Chat it is an agent run.
+    // With a development workspace open and a mode other than Chat the request is an
+    // agent run.
     const bool compaction = submission->compaction.has_value();
     std::optional<TessalConversationProjectRun> agentRun;
     if (workspaceState_->developmentWorkspace && mode != ComposerMode::chat)
         agentRun = TessalConversationProjectRun{workspaceState_->developmentWorkspace, workspaceState_->workspaceURL()};
-    TessalForegroundRunRoute route = voiceTurn && (compaction || !agentRun)
+    // A plain chat request that needs the web is answered from web evidence; one that asks
+    // for work on the desktop goes to the automation centre, and so does a project's
+    // while a scheduled task runs (the task's agent gets no desktop tools). Requests with
+    // images, a folder context or a skill command stay as they are.
+    auto requestKind = TessalAssistantRequestKind::standard;
+    const bool historyHasImages =
+        std::any_of(started->context.history.begin(), started->context.history.end(),
+                    [](const ChatMessage& message) { return message.images && !message.images->empty(); });
+    const std::string& prompt = submission->draft.prompt;
+    if (computerWork_->automaticRequestRouting() && !compaction && !forcedConversation && !historyHasImages &&
+        submission->draft.images.empty() && submission->draft.folderContext.empty() &&
+        prompt.size() <= kPromptByteLimit) {
+        if (!agentRun)
+            requestKind = TessalAssistantRequestPolicy::classify(prompt, false);
+        else if (isRunningScheduledTask_ &&
+                 TessalAssistantRequestPolicy::classify(prompt, true) == TessalAssistantRequestKind::computerTask)
+            requestKind = TessalAssistantRequestKind::computerTask;
+    }
+    const bool computerHandOff = requestKind == TessalAssistantRequestKind::computerTask &&
+                                 mode != ComposerMode::plan && (!agentRun || isRunningScheduledTask_) &&
+                                 !TessalSkillCommands::mightInvoke(prompt);
+    // The run operation hands off exactly the requests that keep this kind.
+    if (!computerHandOff && requestKind == TessalAssistantRequestKind::computerTask)
+        requestKind = TessalAssistantRequestKind::standard;
+    TessalForegroundRunRoute route = (voiceTurn && (compaction || !agentRun)) || computerHandOff
                                          ? TessalForegroundRunRoute::foregroundOnly()
                                          : TessalForegroundRunRoute::backgroundCapable();
-    if (!compaction && agentRun) {
+    if (!compaction && !computerHandOff && agentRun) {
         // The queue hands messages to this inbox; the agent drains it between its steps.
         auto steering = std::make_shared<TessalForegroundSteering>();
         steering->inbox = std::make_shared<TessalRunSteeringInbox>(std::make_shared<TessalSteeringInbox>());
         steering->skills = std::make_shared<TessalSkillResourceTools>();
         route = TessalForegroundRunRoute::steerableDevelopment(std::move(steering));
-    }
-    // A plain chat request that needs the web is answered from web evidence; requests
-    // with images, a folder context or an agent run stay as they are.
-    auto requestKind = TessalAssistantRequestKind::standard;
-    const bool historyHasImages =
-        std::any_of(started->context.history.begin(), started->context.history.end(),
-                    [](const ChatMessage& message) { return message.images && !message.images->empty(); });
-    if (!compaction && !agentRun && !forcedConversation && !historyHasImages && submission->draft.images.empty() &&
-        submission->draft.folderContext.empty() && submission->draft.prompt.size() <= kPromptByteLimit) {
-        requestKind = TessalAssistantRequestPolicy::classify(submission->draft.prompt, false);
-        if (requestKind == TessalAssistantRequestKind::computerTask) requestKind = TessalAssistantRequestKind::standard;
     }
     SendRun run{QPointer<AppModel>(this), executor_, foregroundRun_};
     auto operation = [run, started = *started, submission = *submission, inference, mode, agentRun, requestKind,

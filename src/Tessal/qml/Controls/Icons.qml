@@ -69,6 +69,8 @@ QtObject {
         "swift": "\ue86f", // code
         "chevron.left": "\ue5cb", // chevron_left
         "circle.dotted": "\uef64", // pending
+        "thermometer.medium": "\ue1ff", // thermostat
+        "viewfinder": "\ue3c2", // crop_free
         "list.bullet.rectangle": "\ue0ee", // list_alt
         "chevron.left.forwardslash.chevron.right": "\ue86f", // code
         "photo": "\ue410", // photo

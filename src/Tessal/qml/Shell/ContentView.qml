@@ -77,8 +77,8 @@ Item {
     }
 
     // The sheets, each shown while its flag is set; closing one clears its flag. Manage
-    // Models is a window of its own (660 by 690, taller than the main window may be); the
-    // automation centre (not operable while a scheduled task runs) shows a title only so far.
+    // Models (660 by 690) and the automation centre (1020 by 790, modal, not operable while
+    // a scheduled task runs) are windows of their own, larger than the main window may be.
     Loader {
         objectName: "setupSheet"
         active: root.navigation !== null && root.navigation.showSetup
@@ -91,11 +91,10 @@ Item {
     Loader {
         objectName: "automationSheet"
         active: root.navigation !== null && root.navigation.showAutomation
-        sourceComponent: SheetPlaceholder {
-            title: Texts.get("sidebarMacControls", "Computer & browser controls…").replace(/…$/, "")
-            operable: !root.model.isRunningScheduledTask
+        sourceComponent: AutomationCenterWindow {
+            appModel: root.model
+            transientParent: root.Window.window
             onDismissed: root.navigation.showAutomation = false
-            Component.onCompleted: open()
         }
     }
     Loader {
