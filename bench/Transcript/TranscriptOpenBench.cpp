@@ -1,7 +1,9 @@
 // Opens a chat of 1,000 messages (a third of the replies with code blocks, five replies
 // of 40 KB) in the transcript and reports the time from the selection to the first frame
-// with the bottom in view, then scrolls to the top 300 pixels per frame and reports the
-// longest frame. Run by hand under a display from a Release build:
+// with the bottom in view, then scrolls to the top at 3,000 pixels a second (each frame
+// moves by the time since the last one) and reports the 99th percentile and the longest
+// frame (budget: none over 16 ms). Frames are requested one after another, so that the
+// gap between two is the work of one. Run by hand under a display from a Release build:
 //   build-release/bench/TranscriptOpenBench
 
 #include <QtQml/qqmlextensionplugin.h>
@@ -19,6 +21,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <vector>
 
 #include "Support/RowsViewBench.h"
 #include "Tessal/Shell/TessalViewContext.h"
@@ -117,12 +120,12 @@ int main(int argc, char* argv[]) {
     QElapsedTimer clock;
     qint64 opened = -1;
     qint64 lastFrame = -1;
-    qint64 longestScrollFrame = 0;
+    std::vector<double> scrollFrames;
     bool scrolling = false;
-    int scrollFrames = 0;
     QObject::connect(window, &QQuickWindow::frameSwapped, [&] {
         if (!clock.isValid()) return;
-        const qint64 now = clock.elapsed();
+        const qint64 now = clock.nsecsElapsed() / 1'000'000;
+        const qint64 nanoseconds = clock.nsecsElapsed();
         auto* transcript = qvariant_cast<QQuickItem*>(window->property("transcript"));
         if (opened < 0 && transcript && transcript->property("atYEnd").toBool() &&
             transcript->property("count").toInt() >= 1000) {
@@ -134,16 +137,17 @@ int main(int argc, char* argv[]) {
             });
         }
         if (scrolling && transcript) {
-            if (lastFrame >= 0) longestScrollFrame = std::max(longestScrollFrame, now - lastFrame);
-            lastFrame = now;
+            const double frame = lastFrame >= 0 ? static_cast<double>(nanoseconds - lastFrame) / 1e6 : 0;
+            if (lastFrame >= 0) scrollFrames.push_back(frame);
+            lastFrame = nanoseconds;
             const qreal y = transcript->property("contentY").toReal();
             const qreal top = transcript->property("originY").toReal();
-            if (y <= top + 1 || ++scrollFrames > 20000) {
+            if (y <= top + 1 || scrollFrames.size() > 200'000) {
                 scrolling = false;
                 QTimer::singleShot(100, &application, &QCoreApplication::quit);
                 return;
             }
-            transcript->setProperty("contentY", std::max(top, y - 300));
+            transcript->setProperty("contentY", std::max(top, y - 3.0 * std::max(frame, 1.0)));
         }
         window->update();
     });
@@ -153,7 +157,15 @@ int main(int argc, char* argv[]) {
     });
     application.exec();
     std::printf("opened with the bottom in view: %lld ms after the selection\n", static_cast<long long>(opened));
-    std::printf("scroll to the top: %d frames, longest frame %lld ms\n", scrollFrames,
-                static_cast<long long>(longestScrollFrame));
+    std::sort(scrollFrames.begin(), scrollFrames.end());
+    const auto at = [&](double share) {
+        return scrollFrames.empty() ? 0.0
+                                    : scrollFrames[std::min(scrollFrames.size() - 1,
+                                                            static_cast<std::size_t>(share * scrollFrames.size()))];
+    };
+    std::printf(
+        "scroll to the top at 3,000 px/s: %zu frames, median %.2f ms, 99th percentile %.2f ms, longest %.2f ms "
+        "(budget 16 ms)\n",
+        scrollFrames.size(), at(0.5), at(0.99), scrollFrames.empty() ? 0.0 : scrollFrames.back());
     return 0;
 }
