@@ -7,6 +7,7 @@
 //   build-release/bench/TranscriptOpenBench
 
 #include <QtQml/qqmlextensionplugin.h>
+#include <time.h>
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -53,6 +54,26 @@ Window {
     }
 }
 )qml";
+
+// The main thread's processor time, which a busy machine does not inflate.
+double threadMilliseconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
+// The median, 99th percentile and longest of `values`, sorted in place.
+void printFrames(const char* what, std::vector<double>& values) {
+    std::sort(values.begin(), values.end());
+    const auto at = [&](double share) {
+        return values.empty() ? 0.0
+                              : values[std::min(values.size() - 1, static_cast<std::size_t>(share * values.size()))];
+    };
+    std::printf(
+        "scroll to the top at 3,000 px/s, %s: %zu frames, median %.2f ms, 99th percentile %.2f ms, longest "
+        "%.2f ms (budget 16 ms)\n",
+        what, values.size(), at(0.5), at(0.99), values.empty() ? 0.0 : values.back());
+}
 
 enum Role { IdRole = Qt::UserRole + 1, RoleRole, ContentRole, LiveRole, TitleRole, FilenameRole, StartRole };
 
@@ -121,6 +142,8 @@ int main(int argc, char* argv[]) {
     qint64 opened = -1;
     qint64 lastFrame = -1;
     std::vector<double> scrollFrames;
+    std::vector<double> scrollThreadFrames;
+    double lastThread = 0;
     bool scrolling = false;
     QObject::connect(window, &QQuickWindow::frameSwapped, [&] {
         if (!clock.isValid()) return;
@@ -138,8 +161,13 @@ int main(int argc, char* argv[]) {
         }
         if (scrolling && transcript) {
             const double frame = lastFrame >= 0 ? static_cast<double>(nanoseconds - lastFrame) / 1e6 : 0;
-            if (lastFrame >= 0) scrollFrames.push_back(frame);
+            const double thread = threadMilliseconds();
+            if (lastFrame >= 0) {
+                scrollFrames.push_back(frame);
+                scrollThreadFrames.push_back(thread - lastThread);
+            }
             lastFrame = nanoseconds;
+            lastThread = thread;
             const qreal y = transcript->property("contentY").toReal();
             const qreal top = transcript->property("originY").toReal();
             if (y <= top + 1 || scrollFrames.size() > 200'000) {
@@ -157,15 +185,7 @@ int main(int argc, char* argv[]) {
     });
     application.exec();
     std::printf("opened with the bottom in view: %lld ms after the selection\n", static_cast<long long>(opened));
-    std::sort(scrollFrames.begin(), scrollFrames.end());
-    const auto at = [&](double share) {
-        return scrollFrames.empty() ? 0.0
-                                    : scrollFrames[std::min(scrollFrames.size() - 1,
-                                                            static_cast<std::size_t>(share * scrollFrames.size()))];
-    };
-    std::printf(
-        "scroll to the top at 3,000 px/s: %zu frames, median %.2f ms, 99th percentile %.2f ms, longest %.2f ms "
-        "(budget 16 ms)\n",
-        scrollFrames.size(), at(0.5), at(0.99), scrollFrames.empty() ? 0.0 : scrollFrames.back());
+    printFrames("wall time", scrollFrames);
+    printFrames("main-thread time", scrollThreadFrames);
     return 0;
 }
