@@ -1,10 +1,13 @@
 // Opens a chat of 1,000 messages (a third of the replies with code blocks, five replies
 // of 40 KB) in the transcript and reports the time from the selection to the first frame
-// with the bottom in view, then scrolls to the top 300 pixels per frame and reports the
-// longest frame. Run by hand under a display from a Release build:
+// with the bottom in view, then scrolls to the top at 3,000 pixels a second (each frame
+// moves by the time since the last one) and reports the 99th percentile and the longest
+// frame (budget: none over 16 ms). Frames are requested one after another, so that the
+// gap between two is the work of one. Run by hand under a display from a Release build:
 //   build-release/bench/TranscriptOpenBench
 
 #include <QtQml/qqmlextensionplugin.h>
+#include <time.h>
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -19,6 +22,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <vector>
 
 #include "Support/RowsViewBench.h"
 #include "Tessal/Shell/TessalViewContext.h"
@@ -50,6 +54,26 @@ Window {
     }
 }
 )qml";
+
+// The main thread's processor time, which a busy machine does not inflate.
+double threadMilliseconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
+// The median, 99th percentile and longest of `values`, sorted in place.
+void printFrames(const char* what, std::vector<double>& values) {
+    std::sort(values.begin(), values.end());
+    const auto at = [&](double share) {
+        return values.empty() ? 0.0
+                              : values[std::min(values.size() - 1, static_cast<std::size_t>(share * values.size()))];
+    };
+    std::printf(
+        "scroll to the top at 3,000 px/s, %s: %zu frames, median %.2f ms, 99th percentile %.2f ms, longest "
+        "%.2f ms (budget 16 ms)\n",
+        what, values.size(), at(0.5), at(0.99), values.empty() ? 0.0 : values.back());
+}
 
 enum Role { IdRole = Qt::UserRole + 1, RoleRole, ContentRole, LiveRole, TitleRole, FilenameRole, StartRole };
 
@@ -117,12 +141,14 @@ int main(int argc, char* argv[]) {
     QElapsedTimer clock;
     qint64 opened = -1;
     qint64 lastFrame = -1;
-    qint64 longestScrollFrame = 0;
+    std::vector<double> scrollFrames;
+    std::vector<double> scrollThreadFrames;
+    double lastThread = 0;
     bool scrolling = false;
-    int scrollFrames = 0;
     QObject::connect(window, &QQuickWindow::frameSwapped, [&] {
         if (!clock.isValid()) return;
-        const qint64 now = clock.elapsed();
+        const qint64 now = clock.nsecsElapsed() / 1'000'000;
+        const qint64 nanoseconds = clock.nsecsElapsed();
         auto* transcript = qvariant_cast<QQuickItem*>(window->property("transcript"));
         if (opened < 0 && transcript && transcript->property("atYEnd").toBool() &&
             transcript->property("count").toInt() >= 1000) {
@@ -134,16 +160,22 @@ int main(int argc, char* argv[]) {
             });
         }
         if (scrolling && transcript) {
-            if (lastFrame >= 0) longestScrollFrame = std::max(longestScrollFrame, now - lastFrame);
-            lastFrame = now;
+            const double frame = lastFrame >= 0 ? static_cast<double>(nanoseconds - lastFrame) / 1e6 : 0;
+            const double thread = threadMilliseconds();
+            if (lastFrame >= 0) {
+                scrollFrames.push_back(frame);
+                scrollThreadFrames.push_back(thread - lastThread);
+            }
+            lastFrame = nanoseconds;
+            lastThread = thread;
             const qreal y = transcript->property("contentY").toReal();
             const qreal top = transcript->property("originY").toReal();
-            if (y <= top + 1 || ++scrollFrames > 20000) {
+            if (y <= top + 1 || scrollFrames.size() > 200'000) {
                 scrolling = false;
                 QTimer::singleShot(100, &application, &QCoreApplication::quit);
                 return;
             }
-            transcript->setProperty("contentY", std::max(top, y - 300));
+            transcript->setProperty("contentY", std::max(top, y - 3.0 * std::max(frame, 1.0)));
         }
         window->update();
     });
@@ -153,7 +185,7 @@ int main(int argc, char* argv[]) {
     });
     application.exec();
     std::printf("opened with the bottom in view: %lld ms after the selection\n", static_cast<long long>(opened));
-    std::printf("scroll to the top: %d frames, longest frame %lld ms\n", scrollFrames,
-                static_cast<long long>(longestScrollFrame));
+    printFrames("wall time", scrollFrames);
+    printFrames("main-thread time", scrollThreadFrames);
     return 0;
 }

@@ -135,6 +135,13 @@ std::vector<TessalSidebarEntriesModel::Row> TessalSidebarEntriesModel::presentRo
             found = details.emplace(path, TessalSidebarEntriesBuilder::projectDisambiguation(organization, path)).first;
         return found->second;
     };
+    // A project's name, looked up once per build: thousands of chat rows name the same few projects.
+    std::unordered_map<std::string, QString> names;
+    auto name = [&](const std::string& path) -> const QString& {
+        auto found = names.find(path);
+        if (found == names.end()) found = names.emplace(path, q(organization.projectDisplayName(path))).first;
+        return found->second;
+    };
     const auto clearToExpand =
         q(TessalAppText::string("sidebarClearSearchToExpand", "Clear search to change expansion."));
     std::vector<Row> rows;
@@ -162,7 +169,7 @@ std::vector<TessalSidebarEntriesModel::Row> TessalSidebarEntriesModel::presentRo
                 break;
             }
             case TessalSidebarEntryKind::project:
-                row.title = q(organization.projectDisplayName(entry.path));
+                row.title = name(entry.path);
                 row.subtitle = q(detail(entry.path).value_or(std::string()));
                 row.expanded = searching || organization.isProjectExpanded(entry.path);
                 break;
@@ -176,9 +183,8 @@ std::vector<TessalSidebarEntriesModel::Row> TessalSidebarEntriesModel::presentRo
                 row.failed = chat.hasFailedResponse;
                 const auto& path = chat.projectPath ? chat.projectPath : chat.workspacePath;
                 if (entry.showsProject && path) {
-                    auto subtitle = organization.projectDisplayName(*path);
-                    if (const auto& extra = detail(*path)) subtitle += " · " + *extra;
-                    row.subtitle = q(subtitle);
+                    row.subtitle = name(*path);
+                    if (const auto& extra = detail(*path)) row.subtitle += QStringLiteral(" · ") + q(*extra);
                 }
                 break;
             }

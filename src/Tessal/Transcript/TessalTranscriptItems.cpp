@@ -1,5 +1,6 @@
 #include "Tessal/Transcript/TessalTranscriptItems.h"
 
+#include <QDateTime>
 #include <algorithm>
 
 #include "Tessal/Transcript/TessalMarkdownDocument.h"
@@ -313,9 +314,17 @@ QVariant TessalTranscriptItems::data(const QModelIndex& index, int role) const {
         case GapAboveRole:
             return item.kind == Kind::head ? (messageIndex > 0 ? messageGap : 0) : item.gapAbove;
         case MessageIDRole:
-            return sourceData(messageIndex, "messageID");
+            return sourceData(messageIndex, "messageID").toString();
         case MessageRoleRole:
-            return sourceData(messageIndex, "role");
+            return sourceData(messageIndex, "role").toString();
+        case IsUserRole:
+            return message.isUser;
+        case HasTaskStartRole:
+            return sourceData(messageIndex, "taskStartDate").toDateTime().isValid();
+        case HasActivityRole: {
+            const QVariant activity = sourceData(messageIndex, "activity");
+            return activity.isValid() && !activity.isNull();
+        }
         case ContentRole:
             // A settled reply's text reaches its head for the activity summary, which
             // compares it with the last explanation; a streaming one's never, so that no
@@ -378,6 +387,9 @@ QHash<int, QByteArray> TessalTranscriptItems::roleNames() const {
             {ActivityRole, "activity"},
             {ImagesRole, "images"},
             {IsPlainRole, "isPlain"},
+            {IsUserRole, "isUser"},
+            {HasTaskStartRole, "hasTaskStart"},
+            {HasActivityRole, "hasActivity"},
             {PlainTextRole, "plainText"}};
 }
 

@@ -276,6 +276,82 @@ TEST_F(TranscriptFollowing, DatesOnlyTheMessagesWithATaskStart) {
     EXPECT_EQ(messages.back()->y(), 0);
 }
 
+// Rows leave the screen into a pool and come back as other rows: each live row shows its
+// own message, and nothing the user did in the row it was before.
+TEST_F(TranscriptFollowing, AReusedRowShowsItsNewMessageAndNotTheOldSelectionOrStatus) {
+    for (int i = 30; i < 60; ++i) {
+        addMessage(fixture, QStringLiteral("user"), QStringLiteral("Question %1").arg(i));
+        addMessage(fixture, QStringLiteral("assistant"), QStringLiteral("Answer %1\n\n```sh\necho %1\n```").arg(i),
+                   false, QStringLiteral("Step %1").arg(i));
+    }
+    QMetaObject::invokeMethod(transcript, "positionViewAtEnd");
+    settle(fixture);
+    for (QQuickItem* text : allNamed(fixture, "userBubbleText")) QMetaObject::invokeMethod(text, "selectAll");
+    for (QQuickItem* text : allNamed(fixture, "codeText")) QMetaObject::invokeMethod(text, "selectAll");
+    for (QQuickItem* button : allNamed(fixture, "codeCopyButton")) QMetaObject::invokeMethod(button, "clicked");
+
+    auto* rows = qvariant_cast<QAbstractItemModel*>(transcript->property("model"));
+    ASSERT_NE(rows, nullptr);
+    const auto roleOf = [rows](const char* name) { return rows->roleNames().key(QByteArray(name)); };
+    const auto rowData = [&](int row, const char* role) { return rows->data(rows->index(row, 0), roleOf(role)); };
+    const auto named = [](QQuickItem* row, const char* name) {
+        auto found = allNamed(row, name);
+        return found.empty() ? nullptr : found.front();
+    };
+    std::set<QQuickItem*> delegates;
+    int checked = 0;
+    // `clean`: the rows have all left the screen since the user touched them.
+    const auto checkLiveRows = [&](bool clean) {
+        const qreal x = transcript->width() / 2;
+        const qreal top = transcript->property("contentY").toReal();
+        int first = -1;
+        int last = -1;
+        QMetaObject::invokeMethod(transcript, "indexAt", Q_RETURN_ARG(int, first), Q_ARG(qreal, x), Q_ARG(qreal, top));
+        QMetaObject::invokeMethod(transcript, "indexAt", Q_RETURN_ARG(int, last), Q_ARG(qreal, x),
+                                  Q_ARG(qreal, top + transcript->height() - 1));
+        if (first < 0) first = 0;
+        if (last < 0) last = rows->rowCount() - 1;
+        for (int row = first; row <= last; ++row) {
+            QQuickItem* item = nullptr;
+            QMetaObject::invokeMethod(transcript, "itemAtIndex", Q_RETURN_ARG(QQuickItem*, item), Q_ARG(int, row));
+            ASSERT_NE(item, nullptr) << row;
+            delegates.insert(item);
+            const QString kind = rowData(row, "kind").toString();
+            if (kind == QStringLiteral("head")) {
+                QQuickItem* head = named(item, "messageView");
+                ASSERT_NE(head, nullptr) << row;
+                EXPECT_EQ(head->property("messageID").toString(), rowData(row, "messageID").toString()) << row;
+                EXPECT_EQ(head->property("activityTitle").toString(), rowData(row, "activityTitle").toString()) << row;
+                if (QQuickItem* bubble = named(item, "userBubbleText")) {
+                    EXPECT_EQ(bubble->property("text").toString(), rowData(row, "content").toString()) << row;
+                    if (clean) EXPECT_TRUE(bubble->property("selectedText").toString().isEmpty()) << row;
+                }
+            } else if (kind == QStringLiteral("code")) {
+                QQuickItem* code = named(item, "codeText");
+                ASSERT_NE(code, nullptr) << row;
+                EXPECT_EQ(code->property("text").toString(), rowData(row, "code").toString()) << row;
+                if (clean) {
+                    EXPECT_TRUE(code->property("selectedText").toString().isEmpty()) << row;
+                    EXPECT_EQ(accessibleText(named(item, "codeCopyButton"), QAccessible::Name), QStringLiteral("Copy"));
+                }
+            }
+            ++checked;
+        }
+    };
+    // Towards the top a screen at a time, then back to the end.
+    for (int step = 0; step < 60 && !transcript->property("atYBeginning").toBool(); ++step) {
+        transcript->setProperty("contentY", transcript->property("contentY").toReal() - transcript->height());
+        settle(fixture);
+        checkLiveRows(false);
+    }
+    QMetaObject::invokeMethod(transcript, "positionViewAtEnd");
+    settle(fixture);
+    checkLiveRows(true);
+    EXPECT_GT(checked, 100);
+    // Far fewer delegates than rows shown: the rows were reused.
+    EXPECT_LT(delegates.size(), static_cast<std::size_t>(checked) / 2);
+}
+
 class TaskAttachmentSheet : public TranscriptViews {
 protected:
     void SetUp() override {
