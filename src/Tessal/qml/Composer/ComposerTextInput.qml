@@ -21,7 +21,7 @@ Item {
     readonly property bool inputDisabled: model !== null
                                           && ((model.computerWork && model.computerWork.isComputerWorkActive)
                                               || model.isRunningScheduledTask || App.gates.shuttingDown
-                                              || (model.voice !== null && model.voice.phase !== "idle"))
+                                              || (model.voice ? model.voice.phase !== "idle" : false))
     readonly property bool isChat: composer !== null && composer.mode === "Chat"
     readonly property real lineHeight: metrics.height
     readonly property int minimumLines: isChat ? 1 : 2
