@@ -4,7 +4,9 @@
 // shows the chat in Agent mode over an open project, so the composer's project menu,
 // the reply's digest, the status line and the inspector all follow the run. Reports the
 // main thread's stalls (a 4 ms timer's lateness, frames included): median, p99 and
-// longest, and the longest frame interval. Budgets: longest stall 16 ms, p99 8 ms. A
+// longest, and the longest frame interval; and how often the application model's coarse
+// revision changed, which re-runs every binding behind it (a round's events should not
+// change it). Budgets: longest stall 16 ms, p99 8 ms. A
 // loaded machine shows its own stalls: report the load beside the figures. Run by hand
 // under a display (Xvfb will do) from a Release build:
 //   build-release/bench/AgentRunWindowBench
@@ -136,6 +138,11 @@ int main(int argc, char* argv[]) {
         lastFrame = now;
     });
 
+    int revisions = 0;
+    QObject::connect(&model, &AppModel::revisionChanged, [&] {
+        if (running) ++revisions;
+    });
+
     std::thread worker;
     QTimer::singleShot(1000, [&] {
         running = true;
@@ -164,8 +171,8 @@ int main(int argc, char* argv[]) {
 
     std::printf(
         "%d rounds, %zu stall samples: median %.2f ms, p99 %.2f ms, longest %.2f ms; "
-        "frames %zu, longest frame interval %.2f ms\n",
+        "frames %zu, longest frame interval %.2f ms; %d revision changes\n",
         rounds, stalls.size(), percentile(stalls, 0.5), percentile(stalls, 0.99), percentile(stalls, 1.0),
-        frames.size(), percentile(frames, 1.0));
+        frames.size(), percentile(frames, 1.0), revisions);
     return 0;
 }

@@ -2,6 +2,7 @@
 
 #include <QQmlEngine>
 
+#include "TessalApp/Core/TessalAppGates.h"
 #include "TessalApp/Support/TessalColors.h"
 
 namespace tessal {
@@ -12,7 +13,11 @@ constexpr const char* kEngineProperty = "tessalViewContext";
 }  // namespace
 
 TessalViewContext::TessalViewContext(QObject* model, QObject* localization, QObject* parent)
-    : QObject(parent), model_(model), localization_(localization), colors_(new TessalColors(this)) {}
+    : QObject(parent),
+      model_(model),
+      localization_(localization),
+      gates_(model ? model->findChild<TessalAppGates*>(QString(), Qt::FindDirectChildrenOnly) : nullptr),
+      colors_(new TessalColors(this)) {}
 
 void TessalViewContext::setWindows(QObject* windows) {
     windows_ = windows;

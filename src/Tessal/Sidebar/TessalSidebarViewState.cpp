@@ -13,12 +13,42 @@ TessalSidebarViewState::TessalSidebarViewState(QObject* parent) : QObject(parent
 void TessalSidebarViewState::setAppModel(AppModel* model) {
     if (model == model_) return;
     disconnect(searchConnection_);
+    disconnect(stateConnection_);
     model_ = model;
-    if (model_)
+    if (model_) {
         searchConnection_ = connect(model_->sidebarState(), &TessalSidebarState::sidebarSearchTextChanged, this,
                                     &TessalSidebarViewState::queryChanged);
+        stateConnection_ = connect(model_, &AppModel::revisionChanged, this, &TessalSidebarViewState::followModel);
+    }
     emit appModelChanged();
     emit queryChanged();
+    followModel();
+}
+
+void TessalSidebarViewState::followModel() {
+    std::vector<Uuid> active;
+    std::optional<std::string> project;
+    QString footer;
+    if (model_) {
+        for (const auto& conversation : model_->conversations())
+            if (model_->isSidebarConversationActive(conversation.id)) active.push_back(conversation.id);
+        project = model_->sidebarActiveProjectPath();
+        const auto* selection = model_->modelSelection();
+        footer = selection->isBuiltinConnection() ? QString::fromStdString(TessalAppText::string(
+                                                        "sidebarLocalConnection", "No API keys · On your computer"))
+                                                  : QString::fromStdString(selection->activeConnectionName() + " · " +
+                                                                           selection->inferenceLocationLabel());
+    }
+    if (active != activeChats_ || project != activeProject_) {
+        activeChats_ = std::move(active);
+        activeProject_ = std::move(project);
+        ++activity_;
+        emit activityChanged();
+    }
+    if (footer != footerDetail_) {
+        footerDetail_ = std::move(footer);
+        emit footerDetailChanged();
+    }
 }
 
 void TessalSidebarViewState::setNameRequest(const QVariantMap& request) {
@@ -146,15 +176,6 @@ bool TessalSidebarViewState::isProjectSelected(const QString& path, int) const {
     if (!model_) return false;
     const auto active = model_->sidebarActiveProjectPath();
     return active && *active == path.toStdString();
-}
-
-QString TessalSidebarViewState::footerDetail(int) const {
-    if (!model_) return {};
-    const auto* selection = model_->modelSelection();
-    if (selection->isBuiltinConnection())
-        return QString::fromStdString(
-            TessalAppText::string("sidebarLocalConnection", "No API keys · On your computer"));
-    return QString::fromStdString(selection->activeConnectionName() + " · " + selection->inferenceLocationLabel());
 }
 
 QString TessalSidebarViewState::activeCountText(int count) const {

@@ -14,8 +14,10 @@
 #include <QVariant>
 #include <QVariantList>
 #include <QVariantMap>
+#include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "TessalApp/Core/AppModel.h"
 
@@ -38,6 +40,12 @@ class TessalSidebarViewState : public QObject {
     // The search text trimmed of white space and line breaks; empty: no search.
     Q_PROPERTY(QString query READ query NOTIFY queryChanged)
     Q_PROPERTY(bool showsSearchField READ showsSearchField NOTIFY queryChanged)
+    // Which chats work and which project is selected: a count that changes only when
+    // either does. Rows pass it to the calls that read them, so that they are read again.
+    Q_PROPERTY(int activity READ activity NOTIFY activityChanged)
+    // The engine footer's second line: "No API keys · On your computer" for the local
+    // engine, else the connection's name and where it answers.
+    Q_PROPERTY(QString footerDetail READ footerDetail NOTIFY footerDetailChanged)
 
 public:
     explicit TessalSidebarViewState(QObject* parent = nullptr);
@@ -81,13 +89,12 @@ public:
     // "Show more" / "Show less".
     Q_INVOKABLE void toggleShowsAll(const QString& path);
     Q_INVOKABLE void showModelManager();
-    // Running work, read by bindings through the model's revision.
-    Q_INVOKABLE bool isChatActive(const QString& id, int revision) const;
-    Q_INVOKABLE int projectActiveCount(const QString& path, int revision) const;
-    Q_INVOKABLE bool isProjectSelected(const QString& path, int revision) const;
-    // The engine footer's second line: "No API keys · On your computer" for the local
-    // engine, else the connection's name and where it answers.
-    Q_INVOKABLE QString footerDetail(int revision) const;
+    // Running work, read by bindings with `activity`.
+    int activity() const { return activity_; }
+    Q_INVOKABLE bool isChatActive(const QString& id, int activity) const;
+    Q_INVOKABLE int projectActiveCount(const QString& path, int activity) const;
+    Q_INVOKABLE bool isProjectSelected(const QString& path, int activity) const;
+    QString footerDetail() const { return footerDetail_; }
     // "%d active" in the interface language.
     Q_INVOKABLE QString activeCountText(int count) const;
 
@@ -130,10 +137,20 @@ signals:
     void expandedChatProjectsChanged();
     void togglesChanged();
     void queryChanged();
+    void activityChanged();
+    void footerDetailChanged();
 
 private:
+    // Reads the running work and the footer again after a change of the model's state.
+    void followModel();
+
     QPointer<AppModel> model_;
     QMetaObject::Connection searchConnection_;
+    QMetaObject::Connection stateConnection_;
+    std::vector<Uuid> activeChats_;
+    std::optional<std::string> activeProject_;
+    int activity_ = 0;
+    QString footerDetail_;
     QVariantMap nameRequest_;
     QString editingProject_;
     QString chatSchedulingConversation_;

@@ -11,6 +11,7 @@
 #include "Platform/StoragePaths.h"
 #include "TessalApp/Conversations/TessalHistoryWriter.h"
 #include "TessalApp/Core/QtMainExecutor.h"
+#include "TessalApp/Core/TessalAppGates.h"
 #include "TessalApp/Core/TessalAppText.h"
 #include "TessalApp/Integrations/TessalSkillContextLoader.h"
 #include "TessalApp/Models/TessalKeyWorker.h"
@@ -220,6 +221,33 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
                                [this] { return effortState(); }, [this] { return responseSpeedState(); },
                                [this] { return composerSuggestionState(); }});
     connect(this, &AppModel::revisionChanged, composerView_, &TessalComposerViewState::refresh);
+    // The window's gates, likewise: a binding re-runs only when its own value changed.
+    // The views reach them through the view context, which finds them among the model's children.
+    auto* gates = new TessalAppGates(this);
+    gates->setSources(
+        {[this] { return QVariant(isGenerating()); }, [this] { return QVariant(canSend()); },
+         [this] { return QVariant(isShuttingDown()); }, [this] { return QVariant(isConversationModeLocked()); },
+         [this] {
+             return QVariant(QVariantMap{{"Chat", canSelectComposerMode(QStringLiteral("Chat"))},
+                                         {"Agent", canSelectComposerMode(QStringLiteral("Agent"))}});
+         },
+         [this] { return QVariant(isWorkspaceInspectorVisible()); },
+         [this] { return QVariant(canToggleWorkspaceInspector()); },
+         [this] { return QVariant(commandApprovalAlert()); }, [this] { return QVariant(userInputRequestView()); },
+         [this] {
+             return QVariant(commandApprovalView().value("id").toString() + "|" +
+                             userInputRequestView().value("id").toString());
+         },
+         [this] { return QVariant(isBuiltinConnectionActive()); }, [this] { return QVariant(draftTaskFilename()); },
+         [this] {
+             QVariantMap rows;
+             for (const auto& message : queuedMessages_->rows()) {
+                 const auto id = QString::fromStdString(message.id.text());
+                 rows.insert(id, queuedMessageState(id));
+             }
+             return QVariant(rows);
+         }});
+    connect(this, &AppModel::revisionChanged, gates, &TessalAppGates::refresh);
     // The file holds what was loaded unless a repair could not be saved.
     if (!restoration.errorMessage && (!restoration.repaired || saveHistory())) seedHistorySnapshots();
     notifications_->commitResponses(conversations_);
@@ -231,9 +259,10 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
 AppModel::~AppModel() = default;
 
 void AppModel::observeFeatureChanges() {
-    const QObject* sources[] = {appNavigation_, workspaceState_,      sidebarState_,  inspector_,
-                                composer_,      composerAttachments_, notifications_, handoff_,
-                                computerWork_,  modelSelection_,      modelFeatures_};
+    // The inspector is not among them: it changes with every event of an agent run, and
+    // nothing derived from the whole state reads it.
+    const QObject* sources[] = {appNavigation_, workspaceState_, sidebarState_, composer_,       composerAttachments_,
+                                notifications_, handoff_,        computerWork_, modelSelection_, modelFeatures_};
     for (const QObject* source : sources) connect(source, SIGNAL(changed()), this, SLOT(bumpRevision()));
     // A recorded or forgotten check changes the manager's feature notice.
     connect(modelFeatures_, &TessalModelFeatureState::changed, this, [this] { featuresChanged_ = true; });

@@ -3,6 +3,7 @@
 #include <QAccessible>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSignalSpy>
 #include <QtTest/QTest>
 
 #include "Tessal/Sidebar/TessalSidebarEntriesModel.h"
@@ -169,9 +170,11 @@ TEST_F(SidebarView, OneMarkShowsInOrderWorkingFailedPinned) {
     TessalConversationSubmission submission;
     submission.draft.enteredPrompt = "Stream";
     submission.draft.prompt = "Stream";
+    QSignalSpy activity(state, &TessalSidebarViewState::activityChanged);
     const auto started = shell->model->beginConversationResponse(submission);
     ASSERT_TRUE(started);
     settle();
+    EXPECT_GE(activity.count(), 1);
     QQuickItem* working =
         delegate(QStringLiteral("chat:") + QString::fromStdString(started->identity.conversationID.text()));
     ASSERT_NE(working, nullptr);
@@ -183,12 +186,14 @@ TEST_F(SidebarView, OneMarkShowsInOrderWorkingFailedPinned) {
     for (int i = 0; i < entries->count(); ++i)
         rows.push_back(delegate(entries->data(entries->index(i), TessalSidebarEntriesModel::EntryIDRole).toString()));
     const int builds = entries->buildCount();
+    activity.clear();
     for (int i = 0; i < 50; ++i) {
         shell->model->appendToken("word ", started->identity.conversationID, started->identity.messageID);
         processEventsFor(1);
     }
     settle();
     EXPECT_EQ(entries->buildCount(), builds);
+    EXPECT_EQ(activity.count(), 0);
     for (int i = 0; i < entries->count(); ++i)
         EXPECT_EQ(delegate(entries->data(entries->index(i), TessalSidebarEntriesModel::EntryIDRole).toString()),
                   rows[static_cast<std::size_t>(i)])

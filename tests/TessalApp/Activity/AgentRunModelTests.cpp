@@ -1,13 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <QMetaProperty>
 #include <QSignalSpy>
 #include <fstream>
+#include <map>
+#include <memory>
 #include <thread>
 
 #include "Development/Workspace/DevelopmentWorkspace.h"
 #include "Platform/StoragePaths.h"
 #include "Platform/Task.h"
 #include "Platform/Text.h"
+#include "TessalApp/Core/TessalAppGates.h"
 #include "TessalApp/Support/AppTestSupport.h"
 #include "TessalConversation/Runs/TessalForegroundRun.h"
 #include "support/TestSupport.h"
@@ -370,6 +374,41 @@ TEST_F(AgentRunModel, TheRunsTokenFinishingAndQuittingDeclineApprovals) {
     EXPECT_FALSE(answer(*other)) << "another generation";
     model->stopGeneration();
     EXPECT_EQ(answer(*other), std::optional(false));
+}
+
+// A run's events change neither the coarse revision nor any value of the gates the
+// window binds to; an approval changes the two that show it, once each.
+TEST_F(AgentRunModel, ARunsEventsLeaveTheWindowsGatesAlone) {
+    const auto identity = startAgent(a);
+    model->inspector()->beginDevelopmentOutput(a.id, a.id);
+    auto* gates = model->findChild<TessalAppGates*>();
+    ASSERT_NE(gates, nullptr);
+    EXPECT_TRUE(gates->generating());
+    EXPECT_EQ(gates->waitingRequests(), "|");
+    QSignalSpy revisions(model.get(), &AppModel::revisionChanged);
+    const QMetaObject& meta = TessalAppGates::staticMetaObject;
+    std::map<std::string, std::unique_ptr<QSignalSpy>> changes;
+    for (int index = meta.propertyOffset(); index < meta.propertyCount(); ++index)
+        changes[meta.property(index).name()] = std::make_unique<QSignalSpy>(gates, meta.property(index).notifySignal());
+    const auto event = [](EventKind kind, std::string message, std::optional<std::string> output = std::nullopt) {
+        return TessalTrackedRunEvent(
+            DevelopmentEvent(kind, std::move(message), "run_command", std::nullopt, "seq 1 3", std::move(output)));
+    };
+    for (int round = 0; round < 3; ++round)
+        model->handleTrackedRunEvents(
+            {event(EventKind::toolStarted, "Reading notes"), event(EventKind::toolFinished, "Read notes"),
+             event(EventKind::commandStarted, "Running seq"), event(EventKind::commandOutput, "", "1\n2\n3\n"),
+             event(EventKind::commandFinished, "Ran seq"), event(EventKind::assistant, "Counted.")},
+            a.id, identity.messageID);
+    EXPECT_EQ(revisions.count(), 0);
+    for (const auto& [name, spy] : changes) EXPECT_EQ(spy->count(), 0) << name;
+
+    ask(identity.generationID);
+    EXPECT_EQ(changes["commandApprovalAlert"]->count(), 1);
+    EXPECT_EQ(changes["waitingRequests"]->count(), 1);
+    EXPECT_EQ(changes["generating"]->count(), 0);
+    EXPECT_FALSE(gates->commandApprovalAlert().isEmpty());
+    EXPECT_TRUE(gates->waitingRequests().startsWith(gates->commandApprovalAlert()["id"].toString() + "|"));
 }
 
 TEST_F(AgentRunModel, RevisionFiresForEachInputOfTheApprovalAndQuestionViews) {

@@ -18,10 +18,10 @@ Item {
     // The skill picker of the composer, when there is one (updateDraft, isPresented,
     // selectedCommand, replacement, moveSelection, isDismissed).
     property var skills: null
-    readonly property bool inputDisabled: model !== null && model.revision >= 0
+    readonly property bool inputDisabled: model !== null
                                           && ((model.computerWork && model.computerWork.isComputerWorkActive)
-                                              || model.isRunningScheduledTask || model.isShuttingDown
-                                              || (model.voice !== null && model.voice.phase !== "idle"))
+                                              || model.isRunningScheduledTask || App.gates.shuttingDown
+                                              || (model.voice ? model.voice.phase !== "idle" : false))
     readonly property bool isChat: composer !== null && composer.mode === "Chat"
     readonly property real lineHeight: metrics.height
     readonly property int minimumLines: isChat ? 1 : 2

@@ -19,15 +19,12 @@ ColumnLayout {
     readonly property bool projectOpen: model !== null && model.workspaceState !== null
                                         && model.workspaceState.workspacePath.length > 0
     readonly property var placeholderRule: ComposerRules.placeholder(composerModel ? composerModel.mode : "Chat", projectOpen)
-    readonly property string taskFilename: {
-        void (composerModel ? composerModel.draft : "")
-        return model !== null && model.revision >= 0 ? model.draftTaskFilename() : ""
-    }
+    readonly property string taskFilename: model !== null ? App.gates.draftTaskFilename : ""
     readonly property var voice: model ? model.voice : null
     // An empty composer offers the live conversation in place of the send button.
     readonly property bool showsLiveVoiceAction: ComposerRules.showsLiveVoiceAction({
         voiceModelAvailable: voice !== null,
-        generating: model !== null && model.revision >= 0 && model.isGenerating,
+        generating: model !== null && App.gates.generating,
         draft: composerModel ? composerModel.draft : ""
     })
     readonly property alias input: textInput
@@ -69,7 +66,7 @@ ColumnLayout {
 
     // The agent's pending question: one card per request id, so a new request starts
     // with an empty draft. Focus moves into it only from the composer's input.
-    readonly property var userInputRequest: model !== null && model.revision >= 0 ? model.userInputRequest : ({})
+    readonly property var userInputRequest: model !== null ? App.gates.userInputRequest : ({})
     readonly property string userInputRequestID: userInputRequest && userInputRequest.id ? userInputRequest.id : ""
     Repeater {
         model: composer.userInputRequestID.length > 0 ? [composer.userInputRequestID] : []
@@ -228,10 +225,10 @@ ColumnLayout {
                         voice: composer.voice
                         showsLiveConversation: composer.showsLiveVoiceAction
                         canStart: ComposerRules.canStartVoice({
-                            busy: composer.model !== null && (composer.model.isGenerating
+                            busy: composer.model !== null && (App.gates.generating
                                   || (composer.model.computerWork !== null && composer.model.computerWork.isComputerWorkActive)),
                             runningScheduledTask: composer.model !== null && composer.model.isRunningScheduledTask,
-                            shuttingDown: composer.model !== null && composer.model.isShuttingDown,
+                            shuttingDown: composer.model !== null && App.gates.shuttingDown,
                             editingQueuedMessage: composer.composerModel !== null && composer.composerModel.isEditingQueuedMessage
                         })
                     }

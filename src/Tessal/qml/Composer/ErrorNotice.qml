@@ -12,7 +12,7 @@ Rectangle {
     readonly property var model: App.model
     readonly property string message: model ? model.workspaceErrorMessage : ""
     readonly property bool showsBudgetHelp: model !== null && model.showsLocalContextBudgetHelp
-                                            && model.revision >= 0 && model.isBuiltinConnectionActive()
+                                            && App.gates.builtinConnectionActive
 
     implicitHeight: row.implicitHeight + 28
     radius: 10

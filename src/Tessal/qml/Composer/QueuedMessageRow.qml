@@ -5,7 +5,7 @@ import Tessal
 
 // One queued follow-up: its text (dragged to reorder), the apply button ("Steer",
 // "Send now" or "Applying…"), delete and the options menu. Every state comes from the
-// application model under its revision; the row keeps only whether a drag hovers it.
+// application model's gates; the row keeps only whether a drag hovers it.
 // The Menu key or Shift+F10 opens the options, so the order can change without a mouse.
 Rectangle {
     id: row
@@ -16,7 +16,7 @@ Rectangle {
     required property string toolTip
 
     readonly property var appModel: App.model
-    readonly property var rowState: appModel ? (appModel.revision, appModel.queuedMessageState(messageID)) : ({})
+    readonly property var rowState: appModel ? App.gates.queueRows[messageID] || ({}) : ({})
     readonly property bool pending: rowState.pending === true
     readonly property bool generating: rowState.generating === true
     readonly property bool canReorder: rowState.canReorder === true

@@ -13,7 +13,7 @@ Item {
     // The window's commands, which hold its sidebar and terminal flags.
     property AppCommands commands: AppCommands {}
     readonly property bool showSidebar: commands.showSidebar
-    readonly property bool isWorkspaceInspectorVisible: model !== null && model.isWorkspaceInspectorVisible
+    readonly property bool isWorkspaceInspectorVisible: model !== null && App.gates.inspectorVisible
     readonly property int minimumWidth: {
         if (!navigation)
             return 720
@@ -161,13 +161,12 @@ Item {
     // The command approval alert, shown exactly while an approval is selected (another
     // chat shown hides it; its own chat brings it back).
     CommandApprovalAlert {
-        approval: root.model !== null && root.model.revision >= 0 ? root.model.commandApprovalAlert() : ({})
+        approval: root.model !== null ? App.gates.commandApprovalAlert : ({})
         onRespond: function (allow, approvalID) { root.model.respondToCommandApproval(allow, approvalID) }
     }
     // When an approval or a question arrives while the window is inactive, the window asks
     // for attention (the desktop's urgency hint).
-    readonly property string waitingRequests: model !== null && model.revision >= 0
-        ? String(model.commandApproval.id || "") + "|" + String(model.userInputRequest.id || "") : "|"
+    readonly property string waitingRequests: model !== null ? App.gates.waitingRequests : "|"
     onWaitingRequestsChanged: {
         const window = Window.window
         if (waitingRequests !== "|" && window && !window.active) window.alert(0)

@@ -19,9 +19,8 @@ Item {
     property bool expanded
     property bool searching
     property bool keyboardCurrent: false
-    readonly property int revision: viewState && viewState.appModel ? viewState.appModel.revision : 0
-    readonly property bool selected: viewState ? viewState.isProjectSelected(path, revision) : false
-    readonly property int activeCount: viewState ? viewState.projectActiveCount(path, revision) : 0
+    readonly property bool selected: viewState ? viewState.isProjectSelected(path, viewState.activity) : false
+    readonly property int activeCount: viewState ? viewState.projectActiveCount(path, viewState.activity) : 0
     readonly property bool showsActions: background.isHovered || selected || keyboardCurrent
     readonly property string expansionLabel: expanded ? Texts.get("sidebarCollapseProject", "Collapse project chats")
                                                       : Texts.get("sidebarExpandProject", "Expand project chats")

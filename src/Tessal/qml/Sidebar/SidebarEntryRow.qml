@@ -183,8 +183,7 @@ Item {
         id: chatRow
         AbstractButton {
             id: chat
-            readonly property int revision: entry.viewState.appModel ? entry.viewState.appModel.revision : 0
-            readonly property bool working: entry.viewState.isChatActive(entry.row.chatID, revision)
+            readonly property bool working: entry.viewState.isChatActive(entry.row.chatID, entry.viewState.activity)
             implicitHeight: Math.max(32, column.implicitHeight + 8)
             hoverEnabled: true
             focusPolicy: Qt.NoFocus

@@ -360,7 +360,7 @@ Rectangle {
             padding: 12
             readonly property bool connected: sidebar.modelSelection ? sidebar.modelSelection.isConnected : false
             readonly property string label: sidebar.modelSelection ? sidebar.modelSelection.connectionLabel : ""
-            readonly property string detail: sidebarViewState.footerDetail(sidebar.appModel ? sidebar.appModel.revision : 0)
+            readonly property string detail: sidebarViewState.footerDetail
             contentItem: RowLayout {
                 spacing: 8
                 Rectangle {

@@ -61,7 +61,7 @@ ColumnLayout {
             objectName: "inspectorSplit"
             anchors.fill: parent
             kind: "inspector"
-            isPresented: workspace.model !== null && workspace.model.isWorkspaceInspectorVisible
+            isPresented: workspace.model !== null && App.gates.inspectorVisible
 
             panelContent: Loader {
                 anchors.fill: parent

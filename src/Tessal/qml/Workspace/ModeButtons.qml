@@ -9,7 +9,7 @@ Rectangle {
     id: modes
 
     readonly property var model: App.model
-    readonly property bool modeLocked: model !== null && model.revision >= 0 && model.isConversationModeLocked
+    readonly property bool modeLocked: model !== null && App.gates.modeLocked
 
     objectName: "modeButtons"
     visible: !modeLocked
@@ -39,8 +39,8 @@ Rectangle {
                 text: Texts.get(modelData.key, modelData.fallback)
                 toolTipText: text
                 foreground: selected ? AppPalette.text : AppPalette.muted
-                enabled: modes.model !== null && modes.model.revision >= 0
-                         && (selected || modes.model.canSelectComposerMode(modelData.mode))
+                enabled: modes.model !== null
+                         && (selected || App.gates.selectableModes[modelData.mode] === true)
                 background: Rectangle {
                     radius: height / 2
                     color: button.selected ? AppPalette.field : "transparent"

@@ -10,10 +10,8 @@ Row {
     id: actions
 
     readonly property var model: App.model
-    readonly property bool inspectorVisible: model !== null && model.revision >= 0
-                                             && model.isWorkspaceInspectorVisible === true
-    readonly property bool canToggleInspector: model !== null && model.revision >= 0
-                                               && model.canToggleWorkspaceInspector === true
+    readonly property bool inspectorVisible: model !== null && App.gates.inspectorVisible
+    readonly property bool canToggleInspector: model !== null && App.gates.canToggleInspector
 
     // Run before each icon control acts (the window shows the conversation).
     signal showConversation()

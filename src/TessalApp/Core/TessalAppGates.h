@@ -1,0 +1,104 @@
+#pragma once
+
+// What the window's controls show that the application model derives from its whole
+// state: whether a reply runs, the send and mode gates, the inspector control, the
+// approval and question on screen, the queued rows' states and the like. Each value is
+// a property with its own change signal, emitted only when the value really changed:
+// the model refreshes them after each change of its state, so an agent event that
+// leaves them as they were re-evaluates no binding. A value that a feature model owns
+// (TessalComposerModel, TessalModelSelectionModel, ...) is read there instead.
+
+#include <QObject>
+#include <QString>
+#include <QVariant>
+#include <QVariantMap>
+#include <array>
+#include <functional>
+
+namespace tessal {
+
+class TessalAppGates : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(bool generating READ generating NOTIFY generatingChanged)
+    Q_PROPERTY(bool canSend READ canSend NOTIFY canSendChanged)
+    Q_PROPERTY(bool shuttingDown READ shuttingDown NOTIFY shuttingDownChanged)
+    Q_PROPERTY(bool modeLocked READ modeLocked NOTIFY modeLockedChanged)
+    // {Chat, Agent}: whether each mode may be chosen now (AppModel::canSelectComposerMode).
+    Q_PROPERTY(QVariantMap selectableModes READ selectableModes NOTIFY selectableModesChanged)
+    Q_PROPERTY(bool inspectorVisible READ inspectorVisible NOTIFY inspectorVisibleChanged)
+    Q_PROPERTY(bool canToggleInspector READ canToggleInspector NOTIFY canToggleInspectorChanged)
+    // AppModel::commandApprovalAlert, userInputRequestView; "approval|question" ids.
+    Q_PROPERTY(QVariantMap commandApprovalAlert READ commandApprovalAlert NOTIFY commandApprovalAlertChanged)
+    Q_PROPERTY(QVariantMap userInputRequest READ userInputRequest NOTIFY userInputRequestChanged)
+    Q_PROPERTY(QString waitingRequests READ waitingRequests NOTIFY waitingRequestsChanged)
+    Q_PROPERTY(bool builtinConnectionActive READ builtinConnectionActive NOTIFY builtinConnectionActiveChanged)
+    Q_PROPERTY(QString draftTaskFilename READ draftTaskFilename NOTIFY draftTaskFilenameChanged)
+    // The selected chat's queued messages by id: AppModel::queuedMessageState of each.
+    Q_PROPERTY(QVariantMap queueRows READ queueRows NOTIFY queueRowsChanged)
+
+public:
+    enum Value {
+        generatingValue,
+        canSendValue,
+        shuttingDownValue,
+        modeLockedValue,
+        selectableModesValue,
+        inspectorVisibleValue,
+        canToggleInspectorValue,
+        commandApprovalAlertValue,
+        userInputRequestValue,
+        waitingRequestsValue,
+        builtinConnectionActiveValue,
+        draftTaskFilenameValue,
+        queueRowsValue,
+        valueCount
+    };
+    using Source = std::function<QVariant()>;
+    using Sources = std::array<Source, valueCount>;
+
+    explicit TessalAppGates(QObject* parent = nullptr);
+
+    // Where each value comes from; they are read when first asked for.
+    void setSources(Sources sources);
+    // Reads every value again and announces the ones that changed (nothing while no value
+    // was ever asked for).
+    void refresh();
+
+    bool generating() const { return value(generatingValue).toBool(); }
+    bool canSend() const { return value(canSendValue).toBool(); }
+    bool shuttingDown() const { return value(shuttingDownValue).toBool(); }
+    bool modeLocked() const { return value(modeLockedValue).toBool(); }
+    QVariantMap selectableModes() const { return value(selectableModesValue).toMap(); }
+    bool inspectorVisible() const { return value(inspectorVisibleValue).toBool(); }
+    bool canToggleInspector() const { return value(canToggleInspectorValue).toBool(); }
+    QVariantMap commandApprovalAlert() const { return value(commandApprovalAlertValue).toMap(); }
+    QVariantMap userInputRequest() const { return value(userInputRequestValue).toMap(); }
+    QString waitingRequests() const { return value(waitingRequestsValue).toString(); }
+    bool builtinConnectionActive() const { return value(builtinConnectionActiveValue).toBool(); }
+    QString draftTaskFilename() const { return value(draftTaskFilenameValue).toString(); }
+    QVariantMap queueRows() const { return value(queueRowsValue).toMap(); }
+
+signals:
+    void generatingChanged();
+    void canSendChanged();
+    void shuttingDownChanged();
+    void modeLockedChanged();
+    void selectableModesChanged();
+    void inspectorVisibleChanged();
+    void canToggleInspectorChanged();
+    void commandApprovalAlertChanged();
+    void userInputRequestChanged();
+    void waitingRequestsChanged();
+    void builtinConnectionActiveChanged();
+    void draftTaskFilenameChanged();
+    void queueRowsChanged();
+
+private:
+    const QVariant& value(Value which) const;
+
+    Sources sources_;
+    mutable std::array<QVariant, valueCount> values_;
+    mutable bool read_ = false;
+};
+
+}  // namespace tessal
