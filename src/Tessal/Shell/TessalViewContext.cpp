@@ -2,7 +2,6 @@
 
 #include <QQmlEngine>
 
-#include "TessalApp/Core/TessalAppGates.h"
 #include "TessalApp/Support/TessalColors.h"
 
 namespace tessal {
@@ -16,7 +15,7 @@ TessalViewContext::TessalViewContext(QObject* model, QObject* localization, QObj
     : QObject(parent),
       model_(model),
       localization_(localization),
-      gates_(model ? model->findChild<TessalAppGates*>(QString(), Qt::FindDirectChildrenOnly) : nullptr),
+      gates_(model ? qvariant_cast<QObject*>(model->property("gates")) : nullptr),
       colors_(new TessalColors(this)) {}
 
 void TessalViewContext::setWindows(QObject* windows) {

@@ -222,8 +222,7 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
                                [this] { return composerSuggestionState(); }});
     connect(this, &AppModel::revisionChanged, composerView_, &TessalComposerViewState::refresh);
     // The window's gates, likewise: a binding re-runs only when its own value changed.
-    // The views reach them through the view context, which finds them among the model's children.
-    auto* gates = new TessalAppGates(this);
+    auto* gates = gates_ = new TessalAppGates(this);
     gates->setSources(
         {[this] { return QVariant(isGenerating()); }, [this] { return QVariant(canSend()); },
          [this] { return QVariant(isShuttingDown()); }, [this] { return QVariant(isConversationModeLocked()); },

@@ -42,6 +42,7 @@
 #include "TessalApp/Conversations/TessalHistoryWriter.h"
 #include "TessalApp/Core/TessalAgentQuestionPort.h"
 #include "TessalApp/Core/TessalAppDependencies.h"
+#include "TessalApp/Core/TessalAppGates.h"
 #include "TessalApp/Core/TessalAppNavigationState.h"
 #include "TessalApp/Core/TessalAppSleeper.h"
 #include "TessalApp/Core/TessalAppStartup.h"
@@ -122,6 +123,7 @@ class AppModel : public QObject {
     Q_PROPERTY(tessal::TessalSidebarState* sidebarState READ sidebarState CONSTANT)
     Q_PROPERTY(tessal::TessalComposerModel* composer READ composer CONSTANT)
     Q_PROPERTY(tessal::TessalComposerViewState* composerView READ composerView CONSTANT)
+    Q_PROPERTY(tessal::TessalAppGates* gates READ gates CONSTANT)
     Q_PROPERTY(tessal::TessalComposerAttachmentState* composerAttachments READ composerAttachments CONSTANT)
     Q_PROPERTY(tessal::TessalComposerSkillsModel* composerSkills READ composerSkills CONSTANT)
     Q_PROPERTY(tessal::TessalSkillsPresentation* skills READ skills CONSTANT)
@@ -757,6 +759,8 @@ public:
     TessalSidebarState* sidebarState() const { return sidebarState_; }
     TessalComposerModel* composer() const { return composer_; }
     TessalComposerViewState* composerView() const { return composerView_; }
+    // The values the window's controls derive from the whole state, each with its own signal.
+    TessalAppGates* gates() const { return gates_; }
     TessalComposerAttachmentState* composerAttachments() const { return composerAttachments_; }
     TessalComposerSkillsModel* composerSkills() const { return composerSkills_; }
     TessalSkillsPresentation* skills() const { return skills_; }
@@ -1232,6 +1236,7 @@ private:
     TessalComposerSkillsModel* composerSkills_ = nullptr;
     TessalSkillsPresentation* skills_ = nullptr;
     TessalComposerViewState* composerView_ = nullptr;
+    TessalAppGates* gates_ = nullptr;
     std::shared_ptr<TessalForegroundRun> foregroundRun_;
     std::shared_ptr<TessalConversationFollowUpRequests> followUpQuestions_;
     std::shared_ptr<Interactions> interactions_;
