@@ -4,9 +4,9 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QMimeData>
+#include <QPointer>
 #include <QQuickWindow>
 #include <QTimer>
-#include <QPointer>
 #include <QWindow>
 
 #include "Platform/StoragePaths.h"
