@@ -1,6 +1,5 @@
 #include "Tessal/Transcript/TessalTranscriptItems.h"
 
-#include <QDateTime>
 #include <algorithm>
 
 #include "Tessal/Transcript/TessalMarkdownDocument.h"
@@ -314,17 +313,9 @@ QVariant TessalTranscriptItems::data(const QModelIndex& index, int role) const {
         case GapAboveRole:
             return item.kind == Kind::head ? (messageIndex > 0 ? messageGap : 0) : item.gapAbove;
         case MessageIDRole:
-            return sourceData(messageIndex, "messageID").toString();
+            return sourceData(messageIndex, "messageID");
         case MessageRoleRole:
-            return sourceData(messageIndex, "role").toString();
-        case IsUserRole:
-            return message.isUser;
-        case HasTaskStartRole:
-            return sourceData(messageIndex, "taskStartDate").toDateTime().isValid();
-        case HasActivityRole: {
-            const QVariant activity = sourceData(messageIndex, "activity");
-            return activity.isValid() && !activity.isNull();
-        }
+            return sourceData(messageIndex, "role");
         case ContentRole:
             // A settled reply's text reaches its head for the activity summary, which
             // compares it with the last explanation; a streaming one's never, so that no
@@ -387,9 +378,6 @@ QHash<int, QByteArray> TessalTranscriptItems::roleNames() const {
             {ActivityRole, "activity"},
             {ImagesRole, "images"},
             {IsPlainRole, "isPlain"},
-            {IsUserRole, "isUser"},
-            {HasTaskStartRole, "hasTaskStart"},
-            {HasActivityRole, "hasActivity"},
             {PlainTextRole, "plainText"}};
 }
 

@@ -52,12 +52,6 @@ public:
         ImagesRole,
         IsPlainRole,
         PlainTextRole,
-        // Head rows, worked out here so that the rows bind to plain values: whether the
-        // message is the user's, whether its task start is a valid date, whether the
-        // reply has an activity log.
-        IsUserRole,
-        HasTaskStartRole,
-        HasActivityRole,
     };
 
     explicit TessalTranscriptItems(QObject* parent = nullptr);

@@ -26,14 +26,6 @@ Rectangle {
             resetTimer.start()
     }
 
-    // Back to a block nobody touched: no "Copied", no selection, scrolled to the start.
-    function resetState() {
-        resetTimer.stop()
-        block.copied = false
-        codeText.deselect()
-        scroller.contentX = 0
-    }
-
     Timer {
         id: resetTimer
         interval: 1500

@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls.Basic
-import Qt.labs.qmlmodels
 import Tessal
 
 // The scrolling transcript of the selected conversation: one row per message head,
@@ -36,7 +35,7 @@ ListView {
     spacing: 0
     clip: true
     cacheBuffer: Math.max(0, height)
-    reuseItems: true
+    reuseItems: false
     boundsBehavior: Flickable.StopAtBounds
     Accessible.role: Accessible.List
     Accessible.name: Texts.productName
@@ -69,121 +68,101 @@ ListView {
     }
 
     // A row of TranscriptItems: a message's head (with its timestamp), a line of prose,
-    // a code block, or a reply's copy button; `gapAbove` is the space above it. Rows that
-    // leave the screen wait in a pool per kind for the ones that come in, and each drops
-    // what the user did in it (a selection, a "Copied", an unfolded timeline) on leaving,
-    // so that a reused row shows only its new message.
-    component TranscriptRow: Item {
+    // a code block, or a reply's copy button; `gapAbove` is the space above it.
+    delegate: Item {
+        id: row
+
         required property int index
         required property var model
+        readonly property string kind: model.kind
+
         width: transcript.width
-    }
+        height: content.y + content.height
 
-    delegate: DelegateChooser {
-        role: "kind"
+        Loader {
+            id: content
+            x: transcript.columnX
+            y: row.model.gapAbove
+            width: transcript.columnWidth
+            sourceComponent: row.kind === "line" ? lineComponent
+                           : row.kind === "code" ? codeComponent
+                           : row.kind === "end" ? endComponent : headComponent
+        }
 
-        DelegateChoice {
-            roleValue: "line"
-            TranscriptRow {
-                id: lineRow
-                height: line.y + line.height
-                MarkdownLine {
-                    id: line
-                    x: transcript.columnX
-                    y: lineRow.model.gapAbove
-                    width: transcript.columnWidth
-                    kind: lineRow.model.lineKind
-                    level: lineRow.model.level
-                    html: lineRow.model.html
-                    isPlain: lineRow.model.isPlain
-                    plainText: lineRow.model.plainText
+        Component {
+            id: headComponent
+            Column {
+                readonly property var taskStart: row.model.taskStartDate
+                readonly property bool hasTimestamp: taskStart !== undefined && taskStart !== null
+                                                     && !isNaN(new Date(taskStart).getTime())
+                spacing: 8
+
+                Loader {
+                    width: parent.width
+                    active: parent.hasTimestamp
+                    visible: active
+                    sourceComponent: TaskTimestamp {
+                        objectName: "taskTimestamp"
+                        date: new Date(row.model.taskStartDate)
+                    }
                 }
-                ListView.onPooled: line.clearSelection()
+
+                Loader {
+                    width: parent.width
+                    active: transcript.compactActivity && row.model.role !== "user" && !!row.model.activity
+                    visible: active
+                    sourceComponent: CompactActivityLine {
+                        activity: row.model.activity
+                        isStreaming: row.model.isStreaming
+                        clockRunning: transcript.clockRunning
+                    }
+                }
+
+                MessageHead {
+                    objectName: "messageView"
+                    width: parent.width
+                    role: row.model.role
+                    content: row.model.content
+                    isStreaming: row.model.isStreaming
+                    developmentTaskFilename: row.model.developmentTaskFilename || ""
+                    activityTitle: transcript.compactActivity ? "" : row.model.activityTitle || ""
+                    images: row.model.images || []
+                    activity: transcript.compactActivity ? null : row.model.activity
+                    messageID: row.model.messageID || ""
+                    showsLoadingLine: row.model.showsLoadingLine
+                    Accessible.role: Accessible.Grouping
+                    Accessible.name: isUser ? Texts.get("generalYou", "YOU") : "Tessal"
+                }
             }
         }
 
-        DelegateChoice {
-            roleValue: "code"
-            TranscriptRow {
-                id: codeRow
-                height: block.y + block.height
-                CodeBlock {
-                    id: block
-                    x: transcript.columnX
-                    y: codeRow.model.gapAbove
-                    width: transcript.columnWidth
-                    code: codeRow.model.code
-                    language: codeRow.model.hasLanguage ? codeRow.model.language : Texts.get("generalCode", "code")
-                }
-                ListView.onPooled: block.resetState()
+        Component {
+            id: lineComponent
+            MarkdownLine {
+                kind: row.model.lineKind
+                level: row.model.level
+                html: row.model.html
+                isPlain: row.model.isPlain
+                plainText: row.model.plainText
             }
         }
 
-        DelegateChoice {
-            roleValue: "end"
-            TranscriptRow {
-                id: endRow
-                height: copy.y + copy.height
+        Component {
+            id: codeComponent
+            CodeBlock {
+                code: row.model.code
+                language: row.model.hasLanguage ? row.model.language : Texts.get("generalCode", "code")
+            }
+        }
+
+        Component {
+            id: endComponent
+            Item {
+                implicitHeight: copy.implicitHeight
                 CopyResponseButton {
                     id: copy
-                    x: transcript.columnX
-                    y: endRow.model.gapAbove
-                    textToCopy: function() { return items.displayContentAt(endRow.index) }
+                    textToCopy: function() { return items.displayContentAt(row.index) }
                 }
-                ListView.onPooled: copy.copied = false
-            }
-        }
-
-        DelegateChoice {
-            TranscriptRow {
-                id: headRow
-                height: headColumn.y + headColumn.height
-                Column {
-                    id: headColumn
-                    x: transcript.columnX
-                    y: headRow.model.gapAbove
-                    width: transcript.columnWidth
-                    spacing: 8
-
-                    Loader {
-                        width: parent.width
-                        active: headRow.model.hasTaskStart
-                        visible: active
-                        sourceComponent: TaskTimestamp {
-                            objectName: "taskTimestamp"
-                            date: new Date(headRow.model.taskStartDate)
-                        }
-                    }
-
-                    Loader {
-                        width: parent.width
-                        active: transcript.compactActivity && !headRow.model.isUser && headRow.model.hasActivity
-                        visible: active
-                        sourceComponent: CompactActivityLine {
-                            activity: headRow.model.activity
-                            isStreaming: headRow.model.isStreaming
-                            clockRunning: transcript.clockRunning
-                        }
-                    }
-
-                    MessageHead {
-                        id: head
-                        objectName: "messageView"
-                        width: parent.width
-                        role: headRow.model.role
-                        content: headRow.model.content
-                        isStreaming: headRow.model.isStreaming
-                        developmentTaskFilename: headRow.model.developmentTaskFilename
-                        activityTitle: transcript.compactActivity ? "" : headRow.model.activityTitle
-                        images: headRow.model.images
-                        activity: transcript.compactActivity ? null : headRow.model.activity
-                        messageID: headRow.model.messageID
-                        showsLoadingLine: headRow.model.showsLoadingLine
-                        Accessible.role: Accessible.Grouping
-                        Accessible.name: isUser ? Texts.get("generalYou", "YOU") : "Tessal"
-                    }
-                }
-                ListView.onPooled: head.resetState()
             }
         }
     }

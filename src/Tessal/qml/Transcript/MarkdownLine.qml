@@ -20,13 +20,6 @@ Item {
     readonly property real spaceBelow: kind === "quote" ? 5 : 0
     readonly property real textX: kind === "bullet" ? bullet.implicitWidth + 9 : (kind === "quote" ? 2 + 11 : 0)
 
-    // Drops the selection, for a row that is about to show another line.
-    function clearSelection() {
-        lineText.deselect()
-        if (plainView.item)
-            plainView.item.deselect()
-    }
-
     implicitHeight: kind === "blank" ? 3
                   : spaceAbove + (isPlain ? plainView.implicitHeight : lineText.implicitHeight) + spaceBelow
 

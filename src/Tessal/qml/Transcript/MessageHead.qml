@@ -35,15 +35,6 @@ Item {
     implicitHeight: isUser ? userLayout.implicitHeight
                            : assistantHeight + (capturedLoader.active ? capturedLoader.implicitHeight + 8 : 0)
 
-    // Drops what the user did in this head (a selection, a folded-out timeline, a failed
-    // save's message), for a head that is about to show another message.
-    function resetState() {
-        if (userLayout.item)
-            userLayout.item.resetState()
-        if (activityViewLoader.item)
-            activityViewLoader.item.isTimelineExpanded = false
-    }
-
     // ---- user ----------------------------------------------------------------------
     // Parts that are not shown are not built, so that screen readers do not list them.
 
@@ -56,12 +47,6 @@ Item {
             readonly property real textHeight: head.developmentTaskFilename.length > 0 ? chipLoader.implicitHeight
                                                                                         : bubble.implicitHeight
             implicitHeight: textHeight + (imagesLoader.active ? imagesLoader.implicitHeight + 8 : 0)
-
-            function resetState() {
-                bubbleText.deselect()
-                if (chipLoader.item)
-                    chipLoader.item.exportError = ""
-            }
 
             // The images that went with the message, under its text.
             Loader {
