@@ -33,7 +33,11 @@
 //                        "$last.KEY" is that key of the newest tool result and
 //                        "$element:LABEL" the number of its snapshot line holding LABEL;
 //                        without a step,
-//                        the request is answered as a plain chat
+//                        the request is answered as a plain chat; a desktop planner's
+//                        request (a "format" schema and a "<snapshot>") takes a step
+//                        {"plan": {...}} and answers that decision, where "$element:LABEL"
+//                        is the number of the snapshot line holding LABEL and
+//                        "$application:NAME" the ID of the listed application so named
 // Ends cleanly on SIGTERM or SIGINT.
 
 #include <signal.h>
@@ -260,8 +264,9 @@ std::vector<std::string> fixedPieces(const std::string& reply, std::size_t size)
     return pieces;
 }
 
-// Takes the first step of the agent script off the file; none when there is none.
-std::optional<json> takeAgentStep(const std::string& path, std::mutex& mutex) {
+// Takes the first step of the agent script off the file; none when there is none, or when
+// `planner` differs from whether that step is a planner's ("plan").
+std::optional<json> takeAgentStep(const std::string& path, std::mutex& mutex, bool planner = false) {
     if (path.empty()) return std::nullopt;
     std::lock_guard lock(mutex);
     std::ifstream file(path);
@@ -269,6 +274,7 @@ std::optional<json> takeAgentStep(const std::string& path, std::mutex& mutex) {
     json steps = json::parse(file, nullptr, false);
     if (!steps.is_array() || steps.empty()) return std::nullopt;
     json step = steps.front();
+    if (!step.is_object() || step.contains("plan") != planner) return std::nullopt;
     steps.erase(steps.begin());
     const std::string temporary = path + ".tmp";
     std::ofstream(temporary) << steps.dump();
@@ -290,6 +296,19 @@ json lastToolResult(const json& body) {
     return nullptr;
 }
 
+// The number of the first "[N] ..." line of `text` that holds `label`; null when none does.
+json elementNumber(const std::string& text, const std::string& label) {
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        const auto start = line.find('[');
+        const auto end = line.find(']');
+        if (start == std::string::npos || end == std::string::npos || end < start) continue;
+        if (line.find(label) == std::string::npos) continue;
+        return std::stoi(line.substr(start + 1, end - start - 1));
+    }
+    return nullptr;
+}
+
 // An argument "$last.KEY" becomes that key of the newest tool result (of its first
 // element when it is an array), and "$element:LABEL" the number of the first "[N] ..."
 // line of its "text" that holds LABEL.
@@ -304,16 +323,43 @@ json resolvedArgument(const json& value, const json& last) {
     const std::string text = value.get<std::string>();
     if (text.rfind("$last.", 0) == 0) return last.value(text.substr(6), json());
     if (text.rfind("$element:", 0) == 0 && last.contains("text") && last["text"].is_string()) {
-        std::istringstream lines(last["text"].get<std::string>());
-        for (std::string line; std::getline(lines, line);) {
-            const auto start = line.find('[');
-            const auto end = line.find(']');
-            if (start == std::string::npos || end == std::string::npos || end < start) continue;
-            if (line.find(text.substr(9)) == std::string::npos) continue;
-            return std::stoi(line.substr(start + 1, end - start - 1));
-        }
+        json number = elementNumber(last["text"].get<std::string>(), text.substr(9));
+        if (!number.is_null()) return number;
     }
     return value;
+}
+
+// The planner's decision of a {"plan": {...}} step, its "$element:" and "$application:"
+// values filled from the request's snapshot and application list.
+json plannedDecision(const json& plan, const json& body) {
+    std::string user;
+    if (body.contains("messages") && body["messages"].is_array())
+        for (const auto& message : body["messages"])
+            if (message.is_object() && message.value("role", "") == "user") user = message.value("content", "");
+    const auto between = [&user](const std::string& open, const std::string& close) {
+        const auto start = user.find(open);
+        const auto end = user.find(close, start == std::string::npos ? 0 : start);
+        if (start == std::string::npos || end == std::string::npos) return std::string();
+        return user.substr(start + open.size(), end - start - open.size());
+    };
+    json decision = plan;
+    for (auto& [key, value] : decision.items()) {
+        if (!value.is_string()) continue;
+        const std::string text = value.get<std::string>();
+        if (text.rfind("$element:", 0) == 0)
+            value = elementNumber(between("<snapshot>", "</snapshot>"), text.substr(9));
+        if (text.rfind("$application:", 0) == 0) {
+            std::istringstream lines(between("<applications>", "</applications>"));
+            for (std::string line; std::getline(lines, line);) {
+                const auto bar = line.find(" | ");
+                if (bar != std::string::npos && line.find(text.substr(13), bar) != std::string::npos) {
+                    value = line.substr(0, bar);
+                    break;
+                }
+            }
+        }
+    }
+    return decision;
 }
 
 json agentLine(const std::string& model, const json& step, const json& body) {
@@ -388,6 +434,21 @@ int main(int argc, char** argv) {
             }
             const bool offersTools =
                 body.is_object() && body.contains("tools") && body["tools"].is_array() && !body["tools"].empty();
+            const bool plans = body.is_object() && !offersTools && body.contains("format") &&
+                               body["format"].is_object() && request.body.find("<snapshot>") != std::string::npos;
+            if (plans) {
+                if (auto step = takeAgentStep(options.agentScript, agentMutex, true)) {
+                    const std::string decision = plannedDecision((*step)["plan"], body).dump();
+                    if (body.value("stream", true) == false) {
+                        response.set_content(chatLine(model, decision, true, 1).dump(), "application/json");
+                    } else {
+                        response.set_content(chatLine(model, decision, false, 0).dump() + "\n" +
+                                                 chatLine(model, "", true, 1).dump() + "\n",
+                                             "application/x-ndjson");
+                    }
+                    return;
+                }
+            }
             if (offersTools) {
                 if (auto step = takeAgentStep(options.agentScript, agentMutex)) {
                     if (step->value("hold", false)) {

@@ -1,9 +1,10 @@
 """The automation centre on a real desktop: opened from the rail's "Advanced tools" menu,
 its permission row reads not granted until "Allow computer control…", then the
 "Target" test application is listed, inspected (its numbered snapshot names "Press me")
-and previewed once "Allow live preview" is pressed. A chat request for desktop work opens
-the centre with the goal; closing the centre before the goal starts tells the chat so,
-and the composer sends again."""
+and previewed once "Allow live preview" is pressed. An agent goal presses Target's button
+after the user's review; a chat request for desktop work opens the centre, runs there and
+ends in the chat with its trace. Closing the centre before a goal starts tells the chat
+so, and the composer sends again."""
 
 import subprocess
 
@@ -12,6 +13,13 @@ import tessal_atspi as ui
 MODEL = "tiny:1b"
 CENTRE = "Computer & browser"
 NOT_STARTED = "Computer work was not started. The control panel closed before the goal began."
+COMPLETE = "AI reports task complete — verify the snapshot."
+INSPECT = {"plan": {"kind": "inspect", "applicationID": "$application:desktop_target",
+                    "explanation": "Read Target before acting in it."}}
+CLICK = {"plan": {"kind": "click", "applicationID": "$application:desktop_target", "elementID": "$element:Press me",
+                  "explanation": "Press the button named Press me."}}
+DONE = {"plan": {"kind": "complete", "applicationID": "$application:desktop_target",
+                 "explanation": "Target shows its button after the press."}}
 
 
 def start_target():
@@ -41,13 +49,38 @@ def open_centre(app, main):
     return app.window(CENTRE)
 
 
+def presses(log):
+    return log.read_text().splitlines().count("press")
+
+
 def snapshot_text(centre):
     """The texts of the elements named "Current app state" (the section's title and the
     snapshot box), joined."""
     return "\n".join(box.text or "" for box in centre.find_all(None, "Current app state", showing=True))
 
 
-def test_the_centre_allows_control_inspects_and_previews_an_app():
+def closed(app):
+    return not [w for w in app.windows() if w.name == CENTRE and "showing" in w.states]
+
+
+def close_centre(app, centre):
+    ui.find(centre, "push button", "Close and stop monitoring").press()
+    ui.wait_for(lambda: closed(app), what="the centre to close")
+
+
+def back_to_tessal(app, main):
+    """The agent leaves the app it worked in at the front; the user clicks back into Tessal."""
+    ui.click(ui.find(main, None, "Development task"))
+    ui.wait_for(lambda: ui.active_window().pid == app.pid, what="Tessal's window active again")
+
+
+def review_and_execute(centre):
+    """A button press is no routine step: the run waits for the user's review of it."""
+    ui.find(centre, "push button", "Review this action", timeout=30, showing=True).press()
+    ui.find(centre, "push button", "Execute action", timeout=20, showing=True).press()
+
+
+def test_the_centre_allows_control_inspects_previews_and_acts():
     start_target()
     ui.set_default("selectedLocalModel", MODEL)
     app = ui.start_app()
@@ -82,22 +115,77 @@ def test_the_centre_allows_control_inspects_and_previews_an_app():
     ui.wait_gone(centre, "push button", "Allow live preview", showing=True)
     ui.screenshot("centre-snapshot")
 
+    # 3. An agent goal, routine actions off: its click waits for the user's review.
+    log = ui._session().profile / "target.log"
+    ui.engine_agent_steps([INSPECT, CLICK, DONE])
+    ui.find(centre, "radio button", "Agent").press()
+    routine = ui.find(centre, "check box", "Routine actions automatically")
+    ui.wait_for(lambda: "checked" in routine.states, what="routine actions on by default")
+    routine.press()
+    ui.wait_for(lambda: "checked" not in routine.states, what="routine actions off")
+    goal = ui.find(centre, "text", "Your goal")
+    ui.click(goal)
+    ui.wait_for(lambda: "focused" in goal.states, what="the goal field focused")
+    ui.type_text("Press the button in Target")
+    ui.wait_for(lambda: goal.text == "Press the button in Target", what="the goal typed")
+    ui.key("ctrl+Return")
+    review_and_execute(centre)
+    ui.wait_for(lambda: presses(log) == 1, what="Target to log one press", timeout=20)
+    ui.find(centre, None, COMPLETE, timeout=30)
+    trail = "\n".join(line.name for line in ui.find(centre, "list", "Progress").children())
+    assert "Approved action 1 was sent: click: Press the button named Press me." in trail, trail
+    assert "Observed: " in trail, trail
+    ui.screenshot("centre-agent")
+    assert presses(log) == 1
+
     # Control taken back, the centre closed: everything stops.
     ui.find(centre, "push button", "Turn off").press()
     ui.find(centre, "push button", "Allow computer control…", timeout=20)
-    ui.find(centre, "push button", "Close and stop monitoring").press()
-    ui.wait_for(lambda: not [w for w in app.windows() if w.name == CENTRE and "showing" in w.states],
-                what="the centre to close")
+    close_centre(app, centre)
 
-    # 5. A chat request for desktop work opens the centre with its goal; closed before
-    # the goal starts, the chat says so and the composer sends again.
+    returncode, _ = app.terminate()
+    assert returncode == 0
+
+
+def test_a_chat_request_runs_in_the_centre_and_reports_back():
+    start_target()
+    ui.set_default("selectedLocalModel", MODEL)
+    app = ui.start_app()
+    main = app.window("Tessal")
+    log = ui._session().profile / "target.log"
+    centre = open_centre(app, main)
+    ui.find(centre, "push button", "Allow computer control…").press()
+    ui.find(centre, "push button", "desktop_target", timeout=20)
+    close_centre(app, centre)
+
+    # 4. In Chat mode the request opens the centre, runs there and ends in the chat
+    # with the completion and its trace.
+    ui.find(main, None, "Chat").press()
+    ui.engine_agent_steps([INSPECT, CLICK, DONE])
+    ui.send_task(main, "Press the button in Target")
+    centre = app.window(CENTRE, timeout=20)
+    review_and_execute(centre)
+    ui.wait_for(lambda: presses(log) == 1, what="the chat's goal to press Target's button", timeout=20)
+    ui.find(main, None, COMPLETE, timeout=30)
+    ui.find(main, None, "Agent trace", timeout=20)
+    close_centre(app, centre)
+    back_to_tessal(app, main)
+    ui.screenshot("chat-handoff", main)
+
+    # 5. Without control allowed the goal waits; the centre closed before it starts,
+    # the chat says so and the composer sends again.
+    centre = open_centre(app, main)
+    ui.find(centre, "push button", "Turn off").press()
+    ui.find(centre, "push button", "Allow computer control…", timeout=20)
+    close_centre(app, centre)
+    ui.key("ctrl+n")
     ui.find(main, None, "Chat").press()
     ui.send_task(main, "Press the button in Target")
     centre = app.window(CENTRE, timeout=20)
     ui.find(centre, None, lambda name: name.startswith("Allow Tessal in Settings → Accessibility, refresh"),
             timeout=20)
     ui.screenshot("centre-goal-waiting")
-    ui.find(centre, "push button", "Close and stop monitoring").press()
+    close_centre(app, centre)
     ui.find(main, None, NOT_STARTED, timeout=20)
     ui.screenshot("chat-not-started", main)
     ui.engine_reply("A chat reply.")

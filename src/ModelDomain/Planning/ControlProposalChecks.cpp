@@ -33,8 +33,14 @@ bool ControlProposal::validApplicationID(std::string_view text) {
     if (text.empty() || text.size() > static_cast<std::size_t>(Limits::maximumApplicationIDUTF8Bytes)) {
         return false;
     }
-    // Labels separated by single dots; each starts with a letter or digit and goes on
-    // with letters, digits and hyphens.
+    // An application without a desktop entry is named by its process.
+    if (text.starts_with("pid:")) {
+        const auto digits = text.substr(4);
+        return !digits.empty() && digits.size() <= 10 && digits.front() != '0' &&
+               std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; });
+    }
+    // A desktop-entry ID: labels separated by single dots; each starts with a letter, digit
+    // or underscore and goes on with those and hyphens.
     bool labelStart = true;
     for (const char c : text) {
         if (c == '.') {
@@ -45,11 +51,11 @@ bool ControlProposal::validApplicationID(std::string_view text) {
             continue;
         }
         if (labelStart) {
-            if (!isAsciiAlphanumeric(c)) {
+            if (!isAsciiAlphanumeric(c) && c != '_') {
                 return false;
             }
             labelStart = false;
-        } else if (!isAsciiAlphanumeric(c) && c != '-') {
+        } else if (!isAsciiAlphanumeric(c) && c != '-' && c != '_') {
             return false;
         }
     }

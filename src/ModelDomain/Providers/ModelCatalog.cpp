@@ -56,7 +56,8 @@ bool containsWord(const std::vector<std::string>& words, std::string_view word) 
 }  // namespace
 
 const std::vector<ModelDescriptor>& ModelCatalog::all() {
-    static const std::vector<ModelDescriptor> rows{
+    // Never destroyed: work still running while the process exits may read it.
+    static const std::vector<ModelDescriptor>& rows = *new std::vector<ModelDescriptor>{
         row("qwen3.8:27b", "Qwen3.8 27B", 18.0, ModelRole::coding, true, 500, 32768, true,
             "Newer coding and reasoning model; recommended to try locally.",
             "Start with one loaded model and a 32K context."),

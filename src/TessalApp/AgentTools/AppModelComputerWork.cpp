@@ -10,10 +10,12 @@
 #include "Platform/MainExecutor.h"
 #include "Platform/Text.h"
 #include "TessalApp/AgentTools/TessalMacWorkRun.h"
+#include "TessalApp/Conversations/TessalConversationMessagesModel.h"
 #include "TessalApp/Core/AppModel.h"
 #include "TessalApp/Core/TessalAppNavigationState.h"
 #include "TessalApp/Core/TessalAppText.h"
 #include "TessalApp/Models/TessalModelSelectionModel.h"
+#include "TessalApp/SideChats/TessalConversationWindowsModel.h"
 #include "TessalApp/Voice/TessalVoiceModel.h"
 #include "TessalConversation/Runs/TessalForegroundRun.h"
 
@@ -176,8 +178,13 @@ std::string AppModel::computerWorkText(const std::string& state, const std::vect
     if (trace.empty()) return state;
     std::string lines;
     const auto first = trace.size() > traceLines ? trace.end() - traceLines : trace.begin();
-    for (auto line = first; line != trace.end(); ++line)
-        lines += (lines.empty() ? "- " : "\n- ") + text::graphemePrefix(*line, traceLineCharacters);
+    for (auto line = first; line != trace.end(); ++line) {
+        // A line of several (an action and what was observed) stays one item of the list.
+        std::string item = text::graphemePrefix(*line, traceLineCharacters);
+        for (auto at = item.find('\n'); at != std::string::npos; at = item.find('\n', at + 3))
+            item.insert(at + 1, "  ");
+        lines += (lines.empty() ? "- " : "\n- ") + item;
+    }
     return state + "\n\n**" + TessalAppText::string("statusAgentTraceHeading", "Agent trace") + "**\n" + lines;
 }
 
@@ -197,6 +204,10 @@ void AppModel::reportAgentProgress(const Uuid& requestID, const std::string& sta
                                               trace.empty() ? std::nullopt : std::optional(trace.back()), std::nullopt),
                         Date::now());
                     conversationChanged(goal->conversationID);
+                    // The row's activity and liveness are read anew only when told.
+                    if (selectedConversationID_ == goal->conversationID)
+                        selectedMessages_->messageChanged(goal->messageID);
+                    conversationWindows_->messageChanged(goal->conversationID, goal->messageID, false);
                 }
                 break;
             }
@@ -225,6 +236,8 @@ void AppModel::finishComputerActivity(const Uuid& requestID, ResponseActivity::S
             if (!message.activity || message.activity->state() != ResponseActivity::State::working) return;
             message.activity->finish(state, Date::now());
             conversationChanged(goal->conversationID);
+            if (selectedConversationID_ == goal->conversationID) selectedMessages_->messageChanged(goal->messageID);
+            conversationWindows_->messageChanged(goal->conversationID, goal->messageID, false);
             requestHistorySave();
             return;
         }

@@ -29,6 +29,14 @@ constexpr auto settleWait = std::chrono::milliseconds(400);
 
 MacControlError failure(MacControlError::Kind kind) { return MacControlError(kind); }
 
+// "Planning or native verification failed: %@." ends with its own full stop.
+std::string verificationFailure(const std::string& reason) {
+    auto shown = text::graphemePrefix(reason, failureCharacters);
+    while (!shown.empty() && (shown.back() == '.' || shown.back() == ' ')) shown.pop_back();
+    return TessalAutomationText::format("controlVerificationFailed", "Planning or native verification failed: %@.",
+                                        {shown});
+}
+
 }  // namespace
 
 void AutomationModel::acceptPendingGoal(const PendingAgentGoal& goal) {
@@ -214,9 +222,7 @@ void AutomationModel::agentPlanned(Uuid runID, Uuid planningToken, std::vector<D
     if (taskRunID_ != runID) return;
     if (!outcome.value) {
         ++agentFailureCount_;
-        recordTask(TessalAutomationText::format("controlVerificationFailed",
-                                                "Planning or native verification failed: %@.",
-                                                {text::graphemePrefix(outcome.message(), failureCharacters)}));
+        recordTask(verificationFailure(outcome.message()));
         if (TessalAutomationText::isRecoverablePlanningError(outcome.error) &&
             agentPlanningRecoveries_ < planningRecoveries && taskPlanningPasses_ < agentMaximumSteps_) {
             ++agentPlanningRecoveries_;
@@ -241,8 +247,7 @@ void AutomationModel::agentPlanned(Uuid runID, Uuid planningToken, std::vector<D
 void AutomationModel::agentStepFailed(Uuid runID, const std::string& reason) {
     if (taskRunID_ != runID) return;
     ++agentFailureCount_;
-    recordTask(TessalAutomationText::format("controlVerificationFailed", "Planning or native verification failed: %@.",
-                                            {text::graphemePrefix(reason, failureCharacters)}));
+    recordTask(verificationFailure(reason));
     setError(reason);
     clearInspection();
     stopTask(TessalAppText::string("controlAgentVerificationFailed",

@@ -391,8 +391,10 @@ void AutomationModel::executionSucceeded(Uuid token, const MacActionReview& revi
         setSnapshot(std::nullopt);
     if (review.taskRunID && review.taskRunID == taskRunID_) {
         setApprovedTaskActions(approvedTaskActions_ + 1);
+        auto summary = review.stepSummary;
+        while (!summary.empty() && summary.back() == '.') summary.pop_back();
         recordTask(std::string(automatic ? "Automatic" : "Approved") + " action " +
-                   std::to_string(approvedTaskActions_) + " was sent: " + review.stepSummary +
+                   std::to_string(approvedTaskActions_) + " was sent: " + summary +
                    ". Checking the actual app state next.");
         setTaskState(TessalAutomationText::format("controlCheckingAction", "Checking the result of action %d…",
                                                   {approvedTaskActions_}));

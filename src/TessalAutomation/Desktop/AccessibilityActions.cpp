@@ -146,7 +146,12 @@ const ElementReference& AccessibilityActions::validatedElement(std::int64_t elem
     auto application = session_.applicationElement(snapshot->application->processIdentifier());
     AccessibilityNode::Node focusedWindow = application ? application->elementAttribute("AXFocusedWindow") : nullptr;
     AccessibilityNode::Node menuBar = application ? application->elementAttribute("AXMenuBar") : nullptr;
-    if (!sameNode(reference.window, focusedWindow) && !sameNode(reference.window, menuBar)) {
+    // The desktop names a focused window only in the application in front; one behind
+    // it has none, so an element there is only described, never acted on, unchecked.
+    const auto frontmost = session_.frontmostProcess();
+    const bool inBackground = !frontmost || *frontmost != snapshot->application->processIdentifier();
+    const bool describedInBackground = !requiresFrontmost && !focusedWindow && inBackground;
+    if (!describedInBackground && !sameNode(reference.window, focusedWindow) && !sameNode(reference.window, menuBar)) {
         fail(Kind::elementUnavailable);
     }
     if (menuBar && sameNode(reference.window, menuBar) && !menuPathIsVisible(reference.element, menuBar)) {

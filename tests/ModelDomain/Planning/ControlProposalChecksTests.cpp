@@ -56,12 +56,13 @@ std::string repeated(std::string_view piece, int count) {
 }
 
 TEST(ControlProposalChecksTest, ApplicationIdentifiers) {
-    for (const char* valid : {"org.gnome.Terminal", "firefox", "firefox-esr", "a", "9app.x-y", "com.brave.Browser"}) {
+    for (const char* valid : {"org.gnome.Terminal", "firefox", "firefox-esr", "a", "9app.x-y", "com.brave.Browser",
+                              "firefox_firefox", "org_gnome", "pid:4242"}) {
         EXPECT_TRUE(ControlProposal::validApplicationID(valid)) << valid;
         EXPECT_EQ(rejectionOf(proposal(Kind::inspect, {.applicationID = valid})), std::nullopt) << valid;
     }
-    for (const char* invalid :
-         {"", "-app", "org.-gnome", "org..gnome", ".org", "org.", "org_gnome", "org gnome", "orgé.x"}) {
+    for (const char* invalid : {"", "-app", "org.-gnome", "org..gnome", ".org", "org.", "org gnome", "orgé.x",
+                                "pid:", "pid:0", "pid:12a", "pid:-1", "pid:12345678901", "app:12"}) {
         EXPECT_FALSE(ControlProposal::validApplicationID(invalid)) << invalid;
         EXPECT_EQ(rejectionOf(proposal(Kind::click, {.applicationID = invalid, .elementID = 1})),
                   Rejection::applicationRequired)

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QSignalSpy>
+
+#include "TessalApp/Conversations/TessalConversationMessagesModel.h"
 #include "TessalApp/Support/AppTestSupport.h"
 #include "TessalConversation/History/TessalConversationHistoryStore.h"
 #include "support/TestSupport.h"
@@ -66,6 +69,29 @@ TEST_F(ComputerWorkHandoff, MirrorsTheLastEightTraceLinesCutTo650Characters) {
 
     model->reportAgentProgress(goal.id, "Only state", {}, false);
     EXPECT_EQ(reply().content, "Only state");
+
+    // An action and what was observed after it stay one item of the list.
+    model->reportAgentProgress(goal.id, "Checked", {"Approved action 1: click\nObserved: a change"}, false);
+    EXPECT_EQ(reply().content, "Checked\n\n**Agent trace**\n- Approved action 1: click\n  Observed: a change");
+}
+
+TEST_F(ComputerWorkHandoff, TheShownReplyStopsWorkingWhenTheWorkFinishes) {
+    model->setSelectedConversationID(conversationID);
+    auto* rows = model->selectedMessages();
+    ASSERT_EQ(rows->rowCount(), 2);
+    const auto live = [rows] {
+        return rows->data(rows->index(1), TessalConversationMessagesModel::IsResponseActivityLiveRole).toBool();
+    };
+    const auto goal = handOver();
+    model->agentGoalStarted(goal.id);
+    model->reportAgentProgress(goal.id, "Working", {"step 1"}, false);
+    EXPECT_TRUE(live());
+    QSignalSpy changed(rows, &QAbstractItemModel::dataChanged);
+    model->reportAgentProgress(goal.id, "Done", {"step 1", "done"}, true);
+    EXPECT_FALSE(live());
+    // The row is told after the activity has finished, so that the view reads it settled.
+    ASSERT_FALSE(changed.isEmpty());
+    EXPECT_EQ(changed.last().at(0).toModelIndex().row(), 1);
 }
 
 TEST_F(ComputerWorkHandoff, TheFirstFinishWinsAndReportsOfAnOlderGoalAreIgnored) {

@@ -27,9 +27,10 @@ protected:
         engine.answer("GET", "/api/tags", 200,
                       R"({"models":[{"name":"qwen3","size":5,"capabilities":["completion"]}]})");
         engine.answer("POST", "/api/show", 200, R"({"capabilities":["completion"]})");
-        engine.respond("POST", "/api/chat", [this](const std::string&) {
+        engine.respond("POST", "/api/chat", [this](const std::string& body) {
             std::lock_guard lock(mutex);
-            ++chats;
+            // The suggested questions after a reply are asked on their own time.
+            if (body.find("suggested follow-up questions") == std::string::npos) ++chats;
             return std::pair<int, std::string>{
                 200, R"({"model":"qwen3","message":{"role":"assistant","content":"A chat reply."},"done":true})"};
         });

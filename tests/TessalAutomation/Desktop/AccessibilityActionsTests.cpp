@@ -156,6 +156,24 @@ TEST(AccessibilityActionsTest, ExpiredSnapshotsAreRemovedAndOthersStay) {
     EXPECT_EQ(fixture.actions.elementInfo(1, fresh).title, "Add") << "describing needs no focus";
 }
 
+TEST(AccessibilityActionsTest, AnApplicationBehindAnotherIsDescribedButNotActedOn) {
+    // The desktop names no focused window in an application that is not in front.
+    ActionFixture fixture;
+    auto id = fixture.inspect();
+    fixture.application->elements.erase("AXFocusedWindow");
+    fixture.session.frontmost = 7;
+    EXPECT_EQ(fixture.actions.elementInfo(1, id).title, "Add");
+    expectError(ErrorKind::targetNotFrontmost, [&] { fixture.actions.click(1, id); });
+    // In front without a focused window, or with another one focused, it is not described.
+    fixture.session.frontmost = 42;
+    expectError(ErrorKind::elementUnavailable, [&] { fixture.actions.elementInfo(1, id); });
+    static auto other = MemoryNode::make("AXWindow", "Other");
+    fixture.application->elements["AXFocusedWindow"] = other;
+    fixture.session.frontmost = 7;
+    expectError(ErrorKind::elementUnavailable, [&] { fixture.actions.elementInfo(1, id); });
+    EXPECT_TRUE(fixture.button->performed.empty());
+}
+
 TEST(AccessibilityActionsTest, ClosedMenuItemsAreUnavailable) {
     ActionFixture fixture;
     auto menuBar = MemoryNode::make("AXMenuBar");

@@ -283,7 +283,7 @@ ColumnLayout {
                 checked: controls.automation !== null && controls.automation.isMonitoring
                 opacity: enabled ? 1 : 0.4
                 Accessible.name: text
-                Accessible.onPressAction: if (enabled) toggle()
+                Accessible.onPressAction: if (enabled) toggle(), toggled()
                 onToggled: {
                     if (checked)
                         controls.automation.startMonitoring()

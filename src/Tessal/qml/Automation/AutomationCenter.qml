@@ -151,6 +151,15 @@ Rectangle {
                         Layout.fillWidth: true
                         appModel: centre.appModel
                         automation: centre.automation
+                        onReveal: item => {
+                            const flick = mainScroll.contentItem
+                            const top = item.mapToItem(flick.contentItem, 0, 0).y
+                            const limit = Math.max(0, flick.contentHeight - flick.height)
+                            if (top + item.height > flick.contentY + flick.height)
+                                flick.contentY = Math.min(limit, top + item.height + 20 - flick.height)
+                            else if (top < flick.contentY)
+                                flick.contentY = Math.max(0, top - 20)
+                        }
                     }
                     AutomationSnapshotSection {
                         objectName: "automationSnapshotSection"

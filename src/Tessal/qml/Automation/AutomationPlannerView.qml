@@ -16,6 +16,9 @@ ColumnLayout {
     required property var appModel
     required property var automation
 
+    // Asks the enclosing scroll view to bring `item` into sight.
+    signal reveal(Item item)
+
     readonly property int languageRevision: App.localization ? App.localization.revision : 0
     readonly property string language: App.localization ? App.localization.localeName + "" : "en"
     readonly property var selection: appModel ? appModel.modelSelection : null
@@ -155,7 +158,7 @@ ColumnLayout {
                 checked: view.automation !== null && view.automation[modelData.key]
                 opacity: enabled ? 1 : 0.4
                 Accessible.name: text
-                Accessible.onPressAction: if (enabled) toggle()
+                Accessible.onPressAction: if (enabled) toggle(), toggled()
                 onToggled: {
                     view.automation[modelData.key] = checked
                     checked = Qt.binding(() => view.automation !== null && view.automation[option.modelData.key])
@@ -401,6 +404,8 @@ ColumnLayout {
                 visible: view.panel.showsReviewAction
                 text: Texts.get("appAutomationReviewAction", "Review this action")
                 focusPolicy: Qt.StrongFocus
+                // A review that waits must not wait out of sight.
+                onVisibleChanged: if (visible) Qt.callLater(view.reveal, this)
                 onClicked: view.automation.showPendingReview()
             }
             Flickable {

@@ -16,5 +16,5 @@ Switch {
     font: SettingsStyle.detail
     focusPolicy: Qt.StrongFocus
     Accessible.name: text
-    Accessible.onPressAction: if (enabled) toggle()
+    Accessible.onPressAction: if (enabled) toggle(), toggled()
 }
