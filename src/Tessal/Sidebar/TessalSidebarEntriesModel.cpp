@@ -1,8 +1,8 @@
 #include "Tessal/Sidebar/TessalSidebarEntriesModel.h"
 
+#include <QHash>
 #include <QTimer>
 #include <unordered_map>
-#include <unordered_set>
 
 #include "TessalApp/Core/TessalAppText.h"
 #include "TessalApp/Projects/TessalSidebarState.h"
@@ -91,6 +91,10 @@ void TessalSidebarEntriesModel::chatsMayHaveChanged() {
     }
     if (records == records_ && !rows_.empty()) return;
     records_ = std::move(records);
+    recordTexts_.clear();
+    recordTexts_.reserve(records_.size());
+    for (const auto& record : records_)
+        recordTexts_.push_back({q(record.entryID), q(record.title), q(record.id.text())});
     scheduleBuild();
 }
 
@@ -128,18 +132,15 @@ std::vector<TessalSidebarEntriesModel::Row> TessalSidebarEntriesModel::presentRo
     const auto& organization = model_->sidebarState()->sidebarOrganization();
     const bool searching = !viewState_->queryText().empty();
     const auto& selected = model_->selectedConversationID();
-    std::unordered_map<std::string, std::optional<std::string>> details;
+    TessalSidebarProjectLabels labels(organization);
     auto detail = [&](const std::string& path) -> const std::optional<std::string>& {
-        auto found = details.find(path);
-        if (found == details.end())
-            found = details.emplace(path, TessalSidebarEntriesBuilder::projectDisambiguation(organization, path)).first;
-        return found->second;
+        return labels.disambiguation(path);
     };
     // A project's name, looked up once per build: thousands of chat rows name the same few projects.
     std::unordered_map<std::string, QString> names;
     auto name = [&](const std::string& path) -> const QString& {
         auto found = names.find(path);
-        if (found == names.end()) found = names.emplace(path, q(organization.projectDisplayName(path))).first;
+        if (found == names.end()) found = names.emplace(path, q(labels.displayName(path))).first;
         return found->second;
     };
     const auto clearToExpand =
@@ -149,7 +150,7 @@ std::vector<TessalSidebarEntriesModel::Row> TessalSidebarEntriesModel::presentRo
     for (const auto& entry : entries) {
         Row row;
         row.entry = entry;
-        row.id = q(entry.id);
+        row.id = entry.kind == TessalSidebarEntryKind::chat ? recordTexts_[entry.chat].entryID : q(entry.id);
         row.searching = searching;
         switch (entry.kind) {
             case TessalSidebarEntryKind::section:
@@ -175,9 +176,10 @@ std::vector<TessalSidebarEntriesModel::Row> TessalSidebarEntriesModel::presentRo
                 break;
             case TessalSidebarEntryKind::chat: {
                 const auto& chat = records_[entry.chat];
-                row.title = q(chat.title);
+                const auto& texts = recordTexts_[entry.chat];
+                row.title = texts.title;
                 row.toolTip = row.title;
-                row.chatID = q(chat.id.text());
+                row.chatID = texts.chatID;
                 row.selected = selected == chat.id;
                 row.unread = chat.isUnread;
                 row.failed = chat.hasFailedResponse;
@@ -198,68 +200,98 @@ std::vector<TessalSidebarEntriesModel::Row> TessalSidebarEntriesModel::presentRo
     return rows;
 }
 
+// One pass, front to back: the rows before the pass's place are the new rows, the rows
+// after it are what is left of the old ones, so that every signal sees the rows as they
+// stand and no run of removes or inserts shifts the whole list.
 void TessalSidebarEntriesModel::apply(std::vector<Row> next) {
     const int before = count();
-    // Removes, in runs from the back.
-    std::unordered_set<QString> wanted;
-    wanted.reserve(next.size());
-    for (const auto& row : next) wanted.insert(row.id);
-    for (int i = count() - 1; i >= 0;) {
-        if (wanted.contains(rows_[static_cast<std::size_t>(i)].id)) {
-            --i;
+    QHash<QString, int> old;
+    old.reserve(static_cast<qsizetype>(rows_.size()));
+    for (std::size_t i = 0; i < rows_.size(); ++i) old.insert(rows_[i].id, static_cast<int>(i));
+    std::vector<bool> isNew(next.size());
+    for (std::size_t i = 0; i < next.size(); ++i) {
+        const auto found = old.constFind(next[i].id);
+        if (found == old.constEnd())
+            isNew[i] = true;
+        else
+            rows_[static_cast<std::size_t>(*found)].kept = true;
+    }
+    rest_ = std::move(rows_);
+    rows_.clear();
+    rows_.reserve(next.size());
+    restAt_ = 0;
+
+    int changedFirst = -1;
+    int changedLast = -1;
+    auto changed = [&](int row) {
+        if (changedLast != row - 1 && changedFirst >= 0) {
+            emit dataChanged(index(changedFirst), index(changedLast));
+            changedFirst = -1;
+        }
+        if (changedFirst < 0) changedFirst = row;
+        changedLast = row;
+    };
+    // The old row `row`, now at the end of the new rows, takes the look of `wanted`.
+    auto settle = [&](Row row, Row& wanted) {
+        const bool same = row.sameLook(wanted);
+        rows_.push_back(same ? std::move(row) : std::move(wanted));
+        rows_.back().kept = false;
+        if (!same) changed(static_cast<int>(rows_.size()) - 1);
+    };
+    const auto here = [this] { return static_cast<int>(rows_.size()); };
+    for (std::size_t i = 0; i < next.size() || restAt_ < rest_.size();) {
+        if (restAt_ < rest_.size() && !rest_[restAt_].kept) {
+            std::size_t end = restAt_ + 1;
+            while (end < rest_.size() && !rest_[end].kept) ++end;
+            beginRemoveRows({}, here(), here() + static_cast<int>(end - restAt_) - 1);
+            restAt_ = end;
+            endRemoveRows();
             continue;
         }
-        int first = i;
-        while (first > 0 && !wanted.contains(rows_[static_cast<std::size_t>(first - 1)].id)) --first;
-        beginRemoveRows({}, first, i);
-        rows_.erase(rows_.begin() + first, rows_.begin() + i + 1);
-        endRemoveRows();
-        i = first - 1;
-    }
-    // Inserts in runs, moves, and changed rows, front to back.
-    std::unordered_set<QString> present;
-    present.reserve(rows_.size());
-    for (const auto& row : rows_) present.insert(row.id);
-    for (std::size_t i = 0; i < next.size();) {
-        if (i < rows_.size() && rows_[i].id == next[i].id) {
-            if (!rows_[i].sameLook(next[i])) {
-                rows_[i] = std::move(next[i]);
-                const auto changed = index(static_cast<int>(i));
-                emit dataChanged(changed, changed);
-            }
+        if (i == next.size()) break;  // not reached: every old row left is kept, so matched
+        if (restAt_ < rest_.size() && rest_[restAt_].id == next[i].id) {
+            settle(std::move(rest_[restAt_++]), next[i]);
             ++i;
             continue;
         }
-        if (!present.contains(next[i].id)) {
-            std::size_t end = i;
-            while (end < next.size() && !present.contains(next[end].id)) ++end;
-            beginInsertRows({}, static_cast<int>(i), static_cast<int>(end - 1));
-            rows_.insert(rows_.begin() + static_cast<std::ptrdiff_t>(i), std::make_move_iterator(next.begin() + i),
-                         std::make_move_iterator(next.begin() + end));
+        if (isNew[i]) {
+            std::size_t end = i + 1;
+            while (end < next.size() && isNew[end]) ++end;
+            beginInsertRows({}, here(), here() + static_cast<int>(end - i) - 1);
+            rows_.insert(rows_.end(), std::make_move_iterator(next.begin() + static_cast<std::ptrdiff_t>(i)),
+                         std::make_move_iterator(next.begin() + static_cast<std::ptrdiff_t>(end)));
             endInsertRows();
-            for (std::size_t k = i; k < end; ++k) present.insert(rows_[k].id);
-            // The moved-from rows keep their ids for the comparison above.
-            for (std::size_t k = i; k < end; ++k) next[k].id = rows_[k].id;
             i = end;
             continue;
         }
-        std::size_t from = i + 1;
-        while (from < rows_.size() && rows_[from].id != next[i].id) ++from;
-        beginMoveRows({}, static_cast<int>(from), static_cast<int>(from), {}, static_cast<int>(i));
-        auto moved = std::move(rows_[from]);
-        rows_.erase(rows_.begin() + static_cast<std::ptrdiff_t>(from));
-        rows_.insert(rows_.begin() + static_cast<std::ptrdiff_t>(i), std::move(moved));
+        // Further down among the old rows: moved up to here.
+        std::size_t from = restAt_ + 1;
+        while (rest_[from].id != next[i].id) ++from;
+        const int source = here() + static_cast<int>(from - restAt_);
+        beginMoveRows({}, source, source, {}, here());
+        auto moved = std::move(rest_[from]);
+        rest_.erase(rest_.begin() + static_cast<std::ptrdiff_t>(from));
+        settle(std::move(moved), next[i]);
         endMoveRows();
+        ++i;
     }
+    rest_.clear();
+    restAt_ = 0;
+    if (changedFirst >= 0) emit dataChanged(index(changedFirst), index(changedLast));
     if (count() != before) emit countChanged();
     emit built();
+}
+
+const TessalSidebarEntriesModel::Row& TessalSidebarEntriesModel::at(int row) const {
+    const auto done = static_cast<int>(rows_.size());
+    return row < done ? rows_[static_cast<std::size_t>(row)] : rest_[restAt_ + static_cast<std::size_t>(row - done)];
 }
 
 int TessalSidebarEntriesModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : count(); }
 
 QVariant TessalSidebarEntriesModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() < 0 || index.row() >= count()) return {};
-    const auto& row = rows_[static_cast<std::size_t>(index.row())];
+    const auto& row = at(index.row());
     switch (role) {
         case EntryIDRole:
             return row.id;
@@ -321,8 +353,8 @@ QHash<int, QByteArray> TessalSidebarEntriesModel::roleNames() const {
 }
 
 int TessalSidebarEntriesModel::indexOf(const QString& id) const {
-    for (std::size_t i = 0; i < rows_.size(); ++i)
-        if (rows_[i].id == id) return static_cast<int>(i);
+    for (int i = 0; i < count(); ++i)
+        if (at(i).id == id) return i;
     return -1;
 }
 

@@ -52,7 +52,7 @@ public:
 
     TessalSidebarViewState* viewState() const { return viewState_; }
     void setViewState(TessalSidebarViewState* state);
-    int count() const { return static_cast<int>(rows_.size()); }
+    int count() const { return static_cast<int>(rows_.size() + rest_.size() - restAt_); }
     QString language() const { return language_; }
     void setLanguage(const QString& language);
 
@@ -88,6 +88,7 @@ private:
         bool unread = false;
         bool failed = false;
         bool searching = false;
+        bool kept = false;  // while a build is applied: the new build has it
         bool sameLook(const Row& other) const;
     };
     void connectInputs();
@@ -96,13 +97,25 @@ private:
     void build();
     std::vector<Row> presentRows(const std::vector<TessalSidebarEntry>& entries);
     void apply(std::vector<Row> next);
+    const Row& at(int row) const;
 
     QPointer<TessalSidebarViewState> viewState_;
     QPointer<AppModel> model_;
     std::vector<QMetaObject::Connection> connections_;
     TessalSidebarEntriesBuilder builder_;
     std::vector<TessalSidebarChatRecord> records_;
+    // The records' texts as the rows show them, made once per change of the chats.
+    struct RecordTexts {
+        QString entryID;
+        QString title;
+        QString chatID;
+    };
+    std::vector<RecordTexts> recordTexts_;
+    // The rows; while a build is applied, the new ones so far, then the old ones left
+    // (`rest_` from `restAt_`).
     std::vector<Row> rows_;
+    std::vector<Row> rest_;
+    std::size_t restAt_ = 0;
     QString language_ = QStringLiteral("en");
     bool pending_ = false;
     int builds_ = 0;

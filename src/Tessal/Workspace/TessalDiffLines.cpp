@@ -2,25 +2,33 @@
 
 namespace tessal::workspace {
 
-std::vector<QString> splitDiffLines(const QString& diff) {
-    std::vector<QString> lines;
+std::vector<QStringView> diffLineViews(const QString& diff) {
+    std::vector<QStringView> lines;
+    lines.reserve(static_cast<std::size_t>(diff.count(QLatin1Char('\n'))) + 1);
+    const QStringView text(diff);
     qsizetype start = 0;
     for (;;) {
-        const qsizetype end = diff.indexOf(QLatin1Char('\n'), start);
+        const qsizetype end = text.indexOf(QLatin1Char('\n'), start);
         if (end < 0) {
-            lines.push_back(diff.mid(start));
+            lines.push_back(text.mid(start));
             return lines;
         }
-        lines.push_back(diff.mid(start, end - start));
+        lines.push_back(text.mid(start, end - start));
         start = end + 1;
     }
 }
 
-std::vector<DiffLineKind> diffLineKinds(const std::vector<QString>& lines) {
+std::vector<QString> splitDiffLines(const QString& diff) {
+    std::vector<QString> lines;
+    for (const auto line : diffLineViews(diff)) lines.push_back(line.toString());
+    return lines;
+}
+
+std::vector<DiffLineKind> diffLineKinds(const std::vector<QStringView>& lines) {
     std::vector<DiffLineKind> kinds;
     kinds.reserve(lines.size());
     bool inHunk = false;
-    for (const QString& line : lines) {
+    for (const QStringView line : lines) {
         if (line.startsWith(QLatin1String("@@"))) {
             inHunk = true;
             kinds.push_back(DiffLineKind::hunk);
@@ -35,6 +43,10 @@ std::vector<DiffLineKind> diffLineKinds(const std::vector<QString>& lines) {
         }
     }
     return kinds;
+}
+
+std::vector<DiffLineKind> diffLineKinds(const std::vector<QString>& lines) {
+    return diffLineKinds(std::vector<QStringView>(lines.begin(), lines.end()));
 }
 
 QString toRaw(DiffLineKind kind) {
@@ -57,7 +69,7 @@ void TessalDiffLines::setDiff(const QString& diff) {
     if (diff == diff_ && !lines_.empty()) return;
     beginResetModel();
     diff_ = diff;
-    lines_ = splitDiffLines(diff_);
+    lines_ = diffLineViews(diff_);
     kinds_ = diffLineKinds(lines_);
     longest_ = 0;
     for (std::size_t row = 1; row < lines_.size(); ++row)
@@ -66,7 +78,7 @@ void TessalDiffLines::setDiff(const QString& diff) {
     emit diffChanged();
 }
 
-QString TessalDiffLines::longestLine() const { return lines_.empty() ? QString() : lines_[longest_]; }
+QString TessalDiffLines::longestLine() const { return lines_.empty() ? QString() : lines_[longest_].toString(); }
 
 int TessalDiffLines::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : static_cast<int>(lines_.size());
@@ -78,7 +90,7 @@ QVariant TessalDiffLines::data(const QModelIndex& index, int role) const {
     switch (role) {
         case TextRole:
             // An empty line keeps its height.
-            return lines_[row].isEmpty() ? QStringLiteral(" ") : lines_[row];
+            return lines_[row].isEmpty() ? QStringLiteral(" ") : lines_[row].toString();
         case KindRole:
             return toRaw(kinds_[row]);
         default:

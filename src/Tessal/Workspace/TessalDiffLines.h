@@ -21,8 +21,11 @@ enum class DiffLineKind { header, added, removed, hunk, context };
 // The diff split at every line feed (a carriage return stays on its line; a final line
 // feed gives a last empty line; an empty diff is one empty line).
 std::vector<QString> splitDiffLines(const QString& diff);
+// The same lines as views into `diff`, which must outlive them.
+std::vector<QStringView> diffLineViews(const QString& diff);
 // The kind of every line of `lines`, in order.
 std::vector<DiffLineKind> diffLineKinds(const std::vector<QString>& lines);
+std::vector<DiffLineKind> diffLineKinds(const std::vector<QStringView>& lines);
 // "header", "added", "removed", "hunk", "context".
 QString toRaw(DiffLineKind kind);
 
@@ -52,7 +55,8 @@ signals:
 
 private:
     QString diff_;
-    std::vector<QString> lines_;
+    // Views into `diff_`: a row's text is made only when a view asks for it.
+    std::vector<QStringView> lines_;
     std::vector<DiffLineKind> kinds_;
     std::size_t longest_ = 0;
 };

@@ -95,7 +95,7 @@ struct TessalSidebarEntriesBuilder::Build {
     std::unordered_set<std::string> pinnedProjects;
     std::unordered_map<Uuid, Uuid> chatFolder;
     std::unordered_map<std::string, Uuid> projectFolder;
-    std::unordered_map<Uuid, std::size_t> chatIndex;  // first chat with an id
+    std::unordered_map<Uuid, std::size_t> chatIndex;  // first pinned chat with an id
     std::unordered_map<Uuid, const SidebarFolder*> folderByID;
     std::map<std::optional<Uuid>, std::vector<const SidebarFolder*>> children;
     std::map<std::optional<Uuid>, std::vector<std::string>> folderProjects;
@@ -136,8 +136,12 @@ struct TessalSidebarEntriesBuilder::Build {
         }
         for (std::size_t i = 0; i < s.chats.size(); ++i) {
             const auto& chat = s.chats[i];
-            chatIndex.emplace(chat.id, i);
-            if (organization.isConversationArchived(chat.id) || pinnedChats.contains(chat.id)) continue;
+            // Only pinned chats are looked up by id.
+            if (pinnedChats.contains(chat.id)) {
+                chatIndex.emplace(chat.id, i);
+                continue;
+            }
+            if (organization.isConversationArchived(chat.id)) continue;
             if (const auto placed = chatFolder.find(chat.id); placed != chatFolder.end()) {
                 folderChats[placed->second].push_back(i);
             } else if (!chat.projectKey.empty() && registered.contains(chat.projectKey)) {
@@ -172,7 +176,15 @@ struct TessalSidebarEntriesBuilder::Build {
                    : std::string_view(chat.standardizedProject).substr(slash + 1);
     }
 
+    // Whether each chat matches, once per build: -1 not yet asked.
+    std::vector<signed char> chatMatches = std::vector<signed char>(s.chats.size(), -1);
+
     bool conversationMatches(std::size_t index) {
+        auto& known = chatMatches[index];
+        if (known < 0) known = conversationMatchesNow(index) ? 1 : 0;
+        return known == 1;
+    }
+    bool conversationMatchesNow(std::size_t index) {
         const auto& chat = s.chats[index];
         if (matches(chat.title)) return true;
         const auto& path = chat.projectPath ? chat.projectPath : chat.workspacePath;
@@ -376,15 +388,35 @@ std::string TessalSidebarEntriesBuilder::folderBreadcrumb(const SidebarOrganizat
 
 std::optional<std::string> TessalSidebarEntriesBuilder::projectDisambiguation(const SidebarOrganization& organization,
                                                                               const std::string& path) {
-    const auto name = organization.projectDisplayName(path);
+    return TessalSidebarProjectLabels(organization).disambiguation(path);
+}
+
+TessalSidebarProjectLabels::TessalSidebarProjectLabels(const SidebarOrganization& organization) {
+    // The first label of a canonical path wins, as in the organisation's own lookup.
+    for (const auto& label : organization.projectNames())
+        names_.emplace(sidebar_text::canonicalKey(label.path), label.name);
+    for (const auto& path : organization.allProjects()) byName_[displayName(path)].push_back(path);
+}
+
+std::string TessalSidebarProjectLabels::displayName(std::string_view path) const {
+    const auto standardized = sidebar_text::standardizedPath(path);
+    const auto found = names_.find(sidebar_text::canonicalKey(standardized));
+    return found != names_.end() ? found->second : sidebar_text::lastPathComponent(standardized);
+}
+
+const std::optional<std::string>& TessalSidebarProjectLabels::disambiguation(const std::string& path) {
+    if (const auto found = disambiguations_.find(path); found != disambiguations_.end()) return found->second;
+    auto& result = disambiguations_[path];
     std::vector<std::vector<std::string>> others;
-    for (const auto& other : organization.allProjects()) {
-        if (other == path || organization.projectDisplayName(other) != name) continue;
-        auto parts = components(parentOf(other));
-        parts.insert(parts.begin(), "/");
-        others.push_back(std::move(parts));
+    if (const auto named = byName_.find(displayName(path)); named != byName_.end()) {
+        for (const auto& other : named->second) {
+            if (other == path) continue;
+            auto parts = components(parentOf(other));
+            parts.insert(parts.begin(), "/");
+            others.push_back(std::move(parts));
+        }
     }
-    if (others.empty()) return std::nullopt;
+    if (others.empty()) return result;
     const auto parent = parentOf(path);
     const auto mine = components(parent);
     for (std::size_t n = 1; n <= std::max<std::size_t>(1, mine.size()); ++n) {
@@ -393,9 +425,9 @@ std::optional<std::string> TessalSidebarEntriesBuilder::projectDisambiguation(co
             // The root counts as a first component "/", so a suffix through it begins "//".
             return joinedSuffix(parts, n) != candidate;
         });
-        if (unique) return candidate;
+        if (unique) return result = candidate;
     }
-    return parent;
+    return result = parent;
 }
 
 std::vector<SidebarFolder> TessalSidebarEntriesBuilder::sortedMoveTargets(const SidebarOrganization& organization,

@@ -11,6 +11,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "Platform/Uuid.h"
@@ -70,6 +71,23 @@ struct TessalSidebarSnapshot {
     std::string query;  // trimmed; empty: no search
     std::set<std::string> expandedChatProjects;
     std::string language;  // "en", "tr", "uk"
+};
+
+// The projects' display names and what tells same-named projects apart, indexed once
+// from an organisation so that a list naming many projects pays for each once; use
+// SidebarOrganization::projectDisplayName for a single name.
+class TessalSidebarProjectLabels {
+public:
+    explicit TessalSidebarProjectLabels(const SidebarOrganization& organization);
+    // As SidebarOrganization::projectDisplayName.
+    std::string displayName(std::string_view path) const;
+    // As TessalSidebarEntriesBuilder::projectDisambiguation.
+    const std::optional<std::string>& disambiguation(const std::string& path);
+
+private:
+    std::unordered_map<std::string, std::string> names_;                // canonical key -> name
+    std::unordered_map<std::string, std::vector<std::string>> byName_;  // name -> projects
+    std::unordered_map<std::string, std::optional<std::string>> disambiguations_;
 };
 
 class TessalSidebarEntriesBuilder {

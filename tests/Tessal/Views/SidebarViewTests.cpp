@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QAbstractItemModelTester>
 #include <QAccessible>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -201,6 +202,7 @@ TEST_F(SidebarView, OneMarkShowsInOrderWorkingFailedPinned) {
 }
 
 TEST_F(SidebarView, AChatThatMovesUpKeepsItsRowAndTheOthersKeepTheirs) {
+    QAbstractItemModelTester tester(entries, QAbstractItemModelTester::FailureReportingMode::Fatal);
     shell->model->selectConversationID(chats[4].id, false);
     settle();
     QQuickItem* moved = delegate(chatRow(4));
@@ -221,6 +223,38 @@ TEST_F(SidebarView, AChatThatMovesUpKeepsItsRowAndTheOthersKeepTheirs) {
     EXPECT_EQ(delegate(chatRow(0)), first);
     // Its reply failed: the mark follows the chat's metadata.
     EXPECT_TRUE(visibleNamed(moved, "failedMark"));
+}
+
+// Each keystroke of a search, and its end, leaves the rows of a fresh build, reached by
+// consistent removes, inserts, moves and changes (the tester checks every signal).
+TEST_F(SidebarView, SearchKeystrokesLeaveTheRowsOfAFreshBuild) {
+    QAbstractItemModelTester tester(entries, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    auto ids = [this] {
+        std::vector<std::string> shown;
+        for (int row = 0; row < entries->rowCount(); ++row)
+            shown.push_back(
+                entries->data(entries->index(row), TessalSidebarEntriesModel::EntryIDRole).toString().toStdString());
+        return shown;
+    };
+    auto fresh = [this](const std::string& query) {
+        std::vector<TessalSidebarChatRecord> records;
+        for (const auto& chat : shell->model->conversations()) records.push_back(sidebarChatRecord(chat));
+        TessalSidebarEntriesBuilder builder;
+        TessalSidebarSnapshot snapshot{shell->model->sidebarState()->sidebarOrganization(),
+                                       records,
+                                       shell->model->selectedConversationID(),
+                                       query,
+                                       state->expandedChatProjects(),
+                                       "en"};
+        std::vector<std::string> built;
+        for (const auto& entry : builder.build(snapshot)) built.push_back(entry.id);
+        return built;
+    };
+    for (const std::string query : {"a", "ap", "app 3", "app", "level 4", "pinned", "nothing like it", "", "b", ""}) {
+        shell->model->sidebarState()->setSidebarSearchText(query);
+        settle();
+        EXPECT_EQ(ids(), fresh(query)) << query;
+    }
 }
 
 TEST_F(SidebarView, SelectionFillWinsOverHover) {

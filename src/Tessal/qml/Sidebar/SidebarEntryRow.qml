@@ -233,16 +233,19 @@ Item {
                     Accessible.role: Accessible.Indicator
                     Accessible.name: Texts.get("headerUnread", "Unread")
                 }
-                BusyIndicator {
-                    objectName: "workingMark"
-                    visible: chat.working
-                    Accessible.ignored: !visible
-                    running: visible
+                // Made only while the chat works: most rows never show it.
+                Loader {
+                    active: chat.working
+                    visible: active
                     Layout.preferredWidth: 16
                     Layout.preferredHeight: 16
-                    padding: 0
-                    Accessible.role: Accessible.Indicator
-                    Accessible.name: Texts.get("workspaceWorking", "Working")
+                    sourceComponent: BusyIndicator {
+                        objectName: "workingMark"
+                        running: true
+                        padding: 0
+                        Accessible.role: Accessible.Indicator
+                        Accessible.name: Texts.get("workspaceWorking", "Working")
+                    }
                 }
                 IconGlyph {
                     objectName: "failedMark"
