@@ -13,8 +13,8 @@
 #include <unistd.h>
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QEventLoop>
+#include <QTimer>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -45,10 +45,9 @@ double threadMilliseconds() {
 }
 
 void runFor(int milliseconds) {
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < milliseconds)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, milliseconds - int(timer.elapsed()));
+    QEventLoop loop;
+    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
+    loop.exec();
 }
 
 // A private folder, removed with its contents.
@@ -160,37 +159,8 @@ int main(int argc, char* argv[]) {
 
     // Each pass hands one chat request to the centre and mirrors a whole trail into it.
     WriteCounter writes(folder.path, "conversations.json");
-    const auto pass = [&](const char* what, int spacing) {
-        model.newConversation();
-        model.composer()->setMode(ComposerMode::chat);
-        model.composer()->setDraft("Press the button in Target");
-        model.send();
-        QElapsedTimer waited;
-        waited.start();
-        while (!model.computerWork()->agentConversation && waited.elapsed() < 5000)
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-        if (!model.computerWork()->agentConversation) {
-            std::fprintf(stderr, "the request was not handed to the centre (can send %d, status %s)\n",
-                         int(model.canSend()), model.statusMessage().value_or("").c_str());
-            return false;
-        }
-        const Uuid request = model.computerWork()->agentConversation->id;
-        const Uuid chat = model.computerWork()->agentConversation->conversationID;
-        runFor(600);
-        writes.take();
-
-        Figures figures;
-        std::vector<std::string> trail;
-        for (int index = 1; index <= 33; ++index) {
-            const bool finished = index == 33;
-            if (!finished) trail.push_back(trailEvent(index));
-            const double start = threadMilliseconds();
-            model.reportAgentProgress(request, finished ? "Done" : "Working", trail, finished);
-            QCoreApplication::processEvents();
-            figures.values.push_back(threadMilliseconds() - start);
-            if (spacing > 0) runFor(spacing);
-        }
-        // The saves that follow, until a second passes without one.
+    // The writes from now until a second passes without one.
+    const auto settle = [&writes] {
         int written = writes.take();
         for (int quiet = 0; quiet < 4;) {
             runFor(250);
@@ -198,6 +168,38 @@ int main(int argc, char* argv[]) {
             written += more;
             quiet = more > 0 ? 0 : quiet + 1;
         }
+        return written;
+    };
+    const auto pass = [&](const char* what, int spacing) {
+        model.newConversation();
+        model.composer()->setMode(ComposerMode::chat);
+        model.composer()->setDraft("Press the button in Target");
+        model.send();
+        for (int waited = 0; !model.computerWork()->agentConversation && waited < 100; ++waited) runFor(50);
+        if (!model.computerWork()->agentConversation) {
+            std::fprintf(stderr, "the request was not handed to the centre (can send %d, status %s)\n",
+                         int(model.canSend()), model.statusMessage().value_or("").c_str());
+            return false;
+        }
+        const Uuid request = model.computerWork()->agentConversation->id;
+        const Uuid chat = model.computerWork()->agentConversation->conversationID;
+        settle();
+
+        Figures figures;
+        std::vector<std::string> trail;
+        const double passStart = threadMilliseconds();
+        for (int index = 1; index <= 33; ++index) {
+            const bool finished = index == 33;
+            if (!finished) trail.push_back(trailEvent(index));
+            // The report and the main-thread work it queued.
+            const double start = threadMilliseconds();
+            model.reportAgentProgress(request, finished ? "Done" : "Working", trail, finished);
+            QCoreApplication::processEvents();
+            figures.values.push_back(threadMilliseconds() - start);
+            if (spacing > 0) runFor(spacing);
+        }
+        const int written = settle();
+        const double whole = threadMilliseconds() - passStart;
         const auto saved = TessalConversationHistoryStore{file}.load();
         const auto found =
             std::find_if(saved.begin(), saved.end(), [&chat](const Conversation& c) { return c.id == chat; });
@@ -206,8 +208,10 @@ int main(int argc, char* argv[]) {
                                 found->messages.back().activity &&
                                 found->messages.back().activity->state() != ResponseActivity::State::working;
         figures.print(what);
-        std::printf("%s: history written %d times; final state %s\n", what, written,
-                    finalSaved ? "saved" : "NOT saved");
+        std::printf(
+            "%s: history written %d times; final state %s; the main thread's whole time from the first "
+            "report to the last save %.1f ms\n",
+            what, written, finalSaved ? "saved" : "NOT saved", whole);
         return true;
     };
     if (!pass("burst", 0)) return 1;
