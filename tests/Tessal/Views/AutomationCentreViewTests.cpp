@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QColor>
 #include <QGuiApplication>
+#include <QImage>
 #include <QPointer>
 #include <QTest>
 
@@ -11,8 +13,8 @@
 // The automation centre over its real model on a stand-in desktop: the permission row in
 // each state, the privacy settings button only with a settings panel, the snapshot's age
 // turning to the warning colour at 30 seconds, the performance tiles before and after a
-// sample, the error banner, the footer's status or hint, the review dialog only with a
-// review; and as the main window shows it: a new model with "Advanced controls" closed on
+// sample, the live picture staying up while the next one decodes, the error banner, the footer's status or hint, the
+// review dialog only with a review; and as the main window shows it: a new model with "Advanced controls" closed on
 // every opening, a goal handed over while open taken once, and closing reported once.
 
 namespace tessal::test {
@@ -136,6 +138,38 @@ TEST_F(AutomationCentreView, TheTilesReadMeasuringUntilSampledAndForAnUnknownSta
     ASSERT_TRUE(harness.sleeper->fire(std::chrono::milliseconds(5000)));
     ASSERT_TRUE(processEventsUntil([this] { return text("performanceValue_cpu") == QStringLiteral("43%"); }));
     EXPECT_EQ(text("performanceValue_thermal"), QStringLiteral("Fair"));
+}
+
+TEST_F(AutomationCentreView, TheLastPictureStaysUpWhileTheNextOneDecodes) {
+    QImage picture(64, 40, QImage::Format_RGB32);
+    picture.fill(Qt::darkCyan);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(picture.save(&buffer, "PNG"));
+    harness.desktop->previewImage = bytes.toStdString();
+    harness.desktop->granted = {true, true};
+    harness.shell.model->computerWork()->consent()->setCaptureAllowed(true);
+    load();
+    harness.model()->setSelectedApplicationID("org.example.Target");
+    // The picture shown is the card's visible image.
+    const auto shownPicture = [this]() -> QQuickItem* {
+        for (QQuickItem* item : centre->findChildren<QQuickItem*>())
+            if (item->inherits("QQuickImage") && item->isVisible() && item->property("status").toInt() == 1)
+                return item;
+        return nullptr;
+    };
+    ASSERT_TRUE(processEventsUntil([&] { return shownPicture() != nullptr; }));
+    const QString first = shownPicture()->property("source").toString();
+
+    // The next capture names a new picture; until it is decoded the last one stays.
+    ASSERT_TRUE(harness.sleeper->fire(std::chrono::milliseconds(1000)));
+    ASSERT_TRUE(processEventsUntil([&] { return harness.model()->previewSource() != first; }));
+    ASSERT_NE(shownPicture(), nullptr) << "no frame without a picture";
+    ASSERT_TRUE(processEventsUntil([&] {
+        return shownPicture() && shownPicture()->property("source").toString() == harness.model()->previewSource();
+    }));
+    EXPECT_FALSE(shown("computerPreviewWaiting"));
 }
 
 TEST_F(AutomationCentreView, TheErrorBannerIsSelectableAndGoesWhenCleared) {

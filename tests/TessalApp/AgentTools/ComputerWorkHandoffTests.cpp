@@ -122,6 +122,33 @@ TEST_F(ComputerWorkHandoff, TheFirstFinishWinsAndReportsOfAnOlderGoalAreIgnored)
     }
 }
 
+TEST_F(ComputerWorkHandoff, AReportedTrailIsSavedOnceAfterItsBurstWithItsFinalState) {
+    const auto goal = handOver();
+    std::vector<std::string> trace;
+    for (int step = 1; step <= 32; ++step) {
+        trace.push_back("step " + std::to_string(step));
+        model->reportAgentProgress(goal.id, "Working", trace, false);
+    }
+    model->reportAgentProgress(goal.id, "Done", trace, true);
+    ASSERT_EQ(sleeper->pending.size(), 1u) << "one coalesced save for the whole burst";
+    sleeper->fireNext();
+    const auto saved = [this]() -> std::optional<ChatMessage> {
+        for (const auto& chat : TessalConversationHistoryStore{folder / "storage" / "conversations.json"}.load())
+            for (const auto& message : chat.messages)
+                if (message.id == messageID) return message;
+        return std::nullopt;
+    };
+    executor->runUntil([&saved] {
+        const auto message = saved();
+        return message && message->content.find("- step 32") != std::string::npos;
+    });
+    const auto message = saved();
+    EXPECT_EQ(message->content.rfind("Done\n\n", 0), 0u) << message->content;
+    ASSERT_TRUE(message->activity.has_value());
+    EXPECT_EQ(message->activity->state(), ResponseActivity::State::completed);
+    EXPECT_TRUE(sleeper->pending.empty());
+}
+
 TEST_F(ComputerWorkHandoff, TheUsersStopEndsTheWorkAsStopped) {
     const auto goal = handOver();
     int stops = 0;

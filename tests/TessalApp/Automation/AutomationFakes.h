@@ -86,7 +86,7 @@ public:
     TessalMacControlPreview capturePreview(const DesktopApplication& application) override {
         ++captures;
         if (previewFailure) throw TessalMacPreviewError(*previewFailure);
-        return {application.id, clock_->now(), ScreenRect{0, 0, 100, 50}, std::string("\x89PNG\r\n\x1a\n", 8)};
+        return {application.id, clock_->now(), ScreenRect{0, 0, 100, 50}, previewImage};
     }
 
     MacPermissionState granted{true, false};
@@ -99,6 +99,8 @@ public:
     std::string elementTitle = "Press me";
     bool inspectFailure = false;
     std::optional<TessalMacPreviewError::Kind> previewFailure;
+    // What every capture hands over: a PNG signature alone unless a test sets a picture.
+    std::string previewImage = std::string("\x89PNG\r\n\x1a\n", 8);
     int inspections = 0;
     int captures = 0;
     std::vector<std::string> actions;

@@ -1,12 +1,19 @@
 #include <gtest/gtest.h>
 
+#include <condition_variable>
+#include <filesystem>
 #include <mutex>
 
+#include "Development/Workspace/DevelopmentWorkspace.h"
+#include "Platform/Clock.h"
 #include "Platform/StoragePaths.h"
 #include "TessalApp/Core/TessalAppNavigationState.h"
+#include "TessalApp/Schedules/TessalScheduledTasksModel.h"
 #include "TessalApp/Support/AppTestSupport.h"
 #include "TessalAutomation/Desktop/AutomationSnapshot.h"
 #include "TessalConversation/Runs/TessalForegroundRun.h"
+#include "TessalCore/Schedules/TessalScheduledTaskStore.h"
+#include "TessalCore/Web/TessalAssistantRequestPolicy.h"
 #include "TessalModelData/Ollama/OllamaClient.h"
 #include "support/OllamaScriptedEngine.h"
 #include "support/TestSupport.h"
@@ -15,6 +22,7 @@
 // "Starting computer controls", the goal waits for the centre and the centre is shown;
 // nothing is asked of the model. Other requests, a Plan request, one sent with routing
 // off, one about an automation snapshot and one invoking a skill stay chat replies.
+// A project's request goes there only while a scheduled task runs.
 
 namespace tessal::test {
 namespace {
@@ -122,6 +130,152 @@ TEST_F(ComputerHandOff, OtherRequestsStayChatReplies) {
         EXPECT_FALSE(model->computerWork()->pendingAgentGoal().has_value());
         EXPECT_FALSE(model->appNavigation()->showAutomation());
     }
+}
+
+// A project request for work on the desktop runs the project's agent, which has the
+// desktop tools; while a scheduled task runs the agent gets none, so the request goes to
+// the automation centre instead. A Plan request never goes there.
+class ScheduledHandOff : public ::testing::Test {
+protected:
+    static constexpr const char* prompt = "Open Firefox and click the Downloads button";
+
+    void SetUp() override {
+        ensureQtApplication();
+        StoragePaths::overrideStorageRoot(folder / "storage");
+        engine.answer("GET", "/api/tags", 200,
+                      R"({"models":[{"name":"qwen3","size":5,"capabilities":["completion","tools"]}]})");
+        engine.answer("POST", "/api/show", 200, R"({"capabilities":["completion","tools"]})");
+        // The scheduled task's request waits until the test lets it go; the agent's get a
+        // final answer at once.
+        engine.respond("POST", "/api/chat", [this](const std::string& body) {
+            std::unique_lock lock(mutex);
+            if (body.find("Say good morning") != std::string::npos) {
+                scheduledWaiting = true;
+                changed.notify_all();
+                changed.wait(lock, [this] { return scheduledReleased; });
+                return std::pair<int, std::string>{
+                    200, R"({"model":"qwen3","message":{"role":"assistant","content":"Good morning"},"done":true})"};
+            }
+            ++agentRequests;
+            return std::pair<int, std::string>{
+                200,
+                R"({"model":"qwen3","message":{"role":"assistant","content":"Done."},"done":true,"done_reason":"stop"})"};
+        });
+        engine.start();
+        const Date now = Date::now();
+        scheduled = TessalScheduledTask(
+            Uuid::random(),
+            TessalScheduledTaskDefinition(
+                "Morning note", "Say good morning",
+                TessalScheduledTaskContext(
+                    std::nullopt, TessalScheduledTaskMode::chat,
+                    TessalScheduledModelSelection(std::nullopt, "qwen3", false, AgentEffort::automatic), std::nullopt)),
+            TessalTaskSchedule(now.addingSeconds(-60), TessalTaskRecurrence::daily, "UTC"),
+            TessalScheduledTaskProgress(true, now.addingSeconds(3600)));
+        TessalScheduledTaskStore(folder / "scheduled-tasks.json").save({scheduled});
+        model = std::make_unique<TracedAppModel>(
+            folder / "storage", trace, executor, sleeper, nullptr,
+            std::make_unique<TessalScheduledTasksModel>(TessalScheduledTaskStore(folder / "scheduled-tasks.json"),
+                                                        Clock::system()));
+        auto client = std::make_shared<OllamaClient>(engine.baseURL());
+        client->applyTestSeams({nullptr, {}, nullptr});
+        model->selection()->useClient(client);
+        model->selection()->useModel("qwen3");
+        std::filesystem::create_directories(folder / "project");
+        const auto root = std::filesystem::canonical(folder / "project");
+        model->workspaceState()->setWorkspaceURL(root);
+        model->workspaceState()->developmentWorkspace = std::make_shared<DevelopmentWorkspace>(root);
+    }
+    void TearDown() override {
+        {
+            std::lock_guard lock(mutex);
+            scheduledReleased = true;
+        }
+        changed.notify_all();
+        model->scheduledTasks()->shutdown();
+        if (const auto run = model->scheduledTasks()->execution()) executor->runUntil([&run] { return run->isDone(); });
+        for (const auto& handle : model->foregroundRun()->shutdown())
+            executor->runUntil([&handle] { return handle.isDone(); });
+        executor->runUntilIdle();
+        model.reset();
+        engine.stop();
+        StoragePaths::overrideStorageRoot({});
+    }
+
+    // Starts the scheduled task through the scheduler and waits until it asks the model.
+    void startScheduledTask() {
+        model->scheduledTasks()->runNow(scheduled.id);
+        ASSERT_TRUE(model->isRunningScheduledTask());
+        executor->runUntil([this] {
+            std::lock_guard lock(mutex);
+            return scheduledWaiting;
+        });
+    }
+    const ChatMessage& send(ComposerMode mode) {
+        model->composer()->setMode(mode);
+        model->composer()->setDraft(prompt);
+        EXPECT_TRUE(model->canSend());
+        model->send();
+        executor->runUntil([this] { return !model->isGenerating(); });
+        executor->runUntilIdle();
+        for (const auto& chat : model->conversations())
+            if (chat.id == model->selectedConversationID()) return chat.messages.back();
+        throw std::runtime_error("no selected chat");
+    }
+    void expectNothingHandedOff() {
+        EXPECT_FALSE(model->computerWork()->pendingAgentGoal().has_value());
+        EXPECT_FALSE(model->computerWork()->isComputerWorkActive());
+        EXPECT_FALSE(model->appNavigation()->showAutomation());
+    }
+    int agentRequestCount() {
+        std::lock_guard lock(mutex);
+        return agentRequests;
+    }
+
+    TemporaryDirectory folder;
+    Trace trace = std::make_shared<std::vector<std::string>>();
+    std::shared_ptr<ManualExecutor> executor = std::make_shared<ManualExecutor>();
+    std::shared_ptr<ManualSleeper> sleeper = std::make_shared<ManualSleeper>();
+    OllamaScriptedEngine engine;
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool scheduledWaiting = false;
+    bool scheduledReleased = false;
+    int agentRequests = 0;
+    TessalScheduledTask scheduled;
+    std::unique_ptr<TracedAppModel> model;
+};
+
+TEST_F(ScheduledHandOff, WhileAScheduledTaskRunsAProjectRequestGoesToTheCentre) {
+    ASSERT_EQ(TessalAssistantRequestPolicy::classify(prompt, true), TessalAssistantRequestKind::computerTask);
+    startScheduledTask();
+    const auto& reply = send(ComposerMode::agent);
+    const auto& goal = model->computerWork()->pendingAgentGoal();
+    ASSERT_TRUE(goal.has_value());
+    EXPECT_EQ(goal->goal, prompt);
+    EXPECT_EQ(goal->messageID, reply.id);
+    EXPECT_TRUE(model->appNavigation()->showAutomation());
+    EXPECT_EQ(model->statusMessage(), std::optional<std::string>("Starting computer controls"));
+    ASSERT_TRUE(reply.activity.has_value());
+    EXPECT_EQ(reply.activity->entries().back().title(), "Starting computer controls");
+    EXPECT_EQ(agentRequestCount(), 0) << "the project agent did not run";
+    EXPECT_TRUE(model->isRunningScheduledTask());
+}
+
+TEST_F(ScheduledHandOff, WithoutAScheduledTaskTheProjectAgentRuns) {
+    const auto& reply = send(ComposerMode::agent);
+    EXPECT_GT(agentRequestCount(), 0) << "the project agent asked the model";
+    EXPECT_FALSE(reply.content.empty());
+    expectNothingHandedOff();
+}
+
+TEST_F(ScheduledHandOff, APlanRequestIsNeverHandedOff) {
+    startScheduledTask();
+    const auto& reply = send(ComposerMode::plan);
+    EXPECT_GT(agentRequestCount(), 0) << "the project agent asked the model";
+    EXPECT_FALSE(reply.content.empty());
+    expectNothingHandedOff();
+    EXPECT_TRUE(model->isRunningScheduledTask());
 }
 
 }  // namespace

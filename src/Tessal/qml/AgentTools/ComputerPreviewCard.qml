@@ -90,10 +90,28 @@ Rectangle {
             Layout.preferredHeight: 240
             visible: card.preview ? card.preview.screenCaptureGranted : false
 
+            // The next picture decodes here, off the main thread; the one shown takes it
+            // from the image cache once it is ready, so the last picture stays up meanwhile
+            // instead of the waiting text showing for a frame every second.
+            Image {
+                id: incoming
+                anchors.fill: parent
+                visible: false
+                source: card.preview ? card.preview.previewSource : ""
+                fillMode: Image.PreserveAspectFit
+                asynchronous: true
+                onStatusChanged: {
+                    if (status === Image.Ready || status === Image.Error)
+                        image.source = source;
+                }
+                onSourceChanged: {
+                    if (source.toString().length === 0)
+                        image.source = "";
+                }
+            }
             Image {
                 id: image
                 anchors.fill: parent
-                source: card.preview ? card.preview.previewSource : ""
                 fillMode: Image.PreserveAspectFit
                 asynchronous: true
                 visible: status === Image.Ready
@@ -132,6 +150,7 @@ Rectangle {
             }
 
             SafeLabel {
+                objectName: "computerPreviewWaiting"
                 anchors.centerIn: parent
                 width: parent.width
                 horizontalAlignment: Text.AlignHCenter
