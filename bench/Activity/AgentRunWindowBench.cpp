@@ -15,6 +15,7 @@
 #include <stdlib.h>
 
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QGuiApplication>
 #include <QQuickStyle>
 #include <QQuickWindow>
@@ -100,11 +101,19 @@ int main(int argc, char* argv[]) {
     QQuickWindow* window = shell.windows().mainWindow();
     window->resize(1280, 860);
 
-    // An open project in Agent mode, and the run's reply.
+    // An open project in Agent mode. The model's start-up loads the project, which stops
+    // a reply that runs in the foreground only: the run's reply begins once it is done.
     const std::string project = (home.path() + QStringLiteral("/project")).toStdString();
     std::filesystem::create_directories(project);
     model.workspaceState()->setWorkspaceURL(std::filesystem::path(project));
     if (!model.composer()->setMode(ComposerMode::agent)) std::fprintf(stderr, "Agent mode is not available\n");
+    bool startedUp = false;
+    QEventLoop startUp;
+    model.start(std::nullopt, {}, [&] {
+        startedUp = true;
+        startUp.quit();
+    });
+    if (!startedUp) startUp.exec();
     TessalConversationSubmission submission;
     submission.draft.enteredPrompt = "Write, read and count, fifty times.";
     submission.draft.prompt = submission.draft.enteredPrompt;
@@ -143,6 +152,7 @@ int main(int argc, char* argv[]) {
         if (running) ++revisions;
     });
 
+    bool liveToTheEnd = false;
     std::thread worker;
     QTimer::singleShot(1000, [&] {
         running = true;
@@ -161,6 +171,7 @@ int main(int argc, char* argv[]) {
                 &application,
                 [&] {
                     running = false;
+                    liveToTheEnd = model.isGenerating();
                     QCoreApplication::quit();
                 },
                 Qt::QueuedConnection);
@@ -174,5 +185,10 @@ int main(int argc, char* argv[]) {
         "frames %zu, longest frame interval %.2f ms; %d revision changes\n",
         rounds, stalls.size(), percentile(stalls, 0.5), percentile(stalls, 0.99), percentile(stalls, 1.0),
         frames.size(), percentile(frames, 1.0), revisions);
+    // A reply stopped early shows no live digest: the figures would not be the run's.
+    if (!liveToTheEnd) {
+        std::fprintf(stderr, "the reply was not live to the end of the run\n");
+        return 1;
+    }
     return 0;
 }

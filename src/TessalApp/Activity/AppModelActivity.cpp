@@ -46,7 +46,7 @@ void AppModel::recordDevelopmentActivity(const DevelopmentEvent& event, const Uu
     auto* found = message(conversationID, messageID);
     if (found->activity) {
         found->activity->record(*content, Date::now());
-        if (selectedConversationID_ == conversationID) selectedMessages_->messageChanged(messageID);
+        if (selectedConversationID_ == conversationID) selectedMessages_->activityChanged(messageID);
     }
     requestHistorySave();
 }

@@ -10,6 +10,23 @@ QString blockID(const QVariant& block) { return block.toMap().value(QStringLiter
 
 }  // namespace
 
+void TessalActivityBlocksModel::keepTrimmedGroups(const QSet<QString>& wanted) {
+    // A full log drops its oldest entries, and a tool group that loses its first entries
+    // is named by the next one: its row takes the new name and keeps its view.
+    for (QVariant& row : rows_) {
+        QVariantMap block = row.toMap();
+        if (wanted.contains(block.value(QStringLiteral("id")).toString())) continue;
+        const QVariantList entries = block.value(QStringLiteral("entries")).toList();
+        for (const QVariant& entry : entries) {
+            const QString id = entry.toMap().value(QStringLiteral("id")).toString();
+            if (!wanted.contains(id)) continue;
+            block.insert(QStringLiteral("id"), id);
+            row = block;
+            break;
+        }
+    }
+}
+
 TessalActivityBlocksModel::TessalActivityBlocksModel(QObject* parent) : QAbstractListModel(parent) {}
 
 int TessalActivityBlocksModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : count(); }
@@ -35,6 +52,7 @@ void TessalActivityBlocksModel::setBlocks(const QVariantList& blocks) {
     const int before = count();
     QSet<QString> wanted;
     for (const QVariant& block : blocks) wanted.insert(blockID(block));
+    keepTrimmedGroups(wanted);
 
     // Rows whose block left the log go first, a run at a time.
     for (int row = count() - 1; row >= 0;) {

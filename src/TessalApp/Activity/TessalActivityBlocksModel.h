@@ -7,6 +7,7 @@
 // TessalActivityTrailModel.
 
 #include <QAbstractListModel>
+#include <QSet>
 #include <QVariantList>
 
 namespace tessal {
@@ -36,6 +37,8 @@ signals:
     void countChanged();
 
 private:
+    void keepTrimmedGroups(const QSet<QString>& wanted);
+
     QVariantList rows_;
 };
 

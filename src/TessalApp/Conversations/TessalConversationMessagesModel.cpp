@@ -163,8 +163,14 @@ void TessalConversationMessagesModel::messageChanged(const Uuid& messageID) {
 }
 
 void TessalConversationMessagesModel::contentChanged(const Uuid& messageID, bool activityChanged) {
+    mark(messageID, pendingText | (activityChanged ? pendingActivity : 0));
+}
+
+void TessalConversationMessagesModel::activityChanged(const Uuid& messageID) { mark(messageID, pendingActivity); }
+
+void TessalConversationMessagesModel::mark(const Uuid& messageID, int pending) {
     if (rowOf(messageID) < 0) return;
-    pendingContent_[messageID] |= activityChanged;
+    pendingContent_[messageID] |= pending;
     if (flushPosted_) return;
     flushPosted_ = true;
     if (!source_.post) {
@@ -180,16 +186,14 @@ void TessalConversationMessagesModel::contentChanged(const Uuid& messageID, bool
 void TessalConversationMessagesModel::flush() {
     flushPosted_ = false;
     const auto pending = std::exchange(pendingContent_, {});
-    for (const auto& [id, activityChanged] : pending) {
+    for (const auto& [id, changed] : pending) {
         const int row = rowOf(id);
         if (row < 0) continue;
         const QModelIndex index = this->index(row);
-        if (activityChanged)
-            emit dataChanged(
-                index, index,
-                {ContentRole, Qt::DisplayRole, LatestActivityTitleRole, LatestActivityDetailRole, ActivityRole});
-        else
-            emit dataChanged(index, index, {ContentRole, Qt::DisplayRole});
+        QList<int> roles;
+        if (changed & pendingText) roles << ContentRole << Qt::DisplayRole;
+        if (changed & pendingActivity) roles << LatestActivityTitleRole << LatestActivityDetailRole << ActivityRole;
+        emit dataChanged(index, index, roles);
     }
 }
 

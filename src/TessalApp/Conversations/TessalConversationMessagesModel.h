@@ -69,6 +69,9 @@ public:
     // flush reports the text roles, and the activity's roles too when `activityChanged`
     // (the first piece records "Writing the response").
     void contentChanged(const Uuid& messageID, bool activityChanged = false);
+    // A new entry in a running reply's activity log: the activity's roles in the same
+    // flush, so that the events of one turn rebuild the reply's digest once.
+    void activityChanged(const Uuid& messageID);
     // Whether a change of `roles` is streamed text alone (the text and display roles), as a
     // flush reports it; listeners skip what text cannot move.
     static bool onlyTextChanged(const QList<int>& roles, int contentRole = ContentRole) {
@@ -85,12 +88,14 @@ signals:
 private:
     const ChatMessage* message(int row) const;
     int rowOf(const Uuid& messageID) const;
+    enum Pending { pendingText = 1, pendingActivity = 2 };
+    void mark(const Uuid& messageID, int pending);
     void flush();
 
     Source source_;
     std::vector<Uuid> ids_;
-    // Rows with streamed text, and whether their activity changed too.
-    std::map<Uuid, bool> pendingContent_;
+    // Rows waiting for the flush, with what changed (Pending flags).
+    std::map<Uuid, int> pendingContent_;
     bool flushPosted_ = false;
     std::shared_ptr<bool> lifetime_ = std::make_shared<bool>(true);
 };

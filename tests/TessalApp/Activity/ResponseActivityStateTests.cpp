@@ -4,6 +4,7 @@
 
 #include "TessalApp/Activity/ActivityTestSupport.h"
 #include "TessalApp/Activity/TessalResponseActivityState.h"
+#include "TessalApp/Conversations/TessalConversationMessagesModel.h"
 
 namespace tessal::test {
 namespace {
@@ -110,6 +111,53 @@ TEST(ResponseActivityState, BlockRowsKeepTheirPlaceFromOneEventToTheNext) {
     EXPECT_EQ(inserts.size(), 0);
     EXPECT_EQ(resets.size(), 0);
     EXPECT_EQ(rows->count(), 3);
+
+    // The first group loses its first entry only: its row stays, named by the next one.
+    changes.clear();
+    removals.clear();
+    state.setActivity(activityLog(State::working, {c, then}));
+    ASSERT_EQ(removals.size(), 1);  // the explanation and the group's first entry left
+    EXPECT_EQ(removals[0][1].toInt(), 0);
+    EXPECT_EQ(inserts.size(), 0);
+    EXPECT_EQ(resets.size(), 0);
+    ASSERT_EQ(changes.size(), 1);
+    EXPECT_EQ(changes[0][0].toModelIndex().row(), 0);
+    ASSERT_EQ(rows->count(), 2);
+    const auto group = rows->data(rows->index(0), TessalActivityBlocksModel::BlockRole).toMap();
+    EXPECT_EQ(group["id"].toString(), QString::fromStdString(c.id.text()));
+    EXPECT_EQ(group["entries"].toList().size(), 1);
+}
+
+// The events of one turn reach the transcript as one change of the reply's activity
+// roles, after the turn: its digest is rebuilt once, and its text is not read again.
+TEST(ResponseActivityState, ATurnsEventsChangeTheReplysActivityOnce) {
+    std::vector<ChatMessage> messages = {
+        ChatMessage(Uuid::random(), TessalChatMessageRole::assistant, "Text", activityLog(State::working, {}))};
+    std::vector<std::function<void()>> posted;
+    TessalConversationMessagesModel rows(
+        {[&messages] { return &messages; }, [](const ChatMessage&) { return true; },
+         [&posted](std::function<void()> work) { posted.push_back(std::move(work)); }});
+    QSignalSpy changes(&rows, &QAbstractItemModel::dataChanged);
+    rows.activityChanged(messages[0].id);
+    rows.activityChanged(messages[0].id);
+    EXPECT_EQ(changes.size(), 0);
+    ASSERT_EQ(posted.size(), 1);
+    posted[0]();
+    ASSERT_EQ(changes.size(), 1);
+    const auto roles = changes[0][2].value<QList<int>>();
+    EXPECT_TRUE(roles.contains(TessalConversationMessagesModel::ActivityRole));
+    EXPECT_TRUE(roles.contains(TessalConversationMessagesModel::LatestActivityTitleRole));
+    EXPECT_FALSE(roles.contains(TessalConversationMessagesModel::ContentRole));
+
+    // Text in the same turn: one change with both.
+    rows.contentChanged(messages[0].id);
+    rows.activityChanged(messages[0].id);
+    ASSERT_EQ(posted.size(), 2);
+    posted[1]();
+    ASSERT_EQ(changes.size(), 2);
+    const auto both = changes[1][2].value<QList<int>>();
+    EXPECT_TRUE(both.contains(TessalConversationMessagesModel::ActivityRole));
+    EXPECT_TRUE(both.contains(TessalConversationMessagesModel::ContentRole));
 }
 
 TEST(ResponseActivityState, SettledRepliesRunNoTimerAndTextRebuildsNothing) {
