@@ -33,9 +33,11 @@ TessalWebTabRuntime::Start TessalWebTabRuntime::initializeBeforeApplication(bool
     }
     // QTWEBENGINE_CHROMIUM_FLAGS stays as the caller set it: this start adds nothing to it.
     // What the engine's own start-up would ask for, had it been loaded before the
-    // application object; it is loaded with the first website tab instead.
+    // application object; it is loaded with the first website tab instead. The engine
+    // needs the application's shared context object even when windows are drawn in
+    // software (where it stays without a driver).
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     if (shareOpenGL) {
-        QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
         const auto api = QQuickWindow::graphicsApi();
         if (api != QSGRendererInterface::OpenGL && api != QSGRendererInterface::Vulkan)
             QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);

@@ -28,8 +28,7 @@ public:
     // them, and asks for what the engine needs of the application object when it loads
     // later (a shared OpenGL context, windows drawn with OpenGL). As root without the test
     // variable the tabs stay off, since the engine refuses to run so. `shareOpenGL` false
-    // (windows drawn in software) leaves out the shared OpenGL context, which would load
-    // the GPU driver for nothing.
+    // (windows drawn in software) leaves the windows' graphics interface alone.
     static Start initializeBeforeApplication(bool shareOpenGL = true);
     // Whether initializeBeforeApplication() made the tabs available in this process.
     static bool isAvailable();
