@@ -1,7 +1,7 @@
 #pragma once
 
-// Drawing the pages of a PDF held in memory into RGB pixels, over poppler. Nothing is
-// read from or written to disk.
+// Drawing the pages of a PDF held in memory into RGB pixels, over poppler, which is loaded
+// with the first document (Platform/EngineModule.h). Nothing is read from or written to disk.
 // For image files use ImageCodec.h.
 
 #include <memory>
@@ -16,10 +16,11 @@ namespace tessal {
 class PdfRendererError : public CodedError {
 public:
     enum class Kind {
-        unreadable = 1,    // not a PDF poppler can open
-        encrypted = 2,     // encrypted, with or without a password
-        pageMissing = 3,   // no such page, or a page that cannot be read
-        renderFailed = 4,  // the page could not be drawn at the asked size
+        unreadable = 1,         // not a PDF poppler can open
+        encrypted = 2,          // encrypted, with or without a password
+        pageMissing = 3,        // no such page, or a page that cannot be read
+        renderFailed = 4,       // the page could not be drawn at the asked size
+        engineUnavailable = 5,  // the PDF engine's module could not be loaded
     };
 
     PdfRendererError(Kind kind, std::string detail);

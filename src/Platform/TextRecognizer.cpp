@@ -1,16 +1,13 @@
 #include "Platform/TextRecognizer.h"
 
-#include <dlfcn.h>
-#include <tesseract/baseapi.h>
-#include <tesseract/ocrclass.h>
-#include <tesseract/resultiterator.h>
-
 #include <filesystem>
 #include <stop_token>
 
+#include "Platform/EngineModule.h"
 #include "Platform/ImageCodec.h"
 #include "Platform/Task.h"
 #include "Platform/Text.h"
+#include "Platform/TextRecognitionEngine.h"
 
 namespace tessal {
 namespace {
@@ -27,20 +24,6 @@ std::string kindText(TextRecognitionError::Kind kind) {
     return "Text recognition failed.";
 }
 
-bool cancelRequested(void* context, int /*words*/) {
-    return static_cast<const std::stop_token*>(context)->stop_requested();
-}
-
-// tesseract parallelises with OpenMP and asks for fixed thread counts, which on a busy
-// machine makes recognition many times slower than one thread. Dynamic adjustment lets
-// the runtime fit the threads to the load. The setting belongs to the calling thread,
-// so it is made before every use.
-void adjustOpenMPThreadsToLoad() {
-    using SetDynamic = void (*)(int);
-    static const auto setDynamic = reinterpret_cast<SetDynamic>(dlsym(RTLD_DEFAULT, "omp_set_dynamic"));
-    if (setDynamic != nullptr) setDynamic(1);
-}
-
 std::string withoutTrailingLineBreaks(std::string text) {
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) {
         text.pop_back();
@@ -54,19 +37,16 @@ TextRecognitionError::TextRecognitionError(Kind kind, std::exception_ptr underly
     : CodedError(TextRecognizer::errorDomain, static_cast<int>(kind), kindText(kind), std::move(underlying)),
       kind_(kind) {}
 
+// The engine from the recognition module, loaded with the first engine.
 struct TextRecognizer::Engine {
-    tesseract::TessBaseAPI api;
+    std::unique_ptr<text_recognition_engine::Engine> engine;
 };
 
 TextRecognizer::TextRecognizer() : TextRecognizer(Options{}) {}
 
 TextRecognizer::TextRecognizer(Options options) : options_(std::move(options)) {}
 
-TextRecognizer::~TextRecognizer() {
-    if (engine_) {
-        engine_->api.End();
-    }
-}
+TextRecognizer::~TextRecognizer() = default;
 
 std::vector<std::string> TextRecognizer::recognizeLines(std::string_view encodedImage) {
     task::checkCancellation();
@@ -82,7 +62,6 @@ std::vector<std::string> TextRecognizer::recognizeLines(std::string_view encoded
     // The engine keeps per-image state, so one image is read at a time.
     std::lock_guard lock(mutex_);
     task::checkCancellation();
-    adjustOpenMPThreadsToLoad();
     if (!engine_) {
         std::string languages;
         for (const auto& language : options_.languages) {
@@ -92,49 +71,32 @@ std::vector<std::string> TextRecognizer::recognizeLines(std::string_view encoded
                 languages += (languages.empty() ? "" : "+") + language;
             }
         }
-        auto engine = std::make_unique<Engine>();
-        if (languages.empty() ||
-            engine->api.Init(options_.dataPath.c_str(), languages.c_str(), tesseract::OEM_LSTM_ONLY) != 0) {
-            throw TextRecognitionError(TextRecognitionError::Kind::engineUnavailable);
+        if (languages.empty()) throw TextRecognitionError(TextRecognitionError::Kind::engineUnavailable);
+        text_recognition_engine::Make make = nullptr;
+        try {
+            make = reinterpret_cast<text_recognition_engine::Make>(
+                engine_module::function(text_recognition_engine::moduleFile, text_recognition_engine::makeFunction));
+        } catch (const engine_module::LoadError&) {
+            throw TextRecognitionError(TextRecognitionError::Kind::engineUnavailable, std::current_exception());
         }
-        engine->api.SetVariable("debug_file", "/dev/null");
-        engine->api.SetPageSegMode(tesseract::PSM_AUTO);
+        auto engine = std::make_unique<Engine>();
+        engine->engine.reset(make(options_.dataPath.c_str(), languages.c_str()));
+        if (!engine->engine) throw TextRecognitionError(TextRecognitionError::Kind::engineUnavailable);
         engine_ = std::move(engine);
     }
 
-    auto& api = engine_->api;
-    api.SetImage(image.rgb.data(), image.width, image.height, 3, image.width * 3);
-    api.SetSourceResolution(96);
-
-    std::stop_token token = task::currentStopToken();
-    tesseract::ETEXT_DESC monitor;
-    monitor.cancel = &cancelRequested;
-    monitor.cancel_this = &token;
-    const int status = api.Recognize(&monitor);
-    if (token.stop_requested()) {
-        api.Clear();
-        throw CancellationError();
-    }
-    if (status != 0) {
-        api.Clear();
+    std::vector<std::string> raw;
+    const std::stop_token token = task::currentStopToken();
+    const auto outcome = engine_->engine->recognizeLines(image, token, raw);
+    if (outcome == text_recognition_engine::Engine::Outcome::cancelled) throw CancellationError();
+    if (outcome == text_recognition_engine::Engine::Outcome::failed) {
         throw TextRecognitionError(TextRecognitionError::Kind::recognitionFailed);
     }
-
     std::vector<std::string> lines;
-    std::unique_ptr<tesseract::ResultIterator> iterator(api.GetIterator());
-    if (iterator && !iterator->Empty(tesseract::RIL_TEXTLINE)) {
-        do {
-            std::unique_ptr<char[]> text(iterator->GetUTF8Text(tesseract::RIL_TEXTLINE));
-            if (text) {
-                std::string line = withoutTrailingLineBreaks(text::sanitizeUtf8(text.get()));
-                if (!line.empty()) {
-                    lines.push_back(std::move(line));
-                }
-            }
-        } while (iterator->Next(tesseract::RIL_TEXTLINE));
+    for (const auto& text : raw) {
+        std::string line = withoutTrailingLineBreaks(text::sanitizeUtf8(text));
+        if (!line.empty()) lines.push_back(std::move(line));
     }
-    iterator.reset();
-    api.Clear();
     return lines;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
-// Optical text recognition of one encoded image (PNG, JPEG or WebP) with tesseract.
+// Optical text recognition of one encoded image (PNG, JPEG or WebP) with tesseract, which
+// is loaded with the first engine (Platform/EngineModule.h).
 // For decoding the image into pixels use ImageCodec.h.
 
 #include <memory>

@@ -4,7 +4,6 @@
 // process, or forwarded to it) and everything else is ignored.
 
 #include <QtQml/qqmlextensionplugin.h>
-#include <QtWebEngineQuick/qtwebenginequickglobal.h>
 
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
@@ -97,12 +96,11 @@ int main(int argc, char* argv[]) {
     if (auto resolved = std::filesystem::canonical(storage.directory, error); !error) storage.directory = resolved;
     StoragePaths::overrideStorageRoot(storage.directory);
 
-    // The web engine starts before the application object; it loads nothing yet. Windows
-    // drawn in software share no OpenGL context with it.
+    // What the web engine needs of the application object; the engine itself loads with
+    // the first website tab. Windows drawn in software share no OpenGL context with it.
     const auto early = TessalRenderingBackend::chooseWithoutOpenGL(TessalRenderingBackend::machine());
     TessalWebTabRuntime::initializeBeforeApplication(!(early && early->software));
-    // Before the application object too: the web engine's start-up hook makes an OpenGL
-    // context unless software drawing is already chosen.
+    // Before the application object too.
     if (early && early->software && qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND") &&
         qEnvironmentVariableIsEmpty("QSG_RHI_BACKEND")) {
         QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);

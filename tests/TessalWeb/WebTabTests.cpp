@@ -16,9 +16,10 @@
 #include <string_view>
 
 #include "Platform/Subprocess.h"
-#include "Tessal/Browser/TessalWebTabRequestInterceptor.h"
 #include "Tessal/Browser/TessalWebTabRuntime.h"
 #include "Tessal/Support/ShellTestSupport.h"
+#include "Tessal/Web/TessalWebTabProfile.h"
+#include "Tessal/Web/TessalWebTabRequestInterceptor.h"
 #include "TessalApp/Browser/TessalWorkspaceBrowserModel.h"
 #include "WebTabFixture.h"
 
@@ -62,7 +63,7 @@ TEST(WebTabInterceptor, BlocksThisMachineAndPrivateNetworksForPublicPages) {
 TEST(WebTabRuntime, TheTabProfileIsNamedPersistentAndPrivate) {
     auto* runtime = TessalWebTabRuntime::current();
     ASSERT_NE(runtime, nullptr);
-    QQuickWebEngineProfile* profile = runtime->profile();
+    QQuickWebEngineProfile* profile = web_tab_profile::of(runtime);
     ASSERT_NE(profile, nullptr);
     EXPECT_FALSE(profile->isOffTheRecord());
     EXPECT_EQ(profile->storageName(), QStringLiteral("WebTabs"));
@@ -328,7 +329,7 @@ TEST_F(WebTab, AnAttachmentGivesTheDownloadTextAndNoFile) {
               "Downloads are not supported in this browser. Open the website in your default "
               "browser to download.");
     processEventsFor(300);
-    const QString downloads = TessalWebTabRuntime::current()->profile()->downloadPath();
+    const QString downloads = web_tab_profile::of(TessalWebTabRuntime::current())->downloadPath();
     EXPECT_FALSE(QFileInfo::exists(downloads + QStringLiteral("/report.bin")));
 }
 

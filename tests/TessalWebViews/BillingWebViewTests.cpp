@@ -22,7 +22,7 @@
 
 #include "Platform/StoragePaths.h"
 #include "Platform/Subprocess.h"
-#include "Tessal/Billing/TessalBillingRequestInterceptor.h"
+#include "Tessal/Web/TessalBillingRequestInterceptor.h"
 #include "TessalApp/Balances/TessalBillingBrowserModel.h"
 #include "support/Gate.h"
 #include "support/LoopbackHttpsServer.h"

@@ -3,13 +3,10 @@
 #include <unistd.h>
 
 #include <QCoreApplication>
-#include <QQuickWebEngineProfile>
-#include <QWebEngineCookieStore>
 #include <system_error>
 
 #include "Platform/Log.h"
 #include "Platform/StoragePaths.h"
-#include "Tessal/Billing/TessalBillingRequestInterceptor.h"
 
 namespace tessal {
 namespace {
@@ -31,34 +28,24 @@ std::filesystem::path TessalBillingWebProfile::folder() {
     return StoragePaths::storageRoot() / "WebProfiles" / storageName;
 }
 
-QQuickWebEngineProfile* TessalBillingWebProfile::profile() {
-    if (profile_) return profile_;
+bool TessalBillingWebProfile::preparePrivateFolder() {
     const auto path = folder();
     try {
         StoragePaths::preparePrivateFolder(path.parent_path());
         StoragePaths::preparePrivateFolder(path);
     } catch (const std::exception& error) {
         log::error("Billing", std::string("No private folder for the billing browser: ") + error.what());
-        return nullptr;
+        return false;
     }
-    profile_ = new QQuickWebEngineProfile(this);
-    profile_->setStorageName(QString::fromLatin1(storageName));
-    profile_->setOffTheRecord(false);
-    profile_->setPersistentStoragePath(QString::fromStdString(path.string()));
-    profile_->setCachePath(QString::fromStdString((path / "Cache").string()));
-    profile_->setPersistentCookiesPolicy(QQuickWebEngineProfile::AllowPersistentCookies);
-    profile_->setHttpCacheType(QQuickWebEngineProfile::DiskHttpCache);
-    interceptor_ = new TessalBillingRequestInterceptor(this);
-    profile_->setUrlRequestInterceptor(interceptor_);
-    // Once the engine runs, a page it loads fills the cache and may set cookies.
-    auto* cookies = profile_->cookieStore();
-    connect(cookies, &QWebEngineCookieStore::cookieAdded, this, [this] { setHoldsData(true); });
-    cookies->loadAllCookies();
-    setHoldsData(true);
-    return profile_;
+    return true;
 }
 
-QObject* TessalBillingWebProfile::profileObject() { return profile(); }
+void TessalBillingWebProfile::adoptProfile(QObject* profile, std::function<void()> clearData) {
+    profile->setParent(this);
+    profile_ = profile;
+    clearData_ = std::move(clearData);
+    setHoldsData(true);
+}
 
 void TessalBillingWebProfile::refresh() {
     if (profile_) return;
@@ -70,8 +57,7 @@ void TessalBillingWebProfile::refresh() {
 
 void TessalBillingWebProfile::signOut() {
     if (profile_) {
-        profile_->cookieStore()->deleteAllCookies();
-        profile_->clearHttpCache();
+        clearData_();
     } else {
         // Nothing in this process has the folder open: it goes as a whole.
         std::error_code error;

@@ -1,13 +1,12 @@
 #include "Tessal/Browser/TessalWebTabRuntime.h"
 
-#include <QtWebEngineQuick/qtwebenginequickglobal.h>
 #include <unistd.h>
 
-#include <QQuickWebEngineProfile>
+#include <QCoreApplication>
+#include <QQuickWindow>
 
 #include "Platform/Log.h"
 #include "Platform/StoragePaths.h"
-#include "Tessal/Browser/TessalWebTabRequestInterceptor.h"
 
 namespace tessal {
 namespace {
@@ -33,7 +32,16 @@ TessalWebTabRuntime::Start TessalWebTabRuntime::initializeBeforeApplication(bool
         start.sandboxDisabled = true;
     }
     // QTWEBENGINE_CHROMIUM_FLAGS stays as the caller set it: this start adds nothing to it.
-    if (shareOpenGL) QtWebEngineQuick::initialize();
+    // What the engine's own start-up would ask for, had it been loaded before the
+    // application object; it is loaded with the first website tab instead. The engine
+    // needs the application's shared context object even when windows are drawn in
+    // software (where it stays without a driver).
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    if (shareOpenGL) {
+        const auto api = QQuickWindow::graphicsApi();
+        if (api != QSGRendererInterface::OpenGL && api != QSGRendererInterface::Vulkan)
+            QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
+    }
     initialized = true;
     start.available = true;
     return start;
@@ -45,7 +53,7 @@ TessalWebTabRuntime::TessalWebTabRuntime() { currentRuntime = this; }
 
 TessalWebTabRuntime::~TessalWebTabRuntime() {
     if (currentRuntime == this) currentRuntime = nullptr;
-    // The profile goes before the interceptor it uses.
+    // The profile goes before the interceptor it uses, its child.
     delete profile_;
     profile_ = nullptr;
 }
@@ -54,26 +62,21 @@ TessalWebTabRuntime* TessalWebTabRuntime::current() { return currentRuntime; }
 
 std::filesystem::path TessalWebTabRuntime::profileDirectory() { return StoragePaths::storageRoot() / "WebTabs"; }
 
-QQuickWebEngineProfile* TessalWebTabRuntime::profile() {
-    if (profile_ || failed_ || !initialized) return profile_;
-    const auto folder = profileDirectory();
+bool TessalWebTabRuntime::prepareProfileFolder() {
+    if (failed_ || !initialized) return false;
     try {
-        StoragePaths::preparePrivateFolder(folder);
+        StoragePaths::preparePrivateFolder(profileDirectory());
     } catch (const std::exception& error) {
         failed_ = true;
         log::error("Web tabs", std::string("No profile folder: ") + error.what());
-        return nullptr;
+        return false;
     }
-    interceptor_ = std::make_unique<TessalWebTabRequestInterceptor>();
-    // Named and on disk: the engine's default profile keeps nothing across launches.
-    profile_ = new QQuickWebEngineProfile(this);
-    profile_->setStorageName(QStringLiteral("WebTabs"));
-    profile_->setOffTheRecord(false);
-    const QString path = QString::fromStdString(folder.string());
-    profile_->setPersistentStoragePath(path);
-    profile_->setCachePath(path + QStringLiteral("/Cache"));
-    profile_->setUrlRequestInterceptor(interceptor_.get());
-    return profile_;
+    return true;
+}
+
+void TessalWebTabRuntime::adoptProfile(QObject* profile) {
+    profile->setParent(this);
+    profile_ = profile;
 }
 
 }  // namespace tessal

@@ -1,21 +1,16 @@
 #pragma once
 
 // The web engine behind the website tabs the user opens: its start before the application
-// object, the one persistent tab profile in a private folder under the storage root, and
-// the request interceptor on that profile. Nothing is loaded and no web process starts
-// until the first website tab asks for the profile. The agent's page reader is a separate
-// headless browser (TessalApp/Browser/TessalRenderedPageReader.h), never this engine.
+// object, and the owner of the one persistent tab profile. The engine's libraries are not
+// linked here: the profile is made by the web module (Tessal/Web/TessalWebTabProfile.h),
+// which the first website tab loads. The agent's page reader is a separate headless
+// browser (TessalApp/Browser/TessalRenderedPageReader.h), never this engine.
 
 #include <QObject>
 #include <QString>
 #include <filesystem>
-#include <memory>
-
-class QQuickWebEngineProfile;
 
 namespace tessal {
-
-class TessalWebTabRequestInterceptor;
 
 class TessalWebTabRuntime : public QObject {
     Q_OBJECT
@@ -30,9 +25,10 @@ public:
 
     // Call once, before the application object: turns the sandbox off only for a root test
     // run (TESSAL_TEST_ALLOW_NO_SANDBOX=1), keeps QTWEBENGINE_CHROMIUM_FLAGS as the caller set
-    // them, and initialises the engine. As root without the test variable the tabs stay off,
-    // since the engine refuses to run so. `shareOpenGL` false (windows drawn in software)
-    // leaves out the shared OpenGL context, which would load the GPU driver for nothing.
+    // them, and asks for what the engine needs of the application object when it loads
+    // later (a shared OpenGL context, windows drawn with OpenGL). As root without the test
+    // variable the tabs stay off, since the engine refuses to run so. `shareOpenGL` false
+    // (windows drawn in software) leaves the windows' graphics interface alone.
     static Start initializeBeforeApplication(bool shareOpenGL = true);
     // Whether initializeBeforeApplication() made the tabs available in this process.
     static bool isAvailable();
@@ -46,15 +42,19 @@ public:
     // The runtime of this process, or null when there is none (view tests without tabs).
     static TessalWebTabRuntime* current();
 
-    // The persistent tab profile, made on first call: its folder is prepared 0700 first.
-    // Null when the tabs are not available or the folder cannot be prepared.
-    QQuickWebEngineProfile* profile();
+    // The tab profile the web module made, or null before it did.
+    QObject* profile() const { return profile_; }
+    // Prepares the profile's folder 0700 before the web module makes the profile; false
+    // (for good) when it cannot, and then there are no tabs.
+    bool prepareProfileFolder();
+    // Takes the profile the web module made; it lives until this runtime ends, before the
+    // application object.
+    void adoptProfile(QObject* profile);
     // The profile's folder: "WebTabs" under the storage root.
     static std::filesystem::path profileDirectory();
 
 private:
-    QQuickWebEngineProfile* profile_ = nullptr;
-    std::unique_ptr<TessalWebTabRequestInterceptor> interceptor_;
+    QObject* profile_ = nullptr;
     bool failed_ = false;
 };
 

@@ -1,6 +1,7 @@
 import QtQuick
 import QtWebEngine
 import Tessal
+import TessalWeb
 
 // The embedded billing browser: a web view on the Billing profile that loads what its
 // BillingBrowserModel asks for, through BillingWebCoordinator. Pages cannot open
@@ -16,7 +17,7 @@ Item {
     objectName: "billingWebView"
 
     // Read first: making the profile prepares the engine, before any view exists.
-    readonly property QtObject profile: BillingWeb.profile
+    readonly property QtObject profile: WebProfiles.billing(BillingWeb)
 
     Loader {
         id: loader

@@ -17,25 +17,15 @@ Rectangle {
     color: AppPalette.canvas
 
     // A fresh web view and coordinator each time the reader hands the tab back; the view
-    // (and the web engine with it) exists only while a live page is shown.
+    // (and the web engine with it) exists only while a live page is shown. The page is
+    // loaded by name, so that the web module loads with the first live page.
     Loader {
         id: page
         objectName: "browserPage"
         anchors.fill: parent
         active: browserView.browser !== null && !browserView.browser.isReaderDriven
-        sourceComponent: Item {
-            WorkspaceWebCoordinator {
-                id: coordinator
-                browser: browserView.browser
-            }
-            Loader {
-                anchors.fill: parent
-                Component.onCompleted: {
-                    if (coordinator.profile)
-                        setSource("WorkspaceWebEngineView.qml",
-                                  {"coordinator": coordinator, "profile": coordinator.profile})
-                }
-            }
+        sourceComponent: Loader {
+            Component.onCompleted: setSource("WorkspaceWebPage.qml", {"browser": browserView.browser})
         }
     }
 

@@ -1,4 +1,4 @@
-#include "Tessal/Browser/TessalWebTabRequestInterceptor.h"
+#include "Tessal/Web/TessalWebTabRequestInterceptor.h"
 
 #include <QHostAddress>
 

@@ -1,4 +1,4 @@
-#include "Tessal/Browser/TessalWorkspaceWebCoordinator.h"
+#include "Tessal/Web/TessalWorkspaceWebCoordinator.h"
 
 #include <QMetaMethod>
 #include <QTimer>
@@ -8,6 +8,7 @@
 #include <QWebEngineNewWindowRequest>
 
 #include "Tessal/Browser/TessalWebTabRuntime.h"
+#include "Tessal/Web/TessalWebTabProfile.h"
 #include "TessalApp/Browser/TessalWorkspaceAddress.h"
 #include "TessalApp/Browser/TessalWorkspaceBrowserPolicy.h"
 #include "TessalApp/Core/TessalAppText.h"
@@ -52,8 +53,7 @@ TessalWorkspaceWebCoordinator::TessalWorkspaceWebCoordinator(QObject* parent) : 
 TessalWorkspaceWebCoordinator::~TessalWorkspaceWebCoordinator() { detach(); }
 
 QQuickWebEngineProfile* TessalWorkspaceWebCoordinator::profile() const {
-    auto* runtime = TessalWebTabRuntime::isAvailable() ? TessalWebTabRuntime::current() : nullptr;
-    return runtime ? runtime->profile() : nullptr;
+    return web_tab_profile::of(TessalWebTabRuntime::current());
 }
 
 void TessalWorkspaceWebCoordinator::setBrowser(QObject* browser) {

@@ -1,4 +1,4 @@
-#include "Tessal/Billing/TessalBillingRequestInterceptor.h"
+#include "Tessal/Web/TessalBillingRequestInterceptor.h"
 
 #include <QHostAddress>
 #include <QUrl>

@@ -1,4 +1,4 @@
-#include "Tessal/Billing/TessalBillingWebCoordinator.h"
+#include "Tessal/Web/TessalBillingWebCoordinator.h"
 
 #include <QQuickWebEngineProfile>
 #include <QVariant>

@@ -1,0 +1,24 @@
+#pragma once
+
+// Loading a heavy engine (poppler, tesseract) on its first use, from a module built beside
+// the program: <program's folder>/../lib/tessal/<file>. Each module exports one plain
+// function that makes the engine behind a small interface of ours (Platform/PdfEngine.h,
+// Platform/TextRecognitionEngine.h), so that a program starts without the engine's
+// libraries. Use the adapters (PdfRenderer, TextRecognizer), never this, elsewhere.
+
+#include <stdexcept>
+#include <string>
+
+namespace tessal::engine_module {
+
+// A module that cannot be loaded, or lacks its function; the message names the file.
+class LoadError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The address of `function` in module `file`, loaded once per process (thread-safe).
+// Throws LoadError.
+void* function(const std::string& file, const char* function);
+
+}  // namespace tessal::engine_module

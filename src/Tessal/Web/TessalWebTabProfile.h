@@ -1,0 +1,20 @@
+#pragma once
+
+// The one persistent website-tab profile, made in the web module on the first tab: named
+// "WebTabs", on disk in the runtime's private folder, with the tab request interceptor.
+// TessalWebTabRuntime owns it; code outside the web module sees it only as a QObject.
+
+#include <QQuickWebEngineProfile>
+
+namespace tessal {
+
+class TessalWebTabRuntime;
+
+namespace web_tab_profile {
+
+// The profile of `runtime`, made on first call. Null without a runtime, when the tabs are
+// not available in this process, or when the profile's folder cannot be prepared.
+QQuickWebEngineProfile* of(TessalWebTabRuntime* runtime);
+
+}  // namespace web_tab_profile
+}  // namespace tessal
