@@ -21,7 +21,9 @@
 //                        exists (otherwise the options above answer): a JSON object with
 //                        "reply" (text), "pieceSize" (bytes per piece, 0: word by word),
 //                        "piecesPerSecond" (0: no pause), "failAtPiece" (the stream breaks
-//                        off before that piece, counted from 0) and "firstPieceDelayMs"
+//                        off before that piece, counted from 0), "firstPieceDelayMs" and
+//                        "holdFile" (the reply waits after its first piece until that file
+//                        exists; FILE.taken is written once a chat has taken this script)
 //   --agent-script FILE  the steps of the agent's requests (chats that offer tools): a JSON
 //                        array, one step taken off its front per request; a step is
 //                        {"tool": NAME, "arguments": {...}} (a tool call), {"reply": TEXT}
@@ -482,6 +484,8 @@ int main(int argc, char** argv) {
                 script = *scripted;
                 delay = std::chrono::milliseconds(
                     script.piecesPerSecond > 0 ? static_cast<long>(1000.0 / script.piecesPerSecond) : 0);
+                // Tells the test that a held reply has its script, so that it may write the next.
+                if (!script.holdFile.empty()) std::ofstream(script.holdFile + ".taken");
             }
             // The follow-up question request gets the script's questions, when it has some.
             if (!script.followUps.empty() && request.body.find("suggested follow-up questions") != std::string::npos) {

@@ -897,6 +897,7 @@ def engine_reply(reply, piece_size=0, pieces_per_second=0, fail_at_piece=None, f
     hold = _session().engine_script.with_suffix(".released")
     if held:
         hold.unlink(missing_ok=True)
+        hold.with_name(hold.name + ".taken").unlink(missing_ok=True)
         script["holdFile"] = str(hold)
     if follow_ups is not None:
         script["followUps"] = follow_ups
@@ -941,6 +942,12 @@ def hold_pulls(hold):
         path.write_text("hold\n")
     else:
         path.unlink(missing_ok=True)
+
+
+def engine_held_reply_taken():
+    """Whether a chat request has taken the held reply's script (so the next may be written)."""
+    hold = _session().engine_script.with_suffix(".released")
+    return hold.with_name(hold.name + ".taken").exists()
 
 
 def engine_release_replies():

@@ -61,7 +61,7 @@ def test_side_chats_and_conversation_windows():
     # 1. Chat A's reply is held; a side chat from A answers meanwhile.
     ui.engine_reply("The release plan is ready.", held=True)
     ui.send_task(main, "Plan the release")
-    ui.wait_for(lambda: len(chat_requests()) >= 1, what="A's request")
+    ui.wait_for(ui.engine_held_reply_taken, what="A's request holding its reply")
     ui.engine_reply("A release is being planned.", pieces_per_second=20)
     right_click(ui.find(main, "push button", "Plan the release"))
     menu_item(app, "New side chat").press()
