@@ -193,24 +193,17 @@ void AppModel::reportAgentProgress(const Uuid& requestID, const std::string& sta
     TESSAL_ASSERT_ON_MAIN(*executor_);
     const auto goal = computerWork_->agentConversation;
     if (!goal || goal->id != requestID) return;
+    // The activity first, so that the row, told once by updateMessage, reads both settled.
+    auto* reply = message(goal->conversationID, goal->messageID);
+    const bool recorded = reply && reply->activity && reply->activity->state() == ResponseActivity::State::working;
+    if (recorded)
+        reply->activity->record(
+            TessalActivityContent(TessalActivityContent::Kind::status, state,
+                                  trace.empty() ? std::nullopt : std::optional(trace.back()), std::nullopt),
+            Date::now());
     updateMessage(goal->conversationID, goal->messageID, computerWorkText(state, trace));
+    if (recorded) conversationChanged(goal->conversationID);
     setStatusMessage(state);
-    if (auto* found = conversation(goal->conversationID))
-        for (auto& message : found->messages)
-            if (message.id == goal->messageID) {
-                if (message.activity && message.activity->state() == ResponseActivity::State::working) {
-                    message.activity->record(
-                        TessalActivityContent(TessalActivityContent::Kind::status, state,
-                                              trace.empty() ? std::nullopt : std::optional(trace.back()), std::nullopt),
-                        Date::now());
-                    conversationChanged(goal->conversationID);
-                    // The row's activity and liveness are read anew only when told.
-                    if (selectedConversationID_ == goal->conversationID)
-                        selectedMessages_->messageChanged(goal->messageID);
-                    conversationWindows_->messageChanged(goal->conversationID, goal->messageID, false);
-                }
-                break;
-            }
     if (finished) {
         finishComputerActivity(requestID, ResponseActivity::State::completed);
         computerWork_->setPendingAgentGoal(std::nullopt);
