@@ -205,6 +205,10 @@ std::vector<TessalSidebarEntriesModel::Row> TessalSidebarEntriesModel::presentRo
 // stand and no run of removes or inserts shifts the whole list.
 void TessalSidebarEntriesModel::apply(std::vector<Row> next) {
     const int before = count();
+    if (applyLooks(next)) {
+        emit built();
+        return;
+    }
     QHash<QString, int> old;
     old.reserve(static_cast<qsizetype>(rows_.size()));
     for (std::size_t i = 0; i < rows_.size(); ++i) old.insert(rows_[i].id, static_cast<int>(i));
@@ -280,6 +284,24 @@ void TessalSidebarEntriesModel::apply(std::vector<Row> next) {
     if (changedFirst >= 0) emit dataChanged(index(changedFirst), index(changedLast));
     if (count() != before) emit countChanged();
     emit built();
+}
+
+bool TessalSidebarEntriesModel::applyLooks(std::vector<Row>& next) {
+    if (next.size() != rows_.size()) return false;
+    for (std::size_t i = 0; i < next.size(); ++i)
+        if (rows_[i].id != next[i].id) return false;
+    int changedFirst = -1;
+    for (std::size_t i = 0; i <= next.size(); ++i) {
+        const bool differs = i < next.size() && !rows_[i].sameLook(next[i]);
+        if (differs) {
+            rows_[i] = std::move(next[i]);
+            if (changedFirst < 0) changedFirst = static_cast<int>(i);
+        } else if (changedFirst >= 0) {
+            emit dataChanged(index(changedFirst), index(static_cast<int>(i) - 1));
+            changedFirst = -1;
+        }
+    }
+    return true;
 }
 
 const TessalSidebarEntriesModel::Row& TessalSidebarEntriesModel::at(int row) const {

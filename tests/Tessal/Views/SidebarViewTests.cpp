@@ -41,6 +41,7 @@ protected:
         for (int i = 0; i < 7; ++i) chats.push_back(sidebarChat("App " + std::to_string(i + 1), "/work/app", i));
         chats.push_back(failedChat("Broken", 20));
         chats.push_back(sidebarChat("Pinned", std::nullopt, 30));
+        addChats();
         shell = std::make_unique<ShellModel>(chats);
         views = std::make_unique<ViewHarness>(*shell->model, localization.get());
         ASSERT_TRUE(shell->model->changeSidebar([&](SidebarOrganization& o) {
@@ -82,6 +83,9 @@ protected:
         auto* found = qobject_cast<QQuickItem*>(findNamed(in, QString::fromLatin1(name)));
         return found && found->isVisible();
     }
+    virtual void addChats() {}
+    std::vector<std::string> shownIDs() const;
+    std::vector<std::string> freshBuild(const std::string& query) const;
     QString chatRow(int index) { return QStringLiteral("chat:") + QString::fromStdString(chats[index].id.text()); }
     QString folderRow(int depth) { return QStringLiteral("folder:") + QString::fromStdString(folders[depth].text()); }
 
@@ -227,34 +231,79 @@ TEST_F(SidebarView, AChatThatMovesUpKeepsItsRowAndTheOthersKeepTheirs) {
 
 // Each keystroke of a search, and its end, leaves the rows of a fresh build, reached by
 // consistent removes, inserts, moves and changes (the tester checks every signal).
+std::vector<std::string> SidebarView::shownIDs() const {
+    std::vector<std::string> shown;
+    for (int row = 0; row < entries->rowCount(); ++row)
+        shown.push_back(
+            entries->data(entries->index(row), TessalSidebarEntriesModel::EntryIDRole).toString().toStdString());
+    return shown;
+}
+
+std::vector<std::string> SidebarView::freshBuild(const std::string& query) const {
+    std::vector<TessalSidebarChatRecord> records;
+    for (const auto& chat : shell->model->conversations()) records.push_back(sidebarChatRecord(chat));
+    TessalSidebarEntriesBuilder builder;
+    TessalSidebarSnapshot snapshot{shell->model->sidebarState()->sidebarOrganization(),
+                                   records,
+                                   shell->model->selectedConversationID(),
+                                   query,
+                                   state->expandedChatProjects(),
+                                   "en"};
+    std::vector<std::string> built;
+    for (const auto& entry : builder.build(snapshot)) built.push_back(entry.id);
+    return built;
+}
+
 TEST_F(SidebarView, SearchKeystrokesLeaveTheRowsOfAFreshBuild) {
     QAbstractItemModelTester tester(entries, QAbstractItemModelTester::FailureReportingMode::Fatal);
-    auto ids = [this] {
-        std::vector<std::string> shown;
-        for (int row = 0; row < entries->rowCount(); ++row)
-            shown.push_back(
-                entries->data(entries->index(row), TessalSidebarEntriesModel::EntryIDRole).toString().toStdString());
-        return shown;
-    };
-    auto fresh = [this](const std::string& query) {
-        std::vector<TessalSidebarChatRecord> records;
-        for (const auto& chat : shell->model->conversations()) records.push_back(sidebarChatRecord(chat));
-        TessalSidebarEntriesBuilder builder;
-        TessalSidebarSnapshot snapshot{shell->model->sidebarState()->sidebarOrganization(),
-                                       records,
-                                       shell->model->selectedConversationID(),
-                                       query,
-                                       state->expandedChatProjects(),
-                                       "en"};
-        std::vector<std::string> built;
-        for (const auto& entry : builder.build(snapshot)) built.push_back(entry.id);
-        return built;
-    };
+    // Few changes each: the rows are kept and moved, never all made anew.
+    QSignalSpy resets(entries, &QAbstractItemModel::modelReset);
     for (const std::string query : {"a", "ap", "app 3", "app", "level 4", "pinned", "nothing like it", "", "b", ""}) {
         shell->model->sidebarState()->setSidebarSearchText(query);
         settle();
-        EXPECT_EQ(ids(), fresh(query)) << query;
+        EXPECT_EQ(shownIDs(), freshBuild(query)) << query;
     }
+    EXPECT_EQ(resets.count(), 0);
+}
+
+// Beside the fixture's chats, 200 more in the project, "Alpha" and "Beta" by turns.
+class SidebarViewManyChats : public SidebarView {
+protected:
+    void addChats() override {
+        for (int i = 0; i < 200; ++i)
+            chats.push_back(sidebarChat((i % 2 ? "Beta " : "Alpha ") + std::to_string(i), "/work/app", 40 + i));
+    }
+};
+
+// A search that keeps every other row of hundreds reaches the fresh build through its
+// signals (the tester checks each), and a keystroke that changes no row sends none.
+TEST_F(SidebarViewManyChats, AScatteredSearchKeepsItsRowsAndAnUnchangedOneSendsNothing) {
+    QAbstractItemModelTester tester(entries, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    QSignalSpy resets(entries, &QAbstractItemModel::modelReset);
+    QSignalSpy removed(entries, &QAbstractItemModel::rowsRemoved);
+    QSignalSpy changed(entries, &QAbstractItemModel::dataChanged);
+    state->toggleShowsAll(QStringLiteral("/work/app"));
+    settle();
+    ASSERT_GT(entries->rowCount(), 200);
+    resets.clear();
+    removed.clear();
+    shell->model->sidebarState()->setSidebarSearchText("alpha");
+    settle();
+    EXPECT_EQ(shownIDs(), freshBuild("alpha"));
+    EXPECT_EQ(resets.count(), 0);
+    EXPECT_GT(removed.count(), 0);
+    removed.clear();
+    changed.clear();
+    // Every "alpha" chat also matches "alph".
+    shell->model->sidebarState()->setSidebarSearchText("alph");
+    settle();
+    EXPECT_EQ(shownIDs(), freshBuild("alph"));
+    EXPECT_EQ(resets.count(), 0);
+    EXPECT_EQ(removed.count(), 0);
+    EXPECT_EQ(changed.count(), 0);
+    shell->model->sidebarState()->setSidebarSearchText("");
+    settle();
+    EXPECT_EQ(shownIDs(), freshBuild(""));
 }
 
 TEST_F(SidebarView, SelectionFillWinsOverHover) {

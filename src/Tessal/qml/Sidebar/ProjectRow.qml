@@ -136,48 +136,54 @@ Item {
             Accessible.onPressAction: clicked()
         }
 
-        Popup {
-            id: infoPopup
-            objectName: "projectInfoPopup"
-            parent: titleButton
-            x: Math.min(titleButton.width - 40, 120)
-            y: titleButton.height
-            padding: 0
-            visible: hover.showsInfo
-            closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
-            background: Item {}
-            onClosed: hover.popoverClosed()
-            contentItem: ProjectInfoCard {
-                viewState: row.viewState
-                path: row.path
-                onEdit: {
-                    hover.dismissInfo()
-                    row.viewState.editingProject = row.path
-                }
-                HoverHandler {
-                    onHoveredChanged: hovered ? hover.popoverEntered() : hover.popoverExited()
+        // Made when the popover shows: a search can bring hundreds of project rows.
+        Loader {
+            active: hover.showsInfo
+            sourceComponent: Popup {
+                objectName: "projectInfoPopup"
+                parent: titleButton
+                x: Math.min(titleButton.width - 40, 120)
+                y: titleButton.height
+                padding: 0
+                visible: true
+                closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+                background: Item {}
+                onClosed: hover.popoverClosed()
+                contentItem: ProjectInfoCard {
+                    viewState: row.viewState
+                    path: row.path
+                    onEdit: {
+                        hover.dismissInfo()
+                        row.viewState.editingProject = row.path
+                    }
+                    HoverHandler {
+                        onHoveredChanged: hovered ? hover.popoverEntered() : hover.popoverExited()
+                    }
                 }
             }
         }
 
-        BusyIndicator {
-            objectName: "projectActiveIndicator"
-            visible: row.activeCount > 0
-            running: visible
-            Accessible.ignored: !visible
+        // Made only while chats of the project work: most rows never show it.
+        Loader {
+            active: row.activeCount > 0
+            visible: active
             Layout.preferredWidth: 24
             Layout.preferredHeight: 24
-            padding: 4
-            Accessible.role: Accessible.Indicator
-            Accessible.name: row.viewState ? row.viewState.activeCountText(row.activeCount) : ""
-            HoverHandler {
-                id: countHover
-            }
-            Loader {
-                active: countHover.hovered
-                sourceComponent: SafeToolTip {
-                    visible: true
-                    text: row.viewState.activeCountText(row.activeCount)
+            sourceComponent: BusyIndicator {
+                objectName: "projectActiveIndicator"
+                running: true
+                padding: 4
+                Accessible.role: Accessible.Indicator
+                Accessible.name: row.viewState ? row.viewState.activeCountText(row.activeCount) : ""
+                HoverHandler {
+                    id: countHover
+                }
+                Loader {
+                    active: countHover.hovered
+                    sourceComponent: SafeToolTip {
+                        visible: true
+                        text: row.viewState.activeCountText(row.activeCount)
+                    }
                 }
             }
         }
