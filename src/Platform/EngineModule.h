@@ -1,10 +1,13 @@
 #pragma once
 
-// Loading a heavy engine (poppler, tesseract) on its first use, from a module built beside
-// the program: <program's folder>/../lib/tessal/<file>. Each module exports one plain
-// function that makes the engine behind a small interface of ours (Platform/PdfEngine.h,
-// Platform/TextRecognitionEngine.h), so that a program starts without the engine's
-// libraries. Use the adapters (PdfRenderer, TextRecognizer), never this, elsewhere.
+// Loading a heavy engine (poppler, tesseract, pocketsphinx, espeak-ng, the WebP, TIFF and
+// HEIF decoders) on its first use, from a module built beside the program:
+// <program's folder>/../lib/tessal/<file>. Each module exports one plain function that
+// makes the engine behind a small interface of ours (Platform/PdfEngine.h,
+// Platform/TextRecognitionEngine.h, Platform/SpeechRecognitionEngine.h,
+// Platform/SpeechSynthesisEngine.h, Platform/ImageDecodingEngine.h), so that a program
+// starts without the engine's libraries. Use the adapters (PdfRenderer, TextRecognizer,
+// SpeechRecognizer, SpeechSynthesizer, ImageCodec), never this, elsewhere.
 
 #include <stdexcept>
 #include <string>

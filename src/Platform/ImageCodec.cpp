@@ -1,13 +1,11 @@
 #include "Platform/ImageCodec.h"
 
-#include <libheif/heif.h>
-#include <tiffio.h>
-#include <webp/decode.h>
-
 #include <algorithm>
 #include <climits>
 #include <cstring>
-#include <memory>
+
+#include "Platform/EngineModule.h"
+#include "Platform/ImageDecodingEngine.h"
 
 #define STB_IMAGE_STATIC
 #define STB_IMAGE_IMPLEMENTATION
@@ -42,6 +40,8 @@ std::string kindText(ImageCodecError::Kind kind) {
             return "The image is too large to decode.";
         case ImageCodecError::Kind::encodingFailed:
             return "The image could not be encoded.";
+        case ImageCodecError::Kind::decoderUnavailable:
+            return "The decoder for this image format could not be loaded.";
     }
     return "The image could not be processed.";
 }
@@ -50,14 +50,13 @@ bool startsWith(std::string_view bytes, std::size_t offset, std::string_view sig
     return bytes.size() >= offset + signature.size() && bytes.substr(offset, signature.size()) == signature;
 }
 
+[[noreturn]] void throwFailure(const image_decoding_engine::Failure& failure) {
+    throw ImageCodecError(static_cast<ImageCodecError::Kind>(failure.kind), failure.detail);
+}
+
 void checkDimensions(long long width, long long height, const ImageCodec::Limits& limits) {
-    if (width <= 0 || height <= 0) {
-        throw ImageCodecError(ImageCodecError::Kind::malformed, "empty image");
-    }
-    if (width > limits.maximumSide || height > limits.maximumSide ||
-        static_cast<unsigned long long>(width) * static_cast<unsigned long long>(height) > limits.maximumPixels) {
-        throw ImageCodecError(ImageCodecError::Kind::tooLarge, std::to_string(width) + "x" + std::to_string(height));
-    }
+    image_decoding_engine::Failure failure;
+    if (!image_decoding_engine::fits(width, height, limits, failure)) throwFailure(failure);
 }
 
 // RGBA to RGB over a white background.
@@ -76,27 +75,6 @@ DecodedImage flattened(const std::uint8_t* rgba, int width, int height) {
     }
     return image;
 }
-
-DecodedImage decodeWebP(std::string_view bytes, const ImageCodec::Limits& limits) {
-    const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
-    int width = 0;
-    int height = 0;
-    if (!WebPGetInfo(data, bytes.size(), &width, &height)) {
-        throw ImageCodecError(ImageCodecError::Kind::malformed, "invalid WebP header");
-    }
-    checkDimensions(width, height, limits);
-    std::uint8_t* rgba = WebPDecodeRGBA(data, bytes.size(), &width, &height);
-    if (rgba == nullptr) {
-        throw ImageCodecError(ImageCodecError::Kind::malformed, "invalid WebP data");
-    }
-    struct Free {
-        std::uint8_t* p;
-        ~Free() { WebPFree(p); }
-    } guard{rgba};
-    return flattened(rgba, width, height);
-}
-
-DecodedImage oriented(const DecodedImage& image, int orientation);
 
 std::uint32_t littleEndian(std::string_view bytes, std::size_t at, std::size_t width) {
     std::uint32_t value = 0;
@@ -157,100 +135,6 @@ DecodedImage decodeStb(std::string_view bytes, const ImageCodec::Limits& limits)
         ~Free() { stbi_image_free(p); }
     } guard{rgba};
     return flattened(rgba, width, height);
-}
-
-// libtiff reads from memory through these callbacks; nothing is written or mapped.
-struct TiffSource {
-    std::string_view bytes;
-    toff_t offset = 0;
-};
-
-tsize_t tiffRead(thandle_t handle, tdata_t buffer, tsize_t size) {
-    auto* source = static_cast<TiffSource*>(handle);
-    if (size <= 0 || source->offset >= source->bytes.size()) return 0;
-    const auto count = std::min<toff_t>(static_cast<toff_t>(size), source->bytes.size() - source->offset);
-    std::memcpy(buffer, source->bytes.data() + source->offset, count);
-    source->offset += count;
-    return static_cast<tsize_t>(count);
-}
-tsize_t tiffWrite(thandle_t, tdata_t, tsize_t) { return -1; }
-toff_t tiffSeek(thandle_t handle, toff_t offset, int whence) {
-    auto* source = static_cast<TiffSource*>(handle);
-    toff_t base = whence == SEEK_CUR ? source->offset : whence == SEEK_END ? source->bytes.size() : 0;
-    source->offset = base + offset;
-    return source->offset;
-}
-int tiffClose(thandle_t) { return 0; }
-toff_t tiffSize(thandle_t handle) { return static_cast<TiffSource*>(handle)->bytes.size(); }
-int tiffMap(thandle_t, tdata_t*, toff_t*) { return 0; }
-void tiffUnmap(thandle_t, tdata_t, toff_t) {}
-
-// The first page, turned upright by its own orientation tag.
-DecodedImage decodeTiff(std::string_view bytes, const ImageCodec::Limits& limits) {
-    static const bool quiet = [] {
-        TIFFSetErrorHandler(nullptr);
-        TIFFSetWarningHandler(nullptr);
-        return true;
-    }();
-    (void)quiet;
-    TiffSource source{bytes};
-    std::unique_ptr<TIFF, void (*)(TIFF*)> tiff(
-        TIFFClientOpen("image", "rm", &source, tiffRead, tiffWrite, tiffSeek, tiffClose, tiffSize, tiffMap, tiffUnmap),
-        TIFFClose);
-    if (!tiff) throw ImageCodecError(ImageCodecError::Kind::malformed, "invalid TIFF header");
-    std::uint32_t width = 0;
-    std::uint32_t height = 0;
-    if (!TIFFGetField(tiff.get(), TIFFTAG_IMAGEWIDTH, &width) ||
-        !TIFFGetField(tiff.get(), TIFFTAG_IMAGELENGTH, &height))
-        throw ImageCodecError(ImageCodecError::Kind::malformed, "TIFF without a size");
-    checkDimensions(width, height, limits);
-    std::uint16_t orientation = ORIENTATION_TOPLEFT;
-    TIFFGetFieldDefaulted(tiff.get(), TIFFTAG_ORIENTATION, &orientation);
-    // Read in stored order (the file's own orientation asked for), then turned upright
-    // here: libtiff's own turn only flips, it never swaps the sides.
-    std::vector<std::uint32_t> raster(static_cast<std::size_t>(width) * height);
-    if (!TIFFReadRGBAImageOriented(tiff.get(), width, height, raster.data(), orientation, 0))
-        throw ImageCodecError(ImageCodecError::Kind::malformed, "invalid TIFF data");
-    std::vector<std::uint8_t> rgba(raster.size() * 4);
-    for (std::size_t i = 0; i < raster.size(); ++i) {
-        rgba[i * 4] = static_cast<std::uint8_t>(TIFFGetR(raster[i]));
-        rgba[i * 4 + 1] = static_cast<std::uint8_t>(TIFFGetG(raster[i]));
-        rgba[i * 4 + 2] = static_cast<std::uint8_t>(TIFFGetB(raster[i]));
-        rgba[i * 4 + 3] = static_cast<std::uint8_t>(TIFFGetA(raster[i]));
-    }
-    raster = {};
-    return oriented(flattened(rgba.data(), static_cast<int>(width), static_cast<int>(height)), orientation);
-}
-
-// The primary image, with its rotation and mirroring applied by libheif.
-DecodedImage decodeHeif(std::string_view bytes, const ImageCodec::Limits& limits) {
-    std::unique_ptr<heif_context, void (*)(heif_context*)> context(heif_context_alloc(), heif_context_free);
-    if (!context) throw ImageCodecError(ImageCodecError::Kind::malformed, "no HEIF context");
-    heif_context_set_maximum_image_size_limit(context.get(), limits.maximumSide);
-    if (heif_context_read_from_memory_without_copy(context.get(), bytes.data(), bytes.size(), nullptr).code !=
-        heif_error_Ok)
-        throw ImageCodecError(ImageCodecError::Kind::malformed, "invalid HEIF data");
-    heif_image_handle* rawHandle = nullptr;
-    if (heif_context_get_primary_image_handle(context.get(), &rawHandle).code != heif_error_Ok)
-        throw ImageCodecError(ImageCodecError::Kind::malformed, "HEIF without an image");
-    std::unique_ptr<heif_image_handle, void (*)(const heif_image_handle*)> handle(rawHandle, heif_image_handle_release);
-    checkDimensions(heif_image_handle_get_width(handle.get()), heif_image_handle_get_height(handle.get()), limits);
-    heif_image* rawImage = nullptr;
-    if (heif_decode_image(handle.get(), &rawImage, heif_colorspace_RGB, heif_chroma_interleaved_RGBA, nullptr).code !=
-        heif_error_Ok)
-        throw ImageCodecError(ImageCodecError::Kind::malformed, "undecodable HEIF data");
-    std::unique_ptr<heif_image, void (*)(const heif_image*)> image(rawImage, heif_image_release);
-    const int width = heif_image_get_width(image.get(), heif_channel_interleaved);
-    const int height = heif_image_get_height(image.get(), heif_channel_interleaved);
-    checkDimensions(width, height, limits);
-    int stride = 0;
-    const std::uint8_t* plane = heif_image_get_plane_readonly(image.get(), heif_channel_interleaved, &stride);
-    if (plane == nullptr || stride < width * 4) throw ImageCodecError(ImageCodecError::Kind::malformed, "no pixels");
-    std::vector<std::uint8_t> rgba(static_cast<std::size_t>(width) * height * 4);
-    for (int y = 0; y < height; ++y)
-        std::memcpy(&rgba[static_cast<std::size_t>(y) * width * 4], plane + static_cast<std::size_t>(y) * stride,
-                    static_cast<std::size_t>(width) * 4);
-    return flattened(rgba.data(), width, height);
 }
 
 std::uint32_t bigEndian32(std::string_view bytes, std::size_t at) {
@@ -340,6 +224,24 @@ DecodedImage oriented(const DecodedImage& image, int orientation) {
     return result;
 }
 
+// WebP, TIFF and HEIF through the image module, loaded with the first such file.
+DecodedImage decodeInModule(ImageFormat format, std::string_view bytes, const ImageCodec::Limits& limits) {
+    image_decoding_engine::Decode decodeWith = nullptr;
+    try {
+        decodeWith = reinterpret_cast<image_decoding_engine::Decode>(
+            engine_module::function(image_decoding_engine::moduleFile, image_decoding_engine::decodeFunction));
+    } catch (const engine_module::LoadError& error) {
+        throw ImageCodecError(ImageCodecError::Kind::decoderUnavailable, error.what());
+    }
+    image_decoding_engine::Pixels pixels;
+    image_decoding_engine::Failure failure;
+    if (!decodeWith(format, bytes, limits, pixels, failure)) throwFailure(failure);
+    DecodedImage image = flattened(pixels.rgba.data(), pixels.width, pixels.height);
+    pixels.rgba = {};
+    if (pixels.orientation <= 1) return image;
+    return oriented(image, pixels.orientation);
+}
+
 void appendToString(void* context, void* data, int size) {
     static_cast<std::string*>(context)->append(static_cast<const char*>(data), static_cast<std::size_t>(size));
 }
@@ -375,11 +277,9 @@ DecodedImage ImageCodec::decode(std::string_view bytes, Limits limits) {
     }
     switch (*format) {
         case ImageFormat::webp:
-            return decodeWebP(bytes, limits);
         case ImageFormat::tiff:
-            return decodeTiff(bytes, limits);
         case ImageFormat::heif:
-            return decodeHeif(bytes, limits);
+            return decodeInModule(*format, bytes, limits);
         default:
             return decodeStb(bytes, limits);
     }

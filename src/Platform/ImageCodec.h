@@ -2,8 +2,8 @@
 
 // Decoding of the image files that travel with messages (PNG, JPEG, WebP, and for
 // attachments GIF, BMP, TIFF and HEIC/HEIF) into plain pixels, scaling, and PNG
-// encoding. Backed by stb_image / stb_image_write / stb_image_resize, libwebp, libtiff
-// and libheif.
+// encoding. Backed by stb_image / stb_image_write / stb_image_resize, and by libwebp,
+// libtiff and libheif, which are loaded with the first such file (Platform/EngineModule.h).
 // For the text inside an image use TextRecognizer.h; for PDF pages, PdfRenderer.h.
 
 #include <cstddef>
@@ -36,6 +36,7 @@ public:
         malformed = 2,          // the decoder refused the data
         tooLarge = 3,           // dimensions over the decoding limits
         encodingFailed = 4,
+        decoderUnavailable = 5,  // the module of the WebP, TIFF and HEIF decoders could not be loaded
     };
 
     ImageCodecError(Kind kind, std::string detail);

@@ -1,10 +1,11 @@
 #include "Platform/SpeechRecognizer.h"
 
-#include <pocketsphinx.h>
-#include <sphinxbase/err.h>
-
 #include <system_error>
 #include <utility>
+
+#include "Platform/EngineModule.h"
+#include "Platform/Log.h"
+#include "Platform/SpeechRecognitionEngine.h"
 
 namespace tessal {
 
@@ -22,16 +23,13 @@ std::filesystem::path dictionary(const SpeechRecognizer::Options& options) {
 
 }  // namespace
 
+// The decoder from the recognition module, loaded with the first recogniser.
 struct SpeechRecognizer::Impl {
-    ps_decoder_t* decoder = nullptr;
+    std::unique_ptr<speech_recognition_engine::Decoder> decoder;
     std::string finished;  // the stretches of speech that have ended
     std::string current;   // the guess for the stretch in progress
     bool inUtterance = false;
     bool heardSpeech = false;
-
-    ~Impl() {
-        if (decoder) ps_free(decoder);
-    }
 
     std::string transcript() const {
         if (finished.empty()) return current;
@@ -41,10 +39,9 @@ struct SpeechRecognizer::Impl {
 
     void closeStretch() {
         if (!inUtterance) return;
-        ps_end_utt(decoder);
+        decoder->endUtterance();
         inUtterance = false;
-        const char* hypothesis = ps_get_hyp(decoder, nullptr);
-        const std::string text = hypothesis ? hypothesis : "";
+        const std::string text = decoder->hypothesis();
         if (!text.empty()) finished = finished.empty() ? text : finished + " " + text;
         current.clear();
         heardSpeech = false;
@@ -52,7 +49,7 @@ struct SpeechRecognizer::Impl {
 
     void openStretch() {
         if (inUtterance) return;
-        ps_start_utt(decoder);
+        decoder->startUtterance();
         inUtterance = true;
     }
 };
@@ -70,25 +67,26 @@ bool SpeechRecognizer::modelInstalled(const Options& options) {
 
 std::unique_ptr<SpeechRecognizer> SpeechRecognizer::open(const Options& options) {
     if (!modelInstalled(options)) return nullptr;
-    // Recognised words would otherwise reach the decoder's log.
-    err_set_logfp(nullptr);
+    speech_recognition_engine::Open openDecoder = nullptr;
+    try {
+        openDecoder = reinterpret_cast<speech_recognition_engine::Open>(
+            engine_module::function(speech_recognition_engine::moduleFile, speech_recognition_engine::openFunction));
+    } catch (const engine_module::LoadError& error) {
+        log::error("speech", error.what());
+        return nullptr;
+    }
     const std::string hmm = acousticModel(options).string();
     const std::string dict = dictionary(options).string();
     const std::string model = options.grammar ? options.grammar->string() : languageModel(options).string();
-    cmd_ln_t* config = cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", hmm.c_str(), "-dict", dict.c_str(),
-                                   options.grammar ? "-jsgf" : "-lm", model.c_str(), "-logfn", "/dev/null", "-samprate",
-                                   "16000", nullptr);
-    if (!config) return nullptr;
     auto impl = std::make_unique<Impl>();
-    impl->decoder = ps_init(config);
-    cmd_ln_free_r(config);
+    impl->decoder.reset(openDecoder(hmm.c_str(), dict.c_str(), model.c_str(), options.grammar.has_value()));
     if (!impl->decoder) return nullptr;
     return std::unique_ptr<SpeechRecognizer>(new SpeechRecognizer(std::move(impl)));
 }
 
 void SpeechRecognizer::begin() {
     if (impl_->inUtterance) {
-        ps_end_utt(impl_->decoder);
+        impl_->decoder->endUtterance();
         impl_->inUtterance = false;
     }
     impl_->finished.clear();
@@ -98,12 +96,10 @@ void SpeechRecognizer::begin() {
 
 std::string SpeechRecognizer::feed(std::span<const std::int16_t> samples) {
     impl_->openStretch();
-    ps_process_raw(impl_->decoder, samples.data(), samples.size(), FALSE, FALSE);
-    const bool inSpeech = ps_get_in_speech(impl_->decoder) != 0;
-    if (inSpeech) {
+    impl_->decoder->process(samples.data(), samples.size());
+    if (impl_->decoder->inSpeech()) {
         impl_->heardSpeech = true;
-        const char* hypothesis = ps_get_hyp(impl_->decoder, nullptr);
-        impl_->current = hypothesis ? hypothesis : "";
+        impl_->current = impl_->decoder->hypothesis();
     } else if (impl_->heardSpeech) {
         // The stretch ended in a pause: keep its words and listen on.
         impl_->closeStretch();

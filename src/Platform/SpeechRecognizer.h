@@ -1,8 +1,9 @@
 #pragma once
 
-// On-device speech recognition of 16 kHz mono 16-bit audio over pocketsphinx. One
-// decoder, used from one thread at a time; the speech service runs it on its own
-// recogniser thread. Nothing of what is heard is logged.
+// On-device speech recognition of 16 kHz mono 16-bit audio over pocketsphinx, which is
+// loaded with the first decoder (Platform/EngineModule.h). One decoder, used from one
+// thread at a time; the speech service runs it on its own recogniser thread. Nothing of
+// what is heard is logged.
 
 #include <cstdint>
 #include <filesystem>
@@ -24,7 +25,8 @@ public:
 
     // Whether the model's files are there.
     static bool modelInstalled(const Options& options);
-    // nullptr when the model is missing or the decoder cannot start.
+    // nullptr when the model is missing or the decoder cannot start; a recognition module
+    // that cannot be loaded is logged with its path.
     static std::unique_ptr<SpeechRecognizer> open(const Options& options);
     ~SpeechRecognizer();
     SpeechRecognizer(const SpeechRecognizer&) = delete;

@@ -1,10 +1,11 @@
 #include "Platform/SpeechSynthesizer.h"
 
-#include <espeak-ng/speak_lib.h>
-
 #include <atomic>
 #include <mutex>
 
+#include "Platform/EngineModule.h"
+#include "Platform/Log.h"
+#include "Platform/SpeechSynthesisEngine.h"
 #include "Platform/Text.h"
 
 namespace tessal {
@@ -16,26 +17,20 @@ std::mutex& engineMutex() {
     return mutex;
 }
 
-// Set while synthesize() runs, under the engine's mutex.
-const std::function<bool(std::span<const std::int16_t>)>* currentChunk = nullptr;
-
-int deliver(short* samples, int count, espeak_EVENT* /*events*/) {
-    if (!currentChunk) return 1;
-    if (samples && count > 0 &&
-        !(*currentChunk)(std::span<const std::int16_t>(reinterpret_cast<const std::int16_t*>(samples),
-                                                       static_cast<std::size_t>(count))))
-        return 1;
-    return 0;
-}
-
-// Under the engine's mutex: starts espeak-ng once; the sample rate, or 0.
-int ensureStarted() {
-    static int rate = [] {
-        const int value = espeak_Initialize(AUDIO_OUTPUT_SYNCHRONOUS, 200, nullptr, espeakINITIALIZE_DONT_EXIT);
-        if (value > 0) espeak_SetSynthCallback(&deliver);
-        return value > 0 ? value : 0;
+// Under the engine's mutex: loads the synthesis module and starts espeak-ng once; null
+// when either fails (a module that cannot be loaded is logged with its path).
+speech_synthesis_engine::Engine* engine() {
+    static speech_synthesis_engine::Engine* const started = []() -> speech_synthesis_engine::Engine* {
+        try {
+            const auto start = reinterpret_cast<speech_synthesis_engine::Start>(
+                engine_module::function(speech_synthesis_engine::moduleFile, speech_synthesis_engine::startFunction));
+            return start();
+        } catch (const engine_module::LoadError& error) {
+            log::error("speech", error.what());
+            return nullptr;
+        }
     }();
-    return rate;
+    return started;
 }
 
 std::string plainText(std::string_view bytes) {
@@ -49,22 +44,8 @@ std::string plainText(std::string_view bytes) {
 
 std::vector<SpeechSynthesizer::Voice> SpeechSynthesizer::voices() {
     std::lock_guard lock(engineMutex());
-    std::vector<Voice> result;
-    if (!ensureStarted()) return result;
-    const espeak_VOICE** list = espeak_ListVoices(nullptr);
-    for (; list && *list; ++list) {
-        const espeak_VOICE* voice = *list;
-        if (!voice->identifier || !voice->name) continue;
-        Voice option;
-        option.identifier = voice->identifier;
-        option.name = voice->name;
-        for (char& c : option.name)
-            if (c == '_') c = ' ';
-        // `languages` is a priority byte, then the language, then a NUL.
-        if (voice->languages && voice->languages[0]) option.language = voice->languages + 1;
-        result.push_back(std::move(option));
-    }
-    return result;
+    auto* started = engine();
+    return started ? started->voices() : std::vector<Voice>{};
 }
 
 int SpeechSynthesizer::sampleRate() {
@@ -73,22 +54,17 @@ int SpeechSynthesizer::sampleRate() {
     static std::atomic<int> known{0};
     if (const int rate = known.load()) return rate;
     std::lock_guard lock(engineMutex());
-    known = ensureStarted();
+    auto* started = engine();
+    known = started ? started->sampleRate() : 0;
     return known;
 }
 
 bool SpeechSynthesizer::synthesize(std::string_view text, const std::string& identifier,
                                    const std::function<bool(std::span<const std::int16_t>)>& chunk) {
     std::lock_guard lock(engineMutex());
-    if (!ensureStarted()) return false;
-    espeak_VOICE defaults{};
-    if (identifier.empty() || espeak_SetVoiceByName(identifier.c_str()) != EE_OK)
-        espeak_SetVoiceByProperties(&defaults);
-    const std::string plain = plainText(text);
-    currentChunk = &chunk;
-    // Only UTF-8: neither SSML nor phoneme input, so a reply cannot steer the voice.
-    espeak_Synth(plain.c_str(), plain.size() + 1, 0, POS_CHARACTER, 0, espeakCHARS_UTF8, nullptr, nullptr);
-    currentChunk = nullptr;
+    auto* started = engine();
+    if (!started) return false;
+    started->speak(plainText(text), identifier, chunk);
     return true;
 }
 

@@ -1,9 +1,11 @@
 #pragma once
 
 // Speech synthesis with the installed espeak-ng voices, to 16-bit mono PCM handed out
-// as it is produced. espeak-ng keeps global state, so every call is serialised inside;
-// the speech service runs synthesis on one thread of its own. Text is always plain
-// text: no markup, no phoneme input.
+// as it is produced. espeak-ng is loaded with the first call (Platform/EngineModule.h);
+// a module that cannot be loaded fails the calls as an espeak-ng that cannot start
+// does, and is logged with its path. espeak-ng keeps global state, so every call is
+// serialised inside; the speech service runs synthesis on one thread of its own. Text
+// is always plain text: no markup, no phoneme input.
 
 #include <cstdint>
 #include <functional>
@@ -22,7 +24,7 @@ public:
         std::string language;    // its first language, "en-us"
     };
 
-    // The installed voices, unsorted; empty when espeak-ng's data is missing.
+    // The installed voices, unsorted; empty when espeak-ng's data or module is missing.
     static std::vector<Voice> voices();
     // Samples per second of what synthesize() hands out (0 when espeak-ng cannot start).
     static int sampleRate();

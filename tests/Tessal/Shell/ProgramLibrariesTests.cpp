@@ -1,5 +1,6 @@
 // The application starts without the libraries that only a later page uses: the web
-// engine comes with the TessalWeb module, poppler and tesseract with their engine modules.
+// engine comes with the TessalWeb module; poppler, tesseract, the speech engines and the
+// WebP, TIFF and HEIF decoders with their engine modules.
 
 #include <gtest/gtest.h>
 
@@ -20,7 +21,8 @@ std::filesystem::path program() {
 TEST(ProgramLibraries, TheApplicationLinksNoLibraryOfALaterPage) {
     auto readelf = Subprocess::run({.executable = "/usr/bin/readelf", .arguments = {"-d", program().string()}});
     ASSERT_EQ(readelf.exitCode, 0) << readelf.output;
-    for (const char* library : {"libQt6WebEngine", "libpoppler", "libtesseract"}) {
+    for (const char* library : {"libQt6WebEngine", "libpoppler", "libtesseract", "libpocketsphinx", "libsphinx",
+                                "libespeak", "libheif", "libtiff", "libwebp"}) {
         EXPECT_EQ(readelf.output.find(library), std::string::npos) << library;
     }
     // The web module beside it.
