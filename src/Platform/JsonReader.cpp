@@ -124,27 +124,13 @@ Word load(const char* at) {
     return word;
 }
 
-// Keys are short: comparing them a word at a time (the last word overlapping the one
-// before) beats a call to memcmp, and a byte loop, for each of them.
-bool sameKey(std::string_view a, std::string_view b) {
-    const std::size_t size = a.size();
-    if (size != b.size()) return false;
-    const char* x = a.data();
-    const char* y = b.data();
-    if (size >= 8) {
-        for (std::size_t at = 0; at + 8 < size; at += 8) {
-            if (load<std::uint64_t>(x + at) != load<std::uint64_t>(y + at)) return false;
-        }
-        return load<std::uint64_t>(x + size - 8) == load<std::uint64_t>(y + size - 8);
+// The rest of two keys of the same length past their first eight bytes, which matched:
+// a word at a time, the last word overlapping the one before.
+bool sameTail(const char* x, const char* y, std::size_t size) {
+    for (std::size_t at = 8; at + 8 < size; at += 8) {
+        if (load<std::uint64_t>(x + at) != load<std::uint64_t>(y + at)) return false;
     }
-    if (size >= 4) {
-        return load<std::uint32_t>(x) == load<std::uint32_t>(y) &&
-               load<std::uint32_t>(x + size - 4) == load<std::uint32_t>(y + size - 4);
-    }
-    for (std::size_t at = 0; at < size; ++at) {
-        if (x[at] != y[at]) return false;
-    }
-    return true;
+    return load<std::uint64_t>(x + size - 8) == load<std::uint64_t>(y + size - 8);
 }
 
 // Checks the view's type; a default view is null.
@@ -159,7 +145,8 @@ void require(const JsonView& view, element_type wanted, std::string_view expecte
 class Tape {
 public:
     explicit Tape(const JsonView& view)
-        : words_(JsonViewAccess::document(view).tape.get()), strings_(JsonViewAccess::document(view).string_buf.get()) {}
+        : words_(JsonViewAccess::document(view).tape.get()),
+          strings_(JsonViewAccess::document(view).string_buf.get()) {}
 
     std::uint64_t word(std::size_t index) const { return words_[index]; }
 
@@ -168,6 +155,13 @@ public:
 
     // The string a string's tape word points at: its length, then its bytes.
     std::string_view string(std::uint64_t word) const { return stringAt(strings_, word); }
+
+    // A key's head (JsonView::keyHead) read straight from the buffer: eight bytes past
+    // its length are always there, the buffer being padded past its last string.
+    static std::uint64_t head(std::string_view key) {
+        const std::uint64_t word = load<std::uint64_t>(key.data());
+        return key.size() >= 8 ? word : word & ((std::uint64_t{1} << (8 * key.size())) - 1);
+    }
 
     static std::string_view stringAt(const std::uint8_t* strings, std::uint64_t word) {
         const std::uint8_t* at = strings + (word & simdjson::internal::JSON_VALUE_MASK);
@@ -239,8 +233,8 @@ double JsonView::asDouble(std::string_view path) const {
     return JsonViewAccess::element(*this).get_double().value_unsafe();
 }
 
-void JsonView::pickMembers(const std::string_view* keys, std::optional<JsonView>* values, std::size_t count,
-                           std::string_view path) const {
+void JsonView::pickMembers(const std::string_view* keys, const std::uint64_t* heads, std::optional<JsonView>* values,
+                           std::size_t count, std::string_view path) const {
     require(*this, element_type::OBJECT, "an object", path);
     const Tape tape(*this);
     const std::size_t start = JsonViewAccess::index(*this);
@@ -251,12 +245,14 @@ void JsonView::pickMembers(const std::string_view* keys, std::optional<JsonView>
     std::size_t next = 0;
     for (std::size_t at = start + 1; at < end;) {
         const std::string_view key = tape.string(tape.word(at));
+        const std::uint64_t head = Tape::head(key);
         const std::size_t valueAt = at + 1;
         const std::uint64_t value = tape.word(valueAt);
         at = Tape::after(valueAt, value);
         std::size_t index = next;
         for (std::size_t tried = 0; tried < count; ++tried) {
-            if (sameKey(key, keys[index])) {
+            if (heads[index] == head && keys[index].size() == key.size() &&
+                (key.size() <= 8 || sameTail(key.data(), keys[index].data(), key.size()))) {
                 if (static_cast<unsigned char>(value >> 56) == 'n') {
                     values[index].reset();
                 } else {
@@ -274,7 +270,8 @@ void JsonView::pickMembers(const std::string_view* keys, std::optional<JsonView>
 
 std::optional<JsonView> JsonView::member(std::string_view key, std::string_view path) const {
     std::optional<JsonView> found;
-    pickMembers(&key, &found, 1, path);
+    const std::uint64_t head = keyHead(key);
+    pickMembers(&key, &head, &found, 1, path);
     return found;
 }
 
