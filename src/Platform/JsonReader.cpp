@@ -2,6 +2,7 @@
 
 #include <simdjson.h>
 
+#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
@@ -20,6 +21,8 @@ static_assert(sizeof(simdjson::dom::element) == 16 && alignof(simdjson::dom::ele
 static_assert(sizeof(simdjson::internal::tape_ref) == 16);
 static_assert(offsetof(simdjson::internal::tape_ref, doc) == 0);
 static_assert(offsetof(simdjson::internal::tape_ref, json_index) == 8);
+// A key's first eight bytes are loaded as one word in the order JsonView::keyHead builds it.
+static_assert(std::endian::native == std::endian::little);
 
 // Moves simdjson's element in and out of a view. Both ways go word by word: the
 // words were just stored one by one, and a single wide load of them would wait for
