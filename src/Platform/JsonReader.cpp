@@ -2,7 +2,9 @@
 
 #include <simdjson.h>
 
+#include <bit>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <limits>
 #include <nlohmann/json.hpp>
@@ -14,6 +16,13 @@ namespace tessal {
 
 static_assert(std::is_trivially_copyable_v<simdjson::dom::element>);
 static_assert(sizeof(simdjson::dom::element) == 16 && alignof(simdjson::dom::element) <= 8);
+// An element is its tape reference alone: the document, then the index on its tape. The
+// readers below walk the tape with the two words of a view.
+static_assert(sizeof(simdjson::internal::tape_ref) == 16);
+static_assert(offsetof(simdjson::internal::tape_ref, doc) == 0);
+static_assert(offsetof(simdjson::internal::tape_ref, json_index) == 8);
+// A key's first eight bytes are loaded as one word in the order JsonView::keyHead builds it.
+static_assert(std::endian::native == std::endian::little);
 
 // Moves simdjson's element in and out of a view. Both ways go word by word: the
 // words were just stored one by one, and a single wide load of them would wait for
@@ -42,6 +51,22 @@ struct JsonViewAccess {
 
     static simdjson::dom::element_type type(const JsonView& view) {
         return static_cast<simdjson::dom::element_type>(view.type_);
+    }
+
+    // The view's document and its place on the document's tape.
+    static const simdjson::dom::document& document(const JsonView& view) {
+        return *reinterpret_cast<const simdjson::dom::document*>(static_cast<std::uintptr_t>(view.handle_[0]));
+    }
+    static std::size_t index(const JsonView& view) { return static_cast<std::size_t>(view.handle_[1]); }
+
+    // Points `view` at the value at `index` of the tape of `from`'s document, whose tape
+    // word is `word`, without going through an element.
+    static void place(JsonView& view, const JsonView& from, std::size_t index, std::uint64_t word) {
+        const auto type = static_cast<unsigned char>(word >> 56);
+        view.handle_[0] = from.handle_[0];
+        view.handle_[1] = index;
+        // The tape marks false apart from true; the element's type does not.
+        view.type_ = type == 'f' ? static_cast<unsigned char>('t') : type;
     }
 
     // The inline kind agrees with the parser's marks.
@@ -102,27 +127,13 @@ Word load(const char* at) {
     return word;
 }
 
-// Keys are short: comparing them a word at a time (the last word overlapping the one
-// before) beats a call to memcmp, and a byte loop, for each of them.
-bool sameKey(std::string_view a, std::string_view b) {
-    const std::size_t size = a.size();
-    if (size != b.size()) return false;
-    const char* x = a.data();
-    const char* y = b.data();
-    if (size >= 8) {
-        for (std::size_t at = 0; at + 8 < size; at += 8) {
-            if (load<std::uint64_t>(x + at) != load<std::uint64_t>(y + at)) return false;
-        }
-        return load<std::uint64_t>(x + size - 8) == load<std::uint64_t>(y + size - 8);
+// The rest of two keys of the same length past their first eight bytes, which matched:
+// a word at a time, the last word overlapping the one before.
+bool sameTail(const char* x, const char* y, std::size_t size) {
+    for (std::size_t at = 8; at + 8 < size; at += 8) {
+        if (load<std::uint64_t>(x + at) != load<std::uint64_t>(y + at)) return false;
     }
-    if (size >= 4) {
-        return load<std::uint32_t>(x) == load<std::uint32_t>(y) &&
-               load<std::uint32_t>(x + size - 4) == load<std::uint32_t>(y + size - 4);
-    }
-    for (std::size_t at = 0; at < size; ++at) {
-        if (x[at] != y[at]) return false;
-    }
-    return true;
+    return load<std::uint64_t>(x + size - 8) == load<std::uint64_t>(y + size - 8);
 }
 
 // Checks the view's type; a default view is null.
@@ -130,11 +141,65 @@ void require(const JsonView& view, element_type wanted, std::string_view expecte
     if (JsonViewAccess::type(view) != wanted) typeMismatch(view.kind(), expected, path);
 }
 
+// The tape of a parsed document, read where it lies: the object and array readers walk
+// it with its two arrays at hand, instead of going through simdjson's iterators, which
+// load them again from the document for every member (the stores into the caller's
+// views may have changed them, as far as the compiler knows).
+class Tape {
+public:
+    explicit Tape(const JsonView& view)
+        : words_(JsonViewAccess::document(view).tape.get()),
+          strings_(JsonViewAccess::document(view).string_buf.get()) {}
+
+    std::uint64_t word(std::size_t index) const { return words_[index]; }
+
+    // The index past the container that starts at `index`: its closing mark is the one before.
+    std::size_t end(std::size_t index) const { return static_cast<std::uint32_t>(words_[index]) - 1; }
+
+    // The string a string's tape word points at: its length, then its bytes.
+    std::string_view string(std::uint64_t word) const { return stringAt(strings_, word); }
+
+    // A key's head (JsonView::keyHead) read straight from the buffer: eight bytes past
+    // its length are always there, the buffer being padded past its last string.
+    static std::uint64_t head(std::string_view key) {
+        const std::uint64_t word = load<std::uint64_t>(key.data());
+        return key.size() >= 8 ? word : word & ((std::uint64_t{1} << (8 * key.size())) - 1);
+    }
+
+    static std::string_view stringAt(const std::uint8_t* strings, std::uint64_t word) {
+        const std::uint8_t* at = strings + (word & simdjson::internal::JSON_VALUE_MASK);
+        std::uint32_t size;
+        std::memcpy(&size, at, sizeof size);
+        return {reinterpret_cast<const char*>(at + sizeof size), size};
+    }
+
+    // The index of the value after the one at `index`: a container ends where its word
+    // says, a number takes two words, anything else one.
+    static std::size_t after(std::size_t index, std::uint64_t word) {
+        switch (static_cast<unsigned char>(word >> 56)) {
+            case '{':
+            case '[':
+                return static_cast<std::uint32_t>(word);
+            case 'l':
+            case 'u':
+            case 'd':
+                return index + 2;
+            default:
+                return index + 1;
+        }
+    }
+
+private:
+    const std::uint64_t* words_;
+    const std::uint8_t* strings_;
+};
+
 }  // namespace
 
 std::string_view JsonView::asString(std::string_view path) const {
     require(*this, element_type::STRING, "a string", path);
-    return JsonViewAccess::element(*this).get_string().value_unsafe();
+    const simdjson::dom::document& document = JsonViewAccess::document(*this);
+    return Tape::stringAt(document.string_buf.get(), document.tape[JsonViewAccess::index(*this)]);
 }
 
 bool JsonView::asBool(std::string_view path) const {
@@ -171,34 +236,45 @@ double JsonView::asDouble(std::string_view path) const {
     return JsonViewAccess::element(*this).get_double().value_unsafe();
 }
 
-void JsonView::pickMembers(const std::string_view* keys, std::optional<JsonView>* values, std::size_t count,
-                           std::string_view path) const {
+void JsonView::pickMembers(const std::string_view* keys, const std::uint64_t* heads, std::optional<JsonView>* values,
+                           std::size_t count, std::string_view path) const {
     require(*this, element_type::OBJECT, "an object", path);
-    simdjson::dom::object object = JsonViewAccess::element(*this).get_object().value_unsafe();
+    const Tape tape(*this);
+    const std::size_t start = JsonViewAccess::index(*this);
+    const std::size_t end = tape.end(start);
     // Each key is looked for from the one after the last found: members written in the
-    // order asked cost one comparison each.
+    // order asked cost one comparison each. A key written twice counts by its last
+    // value, and a null one makes it absent again.
     std::size_t next = 0;
-    for (auto field : object) {
+    for (std::size_t at = start + 1; at < end;) {
+        const std::string_view key = tape.string(tape.word(at));
+        const std::uint64_t head = Tape::head(key);
+        const std::size_t valueAt = at + 1;
+        const std::uint64_t value = tape.word(valueAt);
+        at = Tape::after(valueAt, value);
         std::size_t index = next;
         for (std::size_t tried = 0; tried < count; ++tried) {
-            if (sameKey(field.key, keys[index])) {
-                // Made in place: a view copied right after it was written is slow.
-                if (!values[index]) values[index].emplace();
-                JsonViewAccess::assign(*values[index], field.value);
+            if (heads[index] == head && keys[index].size() == key.size() &&
+                (key.size() <= 8 || sameTail(key.data(), keys[index].data(), key.size()))) {
+                if (static_cast<unsigned char>(value >> 56) == 'n') {
+                    values[index].reset();
+                } else {
+                    // Made in place: a view copied right after it was written is slow.
+                    if (!values[index]) values[index].emplace();
+                    JsonViewAccess::place(*values[index], *this, valueAt, value);
+                }
                 next = index + 1 == count ? 0 : index + 1;
                 break;
             }
             index = index + 1 == count ? 0 : index + 1;
         }
     }
-    for (std::size_t index = 0; index < count; ++index) {
-        if (values[index] && JsonViewAccess::type(*values[index]) == element_type::NULL_VALUE) values[index].reset();
-    }
 }
 
 std::optional<JsonView> JsonView::member(std::string_view key, std::string_view path) const {
     std::optional<JsonView> found;
-    pickMembers(&key, &found, 1, path);
+    const std::uint64_t head = keyHead(key);
+    pickMembers(&key, &head, &found, 1, path);
     return found;
 }
 
@@ -262,11 +338,16 @@ Json JsonView::tree() const {
 
 void JsonView::visitMembers(std::string_view path, void* target, MemberVisitor visitor) const {
     require(*this, element_type::OBJECT, "an object", path);
+    const Tape tape(*this);
+    const std::size_t start = JsonViewAccess::index(*this);
+    const std::size_t end = tape.end(start);
     JsonView value;
-    simdjson::dom::object object = JsonViewAccess::element(*this).get_object().value_unsafe();
-    for (auto field : object) {
-        JsonViewAccess::assign(value, field.value);
-        visitor(target, field.key, value);
+    for (std::size_t at = start + 1; at < end;) {
+        const std::string_view key = tape.string(tape.word(at));
+        const std::uint64_t word = tape.word(at + 1);
+        JsonViewAccess::place(value, *this, at + 1, word);
+        at = Tape::after(at + 1, word);
+        visitor(target, key, value);
     }
 }
 
@@ -277,11 +358,15 @@ std::size_t JsonView::elementCount(std::string_view path) const {
 
 void JsonView::visitElements(std::string_view path, void* target, ElementVisitor visitor) const {
     require(*this, element_type::ARRAY, "an array", path);
+    const Tape tape(*this);
+    const std::size_t start = JsonViewAccess::index(*this);
+    const std::size_t end = tape.end(start);
     JsonView value;
     std::size_t index = 0;
-    simdjson::dom::array array = JsonViewAccess::element(*this).get_array().value_unsafe();
-    for (element item : array) {
-        JsonViewAccess::assign(value, item);
+    for (std::size_t at = start + 1; at < end;) {
+        const std::uint64_t word = tape.word(at);
+        JsonViewAccess::place(value, *this, at, word);
+        at = Tape::after(at, word);
         visitor(target, index++, value);
     }
 }

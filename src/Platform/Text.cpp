@@ -277,7 +277,15 @@ std::string trimmed(std::string_view text) {
     return std::string(text.substr(begin, end - begin));
 }
 
-bool isWhitespaceOrEmpty(std::string_view text) { return trimmed(text).empty(); }
+// The same as trimmed(text).empty(), without a copy of a long text: empty exactly when
+// every scalar from the start is whitespace.
+bool isWhitespaceOrEmpty(std::string_view text) {
+    for (std::size_t at = 0; at < text.size();) {
+        UChar32 c = next(text, at);
+        if (c < 0 || !isWhitespace(static_cast<char32_t>(c))) return false;
+    }
+    return true;
+}
 
 bool containsControlCharacters(std::string_view text, bool allowNewlinesAndTabs) {
     for (char32_t c : scalars(text)) {

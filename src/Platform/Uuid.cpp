@@ -54,16 +54,23 @@ std::optional<Uuid> Uuid::parse(std::string_view text) {
         return std::nullopt;
     std::array<std::uint8_t, 16> bytes{};
 #if defined(__SSE2__)
-    // Sixteen digits at a time: each checked and turned into its value, then the pairs
-    // joined into bytes.
-    char digits[32];
-    std::memcpy(digits, text.data(), 8);
-    std::memcpy(digits + 8, text.data() + 9, 4);
-    std::memcpy(digits + 12, text.data() + 14, 4);
-    std::memcpy(digits + 16, text.data() + 19, 4);
-    std::memcpy(digits + 20, text.data() + 24, 12);
+    // Sixteen digits at a time, gathered by byte shifts from three loads of the text
+    // (0-7, 9-12, 14-17, then 19-22, 24-35): each checked and turned into its value, then
+    // the pairs joined into bytes.
+    const __m128i head = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data()));         // 0-15
+    const __m128i middle = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + 16));  // 16-31
+    const __m128i tail = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + 20));    // 20-35
+    const __m128i firstEight = _mm_setr_epi32(-1, -1, 0, 0);
+    const __m128i firstFour = _mm_setr_epi32(-1, 0, 0, 0);
+    const __m128i fourAtEight = _mm_setr_epi32(0, 0, -1, 0);
+    const __m128i twoAtTwelve = _mm_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, -1, -1, 0, 0);
+    const __m128i halves[2] = {
+        _mm_or_si128(_mm_or_si128(_mm_and_si128(head, firstEight), _mm_and_si128(_mm_srli_si128(head, 1), fourAtEight)),
+                     _mm_or_si128(_mm_and_si128(_mm_srli_si128(head, 2), twoAtTwelve), _mm_slli_si128(middle, 14))),
+        _mm_or_si128(_mm_and_si128(_mm_srli_si128(middle, 3), firstFour), _mm_andnot_si128(firstFour, tail)),
+    };
     for (int half = 0; half < 2; ++half) {
-        const __m128i characters = _mm_loadu_si128(reinterpret_cast<const __m128i*>(digits + 16 * half));
+        const __m128i characters = halves[half];
         const __m128i decimal = _mm_sub_epi8(characters, _mm_set1_epi8('0'));
         const __m128i letter = _mm_sub_epi8(_mm_or_si128(characters, _mm_set1_epi8(0x20)), _mm_set1_epi8('a'));
         const __m128i isDecimal = _mm_cmpeq_epi8(_mm_subs_epu8(decimal, _mm_set1_epi8(9)), _mm_setzero_si128());

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -100,6 +101,73 @@ TEST(JsonReader, WalksMembersAndElementsInOrderAndTheLastRepeatedKeyCounts) {
         kinds.push_back(value.kind());
     });
     EXPECT_EQ(kinds, (std::vector<JsonView::Kind>{JsonView::Kind::boolean, JsonView::Kind::string}));
+}
+
+// Members are matched by length and first eight bytes, then the rest: keys that share
+// a length, a first word or a prefix must still be told apart, wherever they stand.
+TEST(JsonReader, MembersTellApartKeysThatShareALengthOrAPrefix) {
+    JsonReader reader;
+    const std::string text =
+        R"({"text":1,"type":2,"":3,"a\u0000":4,"a":5,"content":6,"content_block":7,"contents":8,)"
+        R"("finish_reason_a":9,"finish_reason_b":10,"abcdefgh":11,"abcdefgi":12,)"
+        R"("twenty_four_bytes_key_01":13,"twenty_four_bytes_kez_01":14,"twenty_four_bytes_key_02":15,)"
+        R"("n":16,"n":null,"m":null,"m":17,"text":18})";
+    const JsonView root = reader.parse(text);
+    // The expected values: the last one written under exactly the key, none when null.
+    auto expected = [&](std::string_view key) -> std::optional<std::int64_t> {
+        std::optional<std::int64_t> value;
+        root.forEachMember([&](std::string_view name, const JsonView& member) {
+            if (name != key) return;
+            value.reset();
+            if (!member.isNull()) value = member.asInt();
+        });
+        return value;
+    };
+    auto value = [](const std::optional<JsonView>& member) -> std::optional<std::int64_t> {
+        if (!member) return std::nullopt;
+        return member->asInt();
+    };
+    const std::string nul("a\0", 2);
+    const auto [text1, type, empty, withNul, a, content, contentBlock, contents, finishA, finishB, eight, eightOther,
+                long1, longOther, long2, n, m, missingLong, missingShort] =
+        root.members({"text", "type", "", nul, "a", "content", "content_block", "contents", "finish_reason_a",
+                      "finish_reason_b", "abcdefgh", "abcdefgi", "twenty_four_bytes_key_01", "twenty_four_bytes_kez_01",
+                      "twenty_four_bytes_key_02", "n", "m", "twenty_four_bytes_key_03", "tex"});
+    const std::vector<std::pair<std::string, std::optional<std::int64_t>>> found{
+        {"text", value(text1)},
+        {"type", value(type)},
+        {"", value(empty)},
+        {nul, value(withNul)},
+        {"a", value(a)},
+        {"content", value(content)},
+        {"content_block", value(contentBlock)},
+        {"contents", value(contents)},
+        {"finish_reason_a", value(finishA)},
+        {"finish_reason_b", value(finishB)},
+        {"abcdefgh", value(eight)},
+        {"abcdefgi", value(eightOther)},
+        {"twenty_four_bytes_key_01", value(long1)},
+        {"twenty_four_bytes_kez_01", value(longOther)},
+        {"twenty_four_bytes_key_02", value(long2)},
+        {"n", value(n)},
+        {"m", value(m)},
+        {"twenty_four_bytes_key_03", value(missingLong)},
+        {"tex", value(missingShort)},
+    };
+    for (const auto& [key, got] : found) {
+        SCOPED_TRACE(key);
+        EXPECT_EQ(got, expected(key));
+        EXPECT_EQ(value(root.member(key)), expected(key));
+    }
+    EXPECT_EQ(value(text1), 18);
+    EXPECT_EQ(value(withNul), 4);
+    EXPECT_EQ(value(longOther), 14);
+    EXPECT_FALSE(n);
+    EXPECT_EQ(value(m), 17);
+    // Asked in another order than written, and a few at a time.
+    const auto [late, early] = root.members({"twenty_four_bytes_key_02", "text"});
+    EXPECT_EQ(value(late), 15);
+    EXPECT_EQ(value(early), 18);
 }
 
 TEST(JsonReader, LargeDocumentsAndTheNextSmallOneAreReadAlike) {

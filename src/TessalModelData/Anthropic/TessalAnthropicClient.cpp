@@ -127,7 +127,7 @@ std::string TessalAnthropicClient::chat(const TessalChatInferenceRequest& reques
         auto stream = transport_.stream(body, request.model, std::nullopt, [&](std::string_view piece) {
             if (onToken) onToken(piece);
         });
-        return stream.output();
+        return stream.takeOutput();
     });
 }
 

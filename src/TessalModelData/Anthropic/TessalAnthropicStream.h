@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "ModelDomain/Development/DevelopmentJSONValue.h"
 #include "ModelDomain/Development/DevelopmentMessage.h"
@@ -77,6 +78,8 @@ public:
     bool completed() const { return completedMessage_.has_value(); }
     const std::optional<DevelopmentMessage>& completedMessage() const { return completedMessage_; }
     const std::string& output() const { return output_; }
+    // The output moved out, for a caller done with the stream: a long answer is not copied.
+    std::string takeOutput() { return std::move(output_); }
 
 private:
     // The event stream's handler.

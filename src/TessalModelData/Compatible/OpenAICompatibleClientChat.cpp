@@ -128,10 +128,10 @@ std::string OpenAICompatibleClient::streamAnswer(const TessalCompatibleChatReque
             if (!reader->done() && !reader->stopped()) {
                 throw ModelProviderError::invalidResponse(TessalModelDataText::responseEndedEarly());
             }
-            if (text::trimmed(reader->answer()).empty()) {
+            if (text::isWhitespaceOrEmpty(reader->answer())) {
                 throw ModelProviderError::invalidResponse(TessalModelDataText::serverNoAnswer());
             }
-            return reader->answer();
+            return reader->takeAnswer();
         }
     } catch (...) {
         std::exception_ptr error = normalizedProviderError(std::current_exception());

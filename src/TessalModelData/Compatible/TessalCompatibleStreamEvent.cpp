@@ -81,7 +81,7 @@ void decodeChoices(const JsonView& choices, std::vector<TessalCompatibleStreamCh
             }
         },
         "choices");
-    decoded.erase(decoded.begin() + static_cast<std::ptrdiff_t>(count), decoded.end());
+    if (count < decoded.size()) decoded.erase(decoded.begin() + static_cast<std::ptrdiff_t>(count), decoded.end());
 }
 
 }  // namespace

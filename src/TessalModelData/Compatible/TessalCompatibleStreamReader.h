@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "ModelDomain/Development/DevelopmentJSONValue.h"
 #include "ModelDomain/Providers/ModelProvider.h"
@@ -45,6 +46,8 @@ public:
     bool done() const { return done_; }
     bool stopped() const { return stopped_; }
     const std::string& answer() const { return answer_; }
+    // The answer moved out, for a caller done with the reader: a long answer is not copied.
+    std::string takeAnswer() { return std::move(answer_); }
     std::size_t reasoningBytes() const { return reasoningBytes_; }
     const std::optional<ModelProviderError>& pendingError() const { return pendingError_; }
     // The JSON of the last event that was valid JSON (kept only when holding finish errors).

@@ -65,7 +65,7 @@ std::string TessalOpenAIResponsesClient::chat(const TessalChatInferenceRequest& 
         throwNormalizedProviderError(error);
     }
     reportUsage(usage, stream.response());
-    return stream.text();
+    return stream.takeText();
 }
 
 }  // namespace tessal

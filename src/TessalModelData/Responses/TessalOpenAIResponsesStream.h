@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "ModelDomain/Development/DevelopmentJSONValue.h"
 #include "Platform/EventStreamReader.h"
@@ -35,6 +36,8 @@ public:
     bool completed() const { return completed_; }
     // The answer streamed so far.
     const std::string& text() const { return text_; }
+    // The answer moved out, for a caller done with the stream: a long answer is not copied.
+    std::string takeText() { return std::move(text_); }
     // The "response" object of the last completed, incomplete, failed or error event;
     // it survives a failure so that usage can still be reported.
     const std::optional<DevelopmentJSONValue>& response() const { return response_; }
