@@ -229,8 +229,7 @@ void AppModel::finishComputerActivity(const Uuid& requestID, ResponseActivity::S
             if (!message.activity || message.activity->state() != ResponseActivity::State::working) return;
             message.activity->finish(state, Date::now());
             conversationChanged(goal->conversationID);
-            if (selectedConversationID_ == goal->conversationID) selectedMessages_->messageChanged(goal->messageID);
-            conversationWindows_->messageChanged(goal->conversationID, goal->messageID, false);
+            tellMessageChanged(goal->conversationID, goal->messageID);
             requestHistorySave();
             return;
         }

@@ -1067,6 +1067,8 @@ private:
     Conversation* conversation(const Uuid& id);
     ChatMessage* message(const Uuid& conversationID, const Uuid& messageID);
     void conversationChanged(const Uuid& conversationID);
+    // One message's look changed: the selected chat's rows and any window showing it.
+    void tellMessageChanged(const Uuid& conversationID, const Uuid& messageID);
     void sortConversationsNewestFirst();
     void seedHistorySnapshots();
     void selectConversationProject(const Uuid& id, bool loadProject);

@@ -29,6 +29,11 @@ std::string responseActivityTitle(ResponseActivity::State state) {
 
 }  // namespace
 
+void AppModel::tellMessageChanged(const Uuid& conversationID, const Uuid& messageID) {
+    if (selectedConversationID_ == conversationID) selectedMessages_->messageChanged(messageID);
+    conversationWindows_->messageChanged(conversationID, messageID, false);
+}
+
 void AppModel::appendToken(std::string_view token, const Uuid& conversationID, const Uuid& messageID) {
     auto* found = message(conversationID, messageID);
     if (!found) return;
@@ -45,8 +50,7 @@ void AppModel::updateMessage(const Uuid& conversationID, const Uuid& messageID, 
     auto* found = message(conversationID, messageID);
     if (!found) return;
     found->content = content;
-    if (selectedConversationID_ == conversationID) selectedMessages_->messageChanged(messageID);
-    conversationWindows_->messageChanged(conversationID, messageID, false);
+    tellMessageChanged(conversationID, messageID);
 }
 
 void AppModel::recordActivity(const std::string& title, const std::optional<std::string>& detail,
@@ -55,8 +59,7 @@ void AppModel::recordActivity(const std::string& title, const std::optional<std:
     if (!found) return;
     if (found->activity) {
         found->activity->record(title, detail, ResponseActivity::Entry::Kind::status, Date::now());
-        if (selectedConversationID_ == conversationID) selectedMessages_->messageChanged(messageID);
-        conversationWindows_->messageChanged(conversationID, messageID, false);
+        tellMessageChanged(conversationID, messageID);
     }
     requestHistorySave();
 }
@@ -68,8 +71,7 @@ void AppModel::finishResponseActivity(ResponseActivity::State state, const std::
     if (!found || !found->activity) return;
     found->activity->record(title, detail, ResponseActivity::Entry::Kind::status, Date::now());
     found->activity->finish(state, Date::now());
-    if (selectedConversationID_ == response.conversationID) selectedMessages_->messageChanged(response.messageID);
-    conversationWindows_->messageChanged(response.conversationID, response.messageID, false);
+    tellMessageChanged(response.conversationID, response.messageID);
 }
 
 void AppModel::finishConversationResponse(const TessalResponseIdentity& response, ResponseActivity::State state,

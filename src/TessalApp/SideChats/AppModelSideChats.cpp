@@ -235,8 +235,7 @@ bool AppModel::finishSideChatResponse(const TessalSideChatResponse& response, co
     const bool saved = saveHistory();
     if (!saved)
         if (auto* restored = conversation(response.conversationID)) *restored = kept;
-    if (selectedConversationID_ == response.conversationID) selectedMessages_->messageChanged(response.messageID);
-    conversationWindows_->messageChanged(response.conversationID, response.messageID, false);
+    tellMessageChanged(response.conversationID, response.messageID);
     emit conversationsChanged();
     return saved;
 }
