@@ -14,19 +14,26 @@ ColumnLayout {
 
     spacing: 0
 
-    WorkspaceTabBar {
+    // The strip and the address bar, loaded when a tab other than the conversation is
+    // first selected.
+    LazyViewLoader {
         objectName: "workspaceTabBar"
         Layout.fillWidth: true
         visible: view.showsChrome
-        presentation: view.presentation
+        active: view.showsChrome
+        viewFile: Qt.resolvedUrl("../Browser/WorkspaceTabBar.qml")
+        properties: ({ presentation: view.presentation })
     }
-    WorkspaceAddressBar {
+    LazyViewLoader {
+        id: addressBar
         objectName: "workspaceAddressBar"
         Layout.fillWidth: true
         visible: view.showsChrome
-        presentation: view.presentation
-        browser: view.presentation && view.presentation.selectedKind === "website" ? view.presentation.selectedBrowser
-                                                                                   : null
+        active: view.showsChrome
+        viewFile: Qt.resolvedUrl("WorkspaceAddressBar.qml")
+        properties: ({ presentation: view.presentation })
+        onLoaded: item.browser = Qt.binding(() => view.presentation && view.presentation.selectedKind === "website"
+                                                ? view.presentation.selectedBrowser : null)
     }
     WorkspaceTabContent {
         objectName: "workspaceTabContent"
