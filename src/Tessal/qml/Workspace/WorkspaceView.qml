@@ -14,13 +14,14 @@ ColumnLayout {
 
     spacing: 0
 
-    // The strip and the address bar, loaded when a tab other than the conversation is
-    // first selected.
+    // The strip, loaded while there is a tab beside the conversation (hidden, its chips
+    // still reach a screen reader while the conversation is shown), and the address bar,
+    // loaded while a tab other than the conversation is selected.
     LazyViewLoader {
         objectName: "workspaceTabBar"
         Layout.fillWidth: true
         visible: view.showsChrome
-        active: view.showsChrome
+        active: view.presentation !== null && (view.showsChrome || view.presentation.tabItems.length > 1)
         viewFile: Qt.resolvedUrl("../Browser/WorkspaceTabBar.qml")
         properties: ({ presentation: view.presentation })
     }
