@@ -28,11 +28,8 @@ QVariant log(State state, std::vector<TessalActivityContent> contents) {
 
 bool isActive(QObject* loader) { return loader && loader->property("active").toBool(); }
 
-// A shimmer's band: the masked one of the OpenGL renderer or the plain one of the software renderer.
-bool isShimmerBand(const QObject* object) {
-    return object->objectName() == QLatin1String("shimmerBand") ||
-           object->objectName() == QLatin1String("shimmerPlainBand");
-}
+// A shimmer's band.
+bool isShimmerBand(const QObject* object) { return object->objectName() == QLatin1String("shimmerBand"); }
 
 // Which parts each reply shows, and that only the live reply animates.
 TEST(ActivityViews, LiveAndSettledReplies) {
@@ -295,8 +292,8 @@ TEST(ActivityViews, ReducedMotionDrawsNoShimmer) {
             }
             for (QQuickItem* child : item->childItems()) items.push_back(child);
         }
-        // Two shimmers, each with its masked band and its plain one.
-        EXPECT_EQ(bands, 4);
+        // Two shimmers, one band each.
+        EXPECT_EQ(bands, 2);
     }
     unsetenv("TESSAL_REDUCE_MOTION");
 }

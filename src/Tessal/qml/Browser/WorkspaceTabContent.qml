@@ -59,7 +59,8 @@ Item {
         }
     }
 
-    // The tools page of a home tab, at most 700 pixels wide and centred.
+    // The tools page of a home tab, at most 700 pixels wide and centred, loaded with the
+    // first home tab.
     Loader {
         objectName: "homeLayer"
         anchors.fill: parent
@@ -76,19 +77,21 @@ Item {
                 ScrollBar.vertical: ScrollBar {
                     policy: ScrollBar.AsNeeded
                 }
-                WorkspaceToolsView {
+                LazyViewLoader {
                     id: tools
                     x: (scroller.width - width) / 2
                     y: 24
                     width: Math.min(700, scroller.width - 48)
-                    presentation: content.presentation
+                    viewFile: Qt.resolvedUrl("../Tools/WorkspaceToolsView.qml")
+                    properties: ({ presentation: content.presentation })
                 }
             }
         }
     }
 
-    // The page editor, made afresh for each page tab; its draft lives in the presentation.
-    Loader {
+    // The page editor, made afresh for each page tab and loaded with the first; its draft
+    // lives in the presentation.
+    LazyViewLoader {
         id: pageLayer
         objectName: "pageLayer"
         anchors.fill: parent
@@ -98,9 +101,9 @@ Item {
             active = false
             active = shownID.length > 0
         }
-        sourceComponent: WorkspacePageTab {
-            presentation: content.presentation
-            tabID: pageLayer.shownID
+        viewFile: Qt.resolvedUrl("WorkspacePageTab.qml")
+        properties: function () {
+            return { presentation: content.presentation, tabID: pageLayer.shownID }
         }
     }
 

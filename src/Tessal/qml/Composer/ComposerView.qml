@@ -33,13 +33,13 @@ ColumnLayout {
     spacing: 6
 
     // Parts that are not shown are not built, so that screen readers do not list them.
-    Loader {
+    LazyViewLoader {
         Layout.fillWidth: true
         active: composer.model !== null && composer.model.workspaceErrorMessage.length > 0
         visible: active
-        sourceComponent: ErrorNotice {
-            objectName: "errorNotice"
-        }
+        // The notice's file is loaded with the first error.
+        viewFile: Qt.resolvedUrl("ErrorNotice.qml")
+        properties: ({ objectName: "errorNotice" })
     }
 
     // The voice status decides itself whether it shows anything.
@@ -70,13 +70,24 @@ ColumnLayout {
     readonly property string userInputRequestID: userInputRequest && userInputRequest.id ? userInputRequest.id : ""
     Repeater {
         model: composer.userInputRequestID.length > 0 ? [composer.userInputRequestID] : []
-        delegate: UserInputRequestView {
+        delegate: LazyViewLoader {
+            id: questionCard
             Layout.fillWidth: true
-            request: composer.userInputRequest
-            currentRequestID: composer.userInputRequestID
-            onRespond: function (requestID, answers) { composer.model.respondToUserInput(requestID, answers) }
-            onStopTask: composer.model.stopGeneration()
-            Component.onCompleted: if (composer.input.activeFocus) focusFirstAnswer()
+            viewFile: Qt.resolvedUrl("../Questions/UserInputRequestView.qml")
+            properties: function () {
+                return { request: composer.userInputRequest, currentRequestID: composer.userInputRequestID }
+            }
+            onLoaded: {
+                item.request = Qt.binding(() => composer.userInputRequest)
+                item.currentRequestID = Qt.binding(() => composer.userInputRequestID)
+                if (composer.input.activeFocus)
+                    item.focusFirstAnswer()
+            }
+            Connections {
+                target: questionCard.item
+                function onRespond(requestID, answers) { composer.model.respondToUserInput(requestID, answers) }
+                function onStopTask() { composer.model.stopGeneration() }
+            }
         }
     }
 
@@ -190,16 +201,29 @@ ColumnLayout {
                     ComposerAddMenu {
                         isChat: composer.isChat
                     }
-                    ProjectAccessMenu {
+                    // Loaded with the first Agent or Plan composer.
+                    LazyViewLoader {
+                        id: accessMenu
                         visible: !composer.isChat
-                        mode: composer.model && composer.model.projectApprovalMode ? composer.model.projectApprovalMode : "approveForMe"
-                        canChange: composer.model !== null && composer.model.canChangeProjectApprovalMode === true
-                        workspacePath: composer.model !== null && composer.model.workspaceState !== null
-                                       ? composer.model.workspaceState.workspacePath : ""
-                        isPlan: composer.composerModel !== null && composer.composerModel.mode === "Plan"
-                        onChoose: function (mode) {
-                            if (typeof composer.model.selectProjectApprovalMode === "function")
-                                composer.model.selectProjectApprovalMode(mode)
+                        active: !composer.isChat
+                        viewFile: Qt.resolvedUrl("ProjectAccessMenu.qml")
+                        onLoaded: {
+                            item.mode = Qt.binding(() => composer.model && composer.model.projectApprovalMode
+                                                   ? composer.model.projectApprovalMode : "approveForMe")
+                            item.canChange = Qt.binding(() => composer.model !== null
+                                                        && composer.model.canChangeProjectApprovalMode === true)
+                            item.workspacePath = Qt.binding(() => composer.model !== null
+                                                            && composer.model.workspaceState !== null
+                                                            ? composer.model.workspaceState.workspacePath : "")
+                            item.isPlan = Qt.binding(() => composer.composerModel !== null
+                                                     && composer.composerModel.mode === "Plan")
+                        }
+                        Connections {
+                            target: accessMenu.item
+                            function onChoose(mode) {
+                                if (typeof composer.model.selectProjectApprovalMode === "function")
+                                    composer.model.selectProjectApprovalMode(mode)
+                            }
                         }
                     }
                     Item {
@@ -242,19 +266,24 @@ ColumnLayout {
     }
 
     // The context strip of Agent and Plan, under the box and 24 pixels narrower.
-    Loader {
+    LazyViewLoader {
+        id: contextStrip
         Layout.fillWidth: true
         Layout.leftMargin: 12
         Layout.rightMargin: 12
         Layout.topMargin: -composer.spacing
         active: !composer.isChat
         visible: active
-        sourceComponent: ComposerContextStrip {
-            // Changes only when the menu's entries change, so that agent events
-            // rebuild none of its items.
-            projectMenuState: composer.model !== null ? composer.model.composerView.projectMenu
-                                                      : ({label: "", toolTip: "", projectPath: "", folders: []})
+        // Loaded with the first Agent or Plan composer.
+        viewFile: Qt.resolvedUrl("ComposerContextStrip.qml")
+        // Changes only when the menu's entries change, so that agent events rebuild none
+        // of its items.
+        readonly property var projectMenuState: composer.model !== null ? composer.model.composerView.projectMenu
+                                                                        : ({label: "", toolTip: "", projectPath: "", folders: []})
+        properties: function () {
+            return { projectMenuState: contextStrip.projectMenuState }
         }
+        onLoaded: item.projectMenuState = Qt.binding(() => contextStrip.projectMenuState)
     }
 
     // Paste image, while images may be attached.
@@ -266,18 +295,22 @@ ColumnLayout {
 
     // The screenshot picker, while the attachment state shows it; the capture goes back
     // with the image draft's token read when the picker was built.
-    Loader {
+    LazyViewLoader {
+        id: screenshotPicker
         active: composer.attachments !== null && composer.attachments.showScreenshotPicker
-        sourceComponent: ScreenshotPicker {
-            property string token: ""
-            pickerState: composer.model.makeScreenshotPicker()
-            transientParent: composer.Window.window
-            Component.onCompleted: {
-                token = composer.attachments.screenshotCaptureToken
-                show()
-            }
-            onDelivered: function (png, name) { composer.model.completeScreenshotCapture(png, name, token) }
-            onDismissed: composer.attachments.showScreenshotPicker = false
+        viewFile: Qt.resolvedUrl("../Attachments/ScreenshotPicker.qml")
+        property string token: ""
+        properties: function () {
+            return { pickerState: composer.model.makeScreenshotPicker(), transientParent: composer.Window.window }
+        }
+        onLoaded: {
+            token = composer.attachments.screenshotCaptureToken
+            item.show()
+        }
+        Connections {
+            target: screenshotPicker.item
+            function onDelivered(png, name) { composer.model.completeScreenshotCapture(png, name, screenshotPicker.token) }
+            function onDismissed() { composer.attachments.showScreenshotPicker = false }
         }
     }
 

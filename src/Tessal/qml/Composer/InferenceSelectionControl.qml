@@ -58,11 +58,11 @@ AbstractButton {
             color: AppPalette.field
             border.color: AppPalette.border
         }
-        // Built anew on each opening.
-        contentItem: Loader {
+        // Built anew on each opening; its file is loaded with the first.
+        contentItem: LazyViewLoader {
             id: content
             active: popover.visible
-            sourceComponent: EffortPopover {}
+            viewFile: Qt.resolvedUrl("EffortPopover.qml")
         }
         // The entries are built while the popover opens, not when the menu is asked for.
         onOpened: {

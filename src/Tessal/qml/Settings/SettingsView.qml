@@ -288,6 +288,7 @@ Rectangle {
         }
     }
 
+    // Each page's file is loaded the first time it shows.
     Component {
         id: noResults
         Item {
@@ -304,34 +305,35 @@ Rectangle {
         id: modelsPage
         // The page scrolls itself, inside 44 pixels at the sides and the bottom.
         Item {
-            ModelManagerPage {
+            LazyViewLoader {
                 anchors.fill: parent
                 anchors.leftMargin: 44
                 anchors.rightMargin: 44
                 anchors.bottomMargin: 44
-                showsHeader: false
+                viewFile: Qt.resolvedUrl("../Models/ModelManagerPage.qml")
+                properties: ({ showsHeader: false })
             }
         }
     }
     Component {
         id: billingPage
-        BillingSettingsPage {}
+        LazyViewLoader { viewFile: Qt.resolvedUrl("../Billing/BillingSettingsPage.qml") }
     }
     Component {
         id: computerPage
-        ComputerSettingsPage {}
+        LazyViewLoader { viewFile: Qt.resolvedUrl("ComputerSettingsPage.qml") }
     }
     Component {
         id: generalPage
-        GeneralSettingsPage {}
+        LazyViewLoader { viewFile: Qt.resolvedUrl("GeneralSettingsPage.qml") }
     }
     Component {
         id: voicePage
-        VoiceSettingsPage {}
+        LazyViewLoader { viewFile: Qt.resolvedUrl("VoiceSettingsPage.qml") }
     }
     Component {
         id: pluginsPage
-        PluginsSettingsPage {}
+        LazyViewLoader { viewFile: Qt.resolvedUrl("PluginsSettingsPage.qml") }
     }
     Component {
         id: scrollPage

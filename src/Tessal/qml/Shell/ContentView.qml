@@ -66,7 +66,9 @@ Item {
 
     Component {
         id: settingsPage
-        SettingsView {}
+        LazyViewLoader {
+            viewFile: Qt.resolvedUrl("../Settings/SettingsView.qml")
+        }
     }
     Component {
         id: destinationContent
@@ -79,59 +81,73 @@ Item {
     // The sheets, each shown while its flag is set; closing one clears its flag. Manage
     // Models (660 by 690) and the automation centre (1020 by 790, modal, not operable while
     // a scheduled task runs) are windows of their own, larger than the main window may be.
-    Loader {
+    // Each is loaded on first use.
+    LazyViewLoader {
+        id: setupSheet
         objectName: "setupSheet"
         active: root.navigation !== null && root.navigation.showSetup
-        sourceComponent: SetupSheet {
-            transientParent: root.Window.window
-            onDismissed: root.navigation.showSetup = false
-            Component.onCompleted: show()
+        viewFile: Qt.resolvedUrl("../Models/SetupSheet.qml")
+        properties: ({ transientParent: root.Window.window })
+        onLoaded: item.show()
+        Connections {
+            target: setupSheet.item
+            function onDismissed() { root.navigation.showSetup = false }
         }
     }
-    Loader {
+    LazyViewLoader {
+        id: automationSheet
         objectName: "automationSheet"
         active: root.navigation !== null && root.navigation.showAutomation
-        sourceComponent: AutomationCenterWindow {
-            appModel: root.model
-            transientParent: root.Window.window
-            onDismissed: root.navigation.showAutomation = false
+        viewFile: Qt.resolvedUrl("../Automation/AutomationCenterWindow.qml")
+        properties: ({ appModel: root.model, transientParent: root.Window.window })
+        Connections {
+            target: automationSheet.item
+            function onDismissed() { root.navigation.showAutomation = false }
         }
     }
-    Loader {
+    LazyViewLoader {
+        id: scheduledTasksSheet
         objectName: "scheduledTasksSheet"
         active: root.navigation !== null && root.navigation.showScheduledTasks
-        sourceComponent: ScheduledTasksSheet {
-            appModel: root.model
-            onDismissed: root.navigation.showScheduledTasks = false
-            Component.onCompleted: open()
+        viewFile: Qt.resolvedUrl("../Schedules/ScheduledTasksSheet.qml")
+        properties: ({ appModel: root.model })
+        onLoaded: item.open()
+        Connections {
+            target: scheduledTasksSheet.item
+            function onDismissed() { root.navigation.showScheduledTasks = false }
         }
     }
     // The hand-off sheet, shown while the model's hand-off flow holds a presentation;
     // closing it clears the presentation.
-    Loader {
+    LazyViewLoader {
+        id: handoffSheet
         objectName: "chatHandoffSheetLoader"
         active: root.model !== null && root.model.handoff.isPresented
-        sourceComponent: ChatHandoffSheet {
-            sheetState: root.model.makeChatHandoffSheet()
-            transientParent: root.Window.window
-            onDismissed: root.model.handoff.dismiss()
-            Component.onCompleted: show()
+        viewFile: Qt.resolvedUrl("../Handoff/ChatHandoffSheet.qml")
+        properties: function () {
+            return { sheetState: root.model.makeChatHandoffSheet(), transientParent: root.Window.window }
+        }
+        onLoaded: item.show()
+        Connections {
+            target: handoffSheet.item
+            function onDismissed() { root.model.handoff.dismiss() }
         }
     }
     // The editor of a task made from a chat's menu.
-    Loader {
+    LazyViewLoader {
         id: chatScheduleEditor
         objectName: "chatScheduleEditor"
         property var editor: null
         active: editor !== null
-        sourceComponent: ScheduledTaskEditorWindow {
-            editor: chatScheduleEditor.editor
-            transientParent: root.Window.window
-            onDismissed: chatScheduleEditor.editor = null
-        }
+        viewFile: Qt.resolvedUrl("../Schedules/ScheduledTaskEditorWindow.qml")
+        properties: ({ editor: chatScheduleEditor.editor, transientParent: root.Window.window })
         Connections {
             target: root.model
             function onScheduledTaskEditorRequested(editor) { chatScheduleEditor.editor = editor }
+        }
+        Connections {
+            target: chatScheduleEditor.item
+            function onDismissed() { chatScheduleEditor.editor = null }
         }
     }
 
@@ -139,7 +155,7 @@ Item {
     // on screen (not over another sheet of this window, not while quitting, only over
     // the chat whose run asks). The sheet goes away only when the review does or may no
     // longer be shown; the review then stays pending.
-    Loader {
+    LazyViewLoader {
         id: reviewPresenter
         objectName: "mcpReviewPresenter"
         readonly property var connections: root.model ? root.model.mcpConnections : null
@@ -150,19 +166,35 @@ Item {
         }
         active: connections !== null && connections.pendingReview.id !== undefined
                 && root.model.selectedConversationID !== undefined && canPresent()
-        sourceComponent: MCPActionReviewSheet {
-            connections: reviewPresenter.connections
-            canRespond: reviewPresenter.canPresent
-            transientParent: root.Window.window
-            Component.onCompleted: show()
-        }
+        viewFile: Qt.resolvedUrl("../Integrations/MCPActionReviewSheet.qml")
+        properties: ({ connections: reviewPresenter.connections, canRespond: reviewPresenter.canPresent,
+                       transientParent: root.Window.window })
+        onLoaded: item.show()
     }
 
     // The command approval alert, shown exactly while an approval is selected (another
-    // chat shown hides it; its own chat brings it back).
-    CommandApprovalAlert {
-        approval: root.model !== null ? App.gates.commandApprovalAlert : ({})
-        onRespond: function (allow, approvalID) { root.model.respondToCommandApproval(allow, approvalID) }
+    // chat shown hides it; its own chat brings it back). It is loaded with the first
+    // approval and kept.
+    LazyViewLoader {
+        id: approvalAlert
+        readonly property var approval: root.model !== null ? App.gates.commandApprovalAlert : ({})
+        anchors.fill: parent
+        active: false
+        function keepWhenAsked() {
+            if (approval && approval.id !== undefined && String(approval.id).length > 0)
+                active = true
+        }
+        onApprovalChanged: keepWhenAsked()
+        Component.onCompleted: keepWhenAsked()
+        viewFile: Qt.resolvedUrl("../Activity/CommandApprovalAlert.qml")
+        properties: function () {
+            return { approval: approvalAlert.approval }
+        }
+        onLoaded: item.approval = Qt.binding(() => approvalAlert.approval)
+        Connections {
+            target: approvalAlert.item
+            function onRespond(allow, approvalID) { root.model.respondToCommandApproval(allow, approvalID) }
+        }
     }
     // When an approval or a question arrives while the window is inactive, the window asks
     // for attention (the desktop's urgency hint).

@@ -19,42 +19,62 @@ Item {
     width: 0
     height: 0
 
-    // One sheet per request: a new request builds a new sheet with fresh state.
+    // One sheet per request: a new request builds a new sheet with fresh state. Each
+    // sheet's file is loaded the first time it opens.
     Instantiator {
         objectName: "nameEditors"
         model: host.shownNameRequests
-        delegate: SidebarNameEditor {
+        delegate: LazyViewLoader {
+            id: nameEditor
             required property var modelData
-            transientParent: host.Window.window
-            heading: modelData.title
-            initialValue: modelData.initialValue
-            save: name => host.viewState.saveName(name, modelData)
-            onDismissed: {
-                const closing = modelData.id
-                Qt.callLater(() => {
-                    if (host.viewState.nameRequest.id === closing)
-                        host.viewState.nameRequest = ({})
-                })
+            viewFile: Qt.resolvedUrl("SidebarNameEditor.qml")
+            properties: function () {
+                const request = nameEditor.modelData
+                return {
+                    transientParent: host.Window.window,
+                    heading: request.title,
+                    initialValue: request.initialValue,
+                    save: name => host.viewState.saveName(name, request)
+                }
+            }
+            Connections {
+                target: nameEditor.item
+                function onDismissed() {
+                    const closing = nameEditor.modelData.id
+                    Qt.callLater(() => {
+                        if (host.viewState.nameRequest.id === closing)
+                            host.viewState.nameRequest = ({})
+                    })
+                }
             }
         }
     }
-    Loader {
+    LazyViewLoader {
+        id: projectEditor
         objectName: "projectEditorLoader"
         active: host.viewState && host.viewState.editingProject.length > 0
-        sourceComponent: ProjectEditorWindow {
-            transientParent: host.Window.window
-            viewState: host.viewState
-            projectPath: host.viewState.editingProject
-            onDismissed: Qt.callLater(() => host.viewState.editingProject = "")
+        viewFile: Qt.resolvedUrl("ProjectEditorWindow.qml")
+        properties: function () {
+            return { transientParent: host.Window.window, viewState: host.viewState,
+                     projectPath: host.viewState.editingProject }
+        }
+        onLoaded: item.projectPath = Qt.binding(() => host.viewState.editingProject)
+        Connections {
+            target: projectEditor.item
+            function onDismissed() { Qt.callLater(() => host.viewState.editingProject = "") }
         }
     }
-    Loader {
+    LazyViewLoader {
+        id: archivedChats
         objectName: "archivedChatsLoader"
         active: host.viewState && host.viewState.showsArchivedChats
-        sourceComponent: ArchivedChatsWindow {
-            transientParent: host.Window.window
-            viewState: host.viewState
-            onDismissed: Qt.callLater(() => host.viewState.showsArchivedChats = false)
+        viewFile: Qt.resolvedUrl("ArchivedChatsWindow.qml")
+        properties: function () {
+            return { transientParent: host.Window.window, viewState: host.viewState }
+        }
+        Connections {
+            target: archivedChats.item
+            function onDismissed() { Qt.callLater(() => host.viewState.showsArchivedChats = false) }
         }
     }
 }

@@ -13,14 +13,18 @@ IconButton {
     enabled: presentation !== null
     onClicked: sheetLoader.active = true
 
-    Loader {
+    // The sheet is loaded the first time it opens.
+    LazyViewLoader {
         id: sheetLoader
         objectName: "toolsSheetLoader"
         active: false
-        sourceComponent: WorkspaceToolsSheet {
-            presentation: button.presentation
-            transientParent: button.Window.window
-            onDismissed: sheetLoader.active = false
+        viewFile: Qt.resolvedUrl("WorkspaceToolsSheet.qml")
+        properties: function () {
+            return { presentation: button.presentation, transientParent: button.Window.window }
+        }
+        Connections {
+            target: sheetLoader.item
+            function onDismissed() { sheetLoader.active = false }
         }
     }
 }

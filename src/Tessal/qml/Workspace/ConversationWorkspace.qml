@@ -28,31 +28,34 @@ ColumnLayout {
         Layout.fillHeight: true
         isPresented: inspectorView.showTerminal && !workspace.isChat
 
-        panelContent: Loader {
+        panelContent: LazyViewLoader {
+            id: terminalPanel
             objectName: "terminalPanel"
             // Unloaded while hidden: Qt keeps the items of a hidden panel in the
-            // accessibility tree, so the panel is built only while it shows, and it
-            // starts from the recording so far.
+            // accessibility tree, so the panel is built only while it shows (its file is
+            // loaded the first time), and it starts from the recording so far.
             anchors.fill: parent
             active: terminalSplit.isPresented
-            sourceComponent: CommandOutputPanel {
-                id: terminal
-                // Another chat's recording is hidden, and shown again on return.
-                readonly property bool showsRecording: inspectorView.showsDevelopmentOutput
-                anchors.fill: parent
-                onShowsRecordingChanged: resetOutput(inspectorView.terminalText())
-                onClearRequested: inspectorView.clearTerminal()
-                onCloseRequested: inspectorView.showTerminal = false
-                Component.onCompleted: showInitial(inspectorView.terminalText())
+            viewFile: Qt.resolvedUrl("../Inspector/CommandOutputPanel.qml")
+            onLoaded: item.showInitial(inspectorView.terminalText())
 
-                Connections {
-                    target: inspectorView
-                    function onTerminalOutputAppended(text) { terminal.appendOutput(text) }
-                    function onTerminalOutputTrimmed(characters, replacement) {
-                        terminal.trimOutput(characters, replacement)
-                    }
-                    function onTerminalOutputReset() { terminal.resetOutput(inspectorView.terminalText()) }
+            // Another chat's recording is hidden, and shown again on return.
+            readonly property bool showsRecording: inspectorView.showsDevelopmentOutput
+            onShowsRecordingChanged: if (item) item.resetOutput(inspectorView.terminalText())
+
+            Connections {
+                target: terminalPanel.item
+                function onClearRequested() { inspectorView.clearTerminal() }
+                function onCloseRequested() { inspectorView.showTerminal = false }
+            }
+            Connections {
+                target: inspectorView
+                enabled: terminalPanel.item !== null
+                function onTerminalOutputAppended(text) { terminalPanel.item.appendOutput(text) }
+                function onTerminalOutputTrimmed(characters, replacement) {
+                    terminalPanel.item.trimOutput(characters, replacement)
                 }
+                function onTerminalOutputReset() { terminalPanel.item.resetOutput(inspectorView.terminalText()) }
             }
         }
 
@@ -63,12 +66,19 @@ ColumnLayout {
             kind: "inspector"
             isPresented: workspace.model !== null && App.gates.inspectorVisible
 
-            panelContent: Loader {
+            panelContent: LazyViewLoader {
+                id: inspectorPanel
+                readonly property bool showsActivity: workspace.model !== null
+                                                      && workspace.model.appNavigation.hasTrackingSelection
                 anchors.fill: parent
-                // Built while shown or closing, gone once hidden (as the terminal's).
+                // Built while shown or closing, gone once hidden (as the terminal's); each
+                // file is loaded the first time it shows.
                 active: inspectorSplit.panelInUse
-                sourceComponent: workspace.model && workspace.model.appNavigation.hasTrackingSelection
-                                 ? activityPanel : inspector
+                viewFile: showsActivity ? Qt.resolvedUrl("../Activity/ActivityPanel.qml")
+                                        : Qt.resolvedUrl("../Inspector/ProjectInspector.qml")
+                properties: function () {
+                    return inspectorPanel.showsActivity ? {} : { view: inspectorView }
+                }
             }
 
             WorkspaceContent {
@@ -110,16 +120,5 @@ ColumnLayout {
                 enabled: false
             }
         }
-    }
-
-    Component {
-        id: inspector
-        ProjectInspector {
-            view: inspectorView
-        }
-    }
-    Component {
-        id: activityPanel
-        ActivityPanel {}
     }
 }

@@ -20,41 +20,13 @@ Loader {
         appModel: App.model
     }
 
+    // The plug-ins page is loaded on first use.
     Component {
         id: pluginsPage
-        RowLayout {
-            spacing: 0
-            CustomizeSidebar {
-                objectName: "customizeSidebar"
-                Layout.preferredWidth: 250
-                Layout.fillHeight: true
-                presentation: content.pluginsPresentation
-            }
-            Rectangle {
-                Layout.preferredWidth: 1
-                Layout.fillHeight: true
-                color: AppPalette.border
-            }
-            // The plug-ins page, or the skills browser for the skills section.
-            Loader {
-                objectName: "pluginsPage"
-                Layout.fillWidth: true
-                Layout.fillHeight: true
-                sourceComponent: content.pluginsPresentation.section === 1 ? skillsPage : pluginsScreen
-            }
+        LazyViewLoader {
+            viewFile: Qt.resolvedUrl("../Plugins/PluginsDestination.qml")
+            properties: ({ presentation: content.pluginsPresentation })
         }
-    }
-
-    Component {
-        id: pluginsScreen
-        PluginsPage {
-            presentation: content.pluginsPresentation
-        }
-    }
-
-    Component {
-        id: skillsPage
-        SkillsBrowserView {}
     }
 
     Component {

@@ -95,12 +95,19 @@ Row {
         Accessible.name: toolTipText
         onClicked: {
             actions.showConversation()
-            overviewPanel.opened ? overviewPanel.close() : overviewPanel.open()
+            overviewPanel.active = true
+            const panel = overviewPanel.item
+            panel.opened ? panel.close() : panel.open()
         }
-        TaskOverviewPopup {
+        // The overview is loaded the first time it opens.
+        LazyViewLoader {
             id: overviewPanel
-            x: overview.width - width
-            y: overview.height + 4
+            active: false
+            viewFile: Qt.resolvedUrl("TaskOverviewPopup.qml")
+            onLoaded: {
+                item.x = Qt.binding(() => overview.width - overviewPanel.item.width)
+                item.y = Qt.binding(() => overview.height + 4)
+            }
         }
     }
     IconButton {

@@ -14,19 +14,27 @@ ColumnLayout {
 
     spacing: 0
 
-    WorkspaceTabBar {
+    // The strip, loaded while there is a tab beside the conversation (hidden, its chips
+    // still reach a screen reader while the conversation is shown), and the address bar,
+    // loaded while a tab other than the conversation is selected.
+    LazyViewLoader {
         objectName: "workspaceTabBar"
         Layout.fillWidth: true
         visible: view.showsChrome
-        presentation: view.presentation
+        active: view.presentation !== null && (view.showsChrome || view.presentation.tabItems.length > 1)
+        viewFile: Qt.resolvedUrl("../Browser/WorkspaceTabBar.qml")
+        properties: ({ presentation: view.presentation })
     }
-    WorkspaceAddressBar {
+    LazyViewLoader {
+        id: addressBar
         objectName: "workspaceAddressBar"
         Layout.fillWidth: true
         visible: view.showsChrome
-        presentation: view.presentation
-        browser: view.presentation && view.presentation.selectedKind === "website" ? view.presentation.selectedBrowser
-                                                                                   : null
+        active: view.showsChrome
+        viewFile: Qt.resolvedUrl("WorkspaceAddressBar.qml")
+        properties: ({ presentation: view.presentation })
+        onLoaded: item.browser = Qt.binding(() => view.presentation && view.presentation.selectedKind === "website"
+                                                ? view.presentation.selectedBrowser : null)
     }
     WorkspaceTabContent {
         objectName: "workspaceTabContent"

@@ -3,7 +3,8 @@ import Tessal
 
 // The content of one website tab: the browser view of the tab's browser model. A link the
 // page opens in a new window, and the page's address and title, reach the tabs through
-// the model (TessalWorkspaceBrowserLinks), so the tab needs nothing else.
+// the model (TessalWorkspaceBrowserLinks), so the tab needs nothing else. The browser
+// view is loaded with the first website tab.
 Item {
     id: root
 
@@ -11,9 +12,12 @@ Item {
     property QtObject browser
     property string tabID
 
-    WorkspaceBrowserView {
+    LazyViewLoader {
         anchors.fill: parent
-        browser: root.browser
-        tabID: root.tabID
+        viewFile: Qt.resolvedUrl("../Browser/WorkspaceBrowserView.qml")
+        properties: function () {
+            return { tabID: root.tabID, browser: root.browser }
+        }
+        onLoaded: item.browser = Qt.binding(() => root.browser)
     }
 }

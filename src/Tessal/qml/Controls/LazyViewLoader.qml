@@ -1,0 +1,35 @@
+import QtQuick
+
+// A loader for a view that is not on screen at start (a sheet, a window, a page behind
+// the rail): its file, and every type that file names, is loaded only once the loader is
+// active, not with the file that holds the loader. `viewFile` is the file's address (use
+// Qt.resolvedUrl); `properties` (an object, or a function returning one, called as the
+// view is made) are given to the view as it is made, required ones too. Bind further
+// properties in onLoaded and listen to the view with a Connections on `item`.
+Loader {
+    id: loader
+
+    property url viewFile
+    property var properties: ({})
+
+    function refresh() {
+        if (!made.complete)
+            return
+        if (active)
+            setSource(viewFile, typeof properties === "function" ? properties() : properties)
+        else if (source.toString().length > 0)
+            setSource("")
+    }
+
+    onActiveChanged: refresh()
+    onViewFileChanged: refresh()
+    Component.onCompleted: {
+        made.complete = true
+        refresh()
+    }
+
+    QtObject {
+        id: made
+        property bool complete: false
+    }
+}
