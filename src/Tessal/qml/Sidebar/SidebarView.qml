@@ -58,12 +58,14 @@ Rectangle {
         popupAt(chatMenu, anchor)
     }
     function openFolderMenu(id, anchor) {
-        folderMenu.folderID = id
-        popupAt(folderMenu, anchor)
+        folderMenu.active = true
+        folderMenu.item.folderID = id
+        popupAt(folderMenu.item, anchor)
     }
     function openProjectMenu(path, anchor) {
-        projectMenu.path = path
-        popupAt(projectMenu, anchor)
+        projectMenu.active = true
+        projectMenu.item.path = path
+        popupAt(projectMenu.item, anchor)
     }
     ChatMenuActions {
         id: chatMenu
@@ -71,17 +73,34 @@ Rectangle {
         onRenameRequested: id => sidebarViewState.requestRenameChat(id)
         onDeleteRequested: (id, title) => deleteDialog.ask(id, title)
     }
-    FolderMenu {
+    // Made when first asked for, then kept.
+    LazyViewLoader {
         id: folderMenu
-        viewState: sidebarViewState
+        active: false
+        viewFile: Qt.resolvedUrl("FolderMenu.qml")
+        properties: ({viewState: sidebarViewState})
     }
-    ProjectMenu {
+    LazyViewLoader {
         id: projectMenu
-        viewState: sidebarViewState
+        active: false
+        viewFile: Qt.resolvedUrl("ProjectMenu.qml")
+        properties: ({viewState: sidebarViewState})
     }
-    DeleteChatDialog {
+    LazyViewLoader {
         id: deleteDialog
-        onConfirmed: id => { if (sidebar.appModel) sidebar.appModel.chooseChatMenuEntry(id, "delete") }
+        active: false
+        viewFile: Qt.resolvedUrl("DeleteChatDialog.qml")
+        function ask(id, title) {
+            active = true
+            item.ask(id, title)
+        }
+        Connections {
+            target: deleteDialog.item
+            function onConfirmed(id) {
+                if (sidebar.appModel)
+                    sidebar.appModel.chooseChatMenuEntry(id, "delete")
+            }
+        }
     }
     SidebarSheets {
         viewState: sidebarViewState
@@ -414,14 +433,13 @@ Rectangle {
     }
 
     // Over the list layer, in its place, while the bell has it open.
-    Loader {
+    LazyViewLoader {
         active: sidebarViewState.showsNotifications
         x: listLayer.x
         y: listLayer.y
         width: listLayer.width
         height: listLayer.height
-        sourceComponent: NotificationsPanel {
-            appModel: sidebar.appModel
-        }
+        viewFile: Qt.resolvedUrl("../Notifications/NotificationsPanel.qml")
+        properties: () => ({appModel: sidebar.appModel})
     }
 }
