@@ -92,6 +92,9 @@ class NotFound(AssertionError):
 session = None  # set by run-app-test before the test file is loaded
 
 Atspi.init()
+# libatspi gives up on a call after 0.8 s by default; a sanitizer build of the application
+# on a busy machine may take longer to answer a press that opens a page.
+Atspi.set_timeout(int(DEFAULT_TIMEOUT * 1000), int(WINDOW_TIMEOUT * 1000))
 
 
 def _pump():
@@ -473,7 +476,14 @@ class Element:
         return self
 
     def focus(self):
+        """Gives the control the keyboard focus and waits until it has it (keys typed next
+        reach the window that has the X input focus, which may still be another)."""
         Atspi.Component.grab_focus(self.accessible.get_component_iface())
+        if "focusable" in self.states:
+            def focused():
+                self.accessible.clear_cache()
+                return "focused" in self.states
+            _wait(focused, DEFAULT_TIMEOUT, lambda: f"{self!r} did not take the focus")
         return self
 
     def set_text(self, text):
