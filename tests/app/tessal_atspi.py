@@ -45,7 +45,7 @@ The API, by what it works on:
 - peers: start_compatible_server(*options) -> the base address of an OpenAI-compatible
   server on loopback; secret_lookup(service, account) -> what the keyring holds.
 - the desktop: screenshot(step, element=None) -> PNG path (the whole screen, or cropped
-  to the element); active_window() -> Window(id, pid, title) from the window manager;
+  to the element; taken at once, the file written in the background by the test's end); active_window() -> Window(id, pid, title) from the window manager;
   cover_screen() starts another window over everything (for checks that a window is
   raised); storage_path(name) -> the application's storage root / name;
   engine_requests(path=None) -> what the scripted engine received; bind_over(path, text)
@@ -92,6 +92,9 @@ class NotFound(AssertionError):
 session = None  # set by run-app-test before the test file is loaded
 
 Atspi.init()
+# libatspi gives up on a call after 0.8 s by default; a sanitizer build of the application
+# on a busy machine may take longer to answer a press that opens a page.
+Atspi.set_timeout(int(DEFAULT_TIMEOUT * 1000), int(WINDOW_TIMEOUT * 1000))
 
 
 def _pump():
@@ -119,6 +122,7 @@ class Session:
         self.apps = []
         self.helpers = []
         self.step = 0
+        self.pending_screenshots = []
 
     def begin(self, test):
         self.test = test
@@ -137,6 +141,7 @@ class Session:
                 self.engine_script.with_name(name).unlink(missing_ok=True)
 
     def end(self):
+        self.finish_screenshots()
         for process in self.helpers:
             if process.poll() is None:
                 process.kill()
@@ -186,10 +191,17 @@ class Session:
         slug = re.sub(r"[^A-Za-z0-9]+", "-", step).strip("-").lower() or "step"
         path = self.screenshots_root / self.test / f"{self.step:02d}-{slug}.png"
         path.parent.mkdir(parents=True, exist_ok=True)
-        image = subprocess.run(["xwd", "-root", "-silent"], capture_output=True, check=True).stdout
         area = element.geometry if isinstance(element, Element) else element
-        _write_png(path, *_decode_xwd(image, area))
+        picture = _keys().grab_screen()
+        # The picture is taken now; turning it into a PNG waits for no one (finish_screenshots()).
+        self.pending_screenshots.append(_encoder().submit(lambda: _write_png(path, *_crop(picture, area))))
         return path
+
+    def finish_screenshots(self):
+        """Waits until every screenshot taken so far is written; raises what failed."""
+        pending, self.pending_screenshots = self.pending_screenshots, []
+        for written in pending:
+            written.result()
 
     def check_sanitizer_reports(self):
         for app in self.apps:
@@ -464,7 +476,14 @@ class Element:
         return self
 
     def focus(self):
+        """Gives the control the keyboard focus and waits until it has it (keys typed next
+        reach the window that has the X input focus, which may still be another)."""
         Atspi.Component.grab_focus(self.accessible.get_component_iface())
+        if "focusable" in self.states:
+            def focused():
+                self.accessible.clear_cache()
+                return "focused" in self.states
+            _wait(focused, DEFAULT_TIMEOUT, lambda: f"{self!r} did not take the focus")
         return self
 
     def set_text(self, text):
@@ -716,8 +735,26 @@ _ALIASES = {"enter": "Return", "esc": "Escape", "del": "Delete", ",": "comma", "
             "-": "minus", "/": "slash", " ": "space"}
 
 
+def _ximage_type():
+    import ctypes
+
+    class XImage(ctypes.Structure):
+        # The leading fields of Xlib's XImage, as far as the masks.
+        _fields_ = [("width", ctypes.c_int), ("height", ctypes.c_int), ("xoffset", ctypes.c_int),
+                    ("format", ctypes.c_int), ("data", ctypes.c_void_p), ("byte_order", ctypes.c_int),
+                    ("bitmap_unit", ctypes.c_int), ("bitmap_bit_order", ctypes.c_int), ("bitmap_pad", ctypes.c_int),
+                    ("depth", ctypes.c_int), ("bytes_per_line", ctypes.c_int), ("bits_per_pixel", ctypes.c_int),
+                    ("red_mask", ctypes.c_ulong), ("green_mask", ctypes.c_ulong), ("blue_mask", ctypes.c_ulong)]
+    return XImage
+
+
+_XImage = _ximage_type()
+# The pixels of a screen grab: rows of bytes_per_line bytes, masks as (red, green, blue).
+_Picture = collections.namedtuple("_Picture", "width height bytes_per_line bits_per_pixel byte_order masks pixels")
+
+
 class _X11:
-    """The keysym and keycode tables of the display, from libX11."""
+    """The keysym and keycode tables of the display, and its pixels, from libX11."""
 
     def __init__(self):
         import ctypes
@@ -731,6 +768,37 @@ class _X11:
         self.display = self.library.XOpenDisplay(None)
         if not self.display:
             raise RuntimeError("no X display")
+
+    def grab_screen(self):
+        """The whole root window as a Picture (XGetImage, ZPixmap)."""
+        import ctypes
+        library = self.library
+        if not hasattr(self, "root"):
+            library.XDefaultRootWindow.restype = ctypes.c_ulong
+            library.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+            library.XGetImage.restype = ctypes.POINTER(_XImage)
+            library.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int, ctypes.c_uint,
+                                          ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
+            library.XFree.argtypes = [ctypes.c_void_p]
+            library.XGetGeometry.argtypes = [ctypes.c_void_p, ctypes.c_ulong] + [ctypes.c_void_p] * 7
+            self.root = library.XDefaultRootWindow(self.display)
+        root, x, y, width, height, border, depth = (ctypes.c_ulong(), ctypes.c_int(), ctypes.c_int(), ctypes.c_uint(),
+                                                    ctypes.c_uint(), ctypes.c_uint(), ctypes.c_uint())
+        library.XGetGeometry(self.display, self.root, ctypes.byref(root), ctypes.byref(x), ctypes.byref(y),
+                             ctypes.byref(width), ctypes.byref(height), ctypes.byref(border), ctypes.byref(depth))
+        all_planes, z_pixmap = 0xFFFFFFFF, 2
+        image = library.XGetImage(self.display, self.root, 0, 0, width.value, height.value, all_planes, z_pixmap)
+        if not image:
+            raise RuntimeError("the screen could not be read")
+        try:
+            fields = image.contents
+            picture = _Picture(fields.width, fields.height, fields.bytes_per_line, fields.bits_per_pixel,
+                               fields.byte_order, (fields.red_mask, fields.green_mask, fields.blue_mask),
+                               ctypes.string_at(fields.data, fields.bytes_per_line * fields.height))
+        finally:
+            library.XFree(image.contents.data)
+            library.XFree(image)
+        return picture
 
     def keysym(self, name):
         value = self.library.XStringToKeysym(name.encode())
@@ -845,19 +913,27 @@ def engine_requests(path=None):
     return [request for request in requests if path is None or request["path"] == path]
 
 
-# -- screenshots: XWD in, PNG out ---------------------------------------------------------
+# -- screenshots: the screen's pixels in, PNG out -----------------------------------------
 
-def _decode_xwd(data, area=None):
-    """Width, height and RGB rows of an `xwd` picture (TrueColor with 24 or 32 bits per
+_screenshot_encoder = None
+
+
+def _encoder():
+    """The one worker that writes the screenshots' PNG files beside the test."""
+    global _screenshot_encoder
+    if _screenshot_encoder is None:
+        import concurrent.futures
+        _screenshot_encoder = concurrent.futures.ThreadPoolExecutor(max_workers=1)
+    return _screenshot_encoder
+
+
+def _crop(picture, area=None):
+    """Width, height and RGB rows of a screen grab (TrueColor with 24 or 32 bits per
     pixel, as Xvfb makes), cropped to `area` when given."""
-    fields = struct.unpack(">25I", data[:100])
-    header_size, _, _, _, width, height = fields[:6]
-    byte_order, bits_per_pixel, bytes_per_line = fields[7], fields[11], fields[12]
-    red_mask, green_mask, blue_mask, ncolors = fields[14], fields[15], fields[16], fields[19]
-    if bits_per_pixel not in (24, 32) or (red_mask, green_mask, blue_mask) != (0xFF0000, 0xFF00, 0xFF):
-        raise RuntimeError(f"unexpected picture format: {bits_per_pixel} bits, masks {red_mask:x}/{green_mask:x}")
+    width, height, bytes_per_line, bits_per_pixel, byte_order, masks, pixels = picture
+    if bits_per_pixel not in (24, 32) or masks != (0xFF0000, 0xFF00, 0xFF):
+        raise RuntimeError(f"unexpected picture format: {bits_per_pixel} bits, masks {masks}")
     step = bits_per_pixel // 8
-    pixels = data[header_size + 12 * ncolors:]
     left, top, right, bottom = 0, 0, width, height
     if area is not None:
         left, top = max(0, area.x), max(0, area.y)

@@ -26,24 +26,30 @@ protected:
         ASSERT_EQ(::truncate((journalDirectory / name).c_str(), size), 0);
     }
     // Pads the record with archived changes inside its source until its compact JSON
-    // has exactly `bytes` bytes.
+    // has exactly `bytes` bytes. What each change adds is measured on a small record and
+    // the rest is counted, since encoding a record near the limit takes seconds here; the
+    // boundary checks that follow show when the count is off.
     static void padTo(TessalProjectFileJournalRecord& record, std::size_t bytes) {
         auto size = [&] { return json::compactByteCount(json::encode(record)); };
-        // One measured change tells what each further one adds.
-        auto start = size();
-        record.archivedChanges.push_back({Uuid::random(), "docs/a.md", std::nullopt, std::string(500'000, 'x'), ""});
-        auto step = size() - start;
-        record.archivedChanges.pop_back();
-        std::size_t whole = bytes > start + step + 1000 ? (bytes - start - 1000) / step : 0;
-        for (std::size_t i = 0; i < whole; ++i) {
-            record.archivedChanges.push_back(
-                {Uuid::random(), "docs/a.md", std::nullopt, std::string(500'000, 'x'), ""});
-        }
+        auto filler = [] {
+            return DevelopmentChange{Uuid::random(), "docs/a.md", std::nullopt, std::string(500'000, 'x'), ""};
+        };
+        const auto start = size();
+        record.archivedChanges.push_back(filler());
+        const auto first = size() - start;  // the first of a list has no comma before it
+        record.archivedChanges.push_back(filler());
+        const auto step = size() - start - first;
         record.archivedChanges.push_back({Uuid::random(), "docs/a.md", std::nullopt, "", ""});
-        auto current = size();
+        const auto last = size() - start - first - step;
+        record.archivedChanges.resize(record.archivedChanges.size() - 3);
+        std::size_t whole = bytes > start + step + 1000 ? (bytes - start - 1000) / step : 0;
+        for (std::size_t i = 0; i < whole; ++i) record.archivedChanges.push_back(filler());
+        record.archivedChanges.push_back({Uuid::random(), "docs/a.md", std::nullopt, "", ""});
+        const auto current = whole == 0 ? size() : start + first + (whole - 1) * step + last;
         ASSERT_LE(current, bytes);
+        // Plain letters: each adds one byte to the JSON.
         record.archivedChanges.back().after = std::string(bytes - current, 'y');
-        ASSERT_EQ(size(), bytes);
+        if (whole == 0) ASSERT_EQ(size(), bytes);
     }
     std::string rootPath() const { return project.string(); }
 };
@@ -311,14 +317,13 @@ TEST_F(FileOperationJournal, EntryCountBoundaries) {
               "The file-operation history exceeds its bounded storage allowance.");
 }
 
-TEST_F(FileOperationJournal, RecordAndTotalByteBoundaries) {
+TEST_F(FileOperationJournal, RecordByteBoundary) {
     auto record = journalRecord(rootPath(), "docs", "archive/docs");
     padTo(record, 40'000'000);
     journal().save(record);
     EXPECT_EQ(journal().load(record.identity.operation.id).archivedChanges.size(), record.archivedChanges.size());
-    auto larger = record;
-    larger.archivedChanges.back().after += "z";
-    EXPECT_EQ(fileOperationErrorOf([&] { journal().save(larger); }),
+    record.archivedChanges.back().after += "z";
+    EXPECT_EQ(fileOperationErrorOf([&] { journal().save(record); }),
               "The file-operation history exceeds its bounded storage allowance.");
     auto file = journalDirectory / (record.identity.operation.id.text() + ".json");
     {
@@ -327,8 +332,9 @@ TEST_F(FileOperationJournal, RecordAndTotalByteBoundaries) {
     }
     EXPECT_EQ(fileOperationErrorOf([&] { journal().load(record.identity.operation.id); }),
               "File-operation history must be a bounded regular file, not a symbolic link.");
-    std::filesystem::remove(file);
+}
 
+TEST_F(FileOperationJournal, TotalByteBoundary) {
     sparse("sparse-notes", 63'990'000);
     auto fits = journalRecord(rootPath(), "docs", "archive/docs");
     padTo(fits, 10'000);

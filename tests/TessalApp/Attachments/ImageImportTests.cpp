@@ -3,6 +3,8 @@
 #include <sys/stat.h>
 #include <tiffio.h>
 
+#include <QBuffer>
+#include <QImage>
 #include <filesystem>
 
 #define STB_IMAGE_WRITE_STATIC
@@ -207,11 +209,21 @@ TEST_F(ImageImport, BadInputIsRefusedWithTheRightError) {
 }
 
 TEST_F(ImageImport, APngOver8MiBIsTooLarge) {
-    // Noise does not compress: 2048 x 1400 random pixels re-encode above 8 MiB.
-    DecodedImage noise{2048, 1400, std::vector<std::uint8_t>(2048u * 1400u * 3)};
+    // Noise does not compress: 2048 x 1400 random pixels re-encode above 8 MiB. Qt's
+    // writer stores the file uncompressed; compressing noise gains nothing and takes
+    // seconds in this build.
+    QImage noise(2048, 1400, QImage::Format_RGB888);
     std::uint32_t seed = 1;
-    for (auto& byte : noise.rgb) byte = static_cast<std::uint8_t>((seed = seed * 1664525u + 1013904223u) >> 24);
-    const std::string png = ImageCodec::encodePng(noise);
+    for (int y = 0; y < noise.height(); ++y) {
+        auto* line = noise.scanLine(y);
+        for (int x = 0; x < noise.width() * 3; ++x)
+            line[x] = static_cast<std::uint8_t>((seed = seed * 1664525u + 1013904223u) >> 24);
+    }
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(noise.save(&buffer, "PNG", 100));
+    const std::string png = bytes.toStdString();
     ASSERT_GT(png.size(), TessalImageAttachment::maximumDataBytes);
     EXPECT_THROW(TessalScreenshotImageLoader::load(png, "noise.png"), TessalScreenshotImportError);
 }
