@@ -71,11 +71,13 @@ int TessalDevToolsPipe::send(const std::string& method, const Json& params, cons
 
 std::optional<Json> TessalDevToolsPipe::next(std::chrono::steady_clock::time_point deadline,
                                              const std::stop_token& stop) {
-    std::unique_lock lock(mutex_);
+    // Registered before the lock is taken: a stop already requested runs the callback here
+    // at once, and the callback's end is awaited only after the lock is given up.
     std::stop_callback wake(stop, [this] {
         std::lock_guard inner(mutex_);
         changed_.notify_all();
     });
+    std::unique_lock lock(mutex_);
     changed_.wait_until(lock, deadline, [&] { return !queue_.empty() || closed_ || stop.stop_requested(); });
     if (!queue_.empty()) {
         Json message = std::move(queue_.front());
