@@ -24,4 +24,10 @@ public:
 // Throws LoadError.
 void* function(const std::string& file, const char* function);
 
+// The same, as the module's function of type `Function` (a pointer to a function).
+template <typename Function>
+Function function(const std::string& file, const char* name) {
+    return reinterpret_cast<Function>(function(file, name));
+}
+
 }  // namespace tessal::engine_module

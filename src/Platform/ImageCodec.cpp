@@ -228,8 +228,8 @@ DecodedImage oriented(const DecodedImage& image, int orientation) {
 DecodedImage decodeInModule(ImageFormat format, std::string_view bytes, const ImageCodec::Limits& limits) {
     image_decoding_engine::Decode decodeWith = nullptr;
     try {
-        decodeWith = reinterpret_cast<image_decoding_engine::Decode>(
-            engine_module::function(image_decoding_engine::moduleFile, image_decoding_engine::decodeFunction));
+        decodeWith = engine_module::function<image_decoding_engine::Decode>(image_decoding_engine::moduleFile,
+                                                                            image_decoding_engine::decodeFunction);
     } catch (const engine_module::LoadError& error) {
         throw ImageCodecError(ImageCodecError::Kind::decoderUnavailable, error.what());
     }

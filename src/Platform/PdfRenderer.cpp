@@ -26,8 +26,7 @@ PdfRenderer::~PdfRenderer() = default;
 std::unique_ptr<PdfRenderer> PdfRenderer::open(std::string_view bytes) {
     pdf_engine::Open openDocument = nullptr;
     try {
-        openDocument = reinterpret_cast<pdf_engine::Open>(
-            engine_module::function(pdf_engine::moduleFile, pdf_engine::openFunction));
+        openDocument = engine_module::function<pdf_engine::Open>(pdf_engine::moduleFile, pdf_engine::openFunction);
     } catch (const engine_module::LoadError& error) {
         throw PdfRendererError(PdfRendererError::Kind::engineUnavailable, error.what());
     }

@@ -69,8 +69,8 @@ std::unique_ptr<SpeechRecognizer> SpeechRecognizer::open(const Options& options)
     if (!modelInstalled(options)) return nullptr;
     speech_recognition_engine::Open openDecoder = nullptr;
     try {
-        openDecoder = reinterpret_cast<speech_recognition_engine::Open>(
-            engine_module::function(speech_recognition_engine::moduleFile, speech_recognition_engine::openFunction));
+        openDecoder = engine_module::function<speech_recognition_engine::Open>(speech_recognition_engine::moduleFile,
+                                                                               speech_recognition_engine::openFunction);
     } catch (const engine_module::LoadError& error) {
         log::error("speech", error.what());
         return nullptr;

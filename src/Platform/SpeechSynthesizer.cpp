@@ -22,8 +22,8 @@ std::mutex& engineMutex() {
 speech_synthesis_engine::Engine* engine() {
     static speech_synthesis_engine::Engine* const started = []() -> speech_synthesis_engine::Engine* {
         try {
-            const auto start = reinterpret_cast<speech_synthesis_engine::Start>(
-                engine_module::function(speech_synthesis_engine::moduleFile, speech_synthesis_engine::startFunction));
+            const auto start = engine_module::function<speech_synthesis_engine::Start>(
+                speech_synthesis_engine::moduleFile, speech_synthesis_engine::startFunction);
             return start();
         } catch (const engine_module::LoadError& error) {
             log::error("speech", error.what());

@@ -74,8 +74,8 @@ std::vector<std::string> TextRecognizer::recognizeLines(std::string_view encoded
         if (languages.empty()) throw TextRecognitionError(TextRecognitionError::Kind::engineUnavailable);
         text_recognition_engine::Make make = nullptr;
         try {
-            make = reinterpret_cast<text_recognition_engine::Make>(
-                engine_module::function(text_recognition_engine::moduleFile, text_recognition_engine::makeFunction));
+            make = engine_module::function<text_recognition_engine::Make>(text_recognition_engine::moduleFile,
+                                                                          text_recognition_engine::makeFunction);
         } catch (const engine_module::LoadError&) {
             throw TextRecognitionError(TextRecognitionError::Kind::engineUnavailable, std::current_exception());
         }
