@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QTimer>
+#include <algorithm>
 #include <unordered_map>
 
 #include "TessalApp/Core/TessalAppText.h"
@@ -205,7 +206,25 @@ std::vector<TessalSidebarEntriesModel::Row> TessalSidebarEntriesModel::presentRo
 // stand and no run of removes or inserts shifts the whole list.
 void TessalSidebarEntriesModel::apply(std::vector<Row> next) {
     const int before = count();
-    if (applyLooks(next)) {
+    int changedFirst = -1;
+    int changedLast = -1;
+    auto changed = [&](int row) {
+        if (changedLast != row - 1 && changedFirst >= 0) {
+            emit dataChanged(index(changedFirst), index(changedLast));
+            changedFirst = -1;
+        }
+        if (changedFirst < 0) changedFirst = row;
+        changedLast = row;
+    };
+    // The same rows in the same order (most keystrokes of a search over many matches): only
+    // their looks are compared, with no pass.
+    if (sameIDs(next)) {
+        for (std::size_t i = 0; i < next.size(); ++i)
+            if (!rows_[i].sameLook(next[i])) {
+                rows_[i] = std::move(next[i]);
+                changed(static_cast<int>(i));
+            }
+        if (changedFirst >= 0) emit dataChanged(index(changedFirst), index(changedLast));
         emit built();
         return;
     }
@@ -225,16 +244,6 @@ void TessalSidebarEntriesModel::apply(std::vector<Row> next) {
     rows_.reserve(next.size());
     restAt_ = 0;
 
-    int changedFirst = -1;
-    int changedLast = -1;
-    auto changed = [&](int row) {
-        if (changedLast != row - 1 && changedFirst >= 0) {
-            emit dataChanged(index(changedFirst), index(changedLast));
-            changedFirst = -1;
-        }
-        if (changedFirst < 0) changedFirst = row;
-        changedLast = row;
-    };
     // The old row `row`, now at the end of the new rows, takes the look of `wanted`.
     auto settle = [&](Row row, Row& wanted) {
         const bool same = row.sameLook(wanted);
@@ -286,22 +295,9 @@ void TessalSidebarEntriesModel::apply(std::vector<Row> next) {
     emit built();
 }
 
-bool TessalSidebarEntriesModel::applyLooks(std::vector<Row>& next) {
-    if (next.size() != rows_.size()) return false;
-    for (std::size_t i = 0; i < next.size(); ++i)
-        if (rows_[i].id != next[i].id) return false;
-    int changedFirst = -1;
-    for (std::size_t i = 0; i <= next.size(); ++i) {
-        const bool differs = i < next.size() && !rows_[i].sameLook(next[i]);
-        if (differs) {
-            rows_[i] = std::move(next[i]);
-            if (changedFirst < 0) changedFirst = static_cast<int>(i);
-        } else if (changedFirst >= 0) {
-            emit dataChanged(index(changedFirst), index(static_cast<int>(i) - 1));
-            changedFirst = -1;
-        }
-    }
-    return true;
+bool TessalSidebarEntriesModel::sameIDs(const std::vector<Row>& next) const {
+    return std::equal(rows_.begin(), rows_.end(), next.begin(), next.end(),
+                      [](const Row& a, const Row& b) { return a.id == b.id; });
 }
 
 const TessalSidebarEntriesModel::Row& TessalSidebarEntriesModel::at(int row) const {

@@ -97,8 +97,8 @@ private:
     void build();
     std::vector<Row> presentRows(const std::vector<TessalSidebarEntry>& entries);
     void apply(std::vector<Row> next);
-    // The same rows in the same order: takes their looks and tells of the changed ones.
-    bool applyLooks(std::vector<Row>& next);
+    // Whether `next` holds the shown rows in the same order.
+    bool sameIDs(const std::vector<Row>& next) const;
     const Row& at(int row) const;
 
     QPointer<TessalSidebarViewState> viewState_;
