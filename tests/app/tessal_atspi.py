@@ -78,6 +78,10 @@ gi.require_version("Atspi", "2.0")
 from gi.repository import Atspi, Gio, GLib  # noqa: E402
 
 DEFAULT_TIMEOUT = 10.0
+# Reports name modules and offsets (symbolize=0): matching the system libraries' leaks
+# against the suppressions then needs no symbolizer run over the whole program at each
+# exit; scripts/test symbolizes whatever report reaches its output.
+ASAN_OPTIONS = "halt_on_error=1:abort_on_error=1:detect_leaks=1:detect_stack_use_after_return=1:symbolize=0"
 WINDOW_TIMEOUT = 30.0  # the first window of a sanitizer build takes a few seconds
 SOURCE_TESTS = pathlib.Path(__file__).resolve().parent.parent
 
@@ -172,7 +176,7 @@ class Session:
             "LANG": "C.UTF-8",
             # As scripts/test runs every test; leaks inside Qt and the other system
             # libraries are suppressed by library name in the one suppressions file.
-            "ASAN_OPTIONS": "halt_on_error=1:abort_on_error=1:detect_leaks=1:detect_stack_use_after_return=1",
+            "ASAN_OPTIONS": ASAN_OPTIONS,
             "UBSAN_OPTIONS": "halt_on_error=1:print_stacktrace=1",
             "LSAN_OPTIONS": f"suppressions={SOURCE_TESTS / 'sanitizer-suppressions.txt'}:print_suppressions=0",
         })

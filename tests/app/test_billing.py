@@ -128,8 +128,7 @@ def test_the_billing_page_shows_a_balance_and_a_rate_limit():
         app = ui.start_app(environment={
             "TESSAL_TEST_ALLOW_NO_SANDBOX": "1",
             "QTWEBENGINE_CHROMIUM_FLAGS": "--disable-gpu",
-            "ASAN_OPTIONS": "halt_on_error=1:abort_on_error=1:detect_leaks=1:detect_stack_use_after_return=1:"
-                            "new_delete_type_mismatch=0"})
+            "ASAN_OPTIONS": ui.ASAN_OPTIONS + ":new_delete_type_mismatch=0"})
         settings = ui.open_settings(app, "Billing")
         card = ui.find(settings, None, "Deep", timeout=30)
         ui.find(settings, None, BALANCE, timeout=30)
