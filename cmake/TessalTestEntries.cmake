@@ -1,7 +1,8 @@
 # Run after a test executable is linked: lists its tests and writes the ctest
-# entries for them, one per suite, or per group of at most CHUNK tests of a
-# larger suite. Starting a sanitized test process costs more than most tests,
-# so a process per test would spend most of the run starting processes.
+# entries for them: one per suite of CHUNK tests, several smaller suites together up
+# to CHUNK tests, or groups of at most CHUNK tests of a larger suite. Starting a
+# sanitized test process costs more than most tests, so a process per test would
+# spend most of the run starting processes.
 #
 # Inputs: EXECUTABLE, TARGET, OUTPUT (the file ctest includes), CHUNK,
 # RESULTS (the folder for each entry's XML report), ENVIRONMENT (a
@@ -41,6 +42,24 @@ macro(tessal_write_entry name filter count)
     " LABELS ${TARGET} COST ${cost})\n")
 endmacro()
 
+# Suites smaller than CHUNK share an entry, up to CHUNK tests in all, named after each
+# of them: most suites hold a few tests that take less than the process's start.
+set(pendingName "")
+set(pendingFilter "")
+set(pendingCount 0)
+macro(tessal_flush_pending)
+  if(pendingCount GREATER 0)
+    # None of them starts first (those have entries of their own).
+    set(currentSuite "${suite}")
+    set(suite "")
+    tessal_write_entry("${module}.${pendingName}" "${pendingFilter}" ${pendingCount})
+    set(suite "${currentSuite}")
+  endif()
+  set(pendingName "")
+  set(pendingFilter "")
+  set(pendingCount 0)
+endmacro()
+
 string(JSON suiteCount LENGTH "${json}" testsuites)
 if(suiteCount GREATER 0)
   math(EXPR lastSuite "${suiteCount} - 1")
@@ -58,7 +77,21 @@ if(suiteCount GREATER 0)
       endforeach()
       continue()
     endif()
-    if(testCount LESS_EQUAL CHUNK)
+    if(testCount LESS CHUNK)
+      math(EXPR together "${pendingCount} + ${testCount}")
+      if(together GREATER CHUNK)
+        tessal_flush_pending()
+      endif()
+      if(pendingCount GREATER 0)
+        string(APPEND pendingName "+")
+        string(APPEND pendingFilter ":")
+      endif()
+      string(APPEND pendingName "${suite}")
+      string(APPEND pendingFilter "${suite}.*")
+      math(EXPR pendingCount "${pendingCount} + ${testCount}")
+      continue()
+    endif()
+    if(testCount EQUAL CHUNK)
       tessal_write_entry("${module}.${suite}" "${suite}.*" ${testCount})
       continue()
     endif()
@@ -81,5 +114,6 @@ if(suiteCount GREATER 0)
       endif()
     endforeach()
   endforeach()
+  tessal_flush_pending()
 endif()
 file(WRITE "${OUTPUT}" "${script}")

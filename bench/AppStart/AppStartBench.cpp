@@ -194,7 +194,11 @@ int main(int argc, char* argv[]) {
     }
     tessal::bench::runUnderSessionBus(argc, argv);
     const int runs = argc >= 2 ? std::max(1, std::atoi(argv[1])) : 7;
-    const std::string program = argc >= 3 ? argv[2] : TESSAL_PROGRAM;
+    const std::string program =
+        argc >= 3 ? argv[2]
+                  : (std::filesystem::read_symlink("/proc/self/exe").parent_path() / TESSAL_PROGRAM_FROM_BENCH)
+                        .lexically_normal()
+                        .string();
     std::printf(
         "Exec of %s to its main window's first frame, one chat of 100 messages open "
         "(median of %d runs)\n",

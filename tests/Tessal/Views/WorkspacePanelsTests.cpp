@@ -479,8 +479,11 @@ TEST_F(TaskOverviewView, ListsTheChatsImagesNewestFirstWithTheirPreviews) {
     EXPECT_LE(preview->height(), 180);
     EXPECT_GT(preview->height(), 0);
     EXPECT_EQ(accessibleText(preview, QAccessible::Name), QStringLiteral("three.png"));
+    // The scroll follows the layout, which a loaded machine may finish a few frames later.
     QQuickItem* scroll = drawnNamed(root->window(), "overviewScroll").front();
-    EXPECT_LE(preview->mapToItem(scroll, QPointF(0, preview->height())).y(), scroll->height()) << "scrolled into view";
+    EXPECT_TRUE(processEventsUntil([&] {
+        return preview->mapToItem(scroll, QPointF(0, preview->height())).y() <= scroll->height();
+    })) << "scrolled into view";
     QTest::mouseClick(root->window(), Qt::LeftButton, Qt::NoModifier, centre(rows[1]));
     settle(root);
     EXPECT_FALSE(preview->isVisible());

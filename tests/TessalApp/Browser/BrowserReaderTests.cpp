@@ -174,9 +174,9 @@ protected:
         };
         options.resolution.isAllowed = [address](const std::string& candidate) { return candidate == address; };
         options.extraArguments = {"--ignore-certificate-errors-spki-list=" + spkiHash(site.certificatePath())};
-        // Long enough for a browser to start on a loaded machine: the slow page is the only
-        // one meant to reach it.
-        options.readTimeout = std::chrono::milliseconds(20'000);
+        // Long enough for a browser to start and a page to settle on a heavily loaded
+        // machine: only the time-limit test below, with a limit of its own, is meant to reach it.
+        options.readTimeout = std::chrono::milliseconds(45'000);
         return options;
     }
 
@@ -266,6 +266,7 @@ TEST_F(BrowserReader, DrawsThePageItReadsWhileAViewListens) {
 
 TEST_F(BrowserReader, ANewerReadOrTheTimeLimitEndsARead) {
     auto settings = options();
+    settings.readTimeout = std::chrono::milliseconds(20'000);
     {
         TessalWorkspaceBrowserReader reader(settings);
         auto first = std::make_shared<OneShotGate<TessalRenderedPageReader::Result>>();

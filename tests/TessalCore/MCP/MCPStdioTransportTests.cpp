@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 
+#include <filesystem>
+#include <fstream>
 #include <future>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -12,6 +15,7 @@
 #include "TessalCore/MCP/MCPStdioLaunch.h"
 #include "TessalCore/MCP/MCPStdioTransport.h"
 #include "TessalCore/MCP/MCPTestSupport.h"
+#include "support/TestSupport.h"
 
 namespace tessal {
 namespace {
@@ -164,13 +168,16 @@ TEST_F(MCPStdioTransportTest, Cancellation) {
                  CancellationError);
     EXPECT_FALSE(transport->isClosed());
 
-    // Cancelled while waiting: the request ends and so does the connection.
+    // Cancelled while waiting: the request ends and so does the connection. The server
+    // opens the pipe when the request reaches it, so the cancel comes while it waits (a
+    // cancel before the request would be the case above).
+    test::TemporaryDirectory folder;
+    const std::filesystem::path received = folder / "received";
+    ASSERT_EQ(mkfifo(received.c_str(), 0600), 0);
     std::promise<bool> cancelled;
-    std::promise<void> started;
     Task waiting([&] {
-        started.set_value();
         try {
-            transport->request(toolCall("R", "silent"), "R");
+            transport->request(toolCall("R", "silent", {{"path", received.string()}}), "R");
             cancelled.set_value(false);
         } catch (const CancellationError&) {
             cancelled.set_value(true);
@@ -178,10 +185,9 @@ TEST_F(MCPStdioTransportTest, Cancellation) {
             cancelled.set_value(false);
         }
     });
-    // A loaded machine may start the task late: a cancel before the request would be the
-    // case above.
-    started.get_future().wait();
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    std::string word;
+    std::ifstream(received) >> word;
+    EXPECT_EQ(word, "received");
     waiting.cancel();
     EXPECT_TRUE(cancelled.get_future().get());
     EXPECT_TRUE(transport->isClosed());

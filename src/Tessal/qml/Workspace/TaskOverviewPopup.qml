@@ -49,13 +49,26 @@ Popup {
         action()
         close()
     }
-    // Scrolls just far enough to show all of `item`, once the layout has settled.
+    // Scrolls just far enough to show all of `item`, once the layout has settled. The
+    // content may grow after the item does: until the item fits, it is revealed again
+    // whenever the content's height changes.
+    property Item revealing: null
     function reveal(item) {
-        Qt.callLater(() => {
-            const bottom = item.mapToItem(scroll.contentItem, 0, item.height).y + 18
-            if (bottom > scroll.contentY + scroll.height)
-                scroll.contentY = Math.min(bottom - scroll.height, Math.max(0, scroll.contentHeight - scroll.height))
-        })
+        revealing = item
+        Qt.callLater(revealNow)
+    }
+    function revealNow() {
+        const item = revealing
+        if (!item || !item.visible) {
+            revealing = null
+            return
+        }
+        const wanted = item.mapToItem(scroll.contentItem, 0, item.height).y + 18 - scroll.height
+        const most = Math.max(0, scroll.contentHeight - scroll.height)
+        if (wanted > scroll.contentY)
+            scroll.contentY = Math.min(wanted, most)
+        if (wanted <= most)
+            revealing = null
     }
 
     contentItem: Flickable {
@@ -64,6 +77,7 @@ Popup {
         clip: true
         contentWidth: width
         contentHeight: content.implicitHeight + 36
+        onContentHeightChanged: if (popup.revealing) Qt.callLater(popup.revealNow)
         boundsBehavior: Flickable.StopAtBounds
         ScrollBar.vertical: ScrollBar {}
         Accessible.role: Accessible.Pane
