@@ -170,7 +170,13 @@ std::string_view JsonCursorWalk::text(std::string_view raw) {
 void JsonCursorWalk::assign(std::string_view raw, std::string& out) {
     const char* slash = findBackslash(raw);
     if (!slash) {
-        out.assign(raw);
+        // Into a string without room, made anew: cheaper than assigning, the usual case
+        // of a record decoded afresh.
+        if (out.capacity() < raw.size()) {
+            out = std::string(raw);
+        } else {
+            out.assign(raw);
+        }
         return;
     }
     out.clear();
