@@ -170,9 +170,9 @@ std::string_view JsonCursorWalk::text(std::string_view raw) {
 void JsonCursorWalk::assign(std::string_view raw, std::string& out) {
     const char* slash = findBackslash(raw);
     if (!slash) {
-        // Into a string without room, made anew: cheaper than assigning, the usual case
-        // of a record decoded afresh.
-        if (out.capacity() < raw.size()) {
+        // Into an empty string, the usual case of a record decoded afresh, made anew:
+        // cheaper than assigning.
+        if (out.empty()) {
             out = std::string(raw);
         } else {
             out.assign(raw);
