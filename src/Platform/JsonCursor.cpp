@@ -19,7 +19,7 @@
 namespace tessal {
 
 static_assert(JsonCursorReader::padding >= simdjson::SIMDJSON_PADDING);
-// A key's first eight bytes are loaded as one word in the order JsonCursor::keyHead builds it.
+// A key's first eight bytes are loaded as one word in the order json_key::head builds it.
 static_assert(std::endian::native == std::endian::little);
 
 namespace {

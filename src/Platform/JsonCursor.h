@@ -11,11 +11,12 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
+
+#include "Platform/JsonKeyHead.h"
 
 namespace tessal {
 
@@ -35,12 +36,6 @@ private:
 
     [[noreturn]] static void refuse();
     static bool isSpace(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; }
-    static std::uint64_t word(const char* at) {
-        std::uint64_t value;
-        std::memcpy(&value, at, sizeof value);
-        return value;
-    }
-
     char current() const { return text_[*at_]; }
     void expect(char c) {
         if (current() != c) refuse();
@@ -75,32 +70,22 @@ private:
     }
 
     // A member's key and colon: the key's index among `keys` (looked for from `next` on,
-    // by length and head, see JsonCursor::keyHead), or `count` once an unknown member
-    // has been checked and skipped.
+    // by length and head, see JsonKeyHead.h), or `count` once an unknown member has been
+    // checked and skipped.
     std::size_t member(const std::string_view* keys, const std::uint64_t* heads, std::size_t count, std::size_t next) {
         const std::string_view key = rawString();
         expect(':');
         // Eight bytes past a key's start are always there: the text is padded.
-        std::uint64_t head = word(key.data());
-        if (key.size() < 8) head &= (std::uint64_t{1} << (8 * key.size())) - 1;
+        const std::uint64_t head = json_key::headAt(key);
         for (std::size_t tried = 0, index = next; tried < count; ++tried) {
             if (heads[index] == head && keys[index].size() == key.size() &&
-                (key.size() <= 8 || sameTail(key.data(), keys[index].data(), key.size())))
+                (key.size() <= 8 || json_key::sameTail(key.data(), keys[index].data(), key.size())))
                 return index;
             index = index + 1 == count ? 0 : index + 1;
         }
         skipUnknown(key);
         return count;
     }
-    // The rest of two keys of the same length past their first eight bytes, which
-    // matched: a word at a time, the last word overlapping the one before.
-    static bool sameTail(const char* x, const char* y, std::size_t size) {
-        for (std::size_t at = 8; at + 8 < size; at += 8) {
-            if (word(x + at) != word(y + at)) return false;
-        }
-        return word(x + size - 8) == word(y + size - 8);
-    }
-
     void skipUnknown(std::string_view key);
     std::string_view text(std::string_view raw);
     void assign(std::string_view raw, std::string& out);
@@ -155,7 +140,7 @@ public:
     [[gnu::always_inline]] void members(const std::string_view (&keys)[N], Visit&& visit) {
         // Always inline, so that the heads of written-out keys are worked out while compiling.
         std::uint64_t heads[N];
-        for (std::size_t index = 0; index < N; ++index) heads[index] = keyHead(keys[index]);
+        for (std::size_t index = 0; index < N; ++index) heads[index] = json_key::head(keys[index]);
         read_ = true;
         if (!walk_.opens('{', '}')) return;
         // Each key is looked for from the one after the last found: members written in
@@ -205,16 +190,6 @@ private:
     // Checks and skips the value when its visit left it unread.
     void finish() {
         if (!read_) walk_.skip(1);
-    }
-
-    // A key's first eight bytes as one word, little end first, zeros past its end: a
-    // member's key is matched by its length and this word, and only a longer key is
-    // compared further.
-    static constexpr std::uint64_t keyHead(std::string_view key) {
-        std::uint64_t head = 0;
-        for (std::size_t index = 0; index < key.size() && index < 8; ++index)
-            head |= static_cast<std::uint64_t>(static_cast<unsigned char>(key[index])) << (8 * index);
-        return head;
     }
 
     JsonCursorWalk& walk_;
