@@ -51,6 +51,25 @@ const char* findBackslash(const char* at, const char* end) {
 const char* findBackslash(std::string_view text) { return findBackslash(text.data(), text.data() + text.size()); }
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
+// Gathers the digits from `p` on eight at a time while eight of them stand before
+// `stop` (past 19 digits the value is left to from_chars, so an overflow is harmless).
+void eightDigitsAtATime(const char*& p, const char* stop, std::uint64_t& digits, int& count) {
+    while (stop - p >= 8) {
+        std::uint64_t word;
+        std::memcpy(&word, p, sizeof word);
+        if (((word + 0x4646464646464646) | (word - 0x3030303030303030)) & 0x8080808080808080) return;
+        // Pairs, then fours, then all eight joined, the first digit the highest.
+        word -= 0x3030303030303030;
+        word = word * 10 + (word >> 8);
+        word = ((word & 0x000000FF000000FF) * (100 + (1000000ULL << 32)) +
+                ((word >> 16) & 0x000000FF000000FF) * (1 + (10000ULL << 32))) >>
+               32;
+        digits = digits * 100000000 + word;
+        count += 8;
+        p += 8;
+    }
+}
+
 // The value of four hex digits, or -1.
 int hexValue(const char* at) {
     int value = 0;
@@ -211,6 +230,7 @@ double JsonCursorWalk::number() {
     if (p < stop && *p == '0') {
         ++p;
     } else if (p < stop && *p >= '1' && *p <= '9') {
+        eightDigitsAtATime(p, stop, digits, count);
         for (; p < stop && isDigit(*p); ++p, ++count) digits = digits * 10 + static_cast<unsigned>(*p - '0');
     } else {
         refuse();
@@ -220,6 +240,9 @@ double JsonCursorWalk::number() {
         integral = false;
         ++p;
         if (p == stop || !isDigit(*p)) refuse();
+        const int before = count;
+        eightDigitsAtATime(p, stop, digits, count);
+        exponent -= count - before;
         for (; p < stop && isDigit(*p); ++p, ++count, --exponent)
             digits = digits * 10 + static_cast<unsigned>(*p - '0');
     }
