@@ -21,7 +21,7 @@ static_assert(sizeof(simdjson::dom::element) == 16 && alignof(simdjson::dom::ele
 static_assert(sizeof(simdjson::internal::tape_ref) == 16);
 static_assert(offsetof(simdjson::internal::tape_ref, doc) == 0);
 static_assert(offsetof(simdjson::internal::tape_ref, json_index) == 8);
-// A key's first eight bytes are loaded as one word in the order JsonView::keyHead builds it.
+// A key's first eight bytes are loaded as one word in the order json_key::head builds it.
 static_assert(std::endian::native == std::endian::little);
 
 // Moves simdjson's element in and out of a view. Both ways go word by word: the
@@ -120,22 +120,6 @@ const char* typeName(JsonView::Kind kind) {
     throw DecodingError(std::string(path), "Expected " + std::string(expected) + " but found " + typeName(found) + ".");
 }
 
-template <typename Word>
-Word load(const char* at) {
-    Word word;
-    std::memcpy(&word, at, sizeof word);
-    return word;
-}
-
-// The rest of two keys of the same length past their first eight bytes, which matched:
-// a word at a time, the last word overlapping the one before.
-bool sameTail(const char* x, const char* y, std::size_t size) {
-    for (std::size_t at = 8; at + 8 < size; at += 8) {
-        if (load<std::uint64_t>(x + at) != load<std::uint64_t>(y + at)) return false;
-    }
-    return load<std::uint64_t>(x + size - 8) == load<std::uint64_t>(y + size - 8);
-}
-
 // Checks the view's type; a default view is null.
 void require(const JsonView& view, element_type wanted, std::string_view expected, std::string_view path) {
     if (JsonViewAccess::type(view) != wanted) typeMismatch(view.kind(), expected, path);
@@ -158,13 +142,6 @@ public:
 
     // The string a string's tape word points at: its length, then its bytes.
     std::string_view string(std::uint64_t word) const { return stringAt(strings_, word); }
-
-    // A key's head (JsonView::keyHead) read straight from the buffer: eight bytes past
-    // its length are always there, the buffer being padded past its last string.
-    static std::uint64_t head(std::string_view key) {
-        const std::uint64_t word = load<std::uint64_t>(key.data());
-        return key.size() >= 8 ? word : word & ((std::uint64_t{1} << (8 * key.size())) - 1);
-    }
 
     static std::string_view stringAt(const std::uint8_t* strings, std::uint64_t word) {
         const std::uint8_t* at = strings + (word & simdjson::internal::JSON_VALUE_MASK);
@@ -248,14 +225,14 @@ void JsonView::pickMembers(const std::string_view* keys, const std::uint64_t* he
     std::size_t next = 0;
     for (std::size_t at = start + 1; at < end;) {
         const std::string_view key = tape.string(tape.word(at));
-        const std::uint64_t head = Tape::head(key);
+        const std::uint64_t head = json_key::headAt(key);
         const std::size_t valueAt = at + 1;
         const std::uint64_t value = tape.word(valueAt);
         at = Tape::after(valueAt, value);
         std::size_t index = next;
         for (std::size_t tried = 0; tried < count; ++tried) {
             if (heads[index] == head && keys[index].size() == key.size() &&
-                (key.size() <= 8 || sameTail(key.data(), keys[index].data(), key.size()))) {
+                (key.size() <= 8 || json_key::sameTail(key.data(), keys[index].data(), key.size()))) {
                 if (static_cast<unsigned char>(value >> 56) == 'n') {
                     values[index].reset();
                 } else {
@@ -273,7 +250,7 @@ void JsonView::pickMembers(const std::string_view* keys, const std::uint64_t* he
 
 std::optional<JsonView> JsonView::member(std::string_view key, std::string_view path) const {
     std::optional<JsonView> found;
-    const std::uint64_t head = keyHead(key);
+    const std::uint64_t head = json_key::head(key);
     pickMembers(&key, &head, &found, 1, path);
     return found;
 }

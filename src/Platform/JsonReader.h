@@ -16,6 +16,8 @@
 #include <string_view>
 #include <type_traits>
 
+#include "Platform/JsonKeyHead.h"
+
 namespace tessal {
 
 // One value of a document parsed by a JsonReader. A view, and every string taken
@@ -52,7 +54,7 @@ public:
                                                                           std::string_view path = {}) const {
         // Always inline, so that the heads of written-out keys are worked out while compiling.
         std::uint64_t heads[N];
-        for (std::size_t index = 0; index < N; ++index) heads[index] = keyHead(keys[index]);
+        for (std::size_t index = 0; index < N; ++index) heads[index] = json_key::head(keys[index]);
         std::array<std::optional<JsonView>, N> values;
         pickMembers(keys, heads, values.data(), N, path);
         return values;
@@ -95,16 +97,6 @@ private:
     void visitElements(std::string_view path, void* target, ElementVisitor visitor) const;
     void pickMembers(const std::string_view* keys, const std::uint64_t* heads, std::optional<JsonView>* values,
                      std::size_t count, std::string_view path) const;
-
-    // A key's first eight bytes as one word, little end first, zeros past its end: a
-    // member's key is matched by its length and this word, and only a longer key is
-    // compared further.
-    static constexpr std::uint64_t keyHead(std::string_view key) {
-        std::uint64_t head = 0;
-        for (std::size_t index = 0; index < key.size() && index < 8; ++index)
-            head |= static_cast<std::uint64_t>(static_cast<unsigned char>(key[index])) << (8 * index);
-        return head;
-    }
 
     // The kind of the parser's mark of a value's type (checked against the parser in
     // the source); 0, a default view's, is null.

@@ -1,167 +1,345 @@
 #include "TessalConversation/History/ConversationHistoryCoding.h"
 
+#include <iterator>
 #include <utility>
 
 #include "Platform/JsonCoding.h"
-#include "Platform/JsonReader.h"
+#include "Platform/JsonCursor.h"
 
 namespace tessal::ConversationHistoryCoding {
 namespace {
 
 // MARK: the fast reader
 //
-// Reads the records straight from simdjson's views. It accepts nothing the strict
-// reader refuses and reads every value as it does (a missing or null member, a wrong
-// type, an unknown raw value or a bad UUID, date or base64 text is refused); whatever
-// it refuses goes to the strict reader, which words the failure or reads the rare text
-// only it accepts (a key written twice with a wrong type first, say).
+// Reads the records in one pass over the text, each value where it lies. It accepts
+// nothing the strict reader refuses and reads every value as it does (a missing or null
+// member, a wrong type, an unknown raw value or a bad UUID, date or base64 text is
+// refused); whatever it refuses goes to the strict reader, which words the failure or
+// reads the rare text only it accepts (a key written twice with a wrong type first, say).
 
 [[noreturn]] void refuse() { throw DecodingError("", "The fast reader refused the value."); }
 
 // Sub-agent logs nest inside logs; the strict reader refuses more than this many.
 constexpr int kMaximumActivityNesting = 32;
 
-const JsonView& required(const std::optional<JsonView>& value) {
-    if (!value) refuse();
-    return *value;
+// Reads a record's members as they come: `read(index, value)` for each member among
+// `keys`, with a null value (a null member counts as absent) when it is null. A key
+// written twice counts by its last value, so a reader of an optional member clears it
+// on null. Refuses a record without every member whose bit is set in `required`.
+template <std::size_t N, class Read>
+void readRecord(JsonCursor& object, const std::string_view (&keys)[N], unsigned required, Read&& read) {
+    static_assert(N <= 32);
+    unsigned present = 0;
+    object.members(keys, [&](std::size_t key, JsonCursor& value) {
+        const unsigned bit = 1u << key;
+        if (value.isNull()) {
+            present &= ~bit;
+            read(key, nullptr);
+        } else {
+            present |= bit;
+            read(key, &value);
+        }
+    });
+    if ((present & required) != required) refuse();
 }
 
-std::string text(const JsonView& value) { return std::string(value.asString()); }
-
-std::optional<std::string> optionalText(const std::optional<JsonView>& value) {
-    if (!value) return std::nullopt;
-    return text(*value);
+void optionalText(JsonCursor* value, std::optional<std::string>& text) {
+    if (!value) {
+        text.reset();
+        return;
+    }
+    if (!text) text.emplace();
+    value->string(*text);
 }
 
-Uuid uuid(const JsonView& value) {
-    if (auto id = Uuid::parse(value.asString())) return *id;
+Uuid uuid(JsonCursor& value) {
+    if (auto id = Uuid::parse(value.string())) return *id;
     refuse();
 }
 
-Date date(const JsonView& value) { return Date::fromReferenceSeconds(value.asDouble()); }
+Date date(JsonCursor& value) { return Date::fromReferenceSeconds(value.number()); }
 
 template <class Enum, class FromRaw>
-Enum raw(const JsonView& value, FromRaw fromRaw) {
-    if (auto parsed = fromRaw(value.asString())) return *parsed;
+Enum raw(JsonCursor& value, FromRaw fromRaw) {
+    if (auto parsed = fromRaw(value.string())) return *parsed;
     refuse();
 }
 
-// The elements of an array, each decoded in place by `decode(view, element)`.
+// The elements of an array, each decoded in place by `decode(cursor, element)`.
 template <class T, class Decode>
-std::vector<T> elements(const JsonView& array, Decode&& decode) {
-    std::vector<T> result;
-    result.reserve(array.elementCount());
-    array.forEachElement([&](std::size_t, const JsonView& element) { decode(element, result.emplace_back()); });
-    return result;
+void readElements(JsonCursor& array, std::vector<T>& result, Decode&& decode) {
+    result.clear();
+    array.forEachElement([&](JsonCursor& element) { decode(element, result.emplace_back()); });
 }
 
-std::vector<std::string> texts(const JsonView& array) {
-    return elements<std::string>(array, [](const JsonView& element, std::string& value) { value = text(element); });
+// The same for elements that never hold one of their own kind (entries, messages):
+// decoded into a list the thread keeps, then moved into one allocation of the exact
+// size, instead of growing the result step by step.
+template <class T, class Decode>
+void readLeafElements(JsonCursor& array, std::vector<T>& result, Decode&& decode) {
+    thread_local std::vector<T> decoded;
+    decoded.clear();
+    array.forEachElement([&](JsonCursor& element) { decode(element, decoded.emplace_back()); });
+    result.assign(std::make_move_iterator(decoded.begin()), std::make_move_iterator(decoded.end()));
+    decoded.clear();
+    // A chat of many thousand messages leaves no buffer that size behind.
+    if (decoded.capacity() > 4096) decoded = {};
 }
 
-void readImage(const JsonView& object, TessalImageAttachment& image) {
-    const auto [id, name, mimeType, data] = object.members({"id", "name", "mimeType", "data"});
-    image.id = uuid(required(id));
-    image.name = text(required(name));
-    image.mimeType = text(required(mimeType));
-    auto bytes = json::base64Decode(required(data).asString());
-    if (!bytes) refuse();
-    image.data = std::move(*bytes);
+void readTexts(JsonCursor& array, std::vector<std::string>& texts) {
+    readElements(array, texts, [](JsonCursor& element, std::string& text) { element.string(text); });
 }
 
-std::vector<TessalImageAttachment> images(const JsonView& array) {
-    return elements<TessalImageAttachment>(array, readImage);
+void readImage(JsonCursor& object, TessalImageAttachment& image) {
+    readRecord(object, {"id", "name", "mimeType", "data"}, 0b1111, [&](std::size_t key, JsonCursor* value) {
+        if (!value) return;
+        switch (key) {
+            case 0:
+                image.id = uuid(*value);
+                break;
+            case 1:
+                value->string(image.name);
+                break;
+            case 2:
+                value->string(image.mimeType);
+                break;
+            default: {
+                auto bytes = json::base64Decode(value->string());
+                if (!bytes) refuse();
+                image.data = std::move(*bytes);
+            }
+        }
+    });
 }
 
-void readEntry(const JsonView& object, ResponseActivity::Entry& entry) {
-    const auto [id, when, kind, title, detail, category] =
-        object.members({"id", "date", "kind", "title", "detail", "category"});
-    entry.id = uuid(required(id));
-    entry.date = date(required(when));
-    entry.content.kind = raw<ResponseActivityEntryKind>(required(kind), responseActivityEntryKindFromRaw);
-    entry.content.title = text(required(title));
-    entry.content.detail = optionalText(detail);
-    if (category) entry.content.category = raw<TessalActivityCategory>(*category, tessalActivityCategoryFromRaw);
+void readImages(JsonCursor* array, std::optional<std::vector<TessalImageAttachment>>& images) {
+    if (!array) {
+        images.reset();
+        return;
+    }
+    if (!images) images.emplace();
+    readElements(*array, *images, readImage);
 }
 
-ResponseActivity activity(const JsonView& object, int nesting);
-
-void readSubagent(const JsonView& object, TessalSubagentActivity& subagent, int nesting) {
-    const auto [identity, log, summary] = object.members({"identity", "activity", "summary"});
-    const auto [id, name, prompt, model] = required(identity).members({"id", "name", "prompt", "model"});
-    subagent.identity =
-        TessalSubagentIdentity(uuid(required(id)), text(required(name)), text(required(prompt)), text(required(model)));
-    subagent.activity = activity(required(log), nesting + 1);
-    subagent.summary = optionalText(summary);
+void readEntry(JsonCursor& object, ResponseActivity::Entry& entry) {
+    readRecord(
+        object, {"id", "date", "kind", "title", "detail", "category"}, 0b1111, [&](std::size_t key, JsonCursor* value) {
+            switch (key) {
+                case 0:
+                    if (value) entry.id = uuid(*value);
+                    break;
+                case 1:
+                    if (value) entry.date = date(*value);
+                    break;
+                case 2:
+                    if (value) {
+                        entry.content.kind = raw<ResponseActivityEntryKind>(*value, responseActivityEntryKindFromRaw);
+                    }
+                    break;
+                case 3:
+                    if (value) value->string(entry.content.title);
+                    break;
+                case 4:
+                    optionalText(value, entry.content.detail);
+                    break;
+                default:
+                    if (value) {
+                        entry.content.category = raw<TessalActivityCategory>(*value, tessalActivityCategoryFromRaw);
+                    } else {
+                        entry.content.category.reset();
+                    }
+            }
+        });
 }
 
-ResponseActivity activity(const JsonView& object, int nesting) {
+ResponseActivity activity(JsonCursor& object, int nesting);
+
+void readSubagent(JsonCursor& object, TessalSubagentActivity& subagent, int nesting) {
+    readRecord(object, {"identity", "activity", "summary"}, 0b011, [&](std::size_t key, JsonCursor* value) {
+        switch (key) {
+            case 0:
+                if (value) {
+                    TessalSubagentIdentity& identity = subagent.identity;
+                    readRecord(*value, {"id", "name", "prompt", "model"}, 0b1111,
+                               [&](std::size_t member, JsonCursor* field) {
+                                   if (!field) return;
+                                   switch (member) {
+                                       case 0:
+                                           identity.id = uuid(*field);
+                                           break;
+                                       case 1:
+                                           field->string(identity.name);
+                                           break;
+                                       case 2:
+                                           field->string(identity.prompt);
+                                           break;
+                                       default:
+                                           field->string(identity.model);
+                                   }
+                               });
+                }
+                break;
+            case 1:
+                if (value) subagent.activity = activity(*value, nesting + 1);
+                break;
+            default:
+                optionalText(value, subagent.summary);
+        }
+    });
+}
+
+ResponseActivity activity(JsonCursor& object, int nesting) {
     if (nesting > kMaximumActivityNesting) refuse();
-    const auto [startedAt, finishedAt, state, entries, subagents] =
-        object.members({"startedAt", "finishedAt", "state", "entries", "subagents"});
-    const Date started = date(required(startedAt));
+    Date started;
     std::optional<Date> finished;
-    if (finishedAt) finished = date(*finishedAt);
-    const auto decodedState = raw<ResponseActivity::State>(required(state), responseActivityStateFromRaw);
-    auto decodedEntries = elements<ResponseActivity::Entry>(required(entries), readEntry);
-    std::optional<std::vector<TessalSubagentActivity>> decodedSubagents;
-    if (subagents) {
-        decodedSubagents = elements<TessalSubagentActivity>(
-            *subagents, [&](const JsonView& element, TessalSubagentActivity& subagent) {
-                readSubagent(element, subagent, nesting);
-            });
-    }
-    return ResponseActivity::stored(started, finished, decodedState, std::move(decodedEntries),
-                                    std::move(decodedSubagents));
+    auto state = ResponseActivity::State::completed;
+    std::vector<ResponseActivity::Entry> entries;
+    std::optional<std::vector<TessalSubagentActivity>> subagents;
+    readRecord(object, {"startedAt", "finishedAt", "state", "entries", "subagents"}, 0b01101,
+               [&](std::size_t key, JsonCursor* value) {
+                   switch (key) {
+                       case 0:
+                           if (value) started = date(*value);
+                           break;
+                       case 1:
+                           finished.reset();
+                           if (value) finished = date(*value);
+                           break;
+                       case 2:
+                           if (value) state = raw<ResponseActivity::State>(*value, responseActivityStateFromRaw);
+                           break;
+                       case 3:
+                           if (value) readLeafElements(*value, entries, readEntry);
+                           break;
+                       default:
+                           subagents.reset();
+                           if (value) {
+                               readElements(*value, subagents.emplace(),
+                                            [&](JsonCursor& element, TessalSubagentActivity& subagent) {
+                                                readSubagent(element, subagent, nesting);
+                                            });
+                           }
+                   }
+               });
+    return ResponseActivity::stored(started, finished, state, std::move(entries), std::move(subagents));
 }
 
-void readMessage(const JsonView& object, ChatMessage& message) {
-    const auto [id, role, content, log, questions, attached, taskFile, captured, parent] =
-        object.members({"id", "role", "content", "activity", "suggestedQuestions", "images", "developmentTaskFilename",
-                        "capturedImages", "parentResponseID"});
-    message.id = uuid(required(id));
-    message.role = text(required(role));
-    message.content = text(required(content));
-    if (log) message.activity = activity(*log, 1);
-    if (questions) message.suggestedQuestions = texts(*questions);
-    if (attached) message.images = images(*attached);
-    message.developmentTaskFilename = optionalText(taskFile);
-    if (captured) message.capturedImages = images(*captured);
-    if (parent) message.parentResponseID = uuid(*parent);
+void readMessage(JsonCursor& object, ChatMessage& message) {
+    readRecord(object,
+               {"id", "role", "content", "activity", "suggestedQuestions", "images", "developmentTaskFilename",
+                "capturedImages", "parentResponseID"},
+               0b111, [&](std::size_t key, JsonCursor* value) {
+                   switch (key) {
+                       case 0:
+                           if (value) message.id = uuid(*value);
+                           break;
+                       case 1:
+                           if (value) value->string(message.role);
+                           break;
+                       case 2:
+                           if (value) value->string(message.content);
+                           break;
+                       case 3:
+                           message.activity.reset();
+                           if (value) message.activity = activity(*value, 1);
+                           break;
+                       case 4:
+                           message.suggestedQuestions.reset();
+                           if (value) readTexts(*value, message.suggestedQuestions.emplace());
+                           break;
+                       case 5:
+                           readImages(value, message.images);
+                           break;
+                       case 6:
+                           optionalText(value, message.developmentTaskFilename);
+                           break;
+                       case 7:
+                           readImages(value, message.capturedImages);
+                           break;
+                       default:
+                           message.parentResponseID.reset();
+                           if (value) message.parentResponseID = uuid(*value);
+                   }
+               });
 }
 
-void readConversation(const JsonView& object, Conversation& conversation) {
-    const auto [id, title, updatedAt, messages, workspacePath, projectPath, context, mode, queued, compaction, unread] =
-        object.members({"id", "title", "updatedAt", "messages", "workspacePath", "projectPath", "contextByMessageID",
-                        "mode", "queuedMessages", "compaction", "isUnread"});
-    conversation.id = uuid(required(id));
-    conversation.title = text(required(title));
-    conversation.updatedAt = date(required(updatedAt));
-    conversation.messages = elements<ChatMessage>(required(messages), readMessage);
-    conversation.workspacePath = optionalText(workspacePath);
-    conversation.projectPath = optionalText(projectPath);
-    if (context) {
-        std::map<std::string, std::string> values;
-        // A key written twice counts by its last value, as in the strict reader.
-        context->forEachMember(
-            [&](std::string_view key, const JsonView& value) { values[std::string(key)] = text(value); });
-        conversation.contextByMessageID = std::move(values);
-    }
-    conversation.mode = optionalText(mode);
-    if (queued) {
-        conversation.queuedMessages =
-            elements<TessalQueuedMessage>(*queued, [](const JsonView& element, TessalQueuedMessage& message) {
-                const auto [messageID, messageContent] = element.members({"id", "content"});
-                message.id = uuid(required(messageID));
-                message.content = text(required(messageContent));
-            });
-    }
-    if (compaction) {
-        const auto [summary, through, createdAt] = compaction->members({"summary", "throughMessageID", "createdAt"});
-        conversation.compaction =
-            TessalConversationCompaction(text(required(summary)), uuid(required(through)), date(required(createdAt)));
-    }
-    if (unread) conversation.isUnread = unread->asBool();
+void readQueuedMessage(JsonCursor& object, TessalQueuedMessage& message) {
+    readRecord(object, {"id", "content"}, 0b11, [&](std::size_t key, JsonCursor* value) {
+        if (!value) return;
+        if (key == 0) {
+            message.id = uuid(*value);
+        } else {
+            value->string(message.content);
+        }
+    });
+}
+
+void readCompaction(JsonCursor& object, TessalConversationCompaction& compaction) {
+    readRecord(object, {"summary", "throughMessageID", "createdAt"}, 0b111, [&](std::size_t key, JsonCursor* value) {
+        if (!value) return;
+        switch (key) {
+            case 0:
+                value->string(compaction.summary);
+                break;
+            case 1:
+                compaction.throughMessageID = uuid(*value);
+                break;
+            default:
+                compaction.createdAt = date(*value);
+        }
+    });
+}
+
+void readConversation(JsonCursor& object, Conversation& conversation) {
+    readRecord(object,
+               {"id", "title", "updatedAt", "messages", "workspacePath", "projectPath", "contextByMessageID", "mode",
+                "queuedMessages", "compaction", "isUnread"},
+               0b1111, [&](std::size_t key, JsonCursor* value) {
+                   switch (key) {
+                       case 0:
+                           if (value) conversation.id = uuid(*value);
+                           break;
+                       case 1:
+                           if (value) value->string(conversation.title);
+                           break;
+                       case 2:
+                           if (value) conversation.updatedAt = date(*value);
+                           break;
+                       case 3:
+                           if (value) readLeafElements(*value, conversation.messages, readMessage);
+                           break;
+                       case 4:
+                           optionalText(value, conversation.workspacePath);
+                           break;
+                       case 5:
+                           optionalText(value, conversation.projectPath);
+                           break;
+                       case 6:
+                           conversation.contextByMessageID.reset();
+                           if (value) {
+                               auto& values = conversation.contextByMessageID.emplace();
+                               // A key written twice counts by its last value, as in the strict reader.
+                               value->forEachMember([&](std::string_view name, JsonCursor& text) {
+                                   text.string(values[std::string(name)]);
+                               });
+                           }
+                           break;
+                       case 7:
+                           optionalText(value, conversation.mode);
+                           break;
+                       case 8:
+                           conversation.queuedMessages.reset();
+                           if (value) readElements(*value, conversation.queuedMessages.emplace(), readQueuedMessage);
+                           break;
+                       case 9:
+                           conversation.compaction.reset();
+                           if (value) readCompaction(*value, conversation.compaction.emplace());
+                           break;
+                       default:
+                           conversation.isUnread.reset();
+                           if (value) conversation.isUnread = value->boolean();
+                   }
+               });
 }
 
 // MARK: the writer
@@ -401,9 +579,16 @@ std::vector<Conversation> decodeTree(const Json& tree) { return json::decodeArra
 // One reader per thread, its buffers kept: the history comes back whole, and a new
 // parser for it would cost more than the parse.
 std::vector<Conversation> decodeWith(std::string_view bytes, bool padded) {
-    thread_local JsonReader reader(JsonReader::LargeDocuments::kept);
+    thread_local JsonCursorReader reader;
     try {
-        return elements<Conversation>(padded ? reader.parsePadded(bytes) : reader.parse(bytes), readConversation);
+        std::vector<Conversation> conversations;
+        auto read = [&](JsonCursor& element) { readConversation(element, conversations.emplace_back()); };
+        if (padded) {
+            reader.readArrayPadded(bytes, read);
+        } else {
+            reader.readArray(bytes, read);
+        }
+        return conversations;
     } catch (const DecodingError&) {
         // The strict reader words the failure (or, for the rare text only it accepts, reads it).
         return decodeStrict(bytes);

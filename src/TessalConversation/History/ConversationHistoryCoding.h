@@ -19,7 +19,7 @@ void encode(const std::vector<Conversation>& conversations, std::string& out);
 
 // Throws DecodingError for anything that is not an array of chats.
 std::vector<Conversation> decode(std::string_view bytes);
-// The same for bytes followed by JsonReader::padding readable bytes (a buffer read with
+// The same for bytes followed by JsonCursorReader::padding readable bytes (a buffer read with
 // that much to spare), which the fast reader then reads in place.
 std::vector<Conversation> decodePadded(std::string_view bytes);
 // The same through the strict reader alone.

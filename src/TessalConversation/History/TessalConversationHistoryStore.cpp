@@ -10,7 +10,7 @@
 #include <system_error>
 
 #include "Platform/AtomicFile.h"
-#include "Platform/JsonReader.h"
+#include "Platform/JsonCursor.h"
 #include "Platform/SafeFile.h"
 #include "Platform/StoragePaths.h"
 #include "TessalConversation/History/ConversationHistoryCoding.h"
@@ -34,7 +34,7 @@ std::vector<Conversation> TessalConversationHistoryStore::load() const {
     const std::filesystem::path folder = historyURL.parent_path();
     StoragePaths::preparePrivateFolder(folder);
     // Read with the parser's padding to spare, and parsed where it lies.
-    const auto size = atomic_file::read(historyURL, unlimited, historyText, JsonReader::padding);
+    const auto size = atomic_file::read(historyURL, unlimited, historyText, JsonCursorReader::padding);
     if (!size) return {};
     std::vector<Conversation> conversations =
         ConversationHistoryCoding::decodePadded(std::string_view(historyText.data(), *size));
