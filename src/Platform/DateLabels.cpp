@@ -6,6 +6,7 @@
 #include <unicode/ucal.h>
 #include <unicode/unistr.h>
 
+#include <array>
 #include <cmath>
 #include <mutex>
 #include <optional>
@@ -22,22 +23,35 @@ std::string labelUtf8(const icu::UnicodeString& text) {
     return out;
 }
 
-std::unique_ptr<icu::DateFormat> labelFormat(icu::DateFormat::EStyle dateStyle, icu::DateFormat::EStyle timeStyle,
-                                             const icu::Locale& locale, const icu::TimeZone& zone) {
-    std::unique_ptr<icu::DateFormat> format(icu::DateFormat::createDateTimeInstance(dateStyle, timeStyle, locale));
+// The formatters a DateLabels makes as they are first asked for: each costs ICU a search
+// through its locale data, and most views ask for one or two of them.
+enum Kind {
+    shortTimeKind,
+    mediumTimeKind,
+    shortDateKind,
+    mediumDateKind,
+    longDateKind,
+    mediumDateShortTimeKind,
+    monthDayKind,
+    kindCount
+};
+
+std::unique_ptr<icu::DateFormat> makeFormat(Kind kind, const icu::Locale& locale, const icu::TimeZone& zone) {
+    using Style = icu::DateFormat::EStyle;
+    std::unique_ptr<icu::DateFormat> format;
+    if (kind == monthDayKind) {
+        UErrorCode status = U_ZERO_ERROR;
+        format.reset(icu::DateFormat::createInstanceForSkeleton(icu::UnicodeString(u"MMMd"), locale, status));
+        if (U_FAILURE(status)) format.reset();
+    } else {
+        static constexpr Style dateStyles[] = {Style::kNone,   Style::kNone, Style::kShort,
+                                               Style::kMedium, Style::kLong, Style::kMedium};
+        static constexpr Style timeStyles[] = {Style::kShort, Style::kMedium, Style::kNone,
+                                               Style::kNone,  Style::kNone,   Style::kShort};
+        format.reset(icu::DateFormat::createDateTimeInstance(dateStyles[kind], timeStyles[kind], locale));
+    }
     if (format) format->setTimeZone(zone);
     return format;
-}
-
-// Formats under the lock; the ISO-8601 text when ICU made no formatter, nothing for a
-// date that is not a finite instant.
-std::string formatLabel(std::mutex& mutex, const std::unique_ptr<icu::DateFormat>& format, Date date) {
-    if (!std::isfinite(date.unixSeconds())) return {};
-    std::lock_guard lock(mutex);
-    if (!format) return date.iso8601();
-    icu::UnicodeString text;
-    format->format(date.unixSeconds() * 1000.0, text);
-    return labelUtf8(text);
 }
 
 bool sameLocalDay(const LocalDateTime& a, const LocalDateTime& b) {
@@ -59,14 +73,23 @@ std::string systemTimeZone() {
 struct DateLabels::State {
     // ICU's date formatters and the calendar keep working state while they format.
     std::mutex mutex;
-    std::unique_ptr<icu::DateFormat> shortTime;
-    std::unique_ptr<icu::DateFormat> mediumTime;
-    std::unique_ptr<icu::DateFormat> shortDate;
-    std::unique_ptr<icu::DateFormat> mediumDate;
-    std::unique_ptr<icu::DateFormat> longDate;
-    std::unique_ptr<icu::DateFormat> mediumDateShortTime;
-    std::unique_ptr<icu::DateFormat> monthDay;
+    icu::Locale locale;
+    std::unique_ptr<icu::TimeZone> zone;
+    std::array<std::optional<std::unique_ptr<icu::DateFormat>>, kindCount> formats;
     std::optional<ZonedCalendar> calendar;
+
+    // Formats under the lock; the ISO-8601 text when ICU made no formatter, nothing for a
+    // date that is not a finite instant.
+    std::string format(Kind kind, Date date) {
+        if (!std::isfinite(date.unixSeconds())) return {};
+        std::lock_guard lock(mutex);
+        auto& slot = formats[kind];
+        if (!slot) slot = makeFormat(kind, locale, *zone);
+        if (!*slot) return date.iso8601();
+        icu::UnicodeString text;
+        (*slot)->format(date.unixSeconds() * 1000.0, text);
+        return labelUtf8(text);
+    }
 };
 
 DateLabels::DateLabels(std::string_view language, std::string_view timeZone)
@@ -76,35 +99,20 @@ DateLabels::DateLabels(std::string_view language, std::string_view timeZone)
     timeZone_ = state_->calendar ? state_->calendar->identifier() : std::string("Etc/UTC");
 
     // Days are Gregorian whatever calendar the language would otherwise bring.
-    icu::Locale locale(language_.c_str());
+    state_->locale = icu::Locale(language_.c_str());
     UErrorCode status = U_ZERO_ERROR;
-    locale.setKeywordValue("calendar", "gregorian", status);
-    std::unique_ptr<icu::TimeZone> zone(icu::TimeZone::createTimeZone(
+    state_->locale.setKeywordValue("calendar", "gregorian", status);
+    state_->zone.reset(icu::TimeZone::createTimeZone(
         icu::UnicodeString::fromUTF8(icu::StringPiece(timeZone_.data(), static_cast<int32_t>(timeZone_.size())))));
-    using Style = icu::DateFormat::EStyle;
-    state_->shortTime = labelFormat(Style::kNone, Style::kShort, locale, *zone);
-    state_->mediumTime = labelFormat(Style::kNone, Style::kMedium, locale, *zone);
-    state_->shortDate = labelFormat(Style::kShort, Style::kNone, locale, *zone);
-    state_->mediumDate = labelFormat(Style::kMedium, Style::kNone, locale, *zone);
-    state_->longDate = labelFormat(Style::kLong, Style::kNone, locale, *zone);
-    state_->mediumDateShortTime = labelFormat(Style::kMedium, Style::kShort, locale, *zone);
-    status = U_ZERO_ERROR;
-    state_->monthDay.reset(icu::DateFormat::createInstanceForSkeleton(icu::UnicodeString(u"MMMd"), locale, status));
-    if (U_FAILURE(status))
-        state_->monthDay.reset();
-    else if (state_->monthDay)
-        state_->monthDay->setTimeZone(*zone);
 }
 
-std::string DateLabels::shortTime(Date date) const { return formatLabel(state_->mutex, state_->shortTime, date); }
-std::string DateLabels::mediumTime(Date date) const { return formatLabel(state_->mutex, state_->mediumTime, date); }
-std::string DateLabels::shortDate(Date date) const { return formatLabel(state_->mutex, state_->shortDate, date); }
-std::string DateLabels::mediumDate(Date date) const { return formatLabel(state_->mutex, state_->mediumDate, date); }
-std::string DateLabels::longDate(Date date) const { return formatLabel(state_->mutex, state_->longDate, date); }
-std::string DateLabels::monthDay(Date date) const { return formatLabel(state_->mutex, state_->monthDay, date); }
-std::string DateLabels::mediumDateShortTime(Date date) const {
-    return formatLabel(state_->mutex, state_->mediumDateShortTime, date);
-}
+std::string DateLabels::shortTime(Date date) const { return state_->format(shortTimeKind, date); }
+std::string DateLabels::mediumTime(Date date) const { return state_->format(mediumTimeKind, date); }
+std::string DateLabels::shortDate(Date date) const { return state_->format(shortDateKind, date); }
+std::string DateLabels::mediumDate(Date date) const { return state_->format(mediumDateKind, date); }
+std::string DateLabels::longDate(Date date) const { return state_->format(longDateKind, date); }
+std::string DateLabels::monthDay(Date date) const { return state_->format(monthDayKind, date); }
+std::string DateLabels::mediumDateShortTime(Date date) const { return state_->format(mediumDateShortTimeKind, date); }
 
 RelativeDay DateLabels::relativeDay(Date date, Date now) const {
     std::lock_guard lock(state_->mutex);

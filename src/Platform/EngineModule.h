@@ -7,7 +7,8 @@
 // Platform/TextRecognitionEngine.h, Platform/SpeechRecognitionEngine.h,
 // Platform/SpeechSynthesisEngine.h, Platform/ImageDecodingEngine.h), so that a program
 // starts without the engine's libraries. Use the adapters (PdfRenderer, TextRecognizer,
-// SpeechRecognizer, SpeechSynthesizer, ImageCodec), never this, elsewhere.
+// SpeechRecognizer, SpeechSynthesizer, ImageCodec), never this, elsewhere; the one
+// module outside Platform is the voice's audio (TessalApp/Voice/TessalAudioEngine.h).
 
 #include <stdexcept>
 #include <string>

@@ -1,6 +1,7 @@
 #include "Platform/HttpClient.h"
 
 #include <curl/curl.h>
+#include <dlfcn.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -8,8 +9,10 @@
 #include <cerrno>
 #include <condition_variable>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <stop_token>
+#include <type_traits>
 #include <utility>
 
 #include "Platform/Task.h"
@@ -20,9 +23,69 @@ namespace {
 
 using SteadyClock = std::chrono::steady_clock;
 
-void initializeCurl() {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+// libcurl's functions, loaded with the first transfer rather than with the program: it
+// brings a dozen libraries (TLS, HTTP/2, SSH, LDAP) that a start does not need.
+struct Curl {
+    decltype(&::curl_global_init) global_init = nullptr;
+    decltype(&::curl_easy_init) easy_init = nullptr;
+    decltype(&::curl_easy_cleanup) easy_cleanup = nullptr;
+    decltype(&::curl_easy_setopt) easy_setopt = nullptr;
+    decltype(&::curl_easy_getinfo) easy_getinfo = nullptr;
+    decltype(&::curl_easy_strerror) easy_strerror = nullptr;
+    decltype(&::curl_multi_init) multi_init = nullptr;
+    decltype(&::curl_multi_cleanup) multi_cleanup = nullptr;
+    decltype(&::curl_multi_add_handle) multi_add_handle = nullptr;
+    decltype(&::curl_multi_remove_handle) multi_remove_handle = nullptr;
+    decltype(&::curl_multi_perform) multi_perform = nullptr;
+    decltype(&::curl_multi_poll) multi_poll = nullptr;
+    decltype(&::curl_multi_wakeup) multi_wakeup = nullptr;
+    decltype(&::curl_multi_info_read) multi_info_read = nullptr;
+    decltype(&::curl_slist_append) slist_append = nullptr;
+    decltype(&::curl_slist_free_all) slist_free_all = nullptr;
+};
+
+// Loads and initialises libcurl once (thread-safe); throws HttpError when it cannot.
+const Curl& libcurl() {
+    static std::string failure;
+    static const std::optional<Curl> loaded = []() -> std::optional<Curl> {
+        // Never unloaded: libcurl keeps global state for the process's life.
+        void* library = ::dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
+        if (!library) {
+            const char* reason = ::dlerror();
+            failure = std::string("libcurl could not be loaded: ") + (reason ? reason : "unknown");
+            return std::nullopt;
+        }
+        Curl functions;
+        bool complete = true;
+        auto bind = [&](auto& function, const char* name) {
+            function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(::dlsym(library, name));
+            complete = complete && function;
+        };
+        bind(functions.global_init, "curl_global_init");
+        bind(functions.easy_init, "curl_easy_init");
+        bind(functions.easy_cleanup, "curl_easy_cleanup");
+        bind(functions.easy_setopt, "curl_easy_setopt");
+        bind(functions.easy_getinfo, "curl_easy_getinfo");
+        bind(functions.easy_strerror, "curl_easy_strerror");
+        bind(functions.multi_init, "curl_multi_init");
+        bind(functions.multi_cleanup, "curl_multi_cleanup");
+        bind(functions.multi_add_handle, "curl_multi_add_handle");
+        bind(functions.multi_remove_handle, "curl_multi_remove_handle");
+        bind(functions.multi_perform, "curl_multi_perform");
+        bind(functions.multi_poll, "curl_multi_poll");
+        bind(functions.multi_wakeup, "curl_multi_wakeup");
+        bind(functions.multi_info_read, "curl_multi_info_read");
+        bind(functions.slist_append, "curl_slist_append");
+        bind(functions.slist_free_all, "curl_slist_free_all");
+        if (!complete) {
+            failure = "The loaded libcurl lacks a function this program calls.";
+            return std::nullopt;
+        }
+        functions.global_init(CURL_GLOBAL_DEFAULT);
+        return functions;
+    }();
+    if (!loaded) throw HttpError(HttpError::Kind::transfer, failure);
+    return *loaded;
 }
 
 bool equalsIgnoringCase(std::string_view a, std::string_view b) {
@@ -110,12 +173,12 @@ namespace {
 
 // A multi handle owns the cache of the connections its transfers made.
 struct MultiHandle {
-    CURLM* handle = curl_multi_init();
+    CURLM* handle = libcurl().multi_init();
     MultiHandle() = default;
     MultiHandle(const MultiHandle&) = delete;
     MultiHandle& operator=(const MultiHandle&) = delete;
     ~MultiHandle() {
-        if (handle) curl_multi_cleanup(handle);
+        if (handle) libcurl().multi_cleanup(handle);
     }
 };
 
@@ -129,7 +192,7 @@ struct Transfer {
     std::atomic<bool> taskCancelled{false};
 
     void wake() {
-        if (multi) curl_multi_wakeup(multi);
+        if (multi) libcurl().multi_wakeup(multi);
     }
 };
 
@@ -341,22 +404,20 @@ int onProgress(void* context, curl_off_t, curl_off_t downloaded, curl_off_t, cur
 }
 
 struct EasyHandle {
-    CURL* handle = curl_easy_init();
+    CURL* handle = libcurl().easy_init();
     curl_slist* headers = nullptr;
     curl_slist* resolve = nullptr;
     ~EasyHandle() {
-        if (handle) curl_easy_cleanup(handle);
-        curl_slist_free_all(headers);
-        curl_slist_free_all(resolve);
+        if (handle) libcurl().easy_cleanup(handle);
+        libcurl().slist_free_all(headers);
+        libcurl().slist_free_all(resolve);
     }
 };
 
 }  // namespace
 
 HttpClient::HttpClient(HttpSessionConfiguration configuration)
-    : configuration_(std::move(configuration)), impl_(std::make_unique<Impl>()) {
-    initializeCurl();
-}
+    : configuration_(std::move(configuration)), impl_(std::make_unique<Impl>()) {}
 
 HttpClient::~HttpClient() {
     std::unique_lock lock(impl_->mutex);
@@ -423,78 +484,78 @@ HttpResponseHead HttpClient::stream(const HttpRequest& request,
     state.onData = onData ? &onData : &discard;
 
     CURL* curl = easy.handle;
-    curl_easy_setopt(curl, CURLOPT_URL, request.url.c_str());
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_VERBOSE, 0L);
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
-    if (configuration_.caBundlePath) curl_easy_setopt(curl, CURLOPT_CAINFO, configuration_.caBundlePath->c_str());
+    libcurl().easy_setopt(curl, CURLOPT_URL, request.url.c_str());
+    libcurl().easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    libcurl().easy_setopt(curl, CURLOPT_VERBOSE, 0L);
+    libcurl().easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    libcurl().easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
+    libcurl().easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+    libcurl().easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (configuration_.caBundlePath) libcurl().easy_setopt(curl, CURLOPT_CAINFO, configuration_.caBundlePath->c_str());
     // An empty proxy turns off every proxy, the environment's included.
-    if (!configuration_.useSystemProxy) curl_easy_setopt(curl, CURLOPT_PROXY, "");
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(configuration_.connectTimeout.count()));
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(configuration_.resourceTimeout.count()));
+    if (!configuration_.useSystemProxy) libcurl().easy_setopt(curl, CURLOPT_PROXY, "");
+    libcurl().easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(configuration_.connectTimeout.count()));
+    libcurl().easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(configuration_.resourceTimeout.count()));
     for (const std::string& entry : configuration_.resolveOverrides) {
-        easy.resolve = curl_slist_append(easy.resolve, entry.c_str());
+        easy.resolve = libcurl().slist_append(easy.resolve, entry.c_str());
     }
     if (!request.pinnedAddresses.empty()) {
         auto pinned = pinnedResolveEntry(request.url, request.pinnedAddresses);
         if (!pinned) throw HttpError(HttpError::Kind::invalidURL, "The URL has no host to pin.");
-        easy.resolve = curl_slist_append(easy.resolve, pinned->c_str());
+        easy.resolve = libcurl().slist_append(easy.resolve, pinned->c_str());
     }
-    if (easy.resolve) curl_easy_setopt(curl, CURLOPT_RESOLVE, easy.resolve);
-    if (request.httpsOnly) curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "https");
-    if (request.decodesContentEncoding) curl_easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, "");
+    if (easy.resolve) libcurl().easy_setopt(curl, CURLOPT_RESOLVE, easy.resolve);
+    if (request.httpsOnly) libcurl().easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "https");
+    if (request.decodesContentEncoding) libcurl().easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, "");
 
     bool hasContentType = false;
     for (const auto& [name, value] : request.headers) {
         if (equalsIgnoringCase(name, "Content-Type")) hasContentType = true;
         std::string line = value.empty() ? name + ";" : name + ": " + value;
-        easy.headers = curl_slist_append(easy.headers, line.c_str());
+        easy.headers = libcurl().slist_append(easy.headers, line.c_str());
     }
     // No "Expect: 100-continue" round trip before a body.
-    easy.headers = curl_slist_append(easy.headers, "Expect:");
+    easy.headers = libcurl().slist_append(easy.headers, "Expect:");
     bool hasBody = !request.body.empty() || (request.bodyFile && request.bodyFile->length > 0);
-    if (!hasContentType && hasBody) easy.headers = curl_slist_append(easy.headers, "Content-Type:");
-    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, easy.headers);
+    if (!hasContentType && hasBody) easy.headers = libcurl().slist_append(easy.headers, "Content-Type:");
+    libcurl().easy_setopt(curl, CURLOPT_HTTPHEADER, easy.headers);
 
     const std::string& method = request.method;
     if (method == "HEAD") {
-        curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
+        libcurl().easy_setopt(curl, CURLOPT_NOBODY, 1L);
     } else if (request.bodyFile) {
         state.bodyFile = &*request.bodyFile;
-        curl_easy_setopt(curl, CURLOPT_POST, 1L);
-        curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.bodyFile->length));
-        curl_easy_setopt(curl, CURLOPT_READFUNCTION, onBodyFileRead);
-        curl_easy_setopt(curl, CURLOPT_READDATA, &state);
-        curl_easy_setopt(curl, CURLOPT_SEEKFUNCTION, onBodyFileSeek);
-        curl_easy_setopt(curl, CURLOPT_SEEKDATA, &state);
-        if (method != "POST") curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, method.c_str());
+        libcurl().easy_setopt(curl, CURLOPT_POST, 1L);
+        libcurl().easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.bodyFile->length));
+        libcurl().easy_setopt(curl, CURLOPT_READFUNCTION, onBodyFileRead);
+        libcurl().easy_setopt(curl, CURLOPT_READDATA, &state);
+        libcurl().easy_setopt(curl, CURLOPT_SEEKFUNCTION, onBodyFileSeek);
+        libcurl().easy_setopt(curl, CURLOPT_SEEKDATA, &state);
+        if (method != "POST") libcurl().easy_setopt(curl, CURLOPT_CUSTOMREQUEST, method.c_str());
     } else if (method == "POST" || !request.body.empty()) {
-        curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
-        curl_easy_setopt(curl, CURLOPT_POSTFIELDS, request.body.data());
-        if (method != "POST") curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, method.c_str());
+        libcurl().easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
+        libcurl().easy_setopt(curl, CURLOPT_POSTFIELDS, request.body.data());
+        if (method != "POST") libcurl().easy_setopt(curl, CURLOPT_CUSTOMREQUEST, method.c_str());
     } else if (method != "GET") {
-        curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, method.c_str());
+        libcurl().easy_setopt(curl, CURLOPT_CUSTOMREQUEST, method.c_str());
     }
 
-    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, onHeaderLine);
-    curl_easy_setopt(curl, CURLOPT_HEADERDATA, &state);
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, onBodyData);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &state);
-    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, onProgress);
-    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &state);
+    libcurl().easy_setopt(curl, CURLOPT_HEADERFUNCTION, onHeaderLine);
+    libcurl().easy_setopt(curl, CURLOPT_HEADERDATA, &state);
+    libcurl().easy_setopt(curl, CURLOPT_WRITEFUNCTION, onBodyData);
+    libcurl().easy_setopt(curl, CURLOPT_WRITEDATA, &state);
+    libcurl().easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    libcurl().easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, onProgress);
+    libcurl().easy_setopt(curl, CURLOPT_XFERINFODATA, &state);
     if (configuration_.connectionCheck) {
         state.connectionCheck = &configuration_.connectionCheck;
-        curl_easy_setopt(curl, CURLOPT_SOCKOPTFUNCTION, onSocketOpened);
-        curl_easy_setopt(curl, CURLOPT_SOCKOPTDATA, &state);
-        curl_easy_setopt(curl, CURLOPT_PREREQFUNCTION, onConnectionReady);
-        curl_easy_setopt(curl, CURLOPT_PREREQDATA, &state);
+        libcurl().easy_setopt(curl, CURLOPT_SOCKOPTFUNCTION, onSocketOpened);
+        libcurl().easy_setopt(curl, CURLOPT_SOCKOPTDATA, &state);
+        libcurl().easy_setopt(curl, CURLOPT_PREREQFUNCTION, onConnectionReady);
+        libcurl().easy_setopt(curl, CURLOPT_PREREQDATA, &state);
     }
 
-    if (curl_multi_add_handle(multi.handle, curl) != CURLM_OK) {
+    if (libcurl().multi_add_handle(multi.handle, curl) != CURLM_OK) {
         throw HttpError(HttpError::Kind::transfer, "The HTTP transfer could not start.");
     }
     impl_->add(&state.transfer);
@@ -509,13 +570,13 @@ HttpResponseHead HttpClient::stream(const HttpRequest& request,
     bool finished = false;
     while (true) {
         int running = 0;
-        CURLMcode code = curl_multi_perform(multi.handle, &running);
+        CURLMcode code = libcurl().multi_perform(multi.handle, &running);
         if (code != CURLM_OK) {
             result = CURLE_FAILED_INIT;
             break;
         }
         int remaining = 0;
-        while (CURLMsg* message = curl_multi_info_read(multi.handle, &remaining)) {
+        while (CURLMsg* message = libcurl().multi_info_read(multi.handle, &remaining)) {
             if (message->msg == CURLMSG_DONE) {
                 result = message->data.result;
                 finished = true;
@@ -535,9 +596,9 @@ HttpResponseHead HttpClient::stream(const HttpRequest& request,
         if (state.stoppedByCaller)
             wait = std::min(wait, std::chrono::duration_cast<std::chrono::milliseconds>(state.drainDeadline - now));
         int waitMs = static_cast<int>(std::clamp<std::int64_t>(wait.count() + 1, 1, 250));
-        curl_multi_poll(multi.handle, nullptr, 0, waitMs, nullptr);
+        libcurl().multi_poll(multi.handle, nullptr, 0, waitMs, nullptr);
     }
-    curl_multi_remove_handle(multi.handle, curl);
+    libcurl().multi_remove_handle(multi.handle, curl);
     impl_->remove(&state.transfer);
 
     if (state.callbackError) std::rethrow_exception(state.callbackError);
@@ -554,15 +615,15 @@ HttpResponseHead HttpClient::stream(const HttpRequest& request,
         // curl refuses an HTTP/0.9 answer as an unsupported protocol, but only after it
         // connected; before that the code means the URL.
         const char* peer = nullptr;
-        curl_easy_getinfo(curl, CURLINFO_PRIMARY_IP, &peer);
+        libcurl().easy_getinfo(curl, CURLINFO_PRIMARY_IP, &peer);
         bool connected = peer != nullptr && *peer != '\0';
         if (result == CURLE_WEIRD_SERVER_REPLY || (result == CURLE_UNSUPPORTED_PROTOCOL && connected)) {
             kind = HttpError::Kind::notHttp;
         }
-        throw HttpError(kind, curl_easy_strerror(result));
+        throw HttpError(kind, libcurl().easy_strerror(result));
     }
     long status = 0;
-    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+    libcurl().easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
     if (status > 0) state.head.status = static_cast<int>(status);
     if (!state.stoppedByCaller && !state.deliverHead() && state.callbackError)
         std::rethrow_exception(state.callbackError);
@@ -571,7 +632,7 @@ HttpResponseHead HttpClient::stream(const HttpRequest& request,
     // check among them) or a stop before the end the handle goes, and its connections
     // are closed with it.
     if (configuration_.reusesConnections && finished && result == CURLE_OK) {
-        curl_easy_cleanup(std::exchange(easy.handle, nullptr));
+        libcurl().easy_cleanup(std::exchange(easy.handle, nullptr));
         impl_->keepIdleHandle(std::move(multiOwner));
     }
     return state.head;

@@ -1,13 +1,9 @@
 #include "TessalApp/Voice/TessalDesktopSpeechService.h"
 
-#include <QAudioDevice>
-#include <QAudioFormat>
-#include <QAudioSink>
-#include <QAudioSource>
+#include <QByteArray>
 #include <QElapsedTimer>
-#include <QIODevice>
-#include <QMediaDevices>
 #include <QTimer>
+#include <algorithm>
 #include <condition_variable>
 #include <cstring>
 #include <deque>
@@ -15,22 +11,17 @@
 #include <thread>
 #include <vector>
 
+#include "Platform/EngineModule.h"
+#include "Platform/Log.h"
 #include "Platform/SpeechSynthesizer.h"
 #include "Platform/Text.h"
+#include "TessalApp/Voice/TessalAudioEngine.h"
 #include "TessalApp/Voice/TessalVoiceModel.h"
 #include "TessalLocalization/TessalResourceLanguage.h"
 
 namespace tessal {
 
 namespace {
-
-QAudioFormat pcmFormat(int sampleRate) {
-    QAudioFormat format;
-    format.setSampleRate(sampleRate);
-    format.setChannelCount(1);
-    format.setSampleFormat(QAudioFormat::Int16);
-    return format;
-}
 
 std::string currentInterfaceLanguage() { return std::string(toRaw(resolved(tessalResourceLanguageSelection()))); }
 
@@ -132,39 +123,34 @@ struct TessalDesktopSpeechService::Synthesis {
     }
 };
 
-namespace {
+// The thread that loads the audio module and starts espeak-ng, which take long enough
+// to stall the window when the main thread waits for them.
+struct TessalDesktopSpeechService::Loading {
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::deque<std::function<void()>> jobs;
+    bool closing = false;
+    std::thread thread;
 
-// The sink's pull side: hands out what the synthesis thread has produced so far.
-class PcmFeed final : public QIODevice {
-public:
-    explicit PcmFeed(std::shared_ptr<void> keep, std::mutex& mutex, QByteArray& pending, QObject* parent)
-        : QIODevice(parent), keep_(std::move(keep)), mutex_(mutex), pending_(pending) {
-        open(QIODevice::ReadOnly);
+    void run() {
+        for (;;) {
+            std::function<void()> job;
+            {
+                std::unique_lock lock(mutex);
+                wake.wait(lock, [this] { return closing || !jobs.empty(); });
+                if (closing) return;
+                job = std::move(jobs.front());
+                jobs.pop_front();
+            }
+            job();
+        }
     }
-    bool isSequential() const override { return true; }
-
-protected:
-    qint64 readData(char* data, qint64 maxSize) override {
-        std::lock_guard lock(mutex_);
-        const qint64 count = std::min<qint64>(maxSize, pending_.size()) & ~qint64(1);
-        if (count <= 0) return 0;
-        std::memcpy(data, pending_.constData(), static_cast<std::size_t>(count));
-        pending_.remove(0, count);
-        return count;
-    }
-    qint64 writeData(const char*, qint64) override { return -1; }
-
-private:
-    std::shared_ptr<void> keep_;
-    std::mutex& mutex_;
-    QByteArray& pending_;
 };
-
-}  // namespace
 
 TessalDesktopSpeechService::TessalDesktopSpeechService(Options options, QObject* parent)
     : QObject(parent),
       options_(std::move(options)),
+      loading_(std::make_shared<Loading>()),
       recognition_(std::make_shared<Recognition>()),
       synthesis_(std::make_shared<Synthesis>()) {
     if (!options_.language) options_.language = [] { return currentInterfaceLanguage(); };
@@ -172,6 +158,7 @@ TessalDesktopSpeechService::TessalDesktopSpeechService(Options options, QObject*
         recognition->run(this, this, recognizer);
     });
     synthesis_->thread = std::thread([synthesis = synthesis_.get()] { synthesis->run(); });
+    loading_->thread = std::thread([loading = loading_.get()] { loading->run(); });
 }
 
 TessalDesktopSpeechService::~TessalDesktopSpeechService() {
@@ -187,8 +174,15 @@ TessalDesktopSpeechService::~TessalDesktopSpeechService() {
         synthesis_->closing = true;
     }
     synthesis_->wake.notify_all();
+    {
+        std::lock_guard lock(loading_->mutex);
+        loading_->closing = true;
+    }
+    loading_->wake.notify_all();
     recognition_->thread.join();
     synthesis_->thread.join();
+    // What it posted after this goes with the object.
+    loading_->thread.join();
 }
 
 std::vector<TessalVoiceOption> TessalDesktopSpeechService::voices() {
@@ -199,21 +193,58 @@ std::vector<TessalVoiceOption> TessalDesktopSpeechService::voices() {
     return options;
 }
 
+void TessalDesktopSpeechService::withAudio(bool speech, std::function<void()> then) {
+    if (audioLoaded_ && (!speech || sampleRate_ > 0)) return then();
+    {
+        std::lock_guard lock(loading_->mutex);
+        loading_->jobs.push_back([this, speech, then = std::move(then)]() mutable {
+            audio_engine::Start start = nullptr;
+            try {
+                start =
+                    engine_module::function<audio_engine::Start>(audio_engine::moduleFile, audio_engine::startFunction);
+            } catch (const engine_module::LoadError& error) {
+                log::error("voice", error.what());
+            }
+            const int rate = speech ? SpeechSynthesizer::sampleRate() : 0;
+            postTo(this, [this, start, rate, then = std::move(then)] {
+                if (!audioLoaded_) {
+                    audio_ = start ? start() : nullptr;
+                    audioLoaded_ = true;
+                }
+                if (rate > 0) sampleRate_ = rate;
+                then();
+            });
+        });
+    }
+    loading_->wake.notify_one();
+}
+
+void TessalDesktopSpeechService::refuseStart(const Uuid& capture, const StartHandler& started,
+                                             TessalSpeechError error) {
+    if (listeningID_ == capture) stopListening();
+    postTo(this, [started, message = description(error)] { started(message); });
+}
+
 void TessalDesktopSpeechService::startListening(UpdateHandler onUpdate, FailureHandler onFailure,
                                                 StartHandler started) {
     stopListening();
     stopSpeaking();
     const Uuid capture = Uuid::random();
     listeningID_ = capture;
-    auto fail = [this, capture, started](TessalSpeechError error) {
-        if (listeningID_ == capture) stopListening();
-        postTo(this, [started, message = description(error)] { started(message); });
-    };
-    if (options_.language() != "en") return fail(TessalSpeechError::onDeviceUnavailable);
-    if (!SpeechRecognizer::modelInstalled(options_.recognizer)) return fail(TessalSpeechError::recognitionUnavailable);
-    const QAudioDevice device = QMediaDevices::defaultAudioInput();
-    if (device.isNull() || QMediaDevices::audioInputs().isEmpty())
-        return fail(TessalSpeechError::microphoneUnavailable);
+    if (options_.language() != "en") return refuseStart(capture, started, TessalSpeechError::onDeviceUnavailable);
+    if (!SpeechRecognizer::modelInstalled(options_.recognizer))
+        return refuseStart(capture, started, TessalSpeechError::recognitionUnavailable);
+    withAudio(false, [this, capture, onUpdate = std::move(onUpdate), onFailure = std::move(onFailure),
+                      started = std::move(started)]() mutable {
+        beginCapture(capture, std::move(onUpdate), std::move(onFailure), std::move(started));
+    });
+}
+
+void TessalDesktopSpeechService::beginCapture(const Uuid& capture, UpdateHandler onUpdate, FailureHandler onFailure,
+                                              StartHandler started) {
+    // A stop or another start came first.
+    if (listeningID_ != capture) return;
+    if (!audio_ || !audio_->hasInput()) return refuseStart(capture, started, TessalSpeechError::microphoneUnavailable);
 
     onUpdate_ = std::move(onUpdate);
     onFailure_ = std::move(onFailure);
@@ -222,30 +253,22 @@ void TessalDesktopSpeechService::startListening(UpdateHandler onUpdate, FailureH
         recognition_->audio.clear();
         recognition_->capture = capture;
     }
-    // PulseAudio converts the device's own format to this one.
-    source_ = new QAudioSource(device, pcmFormat(16000), this);
-    source_->setBufferSize(16000 * 2 / 10);
-    sourceDevice_ = source_->start();
-    if (!sourceDevice_ || source_->error() != QAudio::NoError) return fail(TessalSpeechError::microphoneUnavailable);
-    connect(sourceDevice_, &QIODevice::readyRead, this, &TessalDesktopSpeechService::readAudio);
-    connect(source_, &QAudioSource::stateChanged, this, [this, capture](QAudio::State state) {
-        if (listeningID_ != capture || state != QAudio::StoppedState || !source_ || source_->error() == QAudio::NoError)
-            return;
-        auto failure = onFailure_;
-        stopListening();
-        if (failure) failure(recognitionFailedText());
-    });
+    capture_ = audio_->capture(
+        this, 16000, 16000 * 2 / 10, [this](std::vector<std::int16_t> samples) { readAudio(std::move(samples)); },
+        [this, capture] {
+            if (listeningID_ != capture) return;
+            auto failure = onFailure_;
+            stopListening();
+            if (failure) failure(recognitionFailedText());
+        });
+    if (!capture_) return refuseStart(capture, started, TessalSpeechError::microphoneUnavailable);
     postTo(this, [this, capture, started] {
         if (listeningID_ == capture) started(std::nullopt);
     });
 }
 
-void TessalDesktopSpeechService::readAudio() {
-    if (!sourceDevice_ || !listeningID_) return;
-    const QByteArray bytes = sourceDevice_->readAll();
-    if (bytes.size() < 2) return;
-    std::vector<std::int16_t> samples(static_cast<std::size_t>(bytes.size() / 2));
-    std::memcpy(samples.data(), bytes.constData(), samples.size() * 2);
+void TessalDesktopSpeechService::readAudio(std::vector<std::int16_t> samples) {
+    if (!listeningID_) return;
     {
         std::lock_guard lock(recognition_->mutex);
         if (recognition_->capture != listeningID_) return;
@@ -269,14 +292,7 @@ void TessalDesktopSpeechService::deliver(const Uuid& capture, std::string text, 
 
 void TessalDesktopSpeechService::stopListening() {
     listeningID_.reset();
-    if (source_) {
-        source_->disconnect(this);
-        if (sourceDevice_) sourceDevice_->disconnect(this);
-        source_->stop();
-        source_->deleteLater();
-        source_ = nullptr;
-        sourceDevice_ = nullptr;
-    }
+    capture_.reset();
     {
         std::lock_guard lock(recognition_->mutex);
         recognition_->capture.reset();
@@ -290,19 +306,23 @@ void TessalDesktopSpeechService::speak(const std::string& text, const std::strin
                                        std::function<void()> onFinished) {
     stopListening();
     stopSpeaking();
-    if (text::trimmed(text).empty() || QMediaDevices::audioOutputs().isEmpty()) {
-        // Nothing to play, or nowhere to play it: a live loop goes on at once.
-        if (onFinished) onFinished();
-        return;
-    }
-    const int rate = SpeechSynthesizer::sampleRate();
-    if (rate <= 0) {
+    if (text::trimmed(text).empty()) {
+        // Nothing to play: a live loop goes on at once.
         if (onFinished) onFinished();
         return;
     }
     const Uuid utterance = Uuid::random();
     utteranceID_ = utterance;
     speechCompletion_ = std::move(onFinished);
+    withAudio(true, [this, utterance, text, voiceID] { beginSpeech(utterance, text, voiceID); });
+}
+
+void TessalDesktopSpeechService::beginSpeech(const Uuid& utterance, const std::string& text,
+                                             const std::string& voiceID) {
+    if (utteranceID_ != utterance) return;
+    // Nowhere to play it, or no voice to speak it: the utterance is over.
+    if (!audio_ || !audio_->hasOutput() || sampleRate_ <= 0) return completeSpeech(utterance);
+    const int rate = sampleRate_;
     {
         std::lock_guard lock(synthesis_->mutex);
         synthesis_->current = utterance;
@@ -312,17 +332,23 @@ void TessalDesktopSpeechService::speak(const std::string& text, const std::strin
         synthesis_->jobs.push_back({utterance, text, voiceID});
     }
     synthesis_->wake.notify_one();
-    sink_ = new QAudioSink(QMediaDevices::defaultAudioOutput(), pcmFormat(rate), this);
-    auto* feed = new PcmFeed(synthesis_, synthesis_->mutex, synthesis_->pending, sink_);
-    sink_->start(feed);
-    // The utterance ends when its audio is complete and played; the sink's idle state
+    // The device pulls what the synthesis thread has produced so far.
+    playback_ = audio_->play(this, rate, [synthesis = synthesis_](char* data, long long maxSize) -> long long {
+        std::lock_guard lock(synthesis->mutex);
+        const qint64 count = std::min<qint64>(maxSize, synthesis->pending.size()) & ~qint64(1);
+        if (count <= 0) return 0;
+        std::memcpy(data, synthesis->pending.constData(), static_cast<std::size_t>(count));
+        synthesis->pending.remove(0, count);
+        return count;
+    });
+    // The utterance ends when its audio is complete and played; the device's idle state
     // alone may be a gap while synthesis catches up.
-    auto* poll = new QTimer(sink_);
-    poll->setInterval(40);
+    playbackPoll_ = new QTimer(this);
+    playbackPoll_->setInterval(40);
     auto clock = std::make_shared<QElapsedTimer>();
     clock->start();
-    connect(poll, &QTimer::timeout, this, [this, utterance, rate, clock, feed = QPointer<PcmFeed>(feed)] {
-        if (utteranceID_ != utterance || !sink_) return;
+    connect(playbackPoll_, &QTimer::timeout, this, [this, utterance, rate, clock] {
+        if (utteranceID_ != utterance || !playback_) return;
         bool waiting = false;
         bool drained = false;
         qint64 producedBytes = 0;
@@ -332,21 +358,33 @@ void TessalDesktopSpeechService::speak(const std::string& text, const std::strin
             drained = synthesis_->produced && !waiting;
             producedBytes = synthesis_->producedBytes;
         }
-        // A pulling sink that found nothing to read goes idle and reads again only on
-        // readyRead: the synthesis thread is usually still starting when the sink is.
-        if (waiting && feed && sink_->state() == QAudio::IdleState) emit feed->readyRead();
-        // A stopped sink plays nothing more, whatever is left.
-        if (sink_->state() == QAudio::StoppedState) return completeSpeech(utterance);
-        // Played through: the sink went idle, or has played as long as the audio lasts
-        // (in pull mode the sink may stay active on an empty source).
+        using State = audio_engine::Playback::State;
+        const State state = playback_->state();
+        // A pulling device that found nothing to read goes idle and reads again only when
+        // told: the synthesis thread is usually still starting when the device is.
+        if (waiting && state == State::idle) playback_->audioAvailable();
+        // A stopped device plays nothing more, whatever is left.
+        if (state == State::stopped) return completeSpeech(utterance);
+        // Played through: the device went idle, or has played as long as the audio lasts
+        // (in pull mode it may stay active on an empty source).
         const qint64 duration = producedBytes * 1'000'000 / (2 * rate);
-        // A sink that never reports the end still lets the conversation go on a second
+        // A device that never reports the end still lets the conversation go on a second
         // after the audio's length.
-        if (drained && (sink_->state() == QAudio::IdleState || sink_->processedUSecs() >= duration ||
+        if (drained && (state == State::idle || playback_->processedMicroseconds() >= duration ||
                         clock->elapsed() * 1000 >= duration + 1'000'000))
             completeSpeech(utterance);
     });
-    poll->start();
+    playbackPoll_->start();
+}
+
+void TessalDesktopSpeechService::endPlayback() {
+    playback_.reset();
+    if (playbackPoll_) {
+        // Possibly from its own timeout.
+        playbackPoll_->stop();
+        playbackPoll_->deleteLater();
+        playbackPoll_ = nullptr;
+    }
 }
 
 void TessalDesktopSpeechService::completeSpeech(const Uuid& utterance) {
@@ -354,11 +392,7 @@ void TessalDesktopSpeechService::completeSpeech(const Uuid& utterance) {
     utteranceID_.reset();
     auto completion = std::move(speechCompletion_);
     speechCompletion_ = nullptr;
-    if (sink_) {
-        sink_->stop();
-        sink_->deleteLater();
-        sink_ = nullptr;
-    }
+    endPlayback();
     if (completion) completion();
 }
 
@@ -371,11 +405,7 @@ void TessalDesktopSpeechService::stopSpeaking() {
         synthesis_->jobs.clear();
         synthesis_->pending.clear();
     }
-    if (sink_) {
-        sink_->stop();
-        sink_->deleteLater();
-        sink_ = nullptr;
-    }
+    endPlayback();
 }
 
 std::unique_ptr<TessalVoiceModel> makeDesktopVoiceModel(std::shared_ptr<UserDefaults> defaults) {

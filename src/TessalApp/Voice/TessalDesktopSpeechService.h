@@ -2,26 +2,34 @@
 
 // The speech service on this system: pocketsphinx recognises the default input device
 // (English only) and espeak-ng speaks through the default output device, all on this
-// computer. Audio moves through QAudioSource and QAudioSink on the main thread; the
-// recogniser and the synthesiser each run on one thread of the service. Tests that
-// need no audio hand the voice model a fake TessalSpeechService instead.
+// computer. Audio moves through the audio module (TessalAudioEngine.h) on the main
+// thread; the recogniser and the synthesiser each run on one thread of the service, and
+// a third loads the audio module and espeak-ng before the first capture or utterance
+// that needs them, so the main thread never waits for a library. Tests that need no
+// audio hand the voice model a fake TessalSpeechService instead.
 
 #include <QObject>
 #include <QPointer>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "Platform/SpeechRecognizer.h"
 #include "Platform/Uuid.h"
 #include "TessalApp/Voice/TessalSpeechService.h"
 
-class QAudioSource;
-class QAudioSink;
-class QIODevice;
+class QTimer;
 
 namespace tessal {
+
+namespace audio_engine {
+class Engine;
+class Capture;
+class Playback;
+}  // namespace audio_engine
 
 class TessalVoiceModel;
 class UserDefaults;
@@ -48,21 +56,34 @@ public:
 private:
     struct Recognition;
     struct Synthesis;
-    void readAudio();
+    struct Loading;
+    // Runs `then` once the audio module (and espeak-ng when `speech`) has been loaded, on
+    // the loading thread if need be; audio_ is null when the module could not be.
+    void withAudio(bool speech, std::function<void()> then);
+    void beginCapture(const Uuid& capture, UpdateHandler onUpdate, FailureHandler onFailure, StartHandler started);
+    void beginSpeech(const Uuid& utterance, const std::string& text, const std::string& voiceID);
+    void refuseStart(const Uuid& capture, const StartHandler& started, TessalSpeechError error);
+    void readAudio(std::vector<std::int16_t> samples);
     void deliver(const Uuid& capture, std::string text, bool final, bool failed);
     void completeSpeech(const Uuid& utterance);
+    void endPlayback();
 
     Options options_;
+    audio_engine::Engine* audio_ = nullptr;
+    bool audioLoaded_ = false;
+    int sampleRate_ = 0;  // of synthesis, once espeak-ng has started
+    std::shared_ptr<Loading> loading_;
+
     std::optional<Uuid> listeningID_;
-    QAudioSource* source_ = nullptr;
-    QIODevice* sourceDevice_ = nullptr;
+    std::unique_ptr<audio_engine::Capture> capture_;
     UpdateHandler onUpdate_;
     FailureHandler onFailure_;
     std::shared_ptr<Recognition> recognition_;
 
     std::optional<Uuid> utteranceID_;
     std::function<void()> speechCompletion_;
-    QAudioSink* sink_ = nullptr;
+    std::unique_ptr<audio_engine::Playback> playback_;
+    QTimer* playbackPoll_ = nullptr;
     std::shared_ptr<Synthesis> synthesis_;
 };
 

@@ -33,14 +33,20 @@ TessalVoiceModel::TessalVoiceModel(std::shared_ptr<TessalSpeechService> service,
       sleeper_(std::move(sleeper)),
       silenceDelay_(silenceDelay) {
     if (!sleeper_) sleeper_ = TessalAppSleeper::timers(this);
-    const std::string stored = defaults_ ? defaults_->stringForKey(kSelectedVoiceKey).value_or("") : "";
-    if (!stored.empty() && service_) {
+    std::string stored = defaults_ ? defaults_->stringForKey(kSelectedVoiceKey).value_or("") : "";
+    if (!stored.empty() && service_) uncheckedVoiceID_ = std::move(stored);
+}
+
+const std::string& TessalVoiceModel::selectedVoiceID() const {
+    if (uncheckedVoiceID_) {
         for (const auto& option : service_->voices())
-            if (option.id == stored) {
-                selectedVoiceID_ = stored;
+            if (option.id == *uncheckedVoiceID_) {
+                selectedVoiceID_ = *uncheckedVoiceID_;
                 break;
             }
+        uncheckedVoiceID_.reset();
     }
+    return selectedVoiceID_;
 }
 
 TessalVoiceModel::~TessalVoiceModel() {
@@ -103,7 +109,7 @@ void TessalVoiceModel::setErrorText(const QString& text) {
 
 void TessalVoiceModel::setSelectedVoiceID(const std::string& id) {
     if (defaults_) defaults_->setString(kSelectedVoiceKey, id);
-    if (selectedVoiceID_ == id) return;
+    if (selectedVoiceID() == id) return;
     selectedVoiceID_ = id;
     emit selectedVoiceIDChanged();
     emit changed();
@@ -227,7 +233,7 @@ void TessalVoiceModel::responseFinished(const std::optional<std::string>& answer
     setPhase(TessalVoicePhase::speaking);
     const Uuid operation = operationID_;
     std::weak_ptr<bool> alive = alive_;
-    service_->speak(*answer, selectedVoiceID_, [this, alive, operation] {
+    service_->speak(*answer, speechVoiceID(), [this, alive, operation] {
         const auto living = alive.lock();
         if (!living || !*living) return;
         if (operationID_ == operation && isLiveConversation_ && phase_ == TessalVoicePhase::speaking) beginListening();
@@ -269,7 +275,7 @@ void TessalVoiceModel::previewVoice() {
     setPhase(TessalVoicePhase::speaking);
     const Uuid operation = operationID_;
     std::weak_ptr<bool> alive = alive_;
-    service_->speak(kPreviewPhrase, selectedVoiceID_, [this, alive, operation] {
+    service_->speak(kPreviewPhrase, speechVoiceID(), [this, alive, operation] {
         const auto living = alive.lock();
         if (!living || !*living) return;
         if (operationID_ == operation) setPhase(TessalVoicePhase::idle);

@@ -56,7 +56,9 @@ public:
     void setErrorMessage(std::optional<std::string> message);
     bool isLiveConversation() const { return isLiveConversation_; }
     bool lastAttemptWasLive() const { return lastAttemptWasLive_; }
-    const std::string& selectedVoiceID() const { return selectedVoiceID_; }
+    // The stored choice is checked against the installed voices on the first read, not at
+    // start: listing them loads the speech engine.
+    const std::string& selectedVoiceID() const;
     // Stores the value under "selectedSpeechVoiceID" at once, the empty text included.
     void setSelectedVoiceID(const std::string& id);
 
@@ -85,7 +87,7 @@ public:
     // Any assignment from a view clears the error (it only dismisses it).
     void setErrorText(const QString& text);
     bool hasError() const { return errorMessage_.has_value(); }
-    QString selectedVoiceText() const { return QString::fromStdString(selectedVoiceID_); }
+    QString selectedVoiceText() const { return QString::fromStdString(selectedVoiceID()); }
     void setSelectedVoiceText(const QString& id) { setSelectedVoiceID(id.toStdString()); }
 
     static constexpr const char* kPreviewPhrase = "Hello, I am Tessal. What would you like to work on today?";
@@ -110,6 +112,9 @@ private:
     void setTranscript(std::string text);
     void setLive(bool live);
     void failWith(const std::string& message);
+    // The voice to speak with; a stored choice not checked yet goes as it is (the service
+    // speaks an unknown voice with the default one).
+    const std::string& speechVoiceID() const { return uncheckedVoiceID_ ? *uncheckedVoiceID_ : selectedVoiceID_; }
 
     std::shared_ptr<TessalSpeechService> service_;
     std::shared_ptr<UserDefaults> defaults_;
@@ -120,7 +125,8 @@ private:
     std::optional<std::string> errorMessage_;
     bool isLiveConversation_ = false;
     bool lastAttemptWasLive_ = false;
-    std::string selectedVoiceID_;
+    mutable std::string selectedVoiceID_;
+    mutable std::optional<std::string> uncheckedVoiceID_;
     Uuid operationID_ = Uuid::random();
     // A silence wait acts only while its token is current.
     unsigned long long silenceToken_ = 0;

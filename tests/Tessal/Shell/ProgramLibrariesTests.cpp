@@ -1,6 +1,7 @@
 // The application starts without the libraries that only a later page uses: the web
-// engine comes with the TessalWeb module; poppler, tesseract, the speech engines and the
-// WebP, TIFF and HEIF decoders with their engine modules.
+// engine comes with the TessalWeb module; poppler, tesseract, the speech engines, the
+// WebP, TIFF and HEIF decoders and Qt Multimedia with their engine modules; libcurl
+// with the first transfer.
 // And it exports exactly what its web module calls of it.
 
 #include <gtest/gtest.h>
@@ -25,7 +26,7 @@ TEST(ProgramLibraries, TheApplicationLinksNoLibraryOfALaterPage) {
     auto readelf = Subprocess::run({.executable = "/usr/bin/readelf", .arguments = {"-d", program().string()}});
     ASSERT_EQ(readelf.exitCode, 0) << readelf.output;
     for (const char* library : {"libQt6WebEngine", "libpoppler", "libtesseract", "libpocketsphinx", "libsphinx",
-                                "libespeak", "libheif", "libtiff", "libwebp"}) {
+                                "libespeak", "libheif", "libtiff", "libwebp", "libQt6Multimedia", "libcurl"}) {
         EXPECT_EQ(readelf.output.find(library), std::string::npos) << library;
     }
     // The web module beside it.

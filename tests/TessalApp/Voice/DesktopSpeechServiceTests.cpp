@@ -61,12 +61,24 @@ TEST_F(DesktopSpeechService, RefusesOtherLanguagesAndAMissingMicrophone) {
               "again.");
 }
 
-TEST_F(DesktopSpeechService, WithoutASpeakerAnUtteranceFinishesAtOnce) {
+// Speaking waits for the audio module and espeak-ng to load on a thread of the service;
+// with nowhere to play, the utterance then finishes without a sound.
+TEST_F(DesktopSpeechService, WithoutASpeakerAnUtteranceFinishesUnplayed) {
     TessalDesktopSpeechService service;
     int finished = 0;
     service.speak("Hello there.", "gmw/en-US", [&] { ++finished; });
+    QElapsedTimer waited;
+    waited.start();
+    while (finished == 0 && waited.elapsed() < 10'000) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     EXPECT_EQ(finished, 1);
+    // Blank text finishes at once.
     service.speak(" \n ", "", [&] { ++finished; });
+    EXPECT_EQ(finished, 2);
+    // A stop before the load is done ends the utterance unreported.
+    TessalDesktopSpeechService stopped;
+    stopped.speak("Never heard.", "", [&] { ++finished; });
+    stopped.stopSpeaking();
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 200);
     EXPECT_EQ(finished, 2);
     const auto voices = service.voices();
     ASSERT_FALSE(voices.empty());
@@ -141,11 +153,14 @@ TEST_F(DesktopSpeechPlayback, AnUtteranceFinishesOnceItsAudioIsPlayed) {
     TessalDesktopSpeechService service;
     int finished = 0;
     service.speak("Here is a short spoken answer.", "gmw/en-US", [&] { ++finished; });
-    // Qt looks for the sound server once per process: with none, an utterance ends at once.
-    const bool noSpeaker = finished == 1;
     QObject* sink = nullptr;
-    for (QObject* child : service.children())
-        if (qstrcmp(child->metaObject()->className(), "QAudioSink") == 0) sink = child;
+    waitFor([&] {
+        for (QObject* child : service.children())
+            if (qstrcmp(child->metaObject()->className(), "QAudioSink") == 0) sink = child;
+        return sink || finished > 0;
+    });
+    // Qt looks for the sound server once per process: with none, an utterance ends unplayed.
+    const bool noSpeaker = finished == 1;
     std::optional<QSignalSpy> states;
     if (sink) states.emplace(sink, SIGNAL(stateChanged(QAudio::State)));
     // The speaker found nothing to play and went idle (QAudio::IdleState).

@@ -290,10 +290,22 @@ TEST_F(VoiceModel, TheChosenVoiceIsStoredAndRestoredOnlyWhenInstalled) {
     EXPECT_EQ(defaults->stringForKey("selectedSpeechVoiceID"), "");
     model->setSelectedVoiceID("trk/tr");
     EXPECT_EQ(defaults->stringForKey("selectedSpeechVoiceID"), "trk/tr");
-    EXPECT_EQ(TessalVoiceModel(service, defaults, sleeper).selectedVoiceID(), "trk/tr");
+    // Listing the voices loads the speech engine: the check waits for the first read.
+    const int listings = service->listings;
+    TessalVoiceModel restored(service, defaults, sleeper);
+    EXPECT_EQ(service->listings, listings);
+    EXPECT_EQ(restored.selectedVoiceText(), "trk/tr");
     defaults->setString("selectedSpeechVoiceID", "gone/voice");
     EXPECT_EQ(TessalVoiceModel(service, defaults, sleeper).selectedVoiceID(), "");
     EXPECT_EQ(defaults->stringForKey("selectedSpeechVoiceID"), "gone/voice");  // not rewritten
+}
+
+TEST_F(VoiceModel, AStoredVoiceNotCheckedYetIsSpokenWithAsItIs) {
+    defaults->setString("selectedSpeechVoiceID", "trk/tr");
+    model = std::make_unique<TessalVoiceModel>(service, defaults, sleeper);
+    model->previewVoice();
+    ASSERT_EQ(service->spoken.size(), 1u);
+    EXPECT_EQ(service->spoken[0].second, "trk/tr");
 }
 
 }  // namespace

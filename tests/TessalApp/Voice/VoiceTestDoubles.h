@@ -18,6 +18,7 @@ namespace tessal::test {
 class FakeSpeechService : public TessalSpeechService {
 public:
     std::vector<TessalVoiceOption> installed;
+    int listings = 0;  // of the installed voices
     int starts = 0;
     int stops = 0;
     int speechStops = 0;
@@ -27,7 +28,10 @@ public:
     StartHandler started;
     std::function<void()> onFinished;
 
-    std::vector<TessalVoiceOption> voices() override { return installed; }
+    std::vector<TessalVoiceOption> voices() override {
+        ++listings;
+        return installed;
+    }
     void startListening(UpdateHandler update, FailureHandler failure, StartHandler start) override {
         ++starts;
         onUpdate = std::move(update);
