@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <unordered_map>
 #include <unordered_set>
@@ -401,7 +402,7 @@ struct TessalSidebarEntriesBuilder::Build {
         auto appendGroup = [&out](TessalSidebarSection section, std::vector<TessalSidebarEntry>& group) {
             if (group.empty()) return false;
             out.push_back(header(section));
-            std::move(group.begin(), group.end(), std::back_inserter(out));
+            out.insert(out.end(), std::make_move_iterator(group.begin()), std::make_move_iterator(group.end()));
             return true;
         };
 
