@@ -15,6 +15,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -131,6 +132,14 @@ int searchInView(int passes) {
     for (std::size_t length = 1; length <= typed.size(); ++length) texts.push_back(typed.substr(0, length));
     texts.push_back({});
     std::vector<double> milliseconds;
+    // The main thread's own time besides the wall clock's, which a busy machine stretches.
+    std::vector<double> cpuMilliseconds;
+    auto threadClock = [] {
+        timespec now{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+    };
+    double cpuStart = 0;
     QElapsedTimer clock;
     bool built = false;
     bool measuring = false;
@@ -139,6 +148,7 @@ int searchInView(int passes) {
         built = false;
         measuring = true;
         clock.start();
+        cpuStart = threadClock();
         app.model.sidebarState()->setSidebarSearchText(texts[step % texts.size()]);
     };
     QObject::connect(entries, &TessalSidebarEntriesModel::built, &window, [&] { built = true; });
@@ -146,6 +156,7 @@ int searchInView(int passes) {
         if (!measuring || !built) return;
         measuring = false;
         milliseconds.push_back(static_cast<double>(clock.nsecsElapsed()) / 1e6);
+        cpuMilliseconds.push_back(threadClock() - cpuStart);
         if (++step >= texts.size() * static_cast<std::size_t>(passes)) {
             QTimer::singleShot(0, qApp, &QCoreApplication::quit);
             return;
@@ -156,11 +167,14 @@ int searchInView(int passes) {
     QGuiApplication::exec();
     if (milliseconds.empty()) return 1;
     std::sort(milliseconds.begin(), milliseconds.end());
+    std::sort(cpuMilliseconds.begin(), cpuMilliseconds.end());
     std::printf(
         "Sidebar search in the view, keystroke to frame over %zu keystrokes (%zu chats): median %.2f ms, "
         "p95 %.2f ms, max %.2f ms (budget 16 ms)\n",
         milliseconds.size(), f.conversations.size(), milliseconds[milliseconds.size() / 2],
         milliseconds[std::min(milliseconds.size() - 1, milliseconds.size() * 95 / 100)], milliseconds.back());
+    std::printf("  main thread's CPU time per keystroke: median %.2f ms, max %.2f ms\n",
+                cpuMilliseconds[cpuMilliseconds.size() / 2], cpuMilliseconds.back());
     return 0;
 }
 

@@ -129,7 +129,7 @@ void TessalSidebarEntriesModel::build() {
 }
 
 std::vector<TessalSidebarEntriesModel::Row> TessalSidebarEntriesModel::presentRows(
-    const std::vector<TessalSidebarEntry>& entries) {
+    std::vector<TessalSidebarEntry> entries) {
     const auto& organization = model_->sidebarState()->sidebarOrganization();
     const bool searching = !viewState_->queryText().empty();
     const auto& selected = model_->selectedConversationID();
@@ -148,9 +148,10 @@ std::vector<TessalSidebarEntriesModel::Row> TessalSidebarEntriesModel::presentRo
         q(TessalAppText::string("sidebarClearSearchToExpand", "Clear search to change expansion."));
     std::vector<Row> rows;
     rows.reserve(entries.size());
-    for (const auto& entry : entries) {
+    for (auto& built : entries) {
         Row row;
-        row.entry = entry;
+        row.entry = std::move(built);
+        const auto& entry = row.entry;
         row.id = entry.kind == TessalSidebarEntryKind::chat ? recordTexts_[entry.chat].entryID : q(entry.id);
         row.searching = searching;
         switch (entry.kind) {

@@ -95,7 +95,7 @@ private:
     void scheduleBuild();
     void chatsMayHaveChanged();
     void build();
-    std::vector<Row> presentRows(const std::vector<TessalSidebarEntry>& entries);
+    std::vector<Row> presentRows(std::vector<TessalSidebarEntry> entries);
     void apply(std::vector<Row> next);
     // Whether `next` holds the shown rows in the same order.
     bool sameIDs(const std::vector<Row>& next) const;

@@ -163,12 +163,16 @@ void TessalSidebarViewState::showModelManager() {
     if (model_) model_->appNavigation()->setShowSetup(true);
 }
 
+// Every row asks while it is made; with no chat at work (most of the time) the answer
+// needs neither the id parsed nor the project's chats looked through.
 bool TessalSidebarViewState::isChatActive(const QString& id, int) const {
+    if (activeChats_.empty()) return false;
     const auto parsed = Uuid::parse(id.toStdString());
     return model_ && parsed && model_->isSidebarConversationActive(*parsed);
 }
 
 int TessalSidebarViewState::projectActiveCount(const QString& path, int) const {
+    if (activeChats_.empty()) return 0;
     return model_ ? model_->sidebarProjectActiveChatCount(path.toStdString()) : 0;
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <unordered_map>
 #include <unordered_set>
@@ -83,11 +84,41 @@ std::string sidebarHintTitle(TessalSidebarHint hint) {
     return TessalAppText::string("sidebarNoResults", "No matching projects, chats, or folders.");
 }
 
-// One build: the organisation indexed once, then the walk of the sections.
-struct TessalSidebarEntriesBuilder::Build {
-    const TessalSidebarSnapshot& s;
-    TessalSidebarSearch& search;
-    bool active = false;
+namespace {
+
+// The parts of the organisation an index reads, compared byte for byte: the index keeps
+// the texts it was built from, so a canonically equal but differently written text counts
+// as a change.
+bool sameItem(const SidebarItem& a, const SidebarItem& b) {
+    return a.kind() == b.kind() && a.path() == b.path() && a.conversationID() == b.conversationID();
+}
+
+bool sameIndexedParts(const SidebarOrganization& a, const SidebarOrganization& b) {
+    const auto sameFolder = [](const SidebarFolder& x, const SidebarFolder& y) {
+        return x.id == y.id && x.name == y.name && x.parentID == y.parentID;
+    };
+    const auto sameName = [](const TessalSidebarProjectName& x, const TessalSidebarProjectName& y) {
+        return x.path == y.path && x.name == y.name;
+    };
+    const auto samePlacement = [](const SidebarOrganization::Placement& x, const SidebarOrganization::Placement& y) {
+        return x.folderID == y.folderID && sameItem(x.item, y.item);
+    };
+    return std::ranges::equal(a.folders(), b.folders(), sameFolder) && a.allProjects() == b.allProjects() &&
+           a.archivedConversationIDs() == b.archivedConversationIDs() &&
+           std::ranges::equal(a.pinnedItems(), b.pinnedItems(), sameItem) &&
+           std::ranges::equal(a.projectNames(), b.projectNames(), sameName) &&
+           std::ranges::equal(a.placements(), b.placements(), samePlacement);
+}
+
+}  // namespace
+
+// What a build reads of the organisation and the chats besides their expansion, with
+// each chat's texts folded: made when either changes, kept while only the query, the
+// selection or an expansion does (every keystroke of a search).
+struct TessalSidebarEntriesBuilder::Index {
+    SidebarOrganization organization;
+    std::vector<TessalSidebarChatRecord> chats;
+    bool turkish = false;
 
     std::unordered_map<std::string, std::string> names;  // canonical key -> label
     std::unordered_set<std::string> registered;          // canonical keys of projects
@@ -96,7 +127,6 @@ struct TessalSidebarEntriesBuilder::Build {
     std::unordered_map<Uuid, Uuid> chatFolder;
     std::unordered_map<std::string, Uuid> projectFolder;
     std::unordered_map<Uuid, std::size_t> chatIndex;  // first pinned chat with an id
-    std::unordered_map<Uuid, const SidebarFolder*> folderByID;
     std::map<std::optional<Uuid>, std::vector<const SidebarFolder*>> children;
     std::map<std::optional<Uuid>, std::vector<std::string>> folderProjects;
     std::unordered_map<Uuid, std::vector<std::size_t>> folderChats;
@@ -104,10 +134,23 @@ struct TessalSidebarEntriesBuilder::Build {
     std::vector<std::size_t> topChats;
     std::unordered_map<Uuid, std::string> breadcrumbs;
 
-    Build(const TessalSidebarSnapshot& snapshot, TessalSidebarSearch& searcher) : s(snapshot), search(searcher) {
-        search.reset(s.language, s.query);
-        active = search.isActive();
-        const auto& organization = s.organization;
+    // A chat's texts as the search compares them. `path`: the project path, else the
+    // workspace path; `workspace`: the workspace path beside a project path.
+    struct ChatKeys {
+        std::string title;
+        std::optional<std::string> path;
+        std::optional<std::string> workspace;
+        std::size_t project = 0;  // into projectNames, with a path
+    };
+    std::vector<ChatKeys> keys;
+    std::vector<std::string> projectNames;  // folded display names of the chats' projects
+
+    // Whether each chat's own texts (title and paths) held `lastQuery`: -1 not asked.
+    std::string lastQuery;
+    std::vector<signed char> ownMatches;
+
+    Index(const TessalSidebarSnapshot& s, TessalSidebarSearch& search)
+        : organization(s.organization), chats(s.chats), turkish(search.isTurkish()) {
         for (const auto& label : organization.projectNames())
             names[sidebar_text::canonicalKey(label.path)] = label.name;
         for (const auto& path : organization.allProjects()) registered.insert(sidebar_text::canonicalKey(path));
@@ -123,10 +166,7 @@ struct TessalSidebarEntriesBuilder::Build {
             else
                 chatFolder[placement.item.conversationID()] = placement.folderID;
         }
-        for (const auto& folder : organization.folders()) {
-            folderByID[folder.id] = &folder;
-            children[folder.parentID].push_back(&folder);
-        }
+        for (const auto& folder : organization.folders()) children[folder.parentID].push_back(&folder);
         for (const auto& path : organization.allProjects()) {
             const auto key = sidebar_text::canonicalKey(path);
             if (pinnedProjects.contains(key)) continue;
@@ -134,8 +174,8 @@ struct TessalSidebarEntriesBuilder::Build {
             folderProjects[placed == projectFolder.end() ? std::nullopt : std::optional(placed->second)].push_back(
                 path);
         }
-        for (std::size_t i = 0; i < s.chats.size(); ++i) {
-            const auto& chat = s.chats[i];
+        for (std::size_t i = 0; i < chats.size(); ++i) {
+            const auto& chat = chats[i];
             // Only pinned chats are looked up by id.
             if (pinnedChats.contains(chat.id)) {
                 chatIndex.emplace(chat.id, i);
@@ -151,20 +191,25 @@ struct TessalSidebarEntriesBuilder::Build {
                 topChats.push_back(i);
             }
         }
+        std::unordered_map<std::string_view, std::size_t> projects;  // canonical key -> index into projectNames
+        keys.reserve(chats.size());
+        for (const auto& chat : chats) {
+            ChatKeys chatKeys;
+            chatKeys.title = search.folded(chat.title);
+            if (const auto& path = chat.projectPath ? chat.projectPath : chat.workspacePath) {
+                chatKeys.path = search.folded(*path);
+                if (chat.projectPath && chat.workspacePath) chatKeys.workspace = search.folded(*chat.workspacePath);
+                const auto [found, added] = projects.emplace(chat.projectKey, projectNames.size());
+                if (added) projectNames.push_back(search.folded(chatProjectName(chat)));
+                chatKeys.project = found->second;
+            }
+            keys.push_back(std::move(chatKeys));
+        }
     }
 
-    std::string displayName(const std::string& path) const {
-        const auto standardized = sidebar_text::standardizedPath(path);
-        const auto found = names.find(sidebar_text::canonicalKey(standardized));
-        return found != names.end() ? found->second : sidebar_text::lastPathComponent(standardized);
+    bool isCurrent(const TessalSidebarSnapshot& s, const TessalSidebarSearch& search) const {
+        return turkish == search.isTurkish() && chats == s.chats && sameIndexedParts(organization, s.organization);
     }
-
-    const std::string& breadcrumb(const Uuid& id) {
-        if (const auto found = breadcrumbs.find(id); found != breadcrumbs.end()) return found->second;
-        return breadcrumbs.emplace(id, folderBreadcrumb(s.organization, id)).first->second;
-    }
-
-    bool matches(std::string_view text) { return search.matches(text); }
 
     // The display name of a chat's project, from the key its record keeps.
     std::string_view chatProjectName(const TessalSidebarChatRecord& chat) const {
@@ -175,9 +220,43 @@ struct TessalSidebarEntriesBuilder::Build {
                    ? std::string_view(chat.standardizedProject)
                    : std::string_view(chat.standardizedProject).substr(slash + 1);
     }
+};
 
-    // Whether each chat matches, once per build: -1 not yet asked.
+// One build: a walk of the sections over the index.
+struct TessalSidebarEntriesBuilder::Build {
+    const TessalSidebarSnapshot& s;
+    TessalSidebarSearch& search;
+    Index& indexed;
+    bool active = false;
+    // A chat whose own texts missed the last query misses this one too when this one
+    // narrows it (a keystroke that adds to the end of the query).
+    bool narrows = false;
+
+    Build(const TessalSidebarSnapshot& snapshot, TessalSidebarSearch& searcher, Index& index)
+        : s(snapshot), search(searcher), indexed(index) {
+        active = search.isActive();
+        narrows = active && search.narrows(indexed.lastQuery);
+        if (!narrows) indexed.ownMatches.assign(s.chats.size(), -1);
+        indexed.lastQuery = active ? search.foldedQuery() : std::string();
+    }
+
+    std::string displayName(const std::string& path) const {
+        const auto standardized = sidebar_text::standardizedPath(path);
+        const auto found = indexed.names.find(sidebar_text::canonicalKey(standardized));
+        return found != indexed.names.end() ? found->second : sidebar_text::lastPathComponent(standardized);
+    }
+
+    const std::string& breadcrumb(const Uuid& id) {
+        auto& breadcrumbs = indexed.breadcrumbs;
+        if (const auto found = breadcrumbs.find(id); found != breadcrumbs.end()) return found->second;
+        return breadcrumbs.emplace(id, folderBreadcrumb(s.organization, id)).first->second;
+    }
+
+    bool matches(std::string_view text) { return search.matches(text); }
+
+    // Whether each chat, and each chat's project name, matches, once per build: -1 not yet asked.
     std::vector<signed char> chatMatches = std::vector<signed char>(s.chats.size(), -1);
+    std::vector<signed char> projectNameMatches = std::vector<signed char>(indexed.projectNames.size(), -1);
 
     bool conversationMatches(std::size_t index) {
         auto& known = chatMatches[index];
@@ -185,18 +264,23 @@ struct TessalSidebarEntriesBuilder::Build {
         return known == 1;
     }
     bool conversationMatchesNow(std::size_t index) {
-        const auto& chat = s.chats[index];
-        if (matches(chat.title)) return true;
-        const auto& path = chat.projectPath ? chat.projectPath : chat.workspacePath;
-        if (!path) return false;
-        if (matches(*path) || matches(chatProjectName(chat))) return true;
-        return chat.workspacePath && matches(*chat.workspacePath);
+        const auto& keys = indexed.keys[index];
+        // Zero stays zero while the queries narrow; a match of an earlier query is asked again.
+        auto& own = indexed.ownMatches[index];
+        if (own != 0)
+            own = search.matchesFolded(keys.title) || (keys.path && search.matchesFolded(*keys.path)) ||
+                          (keys.workspace && search.matchesFolded(*keys.workspace))
+                      ? 1
+                      : 0;
+        if (own == 1) return true;
+        if (!keys.path) return false;
+        auto& name = projectNameMatches[keys.project];
+        if (name < 0) name = search.matchesFolded(indexed.projectNames[keys.project]) ? 1 : 0;
+        return name == 1;
     }
 
     const std::vector<std::size_t>& chatsOfProject(const std::string& path) const {
-        static const std::vector<std::size_t> none;
-        const auto found = projectChats.find(sidebar_text::canonicalKey(sidebar_text::standardizedPath(path)));
-        return found == projectChats.end() ? none : found->second;
+        return in(indexed.projectChats, sidebar_text::canonicalKey(sidebar_text::standardizedPath(path)));
     }
 
     void chatRow(std::vector<TessalSidebarEntry>& out, std::size_t index, int depth, bool pinned, bool showsProject) {
@@ -242,18 +326,20 @@ struct TessalSidebarEntriesBuilder::Build {
         }
     }
 
-    std::vector<std::string> projectsIn(const std::optional<Uuid>& folder) const {
-        const auto found = folderProjects.find(folder);
-        return found == folderProjects.end() ? std::vector<std::string>{} : found->second;
+    // An absent key reads as an empty list.
+    template <typename Map>
+    static const typename Map::mapped_type& in(const Map& map, const typename Map::key_type& key) {
+        static const typename Map::mapped_type none;
+        const auto found = map.find(key);
+        return found == map.end() ? none : found->second;
     }
-    std::vector<const SidebarFolder*> childrenOf(const std::optional<Uuid>& folder) const {
-        const auto found = children.find(folder);
-        return found == children.end() ? std::vector<const SidebarFolder*>{} : found->second;
+    const std::vector<std::string>& projectsIn(const std::optional<Uuid>& folder) const {
+        return in(indexed.folderProjects, folder);
     }
-    std::vector<std::size_t> chatsIn(const Uuid& folder) const {
-        const auto found = folderChats.find(folder);
-        return found == folderChats.end() ? std::vector<std::size_t>{} : found->second;
+    const std::vector<const SidebarFolder*>& childrenOf(const std::optional<Uuid>& folder) const {
+        return in(indexed.children, folder);
     }
+    const std::vector<std::size_t>& chatsIn(const Uuid& folder) const { return in(indexed.folderChats, folder); }
 
     bool folderHasMatch(const SidebarFolder& folder, const std::set<Uuid>& visited) {
         if (!active || visited.contains(folder.id)) return false;
@@ -316,7 +402,7 @@ struct TessalSidebarEntriesBuilder::Build {
         auto appendGroup = [&out](TessalSidebarSection section, std::vector<TessalSidebarEntry>& group) {
             if (group.empty()) return false;
             out.push_back(header(section));
-            std::move(group.begin(), group.end(), std::back_inserter(out));
+            out.insert(out.end(), std::make_move_iterator(group.begin()), std::make_move_iterator(group.end()));
             return true;
         };
 
@@ -324,10 +410,11 @@ struct TessalSidebarEntriesBuilder::Build {
         for (const auto& item : organization.pinnedItems()) {
             std::optional<Uuid> folder;
             if (item.isProject()) {
-                if (const auto placed = projectFolder.find(sidebar_text::canonicalKey(item.path()));
-                    placed != projectFolder.end())
+                if (const auto placed = indexed.projectFolder.find(sidebar_text::canonicalKey(item.path()));
+                    placed != indexed.projectFolder.end())
                     folder = placed->second;
-            } else if (const auto placed = chatFolder.find(item.conversationID()); placed != chatFolder.end()) {
+            } else if (const auto placed = indexed.chatFolder.find(item.conversationID());
+                       placed != indexed.chatFolder.end()) {
                 folder = placed->second;
             }
             const bool inherited = active && folder && matches(breadcrumb(*folder));
@@ -335,8 +422,9 @@ struct TessalSidebarEntriesBuilder::Build {
                 appendProject(group, item.path(), 0, true, inherited);
                 continue;
             }
-            const auto found = chatIndex.find(item.conversationID());
-            if (found == chatIndex.end() || organization.isConversationArchived(item.conversationID())) continue;
+            const auto found = indexed.chatIndex.find(item.conversationID());
+            if (found == indexed.chatIndex.end() || organization.isConversationArchived(item.conversationID()))
+                continue;
             if (!active || inherited || conversationMatches(found->second))
                 chatRow(group, found->second, 0, true, true);
         }
@@ -357,7 +445,7 @@ struct TessalSidebarEntriesBuilder::Build {
         }
 
         group.clear();
-        for (const auto index : topChats)
+        for (const auto index : indexed.topChats)
             if (!active || conversationMatches(index)) chatRow(group, index, 0, false, true);
         appendGroup(TessalSidebarSection::chats, group);
 
@@ -372,8 +460,15 @@ struct TessalSidebarEntriesBuilder::Build {
     }
 };
 
+TessalSidebarEntriesBuilder::TessalSidebarEntriesBuilder() = default;
+TessalSidebarEntriesBuilder::~TessalSidebarEntriesBuilder() = default;
+TessalSidebarEntriesBuilder::TessalSidebarEntriesBuilder(TessalSidebarEntriesBuilder&&) noexcept = default;
+TessalSidebarEntriesBuilder& TessalSidebarEntriesBuilder::operator=(TessalSidebarEntriesBuilder&&) noexcept = default;
+
 std::vector<TessalSidebarEntry> TessalSidebarEntriesBuilder::build(const TessalSidebarSnapshot& snapshot) {
-    return Build(snapshot, search_).run();
+    search_.reset(snapshot.language, snapshot.query);
+    if (!index_ || !index_->isCurrent(snapshot, search_)) index_ = std::make_unique<Index>(snapshot, search_);
+    return Build(snapshot, search_, *index_).run();
 }
 
 std::string TessalSidebarEntriesBuilder::folderBreadcrumb(const SidebarOrganization& organization,

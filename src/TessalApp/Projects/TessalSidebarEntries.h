@@ -7,6 +7,7 @@
 // a chat's messages through it.
 
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -90,8 +91,16 @@ private:
     std::unordered_map<std::string, std::optional<std::string>> disambiguations_;
 };
 
+// Keep one builder per list: it keeps what it indexed of the organisation and the chats
+// (their texts folded) while they do not change, so a keystroke of a search pays only
+// for the walk.
 class TessalSidebarEntriesBuilder {
 public:
+    TessalSidebarEntriesBuilder();
+    ~TessalSidebarEntriesBuilder();
+    TessalSidebarEntriesBuilder(TessalSidebarEntriesBuilder&&) noexcept;
+    TessalSidebarEntriesBuilder& operator=(TessalSidebarEntriesBuilder&&) noexcept;
+
     std::vector<TessalSidebarEntry> build(const TessalSidebarSnapshot& snapshot);
 
     // "Top / Middle / Leaf"; empty for an unknown folder.
@@ -108,8 +117,10 @@ public:
                                                  const std::optional<Uuid>& selectedID, bool showsAll);
 
 private:
+    struct Index;
     struct Build;
     TessalSidebarSearch search_;
+    std::unique_ptr<Index> index_;
 };
 
 }  // namespace tessal

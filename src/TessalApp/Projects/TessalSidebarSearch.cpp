@@ -33,4 +33,12 @@ bool TessalSidebarSearch::matches(std::string_view text) {
     return foldedContains(folded(text), foldedQuery_);
 }
 
+bool TessalSidebarSearch::matchesFolded(std::string_view folded) const {
+    return !foldedQuery_.empty() && foldedContains(folded, foldedQuery_);
+}
+
+bool TessalSidebarSearch::narrows(std::string_view previous) const {
+    return !previous.empty() && foldedNarrows(foldedQuery_, previous);
+}
+
 }  // namespace tessal

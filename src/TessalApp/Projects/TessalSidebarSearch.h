@@ -15,11 +15,19 @@ public:
     // `language`: "en", "tr", "uk"; `query`: trimmed, empty for no search.
     void reset(std::string_view language, std::string_view query);
     bool isActive() const { return !foldedQuery_.empty(); }
+    bool isTurkish() const { return turkish_; }
     bool matches(std::string_view text);
 
-private:
+    // For callers that keep texts folded: the text folded (by the rule of the last reset),
+    // and whether a folded text holds the query.
     const std::string& folded(std::string_view text);
+    bool matchesFolded(std::string_view folded) const;
+    const std::string& foldedQuery() const { return foldedQuery_; }
+    // Whether every text that holds the query holds the folded `previous` query too (the
+    // query adds to its end), so that what missed `previous` need not be asked again.
+    bool narrows(std::string_view previous) const;
 
+private:
     bool turkish_ = false;
     std::string language_;
     std::string foldedQuery_;

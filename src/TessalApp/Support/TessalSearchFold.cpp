@@ -74,4 +74,13 @@ bool foldedContains(std::string_view haystack, std::string_view needle) {
     return false;
 }
 
+bool foldedNarrows(std::string_view query, std::string_view previous) {
+    if (!query.starts_with(previous)) return false;
+    if (query.size() == previous.size()) return true;
+    int32_t offset = static_cast<int32_t>(previous.size());
+    UChar32 next = 0;
+    U8_NEXT(query.data(), offset, static_cast<int32_t>(query.size()), next);
+    return next >= 0 && !isMark(next);
+}
+
 }  // namespace tessal

@@ -28,4 +28,9 @@ std::string searchFold(std::string_view text, bool turkish, TessalSearchAccents 
 // neither start nor end among the combining marks of a letter).
 bool foldedContains(std::string_view haystack, std::string_view needle);
 
+// Whether every folded text that holds `query` also holds `previous`: `query` begins with
+// `previous` and does not go on with a combining mark (which would end `previous` among
+// a letter's marks).
+bool foldedNarrows(std::string_view query, std::string_view previous);
+
 }  // namespace tessal

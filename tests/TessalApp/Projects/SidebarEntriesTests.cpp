@@ -2,6 +2,7 @@
 #include <unicode/coll.h>
 #include <unicode/stsearch.h>
 
+#include <set>
 #include <utility>
 
 #include "TessalApp/Projects/TessalSidebarEntries.h"
@@ -107,6 +108,49 @@ TEST(SidebarEntries, APinnedProjectInAMatchingFolderShowsInPinnedWithItsChats) {
     EXPECT_EQ(rows[2], (std::pair<std::string, int>{chatID(a), 1}));
 }
 
+// The list keeps one builder, which keeps what it indexed between builds; each build
+// must come out as a new builder's would, whatever changed in between.
+TEST(SidebarEntries, AKeptBuilderBuildsAsANewOneAcrossChanges) {
+    SidebarFixture f;
+    f.organization.registerProject("/work/app");
+    f.organization.setProjectExpanded("/work/app", true);
+    const auto quarterly = f.chat("Quarterly report", "/work/app");
+    const auto marked = f.chat("q\u0301 mark");
+    const auto trip = f.chat("\u0130stanbul trip");
+    const auto notes = f.chat("Caf\u00E9 notes");
+    TessalSidebarEntriesBuilder kept;
+    std::string language = "en";
+    auto shown = [&](const std::string& query) {
+        const TessalSidebarSnapshot snapshot{f.organization, f.chats, f.selected, query, f.showsAll, language};
+        const auto fresh = TessalSidebarEntriesBuilder().build(snapshot);
+        EXPECT_EQ(kept.build(snapshot), fresh) << query << " (" << language << ")";
+        std::set<std::string> ids;
+        for (const auto& entry : fresh) ids.insert(entry.id);
+        return ids;
+    };
+    // Typing on; a combining mark after "q" ends the earlier "q" among a letter's marks.
+    EXPECT_FALSE(shown("q").contains(chatID(marked)));
+    EXPECT_TRUE(shown("q\u0301").contains(chatID(marked)));
+    for (const auto* query : {"q", "qu", "qua", "quar"}) EXPECT_TRUE(shown(query).contains(chatID(quarterly)));
+    // A chat retitled, a project renamed to what is typed, a chat moved into a matching
+    // folder, a chat archived: each between two keystrokes.
+    f.chats[0].title = "Annual report";
+    EXPECT_FALSE(shown("quar").contains(chatID(quarterly)));
+    f.organization.renameProject("/work/app", "Quarry");
+    EXPECT_TRUE(shown("quarr").contains(chatID(quarterly)));
+    f.organization.move(SidebarItem::conversation(notes), f.organization.createFolder("Quartz"));
+    EXPECT_TRUE(shown("quart").contains(chatID(notes)));
+    f.organization.archiveConversations({notes});
+    EXPECT_FALSE(shown("quartz").contains(chatID(notes)));
+    shown("");
+    // The Turkish rule folds the texts anew.
+    for (const auto* query : {"i", "is"}) shown(query);
+    EXPECT_FALSE(shown("ist").contains(chatID(trip)));
+    language = "tr";
+    for (const auto* query : {"i", "is"}) shown(query);
+    EXPECT_TRUE(shown("ist").contains(chatID(trip)));
+}
+
 TEST(SidebarEntries, TwoProjectsOfOneNameAreToldApartByTheirParents) {
     SidebarOrganization organization;
     organization.registerProject("/work/client/app");
@@ -175,6 +219,23 @@ TEST(SidebarSearch, FoldedMatchingAgreesWithSecondaryStrengthSearch) {
         EXPECT_EQ(search.matches(row.text), row.expected) << row.language << " " << row.text << " / " << row.query;
         EXPECT_EQ(icuSecondaryContains(row.language, row.text, row.query), row.expected)
             << "ICU: " << row.language << " " << row.text << " / " << row.query;
+    }
+}
+
+TEST(SidebarSearch, AQueryNarrowsTheOneItGoesOnFrom) {
+    struct Row {
+        const char* query;
+        const char* previous;
+        bool narrows;
+    };
+    const Row rows[] = {
+        {"topic 12", "topic 1", true}, {"topic", "topic", true}, {"topic", "", false},       {"topik", "topic", false},
+        {"top", "topic", false},       {"q\u0301", "q", false},  {"caf\u00E9", "caf", true},
+    };
+    for (const auto& row : rows) {
+        TessalSidebarSearch search;
+        search.reset("en", row.query);
+        EXPECT_EQ(search.narrows(row.previous), row.narrows) << row.query << " / " << row.previous;
     }
 }
 

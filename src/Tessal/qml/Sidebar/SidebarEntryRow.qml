@@ -211,27 +211,34 @@ Item {
                         font.pixelSize: SidebarStyle.rowFont
                         Accessible.ignored: true
                     }
-                    SafeLabel {
+                    // The project's name, under chats outside their project only.
+                    Loader {
                         Layout.fillWidth: true
-                        visible: entry.row.subtitle.length > 0
-                        text: entry.row.subtitle
-                        elide: Text.ElideRight
-                        maximumLineCount: 1
-                        color: AppPalette.muted
-                        font.pixelSize: SidebarStyle.captionFont
-                        Accessible.ignored: true
+                        active: entry.row.subtitle.length > 0
+                        visible: active
+                        sourceComponent: SafeLabel {
+                            text: entry.row.subtitle
+                            elide: Text.ElideRight
+                            maximumLineCount: 1
+                            color: AppPalette.muted
+                            font.pixelSize: SidebarStyle.captionFont
+                            Accessible.ignored: true
+                        }
                     }
                 }
-                Rectangle {
-                    objectName: "unreadDot"
-                    visible: entry.row.unread
-                    Accessible.ignored: !visible
+                // The marks are made only while shown: a search can bring thousands of rows.
+                Loader {
+                    active: entry.row.unread
+                    visible: active
                     Layout.preferredWidth: 5
                     Layout.preferredHeight: 5
-                    radius: 2.5
-                    color: AppPalette.text
-                    Accessible.role: Accessible.Indicator
-                    Accessible.name: Texts.get("headerUnread", "Unread")
+                    sourceComponent: Rectangle {
+                        objectName: "unreadDot"
+                        radius: 2.5
+                        color: AppPalette.text
+                        Accessible.role: Accessible.Indicator
+                        Accessible.name: Texts.get("headerUnread", "Unread")
+                    }
                 }
                 // Made only while the chat works: most rows never show it.
                 Loader {
@@ -247,22 +254,28 @@ Item {
                         Accessible.name: Texts.get("workspaceWorking", "Working")
                     }
                 }
-                IconGlyph {
-                    objectName: "failedMark"
-                    visible: !chat.working && entry.row.failed
-                    symbol: "exclamationmark.circle"
-                    color: AppPalette.warning
-                    font.pixelSize: SidebarStyle.iconFont
-                    Accessible.ignored: !visible
-                    Accessible.role: Accessible.Indicator
-                    Accessible.name: Texts.get("statusResponseFailed", "Response failed")
+                Loader {
+                    active: !chat.working && entry.row.failed
+                    visible: active
+                    sourceComponent: IconGlyph {
+                        objectName: "failedMark"
+                        symbol: "exclamationmark.circle"
+                        color: AppPalette.warning
+                        font.pixelSize: SidebarStyle.iconFont
+                        Accessible.ignored: false
+                        Accessible.role: Accessible.Indicator
+                        Accessible.name: Texts.get("statusResponseFailed", "Response failed")
+                    }
                 }
-                IconGlyph {
-                    objectName: "pinMark"
-                    visible: !chat.working && !entry.row.failed && entry.row.isPinned
-                    symbol: "pin.fill"
-                    color: AppPalette.muted
-                    font.pixelSize: SidebarStyle.pinFont + 2
+                Loader {
+                    active: !chat.working && !entry.row.failed && entry.row.isPinned
+                    visible: active
+                    sourceComponent: IconGlyph {
+                        objectName: "pinMark"
+                        symbol: "pin.fill"
+                        color: AppPalette.muted
+                        font.pixelSize: SidebarStyle.pinFont + 2
+                    }
                 }
             }
             background: SidebarRowBackground {
