@@ -124,6 +124,9 @@ def test_a_download_pauses_and_resumes_after_a_restart():
     settings = ui.open_settings(app, "Models")
     in_card(settings, None, "Paused")
     ui.hold_pulls(False)
+    # Resume waits for the engine that this start brings up (the card's button is disabled
+    # until then, and is made anew when it connects).
+    ui.find(settings, None, "Refresh", timeout=30)
     in_card(settings, "push button", "Resume").press()
     in_card(settings, "push button", "Use model", timeout=60)
     assert "OLLAMA_NOPRUNE=1" in environment.read_text().splitlines()
