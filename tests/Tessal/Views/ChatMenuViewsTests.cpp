@@ -122,8 +122,13 @@ TEST_F(ChatMenuViews, TheHeaderMenuCarriesShortcutsThatFollowTheirEntries) {
     ASSERT_NE(menu, nullptr);
     ASSERT_TRUE(processEventsUntil([&] { return menu->property("available").toBool(); }));
     EXPECT_TRUE(enabled(header, "headerChatActions"));
+    // Its entries are made when it first opens.
+    EXPECT_EQ(named(menu, "chatMenuRename"), nullptr);
+    QMetaObject::invokeMethod(menu, "open");
+    ASSERT_NE(named(menu, "chatMenuRename"), nullptr);
     EXPECT_EQ(named(menu, "chatMenuRename")->property("shortcutText").toString(), "Ctrl+Alt+R");
     EXPECT_EQ(named(menu, "chatMenuDelete")->property("height").toReal(), 0);
+    QMetaObject::invokeMethod(menu, "close");
     ASSERT_TRUE(ViewHarness::render(*header->window()));
     header->window()->requestActivate();
 

@@ -27,54 +27,56 @@ IconButton {
         title: Texts.get("workspaceAddActions", "Add actions")
         y: -height - 4
 
-        SafeMenuItem {
-            objectName: "addMenuAttachFolder"
-            text: Texts.get("folderAttachmentChooseFolder", "Attach a folder…")
-            enabled: button.attachments !== null && button.attachments.canAttachFolders
-            onTriggered: button.model.chooseFolderAttachment()
-        }
-        SafeMenuItem {
-            objectName: "addMenuCaptureScreenshot"
-            text: Texts.get("screenshotPickerTitle", "Capture a screenshot")
-            enabled: button.attachments !== null && button.attachments.canAttachScreenshots
-            onTriggered: button.model.openScreenshotPicker()
-        }
-        SafeMenuItem {
-            objectName: "addMenuAttachImages"
-            text: Texts.get("screenshotImportImages", "Attach images…")
-            enabled: button.attachments !== null && button.attachments.canAttachScreenshots
-            onTriggered: button.model.chooseScreenshotImages()
-        }
-        SafeMenuItem {
-            objectName: "addMenuPasteImage"
-            text: Texts.get("screenshotPasteImage", "Paste image")
-            shortcutText: "Ctrl+Shift+V"
-            enabled: button.attachments !== null && button.attachments.canAttachScreenshots
-            onTriggered: button.model.pasteScreenshotImage()
-        }
-        MenuDivider {}
-        SafeMenuItem {
-            objectName: "addMenuNewTask"
-            text: Texts.get("workspaceNewTask", "New task")
-            onTriggered: if (!button.model.isShuttingDown) button.model.newConversation()
-        }
-        SafeMenuItem {
-            objectName: "addMenuOpenProject"
-            visible: !button.isChat
-            height: visible ? implicitHeight : 0
-            text: Texts.get("workspaceOpenProject", "Open project")
-            onTriggered: button.model.chooseWorkspace()
-        }
-        MenuDivider {}
-        SafeMenuItem {
-            objectName: "addMenuManageModels"
-            text: Texts.get("workspaceManageModels", "Manage Models…")
-            onTriggered: button.model.appNavigation.showSetup = true
-        }
-        SafeMenuItem {
-            objectName: "addMenuAdvancedTools"
-            text: Texts.get("workspaceAdvancedTools", "Computer & browser controls…")
-            onTriggered: button.model.appNavigation.showAutomation = true
+        lazyItems: MenuItems {
+            SafeMenuItem {
+                objectName: "addMenuAttachFolder"
+                text: Texts.get("folderAttachmentChooseFolder", "Attach a folder…")
+                enabled: button.attachments !== null && button.attachments.canAttachFolders
+                onTriggered: button.model.chooseFolderAttachment()
+            }
+            SafeMenuItem {
+                objectName: "addMenuCaptureScreenshot"
+                text: Texts.get("screenshotPickerTitle", "Capture a screenshot")
+                enabled: button.attachments !== null && button.attachments.canAttachScreenshots
+                onTriggered: button.model.openScreenshotPicker()
+            }
+            SafeMenuItem {
+                objectName: "addMenuAttachImages"
+                text: Texts.get("screenshotImportImages", "Attach images…")
+                enabled: button.attachments !== null && button.attachments.canAttachScreenshots
+                onTriggered: button.model.chooseScreenshotImages()
+            }
+            SafeMenuItem {
+                objectName: "addMenuPasteImage"
+                text: Texts.get("screenshotPasteImage", "Paste image")
+                shortcutText: "Ctrl+Shift+V"
+                enabled: button.attachments !== null && button.attachments.canAttachScreenshots
+                onTriggered: button.model.pasteScreenshotImage()
+            }
+            MenuDivider {}
+            SafeMenuItem {
+                objectName: "addMenuNewTask"
+                text: Texts.get("workspaceNewTask", "New task")
+                onTriggered: if (!button.model.isShuttingDown) button.model.newConversation()
+            }
+            SafeMenuItem {
+                objectName: "addMenuOpenProject"
+                visible: !button.isChat
+                height: visible ? implicitHeight : 0
+                text: Texts.get("workspaceOpenProject", "Open project")
+                onTriggered: button.model.chooseWorkspace()
+            }
+            MenuDivider {}
+            SafeMenuItem {
+                objectName: "addMenuManageModels"
+                text: Texts.get("workspaceManageModels", "Manage Models…")
+                onTriggered: button.model.appNavigation.showSetup = true
+            }
+            SafeMenuItem {
+                objectName: "addMenuAdvancedTools"
+                text: Texts.get("workspaceAdvancedTools", "Computer & browser controls…")
+                onTriggered: button.model.appNavigation.showAutomation = true
+            }
         }
     }
 }

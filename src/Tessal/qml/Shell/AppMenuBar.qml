@@ -17,83 +17,89 @@ SafeMenuBar {
         objectName: "applicationMenu"
         title: Texts.productName
 
-        SafeMenuItem {
-            objectName: "menuSettings"
-            text: Texts.get("menuSettings", "Settings…")
-            shortcutText: "Ctrl+,"
-            onTriggered: commands.settings()
-        }
-        MenuDivider {}
-        SafeMenuItem {
-            objectName: "menuManageModels"
-            text: Texts.get("workspaceManageModels", "Manage Models…")
-            onTriggered: commands.manageModels()
-        }
-        SafeMenuItem {
-            objectName: "menuPlugins"
-            text: Texts.get("pluginsTitle", "Plugins")
-            onTriggered: commands.plugins()
-        }
-        SafeMenuItem {
-            objectName: "menuScheduledTasks"
-            text: Texts.get("scheduledTasks", "Scheduled tasks")
-            onTriggered: commands.scheduledTasks()
-        }
-        MenuDivider {}
-        SafeMenuItem {
-            objectName: "menuQuit"
-            text: Texts.get("menuQuit", "Quit")
-            shortcutText: "Ctrl+Q"
-            onTriggered: commands.quit()
+        lazyItems: MenuItems {
+            SafeMenuItem {
+                objectName: "menuSettings"
+                text: Texts.get("menuSettings", "Settings…")
+                shortcutText: "Ctrl+,"
+                onTriggered: menuBar.commands.settings()
+            }
+            MenuDivider {}
+            SafeMenuItem {
+                objectName: "menuManageModels"
+                text: Texts.get("workspaceManageModels", "Manage Models…")
+                onTriggered: menuBar.commands.manageModels()
+            }
+            SafeMenuItem {
+                objectName: "menuPlugins"
+                text: Texts.get("pluginsTitle", "Plugins")
+                onTriggered: menuBar.commands.plugins()
+            }
+            SafeMenuItem {
+                objectName: "menuScheduledTasks"
+                text: Texts.get("scheduledTasks", "Scheduled tasks")
+                onTriggered: menuBar.commands.scheduledTasks()
+            }
+            MenuDivider {}
+            SafeMenuItem {
+                objectName: "menuQuit"
+                text: Texts.get("menuQuit", "Quit")
+                shortcutText: "Ctrl+Q"
+                onTriggered: menuBar.commands.quit()
+            }
         }
     }
     SafeMenu {
         objectName: "fileMenu"
         title: Texts.get("menuFile", "File")
 
-        SafeMenuItem {
-            objectName: "menuNewTask"
-            text: Texts.get("generalNewTask", "New Task")
-            shortcutText: "Ctrl+N"
-            onTriggered: commands.newTask()
-        }
-        SafeMenuItem {
-            objectName: "menuChooseWorkspace"
-            text: Texts.get("generalChooseWorkspace", "Choose Workspace…")
-            shortcutText: "Ctrl+Shift+O"
-            onTriggered: commands.chooseWorkspace()
+        lazyItems: MenuItems {
+            SafeMenuItem {
+                objectName: "menuNewTask"
+                text: Texts.get("generalNewTask", "New Task")
+                shortcutText: "Ctrl+N"
+                onTriggered: menuBar.commands.newTask()
+            }
+            SafeMenuItem {
+                objectName: "menuChooseWorkspace"
+                text: Texts.get("generalChooseWorkspace", "Choose Workspace…")
+                shortcutText: "Ctrl+Shift+O"
+                onTriggered: menuBar.commands.chooseWorkspace()
+            }
         }
     }
     SafeMenu {
         objectName: "viewMenu"
         title: Texts.get("menuView", "View")
 
-        SafeMenuItem {
-            objectName: "menuToggleSidebar"
-            text: commands.showSidebar ? Texts.get("workspaceHideSidebar", "Hide sidebar")
-                                       : Texts.get("workspaceShowSidebar", "Show sidebar")
-            shortcutText: "Ctrl+Alt+S"
-            onTriggered: commands.toggleSidebar()
-        }
-        SafeMenuItem {
-            objectName: "menuToggleInspector"
-            text: commands.isInspectorVisible ? Texts.get("headerHideInspector", "Hide inspector")
-                                              : Texts.get("headerShowInspector", "Show inspector")
-            shortcutText: "Ctrl+Alt+I"
-            enabled: commands.canToggleInspector
-            onTriggered: commands.toggleInspector()
-        }
-        SafeMenuItem {
-            objectName: "menuShowTerminal"
-            text: Texts.get("settingsTerminal", "Show terminal output")
-            shortcutText: "Ctrl+`"
-            checkable: true
-            checked: commands.showTerminal
-            enabled: !commands.isChat
-            // The item toggles itself; the window's flag stays the one source.
-            onTriggered: {
-                commands.toggleTerminal()
-                checked = Qt.binding(() => commands.showTerminal)
+        lazyItems: MenuItems {
+            SafeMenuItem {
+                objectName: "menuToggleSidebar"
+                text: menuBar.commands.showSidebar ? Texts.get("workspaceHideSidebar", "Hide sidebar")
+                                           : Texts.get("workspaceShowSidebar", "Show sidebar")
+                shortcutText: "Ctrl+Alt+S"
+                onTriggered: menuBar.commands.toggleSidebar()
+            }
+            SafeMenuItem {
+                objectName: "menuToggleInspector"
+                text: menuBar.commands.isInspectorVisible ? Texts.get("headerHideInspector", "Hide inspector")
+                                                  : Texts.get("headerShowInspector", "Show inspector")
+                shortcutText: "Ctrl+Alt+I"
+                enabled: menuBar.commands.canToggleInspector
+                onTriggered: menuBar.commands.toggleInspector()
+            }
+            SafeMenuItem {
+                objectName: "menuShowTerminal"
+                text: Texts.get("settingsTerminal", "Show terminal output")
+                shortcutText: "Ctrl+`"
+                checkable: true
+                checked: menuBar.commands.showTerminal
+                enabled: !menuBar.commands.isChat
+                // The item toggles itself; the window's flag stays the one source.
+                onTriggered: {
+                    menuBar.commands.toggleTerminal()
+                    checked = Qt.binding(() => menuBar.commands.showTerminal)
+                }
             }
         }
     }

@@ -34,6 +34,8 @@ Row {
         Accessible.role: Accessible.ButtonMenu
         onClicked: {
             actions.showConversation()
+            // Its items first, so that it is placed by its full width.
+            chatMenu.makeLazyItems()
             chatMenu.popup(chatActions, chatActions.width - chatMenu.width, chatActions.height + 4)
         }
         ChatMenuActions {
