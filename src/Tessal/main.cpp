@@ -137,12 +137,13 @@ int main(int argc, char* argv[]) {
                          openLinks(*objects->model, forwarded);
                      });
 
+    // Before the window is made, so that it is made once, on the linked chat.
+    openLinks(*objects->model, QGuiApplication::arguments().mid(1));
     if (!shell.windows().showMainWindow()) {
         std::fprintf(stderr, "Tessal could not load its main window: %s\n",
                      shell.windows().loadFailure().toLocal8Bit().constData());
         return 1;
     }
-    openLinks(*objects->model, QGuiApplication::arguments().mid(1));
     // Only when a test or benchmark asks for it.
     TessalStallProbe::fromEnvironment(&application);
     first_frame_probe::watchFromEnvironment(shell.windows().mainWindow());
