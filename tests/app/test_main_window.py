@@ -1,7 +1,9 @@
 """The application starts, shows its main window with the navigation rail, opens its
-settings window, quits in order on SIGTERM and stays one process per user."""
+settings window, quits in order on SIGTERM, stays one process per user, and opens a chat
+link it is started with."""
 
 import json
+import subprocess
 
 import tessal_atspi as ui
 
@@ -58,4 +60,25 @@ def test_a_second_start_raises_the_first_and_leaves():
     ui.screenshot("first window raised")
     assert first.running()
     returncode, _ = first.terminate()
+    assert returncode == 0
+
+
+def test_a_chat_link_given_at_start_opens_its_chat():
+    tool = ui.session.engine.engine_executable.parent / "tessal_sidebar_fixture"
+    subprocess.run([str(tool), str(ui.storage_path()), str(ui.profile_path("home") / "projects"), "chat-menus"],
+                   check=True, capture_output=True)
+    chats = {chat["title"]: chat["id"] for chat in json.loads(ui.storage_path("conversations.json").read_text())}
+    app = ui.start_app(f"tessal://chat/{chats['Gamma']}")
+    main = app.window("Tessal")
+    ui.wait_for(lambda: "selected" in ui.find(main, "push button", "Gamma").states, what="Gamma opened by its link")
+    ui.screenshot("linked chat", main)
+    returncode, _ = app.terminate()
+    assert returncode == 0
+
+    # A link to no chat leaves the window as it was and says why.
+    app = ui.start_app("tessal://chat/6F9619FF-8B86-D011-B42D-00C04FC964FF")
+    main = app.window("Tessal")
+    ui.find(main, None, "This chat link is invalid or the chat is unavailable.")
+    ui.screenshot("unknown chat link", main)
+    returncode, _ = app.terminate()
     assert returncode == 0
