@@ -15,6 +15,7 @@
 #endif
 
 #include "Platform/Json.h"
+#include "Platform/Text.h"
 
 namespace tessal {
 
@@ -90,24 +91,6 @@ int hexValue(const char* at) {
     return value;
 }
 
-void appendUtf8(std::string& out, std::uint32_t point) {
-    if (point < 0x80) {
-        out.push_back(static_cast<char>(point));
-    } else if (point < 0x800) {
-        const char bytes[] = {static_cast<char>(0xC0 | (point >> 6)), static_cast<char>(0x80 | (point & 0x3F))};
-        out.append(bytes, 2);
-    } else if (point < 0x10000) {
-        const char bytes[] = {static_cast<char>(0xE0 | (point >> 12)), static_cast<char>(0x80 | ((point >> 6) & 0x3F)),
-                              static_cast<char>(0x80 | (point & 0x3F))};
-        out.append(bytes, 3);
-    } else {
-        const char bytes[] = {static_cast<char>(0xF0 | (point >> 18)), static_cast<char>(0x80 | ((point >> 12) & 0x3F)),
-                              static_cast<char>(0x80 | ((point >> 6) & 0x3F)),
-                              static_cast<char>(0x80 | (point & 0x3F))};
-        out.append(bytes, 4);
-    }
-}
-
 // Appends the text between a string's quotes with its escapes undone, from the first
 // backslash on; refuses an escape RFC 8259 does not know and a lone surrogate.
 void unescape(std::string_view text, const char* slash, std::string& out) {
@@ -153,7 +136,7 @@ void unescape(std::string_view text, const char* slash, std::string& out) {
                     at += 6;
                     point = 0x10000 + ((point - 0xD800) << 10) + (static_cast<std::uint32_t>(second) - 0xDC00);
                 }
-                appendUtf8(out, point);
+                text::appendScalar(out, point);
                 break;
             }
             default:
@@ -204,8 +187,7 @@ void JsonCursorWalk::assign(std::string_view raw, std::string& out) {
 
 void JsonCursorWalk::literal(std::string_view word) {
     const char* start = text_ + *at_;
-    const char* stop = text_ + at_[1];
-    while (stop > start && isSpace(stop[-1])) --stop;
+    const char* stop = tokenStop(start);
     if (static_cast<std::size_t>(stop - start) != word.size() || std::memcmp(start, word.data(), word.size()) != 0)
         refuse();
     ++at_;
@@ -219,8 +201,7 @@ double JsonCursorWalk::number() {
     static constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                                               1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
     const char* start = text_ + *at_;
-    const char* stop = text_ + at_[1];
-    while (stop > start && isSpace(stop[-1])) --stop;
+    const char* stop = tokenStop(start);
     const char* p = start;
     const bool negative = p < stop && *p == '-';
     if (negative) ++p;

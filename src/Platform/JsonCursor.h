@@ -37,6 +37,13 @@ private:
     [[noreturn]] static void refuse();
     static bool isSpace(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; }
     char current() const { return text_[*at_]; }
+    // Where the token at the walk, which starts at `start`, ends: before the next token's
+    // start and the spaces ahead of it.
+    const char* tokenStop(const char* start) const {
+        const char* stop = text_ + at_[1];
+        while (stop > start && isSpace(stop[-1])) --stop;
+        return stop;
+    }
     void expect(char c) {
         if (current() != c) refuse();
         ++at_;
@@ -62,8 +69,7 @@ private:
     std::string_view rawString() {
         const char* start = text_ + *at_;
         if (*start != '"') refuse();
-        const char* stop = text_ + at_[1];
-        while (stop > start + 1 && isSpace(stop[-1])) --stop;
+        const char* stop = tokenStop(start);
         if (stop - start < 2 || stop[-1] != '"') refuse();
         ++at_;
         return {start + 1, static_cast<std::size_t>(stop - start - 2)};
@@ -78,9 +84,7 @@ private:
         // Eight bytes past a key's start are always there: the text is padded.
         const std::uint64_t head = json_key::headAt(key);
         for (std::size_t tried = 0, index = next; tried < count; ++tried) {
-            if (heads[index] == head && keys[index].size() == key.size() &&
-                (key.size() <= 8 || json_key::sameTail(key.data(), keys[index].data(), key.size())))
-                return index;
+            if (json_key::same(key, head, keys[index], heads[index])) return index;
             index = index + 1 == count ? 0 : index + 1;
         }
         skipUnknown(key);

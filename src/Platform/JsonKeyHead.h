@@ -41,4 +41,10 @@ inline bool sameTail(const char* x, const char* y, std::size_t size) {
     return word(x + size - 8) == word(y + size - 8);
 }
 
+// Whether `key`, whose head is `head`, is `wanted`, whose head is `wantedHead`.
+inline bool same(std::string_view key, std::uint64_t head, std::string_view wanted, std::uint64_t wantedHead) {
+    return head == wantedHead && key.size() == wanted.size() &&
+           (key.size() <= 8 || sameTail(key.data(), wanted.data(), key.size()));
+}
+
 }  // namespace tessal::json_key

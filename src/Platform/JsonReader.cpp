@@ -231,8 +231,7 @@ void JsonView::pickMembers(const std::string_view* keys, const std::uint64_t* he
         at = Tape::after(valueAt, value);
         std::size_t index = next;
         for (std::size_t tried = 0; tried < count; ++tried) {
-            if (heads[index] == head && keys[index].size() == key.size() &&
-                (key.size() <= 8 || json_key::sameTail(key.data(), keys[index].data(), key.size()))) {
+            if (json_key::same(key, head, keys[index], heads[index])) {
                 if (static_cast<unsigned char>(value >> 56) == 'n') {
                     values[index].reset();
                 } else {
