@@ -29,8 +29,8 @@ const std::string& TessalSidebarSearch::folded(std::string_view text) {
 }
 
 bool TessalSidebarSearch::matches(std::string_view text) {
-    if (foldedQuery_.empty()) return false;
-    return foldedContains(folded(text), foldedQuery_);
+    // Nothing is folded while no search runs.
+    return isActive() && matchesFolded(folded(text));
 }
 
 bool TessalSidebarSearch::matchesFolded(std::string_view folded) const {
