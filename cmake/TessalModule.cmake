@@ -208,10 +208,12 @@ set(TESSAL_TESTS_PER_ENTRY 8)
 # SEPARATE_SUITES: a regular expression of suites that get no entry here, because
 # the caller runs them in an entry of its own. SLOW_SUITES: a regular expression
 # of suites whose few tests take tens of seconds; they start first, so that they
-# are not what is left running at the end.
+# are not what is left running at the end. ALONE_SUITES: a regular expression of
+# suites that share their process with no other suite, because they test what a
+# process finds once (a sound server, say).
 # QT: tests of a Qt module, compiled as the module is (moc, no shared precompiled header).
 function(tessal_tests module dir)
-  cmake_parse_arguments(ARG "QT" "SEPARATE_SUITES;SLOW_SUITES" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "QT" "SEPARATE_SUITES;SLOW_SUITES;ALONE_SUITES" "DEPS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/tests/${dir}/*.cpp")
   if(NOT sources)
     return()
@@ -234,7 +236,7 @@ function(tessal_tests module dir)
     COMMAND "${CMAKE_COMMAND}" -D "EXECUTABLE=$<TARGET_FILE:${target}>" -D "TARGET=${target}"
             -D "OUTPUT=${entries}" -D "CHUNK=${TESSAL_TESTS_PER_ENTRY}"
             -D "RESULTS=${PROJECT_BINARY_DIR}/test-results" -D "SEPARATE=${ARG_SEPARATE_SUITES}"
-            -D "FIRST=${ARG_SLOW_SUITES}"
+            -D "FIRST=${ARG_SLOW_SUITES}" -D "ALONE=${ARG_ALONE_SUITES}"
             -D "ENVIRONMENT=TESSAL_TEST_FIXTURES=${PROJECT_SOURCE_DIR}/tests/fixtures|TESSAL_RESOURCE_DIR=${TESSAL_RESOURCE_DIR}"
             -P "${PROJECT_SOURCE_DIR}/cmake/TessalTestEntries.cmake"
     BYPRODUCTS "${entries}"

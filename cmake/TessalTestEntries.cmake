@@ -10,7 +10,8 @@
 # expression of suites left out, which the caller runs itself) and FIRST (a
 # regular expression of suites that take far longer than their count of tests
 # says, which start before everything else, one entry per test, so that their tests
-# run side by side).
+# run side by side) and ALONE (a regular expression of suites that share an entry with
+# no other suite).
 
 set(listing "${OUTPUT}.listing.json")
 execute_process(
@@ -77,7 +78,7 @@ if(suiteCount GREATER 0)
       endforeach()
       continue()
     endif()
-    if(testCount LESS CHUNK)
+    if(testCount LESS CHUNK AND NOT (ALONE AND suite MATCHES "${ALONE}"))
       math(EXPR together "${pendingCount} + ${testCount}")
       if(together GREATER CHUNK)
         tessal_flush_pending()
@@ -91,7 +92,7 @@ if(suiteCount GREATER 0)
       math(EXPR pendingCount "${pendingCount} + ${testCount}")
       continue()
     endif()
-    if(testCount EQUAL CHUNK)
+    if(testCount LESS_EQUAL CHUNK)
       tessal_write_entry("${module}.${suite}" "${suite}.*" ${testCount})
       continue()
     endif()
