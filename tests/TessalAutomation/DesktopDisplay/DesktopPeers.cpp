@@ -55,6 +55,16 @@ std::string startAnnouncing(SubprocessOptions options, std::unique_ptr<Subproces
     return readAnnouncement(reader.get());
 }
 
+// Whether `process` has ended, or ends within a few seconds.
+bool endsSoon(Subprocess& process) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!process.hasExited()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
 fs::path testExecutableFolder() {
     std::error_code error;
     return fs::read_symlink("/proc/self/exe", error).parent_path();
@@ -146,7 +156,14 @@ void DesktopPeers::start() {
     SubprocessOptions server;
     server.executable = "/usr/bin/Xvfb";
     server.arguments = {"-displayfd", "3", "-screen", "0", "2560x1600x24", "-nolisten", "tcp", "-noreset"};
-    std::string number = startAnnouncing(server, server_);
+    // Servers that start at the same moment may pick the same free display, and the one
+    // that loses ends without a word: it is started again. One that neither announces nor
+    // ends makes the desktop unavailable.
+    std::string number;
+    for (int attempt = 0; attempt < 3 && number.empty(); ++attempt) {
+        number = startAnnouncing(server, server_);
+        if (!number.empty() || !endsSoon(*server_)) break;
+    }
     if (number.empty()) {
         unavailable = "Xvfb did not start a display";
         return;
