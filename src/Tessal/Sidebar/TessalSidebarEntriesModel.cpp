@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QTimer>
 #include <algorithm>
+#include <string_view>
 #include <unordered_map>
 
 #include "TessalApp/Core/TessalAppText.h"
@@ -34,9 +35,19 @@ const char* kindName(TessalSidebarEntryKind kind) {
 }  // namespace
 
 bool TessalSidebarEntriesModel::Row::sameLook(const Row& other) const {
-    return entry == other.entry && title == other.title && subtitle == other.subtitle && toolTip == other.toolTip &&
-           expanded == other.expanded && selected == other.selected && unread == other.unread &&
-           failed == other.failed && searching == other.searching;
+    return entry == other.entry && version == other.version && title == other.title && subtitle == other.subtitle &&
+           toolTip == other.toolTip && folderID == other.folderID && expanded == other.expanded &&
+           selected == other.selected && unread == other.unread && failed == other.failed &&
+           searching == other.searching;
+}
+
+const TessalSidebarEntriesModel::ChatTexts* TessalSidebarEntriesModel::chatTexts(const Row& row) const {
+    return row.entry.kind == TessalSidebarEntryKind::chat ? &texts_[row.key] : nullptr;
+}
+
+QString TessalSidebarEntriesModel::rowID(const Row& row) const {
+    const auto* texts = chatTexts(row);
+    return texts ? texts->entryID : q(row.entry.id);
 }
 
 TessalSidebarEntriesModel::TessalSidebarEntriesModel(QObject* parent) : QAbstractListModel(parent) {}
@@ -91,11 +102,20 @@ void TessalSidebarEntriesModel::chatsMayHaveChanged() {
         for (const auto& conversation : model_->conversations()) records.push_back(sidebarChatRecord(conversation));
     }
     if (records == records_ && !rows_.empty()) return;
+    std::vector<ChatLook> looks;
+    looks.reserve(records.size());
+    for (const auto& record : records) {
+        const auto key = keyOf(record.entryID);
+        if (texts_.size() <= key) texts_.resize(keys_.size());
+        auto& texts = texts_[key];
+        if (texts.version == 0 || texts.madeFrom != record.title)
+            texts = {q(record.entryID), q(record.title), q(record.id.text()), record.title, ++textsVersion_};
+        looks.push_back({record.id, key, texts.version, record.isUnread, record.hasFailedResponse,
+                         record.projectPath || record.workspacePath});
+    }
     records_ = std::move(records);
-    recordTexts_.clear();
-    recordTexts_.reserve(records_.size());
-    for (const auto& record : records_)
-        recordTexts_.push_back({q(record.entryID), q(record.title), q(record.id.text())});
+    looks_ = std::move(looks);
+    ++chatsRevision_;
     scheduleBuild();
 }
 
@@ -111,6 +131,27 @@ void TessalSidebarEntriesModel::flush() {
     if (pending_) build();
 }
 
+// Changed rows, told in runs.
+class TessalSidebarEntriesModel::Changes {
+public:
+    explicit Changes(TessalSidebarEntriesModel& model) : model_(model) {}
+    void add(int row) {
+        if (last_ != row - 1) flush();
+        if (first_ < 0) first_ = row;
+        last_ = row;
+    }
+    void flush() {
+        if (first_ >= 0) emit model_.dataChanged(model_.index(first_), model_.index(last_));
+        first_ = -1;
+        last_ = -1;
+    }
+
+private:
+    TessalSidebarEntriesModel& model_;
+    int first_ = -1;
+    int last_ = -1;
+};
+
 void TessalSidebarEntriesModel::build() {
     pending_ = false;
     if (!model_ || !viewState_) {
@@ -124,82 +165,121 @@ void TessalSidebarEntriesModel::build() {
                                    model_->selectedConversationID(),
                                    viewState_->queryText(),
                                    viewState_->expandedChatProjects(),
-                                   language};
-    apply(presentRows(builder_.build(snapshot)));
-}
-
-std::vector<TessalSidebarEntriesModel::Row> TessalSidebarEntriesModel::presentRows(
-    std::vector<TessalSidebarEntry> entries) {
-    const auto& organization = model_->sidebarState()->sidebarOrganization();
-    const bool searching = !viewState_->queryText().empty();
-    const auto& selected = model_->selectedConversationID();
-    TessalSidebarProjectLabels labels(organization);
-    auto detail = [&](const std::string& path) -> const std::optional<std::string>& {
-        return labels.disambiguation(path);
-    };
-    // A project's name, looked up once per build: thousands of chat rows name the same few projects.
-    std::unordered_map<std::string, QString> names;
-    auto name = [&](const std::string& path) -> const QString& {
-        auto found = names.find(path);
-        if (found == names.end()) found = names.emplace(path, q(labels.displayName(path))).first;
-        return found->second;
-    };
-    const auto clearToExpand =
-        q(TessalAppText::string("sidebarClearSearchToExpand", "Clear search to change expansion."));
+                                   language,
+                                   chatsRevision_};
+    auto entries = builder_.build(snapshot);
+    const auto& organization = snapshot.organization;
+    if (!labels_ || !labels_->describes(organization)) {
+        labels_.emplace(organization);
+        projectNames_.clear();
+    }
+    const Presentation presentation{
+        organization, !snapshot.query.empty(), snapshot.selectedID,
+        q(TessalAppText::string("sidebarClearSearchToExpand", "Clear search to change expansion."))};
+    // The same rows in the same order (most keystrokes of a search over many matches):
+    // only the rows that may look different are presented and compared.
+    if (sameKeys(entries)) {
+        Changes changes(*this);
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            auto& row = rows_[i];
+            if (showsAsBefore(row, entries[i], presentation)) continue;
+            auto next = present(std::move(entries[i]), presentation);
+            if (row.sameLook(next)) continue;
+            row = std::move(next);
+            changes.add(static_cast<int>(i));
+        }
+        changes.flush();
+        emit built();
+        return;
+    }
     std::vector<Row> rows;
     rows.reserve(entries.size());
-    for (auto& built : entries) {
-        Row row;
-        row.entry = std::move(built);
-        const auto& entry = row.entry;
-        row.id = entry.kind == TessalSidebarEntryKind::chat ? recordTexts_[entry.chat].entryID : q(entry.id);
-        row.searching = searching;
-        switch (entry.kind) {
-            case TessalSidebarEntryKind::section:
-                row.title = q(sidebarSectionTitle(entry.section));
-                break;
-            case TessalSidebarEntryKind::hint:
-                row.title = q(sidebarHintTitle(entry.hint));
-                break;
-            case TessalSidebarEntryKind::folder: {
-                const auto chain = organization.breadcrumb(entry.folderID);
-                row.title = chain.empty() ? QString() : q(chain.back().name);
-                row.folderID = q(entry.folderID.text());
-                row.expanded = searching || organization.isFolderExpanded(entry.folderID);
-                row.toolTip = searching
-                                  ? clearToExpand
-                                  : q(TessalSidebarEntriesBuilder::folderBreadcrumb(organization, entry.folderID));
-                break;
-            }
-            case TessalSidebarEntryKind::project:
-                row.title = name(entry.path);
-                row.subtitle = q(detail(entry.path).value_or(std::string()));
-                row.expanded = searching || organization.isProjectExpanded(entry.path);
-                break;
-            case TessalSidebarEntryKind::chat: {
-                const auto& chat = records_[entry.chat];
-                const auto& texts = recordTexts_[entry.chat];
-                row.title = texts.title;
-                row.toolTip = row.title;
-                row.chatID = texts.chatID;
-                row.selected = selected == chat.id;
-                row.unread = chat.isUnread;
-                row.failed = chat.hasFailedResponse;
-                const auto& path = chat.projectPath ? chat.projectPath : chat.workspacePath;
-                if (entry.showsProject && path) {
-                    row.subtitle = name(*path);
-                    if (const auto& extra = detail(*path)) row.subtitle += QStringLiteral(" · ") + q(*extra);
-                }
-                break;
-            }
-            case TessalSidebarEntryKind::overflow:
-                row.title = entry.showsAll ? q(TessalAppText::string("sidebarShowLess", "Show less"))
-                                           : q(TessalAppText::string("sidebarShowMore", "Show more"));
-                break;
+    for (auto& entry : entries) rows.push_back(present(std::move(entry), presentation));
+    apply(std::move(rows));
+}
+
+std::uint32_t TessalSidebarEntriesModel::keyOf(const TessalSidebarEntry& entry) {
+    return entry.kind == TessalSidebarEntryKind::chat ? looks_[entry.chat].key : keyOf(entry.id);
+}
+
+bool TessalSidebarEntriesModel::sameKeys(const std::vector<TessalSidebarEntry>& entries) {
+    if (entries.size() != rows_.size()) return false;
+    for (std::size_t i = 0; i < entries.size(); ++i)
+        if (keyOf(entries[i]) != rows_[i].key) return false;
+    return true;
+}
+
+QString TessalSidebarEntriesModel::chatSubtitle(const TessalSidebarEntry& entry) {
+    if (!entry.showsProject || !looks_[entry.chat].hasPath) return {};
+    const auto& chat = records_[entry.chat];
+    const auto& path = chat.projectPath ? chat.projectPath : chat.workspacePath;
+    if (!path) return {};
+    // A project's name, looked up once: thousands of chat rows name the same few projects.
+    auto found = projectNames_.find(*path);
+    if (found == projectNames_.end()) found = projectNames_.emplace(*path, q(labels_->displayName(*path))).first;
+    auto subtitle = found->second;
+    if (const auto& extra = labels_->disambiguation(*path)) subtitle += QStringLiteral(" · ") + q(*extra);
+    return subtitle;
+}
+
+bool TessalSidebarEntriesModel::showsAsBefore(const Row& row, const TessalSidebarEntry& entry,
+                                              const Presentation& presentation) {
+    if (entry.kind != TessalSidebarEntryKind::chat) return false;
+    const auto& look = looks_[entry.chat];
+    return row.entry == entry && row.version == look.version && row.unread == look.unread &&
+           row.failed == look.failed && row.selected == (presentation.selected == look.id) &&
+           row.searching == presentation.searching && row.subtitle == chatSubtitle(entry);
+}
+
+TessalSidebarEntriesModel::Row TessalSidebarEntriesModel::present(TessalSidebarEntry built,
+                                                                  const Presentation& presentation) {
+    const auto& organization = presentation.organization;
+    const bool searching = presentation.searching;
+    Row row;
+    row.entry = std::move(built);
+    const auto& entry = row.entry;
+    row.key = keyOf(entry);
+    row.searching = searching;
+    switch (entry.kind) {
+        case TessalSidebarEntryKind::section:
+            row.title = q(sidebarSectionTitle(entry.section));
+            break;
+        case TessalSidebarEntryKind::hint:
+            row.title = q(sidebarHintTitle(entry.hint));
+            break;
+        case TessalSidebarEntryKind::folder: {
+            const auto chain = organization.breadcrumb(entry.folderID);
+            row.title = chain.empty() ? QString() : q(chain.back().name);
+            row.folderID = q(entry.folderID.text());
+            row.expanded = searching || organization.isFolderExpanded(entry.folderID);
+            row.toolTip = searching ? presentation.clearToExpand
+                                    : q(TessalSidebarEntriesBuilder::folderBreadcrumb(organization, entry.folderID));
+            break;
         }
-        rows.push_back(std::move(row));
+        case TessalSidebarEntryKind::project: {
+            auto found = projectNames_.find(entry.path);
+            if (found == projectNames_.end())
+                found = projectNames_.emplace(entry.path, q(labels_->displayName(entry.path))).first;
+            row.title = found->second;
+            row.subtitle = q(labels_->disambiguation(entry.path).value_or(std::string()));
+            row.expanded = searching || organization.isProjectExpanded(entry.path);
+            break;
+        }
+        case TessalSidebarEntryKind::chat: {
+            const auto& look = looks_[entry.chat];
+            row.version = look.version;
+            row.selected = presentation.selected == look.id;
+            row.unread = look.unread;
+            row.failed = look.failed;
+            row.subtitle = chatSubtitle(entry);
+            break;
+        }
+        case TessalSidebarEntryKind::overflow:
+            row.title = entry.showsAll ? q(TessalAppText::string("sidebarShowLess", "Show less"))
+                                       : q(TessalAppText::string("sidebarShowMore", "Show more"));
+            break;
     }
-    return rows;
+    return row;
 }
 
 // One pass, front to back: the rows before the pass's place are the new rows, the rows
@@ -207,39 +287,18 @@ std::vector<TessalSidebarEntriesModel::Row> TessalSidebarEntriesModel::presentRo
 // stand and no run of removes or inserts shifts the whole list.
 void TessalSidebarEntriesModel::apply(std::vector<Row> next) {
     const int before = count();
-    int changedFirst = -1;
-    int changedLast = -1;
-    auto changed = [&](int row) {
-        if (changedLast != row - 1 && changedFirst >= 0) {
-            emit dataChanged(index(changedFirst), index(changedLast));
-            changedFirst = -1;
-        }
-        if (changedFirst < 0) changedFirst = row;
-        changedLast = row;
-    };
-    // The same rows in the same order (most keystrokes of a search over many matches): only
-    // their looks are compared, with no pass.
-    if (sameIDs(next)) {
-        for (std::size_t i = 0; i < next.size(); ++i)
-            if (!rows_[i].sameLook(next[i])) {
-                rows_[i] = std::move(next[i]);
-                changed(static_cast<int>(i));
-            }
-        if (changedFirst >= 0) emit dataChanged(index(changedFirst), index(changedLast));
-        emit built();
-        return;
-    }
-    QHash<QString, int> old;
-    old.reserve(static_cast<qsizetype>(rows_.size()));
-    for (std::size_t i = 0; i < rows_.size(); ++i) old.insert(rows_[i].id, static_cast<int>(i));
+    Changes changes(*this);
+    slots_.resize(keys_.size(), -1);
+    for (std::size_t i = 0; i < rows_.size(); ++i) slots_[rows_[i].key] = static_cast<int>(i);
     std::vector<bool> isNew(next.size());
     for (std::size_t i = 0; i < next.size(); ++i) {
-        const auto found = old.constFind(next[i].id);
-        if (found == old.constEnd())
+        const auto found = slots_[next[i].key];
+        if (found < 0)
             isNew[i] = true;
         else
-            rows_[static_cast<std::size_t>(*found)].kept = true;
+            rows_[static_cast<std::size_t>(found)].kept = true;
     }
+    for (const auto& row : rows_) slots_[row.key] = -1;
     rest_ = std::move(rows_);
     rows_.clear();
     rows_.reserve(next.size());
@@ -250,7 +309,7 @@ void TessalSidebarEntriesModel::apply(std::vector<Row> next) {
         const bool same = row.sameLook(wanted);
         rows_.push_back(same ? std::move(row) : std::move(wanted));
         rows_.back().kept = false;
-        if (!same) changed(static_cast<int>(rows_.size()) - 1);
+        if (!same) changes.add(static_cast<int>(rows_.size()) - 1);
     };
     const auto here = [this] { return static_cast<int>(rows_.size()); };
     for (std::size_t i = 0; i < next.size() || restAt_ < rest_.size();) {
@@ -263,7 +322,7 @@ void TessalSidebarEntriesModel::apply(std::vector<Row> next) {
             continue;
         }
         if (i == next.size()) break;  // not reached: every old row left is kept, so matched
-        if (restAt_ < rest_.size() && rest_[restAt_].id == next[i].id) {
+        if (restAt_ < rest_.size() && rest_[restAt_].key == next[i].key) {
             settle(std::move(rest_[restAt_++]), next[i]);
             ++i;
             continue;
@@ -280,7 +339,7 @@ void TessalSidebarEntriesModel::apply(std::vector<Row> next) {
         }
         // Further down among the old rows: moved up to here.
         std::size_t from = restAt_ + 1;
-        while (rest_[from].id != next[i].id) ++from;
+        while (rest_[from].key != next[i].key) ++from;
         const int source = here() + static_cast<int>(from - restAt_);
         beginMoveRows({}, source, source, {}, here());
         auto moved = std::move(rest_[from]);
@@ -291,14 +350,13 @@ void TessalSidebarEntriesModel::apply(std::vector<Row> next) {
     }
     rest_.clear();
     restAt_ = 0;
-    if (changedFirst >= 0) emit dataChanged(index(changedFirst), index(changedLast));
+    changes.flush();
     if (count() != before) emit countChanged();
     emit built();
 }
 
-bool TessalSidebarEntriesModel::sameIDs(const std::vector<Row>& next) const {
-    return std::equal(rows_.begin(), rows_.end(), next.begin(), next.end(),
-                      [](const Row& a, const Row& b) { return a.id == b.id; });
+std::uint32_t TessalSidebarEntriesModel::keyOf(const std::string& id) {
+    return keys_.try_emplace(id, static_cast<std::uint32_t>(keys_.size())).first->second;
 }
 
 const TessalSidebarEntriesModel::Row& TessalSidebarEntriesModel::at(int row) const {
@@ -311,23 +369,24 @@ int TessalSidebarEntriesModel::rowCount(const QModelIndex& parent) const { retur
 QVariant TessalSidebarEntriesModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() < 0 || index.row() >= count()) return {};
     const auto& row = at(index.row());
+    const auto* texts = chatTexts(row);
     switch (role) {
         case EntryIDRole:
-            return row.id;
+            return rowID(row);
         case KindRole:
             return QString::fromLatin1(kindName(row.entry.kind));
         case DepthRole:
             return row.entry.depth;
         case TitleRole:
-            return row.title;
+            return texts ? texts->title : row.title;
         case SubtitleRole:
             return row.subtitle;
         case ToolTipRole:
-            return row.toolTip;
+            return texts ? texts->title : row.toolTip;
         case PathRole:
             return q(row.entry.path);
         case ChatIDRole:
-            return row.chatID;
+            return texts ? texts->chatID : QString();
         case FolderIDRole:
             return row.folderID;
         case ExpandedRole:
@@ -373,7 +432,7 @@ QHash<int, QByteArray> TessalSidebarEntriesModel::roleNames() const {
 
 int TessalSidebarEntriesModel::indexOf(const QString& id) const {
     for (int i = 0; i < count(); ++i)
-        if (at(i).id == id) return i;
+        if (rowID(at(i)) == id) return i;
     return -1;
 }
 

@@ -11,8 +11,10 @@
 
 #include <QAbstractListModel>
 #include <QPointer>
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "Tessal/Sidebar/TessalSidebarViewState.h"
@@ -75,13 +77,32 @@ signals:
     void built();
 
 private:
+    // A chat's texts as its rows show them, by the key of its id: made again only when the
+    // chat's title changes, which gives them a new version.
+    struct ChatTexts {
+        QString entryID;
+        QString title;
+        QString chatID;
+        std::string madeFrom;  // the record's title
+        std::uint32_t version = 0;
+    };
+    // What a build reads of each record, beside the records: a search's keystroke walks
+    // thousands of chat rows and reads nothing else of them.
+    struct ChatLook {
+        Uuid id;
+        std::uint32_t key = 0;
+        std::uint32_t version = 0;
+        bool unread = false;
+        bool failed = false;
+        bool hasPath = false;  // a project or workspace path, which a subtitle may name
+    };
     struct Row {
         TessalSidebarEntry entry;
-        QString id;
-        QString title;
+        std::uint32_t key = 0;      // the id's number, the same in every build
+        std::uint32_t version = 0;  // chat rows: their texts' version
+        QString title;              // other rows; chat rows read their texts by key
         QString subtitle;
-        QString toolTip;
-        QString chatID;
+        QString toolTip;  // folders
         QString folderID;
         bool expanded = false;
         bool selected = false;
@@ -91,28 +112,49 @@ private:
         bool kept = false;  // while a build is applied: the new build has it
         bool sameLook(const Row& other) const;
     };
+    // What every row of one build is presented with.
+    struct Presentation {
+        const SidebarOrganization& organization;
+        bool searching = false;
+        std::optional<Uuid> selected;
+        QString clearToExpand;
+    };
+    class Changes;
     void connectInputs();
     void scheduleBuild();
     void chatsMayHaveChanged();
     void build();
-    std::vector<Row> presentRows(std::vector<TessalSidebarEntry> entries);
+    Row present(TessalSidebarEntry entry, const Presentation& presentation);
+    // Whether a chat row would be presented from `entry` as it is (never for other rows).
+    bool showsAsBefore(const Row& row, const TessalSidebarEntry& entry, const Presentation& presentation);
+    QString chatSubtitle(const TessalSidebarEntry& entry);
+    // Whether `entries` name the shown rows in the same order.
+    bool sameKeys(const std::vector<TessalSidebarEntry>& entries);
+    // Applies rows of other ids or order: removes, inserts, moves and changes.
     void apply(std::vector<Row> next);
-    // Whether `next` holds the shown rows in the same order.
-    bool sameIDs(const std::vector<Row>& next) const;
     const Row& at(int row) const;
+    std::uint32_t keyOf(const std::string& id);
+    std::uint32_t keyOf(const TessalSidebarEntry& entry);
+    // Chat rows: their texts; other rows: none.
+    const ChatTexts* chatTexts(const Row& row) const;
+    QString rowID(const Row& row) const;
 
     QPointer<TessalSidebarViewState> viewState_;
     QPointer<AppModel> model_;
     std::vector<QMetaObject::Connection> connections_;
     TessalSidebarEntriesBuilder builder_;
     std::vector<TessalSidebarChatRecord> records_;
-    // The records' texts as the rows show them, made once per change of the chats.
-    struct RecordTexts {
-        QString entryID;
-        QString title;
-        QString chatID;
-    };
-    std::vector<RecordTexts> recordTexts_;
+    std::vector<ChatLook> looks_;  // by record
+    std::uint64_t chatsRevision_ = 0;
+    // Every id seen, numbered, so that a build is matched to the rows by number.
+    std::unordered_map<std::string, std::uint32_t> keys_;
+    std::vector<ChatTexts> texts_;  // by key; chats only
+    std::uint32_t textsVersion_ = 0;
+    // The projects' labels and display names, kept while the organisation's projects stay.
+    std::optional<TessalSidebarProjectLabels> labels_;
+    std::unordered_map<std::string, QString> projectNames_;
+    // By key: an old row's place while a build is applied, else -1.
+    std::vector<int> slots_;
     // The rows; while a build is applied, the new ones so far, then the old ones left
     // (`rest_` from `restAt_`).
     std::vector<Row> rows_;

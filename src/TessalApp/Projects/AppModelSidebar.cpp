@@ -41,6 +41,13 @@ std::optional<std::string> chatProjectPath(const Conversation& conversation) {
     return conversation.projectPath ? conversation.projectPath : conversation.workspacePath;
 }
 
+std::vector<Uuid> idsOf(const std::vector<Conversation>& conversations) {
+    std::vector<Uuid> ids;
+    ids.reserve(conversations.size());
+    for (const auto& conversation : conversations) ids.push_back(conversation.id);
+    return ids;
+}
+
 }  // namespace
 
 void AppModel::reportSidebarError(const std::string& message) {
@@ -101,7 +108,7 @@ SidebarOrganization AppModel::migratedSidebarOrganization() {
             }
         }
     }
-    for (const auto& conversation : conversations_) organization.registerConversation(conversation.id);
+    organization.registerConversations(idsOf(conversations_));
     return organization;
 }
 
@@ -109,7 +116,7 @@ void AppModel::loadSidebarOrganization() {
     try {
         const auto loaded = sidebarState_->sidebarStore.load();
         SidebarOrganization working = loaded ? *loaded : migratedSidebarOrganization();
-        for (const auto& conversation : conversations_) working.registerConversation(conversation.id);
+        working.registerConversations(idsOf(conversations_));
         if (!loaded || !(working == *loaded)) sidebarState_->sidebarStore.save(working);
         sidebarState_->setSidebarOrganization(std::move(working));
     } catch (const std::exception& error) {

@@ -117,7 +117,9 @@ bool sameIndexedParts(const SidebarOrganization& a, const SidebarOrganization& b
 // selection or an expansion does (every keystroke of a search).
 struct TessalSidebarEntriesBuilder::Index {
     SidebarOrganization organization;
+    // The records indexed, kept only to compare when the snapshot gives no revision.
     std::vector<TessalSidebarChatRecord> chats;
+    std::uint64_t chatsRevision = 0;
     bool turkish = false;
 
     std::unordered_map<std::string, std::string> names;  // canonical key -> label
@@ -148,9 +150,13 @@ struct TessalSidebarEntriesBuilder::Index {
     // Whether each chat's own texts (title and paths) held `lastQuery`: -1 not asked.
     std::string lastQuery;
     std::vector<signed char> ownMatches;
+    std::size_t lastRows = 0;
 
     Index(const TessalSidebarSnapshot& s, TessalSidebarSearch& search)
-        : organization(s.organization), chats(s.chats), turkish(search.isTurkish()) {
+        : organization(s.organization),
+          chats(s.chatsRevision != 0 ? std::vector<TessalSidebarChatRecord>() : s.chats),
+          chatsRevision(s.chatsRevision),
+          turkish(search.isTurkish()) {
         for (const auto& label : organization.projectNames())
             names[sidebar_text::canonicalKey(label.path)] = label.name;
         for (const auto& path : organization.allProjects()) registered.insert(sidebar_text::canonicalKey(path));
@@ -174,8 +180,8 @@ struct TessalSidebarEntriesBuilder::Index {
             folderProjects[placed == projectFolder.end() ? std::nullopt : std::optional(placed->second)].push_back(
                 path);
         }
-        for (std::size_t i = 0; i < chats.size(); ++i) {
-            const auto& chat = chats[i];
+        for (std::size_t i = 0; i < s.chats.size(); ++i) {
+            const auto& chat = s.chats[i];
             // Only pinned chats are looked up by id.
             if (pinnedChats.contains(chat.id)) {
                 chatIndex.emplace(chat.id, i);
@@ -192,8 +198,8 @@ struct TessalSidebarEntriesBuilder::Index {
             }
         }
         std::unordered_map<std::string_view, std::size_t> projects;  // canonical key -> index into projectNames
-        keys.reserve(chats.size());
-        for (const auto& chat : chats) {
+        keys.reserve(s.chats.size());
+        for (const auto& chat : s.chats) {
             ChatKeys chatKeys;
             chatKeys.title = search.folded(chat.title);
             if (const auto& path = chat.projectPath ? chat.projectPath : chat.workspacePath) {
@@ -208,7 +214,9 @@ struct TessalSidebarEntriesBuilder::Index {
     }
 
     bool isCurrent(const TessalSidebarSnapshot& s, const TessalSidebarSearch& search) const {
-        return turkish == search.isTurkish() && chats == s.chats && sameIndexedParts(organization, s.organization);
+        const bool sameChats =
+            s.chatsRevision != 0 ? s.chatsRevision == chatsRevision : chatsRevision == 0 && chats == s.chats;
+        return turkish == search.isTurkish() && sameChats && sameIndexedParts(organization, s.organization);
     }
 
     // The display name of a chat's project, from the key its record keeps.
@@ -285,7 +293,6 @@ struct TessalSidebarEntriesBuilder::Build {
 
     void chatRow(std::vector<TessalSidebarEntry>& out, std::size_t index, int depth, bool pinned, bool showsProject) {
         TessalSidebarEntry entry;
-        entry.id = s.chats[index].entryID;
         entry.kind = TessalSidebarEntryKind::chat;
         entry.depth = depth;
         entry.chat = index;
@@ -398,15 +405,21 @@ struct TessalSidebarEntriesBuilder::Build {
 
     std::vector<TessalSidebarEntry> run() {
         std::vector<TessalSidebarEntry> out;
+        // About as many rows as the last build: a search keystroke rarely changes that much.
+        out.reserve(indexed.lastRows + 16);
         const auto& organization = s.organization;
-        auto appendGroup = [&out](TessalSidebarSection section, std::vector<TessalSidebarEntry>& group) {
-            if (group.empty()) return false;
+        // Each section's rows follow its header, which goes again when none came.
+        auto open = [&out](TessalSidebarSection section) {
             out.push_back(header(section));
-            out.insert(out.end(), std::make_move_iterator(group.begin()), std::make_move_iterator(group.end()));
-            return true;
+            return out.size();
+        };
+        auto close = [&out](std::size_t start) {
+            if (out.size() > start) return true;
+            out.pop_back();
+            return false;
         };
 
-        std::vector<TessalSidebarEntry> group;
+        auto start = open(TessalSidebarSection::pinned);
         for (const auto& item : organization.pinnedItems()) {
             std::optional<Uuid> folder;
             if (item.isProject()) {
@@ -419,24 +432,23 @@ struct TessalSidebarEntriesBuilder::Build {
             }
             const bool inherited = active && folder && matches(breadcrumb(*folder));
             if (item.isProject()) {
-                appendProject(group, item.path(), 0, true, inherited);
+                appendProject(out, item.path(), 0, true, inherited);
                 continue;
             }
             const auto found = indexed.chatIndex.find(item.conversationID());
             if (found == indexed.chatIndex.end() || organization.isConversationArchived(item.conversationID()))
                 continue;
-            if (!active || inherited || conversationMatches(found->second))
-                chatRow(group, found->second, 0, true, true);
+            if (!active || inherited || conversationMatches(found->second)) chatRow(out, found->second, 0, true, true);
         }
-        appendGroup(TessalSidebarSection::pinned, group);
+        close(start);
 
-        group.clear();
-        for (const auto* folder : childrenOf(std::nullopt)) appendFolder(group, *folder, 0, false, {});
-        appendGroup(TessalSidebarSection::folders, group);
+        start = open(TessalSidebarSection::folders);
+        for (const auto* folder : childrenOf(std::nullopt)) appendFolder(out, *folder, 0, false, {});
+        close(start);
 
-        group.clear();
-        for (const auto& path : projectsIn(std::nullopt)) appendProject(group, path, 0, false, false);
-        if (!appendGroup(TessalSidebarSection::projects, group) && !active && organization.allProjects().empty()) {
+        start = open(TessalSidebarSection::projects);
+        for (const auto& path : projectsIn(std::nullopt)) appendProject(out, path, 0, false, false);
+        if (!close(start) && !active && organization.allProjects().empty()) {
             TessalSidebarEntry hint;
             hint.id = "hint:projects";
             hint.kind = TessalSidebarEntryKind::hint;
@@ -444,10 +456,10 @@ struct TessalSidebarEntriesBuilder::Build {
             out.push_back(std::move(hint));
         }
 
-        group.clear();
+        start = open(TessalSidebarSection::chats);
         for (const auto index : indexed.topChats)
-            if (!active || conversationMatches(index)) chatRow(group, index, 0, false, true);
-        appendGroup(TessalSidebarSection::chats, group);
+            if (!active || conversationMatches(index)) chatRow(out, index, 0, false, true);
+        close(start);
 
         if (out.empty()) {
             TessalSidebarEntry hint;
@@ -456,9 +468,14 @@ struct TessalSidebarEntriesBuilder::Build {
             hint.hint = TessalSidebarHint::noResults;
             out.push_back(std::move(hint));
         }
+        indexed.lastRows = out.size();
         return out;
     }
 };
+
+const std::string& sidebarEntryID(const TessalSidebarEntry& entry, const std::vector<TessalSidebarChatRecord>& chats) {
+    return entry.kind == TessalSidebarEntryKind::chat ? chats.at(entry.chat).entryID : entry.id;
+}
 
 TessalSidebarEntriesBuilder::TessalSidebarEntriesBuilder() = default;
 TessalSidebarEntriesBuilder::~TessalSidebarEntriesBuilder() = default;
@@ -486,7 +503,8 @@ std::optional<std::string> TessalSidebarEntriesBuilder::projectDisambiguation(co
     return TessalSidebarProjectLabels(organization).disambiguation(path);
 }
 
-TessalSidebarProjectLabels::TessalSidebarProjectLabels(const SidebarOrganization& organization) {
+TessalSidebarProjectLabels::TessalSidebarProjectLabels(const SidebarOrganization& organization)
+    : labels_(organization.projectNames()), projects_(organization.allProjects()) {
     // The first label of a canonical path wins, as in the organisation's own lookup.
     for (const auto& label : organization.projectNames())
         names_.emplace(sidebar_text::canonicalKey(label.path), label.name);
@@ -497,6 +515,14 @@ std::string TessalSidebarProjectLabels::displayName(std::string_view path) const
     const auto standardized = sidebar_text::standardizedPath(path);
     const auto found = names_.find(sidebar_text::canonicalKey(standardized));
     return found != names_.end() ? found->second : sidebar_text::lastPathComponent(standardized);
+}
+
+bool TessalSidebarProjectLabels::describes(const SidebarOrganization& organization) const {
+    const auto sameBytes = [](const TessalSidebarProjectName& a, const TessalSidebarProjectName& b) {
+        return a.path == b.path && a.name == b.name;
+    };
+    return std::ranges::equal(labels_, organization.projectNames(), sameBytes) &&
+           projects_ == organization.allProjects();
 }
 
 const std::optional<std::string>& TessalSidebarProjectLabels::disambiguation(const std::string& path) {

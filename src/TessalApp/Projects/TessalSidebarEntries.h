@@ -7,6 +7,7 @@
 // a chat's messages through it.
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <set>
@@ -50,6 +51,8 @@ enum class TessalSidebarHint { emptyFolder, emptyProjects, noResults };
 std::string sidebarHintTitle(TessalSidebarHint hint);
 
 struct TessalSidebarEntry {
+    // The row's stable id; empty on a chat row, which its record's `entryID` names (a
+    // search can list thousands): `sidebarEntryID` gives either.
     std::string id;
     TessalSidebarEntryKind kind = TessalSidebarEntryKind::hint;
     int depth = 0;
@@ -65,6 +68,9 @@ struct TessalSidebarEntry {
     bool operator==(const TessalSidebarEntry&) const = default;
 };
 
+// The id of a built entry, from the records it was built with.
+const std::string& sidebarEntryID(const TessalSidebarEntry& entry, const std::vector<TessalSidebarChatRecord>& chats);
+
 struct TessalSidebarSnapshot {
     const SidebarOrganization& organization;
     const std::vector<TessalSidebarChatRecord>& chats;  // newest first, as the model holds them
@@ -72,6 +78,9 @@ struct TessalSidebarSnapshot {
     std::string query;  // trimmed; empty: no search
     std::set<std::string> expandedChatProjects;
     std::string language;  // "en", "tr", "uk"
+    // Nonzero: changes whenever `chats` does, so that a kept builder compares it instead of
+    // every record; zero: the records are compared.
+    std::uint64_t chatsRevision = 0;
 };
 
 // The projects' display names and what tells same-named projects apart, indexed once
@@ -84,8 +93,13 @@ public:
     std::string displayName(std::string_view path) const;
     // As TessalSidebarEntriesBuilder::projectDisambiguation.
     const std::optional<std::string>& disambiguation(const std::string& path);
+    // Whether these labels still hold for `organization` (its projects and their names
+    // byte for byte), so that a list can keep them between builds.
+    bool describes(const SidebarOrganization& organization) const;
 
 private:
+    std::vector<TessalSidebarProjectName> labels_;
+    std::vector<std::string> projects_;
     std::unordered_map<std::string, std::string> names_;                // canonical key -> name
     std::unordered_map<std::string, std::vector<std::string>> byName_;  // name -> projects
     std::unordered_map<std::string, std::optional<std::string>> disambiguations_;

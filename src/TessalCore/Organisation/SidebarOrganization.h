@@ -63,6 +63,8 @@ public:
     // Projects, conversations and the archive.
     void registerProject(std::string_view path);
     void registerConversation(Uuid id);
+    // As registerConversation for each, in one pass over the registered ones.
+    void registerConversations(const std::vector<Uuid>& ids);
     void renameProject(std::string_view path, std::string_view name);
     void updateProject(std::string_view path, std::string_view name, const std::vector<std::string>& sourceFolders);
     std::string projectDisplayName(std::string_view path) const;

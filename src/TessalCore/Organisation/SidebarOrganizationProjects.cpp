@@ -2,6 +2,7 @@
 // archive and the expansion of projects.
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "TessalCore/Organisation/SidebarOrganization.h"
 #include "TessalCore/Organisation/SidebarOrganizationError.h"
@@ -30,6 +31,12 @@ void SidebarOrganization::registerProject(std::string_view path) { registerStand
 void SidebarOrganization::registerConversation(Uuid id) {
     if (std::find(conversationIDs_.begin(), conversationIDs_.end(), id) != conversationIDs_.end()) return;
     conversationIDs_.push_back(id);
+}
+
+void SidebarOrganization::registerConversations(const std::vector<Uuid>& ids) {
+    std::unordered_set<Uuid> known(conversationIDs_.begin(), conversationIDs_.end());
+    for (const auto& id : ids)
+        if (known.insert(id).second) conversationIDs_.push_back(id);
 }
 
 void SidebarOrganization::renameProject(std::string_view path, std::string_view name) {

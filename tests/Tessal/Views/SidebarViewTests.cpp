@@ -250,7 +250,7 @@ std::vector<std::string> SidebarView::freshBuild(const std::string& query) const
                                    state->expandedChatProjects(),
                                    "en"};
     std::vector<std::string> built;
-    for (const auto& entry : builder.build(snapshot)) built.push_back(entry.id);
+    for (const auto& entry : builder.build(snapshot)) built.push_back(sidebarEntryID(entry, records));
     return built;
 }
 
@@ -264,6 +264,32 @@ TEST_F(SidebarView, SearchKeystrokesLeaveTheRowsOfAFreshBuild) {
         EXPECT_EQ(shownIDs(), freshBuild(query)) << query;
     }
     EXPECT_EQ(resets.count(), 0);
+}
+
+// A chat retitled while a search keeps the same rows: its row alone changes, and shows
+// the new title; retitled out of the search, it leaves.
+TEST_F(SidebarView, AChatRetitledDuringASearchChangesItsRowAlone) {
+    QAbstractItemModelTester tester(entries, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    // "App 3", the only match (the project's name holds no "p 3").
+    shell->model->sidebarState()->setSidebarSearchText("p 3");
+    settle();
+    const int row = entries->indexOf(chatRow(2));
+    ASSERT_GE(row, 0);
+    QSignalSpy changed(entries, &QAbstractItemModel::dataChanged);
+    ASSERT_TRUE(shell->model->renameConversation(chats[2].id, "Map 3"));
+    settle();
+    EXPECT_EQ(shownIDs(), freshBuild("p 3"));
+    ASSERT_EQ(changed.count(), 1);
+    EXPECT_EQ(changed[0][0].value<QModelIndex>().row(), row);
+    EXPECT_EQ(changed[0][1].value<QModelIndex>().row(), row);
+    EXPECT_EQ(entries->data(entries->index(row), TessalSidebarEntriesModel::TitleRole).toString(), "Map 3");
+    QQuickItem* shown = delegate(chatRow(2));
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->property("title").toString(), "Map 3");
+    ASSERT_TRUE(shell->model->renameConversation(chats[2].id, "Notes"));
+    settle();
+    EXPECT_EQ(entries->indexOf(chatRow(2)), -1);
+    EXPECT_EQ(shownIDs(), freshBuild("p 3"));
 }
 
 // Beside the fixture's chats, 200 more in the project, "Alpha" and "Beta" by turns.

@@ -34,7 +34,8 @@ struct SidebarFixture {
         TessalSidebarEntriesBuilder builder;
         TessalSidebarSnapshot snapshot{organization, chats, selected, query, showsAll, "en"};
         Rows result;
-        for (const auto& entry : builder.build(snapshot)) result.emplace_back(entry.id, entry.depth);
+        for (const auto& entry : builder.build(snapshot))
+            result.emplace_back(sidebarEntryID(entry, chats), entry.depth);
         return result;
     }
 };
@@ -109,46 +110,53 @@ TEST(SidebarEntries, APinnedProjectInAMatchingFolderShowsInPinnedWithItsChats) {
 }
 
 // The list keeps one builder, which keeps what it indexed between builds; each build
-// must come out as a new builder's would, whatever changed in between.
+// must come out as a new builder's would, whatever changed in between, whether the
+// snapshot says when its records change (a revision) or the builder compares them.
 TEST(SidebarEntries, AKeptBuilderBuildsAsANewOneAcrossChanges) {
-    SidebarFixture f;
-    f.organization.registerProject("/work/app");
-    f.organization.setProjectExpanded("/work/app", true);
-    const auto quarterly = f.chat("Quarterly report", "/work/app");
-    const auto marked = f.chat("q\u0301 mark");
-    const auto trip = f.chat("\u0130stanbul trip");
-    const auto notes = f.chat("Caf\u00E9 notes");
-    TessalSidebarEntriesBuilder kept;
-    std::string language = "en";
-    auto shown = [&](const std::string& query) {
-        const TessalSidebarSnapshot snapshot{f.organization, f.chats, f.selected, query, f.showsAll, language};
-        const auto fresh = TessalSidebarEntriesBuilder().build(snapshot);
-        EXPECT_EQ(kept.build(snapshot), fresh) << query << " (" << language << ")";
-        std::set<std::string> ids;
-        for (const auto& entry : fresh) ids.insert(entry.id);
-        return ids;
-    };
-    // Typing on; a combining mark after "q" ends the earlier "q" among a letter's marks.
-    EXPECT_FALSE(shown("q").contains(chatID(marked)));
-    EXPECT_TRUE(shown("q\u0301").contains(chatID(marked)));
-    for (const auto* query : {"q", "qu", "qua", "quar"}) EXPECT_TRUE(shown(query).contains(chatID(quarterly)));
-    // A chat retitled, a project renamed to what is typed, a chat moved into a matching
-    // folder, a chat archived: each between two keystrokes.
-    f.chats[0].title = "Annual report";
-    EXPECT_FALSE(shown("quar").contains(chatID(quarterly)));
-    f.organization.renameProject("/work/app", "Quarry");
-    EXPECT_TRUE(shown("quarr").contains(chatID(quarterly)));
-    f.organization.move(SidebarItem::conversation(notes), f.organization.createFolder("Quartz"));
-    EXPECT_TRUE(shown("quart").contains(chatID(notes)));
-    f.organization.archiveConversations({notes});
-    EXPECT_FALSE(shown("quartz").contains(chatID(notes)));
-    shown("");
-    // The Turkish rule folds the texts anew.
-    for (const auto* query : {"i", "is"}) shown(query);
-    EXPECT_FALSE(shown("ist").contains(chatID(trip)));
-    language = "tr";
-    for (const auto* query : {"i", "is"}) shown(query);
-    EXPECT_TRUE(shown("ist").contains(chatID(trip)));
+    for (const bool revisions : {false, true}) {
+        SCOPED_TRACE(revisions ? "with revisions" : "records compared");
+        SidebarFixture f;
+        f.organization.registerProject("/work/app");
+        f.organization.setProjectExpanded("/work/app", true);
+        const auto quarterly = f.chat("Quarterly report", "/work/app");
+        const auto marked = f.chat("q\u0301 mark");
+        const auto trip = f.chat("\u0130stanbul trip");
+        const auto notes = f.chat("Caf\u00E9 notes");
+        TessalSidebarEntriesBuilder kept;
+        std::string language = "en";
+        std::uint64_t revision = 1;
+        auto shown = [&](const std::string& query) {
+            TessalSidebarSnapshot snapshot{f.organization, f.chats, f.selected, query, f.showsAll, language};
+            snapshot.chatsRevision = revisions ? revision : 0;
+            const auto fresh = TessalSidebarEntriesBuilder().build(snapshot);
+            EXPECT_EQ(kept.build(snapshot), fresh) << query << " (" << language << ")";
+            std::set<std::string> ids;
+            for (const auto& entry : fresh) ids.insert(sidebarEntryID(entry, f.chats));
+            return ids;
+        };
+        // Typing on; a combining mark after "q" ends the earlier "q" among a letter's marks.
+        EXPECT_FALSE(shown("q").contains(chatID(marked)));
+        EXPECT_TRUE(shown("q\u0301").contains(chatID(marked)));
+        for (const auto* query : {"q", "qu", "qua", "quar"}) EXPECT_TRUE(shown(query).contains(chatID(quarterly)));
+        // A chat retitled, a project renamed to what is typed, a chat moved into a matching
+        // folder, a chat archived: each between two keystrokes.
+        f.chats[0].title = "Annual report";
+        ++revision;
+        EXPECT_FALSE(shown("quar").contains(chatID(quarterly)));
+        f.organization.renameProject("/work/app", "Quarry");
+        EXPECT_TRUE(shown("quarr").contains(chatID(quarterly)));
+        f.organization.move(SidebarItem::conversation(notes), f.organization.createFolder("Quartz"));
+        EXPECT_TRUE(shown("quart").contains(chatID(notes)));
+        f.organization.archiveConversations({notes});
+        EXPECT_FALSE(shown("quartz").contains(chatID(notes)));
+        shown("");
+        // The Turkish rule folds the texts anew.
+        for (const auto* query : {"i", "is"}) shown(query);
+        EXPECT_FALSE(shown("ist").contains(chatID(trip)));
+        language = "tr";
+        for (const auto* query : {"i", "is"}) shown(query);
+        EXPECT_TRUE(shown("ist").contains(chatID(trip)));
+    }
 }
 
 TEST(SidebarEntries, TwoProjectsOfOneNameAreToldApartByTheirParents) {

@@ -172,6 +172,18 @@ TEST(SidebarProjects, LabelsAndSourcesAreReplacedWhole) {
     EXPECT_EQ(projectChange(organization, [&] { organization.updateProject("/p/app", "", {}); }), kInvalidProjectName);
 }
 
+TEST(SidebarConversations, ManyAreRegisteredOnceEachInTheirOrder) {
+    SidebarOrganization organization;
+    const Uuid a = Uuid::random();
+    const Uuid b = Uuid::random();
+    const Uuid c = Uuid::random();
+    organization.registerConversation(b);
+    organization.registerConversations({a, b, c, a});
+    EXPECT_EQ(organization.conversationIDs(), (std::vector<Uuid>{b, a, c}));
+    organization.registerConversations({});
+    EXPECT_EQ(organization.conversationIDs(), (std::vector<Uuid>{b, a, c}));
+}
+
 TEST(SidebarConversations, ArchiveAndRestore) {
     SidebarOrganization organization;
     Uuid a = Uuid::random();

@@ -12,9 +12,22 @@ Item {
     property var viewState
     // The sidebar view, which opens the rows' menus.
     property var menus
-    property var row
     property bool keyboardCurrent: false
-    readonly property string kind: row ? row.kind : ""
+    // The entry's roles, typed, as the list sets them.
+    required property string kind
+    required property string title
+    required property string subtitle
+    required property string toolTip
+    required property string path
+    required property string chatID
+    required property string folderID
+    required property bool expanded
+    required property bool selected
+    required property bool isPinned
+    required property bool showsProject
+    required property bool unread
+    required property bool failed
+    required property bool searching
     readonly property bool interactive: kind === "folder" || kind === "project" || kind === "chat"
                                         || kind === "overflow"
     readonly property var projectRow: kind === "project" ? loader.item : null
@@ -23,31 +36,31 @@ Item {
 
     function activate() {
         if (kind === "folder")
-            viewState.toggleFolder(row.folderID)
+            viewState.toggleFolder(folderID)
         else if (kind === "project")
             loader.item.open()
         else if (kind === "chat")
-            viewState.selectChat(row.chatID)
+            viewState.selectChat(chatID)
         else if (kind === "overflow")
-            viewState.toggleShowsAll(row.path)
+            viewState.toggleShowsAll(path)
     }
     // The row's menu, from the Menu key or a right click (`anchor` null: at the pointer).
     function openMenu(anchor) {
         if (!menus)
             return
         if (kind === "folder")
-            menus.openFolderMenu(row.folderID, anchor)
+            menus.openFolderMenu(folderID, anchor)
         else if (kind === "project")
             loader.item.openMenu(anchor)
         else if (kind === "chat")
-            menus.openChatMenu(row.chatID, anchor)
+            menus.openChatMenu(chatID, anchor)
     }
     // Left (false) and Right (true) on a folder or a project.
-    function setExpanded(expanded) {
-        if (kind === "folder" && row.expanded !== expanded)
-            viewState.setFolderExpanded(row.folderID, expanded)
-        else if (kind === "project" && row.expanded !== expanded)
-            viewState.setProjectExpanded(row.path, expanded)
+    function setExpanded(wanted) {
+        if (kind === "folder" && expanded !== wanted)
+            viewState.setFolderExpanded(folderID, wanted)
+        else if (kind === "project" && expanded !== wanted)
+            viewState.setProjectExpanded(path, wanted)
     }
 
     Loader {
@@ -84,7 +97,7 @@ Item {
                 x: 8
                 y: 18
                 width: parent.width - 16
-                text: entry.row.title
+                text: entry.title
                 elide: Text.ElideRight
                 color: AppPalette.muted
                 font.pixelSize: SidebarStyle.sectionFont
@@ -102,7 +115,7 @@ Item {
                 x: 8
                 y: 8
                 width: parent.width - 16
-                text: entry.row.title
+                text: entry.title
                 wrapMode: Text.Wrap
                 color: AppPalette.muted
                 font.pixelSize: SidebarStyle.detailFont
@@ -123,21 +136,21 @@ Item {
                 spacing: 8
                 IconGlyph {
                     Layout.preferredWidth: 16
-                    symbol: entry.row.expanded ? "folder.fill" : "folder"
+                    symbol: entry.expanded ? "folder.fill" : "folder"
                     color: AppPalette.muted
                     font.pixelSize: SidebarStyle.iconFont
                 }
                 SafeLabel {
                     id: folderTitle
                     Layout.fillWidth: true
-                    text: entry.row.title
+                    text: entry.title
                     elide: Text.ElideRight
                     maximumLineCount: 1
                     font.pixelSize: SidebarStyle.rowFont
                     Accessible.ignored: true
                 }
                 IconGlyph {
-                    symbol: entry.row.expanded ? "chevron.down" : "chevron.right"
+                    symbol: entry.expanded ? "chevron.down" : "chevron.right"
                     color: AppPalette.muted
                     font.pixelSize: SidebarStyle.disclosureFont + 4
                 }
@@ -145,21 +158,21 @@ Item {
             background: SidebarRowBackground {
                 isSelected: false
             }
-            onClicked: entry.viewState.toggleFolder(entry.row.folderID)
+            onClicked: entry.viewState.toggleFolder(entry.folderID)
             TapHandler {
                 acceptedButtons: Qt.RightButton
                 onTapped: entry.openMenu(null)
             }
             Accessible.role: Accessible.Button
-            Accessible.name: entry.row.title
-            Accessible.description: entry.row.expanded ? Texts.get("sidebarCollapseFolder", "Collapse folder")
+            Accessible.name: entry.title
+            Accessible.description: entry.expanded ? Texts.get("sidebarCollapseFolder", "Collapse folder")
                                                        : Texts.get("sidebarExpandFolder", "Expand folder")
             Accessible.onPressAction: clicked()
             Loader {
-                active: folder.hovered && (entry.row.toolTip !== entry.row.title || folderTitle.truncated)
+                active: folder.hovered && (entry.toolTip !== entry.title || folderTitle.truncated)
                 sourceComponent: SafeToolTip {
                     visible: true
-                    text: entry.row.toolTip
+                    text: entry.toolTip
                 }
             }
         }
@@ -170,42 +183,46 @@ Item {
         ProjectRow {
             viewState: entry.viewState
             menus: entry.menus
-            path: entry.row.path
-            title: entry.row.title
-            detail: entry.row.subtitle
-            expanded: entry.row.expanded
-            searching: entry.row.searching
+            path: entry.path
+            title: entry.title
+            detail: entry.subtitle
+            expanded: entry.expanded
+            searching: entry.searching
             keyboardCurrent: entry.keyboardCurrent
         }
     }
 
+    // Placed by hand, without layouts: a search can make thirty of these in one frame.
     Component {
         id: chatRow
         AbstractButton {
             id: chat
-            readonly property bool working: entry.viewState.isChatActive(entry.row.chatID, entry.viewState.activity)
-            implicitHeight: Math.max(32, column.implicitHeight + 8)
+            readonly property bool working: entry.viewState.isChatActive(entry.chatID, entry.viewState.activity)
+            readonly property bool hasSubtitle: entry.subtitle.length > 0
+            implicitHeight: Math.max(32, texts.height + 8)
             hoverEnabled: true
             focusPolicy: Qt.NoFocus
             leftPadding: 8
             rightPadding: 8
-            contentItem: RowLayout {
-                spacing: 8
+            contentItem: Item {
                 IconGlyph {
-                    visible: entry.row.showsProject
-                    Layout.preferredWidth: 16
+                    visible: entry.showsProject
+                    width: 16
+                    height: parent.height
                     symbol: "bubble.left"
                     color: AppPalette.muted
                     font.pixelSize: SidebarStyle.iconFont
                 }
-                ColumnLayout {
-                    id: column
-                    Layout.fillWidth: true
-                    spacing: 2
+                Item {
+                    id: texts
+                    x: entry.showsProject ? 24 : 0
+                    width: (marks.width > 0 ? marks.x - 8 : parent.width) - x
+                    height: chatTitle.implicitHeight + (chat.hasSubtitle ? subtitle.height + 2 : 0)
+                    y: (parent.height - height) / 2
                     SafeLabel {
                         id: chatTitle
-                        Layout.fillWidth: true
-                        text: entry.row.title
+                        width: parent.width
+                        text: entry.title
                         elide: Text.ElideRight
                         maximumLineCount: 1
                         font.pixelSize: SidebarStyle.rowFont
@@ -213,11 +230,13 @@ Item {
                     }
                     // The project's name, under chats outside their project only.
                     Loader {
-                        Layout.fillWidth: true
-                        active: entry.row.subtitle.length > 0
+                        id: subtitle
+                        y: chatTitle.implicitHeight + 2
+                        width: parent.width
+                        active: chat.hasSubtitle
                         visible: active
                         sourceComponent: SafeLabel {
-                            text: entry.row.subtitle
+                            text: entry.subtitle
                             elide: Text.ElideRight
                             maximumLineCount: 1
                             color: AppPalette.muted
@@ -227,78 +246,93 @@ Item {
                     }
                 }
                 // The marks are made only while shown: a search can bring thousands of rows.
-                Loader {
-                    active: entry.row.unread
-                    visible: active
-                    Layout.preferredWidth: 5
-                    Layout.preferredHeight: 5
-                    sourceComponent: Rectangle {
-                        objectName: "unreadDot"
-                        radius: 2.5
-                        color: AppPalette.text
-                        Accessible.role: Accessible.Indicator
-                        Accessible.name: Texts.get("headerUnread", "Unread")
+                // Working, failed and pinned show one at a time, in that order.
+                Row {
+                    id: marks
+                    x: parent.width - width
+                    y: (parent.height - height) / 2
+                    spacing: 8
+                    Loader {
+                        active: entry.unread
+                        visible: active
+                        width: 5
+                        height: 5
+                        anchors.verticalCenter: parent.verticalCenter
+                        sourceComponent: Rectangle {
+                            objectName: "unreadDot"
+                            radius: 2.5
+                            color: AppPalette.text
+                            Accessible.role: Accessible.Indicator
+                            Accessible.name: Texts.get("headerUnread", "Unread")
+                        }
                     }
-                }
-                // Made only while the chat works: most rows never show it.
-                Loader {
-                    active: chat.working
-                    visible: active
-                    Layout.preferredWidth: 16
-                    Layout.preferredHeight: 16
-                    sourceComponent: BusyIndicator {
-                        objectName: "workingMark"
-                        running: true
-                        padding: 0
-                        Accessible.role: Accessible.Indicator
-                        Accessible.name: Texts.get("workspaceWorking", "Working")
-                    }
-                }
-                Loader {
-                    active: !chat.working && entry.row.failed
-                    visible: active
-                    sourceComponent: IconGlyph {
-                        objectName: "failedMark"
-                        symbol: "exclamationmark.circle"
-                        color: AppPalette.warning
-                        font.pixelSize: SidebarStyle.iconFont
-                        Accessible.ignored: false
-                        Accessible.role: Accessible.Indicator
-                        Accessible.name: Texts.get("statusResponseFailed", "Response failed")
-                    }
-                }
-                Loader {
-                    active: !chat.working && !entry.row.failed && entry.row.isPinned
-                    visible: active
-                    sourceComponent: IconGlyph {
-                        objectName: "pinMark"
-                        symbol: "pin.fill"
-                        color: AppPalette.muted
-                        font.pixelSize: SidebarStyle.pinFont + 2
+                    Loader {
+                        active: sourceComponent !== null
+                        visible: active
+                        anchors.verticalCenter: parent.verticalCenter
+                        sourceComponent: chat.working ? workingMark
+                                                      : entry.failed ? failedMark
+                                                                         : entry.isPinned ? pinMark : null
                     }
                 }
             }
             background: SidebarRowBackground {
-                isSelected: entry.row.selected
+                isSelected: entry.selected
             }
-            onClicked: entry.viewState.selectChat(entry.row.chatID)
+            onClicked: entry.viewState.selectChat(entry.chatID)
             TapHandler {
                 acceptedButtons: Qt.RightButton
                 onTapped: entry.openMenu(null)
             }
             Accessible.role: Accessible.Button
-            Accessible.name: entry.row.title
-            Accessible.description: entry.row.subtitle
-            Accessible.selected: entry.row.selected
+            Accessible.name: entry.title
+            Accessible.description: entry.subtitle
+            Accessible.selected: entry.selected
             Accessible.onPressAction: clicked()
             // The tool tip repeats the title: only while the row cuts it short.
             Loader {
-                active: chat.hovered && (entry.row.toolTip !== entry.row.title || chatTitle.truncated)
+                active: chat.hovered && (entry.toolTip !== entry.title || chatTitle.truncated)
                 sourceComponent: SafeToolTip {
                     visible: true
-                    text: entry.row.toolTip
+                    text: entry.toolTip
                 }
             }
+        }
+    }
+
+    Component {
+        id: workingMark
+        BusyIndicator {
+            objectName: "workingMark"
+            implicitWidth: 16
+            implicitHeight: 16
+            running: true
+            padding: 0
+            Accessible.role: Accessible.Indicator
+            Accessible.name: Texts.get("workspaceWorking", "Working")
+        }
+    }
+
+    Component {
+        id: failedMark
+        IconGlyph {
+            objectName: "failedMark"
+            symbol: "exclamationmark.circle"
+            color: AppPalette.warning
+            font.pixelSize: SidebarStyle.iconFont
+            Accessible.ignored: false
+            Accessible.role: Accessible.Indicator
+            Accessible.name: Texts.get("statusResponseFailed", "Response failed")
+        }
+    }
+
+    Component {
+        id: pinMark
+        IconGlyph {
+            objectName: "pinMark"
+            symbol: "pin.fill"
+            color: AppPalette.muted
+            font.pixelSize: SidebarStyle.pinFont + 2
         }
     }
 
@@ -311,7 +345,7 @@ Item {
             leftPadding: 8
             rightPadding: 8
             contentItem: SafeLabel {
-                text: entry.row.title
+                text: entry.title
                 color: AppPalette.muted
                 font.pixelSize: SidebarStyle.rowFont
                 verticalAlignment: Text.AlignVCenter
@@ -320,9 +354,9 @@ Item {
             background: SidebarRowBackground {
                 isSelected: false
             }
-            onClicked: entry.viewState.toggleShowsAll(entry.row.path)
+            onClicked: entry.viewState.toggleShowsAll(entry.path)
             Accessible.role: Accessible.Button
-            Accessible.name: entry.row.title
+            Accessible.name: entry.title
             Accessible.onPressAction: clicked()
         }
     }

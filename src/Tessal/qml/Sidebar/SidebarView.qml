@@ -316,12 +316,11 @@ Rectangle {
                 Accessible.name: Texts.get("sidebarListName", "Projects and chats")
 
                 delegate: SidebarEntryRow {
-                    required property var model
                     required property int index
-                    row: model
+                    required property int depth
                     viewState: sidebarViewState
                     menus: sidebar
-                    x: Math.min(model.depth * 20, 120)
+                    x: Math.min(depth * 20, 120)
                     width: list.width - list.leftMargin - list.rightMargin - x
                     keyboardCurrent: list.activeFocus && ListView.isCurrentItem
                 }
