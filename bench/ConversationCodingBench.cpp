@@ -140,13 +140,22 @@ void HistoryLoad(benchmark::State& state) {
     if (parser.parse(padded).get(root) != simdjson::SUCCESS) state.SkipWithError("not JSON");
     benchmark::DoNotOptimize(fixture.store.load());
     Sides sides;
+    // Beside it, simdjson reading the same file before its parse, as the store must.
+    std::vector<double> fileAnchor;
     bool anchorFirst = true;
     for (auto _ : state) {
         auto anchor = [&] {
-            const auto start = Clock::now();
+            auto start = Clock::now();
             if (parser.parse(padded).get(root) != simdjson::SUCCESS) state.SkipWithError("not JSON");
             benchmark::DoNotOptimize(root);
             sides.anchor.push_back(seconds(start));
+            start = Clock::now();
+            simdjson::padded_string read;
+            if (simdjson::padded_string::load(fixture.store.historyURL.string()).get(read) != simdjson::SUCCESS ||
+                parser.parse(read).get(root) != simdjson::SUCCESS)
+                state.SkipWithError("not read");
+            benchmark::DoNotOptimize(root);
+            fileAnchor.push_back(seconds(start));
         };
         if (anchorFirst) anchor();
         const auto start = Clock::now();
@@ -160,6 +169,40 @@ void HistoryLoad(benchmark::State& state) {
         state.SetIterationTime(elapsed);
     }
     report(state, "load", sides, fixture.bytes.size());
+    if (!fileAnchor.empty()) state.counters["ratio_to_read_and_parse"] = median(sides.measured) / median(fileAnchor);
+}
+
+// The reader alone: the history decoded from the same padded text in memory that
+// simdjson parses, in turn; the load above adds the file's read and the sort.
+void HistoryDecode(benchmark::State& state) {
+    History& fixture = history(static_cast<int>(state.range(0)));
+    simdjson::dom::parser parser;
+    const simdjson::padded_string padded(fixture.bytes);
+    const std::string_view text(padded.data(), padded.size());
+    simdjson::dom::element root;
+    if (parser.parse(padded).get(root) != simdjson::SUCCESS) state.SkipWithError("not JSON");
+    benchmark::DoNotOptimize(ConversationHistoryCoding::decodePadded(text));
+    Sides sides;
+    bool anchorFirst = true;
+    for (auto _ : state) {
+        auto anchor = [&] {
+            const auto start = Clock::now();
+            if (parser.parse(padded).get(root) != simdjson::SUCCESS) state.SkipWithError("not JSON");
+            benchmark::DoNotOptimize(root);
+            sides.anchor.push_back(seconds(start));
+        };
+        if (anchorFirst) anchor();
+        const auto start = Clock::now();
+        auto decoded = ConversationHistoryCoding::decodePadded(text);
+        const double elapsed = seconds(start);
+        benchmark::DoNotOptimize(decoded.data());
+        sides.measured.push_back(elapsed);
+        decoded = {};
+        if (!anchorFirst) anchor();
+        anchorFirst = !anchorFirst;
+        state.SetIterationTime(elapsed);
+    }
+    report(state, "decode", sides, fixture.bytes.size());
 }
 
 // The store's save against an atomic write of the same bytes to a file beside it.
@@ -189,6 +232,9 @@ void HistorySave(benchmark::State& state) {
 BENCHMARK(HistoryLoad)->Arg(1'000)->Iterations(60)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(HistoryLoad)->Arg(10'000)->Iterations(30)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(HistoryLoad)->Arg(100'000)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(HistoryDecode)->Arg(1'000)->Iterations(60)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(HistoryDecode)->Arg(10'000)->Iterations(30)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(HistoryDecode)->Arg(100'000)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(HistorySave)->Arg(1'000)->Iterations(30)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(HistorySave)->Arg(10'000)->Iterations(20)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(HistorySave)->Arg(100'000)->Iterations(6)->UseManualTime()->Unit(benchmark::kMillisecond);
