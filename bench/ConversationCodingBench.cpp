@@ -3,8 +3,10 @@
 // about 8 entries on the replies, one message in 50 with a 20 KB image). Each run times
 // the store and its anchor on the same bytes in turn, in one process: for a load,
 // simdjson's DOM parse of the text with a parser that is reused; for a save, an atomic
-// write of the bytes. The counters give both sides' min and median and their ratios;
-// the last lines give how each side grows with the size (a slope of 1 is linear).
+// write of the bytes; the load's counters add its ratio to simdjson reading the file
+// before the parse, and HistoryDecode times the reader alone on the text in memory. The
+// counters give both sides' min and median and their ratios; the last lines give how
+// each side grows with the size (a slope of 1 is linear).
 // Aim: load within 2x of the parse and linear, save within 2x of the atomic write.
 //
 //   taskset -c 3 build/bench/ConversationCodingBench
