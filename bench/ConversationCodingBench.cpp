@@ -132,78 +132,81 @@ void report(benchmark::State& state, const std::string& path, const Sides& sides
     results[path][messages] = {measuredMedian, anchorMedian};
 }
 
-// The store's load against simdjson parsing the same text with a reused parser, in turn
-// (which goes first alternates). The loaded list is freed outside the timed part.
-void HistoryLoad(benchmark::State& state) {
-    History& fixture = history(static_cast<int>(state.range(0)));
-    simdjson::dom::parser parser;
-    const simdjson::padded_string padded(fixture.bytes);
-    simdjson::dom::element root;
-    if (parser.parse(padded).get(root) != simdjson::SUCCESS) state.SkipWithError("not JSON");
-    benchmark::DoNotOptimize(fixture.store.load());
+// Times `measured` and `anchor` in turn, which goes first alternating: `measured` returns
+// what it made, freed outside the timed part; `anchor` returns the seconds it took.
+template <class Measured, class Anchor>
+Sides inTurns(benchmark::State& state, Measured&& measured, Anchor&& anchor) {
     Sides sides;
-    // Beside it, simdjson reading the same file before its parse, as the store must.
-    std::vector<double> fileAnchor;
     bool anchorFirst = true;
     for (auto _ : state) {
-        auto anchor = [&] {
-            auto start = Clock::now();
-            if (parser.parse(padded).get(root) != simdjson::SUCCESS) state.SkipWithError("not JSON");
-            benchmark::DoNotOptimize(root);
-            sides.anchor.push_back(seconds(start));
-            start = Clock::now();
-            simdjson::padded_string read;
-            if (simdjson::padded_string::load(fixture.store.historyURL.string()).get(read) != simdjson::SUCCESS ||
-                parser.parse(read).get(root) != simdjson::SUCCESS)
-                state.SkipWithError("not read");
-            benchmark::DoNotOptimize(root);
-            fileAnchor.push_back(seconds(start));
-        };
-        if (anchorFirst) anchor();
+        if (anchorFirst) sides.anchor.push_back(anchor());
         const auto start = Clock::now();
-        auto loaded = fixture.store.load();
+        auto made = measured();
         const double elapsed = seconds(start);
-        benchmark::DoNotOptimize(loaded.data());
+        benchmark::DoNotOptimize(made);
         sides.measured.push_back(elapsed);
-        loaded = {};
-        if (!anchorFirst) anchor();
+        made = {};
+        if (!anchorFirst) sides.anchor.push_back(anchor());
         anchorFirst = !anchorFirst;
         state.SetIterationTime(elapsed);
     }
+    return sides;
+}
+
+// The seconds `work` takes.
+template <class Work>
+double timed(Work&& work) {
+    const auto start = Clock::now();
+    work();
+    return seconds(start);
+}
+
+// simdjson's parse of the history's text with a reused parser.
+struct Parse {
+    simdjson::dom::parser parser;
+    simdjson::padded_string padded;
+    simdjson::dom::element root;
+
+    Parse(benchmark::State& state, const std::string& bytes) : padded(bytes) { (*this)(state); }
+    void operator()(benchmark::State& state) {
+        if (parser.parse(padded).get(root) != simdjson::SUCCESS) state.SkipWithError("not JSON");
+        benchmark::DoNotOptimize(root);
+    }
+};
+
+// The store's load against simdjson parsing the same text; beside it, simdjson reading the
+// same file before its parse, as the store must.
+void HistoryLoad(benchmark::State& state) {
+    History& fixture = history(static_cast<int>(state.range(0)));
+    Parse parse(state, fixture.bytes);
+    benchmark::DoNotOptimize(fixture.store.load());
+    std::vector<double> readAndParse;
+    const auto sides = inTurns(
+        state, [&] { return fixture.store.load(); },
+        [&] {
+            readAndParse.push_back(timed([&] {
+                simdjson::padded_string read;
+                if (simdjson::padded_string::load(fixture.store.historyURL.string()).get(read) != simdjson::SUCCESS ||
+                    parse.parser.parse(read).get(parse.root) != simdjson::SUCCESS)
+                    state.SkipWithError("not read");
+            }));
+            return timed([&] { parse(state); });
+        });
     report(state, "load", sides, fixture.bytes.size());
-    if (!fileAnchor.empty()) state.counters["ratio_to_read_and_parse"] = median(sides.measured) / median(fileAnchor);
+    if (!readAndParse.empty())
+        state.counters["ratio_to_read_and_parse"] = median(sides.measured) / median(readAndParse);
 }
 
 // The reader alone: the history decoded from the same padded text in memory that
-// simdjson parses, in turn; the load above adds the file's read and the sort.
+// simdjson parses; the load above adds the file's read and the sort.
 void HistoryDecode(benchmark::State& state) {
     History& fixture = history(static_cast<int>(state.range(0)));
-    simdjson::dom::parser parser;
-    const simdjson::padded_string padded(fixture.bytes);
-    const std::string_view text(padded.data(), padded.size());
-    simdjson::dom::element root;
-    if (parser.parse(padded).get(root) != simdjson::SUCCESS) state.SkipWithError("not JSON");
+    Parse parse(state, fixture.bytes);
+    const std::string_view text(parse.padded.data(), parse.padded.size());
     benchmark::DoNotOptimize(ConversationHistoryCoding::decodePadded(text));
-    Sides sides;
-    bool anchorFirst = true;
-    for (auto _ : state) {
-        auto anchor = [&] {
-            const auto start = Clock::now();
-            if (parser.parse(padded).get(root) != simdjson::SUCCESS) state.SkipWithError("not JSON");
-            benchmark::DoNotOptimize(root);
-            sides.anchor.push_back(seconds(start));
-        };
-        if (anchorFirst) anchor();
-        const auto start = Clock::now();
-        auto decoded = ConversationHistoryCoding::decodePadded(text);
-        const double elapsed = seconds(start);
-        benchmark::DoNotOptimize(decoded.data());
-        sides.measured.push_back(elapsed);
-        decoded = {};
-        if (!anchorFirst) anchor();
-        anchorFirst = !anchorFirst;
-        state.SetIterationTime(elapsed);
-    }
+    const auto sides = inTurns(
+        state, [&] { return ConversationHistoryCoding::decodePadded(text); },
+        [&] { return timed([&] { parse(state); }); });
     report(state, "decode", sides, fixture.bytes.size());
 }
 
@@ -211,23 +214,13 @@ void HistoryDecode(benchmark::State& state) {
 void HistorySave(benchmark::State& state) {
     History& fixture = history(static_cast<int>(state.range(0)));
     const auto plain = fixture.folder / "plain.json";
-    Sides sides;
-    bool anchorFirst = true;
-    for (auto _ : state) {
-        auto anchor = [&] {
-            const auto start = Clock::now();
-            atomic_file::write(plain, fixture.bytes);
-            sides.anchor.push_back(seconds(start));
-        };
-        if (anchorFirst) anchor();
-        const auto start = Clock::now();
-        fixture.store.save(fixture.chats);
-        const double elapsed = seconds(start);
-        sides.measured.push_back(elapsed);
-        if (!anchorFirst) anchor();
-        anchorFirst = !anchorFirst;
-        state.SetIterationTime(elapsed);
-    }
+    const auto sides = inTurns(
+        state,
+        [&] {
+            fixture.store.save(fixture.chats);
+            return 0;
+        },
+        [&] { return timed([&] { atomic_file::write(plain, fixture.bytes); }); });
     report(state, "save", sides, fixture.bytes.size());
 }
 
