@@ -3,8 +3,8 @@
 // about 8 entries on the replies, one message in 50 with a 20 KB image). Each run times
 // the store and its anchor on the same bytes in turn, in one process: for a load,
 // simdjson's DOM parse of the text with a parser that is reused; for a save, an atomic
-// write of the bytes; the load's counters add its ratio to simdjson reading the file
-// before the parse, and HistoryDecode times the reader alone on the text in memory. The
+// write of the bytes. HistoryLoadAgainstRead sets the load against simdjson reading the
+// file before its parse, and HistoryDecode times the reader alone on the text in memory. The
 // counters give both sides' min and median and their ratios; the last lines give how
 // each side grows with the size (a slope of 1 is linear).
 // Aim: load within 2x of the parse and linear, save within 2x of the atomic write.
@@ -174,27 +174,36 @@ struct Parse {
     }
 };
 
-// The store's load against simdjson parsing the same text; beside it, simdjson reading the
-// same file before its parse, as the store must.
+// The store's load against simdjson parsing the same text.
 void HistoryLoad(benchmark::State& state) {
     History& fixture = history(static_cast<int>(state.range(0)));
     Parse parse(state, fixture.bytes);
     benchmark::DoNotOptimize(fixture.store.load());
-    std::vector<double> readAndParse;
+    const auto sides = inTurns(
+        state, [&] { return fixture.store.load(); }, [&] { return timed([&] { parse(state); }); });
+    report(state, "load", sides, fixture.bytes.size());
+}
+
+// The store's load against simdjson reading the same file before its parse, as the store
+// must (into a new buffer each time, as simdjson's own load does).
+void HistoryLoadAgainstRead(benchmark::State& state) {
+    History& fixture = history(static_cast<int>(state.range(0)));
+    simdjson::dom::parser parser;
+    const auto path = fixture.store.historyURL.string();
+    benchmark::DoNotOptimize(fixture.store.load());
     const auto sides = inTurns(
         state, [&] { return fixture.store.load(); },
         [&] {
-            readAndParse.push_back(timed([&] {
+            return timed([&] {
                 simdjson::padded_string read;
-                if (simdjson::padded_string::load(fixture.store.historyURL.string()).get(read) != simdjson::SUCCESS ||
-                    parse.parser.parse(read).get(parse.root) != simdjson::SUCCESS)
+                simdjson::dom::element root;
+                if (simdjson::padded_string::load(path).get(read) != simdjson::SUCCESS ||
+                    parser.parse(read).get(root) != simdjson::SUCCESS)
                     state.SkipWithError("not read");
-            }));
-            return timed([&] { parse(state); });
+                benchmark::DoNotOptimize(root);
+            });
         });
-    report(state, "load", sides, fixture.bytes.size());
-    if (!readAndParse.empty())
-        state.counters["ratio_to_read_and_parse"] = median(sides.measured) / median(readAndParse);
+    report(state, "load against read", sides, fixture.bytes.size());
 }
 
 // The reader alone: the history decoded from the same padded text in memory that
@@ -227,6 +236,8 @@ void HistorySave(benchmark::State& state) {
 BENCHMARK(HistoryLoad)->Arg(1'000)->Iterations(60)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(HistoryLoad)->Arg(10'000)->Iterations(30)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(HistoryLoad)->Arg(100'000)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(HistoryLoadAgainstRead)->Arg(1'000)->Iterations(60)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(HistoryLoadAgainstRead)->Arg(10'000)->Iterations(30)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(HistoryDecode)->Arg(1'000)->Iterations(60)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(HistoryDecode)->Arg(10'000)->Iterations(30)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(HistoryDecode)->Arg(100'000)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
