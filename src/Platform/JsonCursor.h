@@ -78,7 +78,8 @@ private:
     // A member's key and colon: the key's index among `keys` (looked for from `next` on,
     // by length and head, see JsonKeyHead.h), or `count` once an unknown member has been
     // checked and skipped.
-    std::size_t member(const std::string_view* keys, const std::uint64_t* heads, std::size_t count, std::size_t next) {
+    [[gnu::always_inline]] std::size_t member(const std::string_view* keys, const std::uint64_t* heads,
+                                              std::size_t count, std::size_t next) {
         const std::string_view key = rawString();
         expect(':');
         // Eight bytes past a key's start are always there: the text is padded.
@@ -139,17 +140,19 @@ public:
 
     // The members in the order written whose keys are among `keys`:
     // `visit(std::size_t index, JsonCursor& value)` with the key's index. Other members
-    // are checked and skipped; a key written twice is visited twice.
+    // are checked and skipped; a key written twice is visited twice. True when no member
+    // was skipped.
     template <std::size_t N, typename Visit>
-    [[gnu::always_inline]] void members(const std::string_view (&keys)[N], Visit&& visit) {
+    [[gnu::always_inline]] bool members(const std::string_view (&keys)[N], Visit&& visit) {
         // Always inline, so that the heads of written-out keys are worked out while compiling.
         std::uint64_t heads[N];
         for (std::size_t index = 0; index < N; ++index) heads[index] = json_key::head(keys[index]);
         read_ = true;
-        if (!walk_.opens('{', '}')) return;
+        if (!walk_.opens('{', '}')) return true;
         // Each key is looked for from the one after the last found: members written in
         // the order asked cost one comparison each.
         std::size_t next = 0;
+        bool allKnown = true;
         do {
             const std::size_t found = walk_.member(keys, heads, N, next);
             if (found < N) {
@@ -157,8 +160,11 @@ public:
                 JsonCursor value(walk_);
                 visit(found, value);
                 value.finish();
+            } else {
+                allKnown = false;
             }
         } while (walk_.continues('}'));
+        return allKnown;
     }
     // Every member in the order written: `visit(std::string_view key, JsonCursor& value)`.
     template <typename Visit>
@@ -209,7 +215,7 @@ public:
     JsonCursorReader(const JsonCursorReader&) = delete;
     JsonCursorReader& operator=(const JsonCursorReader&) = delete;
 
-    // The bytes past a text that readArrayPadded may read (their values do not matter).
+    // The bytes past a text that the padded readers may read (their values do not matter).
     static constexpr std::size_t padding = 64;
 
     // Hands each element of the array `text` holds to `visit(JsonCursor&)`, then checks
@@ -220,8 +226,15 @@ public:
     // must stay unchanged as long as the strings taken from it.
     template <typename Visit>
     void readArrayPadded(std::string_view text, Visit&& visit) {
+        readPadded(text, [&](JsonCursor& root) { root.forEachElement(visit); });
+    }
+    // The same for a document of any kind: its value goes to `visit(JsonCursor&)`.
+    template <typename Visit>
+    void readPadded(std::string_view text, Visit&& visit) {
         JsonCursorWalk walk = tokens(text);
-        JsonCursor(walk).forEachElement(visit);
+        JsonCursor root(walk);
+        visit(root);
+        root.finish();
         walk.finish();
     }
     // The same for a text without padding of its own: it is copied into a kept buffer.

@@ -143,6 +143,30 @@ TEST(JsonCursor, MatchesMembersByTheirWholeKey) {
     EXPECT_EQ(keys, (std::vector<std::string>{"id", "a/b", "id"}));
 }
 
+TEST(JsonCursor, ReadsADocumentOfAnyKindAndTellsWhetherAMemberWasSkipped) {
+    JsonCursorReader reader;
+    auto read = [&](const std::string& text) {
+        const std::string buffer = text + std::string(JsonCursorReader::padding, ' ');
+        bool allKnown = false;
+        double sum = 0;
+        reader.readPadded(std::string_view(buffer.data(), text.size()), [&](JsonCursor& root) {
+            allKnown = root.members({"a", "b"}, [&](std::size_t, JsonCursor& value) { sum += value.number(); });
+        });
+        return std::make_pair(allKnown, sum);
+    };
+    EXPECT_EQ(read(R"({"a":1,"b":2})"), std::make_pair(true, 3.0));
+    EXPECT_EQ(read("{}"), std::make_pair(true, 0.0));
+    EXPECT_EQ(read(R"({"a":1,"c":[2],"b":3})"), std::make_pair(false, 4.0));
+    for (const std::string wrong : {"{} 1", "[1]", "{\"a\":1", "{\"c\":1e400}"}) {
+        SCOPED_TRACE(wrong);
+        EXPECT_THROW(read(wrong), DecodingError);
+    }
+    std::string text = "\"t\\u00e9\"" + std::string(JsonCursorReader::padding, ' ');
+    std::string value;
+    reader.readPadded(std::string_view(text.data(), 9), [&](JsonCursor& root) { value = root.string(); });
+    EXPECT_EQ(value, "t\xc3\xa9");
+}
+
 TEST(JsonCursor, ReadsInPlaceWhateverFollowsTheText) {
     // The bytes past a padded text may hold anything, a closing bracket among them.
     JsonCursorReader reader;

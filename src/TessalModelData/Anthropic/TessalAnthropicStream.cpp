@@ -5,6 +5,7 @@
 #include "ModelDomain/Development/DevelopmentAgentError.h"
 #include "ModelDomain/Providers/ModelProviderError.h"
 #include "Platform/JsonCoding.h"
+#include "Platform/JsonCursor.h"
 #include "Platform/JsonReader.h"
 #include "Platform/Task.h"
 #include "Platform/Text.h"
@@ -38,6 +39,58 @@ JsonView parsedEvent(std::string& data) {
         if (!text::isValidUtf8(data)) invalidEvent();
         throw;
     }
+}
+
+// A text delta, nearly every event of an answer, as the service writes it:
+// {"type":"content_block_delta","index":N,"delta":{"type":"text_delta","text":"..."}},
+// each member once and no other. Read in one pass with no document tree: true, with its
+// index and piece, for such an event; false for any other, which the full reader then
+// reads and words the failures of. Nothing is taken before the whole event is read.
+constexpr std::string_view kTextDeltaStart = R"({"type":"content_block_delta",)";
+// A larger event is no text delta the service sends; the cursor's buffers stay small.
+constexpr std::size_t kLargestPlainDelta = 64 * 1024;
+
+bool readPlainTextDelta(std::string& data, double& index, std::string_view& piece, std::string& copy) {
+    if (data.size() > kLargestPlainDelta || !data.starts_with(kTextDeltaStart)) return false;
+    data.reserve(data.size() + JsonCursorReader::padding);
+    thread_local JsonCursorReader reader;
+    bool plain = true;
+    unsigned seen = 0;
+    auto once = [&](std::size_t key) {
+        const unsigned bit = 1u << key;
+        if (seen & bit) plain = false;
+        seen |= bit;
+    };
+    try {
+        reader.readPadded(data, [&](JsonCursor& root) {
+            plain = root.members({"type", "index", "delta"}, [&](std::size_t key, JsonCursor& value) {
+                once(key);
+                if (key == 0) {
+                    if (value.string() != "content_block_delta") plain = false;
+                } else if (key == 1) {
+                    index = value.number();
+                } else {
+                    plain = value.members({"type", "text"}, [&](std::size_t member, JsonCursor& field) {
+                        once(3 + member);
+                        if (member == 0) {
+                            if (field.string() != "text_delta") plain = false;
+                            return;
+                        }
+                        piece = field.string();
+                        // An unescaped text lies in the cursor's buffer, which the next
+                        // string read may reuse.
+                        if (piece.data() < data.data() || piece.data() >= data.data() + data.size()) {
+                            copy.assign(piece);
+                            piece = copy;
+                        }
+                    }) && plain;
+                }
+            }) && plain;
+        });
+    } catch (const DecodingError&) {
+        return false;
+    }
+    return plain && seen == 0b11111;
 }
 
 std::optional<std::string_view> stringOf(const std::optional<JsonView>& value) {
@@ -93,10 +146,8 @@ std::string_view TessalAnthropicStreamBlock::append(const JsonView& delta) {
     if (!kind) return {};
     if (*kind == "text_delta") {
         auto piece = stringOf(textValue);
-        if (type_ != "text" || !piece) invalidContent();
-        if (!grownText_) grownText_ = startOf("text");
-        grow(*grownText_, *piece);
-        return *piece;
+        if (!piece) invalidContent();
+        return appendText(*piece);
     }
     if (*kind == "input_json_delta") {
         auto piece = stringOf(delta.member("partial_json"));
@@ -115,6 +166,13 @@ std::string_view TessalAnthropicStreamBlock::append(const JsonView& delta) {
         return {};
     }
     return {};
+}
+
+std::string_view TessalAnthropicStreamBlock::appendText(std::string_view piece) {
+    if (type_ != "text") invalidContent();
+    if (!grownText_) grownText_ = startOf("text");
+    grow(*grownText_, piece);
+    return piece;
 }
 
 DevelopmentJSONValue TessalAnthropicStreamBlock::completedContent() const {
@@ -212,6 +270,13 @@ void TessalAnthropicStream::appendOutput(std::string_view piece, const TextHandl
 }
 
 void TessalAnthropicStream::consumeEvent(std::string& data, const TextHandler& onText) {
+    double deltaIndex = -1;
+    std::string_view piece;
+    if (activeBlock_ && readPlainTextDelta(data, deltaIndex, piece, piece_) &&
+        deltaIndex == static_cast<double>(content_.size())) {
+        appendOutput(activeBlock_->appendText(piece), onText);
+        return;
+    }
     const JsonView root = parsedEvent(data);
     // The members of the frequent events; the others read theirs when they come.
     auto [typeValue, index, delta] = root.members({"type", "index", "delta"});

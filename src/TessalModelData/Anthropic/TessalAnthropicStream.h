@@ -32,6 +32,8 @@ public:
     // Applies one "delta" object; returns its visible text, a view into `delta`'s
     // document. Throws the stream's errors.
     std::string_view append(const JsonView& delta);
+    // Applies a text delta's piece; returns it.
+    std::string_view appendText(std::string_view piece);
     // The finished block object.
     DevelopmentJSONValue completedContent() const;
     // The "text" of a text block, else empty.
@@ -104,6 +106,8 @@ private:
     std::optional<std::string> stopReason_;
     std::optional<DevelopmentMessage> completedMessage_;
     std::string output_;
+    // The piece of the last text delta read without a document tree, when it had escapes.
+    std::string piece_;
     bool failed_ = false;
 };
 

@@ -256,6 +256,67 @@ TEST(TessalAnthropicStreamTest, LimitsPassAtTheirValueAndFailOneByteAbove) {
     EXPECT_EQ(streamFailure(kStart + textBlock(0, {half, half, "!"})), TessalModelDataText::claudeResponseTooLarge());
 }
 
+// Text deltas written as the service writes them take a quicker road than other events;
+// any variation of them must read as every other event does.
+TEST(TessalAnthropicStreamTest, TextDeltasInEveryShapeReadAlike) {
+    const std::string open =
+        kStart + sse("x", R"({"type":"content_block_start","index":0,"content_block":{"type":"text","text":""}})");
+    struct Case {
+        std::string name;
+        std::string data;
+        std::string output;   // the text handed out, when the event is taken
+        std::string failure;  // otherwise the failure
+    };
+    const std::string head = R"({"type":"content_block_delta","index":0,"delta":)";
+    const std::vector<Case> cases{
+        {"plain", head + R"({"type":"text_delta","text":"Hi"}})", "Hi", ""},
+        {"escapes", head + R"({"type":"text_delta","text":"a\n\u00e9 \"q\" \ud83d\ude00"}})",
+         "a\n\xc3\xa9 \"q\" \xf0\x9f\x98\x80", ""},
+        // The escaped text is kept while the escaped type after it is read.
+        {"escaped text before an escaped type", head + R"({"text":"a\tb","type":"text_\u0064elta"}})", "a\tb", ""},
+        {"members in another order",
+         R"({"delta":{"text":"x","type":"text_delta"},"index":0,"type":"content_block_delta"})", "x", ""},
+        {"spaces",
+         R"({ "type" : "content_block_delta", "index" : 0, "delta" : { "type" : "text_delta", "text" : "s" } })", "s",
+         ""},
+        {"text written twice counts by its last", head + R"({"type":"text_delta","text":"a","text":"b"}})", "b", ""},
+        {"index as a decimal", R"({"type":"content_block_delta","index":0.0,"delta":{"type":"text_delta","text":"d"}})",
+         "d", ""},
+        {"an unknown member", head + R"({"type":"text_delta","text":"u"},"extra":[1,{"a":null}]})", "u", ""},
+        {"an unknown member beyond 64 bits",
+         head + R"({"type":"text_delta","text":"u"},"n":123456789012345678901234567890})", "", "decoding"},
+        {"another block's index",
+         R"({"type":"content_block_delta","index":1,"delta":{"type":"text_delta","text":"i"}})", "",
+         TessalModelDataText::claudeInvalidStreamEvent()},
+        {"index as text", R"({"type":"content_block_delta","index":"0","delta":{"type":"text_delta","text":"i"}})", "",
+         TessalModelDataText::claudeInvalidStreamEvent()},
+        {"null text", head + R"({"type":"text_delta","text":null}})", "",
+         TessalModelDataText::claudeInvalidStreamContent()},
+        {"text as a number", head + R"({"type":"text_delta","text":5}})", "",
+         TessalModelDataText::claudeInvalidStreamContent()},
+        {"invalid UTF-8 in the text", head + "{\"type\":\"text_delta\",\"text\":\"\xc3\"}}", "",
+         TessalModelDataText::claudeInvalidStreamEvent()},
+        {"something after the object", head + R"({"type":"text_delta","text":"t"}} x)", "", "decoding"},
+        {"unclosed", head + R"({"type":"text_delta","text":"t"})", "", "decoding"},
+    };
+    for (const auto& item : cases) {
+        const std::string bytes = open + sse("content_block_delta", item.data);
+        SCOPED_TRACE(item.name);
+        EXPECT_EQ(streamFailure(bytes + sse("x", R"({"type":"content_block_stop","index":0})") + stop("end_turn")),
+                  item.failure);
+        if (!item.failure.empty()) continue;
+        TessalAnthropicStream stream(std::nullopt, std::nullopt);
+        EXPECT_EQ(stream.append(bytes), item.output);
+    }
+    // On a block that is not text, a well-formed text delta fails as it always did.
+    EXPECT_EQ(
+        streamFailure(
+            kStart +
+            sse("x", R"({"type":"content_block_start","index":0,"content_block":{"type":"thinking","thinking":""}})") +
+            sse("x", head + R"({"type":"text_delta","text":"t"}})")),
+        TessalModelDataText::claudeInvalidStreamContent());
+}
+
 TEST(TessalAnthropicStreamTest, TextBeforeAFailureInTheSameChunkIsHandedOut) {
     TessalAnthropicStream stream(std::nullopt, std::nullopt);
     std::string handed;
