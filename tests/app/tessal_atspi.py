@@ -811,10 +811,22 @@ class _X11:
         return value
 
     def keycode(self, name):
-        code = self.library.XKeysymToKeycode(self.display, self.keysym(name))
+        keysym = self.keysym(name)
+        code = self.library.XKeysymToKeycode(self.display, keysym)
         if code == 0:
-            raise ValueError(f"no key for {name!r} on this keyboard")
+            # Xlib keeps the keymap it first read, and one read while the accessibility
+            # registry had a key mapped elsewhere for typing lacks that key: read it anew.
+            code = wait_for(lambda: self._fresh_keycode(keysym), timeout=5, what=f"a key for {name!r} on this keyboard")
         return code
+
+    def _fresh_keycode(self, keysym):
+        import ctypes
+        self.library.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        self.library.XCloseDisplay(self.display)
+        self.display = self.library.XOpenDisplay(None)
+        if not self.display:
+            raise RuntimeError("no X display")
+        return self.library.XKeysymToKeycode(self.display, keysym)
 
 
 _x11 = None
