@@ -1194,6 +1194,7 @@ private:
     void clearSidebarError();
     SidebarOrganization migratedSidebarOrganization();
     static void expandSidebarAncestors(const std::optional<Uuid>& folderID, SidebarOrganization& organization);
+    void placeSidebarConversation(const Uuid& id, SidebarOrganization& organization);
     bool saveResponseSpeed(const ModelConnectionProfile& updated, const TessalModelFeatureSelection& previous,
                            std::shared_ptr<ModelProvider> provider, std::exception_ptr failure);
     static void runCompaction(const SendRun& send, const TessalConversationCompactionSubmission& compaction,

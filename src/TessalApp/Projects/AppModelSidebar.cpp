@@ -116,8 +116,10 @@ void AppModel::loadSidebarOrganization() {
     try {
         const auto loaded = sidebarState_->sidebarStore.load();
         SidebarOrganization working = loaded ? *loaded : migratedSidebarOrganization();
+        // Every start registers the chats the history holds, so a stored sidebar that only
+        // lacks some of them is not written again before the window shows.
         working.registerConversations(idsOf(conversations_));
-        if (!loaded || !(working == *loaded)) sidebarState_->sidebarStore.save(working);
+        if (!loaded) sidebarState_->sidebarStore.save(working);
         sidebarState_->setSidebarOrganization(std::move(working));
     } catch (const std::exception& error) {
         // Nothing is written over a store that could not be read or written.
@@ -209,17 +211,37 @@ void AppModel::setSidebarProjectExpanded(const std::string& path, bool expanded)
 }
 
 void AppModel::registerSidebarConversation(const Uuid& id) {
+    // A new chat's registration alone waits for the next save: every start registers the
+    // chats the history holds, and writing the sidebar here would put the disk on the send.
+    SidebarOrganization registered = sidebarState_->sidebarOrganization();
+    registered.registerConversation(id);
+    try {
+        SidebarOrganization placed = registered;
+        placeSidebarConversation(id, placed);
+        if (placed == registered) {
+            if (!(registered == sidebarState_->sidebarOrganization()))
+                sidebarState_->setSidebarOrganization(std::move(registered));
+            return;
+        }
+    } catch (const std::exception&) {
+        // Saved below, which reports the failure as every change does.
+    }
     changeSidebar([&](SidebarOrganization& organization) {
         organization.registerConversation(id);
-        const auto* found = conversation(id);
-        if (!found) return;
-        const auto project = chatProjectPath(*found);
-        if (!project) return;
-        if (!organization.contains(SidebarItem::project(*project)) && found->workspacePath)
-            organization.updateProject(*project, lastPathComponent(*project), {*found->workspacePath});
-        organization.setProjectExpanded(*project, true);
-        expandSidebarAncestors(organization.folderID(SidebarItem::project(*project)), organization);
+        placeSidebarConversation(id, organization);
     });
+}
+
+// A project chat's project is registered, expanded and shown with its folders.
+void AppModel::placeSidebarConversation(const Uuid& id, SidebarOrganization& organization) {
+    const auto* found = conversation(id);
+    if (!found) return;
+    const auto project = chatProjectPath(*found);
+    if (!project) return;
+    if (!organization.contains(SidebarItem::project(*project)) && found->workspacePath)
+        organization.updateProject(*project, lastPathComponent(*project), {*found->workspacePath});
+    organization.setProjectExpanded(*project, true);
+    expandSidebarAncestors(organization.folderID(SidebarItem::project(*project)), organization);
 }
 
 void AppModel::removeSidebarConversation(const Uuid& id) {

@@ -332,6 +332,33 @@ TEST_F(SidebarValidator, ComposedAndDecomposedNamesAreOneFolder) {
     EXPECT_TRUE(refused({composed, decomposed}));
 }
 
+// A new chat's registration is kept in memory and written with the next change; a start
+// registers the history's chats without writing again a sidebar it could read.
+TEST_F(SidebarModel, RegisteringANewChatWritesNothingUntilTheNextChange) {
+    const auto a = chat("A", std::nullopt);
+    start({a});
+    const auto file = folder / "storage" / "sidebar.json";
+    ASSERT_TRUE(std::filesystem::remove(file));  // written by the first start
+    const Uuid added = Uuid::random();
+    model->registerSidebarConversation(added);
+    EXPECT_TRUE(model->sidebarState()->sidebarOrganization().contains(SidebarItem::conversation(added)));
+    EXPECT_FALSE(std::filesystem::exists(file));
+    ASSERT_TRUE(model->changeSidebar([](SidebarOrganization& o) { o.createFolder("Work"); }));
+    const auto stored = SidebarOrganizationStore{file}.load();
+    ASSERT_TRUE(stored);
+    EXPECT_TRUE(stored->contains(SidebarItem::conversation(added)));
+
+    model.reset();
+    executor->runUntilIdle();
+    SidebarOrganizationStore{file}.save(SidebarOrganization());
+    const auto before = readFile(file);
+    const auto b = chat("B", std::nullopt);
+    start({a, b});
+    for (const auto& id : {a.id, b.id})
+        EXPECT_TRUE(model->sidebarState()->sidebarOrganization().contains(SidebarItem::conversation(id)));
+    EXPECT_EQ(readFile(file), before);
+}
+
 // An unreadable saved sidebar: the sentence says what happens, and it happens: the next
 // change keeps the file beside the new one.
 TEST_F(SidebarModel, AnUnreadableSidebarIsSetAsideByTheNextChange) {
