@@ -209,15 +209,19 @@ bool TessalSidebarEntriesModel::sameKeys(const std::vector<TessalSidebarEntry>& 
     return true;
 }
 
+// Looked up once while the labels stay: thousands of chat rows name the same few projects.
+const QString& TessalSidebarEntriesModel::projectName(const std::string& path) {
+    auto found = projectNames_.find(path);
+    if (found == projectNames_.end()) found = projectNames_.emplace(path, q(labels_->displayName(path))).first;
+    return found->second;
+}
+
 QString TessalSidebarEntriesModel::chatSubtitle(const TessalSidebarEntry& entry) {
     if (!entry.showsProject || !looks_[entry.chat].hasPath) return {};
     const auto& chat = records_[entry.chat];
     const auto& path = chat.projectPath ? chat.projectPath : chat.workspacePath;
     if (!path) return {};
-    // A project's name, looked up once: thousands of chat rows name the same few projects.
-    auto found = projectNames_.find(*path);
-    if (found == projectNames_.end()) found = projectNames_.emplace(*path, q(labels_->displayName(*path))).first;
-    auto subtitle = found->second;
+    auto subtitle = projectName(*path);
     if (const auto& extra = labels_->disambiguation(*path)) subtitle += QStringLiteral(" · ") + q(*extra);
     return subtitle;
 }
@@ -257,10 +261,7 @@ TessalSidebarEntriesModel::Row TessalSidebarEntriesModel::present(TessalSidebarE
             break;
         }
         case TessalSidebarEntryKind::project: {
-            auto found = projectNames_.find(entry.path);
-            if (found == projectNames_.end())
-                found = projectNames_.emplace(entry.path, q(labels_->displayName(entry.path))).first;
-            row.title = found->second;
+            row.title = projectName(entry.path);
             row.subtitle = q(labels_->disambiguation(entry.path).value_or(std::string()));
             row.expanded = searching || organization.isProjectExpanded(entry.path);
             break;

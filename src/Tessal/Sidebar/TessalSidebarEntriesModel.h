@@ -128,6 +128,8 @@ private:
     // Whether a chat row would be presented from `entry` as it is (never for other rows).
     bool showsAsBefore(const Row& row, const TessalSidebarEntry& entry, const Presentation& presentation);
     QString chatSubtitle(const TessalSidebarEntry& entry);
+    // A project's display name, from the kept labels.
+    const QString& projectName(const std::string& path);
     // Whether `entries` name the shown rows in the same order.
     bool sameKeys(const std::vector<TessalSidebarEntry>& entries);
     // Applies rows of other ids or order: removes, inserts, moves and changes.

@@ -93,12 +93,14 @@ bool sameItem(const SidebarItem& a, const SidebarItem& b) {
     return a.kind() == b.kind() && a.path() == b.path() && a.conversationID() == b.conversationID();
 }
 
+// A project's label as written, byte for byte.
+bool sameLabel(const TessalSidebarProjectName& a, const TessalSidebarProjectName& b) {
+    return a.path == b.path && a.name == b.name;
+}
+
 bool sameIndexedParts(const SidebarOrganization& a, const SidebarOrganization& b) {
     const auto sameFolder = [](const SidebarFolder& x, const SidebarFolder& y) {
         return x.id == y.id && x.name == y.name && x.parentID == y.parentID;
-    };
-    const auto sameName = [](const TessalSidebarProjectName& x, const TessalSidebarProjectName& y) {
-        return x.path == y.path && x.name == y.name;
     };
     const auto samePlacement = [](const SidebarOrganization::Placement& x, const SidebarOrganization::Placement& y) {
         return x.folderID == y.folderID && sameItem(x.item, y.item);
@@ -106,7 +108,7 @@ bool sameIndexedParts(const SidebarOrganization& a, const SidebarOrganization& b
     return std::ranges::equal(a.folders(), b.folders(), sameFolder) && a.allProjects() == b.allProjects() &&
            a.archivedConversationIDs() == b.archivedConversationIDs() &&
            std::ranges::equal(a.pinnedItems(), b.pinnedItems(), sameItem) &&
-           std::ranges::equal(a.projectNames(), b.projectNames(), sameName) &&
+           std::ranges::equal(a.projectNames(), b.projectNames(), sameLabel) &&
            std::ranges::equal(a.placements(), b.placements(), samePlacement);
 }
 
@@ -518,10 +520,7 @@ std::string TessalSidebarProjectLabels::displayName(std::string_view path) const
 }
 
 bool TessalSidebarProjectLabels::describes(const SidebarOrganization& organization) const {
-    const auto sameBytes = [](const TessalSidebarProjectName& a, const TessalSidebarProjectName& b) {
-        return a.path == b.path && a.name == b.name;
-    };
-    return std::ranges::equal(labels_, organization.projectNames(), sameBytes) &&
+    return std::ranges::equal(labels_, organization.projectNames(), sameLabel) &&
            projects_ == organization.allProjects();
 }
 
