@@ -2,6 +2,7 @@
 
 #include "Platform/Task.h"
 #include "TessalApp/Core/AppModel.h"
+#include "TessalApp/Handoff/TessalChatHandoffIntent.h"
 #include "TessalModelData/Connections/ModelCredentialStore.h"
 
 namespace tessal {
@@ -13,6 +14,8 @@ void AppModel::start(std::optional<KeyReader> readKey, std::stop_token caller, s
         return;
     }
     KeyReader reader = readKey ? std::move(*readKey) : keyringReader();
+    // The hand-off phrases every send checks are compiled off the main thread meanwhile.
+    startDetachedWork({}, [] { TessalChatHandoffIntent::prepare(); });
     QPointer<AppModel> weak(this);
     startup_->run(
         [weak, reader](std::stop_token token, TessalAppStartup::Finished finished) {

@@ -1,6 +1,8 @@
 #include "TessalApp/Handoff/TessalChatHandoffIntent.h"
 
 #include <array>
+#include <atomic>
+#include <memory>
 #include <set>
 #include <vector>
 
@@ -35,55 +37,63 @@ Regex compile(const std::string& pattern) {
 
 std::string lead(std::string_view rest) { return std::string(leadIn) + std::string(rest); }
 
+Patterns buildPatterns() {
+    const auto n = [](std::string_view text) { return TessalChatHandoffIntent::normalized(text); };
+    const std::string destination = R"((?<destination>[^\n!?;]+))";
+    const std::string boundedDestination = R"((?<destination>[^\n.!?;]+))";
+    const std::string subject = R"(\s+(?:this|the current|our current)\s+)";
+    const std::string withContext = R"((?:\s+and\s+(?:its|the)\s+context)?)";
+    Patterns p{
+        {},
+        {},
+        {},
+        compile("`[^`\\n]*`|\"[^\"\\n]*\"|\u201C[^\u201D\\n]*\u201D|\u2018[^\u2019\\n]*\u2019|"
+                "(?<![\\p{L}\\p{N}])'[^'\\n]*'(?![\\p{L}\\p{N}])"),
+        {compile(R"(\b(?:move|send|transfer|handoff|hand|continue)\s+(?:this|the current|our current)\b)"),
+         compile(n(R"(\b(?:bu\s+(?:istegi|gorevi|sohbeti|konusmayi)|перенеси|передай|надішли)\b)"))},
+        {compile(R"(^(?:another|a different|the other|a new)\s+project\b)"),
+         compile(R"(^(?:project|folder|проєкт|проект)\s+\S)"),
+         compile(R"(^.{1,100}?\s+(?:project|folder|projesine|klasorune|проєкту|проекту)(?=\s|[.!?;]|$))")},
+        {},
+    };
+    p.moves.push_back(compile(lead(std::string(politeEnglish) + "move" + subject + "(?:chat|conversation)" +
+                                   withContext + R"(\s+(?:to|into)\s+(?:the\s+)?)" + destination)));
+    p.moves.push_back(compile(
+        lead(R"((?:lutfen\s+)?bu\s+(?:sohbeti|konusmayi)\s+(?<destination>[^\n.!?;]+?)\s+tasi(?=\s|[.!?;]|$))")));
+    p.moves.push_back(compile(
+        lead(n(R"((?:будь ласка[ ,]+)?перенеси\s+(?:цей чат|цю розмову)\s+(?:до|у|в)\s+)") + boundedDestination)));
+    const std::string task = "(?:request|task|chat|conversation|discussion)";
+    p.handoffs.push_back(compile(lead(std::string(politeEnglish) + "(?:move|send|transfer|handoff|hand\\s+off)" +
+                                      subject + task + withContext + R"(\s+(?:to|into)\s+(?:the\s+)?)" + destination)));
+    p.handoffs.push_back(compile(
+        lead(std::string(politeEnglish) + "hand" + subject + task + R"(\s+off\s+to\s+(?:the\s+)?)" + destination)));
+    p.handoffs.push_back(compile(lead(std::string(politeEnglish) + "continue" + subject + task + withContext +
+                                      R"(\s+(?:in|to|within)\s+(?:the\s+)?)" + destination)));
+    p.handoffs.push_back(compile(lead(R"((?:lutfen\s+)?bu\s+(?:istegi|gorevi|sohbeti|konusmayi)\s+)"
+                                      R"((?<destination>[^\n.!?;]+?)\s+(?:tasi|gonder|aktar)(?=\s|[.!?;]|$))")));
+    p.handoffs.push_back(
+        compile(lead(n(R"((?:будь ласка[ ,]+)?(?:перенеси|передай|надішли)\s+)") +
+                     n(R"((?:цей запит|це завдання|цей чат|цю розмову)\s+(?:до|у|в)\s+)") + boundedDestination)));
+    p.masks.push_back(compile(R"((?ms)^\s*```.*?(?:^\s*```[^\n]*(?:\n|$)|\z))"));
+    p.masks.push_back(compile(R"((?ms)^\s*~~~.*?(?:^\s*~~~[^\n]*(?:\n|$)|\z))"));
+    p.masks.push_back(compile(R"((?m)^\s*>[^\n]*)"));
+    // Every phrase holds one of these words; text without them is not searched.
+    for (std::string_view word :
+         {"move", "send", "transfer", "hand", "continue", "bu", "перенеси", "передай", "надішли"})
+        p.keywords.push_back(n(word));
+    return p;
+}
+
+// Compiling the patterns takes milliseconds (ICU's own tables the first time), so a worker
+// prepares them at start; whoever finishes first publishes, and nobody waits on another.
+std::atomic<const Patterns*> published{nullptr};
+
 const Patterns& patterns() {
-    static const Patterns built = [] {
-        const auto n = [](std::string_view text) { return TessalChatHandoffIntent::normalized(text); };
-        const std::string destination = R"((?<destination>[^\n!?;]+))";
-        const std::string boundedDestination = R"((?<destination>[^\n.!?;]+))";
-        const std::string subject = R"(\s+(?:this|the current|our current)\s+)";
-        const std::string withContext = R"((?:\s+and\s+(?:its|the)\s+context)?)";
-        Patterns p{
-            {},
-            {},
-            {},
-            compile("`[^`\\n]*`|\"[^\"\\n]*\"|\u201C[^\u201D\\n]*\u201D|\u2018[^\u2019\\n]*\u2019|"
-                    "(?<![\\p{L}\\p{N}])'[^'\\n]*'(?![\\p{L}\\p{N}])"),
-            {compile(R"(\b(?:move|send|transfer|handoff|hand|continue)\s+(?:this|the current|our current)\b)"),
-             compile(n(R"(\b(?:bu\s+(?:istegi|gorevi|sohbeti|konusmayi)|перенеси|передай|надішли)\b)"))},
-            {compile(R"(^(?:another|a different|the other|a new)\s+project\b)"),
-             compile(R"(^(?:project|folder|проєкт|проект)\s+\S)"),
-             compile(R"(^.{1,100}?\s+(?:project|folder|projesine|klasorune|проєкту|проекту)(?=\s|[.!?;]|$))")},
-            {},
-        };
-        p.moves.push_back(compile(lead(std::string(politeEnglish) + "move" + subject + "(?:chat|conversation)" +
-                                       withContext + R"(\s+(?:to|into)\s+(?:the\s+)?)" + destination)));
-        p.moves.push_back(compile(
-            lead(R"((?:lutfen\s+)?bu\s+(?:sohbeti|konusmayi)\s+(?<destination>[^\n.!?;]+?)\s+tasi(?=\s|[.!?;]|$))")));
-        p.moves.push_back(compile(
-            lead(n(R"((?:будь ласка[ ,]+)?перенеси\s+(?:цей чат|цю розмову)\s+(?:до|у|в)\s+)") + boundedDestination)));
-        const std::string task = "(?:request|task|chat|conversation|discussion)";
-        p.handoffs.push_back(
-            compile(lead(std::string(politeEnglish) + "(?:move|send|transfer|handoff|hand\\s+off)" + subject + task +
-                         withContext + R"(\s+(?:to|into)\s+(?:the\s+)?)" + destination)));
-        p.handoffs.push_back(compile(
-            lead(std::string(politeEnglish) + "hand" + subject + task + R"(\s+off\s+to\s+(?:the\s+)?)" + destination)));
-        p.handoffs.push_back(compile(lead(std::string(politeEnglish) + "continue" + subject + task + withContext +
-                                          R"(\s+(?:in|to|within)\s+(?:the\s+)?)" + destination)));
-        p.handoffs.push_back(compile(lead(R"((?:lutfen\s+)?bu\s+(?:istegi|gorevi|sohbeti|konusmayi)\s+)"
-                                          R"((?<destination>[^\n.!?;]+?)\s+(?:tasi|gonder|aktar)(?=\s|[.!?;]|$))")));
-        p.handoffs.push_back(
-            compile(lead(n(R"((?:будь ласка[ ,]+)?(?:перенеси|передай|надішли)\s+)") +
-                         n(R"((?:цей запит|це завдання|цей чат|цю розмову)\s+(?:до|у|в)\s+)") + boundedDestination)));
-        p.masks.push_back(compile(R"((?ms)^\s*```.*?(?:^\s*```[^\n]*(?:\n|$)|\z))"));
-        p.masks.push_back(compile(R"((?ms)^\s*~~~.*?(?:^\s*~~~[^\n]*(?:\n|$)|\z))"));
-        p.masks.push_back(compile(R"((?m)^\s*>[^\n]*)"));
-        // Every phrase holds one of these words; text without them is not searched.
-        for (std::string_view word :
-             {"move", "send", "transfer", "hand", "continue", "bu", "перенеси", "передай", "надішли"})
-            p.keywords.push_back(n(word));
-        return p;
-    }();
-    return built;
+    if (const Patterns* ready = published.load(std::memory_order_acquire)) return *ready;
+    auto made = std::make_unique<const Patterns>(buildPatterns());
+    const Patterns* expected = nullptr;
+    if (published.compare_exchange_strong(expected, made.get(), std::memory_order_acq_rel)) return *made.release();
+    return *expected;
 }
 
 std::vector<Regex::Match> matchesOf(const Regex& regex, std::string_view subject) {
@@ -183,6 +193,8 @@ std::string lastComponent(std::string_view path) {
 }
 
 }  // namespace
+
+void TessalChatHandoffIntent::prepare() { (void)patterns(); }
 
 std::string TessalChatHandoffIntent::normalized(std::string_view text) {
     std::string folded = text::caseAndAccentFolded(text);

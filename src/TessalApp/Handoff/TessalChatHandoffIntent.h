@@ -3,7 +3,7 @@
 // Recognises a composer message that asks to move this chat, or hand its work over, to
 // another project (English, Turkish, Ukrainian), with the one project it names. Requests
 // that stand only in quotes, code fences or quoted lines do not count. Pure: it reads
-// only its two arguments and keeps no state.
+// only its two arguments and keeps no state beyond its compiled phrases.
 
 #include <map>
 #include <optional>
@@ -24,6 +24,10 @@ struct TessalChatHandoffIntent {
     // than 3,000 characters or 12,000 bytes, or one that asks for no move or hand-off.
     static std::optional<TessalChatHandoffIntent> recognize(std::string_view prompt,
                                                             const std::map<std::string, std::string>& projects);
+
+    // Compiles the phrases once for the process; any thread may call it, and a recognition
+    // that comes first compiles them itself instead of waiting.
+    static void prepare();
 
     // Case and accents folded, dotless i as i, en and em dashes as hyphens.
     static std::string normalized(std::string_view text);

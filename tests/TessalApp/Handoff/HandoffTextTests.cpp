@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
+#include <optional>
+#include <thread>
+#include <vector>
 
 #include "Platform/Json.h"
 #include "Platform/Text.h"
@@ -101,6 +104,25 @@ struct IntentRow {
 
 const std::map<std::string, std::string> kProjects{
     {"/p/Billing", "Billing"}, {"/p/Billing Archive", "Billing Archive"}, {"/p/Web", "Web"}, {"/p/api", "Billing-API"}};
+
+TEST(HandoffIntent, PhrasesPreparedOnOneThreadWhileOthersRecogniseServeThemAll) {
+    // First in its process, so that the phrases are not compiled yet. Whichever thread
+    // compiles first publishes; the others use its phrases or their own.
+    std::vector<std::optional<TessalChatHandoffIntent>> seen(6);
+    std::vector<std::thread> threads;
+    threads.emplace_back([] { TessalChatHandoffIntent::prepare(); });
+    for (auto& intent : seen)
+        threads.emplace_back(
+            [&intent] { intent = TessalChatHandoffIntent::recognize("Please move this chat to Web.", kProjects); });
+    for (auto& thread : threads) thread.join();
+    for (const auto& intent : seen) {
+        ASSERT_TRUE(intent);
+        EXPECT_EQ(intent->projectPath, "/p/Web");
+        EXPECT_TRUE(intent->isConversationMove);
+    }
+    TessalChatHandoffIntent::prepare();
+    EXPECT_FALSE(TessalChatHandoffIntent::recognize("Please summarise the last answer.", kProjects));
+}
 
 TEST(HandoffIntent, RecognisesMovesAndHandOffsInThreeLanguages) {
     const IntentRow rows[] = {
