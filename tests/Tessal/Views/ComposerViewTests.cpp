@@ -179,5 +179,37 @@ TEST_F(ComposerFieldKeys, TabMovesOnAndComposingKeysAreLeftToTheInputMethod) {
     EXPECT_EQ(sends(), 0);
 }
 
+TEST_F(ComposerFieldKeys, TheFollowUpMenuIsMadeOnItsFirstPressAndTogglesQueueing) {
+    auto* composer = qvariant_cast<QObject*>(model->property("composer"));
+    model->setProperty("isGenerating", true);
+    processEventsFor(10);
+    QQuickItem* button = named(fixture, "composerFollowUpBehaviour");
+    ASSERT_NE(button, nullptr);
+    ASSERT_NE(named(fixture, "composerStop"), nullptr);
+    EXPECT_EQ(findNamed(fixture, QStringLiteral("composerFollowUpBehaviourMenu")), nullptr);
+
+    QObject* firstMenu = nullptr;
+    for (const bool queued : {false, true}) {
+        QMetaObject::invokeMethod(button, "clicked");
+        processEventsFor(10);
+        QObject* menu = findNamed(fixture, QStringLiteral("composerFollowUpBehaviourMenu"));
+        ASSERT_NE(menu, nullptr);
+        if (!firstMenu) firstMenu = menu;
+        EXPECT_EQ(menu, firstMenu);
+        EXPECT_TRUE(menu->property("visible").toBool());
+        EXPECT_EQ(menu->property("title").toString(),
+                  QStringLiteral("Choose whether follow-ups wait or steer the current task"));
+        QQuickItem* item = nullptr;
+        QMetaObject::invokeMethod(menu, "itemAt", Q_RETURN_ARG(QQuickItem*, item), Q_ARG(int, 0));
+        ASSERT_NE(item, nullptr);
+        EXPECT_EQ(item->property("text").toString(), QStringLiteral("Queue follow-up messages"));
+        QMetaObject::invokeMethod(item, "triggered");
+        processEventsFor(10);
+        EXPECT_EQ(composer->property("queueMessages").toBool(), queued);
+        QMetaObject::invokeMethod(menu, "close");
+        processEventsFor(10);
+    }
+}
+
 }  // namespace
 }  // namespace tessal::test

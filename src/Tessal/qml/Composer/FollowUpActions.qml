@@ -52,21 +52,33 @@ Row {
         visible: active
         anchors.verticalCenter: parent.verticalCenter
         sourceComponent: IconButton {
+            id: behaviourButton
             objectName: "composerFollowUpBehaviour"
             symbol: actions.row.menuSymbol
             symbolSize: 14
             toolTipText: Texts.get("queueFollowUpBehavior", "Choose whether follow-ups wait or steer the current task")
-            onClicked: behaviourMenu.open()
 
-            SafeMenu {
-                id: behaviourMenu
-                title: Texts.get("queueFollowUpBehavior", "Choose whether follow-ups wait or steer the current task")
-                y: -height
-                SafeMenuItem {
-                    text: Texts.get("queueMessages", "Queue follow-up messages")
-                    checkable: true
-                    checked: actions.composer !== null && actions.composer.queueMessages
-                    onTriggered: actions.composer.queueMessages = !actions.composer.queueMessages
+            // The button appears with every reply and its menu is seldom opened: the menu
+            // is made on the first press.
+            property SafeMenu behaviourMenu: null
+            onClicked: {
+                if (!behaviourMenu)
+                    behaviourMenu = behaviourMenuComponent.createObject(behaviourButton)
+                behaviourMenu.open()
+            }
+
+            Component {
+                id: behaviourMenuComponent
+                SafeMenu {
+                    objectName: "composerFollowUpBehaviourMenu"
+                    title: Texts.get("queueFollowUpBehavior", "Choose whether follow-ups wait or steer the current task")
+                    y: -height
+                    SafeMenuItem {
+                        text: Texts.get("queueMessages", "Queue follow-up messages")
+                        checkable: true
+                        checked: actions.composer !== null && actions.composer.queueMessages
+                        onTriggered: actions.composer.queueMessages = !actions.composer.queueMessages
+                    }
                 }
             }
         }
