@@ -3,7 +3,8 @@
 // with the bottom in view, then scrolls to the top at 3,000 pixels a second (each frame
 // moves by the time since the last one) and reports the 99th percentile and the longest
 // frame (budget: none over 16 ms). Frames are requested one after another, so that the
-// gap between two is the work of one. Run by hand under a display from a Release build:
+// gap between two is the work of one; drawn by the renderer the application chooses
+// on the machine. Run by hand under a display from a Release build:
 //   build-release/bench/TranscriptOpenBench
 
 #include <QtQml/qqmlextensionplugin.h>
@@ -25,6 +26,7 @@
 #include <vector>
 
 #include "Support/RowsViewBench.h"
+#include "Tessal/Shell/TessalRenderingBackend.h"
 #include "Tessal/Shell/TessalViewContext.h"
 
 Q_IMPORT_QML_PLUGIN(TessalPlugin)
@@ -132,6 +134,8 @@ int main(int argc, char* argv[]) {
     qputenv("QSG_RENDER_LOOP", "basic");
     QGuiApplication application(argc, argv);
     QQuickStyle::setStyle(QStringLiteral("Basic"));
+    // The renderer the application itself chooses on this machine.
+    tessal::TessalRenderingBackend::applyAtStart();
     QStandardItemModel rows;
     fill(rows);
     tessal::bench::RowsViewBench bench;

@@ -11,6 +11,7 @@
 #include <QAbstractItemModel>
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTimer>
@@ -134,7 +135,7 @@ int main(int argc, char* argv[]) {
                      });
 
     // What the transcript shows of the reply at each frame.
-    TessalTranscriptItems* items = nullptr;
+    QPointer<TessalTranscriptItems> items;
     std::size_t shown = 0;
     std::size_t nextPiece = 0;
     std::vector<double> toScreen;

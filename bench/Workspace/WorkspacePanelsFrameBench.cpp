@@ -41,6 +41,7 @@
 
 #include "Platform/UserDefaults.h"
 #include "Tessal/Shell/TessalRefusingNetworkAccess.h"
+#include "Tessal/Shell/TessalRenderingBackend.h"
 #include "Tessal/Shell/TessalShell.h"
 #include "Tessal/Shell/TessalViewContext.h"
 #include "TessalApp/Core/AppModel.h"
@@ -436,6 +437,8 @@ int main(int argc, char* argv[]) {
     qputenv("QSG_RENDER_LOOP", "basic");
     QGuiApplication application(argc, argv);
     QQuickStyle::setStyle(QStringLiteral("Basic"));
+    // The renderer the application itself chooses on this machine.
+    tessal::TessalRenderingBackend::applyAtStart();
     std::vector<std::string> runs(argv + 1, argv + argc);
     if (runs.empty()) runs = {"diff", "terminal", "divider", "activity"};
     for (const auto& run : runs) {
