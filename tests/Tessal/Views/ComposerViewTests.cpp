@@ -182,10 +182,13 @@ TEST_F(ComposerFieldKeys, TabMovesOnAndComposingKeysAreLeftToTheInputMethod) {
 TEST_F(ComposerFieldKeys, TheFollowUpMenuIsMadeOnItsFirstPressAndTogglesQueueing) {
     auto* composer = qvariant_cast<QObject*>(model->property("composer"));
     model->setProperty("isGenerating", true);
-    processEventsFor(10);
+    // Both buttons are made in the frames after the reply starts.
+    ASSERT_TRUE(processEventsUntil([&] {
+        fixture->window()->update();
+        return findNamed(fixture, QStringLiteral("composerFollowUpBehaviour")) &&
+               findNamed(fixture, QStringLiteral("composerStop"));
+    }));
     QQuickItem* button = named(fixture, "composerFollowUpBehaviour");
-    ASSERT_NE(button, nullptr);
-    ASSERT_NE(named(fixture, "composerStop"), nullptr);
     EXPECT_EQ(findNamed(fixture, QStringLiteral("composerFollowUpBehaviourMenu")), nullptr);
 
     QObject* firstMenu = nullptr;

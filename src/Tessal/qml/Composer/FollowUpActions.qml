@@ -49,6 +49,8 @@ Row {
 
     Loader {
         active: actions.row.leading === "menu"
+        // Made in the frames after the send, not in its stall.
+        asynchronous: true
         visible: active
         anchors.verticalCenter: parent.verticalCenter
         sourceComponent: IconButton {
@@ -86,6 +88,8 @@ Row {
 
     Loader {
         active: actions.row.showsStop
+        // Made in the frames after the send, not in its stall.
+        asynchronous: true
         visible: active
         anchors.verticalCenter: parent.verticalCenter
         sourceComponent: IconButton {
