@@ -16,10 +16,12 @@
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "Support/AppViewBench.h"
+#include "Tessal/Shell/TessalRenderingBackend.h"
 #include "Tessal/Sidebar/TessalSidebarEntriesModel.h"
 #include "TessalApp/Projects/TessalSidebarEntries.h"
 
@@ -140,6 +142,7 @@ int searchInView(int passes) {
         return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
     };
     double cpuStart = 0;
+    std::map<std::string, double> slowestByText;
     QElapsedTimer clock;
     bool built = false;
     bool measuring = false;
@@ -157,6 +160,8 @@ int searchInView(int passes) {
         measuring = false;
         milliseconds.push_back(static_cast<double>(clock.nsecsElapsed()) / 1e6);
         cpuMilliseconds.push_back(threadClock() - cpuStart);
+        auto& slowest = slowestByText[texts[step % texts.size()]];
+        slowest = std::max(slowest, cpuMilliseconds.back());
         if (++step >= texts.size() * static_cast<std::size_t>(passes)) {
             QTimer::singleShot(0, qApp, &QCoreApplication::quit);
             return;
@@ -175,6 +180,9 @@ int searchInView(int passes) {
         milliseconds[std::min(milliseconds.size() - 1, milliseconds.size() * 95 / 100)], milliseconds.back());
     std::printf("  main thread's CPU time per keystroke: median %.2f ms, max %.2f ms\n",
                 cpuMilliseconds[cpuMilliseconds.size() / 2], cpuMilliseconds.back());
+    std::printf("  slowest main-thread time by search text:");
+    for (const auto& text : texts)
+        std::printf(" \"%s\" %.1f ms%s", text.c_str(), slowestByText[text], &text == &texts.back() ? "\n" : ",");
     return 0;
 }
 
@@ -184,6 +192,8 @@ int searchInView(int passes) {
 int main(int argc, char** argv) {
     if (!qEnvironmentVariableIsSet("QT_QPA_UPDATE_IDLE_TIME")) qputenv("QT_QPA_UPDATE_IDLE_TIME", "0");
     QGuiApplication application(argc, argv);
+    // The renderer the application itself chooses on this machine.
+    tessal::TessalRenderingBackend::applyAtStart();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

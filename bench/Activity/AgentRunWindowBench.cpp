@@ -33,6 +33,7 @@
 #include "Platform/StoragePaths.h"
 #include "Tessal/Shell/TessalAppDelegate.h"
 #include "Tessal/Shell/TessalAppObjects.h"
+#include "Tessal/Shell/TessalRenderingBackend.h"
 #include "Tessal/Shell/TessalShell.h"
 #include "TessalApp/Core/AppModel.h"
 #include "TessalApp/Core/TessalAppStoragePaths.h"
@@ -84,6 +85,8 @@ int main(int argc, char* argv[]) {
     ::setenv("XDG_CACHE_HOME", qPrintable(home.path() + QStringLiteral("/cache")), 1);
     QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
     QGuiApplication application(argc, argv);
+    // The renderer the application itself chooses on this machine.
+    tessal::TessalRenderingBackend::applyAtStart();
     QGuiApplication::setQuitOnLastWindowClosed(false);
     QQuickStyle::setStyle(QStringLiteral("Basic"));
 

@@ -31,6 +31,7 @@
 #include "Platform/StoragePaths.h"
 #include "Support/AppViewBench.h"
 #include "Tessal/Browser/TessalWebTabRuntime.h"
+#include "Tessal/Shell/TessalRenderingBackend.h"
 #include "TessalApp/Browser/TessalWorkspaceTabsPresentation.h"
 
 namespace {
@@ -244,6 +245,8 @@ int main(int argc, char* argv[]) {
         TessalWebTabRuntime::initializeBeforeApplication(false);
     }
     QGuiApplication application(argc, argv);
+    // The renderer the application itself chooses on this machine.
+    tessal::TessalRenderingBackend::applyAtStart();
     int status = 0;
     {
         std::unique_ptr<TessalWebTabRuntime> runtime;

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "Support/RowsViewBench.h"
+#include "Tessal/Shell/TessalRenderingBackend.h"
 #include "Tessal/Shell/TessalViewContext.h"
 
 Q_IMPORT_QML_PLUGIN(TessalPlugin)
@@ -71,6 +72,8 @@ double median(std::vector<double> values) {
 
 int main(int argc, char* argv[]) {
     QGuiApplication application(argc, argv);
+    // The renderer the application itself chooses on this machine.
+    tessal::TessalRenderingBackend::applyAtStart();
     QQuickStyle::setStyle(QStringLiteral("Basic"));
     enum Role { IdRole = Qt::UserRole + 1, RoleRole, ContentRole, LiveRole, TitleRole, FilenameRole };
     QStandardItemModel rows;

@@ -109,6 +109,27 @@ TEST_F(SidebarView, RowsAreIndentedTwentyPixelsADepthUpToOneHundredTwenty) {
     }
 }
 
+TEST_F(SidebarView, TheKeyboardOutlineCoversTheCurrentRowWhileTheListHasFocus) {
+    list->forceActiveFocus();
+    settle();
+    auto* outline = qobject_cast<QQuickItem*>(findNamed(root, QStringLiteral("sidebarKeyboardOutline")));
+    ASSERT_NE(outline, nullptr);
+    auto covers = [&] {
+        auto* row = list->property("currentItem").value<QQuickItem*>();
+        return row && outline->isVisible() && outline->x() == row->x() && outline->y() == row->y() &&
+               outline->width() == row->width() && outline->height() == row->height();
+    };
+    ASSERT_TRUE(covers());
+    // Down to an indented folder, then on: the outline moves and takes each row's indent.
+    for (int step = 0; step < 6; ++step) QTest::keyClick(root->window(), Qt::Key_Down);
+    settle();
+    EXPECT_TRUE(covers());
+    EXPECT_GT(list->property("currentItem").value<QQuickItem*>()->x(), 0);
+    root->forceActiveFocus();
+    settle();
+    EXPECT_FALSE(outline->isVisible());
+}
+
 TEST_F(SidebarView, TheSearchFieldShowsWhileAskedOrSearchingAndEscapeEndsIt) {
     EXPECT_EQ(findNamed(root, QStringLiteral("sidebarSearchField")), nullptr);
     shell->model->sidebarState()->setSidebarSearchText(" \n ");

@@ -79,15 +79,6 @@ Item {
         }
     }
 
-    Rectangle {
-        anchors.fill: parent
-        visible: entry.keyboardCurrent && entry.interactive
-        color: "transparent"
-        radius: SidebarStyle.rowRadius
-        border.width: 2
-        border.color: AppPalette.controlAccent
-    }
-
     Component {
         id: sectionRow
         Item {
@@ -266,9 +257,9 @@ Item {
                             Accessible.name: Texts.get("headerUnread", "Unread")
                         }
                     }
+                    // No mark, no item: a Loader makes nothing from a null component.
                     Loader {
-                        active: sourceComponent !== null
-                        visible: active
+                        visible: sourceComponent !== null
                         anchors.verticalCenter: parent.verticalCenter
                         sourceComponent: chat.working ? workingMark
                                                       : entry.failed ? failedMark

@@ -312,6 +312,21 @@ Rectangle {
                 activeFocusOnTab: true
                 highlightFollowsCurrentItem: false
                 reuseItems: false
+                // The keyboard's place in the list: one outline over the current row, not one per row.
+                highlight: Rectangle {
+                    objectName: "sidebarKeyboardOutline"
+                    readonly property Item row: list.currentItem
+                    visible: row !== null && list.activeFocus && row.interactive
+                    x: row ? row.x : 0
+                    y: row ? row.y : 0
+                    width: row ? row.width : 0
+                    height: row ? row.height : 0
+                    z: 2
+                    color: "transparent"
+                    radius: SidebarStyle.rowRadius
+                    border.width: 2
+                    border.color: AppPalette.controlAccent
+                }
                 Accessible.role: Accessible.List
                 Accessible.name: Texts.get("sidebarListName", "Projects and chats")
 
