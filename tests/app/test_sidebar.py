@@ -83,6 +83,8 @@ def test_the_sidebar_lists_searches_and_opens_projects_and_chats():
 
     # The list by keyboard: the first row is the pinned chat; Return opens it.
     ui.find(main, "list", "Projects and chats").focus()
+    ui.wait_for(lambda: "focused" in ui.find(main, "list", "Projects and chats").states, what="the list focused")
+    ui.screenshot("sidebar-keyboard", main)
     ui.key("Return")
     ui.find(main, None, "An answer about Pinned idea.")
 
