@@ -21,7 +21,6 @@
 #include <vector>
 
 #include "Support/AppViewBench.h"
-#include "Tessal/Shell/TessalRenderingBackend.h"
 #include "Tessal/Sidebar/TessalSidebarEntriesModel.h"
 #include "TessalApp/Projects/TessalSidebarEntries.h"
 
@@ -192,8 +191,6 @@ int searchInView(int passes) {
 int main(int argc, char** argv) {
     if (!qEnvironmentVariableIsSet("QT_QPA_UPDATE_IDLE_TIME")) qputenv("QT_QPA_UPDATE_IDLE_TIME", "0");
     QGuiApplication application(argc, argv);
-    // The renderer the application itself chooses on this machine.
-    tessal::TessalRenderingBackend::applyAtStart();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

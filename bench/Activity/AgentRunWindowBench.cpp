@@ -83,9 +83,10 @@ int main(int argc, char* argv[]) {
     ::setenv("XDG_DATA_HOME", qPrintable(home.path() + QStringLiteral("/data")), 1);
     ::setenv("XDG_CONFIG_HOME", qPrintable(home.path() + QStringLiteral("/config")), 1);
     ::setenv("XDG_CACHE_HOME", qPrintable(home.path() + QStringLiteral("/cache")), 1);
-    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    // The renderer the application itself chooses on this machine, before and after its
+    // application object.
+    tessal::TessalRenderingBackend::applyBeforeApplication();
     QGuiApplication application(argc, argv);
-    // The renderer the application itself chooses on this machine.
     tessal::TessalRenderingBackend::applyAtStart();
     QGuiApplication::setQuitOnLastWindowClosed(false);
     QQuickStyle::setStyle(QStringLiteral("Basic"));

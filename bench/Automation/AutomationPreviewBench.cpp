@@ -36,7 +36,6 @@
 #include <vector>
 
 #include "Support/AppViewBench.h"
-#include "Tessal/Shell/TessalRenderingBackend.h"
 #include "TessalApp/Automation/AutomationFakes.h"
 #include "TessalApp/Automation/AutomationModel.h"
 #include "TessalApp/Core/TessalAppSleeper.h"
@@ -104,8 +103,6 @@ void printFigures(const char* what, std::vector<double> values, double aim) {
 int main(int argc, char* argv[]) {
     const int seconds = argc > 1 ? std::max(3, std::atoi(argv[1])) : 20;
     QGuiApplication application(argc, argv);
-    // The renderer the application itself chooses on this machine.
-    tessal::TessalRenderingBackend::applyAtStart();
 
     BenchAppModel app;
     const std::string picture = windowPicture();

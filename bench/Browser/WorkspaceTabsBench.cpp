@@ -238,15 +238,15 @@ int main(int argc, char* argv[]) {
     });
     const int port = site.bind_to_any_port("127.0.0.1");
     std::thread serving([&] { site.listen_after_bind(); });
+    // The renderer as the application chooses it, before and after its application object.
+    const auto early = tessal::TessalRenderingBackend::applyBeforeApplication();
     if (switching) {
         const std::string flags =
             "--host-resolver-rules=\"MAP *.example.test 127.0.0.1:" + std::to_string(port) + ", MAP * ~NOTFOUND\"";
         qputenv("QTWEBENGINE_CHROMIUM_FLAGS", QByteArray::fromStdString(flags));
-        TessalWebTabRuntime::initializeBeforeApplication(false);
+        TessalWebTabRuntime::initializeBeforeApplication(!(early && early->software));
     }
     QGuiApplication application(argc, argv);
-    // The renderer the application itself chooses on this machine.
-    tessal::TessalRenderingBackend::applyAtStart();
     int status = 0;
     {
         std::unique_ptr<TessalWebTabRuntime> runtime;

@@ -23,7 +23,6 @@
 #include <vector>
 
 #include "Support/AppViewBench.h"
-#include "Tessal/Shell/TessalRenderingBackend.h"
 #include "TessalApp/Core/QtMainExecutor.h"
 #include "TessalApp/Models/TessalModelDownloads.h"
 
@@ -116,8 +115,6 @@ int main(int argc, char* argv[]) {
     const int lines = seconds * 1000;
     constexpr std::int64_t totalBytes = 4'683'087'519;
     TimingApplication application(argc, argv);
-    // The renderer the application itself chooses on this machine.
-    tessal::TessalRenderingBackend::applyAtStart();
 
     QObject executorContext;
     auto executor = std::make_shared<MarkingExecutor>(&executorContext);

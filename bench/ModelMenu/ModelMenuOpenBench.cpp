@@ -17,7 +17,6 @@
 #include <vector>
 
 #include "Support/AppViewBench.h"
-#include "Tessal/Shell/TessalRenderingBackend.h"
 
 using namespace tessal;
 using namespace tessal::bench;
@@ -25,8 +24,6 @@ using namespace tessal::bench;
 int main(int argc, char* argv[]) {
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10;
     QGuiApplication application(argc, argv);
-    // The renderer the application itself chooses on this machine.
-    tessal::TessalRenderingBackend::applyAtStart();
 
     std::vector<LocalModel> installed = generatedModels(300, 1'000'000'000, 0);
     installed.push_back(LocalModel{"devstral-small-2:24b", 1, "24B", "Q4_K_M", std::nullopt});

@@ -21,7 +21,6 @@
 #include "Platform/SecretStore.h"
 #include "Support/AppViewBench.h"
 #include "Tessal/Shell/TessalPluginsElements.h"
-#include "Tessal/Shell/TessalRenderingBackend.h"
 #include "TessalApp/Core/QtMainExecutor.h"
 #include "TessalApp/Integrations/MCPConnectionsModel.h"
 #include "TessalApp/Models/TessalKeyWorker.h"
@@ -48,8 +47,6 @@ int main(int argc, char* argv[]) {
     const int passes = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
     if (!qEnvironmentVariableIsSet("QT_QPA_UPDATE_IDLE_TIME")) qputenv("QT_QPA_UPDATE_IDLE_TIME", "0");
     QGuiApplication application(argc, argv);
-    // The renderer the application itself chooses on this machine.
-    tessal::TessalRenderingBackend::applyAtStart();
     BenchAppModel app;
     QTemporaryDir folder;
     QObject context;

@@ -18,7 +18,6 @@
 #include <vector>
 
 #include "Support/AppViewBench.h"
-#include "Tessal/Shell/TessalRenderingBackend.h"
 
 namespace {
 
@@ -39,8 +38,6 @@ int main(int argc, char* argv[]) {
     const int passes = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
     if (!qEnvironmentVariableIsSet("QT_QPA_UPDATE_IDLE_TIME")) qputenv("QT_QPA_UPDATE_IDLE_TIME", "0");
     QGuiApplication application(argc, argv);
-    // The renderer the application itself chooses on this machine.
-    tessal::TessalRenderingBackend::applyAtStart();
 
     BenchAppModel app;
     BenchView view(app.model, 901, 700);

@@ -31,6 +31,7 @@
 #include "Platform/UserDefaults.h"
 #include "Support/ListingEngine.h"
 #include "Tessal/Shell/TessalRefusingNetworkAccess.h"
+#include "Tessal/Shell/TessalRenderingBackend.h"
 #include "Tessal/Shell/TessalShell.h"
 #include "Tessal/Shell/TessalViewContext.h"
 #include "TessalApp/Core/AppModel.h"
@@ -119,13 +120,14 @@ private:
     }
 };
 
-// A window of `width` by `height` over the application's views, drawn by the software renderer in
-// the application's Basic style, with no network; not shown until the benchmark shows it.
+// A window of `width` by `height` over the application's views, drawn by the renderer the application
+// chooses on this machine in its Basic style, with no network; not shown until the benchmark shows it.
 class BenchView {
-    // Both must be chosen before the first window and the first view exist.
+    // Both must be chosen before the first window and the first view exist; the renderer once.
     struct Rendering {
         Rendering() {
-            QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+            static const bool chosen = (TessalRenderingBackend::applyAtStart(), true);
+            (void)chosen;
             QQuickStyle::setStyle(QStringLiteral("Basic"));
         }
     } rendering_;

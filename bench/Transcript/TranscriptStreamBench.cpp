@@ -25,7 +25,6 @@
 
 #include "Support/AppViewBench.h"
 #include "Support/SessionBus.h"
-#include "Tessal/Shell/TessalRenderingBackend.h"
 #include "Tessal/Transcript/TessalTranscriptItems.h"
 #include "TessalApp/Conversations/TessalConversationMessagesModel.h"
 
@@ -107,8 +106,6 @@ int main(int argc, char* argv[]) {
     tessal::bench::runUnderSessionBus(argc, argv);
     if (!qEnvironmentVariableIsSet("QT_QPA_UPDATE_IDLE_TIME")) qputenv("QT_QPA_UPDATE_IDLE_TIME", "0");
     QGuiApplication application(argc, argv);
-    // The renderer the application itself chooses on this machine.
-    tessal::TessalRenderingBackend::applyAtStart();
     const std::string text = reply();
     auto engine = std::make_shared<StreamingEngine>(text);
 

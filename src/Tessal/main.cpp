@@ -8,7 +8,6 @@
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQuickStyle>
-#include <QQuickWindow>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -98,14 +97,8 @@ int main(int argc, char* argv[]) {
 
     // What the web engine needs of the application object; the engine itself loads with
     // the first website tab. Windows drawn in software share no OpenGL context with it.
-    const auto early = TessalRenderingBackend::chooseWithoutOpenGL(TessalRenderingBackend::machine());
+    const auto early = TessalRenderingBackend::applyBeforeApplication();
     TessalWebTabRuntime::initializeBeforeApplication(!(early && early->software));
-    // Before the application object too.
-    if (early && early->software && qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND") &&
-        qEnvironmentVariableIsEmpty("QSG_RHI_BACKEND")) {
-        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
-        if (qEnvironmentVariableIsEmpty("QT_XCB_GL_INTEGRATION")) qputenv("QT_XCB_GL_INTEGRATION", "none");
-    }
     QGuiApplication application(argc, argv);
     QGuiApplication::setApplicationName(QStringLiteral("Tessal"));
     QGuiApplication::setOrganizationName(QStringLiteral("TessalAI"));

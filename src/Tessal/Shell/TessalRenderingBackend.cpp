@@ -61,6 +61,17 @@ TessalRenderingBackend::System TessalRenderingBackend::machine() {
     return system;
 }
 
+std::optional<TessalRenderingBackend::Choice> TessalRenderingBackend::applyBeforeApplication() {
+    const auto early = chooseWithoutOpenGL(machine());
+    // A backend the user named is Qt's to apply.
+    if (early && early->software && qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND") &&
+        qEnvironmentVariableIsEmpty("QSG_RHI_BACKEND")) {
+        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+        if (qEnvironmentVariableIsEmpty("QT_XCB_GL_INTEGRATION")) qputenv("QT_XCB_GL_INTEGRATION", "none");
+    }
+    return early;
+}
+
 TessalRenderingBackend::Choice TessalRenderingBackend::applyAtStart() {
     const Choice choice = choose(machine());
     // A backend the user named is Qt's to apply.

@@ -38,6 +38,9 @@ public:
     // The machine's own answers; the renderer's name needs the application object.
     static System machine();
 
+    // The choice as far as it can be made before the application object exists, applied at
+    // once (software windows then load no OpenGL integration); none when it needs OpenGL.
+    static std::optional<Choice> applyBeforeApplication();
     // Chooses for this process and applies it to every window still to come; logs why.
     static Choice applyAtStart();
 
