@@ -130,6 +130,66 @@ TEST_F(SidebarView, TheKeyboardOutlineCoversTheCurrentRowWhileTheListHasFocus) {
     EXPECT_FALSE(outline->isVisible());
 }
 
+TEST_F(SidebarView, AProjectsActionsAreMadeWhileTheyShowAndTabReachesTheNewChatButton) {
+    const QString project = QStringLiteral("project:/work/app");
+    QQuickItem* row = delegate(project);
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(findNamed(row, QStringLiteral("newProjectChat")), nullptr);
+    EXPECT_EQ(findNamed(row, QStringLiteral("projectActions")), nullptr);
+    // The list under the keyboard, down to the project: both actions show.
+    list->forceActiveFocus();
+    settle();
+    for (int step = 0; step < 20 && list->property("currentIndex").toInt() != entries->indexOf(project); ++step)
+        QTest::keyClick(root->window(), Qt::Key_Down);
+    settle();
+    ASSERT_EQ(list->property("currentIndex").toInt(), entries->indexOf(project));
+    row = delegate(project);
+    auto* newChat = qobject_cast<QQuickItem*>(findNamed(row, QStringLiteral("newProjectChat")));
+    ASSERT_NE(newChat, nullptr);
+    EXPECT_TRUE(visibleNamed(row, "projectActions"));
+    QTest::keyClick(root->window(), Qt::Key_Tab);
+    settle();
+    EXPECT_TRUE(newChat->hasActiveFocus());
+    // Back on a chat row, the project's actions are gone again.
+    list->forceActiveFocus();
+    QTest::keyClick(root->window(), Qt::Key_Down);
+    settle();
+    EXPECT_EQ(findNamed(delegate(project), QStringLiteral("newProjectChat")), nullptr);
+}
+
+TEST_F(SidebarView, AChatRowOpensOnAClickOrItsPressActionAndShowsItsMenuOnARightClick) {
+    QQuickItem* row = delegate(chatRow(2));
+    ASSERT_NE(row, nullptr);
+    const QPoint centre = row->mapToScene({row->width() / 2, row->height() / 2}).toPoint();
+    QTest::mouseClick(root->window(), Qt::LeftButton, {}, centre);
+    settle();
+    EXPECT_EQ(shell->model->selectedConversationID(), chats[2].id);
+
+    QTest::mouseClick(root->window(), Qt::RightButton, {}, centre);
+    settle();
+    const QString id = QString::fromStdString(chats[2].id.text());
+    bool menuShown = false;
+    for (QObject* object : root->findChildren<QObject*>())
+        menuShown =
+            menuShown || (object->property("conversationID").toString() == id && object->property("opened").toBool());
+    EXPECT_TRUE(menuShown);
+    QTest::keyClick(root->window(), Qt::Key_Escape);
+
+    // To assistive technology the row is a button named by the chat, and pressing it opens it.
+    QQuickItem* other = delegate(chatRow(3));
+    ASSERT_NE(other, nullptr);
+    QAccessibleInterface* button = nullptr;
+    for (QQuickItem* item : other->findChildren<QQuickItem*>()) {
+        QAccessibleInterface* candidate = QAccessible::queryAccessibleInterface(item);
+        if (candidate && candidate->role() == QAccessible::Button) button = candidate;
+    }
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->text(QAccessible::Name), QStringLiteral("App 4"));
+    button->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    settle();
+    EXPECT_EQ(shell->model->selectedConversationID(), chats[3].id);
+}
+
 TEST_F(SidebarView, TheSearchFieldShowsWhileAskedOrSearchingAndEscapeEndsIt) {
     EXPECT_EQ(findNamed(root, QStringLiteral("sidebarSearchField")), nullptr);
     shell->model->sidebarState()->setSidebarSearchText(" \n ");

@@ -24,7 +24,8 @@ Item {
     readonly property bool showsActions: background.isHovered || selected || keyboardCurrent
     readonly property string expansionLabel: expanded ? Texts.get("sidebarCollapseProject", "Collapse project chats")
                                                       : Texts.get("sidebarExpandProject", "Expand project chats")
-    readonly property alias newChatButton: newChat
+    // Null while the actions are hidden.
+    readonly property Item newChatButton: newChat.item
 
     implicitHeight: Math.max(32, titleColumn.implicitHeight + 8)
 
@@ -188,36 +189,39 @@ Item {
             }
         }
 
-        IconButton {
-            id: actionsButton
-            objectName: "projectActions"
+        // The actions are made while they show (hover, selection, the keyboard): a search can
+        // bring hundreds of project rows. Their places stay, so the name never reflows.
+        Loader {
+            id: actions
             Layout.preferredWidth: 24
             Layout.preferredHeight: 32
-            symbol: "ellipsis"
-            symbolSize: SidebarStyle.iconFont
-            foreground: AppPalette.text
-            toolTipText: Texts.get("sidebarProjectActions", "Project actions")
-            opacity: row.showsActions ? 1 : 0
-            enabled: row.showsActions
-            Accessible.ignored: !row.showsActions
-            focusPolicy: Qt.TabFocus
-            onClicked: row.openMenu(actionsButton)
+            active: row.showsActions
+            sourceComponent: IconButton {
+                id: actionsButton
+                objectName: "projectActions"
+                symbol: "ellipsis"
+                symbolSize: SidebarStyle.iconFont
+                foreground: AppPalette.text
+                toolTipText: Texts.get("sidebarProjectActions", "Project actions")
+                focusPolicy: Qt.TabFocus
+                onClicked: row.openMenu(actionsButton)
+            }
         }
 
-        IconButton {
+        Loader {
             id: newChat
-            objectName: "newProjectChat"
             Layout.preferredWidth: 24
             Layout.preferredHeight: 32
-            symbol: "square.and.pencil"
-            symbolSize: SidebarStyle.iconFont
-            foreground: AppPalette.text
-            toolTipText: Texts.get("sidebarNewProjectChat", "New chat in project")
-            opacity: row.showsActions ? 1 : 0
-            enabled: row.showsActions
-            Accessible.ignored: !row.showsActions
-            focusPolicy: Qt.TabFocus
-            onClicked: row.startChat()
+            active: row.showsActions
+            sourceComponent: IconButton {
+                objectName: "newProjectChat"
+                symbol: "square.and.pencil"
+                symbolSize: SidebarStyle.iconFont
+                foreground: AppPalette.text
+                toolTipText: Texts.get("sidebarNewProjectChat", "New chat in project")
+                focusPolicy: Qt.TabFocus
+                onClicked: row.startChat()
+            }
         }
     }
 }

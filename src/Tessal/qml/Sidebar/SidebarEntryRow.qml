@@ -183,19 +183,25 @@ Item {
         }
     }
 
-    // Placed by hand, without layouts: a search can make thirty of these in one frame.
+    // Placed by hand, without layouts or a control: a search can make thirty of these in one
+    // frame. Clicks, the menu's right click and the hover come from handlers; to assistive
+    // technology the row is a button as the list's other rows are.
     Component {
         id: chatRow
-        AbstractButton {
+        Item {
             id: chat
             readonly property bool working: entry.viewState.isChatActive(entry.chatID, entry.viewState.activity)
             readonly property bool hasSubtitle: entry.subtitle.length > 0
             implicitHeight: Math.max(32, texts.height + 8)
-            hoverEnabled: true
-            focusPolicy: Qt.NoFocus
-            leftPadding: 8
-            rightPadding: 8
-            contentItem: Item {
+            SidebarRowBackground {
+                id: chatBackground
+                anchors.fill: parent
+                isSelected: entry.selected
+            }
+            Item {
+                x: 8
+                width: parent.width - 16
+                height: parent.height
                 IconGlyph {
                     visible: entry.showsProject
                     width: 16
@@ -267,10 +273,9 @@ Item {
                     }
                 }
             }
-            background: SidebarRowBackground {
-                isSelected: entry.selected
+            TapHandler {
+                onTapped: entry.viewState.selectChat(entry.chatID)
             }
-            onClicked: entry.viewState.selectChat(entry.chatID)
             TapHandler {
                 acceptedButtons: Qt.RightButton
                 onTapped: entry.openMenu(null)
@@ -279,10 +284,10 @@ Item {
             Accessible.name: entry.title
             Accessible.description: entry.subtitle
             Accessible.selected: entry.selected
-            Accessible.onPressAction: clicked()
+            Accessible.onPressAction: entry.viewState.selectChat(entry.chatID)
             // The tool tip repeats the title: only while the row cuts it short.
             Loader {
-                active: chat.hovered && (entry.toolTip !== entry.title || chatTitle.truncated)
+                active: chatBackground.isHovered && (entry.toolTip !== entry.title || chatTitle.truncated)
                 sourceComponent: SafeToolTip {
                     visible: true
                     text: entry.toolTip

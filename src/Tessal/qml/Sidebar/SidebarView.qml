@@ -368,7 +368,7 @@ Rectangle {
                 Keys.onRightPressed: if (currentItem) currentItem.setExpanded(true)
                 Keys.onTabPressed: event => {
                     const project = currentItem ? currentItem.projectRow : null
-                    if (project && !project.newChatButton.activeFocus) {
+                    if (project && project.newChatButton && !project.newChatButton.activeFocus) {
                         project.newChatButton.forceActiveFocus(Qt.TabFocusReason)
                         event.accepted = true
                     } else {
