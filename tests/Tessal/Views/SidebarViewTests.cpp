@@ -157,7 +157,7 @@ TEST_F(SidebarView, AProjectsActionsAreMadeWhileTheyShowAndTabReachesTheNewChatB
     EXPECT_EQ(findNamed(delegate(project), QStringLiteral("newProjectChat")), nullptr);
 }
 
-TEST_F(SidebarView, AChatRowOpensOnAClickOrItsPressActionAndShowsItsMenuOnARightClick) {
+TEST_F(SidebarView, ChatAndFolderRowsAnswerClicksAndAChatRowItsPressActionAndRightClick) {
     QQuickItem* row = delegate(chatRow(2));
     ASSERT_NE(row, nullptr);
     const QPoint centre = row->mapToScene({row->width() / 2, row->height() / 2}).toPoint();
@@ -188,6 +188,15 @@ TEST_F(SidebarView, AChatRowOpensOnAClickOrItsPressActionAndShowsItsMenuOnARight
     button->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     settle();
     EXPECT_EQ(shell->model->selectedConversationID(), chats[3].id);
+
+    // A folder row the same way: a click folds or unfolds it.
+    QQuickItem* folder = delegate(folderRow(9));
+    ASSERT_NE(folder, nullptr);
+    const bool expanded = shell->model->sidebarState()->sidebarOrganization().isFolderExpanded(folders[9]);
+    QTest::mouseClick(root->window(), Qt::LeftButton, {},
+                      folder->mapToScene({folder->width() / 2, folder->height() / 2}).toPoint());
+    settle();
+    EXPECT_NE(shell->model->sidebarState()->sidebarOrganization().isFolderExpanded(folders[9]), expanded);
 }
 
 TEST_F(SidebarView, TheSearchFieldShowsWhileAskedOrSearchingAndEscapeEndsIt) {

@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls.Basic
-import QtQuick.Layouts
 import Tessal
 
 // One row of the sidebar list, drawn for its kind: a section header or hint (no clicks,
@@ -116,40 +115,43 @@ Item {
 
     Component {
         id: folderRow
-        AbstractButton {
-            id: folder
+        Item {
             implicitHeight: 32
-            hoverEnabled: true
-            focusPolicy: Qt.NoFocus
-            leftPadding: 8
-            rightPadding: 8
-            contentItem: RowLayout {
-                spacing: 8
-                IconGlyph {
-                    Layout.preferredWidth: 16
-                    symbol: entry.expanded ? "folder.fill" : "folder"
-                    color: AppPalette.muted
-                    font.pixelSize: SidebarStyle.iconFont
-                }
-                SafeLabel {
-                    id: folderTitle
-                    Layout.fillWidth: true
-                    text: entry.title
-                    elide: Text.ElideRight
-                    maximumLineCount: 1
-                    font.pixelSize: SidebarStyle.rowFont
-                    Accessible.ignored: true
-                }
-                IconGlyph {
-                    symbol: entry.expanded ? "chevron.down" : "chevron.right"
-                    color: AppPalette.muted
-                    font.pixelSize: SidebarStyle.disclosureFont + 4
-                }
-            }
-            background: SidebarRowBackground {
+            SidebarRowBackground {
+                id: folderBackground
+                anchors.fill: parent
                 isSelected: false
             }
-            onClicked: entry.viewState.toggleFolder(entry.folderID)
+            IconGlyph {
+                x: 8
+                width: 16
+                height: parent.height
+                symbol: entry.expanded ? "folder.fill" : "folder"
+                color: AppPalette.muted
+                font.pixelSize: SidebarStyle.iconFont
+            }
+            SafeLabel {
+                id: folderTitle
+                x: 32
+                width: chevron.x - 8 - x
+                anchors.verticalCenter: parent.verticalCenter
+                text: entry.title
+                elide: Text.ElideRight
+                maximumLineCount: 1
+                font.pixelSize: SidebarStyle.rowFont
+                Accessible.ignored: true
+            }
+            IconGlyph {
+                id: chevron
+                x: parent.width - 8 - width
+                height: parent.height
+                symbol: entry.expanded ? "chevron.down" : "chevron.right"
+                color: AppPalette.muted
+                font.pixelSize: SidebarStyle.disclosureFont + 4
+            }
+            TapHandler {
+                onTapped: entry.viewState.toggleFolder(entry.folderID)
+            }
             TapHandler {
                 acceptedButtons: Qt.RightButton
                 onTapped: entry.openMenu(null)
@@ -157,10 +159,10 @@ Item {
             Accessible.role: Accessible.Button
             Accessible.name: entry.title
             Accessible.description: entry.expanded ? Texts.get("sidebarCollapseFolder", "Collapse folder")
-                                                       : Texts.get("sidebarExpandFolder", "Expand folder")
-            Accessible.onPressAction: clicked()
+                                                   : Texts.get("sidebarExpandFolder", "Expand folder")
+            Accessible.onPressAction: entry.viewState.toggleFolder(entry.folderID)
             Loader {
-                active: folder.hovered && (entry.toolTip !== entry.title || folderTitle.truncated)
+                active: folderBackground.isHovered && (entry.toolTip !== entry.title || folderTitle.truncated)
                 sourceComponent: SafeToolTip {
                     visible: true
                     text: entry.toolTip
@@ -334,26 +336,28 @@ Item {
 
     Component {
         id: overflowRow
-        AbstractButton {
+        Item {
             implicitHeight: 32
-            hoverEnabled: true
-            focusPolicy: Qt.NoFocus
-            leftPadding: 8
-            rightPadding: 8
-            contentItem: SafeLabel {
+            SidebarRowBackground {
+                anchors.fill: parent
+                isSelected: false
+            }
+            SafeLabel {
+                x: 8
+                width: parent.width - 16
+                height: parent.height
                 text: entry.title
                 color: AppPalette.muted
                 font.pixelSize: SidebarStyle.rowFont
                 verticalAlignment: Text.AlignVCenter
                 Accessible.ignored: true
             }
-            background: SidebarRowBackground {
-                isSelected: false
+            TapHandler {
+                onTapped: entry.viewState.toggleShowsAll(entry.path)
             }
-            onClicked: entry.viewState.toggleShowsAll(entry.path)
             Accessible.role: Accessible.Button
             Accessible.name: entry.title
-            Accessible.onPressAction: clicked()
+            Accessible.onPressAction: entry.viewState.toggleShowsAll(entry.path)
         }
     }
 }
