@@ -126,8 +126,7 @@ class BenchView {
     // Both must be chosen before the first window and the first view exist; the renderer once.
     struct Rendering {
         Rendering() {
-            static const bool chosen = (TessalRenderingBackend::applyAtStart(), true);
-            (void)chosen;
+            [[maybe_unused]] static const auto chosen = TessalRenderingBackend::applyAtStart();
             QQuickStyle::setStyle(QStringLiteral("Basic"));
         }
     } rendering_;

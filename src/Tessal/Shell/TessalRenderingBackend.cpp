@@ -61,11 +61,19 @@ TessalRenderingBackend::System TessalRenderingBackend::machine() {
     return system;
 }
 
+namespace {
+
+// Whether the software renderer is ours to set: a backend the user named is Qt's to apply.
+bool appliesSoftware(const TessalRenderingBackend::Choice& choice) {
+    return choice.software && qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND") &&
+           qEnvironmentVariableIsEmpty("QSG_RHI_BACKEND");
+}
+
+}  // namespace
+
 std::optional<TessalRenderingBackend::Choice> TessalRenderingBackend::applyBeforeApplication() {
     const auto early = chooseWithoutOpenGL(machine());
-    // A backend the user named is Qt's to apply.
-    if (early && early->software && qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND") &&
-        qEnvironmentVariableIsEmpty("QSG_RHI_BACKEND")) {
+    if (early && appliesSoftware(*early)) {
         QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
         if (qEnvironmentVariableIsEmpty("QT_XCB_GL_INTEGRATION")) qputenv("QT_XCB_GL_INTEGRATION", "none");
     }
@@ -74,10 +82,7 @@ std::optional<TessalRenderingBackend::Choice> TessalRenderingBackend::applyBefor
 
 TessalRenderingBackend::Choice TessalRenderingBackend::applyAtStart() {
     const Choice choice = choose(machine());
-    // A backend the user named is Qt's to apply.
-    if (choice.software && qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND") &&
-        qEnvironmentVariableIsEmpty("QSG_RHI_BACKEND"))
-        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    if (appliesSoftware(choice)) QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
     log::info("Rendering",
               (choice.software ? "Software renderer: " : "Hardware renderer: ") + choice.reason.toStdString());
     return choice;
