@@ -3,9 +3,13 @@
 #include <unistd.h>
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QQuickWindow>
+#include <QTimer>
 
 #include "Platform/Log.h"
+#include "Platform/OpenFiles.h"
 #include "Platform/StoragePaths.h"
 
 namespace tessal {
@@ -13,6 +17,8 @@ namespace {
 
 bool initialized = false;
 TessalWebTabRuntime* currentRuntime = nullptr;
+// How long the end waits for the engine to close the profile's files.
+constexpr qint64 kProfileCloseLimitMs = 3000;
 
 }  // namespace
 
@@ -53,9 +59,25 @@ TessalWebTabRuntime::TessalWebTabRuntime() { currentRuntime = this; }
 
 TessalWebTabRuntime::~TessalWebTabRuntime() {
     if (currentRuntime == this) currentRuntime = nullptr;
+    if (!profile_) return;
     // The profile goes before the interceptor it uses, its child.
     delete profile_;
     profile_ = nullptr;
+    // The engine writes the profile's cookies and storage from its own threads after the
+    // profile goes; a process that ended at once lost a sign-in made moments before. The
+    // event loop turns (it carries the engine's own tasks) until those files are closed.
+    const auto folder = profileDirectory();
+    if (!open_files::anyUnder(folder)) return;
+    QElapsedTimer waited;
+    waited.start();
+    QEventLoop loop;
+    QTimer poll;
+    poll.setInterval(5);
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (!open_files::anyUnder(folder) || waited.hasExpired(kProfileCloseLimitMs)) loop.quit();
+    });
+    poll.start();
+    loop.exec();
 }
 
 TessalWebTabRuntime* TessalWebTabRuntime::current() { return currentRuntime; }

@@ -34,7 +34,9 @@ public:
     static bool isAvailable();
 
     // main makes one after the application object and ends it before that object, after
-    // the views; while it lives it is the process's current runtime.
+    // the views; while it lives it is the process's current runtime. Its end deletes the
+    // profile and turns the event loop (at most 3 s) until the engine has closed the
+    // profile's files, so that what a site stored just before quitting is on disk.
     TessalWebTabRuntime();
     ~TessalWebTabRuntime() override;
     TessalWebTabRuntime(const TessalWebTabRuntime&) = delete;
