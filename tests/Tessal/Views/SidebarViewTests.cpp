@@ -2,6 +2,7 @@
 
 #include <QAbstractItemModelTester>
 #include <QAccessible>
+#include <QImage>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
@@ -128,6 +129,28 @@ TEST_F(SidebarView, TheKeyboardOutlineCoversTheCurrentRowWhileTheListHasFocus) {
     root->forceActiveFocus();
     settle();
     EXPECT_FALSE(outline->isVisible());
+}
+
+// Each row lies on an opaque ground of the sidebar's colour; the selection fill, the keyboard
+// outline and the gaps between rows must still show as they are drawn.
+TEST_F(SidebarView, TheRowsGroundLeavesTheSelectionFillTheOutlineAndTheGapsInSight) {
+    state->selectChat(QString::fromStdString(chats[0].id.text()));
+    list->forceActiveFocus();
+    settle();
+    QQuickItem* selected = delegate(chatRow(0));
+    auto* outline = qobject_cast<QQuickItem*>(findNamed(root, QStringLiteral("sidebarKeyboardOutline")));
+    ASSERT_TRUE(selected && outline && outline->isVisible());
+    const QImage picture = root->window()->grabWindow();
+    const auto at = [&](QQuickItem* item, qreal x, qreal y) {
+        return picture.pixelColor(item->mapToScene(QPointF(x, y)).toPoint()).rgb();
+    };
+    const QRgb surface = qRgb(35, 35, 35);
+    const QRgb raised = qRgb(54, 54, 54);
+    const QRgb accent = qRgb(51, 156, 255);
+    EXPECT_EQ(at(selected, selected->width() / 2, 3), raised);
+    EXPECT_EQ(at(selected, selected->width() / 2, selected->height() + 1), surface);
+    EXPECT_EQ(at(outline, 0.5, outline->height() / 2), accent);
+    EXPECT_EQ(at(outline, outline->width() - 1.5, outline->height() / 2), accent);
 }
 
 TEST_F(SidebarView, AProjectsActionsAreMadeWhileTheyShowAndTabReachesTheNewChatButton) {

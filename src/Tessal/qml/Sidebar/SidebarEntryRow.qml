@@ -62,6 +62,17 @@ Item {
             viewState.setProjectExpanded(path, wanted)
     }
 
+    // An opaque ground under every row, across the list and its spacing: Qt's software
+    // renderer then merges what a keystroke redraws into one rectangle instead of a region
+    // of every title and mark, which was most of the drawing of a search.
+    Rectangle {
+        x: -entry.x - 8
+        y: -1
+        width: entry.width + entry.x + 16
+        height: entry.height + 2
+        color: AppPalette.surface
+    }
+
     Loader {
         id: loader
         width: parent.width
