@@ -7,6 +7,7 @@ namespace tessal::open_files {
 
 bool anyUnder(const std::filesystem::path& folder) {
     auto root = folder.lexically_normal();
+    if (!root.is_absolute()) return false;
     if (root.has_relative_path() && root.filename().empty()) root = root.parent_path();
     std::error_code error;
     std::filesystem::directory_iterator descriptors("/proc/self/fd", error);

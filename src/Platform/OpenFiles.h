@@ -8,9 +8,9 @@
 
 namespace tessal::open_files {
 
-// Whether a descriptor of this process refers to `folder` or a file below it. Compared by
-// whole path components, so "WebTabs2" is not below "WebTabs". False when /proc cannot be
-// read.
+// Whether a descriptor of this process refers to `folder` (an absolute path) or a file
+// below it. Compared by whole path components, so "WebTabs2" is not below "WebTabs". False
+// for a relative or empty path and when /proc cannot be read.
 bool anyUnder(const std::filesystem::path& folder);
 
 }  // namespace tessal::open_files

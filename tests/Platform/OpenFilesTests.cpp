@@ -23,6 +23,7 @@ TEST(OpenFiles, SeesAFileHeldOpenBelowTheFolderUntilItCloses) {
     EXPECT_TRUE(open_files::anyUnder(folder));
     EXPECT_TRUE(open_files::anyUnder(folder.string() + "/"));
     EXPECT_FALSE(open_files::anyUnder(folder / "Cache"));
+    EXPECT_FALSE(open_files::anyUnder("")) << "an empty path is below nothing";
     std::fclose(held);
     EXPECT_FALSE(open_files::anyUnder(folder));
     std::fclose(sibling);
