@@ -66,10 +66,10 @@ Item {
     // renderer then merges what a keystroke redraws into one rectangle instead of a region
     // of every title and mark, which was most of the drawing of a search.
     Rectangle {
-        x: -entry.x - 8
-        y: -1
-        width: entry.width + entry.x + 16
-        height: entry.height + 2
+        x: -entry.x - SidebarStyle.listMargin
+        y: -SidebarStyle.rowSpacing / 2
+        width: entry.width + entry.x + 2 * SidebarStyle.listMargin
+        height: entry.height + SidebarStyle.rowSpacing
         color: AppPalette.surface
     }
 

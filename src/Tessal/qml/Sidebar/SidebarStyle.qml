@@ -5,6 +5,9 @@ import QtQuick
 // sheets. The row fills are SidebarRowBackground's; the colours are AppPalette's.
 QtObject {
     readonly property int rowRadius: 8
+    // The list's side margins and the space between its rows; each row's ground spans both.
+    readonly property int listMargin: 8
+    readonly property int rowSpacing: 2
 
     readonly property int rowFont: 13
     readonly property int brandFont: 16

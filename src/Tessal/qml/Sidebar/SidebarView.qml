@@ -302,9 +302,9 @@ Rectangle {
                 Layout.topMargin: 4
                 clip: true
                 model: entryModel
-                spacing: 2
-                leftMargin: 8
-                rightMargin: 8
+                spacing: SidebarStyle.rowSpacing
+                leftMargin: SidebarStyle.listMargin
+                rightMargin: SidebarStyle.listMargin
                 bottomMargin: 8
                 boundsBehavior: Flickable.StopAtBounds
                 keyNavigationEnabled: false
