@@ -1,6 +1,6 @@
 """The project sidebar in a real window: its sections, a project's five chats and "Show
-more", the unread and failed marks, search and Escape, opening a chat with its project,
-a running reply counted on its project, a new chat in a project, the list by keyboard,
+more", search and Escape, opening a chat with its project, a running reply counted on its
+project, a new chat in a project, the list by keyboard down to the unread and failed marks,
 the model manager from the footer, and the selected project after a relaunch."""
 
 import subprocess
@@ -43,8 +43,6 @@ def test_the_sidebar_lists_searches_and_opens_projects_and_chats():
     ui.wait_for(lambda: chat_rows(main, "Alpha chat") == [f"Alpha chat {n}" for n in range(1, 8)],
                 what="all seven chats of Alpha")
     ui.find(main, "push button", "Show less")
-    ui.find(main, None, "Unread")
-    ui.find(main, None, "Response failed")
     ui.screenshot("sidebar", main)
 
     # 2. Search through a folder's breadcrumb, a search without results, Escape.
@@ -87,6 +85,20 @@ def test_the_sidebar_lists_searches_and_opens_projects_and_chats():
     ui.screenshot("sidebar-keyboard", main)
     ui.key("Return")
     ui.find(main, None, "An answer about Pinned idea.")
+    # The loose chats lie below the fold: the keyboard walks the list down to their marks
+    # and back up.
+    listing = ui.find(main, "list", "Projects and chats")
+    listing.focus()
+    ui.wait_for(lambda: "focused" in listing.states, what="the list focused again")
+    steps = 0
+    while not main.find_all(None, "Response failed") and steps < 40:
+        ui.key("Down")
+        steps += 1
+    ui.find(main, None, "Unread")
+    ui.find(main, None, "Response failed")
+    ui.screenshot("sidebar-loose-chats", main)
+    for _ in range(steps):
+        ui.key("Up")
 
     # 4. "New chat in project" on Alpha, once its row is open: a new empty chat there.
     ui.find(main, "push button", "Alpha").press()

@@ -283,6 +283,45 @@ TessalSidebarEntriesModel::Row TessalSidebarEntriesModel::present(TessalSidebarE
     return row;
 }
 
+// How many signals the pass below sends: runs of removes, runs of inserts, and one move
+// for each kept row reached while an older kept row still waits above it.
+std::size_t TessalSidebarEntriesModel::runsOfChange(const std::vector<int>& from) const {
+    std::size_t runs = 0;
+    for (std::size_t i = 0; i < rows_.size(); ++i)
+        if (!rows_[i].kept && (i == 0 || rows_[i - 1].kept)) ++runs;
+    std::vector<bool> moved(rows_.size());
+    std::size_t waiting = 0;
+    for (std::size_t i = 0; i < from.size(); ++i) {
+        if (from[i] < 0) {
+            if (i == 0 || from[i - 1] >= 0) ++runs;
+            continue;
+        }
+        while (waiting < rows_.size() && (!rows_[waiting].kept || moved[waiting])) ++waiting;
+        const auto place = static_cast<std::size_t>(from[i]);
+        if (place == waiting) {
+            ++waiting;
+        } else {
+            moved[place] = true;
+            ++runs;
+        }
+    }
+    return runs;
+}
+
+// A search's keystroke can keep rows scattered through thousands: hundreds of runs of
+// removes and moves, each a pass of the list over its delegates. The list shows a new
+// search from its top, so only rows that stay among the top rows keep their place; the
+// others leave and arrive in a few runs.
+void TessalSidebarEntriesModel::keepOnlyTheTop(std::vector<int>& from) {
+    for (auto& row : rows_) row.kept = false;
+    for (std::size_t i = 0; i < from.size(); ++i) {
+        if (i < kTopRows && from[i] >= 0 && static_cast<std::size_t>(from[i]) < kTopRows)
+            rows_[static_cast<std::size_t>(from[i])].kept = true;
+        else
+            from[i] = -1;
+    }
+}
+
 // One pass, front to back: the rows before the pass's place are the new rows, the rows
 // after it are what is left of the old ones, so that every signal sees the rows as they
 // stand and no run of removes or inserts shifts the whole list.
@@ -291,15 +330,15 @@ void TessalSidebarEntriesModel::apply(std::vector<Row> next) {
     Changes changes(*this);
     slots_.resize(keys_.size(), -1);
     for (std::size_t i = 0; i < rows_.size(); ++i) slots_[rows_[i].key] = static_cast<int>(i);
-    std::vector<bool> isNew(next.size());
+    std::vector<int> from(next.size(), -1);  // each new row's old place, or -1
     for (std::size_t i = 0; i < next.size(); ++i) {
-        const auto found = slots_[next[i].key];
-        if (found < 0)
-            isNew[i] = true;
-        else
-            rows_[static_cast<std::size_t>(found)].kept = true;
+        from[i] = slots_[next[i].key];
+        if (from[i] >= 0) rows_[static_cast<std::size_t>(from[i])].kept = true;
     }
     for (const auto& row : rows_) slots_[row.key] = -1;
+    if (runsOfChange(from) > kScatteredRuns) keepOnlyTheTop(from);
+    std::vector<bool> isNew(next.size());
+    for (std::size_t i = 0; i < next.size(); ++i) isNew[i] = from[i] < 0;
     rest_ = std::move(rows_);
     rows_.clear();
     rows_.reserve(next.size());

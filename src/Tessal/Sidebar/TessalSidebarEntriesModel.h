@@ -134,6 +134,13 @@ private:
     bool sameKeys(const std::vector<TessalSidebarEntry>& entries);
     // Applies rows of other ids or order: removes, inserts, moves and changes.
     void apply(std::vector<Row> next);
+    // While a build is applied (`from`: each new row's old place, or -1): the signals its
+    // changes take, and beyond `kScatteredRuns` only the rows that stay among the top
+    // `kTopRows` kept.
+    std::size_t runsOfChange(const std::vector<int>& from) const;
+    void keepOnlyTheTop(std::vector<int>& from);
+    static constexpr std::size_t kScatteredRuns = 64;
+    static constexpr std::size_t kTopRows = 64;
     const Row& at(int row) const;
     std::uint32_t keyOf(const std::string& id);
     std::uint32_t keyOf(const TessalSidebarEntry& entry);

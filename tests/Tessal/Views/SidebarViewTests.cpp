@@ -3,6 +3,7 @@
 #include <QAbstractItemModelTester>
 #include <QAccessible>
 #include <QImage>
+#include <QPointer>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
@@ -415,7 +416,8 @@ protected:
 };
 
 // A search that keeps every other row of hundreds reaches the fresh build through its
-// signals (the tester checks each), and a keystroke that changes no row sends none.
+// signals (the tester checks each) in far fewer runs than rows, the rows in view that
+// stay at the top keep their delegates, and a keystroke that changes no row sends none.
 TEST_F(SidebarViewManyChats, AScatteredSearchKeepsItsRowsAndAnUnchangedOneSendsNothing) {
     QAbstractItemModelTester tester(entries, QAbstractItemModelTester::FailureReportingMode::Fatal);
     QSignalSpy resets(entries, &QAbstractItemModel::modelReset);
@@ -424,6 +426,12 @@ TEST_F(SidebarViewManyChats, AScatteredSearchKeepsItsRowsAndAnUnchangedOneSendsN
     state->toggleShowsAll(QStringLiteral("/work/app"));
     settle();
     ASSERT_GT(entries->rowCount(), 200);
+    QString firstAlpha;
+    for (int row = 0; row < entries->rowCount() && firstAlpha.isEmpty(); ++row)
+        if (entries->data(entries->index(row), TessalSidebarEntriesModel::TitleRole).toString().startsWith("Alpha"))
+            firstAlpha = entries->data(entries->index(row), TessalSidebarEntriesModel::EntryIDRole).toString();
+    const QPointer<QQuickItem> shownBefore = delegate(firstAlpha);
+    ASSERT_TRUE(shownBefore);
     resets.clear();
     removed.clear();
     shell->model->sidebarState()->setSidebarSearchText("alpha");
@@ -431,6 +439,8 @@ TEST_F(SidebarViewManyChats, AScatteredSearchKeepsItsRowsAndAnUnchangedOneSendsN
     EXPECT_EQ(shownIDs(), freshBuild("alpha"));
     EXPECT_EQ(resets.count(), 0);
     EXPECT_GT(removed.count(), 0);
+    EXPECT_LT(removed.count(), 50);
+    EXPECT_EQ(delegate(firstAlpha), shownBefore.data());
     removed.clear();
     changed.clear();
     // Every "alpha" chat also matches "alph".

@@ -312,6 +312,10 @@ Rectangle {
                 activeFocusOnTab: true
                 highlightFollowsCurrentItem: false
                 reuseItems: false
+                // No rows made ahead of the view: a search's keystroke replaces the rows in
+                // view, and those ahead cost the same frame again; scrolling makes a row as
+                // it comes into view.
+                cacheBuffer: 0
                 // The keyboard's place in the list: one outline over the current row, not one per row.
                 highlight: Rectangle {
                     objectName: "sidebarKeyboardOutline"
