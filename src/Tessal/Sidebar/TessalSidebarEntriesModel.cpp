@@ -174,8 +174,12 @@ void TessalSidebarEntriesModel::build() {
         projectNames_.clear();
     }
     const Presentation presentation{
-        organization, !snapshot.query.empty(), snapshot.selectedID,
-        q(TessalAppText::string("sidebarClearSearchToExpand", "Clear search to change expansion."))};
+        organization,
+        !snapshot.query.empty(),
+        snapshot.selectedID,
+        q(TessalAppText::string("sidebarClearSearchToExpand", "Clear search to change expansion.")),
+        q(TessalAppText::string("sidebarShowMore", "Show more")),
+        q(TessalAppText::string("sidebarShowLess", "Show less"))};
     // The same rows in the same order (most keystrokes of a search over many matches):
     // only the rows that may look different are presented and compared.
     if (sameKeys(entries)) {
@@ -255,7 +259,7 @@ TessalSidebarEntriesModel::Row TessalSidebarEntriesModel::present(TessalSidebarE
             const auto chain = organization.breadcrumb(entry.folderID);
             row.title = chain.empty() ? QString() : q(chain.back().name);
             row.folderID = q(entry.folderID.text());
-            row.expanded = searching || organization.isFolderExpanded(entry.folderID);
+            row.expanded = entry.expanded;
             row.toolTip = searching ? presentation.clearToExpand
                                     : q(TessalSidebarEntriesBuilder::folderBreadcrumb(organization, entry.folderID));
             break;
@@ -263,7 +267,7 @@ TessalSidebarEntriesModel::Row TessalSidebarEntriesModel::present(TessalSidebarE
         case TessalSidebarEntryKind::project: {
             row.title = projectName(entry.path);
             row.subtitle = q(labels_->disambiguation(entry.path).value_or(std::string()));
-            row.expanded = searching || organization.isProjectExpanded(entry.path);
+            row.expanded = entry.expanded;
             break;
         }
         case TessalSidebarEntryKind::chat: {
@@ -276,8 +280,7 @@ TessalSidebarEntriesModel::Row TessalSidebarEntriesModel::present(TessalSidebarE
             break;
         }
         case TessalSidebarEntryKind::overflow:
-            row.title = entry.showsAll ? q(TessalAppText::string("sidebarShowLess", "Show less"))
-                                       : q(TessalAppText::string("sidebarShowMore", "Show more"));
+            row.title = entry.showsAll ? presentation.showLess : presentation.showMore;
             break;
     }
     return row;

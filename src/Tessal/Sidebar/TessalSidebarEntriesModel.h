@@ -118,6 +118,8 @@ private:
         bool searching = false;
         std::optional<Uuid> selected;
         QString clearToExpand;
+        QString showMore;  // the overflow rows' titles
+        QString showLess;
     };
     class Changes;
     void connectInputs();

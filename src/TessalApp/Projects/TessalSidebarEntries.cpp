@@ -316,8 +316,10 @@ struct TessalSidebarEntriesBuilder::Build {
         row.depth = depth;
         row.path = path;
         row.isPinned = pinned;
+        row.expanded = active || s.organization.isProjectExpanded(path);
+        const bool expanded = row.expanded;
         out.push_back(std::move(row));
-        if (!active && !s.organization.isProjectExpanded(path)) return;
+        if (!expanded) return;
         std::vector<std::size_t> included;
         for (const auto index : chats)
             if (!active || projectMatches || conversationMatches(index)) included.push_back(index);
@@ -376,8 +378,10 @@ struct TessalSidebarEntriesBuilder::Build {
         row.kind = TessalSidebarEntryKind::folder;
         row.depth = depth;
         row.folderID = folder.id;
+        row.expanded = active || s.organization.isFolderExpanded(folder.id);
+        const bool expanded = row.expanded;
         out.push_back(std::move(row));
-        if (!active && !s.organization.isFolderExpanded(folder.id)) return;
+        if (!expanded) return;
         const bool passed = inherited || (active && (matches(folder.name) || matches(breadcrumb(folder.id))));
         auto below = visited;
         below.insert(folder.id);

@@ -64,6 +64,7 @@ struct TessalSidebarEntry {
     bool isPinned = false;
     bool showsProject = false;
     bool showsAll = false;
+    bool expanded = false;  // folder and project: shown open, as every one is while searching
 
     bool operator==(const TessalSidebarEntry&) const = default;
 };
