@@ -15,7 +15,6 @@
 #endif
 
 #include "Platform/Json.h"
-#include "Platform/Text.h"
 
 namespace tessal {
 
@@ -91,36 +90,94 @@ int hexValue(const char* at) {
     return value;
 }
 
-// Appends the text between a string's quotes with its escapes undone, from the first
-// backslash on; refuses an escape RFC 8259 does not know and a lone surrogate.
-void unescape(std::string_view text, const char* slash, std::string& out) {
+// Copies the bytes from `at` to `to` up to the first backslash before `end` or up to
+// `end`, both pointers moved past them; true when it stopped at a backslash. Sixteen
+// bytes at a time: the bytes read past `end` lie in the padding, and `to` has sixteen
+// bytes of room past what it is given.
+bool copyUntilBackslash(const char*& at, const char* end, char*& to) {
+#if defined(__SSE2__)
+    const __m128i backslash = _mm_set1_epi8('\\');
+    while (true) {
+        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to), chunk);
+        const auto mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, backslash)));
+        const auto left = static_cast<std::size_t>(end - at);
+        if (mask) {
+            const auto found = static_cast<std::size_t>(__builtin_ctz(mask));
+            if (found < left) {
+                at += found;
+                to += found;
+                return true;
+            }
+        }
+        if (left <= 16) {
+            at = end;
+            to += left;
+            return false;
+        }
+        at += 16;
+        to += 16;
+    }
+#else
+    const char* slash = findBackslash(at, end);
+    const char* stop = slash ? slash : end;
+    std::memcpy(to, at, static_cast<std::size_t>(stop - at));
+    to += stop - at;
+    at = stop;
+    return slash != nullptr;
+#endif
+}
+
+// The UTF-8 bytes of a scalar value, written at `to`.
+void putScalar(char*& to, std::uint32_t point) {
+    if (point < 0x80) {
+        *to++ = static_cast<char>(point);
+    } else if (point < 0x800) {
+        *to++ = static_cast<char>(0xC0 | (point >> 6));
+        *to++ = static_cast<char>(0x80 | (point & 0x3F));
+    } else if (point < 0x10000) {
+        *to++ = static_cast<char>(0xE0 | (point >> 12));
+        *to++ = static_cast<char>(0x80 | ((point >> 6) & 0x3F));
+        *to++ = static_cast<char>(0x80 | (point & 0x3F));
+    } else {
+        *to++ = static_cast<char>(0xF0 | (point >> 18));
+        *to++ = static_cast<char>(0x80 | ((point >> 12) & 0x3F));
+        *to++ = static_cast<char>(0x80 | ((point >> 6) & 0x3F));
+        *to++ = static_cast<char>(0x80 | (point & 0x3F));
+    }
+}
+
+// Writes the text between a string's quotes with its escapes undone at `to`, which has
+// room for the text and sixteen bytes more (what an escape stands for is never longer
+// than the escape), and returns the end of what it wrote. Refuses an escape RFC 8259 does not know
+// and a lone surrogate.
+char* unescape(std::string_view text, char* to) {
     const char* at = text.data();
     const char* const end = at + text.size();
-    out.reserve(out.size() + text.size());
-    while (slash) {
-        out.append(at, slash);
-        if (end - slash < 2) refuse();
-        at = slash + 2;
-        switch (slash[1]) {
+    while (copyUntilBackslash(at, end, to)) {
+        if (end - at < 2) refuse();
+        const char escaped = at[1];
+        at += 2;
+        switch (escaped) {
             case '"':
             case '\\':
             case '/':
-                out.push_back(slash[1]);
+                *to++ = escaped;
                 break;
             case 'b':
-                out.push_back('\b');
+                *to++ = '\b';
                 break;
             case 'f':
-                out.push_back('\f');
+                *to++ = '\f';
                 break;
             case 'n':
-                out.push_back('\n');
+                *to++ = '\n';
                 break;
             case 'r':
-                out.push_back('\r');
+                *to++ = '\r';
                 break;
             case 't':
-                out.push_back('\t');
+                *to++ = '\t';
                 break;
             case 'u': {
                 if (end - at < 4) refuse();
@@ -136,20 +193,37 @@ void unescape(std::string_view text, const char* slash, std::string& out) {
                     at += 6;
                     point = 0x10000 + ((point - 0xD800) << 10) + (static_cast<std::uint32_t>(second) - 0xDC00);
                 }
-                text::appendScalar(out, point);
+                putScalar(to, point);
                 break;
             }
             default:
                 refuse();
         }
-        slash = findBackslash(at, end);
     }
-    out.append(at, end);
+    return to;
 }
 
-// The unescaped texts of strings read through JsonCursor::string() and of checked keys,
-// kept by the thread.
+// The thread's buffer for unescaped texts: those of strings read through
+// JsonCursor::string() and of checked keys lie there, and stored strings pass through it.
 thread_local std::string unescaped;
+
+// The text of `raw`, which holds a backslash, unescaped into the thread's buffer.
+std::string_view unescapedText(std::string_view raw) {
+    const std::size_t room = raw.size() + 16;
+    if (unescaped.size() < room) unescaped.resize(std::max(room, unescaped.size() * 2));
+    char* start = unescaped.data();
+    return {start, static_cast<std::size_t>(unescape(raw, start) - start)};
+}
+
+// `out` set to `value`: into an empty string, the usual case of a record decoded
+// afresh, made anew, which is cheaper than assigning.
+void store(std::string_view value, std::string& out) {
+    if (out.empty()) {
+        out = std::string(value);
+    } else {
+        out.assign(value);
+    }
+}
 
 }  // namespace
 
@@ -162,27 +236,13 @@ void JsonCursorWalk::skipUnknown(std::string_view key) {
 }
 
 std::string_view JsonCursorWalk::text(std::string_view raw) {
-    const char* slash = findBackslash(raw);
-    if (!slash) return raw;
-    unescaped.clear();
-    unescape(raw, slash, unescaped);
-    return unescaped;
+    if (!findBackslash(raw)) return raw;
+    return unescapedText(raw);
 }
 
 void JsonCursorWalk::assign(std::string_view raw, std::string& out) {
-    const char* slash = findBackslash(raw);
-    if (!slash) {
-        // Into an empty string, the usual case of a record decoded afresh, made anew:
-        // cheaper than assigning.
-        if (out.empty()) {
-            out = std::string(raw);
-        } else {
-            out.assign(raw);
-        }
-        return;
-    }
-    out.clear();
-    unescape(raw, slash, out);
+    // Unescaped into the thread's buffer first, so that the string holds no room to spare.
+    store(findBackslash(raw) ? unescapedText(raw) : raw, out);
 }
 
 void JsonCursorWalk::literal(std::string_view word) {

@@ -69,7 +69,9 @@ private:
     std::string_view rawString() {
         const char* start = text_ + *at_;
         if (*start != '"') refuse();
-        const char* stop = tokenStop(start);
+        // In compact text the closing quote stands right before the next token.
+        const char* stop = text_ + at_[1];
+        if (stop[-1] != '"') stop = tokenStop(start);
         if (stop - start < 2 || stop[-1] != '"') refuse();
         ++at_;
         return {start + 1, static_cast<std::size_t>(stop - start - 2)};
@@ -125,6 +127,13 @@ public:
     void string(std::string& out) {
         read_ = true;
         walk_.assign(walk_.rawString(), out);
+    }
+    // The text between a string's quotes as written, escapes left in: for a value no
+    // valid form of which holds a backslash (an identifier, the name of a case), so that
+    // one written with an escape is refused by its reader.
+    std::string_view escapedString() {
+        read_ = true;
+        return walk_.rawString();
     }
     // A number as the strict parser reads it as a double (an integer first as an integer).
     double number() {

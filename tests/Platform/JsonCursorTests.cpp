@@ -68,7 +68,10 @@ TEST(JsonCursor, AcceptsExactlyWhatTheStrictParserAccepts) {
 }
 
 TEST(JsonCursor, ReadsStringsAndNumbersAsTheStrictParserDoes) {
+    // Escapes before, across and after sixteen-byte boundaries, and one that ends the text.
     const std::string strings = R"(["plain","a\/b\n\"q\"\\","caf\u00e9 \ud83d\ude00","\u0000\u001b","",)"
+                                R"("Sources\/Feature12\/Part3.swift and more text\u20ac\n","0123456789abcde\/x\t",)"
+                                R"("0123456789abcdef0123456789abcdef\u00e9\ud83d\ude00\\",)"
                                 "\"r\xc3\xa9sum\xc3\xa9 \xd0\xba\xd0\xb8\xd1\x97\xd0\xb2\"]";
     const Json tree = json::parse(strings);
     JsonCursorReader reader;

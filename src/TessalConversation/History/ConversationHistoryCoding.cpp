@@ -1,10 +1,13 @@
 #include "TessalConversation/History/ConversationHistoryCoding.h"
 
+#include <array>
+#include <cstdint>
 #include <iterator>
 #include <utility>
 
 #include "Platform/JsonCoding.h"
 #include "Platform/JsonCursor.h"
+#include "Platform/JsonKeyHead.h"
 
 namespace tessal::ConversationHistoryCoding {
 namespace {
@@ -52,18 +55,47 @@ void optionalText(JsonCursor* value, std::optional<std::string>& text) {
     value->string(*text);
 }
 
+// Neither a UUID nor a raw value holds a backslash: one written with escapes is left to
+// the strict reader.
 Uuid uuid(JsonCursor& value) {
-    if (auto id = Uuid::parse(value.string())) return *id;
+    if (auto id = Uuid::parse(value.escapedString())) return *id;
     refuse();
 }
 
 Date date(JsonCursor& value) { return Date::fromReferenceSeconds(value.number()); }
 
-template <class Enum, class FromRaw>
-Enum raw(JsonCursor& value, FromRaw fromRaw) {
-    if (auto parsed = fromRaw(value.string())) return *parsed;
-    refuse();
-}
+// The raw values of an enumeration's cases, matched by length and head (JsonKeyHead.h)
+// instead of by a call to compare: an activity entry holds two of them.
+template <class Enum, std::size_t N>
+class RawValues {
+public:
+    explicit RawValues(const std::array<Enum, N>& cases) : cases_(cases) {
+        for (std::size_t index = 0; index < N; ++index) {
+            texts_[index] = toRaw(cases[index]);
+            heads_[index] = json_key::head(texts_[index]);
+        }
+    }
+
+    // The case a string names; refuses any other text.
+    Enum read(JsonCursor& value) const {
+        // Eight bytes past the string's start are always there: the text is padded.
+        const std::string_view text = value.escapedString();
+        const std::uint64_t head = json_key::headAt(text);
+        for (std::size_t index = 0; index < N; ++index) {
+            if (json_key::same(text, head, texts_[index], heads_[index])) return cases_[index];
+        }
+        refuse();
+    }
+
+private:
+    std::array<Enum, N> cases_;
+    std::array<std::string_view, N> texts_;
+    std::array<std::uint64_t, N> heads_;
+};
+
+const RawValues kEntryKinds(allResponseActivityEntryKinds);
+const RawValues kCategories(allTessalActivityCategories);
+const RawValues kStates(allResponseActivityStates);
 
 // The elements of an array, each decoded in place by `decode(cursor, element)`.
 template <class T, class Decode>
@@ -122,34 +154,32 @@ void readImages(JsonCursor* array, std::optional<std::vector<TessalImageAttachme
 }
 
 void readEntry(JsonCursor& object, ResponseActivity::Entry& entry) {
-    readRecord(
-        object, {"id", "date", "kind", "title", "detail", "category"}, 0b1111, [&](std::size_t key, JsonCursor* value) {
-            switch (key) {
-                case 0:
-                    if (value) entry.id = uuid(*value);
-                    break;
-                case 1:
-                    if (value) entry.date = date(*value);
-                    break;
-                case 2:
-                    if (value) {
-                        entry.content.kind = raw<ResponseActivityEntryKind>(*value, responseActivityEntryKindFromRaw);
-                    }
-                    break;
-                case 3:
-                    if (value) value->string(entry.content.title);
-                    break;
-                case 4:
-                    optionalText(value, entry.content.detail);
-                    break;
-                default:
-                    if (value) {
-                        entry.content.category = raw<TessalActivityCategory>(*value, tessalActivityCategoryFromRaw);
-                    } else {
-                        entry.content.category.reset();
-                    }
-            }
-        });
+    readRecord(object, {"id", "date", "kind", "title", "detail", "category"}, 0b1111,
+               [&](std::size_t key, JsonCursor* value) {
+                   switch (key) {
+                       case 0:
+                           if (value) entry.id = uuid(*value);
+                           break;
+                       case 1:
+                           if (value) entry.date = date(*value);
+                           break;
+                       case 2:
+                           if (value) entry.content.kind = kEntryKinds.read(*value);
+                           break;
+                       case 3:
+                           if (value) value->string(entry.content.title);
+                           break;
+                       case 4:
+                           optionalText(value, entry.content.detail);
+                           break;
+                       default:
+                           if (value) {
+                               entry.content.category = kCategories.read(*value);
+                           } else {
+                               entry.content.category.reset();
+                           }
+                   }
+               });
 }
 
 ResponseActivity activity(JsonCursor& object, int nesting);
@@ -206,7 +236,7 @@ ResponseActivity activity(JsonCursor& object, int nesting) {
                            if (value) finished = date(*value);
                            break;
                        case 2:
-                           if (value) state = raw<ResponseActivity::State>(*value, responseActivityStateFromRaw);
+                           if (value) state = kStates.read(*value);
                            break;
                        case 3:
                            if (value) readLeafElements(*value, entries, readEntry);

@@ -49,6 +49,22 @@ INSTANTIATE_TEST_SUITE_P(
         // The fast reader leaves this one to the strict reader, which keeps the last value.
         RoundTripCase{"repeatedContextKeyCountsByItsLast", chatWith(R"(,"contextByMessageID":{"A":1,"A":"x"})"),
                       chatWith(R"(,"contextByMessageID":{"A":"x"})")},
+        // Identifiers and raw values written with escapes are left to the strict reader.
+        RoundTripCase{
+            "escapedIdReadAsWritten",
+            R"([{"id":"\u0045621E1F8-C36C-495A-93FC-0C247A3E6E5F","title":"Trip","updatedAt":0,"messages":[]}])",
+            chatWith("")},
+        RoundTripCase{
+            "escapedRawValuesReadAsWritten",
+            std::string(R"([{"id":")") + chatID + R"(","title":"Trip","updatedAt":0,"messages":[{"id":")" + chatID +
+                R"(","role":"assistant","content":"a","activity":{"startedAt":1,"state":"stopp\u0065d",)"
+                R"("entries":[{"id":")" +
+                chatID +
+                R"(","date":2.5,"kind":"t\u006fol","title":"Read","detail":"a\/b","category":"r\u0065ad"}]}}]}])",
+            std::string(R"([{"id":")") + chatID + R"(","title":"Trip","updatedAt":0,"messages":[{"id":")" + chatID +
+                R"(","role":"assistant","content":"a","activity":{"startedAt":1,"state":"stopped",)"
+                R"("entries":[{"id":")" +
+                chatID + R"(","date":2.5,"kind":"tool","title":"Read","detail":"a\/b","category":"read"}]}}]}])"},
         RoundTripCase{"lowerCaseIdWrittenUpper",
                       R"([{"id":"e621e1f8-c36c-495a-93fc-0c247a3e6e5f","title":"Trip","updatedAt":0,"messages":[]}])",
                       chatWith("")},
