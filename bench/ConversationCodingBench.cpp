@@ -51,7 +51,9 @@ std::vector<Conversation> makeHistory(int chatCount) {
             }
             ResponseActivity activity(Date::fromReferenceSeconds(clock));
             for (int step = 0; step < 7; ++step) {
-                clock += 0.375;
+                // Steps with microseconds, as a real clock gives: dates of sixteen and
+                // seventeen digits, which take the numbers' slower path.
+                clock += 0.375 + 0.000001 * (message % 977) + 0.0000000137 * step;
                 activity.record(
                     TessalActivityContent(
                         ResponseActivityEntryKind::tool, "Reading file " + std::to_string(step),
