@@ -27,6 +27,16 @@ bool isMark(UChar32 scalar) {
     return category == U_NON_SPACING_MARK || category == U_ENCLOSING_MARK || category == U_COMBINING_SPACING_MARK;
 }
 
+// Whether the character at `offset` is a mark; no ASCII character is one, which spares
+// the lookup for most texts a search meets.
+bool markAt(std::string_view text, std::size_t offset) {
+    if (static_cast<unsigned char>(text[offset]) < 0x80) return false;
+    auto at = static_cast<int32_t>(offset);
+    UChar32 scalar = 0;
+    U8_NEXT(text.data(), at, static_cast<int32_t>(text.size()), scalar);
+    return scalar >= 0 && isMark(scalar);
+}
+
 }  // namespace
 
 bool searchFoldIsTurkish(std::string_view language) { return language.substr(0, 2) == "tr"; }
@@ -55,20 +65,10 @@ std::string searchFold(std::string_view text, bool turkish, TessalSearchAccents 
 bool foldedContains(std::string_view haystack, std::string_view needle) {
     if (needle.empty()) return true;
     for (auto at = haystack.find(needle); at != std::string_view::npos; at = haystack.find(needle, at + 1)) {
-        if (at > 0) {
-            // A match that starts among a letter's marks does not count.
-            int32_t offset = static_cast<int32_t>(at);
-            UChar32 first = 0;
-            U8_NEXT(haystack.data(), offset, static_cast<int32_t>(haystack.size()), first);
-            if (first >= 0 && isMark(first)) continue;
-        }
+        // A match that starts or ends among a letter's marks does not count.
+        if (at > 0 && markAt(haystack, at)) continue;
         const auto end = at + needle.size();
-        if (end < haystack.size()) {
-            int32_t offset = static_cast<int32_t>(end);
-            UChar32 next = 0;
-            U8_NEXT(haystack.data(), offset, static_cast<int32_t>(haystack.size()), next);
-            if (next >= 0 && isMark(next)) continue;
-        }
+        if (end < haystack.size() && markAt(haystack, end)) continue;
         return true;
     }
     return false;
