@@ -229,9 +229,15 @@ void TessalTranscriptItems::sourceRowsRemoved(int first, int last) {
 void TessalTranscriptItems::sourceDataChanged(int first, int last, const QList<int>& roles) {
     const int contentRole = sourceRoles_.value("content", -1);
     const bool contentOnly = TessalConversationMessagesModel::onlyTextChanged(roles, contentRole);
+    // The live flag alone (a run's start or end reports it for every message) moves only the
+    // messages whose streaming it changed; the others keep their rows, however long the chat.
+    const int liveRole = sourceRoles_.value("isResponseActivityLive", -1);
+    const bool livenessOnly =
+        !roles.isEmpty() && std::all_of(roles.begin(), roles.end(), [liveRole](int role) { return role == liveRole; });
     last = std::min(last, static_cast<int>(messages_.size()) - 1);
     for (int index = std::max(first, 0); index <= last; ++index) {
         Message& message = *messages_[static_cast<std::size_t>(index)];
+        if (livenessOnly && sourceData(index, "isResponseActivityLive").toBool() == message.streaming) continue;
         const bool wasStreaming = message.streaming;
         const bool hadActivity = message.hasActivity;
         const bool showedLoading = message.showsLoading;

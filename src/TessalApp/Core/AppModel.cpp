@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <utility>
 
 #include "Platform/Clock.h"
 #include "Platform/StoragePaths.h"
@@ -281,9 +282,18 @@ void AppModel::observeFeatureChanges() {
 }
 
 void AppModel::bumpRevision() {
+    if (revisionHolds_ > 0) {
+        revisionHeld_ = true;
+        return;
+    }
     ++revision_;
     emit revisionChanged();
     queueManagerCheck();
+}
+
+AppModel::RevisionHold::~RevisionHold() {
+    if (--model_.revisionHolds_ > 0 || !std::exchange(model_.revisionHeld_, false)) return;
+    model_.bumpRevision();
 }
 
 bool AppModel::isGenerating() const { return foregroundRun_->isGenerating(); }

@@ -339,8 +339,10 @@ public:
     std::optional<std::string> conversationPromptLengthError(const std::string& prompt,
                                                              const std::string& fallback) const;
     std::optional<TessalConversationSubmission> prepareConversationSubmission();
+    // With `announceRows` false an ordinary message's new rows are left for the caller to
+    // announce (conversationChanged): send does so once the request has left.
     std::optional<TessalStartedConversationResponse> beginConversationResponse(
-        const TessalConversationSubmission& submission);
+        const TessalConversationSubmission& submission, bool announceRows = true);
     void appendToken(std::string_view token, const Uuid& conversationID, const Uuid& messageID);
     void updateMessage(const Uuid& conversationID, const Uuid& messageID, const std::string& content);
     void recordActivity(const std::string& title, const std::optional<std::string>& detail, const Uuid& conversationID,
@@ -1209,6 +1211,19 @@ private:
     void prepareStartup(KeyReader readKey, std::stop_token token, TessalAppStartup::Finished finished);
     void observeFeatureChanges();
     Q_SLOT void bumpRevision();
+    // While one lives, revision bumps are held and sent as one when the last goes: a send
+    // changes the draft, the selection, the chats and the run in one turn, and each bump
+    // refreshes every view's derived values.
+    class RevisionHold {
+    public:
+        explicit RevisionHold(AppModel& model) : model_(model) { ++model_.revisionHolds_; }
+        ~RevisionHold();
+        RevisionHold(const RevisionHold&) = delete;
+        RevisionHold& operator=(const RevisionHold&) = delete;
+
+    private:
+        AppModel& model_;
+    };
     KeyReader keyringReader();
     // The shut-down after the runs were asked to stop: polls, the final pause, the
     // engine and the history.
@@ -1280,6 +1295,8 @@ private:
     std::function<bool()> startRuntime_;
     std::function<bool()> engineExecutableFound_;
     int revision_ = 0;
+    int revisionHolds_ = 0;
+    bool revisionHeld_ = false;
     // Sending state.
     TessalConversationMessagesModel* selectedMessages_ = nullptr;
     TessalConversationWindowsModel* conversationWindows_ = nullptr;

@@ -213,6 +213,12 @@ void AppModel::setSidebarProjectExpanded(const std::string& path, bool expanded)
 void AppModel::registerSidebarConversation(const Uuid& id) {
     // A new chat's registration alone waits for the next save: every start registers the
     // chats the history holds, and writing the sidebar here would put the disk on the send.
+    // A chat outside a project has nothing to place, so it is registered without a copy.
+    const auto* found = conversation(id);
+    if (!found || !chatProjectPath(*found)) {
+        sidebarState_->registerConversation(id);
+        return;
+    }
     SidebarOrganization registered = sidebarState_->sidebarOrganization();
     registered.registerConversation(id);
     try {

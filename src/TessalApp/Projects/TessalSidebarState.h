@@ -34,6 +34,15 @@ public:
         ++organizationRevision_;
         emit changed();
     }
+    // Adds a chat to the published organisation in place, as its registerConversation does
+    // to a copy: the organisation holds every chat, too many to copy for one new one.
+    void registerConversation(const Uuid& id) {
+        const auto known = sidebarOrganization_.conversationIDs().size();
+        sidebarOrganization_.registerConversation(id);
+        if (sidebarOrganization_.conversationIDs().size() == known) return;
+        ++organizationRevision_;
+        emit changed();
+    }
     int organizationRevision() const { return organizationRevision_; }
 
     const std::string& sidebarSearchText() const { return sidebarSearchText_; }

@@ -168,7 +168,7 @@ std::optional<TessalConversationSubmission> AppModel::prepareConversationSubmiss
 }
 
 std::optional<TessalStartedConversationResponse> AppModel::beginConversationResponse(
-    const TessalConversationSubmission& submission) {
+    const TessalConversationSubmission& submission, bool announceRows) {
     TESSAL_ASSERT_ON_MAIN(*executor_);
     // A chat whose reply runs in the background cannot start another one: `begin` would
     // refuse it, and the messages appended here would stay "working" for good.
@@ -230,23 +230,28 @@ std::optional<TessalStartedConversationResponse> AppModel::beginConversationResp
     found->updatedAt = now;
     found->mode = std::string(toRaw(composer_->mode()));
     const Uuid conversationID = found->id;
-    conversationChanged(conversationID);
+    const TessalResponseIdentity identity{Uuid::random(), conversationID, assistant.id};
 
     // A compaction must not start unsaved, so it waits for the write; an ordinary
     // message goes on whatever the save gives, so its save is coalesced and the reply
-    // does not wait for the disk.
+    // does not wait for the disk. Its run begins before its rows are announced, so that
+    // the transcript builds them once, already live, instead of building a settled reply
+    // and rebuilding it live; the run's start tells the rows that were there before.
     if (!submission.compaction) {
+        foregroundRun_->begin(identity, modelSelection_->activeConnectionID());
+        if (announceRows) conversationChanged(conversationID);
         requestHistorySave();
-    } else if (!saveHistory()) {
-        if (auto* again = conversation(conversationID)) *again = *saved;
+    } else {
         conversationChanged(conversationID);
-        if (!promptOverride_) composer_->setDraft(submission.draft.enteredPrompt);
-        return std::nullopt;
+        if (!saveHistory()) {
+            if (auto* again = conversation(conversationID)) *again = *saved;
+            conversationChanged(conversationID);
+            if (!promptOverride_) composer_->setDraft(submission.draft.enteredPrompt);
+            return std::nullopt;
+        }
+        foregroundRun_->begin(identity, modelSelection_->activeConnectionID());
     }
-    const TessalResponseIdentity identity{Uuid::random(), conversationID, assistant.id};
-    foregroundRun_->begin(identity, modelSelection_->activeConnectionID());
     assert(foregroundRun_->owns(identity));
-    selectedMessages_->livenessChanged();
     TessalStartedConversationResponse started;
     started.identity = identity;
     started.userMessageID = user.id;
@@ -261,6 +266,7 @@ void AppModel::send() {
     TESSAL_ASSERT_ON_MAIN(*executor_);
     if (routeChatHandoffIfRequested()) return;
     if (!canSend()) return;
+    const RevisionHold hold(*this);
     // A spoken turn is sent through here and keeps its conversation running.
     const bool voiceTurn = voice_->isSendingTurn;
     if (!voiceTurn) voice_->end(true);
@@ -272,7 +278,7 @@ void AppModel::send() {
     if (!provider) return;
     auto submission = prepareConversationSubmission();
     if (!submission) return;
-    auto started = beginConversationResponse(*submission);
+    auto started = beginConversationResponse(*submission, false);
     if (!started) return;
     const TessalConversationInferenceSelection inference{provider, modelSelection_->selectedModel(),
                                                          composer_->effort()};
@@ -329,6 +335,9 @@ void AppModel::send() {
         runSendOperation(run, started, submission, inference, mode, location, models, workspace, agentRun, requestKind);
     };
     foregroundRun_->start(started->identity, route, std::move(operation));
+    // The request has left; only now do the views build the new rows (in a new chat the
+    // whole transcript), so that none of that lies on the request's road.
+    if (!compaction) conversationChanged(started->identity.conversationID);
 }
 
 }  // namespace tessal

@@ -139,6 +139,40 @@ TEST_F(TranscriptItems, ALineTooLongForRichTextIsPlainPieces) {
     EXPECT_EQ(inserts.size(), 0);
 }
 
+// A run's start or end reports the live flag of every message: only the reply whose flag
+// moved changes its rows; the other messages keep theirs untouched.
+TEST_F(TranscriptItems, TheLiveFlagMovesOnlyTheMessagesWhoseFlagChanged) {
+    add(QStringLiteral("user"), QStringLiteral("Go"));
+    add(QStringLiteral("assistant"), QStringLiteral("Done"), false, QStringLiteral("Ready"));
+    add(QStringLiteral("user"), QStringLiteral("Again"));
+    QStandardItem* reply = add(QStringLiteral("assistant"), QStringLiteral("Part"), true, QStringLiteral("Writing"));
+    ASSERT_EQ(rows(),
+              (QStringList{"head 0", "head 28", "line 18 text", "end 18", "head 28", "head 28", "line 18 text"}));
+    QSignalSpy changes(&items, &QAbstractItemModel::dataChanged);
+    QSignalSpy inserts(&items, &QAbstractItemModel::rowsInserted);
+    QSignalSpy removals(&items, &QAbstractItemModel::rowsRemoved);
+    const QModelIndex first = messages.index(0, 0);
+    const QModelIndex last = messages.index(messages.rowCount() - 1, 0);
+
+    emit messages.dataChanged(first, last, {LiveRole});
+    EXPECT_EQ(changes.size(), 0);
+    EXPECT_EQ(inserts.size(), 0);
+    EXPECT_EQ(removals.size(), 0);
+
+    // The reply's run ends: its head changes and its copy row comes, nothing else moves.
+    messages.blockSignals(true);
+    reply->setData(false, LiveRole);
+    messages.blockSignals(false);
+    emit messages.dataChanged(first, last, {LiveRole});
+    ASSERT_EQ(changes.size(), 1);
+    EXPECT_EQ(changes[0][0].toModelIndex().row(), 5);
+    ASSERT_EQ(inserts.size(), 1);
+    EXPECT_EQ(inserts[0][1].toInt(), 7);
+    EXPECT_EQ(removals.size(), 0);
+    EXPECT_EQ(value(5, TessalTranscriptItems::ContentRole), QStringLiteral("Part"));
+    EXPECT_EQ(value(7, TessalTranscriptItems::KindRole), QStringLiteral("end"));
+}
+
 TEST_F(TranscriptItems, FollowsInsertionsAndRemovalsOfMessages) {
     add(QStringLiteral("assistant"), QStringLiteral("a\nb"));
     add(QStringLiteral("user"), QStringLiteral("first"), false, {}, 0);

@@ -116,6 +116,30 @@ TEST_F(Sending, AChatReplyStreamsIntoTheListAndIsSaved) {
     EXPECT_NE(saved.find("\"title\":\"Hello there\""), std::string::npos);
 }
 
+// The views learn of a send's rows with its reply already live, so that the transcript
+// builds them once; the values derived from the whole state are refreshed once per send.
+TEST_F(Sending, ASendsRowsArriveWithTheReplyLiveAndOneRefresh) {
+    engine.stream("/api/chat", {piece("Hello"), piece("", true)});
+    makeModel();
+    model->selectComposerMode("Chat");
+    model->composer()->setDraft("Hello there");
+    auto* messages = model->selectedMessages();
+    std::vector<bool> liveOnArrival;
+    QObject::connect(
+        messages, &QAbstractItemModel::rowsInserted, messages, [&](const QModelIndex&, int first, int last) {
+            for (int row = first; row <= last; ++row)
+                liveOnArrival.push_back(
+                    messages->index(row).data(TessalConversationMessagesModel::IsResponseActivityLiveRole).toBool());
+        });
+    int refreshes = 0;
+    QObject::connect(model.get(), &AppModel::revisionChanged, messages, [&] { ++refreshes; });
+    model->send();
+    EXPECT_EQ(liveOnArrival, (std::vector<bool>{false, true}));
+    EXPECT_EQ(refreshes, 1);
+    EXPECT_TRUE(model->isGenerating());
+    waitUntilIdle();
+}
+
 TEST_F(Sending, AStopMidStreamKeepsThePartialTextAndSavesIt) {
     engine.stream("/api/chat", {piece("Partial"), piece(" text")}, true, 2);
     makeModel();
