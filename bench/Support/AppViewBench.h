@@ -61,7 +61,7 @@ inline std::vector<LocalModel> generatedModels(int count, std::int64_t size, std
     return models;
 }
 
-// The application model, its history in a temporary folder and its defaults in memory.
+// The application model, its history and sidebar in a temporary folder and its defaults in memory.
 class BenchAppModel {
 public:
     // An empty `executor` takes the application's own.
@@ -89,6 +89,10 @@ private:
         static std::filesystem::path file(const QTemporaryDir& folder) {
             return std::filesystem::path(folder.path().toStdString()) / "c.json";
         }
+        // Beside it, never the user's own.
+        static std::filesystem::path sidebarFile(const QTemporaryDir& folder) {
+            return std::filesystem::path(folder.path().toStdString()) / "sidebar.json";
+        }
     } savedHistory_;
 
 public:
@@ -104,7 +108,7 @@ private:
                 TessalAppConversationDependencies{TessalConversationHistoryStore{SavedHistory::file(folder)},
                                                   std::make_unique<TessalNotificationsModel>(),
                                                   std::make_unique<TessalVoiceModel>()},
-                TessalAppWorkspaceDependencies{std::make_unique<TessalSidebarState>(),
+                TessalAppWorkspaceDependencies{std::make_unique<TessalSidebarState>(SavedHistory::sidebarFile(folder)),
                                                std::make_unique<MCPConnectionsModel>(),
                                                std::make_unique<TessalScheduledTasksModel>()},
                 TessalAppModelDependencies{std::move(ownedSelection), std::make_unique<TessalModelDownloads>(),

@@ -185,7 +185,7 @@ struct ModelsFixture {
             TessalAppConversationDependencies{TessalConversationHistoryStore{folder / "conversations.json"},
                                               std::make_unique<TessalNotificationsModel>(),
                                               std::make_unique<TessalVoiceModel>()},
-            TessalAppWorkspaceDependencies{std::make_unique<TessalSidebarState>(),
+            TessalAppWorkspaceDependencies{std::make_unique<TessalSidebarState>(folder / "sidebar.json"),
                                            std::make_unique<MCPConnectionsModel>(),
                                            std::make_unique<TessalScheduledTasksModel>()},
             TessalAppModelDependencies{std::make_unique<TessalModelSelectionModel>(selectionDependencies()),
