@@ -2,7 +2,9 @@
 
 // The sidebar list's rows for a list view, keyed by entry id and updated by diffing two
 // builds (removes, inserts, moves, changed rows), never reset, so delegates keep their
-// hover state and timers and the list keeps its scroll position. It rebuilds at most
+// hover state and timers and the list keeps its scroll position; a build that would
+// scatter its changes through thousands of rows (a search's keystroke) keeps only the
+// rows that stay at the top. It rebuilds at most
 // once per event-loop turn and only when an input changed: the organisation, the
 // selection, the search text, the projects that list all chats, or a chat's metadata.
 // A streamed token changes none of these.
