@@ -6,6 +6,7 @@
 #include <QQuickWindow>
 #include <QScreen>
 #include <QUuid>
+#include <utility>
 
 #include "Platform/Log.h"
 
@@ -27,7 +28,10 @@ QString conversationKey(const QString& text) {
 TessalWindowManager::TessalWindowManager(QQmlEngine& engine, QObject* parent) : QObject(parent), engine_(engine) {}
 
 TessalWindowManager::~TessalWindowManager() {
-    for (auto& [id, window] : conversations_) delete window.data();
+    // A window that hides as it is deleted forgets itself from the map: walked here, the
+    // map would lose the entry under the walk.
+    const auto conversations = std::exchange(conversations_, {});
+    for (const auto& [id, window] : conversations) delete window.data();
     delete settings_.data();
     delete main_.data();
 }
