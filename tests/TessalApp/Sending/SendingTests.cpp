@@ -125,14 +125,16 @@ TEST_F(Sending, ASendsRowsArriveWithTheReplyLiveAndOneRefresh) {
     model->composer()->setDraft("Hello there");
     auto* messages = model->selectedMessages();
     std::vector<bool> liveOnArrival;
+    int refreshes = 0;
+    // Gone before the counts are: the model outlives this test's body.
+    QObject listening;
     QObject::connect(
-        messages, &QAbstractItemModel::rowsInserted, messages, [&](const QModelIndex&, int first, int last) {
+        messages, &QAbstractItemModel::rowsInserted, &listening, [&](const QModelIndex&, int first, int last) {
             for (int row = first; row <= last; ++row)
                 liveOnArrival.push_back(
                     messages->index(row).data(TessalConversationMessagesModel::IsResponseActivityLiveRole).toBool());
         });
-    int refreshes = 0;
-    QObject::connect(model.get(), &AppModel::revisionChanged, messages, [&] { ++refreshes; });
+    QObject::connect(model.get(), &AppModel::revisionChanged, &listening, [&] { ++refreshes; });
     model->send();
     EXPECT_EQ(liveOnArrival, (std::vector<bool>{false, true}));
     EXPECT_EQ(refreshes, 1);
