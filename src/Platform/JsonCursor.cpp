@@ -15,6 +15,7 @@
 #endif
 
 #include "Platform/Json.h"
+#include "Platform/Text.h"
 
 namespace tessal {
 
@@ -128,25 +129,6 @@ bool copyUntilBackslash(const char*& at, const char* end, char*& to) {
 #endif
 }
 
-// The UTF-8 bytes of a scalar value, written at `to`.
-void putScalar(char*& to, std::uint32_t point) {
-    if (point < 0x80) {
-        *to++ = static_cast<char>(point);
-    } else if (point < 0x800) {
-        *to++ = static_cast<char>(0xC0 | (point >> 6));
-        *to++ = static_cast<char>(0x80 | (point & 0x3F));
-    } else if (point < 0x10000) {
-        *to++ = static_cast<char>(0xE0 | (point >> 12));
-        *to++ = static_cast<char>(0x80 | ((point >> 6) & 0x3F));
-        *to++ = static_cast<char>(0x80 | (point & 0x3F));
-    } else {
-        *to++ = static_cast<char>(0xF0 | (point >> 18));
-        *to++ = static_cast<char>(0x80 | ((point >> 12) & 0x3F));
-        *to++ = static_cast<char>(0x80 | ((point >> 6) & 0x3F));
-        *to++ = static_cast<char>(0x80 | (point & 0x3F));
-    }
-}
-
 // Writes the text between a string's quotes with its escapes undone at `to`, which has
 // room for the text and sixteen bytes more (what an escape stands for is never longer
 // than the escape), and returns the end of what it wrote. Refuses an escape RFC 8259 does not know
@@ -193,7 +175,7 @@ char* unescape(std::string_view text, char* to) {
                     at += 6;
                     point = 0x10000 + ((point - 0xD800) << 10) + (static_cast<std::uint32_t>(second) - 0xDC00);
                 }
-                putScalar(to, point);
+                to = text::writeScalar(to, point);
                 break;
             }
             default:

@@ -87,6 +87,8 @@ std::string fromScalar(char32_t scalar);
 // Appends the UTF-8 of `scalar`, which must be a Unicode scalar value (no surrogate, at
 // most U+10FFFF).
 void appendScalar(std::string& out, char32_t scalar);
+// Writes the same bytes (at most four) at `to` and returns their end.
+char* writeScalar(char* to, char32_t scalar);
 std::size_t scalarCount(std::string_view text);
 
 // UTF-16 code unit count (for Parts that measure in UTF-16).
