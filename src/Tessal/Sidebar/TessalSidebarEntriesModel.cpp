@@ -333,15 +333,13 @@ void TessalSidebarEntriesModel::apply(std::vector<Row> next) {
     Changes changes(*this);
     slots_.resize(keys_.size(), -1);
     for (std::size_t i = 0; i < rows_.size(); ++i) slots_[rows_[i].key] = static_cast<int>(i);
-    std::vector<int> from(next.size(), -1);  // each new row's old place, or -1
+    std::vector<int> from(next.size(), -1);  // each new row's old place, or -1 where it arrives
     for (std::size_t i = 0; i < next.size(); ++i) {
         from[i] = slots_[next[i].key];
         if (from[i] >= 0) rows_[static_cast<std::size_t>(from[i])].kept = true;
     }
     for (const auto& row : rows_) slots_[row.key] = -1;
     if (runsOfChange(from) > kScatteredRuns) keepOnlyTheTop(from);
-    std::vector<bool> isNew(next.size());
-    for (std::size_t i = 0; i < next.size(); ++i) isNew[i] = from[i] < 0;
     rest_ = std::move(rows_);
     rows_.clear();
     rows_.reserve(next.size());
@@ -370,9 +368,9 @@ void TessalSidebarEntriesModel::apply(std::vector<Row> next) {
             ++i;
             continue;
         }
-        if (isNew[i]) {
+        if (from[i] < 0) {
             std::size_t end = i + 1;
-            while (end < next.size() && isNew[end]) ++end;
+            while (end < next.size() && from[end] < 0) ++end;
             beginInsertRows({}, here(), here() + static_cast<int>(end - i) - 1);
             rows_.insert(rows_.end(), std::make_move_iterator(next.begin() + static_cast<std::ptrdiff_t>(i)),
                          std::make_move_iterator(next.begin() + static_cast<std::ptrdiff_t>(end)));
