@@ -237,6 +237,7 @@ function(tessal_tests module dir)
             -D "OUTPUT=${entries}" -D "CHUNK=${TESSAL_TESTS_PER_ENTRY}"
             -D "RESULTS=${PROJECT_BINARY_DIR}/test-results" -D "SEPARATE=${ARG_SEPARATE_SUITES}"
             -D "FIRST=${ARG_SLOW_SUITES}" -D "ALONE=${ARG_ALONE_SUITES}"
+            -D "LAUNCHER=${PROJECT_SOURCE_DIR}/tests/support/run-test-entry"
             -D "ENVIRONMENT=TESSAL_TEST_FIXTURES=${PROJECT_SOURCE_DIR}/tests/fixtures|TESSAL_RESOURCE_DIR=${TESSAL_RESOURCE_DIR}"
             -P "${PROJECT_SOURCE_DIR}/cmake/TessalTestEntries.cmake"
     BYPRODUCTS "${entries}"

@@ -11,7 +11,8 @@
 # regular expression of suites that take far longer than their count of tests
 # says, which start before everything else, one entry per test, so that their tests
 # run side by side) and ALONE (a regular expression of suites that share an entry with
-# no other suite).
+# no other suite) and LAUNCHER (what runs each entry's command: it runs an entry again
+# once when the leak sanitizer's own tracer failed as the process ended).
 
 set(listing "${OUTPUT}.listing.json")
 execute_process(
@@ -37,7 +38,7 @@ macro(tessal_write_entry name filter count)
     math(EXPR cost "${count} + 1000")
   endif()
   string(APPEND script
-    "add_test([==[${name}]==] \"${EXECUTABLE}\" [==[--gtest_filter=${filter}]==]"
+    "add_test([==[${name}]==] \"${LAUNCHER}\" \"${EXECUTABLE}\" [==[--gtest_filter=${filter}]==]"
     " \"--gtest_output=xml:${RESULTS}/${report}.xml\")\n"
     "set_tests_properties([==[${name}]==] PROPERTIES ENVIRONMENT [==[${environment}]==]"
     " LABELS ${TARGET} COST ${cost})\n")
