@@ -376,6 +376,23 @@ TEST_F(SidebarView, SearchKeystrokesLeaveTheRowsOfAFreshBuild) {
         shell->model->sidebarState()->setSidebarSearchText(query);
         settle();
         EXPECT_EQ(shownIDs(), freshBuild(query)) << query;
+        // The list reuses the rows it drops: each row in view shows its own entry and marks.
+        for (int row = 0; row < entries->rowCount(); ++row) {
+            QQuickItem* item = nullptr;
+            QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem*, item), Q_ARG(int, row));
+            if (!item) continue;
+            const auto index = entries->index(row);
+            EXPECT_EQ(item->property("kind"), entries->data(index, TessalSidebarEntriesModel::KindRole)) << query;
+            EXPECT_EQ(item->property("title"), entries->data(index, TessalSidebarEntriesModel::TitleRole)) << query;
+            if (item->property("kind").toString() != QStringLiteral("chat")) continue;
+            EXPECT_EQ(visibleNamed(item, "failedMark"),
+                      entries->data(index, TessalSidebarEntriesModel::FailedRole).toBool())
+                << query;
+            EXPECT_EQ(visibleNamed(item, "pinMark"),
+                      entries->data(index, TessalSidebarEntriesModel::PinnedRole).toBool() &&
+                          !visibleNamed(item, "failedMark"))
+                << query;
+        }
     }
     EXPECT_EQ(resets.count(), 0);
 }

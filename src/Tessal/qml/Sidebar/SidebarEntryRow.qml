@@ -141,7 +141,7 @@ Item {
                 color: AppPalette.muted
                 font.pixelSize: SidebarStyle.iconFont
             }
-            SafeLabel {
+            SafeText {
                 id: folderTitle
                 x: 32
                 width: chevron.x - 8 - x
@@ -229,7 +229,7 @@ Item {
                     width: (marks.width > 0 ? marks.x - 8 : parent.width) - x
                     height: chatTitle.implicitHeight + (chat.hasSubtitle ? subtitle.height + 2 : 0)
                     y: (parent.height - height) / 2
-                    SafeLabel {
+                    SafeText {
                         id: chatTitle
                         width: parent.width
                         text: entry.title
@@ -245,7 +245,7 @@ Item {
                         width: parent.width
                         active: chat.hasSubtitle
                         visible: active
-                        sourceComponent: SafeLabel {
+                        sourceComponent: SafeText {
                             text: entry.subtitle
                             elide: Text.ElideRight
                             maximumLineCount: 1
@@ -353,7 +353,7 @@ Item {
                 anchors.fill: parent
                 isSelected: false
             }
-            SafeLabel {
+            SafeText {
                 x: 8
                 width: parent.width - 16
                 height: parent.height
