@@ -376,7 +376,7 @@ TEST_F(SidebarView, SearchKeystrokesLeaveTheRowsOfAFreshBuild) {
         shell->model->sidebarState()->setSidebarSearchText(query);
         settle();
         EXPECT_EQ(shownIDs(), freshBuild(query)) << query;
-        // The list reuses the rows it drops: each row in view shows its own entry and marks.
+        // Each row in view shows its own entry and marks, whether the diff kept, moved or made it.
         for (int row = 0; row < entries->rowCount(); ++row) {
             QQuickItem* item = nullptr;
             QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem*, item), Q_ARG(int, row));
