@@ -37,9 +37,7 @@ public:
     // Adds a chat to the published organisation in place, as its registerConversation does
     // to a copy: the organisation holds every chat, too many to copy for one new one.
     void registerConversation(const Uuid& id) {
-        const auto known = sidebarOrganization_.conversationIDs().size();
-        sidebarOrganization_.registerConversation(id);
-        if (sidebarOrganization_.conversationIDs().size() == known) return;
+        if (!sidebarOrganization_.registerConversation(id)) return;
         ++organizationRevision_;
         emit changed();
     }

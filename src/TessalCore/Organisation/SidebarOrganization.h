@@ -62,7 +62,8 @@ public:
 
     // Projects, conversations and the archive.
     void registerProject(std::string_view path);
-    void registerConversation(Uuid id);
+    // False when the chat was already registered.
+    bool registerConversation(Uuid id);
     // As registerConversation for each, in one pass over the registered ones.
     void registerConversations(const std::vector<Uuid>& ids);
     void renameProject(std::string_view path, std::string_view name);

@@ -28,9 +28,10 @@ void SidebarOrganization::registerStandardizedProject(const std::string& standar
 
 void SidebarOrganization::registerProject(std::string_view path) { registerStandardizedProject(projectPath(path)); }
 
-void SidebarOrganization::registerConversation(Uuid id) {
-    if (std::find(conversationIDs_.begin(), conversationIDs_.end(), id) != conversationIDs_.end()) return;
+bool SidebarOrganization::registerConversation(Uuid id) {
+    if (std::find(conversationIDs_.begin(), conversationIDs_.end(), id) != conversationIDs_.end()) return false;
     conversationIDs_.push_back(id);
+    return true;
 }
 
 void SidebarOrganization::registerConversations(const std::vector<Uuid>& ids) {
