@@ -155,7 +155,7 @@ private:
 void TessalSidebarEntriesModel::build() {
     pending_ = false;
     if (!model_ || !viewState_) {
-        apply({});
+        clear();
         return;
     }
     ++builds_;
@@ -167,7 +167,8 @@ void TessalSidebarEntriesModel::build() {
                                    viewState_->expandedChatProjects(),
                                    language,
                                    chatsRevision_};
-    auto entries = builder_.build(snapshot);
+    builder_.build(snapshot, entries_);
+    auto& entries = entries_;
     const auto& organization = snapshot.organization;
     if (!labels_ || !labels_->describes(organization)) {
         labels_.emplace(organization);
@@ -196,10 +197,17 @@ void TessalSidebarEntriesModel::build() {
         emit built();
         return;
     }
-    std::vector<Row> rows;
-    rows.reserve(entries.size());
-    for (auto& entry : entries) rows.push_back(present(std::move(entry), presentation));
-    apply(std::move(rows));
+    apply(entries, presentation);
+}
+
+void TessalSidebarEntriesModel::clear() {
+    if (!rows_.empty()) {
+        beginRemoveRows({}, 0, count() - 1);
+        rows_.clear();
+        endRemoveRows();
+        emit countChanged();
+    }
+    emit built();
 }
 
 std::uint32_t TessalSidebarEntriesModel::keyOf(const TessalSidebarEntry& entry) {
@@ -328,29 +336,37 @@ void TessalSidebarEntriesModel::keepOnlyTheTop(std::vector<int>& from) {
 // One pass, front to back: the rows before the pass's place are the new rows, the rows
 // after it are what is left of the old ones, so that every signal sees the rows as they
 // stand and no run of removes or inserts shifts the whole list.
-void TessalSidebarEntriesModel::apply(std::vector<Row> next) {
+void TessalSidebarEntriesModel::apply(std::vector<TessalSidebarEntry>& next, const Presentation& presentation) {
     const int before = count();
     Changes changes(*this);
+    std::vector<std::uint32_t> keys(next.size());
+    for (std::size_t i = 0; i < next.size(); ++i) keys[i] = keyOf(next[i]);
     slots_.resize(keys_.size(), -1);
     for (std::size_t i = 0; i < rows_.size(); ++i) slots_[rows_[i].key] = static_cast<int>(i);
     std::vector<int> from(next.size(), -1);  // each new row's old place, or -1 where it arrives
     for (std::size_t i = 0; i < next.size(); ++i) {
-        from[i] = slots_[next[i].key];
+        from[i] = slots_[keys[i]];
         if (from[i] >= 0) rows_[static_cast<std::size_t>(from[i])].kept = true;
     }
     for (const auto& row : rows_) slots_[row.key] = -1;
     if (runsOfChange(from) > kScatteredRuns) keepOnlyTheTop(from);
-    rest_ = std::move(rows_);
-    rows_.clear();
-    rows_.reserve(next.size());
+    // `rest_` was left empty by the last pass, with its capacity: both grow to the most rows
+    // seen, and then no build allocates them again.
+    std::swap(rest_, rows_);
+    rows_.reserve(std::max(next.size(), rest_.capacity()));
     restAt_ = 0;
 
-    // The old row `row`, now at the end of the new rows, takes the look of `wanted`.
-    auto settle = [&](Row row, Row& wanted) {
-        const bool same = row.sameLook(wanted);
-        rows_.push_back(same ? std::move(row) : std::move(wanted));
+    // The old row `row`, now at the end of the new rows, takes the look of `entry`.
+    auto settle = [&](Row row, TessalSidebarEntry& entry) {
+        if (showsAsBefore(row, entry, presentation)) {
+            rows_.push_back(std::move(row));
+        } else {
+            auto wanted = present(std::move(entry), presentation);
+            const bool same = row.sameLook(wanted);
+            rows_.push_back(same ? std::move(row) : std::move(wanted));
+            if (!same) changes.add(static_cast<int>(rows_.size()) - 1);
+        }
         rows_.back().kept = false;
-        if (!same) changes.add(static_cast<int>(rows_.size()) - 1);
     };
     const auto here = [this] { return static_cast<int>(rows_.size()); };
     for (std::size_t i = 0; i < next.size() || restAt_ < rest_.size();) {
@@ -363,7 +379,7 @@ void TessalSidebarEntriesModel::apply(std::vector<Row> next) {
             continue;
         }
         if (i == next.size()) break;  // not reached: every old row left is kept, so matched
-        if (restAt_ < rest_.size() && rest_[restAt_].key == next[i].key) {
+        if (restAt_ < rest_.size() && rest_[restAt_].key == keys[i]) {
             settle(std::move(rest_[restAt_++]), next[i]);
             ++i;
             continue;
@@ -372,15 +388,14 @@ void TessalSidebarEntriesModel::apply(std::vector<Row> next) {
             std::size_t end = i + 1;
             while (end < next.size() && from[end] < 0) ++end;
             beginInsertRows({}, here(), here() + static_cast<int>(end - i) - 1);
-            rows_.insert(rows_.end(), std::make_move_iterator(next.begin() + static_cast<std::ptrdiff_t>(i)),
-                         std::make_move_iterator(next.begin() + static_cast<std::ptrdiff_t>(end)));
+            for (auto k = i; k < end; ++k) rows_.push_back(present(std::move(next[k]), presentation));
             endInsertRows();
             i = end;
             continue;
         }
         // Further down among the old rows: moved up to here.
         std::size_t from = restAt_ + 1;
-        while (rest_[from].key != next[i].key) ++from;
+        while (rest_[from].key != keys[i]) ++from;
         const int source = here() + static_cast<int>(from - restAt_);
         beginMoveRows({}, source, source, {}, here());
         auto moved = std::move(rest_[from]);
@@ -391,6 +406,7 @@ void TessalSidebarEntriesModel::apply(std::vector<Row> next) {
     }
     rest_.clear();
     restAt_ = 0;
+    next.clear();
     changes.flush();
     if (count() != before) emit countChanged();
     emit built();

@@ -136,8 +136,11 @@ private:
     const QString& projectName(const std::string& path);
     // Whether `entries` name the shown rows in the same order.
     bool sameKeys(const std::vector<TessalSidebarEntry>& entries);
-    // Applies rows of other ids or order: removes, inserts, moves and changes.
-    void apply(std::vector<Row> next);
+    // Applies entries of other ids or order: removes, inserts, moves and changes. Rows are
+    // presented only where they arrive or may look different; `next` is left empty.
+    void apply(std::vector<TessalSidebarEntry>& next, const Presentation& presentation);
+    // No rows (no application model).
+    void clear();
     // While a build is applied (`from`: each new row's old place, or -1): the signals its
     // changes take, and beyond `kScatteredRuns` only the rows that stay among the top
     // `kTopRows` kept.
@@ -173,6 +176,10 @@ private:
     std::vector<Row> rows_;
     std::vector<Row> rest_;
     std::size_t restAt_ = 0;
+    // A build's entries before they are applied. This, `rows_` and `rest_` keep their
+    // capacity from build to build: a search's keystroke over thousands of chats fills
+    // megabytes, and memory allocated afresh costs a page fault for every 4 KiB.
+    std::vector<TessalSidebarEntry> entries_;
     QString language_ = QStringLiteral("en");
     bool pending_ = false;
     int builds_ = 0;

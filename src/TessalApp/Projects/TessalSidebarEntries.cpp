@@ -409,11 +409,15 @@ struct TessalSidebarEntriesBuilder::Build {
         return entry;
     }
 
-    std::vector<TessalSidebarEntry> run() {
-        std::vector<TessalSidebarEntry> out;
-        // About as many rows as the last build: a search keystroke rarely changes that much.
-        out.reserve(indexed.lastRows + 16);
+    void run(std::vector<TessalSidebarEntry>& out) {
+        out.clear();
         const auto& organization = s.organization;
+        // Room for the last build's rows or for a search that lists every chat, whichever is
+        // more, so that a keystroke never copies the rows to grow: a caller keeps `out`, and
+        // room that no row reaches is never touched.
+        out.reserve(std::max(indexed.lastRows,
+                             s.chats.size() + organization.folders().size() + 2 * organization.allProjects().size()) +
+                    16);
         // Each section's rows follow its header, which goes again when none came.
         auto open = [&out](TessalSidebarSection section) {
             out.push_back(header(section));
@@ -475,7 +479,6 @@ struct TessalSidebarEntriesBuilder::Build {
             out.push_back(std::move(hint));
         }
         indexed.lastRows = out.size();
-        return out;
     }
 };
 
@@ -489,9 +492,16 @@ TessalSidebarEntriesBuilder::TessalSidebarEntriesBuilder(TessalSidebarEntriesBui
 TessalSidebarEntriesBuilder& TessalSidebarEntriesBuilder::operator=(TessalSidebarEntriesBuilder&&) noexcept = default;
 
 std::vector<TessalSidebarEntry> TessalSidebarEntriesBuilder::build(const TessalSidebarSnapshot& snapshot) {
+    std::vector<TessalSidebarEntry> entries;
+    build(snapshot, entries);
+    return entries;
+}
+
+void TessalSidebarEntriesBuilder::build(const TessalSidebarSnapshot& snapshot,
+                                        std::vector<TessalSidebarEntry>& entries) {
     search_.reset(snapshot.language, snapshot.query);
     if (!index_ || !index_->isCurrent(snapshot, search_)) index_ = std::make_unique<Index>(snapshot, search_);
-    return Build(snapshot, search_, *index_).run();
+    Build(snapshot, search_, *index_).run(entries);
 }
 
 std::string TessalSidebarEntriesBuilder::folderBreadcrumb(const SidebarOrganization& organization,

@@ -117,6 +117,10 @@ public:
     TessalSidebarEntriesBuilder& operator=(TessalSidebarEntriesBuilder&&) noexcept;
 
     std::vector<TessalSidebarEntry> build(const TessalSidebarSnapshot& snapshot);
+    // The same into `entries`, which it empties first: a list that builds again and again
+    // keeps one vector, whose pages stay mapped instead of being faulted in afresh (a
+    // search over thousands of chats fills megabytes each keystroke).
+    void build(const TessalSidebarSnapshot& snapshot, std::vector<TessalSidebarEntry>& entries);
 
     // "Top / Middle / Leaf"; empty for an unknown folder.
     static std::string folderBreadcrumb(const SidebarOrganization& organization, const Uuid& folderID);

@@ -123,13 +123,15 @@ TEST(SidebarEntries, AKeptBuilderBuildsAsANewOneAcrossChanges) {
         const auto trip = f.chat("\u0130stanbul trip");
         const auto notes = f.chat("Caf\u00E9 notes");
         TessalSidebarEntriesBuilder kept;
+        std::vector<TessalSidebarEntry> keptEntries;  // as a list keeps them, filled again each time
         std::string language = "en";
         std::uint64_t revision = 1;
         auto shown = [&](const std::string& query) {
             TessalSidebarSnapshot snapshot{f.organization, f.chats, f.selected, query, f.showsAll, language};
             snapshot.chatsRevision = revisions ? revision : 0;
             const auto fresh = TessalSidebarEntriesBuilder().build(snapshot);
-            EXPECT_EQ(kept.build(snapshot), fresh) << query << " (" << language << ")";
+            kept.build(snapshot, keptEntries);
+            EXPECT_EQ(keptEntries, fresh) << query << " (" << language << ")";
             std::set<std::string> ids;
             for (const auto& entry : fresh) ids.insert(sidebarEntryID(entry, f.chats));
             return ids;
