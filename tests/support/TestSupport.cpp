@@ -5,10 +5,12 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <string_view>
 #include <system_error>
 
 namespace tessal::test {
@@ -73,6 +75,18 @@ std::optional<std::string> programOnPath(const std::string& program) {
         if (colon == std::string_view::npos) return std::nullopt;
         folders.remove_prefix(colon + 1);
     }
+}
+
+std::vector<std::string> environmentWith(const std::vector<std::pair<std::string, std::string>>& set) {
+    std::vector<std::string> environment;
+    for (char** entry = environ; *entry; ++entry) {
+        const std::string_view text(*entry);
+        const auto name = text.substr(0, text.find('='));
+        if (std::none_of(set.begin(), set.end(), [&](const auto& pair) { return pair.first == name; }))
+            environment.emplace_back(text);
+    }
+    for (const auto& [name, value] : set) environment.push_back(name + "=" + value);
+    return environment;
 }
 
 std::string readFile(const std::filesystem::path& path) {

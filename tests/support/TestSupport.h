@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace tessal::test {
 
@@ -31,6 +33,10 @@ int freeLoopbackPort();
 // nullopt when none holds it. Subprocess (Platform/Subprocess.h) starts programs by
 // absolute path only.
 std::optional<std::string> programOnPath(const std::string& program);
+
+// This process's environment ("NAME=value" entries) with `set` in place of any value it
+// inherited, for a child process: a name given twice would leave the child the first.
+std::vector<std::string> environmentWith(const std::vector<std::pair<std::string, std::string>>& set);
 
 std::string readFile(const std::filesystem::path& path);
 void writeFile(const std::filesystem::path& path, const std::string& bytes);

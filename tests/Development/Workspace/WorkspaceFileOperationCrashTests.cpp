@@ -12,8 +12,6 @@
 #include "Platform/FileURL.h"
 #include "Platform/Subprocess.h"
 
-extern char** environ;
-
 namespace tessal::test {
 namespace {
 
@@ -52,12 +50,10 @@ protected:
             ids.push_back(workspace->writeFile("src/a.txt", "a\n").id);
             ids.push_back(workspace->writeFile("src/b.txt", "b\n").id);
         }
-        std::vector<std::string> environment;
-        for (char** entry = environ; *entry; ++entry) environment.emplace_back(*entry);
-        environment.push_back(std::string(kStepVariable) + "=" + step);
-        environment.push_back(std::string(kFolderVariable) + "=" + temp.path().string());
-        environment.push_back(std::string(kKindVariable) + "=" + kind);
-        environment.push_back("XDG_DATA_HOME=" + (temp.path() / "data").string());
+        const auto environment = environmentWith({{kStepVariable, step},
+                                                  {kFolderVariable, temp.path().string()},
+                                                  {kKindVariable, kind},
+                                                  {"XDG_DATA_HOME", (temp.path() / "data").string()}});
         SubprocessOptions options;
         options.executable = std::filesystem::read_symlink("/proc/self/exe").string();
         options.arguments = {"--gtest_filter=FileOperationCrashChild.*"};

@@ -16,8 +16,6 @@
 #include "TessalCore/TaskState/TessalDevelopmentRunProgressSupport.h"
 #include "TessalCore/Tools/TessalDevelopmentFileOperationTools.h"
 
-extern char** environ;
-
 namespace tessal::test {
 namespace {
 
@@ -72,12 +70,10 @@ protected:
 
     // Runs the child until `cut`, then opens the next run of the same task.
     TessalDevelopmentRunProgress cutAt(const std::string& cut, std::unique_ptr<DevelopmentWorkspace>& workspace) {
-        std::vector<std::string> environment;
-        for (char** entry = environ; *entry; ++entry) environment.emplace_back(*entry);
-        environment.push_back(std::string(kCutVariable) + "=" + cut);
-        environment.push_back(std::string(kCutFolderVariable) + "=" + temp.path().string());
-        environment.push_back(std::string(kCutChatVariable) + "=" + chat.text());
-        environment.push_back("XDG_DATA_HOME=" + (temp.path() / "data").string());
+        const auto environment = environmentWith({{kCutVariable, cut},
+                                                  {kCutFolderVariable, temp.path().string()},
+                                                  {kCutChatVariable, chat.text()},
+                                                  {"XDG_DATA_HOME", (temp.path() / "data").string()}});
         SubprocessOptions options;
         options.executable = std::filesystem::read_symlink("/proc/self/exe").string();
         options.arguments = {"--gtest_filter=RunFileOperationCutChild.*"};
