@@ -181,9 +181,11 @@ void TessalSidebarEntriesModel::build() {
         q(TessalAppText::string("sidebarClearSearchToExpand", "Clear search to change expansion.")),
         q(TessalAppText::string("sidebarShowMore", "Show more")),
         q(TessalAppText::string("sidebarShowLess", "Show less"))};
+    std::vector<std::uint32_t> keys(entries.size());
+    for (std::size_t i = 0; i < entries.size(); ++i) keys[i] = keyOf(entries[i]);
     // The same rows in the same order (most keystrokes of a search over many matches):
     // only the rows that may look different are presented and compared.
-    if (sameKeys(entries)) {
+    if (sameKeys(keys)) {
         Changes changes(*this);
         for (std::size_t i = 0; i < entries.size(); ++i) {
             auto& row = rows_[i];
@@ -197,7 +199,7 @@ void TessalSidebarEntriesModel::build() {
         emit built();
         return;
     }
-    apply(entries, presentation);
+    apply(entries, keys, presentation);
 }
 
 void TessalSidebarEntriesModel::clear() {
@@ -214,10 +216,10 @@ std::uint32_t TessalSidebarEntriesModel::keyOf(const TessalSidebarEntry& entry) 
     return entry.kind == TessalSidebarEntryKind::chat ? looks_[entry.chat].key : keyOf(entry.id);
 }
 
-bool TessalSidebarEntriesModel::sameKeys(const std::vector<TessalSidebarEntry>& entries) {
-    if (entries.size() != rows_.size()) return false;
-    for (std::size_t i = 0; i < entries.size(); ++i)
-        if (keyOf(entries[i]) != rows_[i].key) return false;
+bool TessalSidebarEntriesModel::sameKeys(const std::vector<std::uint32_t>& keys) const {
+    if (keys.size() != rows_.size()) return false;
+    for (std::size_t i = 0; i < keys.size(); ++i)
+        if (keys[i] != rows_[i].key) return false;
     return true;
 }
 
@@ -336,11 +338,10 @@ void TessalSidebarEntriesModel::keepOnlyTheTop(std::vector<int>& from) {
 // One pass, front to back: the rows before the pass's place are the new rows, the rows
 // after it are what is left of the old ones, so that every signal sees the rows as they
 // stand and no run of removes or inserts shifts the whole list.
-void TessalSidebarEntriesModel::apply(std::vector<TessalSidebarEntry>& next, const Presentation& presentation) {
+void TessalSidebarEntriesModel::apply(std::vector<TessalSidebarEntry>& next, const std::vector<std::uint32_t>& keys,
+                                      const Presentation& presentation) {
     const int before = count();
     Changes changes(*this);
-    std::vector<std::uint32_t> keys(next.size());
-    for (std::size_t i = 0; i < next.size(); ++i) keys[i] = keyOf(next[i]);
     slots_.resize(keys_.size(), -1);
     for (std::size_t i = 0; i < rows_.size(); ++i) slots_[rows_[i].key] = static_cast<int>(i);
     std::vector<int> from(next.size(), -1);  // each new row's old place, or -1 where it arrives

@@ -134,11 +134,13 @@ private:
     QString chatSubtitle(const TessalSidebarEntry& entry);
     // A project's display name, from the kept labels.
     const QString& projectName(const std::string& path);
-    // Whether `entries` name the shown rows in the same order.
-    bool sameKeys(const std::vector<TessalSidebarEntry>& entries);
-    // Applies entries of other ids or order: removes, inserts, moves and changes. Rows are
-    // presented only where they arrive or may look different; `next` is left empty.
-    void apply(std::vector<TessalSidebarEntry>& next, const Presentation& presentation);
+    // Whether `keys` (a build's, as keyOf gives them) name the shown rows in the same order.
+    bool sameKeys(const std::vector<std::uint32_t>& keys) const;
+    // Applies entries of other ids or order (`keys`: theirs): removes, inserts, moves and
+    // changes. Rows are presented only where they arrive or may look different; `next` is
+    // left empty.
+    void apply(std::vector<TessalSidebarEntry>& next, const std::vector<std::uint32_t>& keys,
+               const Presentation& presentation);
     // No rows (no application model).
     void clear();
     // While a build is applied (`from`: each new row's old place, or -1): the signals its
