@@ -12,8 +12,7 @@
 #include "TessalAutomation/ChromeBridge/TessalChromeBridgeClient.h"
 #include "TessalAutomation/ChromeBridge/TessalChromeBridgeMailbox.h"
 #include "TessalAutomation/ChromeBridge/TessalChromeBridgePolicy.h"
-
-extern char** environ;
+#include "support/TestSupport.h"
 
 namespace tessal {
 namespace {
@@ -68,12 +67,7 @@ protected:
         SubprocessOptions options;
         options.executable = setup.executable.string();
         options.arguments = std::move(arguments);
-        std::vector<std::string> environment;
-        for (char** entry = environ; *entry != nullptr; ++entry) {
-            if (std::string_view(*entry).substr(0, 5) != "HOME=") environment.emplace_back(*entry);
-        }
-        environment.push_back("HOME=" + setup.home.string());
-        options.environment = environment;
+        options.environment = test::environmentWith({{"HOME", setup.home.string()}});
         options.standardInput = SubprocessOptions::Stream::pipe;
         options.standardOutput = SubprocessOptions::Stream::pipe;
         options.standardError = SubprocessOptions::Stream::pipe;

@@ -16,8 +16,6 @@
 #include "TessalCore/TaskState/TessalDevelopmentTaskStore.h"
 #include "support/TestSupport.h"
 
-extern char** environ;
-
 namespace tessal::test {
 namespace {
 
@@ -256,9 +254,7 @@ TEST(TaskStoreSaveLoopChild, SavesUntilKilled) {
 
 TEST_F(TaskStore, AWriterKilledMidSaveLeavesAWholeCheckpoint) {
     const auto chat = folder();
-    std::vector<std::string> environment;
-    for (char** entry = environ; *entry; ++entry) environment.emplace_back(*entry);
-    environment.push_back(std::string(kSaveLoopVariable) + "=" + chat.string());
+    const auto environment = environmentWith({{kSaveLoopVariable, chat.string()}});
     SubprocessOptions options;
     options.executable = std::filesystem::read_symlink("/proc/self/exe").string();
     options.arguments = {"--gtest_filter=TaskStoreSaveLoopChild.*"};
