@@ -106,6 +106,7 @@ int main(int argc, char* argv[]) {
     QGuiApplication::setQuitOnLastWindowClosed(false);
     QQuickStyle::setStyle(QStringLiteral("Basic"));
     TessalRenderingBackend::applyAtStart();
+    auto engine = TessalShell::startEngine();
 
     TessalAppDelegate delegate;
     delegate.watch(application);
@@ -116,7 +117,7 @@ int main(int argc, char* argv[]) {
     const auto objects = TessalAppObjects::build(storage);
     // After the views have gone, before the application object.
     TessalWebTabRuntime webTabs;
-    TessalShell shell(*objects->model, *objects->localization, delegate);
+    TessalShell shell(std::move(engine), *objects->model, *objects->localization, delegate);
 
     TessalInstanceServer server;
     if (!runtime.usable())

@@ -13,6 +13,7 @@
 #include "Tessal/AgentTools/TessalComputerActionOverlayWindows.h"
 #include "Tessal/Browser/TessalReaderFrameImages.h"
 #include "Tessal/Shell/TessalAppDelegate.h"
+#include "Tessal/Shell/TessalIconFont.h"
 #include "Tessal/Shell/TessalSecretFieldAccessible.h"
 #include "Tessal/Sidebar/TessalEditorLauncher.h"
 #include "Tessal/Sidebar/TessalFileManagerReveal.h"
@@ -56,6 +57,7 @@ TessalScreenshotCapture::OwnWindows ownWindowsForCapture() {
 void TessalShell::prepareEngine(QQmlEngine& engine, QQmlNetworkAccessManagerFactory& network,
                                 TessalViewContext& context) {
     engine.setNetworkAccessManagerFactory(&network);
+    icon_font::load();
     TessalSecretFieldAccessible::install();
     // The module's qmldir sits at the root of its resources.
     engine.addImportPath(QStringLiteral("qrc:/"));
@@ -80,16 +82,27 @@ void TessalShell::prepareEngine(QQmlEngine& engine, QQmlNetworkAccessManagerFact
                                 }));
 }
 
-TessalShell::TessalShell(AppModel& model, TessalAppLocalization& localization, TessalAppDelegate& delegate)
-    : context_(&model, &localization), startTask_(model, delegate) {
-    prepareEngine(engine_, network_, context_);
-    // Qt.quit() and Qt.exit() from a view go through the one quit path too.
-    QObject::disconnect(&engine_, &QQmlEngine::quit, QCoreApplication::instance(), nullptr);
-    QObject::disconnect(&engine_, &QQmlEngine::exit, QCoreApplication::instance(), nullptr);
-    QObject::connect(&engine_, &QQmlEngine::quit, &delegate, &TessalAppDelegate::requestQuit);
-    QObject::connect(&engine_, &QQmlEngine::exit, &delegate, &TessalAppDelegate::requestQuit);
+std::unique_ptr<QQmlApplicationEngine> TessalShell::startEngine() {
+    auto engine = std::make_unique<QQmlApplicationEngine>();
+    // The module's qmldir sits at the root of its resources.
+    engine->addImportPath(QStringLiteral("qrc:/"));
+    TessalWindowManager::startLoadingMainWindow(*engine);
+    // While the types load; before any view, so that no window lays out its text again.
+    icon_font::load();
+    return engine;
+}
 
-    windows_ = std::make_unique<TessalWindowManager>(engine_);
+TessalShell::TessalShell(std::unique_ptr<QQmlApplicationEngine> engine, AppModel& model,
+                         TessalAppLocalization& localization, TessalAppDelegate& delegate)
+    : context_(&model, &localization), engine_(std::move(engine)), startTask_(model, delegate) {
+    prepareEngine(*engine_, network_, context_);
+    // Qt.quit() and Qt.exit() from a view go through the one quit path too.
+    QObject::disconnect(engine_.get(), &QQmlEngine::quit, QCoreApplication::instance(), nullptr);
+    QObject::disconnect(engine_.get(), &QQmlEngine::exit, QCoreApplication::instance(), nullptr);
+    QObject::connect(engine_.get(), &QQmlEngine::quit, &delegate, &TessalAppDelegate::requestQuit);
+    QObject::connect(engine_.get(), &QQmlEngine::exit, &delegate, &TessalAppDelegate::requestQuit);
+
+    windows_ = std::make_unique<TessalWindowManager>(*engine_);
     // The desktop's side of the sidebar: the file manager and the folder chooser.
     AppModel* appModel = &model;
     model.setSidebarPorts(
@@ -100,7 +113,7 @@ TessalShell::TessalShell(AppModel& model, TessalAppLocalization& localization, T
              TessalFolderChooser::choose(
                  QDBusConnection::sessionBus(), std::move(answer),
                  [this](TessalFolderChooser::Answer fallback) {
-                     TessalFolderChooser::chooseWithDialog(engine_, std::move(fallback));
+                     TessalFolderChooser::chooseWithDialog(*engine_, std::move(fallback));
                  },
                  appModel);
          },
@@ -115,7 +128,7 @@ TessalShell::TessalShell(AppModel& model, TessalAppLocalization& localization, T
                                   TessalFolderChooser::choose(
                                       QDBusConnection::sessionBus(), std::move(answer),
                                       [this, text](TessalFolderChooser::Answer fallback) {
-                                          TessalFolderChooser::chooseWithDialog(engine_, std::move(fallback), text);
+                                          TessalFolderChooser::chooseWithDialog(*engine_, std::move(fallback), text);
                                       },
                                       appModel, text);
                               },
@@ -129,7 +142,7 @@ TessalShell::TessalShell(AppModel& model, TessalAppLocalization& localization, T
                               },
                               std::make_shared<TessalScreenshotCapture>(model.executor(), ownWindowsForCapture())});
     // The agent's native actions show on the screen through windows of this engine.
-    model.computerWork()->setMacWorkOverlay(std::make_shared<TessalComputerActionOverlayWindows>(engine_));
+    model.computerWork()->setMacWorkOverlay(std::make_shared<TessalComputerActionOverlayWindows>(*engine_));
     context_.setWindows(windows_.get());
     QObject::connect(windows_.get(), &TessalWindowManager::quitRequested, &delegate, &TessalAppDelegate::requestQuit);
     QObject::connect(windows_.get(), &TessalWindowManager::mainWindowShown, windows_.get(), [this, appModel] {

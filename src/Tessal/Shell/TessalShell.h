@@ -23,12 +23,20 @@ class TessalAppLocalization;
 
 class TessalShell {
 public:
-    TessalShell(AppModel& model, TessalAppLocalization& localization, TessalAppDelegate& delegate);
+    // A new engine that has begun to load the main window's types on its loader thread,
+    // so that the loading runs while the caller builds the application model. Main thread,
+    // after the application object.
+    static std::unique_ptr<QQmlApplicationEngine> startEngine();
+
+    TessalShell(std::unique_ptr<QQmlApplicationEngine> engine, AppModel& model, TessalAppLocalization& localization,
+                TessalAppDelegate& delegate);
+    TessalShell(AppModel& model, TessalAppLocalization& localization, TessalAppDelegate& delegate)
+        : TessalShell(startEngine(), model, localization, delegate) {}
     ~TessalShell();
     TessalShell(const TessalShell&) = delete;
     TessalShell& operator=(const TessalShell&) = delete;
 
-    QQmlApplicationEngine& engine() { return engine_; }
+    QQmlApplicationEngine& engine() { return *engine_; }
     TessalWindowManager& windows() { return *windows_; }
     TessalStartTask& startTask() { return startTask_; }
     // The workspace tabs of the main window, made when it is first shown.
@@ -43,7 +51,7 @@ private:
     // The factory and the context outlive the engine; the windows go before it.
     TessalRefusingNetworkAccessFactory network_;
     TessalViewContext context_;
-    QQmlApplicationEngine engine_;
+    std::unique_ptr<QQmlApplicationEngine> engine_;
     std::unique_ptr<TessalWindowManager> windows_;
     TessalStartTask startTask_;
     // Counts the main window's showings and hidings: a start waiting for a frame runs only

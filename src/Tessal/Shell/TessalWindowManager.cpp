@@ -36,6 +36,11 @@ TessalWindowManager::~TessalWindowManager() {
     delete main_.data();
 }
 
+void TessalWindowManager::startLoadingMainWindow(QQmlEngine& engine) {
+    // The engine keeps the loaded types; the component only starts the load.
+    new QQmlComponent(&engine, kMainWindow, QQmlComponent::Asynchronous, &engine);
+}
+
 QQuickWindow* TessalWindowManager::conversationWindow(const QString& conversationID) const {
     const auto found = conversations_.find(conversationKey(conversationID));
     return found == conversations_.end() ? nullptr : found->second.data();

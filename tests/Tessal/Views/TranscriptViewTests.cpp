@@ -170,7 +170,12 @@ protected:
     QQuickItem* transcript = nullptr;
 };
 
-TEST_F(TranscriptFollowing, OpensAtTheEnd) { EXPECT_TRUE(atEnd()); }
+// Opened at its end, the transcript keeps a screen of rows either side again: it does
+// without them only until it is placed.
+TEST_F(TranscriptFollowing, OpensAtTheEndWithAScreenOfRowsEitherSide) {
+    EXPECT_TRUE(atEnd());
+    EXPECT_EQ(transcript->property("cacheBuffer").toInt(), static_cast<int>(transcript->height()));
+}
 
 TEST_F(TranscriptFollowing, FollowsTheEndWhileTheResponseIsLiveAndNotAfterwards) {
     addMessage(fixture, QStringLiteral("assistant"), QString(), true);
@@ -205,7 +210,13 @@ TEST_F(TranscriptFollowing, KeepsTheLineRowsOfAStreamedReplyAndBuildsOnlyWhatIsN
         std::sort(found.begin(), found.end());
         return found;
     };
-    const auto before = named("markdownLineText");
+    // The rows on screen; those kept beyond it may be dropped as the end moves down.
+    auto before = named("markdownLineText");
+    const QRectF screen = transcript->mapRectToScene(QRectF(0, 0, transcript->width(), transcript->height()));
+    std::erase_if(before, [&screen](QQuickItem* row) {
+        return !screen.intersects(row->mapRectToScene(QRectF(0, 0, row->width(), row->height())));
+    });
+    ASSERT_FALSE(before.empty());
     call(fixture, "setLastContent", QStringLiteral("## Steps\n- one\n- two\n```sh\necho"));
     settle(fixture);
     const auto after = named("markdownLineText");

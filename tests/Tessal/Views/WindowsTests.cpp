@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QGuiApplication>
+#include <QQmlComponent>
 #include <QQuickWindow>
 #include <QSignalSpy>
 #include <QTest>
+#include <memory>
 
+#include "Tessal/Shell/TessalIconFont.h"
 #include "Tessal/Support/ShellTestSupport.h"
 
 namespace tessal::test {
@@ -15,6 +20,26 @@ protected:
     ScopedLocalization localization;
     ViewHarness views{*shell.model, localization.get()};
 };
+
+// First in its process, before any window. The icon font is added before any view:
+// showing the main window, icons and all, leaves the font database as it was, so that no
+// window lays out its text again at its first frame.
+TEST_F(Windows, ShowingTheMainWindowAddsNoFont) {
+    QSignalSpy fontsChanged(qGuiApp, &QGuiApplication::fontDatabaseChanged);
+    ASSERT_TRUE(views.windows().showMainWindow());
+    ASSERT_TRUE(ViewHarness::render(*views.windows().mainWindow()));
+    EXPECT_EQ(fontsChanged.count(), 0);
+
+    QQmlComponent icons(&views.engine());
+    icons.setData("import QtQuick\nimport Tessal\nQtObject { readonly property string family: Icons.family }",
+                  QUrl(QStringLiteral("qrc:/IconsFamily.qml")));
+    std::unique_ptr<QObject> object(icons.create());
+    ASSERT_NE(object, nullptr) << icons.errorString().toStdString();
+    EXPECT_EQ(object->property("family").toString(), icon_font::load());
+    if (QFile::exists(
+            QStringLiteral("/usr/share/fonts/truetype/material-design-icons-iconfont/MaterialIcons-Regular.ttf")))
+        EXPECT_EQ(icon_font::load(), QStringLiteral("Material Icons"));
+}
 
 TEST_F(Windows, OpenAtTheirSizesWithTheirMinimums) {
     ASSERT_TRUE(views.windows().showMainWindow());
@@ -76,6 +101,16 @@ TEST_F(Windows, TheMainWindowReportsShowingAndHiding) {
     ASSERT_TRUE(views.windows().showMainWindow());
     EXPECT_EQ(shown.count(), 2);
     EXPECT_EQ(hidden.count(), 1);
+}
+
+// The window's types may have begun to load before it is made (as the application starts
+// them while it builds its model): it is made once they are done, the same window.
+TEST_F(Windows, AMainWindowWhoseTypesBeganLoadingEarlierShows) {
+    TessalWindowManager::startLoadingMainWindow(views.engine());
+    ASSERT_TRUE(views.windows().showMainWindow());
+    QQuickWindow* main = views.windows().mainWindow();
+    EXPECT_EQ(main->title(), QStringLiteral("Tessal"));
+    EXPECT_TRUE(ViewHarness::render(*main));
 }
 
 // The commands' shortcuts, in any window: Ctrl+, opens the settings, Ctrl+Q asks to quit,

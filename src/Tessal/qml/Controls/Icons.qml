@@ -2,7 +2,7 @@ pragma Singleton
 import QtQuick
 
 // The one table from the symbol names the views use to the code points of the Material
-// Icons font, and the font itself, loaded from the system package. Without the font the
+// Icons font, and the font itself, from the system package. Without the font the
 // icons show nothing (an empty text), never a wrong glyph.
 QtObject {
     id: icons
@@ -92,11 +92,9 @@ QtObject {
         "bubble.left.and.bubble.right": "\ue0bf" // forum
     })
 
-    readonly property FontLoader loader: FontLoader {
-        source: "file:///usr/share/fonts/truetype/material-design-icons-iconfont/MaterialIcons-Regular.ttf"
-    }
-    readonly property bool available: loader.status === FontLoader.Ready
-    readonly property string family: available ? loader.font.family : ""
+    // The application adds the package's file to its fonts before any view.
+    readonly property bool available: Qt.fontFamilies().indexOf("Material Icons") >= 0
+    readonly property string family: available ? "Material Icons" : ""
 
     // The glyph of `symbol`, or an empty text when the font or the symbol is missing.
     function glyph(symbol) {

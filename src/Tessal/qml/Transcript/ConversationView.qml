@@ -34,7 +34,10 @@ ListView {
     }
     spacing: 0
     clip: true
-    cacheBuffer: Math.max(0, height)
+    // A screen of rows either side, once the view has been placed at its end: bound from the
+    // start, it would have the view build the rows at the top first, only to drop them.
+    property bool placed: false
+    cacheBuffer: placed ? Math.max(0, height) : 0
     reuseItems: false
     boundsBehavior: Flickable.StopAtBounds
     Accessible.role: Accessible.List
@@ -170,7 +173,12 @@ ListView {
     // Scrolls to the bottom marker once the pending layout is done.
     function scrollToEnd() {
         following = true
-        Qt.callLater(transcript.positionViewAtEnd)
+        Qt.callLater(transcript.placeAtEnd)
+    }
+
+    function placeAtEnd() {
+        positionViewAtEnd()
+        placed = true
     }
 
     onMovementStarted: following = false

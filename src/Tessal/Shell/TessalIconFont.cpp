@@ -1,0 +1,17 @@
+#include "Tessal/Shell/TessalIconFont.h"
+
+#include <QFontDatabase>
+#include <QStringList>
+
+namespace tessal::icon_font {
+
+QString load() {
+    static const QString family = [] {
+        const int id = QFontDatabase::addApplicationFont(
+            QStringLiteral("/usr/share/fonts/truetype/material-design-icons-iconfont/MaterialIcons-Regular.ttf"));
+        return id < 0 ? QString() : QFontDatabase::applicationFontFamilies(id).value(0);
+    }();
+    return family;
+}
+
+}  // namespace tessal::icon_font

@@ -1,0 +1,16 @@
+#pragma once
+
+// Adds the Material Icons font of the system package to the application's fonts, once per
+// process; views find it by its family through `Icons`. The application adds it before it
+// makes any view: a font added while a window shows has every text of that window laid
+// out again, with new font engines, before its next frame.
+
+#include <QString>
+
+namespace tessal::icon_font {
+
+// Adds the font on the first call, then returns its family; empty when the file is missing
+// or unreadable. Main thread, after the application object.
+QString load();
+
+}  // namespace tessal::icon_font
