@@ -84,6 +84,28 @@ protected:
     ViewHarness views{*shell.model, localization.get()};
 };
 
+// A window's first frame shows a presented panel at its width: it widens from nothing only
+// when it is shown later.
+TEST_F(WorkspacePanelViews, APresentedPanelStandsAtItsWidthInTheFirstFrame) {
+    // Made without room, as a window's layout makes its views, then given its width.
+    QQuickItem* root = views.load(fixture("SplitFixture.qml"), {{QStringLiteral("width"), 0}});
+    ASSERT_NE(root, nullptr);
+    root->setWidth(1400);
+    ASSERT_TRUE(ViewHarness::render(*root->window()));
+    QQuickItem* split = named(root, "fixtureSplit");
+    QQuickItem* panel = named(root, "inspectorSplitPanel");
+    ASSERT_TRUE(split && panel);
+    EXPECT_EQ(panel->width(), split->property("shownPanelWidth").toReal() + 1);
+
+    split->setProperty("isPresented", false);
+    ASSERT_TRUE(processEventsUntil([panel] { return !panel->isVisible(); }));
+    split->setProperty("isPresented", true);
+    processEventsFor(20);
+    EXPECT_LT(panel->width(), split->property("shownPanelWidth").toReal() + 1) << "shown again, it widens";
+    EXPECT_TRUE(processEventsUntil(
+        [split, panel] { return panel->width() == split->property("shownPanelWidth").toReal() + 1; }));
+}
+
 TEST_F(WorkspacePanelViews, ADragOnTheStripChangesTheWidthByTheDrag) {
     QQuickItem* root = views.load(fixture("SplitFixture.qml"));
     ASSERT_NE(root, nullptr);

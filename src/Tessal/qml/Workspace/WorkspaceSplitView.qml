@@ -43,11 +43,18 @@ Item {
     }
 
     // The width the container shows, animated towards containerWidth; a drag follows the
-    // pointer at once.
+    // pointer at once, and so does the layout before the window's first frame, which shows
+    // a presented panel at its width.
     property real animatedWidth: containerWidth
     Behavior on animatedWidth {
-        enabled: Motion.enabled && !drag.active
+        enabled: Motion.enabled && !drag.active && split.framed
         NumberAnimation { duration: 240; easing.type: Easing.InOutQuad }
+    }
+    property bool framed: false
+    Connections {
+        target: split.Window.window
+        enabled: !split.framed
+        function onFrameSwapped() { split.framed = true }
     }
 
     Item {
