@@ -22,11 +22,11 @@ class TessalWindowManager : public QObject {
     Q_OBJECT
 public:
     explicit TessalWindowManager(QQmlEngine& engine, QObject* parent = nullptr);
+    ~TessalWindowManager() override;
 
     // Begins to load the main window's types on `engine`'s loader thread; the window made
     // later on that engine waits only for what is left.
     static void startLoadingMainWindow(QQmlEngine& engine);
-    ~TessalWindowManager() override;
 
     QQuickWindow* mainWindow() const { return main_; }
     QQuickWindow* settingsWindow() const { return settings_; }
