@@ -129,6 +129,22 @@ TEST_F(TranscriptViews, ALongCodeLineScrollsInsteadOfWrapping) {
     EXPECT_GT(scroller->property("contentWidth").toReal(), 500);
     EXPECT_EQ(scroller->width(), 500);
     EXPECT_EQ(findNamed(block, QStringLiteral("codeText"))->property("lineCount").toInt(), 1);
+    EXPECT_TRUE(qobject_cast<QQuickItem*>(findNamed(block, QStringLiteral("codeScrollBar")))->isVisible());
+}
+
+TEST_F(TranscriptViews, CodeThatFitsShowsNoScrollBar) {
+    QQuickItem* block = load(QStringLiteral("qrc:/Tessal/qml/Transcript/CodeBlock.qml"),
+                             {{"code", QStringLiteral("print('hello')")}, {"language", QStringLiteral("py")}});
+    ASSERT_NE(block, nullptr);
+    block->setWidth(500);
+    settle(block);
+    auto* bar = qobject_cast<QQuickItem*>(findNamed(block, QStringLiteral("codeScrollBar")));
+    ASSERT_NE(bar, nullptr);
+    EXPECT_FALSE(bar->isVisible());
+    // Made narrower than its line, the block shows the bar.
+    block->setWidth(60);
+    settle(block);
+    EXPECT_TRUE(bar->isVisible());
 }
 
 class TranscriptFollowing : public TranscriptViews {

@@ -93,8 +93,11 @@ Rectangle {
             flickableDirection: Flickable.HorizontalFlick
             boundsBehavior: Flickable.StopAtBounds
             clip: true
+            // Shown for as long as a line is wider than the block; a bar over code that fits
+            // would be a band with nothing to scroll.
             ScrollBar.horizontal: ScrollBar {
-                policy: ScrollBar.AlwaysOn
+                objectName: "codeScrollBar"
+                policy: scroller.contentWidth > scroller.width ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
             }
 
             TextEdit {
