@@ -104,7 +104,8 @@ Rectangle {
                 Layout.fillHeight: true
                 clip: true
                 contentWidth: availableWidth
-                ScrollBar.vertical.policy: ScrollBar.AlwaysOn
+                ScrollBar.vertical.policy: mainScroll.contentHeight > mainScroll.availableHeight ? ScrollBar.AlwaysOn
+                                                                                                 : ScrollBar.AsNeeded
 
                 ColumnLayout {
                     x: 20

@@ -136,8 +136,10 @@ ColumnLayout {
             anchors.fill: parent
             anchors.margins: 1
             clip: true
-            ScrollBar.horizontal.policy: ScrollBar.AlwaysOn
-            ScrollBar.vertical.policy: ScrollBar.AlwaysOn
+            ScrollBar.horizontal.policy: snapshotScroll.contentWidth > snapshotScroll.availableWidth ? ScrollBar.AlwaysOn
+                                                                                                     : ScrollBar.AsNeeded
+            ScrollBar.vertical.policy: snapshotScroll.contentHeight > snapshotScroll.availableHeight ? ScrollBar.AlwaysOn
+                                                                                                     : ScrollBar.AsNeeded
 
             TextEdit {
                 objectName: "automationSnapshotText"

@@ -47,7 +47,7 @@ Item {
             Layout.fillWidth: true
             Layout.fillHeight: true
             contentWidth: availableWidth
-            ScrollBar.vertical.policy: ScrollBar.AlwaysOn
+            ScrollBar.vertical.policy: scroll.contentHeight > scroll.availableHeight ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded
 
             ColumnLayout {
                 x: 24
@@ -91,6 +91,8 @@ Item {
                         ScrollView {
                             anchors.fill: parent
                             anchors.margins: 1
+                            // The prompt wraps at the box's width, which its text does not set.
+                            contentWidth: availableWidth
                             TextArea {
                                 id: promptEditor
                                 objectName: "scheduledTaskEditorPrompt"

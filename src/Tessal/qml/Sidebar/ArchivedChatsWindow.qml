@@ -137,7 +137,7 @@ ApplicationWindow {
             model: window.chats
             boundsBehavior: Flickable.StopAtBounds
             ScrollBar.vertical: ScrollBar {
-                policy: ScrollBar.AlwaysOn
+                policy: list.contentHeight > list.height ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded
             }
             Accessible.role: Accessible.List
             Accessible.name: Texts.get("sidebarArchivedChats", "Archived chats")

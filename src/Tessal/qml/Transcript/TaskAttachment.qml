@@ -112,7 +112,8 @@ Item {
                 Layout.fillWidth: true
                 Layout.fillHeight: true
                 clip: true
-                ScrollBar.vertical.policy: ScrollBar.AlwaysOn
+                ScrollBar.vertical.policy: textScroll.contentHeight > textScroll.availableHeight ? ScrollBar.AlwaysOn
+                                                                                                 : ScrollBar.AsNeeded
                 TextEdit {
                     width: textScroll.availableWidth
                     text: attachment.content
