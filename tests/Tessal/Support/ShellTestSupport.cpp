@@ -31,9 +31,11 @@ namespace {
 
 QtMessageHandler previousHandler = nullptr;
 
-// The offscreen platform cannot raise a window, and says so each time.
+// The offscreen platform cannot raise a window, and says so each time. A binding loop is a
+// view whose layout never settles: the test that shows it fails.
 void quietMessages(QtMsgType type, const QMessageLogContext& context, const QString& message) {
     if (message.startsWith(QLatin1String("This plugin does not support raise()"))) return;
+    if (message.contains(QLatin1String("Binding loop detected"))) ADD_FAILURE() << message.toStdString();
     if (previousHandler)
         previousHandler(type, context, message);
     else
