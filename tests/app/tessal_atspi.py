@@ -490,6 +490,14 @@ class Element:
             _wait(focused, DEFAULT_TIMEOUT, lambda: f"{self!r} did not take the focus")
         return self
 
+    def wait_enabled(self, timeout=DEFAULT_TIMEOUT):
+        """Waits until the control is enabled (a press on a disabled one does nothing)."""
+        def enabled():
+            self.accessible.clear_cache()
+            return "enabled" in self.states
+        _wait(enabled, timeout, lambda: f"{self!r} not enabled after {timeout} s")
+        return self
+
     def set_text(self, text):
         """Replaces a field's text through AT-SPI (for long texts; type_text() types)."""
         editable = self.accessible.get_editable_text_iface()

@@ -104,9 +104,7 @@ def test_the_centre_allows_control_inspects_previews_and_acts():
 
     # 2. Target inspected: the numbered snapshot names its button; then the preview.
     target.press()
-    inspect = ui.find(centre, "push button", "Inspect app")
-    ui.wait_for(lambda: "enabled" in inspect.states, what="Inspect app enabled")
-    inspect.press()
+    ui.find(centre, "push button", "Inspect app").wait_enabled().press()
     ui.wait_for(lambda: "Press me" in snapshot_text(centre), what="the snapshot naming Press me", timeout=20)
     assert "[" in snapshot_text(centre), "the snapshot numbers its elements"
     ui.find(centre, None, lambda name: name.startswith("Captured ") and "ago" in name)

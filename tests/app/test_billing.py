@@ -138,9 +138,7 @@ def test_the_billing_page_shows_a_balance_and_a_rate_limit():
         ui.screenshot("billing-balance", settings)
 
         fake.mode = "limited"
-        refresh = ui.find(settings, "push button", "Refresh")
-        ui.wait_for(lambda: "enabled" in refresh.states, what="the refresh button enabled")
-        refresh.press()
+        ui.find(settings, "push button", "Refresh").wait_enabled().press()
         ui.find(settings, None, "The provider limited balance requests. Tessal will retry later.", timeout=30)
         # The retry date holds back the next request (the button is drawn disabled; the
         # balances' unit tests check that it cannot start one).

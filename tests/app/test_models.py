@@ -37,14 +37,9 @@ class Beacon:
 
 def open_model_menu(main):
     ui.find(main, None, INFERENCE).press()
-    choose = ui.find(main, None, CHOOSE)
     # The menu stays locked while the engine starts, which a loaded machine may still be
-    # doing when the window shows; a press on a locked button does nothing.
-    def unlocked():
-        choose.accessible.clear_cache()
-        return "enabled" in choose.states
-    ui.wait_for(unlocked, timeout=60, what="the model menu unlocked")
-    choose.press()
+    # doing when the window shows.
+    ui.find(main, None, CHOOSE).wait_enabled(timeout=60).press()
 
 
 def test_the_engine_card_finds_and_starts_a_freshly_installed_engine():
