@@ -20,6 +20,7 @@
 #include "Tessal/Shell/TessalAppDelegate.h"
 #include "Tessal/Shell/TessalAppObjects.h"
 #include "Tessal/Shell/TessalFirstFrameProbe.h"
+#include "Tessal/Shell/TessalIconFont.h"
 #include "Tessal/Shell/TessalRenderingBackend.h"
 #include "Tessal/Shell/TessalShell.h"
 #include "Tessal/Shell/TessalSignalWatcher.h"
@@ -99,6 +100,7 @@ int main(int argc, char* argv[]) {
     // the first website tab. Windows drawn in software share no OpenGL context with it.
     const auto early = TessalRenderingBackend::applyBeforeApplication();
     TessalWebTabRuntime::initializeBeforeApplication(!(early && early->software));
+    icon_font::leaveOutCompressedCopies();
     QGuiApplication application(argc, argv);
     QGuiApplication::setApplicationName(QStringLiteral("Tessal"));
     QGuiApplication::setOrganizationName(QStringLiteral("TessalAI"));

@@ -3,7 +3,13 @@
 #include <QFontDatabase>
 #include <QStringList>
 
+#include "Platform/FontFiles.h"
+
 namespace tessal::icon_font {
+
+void leaveOutCompressedCopies() {
+    font_files::leaveOut({"*/MaterialIcons-Regular.woff", "*/MaterialIcons-Regular.woff2"});
+}
 
 QString load() {
     static const QString family = [] {

@@ -9,6 +9,12 @@
 
 namespace tessal::icon_font {
 
+// Keeps the package's compressed copies of the font (woff, woff2: the same family and
+// style) out of this process, so that the family resolves to the TrueType file: a face
+// opened from the woff2 first decompresses the whole font, about 10 ms on the main thread
+// before the first frame. Before the application object.
+void leaveOutCompressedCopies();
+
 // Adds the font on the first call, then returns its family; empty when the file is missing
 // or unreadable. Main thread, after the application object.
 QString load();
