@@ -2,37 +2,14 @@
 
 #include <fontconfig/fontconfig.h>
 
+#include "Platform/Text.h"
+
 namespace tessal::font_files {
-namespace {
-
-// `text` as the content of an XML element.
-std::string escaped(const std::string& text) {
-    std::string out;
-    out.reserve(text.size());
-    for (const char c : text) {
-        switch (c) {
-            case '&':
-                out += "&amp;";
-                break;
-            case '<':
-                out += "&lt;";
-                break;
-            case '>':
-                out += "&gt;";
-                break;
-            default:
-                out += c;
-        }
-    }
-    return out;
-}
-
-}  // namespace
 
 bool leaveOut(const std::vector<std::string>& globs) {
     if (globs.empty()) return true;
     std::string rule = "<fontconfig><selectfont><rejectfont>";
-    for (const auto& glob : globs) rule += "<glob>" + escaped(glob) + "</glob>";
+    for (const auto& glob : globs) rule += "<glob>" + text::xmlEscaped(glob) + "</glob>";
     rule += "</rejectfont></selectfont></fontconfig>";
 
     // A configuration of our own, built with the rule and then made current: the fonts of

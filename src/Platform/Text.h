@@ -135,6 +135,8 @@ bool startsWith(std::string_view text, std::string_view prefix);
 bool endsWith(std::string_view text, std::string_view suffix);
 // Replaces every occurrence of `from` (non-empty) with `to`.
 std::string replacingAll(std::string_view text, std::string_view from, std::string_view to);
+// `text` with & < > " ' as XML's entities: safe as element content and as an attribute value.
+std::string xmlEscaped(std::string_view text);
 
 // Whether `needle` occurs in `text` when letter case and accents are ignored (ICU
 // collation search at primary strength, root locale). An empty needle is found.

@@ -99,6 +99,11 @@ TEST(TextTrim, TrimsUnicodeWhitespace) {
     EXPECT_FALSE(text::isWhitespaceOrEmpty(" a "));
 }
 
+TEST(TextXml, EscapesMarkupAndKeepsTheRest) {
+    EXPECT_EQ(text::xmlEscaped("<a href=\"x\">&'</a>"), "&lt;a href=&quot;x&quot;&gt;&amp;&apos;&lt;/a&gt;");
+    EXPECT_EQ(text::xmlEscaped("caf\xC3\xA9 &amp;"), "caf\xC3\xA9 &amp;amp;");
+}
+
 TEST(TextNormalization, NfcComposes) { EXPECT_EQ(text::nfc("e\xCC\x81"), "\xC3\xA9"); }
 
 TEST(TextCompare, NumericOrderLikeAFileManager) {

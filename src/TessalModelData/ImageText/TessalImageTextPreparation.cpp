@@ -19,33 +19,6 @@ constexpr std::string_view introduction =
     "answer the user's written request; do not infer missing visual details.";
 constexpr std::string_view noTextLine = "[No text was recognized in this image.]";
 
-std::string escaped(std::string_view text) {
-    std::string result;
-    result.reserve(text.size());
-    for (const char c : text) {
-        switch (c) {
-            case '&':
-                result += "&amp;";
-                break;
-            case '<':
-                result += "&lt;";
-                break;
-            case '>':
-                result += "&gt;";
-                break;
-            case '"':
-                result += "&quot;";
-                break;
-            case '\'':
-                result += "&apos;";
-                break;
-            default:
-                result += c;
-        }
-    }
-    return result;
-}
-
 const TessalRecognizedImageText* find(const std::vector<TessalRecognizedImageText>& entries,
                                       const TessalImageAttachment& image) {
     for (const auto& entry : entries) {
@@ -163,8 +136,9 @@ std::string TessalImageTextPreparation::evidence(const std::vector<TessalImageAt
         if (i > 0) block += '\n';
         const auto* entry = find(recognized, images[i]);
         const std::string text = entry ? entry->text : std::string();
-        block += "<image number=\"" + std::to_string(i + 1) + "\" name=\"" + escaped(images[i].name) + "\">\n";
-        block += text.empty() ? std::string(noTextLine) : escaped(text);
+        block += "<image number=\"" + std::to_string(i + 1) + "\" name=\"" + tessal::text::xmlEscaped(images[i].name) +
+                 "\">\n";
+        block += text.empty() ? std::string(noTextLine) : tessal::text::xmlEscaped(text);
         block += "\n</image>";
     }
     block += "\n</image-ocr-evidence>";
