@@ -6,13 +6,12 @@
 #include <vector>
 
 #include "Platform/FontFiles.h"
+#include "Platform/Text.h"
 
 namespace tessal {
 namespace {
 
-bool endsWith(const std::string& text, const std::string& end) {
-    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
-}
+using text::endsWith;
 
 // The files of `family` that this process's fontconfig lists.
 std::vector<std::string> filesOf(const char* family) {
