@@ -161,11 +161,9 @@ Item {
                 font.pixelSize: SidebarStyle.disclosureFont + 4
             }
             TapHandler {
-                onTapped: entry.viewState.toggleFolder(entry.folderID)
-            }
-            TapHandler {
-                acceptedButtons: Qt.RightButton
-                onTapped: entry.openMenu(null)
+                acceptedButtons: Qt.LeftButton | Qt.RightButton
+                onTapped: (point, button) => button === Qt.RightButton ? entry.openMenu(null)
+                                                                       : entry.viewState.toggleFolder(entry.folderID)
             }
             Accessible.role: Accessible.Button
             Accessible.name: entry.title
@@ -196,102 +194,96 @@ Item {
         }
     }
 
-    // Placed by hand, without layouts or a control: a search can make thirty of these in one
-    // frame. Clicks, the menu's right click and the hover come from handlers; to assistive
-    // technology the row is a button as the list's other rows are.
+    // Placed by hand, without layouts, controls or wrapper items: a search can make thirty
+    // of these in one frame, and each object a row makes is paid thirty times. Clicks, the
+    // menu's right click and the hover come from handlers; to assistive technology the row
+    // is a button as the list's other rows are.
     Component {
         id: chatRow
         Item {
             id: chat
             readonly property bool working: entry.viewState.isChatActive(entry.chatID, entry.viewState.activity)
             readonly property bool hasSubtitle: entry.subtitle.length > 0
-            implicitHeight: Math.max(32, texts.height + 8)
+            // The title and subtitle's column: after the bubble, up to the marks.
+            readonly property real textX: entry.showsProject ? 32 : 8
+            readonly property real marksX: unread.active ? unread.x : (mark.item ? mark.x : width - 8)
+            readonly property real textWidth: marksX - (marksX < width - 8 ? 8 : 0) - textX
+            readonly property real textHeight: chatTitle.implicitHeight + (hasSubtitle ? subtitle.height + 2 : 0)
+            implicitHeight: Math.max(32, textHeight + 8)
             SidebarRowBackground {
                 id: chatBackground
                 anchors.fill: parent
                 isSelected: entry.selected
             }
-            Item {
+            IconGlyph {
+                visible: entry.showsProject
                 x: 8
-                width: parent.width - 16
+                width: 16
                 height: parent.height
-                IconGlyph {
-                    visible: entry.showsProject
-                    width: 16
-                    height: parent.height
-                    symbol: "bubble.left"
+                symbol: "bubble.left"
+                color: AppPalette.muted
+                font.pixelSize: SidebarStyle.iconFont
+            }
+            SafeText {
+                id: chatTitle
+                x: chat.textX
+                y: (chat.height - chat.textHeight) / 2
+                width: chat.textWidth
+                text: entry.title
+                elide: Text.ElideRight
+                maximumLineCount: 1
+                font.pixelSize: SidebarStyle.rowFont
+                Accessible.ignored: true
+            }
+            // The project's name, under chats outside their project only.
+            Loader {
+                id: subtitle
+                x: chat.textX
+                y: chatTitle.y + chatTitle.implicitHeight + 2
+                width: chat.textWidth
+                active: chat.hasSubtitle
+                visible: active
+                sourceComponent: SafeText {
+                    text: entry.subtitle
+                    elide: Text.ElideRight
+                    maximumLineCount: 1
                     color: AppPalette.muted
-                    font.pixelSize: SidebarStyle.iconFont
+                    font.pixelSize: SidebarStyle.captionFont
+                    Accessible.ignored: true
                 }
-                Item {
-                    id: texts
-                    x: entry.showsProject ? 24 : 0
-                    width: (marks.width > 0 ? marks.x - 8 : parent.width) - x
-                    height: chatTitle.implicitHeight + (chat.hasSubtitle ? subtitle.height + 2 : 0)
-                    y: (parent.height - height) / 2
-                    SafeText {
-                        id: chatTitle
-                        width: parent.width
-                        text: entry.title
-                        elide: Text.ElideRight
-                        maximumLineCount: 1
-                        font.pixelSize: SidebarStyle.rowFont
-                        Accessible.ignored: true
-                    }
-                    // The project's name, under chats outside their project only.
-                    Loader {
-                        id: subtitle
-                        y: chatTitle.implicitHeight + 2
-                        width: parent.width
-                        active: chat.hasSubtitle
-                        visible: active
-                        sourceComponent: SafeText {
-                            text: entry.subtitle
-                            elide: Text.ElideRight
-                            maximumLineCount: 1
-                            color: AppPalette.muted
-                            font.pixelSize: SidebarStyle.captionFont
-                            Accessible.ignored: true
-                        }
-                    }
-                }
-                // The marks are made only while shown: a search can bring thousands of rows.
-                // Working, failed and pinned show one at a time, in that order.
-                Row {
-                    id: marks
-                    x: parent.width - width
-                    y: (parent.height - height) / 2
-                    spacing: 8
-                    Loader {
-                        active: entry.unread
-                        visible: active
-                        width: 5
-                        height: 5
-                        anchors.verticalCenter: parent.verticalCenter
-                        sourceComponent: Rectangle {
-                            objectName: "unreadDot"
-                            radius: 2.5
-                            color: AppPalette.text
-                            Accessible.role: Accessible.Indicator
-                            Accessible.name: Texts.get("headerUnread", "Unread")
-                        }
-                    }
-                    // No mark, no item: a Loader makes nothing from a null component.
-                    Loader {
-                        visible: sourceComponent !== null
-                        anchors.verticalCenter: parent.verticalCenter
-                        sourceComponent: chat.working ? workingMark
-                                                      : entry.failed ? failedMark
-                                                                         : entry.isPinned ? pinMark : null
-                    }
+            }
+            // The marks, right to left, made only while shown: a search can bring thousands
+            // of rows. Working, failed and pinned show one at a time, in that order, and the
+            // unread dot 8 pixels before it.
+            // No mark, no item: a Loader makes nothing from a null component.
+            Loader {
+                id: mark
+                x: chat.width - 8 - width
+                anchors.verticalCenter: parent.verticalCenter
+                visible: sourceComponent !== null
+                sourceComponent: chat.working ? workingMark
+                                              : entry.failed ? failedMark : entry.isPinned ? pinMark : null
+            }
+            Loader {
+                id: unread
+                x: (mark.item ? mark.x - 8 : chat.width - 8) - width
+                anchors.verticalCenter: parent.verticalCenter
+                active: entry.unread
+                visible: active
+                width: 5
+                height: 5
+                sourceComponent: Rectangle {
+                    objectName: "unreadDot"
+                    radius: 2.5
+                    color: AppPalette.text
+                    Accessible.role: Accessible.Indicator
+                    Accessible.name: Texts.get("headerUnread", "Unread")
                 }
             }
             TapHandler {
-                onTapped: entry.viewState.selectChat(entry.chatID)
-            }
-            TapHandler {
-                acceptedButtons: Qt.RightButton
-                onTapped: entry.openMenu(null)
+                acceptedButtons: Qt.LeftButton | Qt.RightButton
+                onTapped: (point, button) => button === Qt.RightButton ? entry.openMenu(null)
+                                                                       : entry.viewState.selectChat(entry.chatID)
             }
             Accessible.role: Accessible.Button
             Accessible.name: entry.title
