@@ -424,6 +424,55 @@ TEST_F(SidebarView, AChatRetitledDuringASearchChangesItsRowAlone) {
 }
 
 // Beside the fixture's chats, 200 more in the project, "Alpha" and "Beta" by turns.
+class SidebarViewUnread : public SidebarView {
+protected:
+    void addChats() override {
+        chats[0].isUnread = true;
+        chats[8].isUnread = true;
+    }
+    // `name`'s item in `row`, in the row's coordinates; empty when it is not shown.
+    QRectF placeOf(QQuickItem* row, const char* name) {
+        auto* item = qobject_cast<QQuickItem*>(findNamed(row, QString::fromLatin1(name)));
+        if (!item || !item->isVisible()) return {};
+        return item->mapRectToItem(row, QRectF(0, 0, item->width(), item->height()));
+    }
+    QRectF titleOf(QQuickItem* row, const QString& title) {
+        for (auto* text : row->findChildren<QQuickItem*>())
+            if (text->property("text").toString() == title && text->inherits("QQuickText"))
+                return text->mapRectToItem(row, QRectF(0, 0, text->width(), text->height()));
+        return {};
+    }
+};
+
+// The marks stand at the row's right, 8 pixels in: the unread dot alone there, or 8 pixels
+// before the pin; the title ends 8 pixels before the first mark.
+TEST_F(SidebarViewUnread, TheUnreadDotStandsBeforeThePinAndTheTitleEndsBeforeBoth) {
+    QQuickItem* pinned = delegate(chatRow(8));
+    ASSERT_NE(pinned, nullptr);
+    const QRectF pin = placeOf(pinned, "pinMark");
+    const QRectF dot = placeOf(pinned, "unreadDot");
+    ASSERT_FALSE(pin.isEmpty());
+    ASSERT_FALSE(dot.isEmpty());
+    EXPECT_DOUBLE_EQ(pin.right(), pinned->width() - 8);
+    EXPECT_DOUBLE_EQ(dot.right() + 8, pin.left());
+    const QRectF pinnedTitle = titleOf(pinned, QStringLiteral("Pinned"));
+    ASSERT_FALSE(pinnedTitle.isEmpty());
+    EXPECT_DOUBLE_EQ(pinnedTitle.right() + 8, dot.left());
+
+    QQuickItem* unread = delegate(chatRow(0));
+    ASSERT_NE(unread, nullptr);
+    const QRectF alone = placeOf(unread, "unreadDot");
+    ASSERT_FALSE(alone.isEmpty());
+    EXPECT_DOUBLE_EQ(alone.right(), unread->width() - 8);
+    const QRectF title = titleOf(unread, QStringLiteral("App 1"));
+    ASSERT_FALSE(title.isEmpty());
+    EXPECT_DOUBLE_EQ(title.right() + 8, alone.left());
+    // Without marks the title runs to 8 pixels from the right.
+    QQuickItem* plain = delegate(chatRow(1));
+    ASSERT_NE(plain, nullptr);
+    EXPECT_DOUBLE_EQ(titleOf(plain, QStringLiteral("App 2")).right(), plain->width() - 8);
+}
+
 class SidebarViewManyChats : public SidebarView {
 protected:
     void addChats() override {
