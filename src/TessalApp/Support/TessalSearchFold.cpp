@@ -37,11 +37,8 @@ bool markAt(std::string_view text, std::size_t offset) {
     return scalar >= 0 && isMark(scalar);
 }
 
-}  // namespace
-
-bool searchFoldIsTurkish(std::string_view language) { return language.substr(0, 2) == "tr"; }
-
-std::string searchFold(std::string_view text, bool turkish, TessalSearchAccents accents) {
+// The whole rule, through ICU, for a piece of text that may hold any character.
+void appendFoldedByICU(std::string& result, std::string_view text, bool turkish, TessalSearchAccents accents) {
     icu::UnicodeString source = normalized(unicode(text), icu::Normalizer2::getNFCInstance);
     if (turkish) {
         // Before decomposition, which would part İ into I and a dot.
@@ -57,8 +54,42 @@ std::string searchFold(std::string_view text, bool turkish, TessalSearchAccents 
         if (accents == TessalSearchAccents::ignored && u_charType(scalar) == U_NON_SPACING_MARK) continue;
         folded.append(u_foldCase(scalar, options));
     }
-    std::string result;
     normalized(folded, icu::Normalizer2::getNFKCInstance).toUTF8String(result);
+}
+
+bool isASCII(char byte) { return static_cast<unsigned char>(byte) < 0x80; }
+
+// An ASCII character that another ASCII character (or the end) follows: no normalization
+// joins it to a neighbour, so it folds alone.
+bool foldsAlone(std::string_view text, std::size_t at) {
+    return isASCII(text[at]) && (at + 1 == text.size() || isASCII(text[at + 1]));
+}
+
+}  // namespace
+
+bool searchFoldIsTurkish(std::string_view language) { return language.substr(0, 2) == "tr"; }
+
+// The ASCII stretches, most of most titles, fold without ICU: to the small letter, or for
+// Turkish I to ı; the rest, with the ASCII letter before it that a mark may join, go
+// through ICU. Each stretch starts at a character that no normalization joins to the one
+// before it, so the pieces fold as the whole text would.
+std::string searchFold(std::string_view text, bool turkish, TessalSearchAccents accents) {
+    std::string result;
+    result.reserve(text.size());
+    for (std::size_t at = 0; at < text.size();) {
+        if (foldsAlone(text, at)) {
+            const char byte = text[at++];
+            if (turkish && byte == 'I')
+                result += "\u0131";
+            else
+                result += byte >= 'A' && byte <= 'Z' ? static_cast<char>(byte - 'A' + 'a') : byte;
+            continue;
+        }
+        std::size_t end = at + 1;
+        while (end < text.size() && !foldsAlone(text, end)) ++end;
+        appendFoldedByICU(result, text.substr(at, end - at), turkish, accents);
+        at = end;
+    }
     return result;
 }
 
