@@ -15,8 +15,11 @@ bool processRunsWith(const std::string& word) {
     bool found = false;
     if (DIR* proc = ::opendir("/proc")) {
         while (dirent* entry = ::readdir(proc)) {
+            // A process may end between the listing and the read: the stream then fails
+            // (an iterator over its buffer would throw) and the line reads as empty.
             std::ifstream file(std::string("/proc/") + entry->d_name + "/cmdline", std::ios::binary);
-            std::string line((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+            std::string line;
+            std::getline(file, line, '\n');
             if (line.find(word) != std::string::npos && line.find("/bin/sh") == std::string::npos) found = true;
         }
         ::closedir(proc);
