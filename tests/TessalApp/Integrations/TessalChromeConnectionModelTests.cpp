@@ -10,6 +10,7 @@
 #include "TessalApp/Integrations/TessalChromeConnectionModel.h"
 #include "TessalApp/Integrations/TessalChromeHostRegistration.h"
 #include "TessalApp/Support/AppTestSupport.h"
+#include "support/CountingExecutor.h"
 #include "support/TestSupport.h"
 
 namespace tessal::test {
@@ -81,20 +82,6 @@ struct GatedLister {
     }
 };
 
-// Counts the answers workers post back.
-struct CountingExecutor : ManualExecutor {
-    std::atomic<int> posts = 0;
-    void post(std::function<void()> work) override {
-        ++posts;
-        ManualExecutor::post(std::move(work));
-    }
-    // Runs until `count` answers have arrived and ran.
-    void drain(int count) {
-        runUntil([&] { return posts >= count; });
-        runUntilIdle();
-    }
-};
-
 class ChromeConnection : public ::testing::Test {
 protected:
     ChromeConnection() {
@@ -123,7 +110,7 @@ TEST_F(ChromeConnection, OnlyTheLaterOfTwoOverlappingRefreshesApplies) {
     EXPECT_EQ(model.sessionCount(), 3);
     // The earlier one ends later, with another count: nothing changes.
     lister->answer(1, 7);
-    executor->drain(2);
+    executor->runUntilWorkerPosts(2);
     EXPECT_EQ(model.sessionCount(), 3);
     EXPECT_FALSE(model.isLoading());
 }
@@ -134,7 +121,7 @@ TEST_F(ChromeConnection, TheLoadingStateEndsOnlyWithTheLaterRefresh) {
     model.refresh();
     lister->waitStarted(2);
     lister->answer(1, 5);
-    executor->drain(1);
+    executor->runUntilWorkerPosts(1);
     EXPECT_TRUE(model.isLoading());
     EXPECT_EQ(model.sessionCount(), 0);
     lister->answer(2, 1);
@@ -176,7 +163,7 @@ TEST_F(ChromeConnection, ARefreshThatEndsAfterTheCardClosedAppliesNothing) {
     model.close();
     EXPECT_FALSE(model.isLoading());
     lister->answer(1, 4);
-    executor->drain(1);
+    executor->runUntilWorkerPosts(1);
     EXPECT_EQ(model.sessionCount(), 0);
     EXPECT_FALSE(model.isLoading());
 }

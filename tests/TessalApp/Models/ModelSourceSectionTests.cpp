@@ -6,6 +6,7 @@
 #include "TessalApp/Models/ModelTestSupport.h"
 #include "TessalApp/Models/TessalModelSelectionModel.h"
 #include "TessalApp/Models/TessalModelSourceSection.h"
+#include "support/CountingExecutor.h"
 
 // The import by link's section over a scripted discovery: the link check, the token that
 // makes a superseded or cancelled discovery's late result change nothing, the outcome
@@ -64,17 +65,6 @@ struct ScriptedDiscovery {
     }
 };
 
-// Counts what workers post, so that a test can wait for a discovery's answer even when
-// the answer, being stale, changes nothing.
-class CountingExecutor : public ManualExecutor {
-public:
-    void post(std::function<void()> work) override {
-        if (!isCurrentThread()) ++workerPosts;
-        ManualExecutor::post(std::move(work));
-    }
-    std::atomic<int> workerPosts = 0;
-};
-
 class ModelSourceSection : public ::testing::Test, public ModelsFixture {
 public:
     ModelSourceSection() {
@@ -85,10 +75,7 @@ public:
         section.setModel(model.get());
     }
     // Runs the main thread until `answers` discoveries have answered.
-    void settle(int answers) {
-        runUntil([&] { return counting->workerPosts >= answers; });
-        executor->runUntilIdle();
-    }
+    void settle(int answers) { counting->runUntilWorkerPosts(answers); }
 
     std::shared_ptr<CountingExecutor> counting = std::make_shared<CountingExecutor>();
     ScriptedDiscovery script;

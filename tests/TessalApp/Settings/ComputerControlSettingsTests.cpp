@@ -11,6 +11,7 @@
 #include "TessalApp/AgentTools/TessalDesktopControlConsent.h"
 #include "TessalApp/Settings/TessalComputerControlSettings.h"
 #include "TessalApp/Support/AppTestSupport.h"
+#include "support/CountingExecutor.h"
 
 // The Computer & browser page's model: its switches are the computer-work state's
 // consents, and the desktop is read on a worker whose answer counts only while current.
@@ -43,15 +44,6 @@ struct HeldDesktop {
     }
 };
 
-class PostCountingExecutor : public ManualExecutor {
-public:
-    void post(std::function<void()> work) override {
-        ++posts;
-        ManualExecutor::post(std::move(work));
-    }
-    std::atomic<int> posts = 0;
-};
-
 class ComputerControlSettings : public ::testing::Test {
 protected:
     ComputerControlSettings() { ensureQtApplication(); }
@@ -69,7 +61,7 @@ protected:
     std::shared_ptr<TessalDesktopControlConsent> consent =
         std::make_shared<TessalDesktopControlConsent>(UserDefaults::inMemory());
     TessalComputerWorkState workState{consent, nullptr};
-    std::shared_ptr<PostCountingExecutor> executor = std::make_shared<PostCountingExecutor>();
+    std::shared_ptr<CountingExecutor> executor = std::make_shared<CountingExecutor>();
     std::shared_ptr<HeldDesktop> desktop = std::make_shared<HeldDesktop>();
 };
 
@@ -115,8 +107,7 @@ TEST_F(ComputerControlSettings, OnlyTheLatestReadingOfTheDesktopCounts) {
 
     // The first answer arrives and is dropped: a later reading is current.
     desktop->release();
-    executor->runUntil([&] { return executor->posts >= 1; });
-    executor->runUntilIdle();
+    executor->runUntilWorkerPosts(1);
     EXPECT_TRUE(settings->isChecking());
     EXPECT_FALSE(settings->hasDesktopState());
     desktop->release();
@@ -144,8 +135,7 @@ TEST_F(ComputerControlSettings, AReadingAfterThePageWentApplyNothing) {
     settings.reset();
     desktop->release();
     // The worker's post runs against the gone model and does nothing.
-    executor->runUntil([&] { return executor->posts >= 1; });
-    executor->runUntilIdle();
+    executor->runUntilWorkerPosts(1);
 }
 
 }  // namespace

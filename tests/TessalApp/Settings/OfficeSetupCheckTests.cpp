@@ -10,6 +10,7 @@
 #include "TessalApp/Settings/TessalAutomaticSkillSetupSetting.h"
 #include "TessalApp/Settings/TessalOfficeSetupCheck.h"
 #include "TessalApp/Support/AppTestSupport.h"
+#include "support/CountingExecutor.h"
 
 namespace tessal::test {
 namespace {
@@ -36,15 +37,6 @@ struct HeldProbe {
         }
         changed.notify_all();
     }
-};
-
-class CountingExecutor : public ManualExecutor {
-public:
-    void post(std::function<void()> work) override {
-        ++posts;
-        ManualExecutor::post(std::move(work));
-    }
-    std::atomic<int> posts = 0;
 };
 
 class OfficeSetupCheck : public ::testing::Test {
@@ -108,7 +100,7 @@ TEST_F(OfficeSetupCheck, ALateResultOfAnEndedCheckIsDropped) {
             check->choose(QUrl::fromLocalFile("/opt/ready/python3"), token);
         else
             check->leave();
-        const int posted = executor->posts;
+        const int posted = executor->workerPosts();
         probe->release();  // the first check's answer arrives late
         if (how == "recheck") {
             probe->release();
@@ -117,7 +109,7 @@ TEST_F(OfficeSetupCheck, ALateResultOfAnEndedCheckIsDropped) {
             continue;
         }
         EXPECT_FALSE(check->isChecking()) << ending;
-        executor->runUntil([&] { return executor->posts > posted; });
+        executor->runUntilWorkerPosts(posted + 1);
         EXPECT_FALSE(check->hasStatus()) << ending;
         EXPECT_TRUE(check->failureText().isEmpty()) << ending;
     }
