@@ -181,8 +181,14 @@ QQuickItem* ViewHarness::load(const QString& url, const QVariantMap& properties)
 bool ViewHarness::render(QQuickWindow& window) {
     window.show();
     if (!processEventsUntil([&window] { return window.isExposed(); })) return false;
-    // A grab renders a frame now, text layout and image loading included.
-    return !window.grabWindow().isNull();
+    // The render loop's own next frame, text layout and image loading included; a grab would
+    // draw one more and copy the whole window.
+    int frames = 0;
+    const auto counter = QObject::connect(&window, &QQuickWindow::frameSwapped, [&frames] { ++frames; });
+    window.update();
+    const bool rendered = processEventsUntil([&frames] { return frames > 0; });
+    QObject::disconnect(counter);
+    return rendered;
 }
 
 LoopbackListener::LoopbackListener() {

@@ -139,7 +139,7 @@ public:
     // Creates a component from `url` (with `properties`) inside a plain window that the
     // harness keeps; null (and a test failure) when it does not load.
     QQuickItem* load(const QString& url, const QVariantMap& properties = {});
-    // Shows `window` and waits until it has drawn a frame.
+    // Shows `window` and waits until its render loop has drawn a frame; false when none came.
     static bool render(QQuickWindow& window);
 
 private:

@@ -43,7 +43,7 @@ protected:
     }
     static void settle(QQuickItem* item) {
         processEventsFor(20);
-        item->window()->grabWindow();
+        EXPECT_TRUE(ViewHarness::render(*item->window()));
     }
 
     ShellModel shell;

@@ -62,7 +62,7 @@ TEST_F(IntegrationViews, ThePickerShowsItsStatesAndStaysClosedAfterEscape) {
     processEventsFor(20);
     EXPECT_EQ(skills->rowsView().size(), 2);
     EXPECT_EQ(skills->rowsView().front().toMap().value("invocation").toString(), QStringLiteral("/compact"));
-    composer->window()->grabWindow();
+    EXPECT_TRUE(ViewHarness::render(*composer->window()));
 
     // Escape closes it; the same draft again keeps it closed; another character opens it.
     auto* input = qobject_cast<QQuickItem*>(findNamed(composer, QStringLiteral("composerInput")));

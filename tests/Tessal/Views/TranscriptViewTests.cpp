@@ -60,7 +60,7 @@ protected:
     static void settle(QQuickItem* item) {
         for (int frame = 0; frame < 2; ++frame) {
             processEventsFor(20);
-            item->window()->grabWindow();
+            EXPECT_TRUE(ViewHarness::render(*item->window()));
         }
     }
 

@@ -42,7 +42,7 @@ protected:
     }
     static void settle(QQuickItem* item, int milliseconds = 20) {
         processEventsFor(milliseconds);
-        item->window()->grabWindow();
+        EXPECT_TRUE(ViewHarness::render(*item->window()));
     }
     static QPoint centre(QQuickItem* item) {
         return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
