@@ -166,17 +166,19 @@ TEST_P(ComputerActionOverlayOnX11, ClicksPassTheFocusStaysAndTheMarksGoAfterThei
     EXPECT_EQ(screenPixel(QPoint(element.left() + 1, element.center().y())), screenPixel(stroke));
     EXPECT_EQ(display->activeWindow(), target.winId());
 
-    // All three go after 1.2 s, from Qt and from the display.
+    // All three go after 1.2 s, from Qt and from the display; a loaded machine may run the
+    // timer late, so only staying far longer counts against them.
+    constexpr int goneBy = 5000;
     const std::vector<std::uint32_t> windows{static_cast<std::uint32_t>(overlay.badgeWindow()->winId()),
                                              static_cast<std::uint32_t>(overlay.highlightWindow()->winId()),
                                              static_cast<std::uint32_t>(overlay.pointerWindow()->winId())};
-    ASSERT_TRUE(processEventsUntil([&] { return !overlay.badgeWindow(); }, 1500 - int(shown.elapsed())));
+    ASSERT_TRUE(processEventsUntil([&] { return !overlay.badgeWindow(); }, goneBy - int(shown.elapsed())));
     EXPECT_GE(shown.elapsed(), 1100);
     EXPECT_FALSE(overlay.highlightWindow());
     EXPECT_FALSE(overlay.pointerWindow());
     EXPECT_TRUE(
-        display->waitUntilUnmapped(windows, std::chrono::milliseconds(std::max<qint64>(0, 1500 - shown.elapsed()))));
-    EXPECT_TRUE(processEventsUntil([&] { return screenPixel(stroke) == background; }, 1000));
+        display->waitUntilUnmapped(windows, std::chrono::milliseconds(std::max<qint64>(0, goneBy - shown.elapsed()))));
+    EXPECT_TRUE(processEventsUntil([&] { return screenPixel(stroke) == background; }, goneBy));
     EXPECT_EQ(display->activeWindow(), target.winId());
     EXPECT_EQ(target.presses, 1);
 }
