@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QGuiApplication>
+#include <QJSValue>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QtTest/QTest>
@@ -112,6 +113,33 @@ TEST_F(ChatMenuViews, TheSidebarMenuShowsTheChatsStateWithoutShortcuts) {
     EXPECT_FALSE(enabled(menu, "chatMenuOpenIn"));
     EXPECT_FALSE(enabled(menu, "chatMenuCopyDirectory"));
     EXPECT_TRUE(menu->property("sections").toList().at(0).toMap().value("checked").toBool());
+}
+
+// "Save as Markdown…" makes its dialog on first use, proposes the chat's file, and saves the
+// chat it was opened for.
+TEST_F(ChatMenuViews, SaveAsMarkdownMakesItsDialogOnFirstUse) {
+    QQuickItem* sidebar = views->load(QStringLiteral("qrc:/Tessal/qml/Sidebar/SidebarView.qml"));
+    ASSERT_NE(sidebar, nullptr);
+    QMetaObject::invokeMethod(sidebar, "openChatMenu", Q_ARG(QVariant, id(1)), Q_ARG(QVariant, QVariant()));
+    QObject* menu = named(sidebar, "chatMenuActions");
+    ASSERT_NE(menu, nullptr);
+    ASSERT_TRUE(processEventsUntil([&] { return menu->property("available").toBool(); }));
+    QObject* maker = named(menu, "chatMenuSaveDialog");
+    ASSERT_NE(maker, nullptr);
+    EXPECT_EQ(maker->property("made").value<QObject*>(), nullptr);
+
+    QMetaObject::invokeMethod(menu, "saveAsMarkdown");
+    QObject* dialog = maker->property("made").value<QObject*>();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(dialog->property("visible").toBool());
+    EXPECT_EQ(dialog->property("title").toString(), QStringLiteral("Save as Markdown…"));
+    EXPECT_TRUE(dialog->property("selectedFile").toUrl().fileName().endsWith(QStringLiteral(".md")));
+
+    const auto file = folder / "saved.md";
+    QJSValue save = dialog->property("save").value<QJSValue>();
+    ASSERT_TRUE(save.isCallable());
+    save.call({QJSValue(QUrl::fromLocalFile(QString::fromStdString(file.string())).toString())});
+    EXPECT_NE(readFile(file).find("Beta"), std::string::npos);
 }
 
 TEST_F(ChatMenuViews, TheHeaderMenuCarriesShortcutsThatFollowTheirEntries) {

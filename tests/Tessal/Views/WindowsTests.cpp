@@ -63,6 +63,31 @@ TEST_F(Windows, OpenAtTheirSizesWithTheirMinimums) {
     EXPECT_EQ(conversation->minimumSize(), QSize(700, 500));
 }
 
+// The folder chooser is made on the first request, not with the window, and carries each
+// request's token.
+TEST_F(Windows, TheFolderChooserIsMadeOnTheFirstRequest) {
+    ASSERT_TRUE(views.windows().showMainWindow());
+    QObject* maker = findNamed(views.windows().mainWindow(), QStringLiteral("workspaceChooserMaker"));
+    ASSERT_NE(maker, nullptr);
+    EXPECT_EQ(maker->property("made").value<QObject*>(), nullptr);
+
+    QSignalSpy asked(shell.model.get(), &AppModel::folderChooserRequested);
+    shell.model->chooseWorkspace();
+    ASSERT_EQ(asked.count(), 1);
+    QObject* chooser = maker->property("made").value<QObject*>();
+    ASSERT_NE(chooser, nullptr);
+    EXPECT_EQ(chooser->property("token").toString(), asked.at(0).at(0).toString());
+    EXPECT_TRUE(chooser->property("visible").toBool());
+    QMetaObject::invokeMethod(chooser, "reject");
+    EXPECT_FALSE(chooser->property("visible").toBool());
+
+    shell.model->chooseWorkspace();
+    ASSERT_EQ(asked.count(), 2);
+    EXPECT_EQ(maker->property("made").value<QObject*>(), chooser);
+    EXPECT_EQ(chooser->property("token").toString(), asked.at(1).at(0).toString());
+    EXPECT_TRUE(chooser->property("visible").toBool());
+}
+
 TEST_F(Windows, OneWindowPerConversationAndAnEmptyOneWithoutIdentifier) {
     const QString id = QStringLiteral("6F9619FF-8B86-D011-B42D-00C04FC964FF");
     views.windows().openConversation(id);

@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls.Basic
-import QtQuick.Dialogs
 import QtQuick.Layouts
 import QtQuick.Window
 import Tessal
@@ -62,9 +61,13 @@ Window {
                 text: Texts.get("screenshotSaveImage", "Save image…")
                 onClicked: {
                     window.error = ""
-                    saveDialog.selectedFile = saveDialog.currentFolder + "/"
+                    const dialog = saveDialog.dialog()
+                    if (!dialog)
+                        return
+                    dialog.nameFilters = [ImageActions.nameFilter(window.image.mimeType || "image/png")]
+                    dialog.selectedFile = dialog.currentFolder + "/"
                             + ImageActions.proposedName(window.image.name || "", window.image.mimeType || "image/png")
-                    saveDialog.open()
+                    dialog.open()
                 }
             }
             SafeButton {
@@ -93,11 +96,12 @@ Window {
         }
     }
 
-    FileDialog {
+    LazyDialog {
         id: saveDialog
-        fileMode: FileDialog.SaveFile
-        title: Texts.get("screenshotSaveImage", "Save image…")
-        nameFilters: [ImageActions.nameFilter(window.image.mimeType || "image/png")]
-        onAccepted: window.error = ImageActions.save(App.model, window.image.id, selectedFile)
+        dialogFile: Qt.resolvedUrl("../Controls/SaveFileDialog.qml")
+        properties: () => ({
+            title: Texts.get("screenshotSaveImage", "Save image…"),
+            save: file => window.error = ImageActions.save(App.model, window.image.id, file)
+        })
     }
 }

@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls.Basic
-import QtQuick.Dialogs
 import QtQuick.Layouts
 import QtQuick.Window
 import Tessal
@@ -316,19 +315,18 @@ ColumnLayout {
 
     // The image chooser: its answer counts only while the draft keeps the token it was
     // asked with.
-    FileDialog {
+    LazyDialog {
         id: imagesDialog
-        property string token: ""
-        fileMode: FileDialog.OpenFiles
-        title: Texts.get("screenshotImportImages", "Attach images…")
-        nameFilters: ["Images (*.png *.jpg *.jpeg *.tif *.tiff *.heic *.heif *.gif *.webp *.bmp)"]
-        onAccepted: composer.model.answerScreenshotImagesChooser(token, selectedFiles.map(String))
+        dialogFile: Qt.resolvedUrl("ImagesDialog.qml")
     }
     Connections {
         target: composer.model
         function onScreenshotImagesChooserRequested(token) {
-            imagesDialog.token = token
-            imagesDialog.open()
+            const chooser = imagesDialog.dialog()
+            if (!chooser)
+                return
+            chooser.token = token
+            chooser.open()
         }
     }
 }

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Dialogs
 import Tessal
 
 // The single main window: the rail beside the page of the current destination. At least
@@ -26,24 +25,23 @@ TessalWindow {
         commands: window.commands
     }
 
-    // The folder chooser the model asks for ("Choose Workspace…"): it answers with the
-    // question's token, and with an empty address when cancelled.
-    FolderDialog {
+    // The folder chooser the model asks for ("Choose Workspace…").
+    LazyDialog {
         id: workspaceChooser
-        objectName: "workspaceChooser"
-        property string token: ""
-        title: Texts.get("statusChooseWorkspace", "Choose a workspace")
-        acceptLabel: Texts.get("workspaceOpenProject", "Open project")
-        currentFolder: App.model ? App.model.folderChooserStart() : ""
-        onAccepted: App.model.answerFolderChooser(token, selectedFolder)
-        onRejected: App.model.answerFolderChooser(token, "")
+        objectName: "workspaceChooserMaker"
+        dialogFile: Qt.resolvedUrl("WorkspaceFolderDialog.qml")
     }
 
     Connections {
         target: App.model
         function onFolderChooserRequested(token) {
-            workspaceChooser.token = token
-            workspaceChooser.open()
+            const chooser = workspaceChooser.dialog()
+            if (!chooser) {
+                App.model.answerFolderChooser(token, "")
+                return
+            }
+            chooser.token = token
+            chooser.open()
         }
     }
 }

@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls.Basic
-import QtQuick.Dialogs
 import Tessal
 
 // The one menu of actions on a saved chat, over AppModel.chatMenu(id): rename, pin,
@@ -64,9 +63,20 @@ SafeMenu {
     function saveAsMarkdown() {
         if (!available)
             return
-        saveDialog.chatID = conversationID
-        saveDialog.selectedFile = TaskFileSaver.proposedFile(entries.exportName)
-        saveDialog.open()
+        const dialog = saveDialog.dialog()
+        if (!dialog)
+            return
+        const chatID = conversationID
+        dialog.selectedFile = TaskFileSaver.proposedFile(entries.exportName)
+        dialog.save = function (file) {
+            const text = actions.appModel ? actions.appModel.chatCopyText(chatID, "markdown") : ""
+            if (text.length === 0)
+                return
+            const failure = TaskFileSaver.save(file, text)
+            if (failure.length > 0 && actions.appModel)
+                actions.appModel.showErrorMessage(failure)
+        }
+        dialog.open()
     }
 
     objectName: "chatMenuActions"
@@ -249,20 +259,14 @@ SafeMenu {
         }
     }
 
-    FileDialog {
+    LazyDialog {
         id: saveDialog
-        property string chatID
-        title: Texts.get("headerShare", "Save as Markdown…")
-        fileMode: FileDialog.SaveFile
-        nameFilters: ["Markdown (*.md)"]
-        currentFolder: TaskFileSaver.proposedFolder()
-        onAccepted: {
-            const text = actions.appModel ? actions.appModel.chatCopyText(chatID, "markdown") : ""
-            if (text.length === 0)
-                return
-            const failure = TaskFileSaver.save(selectedFile, text)
-            if (failure.length > 0 && actions.appModel)
-                actions.appModel.showErrorMessage(failure)
-        }
+        objectName: "chatMenuSaveDialog"
+        dialogFile: Qt.resolvedUrl("../Controls/SaveFileDialog.qml")
+        properties: () => ({
+            title: Texts.get("headerShare", "Save as Markdown…"),
+            nameFilters: ["Markdown (*.md)"],
+            currentFolder: TaskFileSaver.proposedFolder()
+        })
     }
 }

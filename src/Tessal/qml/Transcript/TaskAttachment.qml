@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls.Basic
-import QtQuick.Dialogs
 import QtQuick.Layouts
 import QtQuick.Templates as T
 import Tessal
@@ -96,7 +95,11 @@ Item {
                     text: Texts.get("headerSave", "Save")
                     onClicked: {
                         attachment.exportError = ""
-                        saveDialog.open()
+                        const dialog = saveDialog.dialog()
+                        if (!dialog)
+                            return
+                        dialog.selectedFile = TaskFileSaver.proposedFile(attachment.filename)
+                        dialog.open()
                     }
                 }
                 SafeButton {
@@ -146,13 +149,14 @@ Item {
         }
     }
 
-    FileDialog {
+    LazyDialog {
         id: saveDialog
-        fileMode: FileDialog.SaveFile
-        nameFilters: ["Text (*.txt)"]
-        currentFolder: TaskFileSaver.proposedFolder()
-        selectedFile: TaskFileSaver.proposedFile(attachment.filename)
-        onAccepted: attachment.saveTo(selectedFile)
+        dialogFile: Qt.resolvedUrl("../Controls/SaveFileDialog.qml")
+        properties: () => ({
+            nameFilters: ["Text (*.txt)"],
+            currentFolder: TaskFileSaver.proposedFolder(),
+            save: file => attachment.saveTo(file)
+        })
     }
 
     // Writes the text to `destination`; a failure shows under the text, a success leaves

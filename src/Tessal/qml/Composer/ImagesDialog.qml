@@ -1,0 +1,14 @@
+import QtQuick
+import QtQuick.Dialogs
+import Tessal
+
+// The composer's image chooser: its answer counts only while the draft keeps the token it
+// was asked with.
+FileDialog {
+    property string token: ""
+
+    fileMode: FileDialog.OpenFiles
+    title: Texts.get("screenshotImportImages", "Attach images…")
+    nameFilters: ["Images (*.png *.jpg *.jpeg *.tif *.tiff *.heic *.heif *.gif *.webp *.bmp)"]
+    onAccepted: App.model.answerScreenshotImagesChooser(token, selectedFiles.map(String))
+}

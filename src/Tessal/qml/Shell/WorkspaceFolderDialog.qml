@@ -1,0 +1,16 @@
+import QtQuick
+import QtQuick.Dialogs
+import Tessal
+
+// The folder chooser the model asks for ("Choose Workspace…"): it answers with the
+// question's token, and with an empty address when cancelled.
+FolderDialog {
+    property string token: ""
+
+    objectName: "workspaceChooser"
+    title: Texts.get("statusChooseWorkspace", "Choose a workspace")
+    acceptLabel: Texts.get("workspaceOpenProject", "Open project")
+    currentFolder: App.model ? App.model.folderChooserStart() : ""
+    onAccepted: App.model.answerFolderChooser(token, selectedFolder)
+    onRejected: App.model.answerFolderChooser(token, "")
+}
