@@ -49,6 +49,17 @@ protected:
         return found ? found->property("text").toString() : QString();
     }
     QString id(int index) { return QString::fromStdString(chats[static_cast<std::size_t>(index)].id.text()); }
+    // The sidebar's menu, opened on chat `index` and read; null (and a failure) otherwise.
+    QObject* openSidebarMenu(QQuickItem* sidebar, int index) {
+        QMetaObject::invokeMethod(sidebar, "openChatMenu", Q_ARG(QVariant, id(index)), Q_ARG(QVariant, QVariant()));
+        QObject* menu = named(sidebar, "chatMenuActions");
+        EXPECT_NE(menu, nullptr);
+        if (!menu || !processEventsUntil([&] { return menu->property("available").toBool(); })) {
+            ADD_FAILURE() << "the menu of chat " << index << " did not open";
+            return nullptr;
+        }
+        return menu;
+    }
 
     TemporaryDirectory folder;
     std::vector<Conversation> chats;
@@ -65,10 +76,8 @@ TEST_F(ChatMenuViews, TheSidebarMenuShowsTheChatsStateWithoutShortcuts) {
     }));
     QQuickItem* sidebar = views->load(QStringLiteral("qrc:/Tessal/qml/Sidebar/SidebarView.qml"));
     ASSERT_NE(sidebar, nullptr);
-    QMetaObject::invokeMethod(sidebar, "openChatMenu", Q_ARG(QVariant, id(0)), Q_ARG(QVariant, QVariant()));
-    QObject* menu = named(sidebar, "chatMenuActions");
+    QObject* menu = openSidebarMenu(sidebar, 0);
     ASSERT_NE(menu, nullptr);
-    ASSERT_TRUE(processEventsUntil([&] { return menu->property("available").toBool(); }));
     EXPECT_EQ(text(menu, "chatMenuPin"), "Pin");
     EXPECT_EQ(named(menu, "chatMenuRename")->property("shortcutText").toString(), "");
     EXPECT_TRUE(enabled(menu, "chatMenuDelete"));
@@ -120,10 +129,8 @@ TEST_F(ChatMenuViews, TheSidebarMenuShowsTheChatsStateWithoutShortcuts) {
 TEST_F(ChatMenuViews, SaveAsMarkdownMakesItsDialogOnFirstUse) {
     QQuickItem* sidebar = views->load(QStringLiteral("qrc:/Tessal/qml/Sidebar/SidebarView.qml"));
     ASSERT_NE(sidebar, nullptr);
-    QMetaObject::invokeMethod(sidebar, "openChatMenu", Q_ARG(QVariant, id(1)), Q_ARG(QVariant, QVariant()));
-    QObject* menu = named(sidebar, "chatMenuActions");
+    QObject* menu = openSidebarMenu(sidebar, 1);
     ASSERT_NE(menu, nullptr);
-    ASSERT_TRUE(processEventsUntil([&] { return menu->property("available").toBool(); }));
     QObject* maker = named(menu, "chatMenuSaveDialog");
     ASSERT_NE(maker, nullptr);
     EXPECT_EQ(maker->property("made").value<QObject*>(), nullptr);
