@@ -140,6 +140,7 @@ TEST_F(ChatMenuViews, SaveAsMarkdownMakesItsDialogOnFirstUse) {
     ASSERT_NE(dialog, nullptr);
     EXPECT_TRUE(dialog->property("visible").toBool());
     EXPECT_EQ(dialog->property("title").toString(), QStringLiteral("Save as Markdown…"));
+    EXPECT_EQ(dialog->property("acceptLabel").toString(), QStringLiteral("Save"));
     EXPECT_TRUE(dialog->property("selectedFile").toUrl().fileName().endsWith(QStringLiteral(".md")));
 
     const auto file = folder / "saved.md";

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Dialogs
+import Tessal
 
 // A dialog that asks where to save a file; `save` is called with the chosen file's
 // address. Made through LazyDialog.
@@ -7,6 +8,8 @@ FileDialog {
     property var save: null
 
     fileMode: FileDialog.SaveFile
+    // The dialog's own button would read "Open".
+    acceptLabel: Texts.get("headerSave", "Save")
     onAccepted: {
         if (save)
             save(selectedFile)
