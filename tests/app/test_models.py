@@ -38,8 +38,16 @@ class Beacon:
 def open_model_menu(main):
     ui.find(main, None, INFERENCE).press()
     # The menu stays locked while the engine starts, which a loaded machine may still be
-    # doing when the window shows.
-    ui.find(main, None, CHOOSE).wait_enabled(timeout=60).press()
+    # doing when the window shows, and a press that lands as it locks again opens nothing:
+    # as a user would, the walk presses again when no menu has come after a while.
+    for _ in range(3):
+        ui.find(main, None, CHOOSE).wait_enabled(timeout=60).press()
+        try:
+            ui.find(main, "popup menu", CHOOSE, timeout=5)
+            return
+        except ui.NotFound:
+            pass
+    ui.find(main, "popup menu", CHOOSE)
 
 
 def test_the_engine_card_finds_and_starts_a_freshly_installed_engine():
