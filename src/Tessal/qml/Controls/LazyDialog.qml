@@ -1,7 +1,7 @@
 import QtQml
 
 // A file or folder dialog made on its first use, so that the dialogs' module (a plugin and
-// four libraries) is not loaded with the window that may show one. `dialogFile` is the
+// three libraries) is not loaded with the window that may show one. `dialogFile` is the
 // dialog's file (use Qt.resolvedUrl); `dialog()` makes it the first time, with
 // `properties` (an object, or a function returning one, called as the dialog is made), as a
 // child of this object (so that it finds its window), and returns it, or null when it
