@@ -42,7 +42,26 @@ void quietMessages(QtMsgType type, const QMessageLogContext& context, const QStr
         std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
 }
 
+class CountingRefusingManager : public TessalRefusingNetworkAccessManager {
+public:
+    CountingRefusingManager(std::atomic<int>& refused, QObject* parent)
+        : TessalRefusingNetworkAccessManager(parent), refused_(refused) {}
+
+protected:
+    QNetworkReply* createRequest(Operation operation, const QNetworkRequest& request, QIODevice* data) override {
+        ++refused_;
+        return TessalRefusingNetworkAccessManager::createRequest(operation, request, data);
+    }
+
+private:
+    std::atomic<int>& refused_;
+};
+
 }  // namespace
+
+QNetworkAccessManager* CountingRefusingNetworkAccessFactory::create(QObject* parent) {
+    return new CountingRefusingManager(refused_, parent);
+}
 
 void ensureGuiApplication() {
     if (QCoreApplication::instance()) return;

@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QString>
 #include <QTcpServer>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
@@ -127,6 +128,17 @@ private:
     std::unique_ptr<TessalAppLocalization> localization_;
 };
 
+// The application's refusing network access, counting the requests it refused: one
+// that a view made shows, refused or not, that the view tried to fetch something.
+class CountingRefusingNetworkAccessFactory : public TessalRefusingNetworkAccessFactory {
+public:
+    QNetworkAccessManager* create(QObject* parent) override;
+    int refused() const { return refused_.load(); }
+
+private:
+    std::atomic<int> refused_{0};
+};
+
 // One QML engine with the application's preparation (or, with `refuseNetwork` false,
 // the engine's own network access), its view context and a window manager.
 class ViewHarness {
@@ -141,9 +153,11 @@ public:
     QQuickItem* load(const QString& url, const QVariantMap& properties = {});
     // Shows `window` and waits until its render loop has drawn a frame; false when none came.
     static bool render(QQuickWindow& window);
+    // The requests the views made through the refusing network access so far.
+    int refusedRequests() const { return network_.refused(); }
 
 private:
-    TessalRefusingNetworkAccessFactory network_;
+    CountingRefusingNetworkAccessFactory network_;
     TessalViewContext context_;
     std::unique_ptr<QQmlEngine> engine_;
     std::unique_ptr<TessalWindowManager> windows_;

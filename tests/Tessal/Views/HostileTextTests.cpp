@@ -34,9 +34,10 @@
 
 // Names from outside (a chat title, a model or server name, a file name) can carry markup,
 // an image address, mnemonics, direction overrides or simply great length. Every view is
-// loaded with each of them and must neither crash nor make a single request: neither with
-// the application's refusing network access nor with the engine's own, which shows that
-// the controls themselves never read markup.
+// loaded with each of them and must neither crash nor try a single request. The views
+// run with the application's refusing network access, which counts what it refused, and
+// a loopback listener counts what went past it: a control that reads markup fails even
+// though the application would refuse its fetch.
 
 namespace tessal::test {
 namespace {
@@ -949,10 +950,9 @@ void showWindows(ViewHarness& views, ShellModel& shell, const QString& hostile, 
     EXPECT_TRUE(ViewHarness::render(*views.windows().settingsWindow()));
 }
 
-// One walk with one hostile name: with or without the application's refusing network
-// access, through one share of the views (`share` < viewShares) or of the windows.
+// One walk with one hostile name, through one share of the views (`share` < viewShares)
+// or of the windows.
 struct HostileWalk {
-    bool refuseNetwork;
     std::size_t share;
     std::size_t name;
 };
@@ -962,13 +962,12 @@ protected:
     LoopbackListener listener;
 };
 
-class HostileEditorText : public ::testing::TestWithParam<bool> {
+class HostileEditorText : public ::testing::Test {
 protected:
     LoopbackListener listener;
 };
 
 TEST_P(HostileText, EveryViewShowsHostileNamesWithoutARequest) {
-    const bool refuseNetwork = GetParam().refuseNetwork;
     const std::size_t share = GetParam().share;
     const auto names = hostileNames(listener.port());
     ASSERT_EQ(names.size(), hostileNameCount);
@@ -996,7 +995,7 @@ TEST_P(HostileText, EveryViewShowsHostileNamesWithoutARequest) {
         // The settings window opens on the model manager's page.
         shell.model->appNavigation()->setSettingsSection(TessalAppNavigationState::SettingsSection::models);
         ScopedLocalization localization;
-        ViewHarness views(*shell.model, localization.get(), refuseNetwork);
+        ViewHarness views(*shell.model, localization.get());
         fillSendingState(*shell.model, hostile);
         fillSidebarState(*shell.model, hostile);
         fillDesktopToolsState(*shell.model, hostile);
@@ -1010,18 +1009,18 @@ TEST_P(HostileText, EveryViewShowsHostileNamesWithoutARequest) {
         // The sidebar's rows again while searching for the hostile text.
         shell.model->sidebarState()->setSidebarSearchText(hostile.toStdString());
         show(true);
+        // A request the views made would arrive within this time; there is no event to
+        // wait on for one that must not come.
+        processEventsFor(200);
+        EXPECT_EQ(views.refusedRequests(), 0);
     }
-    // A request the views made would arrive within this time; there is no event to wait
-    // on for one that must not come.
-    processEventsFor(200);
     EXPECT_EQ(listener.connections(), 0);
 }
 
 // What a server sends the connection editor: the discovered models' names, sizes and
 // precisions, and the sentence of its failure, each with markup; the connection's name
 // with markup and a direction override. The form and its open pickers show them as text.
-TEST_P(HostileEditorText, TheConnectionEditorShowsServerTextsWithoutARequest) {
-    const bool refuseNetwork = GetParam();
+TEST_F(HostileEditorText, TheConnectionEditorShowsServerTextsWithoutARequest) {
     const QString image = QStringLiteral("<img src=http://127.0.0.1:%1/m>").arg(listener.port());
     ShellModel shell;
     auto provider = std::make_shared<ListedConnectionProvider>();
@@ -1031,7 +1030,7 @@ TEST_P(HostileEditorText, TheConnectionEditorShowsServerTextsWithoutARequest) {
     *shell.connectionProvider = provider;
     ScopedLocalization localization;
     TessalModelConnectionEditor editor;
-    ViewHarness views(*shell.model, localization.get(), refuseNetwork);
+    ViewHarness views(*shell.model, localization.get());
     editor.setAppModel(shell.model.get());
     ASSERT_TRUE(editor.beginNew(QStringLiteral("server")));
     editor.setName(QStringLiteral("<b>R&D</b>\u202E"));
@@ -1055,15 +1054,16 @@ TEST_P(HostileEditorText, TheConnectionEditorShowsServerTextsWithoutARequest) {
         EXPECT_TRUE(ViewHarness::render(*view->window())) << picker;
     }
     processEventsFor(200);
+    EXPECT_EQ(views.refusedRequests(), 0);
     EXPECT_EQ(listener.connections(), 0);
 }
 
-// One walk for each share of the views and for the windows with each name, in each
-// network mode, so that the walks run side by side.
-std::vector<HostileWalk> hostileWalks(bool refuseNetwork) {
+// One walk for each share of the views and for the windows with each name, so that the
+// walks run side by side.
+std::vector<HostileWalk> hostileWalks() {
     std::vector<HostileWalk> walks;
     for (std::size_t share = 0; share <= otherWindowsShare; ++share)
-        for (std::size_t name = 0; name < hostileNameCount; ++name) walks.push_back({refuseNetwork, share, name});
+        for (std::size_t name = 0; name < hostileNameCount; ++name) walks.push_back({share, name});
     return walks;
 }
 
@@ -1073,10 +1073,7 @@ std::string walkName(const ::testing::TestParamInfo<HostileWalk>& info) {
     return (info.param.share == mainWindowShare ? "MainWindow" : "OtherWindows") + name;
 }
 
-INSTANTIATE_TEST_SUITE_P(NetworkRefused, HostileText, ::testing::ValuesIn(hostileWalks(true)), walkName);
-INSTANTIATE_TEST_SUITE_P(EnginesOwnNetwork, HostileText, ::testing::ValuesIn(hostileWalks(false)), walkName);
-INSTANTIATE_TEST_SUITE_P(NetworkRefused, HostileEditorText, ::testing::Values(true));
-INSTANTIATE_TEST_SUITE_P(EnginesOwnNetwork, HostileEditorText, ::testing::Values(false));
+INSTANTIATE_TEST_SUITE_P(Walks, HostileText, ::testing::ValuesIn(hostileWalks()), walkName);
 
 // The plain texts a window draws (labels, buttons, rows, tool tips, dialogs), each as shown.
 std::vector<QString> shownPlainTexts(QQuickWindow& window) {
@@ -1158,7 +1155,7 @@ TEST(HostileBidiText, AFilledSentenceKeepsTheNameInItsIsolate) {
 }
 
 // The listener does see what an item that reads markup fetches; the application's
-// network access refuses even that.
+// network access refuses even that, and counts it.
 TEST(HostileTextListener, SeesTheRequestOfAnUnsafeTextUnlessTheNetworkIsRefused) {
     for (const bool refuseNetwork : {false, true}) {
         LoopbackListener listener;
@@ -1171,6 +1168,7 @@ TEST(HostileTextListener, SeesTheRequestOfAnUnsafeTextUnlessTheNetworkIsRefused)
         ASSERT_NE(item, nullptr);
         ViewHarness::render(*item->window());
         if (refuseNetwork) {
+            EXPECT_TRUE(processEventsUntil([&views] { return views.refusedRequests() > 0; }));
             processEventsFor(300);
             EXPECT_EQ(listener.connections(), 0);
         } else {
