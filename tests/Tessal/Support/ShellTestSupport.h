@@ -128,8 +128,8 @@ private:
     std::unique_ptr<TessalAppLocalization> localization_;
 };
 
-// The application's refusing network access, counting the requests it refused: one
-// that a view made shows, refused or not, that the view tried to fetch something.
+// The application's refusing network access, counting the requests it refused: a count
+// above zero means that a view tried to fetch something, though nothing left the machine.
 class CountingRefusingNetworkAccessFactory : public TessalRefusingNetworkAccessFactory {
 public:
     QNetworkAccessManager* create(QObject* parent) override;
