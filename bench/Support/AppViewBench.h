@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "Platform/MainExecutor.h"
+#include "Platform/StartHeap.h"
 #include "Platform/UserDefaults.h"
 #include "Support/ListingEngine.h"
 #include "Tessal/Shell/TessalRefusingNetworkAccess.h"
@@ -42,6 +43,9 @@
 Q_IMPORT_QML_PLUGIN(TessalPlugin)
 
 namespace tessal::bench {
+
+// The heap as the application's `main` sets it up, before the benchmark's own start.
+inline const bool startHeapReserved = start_heap::reserve(start_heap::kApplicationReserve);
 
 // The model list, filled by the benchmark rather than by an engine.
 class FilledSelection : public TessalModelSelectionModel {

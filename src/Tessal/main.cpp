@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "Platform/Log.h"
+#include "Platform/StartHeap.h"
 #include "Platform/StoragePaths.h"
 #include "Tessal/Browser/TessalWebTabRuntime.h"
 #include "Tessal/Shell/TessalAppDelegate.h"
@@ -70,6 +71,8 @@ int refuseToRunUnlocked(int argc, char* argv[], const std::string& failure) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+    // Before the start allocates: its heap then comes in huge pages where the kernel has them.
+    start_heap::reserve(start_heap::kApplicationReserve);
     // Before any thread starts, so that every thread leaves them to the signalfd.
     TessalSignalWatcher::blockTerminationSignals();
 

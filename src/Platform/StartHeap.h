@@ -1,0 +1,22 @@
+#pragma once
+
+// The main thread's heap for the start: grown ahead of need in one step and backed by
+// huge pages where the kernel offers them, so that the start's first touches of fresh
+// heap (about ten megabytes, otherwise one page fault every 4 KiB, and faults are slow
+// on virtual machines) cost a handful of faults. Called once, first thing in `main`;
+// other threads' memory is left as it is.
+
+#include <cstddef>
+
+namespace tessal::start_heap {
+
+// The application's reserve: about three times what its start touches.
+inline constexpr std::size_t kApplicationReserve = std::size_t{32} << 20;
+
+// Grows the main heap by `bytes` (below 64 MiB) ahead of need and asks for huge pages
+// over it. False where nothing was asked (a sanitizer's allocator, a heap that could not
+// grow in place, a kernel without transparent huge pages); memory works the same
+// either way.
+bool reserve(std::size_t bytes);
+
+}  // namespace tessal::start_heap

@@ -1,0 +1,77 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include "Platform/StartHeap.h"
+
+namespace tessal {
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
+
+bool kernelOffersHugePages() {
+    std::ifstream file("/sys/kernel/mm/transparent_hugepage/enabled");
+    std::string modes;
+    std::getline(file, modes);
+    return file.good() && modes.find("[never]") == std::string::npos;
+}
+
+// The flags of the heap mapping that holds `address`, as /proc/self/smaps gives them.
+std::string heapFlagsAt(const void* address) {
+    std::ifstream smaps("/proc/self/smaps");
+    const auto where = reinterpret_cast<std::uintptr_t>(address);
+    bool inside = false;
+    for (std::string line; std::getline(smaps, line);) {
+        unsigned long from = 0;
+        unsigned long to = 0;
+        if (std::sscanf(line.c_str(), "%lx-%lx", &from, &to) == 2) {
+            inside = from <= where && where < to && line.find("[heap]") != std::string::npos;
+        } else if (inside && line.rfind("VmFlags:", 0) == 0) {
+            return line;
+        }
+    }
+    return {};
+}
+
+TEST(StartHeap, ReservesTheHeapAheadAndAsksForHugePages) {
+    if (kSanitized) GTEST_SKIP() << "the sanitizer's allocator keeps no heap to reserve";
+    if (!kernelOffersHugePages()) GTEST_SKIP() << "this kernel offers no transparent huge pages";
+    char* const before = static_cast<char*>(sbrk(0));
+    ASSERT_TRUE(start_heap::reserve(std::size_t{8} << 20));
+    char* const after = static_cast<char*>(sbrk(0));
+    EXPECT_GE(after - before, std::ptrdiff_t{8} << 20);
+
+    // The next blocks come from the reserve, a megabyte block among them (the limits
+    // stand where glibc's sliding ones end), and the reserve is asked to be huge pages.
+    void* block = std::malloc(std::size_t{1} << 20);
+    ASSERT_NE(block, nullptr);
+    EXPECT_GE(static_cast<char*>(block), before - (std::ptrdiff_t{64} << 20));
+    EXPECT_LT(static_cast<char*>(block), after);
+    EXPECT_NE(heapFlagsAt(static_cast<char*>(block) + (512 << 10)).find(" hg"), std::string::npos);
+    std::free(block);
+    // Freeing leaves the reserve in place.
+    EXPECT_EQ(static_cast<char*>(sbrk(0)), after);
+}
+
+TEST(StartHeap, AsksForNothingOutsideItsRange) {
+    EXPECT_FALSE(start_heap::reserve(0));
+    EXPECT_FALSE(start_heap::reserve(std::size_t{64} << 20));
+}
+
+}  // namespace
+}  // namespace tessal
