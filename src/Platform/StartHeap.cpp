@@ -36,6 +36,8 @@ std::uintptr_t pageDown(std::uintptr_t address) {
 
 }  // namespace
 
+bool hasSystemHeap() { return !kSanitizerAllocator; }
+
 bool reserve(std::size_t bytes) {
     if (kSanitizerAllocator || bytes == 0 || bytes >= static_cast<std::size_t>(kTrimFrom)) return false;
     // Setting any of glibc's limits stops its thresholds from sliding, so both are set

@@ -13,6 +13,10 @@ namespace tessal::start_heap {
 // The application's reserve: about three times what its start touches.
 inline constexpr std::size_t kApplicationReserve = std::size_t{32} << 20;
 
+// Whether this build allocates with glibc's own allocator, whose heap `reserve` grows (a
+// sanitizer's allocator has none).
+bool hasSystemHeap();
+
 // Grows the main heap by `bytes` (below 64 MiB) ahead of need and asks for huge pages
 // over it. False where nothing was asked (a sanitizer's allocator, a heap that could not
 // grow in place, a kernel without transparent huge pages); memory works the same

@@ -12,18 +12,6 @@
 namespace tessal {
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
-#else
-constexpr bool kSanitized = false;
-#endif
-
 bool kernelOffersHugePages() {
     std::ifstream file("/sys/kernel/mm/transparent_hugepage/enabled");
     std::string modes;
@@ -49,7 +37,7 @@ std::string heapFlagsAt(const void* address) {
 }
 
 TEST(StartHeap, ReservesTheHeapAheadAndAsksForHugePages) {
-    if (kSanitized) GTEST_SKIP() << "the sanitizer's allocator keeps no heap to reserve";
+    if (!start_heap::hasSystemHeap()) GTEST_SKIP() << "the sanitizer's allocator keeps no heap to reserve";
     if (!kernelOffersHugePages()) GTEST_SKIP() << "this kernel offers no transparent huge pages";
     char* const before = static_cast<char*>(sbrk(0));
     ASSERT_TRUE(start_heap::reserve(std::size_t{8} << 20));
