@@ -18,9 +18,10 @@ inline constexpr std::size_t kApplicationReserve = std::size_t{32} << 20;
 bool hasSystemHeap();
 
 // Grows the main heap by `bytes` (below 64 MiB) ahead of need and asks for huge pages
-// over it. False where nothing was asked (a sanitizer's allocator, a heap that could not
-// grow in place, a kernel without transparent huge pages); memory works the same
-// either way.
+// over it. With glibc's allocator its limits are set where its sliding thresholds end,
+// whatever else follows. False where no huge pages were asked for (a sanitizer's
+// allocator, a heap that could not grow in place, a kernel without transparent huge
+// pages); every allocation works the same either way.
 bool reserve(std::size_t bytes);
 
 }  // namespace tessal::start_heap
