@@ -17,6 +17,7 @@
 #include "Platform/Log.h"
 #include "Platform/StartHeap.h"
 #include "Platform/StoragePaths.h"
+#include "Platform/Task.h"
 #include "Tessal/Browser/TessalWebTabRuntime.h"
 #include "Tessal/Shell/TessalAppDelegate.h"
 #include "Tessal/Shell/TessalAppObjects.h"
@@ -103,7 +104,9 @@ int main(int argc, char* argv[]) {
     // the first website tab. Windows drawn in software share no OpenGL context with it.
     const auto early = TessalRenderingBackend::applyBeforeApplication();
     TessalWebTabRuntime::initializeBeforeApplication(!(early && early->software));
-    icon_font::leaveOutCompressedCopies();
+    // Fontconfig's own start (about 10 ms) beside the application object's, which uses no
+    // fonts; nothing resolves a font before the engine starts.
+    Task fontRule([] { icon_font::leaveOutCompressedCopies(); });
     QGuiApplication application(argc, argv);
     QGuiApplication::setApplicationName(QStringLiteral("Tessal"));
     QGuiApplication::setOrganizationName(QStringLiteral("TessalAI"));
@@ -111,6 +114,7 @@ int main(int argc, char* argv[]) {
     QGuiApplication::setQuitOnLastWindowClosed(false);
     QQuickStyle::setStyle(QStringLiteral("Basic"));
     TessalRenderingBackend::applyAtStart();
+    fontRule.join();
     auto engine = TessalShell::startEngine();
 
     TessalAppDelegate delegate;
