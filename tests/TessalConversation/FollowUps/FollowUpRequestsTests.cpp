@@ -61,13 +61,27 @@ private:
     std::atomic<bool> cancelled_{false};
 };
 
+// Counts the closures posted to it, so that a test can wait for every request's work to
+// have reported back, whatever the order in which the workers reached their end.
+class CountingExecutor : public ManualExecutor {
+public:
+    void post(std::function<void()> work) override {
+        ++posted_;
+        ManualExecutor::post(std::move(work));
+    }
+    int posted() const { return posted_; }
+
+private:
+    std::atomic<int> posted_{0};
+};
+
 TessalConversationFollowUpRequest followUpFor(const TessalResponseIdentity& response) {
     return {"qwen3:8b", "How do I parse JSON?", "Use a streaming parser for large files.", response};
 }
 
 class FollowUpRequests : public testing::Test {
 protected:
-    std::shared_ptr<ManualExecutor> executor = std::make_shared<ManualExecutor>();
+    std::shared_ptr<CountingExecutor> executor = std::make_shared<CountingExecutor>();
     std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
     std::shared_ptr<TessalConversationFollowUpRequests> requests =
         TessalConversationFollowUpRequests::create(executor, clock);
@@ -88,8 +102,10 @@ TEST_F(FollowUpRequests, OnlyTheNewestRequestDelivers) {
     requests->start(fast, followUpFor(second), record);
     fast->release();
     executor->runUntil([&] { return !delivered.empty(); });
-    slow->release();  // cancelled with the replacement
-    executor->runUntil([&] { return slow->cancelled(); });
+    // Too late: the replacement stopped it. Whether its worker sees the stop before this
+    // release or after, it reports back once, and what it reports is dropped.
+    slow->release();
+    executor->runUntil([&] { return executor->posted() == 2; });
     executor->runUntilIdle();
 
     ASSERT_EQ(delivered.size(), 1u);
