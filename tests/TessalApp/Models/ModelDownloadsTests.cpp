@@ -7,14 +7,17 @@
 #include "Platform/Json.h"
 #include "TessalApp/Models/ModelTestSupport.h"
 #include "TessalApp/Models/TessalModelDownloads.h"
+#include "support/Gate.h"
 
 namespace tessal::test {
 namespace {
 
 // One scripted transfer: its work waits at a gate, reports what the test gives it and
-// ends with a name or an error.
+// ends with a name or an error. With `deaf`, its work also waits at a gate that no
+// cancellation opens, as a transfer does that notices its stop only later.
 struct ScriptedTransfer {
     std::shared_ptr<CancellableGate> gate = std::make_shared<CancellableGate>();
+    std::shared_ptr<Gate> deaf;
     std::shared_ptr<std::atomic<int>> executions = std::make_shared<std::atomic<int>>(0);
     std::shared_ptr<std::atomic<bool>> running = std::make_shared<std::atomic<bool>>(false);
     std::vector<ModelPullProgress> reports;
@@ -26,11 +29,12 @@ struct ScriptedTransfer {
 
     TessalModelTransferOperation operation(const std::string& name) {
         TessalModelTransferOperation operation;
-        operation.execute = [gate = gate, executions = executions, running = running, reports = reports, error = error,
-                             name](const TessalModelTransferOperation::Progress& progress) {
+        operation.execute = [gate = gate, deaf = deaf, executions = executions, running = running, reports = reports,
+                             error = error, name](const TessalModelTransferOperation::Progress& progress) {
             running->store(true);
             ++*executions;
             for (const auto& report : reports) progress(report);
+            if (deaf) deaf->wait();
             try {
                 gate->pass();
             } catch (...) {
@@ -191,7 +195,9 @@ TEST_F(ModelDownloads, CancelWithNothingActiveChangesNothing) {
 
 TEST_F(ModelDownloads, ARestartWaitsForTheCancelledAttemptAndDropsItsLateProgress) {
     auto model = make();
+    // Held past its cancellation, so that the second attempt has something to wait for.
     ScriptedTransfer first;
+    first.deaf = std::make_shared<Gate>();
     first.gate->close();
     model->start({Uuid::random(), "t", TessalModelTransferKind::pull}, first.operation("t"));
     runUntil([&] { return *first.executions == 1; });
@@ -209,7 +215,7 @@ TEST_F(ModelDownloads, ARestartWaitsForTheCancelledAttemptAndDropsItsLateProgres
 
     // The cancelled attempt unwinds; its late report does not reach the new one.
     first.reports.clear();
-    first.gate->open();
+    first.deaf->open();
     runUntil([&] { return *second.executions == 1; });
     EXPECT_FALSE(*first.running);
     second.gate->open();
