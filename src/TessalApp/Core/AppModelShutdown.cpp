@@ -48,7 +48,8 @@ void AppModel::shutdownAsync(std::function<void()> done) {
     scheduledTasks_->shutdown();
     mcpConnections_->shutdown();
     remember(modelFeatures_->verificationTask());
-    followUpQuestions_->cancel();
+    // Its request may still be reading a reply: the process must not end under it.
+    remember(followUpQuestions_->cancel());
     modelSelection_->stop();
     modelFeatures_->cancelVerification();
     remember(modelDownloads_->stop());

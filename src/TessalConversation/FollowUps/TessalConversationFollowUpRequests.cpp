@@ -17,11 +17,12 @@ TessalConversationFollowUpRequests::TessalConversationFollowUpRequests(std::shar
                                                                        std::shared_ptr<Clock> clock)
     : executor_(std::move(executor)), clock_(std::move(clock)) {}
 
-void TessalConversationFollowUpRequests::cancel() {
+std::optional<TessalRunHandle> TessalConversationFollowUpRequests::cancel() {
     TESSAL_ASSERT_ON_MAIN(*executor_);
     std::optional<TessalRunHandle> task = std::exchange(task_, std::nullopt);
     requestID_.reset();
     if (task) task->cancel();
+    return task;
 }
 
 void TessalConversationFollowUpRequests::start(std::shared_ptr<ModelProvider> provider,

@@ -47,8 +47,9 @@ public:
     // `caller` was already cancelled.
     void start(std::shared_ptr<ModelProvider> provider, TessalConversationFollowUpRequest request, Deliver deliver,
                std::stop_token caller = {});
-    // Drops the current request; its result is never delivered.
-    void cancel();
+    // Drops the current request; its result is never delivered. Returns its work, which
+    // ends soon after, for a quit to wait on.
+    std::optional<TessalRunHandle> cancel();
 
 private:
     TessalConversationFollowUpRequests(std::shared_ptr<MainExecutor> executor, std::shared_ptr<Clock> clock);

@@ -117,10 +117,14 @@ TEST_F(FollowUpRequests, ACancelledRequestNeverDelivers) {
     auto model = std::make_shared<HeldQuestionModel>("What about the first one?");
     requests->start(model, followUpFor(first), record);
     executor->runUntil([&] { return model->called(); });
-    requests->cancel();
-    executor->runUntil([&] { return model->cancelled(); });
+    // What a quit waits on: the work ends once the model has seen its cancellation.
+    const auto work = requests->cancel();
+    ASSERT_TRUE(work.has_value());
+    executor->runUntil([&] { return work->isDone(); });
+    EXPECT_TRUE(model->cancelled());
     executor->runUntilIdle();
     EXPECT_TRUE(delivered.empty());
+    EXPECT_FALSE(requests->cancel().has_value());
 }
 
 TEST_F(FollowUpRequests, TwelveSecondsWithoutAnAnswerDeliverNothing) {
