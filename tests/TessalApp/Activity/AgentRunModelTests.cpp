@@ -52,8 +52,7 @@ protected:
     }
     void TearDown() override {
         if (model) {
-            for (const auto& handle : model->foregroundRun()->shutdown())
-                executor->runUntil([&handle] { return handle.isDone(); });
+            stopModelWork(*model, *executor);
             executor->runUntilIdle();
             model.reset();
         }
@@ -266,8 +265,7 @@ TEST_F(ProjectEvents, RevertRefusesWhileWorkRunsAndPublishesItsResult) {
     executor->runUntilIdle();
     EXPECT_FALSE(model->statusMessage() && model->statusMessage()->starts_with("Reverted"));
     model->stopGeneration();
-    for (const auto& handle : model->foregroundRun()->shutdown())
-        executor->runUntil([&handle] { return handle.isDone(); });
+    stopModelWork(*model, *executor);
     executor->runUntil(
         [this] { return !model->foregroundRun()->isGenerating() && !model->foregroundRun()->isStoppingDevelopment(); });
     (void)identity;

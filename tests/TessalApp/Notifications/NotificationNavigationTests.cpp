@@ -44,8 +44,7 @@ public:
     }
     void reset() {
         if (!model) return;
-        for (const auto& handle : model->foregroundRun()->shutdown())
-            executor->runUntil([&handle] { return handle.isDone(); });
+        stopModelWork(*model, *executor);
         executor->runUntilIdle();
         model.reset();
     }

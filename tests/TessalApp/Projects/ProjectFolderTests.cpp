@@ -26,8 +26,7 @@ protected:
     }
     void TearDown() override {
         TessalProjectSetup::setWriteCallForTesting(nullptr);
-        for (const auto& handle : model->foregroundRun()->shutdown())
-            executor->runUntil([&handle] { return handle.isDone(); });
+        stopModelWork(*model, *executor);
         executor->runUntilIdle();
         model.reset();
         StoragePaths::overrideStorageRoot({});

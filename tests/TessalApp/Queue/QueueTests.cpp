@@ -49,8 +49,7 @@ public:
         replies->open();
         for (auto& gate : gates) gate->open();
         if (model) {
-            for (const auto& handle : model->foregroundRun()->shutdown())
-                executor->runUntil([&handle] { return handle.isDone(); });
+            stopModelWork(*model, *executor);
             executor->runUntilIdle();
             model.reset();
         }

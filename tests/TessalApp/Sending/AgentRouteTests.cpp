@@ -111,8 +111,7 @@ protected:
     }
     void TearDown() override {
         script.release();
-        for (const auto& handle : model->foregroundRun()->shutdown())
-            executor->runUntil([&handle] { return handle.isDone(); });
+        stopModelWork(*model, *executor);
         executor->runUntilIdle();
         model.reset();
         engine.stop();

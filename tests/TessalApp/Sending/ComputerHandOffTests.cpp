@@ -50,8 +50,7 @@ protected:
         model->selection()->useModel("qwen3");
     }
     void TearDown() override {
-        for (const auto& handle : model->foregroundRun()->shutdown())
-            executor->runUntil([&handle] { return handle.isDone(); });
+        stopModelWork(*model, *executor);
         executor->runUntilIdle();
         model.reset();
         engine.stop();
@@ -194,8 +193,7 @@ protected:
         changed.notify_all();
         model->scheduledTasks()->shutdown();
         if (const auto run = model->scheduledTasks()->execution()) executor->runUntil([&run] { return run->isDone(); });
-        for (const auto& handle : model->foregroundRun()->shutdown())
-            executor->runUntil([&handle] { return handle.isDone(); });
+        stopModelWork(*model, *executor);
         executor->runUntilIdle();
         model.reset();
         engine.stop();

@@ -44,8 +44,7 @@ protected:
     void TearDown() override {
         engine.release();
         if (model) {
-            for (const auto& handle : model->foregroundRun()->shutdown())
-                executor->runUntil([&handle] { return handle.isDone(); });
+            stopModelWork(*model, *executor);
             executor->runUntilIdle();
             model.reset();
         }

@@ -76,8 +76,7 @@ protected:
         model->setWebAccess(web);
     }
     void TearDown() override {
-        for (const auto& handle : model->foregroundRun()->shutdown())
-            executor->runUntil([&handle] { return handle.isDone(); });
+        stopModelWork(*model, *executor);
         executor->runUntilIdle();
         model.reset();
         engine.stop();

@@ -2,6 +2,9 @@
 
 #include <QCoreApplication>
 
+#include "TessalConversation/FollowUps/TessalConversationFollowUpRequests.h"
+#include "TessalConversation/Runs/TessalForegroundRun.h"
+
 namespace tessal::test {
 
 void ensureQtApplication() {
@@ -10,6 +13,13 @@ void ensureQtApplication() {
     static char* argv[] = {name, nullptr};
     static QCoreApplication* application = QCoreApplication::instance() ? nullptr : new QCoreApplication(argc, argv);
     (void)application;
+}
+
+void stopModelWork(AppModel& model, ManualExecutor& executor) {
+    for (const auto& handle : model.foregroundRun()->shutdown())
+        executor.runUntil([&handle] { return handle.isDone(); });
+    if (const auto followUps = model.followUpQuestions()->cancel())
+        executor.runUntil([&followUps] { return followUps->isDone(); });
 }
 
 namespace {

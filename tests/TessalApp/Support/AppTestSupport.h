@@ -24,6 +24,11 @@ namespace tessal::test {
 // Creates the process's QCoreApplication once.
 void ensureQtApplication();
 
+// Stops the model's runs and its suggested-questions request and waits for their work, so
+// that no worker outlives the test: one still reading a reply when the process ends meets
+// its static objects being destroyed.
+void stopModelWork(AppModel& model, ManualExecutor& executor);
+
 using Trace = std::shared_ptr<std::vector<std::string>>;
 
 class ManualSleeper : public TessalAppSleeper {

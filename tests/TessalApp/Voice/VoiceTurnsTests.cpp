@@ -18,8 +18,7 @@ protected:
         model = std::make_unique<TracedAppModel>(folder / "storage", trace, executor, sleeper);
     }
     void TearDown() override {
-        for (const auto& handle : model->foregroundRun()->shutdown())
-            executor->runUntil([&handle] { return handle.isDone(); });
+        stopModelWork(*model, *executor);
         executor->runUntilIdle();
         model.reset();
         StoragePaths::overrideStorageRoot({});
