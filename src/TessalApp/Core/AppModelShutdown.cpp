@@ -48,7 +48,7 @@ void AppModel::shutdownAsync(std::function<void()> done) {
     scheduledTasks_->shutdown();
     mcpConnections_->shutdown();
     remember(modelFeatures_->verificationTask());
-    // Its request may still be reading a reply: the process must not end under it.
+    // Its request may still be reading a reply: awaited, as every worker stopped here is.
     remember(followUpQuestions_->cancel());
     modelSelection_->stop();
     modelFeatures_->cancelVerification();
