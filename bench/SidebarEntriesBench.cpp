@@ -102,6 +102,27 @@ void SearchKeystrokes(benchmark::State& state) {
 }
 BENCHMARK(SearchKeystrokes)->Unit(benchmark::kMillisecond);
 
+// One keystroke's build after the one before it, as the list builds with its chats'
+// revision: the broad queries list every chat, "topic 1" drops nine in ten of them, and
+// "" ends the search.
+void Keystroke(benchmark::State& state) {
+    auto& f = fixture();
+    TessalSidebarEntriesBuilder builder;
+    static const char* const queries[] = {"t", "topic ", "topic 1", "topic 12", ""};
+    const std::string query = queries[state.range(0)];
+    const std::string before = query.empty() ? "topic 12" : query.substr(0, query.size() - 1);
+    for (auto _ : state) {
+        state.PauseTiming();
+        TessalSidebarSnapshot previous{f.organization, f.records, std::nullopt, before, {}, "en", 1};
+        benchmark::DoNotOptimize(builder.build(previous).size());
+        state.ResumeTiming();
+        TessalSidebarSnapshot snapshot{f.organization, f.records, std::nullopt, query, {}, "en", 1};
+        benchmark::DoNotOptimize(builder.build(snapshot).size());
+    }
+    state.SetLabel("\"" + query + "\"");
+}
+BENCHMARK(Keystroke)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
+
 void ChatRecords(benchmark::State& state) {
     auto& f = fixture();
     for (auto _ : state) {
@@ -142,6 +163,7 @@ int searchInView(int passes) {
     };
     double cpuStart = 0;
     std::map<std::string, double> slowestByText;
+    std::map<std::string, std::vector<double>> byText;
     QElapsedTimer clock;
     bool built = false;
     bool measuring = false;
@@ -159,6 +181,7 @@ int searchInView(int passes) {
         measuring = false;
         milliseconds.push_back(static_cast<double>(clock.nsecsElapsed()) / 1e6);
         cpuMilliseconds.push_back(threadClock() - cpuStart);
+        byText[texts[step % texts.size()]].push_back(cpuMilliseconds.back());
         auto& slowest = slowestByText[texts[step % texts.size()]];
         slowest = std::max(slowest, cpuMilliseconds.back());
         if (++step >= texts.size() * static_cast<std::size_t>(passes)) {
@@ -182,6 +205,13 @@ int searchInView(int passes) {
     std::printf("  slowest main-thread time by search text:");
     for (const auto& text : texts)
         std::printf(" \"%s\" %.1f ms%s", text.c_str(), slowestByText[text], &text == &texts.back() ? "\n" : ",");
+    // Beside the slowest, which one busy moment sets, the median of each text's passes.
+    std::printf("  median main-thread time by search text:");
+    for (const auto& text : texts) {
+        auto& times = byText[text];
+        std::sort(times.begin(), times.end());
+        std::printf(" \"%s\" %.1f ms%s", text.c_str(), times[times.size() / 2], &text == &texts.back() ? "\n" : ",");
+    }
     return 0;
 }
 
@@ -194,5 +224,5 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    return tessal::searchInView(3);
+    return tessal::searchInView(5);
 }

@@ -9,6 +9,7 @@
 
 #include "Platform/Collation.h"
 #include "TessalApp/Core/TessalAppText.h"
+#include "TessalApp/Support/TessalSearchFold.h"
 #include "TessalCore/Organisation/SidebarText.h"
 
 namespace tessal {
@@ -44,6 +45,30 @@ std::string parentOf(const std::string& path) {
     if (slash == std::string::npos || slash == 0) return "/";
     return path.substr(0, slash);
 }
+
+constexpr std::size_t kNoProject = static_cast<std::size_t>(-1);
+
+// Texts end to end in one buffer: a search reads them front to back, where a heap string
+// each would cost a cache miss a text.
+class FoldedTexts {
+public:
+    void add(std::string_view text) {
+        text_ += text;
+        ends_.push_back(text_.size());
+    }
+    // Sets `marks[i]` for each text i that `asked` names (1), not yet marked, that holds
+    // `query` (folded).
+    void markHolding(std::string_view query, const std::vector<char>& asked, std::vector<char>& marks) const {
+        const std::string_view all(text_);
+        std::size_t begin = 0;
+        for (std::size_t i = 0; i < ends_.size(); begin = ends_[i++])
+            if (asked[i] && !marks[i] && foldedContains(all.substr(begin, ends_[i] - begin), query)) marks[i] = 1;
+    }
+
+private:
+    std::string text_;
+    std::vector<std::size_t> ends_;  // where each text ends in text_
+};
 
 }  // namespace
 
@@ -138,20 +163,17 @@ struct TessalSidebarEntriesBuilder::Index {
     std::vector<std::size_t> topChats;
     std::unordered_map<Uuid, std::string> breadcrumbs;
 
-    // A chat's texts as the search compares them. `path`: the project path, else the
-    // workspace path; `workspace`: the workspace path beside a project path.
-    struct ChatKeys {
-        std::string title;
-        std::optional<std::string> path;
-        std::optional<std::string> workspace;
-        std::size_t project = 0;  // into projectNames, with a path
-    };
-    std::vector<ChatKeys> keys;
+    // Each chat's texts as the search compares them, folded: its title, its project path
+    // (else its workspace path) and the workspace path beside a project path, each empty
+    // where the chat has none; and its project's folded display name, with a path.
+    FoldedTexts titles;
+    FoldedTexts paths;
+    FoldedTexts workspaces;
+    std::vector<std::size_t> chatProject;   // into projectNames; kNoProject without a path
     std::vector<std::string> projectNames;  // folded display names of the chats' projects
-
-    // Whether each chat's own texts (title and paths) held `lastQuery`: -1 not asked.
+    // The last search's folded query and which chats matched it.
     std::string lastQuery;
-    std::vector<signed char> ownMatches;
+    std::vector<char> lastMatches;
     std::size_t lastRows = 0;
 
     Index(const TessalSidebarSnapshot& s, TessalSidebarSearch& search)
@@ -200,18 +222,20 @@ struct TessalSidebarEntriesBuilder::Index {
             }
         }
         std::unordered_map<std::string_view, std::size_t> projects;  // canonical key -> index into projectNames
-        keys.reserve(s.chats.size());
+        chatProject.reserve(s.chats.size());
         for (const auto& chat : s.chats) {
-            ChatKeys chatKeys;
-            chatKeys.title = search.folded(chat.title);
-            if (const auto& path = chat.projectPath ? chat.projectPath : chat.workspacePath) {
-                chatKeys.path = search.folded(*path);
-                if (chat.projectPath && chat.workspacePath) chatKeys.workspace = search.folded(*chat.workspacePath);
-                const auto [found, added] = projects.emplace(chat.projectKey, projectNames.size());
-                if (added) projectNames.push_back(search.folded(chatProjectName(chat)));
-                chatKeys.project = found->second;
+            titles.add(search.folded(chat.title));
+            const auto& path = chat.projectPath ? chat.projectPath : chat.workspacePath;
+            paths.add(path ? search.folded(*path) : std::string_view());
+            workspaces.add(chat.projectPath && chat.workspacePath ? search.folded(*chat.workspacePath)
+                                                                  : std::string_view());
+            if (!path) {
+                chatProject.push_back(kNoProject);
+                continue;
             }
-            keys.push_back(std::move(chatKeys));
+            const auto [found, added] = projects.emplace(chat.projectKey, projectNames.size());
+            if (added) projectNames.push_back(search.folded(chatProjectName(chat)));
+            chatProject.push_back(found->second);
         }
     }
 
@@ -238,16 +262,34 @@ struct TessalSidebarEntriesBuilder::Build {
     TessalSidebarSearch& search;
     Index& indexed;
     bool active = false;
-    // A chat whose own texts missed the last query misses this one too when this one
-    // narrows it (a keystroke that adds to the end of the query).
-    bool narrows = false;
+    // Whether each chat matches the query, for a search.
+    std::vector<char> chatMatches;
 
     Build(const TessalSidebarSnapshot& snapshot, TessalSidebarSearch& searcher, Index& index)
         : s(snapshot), search(searcher), indexed(index) {
         active = search.isActive();
-        narrows = active && search.narrows(indexed.lastQuery);
-        if (!narrows) indexed.ownMatches.assign(s.chats.size(), -1);
-        indexed.lastQuery = active ? search.foldedQuery() : std::string();
+        if (!active) {
+            indexed.lastQuery.clear();
+            return;
+        }
+        // Every chat is listed somewhere in a search, so all are asked at once, a pass over
+        // each kind of text front to back. A chat that missed the last query misses this
+        // one too when this one narrows it (a keystroke that adds to the end of the query).
+        const auto& query = search.foldedQuery();
+        const bool narrows = search.narrows(indexed.lastQuery);
+        std::vector<char> asked = narrows ? std::move(indexed.lastMatches) : std::vector<char>(s.chats.size(), 1);
+        chatMatches.assign(s.chats.size(), 0);
+        indexed.titles.markHolding(query, asked, chatMatches);
+        indexed.paths.markHolding(query, asked, chatMatches);
+        indexed.workspaces.markHolding(query, asked, chatMatches);
+        std::vector<char> nameMatches(indexed.projectNames.size());
+        for (std::size_t i = 0; i < nameMatches.size(); ++i)
+            nameMatches[i] = search.matchesFolded(indexed.projectNames[i]) ? 1 : 0;
+        for (std::size_t i = 0; i < chatMatches.size(); ++i)
+            if (asked[i] && !chatMatches[i] && indexed.chatProject[i] != kNoProject)
+                chatMatches[i] = nameMatches[indexed.chatProject[i]];
+        indexed.lastQuery = query;
+        indexed.lastMatches = chatMatches;
     }
 
     std::string displayName(const std::string& path) const {
@@ -264,30 +306,7 @@ struct TessalSidebarEntriesBuilder::Build {
 
     bool matches(std::string_view text) { return search.matches(text); }
 
-    // Whether each chat, and each chat's project name, matches, once per build: -1 not yet asked.
-    std::vector<signed char> chatMatches = std::vector<signed char>(s.chats.size(), -1);
-    std::vector<signed char> projectNameMatches = std::vector<signed char>(indexed.projectNames.size(), -1);
-
-    bool conversationMatches(std::size_t index) {
-        auto& known = chatMatches[index];
-        if (known < 0) known = conversationMatchesNow(index) ? 1 : 0;
-        return known == 1;
-    }
-    bool conversationMatchesNow(std::size_t index) {
-        const auto& keys = indexed.keys[index];
-        // Zero stays zero while the queries narrow; a match of an earlier query is asked again.
-        auto& own = indexed.ownMatches[index];
-        if (own != 0)
-            own = search.matchesFolded(keys.title) || (keys.path && search.matchesFolded(*keys.path)) ||
-                          (keys.workspace && search.matchesFolded(*keys.workspace))
-                      ? 1
-                      : 0;
-        if (own == 1) return true;
-        if (!keys.path) return false;
-        auto& name = projectNameMatches[keys.project];
-        if (name < 0) name = search.matchesFolded(indexed.projectNames[keys.project]) ? 1 : 0;
-        return name == 1;
-    }
+    bool conversationMatches(std::size_t index) const { return chatMatches[index] != 0; }
 
     const std::vector<std::size_t>& chatsOfProject(const std::string& path) const {
         return in(indexed.projectChats, sidebar_text::canonicalKey(sidebar_text::standardizedPath(path)));

@@ -2,6 +2,7 @@
 #include <unicode/coll.h>
 #include <unicode/stsearch.h>
 
+#include <algorithm>
 #include <set>
 #include <utility>
 
@@ -107,6 +108,49 @@ TEST(SidebarEntries, APinnedProjectInAMatchingFolderShowsInPinnedWithItsChats) {
     EXPECT_EQ(rows[0], (std::pair<std::string, int>{"section:pinned", 0}));
     EXPECT_EQ(rows[1], (std::pair<std::string, int>{"project:/work/site", 0}));
     EXPECT_EQ(rows[2], (std::pair<std::string, int>{chatID(a), 1}));
+}
+
+// A search reads a chat's title, its project path (else its workspace path), the
+// workspace path beside a project path and its project's name, each on its own: a query
+// made of the end of one chat's text and the start of the next chat's finds neither.
+TEST(SidebarEntries, ASearchReadsEachChatsOwnTextsAndNoneAcrossTwoChats) {
+    SidebarFixture f;
+    f.organization.updateProject("/work/orchard", "Fruit", {"/work/orchard"});
+    const auto misc = f.organization.createFolder("Misc");
+    const auto first = f.chat("Alpha ab");
+    const auto second = f.chat("cd beta");
+    Conversation scratch;
+    scratch.id = Uuid::random();
+    scratch.title = "Gamma";
+    scratch.projectPath = "/work/orchard";
+    scratch.workspacePath = "/tmp/scratchpad";
+    f.chats.push_back(sidebarChatRecord(scratch));
+    f.organization.registerConversation(scratch.id);
+    // In a folder, so that only the project's name, not the project's own row, brings it.
+    f.organization.move(SidebarItem::conversation(scratch.id), misc);
+    const auto loose = f.chat("Delta", "/srv/lemon-tree");
+    const std::vector<Uuid> all{first, second, scratch.id, loose};
+    const struct {
+        const char* query;
+        std::vector<Uuid> found;
+    } cases[] = {
+        {"ab", {first}},
+        {"b cd", {}},
+        {"abcd", {}},
+        {"scratch", {scratch.id}},
+        {"fruit", {scratch.id}},
+        {"work/orch", {scratch.id}},
+        {"lemon", {loose}},
+        {"a", {first, second, scratch.id, loose}},
+    };
+    for (const auto& row : cases) {
+        std::set<std::string> shown;
+        for (const auto& [id, depth] : f.rows(row.query)) shown.insert(id);
+        for (const auto& id : all) {
+            const bool expected = std::find(row.found.begin(), row.found.end(), id) != row.found.end();
+            EXPECT_EQ(shown.contains(chatID(id)), expected) << row.query << " " << id.text();
+        }
+    }
 }
 
 // The list keeps one builder, which keeps what it indexed between builds; each build
