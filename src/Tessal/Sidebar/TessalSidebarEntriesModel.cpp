@@ -173,6 +173,7 @@ void TessalSidebarEntriesModel::build() {
     if (!labels_ || !labels_->describes(organization)) {
         labels_.emplace(organization);
         projectNames_.clear();
+        ++labelsVersion_;
     }
     const Presentation presentation{
         organization,
@@ -230,14 +231,19 @@ const QString& TessalSidebarEntriesModel::projectName(const std::string& path) {
     return found->second;
 }
 
-QString TessalSidebarEntriesModel::chatSubtitle(const TessalSidebarEntry& entry) {
-    if (!entry.showsProject || !looks_[entry.chat].hasPath) return {};
+// Made once a chat while the labels stay: every keystroke of a search compares thousands.
+const QString& TessalSidebarEntriesModel::chatSubtitle(const TessalSidebarEntry& entry) {
+    static const QString none;
+    auto& look = looks_[entry.chat];
+    if (!entry.showsProject || !look.hasPath) return none;
+    if (look.subtitleLabels == labelsVersion_) return look.subtitle;
     const auto& chat = records_[entry.chat];
     const auto& path = chat.projectPath ? chat.projectPath : chat.workspacePath;
-    if (!path) return {};
-    auto subtitle = projectName(*path);
-    if (const auto& extra = labels_->disambiguation(*path)) subtitle += QStringLiteral(" · ") + q(*extra);
-    return subtitle;
+    look.subtitle = path ? projectName(*path) : QString();
+    if (path)
+        if (const auto& extra = labels_->disambiguation(*path)) look.subtitle += QStringLiteral(" · ") + q(*extra);
+    look.subtitleLabels = labelsVersion_;
+    return look.subtitle;
 }
 
 bool TessalSidebarEntriesModel::showsAsBefore(const Row& row, const TessalSidebarEntry& entry,

@@ -97,6 +97,10 @@ private:
         bool unread = false;
         bool failed = false;
         bool hasPath = false;  // a project or workspace path, which a subtitle may name
+        // The subtitle of the chat's rows that show their project, as the labels of
+        // `subtitleLabels` name it; 0: not made yet.
+        QString subtitle;
+        std::uint32_t subtitleLabels = 0;
     };
     struct Row {
         TessalSidebarEntry entry;
@@ -131,7 +135,7 @@ private:
     Row present(TessalSidebarEntry entry, const Presentation& presentation);
     // Whether a chat row would be presented from `entry` as it is (never for other rows).
     bool showsAsBefore(const Row& row, const TessalSidebarEntry& entry, const Presentation& presentation);
-    QString chatSubtitle(const TessalSidebarEntry& entry);
+    const QString& chatSubtitle(const TessalSidebarEntry& entry);
     // A project's display name, from the kept labels.
     const QString& projectName(const std::string& path);
     // Whether `keys` (a build's, as keyOf gives them) name the shown rows in the same order.
@@ -171,6 +175,7 @@ private:
     // The projects' labels and display names, kept while the organisation's projects stay.
     std::optional<TessalSidebarProjectLabels> labels_;
     std::unordered_map<std::string, QString> projectNames_;
+    std::uint32_t labelsVersion_ = 0;  // counts the labels made
     // By key: an old row's place while a build is applied, else -1.
     std::vector<int> slots_;
     // The rows; while a build is applied, the new ones so far, then the old ones left

@@ -423,6 +423,25 @@ TEST_F(SidebarView, AChatRetitledDuringASearchChangesItsRowAlone) {
     EXPECT_EQ(shownIDs(), freshBuild("p 3"));
 }
 
+// A chat shown outside its project names the project under its title, and follows the
+// project's new name.
+TEST_F(SidebarView, AChatOutsideItsProjectNamesItAndFollowsARename) {
+    ASSERT_TRUE(shell->model->changeSidebar(
+        [&](SidebarOrganization& o) { o.togglePin(SidebarItem::conversation(chats[0].id)); }));
+    settle();
+    const auto subtitle = [&] {
+        return entries->data(entries->index(entries->indexOf(chatRow(0))), TessalSidebarEntriesModel::SubtitleRole)
+            .toString();
+    };
+    EXPECT_EQ(subtitle(), "app");
+    ASSERT_TRUE(shell->model->changeSidebar([&](SidebarOrganization& o) { o.renameProject("/work/app", "Garden"); }));
+    settle();
+    EXPECT_EQ(subtitle(), "Garden");
+    QQuickItem* row = delegate(chatRow(0));
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->property("subtitle").toString(), "Garden");
+}
+
 // Beside the fixture's chats, 200 more in the project, "Alpha" and "Beta" by turns.
 class SidebarViewUnread : public SidebarView {
 protected:
