@@ -276,7 +276,7 @@ struct TessalSidebarEntriesBuilder::Build {
         // each kind of text front to back. A chat that missed the last query misses this
         // one too when this one narrows it (a keystroke that adds to the end of the query).
         const auto& query = search.foldedQuery();
-        const bool narrows = search.narrows(indexed.lastQuery);
+        const bool narrows = search.narrows(indexed.lastQuery) && indexed.lastMatches.size() == s.chats.size();
         std::vector<char> asked = narrows ? std::move(indexed.lastMatches) : std::vector<char>(s.chats.size(), 1);
         chatMatches.assign(s.chats.size(), 0);
         indexed.titles.markHolding(query, asked, chatMatches);
