@@ -105,10 +105,12 @@ Item {
             Layout.fillHeight: true
             focusPolicy: Qt.NoFocus
             hoverEnabled: true
+            // Plain texts, not labels: a search can make a dozen project rows in one frame,
+            // and these two labels' controls were a tenth of what making its rows cost.
             contentItem: ColumnLayout {
                 id: titleColumn
                 spacing: 2
-                SafeLabel {
+                SafeText {
                     Layout.fillWidth: true
                     text: row.title
                     elide: Text.ElideRight
@@ -116,7 +118,7 @@ Item {
                     font.pixelSize: SidebarStyle.rowFont
                     Accessible.ignored: true
                 }
-                SafeLabel {
+                SafeText {
                     Layout.fillWidth: true
                     visible: row.detail.length > 0
                     text: row.detail
