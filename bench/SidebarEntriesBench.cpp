@@ -162,8 +162,7 @@ int searchInView(int passes) {
         return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
     };
     double cpuStart = 0;
-    std::map<std::string, double> slowestByText;
-    std::map<std::string, std::vector<double>> byText;
+    std::map<std::string, std::vector<double>> byText;  // main-thread times, by search text
     QElapsedTimer clock;
     bool built = false;
     bool measuring = false;
@@ -182,8 +181,6 @@ int searchInView(int passes) {
         milliseconds.push_back(static_cast<double>(clock.nsecsElapsed()) / 1e6);
         cpuMilliseconds.push_back(threadClock() - cpuStart);
         byText[texts[step % texts.size()]].push_back(cpuMilliseconds.back());
-        auto& slowest = slowestByText[texts[step % texts.size()]];
-        slowest = std::max(slowest, cpuMilliseconds.back());
         if (++step >= texts.size() * static_cast<std::size_t>(passes)) {
             QTimer::singleShot(0, qApp, &QCoreApplication::quit);
             return;
@@ -202,16 +199,15 @@ int searchInView(int passes) {
         milliseconds[std::min(milliseconds.size() - 1, milliseconds.size() * 95 / 100)], milliseconds.back());
     std::printf("  main thread's CPU time per keystroke: median %.2f ms, max %.2f ms\n",
                 cpuMilliseconds[cpuMilliseconds.size() / 2], cpuMilliseconds.back());
+    for (auto& [text, times] : byText) std::sort(times.begin(), times.end());
     std::printf("  slowest main-thread time by search text:");
     for (const auto& text : texts)
-        std::printf(" \"%s\" %.1f ms%s", text.c_str(), slowestByText[text], &text == &texts.back() ? "\n" : ",");
+        std::printf(" \"%s\" %.1f ms%s", text.c_str(), byText[text].back(), &text == &texts.back() ? "\n" : ",");
     // Beside the slowest, which one busy moment sets, the median of each text's passes.
     std::printf("  median main-thread time by search text:");
-    for (const auto& text : texts) {
-        auto& times = byText[text];
-        std::sort(times.begin(), times.end());
-        std::printf(" \"%s\" %.1f ms%s", text.c_str(), times[times.size() / 2], &text == &texts.back() ? "\n" : ",");
-    }
+    for (const auto& text : texts)
+        std::printf(" \"%s\" %.1f ms%s", text.c_str(), byText[text][byText[text].size() / 2],
+                    &text == &texts.back() ? "\n" : ",");
     return 0;
 }
 

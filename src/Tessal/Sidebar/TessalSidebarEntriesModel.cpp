@@ -236,13 +236,13 @@ const QString& TessalSidebarEntriesModel::chatSubtitle(const TessalSidebarEntry&
     static const QString none;
     auto& look = looks_[entry.chat];
     if (!entry.showsProject || !look.hasPath) return none;
-    if (look.subtitleLabels == labelsVersion_) return look.subtitle;
-    const auto& chat = records_[entry.chat];
-    const auto& path = chat.projectPath ? chat.projectPath : chat.workspacePath;
-    look.subtitle = path ? projectName(*path) : QString();
-    if (path)
+    if (look.subtitleLabels != labelsVersion_) {
+        const auto& chat = records_[entry.chat];
+        const auto& path = chat.projectPath ? chat.projectPath : chat.workspacePath;  // set: hasPath
+        look.subtitle = projectName(*path);
         if (const auto& extra = labels_->disambiguation(*path)) look.subtitle += QStringLiteral(" · ") + q(*extra);
-    look.subtitleLabels = labelsVersion_;
+        look.subtitleLabels = labelsVersion_;
+    }
     return look.subtitle;
 }
 
