@@ -301,19 +301,42 @@ bool containsControlCharacters(std::string_view text, bool allowNewlinesAndTabs)
     return false;
 }
 
+namespace {
+
+// ASCII letters map alike in the root locale and in case folding, and no other ASCII
+// byte changes: such a text (most model names, tags and keys) needs no round trip
+// through UTF-16.
+bool isAscii(std::string_view text) {
+    for (const char c : text)
+        if (static_cast<unsigned char>(c) >= 0x80) return false;
+    return true;
+}
+
+std::string asciiMapped(std::string_view text, char first, char last, int shift) {
+    std::string result(text);
+    for (char& c : result)
+        if (c >= first && c <= last) c = static_cast<char>(c + shift);
+    return result;
+}
+
+}  // namespace
+
 std::string lowercased(std::string_view text) {
+    if (isAscii(text)) return asciiMapped(text, 'A', 'Z', 'a' - 'A');
     auto value = toUnicode(text);
     value.toLower(icu::Locale::getRoot());
     return toUtf8(value);
 }
 
 std::string uppercased(std::string_view text) {
+    if (isAscii(text)) return asciiMapped(text, 'a', 'z', 'A' - 'a');
     auto value = toUnicode(text);
     value.toUpper(icu::Locale::getRoot());
     return toUtf8(value);
 }
 
 std::string caseFolded(std::string_view text) {
+    if (isAscii(text)) return asciiMapped(text, 'A', 'Z', 'a' - 'A');
     auto value = toUnicode(text);
     value.foldCase();
     return toUtf8(value);

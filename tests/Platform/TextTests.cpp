@@ -92,6 +92,20 @@ TEST(TextCase, RootLocaleIgnoresTurkishRules) {
     EXPECT_EQ(text::uppercased("straße"), "STRASSE");
 }
 
+// Every ASCII byte maps as ICU maps it: a text of ASCII alone is mapped without ICU, and
+// the same byte beside "é" goes through ICU.
+TEST(TextCase, AsciiMapsAsUnicodeDoes) {
+    for (int byte = 1; byte < 0x80; ++byte) {
+        const std::string ascii(1, static_cast<char>(byte));
+        SCOPED_TRACE(byte);
+        EXPECT_EQ(text::lowercased(ascii) + "\xC3\xA9", text::lowercased(ascii + "\xC3\xA9"));
+        EXPECT_EQ(text::caseFolded(ascii) + "\xC3\xA9", text::caseFolded(ascii + "\xC3\xA9"));
+        EXPECT_EQ(text::uppercased(ascii) + "\xC3\x89", text::uppercased(ascii + "\xC3\xA9"));
+    }
+    EXPECT_EQ(text::lowercased("Qwen3-Coder:30B"), "qwen3-coder:30b");
+    EXPECT_EQ(text::uppercased(""), "");
+}
+
 TEST(TextTrim, TrimsUnicodeWhitespace) {
     EXPECT_EQ(text::trimmed("\u00A0 \t hello world \n\u2003"), "hello world");
     EXPECT_EQ(text::trimmed("   "), "");
