@@ -162,6 +162,14 @@ struct TessalSidebarEntriesBuilder::Index {
     std::unordered_map<std::string, std::vector<std::size_t>> projectChats;
     std::vector<std::size_t> topChats;
     std::unordered_map<Uuid, std::string> breadcrumbs;
+    // A project's display name and chats by the path the organisation lists it under:
+    // every build asks for them, a search's several times a project, and each answer
+    // standardises the path.
+    struct Project {
+        std::string displayName;
+        const std::vector<std::size_t>* chats = nullptr;
+    };
+    std::unordered_map<std::string, Project> projects;
 
     // Each chat's texts as the search compares them, folded: its title, its project path
     // (else its workspace path) and the workspace path beside a project path, each empty
@@ -292,11 +300,19 @@ struct TessalSidebarEntriesBuilder::Build {
         indexed.lastMatches = chatMatches;
     }
 
-    std::string displayName(const std::string& path) const {
+    const Index::Project& project(const std::string& path) {
+        auto& projects = indexed.projects;
+        if (const auto found = projects.find(path); found != projects.end()) return found->second;
         const auto standardized = sidebar_text::standardizedPath(path);
-        const auto found = indexed.names.find(sidebar_text::canonicalKey(standardized));
-        return found != indexed.names.end() ? found->second : sidebar_text::lastPathComponent(standardized);
+        const auto key = sidebar_text::canonicalKey(standardized);
+        const auto named = indexed.names.find(key);
+        Index::Project project{
+            named != indexed.names.end() ? named->second : sidebar_text::lastPathComponent(standardized),
+            &in(indexed.projectChats, key)};
+        return projects.emplace(path, std::move(project)).first->second;
     }
+    const std::string& displayName(const std::string& path) { return project(path).displayName; }
+    const std::vector<std::size_t>& chatsOfProject(const std::string& path) { return *project(path).chats; }
 
     const std::string& breadcrumb(const Uuid& id) {
         auto& breadcrumbs = indexed.breadcrumbs;
@@ -307,10 +323,6 @@ struct TessalSidebarEntriesBuilder::Build {
     bool matches(std::string_view text) { return search.matches(text); }
 
     bool conversationMatches(std::size_t index) const { return chatMatches[index] != 0; }
-
-    const std::vector<std::size_t>& chatsOfProject(const std::string& path) const {
-        return in(indexed.projectChats, sidebar_text::canonicalKey(sidebar_text::standardizedPath(path)));
-    }
 
     void chatRow(std::vector<TessalSidebarEntry>& out, std::size_t index, int depth, bool pinned, bool showsProject) {
         TessalSidebarEntry entry;
