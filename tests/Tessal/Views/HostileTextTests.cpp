@@ -18,6 +18,7 @@
 #include "Platform/BidiIsolation.h"
 #include "Platform/OneShotGate.h"
 #include "Tessal/Shell/TessalPluginsElements.h"
+#include "Tessal/Sidebar/TessalSidebarRowItem.h"
 #include "Tessal/Sidebar/TessalSidebarViewState.h"
 #include "Tessal/Support/ShellTestSupport.h"
 #include "Tessal/Transcript/TessalMarkdownText.h"
@@ -1082,6 +1083,10 @@ std::vector<QString> shownPlainTexts(QQuickWindow& window) {
         if (!item || !item->isVisible()) return;
         if (item->inherits("QQuickText") && item->property("textFormat").toInt() == Qt::PlainText)
             texts.push_back(item->property("text").toString());
+        if (const auto* row = qobject_cast<const TessalSidebarRowItem*>(item)) {
+            texts.push_back(row->shownTitle());
+            if (!row->shownSubtitle().isEmpty()) texts.push_back(row->shownSubtitle());
+        }
         for (QQuickItem* child : item->childItems()) walk(child);
     };
     walk(window.contentItem());

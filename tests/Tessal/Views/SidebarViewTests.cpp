@@ -10,6 +10,7 @@
 #include <QtTest/QTest>
 
 #include "Tessal/Sidebar/TessalSidebarEntriesModel.h"
+#include "Tessal/Sidebar/TessalSidebarRowItem.h"
 #include "Tessal/Sidebar/TessalSidebarViewState.h"
 #include "Tessal/Support/ShellTestSupport.h"
 #include "TessalApp/Projects/TessalSidebarState.h"
@@ -456,9 +457,8 @@ protected:
         return item->mapRectToItem(row, QRectF(0, 0, item->width(), item->height()));
     }
     QRectF titleOf(QQuickItem* row, const QString& title) {
-        for (auto* text : row->findChildren<QQuickItem*>())
-            if (text->property("text").toString() == title && text->inherits("QQuickText"))
-                return text->mapRectToItem(row, QRectF(0, 0, text->width(), text->height()));
+        for (auto* drawn : row->findChildren<TessalSidebarRowItem*>())
+            if (drawn->title() == title) return drawn->mapRectToItem(row, drawn->titleRect());
         return {};
     }
 };
@@ -490,6 +490,54 @@ TEST_F(SidebarViewUnread, TheUnreadDotStandsBeforeThePinAndTheTitleEndsBeforeBot
     QQuickItem* plain = delegate(chatRow(1));
     ASSERT_NE(plain, nullptr);
     EXPECT_DOUBLE_EQ(titleOf(plain, QStringLiteral("App 2")).right(), plain->width() - 8);
+}
+
+class SidebarViewLongTitle : public SidebarView {
+protected:
+    void addChats() override { chats.push_back(sidebarChat(std::string(80, 'W') + " end", "/work/app", -1)); }
+};
+
+// A drawn row takes the hover fill under the pointer; a title too long for it is cut short
+// and shown whole in the tool tip, and a title that fits shows none.
+TEST_F(SidebarViewLongTitle, ADrawnRowFillsUnderThePointerAndACutTitleShowsWholeInItsToolTip) {
+    const auto toolTipOf = [](QQuickItem* row) -> QObject* {
+        // Made by a loader in the row while the pointer rests there (it shows after its delay).
+        for (QObject* loader : row->findChildren<QObject*>()) {
+            auto* tip = loader->property("item").value<QObject*>();
+            if (tip && tip->inherits("QQuickToolTip")) return tip;
+        }
+        return nullptr;
+    };
+    const struct {
+        int chat;
+        bool cut;
+    } cases[] = {{9, true}, {1, false}};
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.chat);
+        QQuickItem* entry = delegate(chatRow(row.chat));
+        ASSERT_NE(entry, nullptr);
+        auto* drawn = entry->findChild<TessalSidebarRowItem*>();
+        ASSERT_NE(drawn, nullptr);
+        const QString title = QString::fromStdString(chats[row.chat].title);
+        EXPECT_EQ(drawn->titleTruncated(), row.cut);
+        EXPECT_EQ(drawn->shownTitle() == title, !row.cut);
+        EXPECT_EQ(drawn->shownTitle().endsWith(QChar(0x2026)), row.cut);
+        EXPECT_EQ(toolTipOf(drawn), nullptr);
+
+        QTest::mouseMove(root->window(), drawn->mapToScene({drawn->width() / 2, drawn->height() / 2}).toPoint());
+        processEventsFor(50);
+        EXPECT_TRUE(drawn->hovered());
+        QObject* tip = toolTipOf(drawn);
+        EXPECT_EQ(tip != nullptr, row.cut);
+        if (tip) EXPECT_EQ(tip->property("text").toString(), title);
+        ASSERT_TRUE(ViewHarness::render(*root->window()));
+        const QColor fill =
+            root->window()->grabWindow().pixelColor(drawn->mapToScene({drawn->width() / 2, 2}).toPoint());
+        EXPECT_NEAR(fill.red(), 46, 1);  // white at 5.2% over the surface's 35
+        QTest::mouseMove(root->window(), QPoint(1, root->window()->height() - 1));
+        processEventsFor(50);
+        EXPECT_FALSE(drawn->hovered());
+    }
 }
 
 class SidebarViewManyChats : public SidebarView {

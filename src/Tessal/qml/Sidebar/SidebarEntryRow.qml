@@ -11,6 +11,8 @@ Item {
     property var viewState
     // The sidebar view, which opens the rows' menus.
     property var menus
+    // What the drawn rows are drawn with, one for the list.
+    property SidebarRowLook look
     property bool keyboardCurrent: false
     // The entry's roles, typed, as the list sets them.
     required property string kind
@@ -124,42 +126,19 @@ Item {
         }
     }
 
+    // Chat, folder and overflow rows are each one drawn item with its clicks, tool tip and
+    // marks made only while shown: a search can make thirty rows in one frame, and each
+    // object a row makes is paid thirty times. To assistive technology each row is a
+    // button.
     Component {
         id: folderRow
-        Item {
-            implicitHeight: 32
-            SidebarRowBackground {
-                id: folderBackground
-                anchors.fill: parent
-                isSelected: false
-            }
-            IconGlyph {
-                x: 8
-                width: 16
-                height: parent.height
-                symbol: entry.expanded ? "folder.fill" : "folder"
-                color: AppPalette.muted
-                font.pixelSize: SidebarStyle.iconFont
-            }
-            SafeText {
-                id: folderTitle
-                x: 32
-                width: chevron.x - 8 - x
-                anchors.verticalCenter: parent.verticalCenter
-                text: entry.title
-                elide: Text.ElideRight
-                maximumLineCount: 1
-                font.pixelSize: SidebarStyle.rowFont
-                Accessible.ignored: true
-            }
-            IconGlyph {
-                id: chevron
-                x: parent.width - 8 - width
-                height: parent.height
-                symbol: entry.expanded ? "chevron.down" : "chevron.right"
-                color: AppPalette.muted
-                font.pixelSize: SidebarStyle.disclosureFont + 4
-            }
+        SidebarRowItem {
+            id: folder
+            look: entry.look
+            title: entry.title
+            leadingGlyph: Icons.glyph(entry.expanded ? "folder.fill" : "folder")
+            trailingGlyph: Icons.glyph(entry.expanded ? "chevron.down" : "chevron.right")
+            textRight: width - 8
             TapHandler {
                 acceptedButtons: Qt.LeftButton | Qt.RightButton
                 onTapped: (point, button) => button === Qt.RightButton ? entry.openMenu(null)
@@ -171,7 +150,7 @@ Item {
                                                    : Texts.get("sidebarExpandFolder", "Expand folder")
             Accessible.onPressAction: entry.viewState.toggleFolder(entry.folderID)
             Loader {
-                active: folderBackground.isHovered && (entry.toolTip !== entry.title || folderTitle.truncated)
+                active: folder.hovered && (entry.toolTip !== entry.title || folder.titleTruncated)
                 sourceComponent: SafeToolTip {
                     visible: true
                     text: entry.toolTip
@@ -194,90 +173,45 @@ Item {
         }
     }
 
-    // Placed by hand, without layouts, controls or wrapper items: a search can make thirty
-    // of these in one frame, and each object a row makes is paid thirty times. Clicks, the
-    // menu's right click and the hover come from handlers; to assistive technology the row
-    // is a button as the list's other rows are.
+    // A chat: the marks at its end, the tool tip while its title is cut short.
     Component {
         id: chatRow
-        Item {
+        SidebarRowItem {
             id: chat
             readonly property bool working: entry.viewState.isChatActive(entry.chatID, entry.viewState.activity)
-            readonly property bool hasSubtitle: entry.subtitle.length > 0
-            // The title and subtitle's column: after the bubble, up to the marks.
-            readonly property real textX: entry.showsProject ? 32 : 8
-            readonly property real marksX: unread.active ? unread.x : (mark.item ? mark.x : width - 8)
-            readonly property real textWidth: marksX - (marksX < width - 8 ? 8 : 0) - textX
-            readonly property real textHeight: chatTitle.implicitHeight + (hasSubtitle ? subtitle.height + 2 : 0)
-            implicitHeight: Math.max(32, textHeight + 8)
-            SidebarRowBackground {
-                id: chatBackground
-                anchors.fill: parent
-                isSelected: entry.selected
-            }
-            IconGlyph {
-                visible: entry.showsProject
-                x: 8
-                width: 16
-                height: parent.height
-                symbol: "bubble.left"
-                color: AppPalette.muted
-                font.pixelSize: SidebarStyle.iconFont
-            }
-            SafeText {
-                id: chatTitle
-                x: chat.textX
-                y: (chat.height - chat.textHeight) / 2
-                width: chat.textWidth
-                text: entry.title
-                elide: Text.ElideRight
-                maximumLineCount: 1
-                font.pixelSize: SidebarStyle.rowFont
-                Accessible.ignored: true
-            }
-            // The project's name, under chats outside their project only.
+            readonly property bool marked: working || entry.failed || entry.isPinned || entry.unread
+            look: entry.look
+            title: entry.title
+            subtitle: entry.subtitle
+            selected: entry.selected
+            leadingGlyph: entry.showsProject ? Icons.glyph("bubble.left") : ""
+            textRight: marks.item ? marks.x - 8 : width - 8
+            // The marks, right to left, made only while one is shown: working, failed and
+            // pinned one at a time, in that order, and the unread dot 8 pixels before it.
             Loader {
-                id: subtitle
-                x: chat.textX
-                y: chatTitle.y + chatTitle.implicitHeight + 2
-                width: chat.textWidth
-                active: chat.hasSubtitle
-                visible: active
-                sourceComponent: SafeText {
-                    text: entry.subtitle
-                    elide: Text.ElideRight
-                    maximumLineCount: 1
-                    color: AppPalette.muted
-                    font.pixelSize: SidebarStyle.captionFont
-                    Accessible.ignored: true
-                }
-            }
-            // The marks, right to left, made only while shown: a search can bring thousands
-            // of rows. Working, failed and pinned show one at a time, in that order, and the
-            // unread dot 8 pixels before it.
-            // No mark, no item: a Loader makes nothing from a null component.
-            Loader {
-                id: mark
+                id: marks
                 x: chat.width - 8 - width
                 anchors.verticalCenter: parent.verticalCenter
-                visible: sourceComponent !== null
-                sourceComponent: chat.working ? workingMark
-                                              : entry.failed ? failedMark : entry.isPinned ? pinMark : null
-            }
-            Loader {
-                id: unread
-                x: (mark.item ? mark.x - 8 : chat.width - 8) - width
-                anchors.verticalCenter: parent.verticalCenter
-                active: entry.unread
-                visible: active
-                width: 5
-                height: 5
-                sourceComponent: Rectangle {
-                    objectName: "unreadDot"
-                    radius: 2.5
-                    color: AppPalette.text
-                    Accessible.role: Accessible.Indicator
-                    Accessible.name: Texts.get("headerUnread", "Unread")
+                active: chat.marked
+                sourceComponent: Row {
+                    spacing: 8
+                    Rectangle {
+                        objectName: "unreadDot"
+                        visible: entry.unread
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: 5
+                        height: 5
+                        radius: 2.5
+                        color: AppPalette.text
+                        Accessible.role: Accessible.Indicator
+                        Accessible.name: Texts.get("headerUnread", "Unread")
+                    }
+                    Loader {
+                        anchors.verticalCenter: parent.verticalCenter
+                        visible: sourceComponent !== null
+                        sourceComponent: chat.working ? workingMark
+                                                      : entry.failed ? failedMark : entry.isPinned ? pinMark : null
+                    }
                 }
             }
             TapHandler {
@@ -292,7 +226,7 @@ Item {
             Accessible.onPressAction: entry.viewState.selectChat(entry.chatID)
             // The tool tip repeats the title: only while the row cuts it short.
             Loader {
-                active: chatBackground.isHovered && (entry.toolTip !== entry.title || chatTitle.truncated)
+                active: chat.hovered && (entry.toolTip !== entry.title || chat.titleTruncated)
                 sourceComponent: SafeToolTip {
                     visible: true
                     text: entry.toolTip
@@ -339,22 +273,11 @@ Item {
 
     Component {
         id: overflowRow
-        Item {
-            implicitHeight: 32
-            SidebarRowBackground {
-                anchors.fill: parent
-                isSelected: false
-            }
-            SafeText {
-                x: 8
-                width: parent.width - 16
-                height: parent.height
-                text: entry.title
-                color: AppPalette.muted
-                font.pixelSize: SidebarStyle.rowFont
-                verticalAlignment: Text.AlignVCenter
-                Accessible.ignored: true
-            }
+        SidebarRowItem {
+            look: entry.look
+            title: entry.title
+            muted: true
+            textRight: width - 8
             TapHandler {
                 onTapped: entry.viewState.toggleShowsAll(entry.path)
             }

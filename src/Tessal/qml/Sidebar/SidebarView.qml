@@ -46,6 +46,19 @@ Rectangle {
         }
     }
 
+    SidebarRowLook {
+        id: chatLook
+        textColor: AppPalette.text
+        mutedColor: AppPalette.muted
+        selectedFill: AppPalette.raised
+        hoverFill: AppPalette.selection
+        radius: SidebarStyle.rowRadius
+        titleSize: SidebarStyle.rowFont
+        subtitleSize: SidebarStyle.captionFont
+        iconFamily: Icons.family
+        iconSize: SidebarStyle.iconFont
+    }
+
     // The rows' menus, one of each for the whole list, and the sheets they ask for.
     function popupAt(menu, anchor) {
         if (anchor)
@@ -339,6 +352,7 @@ Rectangle {
                     required property int depth
                     viewState: sidebarViewState
                     menus: sidebar
+                    look: chatLook
                     x: Math.min(depth * 20, 120)
                     width: list.width - list.leftMargin - list.rightMargin - x
                     keyboardCurrent: list.activeFocus && ListView.isCurrentItem
