@@ -15,7 +15,6 @@ namespace {
 // The row's measures, as the list's other rows are placed.
 constexpr qreal kInset = 8;  // from each end of the row to its first and last part
 constexpr qreal kGlyphWidth = 16;
-constexpr qreal kTextAfterGlyph = 32;
 constexpr qreal kLineGap = 2;  // between the title and the subtitle
 constexpr qreal kMinimumHeight = 32;
 constexpr qreal kVerticalPadding = 8;
@@ -98,6 +97,13 @@ void TessalSidebarRowItem::setTrailingGlyph(const QString& glyph) {
     layoutChanged();
 }
 
+void TessalSidebarRowItem::setTextLeft(qreal left) {
+    if (textLeft_ == left) return;
+    textLeft_ = left;
+    emit textLeftChanged();
+    layoutChanged();
+}
+
 void TessalSidebarRowItem::setTextRight(qreal right) {
     if (textRight_ == right) return;
     textRight_ = right;
@@ -139,7 +145,7 @@ const TessalSidebarRowItem::Layout& TessalSidebarRowItem::laidOut() const {
     }
     const QFontMetricsF titleMetrics(textFont(look_->titleSize));
     const QFontMetricsF subtitleMetrics(textFont(look_->subtitleSize));
-    const qreal x = leadingGlyph_.isEmpty() ? kInset : kTextAfterGlyph;
+    const qreal x = textLeft_;
     const qreal width = std::max<qreal>(0, right - x);
     const bool hasSubtitle = !subtitle_.isEmpty();
     const qreal textHeight = titleMetrics.height() + (hasSubtitle ? subtitleMetrics.height() + kLineGap : 0);

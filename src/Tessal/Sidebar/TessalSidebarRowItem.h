@@ -61,8 +61,10 @@ class TessalSidebarRowItem : public QQuickPaintedItem {
     // Icon-font glyphs before the texts and at the row's end; empty: none.
     Q_PROPERTY(QString leadingGlyph READ leadingGlyph WRITE setLeadingGlyph NOTIFY leadingGlyphChanged)
     Q_PROPERTY(QString trailingGlyph READ trailingGlyph WRITE setTrailingGlyph NOTIFY trailingGlyphChanged)
-    // Where the texts end at most, in the row's coordinates (8 pixels before the marks
-    // that the QML row adds); they also end 8 pixels before a trailing glyph.
+    // Where the texts begin (after a leading glyph's column, whether or not the icon font
+    // draws it) and where they end at most (8 pixels before the marks that the QML row
+    // adds), in the row's coordinates; they also end 8 pixels before a trailing glyph.
+    Q_PROPERTY(qreal textLeft READ textLeft WRITE setTextLeft NOTIFY textLeftChanged)
     Q_PROPERTY(qreal textRight READ textRight WRITE setTextRight NOTIFY textRightChanged)
     Q_PROPERTY(bool hovered READ hovered NOTIFY hoveredChanged)
     // Where the title is drawn, and whether it had to be cut short to fit.
@@ -85,6 +87,8 @@ public:
     void setLeadingGlyph(const QString& glyph);
     QString trailingGlyph() const { return trailingGlyph_; }
     void setTrailingGlyph(const QString& glyph);
+    qreal textLeft() const { return textLeft_; }
+    void setTextLeft(qreal left);
     qreal textRight() const { return textRight_; }
     void setTextRight(qreal right);
     bool hovered() const { return hovered_; }
@@ -104,6 +108,7 @@ signals:
     void selectedChanged();
     void leadingGlyphChanged();
     void trailingGlyphChanged();
+    void textLeftChanged();
     void textRightChanged();
     void hoveredChanged();
     void textLayoutChanged();
@@ -135,6 +140,7 @@ private:
     bool selected_ = false;
     QString leadingGlyph_;
     QString trailingGlyph_;
+    qreal textLeft_ = 8;
     qreal textRight_ = 0;
     bool hovered_ = false;
     mutable Layout layout_;

@@ -138,6 +138,7 @@ Item {
             title: entry.title
             leadingGlyph: Icons.glyph(entry.expanded ? "folder.fill" : "folder")
             trailingGlyph: Icons.glyph(entry.expanded ? "chevron.down" : "chevron.right")
+            textLeft: 32
             textRight: width - 8
             TapHandler {
                 acceptedButtons: Qt.LeftButton | Qt.RightButton
@@ -185,6 +186,7 @@ Item {
             subtitle: entry.subtitle
             selected: entry.selected
             leadingGlyph: entry.showsProject ? Icons.glyph("bubble.left") : ""
+            textLeft: entry.showsProject ? 32 : 8
             textRight: marks.item ? marks.x - 8 : width - 8
             // The marks, right to left, made only while one is shown: working, failed and
             // pinned one at a time, in that order, and the unread dot 8 pixels before it.
