@@ -151,7 +151,7 @@ std::vector<TessalScoredModel> AgentModelRouter::rankedCodingModels(const std::v
                                                                     AgentEffort effort) {
     std::vector<LocalModel> kept;
     for (const auto& model : models) {
-        if (ModelCatalog::codingIncompatibilityReason(model) || model.size >= sizeLimitBytes) {
+        if (!ModelCatalog::isCodingCompatible(model) || model.size >= sizeLimitBytes) {
             continue;
         }
         const auto row = ModelCatalog::descriptor(model.name);

@@ -101,31 +101,43 @@ std::optional<ModelDescriptor> ModelCatalog::descriptor(std::string_view name) {
     return std::nullopt;
 }
 
-std::optional<std::string> ModelCatalog::codingIncompatibilityReason(const LocalModel& model) {
-    namespace Text = TessalModelDomainText;
-    if (!TessalLocalModelTag::isValid(model.name)) {
-        return Text::catalogLocalTagsOnly();
-    }
-    const auto row = descriptor(model.name);
-    if (row && row->role() == ModelRole::helper) {
-        return Text::catalogModelReservedForChat();
-    }
+namespace {
+
+enum class CodingFit { fits, notALocalTag, reservedForChat, noNativeTools, toolsUnverified };
+
+CodingFit codingFit(const LocalModel& model) {
+    if (!TessalLocalModelTag::isValid(model.name)) return CodingFit::notALocalTag;
+    const auto row = ModelCatalog::descriptor(model.name);
+    if (row && row->role() == ModelRole::helper) return CodingFit::reservedForChat;
     if (model.capabilities && !model.capabilities->empty()) {
         std::vector<std::string> lowered;
         lowered.reserve(model.capabilities->size());
-        for (const auto& word : *model.capabilities) {
-            lowered.push_back(text::lowercased(word));
-        }
-        if (containsWord(lowered, "tools")) {
-            return std::nullopt;
-        }
-        return Text::catalogNativeToolsUnavailable();
+        for (const auto& word : *model.capabilities) lowered.push_back(text::lowercased(word));
+        return containsWord(lowered, "tools") ? CodingFit::fits : CodingFit::noNativeTools;
     }
-    if (!row) {
-        return Text::catalogNativeToolsUnverified();
+    return row ? CodingFit::fits : CodingFit::toolsUnverified;
+}
+
+}  // namespace
+
+std::optional<std::string> ModelCatalog::codingIncompatibilityReason(const LocalModel& model) {
+    namespace Text = TessalModelDomainText;
+    switch (codingFit(model)) {
+        case CodingFit::fits:
+            return std::nullopt;
+        case CodingFit::notALocalTag:
+            return Text::catalogLocalTagsOnly();
+        case CodingFit::reservedForChat:
+            return Text::catalogModelReservedForChat();
+        case CodingFit::noNativeTools:
+            return Text::catalogNativeToolsUnavailable();
+        case CodingFit::toolsUnverified:
+            return Text::catalogNativeToolsUnverified();
     }
     return std::nullopt;
 }
+
+bool ModelCatalog::isCodingCompatible(const LocalModel& model) { return codingFit(model) == CodingFit::fits; }
 
 bool ModelCatalog::sameInstalledName(std::string_view a, std::string_view b) {
     const auto normalised = [](std::string_view name) {

@@ -26,6 +26,9 @@ struct ModelCatalog {
     // Why `model` cannot drive the development agent (in the interface language), or
     // nullopt when it can.
     static std::optional<std::string> codingIncompatibilityReason(const LocalModel& model);
+    // Whether `model` can drive the development agent, without making the reason's text
+    // (the ranking asks this of every installed model).
+    static bool isCodingCompatible(const LocalModel& model);
     // True when both names denote the same installed model (leading "library/" dropped,
     // ":latest" supplied when there is no tag, then an exact comparison).
     static bool sameInstalledName(std::string_view a, std::string_view b);

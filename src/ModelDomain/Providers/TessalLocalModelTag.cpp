@@ -26,7 +26,8 @@ bool TessalLocalModelTag::isCloudName(std::string_view name) {
 
 bool TessalLocalModelTag::isValid(std::string_view name) {
     if (name.empty()) return false;
-    if (text::graphemeCount(name) > maximumCharacters) return false;
+    // A grapheme takes at least a byte: a name of no more bytes than that needs no count.
+    if (name.size() > maximumCharacters && text::graphemeCount(name) > maximumCharacters) return false;
     if (isCloudName(name)) return false;
     // name := part ("/" part)? (":" part)?
     std::string_view rest = name;

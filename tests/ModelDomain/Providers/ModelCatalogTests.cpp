@@ -112,6 +112,7 @@ TEST(ModelCatalogTest, CodingIncompatibilityReasons) {
     };
     for (const auto& testCase : cases) {
         EXPECT_EQ(ModelCatalog::codingIncompatibilityReason(testCase.model), testCase.reason) << testCase.model.name;
+        EXPECT_EQ(ModelCatalog::isCodingCompatible(testCase.model), !testCase.reason) << testCase.model.name;
     }
     EXPECT_EQ(Text::catalogModelReservedForChat(TessalResourceLanguage::english),
               "This lightweight model is reserved for routing and chat, not development.");
