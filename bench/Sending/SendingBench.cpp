@@ -220,7 +220,7 @@ std::string line(const std::string& content, bool done) {
 
 // A reply of `pieces` pieces, one every `interval`. Like the engine's own server, the
 // scripted one keeps a connection for any number of requests: cpp-httplib closes it after
-// a few, and each new connection pays the listener check again.
+// five, and each new connection pays the listener check again.
 void serveReply(test::OllamaScriptedEngine& engine, int pieces, std::chrono::microseconds interval) {
     engine.setKeepAliveMaxCount(1'000'000);
     engine.answer("GET", "/api/tags", 200, R"({"models":[{"name":"qwen3","size":5}]})");

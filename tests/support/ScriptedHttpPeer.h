@@ -74,8 +74,8 @@ public:
     // Like a model engine's own server, answers at once on connections kept open between
     // requests (no Nagle delay). Before start().
     void setTcpNoDelay(bool on) { server_->set_tcp_nodelay(on); }
-    // Keeps a connection open for up to `count` requests (cpp-httplib's default is 100).
-    // Before start().
+    // Keeps a connection open for up to `count` requests (Debian 12's cpp-httplib closes it
+    // after five). Before start().
     void setKeepAliveMaxCount(std::size_t count) { server_->set_keep_alive_max_count(count); }
     // Called with every request as it is recorded, on the serving thread and before any
     // answer, so what it writes is there by the time the client sees the answer. Before start().
