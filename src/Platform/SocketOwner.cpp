@@ -1,6 +1,12 @@
 #include "Platform/SocketOwner.h"
 
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <linux/inet_diag.h>
+#include <linux/netlink.h>
+#include <linux/sock_diag.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -49,6 +55,15 @@ std::optional<Number> number(std::string_view text, int base) {
     return value;
 }
 
+// Each socket once: a dual-stack listener appears in the IPv6 table alone, and any socket
+// at most once a table.
+void add(std::vector<SocketListener>& listeners, SocketListener listener) {
+    bool seen =
+        listener.inode != 0 && std::any_of(listeners.begin(), listeners.end(),
+                                           [&](const SocketListener& other) { return other.inode == listener.inode; });
+    if (!seen) listeners.push_back(listener);
+}
+
 void scan(std::string_view table, bool v6, std::uint16_t port, std::vector<SocketListener>& listeners) {
     std::size_t lineStart = 0;
     bool header = true;
@@ -77,10 +92,70 @@ void scan(std::string_view table, bool v6, std::uint16_t port, std::vector<Socke
         SocketListener listener;
         listener.inode = number<std::uint64_t>(columns[9], 10).value_or(0);
         if (auto uid = number<unsigned long>(columns[7], 10)) listener.owner = static_cast<uid_t>(*uid);
-        bool seen = listener.inode != 0 &&
-                    std::any_of(listeners.begin(), listeners.end(),
-                                [&](const SocketListener& other) { return other.inode == listener.inode; });
-        if (!seen) listeners.push_back(listener);
+        add(listeners, listener);
+    }
+}
+
+// Whether a socket bound to `address` (network order, as socket diagnostics give it) is
+// reached from 127.0.0.1: the same four addresses as in the tables.
+bool reachesLoopback(int family, const __be32 (&address)[4]) {
+    if (family == AF_INET) return address[0] == htonl(INADDR_LOOPBACK) || address[0] == 0;
+    const bool any = address[0] == 0 && address[1] == 0 && address[2] == 0 && address[3] == 0;
+    const bool mappedLoopback =
+        address[0] == 0 && address[1] == 0 && address[2] == htonl(0xFFFF) && address[3] == htonl(INADDR_LOOPBACK);
+    return any || mappedLoopback;
+}
+
+// The listening TCP sockets of one family at `port`, from the kernel's socket
+// diagnostics: asked for listeners alone, the kernel walks only its table of them, where
+// reading /proc/net/tcp walks every bucket of the table of connections, milliseconds on a
+// machine whose table is large. False when the kernel refuses or the answer breaks off.
+bool diagnoseListeners(int family, std::uint16_t port, std::vector<SocketListener>& listeners) {
+    FileDescriptor socket(::socket(AF_NETLINK, SOCK_DGRAM | SOCK_CLOEXEC, NETLINK_SOCK_DIAG));
+    if (!socket) return false;
+    struct {
+        nlmsghdr header;
+        inet_diag_req_v2 request;
+    } message{};
+    message.header.nlmsg_len = sizeof message;
+    message.header.nlmsg_type = SOCK_DIAG_BY_FAMILY;
+    message.header.nlmsg_flags = NLM_F_REQUEST | NLM_F_DUMP;
+    message.request.sdiag_family = static_cast<__u8>(family);
+    message.request.sdiag_protocol = IPPROTO_TCP;
+    constexpr unsigned kListen = 10;  // TCP_LISTEN in the kernel's state numbering
+    message.request.idiag_states = 1u << kListen;
+    sockaddr_nl kernel{};
+    kernel.nl_family = AF_NETLINK;
+    ssize_t sent = 0;
+    do {
+        sent = ::sendto(socket.get(), &message, sizeof message, 0, reinterpret_cast<const sockaddr*>(&kernel),
+                        sizeof kernel);
+    } while (sent < 0 && errno == EINTR);
+    if (sent != static_cast<ssize_t>(sizeof message)) return false;
+    std::vector<SocketListener> found;
+    alignas(nlmsghdr) char buffer[32768];
+    while (true) {
+        const ssize_t count = ::recv(socket.get(), buffer, sizeof buffer, 0);
+        if (count < 0 && errno == EINTR) continue;
+        if (count <= 0) return false;
+        const auto total = static_cast<std::size_t>(count);
+        for (std::size_t offset = 0; offset + sizeof(nlmsghdr) <= total;) {
+            const auto* header = reinterpret_cast<const nlmsghdr*>(buffer + offset);
+            if (header->nlmsg_len < sizeof(nlmsghdr) || header->nlmsg_len > total - offset) return false;
+            offset += NLMSG_ALIGN(header->nlmsg_len);
+            if (header->nlmsg_type == NLMSG_DONE) {
+                for (const auto& listener : found) add(listeners, listener);
+                return true;
+            }
+            if (header->nlmsg_type == NLMSG_ERROR) return false;
+            if (header->nlmsg_type != SOCK_DIAG_BY_FAMILY || header->nlmsg_len < NLMSG_LENGTH(sizeof(inet_diag_msg)))
+                continue;
+            const auto* diagnosis = reinterpret_cast<const inet_diag_msg*>(NLMSG_DATA(header));
+            if (diagnosis->idiag_state != kListen || ntohs(diagnosis->id.idiag_sport) != port ||
+                !reachesLoopback(family, diagnosis->id.idiag_src))
+                continue;
+            found.push_back({diagnosis->idiag_inode, static_cast<uid_t>(diagnosis->idiag_uid)});
+        }
     }
 }
 
@@ -111,6 +186,14 @@ std::vector<SocketListener> SocketOwner::loopbackListeners(std::string_view proc
 }
 
 std::optional<std::vector<SocketListener>> SocketOwner::loopbackListeners(std::uint16_t port) {
+    std::vector<SocketListener> listeners;
+    if (diagnoseListeners(AF_INET, port, listeners)) {
+        // As with the tables, IPv6 that cannot be asked counts as none.
+        std::vector<SocketListener> v6;
+        if (diagnoseListeners(AF_INET6, port, v6))
+            for (const auto& listener : v6) add(listeners, listener);
+        return listeners;
+    }
     auto tcp = readTable("/proc/net/tcp");
     if (!tcp) return std::nullopt;
     auto tcp6 = readTable("/proc/net/tcp6");

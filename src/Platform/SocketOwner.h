@@ -1,8 +1,9 @@
 #pragma once
 
-// Which accounts own the TCP sockets listening on a loopback port, read from the
-// kernel's socket tables (/proc/net/tcp and /proc/net/tcp6). A local peer found on a
-// port is only as trustworthy as the account that owns its socket.
+// Which accounts own the TCP sockets listening on a loopback port, asked of the kernel's
+// socket diagnostics (netlink), or read from its socket tables (/proc/net/tcp and
+// /proc/net/tcp6) where those are refused. A local peer found on a port is only as
+// trustworthy as the account that owns its socket.
 // For starting the peer itself use Subprocess.h.
 
 #include <sys/types.h>
@@ -24,8 +25,8 @@ struct SocketListener {
 class SocketOwner {
 public:
     // The listeners on 127.0.0.1, 0.0.0.0, :: and ::ffff:127.0.0.1 at `port`, each
-    // socket once. None when the IPv4 table cannot be read, so that nobody's
-    // ownership can be shown; a missing IPv6 table counts as empty.
+    // socket once. None when neither the diagnostics nor the IPv4 table answer, so that
+    // nobody's ownership can be shown; IPv6 that does not answer counts as empty.
     static std::optional<std::vector<SocketListener>> loopbackListeners(std::uint16_t port);
 
     // The same over the two tables' text, in the kernel's format.

@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "Platform/SafeFile.h"
@@ -79,6 +81,64 @@ TEST(SocketOwner, OwnListenerIsFoundInTheKernelTables) {
     ASSERT_EQ(listening->size(), 1u);
     EXPECT_EQ(listening->front().owner, ::getuid());
     EXPECT_NE(listening->front().inode, 0u);
+}
+
+std::string fileText(const char* path) {
+    std::ifstream file(path);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+// The kernel's socket diagnostics name the same listeners, with the same owners, as its
+// socket tables: a listener on loopback, on every IPv4 address and a dual-stack one on
+// every address, and none for a socket on another loopback address.
+TEST(SocketOwner, TheDiagnosticsAgreeWithTheSocketTables) {
+    const struct {
+        const char* name;
+        int family;
+        const char* address;
+        bool reached;
+    } cases[] = {
+        {"loopback", AF_INET, "127.0.0.1", true},
+        {"every IPv4 address", AF_INET, "0.0.0.0", true},
+        {"another loopback address", AF_INET, "127.0.0.2", false},
+        {"every address, dual-stack", AF_INET6, "::", true},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        FileDescriptor socket(::socket(row.family, SOCK_STREAM | SOCK_CLOEXEC, 0));
+        if (!socket && row.family == AF_INET6) continue;  // no IPv6 here
+        ASSERT_TRUE(socket);
+        sockaddr_storage storage{};
+        socklen_t length = 0;
+        if (row.family == AF_INET) {
+            auto& address = reinterpret_cast<sockaddr_in&>(storage);
+            address.sin_family = AF_INET;
+            ASSERT_EQ(::inet_pton(AF_INET, row.address, &address.sin_addr), 1);
+            length = sizeof address;
+        } else {
+            auto& address = reinterpret_cast<sockaddr_in6&>(storage);
+            address.sin6_family = AF_INET6;
+            ASSERT_EQ(::inet_pton(AF_INET6, row.address, &address.sin6_addr), 1);
+            const int dualStack = 0;
+            ::setsockopt(socket.get(), IPPROTO_IPV6, IPV6_V6ONLY, &dualStack, sizeof dualStack);
+            length = sizeof address;
+        }
+        if (::bind(socket.get(), reinterpret_cast<sockaddr*>(&storage), length) != 0 && row.family == AF_INET6)
+            continue;  // IPv6 disabled
+        ASSERT_EQ(::getsockname(socket.get(), reinterpret_cast<sockaddr*>(&storage), &length), 0);
+        ASSERT_EQ(::listen(socket.get(), 1), 0);
+        const auto port = ntohs(row.family == AF_INET ? reinterpret_cast<sockaddr_in&>(storage).sin_port
+                                                      : reinterpret_cast<sockaddr_in6&>(storage).sin6_port);
+
+        const auto asked = SocketOwner::loopbackListeners(port);
+        ASSERT_TRUE(asked);
+        const auto read = SocketOwner::loopbackListeners(fileText("/proc/net/tcp"), fileText("/proc/net/tcp6"), port);
+        EXPECT_EQ(*asked, read);
+        ASSERT_EQ(asked->size(), row.reached ? 1u : 0u);
+        if (row.reached) EXPECT_EQ(asked->front().owner, ::getuid());
+    }
 }
 
 }  // namespace
