@@ -6,7 +6,7 @@
 #include <QPainter>
 #include <algorithm>
 
-#include "Platform/BidiIsolation.h"
+#include "Tessal/Transcript/TessalIsolatedText.h"
 
 namespace tessal {
 
@@ -18,14 +18,6 @@ constexpr qreal kGlyphWidth = 16;
 constexpr qreal kLineGap = 2;  // between the title and the subtitle
 constexpr qreal kMinimumHeight = 32;
 constexpr qreal kVerticalPadding = 8;
-
-// Outside text shown as the plain-text items show it: isolated where it holds
-// right-to-left letters or directional controls, all of which lie at U+0590 or above.
-QString isolatedForDisplay(const QString& text) {
-    for (const QChar c : text)
-        if (c.unicode() >= 0x0590) return QString::fromStdString(text::isolated(text.toStdString()));
-    return text;
-}
 
 QFont textFont(int pixels) {
     QFont font = QGuiApplication::font();
@@ -151,12 +143,13 @@ const TessalSidebarRowItem::Layout& TessalSidebarRowItem::laidOut() const {
     const qreal textHeight = titleMetrics.height() + (hasSubtitle ? subtitleMetrics.height() + kLineGap : 0);
     const qreal top = (height() - textHeight) / 2;
     layout_.titleRect = QRectF(x, top, width, titleMetrics.height());
-    const QString title = isolatedForDisplay(title_);
+    const QString title = TessalIsolatedTextAttached::shown(title_);
     layout_.title = titleMetrics.elidedText(title, Qt::ElideRight, width);
     layout_.truncated = layout_.title != title;
     if (hasSubtitle) {
         layout_.subtitleRect = QRectF(x, layout_.titleRect.bottom() + kLineGap, width, subtitleMetrics.height());
-        layout_.subtitle = subtitleMetrics.elidedText(isolatedForDisplay(subtitle_), Qt::ElideRight, width);
+        layout_.subtitle =
+            subtitleMetrics.elidedText(TessalIsolatedTextAttached::shown(subtitle_), Qt::ElideRight, width);
     }
     return layout_;
 }

@@ -1,4 +1,4 @@
-#include "Tessal/Shell/TessalIsolatedText.h"
+#include "Tessal/Transcript/TessalIsolatedText.h"
 
 #include <QMetaProperty>
 

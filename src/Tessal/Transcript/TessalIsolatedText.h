@@ -23,7 +23,8 @@ public:
     bool active() const { return active_; }
     void setActive(bool active);
 
-    // `text` as it is shown: isolated where it needs to be.
+    // `text` as it is shown: isolated where it needs to be. Items that draw outside text
+    // themselves (the sidebar's drawn rows) show it through this too.
     static QString shown(const QString& text);
 
 signals:
