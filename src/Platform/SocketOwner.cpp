@@ -109,7 +109,8 @@ bool reachesLoopback(int family, const __be32 (&address)[4]) {
 // The listening TCP sockets of one family at `port`, from the kernel's socket
 // diagnostics: asked for listeners alone, the kernel walks only its table of them, where
 // reading /proc/net/tcp walks every bucket of the table of connections, milliseconds on a
-// machine whose table is large. False when the kernel refuses or the answer breaks off.
+// machine whose table is large. False, and nothing added, when the kernel refuses or the
+// answer breaks off.
 bool diagnoseListeners(int family, std::uint16_t port, std::vector<SocketListener>& listeners) {
     FileDescriptor socket(::socket(AF_NETLINK, SOCK_DGRAM | SOCK_CLOEXEC, NETLINK_SOCK_DIAG));
     if (!socket) return false;
@@ -188,10 +189,9 @@ std::vector<SocketListener> SocketOwner::loopbackListeners(std::string_view proc
 std::optional<std::vector<SocketListener>> SocketOwner::loopbackListeners(std::uint16_t port) {
     std::vector<SocketListener> listeners;
     if (diagnoseListeners(AF_INET, port, listeners)) {
-        // As with the tables, IPv6 that cannot be asked counts as none.
-        std::vector<SocketListener> v6;
-        if (diagnoseListeners(AF_INET6, port, v6))
-            for (const auto& listener : v6) add(listeners, listener);
+        // As with the tables, IPv6 that cannot be asked counts as none: a failed ask adds
+        // nothing.
+        diagnoseListeners(AF_INET6, port, listeners);
         return listeners;
     }
     auto tcp = readTable("/proc/net/tcp");

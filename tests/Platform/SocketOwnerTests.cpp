@@ -5,12 +5,12 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
+#include <filesystem>
 #include <string>
 
 #include "Platform/SafeFile.h"
 #include "Platform/SocketOwner.h"
+#include "support/TestSupport.h"
 
 namespace tessal {
 namespace {
@@ -83,13 +83,6 @@ TEST(SocketOwner, OwnListenerIsFoundInTheKernelTables) {
     EXPECT_NE(listening->front().inode, 0u);
 }
 
-std::string fileText(const char* path) {
-    std::ifstream file(path);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
 // The kernel's socket diagnostics name the same listeners, with the same owners, as its
 // socket tables: a listener on loopback, on every IPv4 address and a dual-stack one on
 // every address, and none for a socket on another loopback address.
@@ -134,7 +127,10 @@ TEST(SocketOwner, TheDiagnosticsAgreeWithTheSocketTables) {
 
         const auto asked = SocketOwner::loopbackListeners(port);
         ASSERT_TRUE(asked);
-        const auto read = SocketOwner::loopbackListeners(fileText("/proc/net/tcp"), fileText("/proc/net/tcp6"), port);
+        // A machine without IPv6 has no IPv6 table.
+        const std::string tcp6 =
+            std::filesystem::exists("/proc/net/tcp6") ? test::readFile("/proc/net/tcp6") : std::string();
+        const auto read = SocketOwner::loopbackListeners(test::readFile("/proc/net/tcp"), tcp6, port);
         EXPECT_EQ(*asked, read);
         ASSERT_EQ(asked->size(), row.reached ? 1u : 0u);
         if (row.reached) EXPECT_EQ(asked->front().owner, ::getuid());
