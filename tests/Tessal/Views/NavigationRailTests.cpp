@@ -79,7 +79,8 @@ TEST_F(NavigationRail, ShowsItsElementsInOrderWithTheirNames) {
 
 TEST_F(NavigationRail, TheTransferIndicatorShowsOnlyWhileATransferRuns) {
     shell.downloads->setTransfer(true, QStringLiteral("qwen3:8b"));
-    processEventsFor(10);
+    // The rail's layout places the new indicator when it polishes, before its next frame.
+    ASSERT_TRUE(ViewHarness::render(*window));
     QQuickItem* transfer = item("railTransfer");
     ASSERT_NE(transfer, nullptr);
     EXPECT_TRUE(transfer->isVisible());
