@@ -47,7 +47,7 @@ Rectangle {
     }
 
     SidebarRowLook {
-        id: chatLook
+        id: rowLook
         textColor: AppPalette.text
         mutedColor: AppPalette.muted
         selectedFill: AppPalette.raised
@@ -352,7 +352,7 @@ Rectangle {
                     required property int depth
                     viewState: sidebarViewState
                     menus: sidebar
-                    look: chatLook
+                    look: rowLook
                     x: Math.min(depth * 20, 120)
                     width: list.width - list.leftMargin - list.rightMargin - x
                     keyboardCurrent: list.activeFocus && ListView.isCurrentItem
