@@ -146,6 +146,41 @@ TEST_F(WorkspacePanelViews, TheFocusedDividerStepsTwentyPixelsWithinItsBounds) {
     EXPECT_EQ(divider->valueInterface()->currentValue().toReal(), 640);
 }
 
+// A screen reader sets a divider's value through the Value interface: the panel takes it
+// as the user's size, while the range's own clamp on a narrower window changes nothing kept.
+TEST_F(WorkspacePanelViews, ADividerSetThroughItsAccessibleValueResizesItsPanel) {
+    QQuickItem* root = views.load(fixture("SplitFixture.qml"));
+    ASSERT_NE(root, nullptr);
+    ASSERT_TRUE(ViewHarness::render(*root->window()));
+    QQuickItem* split = named(root, "fixtureSplit");
+    QQuickItem* terminal = named(root, "fixtureTerminal");
+    QQuickItem* slider = named(root, "inspectorDividerSlider");
+    QQuickItem* terminalSlider = named(root, "terminalDividerSlider");
+    ASSERT_TRUE(split && terminal && slider && terminalSlider);
+    QAccessibleInterface* divider = QAccessible::queryAccessibleInterface(slider);
+    ASSERT_TRUE(divider && divider->valueInterface());
+    divider->valueInterface()->setCurrentValue(450);
+    processEventsFor(20);
+    EXPECT_EQ(split->property("preferredPanelWidth").toReal(), 450);
+    EXPECT_EQ(split->property("shownPanelWidth").toReal(), 450);
+
+    root->setWidth(700);
+    settle(root);
+    const qreal narrow = split->property("shownPanelWidth").toReal();
+    EXPECT_LT(narrow, 450);
+    EXPECT_EQ(slider->property("value").toReal(), narrow);
+    EXPECT_EQ(split->property("preferredPanelWidth").toReal(), 450) << "the clamp is not the user's width";
+    root->setWidth(1400);
+    settle(root);
+    EXPECT_EQ(split->property("shownPanelWidth").toReal(), 450);
+
+    QAccessibleInterface* terminalDivider = QAccessible::queryAccessibleInterface(terminalSlider);
+    ASSERT_TRUE(terminalDivider && terminalDivider->valueInterface());
+    terminalDivider->valueInterface()->setCurrentValue(300);
+    processEventsFor(20);
+    EXPECT_EQ(terminal->property("shownPanelHeight").toReal(), 300);
+}
+
 TEST_F(WorkspacePanelViews, AHiddenPanelTakesNoClicksAndLeavesTheAccessibilityTree) {
     QQuickItem* root = views.load(fixture("SplitFixture.qml"));
     ASSERT_NE(root, nullptr);

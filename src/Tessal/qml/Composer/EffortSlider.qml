@@ -50,6 +50,15 @@ T.Slider {
         restoreValue()
     }
 
+    // A value set from outside (a screen reader's Value) selects the nearest place.
+    onValueChanged: {
+        if (Math.round(value) === Math.round(shownPosition))
+            return
+        if (control.canAdjust)
+            control.model.selectEffortAt(Math.round(value))
+        restoreValue()
+    }
+
     Keys.priority: Keys.BeforeItem
     Keys.onPressed: event => {
         if (!control.canAdjust)

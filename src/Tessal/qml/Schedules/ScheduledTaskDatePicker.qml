@@ -60,7 +60,9 @@ ColumnLayout {
             to: 23
             editable: true
             value: picker.editor ? picker.editor.hour : 0
-            onValueModified: picker.editor.setTime(value, picker.editor.minute)
+            // Every change, a screen reader's set of the value too, which emits no
+            // valueModified; the editor's own changes come back equal.
+            onValueChanged: if (picker.editor && value !== picker.editor.hour) picker.editor.setTime(value, picker.editor.minute)
             textFromValue: function (value) { return (value < 10 ? "0" : "") + value }
             Accessible.name: Texts.get("scheduledHour", "Hour")
         }
@@ -73,7 +75,7 @@ ColumnLayout {
             to: 59
             editable: true
             value: picker.editor ? picker.editor.minute : 0
-            onValueModified: picker.editor.setTime(picker.editor.hour, value)
+            onValueChanged: if (picker.editor && value !== picker.editor.minute) picker.editor.setTime(picker.editor.hour, value)
             textFromValue: function (value) { return (value < 10 ? "0" : "") + value }
             Accessible.name: Texts.get("scheduledMinute", "Minute")
         }

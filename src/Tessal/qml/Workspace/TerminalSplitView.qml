@@ -96,11 +96,23 @@ Item {
             Keys.onDownPressed: split.step(-1)
             // The range moves with the space: the shown size is set again after it, since the
             // slider clamps its value to the range of the moment.
-            onFromChanged: value = split.shownPanelHeight
-            onToChanged: value = split.shownPanelHeight
-            Binding on value {
-                value: split.shownPanelHeight
+            property bool placing: false
+            function place() {
+                placing = true
+                value = split.shownPanelHeight
+                placing = false
             }
+            onFromChanged: place()
+            onToChanged: place()
+            Component.onCompleted: place()
+            Connections {
+                target: split
+                function onShownPanelHeightChanged() { divider.place() }
+            }
+            // A value set from outside (a screen reader's Value) is the user's height;
+            // what place() writes, and its clamp, never is.
+            onValueChanged: if (!placing && Math.abs(value - split.shownPanelHeight) >= 0.5)
+                                split.preferredPanelHeight = value
             Accessible.role: Accessible.Slider
             Accessible.name: Texts.get("appInspectorTerminal", "Terminal")
             Accessible.onIncreaseAction: split.step(1)

@@ -150,11 +150,23 @@ Item {
                 Keys.onLeftPressed: split.step(-1)
                 // The range moves with the space: the shown size is set again after it, since the
                 // slider clamps its value to the range of the moment.
-                onFromChanged: value = split.shownPanelWidth
-                onToChanged: value = split.shownPanelWidth
-                Binding on value {
-                    value: split.shownPanelWidth
+                property bool placing: false
+                function place() {
+                    placing = true
+                    value = split.shownPanelWidth
+                    placing = false
                 }
+                onFromChanged: place()
+                onToChanged: place()
+                Component.onCompleted: place()
+                Connections {
+                    target: split
+                    function onShownPanelWidthChanged() { divider.place() }
+                }
+                // A value set from outside (a screen reader's Value) is the user's width;
+                // what place() writes, and its clamp, never is.
+                onValueChanged: if (!placing && Math.abs(value - split.shownPanelWidth) >= 0.5)
+                                    split.preferredPanelWidth = value
                 Accessible.role: Accessible.Slider
                 Accessible.name: split.dividerName
                 Accessible.onIncreaseAction: split.step(1)
