@@ -3,7 +3,9 @@ import QtQuick.Controls.Basic
 import Tessal
 
 // A drop-down choice for any texts: the shown choice and every row are plain text. Give
-// it an Accessible.name that says what is chosen; a screen reader's Press opens it.
+// it an Accessible.name that says what is chosen; the shown choice is its text child, and
+// the row highlighted while arrowing reads as focused and selected. A screen reader's
+// Press opens it.
 ComboBox {
     id: control
 
@@ -20,6 +22,7 @@ ComboBox {
                                : model.modelData
         font.weight: control.currentIndex === index ? Font.DemiBold : Font.Normal
         highlighted: control.highlightedIndex === index
+        current: highlighted
     }
 
     contentItem: Text {
@@ -30,7 +33,10 @@ ComboBox {
         elide: Text.ElideRight
         color: AppPalette.text
         verticalAlignment: Text.AlignVCenter
-        Accessible.ignored: true
+        // Qt's own ComboBox reads its current text: here the text child carries it, since
+        // the box's name says what is chosen.
+        Accessible.role: Accessible.StaticText
+        Accessible.name: control.displayText
     }
 
     indicator: Text {

@@ -2,9 +2,13 @@ import QtQuick
 import QtQuick.Controls.Basic
 import Tessal
 
-// A list row for any text, drawn as plain text; a screen reader's Press clicks it.
+// A list row for any text, drawn as plain text; a screen reader's Press clicks it. The
+// list's current row, while the list has the keyboard, is outlined and reads as focused
+// and selected; a combo box's list sets `current` on its highlighted row.
 ItemDelegate {
     id: control
+
+    property bool current: ListView.isCurrentItem && ListView.view !== null && ListView.view.activeFocus
 
     font.pixelSize: 13
     hoverEnabled: true
@@ -29,10 +33,12 @@ ItemDelegate {
         implicitHeight: 30
         radius: 6
         color: control.down || control.highlighted || control.hovered ? AppPalette.selection : "transparent"
-        border.width: control.visualFocus ? 2 : 0
+        border.width: control.visualFocus || control.current ? 2 : 0
         border.color: AppPalette.controlAccent
     }
 
     Accessible.name: text
+    Accessible.focused: current || activeFocus
+    Accessible.selected: current || highlighted
     Accessible.onPressAction: if (enabled) clicked()
 }

@@ -1,0 +1,127 @@
+#include <gtest/gtest.h>
+
+#include <QAccessible>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+#include <QUrl>
+
+#include "Tessal/Support/ShellTestSupport.h"
+
+// The safe controls offscreen, as assistive technology reads and sets them: a combo box's
+// shown choice and its highlighted row, a list's current row, and the first run's spin
+// boxes set through the Value interface.
+
+namespace tessal::test {
+namespace {
+
+class SafeControlsAccessible : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const QString url = QUrl::fromLocalFile(QString::fromStdString(
+                                                    (fixturesDirectory() / "qml" / "SafeControlsFixture.qml").string()))
+                                .toString();
+        root = views.load(url);
+        ASSERT_NE(root, nullptr);
+        ASSERT_TRUE(ViewHarness::render(*root->window()));
+    }
+    QQuickItem* item(const char* property) { return root->property(property).value<QQuickItem*>(); }
+    static QQuickItem* rowAt(QQuickItem* list, int index) {
+        QQuickItem* row = nullptr;
+        QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem*, row), Q_ARG(int, index));
+        return row;
+    }
+    static QAccessible::State stateOf(QQuickItem* row) {
+        QAccessibleInterface* accessible = row ? QAccessible::queryAccessibleInterface(row) : nullptr;
+        return accessible ? accessible->state() : QAccessible::State();
+    }
+    // The name of the combo box's text child: the shown choice.
+    static QString shownChoice(QAccessibleInterface* combo) {
+        for (int i = 0; i < combo->childCount(); ++i)
+            if (QAccessibleInterface* child = combo->child(i); child && child->role() == QAccessible::StaticText)
+                return child->text(QAccessible::Name);
+        return QStringLiteral("(no text child)");
+    }
+
+    ShellModel shell;
+    ScopedLocalization localization;
+    ViewHarness views{*shell.model, localization.get()};
+    QQuickItem* root = nullptr;
+};
+
+TEST_F(SafeControlsAccessible, AComboBoxReadsItsChoiceAndItsHighlightedRowWhileArrowing) {
+    QQuickItem* combo = item("combo");
+    ASSERT_NE(combo, nullptr);
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(combo);
+    ASSERT_NE(accessible, nullptr);
+    EXPECT_EQ(accessible->role(), QAccessible::ComboBox);
+    EXPECT_EQ(accessible->text(QAccessible::Name), QStringLiteral("Mode"));
+    EXPECT_EQ(shownChoice(accessible), QStringLiteral("Agent"));
+    combo->setProperty("currentIndex", 2);
+    EXPECT_EQ(shownChoice(accessible), QStringLiteral("<b>Plan</b>"));
+    combo->setProperty("currentIndex", 0);
+
+    combo->forceActiveFocus();
+    QTest::keyClick(root->window(), Qt::Key_Space);
+    auto* popup = combo->property("popup").value<QObject*>();
+    ASSERT_TRUE(popup && processEventsUntil([popup] { return popup->property("opened").toBool(); }));
+    auto* list = popup->property("contentItem").value<QQuickItem*>();
+    ASSERT_NE(list, nullptr);
+    QTest::keyClick(root->window(), Qt::Key_Down);
+    processEventsFor(20);
+    const QAccessible::State chat = stateOf(rowAt(list, 1));
+    EXPECT_TRUE(chat.focused && chat.selected);
+    const QAccessible::State agent = stateOf(rowAt(list, 0));
+    EXPECT_FALSE(agent.focused || agent.selected);
+    QTest::keyClick(root->window(), Qt::Key_Return);
+    EXPECT_EQ(shownChoice(accessible), QStringLiteral("Chat"));
+}
+
+TEST_F(SafeControlsAccessible, AListsCurrentRowIsOutlinedAndFocusedWhileTheListHasTheKeyboard) {
+    QQuickItem* list = item("rows");
+    ASSERT_NE(list, nullptr);
+    list->forceActiveFocus();
+    QTest::keyClick(root->window(), Qt::Key_Down);
+    processEventsFor(20);
+    QQuickItem* second = rowAt(list, 1);
+    ASSERT_NE(second, nullptr);
+    EXPECT_TRUE(second->property("current").toBool());
+    EXPECT_TRUE(stateOf(second).focused);
+    EXPECT_FALSE(stateOf(rowAt(list, 0)).focused);
+    auto* outline = second->property("background").value<QQuickItem*>();
+    ASSERT_NE(outline, nullptr);
+    EXPECT_EQ(outline->property("border").value<QObject*>()->property("width").toInt(), 2);
+    // Without the keyboard the list shows no current row.
+    root->forceActiveFocus();
+    processEventsFor(20);
+    EXPECT_FALSE(second->property("current").toBool());
+    EXPECT_FALSE(stateOf(second).focused);
+}
+
+TEST_F(SafeControlsAccessible, TheFirstRunsSpinBoxesSetThroughTheirValueChangeTheEditor) {
+    QObject* editor = root->property("editor").value<QObject*>();
+    auto* hour = qobject_cast<QQuickItem*>(findNamed(root, QStringLiteral("scheduledTaskEditorHour")));
+    auto* minute = qobject_cast<QQuickItem*>(findNamed(root, QStringLiteral("scheduledTaskEditorMinute")));
+    ASSERT_TRUE(editor && hour && minute);
+    const struct {
+        QQuickItem* box;
+        int set;
+        const char* property;
+    } cases[] = {{hour, 17, "hour"}, {minute, 5, "minute"}, {hour, 0, "hour"}};
+    for (const auto& row : cases) {
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(row.box);
+        ASSERT_TRUE(accessible && accessible->valueInterface()) << row.property;
+        accessible->valueInterface()->setCurrentValue(row.set);
+        processEventsFor(10);
+        EXPECT_EQ(editor->property(row.property).toInt(), row.set) << row.property;
+    }
+    // The keyboard still steps it, once a key.
+    hour->forceActiveFocus();
+    QTest::keyClick(root->window(), Qt::Key_Up);
+    processEventsFor(10);
+    EXPECT_EQ(editor->property("hour").toInt(), 1);
+    EXPECT_EQ(editor->property("minute").toInt(), 5);
+}
+
+}  // namespace
+}  // namespace tessal::test
