@@ -224,6 +224,50 @@ TEST_F(SidebarView, ChatAndFolderRowsAnswerClicksAndAChatRowItsPressActionAndRig
     EXPECT_NE(shell->model->sidebarState()->sidebarOrganization().isFolderExpanded(folders[9]), expanded);
 }
 
+// A click makes its row the list's current row: it is outlined, reads as focused, and the
+// Menu key and Shift+F10 open that row's menu beside it rather than the first row's.
+TEST_F(SidebarView, AClickedRowIsTheCurrentRowWhoseMenuTheMenuKeyOpensBesideIt) {
+    // The window has room beside the sidebar, as the main window's content gives it.
+    root->window()->resize(900, 2400);
+    settle();
+    QQuickItem* row = delegate(chatRow(4));
+    ASSERT_NE(row, nullptr);
+    QTest::mouseClick(root->window(), Qt::LeftButton, {},
+                      row->mapToScene({row->width() / 2, row->height() / 2}).toPoint());
+    settle();
+    EXPECT_TRUE(list->hasActiveFocus());
+    EXPECT_EQ(list->property("currentIndex").toInt(), entries->indexOf(chatRow(4)));
+    EXPECT_TRUE(row->property("keyboardCurrent").toBool());
+    QAccessibleInterface* button = nullptr;
+    for (QQuickItem* item : row->findChildren<QQuickItem*>())
+        if (QAccessibleInterface* candidate = QAccessible::queryAccessibleInterface(item);
+            candidate && candidate->role() == QAccessible::Button)
+            button = candidate;
+    ASSERT_NE(button, nullptr);
+    EXPECT_TRUE(button->state().focused);
+
+    const QString id = QString::fromStdString(chats[4].id.text());
+    const std::pair<Qt::Key, Qt::KeyboardModifiers> keys[] = {{Qt::Key_Menu, Qt::NoModifier},
+                                                              {Qt::Key_F10, Qt::ShiftModifier}};
+    for (const auto& [key, modifiers] : keys) {
+        QTest::keyClick(root->window(), key, modifiers);
+        settle();
+        QObject* menu = nullptr;
+        for (QObject* object : root->findChildren<QObject*>())
+            if (object->property("conversationID").toString() == id && object->property("opened").toBool())
+                menu = object;
+        ASSERT_NE(menu, nullptr) << key;
+        // Placed in the row's coordinates, at its trailing edge.
+        EXPECT_EQ(menu->property("parent").value<QQuickItem*>(), row) << key;
+        EXPECT_EQ(menu->property("x").toReal(), row->width()) << key;
+        EXPECT_EQ(menu->property("y").toReal(), 0) << key;
+        QTest::keyClick(root->window(), Qt::Key_Escape);
+        settle();
+        EXPECT_TRUE(list->hasActiveFocus()) << "the keyboard is back in the list";
+    }
+    EXPECT_EQ(list->property("currentIndex").toInt(), entries->indexOf(chatRow(4)));
+}
+
 TEST_F(SidebarView, TheSearchFieldShowsWhileAskedOrSearchingAndEscapeEndsIt) {
     EXPECT_EQ(findNamed(root, QStringLiteral("sidebarSearchField")), nullptr);
     shell->model->sidebarState()->setSidebarSearchText(" \n ");
@@ -261,6 +305,13 @@ TEST_F(SidebarView, TheHiddenListLayerIsInertAndOutOfTheAccessibilityTree) {
         if (QString::fromLatin1(child->metaObject()->className()).contains(QLatin1String("Accessible")))
             ignored = child->property("ignored").toBool();
     EXPECT_TRUE(ignored);
+    // The layer's flag hides only the layer itself: its list and rows are hidden too.
+    EXPECT_FALSE(list->isVisible());
+    QAccessibleInterface* listed = QAccessible::queryAccessibleInterface(list);
+    EXPECT_TRUE(!listed || listed->state().invisible);
+    state->setShowsNotifications(false);
+    settle();
+    EXPECT_TRUE(list->isVisible());
 }
 
 TEST_F(SidebarView, AFolderClickWhileSearchingChangesNothing) {

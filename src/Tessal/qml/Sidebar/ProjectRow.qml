@@ -19,6 +19,8 @@ Item {
     property bool expanded
     property bool searching
     property bool keyboardCurrent: false
+    // A click or a right click on the row: the list makes it its current row.
+    signal tapped()
     readonly property bool selected: viewState ? viewState.isProjectSelected(path, viewState.activity) : false
     readonly property int activeCount: viewState ? viewState.projectActiveCount(path, viewState.activity) : 0
     readonly property bool showsActions: background.isHovered || selected || keyboardCurrent
@@ -61,7 +63,10 @@ Item {
 
     TapHandler {
         acceptedButtons: Qt.RightButton
-        onTapped: row.openMenu(null)
+        onTapped: {
+            row.tapped()
+            row.openMenu(null)
+        }
     }
 
     RowLayout {
@@ -83,7 +88,10 @@ Item {
                 font.pixelSize: SidebarStyle.iconFont
             }
             background: Item {}
-            onClicked: row.toggle()
+            onClicked: {
+                row.tapped()
+                row.toggle()
+            }
             Accessible.role: Accessible.Button
             Accessible.name: row.expansionLabel
             Accessible.onPressAction: if (enabled) clicked()
@@ -130,13 +138,17 @@ Item {
                 }
             }
             background: Item {}
-            onClicked: row.open()
+            onClicked: {
+                row.tapped()
+                row.open()
+            }
             onHoveredChanged: hovered ? hover.titleEntered() : hover.titleExited()
             Accessible.role: Accessible.Button
             Accessible.name: row.title
             Accessible.description: row.detail
             Accessible.selected: row.selected
-            Accessible.onPressAction: clicked()
+            Accessible.focused: row.keyboardCurrent
+            Accessible.onPressAction: row.open()
         }
 
         // Made when the popover shows: a search can bring hundreds of project rows.

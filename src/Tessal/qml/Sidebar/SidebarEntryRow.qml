@@ -14,6 +14,8 @@ Item {
     // What the drawn rows are drawn with, one for the list.
     property SidebarRowLook look
     property bool keyboardCurrent: false
+    // A click or a right click on the row: the list makes it its current row.
+    signal tapped()
     // The entry's roles, typed, as the list sets them.
     required property string kind
     required property string title
@@ -142,11 +144,14 @@ Item {
             textRight: width - 8
             TapHandler {
                 acceptedButtons: Qt.LeftButton | Qt.RightButton
-                onTapped: (point, button) => button === Qt.RightButton ? entry.openMenu(null)
-                                                                       : entry.viewState.toggleFolder(entry.folderID)
+                onTapped: (point, button) => {
+                    entry.tapped()
+                    button === Qt.RightButton ? entry.openMenu(null) : entry.viewState.toggleFolder(entry.folderID)
+                }
             }
             Accessible.role: Accessible.Button
             Accessible.name: entry.title
+            Accessible.focused: entry.keyboardCurrent
             Accessible.description: entry.expanded ? Texts.get("sidebarCollapseFolder", "Collapse folder")
                                                    : Texts.get("sidebarExpandFolder", "Expand folder")
             Accessible.onPressAction: entry.viewState.toggleFolder(entry.folderID)
@@ -171,6 +176,7 @@ Item {
             expanded: entry.expanded
             searching: entry.searching
             keyboardCurrent: entry.keyboardCurrent
+            onTapped: entry.tapped()
         }
     }
 
@@ -218,11 +224,14 @@ Item {
             }
             TapHandler {
                 acceptedButtons: Qt.LeftButton | Qt.RightButton
-                onTapped: (point, button) => button === Qt.RightButton ? entry.openMenu(null)
-                                                                       : entry.viewState.selectChat(entry.chatID)
+                onTapped: (point, button) => {
+                    entry.tapped()
+                    button === Qt.RightButton ? entry.openMenu(null) : entry.viewState.selectChat(entry.chatID)
+                }
             }
             Accessible.role: Accessible.Button
             Accessible.name: entry.title
+            Accessible.focused: entry.keyboardCurrent
             Accessible.description: entry.subtitle
             Accessible.selected: entry.selected
             Accessible.onPressAction: entry.viewState.selectChat(entry.chatID)
@@ -281,10 +290,14 @@ Item {
             muted: true
             textRight: width - 8
             TapHandler {
-                onTapped: entry.viewState.toggleShowsAll(entry.path)
+                onTapped: {
+                    entry.tapped()
+                    entry.viewState.toggleShowsAll(entry.path)
+                }
             }
             Accessible.role: Accessible.Button
             Accessible.name: entry.title
+            Accessible.focused: entry.keyboardCurrent
             Accessible.onPressAction: entry.viewState.toggleShowsAll(entry.path)
         }
     }

@@ -60,11 +60,28 @@ Rectangle {
     }
 
     // The rows' menus, one of each for the whole list, and the sheets they ask for.
+    // The keyboard's row opens its menu beside it, over the content rather than the rows
+    // below; a button's menu drops below the button, a right click's at the pointer.
     function popupAt(menu, anchor) {
-        if (anchor)
-            menu.popup(anchor, 0, anchor.height)
-        else
+        openMenu = list.activeFocus ? menu : null
+        if (!anchor)
             menu.popup()
+        else if (anchor === list.currentItem)
+            menu.popup(anchor, anchor.width, 0)
+        else
+            menu.popup(anchor, 0, anchor.height)
+    }
+    // A closed menu leaves the keyboard with the window's root: it goes back to the list it
+    // was opened from, unless what the menu chose took it.
+    property var openMenu: null
+    Connections {
+        target: sidebar.openMenu
+        function onClosed() {
+            sidebar.openMenu = null
+            const focused = sidebar.Window.activeFocusItem
+            if (!focused || focused === sidebar.Window.contentItem)
+                list.forceActiveFocus(Qt.PopupFocusReason)
+        }
     }
     function openChatMenu(id, anchor) {
         chatMenu.conversationID = id
@@ -258,8 +275,9 @@ Rectangle {
                 Layout.rightMargin: 8
                 Layout.topMargin: 6
                 active: sidebarViewState.showsSearchField
-                // A layout keeps an unloaded loader's last height unless it is hidden.
-                visible: active
+                // A layout keeps an unloaded loader's last height unless it is hidden; under
+                // the notification panel it is hidden too, which keeps its text.
+                visible: active && !sidebarViewState.showsNotifications
                 sourceComponent: Rectangle {
                     readonly property alias field: field
                     implicitHeight: 32
@@ -313,6 +331,10 @@ Rectangle {
                 Layout.fillWidth: true
                 Layout.fillHeight: true
                 Layout.topMargin: 4
+                // Hidden under the notification panel, so that its rows leave the
+                // accessibility tree (the layer's own flag hides only the layer); a hidden
+                // list keeps its rows and its scroll position.
+                visible: !sidebarViewState.showsNotifications
                 clip: true
                 model: entryModel
                 spacing: SidebarStyle.rowSpacing
@@ -356,6 +378,10 @@ Rectangle {
                     x: Math.min(depth * 20, 120)
                     width: list.width - list.leftMargin - list.rightMargin - x
                     keyboardCurrent: list.activeFocus && ListView.isCurrentItem
+                    onTapped: {
+                        list.currentIndex = index
+                        list.forceActiveFocus(Qt.MouseFocusReason)
+                    }
                 }
 
                 function isInteractive(i) {
@@ -382,6 +408,12 @@ Rectangle {
                 Keys.onEnterPressed: if (currentItem) currentItem.activate()
                 Keys.onSpacePressed: if (currentItem) currentItem.activate()
                 Keys.onMenuPressed: if (currentItem) currentItem.openMenu(currentItem)
+                Keys.onPressed: event => {
+                    if (event.key === Qt.Key_F10 && (event.modifiers & Qt.ShiftModifier) && currentItem) {
+                        currentItem.openMenu(currentItem)
+                        event.accepted = true
+                    }
+                }
                 Keys.onLeftPressed: if (currentItem) currentItem.setExpanded(false)
                 Keys.onRightPressed: if (currentItem) currentItem.setExpanded(true)
                 Keys.onTabPressed: event => {
