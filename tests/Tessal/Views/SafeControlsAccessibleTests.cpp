@@ -8,9 +8,9 @@
 
 #include "Tessal/Support/ShellTestSupport.h"
 
-// The safe controls offscreen, as assistive technology reads and sets them: a combo box's
-// shown choice and its highlighted row, a list's current row, and the first run's spin
-// boxes set through the Value interface.
+// The safe controls offscreen, as assistive technology and the keyboard reach them: a
+// combo box's shown choice and its highlighted row, a list's current row, the first run's
+// spin boxes set through the Value interface, and Return on a focused button.
 
 namespace tessal::test {
 namespace {
@@ -121,6 +121,26 @@ TEST_F(SafeControlsAccessible, TheFirstRunsSpinBoxesSetThroughTheirValueChangeTh
     processEventsFor(10);
     EXPECT_EQ(editor->property("hour").toInt(), 1);
     EXPECT_EQ(editor->property("minute").toInt(), 5);
+}
+
+TEST_F(SafeControlsAccessible, ReturnAndEnterPressTheFocusedButtonOnceAKey) {
+    const struct {
+        const char* button;
+        const char* clicks;
+    } buttons[] = {{"button", "buttonClicks"}, {"iconButton", "iconClicks"}};
+    for (const auto& row : buttons) {
+        QQuickItem* button = item(row.button);
+        ASSERT_NE(button, nullptr) << row.button;
+        button->forceActiveFocus(Qt::TabFocusReason);
+        QTest::keyClick(root->window(), Qt::Key_Return);
+        QTest::keyClick(root->window(), Qt::Key_Enter, Qt::KeypadModifier);
+        QTest::keyClick(root->window(), Qt::Key_Space);
+        EXPECT_EQ(root->property(row.clicks).toInt(), 3) << row.button;
+        // Return with a modifier is a shortcut's, not the button's.
+        QTest::keyClick(root->window(), Qt::Key_Return, Qt::ControlModifier);
+        EXPECT_EQ(root->property(row.clicks).toInt(), 3) << row.button;
+    }
+    EXPECT_TRUE(item("iconButton")->property("checked").toBool()) << "toggled three times";
 }
 
 }  // namespace

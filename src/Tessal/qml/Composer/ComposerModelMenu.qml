@@ -140,9 +140,6 @@ SafeButton {
     Accessible.name: Texts.get("workspaceModelSelection", "Choose model")
     Accessible.description: text
     Accessible.role: Accessible.ButtonMenu
-    // SafeButton's press action clicks: a second handler here would click twice.
-    Keys.onReturnPressed: clicked()
-    Keys.onEnterPressed: clicked()
     onClicked: {
         if (menu.visible) {
             menu.close()

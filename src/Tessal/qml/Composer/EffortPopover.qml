@@ -112,7 +112,6 @@ ColumnLayout {
                     toolTipText: Texts.get("workspaceResetEffort", "Reset to Auto")
                     Accessible.description: Texts.get("workspaceAutomaticEffortDescription",
                                                       "Choose the effort for each task automatically.")
-                    Keys.onReturnPressed: if (enabled) clicked()
                     onClicked: popover.model.selectEffort("auto")
                 }
             }

@@ -211,7 +211,6 @@ Rectangle {
             symbolSize: 10
             enabled: !row.pending
             toolTipText: Texts.get("queueDeleteMessage", "Delete queued message")
-            Keys.onReturnPressed: if (enabled) clicked()
             onClicked: row.appModel.deleteQueuedMessage(row.messageID)
         }
 
@@ -222,7 +221,6 @@ Rectangle {
             symbol: "ellipsis"
             symbolSize: 10
             toolTipText: Texts.get("queueMessageOptions", "Message options")
-            Keys.onReturnPressed: openMenu()
             Keys.onSpacePressed: openMenu()
             onClicked: openMenu()
 

@@ -61,6 +61,17 @@ AbstractButton {
     Accessible.role: Accessible.Button
     Accessible.name: toolTipText.length > 0 ? toolTipText : title
     Accessible.onPressAction: if (enabled) clicked()
+    // Return and Enter press the focused button, as Space does and as the desktop's other
+    // toolkits do; a view's own Return (a dialog's default) is a shortcut and comes first.
+    Keys.onPressed: event => {
+        if ((event.key === Qt.Key_Return || event.key === Qt.Key_Enter) && !event.isAutoRepeat
+                && (event.modifiers & ~Qt.KeypadModifier) === Qt.NoModifier && enabled) {
+            if (checkable)
+                toggle()
+            clicked()
+            event.accepted = true
+        }
+    }
 
     // Built only while hovered: transcripts hold many of these buttons.
     Loader {

@@ -38,6 +38,17 @@ Button {
 
     Accessible.name: text
     Accessible.onPressAction: if (enabled) clicked()
+    // Return and Enter press the focused button, as Space does and as the desktop's other
+    // toolkits do; a view's own Return (a dialog's default) is a shortcut and comes first.
+    Keys.onPressed: event => {
+        if ((event.key === Qt.Key_Return || event.key === Qt.Key_Enter) && !event.isAutoRepeat
+                && (event.modifiers & ~Qt.KeypadModifier) === Qt.NoModifier && enabled) {
+            if (checkable)
+                toggle()
+            clicked()
+            event.accepted = true
+        }
+    }
 
     SafeToolTip {
         id: tip

@@ -68,8 +68,6 @@ Dialog {
             focusPolicy: Qt.StrongFocus
             KeyNavigation.tab: removeButton
             KeyNavigation.backtab: removeButton
-            Keys.onReturnPressed: clicked()
-            Keys.onEnterPressed: clicked()
             onClicked: dialog.close()
         }
         SafeButton {
@@ -80,8 +78,6 @@ Dialog {
             focusPolicy: Qt.StrongFocus
             KeyNavigation.tab: cancelButton
             KeyNavigation.backtab: cancelButton
-            Keys.onReturnPressed: clicked()
-            Keys.onEnterPressed: clicked()
             onClicked: {
                 dialog.close()
                 dialog.confirmed(dialog.connectionID)

@@ -36,7 +36,6 @@ Window {
             text: window.quitText
             focus: true
             onClicked: Qt.quit()
-            Keys.onReturnPressed: Qt.quit()
             Keys.onEscapePressed: Qt.quit()
         }
     }

@@ -65,8 +65,6 @@ Rectangle {
                 text: Texts.get("voiceRetry", "Try again")
                 foreground: AppPalette.accent
                 font.pixelSize: 11
-                Keys.onReturnPressed: clicked()
-                Keys.onEnterPressed: clicked()
                 onClicked: if (card.voice && card.phase === "idle") card.voice.start(card.voice.lastAttemptWasLive)
             }
             IconButton {
@@ -74,8 +72,6 @@ Rectangle {
                 Layout.alignment: Qt.AlignTop
                 symbol: "xmark"
                 toolTipText: Texts.get("voiceDismissError", "Dismiss voice error")
-                Keys.onReturnPressed: clicked()
-                Keys.onEnterPressed: clicked()
                 onClicked: if (card.voice) card.voice.errorMessage = ""
             }
         }
@@ -105,8 +101,6 @@ Rectangle {
                 text: Texts.get("voiceInterrupt", "Interrupt and speak")
                 foreground: AppPalette.accent
                 font.pixelSize: 11
-                Keys.onReturnPressed: clicked()
-                Keys.onEnterPressed: clicked()
                 onClicked: if (card.voice) card.voice.interrupt()
             }
             IconButton {
@@ -114,8 +108,6 @@ Rectangle {
                 symbol: "xmark"
                 toolTipText: card.live ? Texts.get("voiceEndLive", "End voice conversation")
                                        : Texts.get("voiceStopDictation", "Finish dictation")
-                Keys.onReturnPressed: clicked()
-                Keys.onEnterPressed: clicked()
                 onClicked: if (card.voice) card.voice.end(true)
             }
         }
