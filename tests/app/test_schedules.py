@@ -3,13 +3,16 @@ added and run at once into a new chat; an Agent task that was due while Tessal w
 closed runs once at start, its command review takes the window from the sheet, and Stop
 ends it."""
 
+import datetime
 import json
 import os
 import re
 import time
 import uuid
+import zoneinfo
 
 import tessal_atspi as ui
+from gi.repository import Atspi
 
 MODEL = "devstral-small-2:24b"
 REFERENCE = 978307200  # 2001-01-01 in Unix seconds
@@ -48,6 +51,28 @@ def test_a_daily_chat_task_is_added_and_run_now():
     ui.find(editor, None, "Chat").press()
     ui.find(editor, "combo box", "Repeat").press()
     ui.find(editor, None, "Daily").press()
+    # The boxes read their choices; arrowing in an open box reads the highlighted row as
+    # focused and selected.
+    mode = ui.find(editor, "combo box", "Mode")
+    ui.wait_for(lambda: [c.name for c in mode.children()] == ["Chat"], what="Mode reading Chat")
+    ui.wait_for(lambda: [c.name for c in ui.find(editor, "combo box", "Repeat").children()] == ["Daily"],
+                what="Repeat reading Daily")
+    mode.focus()
+    ui.key("space")
+    ui.key("Up")
+
+    def highlighted():
+        return [e.name for e in editor.find_all("list item") if {"focused", "selected"} <= e.states]
+    ui.wait_for(lambda: highlighted() == ["Plan"], what="Plan highlighted")
+    ui.screenshot("mode-arrowed", editor)
+    ui.key("Down")
+    ui.wait_for(lambda: highlighted() == ["Chat"], what="Chat highlighted")
+    ui.key("Return")
+    ui.wait_gone(editor, "list item", "Agent")
+    # The first run's hour and minute set as a screen reader sets them, through their value.
+    for name, number in (("Hour", 7), ("Minute", 45)):
+        box = ui.find(editor, "spin button", name)
+        assert Atspi.Value.set_current_value(box.accessible.get_value_iface(), number)
     ui.find(editor, "push button", "Save schedule").press()
     card = ui.find(main, None, "Morning note")
     ui.find(main, None, "Ready")
@@ -56,6 +81,10 @@ def test_a_daily_chat_task_is_added_and_run_now():
     assert tasks[0]["definition"]["title"] == "Morning note"
     assert tasks[0]["schedule"]["recurrence"] == "daily"
     assert tasks[0]["definition"]["context"]["mode"] == "chat"
+    schedule = tasks[0]["schedule"]
+    first = datetime.datetime.fromtimestamp(REFERENCE + schedule["startsAt"],
+                                            zoneinfo.ZoneInfo(schedule["timeZoneIdentifier"]))
+    assert (first.hour, first.minute) == (7, 45), first
     ui.screenshot("schedule-card", main)
 
     # 2. Run now: the run's chat gets the engine's answer, and the card its outcome.

@@ -1,7 +1,8 @@
 """The project sidebar in a real window: its sections, a project's five chats and "Show
 more", search and Escape, opening a chat with its project, a running reply counted on its
 project, a new chat in a project, the list by keyboard down to the unread and failed marks,
-the model manager from the footer, and the selected project after a relaunch."""
+the current row a click makes and its menu from the Menu key, the model manager from the
+footer, and the selected project after a relaunch."""
 
 import subprocess
 import time
@@ -99,6 +100,25 @@ def test_the_sidebar_lists_searches_and_opens_projects_and_chats():
     ui.screenshot("sidebar-loose-chats", main)
     for _ in range(steps):
         ui.key("Up")
+
+    # A click makes a chat the current row, focused; the Menu key and Shift+F10 open its
+    # menu, not the first row's, beside it, and the keyboard comes back to the list.
+    ui.click(ui.find(main, "push button", "Alpha chat 3"))
+    ui.wait_for(lambda: "focused" in ui.find(main, "push button", "Alpha chat 3").states,
+                what="the clicked row focused")
+    ui.screenshot("sidebar-clicked-row", main)
+    for combination in ("Menu", "shift+F10"):
+        ui.key(combination)
+        rename = ui.find(app.application(), "menu item", "Rename", showing=True)
+        assert not ui.find_all(app.application(), "menu item", "New subfolder…", showing=True)
+        row = ui.find(main, "push button", "Alpha chat 3").geometry
+        assert rename.geometry.x >= row.x + row.width - 8, (rename.geometry, row)
+        ui.screenshot(f"sidebar-row-menu-{combination}", main)
+        ui.key("Escape")
+        ui.wait_for(lambda: not ui.find_all(app.application(), "menu item", "Rename", showing=True),
+                    what="the menu closed")
+        ui.wait_for(lambda: "focused" in ui.find(main, "push button", "Alpha chat 3").states,
+                    what="the row focused again")
 
     # 4. "New chat in project" on Alpha, once its row is open: a new empty chat there.
     ui.find(main, "push button", "Alpha").press()
