@@ -24,8 +24,9 @@ public:
     void setActive(bool active);
 
     // `text` as it is shown: isolated where it needs to be. Items that draw outside text
-    // themselves (the sidebar's drawn rows) show it through this too.
-    static QString shown(const QString& text);
+    // themselves (the sidebar's drawn rows) show it through this too, and views call it as
+    // `IsolatedText.shown(text)` for a name that carries outside text (a dialog's title).
+    Q_INVOKABLE static QString shown(const QString& text);
 
 signals:
     void activeChanged();

@@ -143,5 +143,29 @@ TEST_F(SafeControlsAccessible, ReturnAndEnterPressTheFocusedButtonOnceAKey) {
     EXPECT_TRUE(item("iconButton")->property("checked").toBool()) << "toggled three times";
 }
 
+// A dialog is named by its question; a chat title or connection name in it is isolated in
+// the name as the header draws it, so a U+202E of the name cannot turn the question round.
+TEST_F(SafeControlsAccessible, ADialogIsNamedByItsQuestionIsolatedAsItsHeaderShowsIt) {
+    const QString hostile = QStringLiteral("Beta \u202Eevil");
+    const struct {
+        const char* dialog;
+        const char* header;
+        QString raw;
+    } dialogs[] = {{"deleteDialog", "deleteChatQuestion", QStringLiteral("Delete “%1”?").arg(hostile)},
+                   {"removeDialog", "removeConnectionQuestion", QStringLiteral("Remove %1?").arg(hostile)}};
+    for (const auto& row : dialogs) {
+        QObject* dialog = root->property(row.dialog).value<QObject*>();
+        ASSERT_NE(dialog, nullptr) << row.dialog;
+        QMetaObject::invokeMethod(dialog, "ask", Q_ARG(QVariant, QStringLiteral("id")), Q_ARG(QVariant, hostile));
+        ASSERT_TRUE(processEventsUntil([dialog] { return dialog->property("opened").toBool(); })) << row.dialog;
+        const QString shown = findNamed(dialog, QString::fromLatin1(row.header))->property("text").toString();
+        EXPECT_NE(shown, row.raw) << "the header isolates the name";
+        // Qt names a dialog on the bus after its title (measured in the real-window walk).
+        EXPECT_EQ(dialog->property("title").toString(), shown) << row.dialog;
+        QMetaObject::invokeMethod(dialog, "close");
+        processEventsFor(20);
+    }
+}
+
 }  // namespace
 }  // namespace tessal::test

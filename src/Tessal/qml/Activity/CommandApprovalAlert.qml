@@ -77,6 +77,7 @@ Dialog {
         SafeButton {
             id: cancelButton
             objectName: "commandApprovalCancel"
+            pressesOnReturn: false
             text: Texts.get("generalCancel", "Cancel")
             focusPolicy: Qt.StrongFocus
             KeyNavigation.tab: confirmButton
@@ -86,6 +87,7 @@ Dialog {
         SafeButton {
             id: confirmButton
             objectName: "commandApprovalConfirm"
+            pressesOnReturn: false
             text: alert.present ? alert.approval.confirm : ""
             foreground: alert.present && alert.approval.destructive ? AppPalette.danger : AppPalette.text
             focusPolicy: Qt.StrongFocus

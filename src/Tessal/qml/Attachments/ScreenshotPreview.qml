@@ -22,7 +22,7 @@ Window {
     }
 
     objectName: "screenshotPreview"
-    title: image.name || ""
+    title: IsolatedText.shown(image.name || "")
     width: 800
     height: 600
     modality: Qt.WindowModal

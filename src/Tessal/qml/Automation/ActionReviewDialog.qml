@@ -73,6 +73,7 @@ Dialog {
         SafeButton {
             id: cancelButton
             objectName: "actionReviewCancel"
+            pressesOnReturn: false
             text: Texts.get("appSettingsCancel", "Cancel")
             focusPolicy: Qt.StrongFocus
             KeyNavigation.tab: executeButton
@@ -82,6 +83,7 @@ Dialog {
         SafeButton {
             id: executeButton
             objectName: "actionReviewExecute"
+            pressesOnReturn: false
             text: Texts.get("appAutomationExecute", "Execute action")
             focusPolicy: Qt.StrongFocus
             KeyNavigation.tab: cancelButton

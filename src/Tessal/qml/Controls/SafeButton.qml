@@ -9,6 +9,8 @@ Button {
 
     property string toolTipText: ""
     property color foreground: AppPalette.text
+    // False where Return must press nothing: an alert that may appear while the user types.
+    property bool pressesOnReturn: true
     // The tool tip, for a control that places it elsewhere than above itself.
     readonly property alias toolTip: tip
 
@@ -42,7 +44,7 @@ Button {
     // toolkits do; a view's own Return (a dialog's default) is a shortcut and comes first.
     Keys.onPressed: event => {
         if ((event.key === Qt.Key_Return || event.key === Qt.Key_Enter) && !event.isAutoRepeat
-                && (event.modifiers & ~Qt.KeypadModifier) === Qt.NoModifier && enabled) {
+                && (event.modifiers & ~Qt.KeypadModifier) === Qt.NoModifier && enabled && pressesOnReturn) {
             if (checkable)
                 toggle()
             clicked()

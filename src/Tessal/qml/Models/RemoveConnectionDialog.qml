@@ -23,8 +23,8 @@ Dialog {
     }
 
     objectName: "removeConnectionDialog"
-    // The dialog's accessible name; the header draws it.
-    title: question
+    // The dialog's accessible name, isolated as the header draws it.
+    title: IsolatedText.shown(question)
     parent: T.Overlay.overlay
     anchors.centerIn: parent
     modal: true

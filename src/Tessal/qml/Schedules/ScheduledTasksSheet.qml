@@ -209,6 +209,8 @@ Popup {
         }
 
         objectName: "scheduledTaskRemoveDialog"
+        // The dialog's accessible name; the header draws it.
+        title: Texts.get("removeTitle", "Remove this schedule?")
         parent: T.Overlay.overlay
         anchors.centerIn: parent
         modal: true

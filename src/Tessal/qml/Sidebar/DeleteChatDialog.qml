@@ -23,6 +23,8 @@ Dialog {
     }
 
     objectName: "deleteChatDialog"
+    // The dialog's accessible name, isolated as the header draws it.
+    title: IsolatedText.shown(question)
     parent: T.Overlay.overlay
     anchors.centerIn: parent
     modal: true

@@ -121,6 +121,7 @@ ColumnLayout {
                 width: Math.max(220, moreTools.width)
                 padding: 14
                 focus: true
+                onAboutToShow: PopupAccessibility.setName(morePopup, moreTools.text)
                 background: Rectangle {
                     color: AppPalette.raised
                     border.color: AppPalette.border
