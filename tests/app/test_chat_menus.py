@@ -154,6 +154,7 @@ def test_chat_menus_organise_export_and_open_chats():
     right_click(ui.find(main, "push button", "Beta"))
     menu_item(app, "Delete chat").press()
     ui.find(main, None, "Delete “Beta”?")
+    ui.find(main, "dialog", "Delete “Beta”?")
     ui.screenshot("delete-question", main)
     ui.find(main, "push button", "Cancel").press()
     assert "Beta" in saved_titles()

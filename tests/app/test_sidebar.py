@@ -119,6 +119,17 @@ def test_the_sidebar_lists_searches_and_opens_projects_and_chats():
                     what="the menu closed")
         ui.wait_for(lambda: "focused" in ui.find(main, "push button", "Alpha chat 3").states,
                     what="the row focused again")
+    # A chat outside a project: "Open project in" is unavailable, and says so on the bus.
+    ui.click(ui.find(main, "push button", "Pinned idea"))
+    ui.wait_for(lambda: "focused" in ui.find(main, "push button", "Pinned idea").states,
+                what="the loose chat focused")
+    ui.key("Menu")
+    open_in = ui.find(app.application(), "menu item", "Open project in", showing=True)
+    assert open_in.description == "Unavailable", open_in.description
+    assert ui.find(app.application(), "menu item", "Rename", showing=True).description == ""
+    ui.key("Escape")
+    ui.wait_for(lambda: not ui.find_all(app.application(), "menu item", "Rename", showing=True),
+                what="the loose chat's menu closed")
 
     # 4. "New chat in project" on Alpha, once its row is open: a new empty chat there.
     ui.find(main, "push button", "Alpha").press()

@@ -5,6 +5,7 @@
 #include <QQuickWindow>
 #include <QTest>
 #include <QUrl>
+#include <map>
 
 #include "Tessal/Support/ShellTestSupport.h"
 
@@ -141,6 +142,25 @@ TEST_F(SafeControlsAccessible, ReturnAndEnterPressTheFocusedButtonOnceAKey) {
         EXPECT_EQ(root->property(row.clicks).toInt(), 3) << row.button;
     }
     EXPECT_TRUE(item("iconButton")->property("checked").toBool()) << "toggled three times";
+}
+
+// Qt 6.4 carries no disabled state over the bus: an unavailable menu item, a submenu's
+// item included, says so in its description.
+TEST_F(SafeControlsAccessible, AnUnavailableMenuItemReadsUnavailable) {
+    auto* menu = root->property("menu").value<QObject*>();
+    ASSERT_NE(menu, nullptr);
+    std::map<QString, QString> descriptions;
+    for (int i = 0; i < menu->property("count").toInt(); ++i) {
+        QQuickItem* entry = nullptr;
+        QMetaObject::invokeMethod(menu, "itemAt", Q_RETURN_ARG(QQuickItem*, entry), Q_ARG(int, i));
+        ASSERT_NE(entry, nullptr);
+        descriptions[entry->property("text").toString()] = accessibleText(entry, QAccessible::Description);
+    }
+    const std::map<QString, QString> expected = {{QStringLiteral("Rename"), QStringLiteral("F2")},
+                                                 {QStringLiteral("Editor"), QStringLiteral("Unavailable")},
+                                                 {QStringLiteral("Export"), QStringLiteral("Unavailable, Ctrl+E")},
+                                                 {QStringLiteral("Open project in"), QStringLiteral("Unavailable")}};
+    EXPECT_EQ(descriptions, expected);
 }
 
 // A dialog is named by its question; a chat title or connection name in it is isolated in

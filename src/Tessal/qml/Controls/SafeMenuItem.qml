@@ -3,11 +3,14 @@ import QtQuick.Controls.Basic
 import Tessal
 
 // A menu item for any text, drawn as plain text with its keyboard shortcut (a plain
-// text such as "Ctrl+N") at the trailing edge. A screen reader's Press triggers it.
+// text such as "Ctrl+N") at the trailing edge. A screen reader's Press triggers it; a
+// disabled item reads "Unavailable" as its description.
 MenuItem {
     id: control
 
     property string shortcutText: ""
+    // A submenu's item is available only while its menu is.
+    readonly property bool available: enabled && (subMenu === null || subMenu.enabled)
 
     font.pixelSize: 13
     leftPadding: checkable ? 30 : 12
@@ -31,7 +34,7 @@ MenuItem {
             IsolatedText.active: true
             font: control.font
             elide: Text.ElideRight
-            color: control.enabled ? AppPalette.text : AppPalette.muted
+            color: control.available ? AppPalette.text : AppPalette.muted
             Accessible.ignored: true
         }
         Text {
@@ -63,7 +66,10 @@ MenuItem {
     }
 
     Accessible.name: text
-    Accessible.description: shortcutText
+    // Qt 6.4 reports no disabled state on the accessibility bus: a disabled item says so.
+    Accessible.description: available ? shortcutText
+                                    : [Texts.get("menuItemUnavailable", "Unavailable"), shortcutText]
+                                          .filter(part => part.length > 0).join(", ")
     Accessible.onPressAction: {
         if (!enabled)
             return
