@@ -125,12 +125,14 @@ def test_chat_menus_organise_export_and_open_chats():
     ui.type_text("bet")
     ui.wait_gone(archived, None, "Old notes")
     ui.screenshot("archived", archived)
-    ui.find(archived, "push button", "Restore and open").press()
+    ui.find(archived, "push button", "Restore Beta")
+    ui.find(archived, "push button", "Restore and open Beta").press()
     ui.wait_for(lambda: "selected" in ui.find(main, "push button", "Beta").states, what="Beta restored and open")
 
     # 5. The project's card, then its editor: rename it "Demo 2".
     ui.hover(ui.find(main, "push button", "Demo"))
     ui.find(main, None, "2 chats · 0 active", timeout=15)
+    ui.find(main, "dialog", "Demo")
     ui.find(main, "push button", "Edit project").press()
     editor = app.window("Edit project")
     name = ui.find(editor, "text", "Project name")

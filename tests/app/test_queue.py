@@ -54,7 +54,7 @@ def queue_rows(main):
 
 def users(main):
     """The user messages of the transcript (the sidebar names chats after them too)."""
-    transcript = ui.find(main, "list", "Tessal")
+    transcript = ui.find(main, "list", "Messages")
     return [item.name for item in transcript.find_all(None, lambda name: name in ("first", "second", "third"))]
 
 
@@ -172,7 +172,7 @@ def test_steer_hands_a_queued_message_to_the_running_task():
     assert not main.find_all("push button", "Steer") and not main.find_all("push button", "Applying…")
     assert saved_queue("Tidy the notes") == []
     # The update stands just before the agent's answer.
-    transcript = ui.find(main, "list", "Tessal")
+    transcript = ui.find(main, "list", "Messages")
     names = [item.name for item in transcript.find_all(
         None, lambda name: name in ("Tidy the notes", "also add a README", "Added the README as well."))]
     assert names.index("also add a README") < names.index("Added the README as well."), names

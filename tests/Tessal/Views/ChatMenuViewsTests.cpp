@@ -238,6 +238,17 @@ TEST_F(ChatMenuViews, TheArchivedSheetSearchesAndSaysWhenNothingMatches) {
                "No matching archived chats";
     }));
     sheet->setProperty("search", QStringLiteral("bet"));
+    // Each card's buttons are named with its chat, so that the rows do not all sound alike.
+    std::vector<QQuickItem*> restores;
+    ASSERT_TRUE(processEventsUntil([&] {
+        restores = findVisibleNamed(sheet->contentItem(), QStringLiteral("archivedChatRestore"));
+        return restores.size() == 1;
+    }));
+    EXPECT_EQ(accessibleText(restores.front(), QAccessible::Name), QStringLiteral("Restore Beta"));
+    const auto opens = findVisibleNamed(sheet->contentItem(), QStringLiteral("archivedChatRestoreAndOpen"));
+    ASSERT_EQ(opens.size(), 1u);
+    EXPECT_EQ(accessibleText(opens.front(), QAccessible::Name), QStringLiteral("Restore and open Beta"));
+    EXPECT_EQ(opens.front()->property("text").toString(), QStringLiteral("Restore and open"));
     QMetaObject::invokeMethod(sheet, "restore", Q_ARG(QVariant, id(1)), Q_ARG(QVariant, true));
     ASSERT_TRUE(processEventsUntil([] { return topWindow("archivedChatsWindow") == nullptr; }));
     EXPECT_EQ(shell->model->selectedConversationID(), chats[1].id);

@@ -207,12 +207,17 @@ ApplicationWindow {
                             objectName: "archivedChatRestore"
                             text: Texts.get("sidebarRestoreChat", "Restore")
                             font.pixelSize: SidebarStyle.detailFont
+                            // Every card has these two buttons: the name says whose they are.
+                            Accessible.name: Texts.get("sidebarRestoreChatNamed", "Restore %@")
+                                             .replace("%@", () => IsolatedText.shown(card.modelData.title))
                             onClicked: window.restore(card.modelData.id, false)
                         }
                         SafeButton {
                             objectName: "archivedChatRestoreAndOpen"
                             text: Texts.get("sidebarRestoreAndOpen", "Restore and open")
                             font.pixelSize: SidebarStyle.detailFont
+                            Accessible.name: Texts.get("sidebarRestoreAndOpenNamed", "Restore and open %@")
+                                             .replace("%@", () => IsolatedText.shown(card.modelData.title))
                             onClicked: window.restore(card.modelData.id, true)
                         }
                     }

@@ -41,7 +41,8 @@ ListView {
     reuseItems: false
     boundsBehavior: Flickable.StopAtBounds
     Accessible.role: Accessible.List
-    Accessible.name: Texts.productName
+    // Named by what it holds: the product's name is the window's.
+    Accessible.name: Texts.get("transcriptMessages", "Messages")
 
     // Set by every scroll to the end and kept until the user scrolls, so that the end
     // stays in view while the rows near it finish their layout.
