@@ -156,6 +156,10 @@ def test_the_billing_page_shows_a_balance_and_a_rate_limit():
         assert BILLING_PAGE in [path for path, _ in fake.requests], fake.requests
         assert "/sign-in" not in [path for path, _ in fake.requests], fake.requests
         ui.screenshot("billing-page", settings)
+        # The page's icon buttons are targets of 28 pixels at least.
+        for name in ("Refresh", "Close billing page"):
+            area = [b for b in settings.find_all("push button", name) if "showing" in b.states][-1].geometry
+            assert area.width >= 28 and area.height >= 28, (name, area)
         ui.find(settings, "push button", "Close billing page").press()
         ui.find(settings, None, "Deep", timeout=30)
         ui.find(settings, "push button", "Sign out of OpenAI billing", timeout=30)

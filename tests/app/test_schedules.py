@@ -113,7 +113,9 @@ def test_a_daily_chat_task_is_added_and_run_now():
     ui.find(main, None, "Good morning to you!")
     ui.wait_for(lambda: bell.description == "0 unread notifications", what="the row marked read")
     ui.screenshot("notifications", main)
-    ui.find(main, "push button", "Mark all as read")
+    # The button says what it does in words, on a target of 28 pixels at least.
+    mark_all = ui.find(main, "push button", "Mark all as read").geometry
+    assert mark_all.width >= 28 and mark_all.height >= 28, mark_all
     returncode, _ = app.terminate()
     assert returncode == 0
     read_file = ui.storage_path("notification-read.json")

@@ -51,6 +51,7 @@ ColumnLayout {
         }
         IconButton {
             objectName: "billingPageRefresh"
+            minimumTarget: 28
             symbol: "arrow.clockwise"
             symbolSize: 16
             foreground: AppPalette.text
@@ -59,6 +60,7 @@ ColumnLayout {
         }
         IconButton {
             objectName: "billingPageOpenBrowser"
+            minimumTarget: 28
             visible: page.browser.dashboardURL.length > 0
             symbol: "arrow.up.right.square"
             symbolSize: 16
@@ -68,6 +70,7 @@ ColumnLayout {
         }
         IconButton {
             objectName: "billingPageClose"
+            minimumTarget: 28
             symbol: "xmark"
             symbolSize: 16
             foreground: AppPalette.text

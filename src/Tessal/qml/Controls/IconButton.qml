@@ -19,9 +19,15 @@ AbstractButton {
     // Draws the symbol flipped left to right (the sidebar symbol).
     property bool mirrorSymbol: false
 
+    // The least target for the pointer, with the symbol in its middle: 28 on the screens
+    // whose buttons stand alone; dense rows (transcript, composer) keep the symbol's size.
+    property real minimumTarget: 0
+
     hoverEnabled: true
     focusPolicy: Qt.StrongFocus
     padding: round ? 0 : 2
+    horizontalPadding: round ? 0 : Math.max(2, (minimumTarget - implicitContentWidth) / 2)
+    verticalPadding: round ? 0 : Math.max(2, (minimumTarget - implicitContentHeight) / 2)
     implicitWidth: round ? 30 : implicitContentWidth + leftPadding + rightPadding
     implicitHeight: round ? 30 : implicitContentHeight + topPadding + bottomPadding
     opacity: enabled || round ? 1 : 0.4

@@ -77,13 +77,13 @@ Rectangle {
             Item {
                 Layout.fillWidth: true
             }
-            IconButton {
+            // In words: a check mark alone does not say what it marks.
+            QuietButton {
                 objectName: "notificationMarkAllRead"
-                symbol: "checkmark.circle"
-                symbolSize: 15
                 enabled: panel.canMarkAll
+                font.pixelSize: 12
                 foreground: enabled ? AppPalette.text : AppPalette.muted
-                toolTipText: Texts.get("notificationMarkAllRead", "Mark all as read")
+                text: Texts.get("notificationMarkAllRead", "Mark all as read")
                 onClicked: panel.feed.markAllRead()
             }
         }

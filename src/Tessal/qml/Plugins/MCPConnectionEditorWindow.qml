@@ -120,6 +120,7 @@ ApplicationWindow {
                 Accessible.role: Accessible.Heading
             }
             IconButton {
+                minimumTarget: 28
                 symbol: "xmark"
                 toolTipText: Texts.get("pluginsClose", "Close")
                 onClicked: window.close()

@@ -48,6 +48,7 @@ RowLayout {
     IconButton {
         id: menuButton
         objectName: "pluginActionsMenu"
+        minimumTarget: 28
         symbol: "ellipsis"
         symbolSize: 14
         foreground: AppPalette.text

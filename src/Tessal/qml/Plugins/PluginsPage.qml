@@ -83,6 +83,7 @@ Rectangle {
                                     onTextEdited: page.presentation.searchQuery = text
                                 }
                                 IconButton {
+                                    minimumTarget: 28
                                     visible: page.presentation.searchQuery.length > 0
                                     symbol: "xmark"
                                     toolTipText: Texts.get("pluginsClearSearch", "Clear search")
@@ -92,6 +93,7 @@ Rectangle {
                         }
                         IconButton {
                             objectName: "pluginsRefresh"
+                            minimumTarget: 28
                             symbol: "arrow.clockwise"
                             symbolSize: 15
                             implicitWidth: 24
@@ -102,6 +104,7 @@ Rectangle {
                         }
                         IconButton {
                             objectName: "pluginsSettings"
+                            minimumTarget: 28
                             symbol: "gearshape"
                             symbolSize: 15
                             implicitWidth: 24

@@ -23,8 +23,7 @@ ColumnLayout {
     RowLayout {
         spacing: 8
         IconButton {
-            width: 24
-            height: 24
+            minimumTarget: 28
             symbol: "chevron.left"
             toolTipText: Texts.get("scheduledPreviousMonth", "Previous month")
             Accessible.name: toolTipText
@@ -41,8 +40,7 @@ ColumnLayout {
             font.pixelSize: 12
         }
         IconButton {
-            width: 24
-            height: 24
+            minimumTarget: 28
             symbol: "chevron.right"
             toolTipText: Texts.get("scheduledNextMonth", "Next month")
             Accessible.name: toolTipText

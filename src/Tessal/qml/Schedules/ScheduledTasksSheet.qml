@@ -66,6 +66,7 @@ Popup {
             }
             IconButton {
                 objectName: "scheduledTasksClose"
+                minimumTarget: 28
                 width: 28
                 height: 28
                 symbol: "xmark"
