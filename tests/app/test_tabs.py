@@ -2,9 +2,13 @@
 are page tabs, and the conversation is hidden while it is covered), "New page"
 opens the page editor, Ctrl+W on the edited page asks "Save changes before closing this
 tab?" and "Save" keeps it in the library, where the tools page lists it; the toolbar's
-"Tools" opens the tools as a window of their own with "More tools…", which Escape closes."""
+"Tools" opens the tools as a window of their own with "More tools…", which Escape closes;
+a website tab's page is on the accessibility bus."""
 
+import http.server
 import json
+import re
+import threading
 
 import tessal_atspi as ui
 
@@ -86,6 +90,7 @@ def test_a_page_written_in_a_tab_is_saved_when_its_tab_closes():
     ui.find(tools, "push button", "Side chat", showing=True)
     ui.find(tools, None, "Recents", showing=True)
     ui.find(tools, "push button", "More tools…").press()
+    ui.find(tools, "dialog", "More tools…")
     ui.find(tools, "push button", "Computer & browser controls…", showing=True)
     ui.screenshot("tools-sheet")
     ui.key("Escape")
@@ -93,3 +98,46 @@ def test_a_page_written_in_a_tab_is_saved_when_its_tab_closes():
     ui.key("Escape")
     ui.wait_for(lambda: not any(window.name == "Tools" and "showing" in window.states for window in app.windows()),
                 what="the tools window closed")
+
+
+class _Site(http.server.BaseHTTPRequestHandler):
+    PAGE = (b"<!doctype html><html><head><title>Trail notes</title></head><body>"
+            b"<h1>Trail notes</h1><p>Pack light for the ridge.</p><a href=\"/next\">Next stop</a></body></html>")
+
+    def do_GET(self):
+        self.send_response(200)
+        self.send_header("Content-Type", "text/html")
+        self.send_header("Content-Length", str(len(self.PAGE)))
+        self.end_headers()
+        self.wfile.write(self.PAGE)
+
+    def log_message(self, *arguments):
+        pass
+
+
+def test_a_website_tab_puts_its_page_on_the_accessibility_bus():
+    """A website tab's page is read as a screen reader reads it: its heading, text and link."""
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), _Site)
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    try:
+        ui.set_default("selectedLocalModel", MODEL)
+        # The web engine runs without its sandbox only as root in tests (as in test_billing).
+        app = ui.start_app(environment={
+            "TESSAL_TEST_ALLOW_NO_SANDBOX": "1",
+            "QTWEBENGINE_CHROMIUM_FLAGS": "--disable-gpu",
+            "ASAN_OPTIONS": ui.ASAN_OPTIONS + ":new_delete_type_mismatch=0"})
+        main = app.window("Tessal")
+        ui.find(main, None, "Development task")
+        ui.key("ctrl+t")
+        ui.find(main, "page tab", "New tab", showing=True)
+        ui.key("ctrl+l")
+        ui.type_text(f"http://127.0.0.1:{server.server_address[1]}/")
+        ui.key("Return")
+        ui.find(main, "heading", "Trail notes", timeout=60)
+        ui.find(main, "link", "Next stop", timeout=30)
+        ui.find(main, None, re.compile("Pack light for the ridge"), timeout=30)
+        ui.screenshot("website-tab-read", main)
+        returncode, _ = app.terminate()
+        assert returncode == 0
+    finally:
+        server.shutdown()

@@ -37,6 +37,12 @@ TessalWebTabRuntime::Start TessalWebTabRuntime::initializeBeforeApplication(bool
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
         start.sandboxDisabled = true;
     }
+    // On Linux the engine hands a page's accessibility tree (links, headings, text) to Qt's
+    // accessibility only with this variable; it then builds the tree while Qt's
+    // accessibility is active, that is while a screen reader listens. Pages the agent and
+    // the chats read never load in this engine.
+    if (qEnvironmentVariableIsEmpty("QTWEBENGINE_ENABLE_LINUX_ACCESSIBILITY"))
+        qputenv("QTWEBENGINE_ENABLE_LINUX_ACCESSIBILITY", "1");
     // QTWEBENGINE_CHROMIUM_FLAGS stays as the caller set it: this start adds nothing to it.
     // What the engine's own start-up would ask for, had it been loaded before the
     // application object; it is loaded with the first website tab instead. The engine
