@@ -29,6 +29,12 @@ def test_settings_search_narrows_and_clears():
     ui.find(settings, "push button", "Models")
     ui.screenshot("settings-search", settings)
 
+    # The language box reads its choice.
+    ui.find(settings, "push button", "General").press()
+    language = ui.find(settings, "combo box", "Language")
+    ui.wait_for(lambda: [c.name for c in language.children()] == ["System Default"],
+                what="Language reading its choice")
+
     ui.find(settings, "push button", "Models").press()
     ui.find(settings, "label", "Models")
     ui.find(settings, None, "Refresh", timeout=30)
