@@ -3,8 +3,9 @@ import QtQuick.Controls.Basic
 import Tessal
 
 // A list row for any text, drawn as plain text; a screen reader's Press clicks it. The
-// list's current row, while the list has the keyboard, is outlined and reads as focused
-// and selected; a combo box's list sets `current` on its highlighted row.
+// list's current row, while the list has the keyboard, is outlined and reads as focused;
+// a highlighted row reads as selected, and a combo box's list makes its highlighted row
+// the current one.
 ItemDelegate {
     id: control
 
@@ -39,6 +40,6 @@ ItemDelegate {
 
     Accessible.name: text
     Accessible.focused: current || activeFocus
-    Accessible.selected: current || highlighted
+    Accessible.selected: highlighted
     Accessible.onPressAction: if (enabled) clicked()
 }
