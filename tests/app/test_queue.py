@@ -194,6 +194,10 @@ def test_the_effort_slider_moves_by_keyboard():
     ui.key("End")
     ui.wait_for(lambda: slider_value(slider) == 5, what="Ultra")
     ui.find(app.application(), None, "Ultra")
+    # A screen reader sets the value itself: the effort follows.
+    assert Atspi.Value.set_current_value(slider.accessible.get_value_iface(), 3)
+    ui.wait_for(lambda: slider_value(slider) == 3, what="the set place")
+    ui.find(app.application(), None, "Extra High")
     ui.find(app.application(), "push button", "Reset to Auto").press()
     ui.wait_for(lambda: slider_value(slider) == 1, what="Auto")
     ui.find(app.application(), None, "Auto")

@@ -108,6 +108,8 @@ def test_a_daily_chat_task_is_added_and_run_now():
     ui.wait_for(lambda: bell.description == "1 unread notification", what="the bell's unread count")
     bell.press()
     ui.find(main, None, "Priority")
+    # The list under the panel leaves the accessibility tree with its rows.
+    ui.wait_gone(main, "list", "Projects and chats", showing=True)
     row = ui.find(main, "push button", re.compile(r"^Morning note, Completed, "))
     row.press()
     ui.find(main, None, "Good morning to you!")

@@ -103,6 +103,7 @@ def test_the_sidebar_lists_searches_and_opens_projects_and_chats():
 
     # A click makes a chat the current row, focused; the Menu key and Shift+F10 open its
     # menu, not the first row's, beside it, and the keyboard comes back to the list.
+    clicked_row = ui.find(main, "push button", "Alpha chat 3").geometry
     ui.click(ui.find(main, "push button", "Alpha chat 3"))
     ui.wait_for(lambda: "focused" in ui.find(main, "push button", "Alpha chat 3").states,
                 what="the clicked row focused")
@@ -113,6 +114,7 @@ def test_the_sidebar_lists_searches_and_opens_projects_and_chats():
         assert not ui.find_all(app.application(), "menu item", "New subfolder…", showing=True)
         row = ui.find(main, "push button", "Alpha chat 3").geometry
         assert rename.geometry.x >= row.x + row.width - 8, (rename.geometry, row)
+        assert row.y == clicked_row.y, "the list stays where it was"
         ui.screenshot(f"sidebar-row-menu-{combination}", main)
         ui.key("Escape")
         ui.wait_for(lambda: not ui.find_all(app.application(), "menu item", "Rename", showing=True),
