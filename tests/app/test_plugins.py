@@ -29,7 +29,9 @@ def keyring_items():
 
 
 def open_editor(app, main, entry):
-    ui.find(main, "push button", "Add", timeout=30).press()
+    # Return presses the focused "Add", as Space does.
+    ui.find(main, "push button", "Add", timeout=30).focus()
+    ui.key("Return")
     ui.find(main, None, entry, showing=True).press()
     return app.window("Edit MCP connection")
 
