@@ -5,6 +5,7 @@
 #include "TessalApp/Core/TessalAppText.h"
 #include "TessalApp/Models/TessalModelSelectionModel.h"
 #include "TessalApp/Projects/TessalSidebarState.h"
+#include "TessalLocalization/TessalResourceLanguage.h"
 
 namespace tessal {
 
@@ -183,8 +184,9 @@ bool TessalSidebarViewState::isProjectSelected(const QString& path, int) const {
 }
 
 QString TessalSidebarViewState::activeCountText(int count) const {
-    const auto format = TessalAppText::string("sidebarProjectActiveCount", "%d active");
-    return QString::fromStdString(text::replacingAll(format, "%d", std::to_string(count)));
+    const std::string language(toRaw(resolved(tessalResourceLanguageSelection())));
+    return QString::fromStdString(
+        TessalAppText::plural("sidebarProjectActiveCount", count, "%d active", "%d active", language));
 }
 
 }  // namespace tessal

@@ -162,7 +162,7 @@ Rectangle {
                 Layout.fillWidth: true
                 visible: !panel.granted
                 text: Texts.get("appAutomationControlPath", "This turns on the desktop’s accessibility support for every app (%@).")
-                      .replace("%@", "Settings → Accessibility")
+                      .replace("%@", Texts.get("appAutomationAccessibilitySettings", "Settings → Accessibility"))
                 font: AutomationTypography.smallCaption
                 color: AppPalette.muted
                 wrapMode: Text.Wrap
