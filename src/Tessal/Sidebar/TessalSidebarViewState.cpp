@@ -5,7 +5,6 @@
 #include "TessalApp/Core/TessalAppText.h"
 #include "TessalApp/Models/TessalModelSelectionModel.h"
 #include "TessalApp/Projects/TessalSidebarState.h"
-#include "TessalLocalization/TessalResourceLanguage.h"
 
 namespace tessal {
 
@@ -181,12 +180,6 @@ bool TessalSidebarViewState::isProjectSelected(const QString& path, int) const {
     if (!model_) return false;
     const auto active = model_->sidebarActiveProjectPath();
     return active && *active == path.toStdString();
-}
-
-QString TessalSidebarViewState::activeCountText(int count) const {
-    const std::string language(toRaw(resolved(tessalResourceLanguageSelection())));
-    return QString::fromStdString(
-        TessalAppText::plural("sidebarProjectActiveCount", count, "%d active", "%d active", language));
 }
 
 }  // namespace tessal
