@@ -1,11 +1,13 @@
 """The application starts, shows its main window with the navigation rail, opens its
-settings window, quits in order on SIGTERM, stays one process per user, and opens a chat
-link it is started with."""
+settings window, quits in order on SIGTERM, stays one process per user, opens a chat
+link it is started with, and follows a switch of the interface language at once."""
 
 import json
+import pathlib
 import subprocess
 
 import tessal_atspi as ui
+from test_sidebar import write_fixture
 
 # The termination handshake gives workers at most about 3.2 s before the process leaves.
 EXIT_BUDGET_SECONDS = 3.5
@@ -80,5 +82,71 @@ def test_a_chat_link_given_at_start_opens_its_chat():
     main = app.window("Tessal")
     ui.find(main, None, "This chat link is invalid or the chat is unavailable.")
     ui.screenshot("unknown chat link", main)
+    returncode, _ = app.terminate()
+    assert returncode == 0
+
+
+def english_only_texts():
+    """The English table's texts without placeholders that no Turkish text reads alike, but
+    the product's name."""
+    tables = pathlib.Path(__file__).resolve().parents[2] / "resources" / "Tessal_Tessal.bundle"
+    english, turkish = (json.loads((tables / f"{language}.lproj" / "Localizable.json").read_text())
+                        for language in ("en", "tr"))
+    turkish_texts = {text for text in turkish.values() if isinstance(text, str)}
+    return {text for key, text in english.items()
+            if isinstance(text, str) and "%" not in text and len(text) > 3 and text not in turkish_texts
+            and text != "Tessal"}
+
+
+def shown_texts(window):
+    """The names and description lines of the window's elements on screen."""
+    bit = int(ui.Atspi.StateType.SHOWING)
+    shown = set()
+    for _, _, _, values in ui._read_tree(window, ["name", "description", "states"]):
+        states = values["states"]
+        if len(states) > bit // 32 and states[bit // 32] >> (bit % 32) & 1:
+            for text in (values["name"], values["description"]):
+                shown.update(line for line in (text or "").splitlines() if line)
+    return shown
+
+
+def english_left(window, english):
+    """The shown texts with a part (between " · ") that reads English."""
+    def english_part(part):
+        return part in english or part.endswith(" connected") or part.endswith(" offline")
+    return sorted(text for text in shown_texts(window) if any(english_part(part) for part in text.split(" · ")))
+
+
+def test_switching_to_turkish_leaves_no_english_text():
+    # A chat of a project open and the local connection shown in the footer: after the
+    # switch in Settings → General, nothing on the main window or in Settings reads English.
+    write_fixture()
+    ui.set_default("TessalLanguage", "en")
+    ui.set_default("selectedLocalModel", "tiny:1b")
+    app = ui.start_app()
+    main = app.window("Tessal")
+    ui.find(main, "push button", "Beta plan").press()
+    ui.find(main, None, "An answer about Beta plan.")
+    ui.find(main, None, lambda name: name.startswith("On this computer connected"), timeout=30)
+    english = english_only_texts()
+    assert english_left(main, english), "the English window reads as English"
+
+    settings = ui.open_settings(app)
+    ui.find(settings, "push button", "General").press()
+    ui.find(settings, "combo box", "Language", showing=True).press()
+    ui.find(settings, None, "Türkçe", showing=True).press()
+    ui.find(main, None, "Çalışma alanı", timeout=20)
+    left = []
+
+    def all_turkish():
+        left[:] = english_left(main, english) + english_left(settings, english)
+        return not left
+    try:
+        ui.wait_for(all_turkish, what="no English left", timeout=20)
+    except ui.NotFound:
+        ui.screenshot("english left", main)
+        raise AssertionError(f"English left after the switch: {left}")
+    ui.screenshot("turkish settings", settings)
+    ui.screenshot("turkish main window", main)
     returncode, _ = app.terminate()
     assert returncode == 0
