@@ -9,6 +9,8 @@ Button {
 
     property string toolTipText: ""
     property color foreground: AppPalette.text
+    // Text.Wrap lets a label longer than the room it gets (a translation) take more lines.
+    property int wrapMode: Text.NoWrap
     // The tool tip, for a control that places it elsewhere than above itself.
     readonly property alias toolTip: tip
 
@@ -21,6 +23,7 @@ Button {
         IsolatedText.active: true
         font: control.font
         color: control.foreground
+        wrapMode: control.wrapMode
         elide: Text.ElideRight
         horizontalAlignment: Text.AlignHCenter
         verticalAlignment: Text.AlignVCenter
