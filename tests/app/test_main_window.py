@@ -88,14 +88,18 @@ def test_a_chat_link_given_at_start_opens_its_chat():
 
 def english_only_texts():
     """The English table's texts without placeholders that no Turkish text reads alike, but
-    the product's name."""
+    the product's name, and the openings of its templates ("Worked for " of "Worked for %@")
+    of eight characters or more."""
     tables = pathlib.Path(__file__).resolve().parents[2] / "resources" / "Tessal_Tessal.bundle"
     english, turkish = (json.loads((tables / f"{language}.lproj" / "Localizable.json").read_text())
                         for language in ("en", "tr"))
     turkish_texts = {text for text in turkish.values() if isinstance(text, str)}
-    return {text for key, text in english.items()
-            if isinstance(text, str) and "%" not in text and len(text) > 3 and text not in turkish_texts
-            and text != "Tessal"}
+    texts = {text for text in english.values()
+             if isinstance(text, str) and "%" not in text and len(text) > 3 and text not in turkish_texts
+             and text != "Tessal"}
+    openings = {text.split("%")[0] for text in english.values() if isinstance(text, str) and "%" in text}
+    return texts, {opening for opening in openings
+                   if len(opening) >= 8 and not any(text.startswith(opening) for text in turkish_texts)}
 
 
 def shown_texts(window):
@@ -112,8 +116,11 @@ def shown_texts(window):
 
 def english_left(window, english):
     """The shown texts with a part (between " · ") that reads English."""
+    texts, openings = english
+
     def english_part(part):
-        return part in english or part.endswith(" connected") or part.endswith(" offline")
+        return (part in texts or part.endswith(" connected") or part.endswith(" offline")
+                or any(part.startswith(opening) for opening in openings))
     return sorted(text for text in shown_texts(window) if any(english_part(part) for part in text.split(" · ")))
 
 
@@ -148,5 +155,20 @@ def test_switching_to_turkish_leaves_no_english_text():
         raise AssertionError(f"English left after the switch: {left}")
     ui.screenshot("turkish settings", settings)
     ui.screenshot("turkish main window", main)
+
+    # Qt's own folder chooser speaks Turkish too: its Cancel is Qt's "İptal".
+    ui.find(main, "push button", "Ekleme eylemleri").press()
+    ui.find(main, "menu item", "Klasör ekle…").press()
+    # The chooser opens over the window that is active, still Settings here.
+    def cancel_button():
+        return next(iter(main.find_all("push button", "İptal", showing=True)
+                         + settings.find_all("push button", "İptal", showing=True)), None)
+    cancel = ui.wait_for(cancel_button, what="the chooser's İptal")
+    assert not (main.find_all("push button", "Cancel", showing=True)
+                + settings.find_all("push button", "Cancel", showing=True))
+    ui.screenshot("turkish folder chooser")
+    # The dialog's buttons take a pointer click.
+    ui.click(cancel)
+    ui.wait_for(lambda: cancel_button() is None, what="the chooser closed")
     returncode, _ = app.terminate()
     assert returncode == 0
