@@ -156,6 +156,16 @@ def test_switching_to_turkish_leaves_no_english_text():
     ui.screenshot("turkish settings", settings)
     ui.screenshot("turkish main window", main)
 
+    # A sheet opened after the switch reads Turkish as well.
+    ui.find(main, "push button", "Modelleri yönet…").press()
+    models = app.window("Modeller")
+    try:
+        ui.wait_for(lambda: not english_left(models, english), what="no English in Modeller", timeout=10)
+    except ui.NotFound:
+        raise AssertionError(f"English left in Modeller: {english_left(models, english)}")
+    ui.screenshot("turkish models", models)
+    ui.key("Escape")
+
     # Qt's own folder chooser speaks Turkish too: its Cancel is Qt's "İptal".
     ui.find(main, "push button", "Ekleme eylemleri").press()
     ui.find(main, "menu item", "Klasör ekle…").press()
