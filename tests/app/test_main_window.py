@@ -86,20 +86,20 @@ def test_a_chat_link_given_at_start_opens_its_chat():
     assert returncode == 0
 
 
-def english_only_texts():
-    """The English table's texts without placeholders that no Turkish text reads alike, but
+def english_only_texts(language):
+    """The English table's texts without placeholders that no text of `language` reads alike, but
     the product's name, and the openings of its templates ("Worked for " of "Worked for %@")
     of eight characters or more."""
     tables = pathlib.Path(__file__).resolve().parents[2] / "resources" / "Tessal_Tessal.bundle"
-    english, turkish = (json.loads((tables / f"{language}.lproj" / "Localizable.json").read_text())
-                        for language in ("en", "tr"))
-    turkish_texts = {text for text in turkish.values() if isinstance(text, str)}
+    english, translated = (json.loads((tables / f"{name}.lproj" / "Localizable.json").read_text())
+                           for name in ("en", language))
+    translated_texts = {text for text in translated.values() if isinstance(text, str)}
     texts = {text for text in english.values()
-             if isinstance(text, str) and "%" not in text and len(text) > 3 and text not in turkish_texts
+             if isinstance(text, str) and "%" not in text and len(text) > 3 and text not in translated_texts
              and text != "Tessal"}
     openings = {text.split("%")[0] for text in english.values() if isinstance(text, str) and "%" in text}
     return texts, {opening for opening in openings
-                   if len(opening) >= 8 and not any(text.startswith(opening) for text in turkish_texts)}
+                   if len(opening) >= 8 and not any(text.startswith(opening) for text in translated_texts)}
 
 
 def shown_texts(window):
@@ -124,9 +124,10 @@ def english_left(window, english):
     return sorted(text for text in shown_texts(window) if any(english_part(part) for part in text.split(" · ")))
 
 
-def test_switching_to_turkish_leaves_no_english_text():
+def test_switching_the_language_leaves_no_english_text():
     # A chat of a project open and the local connection shown in the footer: after the
-    # switch in Settings → General, nothing on the main window or in Settings reads English.
+    # switch in Settings → General to Türkçe, then to Українська, nothing on the main window,
+    # in Settings or in a sheet opened after it reads English.
     write_fixture()
     ui.set_default("TessalLanguage", "en")
     ui.set_default("selectedLocalModel", "tiny:1b")
@@ -135,7 +136,7 @@ def test_switching_to_turkish_leaves_no_english_text():
     ui.find(main, "push button", "Beta plan").press()
     ui.find(main, None, "An answer about Beta plan.")
     ui.find(main, None, lambda name: name.startswith("On this computer connected"), timeout=30)
-    english = english_only_texts()
+    english = english_only_texts("tr")
     assert english_left(main, english), "the English window reads as English"
 
     settings = ui.open_settings(app)
@@ -180,5 +181,18 @@ def test_switching_to_turkish_leaves_no_english_text():
     # The dialog's buttons take a pointer click.
     ui.click(cancel)
     ui.wait_for(lambda: cancel_button() is None, what="the chooser closed")
+
+    # And on to Ukrainian, likewise at once.
+    ui.find(settings, "combo box", "Dil", showing=True).press()
+    ui.find(settings, None, "Українська", showing=True).press()
+    ui.find(main, None, "Робочий простір", timeout=20)
+    english = english_only_texts("uk")
+    try:
+        ui.wait_for(lambda: not english_left(main, english) and not english_left(settings, english),
+                    what="no English left in Ukrainian", timeout=20)
+    except ui.NotFound:
+        raise AssertionError(f"English left after the switch to Ukrainian: "
+                             f"{english_left(main, english) + english_left(settings, english)}")
+    ui.screenshot("ukrainian main window", main)
     returncode, _ = app.terminate()
     assert returncode == 0
