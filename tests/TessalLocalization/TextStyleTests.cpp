@@ -172,7 +172,7 @@ TEST(TextStyle, InstalledTurkishAndUkrainianTextsAvoidRuledOutWords) {
         {"uk",
          {"обмін інструментами", "надрукува", "нечитабельн", "підтримка зору", "підтримкою зору", "підтримки зору",
           "ихідна папка", "ихідну папку", "ихідні папки", "завантаженої моделі", "завантажену модель", "ключ API",
-          "ключа API", "ключів API", "Збалансований і Глибокий"}},
+          "ключа API", "ключів API", "ключі API", "підтримку зору", "Збалансований і Глибокий", "'"}},
     };
     for (std::string_view bundle : bundlesWithTexts) {
         for (const auto& [language, words] : ruledOut) {

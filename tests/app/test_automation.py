@@ -192,3 +192,48 @@ def test_a_chat_request_runs_in_the_centre_and_reports_back():
 
     returncode, _ = app.terminate()
     assert returncode == 0
+
+
+def test_the_centre_reads_turkish_from_its_permission_to_its_progress():
+    # The centre in Turkish: the accessibility path and the goal's status and progress,
+    # which once read English, and every button and line at the centre's width.
+    start_target()
+    ui.set_default("TessalLanguage", "tr")
+    ui.set_default("selectedLocalModel", MODEL)
+    app = ui.start_app()
+    main = app.window("Tessal")
+    ui.find(main, None, "Gelişmiş araçlar").press()
+    ui.find(main, None, "Bilgisayar ve tarayıcı denetimleri…").press()
+    centre = app.window("Bilgisayar ve tarayıcı")
+    ui.find(centre, None, lambda name: name.endswith("(Ayarlar → Erişilebilirlik)."), showing=True)
+    ui.screenshot("centre-turkish-permission", centre)
+    ui.find(centre, "push button", "Bilgisayar denetimine izin ver…").press()
+    ui.find(centre, "push button", "desktop_target", timeout=20).press()
+    ui.find(centre, "push button", "Uygulamayı incele").wait_enabled().press()
+
+    log = ui._session().profile / "target.log"
+    ui.engine_agent_steps([INSPECT, CLICK, DONE])
+    ui.find(centre, "radio button", "Ajan").press()
+    routine = ui.find(centre, "check box", "Rutin eylemler otomatik")
+    ui.wait_for(lambda: "checked" in routine.states, what="routine actions on by default")
+    routine.press()
+    ui.wait_for(lambda: "checked" not in routine.states, what="routine actions off")
+    goal = ui.find(centre, "text", "Hedefiniz")
+    ui.click(goal)
+    ui.wait_for(lambda: "focused" in goal.states, what="the goal field focused")
+    ui.type_text("Press the button in Target")
+    ui.key("ctrl+Return")
+    ui.find(centre, "push button", "Bu eylemi inceleyin", timeout=30, showing=True).press()
+    ui.find(centre, None, lambda name: "\n\nEylemin hedefi: desktop_target\n" in name, timeout=20)
+    ui.screenshot("centre-turkish-review", centre)
+    ui.find(centre, "push button", "Eylemi yürüt", timeout=20, showing=True).press()
+    ui.wait_for(lambda: presses(log) == 1, what="Target to log one press", timeout=20)
+    ui.find(centre, None, "Yapay zekâ görevin bittiğini bildiriyor; anlık görüntüyü doğrulayın.", timeout=30)
+    trail = "\n".join(line.name for line in ui.find(centre, "list", "İlerleme").children())
+    for line in ("desktop_target bu bilgisayarda okundu. Denetim eylemi gerekmedi.", "Onay bekleniyor: ",
+                 "Gözlenen: "):
+        assert line in trail, trail
+    ui.screenshot("centre-turkish-progress", centre)
+    ui.find(centre, "push button", "Kapat ve izlemeyi durdur").press()
+    returncode, _ = app.terminate()
+    assert returncode == 0

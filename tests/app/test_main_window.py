@@ -1,11 +1,13 @@
 """The application starts, shows its main window with the navigation rail, opens its
-settings window, quits in order on SIGTERM, stays one process per user, and opens a chat
-link it is started with."""
+settings window, quits in order on SIGTERM, stays one process per user, opens a chat
+link it is started with, and follows a switch of the interface language at once."""
 
 import json
+import pathlib
 import subprocess
 
 import tessal_atspi as ui
+from test_sidebar import write_fixture
 
 # The termination handshake gives workers at most about 3.2 s before the process leaves.
 EXIT_BUDGET_SECONDS = 3.5
@@ -80,5 +82,117 @@ def test_a_chat_link_given_at_start_opens_its_chat():
     main = app.window("Tessal")
     ui.find(main, None, "This chat link is invalid or the chat is unavailable.")
     ui.screenshot("unknown chat link", main)
+    returncode, _ = app.terminate()
+    assert returncode == 0
+
+
+def english_only_texts(language):
+    """The English table's texts without placeholders that no text of `language` reads alike, but
+    the product's name, and the openings of its templates ("Worked for " of "Worked for %@")
+    of eight characters or more."""
+    tables = pathlib.Path(__file__).resolve().parents[2] / "resources" / "Tessal_Tessal.bundle"
+    english, translated = (json.loads((tables / f"{name}.lproj" / "Localizable.json").read_text())
+                           for name in ("en", language))
+    translated_texts = {text for text in translated.values() if isinstance(text, str)}
+    texts = {text for text in english.values()
+             if isinstance(text, str) and "%" not in text and len(text) > 3 and text not in translated_texts
+             and text != "Tessal"}
+    openings = {text.split("%")[0] for text in english.values() if isinstance(text, str) and "%" in text}
+    return texts, {opening for opening in openings
+                   if len(opening) >= 8 and not any(text.startswith(opening) for text in translated_texts)}
+
+
+def shown_texts(window):
+    """The names and description lines of the window's elements on screen."""
+    bit = int(ui.Atspi.StateType.SHOWING)
+    shown = set()
+    for _, _, _, values in ui._read_tree(window, ["name", "description", "states"]):
+        states = values["states"]
+        if len(states) > bit // 32 and states[bit // 32] >> (bit % 32) & 1:
+            for text in (values["name"], values["description"]):
+                shown.update(line for line in (text or "").splitlines() if line)
+    return shown
+
+
+def english_left(window, english):
+    """The shown texts with a part (between " · ") that reads English."""
+    texts, openings = english
+
+    def english_part(part):
+        return (part in texts or part.endswith(" connected") or part.endswith(" offline")
+                or any(part.startswith(opening) for opening in openings))
+    return sorted(text for text in shown_texts(window) if any(english_part(part) for part in text.split(" · ")))
+
+
+def test_switching_the_language_leaves_no_english_text():
+    # A chat of a project open and the local connection shown in the footer: after the
+    # switch in Settings → General to Türkçe, then to Українська, nothing on the main window,
+    # in Settings or in a sheet opened after it reads English.
+    write_fixture()
+    ui.set_default("TessalLanguage", "en")
+    ui.set_default("selectedLocalModel", "tiny:1b")
+    app = ui.start_app()
+    main = app.window("Tessal")
+    ui.find(main, "push button", "Beta plan").press()
+    ui.find(main, None, "An answer about Beta plan.")
+    ui.find(main, None, lambda name: name.startswith("On this computer connected"), timeout=30)
+    english = english_only_texts("tr")
+    assert english_left(main, english), "the English window reads as English"
+
+    settings = ui.open_settings(app)
+    ui.find(settings, "push button", "General").press()
+    ui.find(settings, "combo box", "Language", showing=True).press()
+    ui.find(settings, None, "Türkçe", showing=True).press()
+    ui.find(main, None, "Çalışma alanı", timeout=20)
+    left = []
+
+    def all_turkish():
+        left[:] = english_left(main, english) + english_left(settings, english)
+        return not left
+    try:
+        ui.wait_for(all_turkish, what="no English left", timeout=20)
+    except ui.NotFound:
+        ui.screenshot("english left", main)
+        raise AssertionError(f"English left after the switch: {left}")
+    ui.screenshot("turkish settings", settings)
+    ui.screenshot("turkish main window", main)
+
+    # A sheet opened after the switch reads Turkish as well.
+    ui.find(main, "push button", "Modelleri yönet…").press()
+    models = app.window("Modeller")
+    try:
+        ui.wait_for(lambda: not english_left(models, english), what="no English in Modeller", timeout=10)
+    except ui.NotFound:
+        raise AssertionError(f"English left in Modeller: {english_left(models, english)}")
+    ui.screenshot("turkish models", models)
+    ui.key("Escape")
+
+    # Qt's own folder chooser speaks Turkish too: its Cancel is Qt's "İptal".
+    ui.find(main, "push button", "Ekleme eylemleri").press()
+    ui.find(main, "menu item", "Klasör ekle…").press()
+    # The chooser opens over the window that is active, still Settings here.
+    def cancel_button():
+        return next(iter(main.find_all("push button", "İptal", showing=True)
+                         + settings.find_all("push button", "İptal", showing=True)), None)
+    cancel = ui.wait_for(cancel_button, what="the chooser's İptal")
+    assert not (main.find_all("push button", "Cancel", showing=True)
+                + settings.find_all("push button", "Cancel", showing=True))
+    ui.screenshot("turkish folder chooser")
+    # The dialog's buttons take a pointer click.
+    ui.click(cancel)
+    ui.wait_for(lambda: cancel_button() is None, what="the chooser closed")
+
+    # And on to Ukrainian, likewise at once.
+    ui.find(settings, "combo box", "Dil", showing=True).press()
+    ui.find(settings, None, "Українська", showing=True).press()
+    ui.find(main, None, "Робочий простір", timeout=20)
+    english = english_only_texts("uk")
+    try:
+        ui.wait_for(lambda: not english_left(main, english) and not english_left(settings, english),
+                    what="no English left in Ukrainian", timeout=20)
+    except ui.NotFound:
+        raise AssertionError(f"English left after the switch to Ukrainian: "
+                             f"{english_left(main, english) + english_left(settings, english)}")
+    ui.screenshot("ukrainian main window", main)
     returncode, _ = app.terminate()
     assert returncode == 0

@@ -94,7 +94,10 @@ std::unique_ptr<QQmlApplicationEngine> TessalShell::startEngine() {
 
 TessalShell::TessalShell(std::unique_ptr<QQmlApplicationEngine> engine, AppModel& model,
                          TessalAppLocalization& localization, TessalAppDelegate& delegate)
-    : context_(&model, &localization), engine_(std::move(engine)), startTask_(model, delegate) {
+    : context_(&model, &localization),
+      engine_(std::move(engine)),
+      qtTranslations_(localization, *engine_),
+      startTask_(model, delegate) {
     prepareEngine(*engine_, network_, context_);
     // Qt.quit() and Qt.exit() from a view go through the one quit path too.
     QObject::disconnect(engine_.get(), &QQmlEngine::quit, QCoreApplication::instance(), nullptr);
@@ -103,6 +106,9 @@ TessalShell::TessalShell(std::unique_ptr<QQmlApplicationEngine> engine, AppModel
     QObject::connect(engine_.get(), &QQmlEngine::exit, &delegate, &TessalAppDelegate::requestQuit);
 
     windows_ = std::make_unique<TessalWindowManager>(*engine_);
+    // Texts built in C++ follow a change of the interface language as the views' own do.
+    QObject::connect(&localization, &TessalAppLocalization::revisionChanged, &model,
+                     &AppModel::interfaceLanguageChanged);
     // The desktop's side of the sidebar: the file manager and the folder chooser.
     AppModel* appModel = &model;
     model.setSidebarPorts(

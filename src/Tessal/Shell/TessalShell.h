@@ -8,6 +8,7 @@
 #include <QQmlApplicationEngine>
 #include <memory>
 
+#include "Tessal/Shell/TessalQtTranslations.h"
 #include "Tessal/Shell/TessalRefusingNetworkAccess.h"
 #include "Tessal/Shell/TessalStartTask.h"
 #include "Tessal/Shell/TessalTransientPlacement.h"
@@ -53,6 +54,7 @@ private:
     TessalViewContext context_;
     std::unique_ptr<QQmlApplicationEngine> engine_;
     std::unique_ptr<TessalWindowManager> windows_;
+    TessalQtTranslations qtTranslations_;
     TessalStartTask startTask_;
     // Counts the main window's showings and hidings: a start waiting for a frame runs only
     // for the showing that asked for it.

@@ -182,9 +182,4 @@ bool TessalSidebarViewState::isProjectSelected(const QString& path, int) const {
     return active && *active == path.toStdString();
 }
 
-QString TessalSidebarViewState::activeCountText(int count) const {
-    const auto format = TessalAppText::string("sidebarProjectActiveCount", "%d active");
-    return QString::fromStdString(text::replacingAll(format, "%d", std::to_string(count)));
-}
-
 }  // namespace tessal

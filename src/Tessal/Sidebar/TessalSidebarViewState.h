@@ -95,8 +95,6 @@ public:
     Q_INVOKABLE int projectActiveCount(const QString& path, int activity) const;
     Q_INVOKABLE bool isProjectSelected(const QString& path, int activity) const;
     QString footerDetail() const { return footerDetail_; }
-    // "%d active" in the interface language.
-    Q_INVOKABLE QString activeCountText(int count) const;
 
     // Menus and sheets (TessalSidebarViewStateMenus.cpp). The name editor's requests:
     // {id, operation ("newFolder", "renameFolder", "renameChat"), targetID, title,

@@ -97,6 +97,12 @@ void TessalResponseActivityState::setTimelineExpanded(bool expanded) {
     rebuild();
 }
 
+void TessalResponseActivityState::setLanguageRevision(int revision) {
+    if (revision == languageRevision_) return;
+    languageRevision_ = revision;
+    rebuild();
+}
+
 void TessalResponseActivityState::setMessageID(const QString& id) {
     if (id == messageID_) return;
     messageID_ = id;

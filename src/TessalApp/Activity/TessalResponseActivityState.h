@@ -48,6 +48,8 @@ class TessalResponseActivityState : public QObject {
     // The reply's ResponseActivity (a QVariant from the message rows).
     Q_PROPERTY(QVariant activity READ activityValue WRITE setActivityValue NOTIFY changed)
     Q_PROPERTY(QString response READ response WRITE setResponse NOTIFY responseChanged)
+    // The interface language's revision: a new one builds every text again in the new language.
+    Q_PROPERTY(int languageRevision READ languageRevision WRITE setLanguageRevision NOTIFY changed)
     // The reply's message id: the key of its unfolded tool groups.
     Q_PROPERTY(QString messageID READ messageID WRITE setMessageID NOTIFY expansionChanged)
     Q_PROPERTY(bool isStreaming READ isStreaming WRITE setStreaming NOTIFY changed)
@@ -84,6 +86,8 @@ public:
     void setStreaming(bool streaming);
     bool isTimelineExpanded() const { return isTimelineExpanded_; }
     void setTimelineExpanded(bool expanded);
+    int languageRevision() const { return languageRevision_; }
+    void setLanguageRevision(int revision);
 
     bool hasActivity() const { return activity_.has_value(); }
     bool isLive() const;
@@ -126,6 +130,7 @@ private:
     QString response_;
     bool isStreaming_ = false;
     bool isTimelineExpanded_ = false;
+    int languageRevision_ = 0;
     TessalActivityPresentation presentation_;
     QVariantList blocks_;
     QVariantList subagents_;

@@ -80,7 +80,9 @@ std::string format(std::string_view key, std::string_view fallback,
     return TessalAppText::bundle().format(key, fallback, arguments);
 }
 
-std::string accessibilitySettingsLocation() { return "Settings \u2192 Accessibility"; }
+std::string accessibilitySettingsLocation() {
+    return TessalAppText::string("appAutomationAccessibilitySettings", "Settings → Accessibility");
+}
 
 std::string snapshotTooOld() {
     return TessalAppText::string("controlSnapshotTooOld",

@@ -10,11 +10,15 @@
 
 #include "Platform/Clock.h"
 #include "Platform/StoragePaths.h"
+#include "TessalApp/Balances/TessalConnectionBalancesModel.h"
+#include "TessalApp/Balances/TessalLocalAuthenticationModel.h"
 #include "TessalApp/Conversations/TessalHistoryWriter.h"
 #include "TessalApp/Core/QtMainExecutor.h"
 #include "TessalApp/Core/TessalAppGates.h"
 #include "TessalApp/Core/TessalAppText.h"
+#include "TessalApp/Integrations/TessalComposerSkillsModel.h"
 #include "TessalApp/Integrations/TessalSkillContextLoader.h"
+#include "TessalApp/Integrations/TessalSkillsPresentation.h"
 #include "TessalApp/Models/TessalKeyWorker.h"
 #include "TessalApp/Queue/TessalQueuedMessagesModel.h"
 #include "TessalApp/SideChats/TessalConversationWindowsModel.h"
@@ -289,6 +293,15 @@ void AppModel::bumpRevision() {
     ++revision_;
     emit revisionChanged();
     queueManagerCheck();
+}
+
+void AppModel::interfaceLanguageChanged() {
+    emit modelSelection_->changed();
+    emit connectionBalances_->changed();
+    emit localAuthentication_->changed();
+    emit composerSkills_->changed();
+    emit skills_->changed();
+    bumpRevision();
 }
 
 AppModel::RevisionHold::~RevisionHold() {

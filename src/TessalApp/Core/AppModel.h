@@ -806,6 +806,10 @@ public:
     const std::shared_ptr<TessalChromeBridgeClient>& chromeBridge() const { return chromeBridge_; }
     bool historyIsWritable() const { return historyIsWritable_; }
     bool isShuttingDown() const { return isShuttingDown_; }
+    // After a change of the interface language: the sub-models whose texts are looked up
+    // when a view reads them announce a change, and every value derived from the whole
+    // state (sidebar footer, composer buttons, gates) is built again in the new language.
+    void interfaceLanguageChanged();
     bool shutdownTasksSettled() const { return shutdownTasksSettled_; }
     const std::shared_ptr<TessalAppStartup>& startup() const { return startup_; }
     bool forceConversationNextSend() const { return forceConversationNextSend_; }

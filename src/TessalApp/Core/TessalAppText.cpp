@@ -31,9 +31,14 @@ std::string plural(std::string_view key, long long count, std::string_view one, 
     };
     form = lookUp(locale::toRaw(category));
     if (form.empty()) form = lookUp("other");
+    // A table that writes the key as one plain text means it for every count.
+    if (form.empty() && table) {
+        std::string text = table->localizedString(key);
+        if (text != key) form = std::move(text);
+    }
     if (form.empty())
         form = std::string(locale::pluralCategory(count, "en") == locale::PluralCategory::one ? one : other);
-    const std::string number = locale::formatInteger(count, locale::interfaceLocaleId(code));
+    const std::string number = locale::formatInteger(count, locale::interfaceLocaleId(code), true);
     for (std::size_t at = form.find("%d"); at != std::string::npos; at = form.find("%d", at + number.size()))
         form.replace(at, 2, number);
     return form;

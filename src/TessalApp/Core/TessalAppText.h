@@ -18,8 +18,8 @@ std::string string(std::string_view key, std::string_view fallback);
 
 // The text of `key` that follows `count` in `language` ("en", "tr" or "uk"): the form of
 // the count's plural category ("key#one", "key#few"...), else the language's "other"
-// form, else `one` or `other` (English), with "%d" replaced by the count as the language
-// writes it.
+// form, else the language's plain text of `key`, else `one` or `other` (English), with
+// "%d" replaced by the count as the language writes it, grouped ("1,234", "1.234").
 std::string plural(std::string_view key, long long count, std::string_view one, std::string_view other,
                    std::string_view language);
 

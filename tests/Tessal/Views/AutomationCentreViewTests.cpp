@@ -81,6 +81,43 @@ TEST_F(AutomationCentreView, ThePermissionRowFollowsConsentAndThePrivacyPanel) {
     }));
 }
 
+// Every item under `root`, depth first.
+void collectItems(QQuickItem* root, std::vector<QQuickItem*>& items) {
+    items.push_back(root);
+    for (QQuickItem* child : root->childItems()) collectItems(child, items);
+}
+
+class AutomationCentreLanguage : public ::testing::TestWithParam<int> {
+protected:
+    AutomationCentreHarness harness;
+};
+
+// The Turkish "Her adımı incel…" and an "Allow computer control…" wider than the apps'
+// panel: in every language each shown text is whole and the panel's controls stay in it.
+TEST_P(AutomationCentreLanguage, NoTextIsCutShortAtTheCentresWidth) {
+    harness.localization.get().setLanguage(GetParam());
+    harness.desktop->granted = {false, false};
+    QQuickItem* centre = harness.loadCentre();
+    ASSERT_NE(centre, nullptr);
+    centre->setProperty("showAdvancedControls", true);
+    ViewHarness::render(*centre->window());
+    std::vector<QQuickItem*> items;
+    collectItems(centre->window()->contentItem(), items);
+    QStringList cut;
+    for (QQuickItem* item : items)
+        if (item->isVisible() && item->inherits("QQuickText") && item->property("truncated").toBool())
+            cut << item->property("text").toString();
+    EXPECT_TRUE(cut.isEmpty()) << cut.join(QStringLiteral(" | ")).toStdString();
+    auto* allow = qobject_cast<QQuickItem*>(findNamed(centre->window(), QStringLiteral("automationAllowControl")));
+    ASSERT_NE(allow, nullptr);
+    EXPECT_LE(allow->mapToItem(centre, QPointF(allow->width(), 0)).x(), 228 - 14 + 0.5)
+        << allow->property("text").toString().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, AutomationCentreLanguage, ::testing::Values(1, 2, 3), [](const auto& info) {
+    return std::string(info.param == 1 ? "English" : info.param == 2 ? "Turkish" : "Ukrainian");
+});
+
 TEST_F(AutomationCentreView, TheSnapshotAgeWarnsFromThirtySecondsAndNeverReadsNegative) {
     harness.allowControl();
     load();

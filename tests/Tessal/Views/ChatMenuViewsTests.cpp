@@ -277,5 +277,22 @@ TEST_F(ChatMenuViews, ThePopoverListsTwentyTwoPixelsAFolderUpToOneHundredSeventy
     }
 }
 
+// "2 sohbet · 0 active": the active count fell back to English in Turkish and Ukrainian.
+TEST_F(ChatMenuViews, TheProjectCardCountsInTheInterfaceLanguage) {
+    TessalSidebarViewState state;
+    state.setAppModel(shell->model.get());
+    const std::string project = (folder / "work").string();
+    ASSERT_TRUE(
+        shell->model->changeSidebar([&](SidebarOrganization& o) { o.updateProject(project, "Work", {project}); }));
+    const struct {
+        int language;
+        const char* counts;
+    } rows[] = {{1, "1 chat · 0 active"}, {2, "1 sohbet · 0 etkin"}, {3, "1 чат · 0 активних"}};
+    for (const auto& row : rows) {
+        localization.get().setLanguage(row.language);
+        EXPECT_EQ(state.projectInfo(QString::fromStdString(project))["counts"].toString().toStdString(), row.counts);
+    }
+}
+
 }  // namespace
 }  // namespace tessal::test

@@ -5,8 +5,10 @@
 #include <filesystem>
 #include <map>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <regex>
 #include <set>
+#include <vector>
 
 #include "Platform/Json.h"
 #include "support/TestSupport.h"
@@ -35,13 +37,22 @@ const Json& table(const std::string& language) {
     return found->second;
 }
 
-// The text of adjacent string literals, `"a " "b"`, joined as the compiler joins them; a QML
-// text is one literal, which reads the same.
+// The text of adjacent string literals, `"a " "b"`, joined as the compiler joins them, with
+// the escapes \n, \t, \" and \\ read; a QML text is one literal, which reads the same.
 std::string joinedLiterals(const std::string& source) {
     static const std::regex literal(R"re("((?:[^"\\]|\\.)*)")re");
     std::string joined;
-    for (auto it = std::sregex_iterator(source.begin(), source.end(), literal); it != std::sregex_iterator(); ++it)
-        joined += (*it)[1].str();
+    for (auto it = std::sregex_iterator(source.begin(), source.end(), literal); it != std::sregex_iterator(); ++it) {
+        const std::string written = (*it)[1].str();
+        for (std::size_t at = 0; at < written.size(); ++at) {
+            if (written[at] != '\\' || at + 1 == written.size()) {
+                joined += written[at];
+                continue;
+            }
+            const char escaped = written[++at];
+            joined += escaped == 'n' ? '\n' : escaped == 't' ? '\t' : escaped;
+        }
+    }
     return joined;
 }
 
@@ -56,6 +67,96 @@ std::map<std::string, std::string> lookups(const fs::path& folder, const std::st
             const std::string fallback = joinedLiterals((*it)[2].str());
             const auto [place, added] = found.emplace((*it)[1].str(), fallback);
             EXPECT_EQ(place->second, fallback) << "two fallbacks for " << place->first;
+        }
+    }
+    return found;
+}
+
+const fs::path applicationSources[] = {"src/TessalApp", "src/Tessal"};
+
+// Every .cpp and .h text of the application's C++, read once.
+const std::vector<std::string>& applicationTexts() {
+    static const std::vector<std::string> texts = [] {
+        std::vector<std::string> read;
+        for (const auto& folder : applicationSources) {
+            for (const auto& entry : fs::recursive_directory_iterator(sourceRoot() / folder)) {
+                const auto extension = entry.path().extension();
+                if (entry.is_regular_file() && (extension == ".cpp" || extension == ".h"))
+                    read.push_back(readFile(entry.path()));
+            }
+        }
+        return read;
+    }();
+    return texts;
+}
+
+bool isIdentifierCharacter(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
+
+// The names of the application's lookup helpers: every function whose first parameters are
+// a key and its English fallback, `(std::string_view key, std::string_view fallback` and the
+// like (TessalAppText::string among them).
+std::set<std::string> lookupHelpers() {
+    static const std::regex parameters(
+        R"re(^\((?:const\s+)?(?:std::string_view|std::string\s*&|char\s*\*|QString\s*&)\s*key,\s*(?:const\s+)?(?:std::string_view|std::string\s*&|char\s*\*|QString\s*&)\s*fallback\b)re");
+    std::set<std::string> names;
+    for (const auto& text : applicationTexts()) {
+        for (std::size_t at = text.find("key,"); at != std::string::npos; at = text.find("key,", at + 1)) {
+            const std::size_t open = text.rfind('(', at);
+            if (open == std::string::npos || at - open > 40) continue;
+            std::size_t start = open;
+            while (start > 0 && isIdentifierCharacter(text[start - 1])) --start;
+            if (start == open) continue;
+            const std::string rest = text.substr(open, 120);
+            if (std::regex_search(rest, parameters)) names.insert(text.substr(start, open - start));
+        }
+    }
+    return names;
+}
+
+// The string literals that follow `at` ("a" "b", separated by white space), joined and read
+// as the compiler reads them, with the position after them; nullopt when none follows.
+std::optional<std::pair<std::string, std::size_t>> literalsAt(const std::string& text, std::size_t at) {
+    std::size_t end = at;
+    bool any = false;
+    while (true) {
+        std::size_t next = end;
+        while (next < text.size() && std::isspace(static_cast<unsigned char>(text[next]))) ++next;
+        if (next >= text.size() || text[next] != '"') break;
+        std::size_t close = next + 1;
+        while (close < text.size() && text[close] != '"') close += text[close] == '\\' ? 2 : 1;
+        if (close >= text.size()) break;
+        end = close + 1;
+        any = true;
+    }
+    if (!any) return std::nullopt;
+    return std::pair{joinedLiterals(text.substr(at, end - at)), end};
+}
+
+// Key and English fallback of every call of a lookup helper in the application's C++:
+// `helper("key", "fallback"`, `Name::helper(…` and a bundle's `format(…`.
+std::map<std::string, std::string> applicationLookups() {
+    const auto helpers = lookupHelpers();
+    std::map<std::string, std::string> found;
+    for (const auto& text : applicationTexts()) {
+        for (std::size_t open = text.find('('); open != std::string::npos; open = text.find('(', open + 1)) {
+            std::size_t start = open;
+            while (start > 0 && isIdentifierCharacter(text[start - 1])) --start;
+            const std::string name = text.substr(start, open - start);
+            const std::string before = text.substr(start >= 9 ? start - 9 : 0, start >= 9 ? 9 : start);
+            const bool member = before.ends_with(".") || before.ends_with("->");
+            const bool bundleFormat =
+                name == "format" && (before.ends_with("bundle.") || before.ends_with("bundle()."));
+            if (!bundleFormat && (member || !helpers.contains(name))) continue;
+            const auto key = literalsAt(text, open + 1);
+            if (!key || key->first.empty() || !std::all_of(key->first.begin(), key->first.end(), isIdentifierCharacter))
+                continue;
+            std::size_t comma = key->second;
+            while (comma < text.size() && std::isspace(static_cast<unsigned char>(text[comma]))) ++comma;
+            if (comma >= text.size() || text[comma] != ',') continue;
+            const auto fallback = literalsAt(text, comma + 1);
+            if (!fallback) continue;
+            const auto [place, added] = found.emplace(key->first, fallback->first);
+            EXPECT_EQ(place->second, fallback->first) << "two fallbacks for " << key->first;
         }
     }
     return found;
@@ -83,10 +184,7 @@ bool hasLetters(const std::string& text) {
 TEST(StringTables, EveryLookedUpKeyHasItsTextInEveryLanguage) {
     const auto views = lookups(sourceRoot() / "src/Tessal/qml", ".qml",
                                std::regex(R"re(Texts\.get\("([A-Za-z0-9]+)",\s*("(?:[^"\\]|\\.)*")\))re"));
-    const auto model = lookups(
-        sourceRoot() / "src/TessalApp", ".cpp",
-        std::regex(
-            R"re(TessalAppText::(?:string|bundle\(\)\.format)\(\s*"([A-Za-z0-9]+)",\s*((?:"(?:[^"\\]|\\.)*"\s*)+))re"));
+    const auto model = applicationLookups();
     // Plural lookups: Texts.plural("key", count, "one", "other").
     const auto plurals = lookups(sourceRoot() / "src/Tessal/qml", ".qml",
                                  std::regex(R"re(Texts\.plural\("([A-Za-z0-9]+)",[^,]+,\s*("(?:[^"\\]|\\.)*"),)re"));
@@ -96,7 +194,20 @@ TEST(StringTables, EveryLookedUpKeyHasItsTextInEveryLanguage) {
                 << language << ": " << key;
         EXPECT_EQ(json::optionalString(table("en").at(key), "one").value_or(""), one) << key;
     }
+    // The application's counted texts: TessalAppText::plural("key", count, "one", "other", language).
+    const auto modelPlurals =
+        lookups(sourceRoot() / "src/Tessal", ".cpp",
+                std::regex(R"re(TessalAppText::plural\(\s*"([A-Za-z0-9]+)",[^,]+,\s*("(?:[^"\\]|\\.)*"),)re"));
+    for (const auto& [key, one] : modelPlurals) {
+        for (const char* language : {"en", "tr", "uk"})
+            EXPECT_TRUE(table(language).contains(key) && table(language).at(key).is_object())
+                << language << ": " << key << " is counted but has no plural forms";
+        EXPECT_EQ(json::optionalString(table("en").at(key), "one").value_or(""), one) << key;
+    }
     EXPECT_GT(views.size(), 15u);
+    // The automation centre's texts go through a helper of their own.
+    EXPECT_TRUE(model.contains("controlWorkingInApp"));
+    EXPECT_TRUE(model.contains("controlActionDescriptionLimit"));
     EXPECT_GT(model.size(), 3u);
     const Json& english = table("en");
     for (const auto* texts : {&views, &model}) {

@@ -147,22 +147,32 @@ TEST_P(CountTexts, TakeTheFormOfTheLanguagesPluralRules) {
               c.helpers);
 }
 
-INSTANTIATE_TEST_SUITE_P(Languages, CountTexts,
-                         ::testing::Values(PluralCase{"en", 1, "1 file", "1 helper started working"},
-                                           PluralCase{"en", 2, "2 files", "2 helpers started working"},
-                                           PluralCase{"en", 5, "5 files", "5 helpers started working"},
-                                           PluralCase{"en", 21, "21 files", "21 helpers started working"},
-                                           PluralCase{"tr", 1, "1 dosya", "1 yardımcı çalışmaya başladı"},
-                                           PluralCase{"tr", 2, "2 dosya", "2 yardımcı çalışmaya başladı"},
-                                           PluralCase{"tr", 5, "5 dosya", "5 yardımcı çalışmaya başladı"},
-                                           PluralCase{"tr", 21, "21 dosya", "21 yardımcı çalışmaya başladı"},
-                                           PluralCase{"uk", 1, "1 файл", "1 помічник почав роботу"},
-                                           PluralCase{"uk", 2, "2 файли", "2 помічники почали роботу"},
-                                           PluralCase{"uk", 5, "5 файлів", "5 помічників почали роботу"},
-                                           PluralCase{"uk", 21, "21 файл", "21 помічник почав роботу"}),
-                         [](const auto& info) {
-                             return std::string(info.param.language) + std::to_string(info.param.count);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Languages, CountTexts,
+    ::testing::Values(PluralCase{"en", 1, "1 file", "1 helper started working"},
+                      PluralCase{"en", 2, "2 files", "2 helpers started working"},
+                      PluralCase{"en", 5, "5 files", "5 helpers started working"},
+                      PluralCase{"en", 21, "21 files", "21 helpers started working"},
+                      PluralCase{"tr", 1, "1 dosya", "1 yardımcı çalışmaya başladı"},
+                      PluralCase{"tr", 2, "2 dosya", "2 yardımcı çalışmaya başladı"},
+                      PluralCase{"tr", 5, "5 dosya", "5 yardımcı çalışmaya başladı"},
+                      PluralCase{"tr", 21, "21 dosya", "21 yardımcı çalışmaya başladı"},
+                      PluralCase{"uk", 1, "1 файл", "1 помічник почав роботу"},
+                      PluralCase{"uk", 2, "2 файли", "2 помічники почали роботу"},
+                      PluralCase{"uk", 5, "5 файлів", "5 помічників почали роботу"},
+                      PluralCase{"uk", 21, "21 файл", "21 помічник почав роботу"},
+                      // Four digits are grouped as the language groups them.
+                      PluralCase{"en", 1234, "1,234 files", "1,234 helpers started working"},
+                      PluralCase{"tr", 1234, "1.234 dosya", "1.234 yardımcı çalışmaya başladı"},
+                      PluralCase{"uk", 1234, "1\u00A0234 файли", "1\u00A0234 помічники почали роботу"}),
+    [](const auto& info) { return std::string(info.param.language) + std::to_string(info.param.count); });
+
+// "2 sohbet · 0 active": a key the table writes as one text is that text for every count,
+// not the English forms.
+TEST(CountTexts, TakeTheLanguagesPlainTextOfAKeyWithoutForms) {
+    EXPECT_EQ(TessalAppText::plural("statusChangedFiles", 3, "%d file", "%d files", "tr"), "Değişen dosyalar: 3");
+    EXPECT_EQ(TessalAppText::plural("statusChangedFiles", 1, "%d file", "%d files", "uk"), "Змінено файлів: 1");
+}
 
 TEST(CountTexts, FallBackToTheEnglishFormsForAKeyNoTableHolds) {
     EXPECT_EQ(TessalAppText::plural("noSuchCount", 1, "%d thing", "%d things", "uk"), "1 thing");

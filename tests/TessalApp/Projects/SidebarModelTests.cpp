@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "Platform/StoragePaths.h"
+#include "TessalApp/Models/TessalModelSelectionModel.h"
 #include "TessalApp/Projects/TessalComposerProjectMenuPresentation.h"
 #include "TessalApp/Projects/TessalSidebarSourceFolderValidator.h"
 #include "TessalApp/Projects/TessalSidebarState.h"
@@ -272,6 +273,27 @@ TEST_F(SidebarModel, TheComposerViewAnnouncesTheMenuOnlyWhenItChanges) {
     menuChanges.clear();
     emit model->inspector()->changed();
     EXPECT_EQ(menuChanges.size(), 0);
+}
+
+// Switching to Türkçe left "Open project" and "On this computer connected" in English until
+// some other change: the texts built in C++ are built again at the switch.
+TEST_F(SidebarModel, TheComposerAndTheConnectionTextsFollowALanguageChange) {
+    auto language = UserDefaults::inMemory();
+    language->setString("TessalLanguage", "en");
+    UserDefaults::setStandard(language);
+    start({});
+    TessalComposerViewState* view = model->composerView();
+    EXPECT_EQ(view->projectMenu()["label"].toString(), "Open project");
+    EXPECT_EQ(model->modelSelection()->connectionLabel().toStdString(), "On this computer connected");
+    QSignalSpy menuChanges(view, &TessalComposerViewState::projectMenuChanged);
+    QSignalSpy selectionChanges(model->modelSelection(), &TessalModelSelectionModel::changed);
+    language->setString("TessalLanguage", "tr");
+    model->interfaceLanguageChanged();
+    EXPECT_EQ(menuChanges.size(), 1);
+    EXPECT_GE(selectionChanges.size(), 1);
+    EXPECT_EQ(view->projectMenu()["label"].toString(), "Proje aç");
+    EXPECT_EQ(model->modelSelection()->connectionLabel().toStdString(), "Bu bilgisayarda: bağlı");
+    UserDefaults::setStandard(nullptr);
 }
 
 // The source-folder check, on real folders.

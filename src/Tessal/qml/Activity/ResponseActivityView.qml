@@ -22,6 +22,7 @@ Column {
 
     ResponseActivityState {
         id: summary
+        languageRevision: App.localization ? App.localization.revision : 0
     }
 
     // 1. The elapsed line and its separator.

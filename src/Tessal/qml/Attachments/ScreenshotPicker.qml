@@ -167,13 +167,11 @@ Window {
         RowLayout {
             visible: picker.pickerState && picker.pickerState.needsPermission && picker.pickerState.canGrantPermission
             spacing: 12
+            // On X11 nothing grants a permission: the display is opened again.
             SafeButton {
-                text: Texts.get("screenshotPermissionTitle", "Allow Screen Recording")
+                objectName: "screenshotTryAgain"
+                text: Texts.get("screenshotPermissionTitle", "Try again")
                 onClicked: picker.pickerState.requestPermission()
-            }
-            SafeButton {
-                text: Texts.get("screenshotOpenSettings", "Open Screen Recording Settings")
-                onClicked: picker.pickerState.openPermissionSettings()
             }
         }
         RowLayout {

@@ -54,10 +54,16 @@ ColumnLayout {
         RowLayout {
             Layout.fillWidth: true
             spacing: 10
+            TextMetrics {
+                id: elementPlaceholder
+                font: elementField.font
+                text: elementField.placeholderText
+            }
             TextField {
                 id: elementField
                 objectName: "advancedElementID"
-                Layout.preferredWidth: 95
+                // 95 pixels, or the placeholder's width where a translation is longer.
+                Layout.preferredWidth: Math.max(95, Math.ceil(elementPlaceholder.advanceWidth) + leftPadding + rightPadding)
                 font: AutomationTypography.monospacedBody
                 color: AppPalette.text
                 placeholderText: Texts.get("appAutomationElementID", "Element ID")

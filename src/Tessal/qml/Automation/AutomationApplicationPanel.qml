@@ -31,7 +31,7 @@ Rectangle {
                 label: panel.automation && panel.automation.plannerMode === "agent"
                        ? Texts.get("appAutomationAvailableApps", "Available apps")
                        : Texts.get("appAutomationRunningApps", "Running apps")
-                elide: Text.ElideRight
+                wrapMode: Text.Wrap
             }
             IconButton {
                 objectName: "automationRefreshApps"
@@ -151,8 +151,13 @@ Rectangle {
                 color: AppPalette.muted
                 wrapMode: Text.Wrap
             }
+            // Buttons as wide as their text, up to the panel's width, then on more lines.
             AccentButton {
                 objectName: "automationAllowControl"
+                Layout.fillWidth: true
+                Layout.minimumWidth: 0
+                Layout.maximumWidth: implicitWidth
+                wrapMode: Text.Wrap
                 visible: !panel.granted
                 text: Texts.get("appAutomationAllowControl", "Allow computer control…")
                 onClicked: panel.automation.requestAccessibility()
@@ -162,7 +167,7 @@ Rectangle {
                 Layout.fillWidth: true
                 visible: !panel.granted
                 text: Texts.get("appAutomationControlPath", "This turns on the desktop’s accessibility support for every app (%@).")
-                      .replace("%@", "Settings → Accessibility")
+                      .replace("%@", Texts.get("appAutomationAccessibilitySettings", "Settings → Accessibility"))
                 font: AutomationTypography.smallCaption
                 color: AppPalette.muted
                 wrapMode: Text.Wrap
@@ -172,6 +177,10 @@ Rectangle {
                 spacing: 4
                 QuietButton {
                     objectName: "automationTurnOffControl"
+                    Layout.fillWidth: true
+                    Layout.minimumWidth: 0
+                    Layout.maximumWidth: implicitWidth
+                    wrapMode: Text.Wrap
                     visible: panel.granted
                     text: Texts.get("controlConsentTurnOff", "Turn off")
                     font: AutomationTypography.caption
@@ -180,6 +189,10 @@ Rectangle {
                 }
                 QuietButton {
                     objectName: "automationPrivacySettings"
+                    Layout.fillWidth: true
+                    Layout.minimumWidth: 0
+                    Layout.maximumWidth: implicitWidth
+                    wrapMode: Text.Wrap
                     visible: panel.automation !== null && panel.automation.canOpenPrivacySettings
                     text: Texts.get("appAutomationPrivacySettings", "Open Privacy Settings…")
                     font: AutomationTypography.caption
@@ -189,6 +202,10 @@ Rectangle {
             }
             QuietButton {
                 objectName: "automationAllowPreview"
+                Layout.fillWidth: true
+                Layout.minimumWidth: 0
+                Layout.maximumWidth: implicitWidth
+                wrapMode: Text.Wrap
                 visible: panel.automation !== null && !panel.automation.screenCaptureGranted
                 text: Texts.get("controlAllowPreview", "Allow live preview")
                 font: AutomationTypography.caption

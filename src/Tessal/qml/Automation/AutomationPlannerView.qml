@@ -83,7 +83,9 @@ ColumnLayout {
         Row {
             id: modePicker
             objectName: "plannerModePicker"
-            Layout.preferredWidth: 310
+            // A third of 310 pixels each, or as wide as the widest title (a translation).
+            readonly property real segment: Math.max(310 / 3, widestTitle)
+            property real widestTitle: 0
             enabled: view.panel.modePickerEnabled
             opacity: enabled ? 1 : 0.4
             Accessible.role: Accessible.Grouping
@@ -97,7 +99,9 @@ ColumnLayout {
                 delegate: SafeRadioButton {
                     required property var modelData
                     objectName: "plannerMode_" + modelData.raw
-                    width: modePicker.Layout.preferredWidth / 3
+                    width: modePicker.segment
+                    onImplicitWidthChanged: modePicker.widestTitle = Math.max(modePicker.widestTitle, implicitWidth)
+                    Component.onCompleted: modePicker.widestTitle = Math.max(modePicker.widestTitle, implicitWidth)
                     height: 24
                     text: modelData.title
                     selected: view.mode === modelData.raw

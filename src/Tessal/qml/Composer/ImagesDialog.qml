@@ -9,6 +9,6 @@ FileDialog {
 
     fileMode: FileDialog.OpenFiles
     title: Texts.get("screenshotImportImages", "Attach images…")
-    nameFilters: ["Images (*.png *.jpg *.jpeg *.tif *.tiff *.heic *.heif *.gif *.webp *.bmp)"]
+    nameFilters: [Texts.get("screenshotImagesFilter", "Images") + " (*.png *.jpg *.jpeg *.tif *.tiff *.heic *.heif *.gif *.webp *.bmp)"]
     onAccepted: App.model.answerScreenshotImagesChooser(token, selectedFiles.map(String))
 }

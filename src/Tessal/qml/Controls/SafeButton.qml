@@ -11,6 +11,8 @@ Button {
     property color foreground: AppPalette.text
     // False where Return must press nothing: an alert that may appear while the user types.
     property bool pressesOnReturn: true
+    // Text.Wrap lets a label longer than the room it gets (a translation) take more lines.
+    property int wrapMode: Text.NoWrap
     // The tool tip, for a control that places it elsewhere than above itself.
     readonly property alias toolTip: tip
 
@@ -23,6 +25,7 @@ Button {
         IsolatedText.active: true
         font: control.font
         color: control.foreground
+        wrapMode: control.wrapMode
         elide: Text.ElideRight
         horizontalAlignment: Text.AlignHCenter
         verticalAlignment: Text.AlignVCenter

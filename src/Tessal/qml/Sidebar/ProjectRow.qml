@@ -192,7 +192,7 @@ Item {
                 running: true
                 padding: 4
                 Accessible.role: Accessible.Indicator
-                Accessible.name: row.viewState ? row.viewState.activeCountText(row.activeCount) : ""
+                Accessible.name: Texts.plural("sidebarProjectActiveCount", row.activeCount, "%d active", "%d active")
                 HoverHandler {
                     id: countHover
                 }
@@ -200,7 +200,7 @@ Item {
                     active: countHover.hovered
                     sourceComponent: SafeToolTip {
                         visible: true
-                        text: row.viewState.activeCountText(row.activeCount)
+                        text: Texts.plural("sidebarProjectActiveCount", row.activeCount, "%d active", "%d active")
                     }
                 }
             }

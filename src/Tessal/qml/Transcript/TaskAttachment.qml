@@ -154,7 +154,7 @@ Item {
         id: saveDialog
         dialogFile: Qt.resolvedUrl("../Controls/SaveFileDialog.qml")
         properties: () => ({
-            nameFilters: ["Text (*.txt)"],
+            nameFilters: [Texts.get("headerTextFilesFilter", "Text") + " (*.txt)"],
             currentFolder: TaskFileSaver.proposedFolder(),
             save: file => attachment.saveTo(file)
         })
