@@ -137,7 +137,8 @@ ShellModel::ShellModel(const std::vector<Conversation>& chats) {
                                           std::make_unique<TessalNotificationsModel>(), std::move(voiceModel)},
         TessalAppWorkspaceDependencies{std::make_unique<TessalSidebarState>(folder / "sidebar.json"),
                                        std::make_unique<MCPConnectionsModel>(),
-                                       std::make_unique<TessalScheduledTasksModel>()},
+                                       std::make_unique<TessalScheduledTasksModel>(
+                                           TessalScheduledTaskStore(folder / "scheduled-tasks.json"), nullptr)},
         TessalAppModelDependencies{
             std::move(selectionModel), std::move(downloadsModel), std::make_unique<TessalConnectionBalancesModel>(),
             std::make_shared<ModelCredentialStore>("ai.tessal.tests", std::make_shared<InMemorySecretStore>()),

@@ -2,6 +2,7 @@
 
 #include <QGuiApplication>
 #include <QJSValue>
+#include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QtTest/QTest>
@@ -148,6 +149,37 @@ TEST_F(ChatMenuViews, SaveAsMarkdownMakesItsDialogOnFirstUse) {
     ASSERT_TRUE(save.isCallable());
     save.call({QJSValue(QUrl::fromLocalFile(QString::fromStdString(file.string())).toString())});
     EXPECT_NE(readFile(file).find("Beta"), std::string::npos);
+}
+
+TEST_F(ChatMenuViews, SchedulingAChatOpensAnAddEditorFilledFromTheChatThatSaves) {
+    auto& beta = chats[1];
+    beta.mode = "Chat";
+    beta.messages = {ChatMessage(Uuid::random(), TessalChatMessageRole::user, "Summarise the news"),
+                     ChatMessage(Uuid::random(), TessalChatMessageRole::assistant, "Here it is.")};
+    shell = std::make_unique<ShellModel>(chats);
+    views = std::make_unique<ViewHarness>(*shell->model, localization.get());
+    ASSERT_TRUE(views->windows().showMainWindow());
+    ASSERT_TRUE(ViewHarness::render(*views->windows().mainWindow()));
+    ASSERT_TRUE(shell->model->canScheduleChat(beta.id));
+
+    shell->model->scheduleChat(id(1));
+    QQuickWindow* editor = nullptr;
+    ASSERT_TRUE(processEventsUntil([&] { return (editor = topWindow("scheduledTaskEditorWindow")) != nullptr; }));
+    EXPECT_EQ(editor->title(), QStringLiteral("Add scheduled task"));
+    EXPECT_EQ(text(editor, "scheduledTaskEditorTitle"), QStringLiteral("Beta"));
+    EXPECT_EQ(text(editor, "scheduledTaskEditorPrompt"), QStringLiteral("Summarise the news"));
+    // Collected garbage must not take the editor from the open window.
+    views->engine().collectGarbage();
+    QCoreApplication::processEvents();
+    ASSERT_NE(editor->property("editor").value<QObject*>(), nullptr);
+
+    QMetaObject::invokeMethod(editor, "save");
+    ASSERT_TRUE(processEventsUntil([&] { return topWindow("scheduledTaskEditorWindow") == nullptr; }));
+    const auto& tasks = shell->model->scheduledTasks()->tasks();
+    ASSERT_EQ(tasks.size(), 1u);
+    EXPECT_EQ(tasks[0].definition.title, "Beta");
+    EXPECT_EQ(tasks[0].definition.prompt, "Summarise the news");
+    EXPECT_EQ(tasks[0].definition.context.mode, TessalScheduledTaskMode::chat);
 }
 
 TEST_F(ChatMenuViews, TheHeaderMenuCarriesShortcutsThatFollowTheirEntries) {

@@ -133,14 +133,18 @@ Item {
             function onDismissed() { root.model.handoff.dismiss() }
         }
     }
-    // The editor of a task made from a chat's menu.
+    // The editor of a task made from a chat's menu. The loader holds the editor, which
+    // the engine owns, until the window closes; the window is made with it as it becomes
+    // active (a function, since a bound object could still hold the previous editor).
     LazyViewLoader {
         id: chatScheduleEditor
         objectName: "chatScheduleEditor"
         property var editor: null
         active: editor !== null
         viewFile: Qt.resolvedUrl("../Schedules/ScheduledTaskEditorWindow.qml")
-        properties: ({ editor: chatScheduleEditor.editor, transientParent: root.Window.window })
+        properties: function () {
+            return { editor: chatScheduleEditor.editor, transientParent: root.Window.window }
+        }
         Connections {
             target: root.model
             function onScheduledTaskEditorRequested(editor) { chatScheduleEditor.editor = editor }
