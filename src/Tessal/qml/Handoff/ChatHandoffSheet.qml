@@ -168,6 +168,9 @@ ApplicationWindow {
             font.pixelSize: 13
             checked: sheet.sheetState.startsImmediately
             onToggled: sheet.sheetState.startsImmediately = checked
+            indicator: SwitchTrack {
+                button: startToggle
+            }
             contentItem: SafeLabel {
                 leftPadding: startToggle.indicator.width + startToggle.spacing
                 text: startToggle.text
