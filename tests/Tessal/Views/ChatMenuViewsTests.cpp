@@ -151,7 +151,7 @@ TEST_F(ChatMenuViews, SaveAsMarkdownMakesItsDialogOnFirstUse) {
     EXPECT_NE(readFile(file).find("Beta"), std::string::npos);
 }
 
-TEST_F(ChatMenuViews, SchedulingAChatOpensAnAddEditorFilledFromTheChatThatSaves) {
+TEST_F(ChatMenuViews, SchedulingAChatOpensAnAddEditorFilledFromTheChatThatSaysWhyItRefusesAndSaves) {
     auto& beta = chats[1];
     beta.mode = "Chat";
     beta.messages = {ChatMessage(Uuid::random(), TessalChatMessageRole::user, "Summarise the news"),
@@ -173,6 +173,24 @@ TEST_F(ChatMenuViews, SchedulingAChatOpensAnAddEditorFilledFromTheChatThatSaves)
     QCoreApplication::processEvents();
     ASSERT_NE(editor->property("editor").value<QObject*>(), nullptr);
 
+    // A refused save shows its sentence in sight, beside the buttons.
+    QObject* working = editor->property("editor").value<QObject*>();
+    working->setProperty("title", QStringLiteral("   "));
+    QMetaObject::invokeMethod(editor, "save");
+    auto* error = qobject_cast<QQuickItem*>(named(editor, "scheduledTaskEditorError"));
+    ASSERT_NE(error, nullptr);
+    ASSERT_TRUE(processEventsUntil([&] { return error->property("text").toString().startsWith("Enter a title"); }));
+    ASSERT_TRUE(ViewHarness::render(*editor));
+    EXPECT_TRUE(error->isVisible());
+    EXPECT_GT(error->opacity(), 0.9);
+    const QRectF drawn = error->mapRectToScene(QRectF(0, 0, error->width(), error->height()));
+    EXPECT_GE(drawn.top(), 0);
+    EXPECT_LE(drawn.bottom(), editor->height());
+    auto* save = qobject_cast<QQuickItem*>(named(editor, "scheduledTaskEditorSave"));
+    ASSERT_NE(save, nullptr);
+    EXPECT_NEAR(drawn.center().y(), save->mapToScene({0, save->height() / 2}).y(), 24);
+
+    working->setProperty("title", QStringLiteral("Beta"));
     QMetaObject::invokeMethod(editor, "save");
     ASSERT_TRUE(processEventsUntil([&] { return topWindow("scheduledTaskEditorWindow") == nullptr; }));
     const auto& tasks = shell->model->scheduledTasks()->tasks();
