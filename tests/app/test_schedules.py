@@ -11,6 +11,8 @@ import uuid
 
 import tessal_atspi as ui
 
+from gi.repository import Atspi
+
 MODEL = "devstral-small-2:24b"
 REFERENCE = 978307200  # 2001-01-01 in Unix seconds
 
@@ -40,6 +42,12 @@ def test_a_daily_chat_task_is_added_and_run_now():
     open_sheet(main).press()
     ui.find(main, None, "Make time for recurring work")
     editor = app.window("Add scheduled task")
+    # Saving without a title says so in sight, beside the buttons.
+    ui.find(editor, "push button", "Save schedule").press()
+    refused = ui.find(editor, None, "Enter a title of up to 160 characters for this schedule.")
+    window, sentence = ui.geometry(editor), ui.geometry(refused)
+    assert window.y <= sentence.y and sentence.y + sentence.height <= window.y + window.height, (window, sentence)
+    ui.screenshot("schedule-refused", editor)
     ui.find(editor, "text", "Title").focus()
     ui.type_text("Morning note")
     ui.find(editor, "text", "Prompt").focus()
@@ -114,9 +122,18 @@ def test_an_overdue_agent_task_runs_at_start_and_asks_for_approval():
         "schedule": {"startsAt": now - 86400 - 600, "recurrence": "daily", "timeZoneIdentifier": "UTC"},
         "progress": {"isEnabled": True, "nextRunAt": now - 600},
     }
+    # Three paused tasks above it, so that its card is below the sheet's fold.
+    paused = [{
+        "id": str(uuid.uuid4()).upper(),
+        "definition": {"title": f"Paused {index}", "prompt": "Wait",
+                       "context": {"mode": "chat",
+                                   "model": {"model": MODEL, "automaticallySelect": False, "effort": "auto"}}},
+        "schedule": {"startsAt": now + 86400, "recurrence": "daily", "timeZoneIdentifier": "UTC"},
+        "progress": {"isEnabled": False},
+    } for index in range(3)]
     path = ui.storage_path("scheduled-tasks.json")
     path.parent.mkdir(parents=True, exist_ok=True)
-    path.write_text(json.dumps({"tasks": [task], "version": 1}, sort_keys=True, separators=(",", ":")))
+    path.write_text(json.dumps({"tasks": paused + [task], "version": 1}, sort_keys=True, separators=(",", ":")))
     os.chmod(path, 0o600)
     ui.engine_agent_steps([
         {"tool": "run_command", "arguments": {"command": "touch marker.txt"}, "pause": True},
@@ -137,9 +154,36 @@ def test_an_overdue_agent_task_runs_at_start_and_asks_for_approval():
     assert "touch marker.txt" in details.name
     ui.screenshot("schedule-approval", main)
 
-    # 4. The sheet again over the review, and Stop: the review goes and the chat reads the stop.
-    open_sheet(main)
-    ui.find(main, "push button", "Stop").press()
+    # 4. With the pointer, while the review waits: the Tessal menu's "Scheduled tasks"
+    # brings the sheet in front of the review, and Escape takes it back.
+    ui.click(ui.find(main, "menu bar", "Tessal"))
+    ui.click(ui.find(app.application(), "menu item", "Scheduled tasks", showing=True))
+    ui.find(main, "push button", "Add scheduled task", showing=True)
+    ui.wait_gone(main, None, lambda name: name is not None and name.startswith("touch marker.txt"), showing=True)
+    ui.key("Escape")
+    ui.find(main, None, lambda name: name is not None and name.startswith("touch marker.txt"), showing=True)
+
+    # 5. The rail's clock, clicked, opens the sheet; the wheel scrolls to the running card,
+    # and its Stop, clicked: the review goes and the chat reads the stop.
+    ui.click(ui.find(main, "push button", "Scheduled tasks"))
+    add = ui.find(main, "push button", "Add scheduled task", showing=True)
+    stop = ui.find(ui.find(main, "panel", "Nightly check"), "push button", "Stop")
+    sheet_bottom = add.geometry.y + 560
+    for _ in range(20):
+        if stop.geometry.y + stop.geometry.height < sheet_bottom:
+            break
+        area = add.geometry
+        Atspi.generate_mouse_event(area.x + 200, area.y + 200, "b5c")
+        time.sleep(0.05)
+    assert stop.geometry.y + stop.geometry.height < sheet_bottom, stop.geometry.y
+    # The wheel flicks the list; a press while it moves only stops it.
+    def settled():
+        before = stop.geometry.y
+        time.sleep(0.1)
+        return stop.geometry.y == before
+    ui.wait_for(settled, what="the list at rest")
+    ui.screenshot("schedule-stop-scrolled", main)
+    ui.click(stop)
     ui.find(main, None, "Stopped", timeout=60)
     chat = ui.wait_for(lambda: [c for c in history() if c.get("title") == "Nightly check"
                                 and c["messages"][1].get("activity", {}).get("state") == "stopped"],
@@ -147,6 +191,6 @@ def test_an_overdue_agent_task_runs_at_start_and_asks_for_approval():
     assert chat[0]["messages"][1]["content"] == "Stopped. Review any completed edits before running again."
     ui.wait_gone(main, None, lambda name: name is not None and name.startswith("touch marker.txt"))
     assert not (nightly / "marker.txt").exists()
-    assert len(stored_tasks()) == 1 and stored_tasks()[0]["progress"]["lastRun"]["state"] == "stopped"
+    assert stored_tasks()[3]["progress"]["lastRun"]["state"] == "stopped"
     returncode, _ = app.terminate()
     assert returncode == 0
