@@ -80,6 +80,14 @@ def test_a_daily_chat_task_is_added_and_run_now():
     ui.wait_gone(main, None, "Add scheduled task")
     ui.find(main, None, "Good morning to you!")
     ui.screenshot("result-opened", main)
+    # The sidebar's own row opens the sheet too, and shows itself selected while it is open.
+    rail, row = ui.find_all(main, "push button", "Scheduled tasks")
+    row.press()
+    ui.find(main, "push button", "Add scheduled task")
+    ui.wait_for(lambda: "selected" in row.states, what="the sidebar row selected")
+    ui.screenshot("sidebar-row", main)
+    ui.key("Escape")
+    ui.wait_gone(main, "push button", "Add scheduled task")
 
     # 3. The bell: the run's reply under "Priority", marked "Completed"; its row opens the
     # chat, and "Mark all as read" takes the dot away for good.
@@ -191,6 +199,16 @@ def test_an_overdue_agent_task_runs_at_start_and_asks_for_approval():
     assert chat[0]["messages"][1]["content"] == "Stopped. Review any completed edits before running again."
     ui.wait_gone(main, None, lambda name: name is not None and name.startswith("touch marker.txt"))
     assert not (nightly / "marker.txt").exists()
+
+    # 6. The stopped run's chat says so once, as its answer.
+    ui.key("Escape")
+    ui.wait_gone(main, "push button", "Add scheduled task")
+    ui.find(main, "push button", "Nightly check").press()
+    stop_text = "Stopped. Review any completed edits before running again."
+    ui.find(main, None, lambda name: name is not None and stop_text in name, showing=True)
+    ui.screenshot("stopped-chat", main)
+    shown = ui.find_all(main, None, lambda name: name is not None and stop_text in name, showing=True)
+    assert len(shown) == 1, [element.role for element in shown]
     assert stored_tasks()[3]["progress"]["lastRun"]["state"] == "stopped"
     returncode, _ = app.terminate()
     assert returncode == 0
