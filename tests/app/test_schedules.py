@@ -1,7 +1,8 @@
 """Scheduled tasks in the window: the rail's clock opens the sheet, a daily Chat task is
 added and run at once into a new chat; an Agent task that was due while Tessal was
-closed runs once at start, its command review takes the window from the sheet, and Stop
-ends it."""
+closed runs once at start, its command review takes the window from the sheet, the rail
+and the Tessal menu bring the sheet back with the pointer, and Stop ends it; a file that
+cannot be read is kept and offers no Add."""
 
 import json
 import os
@@ -212,3 +213,34 @@ def test_an_overdue_agent_task_runs_at_start_and_asks_for_approval():
     assert stored_tasks()[3]["progress"]["lastRun"]["state"] == "stopped"
     returncode, _ = app.terminate()
     assert returncode == 0
+
+
+def test_tasks_that_cannot_be_read_are_kept_and_offer_no_add():
+    task = {
+        "id": str(uuid.uuid4()).upper(),
+        "definition": {"title": "Zone gone", "prompt": "Hi",
+                       "context": {"mode": "chat",
+                                   "model": {"model": MODEL, "automaticallySelect": False, "effort": "auto"}}},
+        "schedule": {"startsAt": time.time() - REFERENCE + 3600, "recurrence": "daily",
+                     "timeZoneIdentifier": "R&D<b>"},
+        "progress": {"isEnabled": True},
+    }
+    path = ui.storage_path("scheduled-tasks.json")
+    path.parent.mkdir(parents=True, exist_ok=True)
+    path.write_text(json.dumps({"tasks": [task], "version": 1}, sort_keys=True, separators=(",", ":")))
+    os.chmod(path, 0o600)
+    stored = path.read_bytes()
+    app = ui.start_app()
+    main = app.window("Tessal")
+
+    # 7. The sheet says the tasks could not be read and offers neither Add nor the empty state.
+    ui.find(main, "push button", "Scheduled tasks").press()
+    ui.find(main, None, lambda name: name is not None and name.startswith(
+        "Scheduled tasks could not be loaded. The original file has been preserved."))
+    ui.find(main, "push button", "Close")
+    assert not ui.find_all(main, "push button", "Add scheduled task", showing=True)
+    assert not ui.find_all(main, None, "Make time for recurring work", showing=True)
+    ui.screenshot("schedules-unreadable", main)
+    returncode, _ = app.terminate()
+    assert returncode == 0
+    assert path.read_bytes() == stored

@@ -112,9 +112,10 @@ DevelopmentStep ListedConnectionProvider::developmentStep(const std::string&, co
     throw ModelProviderError::unsupportedTools();
 }
 
-ShellModel::ShellModel(const std::vector<Conversation>& chats) {
+ShellModel::ShellModel(const std::vector<Conversation>& chats, const std::string& scheduledTasks) {
     ensureGuiApplication();
     if (!chats.empty()) TessalConversationHistoryStore{folder / "conversations.json"}.save(chats);
+    if (!scheduledTasks.empty()) writeFile(folder / "scheduled-tasks.json", scheduledTasks);
     auto voiceModel = std::make_unique<RecordingVoice>();
     TessalModelSelectionModel::Dependencies selectionDependencies;
     selectionDependencies.providers.configured = [provider = connectionProvider](const ModelConnectionProfile&,

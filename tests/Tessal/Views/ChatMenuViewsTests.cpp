@@ -9,6 +9,7 @@
 
 #include "Tessal/Sidebar/TessalSidebarViewState.h"
 #include "Tessal/Support/ShellTestSupport.h"
+#include "TessalApp/Core/TessalAppNavigationState.h"
 #include "TessalApp/Projects/TessalSidebarState.h"
 
 namespace tessal::test {
@@ -198,6 +199,39 @@ TEST_F(ChatMenuViews, SchedulingAChatOpensAnAddEditorFilledFromTheChatThatSaysWh
     EXPECT_EQ(tasks[0].definition.title, "Beta");
     EXPECT_EQ(tasks[0].definition.prompt, "Summarise the news");
     EXPECT_EQ(tasks[0].definition.context.mode, TessalScheduledTaskMode::chat);
+}
+
+TEST_F(ChatMenuViews, ScheduledTasksThatDoNotLoadShowTheirErrorOfferNoAddAndKeepTheirFile) {
+    auto& beta = chats[1];
+    beta.mode = "Chat";
+    beta.messages = {ChatMessage(Uuid::random(), TessalChatMessageRole::user, "Summarise the news"),
+                     ChatMessage(Uuid::random(), TessalChatMessageRole::assistant, "Here it is.")};
+    const std::string damaged = R"({"tasks":[{"id":"not a task"}],"version":1})";
+    shell = std::make_unique<ShellModel>(chats, damaged);
+    views = std::make_unique<ViewHarness>(*shell->model, localization.get());
+    ASSERT_FALSE(shell->model->scheduledTasks()->isWritable());
+    EXPECT_FALSE(shell->model->canScheduleChat(beta.id));
+    shell->model->scheduleChat(id(1));
+    processEventsFor(50);
+    EXPECT_EQ(topWindow("scheduledTaskEditorWindow"), nullptr);
+
+    ASSERT_TRUE(views->windows().showMainWindow());
+    QQuickWindow* main = views->windows().mainWindow();
+    ASSERT_TRUE(ViewHarness::render(*main));
+    shell->model->appNavigation()->setShowScheduledTasks(true);
+    QObject* error = nullptr;
+    ASSERT_TRUE(processEventsUntil([&] { return (error = named(main, "scheduledTasksError")) != nullptr; }));
+    ASSERT_TRUE(ViewHarness::render(*main));
+    EXPECT_TRUE(error->property("text").toString().startsWith(
+        QStringLiteral("Scheduled tasks could not be loaded. The original file has been preserved.")));
+    auto shown = [&](const char* name) {
+        auto* item = qobject_cast<QQuickItem*>(named(main, name));
+        return item && item->isVisible();
+    };
+    EXPECT_TRUE(processEventsUntil([&] { return qobject_cast<QQuickItem*>(error)->isVisible(); }));
+    EXPECT_FALSE(shown("scheduledTasksAdd"));
+    EXPECT_FALSE(shown("scheduledTasksEmpty"));
+    EXPECT_EQ(readFile(shell->folder / "scheduled-tasks.json"), damaged);
 }
 
 TEST_F(ChatMenuViews, TheHeaderMenuCarriesShortcutsThatFollowTheirEntries) {
