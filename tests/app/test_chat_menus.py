@@ -150,9 +150,12 @@ def test_chat_menus_organise_export_and_open_chats():
     ui.key("Escape")
     ui.key("Escape")
 
-    # 7. Gamma as a scheduled task: the editor is filled from the chat and saves, and the
-    # card is in the sheet.
-    right_click(ui.find(main, "push button", "Gamma"))
+    # 7. Gamma as a scheduled task from the toolbar's "Chat actions": the editor is filled
+    # from the chat and saves, and the card is in the sheet.
+    ui.find(main, "push button", "Gamma").press()
+    ui.wait_for(lambda: "selected" in ui.find(main, "push button", "Gamma").states, what="Gamma selected")
+    ui.wait_for(lambda: "Opening project…" not in ui.status_text(main), what="Gamma's project loaded")
+    ui.find(main, "push button", "Chat actions").press()
     menu_item(app, "Add scheduled task…").press()
     editor = app.window("Add scheduled task")
     assert ui.find(editor, "text", "Title").text == "Gamma"
