@@ -214,6 +214,17 @@ def test_an_overdue_agent_task_runs_at_start_and_asks_for_approval():
     returncode, _ = app.terminate()
     assert returncode == 0
 
+    # 7. In Turkish the card reads the stop, made in English, in Turkish.
+    ui.set_default("TessalLanguage", "tr")
+    app = ui.start_app()
+    main = app.window("Tessal")
+    ui.find(main, "push button", "Zamanlanmış görevler").press()
+    ui.find(main, None, "Durduruldu. Yeniden çalıştırmadan önce tamamlanan düzenlemeleri gözden geçirin.")
+    assert not ui.find_all(main, None, stop_text)
+    ui.screenshot("stopped-card-turkish", main)
+    returncode, _ = app.terminate()
+    assert returncode == 0
+
 
 def test_tasks_that_cannot_be_read_are_kept_and_offer_no_add():
     task = {
