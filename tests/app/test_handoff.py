@@ -1,7 +1,8 @@
 """Handing a chat off to a project in a real window: a typed move request opens the sheet
 instead of sending, "Open with draft" opens the destination with its project and the
-request, the sheet fits its content as the folder picker shows and hides, a project folder deleted meanwhile puts the user back with one banner, "Continue
-in" copies the chat, and the agent's hand-off tools open the sheet after its reply."""
+request, the sheet fits its content as the folder picker shows and hides, a project folder
+deleted meanwhile puts the user back with one banner, "Continue in" copies the chat, and
+the agent's hand-off tools open the sheet after its reply."""
 
 import json
 import re
