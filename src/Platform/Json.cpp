@@ -273,6 +273,9 @@ std::string joinedPath(std::string_view prefix, const std::string& path) {
 }  // namespace
 
 Json parse(std::string_view text) {
+    // The parser takes a NUL byte for the end of the text and would accept whatever
+    // follows it; no JSON text holds one (in a string it is written \u0000).
+    if (text.find('\0') != std::string_view::npos) throw DecodingError("", "The data is not valid JSON.");
     try {
         return Json::parse(text.begin(), text.end());
     } catch (const nlohmann::json::exception& error) {

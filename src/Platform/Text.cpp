@@ -303,6 +303,45 @@ bool containsControlCharacters(std::string_view text, bool allowNewlinesAndTabs)
 
 namespace {
 
+bool isEmoji(char32_t scalar) { return u_hasBinaryProperty(static_cast<UChar32>(scalar), UCHAR_EXTENDED_PICTOGRAPHIC); }
+
+// What may stand between an emoji and a joiner: a variation selector or a skin tone.
+bool extendsEmoji(char32_t scalar) {
+    return (scalar >= 0xFE00 && scalar <= 0xFE0F) ||
+           u_hasBinaryProperty(static_cast<UChar32>(scalar), UCHAR_EMOJI_MODIFIER);
+}
+
+bool isTag(char32_t scalar) { return scalar >= 0xE0020 && scalar <= 0xE007E; }
+constexpr char32_t kCancelTag = 0xE007F;
+constexpr char32_t kBlackFlag = 0x1F3F4;
+
+}  // namespace
+
+bool containsControlCharactersOutsideEmoji(std::string_view text) {
+    const auto all = scalars(text);
+    for (std::size_t at = 0; at < all.size(); ++at) {
+        const char32_t c = all[at];
+        if (c == 0x200D) {
+            std::size_t before = at;
+            while (before > 0 && extendsEmoji(all[before - 1])) --before;
+            if (before == 0 || !isEmoji(all[before - 1]) || at + 1 == all.size() || !isEmoji(all[at + 1])) return true;
+        } else if (isTag(c) || c == kCancelTag) {
+            // A flag's tags follow the black flag and end with the cancel tag.
+            if (at == 0 || (all[at - 1] != kBlackFlag && !isTag(all[at - 1]))) return true;
+            if (isTag(c)) {
+                std::size_t end = at;
+                while (end < all.size() && isTag(all[end])) ++end;
+                if (end == all.size() || all[end] != kCancelTag) return true;
+            }
+        } else if (isControl(c)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+namespace {
+
 // ASCII letters map alike in the root locale and in case folding, and no other ASCII
 // byte changes: such a text (most model names, tags and keys) needs no round trip
 // through UTF-16.

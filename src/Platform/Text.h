@@ -112,6 +112,11 @@ bool isWhitespace(char32_t scalar);  // White_Space property
 bool isControl(char32_t scalar);
 // True when any scalar is a control character; `allowNewlinesAndTabs` exempts \n, \r, \t.
 bool containsControlCharacters(std::string_view text, bool allowNewlinesAndTabs = false);
+// The same, except for the format characters that belong inside an emoji: U+200D between
+// two emoji (a joined sequence such as a person at a computer) and the tag characters of
+// a flag (U+E0020 to U+E007E after U+1F3F4, ended by U+E007F). Every other format
+// character (bidirectional controls, U+200B, the byte order mark) still counts.
+bool containsControlCharactersOutsideEmoji(std::string_view text);
 bool isPunctuation(char32_t scalar);  // general category P
 
 // Root-locale case mapping (never Turkish dotless-i rules).

@@ -188,6 +188,11 @@ TEST(JsonParse, RejectsMalformedAndInvalidUtf8) {
     EXPECT_THROW(json::parse("{"), DecodingError);
     EXPECT_THROW(json::parse("\"\xff\""), DecodingError);
     EXPECT_NO_THROW(json::parse("[]"));
+    // Nothing but whitespace may follow the document; a NUL byte is no end of text.
+    EXPECT_NO_THROW(json::parse("[] \n\t\r"));
+    for (const std::string& text : {std::string("[]\0", 3), std::string("[]\0{}", 5), std::string("[] \0 ", 5),
+                                    std::string("{\"a\":\0}", 7), std::string("\0[]", 3)})
+        EXPECT_THROW(json::parse(text), DecodingError) << text.size();
 }
 
 TEST(JsonParse, KeepsKeyOrder) {

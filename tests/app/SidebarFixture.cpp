@@ -8,8 +8,8 @@
 //
 // With a third argument "chat-menus" it writes the chat menus' fixture instead: folders
 // Work / Clients, a project Demo with the chats Alpha and Gamma, and one archived chat.
-// With "handoff": the projects Billing, Billing Archive and Web, each with its source
-// folder, and the Chat-mode chat "Web chat" with a short history in Web.
+// With "handoff": the projects Billing, Billing Archive (two source folders) and Web,
+// each with its source folder, and the Chat-mode chat "Web chat" with a short history in Web.
 
 #include <filesystem>
 #include <iostream>
@@ -70,7 +70,13 @@ int writeHandoffFixture(const std::filesystem::path& storage, const std::filesys
              {"billing", "Billing"}, {"billing-archive", "Billing Archive"}, {"web", "Web"}}) {
         const auto path = (projects / folder).string();
         std::filesystem::create_directories(path);
-        organization.updateProject(path, name, {path});
+        // Billing Archive has a second source folder, so its folder picker shows.
+        std::vector<std::string> sources{path};
+        if (folder == "billing-archive") {
+            sources.push_back(path + "-old");
+            std::filesystem::create_directories(sources.back());
+        }
+        organization.updateProject(path, name, sources);
         organization.setProjectExpanded(path, true);
         std::cout << path << "\n";
     }

@@ -1,7 +1,7 @@
 """The chat menus in a real window: pinning and moving a chat into a folder, renaming it,
 copying its link and opening links from a second start, archiving and restoring it from
 the archived chats, the project's card and editor, the editor launched for the project,
-and deleting a chat after the question."""
+a chat made a scheduled task, and deleting a chat after the question."""
 
 import json
 import subprocess
@@ -152,7 +152,28 @@ def test_chat_menus_organise_export_and_open_chats():
     ui.key("Escape")
     ui.key("Escape")
 
-    # 7. Delete Beta: Cancel keeps it, Delete removes it from the history.
+    # 7. Gamma as a scheduled task from the toolbar's "Chat actions": the editor is filled
+    # from the chat and saves, and the card is in the sheet.
+    ui.find(main, "push button", "Gamma").press()
+    ui.wait_for(lambda: "selected" in ui.find(main, "push button", "Gamma").states, what="Gamma selected")
+    ui.wait_for(lambda: "Opening project…" not in ui.status_text(main), what="Gamma's project loaded")
+    ui.find(main, "push button", "Chat actions").press()
+    menu_item(app, "Add scheduled task…").press()
+    editor = app.window("Add scheduled task")
+    assert ui.find(editor, "text", "Title").text == "Gamma"
+    assert ui.find(editor, "text", "Prompt").text == "Question about Gamma"
+    ui.screenshot("schedule-from-chat", editor)
+    ui.find(editor, "push button", "Save schedule").press()
+    ui.wait_for(lambda: all(window.name != "Add scheduled task" for window in app.windows()),
+                what="the editor closed")
+    ui.find(main, "push button", "Scheduled tasks").press()
+    ui.find(main, "panel", "Gamma")
+    ui.find(main, "push button", "Run now")
+    ui.screenshot("schedule-from-chat-card", main)
+    ui.key("Escape")
+    ui.wait_gone(main, "push button", "Run now")
+
+    # 8. Delete Beta: Cancel keeps it, Delete removes it from the history.
     right_click(ui.find(main, "push button", "Beta"))
     menu_item(app, "Delete chat").press()
     ui.find(main, None, "Delete “Beta”?")

@@ -1,7 +1,8 @@
 """Handing a chat off to a project in a real window: a typed move request opens the sheet
 instead of sending, "Open with draft" opens the destination with its project and the
-request, a project folder deleted meanwhile puts the user back with one banner, "Continue
-in" copies the chat, and the agent's hand-off tools open the sheet after its reply."""
+request, the sheet fits its content as the folder picker shows and hides, a project folder
+deleted meanwhile puts the user back with one banner, "Continue in" copies the chat, and
+the agent's hand-off tools open the sheet after its reply."""
 
 import json
 import re
@@ -107,6 +108,21 @@ def test_a_chat_is_handed_off_continued_and_offered_by_the_agent():
     menu_item(app, "Hand off to a project").press()
     sheet = app.window("Hand off to a project")
     ui.find(sheet, None, re.compile(r"^Project: Billing · "))
+    # Billing Archive's two folders show the folder picker; back on Billing the sheet
+    # fits its one row of buttons again.
+    fitted = ui.geometry(sheet).height
+    ui.find(sheet, "combo box", re.compile(r"^Project: Billing · ")).press()
+    ui.click(ui.find(app.application(), "list item", re.compile(r"^Billing Archive"), showing=True))
+    ui.find(sheet, None, re.compile(r"^Source folder: "), showing=True)
+    ui.wait_for(lambda: ui.geometry(sheet).height > fitted, what="the sheet grown for the folder picker")
+    ui.find(sheet, "combo box", re.compile(r"^Project: Billing Archive · ")).press()
+    ui.click(ui.find(app.application(), "list item", re.compile(r"^Billing · "), showing=True))
+    ui.wait_gone(sheet, None, re.compile(r"^Source folder: "), showing=True)
+    ui.wait_for(lambda: ui.geometry(sheet).height == fitted, what="the sheet fitted again")
+    cancel = ui.find(sheet, "push button", "Cancel")
+    bottom = ui.geometry(sheet).y + ui.geometry(sheet).height
+    assert bottom - (cancel.geometry.y + cancel.geometry.height) <= 30, (bottom, cancel.geometry)
+    ui.screenshot("handoff-fitted", sheet)
     field = ui.find(sheet, "text", "Request")
     field.focus()
     ui.key("ctrl+a")

@@ -1,5 +1,5 @@
-"""Quitting while the agent waits for a command approval: Ctrl+Q quits from the modal
-approval alert, and neither Ctrl+Q nor SIGTERM lets the decline on the way out start one
+"""Quitting while the agent waits for a command approval: Ctrl+Q quits from the
+approval alert, so does the Tessal menu's Quit clicked with the pointer, and neither Ctrl+Q nor SIGTERM lets the decline on the way out start one
 more model request."""
 
 import json
@@ -48,6 +48,18 @@ def test_ctrl_q_quits_from_the_approval_alert():
     assert app.wait_exit(30) == 0
     assert len(agent_requests()) == asked, agent_requests()[-1]["body"][-1500:]
     assert not (ui.profile_path("home") / "demo" / "out.txt").exists()
+    assert len(stopped_on_quit()) == 1
+
+
+def test_the_menu_quits_from_the_approval_alert():
+    app, main = start_with_a_waiting_approval("demo")
+    asked = len(agent_requests())
+    ui.click(ui.find(main, "menu bar", "Tessal"))
+    quit_item = ui.find(app.application(), "menu item", "Quit", showing=True)
+    ui.screenshot("menu-over-approval", main)
+    ui.click(quit_item)
+    assert app.wait_exit(30) == 0
+    assert len(agent_requests()) == asked
     assert len(stopped_on_quit()) == 1
 
 

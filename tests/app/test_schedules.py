@@ -1,7 +1,8 @@
 """Scheduled tasks in the window: the rail's clock opens the sheet, a daily Chat task is
 added and run at once into a new chat; an Agent task that was due while Tessal was
-closed runs once at start, its command review takes the window from the sheet, and Stop
-ends it."""
+closed runs once at start, its command review takes the window from the sheet, the rail
+and the Tessal menu bring the sheet back with the pointer, and Stop ends it; a file that
+cannot be read is kept and offers no Add."""
 
 import datetime
 import json
@@ -12,6 +13,8 @@ import uuid
 import zoneinfo
 
 import tessal_atspi as ui
+from gi.repository import Atspi
+
 from gi.repository import Atspi
 
 MODEL = "devstral-small-2:24b"
@@ -43,6 +46,12 @@ def test_a_daily_chat_task_is_added_and_run_now():
     open_sheet(main).press()
     ui.find(main, None, "Make time for recurring work")
     editor = app.window("Add scheduled task")
+    # Saving without a title says so in sight, beside the buttons.
+    ui.find(editor, "push button", "Save schedule").press()
+    refused = ui.find(editor, None, "Enter a title of up to 160 characters for this schedule.")
+    window, sentence = ui.geometry(editor), ui.geometry(refused)
+    assert window.y <= sentence.y and sentence.y + sentence.height <= window.y + window.height, (window, sentence)
+    ui.screenshot("schedule-refused", editor)
     ui.find(editor, "text", "Title").focus()
     ui.type_text("Morning note")
     ui.find(editor, "text", "Prompt").focus()
@@ -101,6 +110,14 @@ def test_a_daily_chat_task_is_added_and_run_now():
     ui.wait_gone(main, None, "Add scheduled task")
     ui.find(main, None, "Good morning to you!")
     ui.screenshot("result-opened", main)
+    # The sidebar's own row opens the sheet too, and shows itself selected while it is open.
+    rail, row = ui.find_all(main, "push button", "Scheduled tasks")
+    row.press()
+    ui.find(main, "push button", "Add scheduled task")
+    ui.wait_for(lambda: "selected" in row.states, what="the sidebar row selected")
+    ui.screenshot("sidebar-row", main)
+    ui.key("Escape")
+    ui.wait_gone(main, "push button", "Add scheduled task")
 
     # 3. The bell: the run's reply under "Priority", marked "Completed"; its row opens the
     # chat, and "Mark all as read" takes the dot away for good.
@@ -147,9 +164,18 @@ def test_an_overdue_agent_task_runs_at_start_and_asks_for_approval():
         "schedule": {"startsAt": now - 86400 - 600, "recurrence": "daily", "timeZoneIdentifier": "UTC"},
         "progress": {"isEnabled": True, "nextRunAt": now - 600},
     }
+    # Three paused tasks above it, so that its card is below the sheet's fold.
+    paused = [{
+        "id": str(uuid.uuid4()).upper(),
+        "definition": {"title": f"Paused {index}", "prompt": "Wait",
+                       "context": {"mode": "chat",
+                                   "model": {"model": MODEL, "automaticallySelect": False, "effort": "auto"}}},
+        "schedule": {"startsAt": now + 86400, "recurrence": "daily", "timeZoneIdentifier": "UTC"},
+        "progress": {"isEnabled": False},
+    } for index in range(3)]
     path = ui.storage_path("scheduled-tasks.json")
     path.parent.mkdir(parents=True, exist_ok=True)
-    path.write_text(json.dumps({"tasks": [task], "version": 1}, sort_keys=True, separators=(",", ":")))
+    path.write_text(json.dumps({"tasks": paused + [task], "version": 1}, sort_keys=True, separators=(",", ":")))
     os.chmod(path, 0o600)
     ui.engine_agent_steps([
         {"tool": "run_command", "arguments": {"command": "touch marker.txt"}, "pause": True},
@@ -170,9 +196,36 @@ def test_an_overdue_agent_task_runs_at_start_and_asks_for_approval():
     assert "touch marker.txt" in details.name
     ui.screenshot("schedule-approval", main)
 
-    # 4. The sheet again over the review, and Stop: the review goes and the chat reads the stop.
-    open_sheet(main)
-    ui.find(main, "push button", "Stop").press()
+    # 4. With the pointer, while the review waits: the Tessal menu's "Scheduled tasks"
+    # brings the sheet in front of the review, and Escape takes it back.
+    ui.click(ui.find(main, "menu bar", "Tessal"))
+    ui.click(ui.find(app.application(), "menu item", "Scheduled tasks", showing=True))
+    ui.find(main, "push button", "Add scheduled task", showing=True)
+    ui.wait_gone(main, None, lambda name: name is not None and name.startswith("touch marker.txt"), showing=True)
+    ui.key("Escape")
+    ui.find(main, None, lambda name: name is not None and name.startswith("touch marker.txt"), showing=True)
+
+    # 5. The rail's clock, clicked, opens the sheet; the wheel scrolls to the running card,
+    # and its Stop, clicked: the review goes and the chat reads the stop.
+    ui.click(ui.find(main, "push button", "Scheduled tasks"))
+    add = ui.find(main, "push button", "Add scheduled task", showing=True)
+    stop = ui.find(ui.find(main, "panel", "Nightly check"), "push button", "Stop")
+    sheet_bottom = add.geometry.y + 560
+    for _ in range(20):
+        if stop.geometry.y + stop.geometry.height < sheet_bottom:
+            break
+        area = add.geometry
+        Atspi.generate_mouse_event(area.x + 200, area.y + 200, "b5c")
+        time.sleep(0.05)
+    assert stop.geometry.y + stop.geometry.height < sheet_bottom, stop.geometry.y
+    # The wheel flicks the list; a press while it moves only stops it.
+    def settled():
+        before = stop.geometry.y
+        time.sleep(0.1)
+        return stop.geometry.y == before
+    ui.wait_for(settled, what="the list at rest")
+    ui.screenshot("schedule-stop-scrolled", main)
+    ui.click(stop)
     ui.find(main, None, "Stopped", timeout=60)
     chat = ui.wait_for(lambda: [c for c in history() if c.get("title") == "Nightly check"
                                 and c["messages"][1].get("activity", {}).get("state") == "stopped"],
@@ -180,6 +233,58 @@ def test_an_overdue_agent_task_runs_at_start_and_asks_for_approval():
     assert chat[0]["messages"][1]["content"] == "Stopped. Review any completed edits before running again."
     ui.wait_gone(main, None, lambda name: name is not None and name.startswith("touch marker.txt"))
     assert not (nightly / "marker.txt").exists()
-    assert len(stored_tasks()) == 1 and stored_tasks()[0]["progress"]["lastRun"]["state"] == "stopped"
+
+    # 6. The stopped run's chat says so once, as its answer.
+    ui.key("Escape")
+    ui.wait_gone(main, "push button", "Add scheduled task")
+    ui.find(main, "push button", "Nightly check").press()
+    stop_text = "Stopped. Review any completed edits before running again."
+    ui.find(main, None, lambda name: name is not None and stop_text in name, showing=True)
+    ui.screenshot("stopped-chat", main)
+    shown = ui.find_all(main, None, lambda name: name is not None and stop_text in name, showing=True)
+    assert len(shown) == 1, [element.role for element in shown]
+    assert stored_tasks()[3]["progress"]["lastRun"]["state"] == "stopped"
     returncode, _ = app.terminate()
     assert returncode == 0
+
+    # 7. In Turkish the card reads the stop, made in English, in Turkish.
+    ui.set_default("TessalLanguage", "tr")
+    app = ui.start_app()
+    main = app.window("Tessal")
+    ui.find(main, "push button", "Zamanlanmış görevler").press()
+    ui.find(main, None, "Durduruldu. Yeniden çalıştırmadan önce tamamlanan düzenlemeleri gözden geçirin.")
+    assert not ui.find_all(main, None, stop_text)
+    ui.screenshot("stopped-card-turkish", main)
+    returncode, _ = app.terminate()
+    assert returncode == 0
+
+
+def test_tasks_that_cannot_be_read_are_kept_and_offer_no_add():
+    task = {
+        "id": str(uuid.uuid4()).upper(),
+        "definition": {"title": "Zone gone", "prompt": "Hi",
+                       "context": {"mode": "chat",
+                                   "model": {"model": MODEL, "automaticallySelect": False, "effort": "auto"}}},
+        "schedule": {"startsAt": time.time() - REFERENCE + 3600, "recurrence": "daily",
+                     "timeZoneIdentifier": "R&D<b>"},
+        "progress": {"isEnabled": True},
+    }
+    path = ui.storage_path("scheduled-tasks.json")
+    path.parent.mkdir(parents=True, exist_ok=True)
+    path.write_text(json.dumps({"tasks": [task], "version": 1}, sort_keys=True, separators=(",", ":")))
+    os.chmod(path, 0o600)
+    stored = path.read_bytes()
+    app = ui.start_app()
+    main = app.window("Tessal")
+
+    # 7. The sheet says the tasks could not be read and offers neither Add nor the empty state.
+    ui.find(main, "push button", "Scheduled tasks").press()
+    ui.find(main, None, lambda name: name is not None and name.startswith(
+        "Scheduled tasks could not be loaded. The original file has been preserved."))
+    ui.find(main, "push button", "Close")
+    assert not ui.find_all(main, "push button", "Add scheduled task", showing=True)
+    assert not ui.find_all(main, None, "Make time for recurring work", showing=True)
+    ui.screenshot("schedules-unreadable", main)
+    returncode, _ = app.terminate()
+    assert returncode == 0
+    assert path.read_bytes() == stored

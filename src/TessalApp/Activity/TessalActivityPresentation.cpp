@@ -136,6 +136,11 @@ TessalActivityPresentation::TessalActivityPresentation(const ResponseActivity& a
     const bool statusPossible = state == ResponseActivity::State::stopped || state == ResponseActivity::State::failed ||
                                 (isStreaming && state == ResponseActivity::State::working);
     if (statusPossible && !entries.empty() && entries.back().kind() == Kind::status) currentStatus = entries.back();
+    // A status that only repeats the answer (a scheduled run's stop or failure writes the
+    // same sentence as both) is shown once, as the answer.
+    if (currentStatus && text::trimmed(currentStatus->detail().value_or("")).empty() &&
+        text::trimmed(currentStatus->title()) == text::trimmed(response))
+        currentStatus.reset();
 
     if (!isStreaming && state != ResponseActivity::State::working) {
         const bool usedTools =

@@ -81,8 +81,9 @@ void TessalResponseActivityState::setResponse(const QString& response) {
     if (response == response_) return;
     response_ = response;
     emit responseChanged();
-    // The text decides only whether a completed run's last explanation is repeated.
-    if (activity_ && activity_->state() == State::completed) rebuild();
+    // The text decides only whether a finished run's last explanation or status line
+    // repeats it.
+    if (activity_ && activity_->state() != State::working) rebuild();
 }
 
 void TessalResponseActivityState::setStreaming(bool streaming) {

@@ -8,6 +8,7 @@
 #include "Platform/Text.h"
 #include "TessalApp/Core/AppModel.h"
 #include "TessalApp/Core/TessalAppText.h"
+#include "TessalApp/Schedules/TessalScheduledTaskLabels.h"
 #include "TessalConversation/Runs/TessalForegroundRun.h"
 
 namespace tessal {
@@ -127,13 +128,13 @@ std::vector<TessalNotificationItem> AppModel::scheduledNotifications() const {
         if (!run || run->output.conversationID || !committed.count(run->id) || !run->output.finishedAt) continue;
         if (run->state != TessalScheduledTaskRunState::completed && run->state != TessalScheduledTaskRunState::failed)
             continue;
-        items.push_back(
-            {{TessalNotificationTarget::scheduledRun({task.id, run->id}),
-              run->state == TessalScheduledTaskRunState::completed ? TessalNotificationKind::completed()
-                                                                   : TessalNotificationKind::failed()},
-             {task.definition.title, run->output.detail.value_or(std::string()), task.definition.context.projectPath},
-             *run->output.finishedAt,
-             false});
+        items.push_back({{TessalNotificationTarget::scheduledRun({task.id, run->id}),
+                          run->state == TessalScheduledTaskRunState::completed ? TessalNotificationKind::completed()
+                                                                               : TessalNotificationKind::failed()},
+                         {task.definition.title, TessalScheduledTaskLabels::outcomeText(run->output),
+                          task.definition.context.projectPath},
+                         *run->output.finishedAt,
+                         false});
     }
     return items;
 }

@@ -88,12 +88,15 @@ std::optional<TessalChatSchedulingTemplate> AppModel::chatSchedulingTemplate(con
     return TessalChatSchedulingTemplate{id, TessalScheduledTaskDefinition(title, *prompt, *context)};
 }
 
-bool AppModel::canScheduleChat(const Uuid& id) const { return chatSchedulingTemplate(id).has_value(); }
+// Tasks that could not be read take no new one: their file is kept as it is.
+bool AppModel::canScheduleChat(const Uuid& id) const {
+    return scheduledTasks_->isWritable() && chatSchedulingTemplate(id).has_value();
+}
 
 void AppModel::scheduleChat(const QString& conversationID) {
     TESSAL_ASSERT_ON_MAIN(*executor_);
     const auto id = Uuid::parse(conversationID.toStdString());
-    const auto chosen = id ? chatSchedulingTemplate(*id) : std::nullopt;
+    const auto chosen = id && scheduledTasks_->isWritable() ? chatSchedulingTemplate(*id) : std::nullopt;
     if (!chosen) return;
     QPointer<TessalScheduledTasksModel> model(scheduledTasks_);
     auto* editor = new TessalScheduledTaskEditor(

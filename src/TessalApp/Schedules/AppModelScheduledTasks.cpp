@@ -20,6 +20,7 @@
 #include "TessalApp/Models/TessalKeyWorker.h"
 #include "TessalApp/Schedules/AppModelScheduledRunJob.h"
 #include "TessalApp/Schedules/TessalScheduledTaskEditor.h"
+#include "TessalApp/Schedules/TessalScheduledTaskLabels.h"
 #include "TessalConversation/RequestContext/TessalConversationRequestContext.h"
 #include "TessalConversation/Runs/TessalForegroundRun.h"
 #include "TessalCore/Organisation/ProjectWorkspace.h"
@@ -131,9 +132,7 @@ void AppModel::runScheduledTask(const TessalScheduledTask& task, const TessalRun
                                   });
             if (!attached) {
                 end({TessalScheduledTaskRunState::failed, std::nullopt,
-                     TessalAppText::string("sidebarSourceFolderRemoved",
-                                           "This chat’s source folder is no longer attached. Select a source folder "
-                                           "to start a new chat.")});
+                     TessalScheduledTaskLabels::sourceFolderRemoved()});
                 return;
             }
         }

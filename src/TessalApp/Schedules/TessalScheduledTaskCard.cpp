@@ -76,7 +76,7 @@ QVariantMap fields(const TessalScheduledTask& task, const std::optional<Uuid>& a
     if (const auto& run = progress.lastRun) {
         card["lastRunState"] = qt(TessalScheduledTaskLabels::state(run->state));
         card["lastRunStarted"] = qt(labels.mediumDateShortTime(run->output.startedAt));
-        card["detail"] = qt(run->output.detail.value_or(""));
+        card["detail"] = qt(TessalScheduledTaskLabels::outcomeText(run->output));
         card["detailIsWarning"] = run->state == TessalScheduledTaskRunState::failed;
         card["resultID"] = run->output.conversationID ? qt(run->output.conversationID->text()) : QString();
     }

@@ -159,7 +159,9 @@ bool TessalScheduledTaskEditor::save() {
             "Keep the prompt under %@ KB. Agent and Plan prompts also need to stay within %@ characters.",
             {TessalStatusText::localizedMaximumKilobytes(), TessalStatusText::localizedMaximumCharacters()});
     };
-    if (definition.title.empty() || text::graphemeCount(definition.title) > TessalScheduledTaskLimits::titleCharacters)
+    if (definition.title.empty() ||
+        text::graphemeCount(definition.title) > TessalScheduledTaskLimits::titleCharacters ||
+        text::containsControlCharactersOutsideEmoji(definition.title))
         return fail(TessalAppText::string("invalidTitle", "Enter a title of up to 160 characters for this schedule."));
     if (definition.prompt.empty())
         return fail(TessalAppText::string("invalidPrompt", "Enter the prompt Tessal should run."));

@@ -81,6 +81,64 @@ std::string completed() { return TessalAppText::string("completed", TessalSchedu
 std::string storageSaveFailed() {
     return TessalAppText::string("storageSaveFailed", "Scheduled tasks could not be saved.");
 }
+std::string sourceFolderRemoved() {
+    return TessalAppText::string(
+        "sidebarSourceFolderRemoved",
+        "This chat’s source folder is no longer attached. Select a source folder to start a new chat.");
+}
+
+namespace {
+
+struct Outcome {
+    std::string_view key;
+    std::string (*text)();
+};
+
+template <TessalScheduledExecutionError::Kind kind>
+std::string executionText() {
+    return TessalScheduledExecutionError(kind).message();
+}
+
+template <TessalScheduledTaskError::Kind kind>
+std::string errorText() {
+    return TessalScheduledTaskErrorMessage::message(std::make_exception_ptr(TessalScheduledTaskError(kind)));
+}
+
+using Execution = TessalScheduledExecutionError::Kind;
+using Failure = TessalScheduledTaskError::Kind;
+
+// Every sentence a run may end with that the application writes itself, by key.
+constexpr Outcome kOutcomes[] = {
+    {"completed", completed},
+    {"stopped", stopped},
+    {"interrupted", interrupted},
+    {"storageSaveFailed", storageSaveFailed},
+    {"sidebarSourceFolderRemoved", sourceFolderRemoved},
+    {"connectionMissing", executionText<Execution::connectionMissing>},
+    {"projectRequired", executionText<Execution::projectRequired>},
+    {"noAutomaticModel", executionText<Execution::noAutomaticModel>},
+    {"historyUnavailable", executionText<Execution::historyUnavailable>},
+    {"invalidSchedule", errorText<Failure::invalidSchedule>},
+    {"invalidTask", errorText<Failure::invalidTask>},
+    {"invalidStore", errorText<Failure::invalidStore>},
+    {"unsupportedVersion", errorText<Failure::unsupportedVersion>},
+    {"storeUnavailable", errorText<Failure::storeUnavailable>},
+};
+
+}  // namespace
+
+std::optional<std::string> outcomeKey(const std::string& detail) {
+    for (const auto& outcome : kOutcomes)
+        if (outcome.text() == detail) return std::string(outcome.key);
+    return std::nullopt;
+}
+
+std::string outcomeText(const TessalScheduledTaskRunOutput& output) {
+    if (output.detailKey)
+        for (const auto& outcome : kOutcomes)
+            if (outcome.key == *output.detailKey) return outcome.text();
+    return output.detail.value_or(std::string());
+}
 
 }  // namespace TessalScheduledTaskLabels
 }  // namespace tessal

@@ -55,6 +55,14 @@ std::string stopped();
 std::string interrupted();
 std::string completed();
 std::string storageSaveFailed();
+std::string sourceFolderRemoved();
+// The text key of `detail` when it is one of the run-end sentences as the current
+// language writes it (those above, the preparing failures and the scheduled-task
+// errors); none for any other text.
+std::optional<std::string> outcomeKey(const std::string& detail);
+// A run's outcome sentence as shown now: its key's sentence in the current language,
+// else the text as stored (a server's words, a file written before keys were kept).
+std::string outcomeText(const TessalScheduledTaskRunOutput& output);
 }  // namespace TessalScheduledTaskLabels
 
 }  // namespace tessal

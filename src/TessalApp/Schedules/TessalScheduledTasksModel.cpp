@@ -37,8 +37,10 @@ TessalScheduledTasksModel::TessalScheduledTasksModel(TessalScheduledTaskStore st
         if (auto repaired = TessalScheduledTaskRuns::interruptedAtLaunch(tasks_, *clock_)) {
             for (auto& task : *repaired)
                 if (task.progress.lastRun && task.progress.lastRun->state == TessalScheduledTaskRunState::interrupted &&
-                    task.progress.lastRun->output.detail == std::string(TessalScheduledTaskRuns::interruptedDetail))
+                    task.progress.lastRun->output.detail == std::string(TessalScheduledTaskRuns::interruptedDetail)) {
                     task.progress.lastRun->output.detail = TessalScheduledTaskLabels::interrupted();
+                    task.progress.lastRun->output.detailKey = "interrupted";
+                }
             tasks_ = std::move(*repaired);
             store_->save(tasks_);
             recordCommittedTerminalRuns();
@@ -136,6 +138,10 @@ void TessalScheduledTasksModel::finish(const Uuid& taskID, const Uuid& runID, co
         outcome.conversationID = result.conversationID;
         outcome.detail = stopped ? std::optional(TessalScheduledTaskLabels::stopped()) : result.detail;
         entry = TessalScheduledTaskRuns::ended(entry, runID, outcome, *clock_);
+        // The sentence's key, so that the card shows it in the language of the moment.
+        if (auto& ended = entry.progress.lastRun; ended && ended->id == runID)
+            ended->output.detailKey =
+                ended->output.detail ? TessalScheduledTaskLabels::outcomeKey(*ended->output.detail) : std::nullopt;
     }
     // Written directly, so the end of a run is kept also after the shut-down.
     if (write(list)) {

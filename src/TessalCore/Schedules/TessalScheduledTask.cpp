@@ -65,7 +65,7 @@ const TessalScheduledTask& TessalScheduledTask::validated() const {
     const std::string title = text::trimmed(definition.title);
     if (title.empty()) invalidTask();
     if (text::graphemeCount(title) > TessalScheduledTaskLimits::titleCharacters) invalidTask();
-    if (text::containsControlCharacters(definition.title)) invalidTask();
+    if (text::containsControlCharactersOutsideEmoji(definition.title)) invalidTask();
 
     const std::string& prompt = definition.prompt;
     if (isBlank(prompt)) invalidTask();

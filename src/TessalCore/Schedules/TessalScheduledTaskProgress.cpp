@@ -37,15 +37,17 @@ std::optional<TessalScheduledTaskRunState> tessalScheduledTaskRunStateFromRaw(st
 bool TessalScheduledTaskRunOutput::operator==(const TessalScheduledTaskRunOutput& other) const {
     if (detail.has_value() != other.detail.has_value()) return false;
     if (detail && text::nfc(*detail) != text::nfc(*other.detail)) return false;
+    if (detailKey != other.detailKey) return false;
     return startedAt == other.startedAt && finishedAt == other.finishedAt && conversationID == other.conversationID;
 }
 
 void to_json(Json& json, const TessalScheduledTaskRunOutput& output) {
-    json::ObjectWriter object(4);
+    json::ObjectWriter object(5);
     object.add("startedAt", json::dateJson(output.startedAt, kDates));
     if (output.finishedAt) object.add("finishedAt", json::dateJson(*output.finishedAt, kDates));
     if (output.conversationID) object.add("conversationID", output.conversationID->text());
     if (output.detail) object.add("detail", *output.detail);
+    if (output.detailKey) object.add("detailKey", *output.detailKey);
     json = object.take();
 }
 
@@ -55,6 +57,7 @@ void from_json(const Json& json, TessalScheduledTaskRunOutput& output) {
     output.finishedAt = optionalDate(json, "finishedAt");
     output.conversationID = json::optionalUuid(json, "conversationID");
     output.detail = json::optionalString(json, "detail");
+    output.detailKey = json::optionalString(json, "detailKey");
 }
 
 void to_json(Json& json, const TessalScheduledTaskRun& run) {

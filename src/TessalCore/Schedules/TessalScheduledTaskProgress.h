@@ -1,7 +1,8 @@
 #pragma once
 
 // Where a scheduled task stands: enabled or not, when it is next due, and its most
-// recent run with that run's state, times, conversation and outcome sentence.
+// recent run with that run's state, times, conversation and outcome sentence (with the
+// sentence's text key, so that it can be shown in the language of the moment).
 
 #include <array>
 #include <nlohmann/json_fwd.hpp>
@@ -26,6 +27,9 @@ struct TessalScheduledTaskRunOutput {
     std::optional<Date> finishedAt;
     std::optional<Uuid> conversationID;
     std::optional<std::string> detail;
+    // The text key of `detail` when it is one of the application's run-end sentences;
+    // absent for other texts and in files written before it was kept.
+    std::optional<std::string> detailKey;
 
     TessalScheduledTaskRunOutput() = default;
     TessalScheduledTaskRunOutput(Date startedAt, std::optional<Date> finishedAt = std::nullopt,

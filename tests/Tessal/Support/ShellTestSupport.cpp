@@ -112,9 +112,10 @@ DevelopmentStep ListedConnectionProvider::developmentStep(const std::string&, co
     throw ModelProviderError::unsupportedTools();
 }
 
-ShellModel::ShellModel(const std::vector<Conversation>& chats) {
+ShellModel::ShellModel(const std::vector<Conversation>& chats, const std::string& scheduledTasks) {
     ensureGuiApplication();
     if (!chats.empty()) TessalConversationHistoryStore{folder / "conversations.json"}.save(chats);
+    if (!scheduledTasks.empty()) writeFile(folder / "scheduled-tasks.json", scheduledTasks);
     auto voiceModel = std::make_unique<RecordingVoice>();
     TessalModelSelectionModel::Dependencies selectionDependencies;
     selectionDependencies.providers.configured = [provider = connectionProvider](const ModelConnectionProfile&,
@@ -137,7 +138,8 @@ ShellModel::ShellModel(const std::vector<Conversation>& chats) {
                                           std::make_unique<TessalNotificationsModel>(), std::move(voiceModel)},
         TessalAppWorkspaceDependencies{std::make_unique<TessalSidebarState>(folder / "sidebar.json"),
                                        std::make_unique<MCPConnectionsModel>(),
-                                       std::make_unique<TessalScheduledTasksModel>()},
+                                       std::make_unique<TessalScheduledTasksModel>(
+                                           TessalScheduledTaskStore(folder / "scheduled-tasks.json"), nullptr)},
         TessalAppModelDependencies{
             std::move(selectionModel), std::move(downloadsModel), std::make_unique<TessalConnectionBalancesModel>(),
             std::make_shared<ModelCredentialStore>("ai.tessal.tests", std::make_shared<InMemorySecretStore>()),

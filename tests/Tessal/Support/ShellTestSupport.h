@@ -102,8 +102,9 @@ public:
 // An application model over the stand-ins, saving into a temporary folder, with no
 // engine to stop, waits that end at once and connection keys kept in memory.
 struct ShellModel {
-    // `chats` are the saved history the model starts from.
-    explicit ShellModel(const std::vector<Conversation>& chats = {});
+    // `chats` are the saved history the model starts from; `scheduledTasks`, when not
+    // empty, the bytes of the scheduled tasks' file it finds.
+    explicit ShellModel(const std::vector<Conversation>& chats = {}, const std::string& scheduledTasks = {});
 
     TemporaryDirectory folder;
     RecordingVoice* voice = nullptr;

@@ -131,6 +131,14 @@ TEST(ApprovalAlertView, ShowsWhileAnApprovalIsSetAndAnswersOnlyThroughItsButtons
     EXPECT_TRUE(processEventsUntil([alert] { return !alert->property("visible").toBool(); }));
     root->setProperty("approval", trash);
     EXPECT_TRUE(processEventsUntil([alert] { return alert->property("visible").toBool(); }));
+
+    // It leaves the window's rail and menu bar to the pointer, and waits behind a sheet.
+    EXPECT_FALSE(alert->property("modal").toBool());
+    root->setProperty("held", true);
+    EXPECT_TRUE(processEventsUntil([alert] { return !alert->property("visible").toBool(); }));
+    root->setProperty("held", false);
+    EXPECT_TRUE(processEventsUntil([alert] { return alert->property("visible").toBool(); }));
+    EXPECT_TRUE(processEventsUntil([cancel] { return cancel->property("activeFocus").toBool(); }));
 }
 
 QVariantMap questions(const QString& id) {

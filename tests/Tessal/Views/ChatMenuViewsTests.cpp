@@ -2,12 +2,14 @@
 
 #include <QGuiApplication>
 #include <QJSValue>
+#include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QtTest/QTest>
 
 #include "Tessal/Sidebar/TessalSidebarViewState.h"
 #include "Tessal/Support/ShellTestSupport.h"
+#include "TessalApp/Core/TessalAppNavigationState.h"
 #include "TessalApp/Projects/TessalSidebarState.h"
 
 namespace tessal::test {
@@ -148,6 +150,88 @@ TEST_F(ChatMenuViews, SaveAsMarkdownMakesItsDialogOnFirstUse) {
     ASSERT_TRUE(save.isCallable());
     save.call({QJSValue(QUrl::fromLocalFile(QString::fromStdString(file.string())).toString())});
     EXPECT_NE(readFile(file).find("Beta"), std::string::npos);
+}
+
+TEST_F(ChatMenuViews, SchedulingAChatOpensAnAddEditorFilledFromTheChatThatSaysWhyItRefusesAndSaves) {
+    auto& beta = chats[1];
+    beta.mode = "Chat";
+    beta.messages = {ChatMessage(Uuid::random(), TessalChatMessageRole::user, "Summarise the news"),
+                     ChatMessage(Uuid::random(), TessalChatMessageRole::assistant, "Here it is.")};
+    shell = std::make_unique<ShellModel>(chats);
+    views = std::make_unique<ViewHarness>(*shell->model, localization.get());
+    ASSERT_TRUE(views->windows().showMainWindow());
+    ASSERT_TRUE(ViewHarness::render(*views->windows().mainWindow()));
+    ASSERT_TRUE(shell->model->canScheduleChat(beta.id));
+
+    shell->model->scheduleChat(id(1));
+    QQuickWindow* editor = nullptr;
+    ASSERT_TRUE(processEventsUntil([&] { return (editor = topWindow("scheduledTaskEditorWindow")) != nullptr; }));
+    EXPECT_EQ(editor->title(), QStringLiteral("Add scheduled task"));
+    EXPECT_EQ(text(editor, "scheduledTaskEditorTitle"), QStringLiteral("Beta"));
+    EXPECT_EQ(text(editor, "scheduledTaskEditorPrompt"), QStringLiteral("Summarise the news"));
+    // Collected garbage must not take the editor from the open window.
+    views->engine().collectGarbage();
+    QCoreApplication::processEvents();
+    ASSERT_NE(editor->property("editor").value<QObject*>(), nullptr);
+
+    // A refused save shows its sentence in sight, beside the buttons.
+    QObject* working = editor->property("editor").value<QObject*>();
+    working->setProperty("title", QStringLiteral("   "));
+    QMetaObject::invokeMethod(editor, "save");
+    auto* error = qobject_cast<QQuickItem*>(named(editor, "scheduledTaskEditorError"));
+    ASSERT_NE(error, nullptr);
+    ASSERT_TRUE(processEventsUntil([&] { return error->property("text").toString().startsWith("Enter a title"); }));
+    ASSERT_TRUE(ViewHarness::render(*editor));
+    EXPECT_TRUE(error->isVisible());
+    EXPECT_GT(error->opacity(), 0.9);
+    const QRectF drawn = error->mapRectToScene(QRectF(0, 0, error->width(), error->height()));
+    EXPECT_GE(drawn.top(), 0);
+    EXPECT_LE(drawn.bottom(), editor->height());
+    auto* save = qobject_cast<QQuickItem*>(named(editor, "scheduledTaskEditorSave"));
+    ASSERT_NE(save, nullptr);
+    EXPECT_NEAR(drawn.center().y(), save->mapToScene({0, save->height() / 2}).y(), 24);
+
+    working->setProperty("title", QStringLiteral("Beta"));
+    QMetaObject::invokeMethod(editor, "save");
+    ASSERT_TRUE(processEventsUntil([&] { return topWindow("scheduledTaskEditorWindow") == nullptr; }));
+    const auto& tasks = shell->model->scheduledTasks()->tasks();
+    ASSERT_EQ(tasks.size(), 1u);
+    EXPECT_EQ(tasks[0].definition.title, "Beta");
+    EXPECT_EQ(tasks[0].definition.prompt, "Summarise the news");
+    EXPECT_EQ(tasks[0].definition.context.mode, TessalScheduledTaskMode::chat);
+}
+
+TEST_F(ChatMenuViews, ScheduledTasksThatDoNotLoadShowTheirErrorOfferNoAddAndKeepTheirFile) {
+    auto& beta = chats[1];
+    beta.mode = "Chat";
+    beta.messages = {ChatMessage(Uuid::random(), TessalChatMessageRole::user, "Summarise the news"),
+                     ChatMessage(Uuid::random(), TessalChatMessageRole::assistant, "Here it is.")};
+    const std::string damaged = R"({"tasks":[{"id":"not a task"}],"version":1})";
+    shell = std::make_unique<ShellModel>(chats, damaged);
+    views = std::make_unique<ViewHarness>(*shell->model, localization.get());
+    ASSERT_FALSE(shell->model->scheduledTasks()->isWritable());
+    EXPECT_FALSE(shell->model->canScheduleChat(beta.id));
+    shell->model->scheduleChat(id(1));
+    processEventsFor(50);
+    EXPECT_EQ(topWindow("scheduledTaskEditorWindow"), nullptr);
+
+    ASSERT_TRUE(views->windows().showMainWindow());
+    QQuickWindow* main = views->windows().mainWindow();
+    ASSERT_TRUE(ViewHarness::render(*main));
+    shell->model->appNavigation()->setShowScheduledTasks(true);
+    QObject* error = nullptr;
+    ASSERT_TRUE(processEventsUntil([&] { return (error = named(main, "scheduledTasksError")) != nullptr; }));
+    ASSERT_TRUE(ViewHarness::render(*main));
+    EXPECT_TRUE(error->property("text").toString().startsWith(
+        QStringLiteral("Scheduled tasks could not be loaded. The original file has been preserved.")));
+    auto shown = [&](const char* name) {
+        auto* item = qobject_cast<QQuickItem*>(named(main, name));
+        return item && item->isVisible();
+    };
+    EXPECT_TRUE(processEventsUntil([&] { return qobject_cast<QQuickItem*>(error)->isVisible(); }));
+    EXPECT_FALSE(shown("scheduledTasksAdd"));
+    EXPECT_FALSE(shown("scheduledTasksEmpty"));
+    EXPECT_EQ(readFile(shell->folder / "scheduled-tasks.json"), damaged);
 }
 
 TEST_F(ChatMenuViews, TheHeaderMenuCarriesShortcutsThatFollowTheirEntries) {

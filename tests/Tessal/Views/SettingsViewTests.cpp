@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QQuickItem>
+#include <QQuickWindow>
 
 #include "Tessal/Support/ShellTestSupport.h"
 #include "TessalApp/Core/AppModel.h"
@@ -107,6 +108,42 @@ TEST_F(SettingsViews, TheProgressBarIsDeterminateOnlyWithAKnownFraction) {
         EXPECT_EQ(named(row, "downloadBar")->property("indeterminate").toBool(), indeterminate);
         EXPECT_EQ(visible(row, "downloadPercent"), !indeterminate);
     }
+}
+
+// On and off differ in the drawn track (accent fill against the dark field) and in the
+// knob's end, for the settings' switch and the hand-off and editor switches alike.
+TEST_F(SettingsViews, TheSwitchDrawsOnAndOffSoTheyCannotBeConfused) {
+    struct Drawn {
+        QColor middle;
+        QColor leading;
+        QColor trailing;
+    };
+    auto draw = [&](bool checked) {
+        QQuickItem* control = views.load(QStringLiteral("qrc:/Tessal/qml/Settings/SettingsSwitch.qml"),
+                                         {{"text", "Start after opening"}, {"checked", checked}});
+        EXPECT_NE(control, nullptr);
+        if (!control) return Drawn{};
+        EXPECT_TRUE(ViewHarness::render(*control->window()));
+        auto* track = control->property("indicator").value<QQuickItem*>();
+        EXPECT_NE(track, nullptr);
+        if (!track) return Drawn{};
+        const QImage picture = control->window()->grabWindow();
+        const qreal centre = track->height() / 2;
+        auto at = [&](qreal x) { return picture.pixelColor(track->mapToScene({x, centre}).toPoint()); };
+        return Drawn{at(track->width() / 2), at(track->height() / 2), at(track->width() - track->height() / 2)};
+    };
+    const Drawn on = draw(true);
+    const Drawn off = draw(false);
+    // On: a blue track with a white knob at the trailing end.
+    EXPECT_GT(on.middle.blue(), 200);
+    EXPECT_LT(on.middle.red(), 100);
+    EXPECT_GT(on.trailing.lightness(), 230);
+    EXPECT_GT(on.leading.blue(), 200);
+    // Off: a dark track, no accent, the knob at the leading end.
+    EXPECT_LT(off.middle.lightness(), 70);
+    EXPECT_LT(off.middle.blue() - off.middle.red(), 20);
+    EXPECT_GT(off.leading.lightness(), off.middle.lightness() + 50);
+    EXPECT_LT(off.trailing.lightness(), 70);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "Tessal/Sidebar/TessalSidebarRowItem.h"
 #include "Tessal/Sidebar/TessalSidebarViewState.h"
 #include "Tessal/Support/ShellTestSupport.h"
+#include "TessalApp/Core/TessalAppNavigationState.h"
 #include "TessalApp/Projects/TessalSidebarState.h"
 
 namespace tessal::test {
@@ -266,6 +267,27 @@ TEST_F(SidebarView, AClickedRowIsTheCurrentRowWhoseMenuTheMenuKeyOpensBesideIt) 
         EXPECT_TRUE(list->hasActiveFocus()) << "the keyboard is back in the list";
     }
     EXPECT_EQ(list->property("currentIndex").toInt(), entries->indexOf(chatRow(4)));
+}
+
+TEST_F(SidebarView, TheScheduledTasksRowSitsAboveTheFooterOpensTheSheetAndShowsItOpen) {
+    auto* row = qobject_cast<QQuickItem*>(findNamed(root, QStringLiteral("scheduledTasksRow")));
+    auto* footer = qobject_cast<QQuickItem*>(findNamed(root, QStringLiteral("engineFooter")));
+    ASSERT_TRUE(row && footer);
+    EXPECT_EQ(accessibleText(row, QAccessible::Name), QStringLiteral("Scheduled tasks"));
+    EXPECT_GT(row->mapToScene({0, 0}).y(), list->mapToScene({0, 0}).y());
+    EXPECT_LT(row->mapToScene({0, row->height()}).y(), footer->mapToScene({0, 0}).y());
+    EXPECT_EQ(row->height(), 32);
+    auto& navigation = *shell->model->appNavigation();
+    ASSERT_FALSE(navigation.showScheduledTasks());
+    QAccessibleInterface* access = QAccessible::queryAccessibleInterface(row);
+    ASSERT_NE(access, nullptr);
+    EXPECT_FALSE(access->state().selected);
+
+    QMetaObject::invokeMethod(row, "clicked");
+    EXPECT_TRUE(navigation.showScheduledTasks());
+    EXPECT_TRUE(processEventsUntil([&] { return access->state().selected; }));
+    navigation.setShowScheduledTasks(false);
+    EXPECT_TRUE(processEventsUntil([&] { return !access->state().selected; }));
 }
 
 TEST_F(SidebarView, TheSearchFieldShowsWhileAskedOrSearchingAndEscapeEndsIt) {

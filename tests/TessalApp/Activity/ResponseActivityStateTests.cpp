@@ -56,6 +56,23 @@ TEST(ResponseActivityState, WhatEachReplyShows) {
     }
 }
 
+TEST(ResponseActivityState, AStatusThatIsTheAnswerIsShownOnceWhicheverArrivesFirst) {
+    const auto stop = activityEntry('s', "Stopped. Review any completed edits before running again.");
+    const QString answer = QStringLiteral("Stopped. Review any completed edits before running again.");
+    TessalResponseActivityState activityFirst;
+    activityFirst.setActivity(activityLog(State::stopped, {stop}));
+    EXPECT_TRUE(activityFirst.showsStatus());
+    activityFirst.setResponse(answer);
+    EXPECT_FALSE(activityFirst.showsStatus());
+    activityFirst.setResponse(QStringLiteral("Partial answer"));
+    EXPECT_TRUE(activityFirst.showsStatus());
+
+    TessalResponseActivityState answerFirst;
+    answerFirst.setResponse(answer);
+    answerFirst.setActivity(activityLog(State::failed, {stop}));
+    EXPECT_FALSE(answerFirst.showsStatus());
+}
+
 TEST(ResponseActivityState, OnlyTheGroupWithTheNewestEntryIsCurrent) {
     const auto a = activityEntry('t', "A");
     const auto e = activityEntry('e', "E");

@@ -141,6 +141,8 @@ TEST_F(NotificationStore, RefusedFilesStayByteForByteAndLeaveNoTemporaryFile) {
         {"version 2", R"({"readIDs":[],"version":2})", true},
         {"no version", R"({"readIDs":[]})", false},
         {"NUL", std::string("{\"readIDs\":[],\0\"version\":1}", 27), false},
+        {"NUL after the document", std::string("{\"readIDs\":[],\"version\":1}\0", 27), false},
+        {"NUL and more after the document", std::string("{\"readIDs\":[],\"version\":1}\0[]", 29), false},
         {"invalid UTF-8", "{\"readIDs\":[\"\xff\"],\"version\":1}", false},
         {"one byte over 2 MiB", big, true},
         {"5 MB", std::string(5'000'000, '['), true},

@@ -86,8 +86,12 @@ TEST_F(ScheduledTaskEditor, TheChecksRunInOrderAndTheFirstFailureIsShown) {
         {"unknown zone", "Note", "Hi", "chat", "daily", false, 600, "Mars/Olympus",
          "Choose a valid future date and time zone for this schedule."},
         {"control character", "A\tB", "Hi", "chat", "once", false, 600, "UTC",
-         "Enter a title, prompt, and model. Agent and Plan prompts support up to 3,000 characters; all prompts "
-         "support up to 12 KB."},
+         "Enter a title of up to 160 characters for this schedule."},
+        {"bidi override", "A\u202EB", "Hi", "chat", "once", false, 600, "UTC",
+         "Enter a title of up to 160 characters for this schedule."},
+        {"160 joined emoji", repeated("\U0001F468\u200D\U0001F4BB", 160), "Hi", "chat", "once", false, 600, "UTC", ""},
+        {"flag with tags", "\U0001F3F4\U000E0067\U000E0062\U000E0073\U000E0063\U000E0074\U000E007F", "Hi", "chat",
+         "once", false, 600, "UTC", ""},
     };
     for (const auto& row : rows) {
         saved.clear();

@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "Platform/Clock.h"
+#include "Platform/UserDefaults.h"
 #include "TessalApp/Schedules/TessalScheduledTaskCard.h"
 #include "TessalApp/Schedules/TessalScheduledTasksModel.h"
 #include "TessalApp/Support/AppTestSupport.h"
@@ -158,6 +159,44 @@ TEST_F(ScheduledTasksModel, AOnceTaskIsDisabledWhenItLaunches) {
     EXPECT_EQ(card["status"].toString(), "Completed");
     EXPECT_EQ(card["nextRun"].toString(), "No upcoming run");
     EXPECT_FALSE(card["showsPauseResume"].toBool());
+}
+
+TEST_F(ScheduledTasksModel, ARunsOutcomeKeepsItsKeyAndShowsInTheLanguageOfTheMoment) {
+    auto task = dailyTask("Morning note", kStart.addingSeconds(-1));
+    auto other = dailyTask("Evening note", kStart.addingSeconds(-1));
+    store().save({task, other});
+    auto model = makeModel();
+    model->runNow(task.id);
+    ASSERT_EQ(launches.size(), 1u);
+    launches[0].finish(completed(launches[0]));
+    model->runNow(other.id);
+    ASSERT_EQ(launches.size(), 2u);
+    launches[1].finish({TessalScheduledTaskRunState::failed, other.id, std::string("HTTP 500: the server's words")});
+    const auto stored = store().load();
+    ASSERT_EQ(stored.size(), 2u);
+    EXPECT_EQ(stored[0].progress.lastRun->output.detail, "Scheduled task completed.");
+    EXPECT_EQ(stored[0].progress.lastRun->output.detailKey, "completed");
+    EXPECT_EQ(stored[1].progress.lastRun->output.detailKey, std::nullopt);
+
+    auto older = stored[0];
+    older.progress.lastRun->output.detailKey.reset();
+    const std::vector<std::pair<std::string, std::string>> languages = {{"tr", "Zamanlanmış görev tamamlandı."},
+                                                                        {"uk", "Заплановане завдання виконано."},
+                                                                        {"en", "Scheduled task completed."}};
+    const auto defaults = UserDefaults::inMemory();
+    UserDefaults::setStandard(defaults);
+    for (const auto& [language, sentence] : languages) {
+        defaults->setString("TessalLanguage", language);
+        EXPECT_EQ(TessalScheduledTaskCard::fields(stored[0], std::nullopt, language)["detail"].toString().toStdString(),
+                  sentence)
+            << language;
+        // A server's words and an older file's sentence are shown as stored.
+        EXPECT_EQ(TessalScheduledTaskCard::fields(stored[1], std::nullopt, language)["detail"].toString(),
+                  "HTTP 500: the server's words");
+        EXPECT_EQ(TessalScheduledTaskCard::fields(older, std::nullopt, language)["detail"].toString(),
+                  "Scheduled task completed.");
+    }
+    UserDefaults::setStandard(nullptr);
 }
 
 TEST_F(ScheduledTasksModel, TheEndOfARunIsWrittenAfterTheShutDownAsStopped) {

@@ -141,6 +141,8 @@ TEST_F(ScheduledTaskStoreTest, LoadRefusals) {
          TaskErrorKind::invalidStore},
         {"folder", [](const fs::path& p) { fs::create_directory(p); }, TaskErrorKind::invalidStore},
         {"pipe", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }, TaskErrorKind::invalidStore},
+        {"whitespace after the document", [&](const fs::path& p) { test::writeFile(p, empty + " \n\t\r"); },
+         std::nullopt},
         {"version 2", [&](const fs::path& p) { test::writeFile(p, R"({"tasks":[)" + taskJson + R"(],"version":2})"); },
          TaskErrorKind::unsupportedVersion},
         {"101 tasks",
@@ -230,6 +232,17 @@ TEST_F(ScheduledTaskStoreTest, DecodingErrorsNameTheirKeyPath) {
         } catch (const DecodingError& error) {
             EXPECT_EQ(error.path(), row.path) << row.name;
         }
+    }
+}
+
+TEST_F(ScheduledTaskStoreTest, BytesAfterTheDocumentOtherThanWhitespaceAreRefusedAndTheFileKept) {
+    for (const std::string& tail : {std::string(1, '\0'), std::string("\0\0garbage", 9), std::string(" x")}) {
+        fs::create_directories(folder);
+        const std::string bytes = kGolden + tail;
+        test::writeFile(file, bytes);
+        TessalScheduledTaskStore store(file);
+        EXPECT_THROW(store.load(), DecodingError) << tail.size();
+        EXPECT_EQ(test::readFile(file), bytes);
     }
 }
 

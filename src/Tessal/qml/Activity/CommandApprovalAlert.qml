@@ -8,6 +8,8 @@ import Tessal
 // text approved is the text run. Only the two buttons close it: confirm, or Cancel (also
 // Escape). It has no default button, since it may appear while the user types: Return
 // does nothing, focus starts on Cancel, Tab moves between the buttons, Space presses.
+// It is not modal: the window keeps its menu bar and its rail (whose clock leads to the
+// scheduled run's Stop), and the page under it is held by the window's own blocker.
 Dialog {
     id: alert
 
@@ -15,16 +17,19 @@ Dialog {
     property var approval: ({})
     readonly property bool present: approval !== undefined && approval !== null
                                     && approval.id !== undefined && String(approval.id).length > 0
+    // True while a sheet of the window is in front; the approval waits behind it.
+    property bool held: false
 
     signal respond(bool allow, string approvalID)
 
     objectName: "commandApprovalAlert"
-    modal: true
+    modal: false
+    dim: false
     closePolicy: Popup.NoAutoClose
     anchors.centerIn: parent
     width: Math.min(520, parent ? parent.width - 48 : 520)
     padding: 20
-    visible: present
+    visible: present && !held
     title: present ? approval.title : ""
 
     background: Rectangle {

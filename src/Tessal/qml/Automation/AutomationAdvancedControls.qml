@@ -281,6 +281,9 @@ ColumnLayout {
             }
             Switch {
                 id: monitorSwitch
+                indicator: SwitchTrack {
+                    button: monitorSwitch
+                }
                 objectName: "advancedMonitor"
                 enabled: controls.enabling.monitorSwitch
                 text: Texts.get("appAutomationMonitor", "Monitor")

@@ -22,8 +22,22 @@ ApplicationWindow {
     width: 540
     minimumWidth: 540
     maximumWidth: 540
-    height: column.implicitHeight + 48
-    minimumHeight: height
+    // The sheet fits its content as a picker shows or hides: the limits move in the order
+    // that never holds the old height, so the window manager takes the new one.
+    readonly property int fittedHeight: Math.ceil(column.implicitHeight + 48)
+    function fit() {
+        if (fittedHeight < height) {
+            minimumHeight = fittedHeight
+            height = fittedHeight
+            maximumHeight = fittedHeight
+        } else {
+            maximumHeight = fittedHeight
+            height = fittedHeight
+            minimumHeight = fittedHeight
+        }
+    }
+    onFittedHeightChanged: fit()
+    Component.onCompleted: fit()
     color: AppPalette.canvas
     font.pixelSize: 13
     palette.window: AppPalette.canvas
@@ -168,6 +182,9 @@ ApplicationWindow {
             font.pixelSize: 13
             checked: sheet.sheetState.startsImmediately
             onToggled: sheet.sheetState.startsImmediately = checked
+            indicator: SwitchTrack {
+                button: startToggle
+            }
             contentItem: SafeLabel {
                 leftPadding: startToggle.indicator.width + startToggle.spacing
                 text: startToggle.text

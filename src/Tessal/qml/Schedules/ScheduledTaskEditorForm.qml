@@ -4,7 +4,8 @@ import QtQuick.Layouts
 import Tessal
 
 // The scheduled task editor's form over a TessalScheduledTaskEditor: the header, the
-// fields, the project and model box, the notes, the error line and the two buttons.
+// fields, the project and model box and the notes, then the error line beside the two
+// buttons.
 // The window around it owns Return and Escape.
 Item {
     id: form
@@ -167,7 +168,11 @@ Item {
                     }
                 }
                 Switch {
+                    id: enabledSwitch
                     objectName: "scheduledTaskEditorEnabled"
+                    indicator: SwitchTrack {
+                        button: enabledSwitch
+                    }
                     text: Texts.get("enabled", "Enabled")
                     checked: form.editor ? form.editor.enabled : true
                     onToggled: form.editor.enabled = checked
@@ -232,15 +237,6 @@ Item {
                     color: AppPalette.muted
                     font.pixelSize: 10
                 }
-                SafeSelectableText {
-                    objectName: "scheduledTaskEditorError"
-                    Layout.fillWidth: true
-                    visible: text !== ""
-                    text: form.editor ? form.editor.error : ""
-                    color: AppPalette.warning
-                    font.pixelSize: 12
-                    Accessible.role: Accessible.AlertMessage
-                }
                 Item {
                     implicitHeight: 6
                 }
@@ -255,8 +251,18 @@ Item {
             Layout.fillWidth: true
             Layout.margins: 16
             spacing: 8
-            Item {
+            // A refused save's sentence, beside the button that was pressed, in sight
+            // however far the form is scrolled.
+            SafeSelectableText {
+                objectName: "scheduledTaskEditorError"
                 Layout.fillWidth: true
+                Layout.alignment: Qt.AlignVCenter
+                text: form.editor ? form.editor.error : ""
+                opacity: text !== "" ? 1 : 0
+                color: AppPalette.warning
+                font.pixelSize: 12
+                Accessible.role: Accessible.AlertMessage
+                Accessible.ignored: text === ""
             }
             QuietButton {
                 objectName: "scheduledTaskEditorCancel"

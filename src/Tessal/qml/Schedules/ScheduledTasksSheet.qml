@@ -95,8 +95,11 @@ Popup {
                 Item {
                     implicitHeight: 6
                 }
+                // While the tasks could not be read nothing can be added: the file is
+                // kept as it is, and the error line says so.
                 AccentButton {
                     objectName: "scheduledTasksAdd"
+                    visible: sheet.scheduler !== null && sheet.scheduler.writable
                     text: "+  " + Texts.get("addTask", "Add scheduled task")
                     Accessible.name: Texts.get("addTask", "Add scheduled task")
                     onClicked: sheet.openEditor("")
@@ -136,7 +139,7 @@ Popup {
                 Rectangle {
                     objectName: "scheduledTasksEmpty"
                     Layout.fillWidth: true
-                    visible: cards.count === 0
+                    visible: cards.count === 0 && sheet.scheduler !== null && sheet.scheduler.writable
                     implicitHeight: emptyColumn.implicitHeight + 48
                     radius: 10
                     color: AppPalette.surface

@@ -9,6 +9,9 @@ Switch {
 
     // The Basic style's label ignores `display`: an empty content item keeps only the
     // indicator, which then sits at the left padding.
+    indicator: SwitchTrack {
+        button: control
+    }
     contentItem: Item {
         implicitWidth: control.indicator ? control.indicator.width : 0
         implicitHeight: control.indicator ? control.indicator.height : 0

@@ -38,6 +38,7 @@ Item {
         spacing: 0
 
         NavigationRail {
+            id: rail
             Layout.fillHeight: true
         }
         ColumnLayout {
@@ -133,14 +134,18 @@ Item {
             function onDismissed() { root.model.handoff.dismiss() }
         }
     }
-    // The editor of a task made from a chat's menu.
+    // The editor of a task made from a chat's menu. The loader holds the editor, which
+    // the engine owns, until the window closes; the window is made with it as it becomes
+    // active (a function, since a bound object could still hold the previous editor).
     LazyViewLoader {
         id: chatScheduleEditor
         objectName: "chatScheduleEditor"
         property var editor: null
         active: editor !== null
         viewFile: Qt.resolvedUrl("../Schedules/ScheduledTaskEditorWindow.qml")
-        properties: ({ editor: chatScheduleEditor.editor, transientParent: root.Window.window })
+        properties: function () {
+            return { editor: chatScheduleEditor.editor, transientParent: root.Window.window }
+        }
         Connections {
             target: root.model
             function onScheduledTaskEditorRequested(editor) { chatScheduleEditor.editor = editor }
@@ -172,9 +177,26 @@ Item {
         onLoaded: item.show()
     }
 
+    // While the approval alert is up, the page beside the rail takes no pointer input and
+    // is dimmed; the rail and the menu bar stay usable.
+    MouseArea {
+        objectName: "approvalPageBlocker"
+        anchors.fill: parent
+        anchors.leftMargin: rail.width
+        visible: approvalAlert.item !== null && approvalAlert.item.visible
+        acceptedButtons: Qt.AllButtons
+        hoverEnabled: true
+        preventStealing: true
+        onWheel: function (wheel) { wheel.accepted = true }
+        Rectangle {
+            anchors.fill: parent
+            color: Qt.rgba(0, 0, 0, 0.45)
+        }
+    }
+
     // The command approval alert, shown exactly while an approval is selected (another
-    // chat shown hides it; its own chat brings it back). It is loaded with the first
-    // approval and kept.
+    // chat shown hides it; its own chat brings it back) and the scheduled tasks are not
+    // in front of it. It is loaded with the first approval and kept.
     LazyViewLoader {
         id: approvalAlert
         readonly property var approval: root.model !== null ? App.gates.commandApprovalAlert : ({})
@@ -188,9 +210,13 @@ Item {
         Component.onCompleted: keepWhenAsked()
         viewFile: Qt.resolvedUrl("../Activity/CommandApprovalAlert.qml")
         properties: function () {
-            return { approval: approvalAlert.approval }
+            return { approval: approvalAlert.approval,
+                     held: root.navigation !== null && root.navigation.showScheduledTasks }
         }
-        onLoaded: item.approval = Qt.binding(() => approvalAlert.approval)
+        onLoaded: {
+            item.approval = Qt.binding(() => approvalAlert.approval)
+            item.held = Qt.binding(() => root.navigation !== null && root.navigation.showScheduledTasks)
+        }
         Connections {
             target: approvalAlert.item
             function onRespond(allow, approvalID) { root.model.respondToCommandApproval(allow, approvalID) }

@@ -2,13 +2,15 @@ import QtQuick
 import QtQuick.Controls.Basic
 import Tessal
 
-// A full-width row of the sidebar frame ("New task"): a symbol in a 16-pixel column and
-// its text, 32 pixels high, with the hover background; its tool tip may name a shortcut.
+// A full-width row of the sidebar frame ("New task", "Scheduled tasks"): a symbol in a
+// 16-pixel column and its text, 32 pixels high, with the hover background and, while
+// what it opens is shown, the selected one; its tool tip may name a shortcut.
 AbstractButton {
     id: control
 
     property string symbol
     property string toolTipText: text
+    property bool selected: false
 
     implicitHeight: 32
     hoverEnabled: true
@@ -37,13 +39,14 @@ AbstractButton {
     }
 
     background: SidebarRowBackground {
-        isSelected: false
+        isSelected: control.selected
         border.width: control.visualFocus ? 2 : 0
         border.color: AppPalette.controlAccent
     }
 
     Accessible.role: Accessible.Button
     Accessible.name: text
+    Accessible.selected: selected
     Accessible.description: toolTipText
     Accessible.onPressAction: if (enabled) clicked()
 

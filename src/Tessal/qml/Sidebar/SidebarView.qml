@@ -5,7 +5,7 @@ import Tessal
 
 // The project sidebar: the header (product menu, add menu, search), "New task", the
 // search field while searching, the list of pinned items, folders, projects and chats,
-// and the engine footer that opens the model manager. The list is one focus scope: Up
+// "Scheduled tasks", and the engine footer that opens the model manager. The list is one focus scope: Up
 // and Down move, Return or Space opens, Left and Right close or open a folder or
 // project, Tab reaches a project's "New chat in project".
 Rectangle {
@@ -426,6 +426,21 @@ Rectangle {
                     }
                 }
             }
+        }
+
+        // The scheduled tasks, marked while their sheet is open.
+        SidebarActionRow {
+            objectName: "scheduledTasksRow"
+            Layout.fillWidth: true
+            Layout.leftMargin: 8
+            Layout.rightMargin: 8
+            Layout.topMargin: 4
+            Layout.bottomMargin: 4
+            readonly property var navigation: sidebar.appModel ? sidebar.appModel.appNavigation : null
+            symbol: "clock"
+            text: Texts.get("scheduledTasks", "Scheduled tasks")
+            selected: navigation !== null && navigation.showScheduledTasks
+            onClicked: if (navigation) navigation.showScheduledTasks = true
         }
 
         // The engine footer.
