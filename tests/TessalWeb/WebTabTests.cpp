@@ -4,6 +4,8 @@
 #include <QQuickItem>
 #include <QQuickWebEngineProfile>
 #include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
 #include <atomic>
 #include <chrono>
@@ -20,6 +22,7 @@
 #include "Tessal/Support/ShellTestSupport.h"
 #include "Tessal/Web/TessalWebTabProfile.h"
 #include "Tessal/Web/TessalWebTabRequestInterceptor.h"
+#include "TessalApp/Browser/TessalWebTabGrants.h"
 #include "TessalApp/Browser/TessalWorkspaceBrowserModel.h"
 #include "WebTabFixture.h"
 
@@ -58,6 +61,47 @@ TEST(WebTabInterceptor, BlocksThisMachineAndPrivateNetworksForPublicPages) {
                                                          QUrl(QString::fromUtf8(row.initiator))),
                   row.blocked)
             << row.target << " from " << row.firstParty;
+}
+
+TEST(WebTabInterceptor, GrantsANameOnlyToPagesTheUserOpened) {
+    TessalWebTabGrants grants;
+    struct Case {
+        const char* target;
+        const char* firstParty;
+        const char* initiator;
+        bool userNavigation;
+        bool redirect;
+        bool blocked;
+        const char* localSiteAfter;  // the target's host is a local site after the request
+    };
+    const std::vector<Case> cases = {
+        // The user opens a site on the network by name; its page reaches another host there.
+        {"http://router.lan/", "http://router.lan/", "", true, false, false, "router.lan"},
+        {"http://nas.lan/status", "http://router.lan/", "http://router.lan", false, false, false, "nas.lan"},
+        // A public page asks for those names, or sends the tab there: neither is granted.
+        {"http://router.lan/reboot", "https://site.example/", "https://site.example", false, false, true, "router.lan"},
+        {"https://nas.lan/", "https://site.example/", "", false, false, true, "nas.lan"},
+        {"http://camera.lan/", "http://camera.lan/", "https://site.example", false, false, false, nullptr},
+        // A redirect grants nothing; a public name asked for by the user is granted until
+        // the proxy finds it public.
+        {"http://printer.lan/", "http://printer.lan/", "", true, true, false, nullptr},
+        {"https://news.example/", "https://news.example/", "", true, false, false, "news.example"},
+    };
+    for (const auto& row : cases) {
+        const QUrl target(QString::fromUtf8(row.target));
+        EXPECT_EQ(TessalWebTabRequestInterceptor::blocks(target, QUrl(QString::fromUtf8(row.firstParty)),
+                                                         QUrl(QString::fromUtf8(row.initiator)), &grants,
+                                                         row.userNavigation, row.redirect),
+                  row.blocked)
+            << row.target << " from " << row.firstParty;
+        EXPECT_EQ(grants.isLocalSite(target.host().toStdString()), row.localSiteAfter != nullptr) << row.target;
+    }
+    // Found public, the name is open to public pages again.
+    EXPECT_TRUE(grants.admitsConnection("news.example", false));
+    EXPECT_FALSE(grants.isLocalSite("news.example"));
+    EXPECT_FALSE(TessalWebTabRequestInterceptor::blocks(QUrl(QStringLiteral("https://news.example/a.js")),
+                                                        QUrl(QStringLiteral("https://site.example/")), QUrl(),
+                                                        &grants));
 }
 
 TEST(WebTabRuntime, TheTabProfileIsNamedPersistentAndPrivate) {
@@ -169,6 +213,69 @@ TEST_F(WebTab, APublicPagesScriptsCannotReachThisMachine) {
     ASSERT_TRUE(processEventsUntil([&] { return model.displayTitle() == "probed"; }, pageTimeout));
     EXPECT_EQ(requestsFor("/ping"), 1);
     EXPECT_EQ(listener.connections(), 0);
+}
+
+// A plain web server on this machine, not public, at local.example.test: it answers every
+// request with one page and counts the connections made to it.
+class LocalSite : public QObject {
+public:
+    LocalSite() {
+        QObject::connect(&server_, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket* socket = server_.nextPendingConnection()) {
+                ++connections_;
+                QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket] {
+                    const QByteArray request = socket->readAll();
+                    // A TLS handshake, which this plain server cannot answer, ends at once.
+                    if (request.startsWith('\x16')) return socket->disconnectFromHost();
+                    if (!request.contains("\r\n\r\n")) return;
+                    const QByteArray body = "<!doctype html><title>Local site</title><p>Router</p>";
+                    socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nConnection: close\r\n"
+                                  "Content-Length: " +
+                                  QByteArray::number(body.size()) + "\r\n\r\n" + body);
+                    socket->disconnectFromHost();
+                });
+                QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+            }
+        });
+        EXPECT_TRUE(server_.listen(QHostAddress(QString::fromLatin1(localSiteAddress)), 0));
+    }
+    std::string port() const { return std::to_string(server_.serverPort()); }
+    int connections() const { return connections_; }
+
+private:
+    QTcpServer server_;
+    int connections_ = 0;
+};
+
+TEST_F(WebTab, APublicPageCannotReachThisMachineThroughANameButTheUserCan) {
+    LocalSite local;
+    const std::string origin = "local.example.test:" + local.port();
+    serve("/ping", {"pong", "text/plain"});
+    // Every scheme the engine speaks, a form post, an image, a socket and a preconnection.
+    serve("/names",
+          {html("Names",
+                "<link rel=\"preconnect\" href=\"http://" + origin + "\">"
+                "<script>"
+                "const probe = (url) => fetch(url, {method: 'POST', mode: 'no-cors', body: 'x',"
+                "  headers: {'Content-Type': 'text/plain'}}).catch(() => 0);"
+                "const socket = (url) => new Promise((done) => { try { const s = new WebSocket(url);"
+                "  s.onerror = s.onclose = s.onopen = () => done(0); } catch (e) { done(0); } });"
+                "const image = (url) => new Promise((done) => { const i = new Image();"
+                "  i.onload = i.onerror = () => done(0); i.src = url; });"
+                "Promise.all([probe('http://" + origin + "/api'), probe('https://" + origin + "/api'),"
+                "  image('http://" + origin + "/i.png'), image('https://" + origin + "/i.png'),"
+                "  socket('ws://" + origin + "/s'), socket('wss://" + origin + "/s')])"
+                "  .then(() => fetch('/ping')).then(() => { document.title = 'probed' });"
+                "</script>")});
+    auto& model = open(siteURL("/names"));
+    ASSERT_TRUE(processEventsUntil([&] { return model.displayTitle() == "probed"; }, pageTimeout));
+    EXPECT_EQ(requestsFor("/ping"), 1);
+    EXPECT_EQ(local.connections(), 0);
+    // The site the user opens there is theirs to reach.
+    auto& opened = open("http://" + origin + "/");
+    ASSERT_TRUE(processEventsUntil([&] { return settled(); }, pageTimeout));
+    EXPECT_EQ(opened.displayTitle(), "Local site");
+    EXPECT_GE(local.connections(), 1);
 }
 
 TEST_F(WebTab, AWindowOpenedWithoutAGestureOpensNothing) {

@@ -192,6 +192,8 @@ void ReadRun::startBrowser() {
     for (const auto& extra : state_.options.extraArguments) arguments.push_back(extra);
     arguments.push_back("about:blank");
     state_.pipe = std::make_unique<TessalDevToolsPipe>(*program, arguments);
+    // The browser leads a process group of its own; its helpers connect from within it.
+    state_.proxy->serveGroup(state_.pipe->pid());
     try {
         attach();
     } catch (...) {
