@@ -229,9 +229,10 @@ public:
                     if (request.startsWith('\x16')) return socket->disconnectFromHost();
                     if (!request.contains("\r\n\r\n")) return;
                     const QByteArray body = "<!doctype html><title>Local site</title><p>Router</p>";
-                    socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nConnection: close\r\n"
-                                  "Content-Length: " +
-                                  QByteArray::number(body.size()) + "\r\n\r\n" + body);
+                    socket->write(
+                        "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nConnection: close\r\n"
+                        "Content-Length: " +
+                        QByteArray::number(body.size()) + "\r\n\r\n" + body);
                     socket->disconnectFromHost();
                 });
                 QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
@@ -253,20 +254,26 @@ TEST_F(WebTab, APublicPageCannotReachThisMachineThroughANameButTheUserCan) {
     serve("/ping", {"pong", "text/plain"});
     // Every scheme the engine speaks, a form post, an image, a socket and a preconnection.
     serve("/names",
-          {html("Names",
-                "<link rel=\"preconnect\" href=\"http://" + origin + "\">"
-                "<script>"
-                "const probe = (url) => fetch(url, {method: 'POST', mode: 'no-cors', body: 'x',"
-                "  headers: {'Content-Type': 'text/plain'}}).catch(() => 0);"
-                "const socket = (url) => new Promise((done) => { try { const s = new WebSocket(url);"
-                "  s.onerror = s.onclose = s.onopen = () => done(0); } catch (e) { done(0); } });"
-                "const image = (url) => new Promise((done) => { const i = new Image();"
-                "  i.onload = i.onerror = () => done(0); i.src = url; });"
-                "Promise.all([probe('http://" + origin + "/api'), probe('https://" + origin + "/api'),"
-                "  image('http://" + origin + "/i.png'), image('https://" + origin + "/i.png'),"
-                "  socket('ws://" + origin + "/s'), socket('wss://" + origin + "/s')])"
-                "  .then(() => fetch('/ping')).then(() => { document.title = 'probed' });"
-                "</script>")});
+          {html("Names", "<link rel=\"preconnect\" href=\"http://" + origin +
+                             "\">"
+                             "<script>"
+                             "const probe = (url) => fetch(url, {method: 'POST', mode: 'no-cors', body: 'x',"
+                             "  headers: {'Content-Type': 'text/plain'}}).catch(() => 0);"
+                             "const socket = (url) => new Promise((done) => { try { const s = new WebSocket(url);"
+                             "  s.onerror = s.onclose = s.onopen = () => done(0); } catch (e) { done(0); } });"
+                             "const image = (url) => new Promise((done) => { const i = new Image();"
+                             "  i.onload = i.onerror = () => done(0); i.src = url; });"
+                             "Promise.all([probe('http://" +
+                             origin + "/api'), probe('https://" + origin +
+                             "/api'),"
+                             "  image('http://" +
+                             origin + "/i.png'), image('https://" + origin +
+                             "/i.png'),"
+                             "  socket('ws://" +
+                             origin + "/s'), socket('wss://" + origin +
+                             "/s')])"
+                             "  .then(() => fetch('/ping')).then(() => { document.title = 'probed' });"
+                             "</script>")});
     auto& model = open(siteURL("/names"));
     ASSERT_TRUE(processEventsUntil([&] { return model.displayTitle() == "probed"; }, pageTimeout));
     EXPECT_EQ(requestsFor("/ping"), 1);

@@ -2,13 +2,12 @@
 
 #include <unistd.h>
 
-#include <cstdlib>
-
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QQuickWindow>
 #include <QTimer>
+#include <cstdlib>
 
 #include "Platform/Log.h"
 #include "Platform/OpenFiles.h"
@@ -49,7 +48,7 @@ std::string flagsWithProxy(const std::string& caller, int port) {
 }  // namespace
 
 TessalWebTabRuntime::Start TessalWebTabRuntime::initializeBeforeApplication(bool shareOpenGL,
-                                                                         TessalWebHostResolution resolution) {
+                                                                            TessalWebHostResolution resolution) {
     Start start;
     const bool root = geteuid() == 0;
     const bool testAllowsNoSandbox = qEnvironmentVariable("TESSAL_TEST_ALLOW_NO_SANDBOX") == QLatin1String("1");
@@ -68,16 +67,15 @@ TessalWebTabRuntime::Start TessalWebTabRuntime::initializeBeforeApplication(bool
     // machine or its network is the proxy's to refuse, judged on the address it connects to.
     try {
         if (!tabProxy())
-            tabProxy() = std::make_unique<TessalWebTabProxy>(std::make_shared<TessalWebTabGrants>(),
-                                                             std::move(resolution));
+            tabProxy() =
+                std::make_unique<TessalWebTabProxy>(std::make_shared<TessalWebTabGrants>(), std::move(resolution));
     } catch (const std::exception& error) {
         start.problem = QStringLiteral("the tabs' proxy could not start");
         log::error("Web tabs", std::string("Website tabs are off: no proxy: ") + error.what());
         return start;
     }
     const char* callerFlags = std::getenv("QTWEBENGINE_CHROMIUM_FLAGS");
-    setenv("QTWEBENGINE_CHROMIUM_FLAGS", flagsWithProxy(callerFlags ? callerFlags : "", tabProxy()->port()).c_str(),
-           1);
+    setenv("QTWEBENGINE_CHROMIUM_FLAGS", flagsWithProxy(callerFlags ? callerFlags : "", tabProxy()->port()).c_str(), 1);
     // What the engine's own start-up would ask for, had it been loaded before the
     // application object; it is loaded with the first website tab instead. The engine
     // needs the application's shared context object even when windows are drawn in

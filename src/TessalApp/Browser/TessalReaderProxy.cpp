@@ -4,8 +4,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "Platform/SocketPeers.h"
 #include "Platform/Text.h"
-#include "TessalApp/Browser/TessalProxyPeers.h"
 
 namespace tessal {
 namespace {
@@ -31,13 +31,12 @@ std::string readHead(int fd) {
 
 TessalReaderProxy::TessalReaderProxy(TessalWebHostResolution resolution)
     : resolution_(std::move(resolution)),
-      listener_(std::make_unique<TessalLoopbackProxy>([this](int client) { serve(client); },
-                                                      [this](const sockaddr_in& peer, int port) {
-                                                          const pid_t group = group_.load();
-                                                          return group > 0 &&
-                                                                 proxy_peers::isHeldBy(
-                                                                     peer, port, proxy_peers::groupProcesses(group));
-                                                      })) {}
+      listener_(std::make_unique<TessalLoopbackProxy>(
+          [this](int client) { serve(client); },
+          [this](const sockaddr_in& peer, int port) {
+              const pid_t group = group_.load();
+              return group > 0 && socket_peers::isHeldBy(peer, port, socket_peers::groupProcesses(group));
+          })) {}
 
 void TessalReaderProxy::serve(int client) {
     using Proxy = TessalLoopbackProxy;

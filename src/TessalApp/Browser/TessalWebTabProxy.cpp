@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "TessalApp/Browser/TessalProxyPeers.h"
+#include "Platform/SocketPeers.h"
 
 namespace tessal {
 namespace {
@@ -36,7 +36,10 @@ TessalWebTabProxy::TessalWebTabProxy(std::shared_ptr<TessalWebTabGrants> grants,
       listener_(std::make_unique<TessalLoopbackProxy>(
           [this](int client) { serve(client); },
           admits ? std::move(admits) : PeerCheck([](const sockaddr_in& peer, int port) {
-              return proxy_peers::isHeldBy(peer, port, proxy_peers::engineProcesses());
+              // The engine's network service runs in this process; its helpers are its children.
+              auto engine = socket_peers::childrenRunning("QtWebEngineProcess");
+              engine.push_back(::getpid());
+              return socket_peers::isHeldBy(peer, port, engine);
           }))) {}
 
 void TessalWebTabProxy::serve(int client) {

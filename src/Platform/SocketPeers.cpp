@@ -1,10 +1,15 @@
-#include "TessalApp/Browser/TessalProxyPeers.h"
+#include "Platform/SocketPeers.h"
 
 #include <arpa/inet.h>
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/inet_diag.h>
+#include <linux/netlink.h>
+#include <linux/sock_diag.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <optional>
@@ -13,7 +18,7 @@
 
 #include "Platform/SafeFile.h"
 
-namespace tessal::proxy_peers {
+namespace tessal::socket_peers {
 namespace {
 
 // What the kernel's socket table says of the client socket.
@@ -54,7 +59,53 @@ std::string tableEnd(const in_addr& address, int port) {
     return text;
 }
 
+// The kernel's socket diagnostics asked for the one socket by its ends: no walk of the
+// connection table, which reading /proc/net/tcp would be. None when refused.
+std::optional<ClientSocket> diagnoseClient(const sockaddr_in& peer, int port) {
+    FileDescriptor socket(::socket(AF_NETLINK, SOCK_DGRAM | SOCK_CLOEXEC, NETLINK_SOCK_DIAG));
+    if (!socket) return std::nullopt;
+    struct {
+        nlmsghdr header;
+        inet_diag_req_v2 request;
+    } message{};
+    message.header.nlmsg_len = sizeof message;
+    message.header.nlmsg_type = SOCK_DIAG_BY_FAMILY;
+    message.header.nlmsg_flags = NLM_F_REQUEST;
+    message.request.sdiag_family = AF_INET;
+    message.request.sdiag_protocol = IPPROTO_TCP;
+    message.request.idiag_states = ~0u;
+    message.request.id.idiag_sport = peer.sin_port;
+    message.request.id.idiag_dport = htons(static_cast<uint16_t>(port));
+    message.request.id.idiag_src[0] = peer.sin_addr.s_addr;
+    message.request.id.idiag_dst[0] = htonl(INADDR_LOOPBACK);
+    message.request.id.idiag_cookie[0] = INET_DIAG_NOCOOKIE;
+    message.request.id.idiag_cookie[1] = INET_DIAG_NOCOOKIE;
+    sockaddr_nl kernel{};
+    kernel.nl_family = AF_NETLINK;
+    ssize_t sent = 0;
+    do {
+        sent = ::sendto(socket.get(), &message, sizeof message, 0, reinterpret_cast<const sockaddr*>(&kernel),
+                        sizeof kernel);
+    } while (sent < 0 && errno == EINTR);
+    if (sent != static_cast<ssize_t>(sizeof message)) return std::nullopt;
+    alignas(nlmsghdr) char buffer[8192];
+    ssize_t count = 0;
+    do {
+        count = ::recv(socket.get(), buffer, sizeof buffer, 0);
+    } while (count < 0 && errno == EINTR);
+    if (count < static_cast<ssize_t>(sizeof(nlmsghdr))) return std::nullopt;
+    const auto* header = reinterpret_cast<const nlmsghdr*>(buffer);
+    if (header->nlmsg_type != SOCK_DIAG_BY_FAMILY || header->nlmsg_len < NLMSG_LENGTH(sizeof(inet_diag_msg)) ||
+        header->nlmsg_len > static_cast<std::size_t>(count))
+        return std::nullopt;
+    const auto* diagnosis = reinterpret_cast<const inet_diag_msg*>(NLMSG_DATA(header));
+    if (diagnosis->id.idiag_sport != peer.sin_port || diagnosis->id.idiag_src[0] != peer.sin_addr.s_addr)
+        return std::nullopt;
+    return ClientSocket{static_cast<uid_t>(diagnosis->idiag_uid), std::to_string(diagnosis->idiag_inode)};
+}
+
 std::optional<ClientSocket> clientSocket(const sockaddr_in& peer, int port) {
+    if (auto found = diagnoseClient(peer, port)) return found;
     const auto table = readSmallFile("/proc/net/tcp");
     if (!table) return std::nullopt;
     in_addr loopback{};
@@ -140,18 +191,19 @@ std::vector<pid_t> groupProcesses(pid_t group) {
     return found;
 }
 
-std::vector<pid_t> engineProcesses() {
+std::vector<pid_t> childrenRunning(std::string_view executable) {
     const pid_t self = ::getpid();
-    std::vector<pid_t> found{self};
+    std::vector<pid_t> found;
     eachProcess([&](pid_t pid, pid_t parent, pid_t) {
         if (parent != self) return;
         char target[4096];
         const std::string exe = "/proc/" + std::to_string(pid) + "/exe";
         const auto length = ::readlink(exe.c_str(), target, sizeof target);
-        if (length > 0 && std::string_view(target, static_cast<std::size_t>(length)).ends_with("/QtWebEngineProcess"))
-            found.push_back(pid);
+        if (length <= 0) return;
+        const std::string_view path(target, static_cast<std::size_t>(length));
+        if (path.substr(path.rfind('/') + 1) == executable) found.push_back(pid);
     });
     return found;
 }
 
-}  // namespace tessal::proxy_peers
+}  // namespace tessal::socket_peers
