@@ -331,7 +331,9 @@ TEST_F(WebTab, AnUnknownHostFailsAndRetryLoadsAgain) {
     auto& model = open("https://missing.example.test/");
     ASSERT_TRUE(processEventsUntil([&] { return settled(); }, pageTimeout));
     ASSERT_TRUE(model.errorMessage());
-    EXPECT_EQ(model.errorMessage()->rfind("Could not load this website: ", 0), 0u) << *model.errorMessage();
+    // In the application's words, never the engine's error name.
+    EXPECT_EQ(*model.errorMessage(),
+              "The website could not be reached. Check your internet connection or try again later.");
     // The browser view shows the message as plain text, with Retry.
     QObject* panel = findNamed(tab, QStringLiteral("browserErrorPanel"));
     ASSERT_NE(panel, nullptr);
