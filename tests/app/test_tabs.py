@@ -4,7 +4,8 @@ opens the page editor, Ctrl+W on the edited page asks "Save changes before closi
 tab?" and "Save" keeps it in the library, where the tools page lists it; the toolbar's
 "Tools" opens the tools as a window of their own with "More tools…", which Escape closes.
 A public page opened in a website tab reaches nothing on this machine or its network
-through names that resolve there, while a site the user opens there by name loads."""
+through names that resolve there, while a site the user opens there by name loads; a
+search shows the search page's address, and a page out of reach says so in words."""
 
 import http.server
 import json
@@ -239,6 +240,15 @@ def test_a_public_page_in_a_tab_cannot_reach_this_machine_or_its_network_by_name
         ui.find(main, "page tab", "Router", showing=True, timeout=45)
         assert canaries[(PRIVATE_ADDRESS, 80)].connections >= 1
         ui.screenshot("router-opened", main)
+
+        # A search shows the search page's address in the field; that page cannot be
+        # reached here, which the tab says in its own words.
+        open_address(main, "harbour pilots")
+        field = ui.find(main, "text", "Search or enter a URL", showing=True)
+        ui.wait_for(lambda: ui.text(field).startswith("https://"), what=f"the search address, not {ui.text(field)!r}")
+        ui.find(main, None, "The website could not be reached. Check your internet connection or try again later.",
+                showing=True, timeout=30)
+        ui.screenshot("search-unreachable", main)
         returncode, _ = app.terminate()
         assert returncode == 0
     finally:
