@@ -6,6 +6,7 @@ test_voice_turkish.py has the Turkish voice and interface."""
 
 import array
 import os
+import re
 import shutil
 import subprocess
 import threading
@@ -148,8 +149,11 @@ def test_office_setup_check_names_the_chosen_python():
     ui.find(settings, "push button", "Check setup").press()
     ui.find(settings, None, "Office runtime setup required", timeout=60)
     ui.find(settings, "push button", "Setup details").press()
-    ui.find(settings, None, "The selected Python needs deepseek-harness-sdk and its Office runtime. You can render "
-                            "PDF pages while completing this setup.")
+    # What this system needs, from its own packages.
+    ui.find(settings, None, "The selected Python cannot use python3-openpyxl and python3-docx, or LibreOffice is not "
+                            "installed. Install them from your system's packages. You can render PDF pages while "
+                            "completing this setup.")
+    ui.find(settings, None, re.compile(r"^Install LibreOffice, python3-openpyxl and python3-docx from your system"))
     ui.find(settings, None, "Saved connections")
     ui.screenshot("office-setup", settings)
     returncode, _ = app.terminate()
