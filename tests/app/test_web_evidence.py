@@ -261,6 +261,9 @@ def test_the_agent_reads_a_scripted_page_in_a_reading_tab():
         worked = ui.find(main, "push button", re.compile(r"^Worked for "))
         worked.press()
         ui.wait_for(lambda: worked.description == "Hide task timeline", what="the task timeline shown")
+        # The turn's steps, all within moments, stand under one time stamp, not one each.
+        stamps = [label.name for label in ui.find_all(main, "label", re.compile(r"^\d{1,2}:\d{2}"), showing=True)]
+        assert stamps and len(stamps) == len(set(stamps)), stamps
         ui.screenshot("agent-read-page", main)
         # The reading tab shows the reader's picture of the page, which takes no input.
         # Its chip is in the hidden strip while the conversation is shown; pressed all the same.
