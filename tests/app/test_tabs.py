@@ -90,7 +90,11 @@ def test_a_page_written_in_a_tab_is_saved_when_its_tab_closes():
     ui.find(main, None, "Development task", showing=True)
 
     # The toolbar's "Tools": a window of its own, closed by Escape.
-    ui.find(main, "push button", "Tools", showing=True).press()
+    tools_button = ui.find(main, "push button", "Tools", showing=True)
+    # As large a target as the toolbar's other icon buttons.
+    extents = ui.geometry(tools_button)
+    assert extents.width >= 30 and extents.height >= 30, extents
+    tools_button.press()
     tools = app.window("Tools")
     ui.find(tools, "push button", "Done")
     ui.find(tools, "push button", "Side chat", showing=True)

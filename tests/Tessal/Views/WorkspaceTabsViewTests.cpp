@@ -279,6 +279,21 @@ TEST_F(WorkspaceTabsViews, TheToolsWindowDrawsAndRunsAChosenToolOnceAfterItHasCl
     const QImage picture = sheet->grabWindow();
     EXPECT_EQ(picture.size(), QSize(700, 600));
     EXPECT_NE(picture.pixelColor(350, 300), QColor(Qt::black)) << "the window draws its canvas";
+    // Two equal columns of tiles, whatever their texts need.
+    for (const char* right : {"toolTerminal", "toolSideChat", "toolMoreTools"}) {
+        ASSERT_NE(named(sheet, right), nullptr) << right;
+        EXPECT_EQ(named(sheet, right)->width(), named(sheet, "toolChanges")->width()) << right;
+    }
+    // The More tools entries start at their leading edge.
+    click(named(sheet, "toolMoreTools"));
+    ASSERT_TRUE(ViewHarness::render(*sheet));
+    for (const char* entry : {"morePlugins", "moreScheduledTasks", "moreAutomation"}) {
+        QObject* button = findNamed(sheet, QString::fromLatin1(entry));
+        ASSERT_NE(button, nullptr) << entry;
+        EXPECT_EQ(button->property("textAlignment").toInt(), int(Qt::AlignLeft)) << entry;
+    }
+    QTest::keyClick(sheet, Qt::Key_Escape);
+    processEventsFor(50);
 
     // Escape is Done: nothing runs.
     sheet->requestActivate();

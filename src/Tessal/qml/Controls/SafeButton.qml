@@ -9,6 +9,8 @@ Button {
 
     property string toolTipText: ""
     property color foreground: AppPalette.text
+    // Where the label sits: centred, or leading for the entries of a list or menu.
+    property int textAlignment: Text.AlignHCenter
     // The tool tip, for a control that places it elsewhere than above itself.
     readonly property alias toolTip: tip
 
@@ -22,7 +24,7 @@ Button {
         font: control.font
         color: control.foreground
         elide: Text.ElideRight
-        horizontalAlignment: Text.AlignHCenter
+        horizontalAlignment: control.textAlignment
         verticalAlignment: Text.AlignVCenter
         Accessible.ignored: true
     }
