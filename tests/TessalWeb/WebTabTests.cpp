@@ -72,20 +72,22 @@ TEST(WebTabInterceptor, GrantsANameOnlyToPagesTheUserOpened) {
         bool userNavigation;
         bool redirect;
         bool blocked;
-        const char* localSiteAfter;  // the target's host is a local site after the request
+        bool granted;  // the proxy may connect the target's host to a local address after it
     };
     const std::vector<Case> cases = {
         // The user opens a site on the network by name; its page reaches another host there.
-        {"http://router.lan/", "http://router.lan/", "", true, false, false, "router.lan"},
-        {"http://nas.lan/status", "http://router.lan/", "http://router.lan", false, false, false, "nas.lan"},
+        {"http://router.lan/", "http://router.lan/", "", true, false, false, true},
+        {"http://nas.lan/status", "http://router.lan/", "http://router.lan", false, false, false, true},
         // A public page asks for those names, or sends the tab there: neither is granted.
-        {"http://router.lan/reboot", "https://site.example/", "https://site.example", false, false, true, "router.lan"},
-        {"https://nas.lan/", "https://site.example/", "", false, false, true, "nas.lan"},
-        {"http://camera.lan/", "http://camera.lan/", "https://site.example", false, false, false, nullptr},
-        // A redirect grants nothing; a public name asked for by the user is granted until
-        // the proxy finds it public.
-        {"http://printer.lan/", "http://printer.lan/", "", true, true, false, nullptr},
-        {"https://news.example/", "https://news.example/", "", true, false, false, "news.example"},
+        {"http://router.lan/reboot", "https://site.example/", "https://site.example", false, false, true, true},
+        {"https://nas.lan/", "https://site.example/", "", false, false, true, true},
+        {"http://camera.lan/", "http://camera.lan/", "https://site.example", false, false, false, false},
+        // A redirect grants nothing.
+        {"http://printer.lan/", "http://printer.lan/", "", true, true, false, false},
+        // A granted name not yet connected to is no local site: its page, from the cache,
+        // grants nothing.
+        {"https://news.example/", "https://news.example/", "", true, false, false, true},
+        {"http://fridge.lan/", "https://news.example/", "https://news.example", false, false, false, false},
     };
     for (const auto& row : cases) {
         const QUrl target(QString::fromUtf8(row.target));
@@ -94,11 +96,16 @@ TEST(WebTabInterceptor, GrantsANameOnlyToPagesTheUserOpened) {
                                                          row.userNavigation, row.redirect),
                   row.blocked)
             << row.target << " from " << row.firstParty;
-        EXPECT_EQ(grants.isLocalSite(target.host().toStdString()), row.localSiteAfter != nullptr) << row.target;
+        // The proxy's answer when the name is found on this machine or its network.
+        const std::string host = target.host().toStdString();
+        EXPECT_EQ(!grants.admitsPublicRequest(host), row.granted) << row.target;
+        if (host.ends_with(".lan") && row.granted) EXPECT_TRUE(grants.admitsConnection(host, true)) << row.target;
     }
+    EXPECT_TRUE(grants.isLocalSite("router.lan"));
+    EXPECT_FALSE(grants.isLocalSite("news.example"));
     // Found public, the name is open to public pages again.
     EXPECT_TRUE(grants.admitsConnection("news.example", false));
-    EXPECT_FALSE(grants.isLocalSite("news.example"));
+    EXPECT_TRUE(grants.admitsPublicRequest("news.example"));
     EXPECT_FALSE(TessalWebTabRequestInterceptor::blocks(QUrl(QStringLiteral("https://news.example/a.js")),
                                                         QUrl(QStringLiteral("https://site.example/")), QUrl(),
                                                         &grants));

@@ -24,7 +24,11 @@ bool TessalWebTabGrants::admitsPublicRequest(const std::string& host) const {
     return found == hosts_.end() || found->second == State::foundPublic;
 }
 
-bool TessalWebTabGrants::isLocalSite(const std::string& host) const { return !admitsPublicRequest(host); }
+bool TessalWebTabGrants::isLocalSite(const std::string& host) const {
+    std::lock_guard lock(mutex_);
+    const auto found = hosts_.find(key(host));
+    return found != hosts_.end() && found->second == State::local;
+}
 
 bool TessalWebTabGrants::admitsConnection(const std::string& host, bool local) {
     const std::string name = key(host);

@@ -20,8 +20,9 @@ public:
     // Whether a public page's request for `host` may go on: not while the host is granted
     // and not known to be public.
     bool admitsPublicRequest(const std::string& host) const;
-    // Whether `host` is a site the user opened on this machine or network (granted, and not
-    // found public), whose pages may reach their own network.
+    // Whether `host` is a site the user opened on this machine or network (granted, and
+    // found there by the proxy), whose pages may reach their own network. A granted name
+    // not yet connected to is none: a page of it shown from the cache is judged public.
     bool isLocalSite(const std::string& host) const;
 
     // The proxy's answer for `host` that resolved to addresses all public (`local` false)
