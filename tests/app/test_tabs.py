@@ -39,12 +39,12 @@ def test_a_page_written_in_a_tab_is_saved_when_its_tab_closes():
     ui.find(main, None, "Pages and files you open appear here.")
     ui.screenshot("tools-page", main)
 
-    # "Add website" is a window of its own, drawn to its edges; Escape closes it.
+    # "Add website" is a window of its own, drawn to its edges; Cancel closes it.
     ui.find(main, "push button", "Add website", showing=True).press()
     editor = app.window("Add website")
     ui.find(editor, "text", "Website address", showing=True)
     ui.screenshot("add-website", editor)
-    ui.key("Escape")
+    ui.find(editor, "push button", "Cancel", showing=True).press()
     ui.wait_for(lambda: not any(window.name == "Add website" and "showing" in window.states
                                 for window in app.windows()), what="the Add website window closed")
 
