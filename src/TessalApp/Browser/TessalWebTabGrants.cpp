@@ -15,7 +15,11 @@ void TessalWebTabGrants::grant(const std::string& host) {
     if (name.empty()) return;
     std::lock_guard lock(mutex_);
     // A name found public stays so until the proxy finds it elsewhere.
-    if (!hosts_.contains(name) && hosts_.size() < kLimit) hosts_.emplace(name, State::granted);
+    if (hosts_.contains(name)) return;
+    // Names found public only spare a reused connection a block; grants come first.
+    if (hosts_.size() >= kLimit)
+        std::erase_if(hosts_, [](const auto& entry) { return entry.second == State::foundPublic; });
+    if (hosts_.size() < kLimit) hosts_.emplace(name, State::granted);
 }
 
 bool TessalWebTabGrants::admitsPublicRequest(const std::string& host) const {

@@ -127,6 +127,15 @@ TEST(WebTabProxy, ConnectsToThisMachineOrItsNetworkOnlyForAGrantedHost) {
     EXPECT_TRUE(grants->admitsPublicRequest("public.test"));
 }
 
+TEST(WebTabGrants, AGrantStillTakesAfterManyPublicNames) {
+    TessalWebTabGrants grants;
+    for (int i = 0; i < 5000; ++i) EXPECT_TRUE(grants.admitsConnection("site" + std::to_string(i) + ".test", false));
+    grants.grant("router.test");
+    EXPECT_FALSE(grants.admitsPublicRequest("router.test"));
+    EXPECT_TRUE(grants.admitsConnection("router.test", true));
+    EXPECT_TRUE(grants.isLocalSite("router.test"));
+}
+
 // Whether a client in a child process gets any answer from the proxy at `port`.
 bool childIsAnswered(int port) {
     const pid_t child = ::fork();
