@@ -36,10 +36,10 @@ TessalWebTabProxy::TessalWebTabProxy(std::shared_ptr<TessalWebTabGrants> grants,
       listener_(std::make_unique<TessalLoopbackProxy>(
           [this](int client) { serve(client); },
           admits ? std::move(admits) : PeerCheck([](const sockaddr_in& peer, int port) {
-              // The engine's network service runs in this process; its helpers are its children.
-              auto engine = socket_peers::childrenRunning("QtWebEngineProcess");
-              engine.push_back(::getpid());
-              return socket_peers::isHeldBy(peer, port, engine);
+              // The engine's network service runs in this process; its helper processes,
+              // this process's children, are looked for only when this one does not hold it.
+              return socket_peers::isHeldBy(peer, port, {::getpid()}) ||
+                     socket_peers::isHeldBy(peer, port, socket_peers::childrenRunning("QtWebEngineProcess"));
           }))) {}
 
 void TessalWebTabProxy::serve(int client) {
