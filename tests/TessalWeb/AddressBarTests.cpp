@@ -103,6 +103,18 @@ TEST_F(AddressBar, ASubmittedAddressOpensATabAndTheBarShowsItsAddressAsPlainText
     EXPECT_EQ(accessibleText(reloadOrStop, QAccessible::Name), QStringLiteral("Reload"));
 }
 
+TEST_F(AddressBar, ASearchInAWebsiteTabShowsTheAddressTheTabNowShows) {
+    type(QStringLiteral("https://site.example.test/first"));
+    showSelectedBrowser();
+    auto* browser = presentation.selectedBrowser();
+    type(QStringLiteral("harbour pilots"));
+    EXPECT_TRUE(errorLine().isEmpty());
+    EXPECT_FALSE(field()->hasActiveFocus());
+    const QString address = QString::fromStdString(browser->address());
+    EXPECT_NE(address, QStringLiteral("https://site.example.test/first"));
+    EXPECT_EQ(field()->property("text").toString(), address);
+}
+
 TEST_F(AddressBar, TheFieldKeepsTypedTextWhileFocusedAndFollowsTheTab) {
     type(QStringLiteral("https://site.example.test/first"));
     showSelectedBrowser();

@@ -1,9 +1,10 @@
 #pragma once
 
 // The website tab tests' loopback site: one HTTPS server for *.example.test that the web
-// engine reaches through its host rules and trusts through a private NSS database, made
-// before the engine starts (its flags are read once). missing.example.test and every other
-// name resolve to nothing, so no test leaves the machine.
+// engine reaches through the tabs' proxy (which resolves the names to it) and trusts
+// through a private NSS database, made before the engine starts (its flags are read
+// once). missing.example.test and every other name resolve to nothing, so no test leaves
+// the machine.
 
 #include <string>
 
@@ -16,5 +17,8 @@ LoopbackHttpsServer& webTabSite();
 
 // An address on the site, such as "https://site.example.test/page".
 std::string siteURL(const std::string& path);
+
+// The loopback address that local.example.test, a host of this machine, resolves to.
+extern const char* const localSiteAddress;
 
 }  // namespace tessal::test

@@ -4,6 +4,8 @@
 #include <QQuickItem>
 #include <QQuickWebEngineProfile>
 #include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
 #include <atomic>
 #include <chrono>
@@ -20,6 +22,7 @@
 #include "Tessal/Support/ShellTestSupport.h"
 #include "Tessal/Web/TessalWebTabProfile.h"
 #include "Tessal/Web/TessalWebTabRequestInterceptor.h"
+#include "TessalApp/Browser/TessalWebTabGrants.h"
 #include "TessalApp/Browser/TessalWorkspaceBrowserModel.h"
 #include "WebTabFixture.h"
 
@@ -58,6 +61,54 @@ TEST(WebTabInterceptor, BlocksThisMachineAndPrivateNetworksForPublicPages) {
                                                          QUrl(QString::fromUtf8(row.initiator))),
                   row.blocked)
             << row.target << " from " << row.firstParty;
+}
+
+TEST(WebTabInterceptor, GrantsANameOnlyToPagesTheUserOpened) {
+    TessalWebTabGrants grants;
+    struct Case {
+        const char* target;
+        const char* firstParty;
+        const char* initiator;
+        bool userNavigation;
+        bool redirect;
+        bool blocked;
+        bool granted;  // the proxy may connect the target's host to a local address after it
+    };
+    const std::vector<Case> cases = {
+        // The user opens a site on the network by name; its page reaches another host there.
+        {"http://router.lan/", "http://router.lan/", "", true, false, false, true},
+        {"http://nas.lan/status", "http://router.lan/", "http://router.lan", false, false, false, true},
+        // A public page asks for those names, or sends the tab there: neither is granted.
+        {"http://router.lan/reboot", "https://site.example/", "https://site.example", false, false, true, true},
+        {"https://nas.lan/", "https://site.example/", "", false, false, true, true},
+        {"http://camera.lan/", "http://camera.lan/", "https://site.example", false, false, false, false},
+        // A redirect grants nothing.
+        {"http://printer.lan/", "http://printer.lan/", "", true, true, false, false},
+        // A granted name not yet connected to is no local site: its page, from the cache,
+        // grants nothing.
+        {"https://news.example/", "https://news.example/", "", true, false, false, true},
+        {"http://fridge.lan/", "https://news.example/", "https://news.example", false, false, false, false},
+    };
+    for (const auto& row : cases) {
+        const QUrl target(QString::fromUtf8(row.target));
+        EXPECT_EQ(TessalWebTabRequestInterceptor::blocks(target, QUrl(QString::fromUtf8(row.firstParty)),
+                                                         QUrl(QString::fromUtf8(row.initiator)), &grants,
+                                                         row.userNavigation, row.redirect),
+                  row.blocked)
+            << row.target << " from " << row.firstParty;
+        // The proxy's answer when the name is found on this machine or its network.
+        const std::string host = target.host().toStdString();
+        EXPECT_EQ(!grants.admitsPublicRequest(host), row.granted) << row.target;
+        if (host.ends_with(".lan") && row.granted) EXPECT_TRUE(grants.admitsConnection(host, true)) << row.target;
+    }
+    EXPECT_TRUE(grants.isLocalSite("router.lan"));
+    EXPECT_FALSE(grants.isLocalSite("news.example"));
+    // Found public, the name is open to public pages again.
+    EXPECT_TRUE(grants.admitsConnection("news.example", false));
+    EXPECT_TRUE(grants.admitsPublicRequest("news.example"));
+    EXPECT_FALSE(TessalWebTabRequestInterceptor::blocks(QUrl(QStringLiteral("https://news.example/a.js")),
+                                                        QUrl(QStringLiteral("https://site.example/")), QUrl(),
+                                                        &grants));
 }
 
 TEST(WebTabRuntime, TheTabProfileIsNamedPersistentAndPrivate) {
@@ -171,6 +222,76 @@ TEST_F(WebTab, APublicPagesScriptsCannotReachThisMachine) {
     EXPECT_EQ(listener.connections(), 0);
 }
 
+// A plain web server on this machine, not public, at local.example.test: it answers every
+// request with one page and counts the connections made to it.
+class LocalSite : public QObject {
+public:
+    LocalSite() {
+        QObject::connect(&server_, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket* socket = server_.nextPendingConnection()) {
+                ++connections_;
+                QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket] {
+                    const QByteArray request = socket->readAll();
+                    // A TLS handshake, which this plain server cannot answer, ends at once.
+                    if (request.startsWith('\x16')) return socket->disconnectFromHost();
+                    if (!request.contains("\r\n\r\n")) return;
+                    const QByteArray body = "<!doctype html><title>Local site</title><p>Router</p>";
+                    socket->write(
+                        "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nConnection: close\r\n"
+                        "Content-Length: " +
+                        QByteArray::number(body.size()) + "\r\n\r\n" + body);
+                    socket->disconnectFromHost();
+                });
+                QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+            }
+        });
+        EXPECT_TRUE(server_.listen(QHostAddress(QString::fromLatin1(localSiteAddress)), 0));
+    }
+    std::string port() const { return std::to_string(server_.serverPort()); }
+    int connections() const { return connections_; }
+
+private:
+    QTcpServer server_;
+    int connections_ = 0;
+};
+
+TEST_F(WebTab, APublicPageCannotReachThisMachineThroughANameButTheUserCan) {
+    LocalSite local;
+    const std::string origin = "local.example.test:" + local.port();
+    serve("/ping", {"pong", "text/plain"});
+    // Every scheme the engine speaks, a form post, an image, a socket and a preconnection.
+    serve("/names",
+          {html("Names", "<link rel=\"preconnect\" href=\"http://" + origin +
+                             "\">"
+                             "<script>"
+                             "const probe = (url) => fetch(url, {method: 'POST', mode: 'no-cors', body: 'x',"
+                             "  headers: {'Content-Type': 'text/plain'}}).catch(() => 0);"
+                             "const socket = (url) => new Promise((done) => { try { const s = new WebSocket(url);"
+                             "  s.onerror = s.onclose = s.onopen = () => done(0); } catch (e) { done(0); } });"
+                             "const image = (url) => new Promise((done) => { const i = new Image();"
+                             "  i.onload = i.onerror = () => done(0); i.src = url; });"
+                             "Promise.all([probe('http://" +
+                             origin + "/api'), probe('https://" + origin +
+                             "/api'),"
+                             "  image('http://" +
+                             origin + "/i.png'), image('https://" + origin +
+                             "/i.png'),"
+                             "  socket('ws://" +
+                             origin + "/s'), socket('wss://" + origin +
+                             "/s')])"
+                             "  .then(() => fetch('/ping')).then(() => { document.title = 'probed' });"
+                             "</script>")});
+    auto& model = open(siteURL("/names"));
+    ASSERT_TRUE(processEventsUntil([&] { return model.displayTitle() == "probed"; }, pageTimeout));
+    EXPECT_EQ(requestsFor("/ping"), 1);
+    EXPECT_EQ(local.connections(), 0);
+    // The site the user opens there is theirs to reach.
+    auto& opened = open("http://" + origin + "/");
+    ASSERT_TRUE(processEventsUntil([&] { return settled(); }, pageTimeout));
+    EXPECT_EQ(opened.displayTitle(), "Local site");
+    EXPECT_GE(local.connections(), 1);
+}
+
 TEST_F(WebTab, AWindowOpenedWithoutAGestureOpensNothing) {
     serve("/after", {"ok", "text/plain"});
     serve("/popups", {html("Popups",
@@ -217,7 +338,9 @@ TEST_F(WebTab, AnUnknownHostFailsAndRetryLoadsAgain) {
     auto& model = open("https://missing.example.test/");
     ASSERT_TRUE(processEventsUntil([&] { return settled(); }, pageTimeout));
     ASSERT_TRUE(model.errorMessage());
-    EXPECT_EQ(model.errorMessage()->rfind("Could not load this website: ", 0), 0u) << *model.errorMessage();
+    // In the application's words, never the engine's error name.
+    EXPECT_EQ(*model.errorMessage(),
+              "The website could not be reached. Check your internet connection or try again later.");
     // The browser view shows the message as plain text, with Retry.
     QObject* panel = findNamed(tab, QStringLiteral("browserErrorPanel"));
     ASSERT_NE(panel, nullptr);

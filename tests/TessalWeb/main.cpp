@@ -1,6 +1,7 @@
 // The website tab tests run the web engine offscreen: it starts before the application
-// object, as in the application, with its flags pointing the test names at the loopback
-// site and a private home whose NSS database trusts the site's certificate.
+// object, as in the application, with its proxy resolving the test names to the loopback
+// site (public for the test) and a private home whose NSS database trusts the site's
+// certificate.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -13,6 +14,7 @@
 #include "Platform/Subprocess.h"
 #include "Tessal/Browser/TessalWebTabRuntime.h"
 #include "Tessal/Support/ShellTestSupport.h"
+#include "TessalCore/Web/TessalWebError.h"
 #include "WebTabFixture.h"
 
 namespace tessal::test {
@@ -50,6 +52,8 @@ LoopbackHttpsServer& webTabSite() { return *site; }
 
 std::string siteURL(const std::string& path) { return "https://site.example.test" + path; }
 
+const char* const localSiteAddress = "127.0.0.2";
+
 }  // namespace tessal::test
 
 // The engine's own code frees some objects through a base of another size; that finding
@@ -74,13 +78,21 @@ int main(int argc, char** argv) {
     }
     setenv("HOME", home.c_str(), 1);
     StoragePaths::overrideStorageRoot(home / "storage");
-    // Every other name resolves to nothing; the caller's flags stay in front.
-    std::string flags = std::getenv("QTWEBENGINE_CHROMIUM_FLAGS") ? std::getenv("QTWEBENGINE_CHROMIUM_FLAGS") : "";
-    flags += std::string(flags.empty() ? "" : " ") + "--host-resolver-rules=\"MAP missing.example.test ~NOTFOUND, " +
-             "MAP *.example.test " + server.address() + ", MAP * ~NOTFOUND\"";
-    setenv("QTWEBENGINE_CHROMIUM_FLAGS", flags.c_str(), 1);
     if (geteuid() == 0) setenv("TESSAL_TEST_ALLOW_NO_SANDBOX", "1", 1);
-    TessalWebTabRuntime::initializeBeforeApplication();
+    // The site's names are public; local.example.test is a host on this machine that is
+    // not; every other name resolves to nothing, so no test leaves the machine.
+    const std::string siteAddress = server.address();
+    TessalWebHostResolution resolution{
+        [siteAddress](const std::string& host) -> std::vector<std::string> {
+            if (host == "local.example.test") return {localSiteAddress};
+            if (host.ends_with(".example.test") && host != "missing.example.test") return {siteAddress};
+            if (TessalWebHostValidator::isPublicAddress(host) || host.starts_with("127.")) return {host};
+            throw TessalWebError(TessalWebError::Kind::unavailable);
+        },
+        [siteAddress](const std::string& address) {
+            return address == siteAddress || TessalWebHostValidator::isPublicAddress(address);
+        }};
+    TessalWebTabRuntime::initializeBeforeApplication(true, std::move(resolution));
     ensureGuiApplication();
     int result = 0;
     {

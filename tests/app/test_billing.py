@@ -125,7 +125,10 @@ def test_the_billing_page_shows_a_balance_and_a_rate_limit():
         trust_in_home(fake.certificate)
         # The web engine runs without its sandbox only as root in tests; its own library
         # frees some objects through a base of another size, which is not this code's.
+        # The web engine reaches the network only through the application's checking proxy,
+        # which admits the loopback stand-in for the billing hosts as public in test builds.
         app = ui.start_app(environment={
+            "TESSAL_TEST_PUBLIC_HOSTS": " ".join(f"{host}=127.0.0.1" for host in HOSTS),
             "TESSAL_TEST_ALLOW_NO_SANDBOX": "1",
             "QTWEBENGINE_CHROMIUM_FLAGS": "--disable-gpu",
             "ASAN_OPTIONS": ui.ASAN_OPTIONS + ":new_delete_type_mismatch=0"})

@@ -3,11 +3,19 @@ are page tabs, and the conversation is hidden while it is covered), "New page"
 opens the page editor, Ctrl+W on the edited page asks "Save changes before closing this
 tab?" and "Save" keeps it in the library, where the tools page lists it; the toolbar's
 "Tools" opens the tools as a window of their own with "More tools…", which Escape closes;
-a website tab's page is on the accessibility bus."""
+a website tab's page is on the accessibility bus.
+A public page opened in a website tab reaches nothing on this machine or its network
+through names that resolve there, while a site the user opens there by name loads; a
+search shows the search page's address, and a page out of reach says so in words."""
 
 import http.server
 import json
+import os
 import re
+import shutil
+import socket
+import ssl
+import subprocess
 import threading
 
 import tessal_atspi as ui
@@ -32,6 +40,15 @@ def test_a_page_written_in_a_tab_is_saved_when_its_tab_closes():
     new_page = ui.find(main, "push button", "New page")
     ui.find(main, None, "Pages and files you open appear here.")
     ui.screenshot("tools-page", main)
+
+    # "Add website" is a window of its own, drawn to its edges; Cancel closes it.
+    ui.find(main, "push button", "Add website", showing=True).press()
+    editor = app.window("Add website")
+    ui.find(editor, "text", "Website address", showing=True)
+    ui.screenshot("add-website", editor)
+    ui.find(editor, "push button", "Cancel", showing=True).press()
+    ui.wait_for(lambda: not any(window.name == "Add website" and "showing" in window.states
+                                for window in app.windows()), what="the Add website window closed")
 
     # A page, typed into at once.
     new_page.press()
@@ -84,7 +101,11 @@ def test_a_page_written_in_a_tab_is_saved_when_its_tab_closes():
     ui.find(main, None, "Development task", showing=True)
 
     # The toolbar's "Tools": a window of its own, closed by Escape.
-    ui.find(main, "push button", "Tools", showing=True).press()
+    tools_button = ui.find(main, "push button", "Tools", showing=True)
+    # As large a target as the toolbar's other icon buttons.
+    extents = ui.geometry(tools_button)
+    assert extents.width >= 30 and extents.height >= 30, extents
+    tools_button.press()
     tools = app.window("Tools")
     ui.find(tools, "push button", "Done")
     ui.find(tools, "push button", "Side chat", showing=True)
@@ -141,3 +162,155 @@ def test_a_website_tab_puts_its_page_on_the_accessibility_bus():
         assert returncode == 0
     finally:
         server.shutdown()
+
+
+# -- website tabs and this machine's network ---------------------------------------------
+
+# A name on loopback and one on a private address of this run's namespace, each with a
+# listener on the ports a page might try; site.test is the "public" site.
+LOOPBACK_NAME, LOOPBACK_ADDRESS = "loop.test", "127.0.0.5"
+PRIVATE_NAME, PRIVATE_ADDRESS = "lan.test", "10.77.0.9"
+CANARY_PORTS = (80, 443, 8443)
+ATTACK = """<title>Attack</title><link rel="preconnect" href="https://loop.test:8443">
+<script>
+const targets = ['loop.test', 'loop.test:8443', 'lan.test', 'lan.test:8443'];
+const post = (url) => fetch(url, {method: 'POST', mode: 'no-cors', body: 'reboot=1'}).catch(() => 0);
+const image = (url) => new Promise((done) => { const i = new Image(); i.onload = i.onerror = () => done(0); i.src = url; });
+const socket = (url) => new Promise((done) => { try { const s = new WebSocket(url);
+  s.onerror = s.onclose = s.onopen = () => done(0); } catch (e) { done(0); } });
+Promise.all(targets.flatMap((host) => [post('https://' + host + '/api'), post('http://' + host + '/api'),
+    image('http://' + host + '/i.png'), image('https://' + host + '/i.png'),
+    socket('wss://' + host + '/s'), socket('ws://' + host + '/s')]))
+  .then(() => fetch('/done')).then(() => { document.title = 'Probed'; });
+</script>"""
+ROUTER = "<title>Router</title><p>Router settings</p>"
+
+
+class Canary:
+    """Counts the connections made to one address and port; answers HTTP with ROUTER."""
+
+    def __init__(self, address, port):
+        self.connections = 0
+        self.listener = socket.create_server((address, port))
+        threading.Thread(target=self._serve, daemon=True).start()
+
+    def _serve(self):
+        while True:
+            try:
+                connection, _ = self.listener.accept()
+            except OSError:
+                return
+            self.connections += 1
+            with connection:
+                connection.settimeout(5)
+                try:
+                    if connection.recv(4096)[:1].isalpha():
+                        body = ROUTER.encode()
+                        connection.sendall(b"HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nConnection: close\r\n"
+                                           + f"Content-Length: {len(body)}\r\n\r\n".encode() + body)
+                except OSError:
+                    pass
+
+    def close(self):
+        self.listener.close()
+
+
+class PublicSite:
+    """https://site.test on 127.0.0.1:443, trusted by the web engine's NSS store; serves
+    the attack page and records the paths asked for."""
+
+    def __init__(self):
+        folder = ui.profile_path()
+        key, certificate = folder / "site-key.pem", folder / "site-certificate.pem"
+        subprocess.run(["openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2",
+                        "-subj", "/CN=Tessal test site", "-addext", "subjectAltName=DNS:site.test",
+                        "-keyout", str(key), "-out", str(certificate)], check=True, capture_output=True)
+        store = ui.profile_path("home") / ".pki" / "nssdb"
+        store.mkdir(parents=True)
+        subprocess.run(["certutil", "-N", "-d", f"sql:{store}", "--empty-password"], check=True, capture_output=True)
+        subprocess.run(["certutil", "-A", "-d", f"sql:{store}", "-n", "site.test", "-t", "CP,,", "-i",
+                        str(certificate)], check=True, capture_output=True)
+        self.requests = []
+        site = self
+
+        class Handler(http.server.BaseHTTPRequestHandler):
+            protocol_version = "HTTP/1.1"
+
+            def do_GET(self):
+                site.requests.append(self.path)
+                body = (ATTACK if self.path == "/attack" else "done").encode()
+                self.send_response(200)
+                self.send_header("Content-Type", "text/html; charset=utf-8")
+                self.send_header("Content-Length", str(len(body)))
+                self.end_headers()
+                self.wfile.write(body)
+
+            def log_message(self, *_arguments):
+                pass
+
+        self.server = http.server.ThreadingHTTPServer(("127.0.0.1", 443), Handler)
+        context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+        context.load_cert_chain(certificate, key)
+        self.server.socket = context.wrap_socket(self.server.socket, server_side=True)
+        threading.Thread(target=self.server.serve_forever, daemon=True).start()
+
+    def close(self):
+        self.server.shutdown()
+        self.server.server_close()
+
+
+def open_address(main, address):
+    field = ui.find(main, "text", "Search or enter a URL", showing=True)
+    field.focus()
+    ui.key("ctrl+a")
+    ui.type_text(address)
+    ui.key("Return")
+
+
+def test_a_public_page_in_a_tab_cannot_reach_this_machine_or_its_network_by_name():
+    for tool in ("ip", "openssl", "certutil"):
+        assert shutil.which(tool), f"{tool} is needed for this test (scripts/install-deps)"
+    subprocess.run(["ip", "address", "add", f"{PRIVATE_ADDRESS}/32", "dev", "lo"], check=True)
+    ui.bind_over("/etc/hosts", f"127.0.0.1 localhost\n{LOOPBACK_ADDRESS} {LOOPBACK_NAME}\n"
+                 f"{PRIVATE_ADDRESS} {PRIVATE_NAME}\n")
+    canaries = {(address, port): Canary(address, port)
+                for address in (LOOPBACK_ADDRESS, PRIVATE_ADDRESS) for port in CANARY_PORTS}
+    site = PublicSite()
+    try:
+        ui.set_default("selectedLocalModel", MODEL)
+        # The web engine's own code frees some objects through a base of another size when a
+        # tab moves to another site; that finding is the library's, so it is left out here.
+        sanitizer = ":".join(filter(None, [os.environ.get("ASAN_OPTIONS"), "new_delete_type_mismatch=0"]))
+        app = ui.start_app(environment={"TESSAL_TEST_PUBLIC_HOSTS": "site.test=127.0.0.1",
+                                        "TESSAL_TEST_ALLOW_NO_SANDBOX": "1", "ASAN_OPTIONS": sanitizer})
+        main = app.window("Tessal")
+        ui.find(main, None, "Development task")
+        ui.key("ctrl+t")
+        open_address(main, "https://site.test/attack")
+        ui.find(main, "page tab", "Probed", showing=True, timeout=45)
+        assert "/done" in site.requests, site.requests
+        reached = {f"{address}:{port}": canary.connections for (address, port), canary in canaries.items()
+                   if canary.connections}
+        assert not reached, f"the public page reached {reached}"
+        ui.screenshot("public-page-probed", main)
+
+        # The router the user opens by its name is theirs to reach.
+        open_address(main, f"http://{PRIVATE_NAME}/")
+        ui.find(main, "page tab", "Router", showing=True, timeout=45)
+        assert canaries[(PRIVATE_ADDRESS, 80)].connections >= 1
+        ui.screenshot("router-opened", main)
+
+        # A search shows the search page's address in the field; that page cannot be
+        # reached here, which the tab says in its own words.
+        open_address(main, "harbour pilots")
+        field = ui.find(main, "text", "Search or enter a URL", showing=True)
+        ui.wait_for(lambda: ui.text(field).startswith("https://"), what=f"the search address, not {ui.text(field)!r}")
+        ui.find(main, None, "The website could not be reached. Check your internet connection or try again later.",
+                showing=True, timeout=30)
+        ui.screenshot("search-unreachable", main)
+        returncode, _ = app.terminate()
+        assert returncode == 0
+    finally:
+        site.close()
+        for canary in canaries.values():
+            canary.close()

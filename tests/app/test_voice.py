@@ -5,7 +5,9 @@ Dictation, then a live turn; then the Office section of the Plugins settings pag
 test_voice_turkish.py has the Turkish voice and interface."""
 
 import array
+import json
 import os
+import re
 import shutil
 import subprocess
 import threading
@@ -148,9 +150,41 @@ def test_office_setup_check_names_the_chosen_python():
     ui.find(settings, "push button", "Check setup").press()
     ui.find(settings, None, "Office runtime setup required", timeout=60)
     ui.find(settings, "push button", "Setup details").press()
-    ui.find(settings, None, "The selected Python needs deepseek-harness-sdk and its Office runtime. You can render "
-                            "PDF pages while completing this setup.")
+    # What this system needs, from its own packages.
+    ui.find(settings, None, "The selected Python cannot use python3-openpyxl and python3-docx, or LibreOffice is not "
+                            "installed. Install them from your system's packages. You can render PDF pages while "
+                            "completing this setup.")
+    ui.find(settings, None, re.compile(r"^Install LibreOffice, python3-openpyxl and python3-docx from your system"))
     ui.find(settings, None, "Saved connections")
     ui.screenshot("office-setup", settings)
+    returncode, _ = app.terminate()
+    assert returncode == 0
+
+
+def test_the_voice_list_names_each_voice_once_and_takes_typed_letters():
+    # Every espeak-ng voice once in words, the English ones first; typing picks a voice.
+    if not shutil.which("espeak-ng"):
+        raise SystemExit(77)
+    ui.set_default("TessalLanguage", "en")
+    app = ui.start_app()
+    settings = ui.open_settings(app, "Voice")
+    picker = ui.find(settings, "combo box", "AI voice", showing=True)
+    picker.press()
+    ui.find(settings, None, "English (United Kingdom) · Received Pronunciation", showing=True)
+    shown = [item.name for item in ui.find_all(settings, None, re.compile(r"^(System default|English|Afrikaans)"),
+                                               showing=True)]
+    # The English voices right after "System default", then the rest from "Afrikaans" on.
+    english = shown[1:shown.index("Afrikaans")] if "Afrikaans" in shown else shown[1:]
+    assert shown[0] == "System default" and len(english) >= 3, shown
+    assert all(name.startswith("English") for name in english), shown
+    ui.screenshot("voice-list", settings)
+    ui.key("Escape")
+    picker.focus()
+    ui.type_text("turk")
+    defaults = ui.profile_path("config") / "TessalAI" / "defaults.json"
+
+    def chosen():
+        return json.loads(defaults.read_text()).get("selectedSpeechVoiceID") if defaults.exists() else None
+    ui.wait_for(lambda: chosen() == "trk/tr", what=f"the Turkish voice chosen by typing, not {chosen()!r}")
     returncode, _ = app.terminate()
     assert returncode == 0

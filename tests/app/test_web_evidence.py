@@ -4,7 +4,8 @@ TESSAL_TEST_PUBLIC_HOSTS; its certificate is trusted by the run's CA bundle (the
 web client) and by the NSS store in the application's home (the page reader's headless
 Chromium). A chat with a link sends the article's text as evidence; a website analysis
 appends the pages it read and the one it could not; in Work mode the agent reads a page
-whose text only its script writes, in a reading tab whose reader is the one Chromium
+whose text only its script writes (after one that answers with a bot challenge and is
+named as one), in a reading tab whose reader is the one Chromium
 left running and which shows the reader's picture of the page, and none is left after
 the quit."""
 
@@ -24,6 +25,7 @@ AGENT_MODEL = "devstral-small-2:24b"
 SITE = "https://site.test"
 ARTICLE = "The lighthouse keeper counted forty-two ships in one night."
 SCRIPTED = "This sentence was written by the page's script."
+VERIFICATION = "This website requires human verification before it can be read."
 
 PAGES = {
     "/": "<title>Site home</title><main><h1>Harbour notes</h1><p>Notes about the harbour and its light.</p>"
@@ -62,11 +64,15 @@ class Site:
                     return self._send(200, "text/plain", f"User-agent: *\nAllow: /\nSitemap: {SITE}/sitemap.xml\n")
                 if self.path == "/sitemap.xml":
                     return self._send(200, "application/xml", SITEMAP)
+                if self.path == "/challenge":
+                    return self._send(403, "text/html", "<title>Just a moment...</title>", {"cf-mitigated": "challenge"})
                 self._send(404, "text/html", "<title>Not found</title><main>Nothing here.</main>")
 
-            def _send(self, status, kind, text):
+            def _send(self, status, kind, text, headers=None):
                 body = text.encode()
                 self.send_response(status)
+                for name, value in (headers or {}).items():
+                    self.send_header(name, value)
                 self.send_header("Content-Type", kind)
                 self.send_header("Content-Length", str(len(body)))
                 self.end_headers()
@@ -235,6 +241,7 @@ def test_the_agent_reads_a_scripted_page_in_a_reading_tab():
         ui.open_project(main, "demo")
         ui.find(main, None, "Work").press()
         ui.engine_agent_steps([
+            {"tool": "read_web_page", "arguments": {"url": f"{SITE}/challenge"}},
             {"tool": "read_web_page", "arguments": {"url": f"{SITE}/script-only"}},
             {"reply": "The page says its script wrote it."},
         ])
@@ -244,6 +251,8 @@ def test_the_agent_reads_a_scripted_page_in_a_reading_tab():
         results = [message for body in chat_bodies(SCRIPTED) for message in json.loads(body)["messages"]
                    if message["role"] == "tool"]
         assert results and SCRIPTED in results[-1]["content"], results
+        # A bot challenge in place of a page is named as one, not as a page out of reach.
+        assert VERIFICATION in results[-2]["content"], results
         # The read was a rendered one, in the response's reading tab: its reader keeps
         # one browser for the response's next page.
         assert "/script-only" in site.requests
@@ -252,6 +261,9 @@ def test_the_agent_reads_a_scripted_page_in_a_reading_tab():
         worked = ui.find(main, "push button", re.compile(r"^Worked for "))
         worked.press()
         ui.wait_for(lambda: worked.description == "Hide task timeline", what="the task timeline shown")
+        # The turn's steps, all within moments, stand under one time stamp, not one each.
+        stamps = [label.name for label in ui.find_all(main, "label", re.compile(r"^\d{1,2}:\d{2}"), showing=True)]
+        assert stamps and len(stamps) == len(set(stamps)), stamps
         ui.screenshot("agent-read-page", main)
         # The reading tab shows the reader's picture of the page, which takes no input.
         # Its chip is in the hidden strip while the conversation is shown; pressed all the same.

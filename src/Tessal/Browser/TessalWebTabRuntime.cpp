@@ -7,10 +7,13 @@
 #include <QEventLoop>
 #include <QQuickWindow>
 #include <QTimer>
+#include <cstdlib>
 
 #include "Platform/Log.h"
 #include "Platform/OpenFiles.h"
 #include "Platform/StoragePaths.h"
+#include "Platform/Text.h"
+#include "TessalApp/Browser/TessalWebTabProxy.h"
 
 namespace tessal {
 namespace {
@@ -20,9 +23,32 @@ TessalWebTabRuntime* currentRuntime = nullptr;
 // How long the end waits for the engine to close the profile's files.
 constexpr qint64 kProfileCloseLimitMs = 3000;
 
+// For the process's life: the engine may connect until the application object ends.
+std::unique_ptr<TessalWebTabProxy>& tabProxy() {
+    static std::unique_ptr<TessalWebTabProxy> proxy;
+    return proxy;
+}
+
+// The caller's flags without any proxy of theirs, then the tabs' proxy for every
+// connection, loopback ones too (the engine would go to those directly), and WebRTC kept
+// off any path the proxy does not see.
+std::string flagsWithProxy(const std::string& caller, int port) {
+    std::string flags;
+    for (const auto& word : text::split(caller, " ")) {
+        if (word.empty() || word.starts_with("--proxy-") || word.starts_with("--no-proxy-server") ||
+            word.starts_with("--webrtc-ip-handling-policy") || word.starts_with("--force-webrtc-ip-handling-policy"))
+            continue;
+        flags += word + " ";
+    }
+    return flags + "--proxy-server=socks5://127.0.0.1:" + std::to_string(port) +
+           " --proxy-bypass-list=<-loopback> --webrtc-ip-handling-policy=disable_non_proxied_udp"
+           " --force-webrtc-ip-handling-policy";
+}
+
 }  // namespace
 
-TessalWebTabRuntime::Start TessalWebTabRuntime::initializeBeforeApplication(bool shareOpenGL) {
+TessalWebTabRuntime::Start TessalWebTabRuntime::initializeBeforeApplication(bool shareOpenGL,
+                                                                            TessalWebHostResolution resolution) {
     Start start;
     const bool root = geteuid() == 0;
     const bool testAllowsNoSandbox = qEnvironmentVariable("TESSAL_TEST_ALLOW_NO_SANDBOX") == QLatin1String("1");
@@ -43,7 +69,19 @@ TessalWebTabRuntime::Start TessalWebTabRuntime::initializeBeforeApplication(bool
     // the chats read never load in this engine.
     if (qEnvironmentVariableIsEmpty("QTWEBENGINE_ENABLE_LINUX_ACCESSIBILITY"))
         qputenv("QTWEBENGINE_ENABLE_LINUX_ACCESSIBILITY", "1");
-    // QTWEBENGINE_CHROMIUM_FLAGS stays as the caller set it: this start adds nothing to it.
+    // The engine resolves nothing itself: a name of a public page that resolves to this
+    // machine or its network is the proxy's to refuse, judged on the address it connects to.
+    try {
+        if (!tabProxy())
+            tabProxy() =
+                std::make_unique<TessalWebTabProxy>(std::make_shared<TessalWebTabGrants>(), std::move(resolution));
+    } catch (const std::exception& error) {
+        start.problem = QStringLiteral("the tabs' proxy could not start");
+        log::error("Web tabs", std::string("Website tabs are off: no proxy: ") + error.what());
+        return start;
+    }
+    const char* callerFlags = std::getenv("QTWEBENGINE_CHROMIUM_FLAGS");
+    setenv("QTWEBENGINE_CHROMIUM_FLAGS", flagsWithProxy(callerFlags ? callerFlags : "", tabProxy()->port()).c_str(), 1);
     // What the engine's own start-up would ask for, had it been loaded before the
     // application object; it is loaded with the first website tab instead. The engine
     // needs the application's shared context object even when windows are drawn in
@@ -60,6 +98,10 @@ TessalWebTabRuntime::Start TessalWebTabRuntime::initializeBeforeApplication(bool
 }
 
 bool TessalWebTabRuntime::isAvailable() { return initialized && currentRuntime; }
+
+std::shared_ptr<TessalWebTabGrants> TessalWebTabRuntime::grants() {
+    return tabProxy() ? tabProxy()->grants() : nullptr;
+}
 
 TessalWebTabRuntime::TessalWebTabRuntime() { currentRuntime = this; }
 

@@ -4,13 +4,20 @@
 // object, and the owner of the one persistent tab profile. The engine's libraries are not
 // linked here: the profile is made by the web module (Tessal/Web/TessalWebTabProfile.h),
 // which the first website tab loads. The agent's page reader is a separate headless
-// browser (TessalApp/Browser/TessalRenderedPageReader.h), never this engine.
+// browser (TessalApp/Browser/TessalRenderedPageReader.h), never this engine. Every
+// connection the engine makes goes through the tabs' checking proxy
+// (TessalApp/Browser/TessalWebTabProxy.h), started here before the engine.
 
 #include <QObject>
 #include <QString>
 #include <filesystem>
+#include <memory>
+
+#include "TessalCore/Web/TessalWebHostValidator.h"
 
 namespace tessal {
+
+class TessalWebTabGrants;
 
 class TessalWebTabRuntime : public QObject {
     Q_OBJECT
@@ -24,12 +31,14 @@ public:
     };
 
     // Call once, before the application object: turns the sandbox off only for a root test
-    // run (TESSAL_TEST_ALLOW_NO_SANDBOX=1), keeps QTWEBENGINE_CHROMIUM_FLAGS as the caller set
-    // them, and asks for what the engine needs of the application object when it loads
-    // later (a shared OpenGL context, windows drawn with OpenGL). As root without the test
-    // variable the tabs stay off, since the engine refuses to run so. `shareOpenGL` false
+    // run (TESSAL_TEST_ALLOW_NO_SANDBOX=1), starts the tabs' proxy (which resolves names
+    // with `resolution`) and adds it to QTWEBENGINE_CHROMIUM_FLAGS in place of any proxy the
+    // caller named there, and asks for what the engine needs of the application object
+    // when it loads later (a shared OpenGL context, windows drawn with OpenGL). As root
+    // without the test variable, or without a proxy, the tabs stay off. `shareOpenGL` false
     // (windows drawn in software) leaves the windows' graphics interface alone.
-    static Start initializeBeforeApplication(bool shareOpenGL = true);
+    static Start initializeBeforeApplication(bool shareOpenGL = true,
+                                             TessalWebHostResolution resolution = TessalWebHostResolution::system());
     // Whether initializeBeforeApplication() made the tabs available in this process.
     static bool isAvailable();
 
@@ -43,6 +52,10 @@ public:
     TessalWebTabRuntime& operator=(const TessalWebTabRuntime&) = delete;
     // The runtime of this process, or null when there is none (view tests without tabs).
     static TessalWebTabRuntime* current();
+
+    // The hosts the engine's pages may reach on this machine and its network, shared with
+    // the proxy; null when initializeBeforeApplication() started none.
+    static std::shared_ptr<TessalWebTabGrants> grants();
 
     // The tab profile the web module made, or null before it did.
     QObject* profile() const { return profile_; }

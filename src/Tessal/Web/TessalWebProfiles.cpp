@@ -4,6 +4,7 @@
 #include <QWebEngineCookieStore>
 
 #include "Tessal/Billing/TessalBillingWebProfile.h"
+#include "Tessal/Browser/TessalWebTabRuntime.h"
 #include "Tessal/Web/TessalBillingRequestInterceptor.h"
 
 namespace tessal {
@@ -22,7 +23,7 @@ QObject* TessalWebProfiles::billing(QObject* billingWeb) const {
     profile->setPersistentCookiesPolicy(QQuickWebEngineProfile::AllowPersistentCookies);
     profile->setHttpCacheType(QQuickWebEngineProfile::DiskHttpCache);
     // The profile's child, so that it outlives the profile's own end.
-    profile->setUrlRequestInterceptor(new TessalBillingRequestInterceptor(profile));
+    profile->setUrlRequestInterceptor(new TessalBillingRequestInterceptor(TessalWebTabRuntime::grants(), profile));
     owner->adoptProfile(profile, [profile] {
         profile->cookieStore()->deleteAllCookies();
         profile->clearHttpCache();

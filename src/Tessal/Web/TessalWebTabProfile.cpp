@@ -17,7 +17,7 @@ QQuickWebEngineProfile* of(TessalWebTabRuntime* runtime) {
     profile->setPersistentStoragePath(path);
     profile->setCachePath(path + QStringLiteral("/Cache"));
     // The profile's child, so that it outlives the profile's own end.
-    profile->setUrlRequestInterceptor(new TessalWebTabRequestInterceptor(profile));
+    profile->setUrlRequestInterceptor(new TessalWebTabRequestInterceptor(TessalWebTabRuntime::grants(), profile));
     runtime->adoptProfile(profile);
     return profile;
 }

@@ -10,6 +10,7 @@
 #include "Tessal/Browser/TessalWebTabRuntime.h"
 #include "Tessal/Web/TessalWebTabProfile.h"
 #include "TessalApp/Browser/TessalWorkspaceAddress.h"
+#include "TessalApp/Browser/TessalWorkspaceBrowserLoadFailure.h"
 #include "TessalApp/Browser/TessalWorkspaceBrowserPolicy.h"
 #include "TessalApp/Core/TessalAppText.h"
 
@@ -247,9 +248,7 @@ void TessalWorkspaceWebCoordinator::loadingChanged(int status, const QUrl& url, 
                 browser_->cancelled(id);
                 return;
             }
-            browser_->failed(
-                id, TessalAppText::bundle().format("browserNavigationFailed", "Could not load this website: %@",
-                                                   {errorString.toStdString()}));
+            browser_->failed(id, browser_load_failure::message(errorString.toStdString()));
             return;
         case QWebEngineLoadingInfo::LoadStoppedStatus: {
             if (!navigation_->started) return;

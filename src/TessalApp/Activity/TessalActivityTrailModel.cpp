@@ -39,8 +39,13 @@ QVariant TessalActivityTrailModel::data(const QModelIndex& index, int role) cons
             return trailText(row.detail() ? *row.detail() : row.title());
         case SymbolRole:
             return trailText(TessalTrackingPresentation::symbol(row));
-        case TimeRole:
-            return trailText(TessalTaskDatePresentation::eventTime(row.date, labels_));
+        case TimeRole: {
+            // Once where it changes: steps of one moment stand under one time stamp.
+            const std::string time = TessalTaskDatePresentation::eventTime(row.date, labels_);
+            if (index.row() > 0 && TessalTaskDatePresentation::eventTime(entry(index.row() - 1).date, labels_) == time)
+                return QString();
+            return trailText(time);
+        }
         case ExpandedRole:
             return isExpanded(row.id);
         default:
@@ -82,14 +87,22 @@ void TessalActivityTrailModel::setActivity(const ResponseActivity& activity,
         beginRemoveRows({}, 0, dropped - 1);
         rows_.erase(rows_.begin(), rows_.begin() + dropped);
         endRemoveRows();
+        // The new first row shows its time whatever its old predecessor's was.
+        if (count() > 0) emit dataChanged(index(0), index(0), {TimeRole});
     }
     // The common lines keep their rows; a changed one reports its roles.
     std::size_t common = 0;
     while (common < rows_.size() && common < next.size() && rows_[common].id == next[common].id) {
         if (!(rows_[common] == next[common])) {
+            const bool moved = rows_[common].date != next[common].date;
             rows_[common] = next[common];
             const QModelIndex changed = index(static_cast<int>(common));
             emit dataChanged(changed, changed);
+            // The next row's stamp is shown or not by this one's time.
+            if (moved && common + 1 < rows_.size()) {
+                const QModelIndex after = index(static_cast<int>(common) + 1);
+                emit dataChanged(after, after, {TimeRole});
+            }
         }
         ++common;
     }

@@ -37,7 +37,7 @@ public:
         BodyRole,
         // The symbol name of the entry (icon table of the views).
         SymbolRole,
-        // The time of day, medium style.
+        // The time of day, medium style; empty when the row before shows the same time.
         TimeRole,
         ExpandedRole,
     };

@@ -15,6 +15,7 @@
 #include "TessalApp/Browser/TessalDevToolsPipe.h"
 #include "TessalApp/Browser/TessalReaderProxy.h"
 #include "TessalApp/Browser/TessalVisiblePage.h"
+#include "TessalApp/Browser/TessalWorkspaceBrowserLoadFailure.h"
 #include "TessalApp/Browser/TessalWorkspaceBrowserReadError.h"
 #include "TessalApp/Browser/TessalWorkspaceBrowserReadPolicy.h"
 #include "TessalApp/Core/TessalAppText.h"
@@ -192,6 +193,8 @@ void ReadRun::startBrowser() {
     for (const auto& extra : state_.options.extraArguments) arguments.push_back(extra);
     arguments.push_back("about:blank");
     state_.pipe = std::make_unique<TessalDevToolsPipe>(*program, arguments);
+    // The browser leads a process group of its own; its helpers connect from within it.
+    state_.proxy->serveGroup(state_.pipe->pid());
     try {
         attach();
     } catch (...) {
@@ -283,8 +286,8 @@ void ReadRun::handle(const Json& message) {
                             "Downloads are not supported in this browser. Open the "
                             "website in your default browser to download."));
             else if (!result.value("errorText", "").empty())
-                end(std::make_exception_ptr(TessalWorkspaceBrowserReadError(TessalAppText::bundle().format(
-                    "browserNavigationFailed", "Could not load this website: %@", {result.value("errorText", "")}))));
+                end(std::make_exception_ptr(
+                    TessalWorkspaceBrowserReadError(browser_load_failure::message(result.value("errorText", "")))));
         }
         return;
     }

@@ -8,6 +8,7 @@
 #include "Platform/UserDefaults.h"
 #include "TessalApp/Core/TessalAppSleeper.h"
 #include "TessalApp/Core/TessalAppText.h"
+#include "TessalApp/Voice/TessalVoiceList.h"
 #include "TessalLocalization/TessalResourceLanguage.h"
 
 namespace tessal {
@@ -286,13 +287,9 @@ QVariantList TessalVoiceModel::voiceOptions() const {
     QVariantList list;
     if (!service_) return list;
     const std::string language(toRaw(resolved(tessalResourceLanguageSelection())));
-    for (const auto& option : service_->voices()) {
-        const std::string label = option.name + " · " + locale::languageDisplayName(option.language, language);
-        list.append(QVariantMap{{QStringLiteral("id"), QString::fromStdString(option.id)},
-                                {QStringLiteral("name"), QString::fromStdString(option.name)},
-                                {QStringLiteral("language"), QString::fromStdString(option.language)},
-                                {QStringLiteral("label"), QString::fromStdString(label)}});
-    }
+    for (const auto& entry : voice_list::entries(service_->voices(), language))
+        list.append(QVariantMap{{QStringLiteral("id"), QString::fromStdString(entry.id)},
+                                {QStringLiteral("label"), QString::fromStdString(entry.label)}});
     return list;
 }
 

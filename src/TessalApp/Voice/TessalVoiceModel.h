@@ -70,8 +70,8 @@ public:
     Q_INVOKABLE void previewVoice();
     // The answer of a live turn, or its error.
     void responseFinished(const std::optional<std::string>& answer, const std::optional<std::string>& error);
-    // The installed voices for the settings page: maps of id, name, language and the
-    // label "name · language name" in the interface language.
+    // The installed voices for the settings page: maps of id and label, as
+    // TessalVoiceList names and orders them in the interface language.
     Q_INVOKABLE QVariantList voiceOptions() const;
 
     // Set by the application model, held weakly.

@@ -18,6 +18,8 @@ std::string TessalWebError::description(Kind kind) {
             return "The web response exceeded the reading limit.";
         case Kind::noResults:
             return "The search service returned no readable results. Try a different search.";
+        case Kind::verificationRequired:
+            return "This website requires human verification before it can be read.";
     }
     return {};
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-// The one error of public web access: six cases, each with one fixed English sentence.
+// The one error of public web access: seven cases, each with one fixed English sentence.
 
 #include <string>
 
@@ -10,7 +10,16 @@ namespace tessal {
 
 class TessalWebError : public Error {
 public:
-    enum class Kind { invalidQuery, unsafeURL, unavailable, unsupportedContent, responseTooLarge, noResults };
+    enum class Kind {
+        invalidQuery,
+        unsafeURL,
+        unavailable,
+        unsupportedContent,
+        responseTooLarge,
+        noResults,
+        // A bot challenge answered instead of the page (`cf-mitigated: challenge`).
+        verificationRequired
+    };
 
     explicit TessalWebError(Kind kind);
 

@@ -78,7 +78,13 @@ TessalWebResponse TessalWebURLSessionTransport::fetch(std::string_view url) cons
     try {
         task::checkCancellation();
         auto onHead = [&](const HttpResponseHead& head) {
-            if (head.status < 200 || head.status > 299) failTransport(TessalWebError::Kind::unavailable);
+            if (head.status < 200 || head.status > 299) {
+                // A bot challenge is the site's answer, not a failure to reach it.
+                const auto mitigated = head.header("cf-mitigated");
+                if (mitigated && text::lowercased(text::trimmed(*mitigated)) == "challenge")
+                    failTransport(TessalWebError::Kind::verificationRequired);
+                failTransport(TessalWebError::Kind::unavailable);
+            }
             response.mediaType = mediaTypeOf(head);
             bool accepted = false;
             for (const std::string& type : acceptedMediaTypes_) accepted = accepted || type == response.mediaType;

@@ -7,6 +7,7 @@
 #include <QQuickWindow>
 #include <QTest>
 #include <QUrl>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -105,8 +106,29 @@ TEST_F(WorkspaceTabsViews, ChipsSelectAndCloseTheirTabsAndTheStripShowsTheLimit)
     EXPECT_EQ(accessibleText(named(shown[1], "tabChipClose"), QAccessible::Name),
               QStringLiteral("Close tab: one.example.test"));
 
+    // The Tabs menu checks the selected tab alone.
+    const auto menuChecks = [&] {
+        std::vector<std::pair<QString, bool>> items;
+        // The items of the list before the last change go first.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QObject* menu = findNamed(root, QStringLiteral("tabsMenu"));
+        for (QObject* item : menu ? menu->findChildren<QObject*>(QStringLiteral("menuTab")) : QList<QObject*>())
+            if (item->property("checkable").toBool())
+                items.emplace_back(item->property("text").toString(), item->property("checked").toBool());
+        std::sort(items.begin(), items.end());
+        return items;
+    };
+    const std::vector<std::pair<QString, bool>> twoSelected = {{QStringLiteral("Conversation"), false},
+                                                               {QStringLiteral("one.example.test"), false},
+                                                               {QStringLiteral("two.example.test"), true}};
+    EXPECT_EQ(menuChecks(), twoSelected);
+
     click(named(shown[1], "tabChipLabel"));
     EXPECT_EQ(presentation->tabs().selectedID(), *first);
+    const std::vector<std::pair<QString, bool>> oneSelected = {{QStringLiteral("Conversation"), false},
+                                                               {QStringLiteral("one.example.test"), true},
+                                                               {QStringLiteral("two.example.test"), false}};
+    EXPECT_EQ(menuChecks(), oneSelected);
     click(named(shown[1], "tabChipClose"));
     EXPECT_EQ(presentation->tabs().tabs().size(), 2u);
     EXPECT_EQ(selectedTitle(), "two.example.test") << "the right neighbour follows";
@@ -279,6 +301,21 @@ TEST_F(WorkspaceTabsViews, TheToolsWindowDrawsAndRunsAChosenToolOnceAfterItHasCl
     const QImage picture = sheet->grabWindow();
     EXPECT_EQ(picture.size(), QSize(700, 600));
     EXPECT_NE(picture.pixelColor(350, 300), QColor(Qt::black)) << "the window draws its canvas";
+    // Two equal columns of tiles, whatever their texts need.
+    for (const char* right : {"toolTerminal", "toolSideChat", "toolMoreTools"}) {
+        ASSERT_NE(named(sheet, right), nullptr) << right;
+        EXPECT_EQ(named(sheet, right)->width(), named(sheet, "toolChanges")->width()) << right;
+    }
+    // The More tools entries start at their leading edge.
+    click(named(sheet, "toolMoreTools"));
+    ASSERT_TRUE(ViewHarness::render(*sheet));
+    for (const char* entry : {"morePlugins", "moreScheduledTasks", "moreAutomation"}) {
+        QObject* button = findNamed(sheet, QString::fromLatin1(entry));
+        ASSERT_NE(button, nullptr) << entry;
+        EXPECT_EQ(button->property("textAlignment").toInt(), int(Qt::AlignLeft)) << entry;
+    }
+    QTest::keyClick(sheet, Qt::Key_Escape);
+    processEventsFor(50);
 
     // Escape is Done: nothing runs.
     sheet->requestActivate();

@@ -185,6 +185,31 @@ TEST(ActivityTrailModel, RowsFollowTheLogAndRevealNeverFolds) {
     EXPECT_TRUE(model.isExpanded(b.id));
 }
 
+TEST(ActivityTrailModel, ATimeStampStandsOnceWhereTheTimeChanges) {
+    struct Row {
+        double seconds;
+        bool stamped;
+    };
+    // Three steps within one second, one a minute later, and one in that same minute.
+    const std::vector<Row> rows = {{100, true}, {100.2, false}, {100.4, false}, {160, true}, {160.1, false}};
+    std::vector<ResponseActivity::Entry> entries;
+    for (const auto& row : rows)
+        entries.push_back(
+            activityEntry('t', "Step " + std::to_string(entries.size()), std::nullopt, std::nullopt, row.seconds));
+    TessalActivityTrailModel model;
+    model.setActivity(activityLog(State::working, entries), std::nullopt);
+    ASSERT_EQ(model.count(), static_cast<int>(rows.size()));
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        EXPECT_EQ(model.data(model.index(static_cast<int>(i)), TessalActivityTrailModel::TimeRole).toString().isEmpty(),
+                  !rows[i].stamped)
+            << i;
+    // With the oldest step dropped, the first row left shows its time.
+    QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+    model.setActivity(activityLog(State::working, {entries.begin() + 1, entries.end()}), std::nullopt);
+    EXPECT_FALSE(model.data(model.index(0), TessalActivityTrailModel::TimeRole).toString().isEmpty());
+    EXPECT_EQ(changed.count(), 1);
+}
+
 TEST(ActivityTrailModel, RevealOnFirstDisplay) {
     const auto a = activityEntry('t', "A", "detail");
     TessalActivityTrailModel model;

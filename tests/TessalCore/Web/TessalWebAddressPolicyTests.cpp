@@ -209,6 +209,8 @@ TEST(TessalWebErrorTest, SentencesAndEquality) {
     EXPECT_EQ(TessalWebError(WebErrorKind::unsupportedContent).message(),
               "This website did not return readable web text.");
     EXPECT_EQ(TessalWebError(WebErrorKind::responseTooLarge).message(), "The web response exceeded the reading limit.");
+    EXPECT_EQ(TessalWebError(WebErrorKind::verificationRequired).message(),
+              "This website requires human verification before it can be read.");
     EXPECT_EQ(TessalWebError(WebErrorKind::noResults).message(),
               "The search service returned no readable results. Try a different search.");
     EXPECT_EQ(TessalWebError(WebErrorKind::noResults), TessalWebError(WebErrorKind::noResults));

@@ -51,9 +51,10 @@ protected:
         }
     }
 
-    void serve(int status, std::string body, std::string contentType) {
+    void serve(int status, std::string body, std::string contentType, std::string mitigated = {}) {
         peer_.server.respond([=](const httplib::Request&, httplib::Response& response) {
             response.status = status;
+            if (!mitigated.empty()) response.set_header("cf-mitigated", mitigated);
             if (contentType.empty()) {
                 response.body = body;
             } else {
@@ -101,16 +102,22 @@ TEST_F(TessalWebTransportTest, RefusedStatusesAndMediaTypes) {
         std::string contentType;
         std::vector<std::string> accepted;
         std::optional<WebErrorKind> expected;
+        std::string mitigated = {};
     };
     const Case cases[] = {
         {404, "text/html", pageTypes, WebErrorKind::unavailable},
         {500, "text/html", pageTypes, WebErrorKind::unavailable},
+        {403, "text/html", pageTypes, WebErrorKind::unavailable},
+        // A bot challenge in place of the page.
+        {403, "text/html", pageTypes, WebErrorKind::verificationRequired, "challenge"},
+        {503, "text/html", pageTypes, WebErrorKind::verificationRequired, " Challenge"},
+        {403, "text/html", pageTypes, WebErrorKind::unavailable, "managed"},
         {200, "application/json", pageTypes, WebErrorKind::unsupportedContent},
         {200, "application/octet-stream", pageTypes, WebErrorKind::unsupportedContent},
         {200, "application/octet-stream", {"text/plain", "application/octet-stream"}, std::nullopt},
     };
     for (const auto& entry : cases) {
-        serve(entry.status, "body", entry.contentType);
+        serve(entry.status, "body", entry.contentType, entry.mitigated);
         EXPECT_EQ(failure("https://www.example.com/", entry.accepted), entry.expected)
             << entry.status << " " << entry.contentType;
     }

@@ -1,7 +1,7 @@
 import QtQuick
 import Tessal
 
-// One row of an activity trail (ActivityTrailModel): the time of day, then an
+// One row of an activity trail (ActivityTrailModel): the time of day where it changes, then an
 // explanation as formatted text, or a status or tool line with its icon and a title that
 // unfolds its detail as selectable plain text. For a ListView over the trail model, or a
 // Repeater; `trail` is the model, to fold and unfold.
@@ -23,6 +23,7 @@ Column {
     spacing: 6
 
     SafeLabel {
+        visible: text.length > 0
         text: row.time
         font.pixelSize: 11
         color: AppPalette.muted

@@ -20,7 +20,8 @@ ApplicationWindow {
     modality: Qt.WindowModal
     flags: Qt.Dialog
     width: 420
-    height: Math.max(200, column.implicitHeight + 48)
+    // Whole pixels: a window a fraction shorter than its content left a line undrawn.
+    height: Math.max(200, Math.ceil(column.implicitHeight) + 48)
     minimumWidth: 420
     maximumWidth: 420
     color: AppPalette.canvas

@@ -13,6 +13,8 @@ Button {
     property bool pressesOnReturn: true
     // Text.Wrap lets a label longer than the room it gets (a translation) take more lines.
     property int wrapMode: Text.NoWrap
+    // Where the label sits: centred, or leading for the entries of a list or menu.
+    property int textAlignment: Text.AlignHCenter
     // The tool tip, for a control that places it elsewhere than above itself.
     readonly property alias toolTip: tip
 
@@ -27,7 +29,7 @@ Button {
         color: control.foreground
         wrapMode: control.wrapMode
         elide: Text.ElideRight
-        horizontalAlignment: Text.AlignHCenter
+        horizontalAlignment: control.textAlignment
         verticalAlignment: Text.AlignVCenter
         Accessible.ignored: true
     }

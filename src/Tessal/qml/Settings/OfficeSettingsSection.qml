@@ -65,7 +65,7 @@ ColumnLayout {
     SafeLabel {
         Layout.fillWidth: true
         wrapMode: Text.Wrap
-        text: Texts.get("officeSetupHint", "Install the DeepSeek Harness SDK and its Office runtime once, then choose that environment's Python executable. PDF page images work without this setup. Changes apply to new tasks.")
+        text: Texts.get("officeSetupHint", "Install LibreOffice, python3-openpyxl and python3-docx from your system's packages, then choose the Python executable that has them, usually /usr/bin/python3. PDF page images work without this setup. Changes apply to new tasks.")
         font: SettingsStyle.detail
         color: AppPalette.muted
     }
@@ -107,6 +107,26 @@ ColumnLayout {
             Accessible.description: expanded ? Texts.get("appActivityExpanded", "expanded")
                                              : Texts.get("appActivityCollapsed", "collapsed")
             onClicked: expanded = !expanded
+            // A disclosure: the chevron says which way it goes.
+            contentItem: Row {
+                spacing: 4
+                IconGlyph {
+                    objectName: "officeSetupDetailsChevron"
+                    anchors.verticalCenter: parent.verticalCenter
+                    symbol: disclosure.expanded ? "chevron.down" : "chevron.right"
+                    font.pixelSize: 11
+                    color: disclosure.foreground
+                }
+                Text {
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: disclosure.text
+                    textFormat: Text.PlainText
+                    IsolatedText.active: true
+                    font: disclosure.font
+                    color: disclosure.foreground
+                    Accessible.ignored: true
+                }
+            }
         }
         SafeLabel {
             objectName: "officeDetailsText"
@@ -115,7 +135,7 @@ ColumnLayout {
             wrapMode: Text.Wrap
             text: check.isAvailable
                   ? Texts.get("officeReadyDetails", "Document conversion, page rendering, and spreadsheet recalculation are available locally.")
-                  : Texts.get("officeMissingRuntimeDetails", "The selected Python needs deepseek-harness-sdk and its Office runtime. You can render PDF pages while completing this setup.")
+                  : Texts.get("officeMissingRuntimeDetails", "The selected Python cannot use python3-openpyxl and python3-docx, or LibreOffice is not installed. Install them from your system's packages. You can render PDF pages while completing this setup.")
             font: SettingsStyle.detail
             color: AppPalette.muted
         }

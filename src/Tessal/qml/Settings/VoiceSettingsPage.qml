@@ -89,6 +89,42 @@ Flickable {
                         if (page.voice)
                             page.voice.selectedVoiceID = page.entries[index].id
                     }
+
+                    // Type-ahead, open or closed: the letters typed within a second choose
+                    // the first voice whose name starts with them.
+                    property string typed: ""
+                    Timer {
+                        id: typeAheadEnd
+                        interval: 1000
+                        onTriggered: picker.typed = ""
+                    }
+                    function firstStartingWith(prefix) {
+                        for (let i = 0; i < page.entries.length; ++i)
+                            if (page.entries[i].label.toLocaleLowerCase().startsWith(prefix))
+                                return i
+                        return -1
+                    }
+                    Keys.onPressed: event => {
+                        const letter = event.text.toLocaleLowerCase()
+                        if (letter.length !== 1 || (event.modifiers & (Qt.ControlModifier | Qt.AltModifier))
+                                || (letter.trim().length === 0 && picker.typed.length === 0))
+                            return
+                        let typed = picker.typed + letter
+                        let found = firstStartingWith(typed)
+                        if (found < 0) {
+                            typed = letter
+                            found = firstStartingWith(typed)
+                        }
+                        if (found < 0)
+                            return
+                        event.accepted = true
+                        picker.typed = typed
+                        typeAheadEnd.restart()
+                        if (page.voice)
+                            page.voice.selectedVoiceID = page.entries[found].id
+                        if (picker.popup.opened)
+                            picker.popup.contentItem.positionViewAtIndex(found, ListView.Contain)
+                    }
                 }
                 AccentButton {
                     objectName: "voicePreviewButton"

@@ -119,15 +119,21 @@ SafeMenuBar {
             visible: menuBar.tabsPresentation !== null
             height: visible ? implicitHeight : 0
         }
-        // One item per tab, titled with the tab's own title.
+        // One item per tab, titled with the tab's own title; the selected tab's is checked.
         Instantiator {
             model: menuBar.tabsPresentation ? menuBar.tabsPresentation.tabItems : []
             delegate: SafeMenuItem {
                 required property var modelData
                 objectName: "menuTab"
                 text: modelData.title
-                checkable: false
-                onTriggered: menuBar.tabsPresentation.selectTab(modelData.id)
+                checkable: true
+                checked: menuBar.tabsPresentation !== null && menuBar.tabsPresentation.selectedTabID === modelData.id
+                onTriggered: {
+                    menuBar.tabsPresentation.selectTab(modelData.id)
+                    // A press of the checked item leaves it checked.
+                    checked = Qt.binding(() => menuBar.tabsPresentation !== null
+                                         && menuBar.tabsPresentation.selectedTabID === modelData.id)
+                }
             }
             onObjectAdded: function (index, object) { tabsMenu.insertItem(index + 2, object) }
             onObjectRemoved: function (index, object) { tabsMenu.removeItem(object) }

@@ -7,6 +7,9 @@ IconButton {
 
     property QtObject presentation: App.workspaceTabs
 
+    // The size of the toolbar's other icon buttons.
+    implicitWidth: 30
+    implicitHeight: 30
     symbol: "square.grid.2x2"
     symbolSize: 16
     toolTipText: Texts.get("toolsToolsTitle", "Tools")

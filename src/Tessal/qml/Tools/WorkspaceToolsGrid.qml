@@ -55,14 +55,19 @@ ColumnLayout {
     }
 
     GridLayout {
+        id: tiles
         Layout.fillWidth: true
         columns: 2
         rowSpacing: 6
         columnSpacing: 8
+        // Two equal columns, whatever each tile's own text needs: every tile starts from
+        // the same width and grows alike.
+        readonly property real cellWidth: 1
 
         WorkspaceToolTile {
             objectName: "toolChanges"
             Layout.fillWidth: true
+            Layout.preferredWidth: tiles.cellWidth
             text: Texts.get("toolsChanges", "Changes")
             symbol: "square.and.pencil"
             enabled: grid.projectTools
@@ -72,6 +77,7 @@ ColumnLayout {
         WorkspaceToolTile {
             objectName: "toolTerminal"
             Layout.fillWidth: true
+            Layout.preferredWidth: tiles.cellWidth
             text: Texts.get("toolsTerminal", "Terminal")
             symbol: "terminal"
             enabled: grid.projectTools
@@ -82,6 +88,7 @@ ColumnLayout {
         WorkspaceToolTile {
             objectName: "toolFiles"
             Layout.fillWidth: true
+            Layout.preferredWidth: tiles.cellWidth
             text: Texts.get("toolsFiles", "Files")
             symbol: "doc.on.doc"
             enabled: grid.projectTools
@@ -91,6 +98,7 @@ ColumnLayout {
         WorkspaceToolTile {
             objectName: "toolSideChat"
             Layout.fillWidth: true
+            Layout.preferredWidth: tiles.cellWidth
             text: Texts.get("toolsSideChat", "Side chat")
             symbol: "bubble.left.and.bubble.right"
             enabled: String(grid.availability.sideChatConversationID || "").length > 0
@@ -100,6 +108,7 @@ ColumnLayout {
         WorkspaceToolTile {
             objectName: "toolNewPage"
             Layout.fillWidth: true
+            Layout.preferredWidth: tiles.cellWidth
             text: Texts.get("toolsNewPage", "New page")
             symbol: "doc.badge.plus"
             onClicked: grid.newPageRequested()
@@ -108,6 +117,7 @@ ColumnLayout {
             id: moreTools
             objectName: "toolMoreTools"
             Layout.fillWidth: true
+            Layout.preferredWidth: tiles.cellWidth
             text: Texts.get("toolsMoreTools", "More tools…")
             symbol: "square.grid.2x2"
             chevron: true
@@ -142,6 +152,7 @@ ColumnLayout {
                             objectName: modelData.name
                             Layout.fillWidth: true
                             Layout.minimumHeight: 40
+                            textAlignment: Text.AlignLeft
                             text: Texts.get(modelData.key, modelData.text)
                             Component.onCompleted: if (index === 0) forceActiveFocus()
                             onClicked: {

@@ -135,9 +135,13 @@ Rectangle {
                         selectByMouse: true
                         Accessible.name: placeholderText
                         // A refused address keeps the focus and the text; the error line says why.
+                        // An accepted one gives way to the address the tab now shows, which
+                        // changed while the field still had the focus.
                         onAccepted: {
-                            if (barState.submit(text))
+                            if (barState.submit(text)) {
                                 field.focus = false
+                                field.text = bar.address
+                            }
                         }
                     }
                 }

@@ -1,0 +1,92 @@
+#include "TessalApp/Voice/TessalVoiceList.h"
+
+#include <algorithm>
+
+#include "Platform/Collation.h"
+#include "Platform/LanguageNames.h"
+#include "Platform/Text.h"
+
+namespace tessal::voice_list {
+namespace {
+
+// Words separated by single spaces ("Cherokee " from "Cherokee_" has none at its end).
+std::string tidied(std::string_view name) {
+    std::string out;
+    for (const auto& word : text::split(name, " "))
+        if (!word.empty()) out += (out.empty() ? "" : " ") + word;
+    return out;
+}
+
+struct Tag {
+    std::string language;  // "en"
+    std::string region;    // "gb", "029", or empty
+    bool variety = false;  // a script, variant or private-use part follows
+};
+
+// "en-gb-x-rp": English of the United Kingdom, a variety of it.
+Tag parsed(std::string_view identifier) {
+    Tag tag;
+    const auto parts = text::split(text::lowercased(identifier), "-");
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        const std::string& part = parts[i];
+        if (i == 0) {
+            tag.language = part;
+        } else if (i == 1 &&
+                   (part.size() == 2 || (part.size() == 3 && std::isdigit(static_cast<unsigned char>(part[0]))))) {
+            tag.region = part;
+        } else if (!part.empty()) {
+            tag.variety = true;
+        }
+    }
+    return tag;
+}
+
+bool sameWords(std::string_view a, std::string_view b) { return text::lowercased(a) == text::lowercased(b); }
+
+}  // namespace
+
+std::string label(const TessalVoiceOption& voice, std::string_view language) {
+    const std::string name = tidied(voice.name);
+    const Tag tag = parsed(voice.language);
+    if (tag.language.empty()) return name;
+    const std::string code = tag.region.empty() ? tag.language : tag.language + "-" + tag.region;
+    const std::string languageName = locale::languageDisplayName(code, language);
+    if (!tag.variety) return languageName;
+    // The engine names a variety in English after its language: "English (Received
+    // Pronunciation)", "Chinese (Mandarin, latin as Pinyin)"; the part in brackets is the
+    // variety's own name, and a name that is only the language adds nothing.
+    std::string variety = name;
+    if (const auto open = name.find(" ("); open != std::string::npos && name.ends_with(')'))
+        variety = name.substr(open + 2, name.size() - open - 3);
+    const std::string englishLanguage = locale::languageDisplayName(tag.language, "en");
+    if (variety.empty() || sameWords(variety, englishLanguage) ||
+        sameWords(variety, locale::languageDisplayName(code, "en")) || sameWords(variety, languageName))
+        return languageName;
+    return languageName + " · " + variety;
+}
+
+std::vector<TessalVoiceListEntry> entries(const std::vector<TessalVoiceOption>& voices, std::string_view language) {
+    struct Sorted {
+        bool own;
+        std::string key;
+        TessalVoiceListEntry entry;
+    };
+    const locale::Collation collation(language, locale::Collation::Strength::secondary);
+    std::vector<Sorted> sorted;
+    sorted.reserve(voices.size());
+    for (const auto& voice : voices) {
+        TessalVoiceListEntry entry{voice.id, label(voice, language)};
+        sorted.push_back({parsed(voice.language).language == text::lowercased(language), collation.sortKey(entry.label),
+                          std::move(entry)});
+    }
+    std::stable_sort(sorted.begin(), sorted.end(), [](const Sorted& a, const Sorted& b) {
+        if (a.own != b.own) return a.own;
+        return a.key < b.key;
+    });
+    std::vector<TessalVoiceListEntry> result;
+    result.reserve(sorted.size());
+    for (auto& item : sorted) result.push_back(std::move(item.entry));
+    return result;
+}
+
+}  // namespace tessal::voice_list

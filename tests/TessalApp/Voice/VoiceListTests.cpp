@@ -1,0 +1,47 @@
+#include <gtest/gtest.h>
+
+#include "TessalApp/Voice/TessalVoiceList.h"
+
+namespace tessal::test {
+namespace {
+
+TEST(VoiceList, EachVoiceIsNamedOnceInTheInterfaceLanguagesWords) {
+    struct Row {
+        const char* name;
+        const char* language;
+        const char* interface;
+        const char* label;
+    };
+    // Names and languages as the speech engine gives them.
+    const std::vector<Row> rows = {
+        {"Afrikaans", "af", "en", "Afrikaans"},
+        {"English (Great Britain)", "en-gb", "en", "English (United Kingdom)"},
+        {"English (Received Pronunciation)", "en-gb-x-rp", "en", "English (United Kingdom) · Received Pronunciation"},
+        {"Cherokee ", "chr-US-Qaaa-x-west", "en", "Cherokee (United States)"},
+        {"Turkish", "tr", "tr", "Türkçe"},
+        {"Afrikaans", "af", "tr", "Afrikaanca"},
+        {"English (Received Pronunciation)", "en-gb-x-rp", "uk",
+         "англійська (Велика Британія) · Received Pronunciation"},
+        {"Ukrainian", "uk", "uk", "українська"},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(voice_list::label({"id", row.name, row.language}, row.interface), row.label)
+            << row.language << " in " << row.interface;
+}
+
+TEST(VoiceList, TheInterfaceLanguagesVoicesComeFirstAndTheRestAlphabetically) {
+    const std::vector<TessalVoiceOption> voices = {
+        {"af", "Afrikaans", "af"}, {"de", "German", "de"}, {"en-us", "English (America)", "en-us"},
+        {"tr", "Turkish", "tr"},   {"el", "Greek", "el"},
+    };
+    const auto ids = [&](const char* language) {
+        std::vector<std::string> found;
+        for (const auto& entry : voice_list::entries(voices, language)) found.push_back(entry.id);
+        return found;
+    };
+    EXPECT_EQ(ids("tr"), (std::vector<std::string>{"tr", "af", "de", "en-us", "el"}));
+    EXPECT_EQ(ids("en"), (std::vector<std::string>{"en-us", "af", "de", "el", "tr"}));
+}
+
+}  // namespace
+}  // namespace tessal::test
