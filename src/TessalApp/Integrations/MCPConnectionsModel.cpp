@@ -1,5 +1,6 @@
 #include "TessalApp/Integrations/MCPConnectionsModel.h"
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -23,6 +24,11 @@ namespace tessal {
 namespace {
 
 constexpr std::size_t kMaximumShownArgumentBytes = 65536;
+// Characters of one argument's value and name in a review; many arguments share the
+// shown text's room.
+constexpr std::size_t kReviewValueCharacters = 2000;
+constexpr std::size_t kReviewSharedCharacters = 60000;
+constexpr std::size_t kReviewNameCharacters = 200;
 
 std::string localized(std::string_view key, std::string_view fallback) { return TessalAppText::string(key, fallback); }
 
@@ -485,8 +491,7 @@ DevelopmentExternalResult MCPConnectionsModel::execute(const DevelopmentToolCall
         MCPActionReview review;
         review.connectionName = binding.profile.name;
         review.toolName = binding.tool.name;
-        review.arguments = text::sanitizeUtf8(
-            json::writePrettySorted(json::encode(call.function.arguments), json::PrettyStyle::plain));
+        review.arguments = reviewArguments(call.function.arguments);
         review.owner = context.owner;
         // A scheduled run has nobody to show the review to: waiting would hold every
         // later run, so it is declined at once.
@@ -560,6 +565,31 @@ std::string MCPConnectionsModel::displayName(const std::string& value) {
     for (char32_t scalar : text::scalars(text::sanitizeUtf8(value)))
         shown += text::fromScalar(text::isControl(scalar) || isBidiOverride(scalar) ? U'\uFFFD' : scalar);
     return shown;
+}
+
+std::string MCPConnectionsModel::reviewArguments(const DevelopmentJSONObject& arguments) {
+    if (arguments.empty()) return "{}";
+    const std::size_t valueLimit =
+        std::clamp<std::size_t>(kReviewSharedCharacters / arguments.size(), 80, kReviewValueCharacters);
+    auto cut = [](const std::string& text, std::size_t limit) {
+        const std::string prefix = text::graphemePrefix(text, limit);
+        return prefix.size() < text.size() ? prefix + "…" : text;
+    };
+    std::string shown = "{";
+    std::size_t index = 0;
+    for (const auto& [name, value] : arguments) {
+        std::string valueText = json::writePrettySorted(json::encode(value), json::PrettyStyle::plain);
+        valueText = cut(valueText, valueLimit);
+        // The value's own lines stay indented under its name.
+        std::string indented;
+        for (char c : valueText) {
+            indented += c;
+            if (c == '\n') indented += "  ";
+        }
+        shown += "\n  " + cut(Json(name).dump(), kReviewNameCharacters) + ": " + indented;
+        if (++index < arguments.size()) shown += ',';
+    }
+    return text::sanitizeUtf8(shown + "\n}");
 }
 
 std::string MCPConnectionsModel::displayArguments(const std::string& value) {

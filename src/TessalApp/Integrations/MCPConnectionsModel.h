@@ -148,6 +148,9 @@ public:
     // overrides become U+FFFD; arguments are cut at 64 KB with "…".
     static std::string displayName(const std::string& text);
     static std::string displayArguments(const std::string& text);
+    // A review's arguments: every name in order, each value cut on its own, so that a
+    // long value cannot push another argument out of sight.
+    static std::string reviewArguments(const DevelopmentJSONObject& arguments);
     static std::string declinedText();
 
 signals:

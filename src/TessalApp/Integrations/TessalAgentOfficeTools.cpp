@@ -30,8 +30,7 @@ DevelopmentExternalResult execute(const DevelopmentToolCall& call, TessalOfficeT
     MCPActionReview review;
     review.connectionName = TessalAppText::string("officeTitle", "Office processing");
     review.toolName = call.function.name;
-    review.arguments =
-        text::sanitizeUtf8(json::writePrettySorted(json::encode(call.function.arguments), json::PrettyStyle::plain));
+    review.arguments = MCPConnectionsModel::reviewArguments(call.function.arguments);
     review.owner = integrations.context.owner;
     bool allowed = false;
     if (!integrations.context.scheduledRun) {
