@@ -124,7 +124,7 @@ def test_a_local_server_is_added_connected_edited_and_removed():
                 what="Cancel closes the editor")
 
     # 5. Removing asks first, then the row and the keyring item go.
-    ui.find(main, "push button", "Connection details", showing=True).press()
+    ui.find(main, "push button", "Options for Records", showing=True).press()
     ui.find(main, None, "Remove", showing=True).press()
     question = app.window("Remove this plugin?")
     ui.find(question, "push button", "Remove plugin").press()
