@@ -431,6 +431,45 @@ std::string AppModel::folderAttachmentAnalysisPrompt() {
                                  "limits.");
 }
 
+std::vector<std::string> AppModel::attachedFolderNames(const std::string& context) {
+    static constexpr std::string_view opening = "<attached-folders>";
+    static constexpr std::string_view closing = "</attached-folders>";
+    static constexpr std::string_view header = "Attached folder: ";
+    const auto start = context.find(opening);
+    if (start == std::string::npos) return {};
+    const auto end = context.find(closing, start);
+    const std::string_view block =
+        std::string_view(context).substr(start, end == std::string::npos ? std::string::npos : end - start);
+    std::vector<std::string> names;
+    // Header lines outside the excerpts only: a file's text could hold such a line too.
+    int depth = 0;
+    std::size_t at = 0;
+    while (at < block.size()) {
+        auto next = block.find('\n', at);
+        if (next == std::string_view::npos) next = block.size();
+        const std::string_view line = block.substr(at, next - at);
+        if (line == "<file-excerpt>") {
+            ++depth;
+        } else if (line == "</file-excerpt>") {
+            depth = std::max(0, depth - 1);
+        } else if (depth == 0 && line.starts_with(header)) {
+            std::string_view quoted = line.substr(header.size());
+            if (quoted.size() >= 2 && quoted.front() == '"' && quoted.back() == '"')
+                quoted = quoted.substr(1, quoted.size() - 2);
+            std::string name;
+            for (std::size_t index = 0; index < quoted.size(); ++index) {
+                if (quoted[index] == '\\' && index + 1 < quoted.size() &&
+                    (quoted[index + 1] == '\\' || quoted[index + 1] == '"' || quoted[index + 1] == '\''))
+                    ++index;
+                name += quoted[index];
+            }
+            names.push_back(std::move(name));
+        }
+        at = next + 1;
+    }
+    return names;
+}
+
 std::size_t AppModel::folderAttachmentContextBudget() {
     return kFolderContextBudget - TessalConversationRequestContext::chatSystemPrompt().size() - kFolderContextReserve -
            1;

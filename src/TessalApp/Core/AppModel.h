@@ -301,6 +301,8 @@ public:
     static std::string folderAttachmentContext(const std::vector<TessalFolderAttachment>& folders);
     // What is sent for a draft with folders and no text of its own.
     static std::string folderAttachmentAnalysisPrompt();
+    // The names of the folders in a message's recorded context, in attachment order.
+    static std::vector<std::string> attachedFolderNames(const std::string& context);
     // The most a folder block may take: what the attach gate lets through.
     static std::size_t folderAttachmentContextBudget();
     // A folder block within `limit` bytes: whole, or cut after a whole excerpt, keeping the

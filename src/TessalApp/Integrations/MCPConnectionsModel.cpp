@@ -335,6 +335,7 @@ void MCPConnectionsModel::finishAttempt(const Uuid& id, const Uuid& attempt, std
     if (!failure) {
         if (!current || cancelled) return closeLater(std::move(client));
         const auto count = tools.size();
+        leftOutTools_[id] = client->leftOutTools();
         clients_[id] = std::move(client);
         tools_[id] = std::move(tools);
         statuses_[id] =
@@ -363,6 +364,7 @@ void MCPConnectionsModel::disconnect(const Uuid& id) {
         clients_.erase(client);
     }
     tools_.erase(id);
+    leftOutTools_.erase(id);
     busy_.erase(id);
     statuses_[id] = disconnectedStatus();
     emit toolsChanged();
@@ -626,7 +628,33 @@ QVariantMap MCPConnectionsModel::pendingReviewView() const {
     return {{"id", uuidText(pendingReview_->id)},
             {"connectionName", QString::fromStdString(displayName(pendingReview_->connectionName))},
             {"toolName", QString::fromStdString(displayName(pendingReview_->toolName))},
-            {"arguments", QString::fromStdString(displayArguments(pendingReview_->arguments))}};
+            {"arguments", QString::fromStdString(displayArguments(pendingReview_->arguments))},
+            {"description", QString::fromStdString(pendingReview_->description)}};
+}
+
+QVariantList MCPConnectionsModel::leftOutToolsView(const QString& profileID) const {
+    QVariantList rows;
+    const auto id = Uuid::parse(profileID.toStdString());
+    const auto found = id ? leftOutTools_.find(*id) : leftOutTools_.end();
+    if (found == leftOutTools_.end()) return rows;
+    for (const auto& tool : found->second) {
+        std::string reason;
+        switch (tool.reason) {
+            case MCPLeftOutTool::Reason::invalidName:
+                reason = localized("pluginsToolLeftOutName", "Left out: its name is not a valid tool name.");
+                break;
+            case MCPLeftOutTool::Reason::invalidSchema:
+                reason =
+                    localized("pluginsToolLeftOutSchema", "Left out: its input schema does not describe an object.");
+                break;
+            case MCPLeftOutTool::Reason::tooLarge:
+                reason = localized("pluginsToolLeftOutSize", "Left out: its definition is larger than a tool may be.");
+                break;
+        }
+        rows.push_back(QVariantMap{{"name", QString::fromStdString(displayName(tool.name))},
+                                   {"reason", QString::fromStdString(reason)}});
+    }
+    return rows;
 }
 
 QVariantList MCPConnectionsModel::toolsView(const QString& profileID) const {

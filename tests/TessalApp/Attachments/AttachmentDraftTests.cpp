@@ -6,6 +6,7 @@
 
 #include "Platform/ImageCodec.h"
 #include "Platform/StoragePaths.h"
+#include "TessalApp/Conversations/TessalConversationMessagesModel.h"
 #include "TessalApp/Support/AppTestSupport.h"
 #include "TessalConversation/RequestContext/TessalConversationRequestContext.h"
 #include "TessalConversation/Runs/TessalForegroundRun.h"
@@ -335,6 +336,36 @@ TEST_F(AttachmentDrafts, AFolderBlockOverItsBudgetIsCutAfterAWholeExcerpt) {
         SCOPED_TRACE(row.limit);
         EXPECT_EQ(AppModel::boundedFolderAttachmentContext(block, row.limit), row.expected);
     }
+}
+
+TEST_F(AttachmentDrafts, ASentMessageNamesItsFoldersFromItsRecordedContext) {
+    struct Row {
+        std::string context;
+        std::vector<std::string> names;
+    };
+    for (const Row& row : std::vector<Row>{
+             {"", {}},
+             {"Attached folder: \"x\"", {}},
+             {"skills\n\n<attached-folders>\nAttached folder: \"demo\"\nText excerpts:\n\nFile: \"a\"\n"
+              "<file-excerpt>\nAttached folder: \"fake\"\n</file-excerpt>\n\n\nAttached folder: \"say \\\"hi\\\"\""
+              "\n</attached-folders>\nAttached folder: \"after\"",
+              {"demo", "say \"hi\""}},
+         }) {
+        SCOPED_TRACE(row.context);
+        EXPECT_EQ(AppModel::attachedFolderNames(row.context), row.names);
+    }
+    // The transcript's row of the sent message carries the names.
+    load({{}, {{Uuid::random(), "demo", "Attached folder: \"demo\"\nText excerpts:\n", {1, 0, false}}}});
+    model->composer()->setDraft("Look");
+    auto submission = model->prepareConversationSubmission();
+    ASSERT_TRUE(submission);
+    ASSERT_TRUE(model->beginConversationResponse(*submission));
+    auto* rows = model->selectedMessages();
+    rows->synchronize();
+    ASSERT_GE(rows->count(), 1);
+    const auto folders = rows->data(rows->index(0), TessalConversationMessagesModel::FoldersRole).toStringList();
+    EXPECT_EQ(folders, QStringList{"demo"});
+    stopModelWork(*model, *executor);
 }
 
 TEST_F(AttachmentDrafts, TheFolderReferenceIsTheNewestUserBlock) {

@@ -67,8 +67,10 @@ ApplicationWindow {
         SafeLabel {
             Layout.fillWidth: true
             visible: sheet.review.id !== undefined
-            text: Texts.get("pluginsReviewDescription",
-                            "This tool may change the connected service. Review what Agent is asking it to do.")
+            // The requester's own sentence (the Office tools'), else the connected service's.
+            text: sheet.review.description
+                  || Texts.get("pluginsReviewDescription",
+                               "This tool may change the connected service. Review what the Work task is asking it to do.")
             color: AppPalette.muted
             font.pixelSize: 12
             wrapMode: Text.Wrap
