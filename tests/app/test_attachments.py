@@ -91,7 +91,13 @@ def test_folders_images_and_screenshots_reach_the_request():
     ui.wait_gone(main, None, "1 file included · 1 skipped", timeout=60)
     message = ui.find(main, "panel", "YOU")
     ui.find(message, None, "Preview Pasted screenshot")
-    ui.find(message, None, lambda name: name.startswith("Preview XLogo") or name == "Preview xlogo")
+    logo = ui.find(message, None, lambda name: name.startswith("Preview XLogo") or name == "Preview xlogo")
+    # The sent images end at the bubble's right edge (its text is inset by 16), and the
+    # folder that went with the message stays named under it.
+    text = ui.find(message, None, "What is in these?")
+    ui.wait_for(lambda: abs(logo.geometry.x + logo.geometry.width - (text.geometry.x + text.geometry.width + 16)) <= 3,
+                what="the thumbnails at the bubble's edge")
+    ui.find(message, None, "Attached folder: fixture")
     assert not main.find_all(None, lambda name: name.startswith("Remove ")), "a remove button outside the composer"
     ui.screenshot("sent", main)
 
