@@ -70,7 +70,13 @@ def test_folders_images_and_screenshots_reach_the_request():
     # 3. A window of another program captured through the picker.
     xlogo = subprocess.Popen(["xlogo", "-geometry", "320x240"])
     try:
-        ui.find(main, "push button", "Add actions").press()
+        # The "+" button's tool tip shows while its menu is closed and goes when it opens.
+        add = ui.find(main, "push button", "Add actions")
+        ui.hover(add)
+        ui.wait_for(lambda: main.find_all("tool tip", "Add actions"), what="the tool tip")
+        add.press()
+        ui.find(main, "menu item", "Capture a screenshot")
+        ui.wait_for(lambda: not main.find_all("tool tip", "Add actions"), what="no tool tip over the open menu")
         ui.find(main, "menu item", "Capture a screenshot").press()
         picker = app.window("Capture a screenshot")
         source = ui.find(picker, None, lambda name: name.startswith("XLogo") or name == "xlogo")
