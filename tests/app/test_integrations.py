@@ -113,6 +113,8 @@ def test_the_skill_picker_and_the_office_review():
     ui.find(sheet, None, "Office processing · office_convert")
     # A local step says what it does, not that it may change a connected service.
     ui.find(sheet, None, lambda name: name.startswith("This step processes a file of the project on this computer"))
+    assert not ui.find_all(sheet, None, lambda name: name.startswith("Stopping a request after it starts"),
+                           showing=True), "a connected service's warning under a local step"
     allow = ui.find(sheet, "push button", "Allow this action")
     ui.wait_for(lambda: "showing" in allow.states and allow.geometry.width > 0, what="the sheet drawn")
     ui.screenshot("office-review")

@@ -46,6 +46,8 @@ def test_a_local_server_is_added_connected_edited_and_removed():
     ui.find(main, "push button", "Plugins").press()
     ui.find(main, None, "Customize", timeout=30)
     ui.find(main, None, "Back to workspace")
+    # The empty Installed list says how to fill it.
+    ui.find(main, None, "No plugins yet. Add one from the catalog or with Add.", showing=True)
 
     # 1. A local command through the editor.
     editor = open_editor(app, main, "Add MCP server…")

@@ -106,7 +106,8 @@ ApplicationWindow {
         }
         SafeLabel {
             Layout.fillWidth: true
-            visible: sheet.review.id !== undefined
+            // A local step (one with its own sentence) leaves no connected service behind.
+            visible: sheet.review.id !== undefined && !sheet.review.description
             text: Texts.get("pluginsReviewRetryWarning",
                             "Stopping a request after it starts may leave changes in the connected service. Check the result there before retrying.")
             color: AppPalette.muted

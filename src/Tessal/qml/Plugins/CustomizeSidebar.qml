@@ -99,7 +99,7 @@ Rectangle {
                 Layout.fillWidth: true
                 Layout.leftMargin: 6
                 visible: installedList.count === 0
-                text: Texts.get("pluginsInstalledEmpty", "No plugins yet. Choose one below Plugins, or press Add.")
+                text: Texts.get("pluginsInstalledEmpty", "No plugins yet. Add one from the catalog or with Add.")
                 wrapMode: Text.Wrap
                 font.pixelSize: 11
                 color: AppPalette.muted
