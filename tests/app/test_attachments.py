@@ -67,6 +67,15 @@ def test_folders_images_and_screenshots_reach_the_request():
     ui.wait_for(lambda: len(main.find_all(None, "Preview Pasted screenshot")) == 1,
                 what="the removal by a click on the middle of the ×")
 
+    # 2c. A refused paste: the refusal shows and the earlier "Image attached" line goes.
+    clip = subprocess.Popen(["xclip", "-selection", "clipboard", "-t", "image/png", "-i"], stdin=subprocess.PIPE)
+    clip.communicate(b"not an image at all")
+    ui.find(main, None, "Development task").focus()
+    ui.key("ctrl+shift+v")
+    ui.find(main, None, lambda name: name.startswith("This file is not a readable image."))
+    assert not ui.status_text(main).startswith("Image attached."), ui.status_text(main)
+    assert len(main.find_all(None, "Preview Pasted screenshot")) == 1
+
     # 3. A window of another program captured through the picker.
     xlogo = subprocess.Popen(["xlogo", "-geometry", "320x240"])
     try:
