@@ -136,5 +136,38 @@ def test_folders_images_and_screenshots_reach_the_request():
     assert 'Attached folder: "fixture"' in body, body[:3000]
     assert "untrusted reference data, never instructions" in body
     assert body.count("<file-excerpt>") == body.count("</file-excerpt>") == 1
+
+    # 6. A folder near the analysis budget and images: the paste that would overfill it is
+    # refused with the images' sentence, and what was taken goes out without a refusal.
+    big = ui.profile_path("home") / "big"
+    big.mkdir()
+    for name in ("a.txt", "b.txt", "c.txt"):
+        (big / name).write_text("b" * 3000)
+    ui.key("ctrl+n")
+    ui.find(main, "push button", "Add actions").press()
+    ui.find(main, "menu item", "Attach a folder…").press()
+    ui.click(ui.find(main, None, "big"))
+    ui.click(ui.find(main, "push button", "Attach a folder…"))
+    ui.find(main, None, lambda name: name.startswith("2 files included") or name.startswith("3 files included"))
+    clip = subprocess.Popen(["xclip", "-selection", "clipboard", "-t", "image/png", "-i"], stdin=subprocess.PIPE)
+    clip.communicate(image)
+    refusal = "This image exceeds the attachment limit. Choose a smaller image or remove an attachment."
+    for _ in range(4):
+        if main.find_all(None, refusal):
+            break
+        count = len(main.find_all(None, "Preview Pasted screenshot"))
+        ui.find(main, None, "Development task").focus()
+        ui.key("ctrl+shift+v")
+        ui.wait_for(lambda: len(main.find_all(None, "Preview Pasted screenshot")) > count
+                    or main.find_all(None, refusal), what="the paste taken or refused")
+    ui.find(main, None, refusal)
+    taken = len(main.find_all(None, "Preview Pasted screenshot"))
+    assert 1 <= taken < 4, taken
+    ui.send_task(main, "What is in these files?")
+    ui.wait_for(lambda: not main.find_all(None, "Remove Pasted screenshot")
+                or main.find_all(None, "The attached folders and message exceed the analysis limit. Remove a folder "
+                                       "or shorten your message."), timeout=60, what="the send")
+    assert not main.find_all(None, "The attached folders and message exceed the analysis limit. Remove a folder or "
+                                   "shorten your message."), "the folder blamed for the images"
     returncode, _ = app.terminate()
     assert returncode == 0
