@@ -89,6 +89,18 @@ def test_the_skill_picker_and_the_office_review():
     ui.wait_for(lambda: field.text == "/notes ", what='the draft "/notes "')
     ui.screenshot("skill-picker", main)
 
+    # 2. A Work task that invokes the skill carries its instructions to the agent.
+    ui.engine_agent_steps([{"reply": "Summarised."}])
+    ui.find(main, None, "Work").press()
+    ui.send_task(main, "/notes summarise the meeting")
+    ui.find(main, None, "Summarised.", timeout=60)
+    request = json.loads(last_agent_request())
+    text = "\n".join(message["content"] for message in request["messages"] if message["role"] == "user")
+    assert "<selected-skills>" in text and "Write notes." in text, text[-2000:]
+    # Ctrl+N after the finished task opens the next one in Work again.
+    ui.key("ctrl+n")
+    ui.wait_for(lambda: "checked" in ui.find(main, "radio button", "Work").states, what="Work kept")
+
     # 4. The agent converts the document: the sheet names "Office processing"; allowed, the
     # PDF appears in the project.
     ui.engine_agent_steps([
@@ -99,6 +111,10 @@ def test_the_skill_picker_and_the_office_review():
     ui.send_task(main, "Convert the report to PDF")
     sheet = app.window(REVIEW, timeout=60)
     ui.find(sheet, None, "Office processing · office_convert")
+    # A local step says what it does, not that it may change a connected service.
+    ui.find(sheet, None, lambda name: name.startswith("This step processes a file of the project on this computer"))
+    assert not ui.find_all(sheet, None, lambda name: name.startswith("Stopping a request after it starts"),
+                           showing=True), "a connected service's warning under a local step"
     allow = ui.find(sheet, "push button", "Allow this action")
     ui.wait_for(lambda: "showing" in allow.states and allow.geometry.width > 0, what="the sheet drawn")
     ui.screenshot("office-review")
@@ -134,7 +150,7 @@ def test_mcp_changes_wait_for_the_review():
     # Allowed, the server receives exactly one call.
     ui.engine_agent_steps([
         {"tool": UPDATE_RECORD, "arguments": arguments},
-        {"tool": SEND_MESSAGE, "arguments": {"id": "7", "value": "Record closed."}},
+        {"tool": SEND_MESSAGE, "arguments": {"id": "7" * 100000, "value": "Record closed."}},
         {"reply": "Updated the record."},
     ])
     ui.send_task(main, "Update the record")
@@ -148,6 +164,10 @@ def test_mcp_changes_wait_for_the_review():
 
     # 3. send_message, which the server labels read-only, still waits for the sheet.
     sheet = review_sheet(app, "Records · send_message")
+    # A 100 KB first argument is cut on its own: the one after it stays in sight.
+    ui.wait_for(lambda: any('"value": "Record closed."' in ui.text(element)
+                            for element in ui.find_all(sheet, None, REVIEW)),
+                what="the second argument on the sheet")
     ui.screenshot("send-message-review")
     ui.find(sheet, "push button", "Decline").press()
     ui.find(main, None, "Updated the record.", timeout=30)

@@ -48,6 +48,8 @@ def test_a_local_server_is_added_connected_edited_and_removed():
     ui.find(main, "push button", "Plugins").press()
     ui.find(main, None, "Customize", timeout=30)
     ui.find(main, None, "Back to workspace")
+    # The empty Installed list says how to fill it.
+    ui.find(main, None, "No plugins yet. Add one from the catalog or with Add.", showing=True)
 
     # 1. A local command through the editor.
     editor = open_editor(app, main, "Add MCP server…")
@@ -58,6 +60,8 @@ def test_a_local_server_is_added_connected_edited_and_removed():
     ui.type_text("python3")
     ui.find(editor, None, "Arguments · one per line").focus()
     ui.type_text(str(SERVER))
+    ui.key("Return")
+    ui.type_text("--markup-tool")
     choose(editor, "Tool access", "Ask before changes")
     ui.screenshot("plugin-editor")
     ui.find(editor, "push button", "Save connection").press()
@@ -78,6 +82,16 @@ def test_a_local_server_is_added_connected_edited_and_removed():
     ui.find(main, None, "send_message", showing=True)
     ui.find(main, None, "Server reports read-only", showing=True)
     ui.find(main, None, "Review required", showing=True)
+    # The tool with a markup name is left out and named with the reason; the others stay.
+    ui.find(main, None, "<b>bold</b>", showing=True)
+    ui.find(main, None, "Left out: its name is not a valid tool name.", showing=True)
+    ui.find(main, None, "Connected · 4 tools", showing=True)
+    # Keys and values of the details card align on their first line, values in one column.
+    key = ui.find(main, None, "Local command", showing=True)
+    value = ui.find(main, None, lambda name: name.endswith("python3"), showing=True)
+    arguments = ui.find(main, None, lambda name: name.startswith(str(SERVER)), showing=True)
+    assert abs((key.geometry.y + key.geometry.height / 2) - (value.geometry.y + 8)) <= 6, (key.geometry, value.geometry)
+    assert value.geometry.x == arguments.geometry.x, (value.geometry, arguments.geometry)
     ui.screenshot("plugin-detail")
 
     # 3. A header value is kept in the keyring and shown masked.
@@ -126,7 +140,7 @@ def test_a_local_server_is_added_connected_edited_and_removed():
                 what="Cancel closes the editor")
 
     # 5. Removing asks first, then the row and the keyring item go.
-    ui.find(main, "push button", "Connection details", showing=True).press()
+    ui.find(main, "push button", "Options for Records", showing=True).press()
     ui.find(main, None, "Remove", showing=True).press()
     question = app.window("Remove this plugin?")
     ui.find(question, "push button", "Remove plugin").press()

@@ -13,6 +13,8 @@ SKILLS = {
     ".claude/skills/notes": ("notes", "Keeps meeting notes tidy."),
     ".codex/skills/skill10": ("Skill10", "Tenth of its kind."),
     ".agents/skills/skill2": ("skill2", "Second of its kind."),
+    ".agents/skills/alpha": ("alpha", "First of the extra ones."),
+    ".agents/skills/beta": ("beta", "Second of the extra ones."),
 }
 
 
@@ -65,6 +67,19 @@ def test_skills_are_browsed_searched_and_revealed():
 
         ui.find(main, "push button", "All skills").press()
         ui.wait_for(lambda: rows() == ["notes"], what="the list again")
+
+        # The skill picker with six rows opens with the selected "/compact" row whole in view.
+        ui.find(main, "push button", "Back to workspace").press()
+        composer = ui.find(main, None, "Development task")
+        composer.focus()
+        ui.type_text("/")
+        listing = ui.find(main, "list", "Skills", showing=True)
+        ui.wait_for(lambda: len(listing.find_all("push button")) >= 6, what="the six rows")
+        compact = ui.find(listing, "push button", "/compact")
+        ui.wait_for(lambda: compact.geometry.y >= listing.geometry.y
+                    and compact.geometry.y + compact.geometry.height <= listing.geometry.y + listing.geometry.height,
+                    what="the selected row inside the list")
+        ui.screenshot("skill-picker", main)
     finally:
         manager.terminate()
         manager.wait()

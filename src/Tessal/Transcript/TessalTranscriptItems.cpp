@@ -339,6 +339,8 @@ QVariant TessalTranscriptItems::data(const QModelIndex& index, int role) const {
             return sourceData(messageIndex, "activity");
         case ImagesRole:
             return item.kind == Kind::head ? sourceData(messageIndex, "images") : QVariant();
+        case FoldersRole:
+            return item.kind == Kind::head ? sourceData(messageIndex, "folders") : QVariant();
         case ShowsLoadingLineRole:
             return message.showsLoading;
         case LineKindRole:
@@ -384,7 +386,8 @@ QHash<int, QByteArray> TessalTranscriptItems::roleNames() const {
             {ActivityRole, "activity"},
             {ImagesRole, "images"},
             {IsPlainRole, "isPlain"},
-            {PlainTextRole, "plainText"}};
+            {PlainTextRole, "plainText"},
+            {FoldersRole, "folders"}};
 }
 
 QString TessalTranscriptItems::displayContentAt(int row) const {

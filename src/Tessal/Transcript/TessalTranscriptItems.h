@@ -52,6 +52,8 @@ public:
         ImagesRole,
         IsPlainRole,
         PlainTextRole,
+        // Head rows of user messages: the names of the folders that went with it.
+        FoldersRole,
     };
 
     explicit TessalTranscriptItems(QObject* parent = nullptr);

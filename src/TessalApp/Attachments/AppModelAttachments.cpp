@@ -27,6 +27,9 @@ constexpr std::size_t kMaximumDropItems = 8;
 // The folder block, the chat system prompt and this reserve stay below the chat budget.
 constexpr std::size_t kFolderContextReserve = 200;
 constexpr std::size_t kFolderContextBudget = 24'000;
+// What the send's folder check adds to the block besides the prompt; each image counts as
+// TessalImageAttachment::estimatedContextTokens bytes in the same budget.
+constexpr std::size_t kFolderSendReserve = 400;
 
 // Runs `work` on a worker and hands its result or failure to `done` on the main thread.
 template <typename Result>
@@ -52,6 +55,17 @@ std::size_t imageBytes(const std::vector<TessalImageAttachment>& images) {
     std::size_t total = 0;
     for (const auto& image : images) total += image.data.size();
     return total;
+}
+
+// Folders and images share the analysis budget of one request: a draft with both must
+// leave room for the send's reserve and the fixed folder prompt, so that it can be sent.
+bool foldersFitWithImages(const std::vector<TessalFolderAttachment>& folders, std::size_t imageCount) {
+    if (folders.empty() || imageCount == 0) return true;
+    const std::size_t cost = AppModel::folderAttachmentContext(folders).size() +
+                             TessalConversationRequestContext::chatSystemPrompt().size() + kFolderSendReserve +
+                             AppModel::folderAttachmentAnalysisPrompt().size() +
+                             TessalImageAttachment::estimatedContextTokens * imageCount;
+    return cost <= kFolderContextBudget;
 }
 
 std::optional<Uuid> parsedID(const QString& text) { return Uuid::parse(text.toStdString()); }
@@ -121,6 +135,16 @@ std::string AppModel::screenshotAnalysisHint() const {
     return local ? localText() : general;
 }
 
+void AppModel::clearAttachmentReadyStatus() {
+    // An earlier import's "ready" line would contradict the refusal above it.
+    const auto& status = statusMessage();
+    if (status && (*status == TessalAppText::string("folderAttachmentReady", "Folder ready to analyze") ||
+                   *status == TessalAppText::string("screenshotReadyToAnalyze",
+                                                    "Image attached. Describe what to inspect, compare, explain, or "
+                                                    "build, then send.")))
+        setStatusMessage(std::nullopt);
+}
+
 void AppModel::refreshAttachmentGates() {
     composerAttachments_->setGates(canAttachFolders(), canAttachScreenshots(),
                                    QString::fromStdString(screenshotAnalysisHint()));
@@ -179,6 +203,7 @@ void AppModel::importScreenshotImages(const std::vector<std::filesystem::path>& 
     if (!canAttachScreenshots() || files.empty()) return;
     if (composerAttachments_->screenshotDraft().images.size() + files.size() > TessalImageAttachment::maximumCount) {
         setErrorMessage(TessalAppText::string("screenshotAttachmentLimit", "Attach up to four images at a time."));
+        clearAttachmentReadyStatus();
         return;
     }
     loadScreenshotImages([files](std::stop_token stop) {
@@ -223,6 +248,8 @@ void AppModel::finishComposerAttachments(const Uuid& token, TessalComposerAttach
                     kFolderContextReserve >=
                 kFolderContextBudget)
                 throw TessalFolderAttachmentDraftError(TessalFolderAttachmentDraftError::Kind::contextTooLarge);
+            if (!foldersFitWithImages(folders, images.size()))
+                throw TessalScreenshotImportError(TessalScreenshotImportError::Kind::tooLarge);
             const bool hasFolders = !folders.empty();
             state->setFolders(std::move(folders));
             state->setImages(std::move(images));
@@ -234,8 +261,10 @@ void AppModel::finishComposerAttachments(const Uuid& token, TessalComposerAttach
             failure = std::current_exception();
         }
     }
-    if (failure && !isCancellation(failure) && current() && !isShuttingDown_)
+    if (failure && !isCancellation(failure) && current() && !isShuttingDown_) {
         setErrorMessage(TessalScreenshotErrorPresentation::description(failure));
+        clearAttachmentReadyStatus();
+    }
     if (current()) {
         state->setFoldersLoading(false);
         state->folderAttachmentImportTask.reset();
@@ -265,7 +294,8 @@ void AppModel::finishScreenshotImages(const Uuid& token, std::vector<TessalImage
         auto images = state->screenshotDraft().images;
         images.insert(images.end(), loaded.begin(), loaded.end());
         if (images.size() > TessalImageAttachment::maximumCount ||
-            imageBytes(images) > TessalImageAttachment::maximumRequestDataBytes) {
+            imageBytes(images) > TessalImageAttachment::maximumRequestDataBytes ||
+            !foldersFitWithImages(state->folderAttachmentDraft().folders, images.size())) {
             failure = std::make_exception_ptr(TessalScreenshotImportError(TessalScreenshotImportError::Kind::tooLarge));
         } else {
             state->setImages(std::move(images));
@@ -274,8 +304,10 @@ void AppModel::finishScreenshotImages(const Uuid& token, std::vector<TessalImage
                 "Image attached. Describe what to inspect, compare, explain, or build, then send."));
         }
     }
-    if (failure && !isCancellation(failure) && current() && !isShuttingDown_)
+    if (failure && !isCancellation(failure) && current() && !isShuttingDown_) {
         setErrorMessage(TessalScreenshotErrorPresentation::description(failure));
+        clearAttachmentReadyStatus();
+    }
     if (current()) {
         state->setImagesLoading(false);
         state->screenshotImportTask.reset();
@@ -390,6 +422,82 @@ std::string AppModel::folderAttachmentContext(const std::vector<TessalFolderAtta
         block += folders[index].context;
     }
     return block + "\n</attached-folders>";
+}
+
+std::string AppModel::folderAttachmentAnalysisPrompt() {
+    return TessalAppText::string("folderAttachmentAnalysisPrompt",
+                                 "Analyze the attached folders. Summarize their structure and the supplied file "
+                                 "contents, identify issues, and suggest improvements. Clearly state any coverage "
+                                 "limits.");
+}
+
+std::vector<std::string> AppModel::attachedFolderNames(const std::string& context) {
+    static constexpr std::string_view opening = "<attached-folders>";
+    static constexpr std::string_view closing = "</attached-folders>";
+    static constexpr std::string_view header = "Attached folder: ";
+    const auto start = context.find(opening);
+    if (start == std::string::npos) return {};
+    const auto end = context.find(closing, start);
+    const std::string_view block =
+        std::string_view(context).substr(start, end == std::string::npos ? std::string::npos : end - start);
+    std::vector<std::string> names;
+    // Header lines outside the excerpts only: a file's text could hold such a line too.
+    int depth = 0;
+    std::size_t at = 0;
+    while (at < block.size()) {
+        auto next = block.find('\n', at);
+        if (next == std::string_view::npos) next = block.size();
+        const std::string_view line = block.substr(at, next - at);
+        if (line == "<file-excerpt>") {
+            ++depth;
+        } else if (line == "</file-excerpt>") {
+            depth = std::max(0, depth - 1);
+        } else if (depth == 0 && line.starts_with(header)) {
+            std::string_view quoted = line.substr(header.size());
+            if (quoted.size() >= 2 && quoted.front() == '"' && quoted.back() == '"')
+                quoted = quoted.substr(1, quoted.size() - 2);
+            std::string name;
+            for (std::size_t index = 0; index < quoted.size(); ++index) {
+                if (quoted[index] == '\\' && index + 1 < quoted.size() &&
+                    (quoted[index + 1] == '\\' || quoted[index + 1] == '"' || quoted[index + 1] == '\''))
+                    ++index;
+                name += quoted[index];
+            }
+            names.push_back(std::move(name));
+        }
+        at = next + 1;
+    }
+    return names;
+}
+
+std::size_t AppModel::folderAttachmentContextBudget() {
+    return kFolderContextBudget - TessalConversationRequestContext::chatSystemPrompt().size() - kFolderContextReserve -
+           1;
+}
+
+std::string AppModel::boundedFolderAttachmentContext(const std::string& block, std::size_t limit) {
+    if (block.size() <= limit) return block;
+    static constexpr std::string_view closing = "\n</attached-folders>";
+    static constexpr std::string_view omitted = "\n[further excerpts omitted: context limit]";
+    static constexpr std::string_view excerptEnd = "\n</file-excerpt>\n";
+    auto count = [&block](std::string_view what, std::size_t end) {
+        std::size_t found = 0;
+        for (auto at = block.find(what); at != std::string::npos && at + what.size() <= end;
+             at = block.find(what, at + what.size()))
+            ++found;
+        return found;
+    };
+    // At least the first folder's opening, preamble and inventory are kept.
+    static constexpr std::string_view excerpts = "\nText excerpts:\n";
+    const auto first = block.find(excerpts);
+    std::size_t cut = first == std::string::npos ? 0 : first + excerpts.size();
+    // Then every whole excerpt that fits, cutting only where the excerpt tags pair up.
+    for (auto at = block.find(excerptEnd, cut); at != std::string::npos; at = block.find(excerptEnd, at + 1)) {
+        const std::size_t end = at + excerptEnd.size();
+        if (end + omitted.size() + closing.size() > limit) break;
+        if (count("<file-excerpt>", end) == count("</file-excerpt>", end)) cut = end;
+    }
+    return block.substr(0, cut) + std::string(omitted) + std::string(closing);
 }
 
 std::optional<std::string> AppModel::folderAttachmentReferenceContext(

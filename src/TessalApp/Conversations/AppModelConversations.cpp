@@ -293,10 +293,20 @@ void AppModel::newConversation() {
     const bool backgroundWork =
         !foregroundRun_->backgroundResponseIdentities().empty() || foregroundRun_->isStoppingDevelopment();
     composer_->setMode(backgroundWork ? ComposerMode::chat : ComposerMode::agent);
+    newChatHeldInChat_ = backgroundWork;
     if (!workspaceState_->developmentWorkspace && workspaceState_->workspaceURL())
         setStatusMessage(
             TessalAppText::string("statusOpenProjectForEdits", "Open this project to enable local edits."));
     bumpRevision();
+}
+
+void AppModel::releaseNewChatMode() {
+    // A run that only finished its last update after the new chat opened no longer holds
+    // the new chat's mode.
+    if (!newChatHeldInChat_ || selectedConversationID_ || composer_->mode() != ComposerMode::chat) return;
+    if (!foregroundRun_->backgroundResponseIdentities().empty() || foregroundRun_->isStoppingDevelopment()) return;
+    newChatHeldInChat_ = false;
+    composer_->setMode(ComposerMode::agent);
 }
 
 void AppModel::selectConversationID(std::optional<Uuid> id, bool loadProject) {

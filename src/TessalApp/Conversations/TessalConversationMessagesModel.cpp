@@ -88,6 +88,12 @@ QVariant TessalConversationMessagesModel::data(const QModelIndex& index, int rol
                                                   {"mimeType", qtext(image.mimeType)}});
             return images;
         }
+        case FoldersRole: {
+            QStringList names;
+            if (source_.folderNames && found->role == "user")
+                for (const auto& name : source_.folderNames(*found)) names.append(qtext(name));
+            return names;
+        }
         default:
             return {};
     }
@@ -105,7 +111,8 @@ QHash<int, QByteArray> TessalConversationMessagesModel::roleNames() const {
             {ImageCountRole, "imageCount"},
             {SuggestedQuestionsRole, "suggestedQuestions"},
             {ActivityRole, "activity"},
-            {ImagesRole, "images"}};
+            {ImagesRole, "images"},
+            {FoldersRole, "folders"}};
 }
 
 void TessalConversationMessagesModel::reload() {

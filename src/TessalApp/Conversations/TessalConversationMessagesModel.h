@@ -40,6 +40,8 @@ public:
         ActivityRole,
         // [{id, name, mimeType}] of the message's images.
         ImagesRole,
+        // The names of the folders that went with a user message.
+        FoldersRole,
     };
 
     struct Source {
@@ -49,6 +51,8 @@ public:
         std::function<bool(const ChatMessage&)> isLive;
         // Runs a closure after the current one on the main thread.
         std::function<void(std::function<void()>)> post;
+        // The names of the folders attached to a message; none when absent.
+        std::function<std::vector<std::string>(const ChatMessage&)> folderNames;
     };
 
     explicit TessalConversationMessagesModel(Source source, QObject* parent = nullptr);

@@ -158,7 +158,14 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
              return weak && weak->selectedConversationID_ &&
                     weak->isResponseActivityLive(*weak->selectedConversationID_, message.id);
          },
-         [executor = executor_](std::function<void()> work) { executor->post(std::move(work)); }},
+         [executor = executor_](std::function<void()> work) { executor->post(std::move(work)); },
+         [weak = QPointer<AppModel>(this)](const ChatMessage& message) -> std::vector<std::string> {
+             const auto* selected = weak ? weak->selectedConversation() : nullptr;
+             if (!selected || !selected->contextByMessageID) return {};
+             const auto entry = selected->contextByMessageID->find(message.id.text());
+             if (entry == selected->contextByMessageID->end()) return {};
+             return attachedFolderNames(entry->second);
+         }},
         this);
     queuedMessages_ = new TessalQueuedMessagesModel(this);
     notifications_ = adopt(std::move(conversation.notifications), this);

@@ -299,6 +299,15 @@ public:
     bool acceptComposerDrop(const std::vector<std::filesystem::path>& files, const std::vector<std::string>& images);
     Q_INVOKABLE bool acceptComposerDrop(const QList<QUrl>& urls, const QVariantList& images);
     static std::string folderAttachmentContext(const std::vector<TessalFolderAttachment>& folders);
+    // What is sent for a draft with folders and no text of its own.
+    static std::string folderAttachmentAnalysisPrompt();
+    // The names of the folders in a message's recorded context, in attachment order.
+    static std::vector<std::string> attachedFolderNames(const std::string& context);
+    // The most a folder block may take: what the attach gate lets through.
+    static std::size_t folderAttachmentContextBudget();
+    // A folder block within `limit` bytes: whole, or cut after a whole excerpt, keeping the
+    // opening, each kept folder's preamble and inventory, and the closing tag.
+    static std::string boundedFolderAttachmentContext(const std::string& block, std::size_t limit);
     // The newest user message's <attached-folders> block among the recorded contexts.
     static std::optional<std::string> folderAttachmentReferenceContext(
         const std::vector<ChatMessage>& messages, const std::map<std::string, std::string>& context);
@@ -1293,6 +1302,10 @@ private:
     bool shutdownTasksSettled_ = false;
     std::shared_ptr<TessalAppStartup> startup_;
     bool forceConversationNextSend_ = false;
+    // A new chat opened in Chat only because other work was still running in the
+    // background: it returns to Work when that work ends, unless the user chose a mode.
+    bool newChatHeldInChat_ = false;
+    void releaseNewChatMode();
     std::function<void()> stopOwnedRuntime_;
     mutable std::optional<TessalComposerModelMenuPresentation> lastModelMenu_;
     mutable int modelMenuVersion_ = 0;
@@ -1330,6 +1343,7 @@ private:
     // Attachments internals (Attachments/AppModelAttachments.cpp).
     AttachmentPorts attachmentPorts_;
     Q_SLOT void refreshAttachmentGates();
+    void clearAttachmentReadyStatus();
     void finishComposerAttachments(const Uuid& token, TessalComposerAttachments result, std::exception_ptr failure);
     void finishScreenshotImages(const Uuid& token, std::vector<TessalImageAttachment> images,
                                 std::exception_ptr failure);

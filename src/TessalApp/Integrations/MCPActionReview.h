@@ -19,6 +19,8 @@ struct MCPActionReview {
     std::string arguments;
     // The response whose run asks; none for a request of the plug-ins screen.
     std::optional<TessalResponseIdentity> owner;
+    // What allowing does, when the connected-service sentence does not fit (a local tool).
+    std::string description;
 
     bool operator==(const MCPActionReview&) const = default;
 };

@@ -1,5 +1,6 @@
 #include "TessalApp/Integrations/MCPConnectionsModel.h"
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -23,6 +24,11 @@ namespace tessal {
 namespace {
 
 constexpr std::size_t kMaximumShownArgumentBytes = 65536;
+// Characters of one argument's value and name in a review; many arguments share the
+// shown text's room.
+constexpr std::size_t kReviewValueCharacters = 2000;
+constexpr std::size_t kReviewSharedCharacters = 60000;
+constexpr std::size_t kReviewNameCharacters = 200;
 
 std::string localized(std::string_view key, std::string_view fallback) { return TessalAppText::string(key, fallback); }
 
@@ -329,6 +335,7 @@ void MCPConnectionsModel::finishAttempt(const Uuid& id, const Uuid& attempt, std
     if (!failure) {
         if (!current || cancelled) return closeLater(std::move(client));
         const auto count = tools.size();
+        leftOutTools_[id] = client->leftOutTools();
         clients_[id] = std::move(client);
         tools_[id] = std::move(tools);
         statuses_[id] =
@@ -357,6 +364,7 @@ void MCPConnectionsModel::disconnect(const Uuid& id) {
         clients_.erase(client);
     }
     tools_.erase(id);
+    leftOutTools_.erase(id);
     busy_.erase(id);
     statuses_[id] = disconnectedStatus();
     emit toolsChanged();
@@ -485,8 +493,7 @@ DevelopmentExternalResult MCPConnectionsModel::execute(const DevelopmentToolCall
         MCPActionReview review;
         review.connectionName = binding.profile.name;
         review.toolName = binding.tool.name;
-        review.arguments = text::sanitizeUtf8(
-            json::writePrettySorted(json::encode(call.function.arguments), json::PrettyStyle::plain));
+        review.arguments = reviewArguments(call.function.arguments);
         review.owner = context.owner;
         // A scheduled run has nobody to show the review to: waiting would hold every
         // later run, so it is declined at once.
@@ -562,6 +569,31 @@ std::string MCPConnectionsModel::displayName(const std::string& value) {
     return shown;
 }
 
+std::string MCPConnectionsModel::reviewArguments(const DevelopmentJSONObject& arguments) {
+    if (arguments.empty()) return "{}";
+    const std::size_t valueLimit =
+        std::clamp<std::size_t>(kReviewSharedCharacters / arguments.size(), 80, kReviewValueCharacters);
+    auto cut = [](const std::string& text, std::size_t limit) {
+        const std::string prefix = text::graphemePrefix(text, limit);
+        return prefix.size() < text.size() ? prefix + "…" : text;
+    };
+    std::string shown = "{";
+    std::size_t index = 0;
+    for (const auto& [name, value] : arguments) {
+        std::string valueText = json::writePrettySorted(json::encode(value), json::PrettyStyle::plain);
+        valueText = cut(valueText, valueLimit);
+        // The value's own lines stay indented under its name.
+        std::string indented;
+        for (char c : valueText) {
+            indented += c;
+            if (c == '\n') indented += "  ";
+        }
+        shown += "\n  " + cut(Json(name).dump(), kReviewNameCharacters) + ": " + indented;
+        if (++index < arguments.size()) shown += ',';
+    }
+    return text::sanitizeUtf8(shown + "\n}");
+}
+
 std::string MCPConnectionsModel::displayArguments(const std::string& value) {
     if (value.size() <= kMaximumShownArgumentBytes) return text::sanitizeUtf8(value);
     return text::sanitizeUtf8(text::utf8Prefix(value, kMaximumShownArgumentBytes)) + "…";
@@ -596,7 +628,33 @@ QVariantMap MCPConnectionsModel::pendingReviewView() const {
     return {{"id", uuidText(pendingReview_->id)},
             {"connectionName", QString::fromStdString(displayName(pendingReview_->connectionName))},
             {"toolName", QString::fromStdString(displayName(pendingReview_->toolName))},
-            {"arguments", QString::fromStdString(displayArguments(pendingReview_->arguments))}};
+            {"arguments", QString::fromStdString(displayArguments(pendingReview_->arguments))},
+            {"description", QString::fromStdString(pendingReview_->description)}};
+}
+
+QVariantList MCPConnectionsModel::leftOutToolsView(const QString& profileID) const {
+    QVariantList rows;
+    const auto id = Uuid::parse(profileID.toStdString());
+    const auto found = id ? leftOutTools_.find(*id) : leftOutTools_.end();
+    if (found == leftOutTools_.end()) return rows;
+    for (const auto& tool : found->second) {
+        std::string reason;
+        switch (tool.reason) {
+            case MCPLeftOutTool::Reason::invalidName:
+                reason = localized("pluginsToolLeftOutName", "Left out: its name is not a valid tool name.");
+                break;
+            case MCPLeftOutTool::Reason::invalidSchema:
+                reason =
+                    localized("pluginsToolLeftOutSchema", "Left out: its input schema does not describe an object.");
+                break;
+            case MCPLeftOutTool::Reason::tooLarge:
+                reason = localized("pluginsToolLeftOutSize", "Left out: its definition is larger than a tool may be.");
+                break;
+        }
+        rows.push_back(QVariantMap{{"name", QString::fromStdString(displayName(tool.name))},
+                                   {"reason", QString::fromStdString(reason)}});
+    }
+    return rows;
 }
 
 QVariantList MCPConnectionsModel::toolsView(const QString& profileID) const {

@@ -139,15 +139,20 @@ public:
     // Views.
     QVariantList profilesView() const;
     QString errorText() const;
-    // {id, connectionName, toolName, arguments} safe for display, {} when none.
+    // {id, connectionName, toolName, arguments, description} safe for display, {} when none.
     QVariantMap pendingReviewView() const;
     // The tools of one connected profile: [{name, description, readOnly}].
     Q_INVOKABLE QVariantList toolsView(const QString& profileID) const;
+    // The tools the server advertised that were left out: [{name, reason}].
+    Q_INVOKABLE QVariantList leftOutToolsView(const QString& profileID) const;
 
     // The texts shown for a server's names: control characters and bidirectional
     // overrides become U+FFFD; arguments are cut at 64 KB with "…".
     static std::string displayName(const std::string& text);
     static std::string displayArguments(const std::string& text);
+    // A review's arguments: every name in order, each value cut on its own, so that a
+    // long value cannot push another argument out of sight.
+    static std::string reviewArguments(const DevelopmentJSONObject& arguments);
     static std::string declinedText();
 
 signals:
@@ -172,6 +177,7 @@ private:
 
     std::vector<MCPConnectionProfile> profiles_;
     std::map<Uuid, std::vector<MCPTool>> tools_;
+    std::map<Uuid, std::vector<MCPLeftOutTool>> leftOutTools_;
     std::map<Uuid, std::string> statuses_;
     std::set<Uuid> busy_;
     std::optional<std::string> error_;

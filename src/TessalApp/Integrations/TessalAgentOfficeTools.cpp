@@ -30,8 +30,11 @@ DevelopmentExternalResult execute(const DevelopmentToolCall& call, TessalOfficeT
     MCPActionReview review;
     review.connectionName = TessalAppText::string("officeTitle", "Office processing");
     review.toolName = call.function.name;
-    review.arguments =
-        text::sanitizeUtf8(json::writePrettySorted(json::encode(call.function.arguments), json::PrettyStyle::plain));
+    review.arguments = MCPConnectionsModel::reviewArguments(call.function.arguments);
+    review.description = TessalAppText::string(
+        "officeReviewDescription",
+        "This step processes a file of the project on this computer and saves the result as a new file in the "
+        "project; nothing is sent to a connected service. Review what the Work task is asking it to do.");
     review.owner = integrations.context.owner;
     bool allowed = false;
     if (!integrations.context.scheduledRun) {

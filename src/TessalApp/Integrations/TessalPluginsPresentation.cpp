@@ -375,6 +375,13 @@ void TessalPluginsPresentation::updateRows() {
 }
 
 void TessalPluginsPresentation::updateTools() {
+    const QVariantList leftOut = connections_ && selected_
+                                     ? connections_->leftOutToolsView(QString::fromStdString(selected_->text()))
+                                     : QVariantList();
+    if (leftOut != leftOutTools_) {
+        leftOutTools_ = leftOut;
+        emit leftOutToolsChanged();
+    }
     std::vector<QVariantMap> rows;
     QString key;
     if (connections_ && selected_) {

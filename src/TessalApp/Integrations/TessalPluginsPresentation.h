@@ -52,6 +52,9 @@ class TessalPluginsPresentation : public QObject {
     Q_PROPERTY(QObject* installedRows READ installedRows CONSTANT)
     Q_PROPERTY(QObject* sidebarRows READ sidebarRows CONSTANT)
     Q_PROPERTY(QObject* tools READ tools CONSTANT)
+    // The selected connection's tools that the server advertised and that were left out:
+    // [{name, reason}].
+    Q_PROPERTY(QVariantList leftOutTools READ leftOutTools NOTIFY leftOutToolsChanged)
     // Which catalogue cards the search and filter leave: penpot, custom, codex, agent.
     Q_PROPERTY(QVariantMap catalogMatches READ catalogMatches NOTIFY catalogChanged)
     Q_PROPERTY(bool hasMatchingCatalog READ hasMatchingCatalog NOTIFY catalogChanged)
@@ -130,6 +133,7 @@ public:
     QObject* installedRows() const;
     QObject* sidebarRows() const;
     QObject* tools() const;
+    QVariantList leftOutTools() const { return leftOutTools_; }
     QVariantMap catalogMatches() const;
     bool hasMatchingCatalog() const;
     int profileCount() const;
@@ -138,6 +142,7 @@ public:
 
 signals:
     void connectionsChanged();
+    void leftOutToolsChanged();
     void sectionChanged();
     void searchChanged();
     void filterChanged();
@@ -169,6 +174,7 @@ private:
     TessalKeyedRowsModel* installedRows_;
     TessalKeyedRowsModel* sidebarRows_;
     TessalKeyedRowsModel* tools_;
+    QVariantList leftOutTools_;
     QVariantMap selectedView_;
     QVariantMap matches_;
     int catalogCount_ = -1;

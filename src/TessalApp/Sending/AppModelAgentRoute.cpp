@@ -122,8 +122,6 @@ std::string AppModel::agentConversationContext(const TessalConversationSubmissio
     if (auto recent = TessalConversationRequestContext::developmentConversationContext(
             TessalConversationRequestContext::developmentHistory(history, started.context.compaction)))
         parts.push_back(*recent);
-    if (auto folders = folderAttachmentReferenceContext(started.context.history, started.context.previousContext))
-        parts.push_back(*folders);
     if (started.context.attachments.linkedChatContext && !started.context.attachments.linkedChatContext->empty())
         parts.push_back(*started.context.attachments.linkedChatContext);
     std::string joined;
@@ -241,6 +239,10 @@ void AppModel::runAgentRoute(const SendRun& send, const TessalStartedConversatio
     session.conversationID = identity.conversationID;
     session.responseID = identity.messageID;
     if (submission.compactedMemory) session.guidance.conversationSummary = submission.compactedMemory->content;
+    session.guidance.skillContext = started.context.attachments.skillContext;
+    // The folders go whole beside the conversation, never into its bounded tail.
+    if (auto folders = folderAttachmentReferenceContext(started.context.history, started.context.previousContext))
+        session.guidance.attachedFolders = boundedFolderAttachmentContext(*folders, folderAttachmentContextBudget());
     for (const auto& message :
          TessalConversationRequestContext::developmentHistory(started.context.history, started.context.compaction))
         if (message.images)

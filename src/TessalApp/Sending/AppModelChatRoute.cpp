@@ -117,13 +117,14 @@ void AppModel::runSendOperation(const SendRun& send, const TessalStartedConversa
                     }))
                     return;
                 if (loaded.text && !loaded.text->empty()) {
+                    withSkills.context.attachments.skillContext = loaded.text;
                     auto& attached = withSkills.context.attachments.attachedContext;
                     attached = attached.empty() ? *loaded.text : *loaded.text + "\n\n" + attached;
                 }
             }
         }
         // The compacted memory, the skills and the attached context are checked against
-        // the chat's limit.
+        // the chat's limit; an agent run has its own budgets.
         std::vector<std::string> checked;
         if (submission.compactedMemory && !submission.compactedMemory->content.empty())
             checked.push_back(submission.compactedMemory->content);
@@ -131,7 +132,7 @@ void AppModel::runSendOperation(const SendRun& send, const TessalStartedConversa
             checked.push_back(withSkills.context.attachments.attachedContext);
         std::optional<std::string> skillCheck;
         for (const auto& part : checked) skillCheck = skillCheck ? *skillCheck + "\n\n" + part : part;
-        validateSkillContext(skillCheck, submission.draft.prompt, submission.draft.images.size());
+        if (!agentRun) validateSkillContext(skillCheck, submission.draft.prompt, submission.draft.images.size());
 
         // The per-message context is the skills and the attached context; with none,
         // nothing is stored and no slice is spent on it.

@@ -96,10 +96,7 @@ std::optional<TessalConversationSubmission> AppModel::prepareConversationSubmiss
     const std::string folderContext = folderAttachmentContext(composerAttachments_->folderAttachmentDraft().folders);
     std::string prompt = enteredPrompt;
     if (prompt.empty() && !composerAttachments_->folderAttachmentDraft().folders.empty())
-        prompt = TessalAppText::string("folderAttachmentAnalysisPrompt",
-                                       "Analyze the attached folders. Summarize their structure and the supplied file "
-                                       "contents, identify issues, and suggest improvements. Clearly state any "
-                                       "coverage limits.");
+        prompt = folderAttachmentAnalysisPrompt();
     else if (prompt.empty())
         prompt = TessalAppText::string("screenshotAnalysisPrompt",
                                        "Analyze the attached screenshots. Describe what is visible, identify any "
@@ -118,11 +115,16 @@ std::optional<TessalConversationSubmission> AppModel::prepareConversationSubmiss
             TessalConversationRequestContext::compactionReference(selected->messages, selected->compaction);
     const std::size_t systemPromptSize = TessalConversationRequestContext::chatSystemPrompt().size();
     const std::size_t memoryBytes = compactedMemory ? compactedMemory->content.size() : 0;
-    if (!folderContext.empty() &&
-        systemPromptSize + prompt.size() + folderContext.size() + 400 + memoryBytes + kImageBytes * images.size() >
-            kAnalysisLimit) {
+    const std::size_t folderCost = systemPromptSize + prompt.size() + folderContext.size() + 400 + memoryBytes;
+    if (!folderContext.empty() && folderCost + kImageBytes * images.size() > kAnalysisLimit) {
+        // Folders that fit without the images are not what is too large.
         setErrorMessage(
-            TessalFolderAttachmentDraftError(TessalFolderAttachmentDraftError::Kind::contextTooLarge).message());
+            !images.empty() && folderCost <= kAnalysisLimit
+                ? TessalAppText::string("screenshotPromptTooLong",
+                                        "This message and its images exceed the analysis context limit. "
+                                        "Shorten the message or attach fewer images; your draft is "
+                                        "preserved.")
+                : TessalFolderAttachmentDraftError(TessalFolderAttachmentDraftError::Kind::contextTooLarge).message());
         return std::nullopt;
     }
     if (!command && compactedMemory &&

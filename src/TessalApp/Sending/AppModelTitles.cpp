@@ -130,6 +130,7 @@ bool AppModel::canSelectComposerMode(const QString& raw) const {
 bool AppModel::selectComposerMode(const QString& raw) {
     TESSAL_ASSERT_ON_MAIN(*executor_);
     if (!canSelectComposerMode(raw)) return false;
+    newChatHeldInChat_ = false;
     composer_->setMode(*composerModeFromRaw(raw.toStdString()));
     return true;
 }

@@ -45,6 +45,8 @@ struct TessalConversationSubmissionAttachments {
     // The non-empty ones of the folder and linked-chat context, joined by a blank line.
     std::string attachedContext;
     std::optional<std::string> linkedChatContext;
+    // The instructions of the skills the request invokes, once the run operation loaded them.
+    std::optional<std::string> skillContext;
 };
 
 struct TessalConversationSubmissionContext {

@@ -208,6 +208,7 @@ void DevelopmentRun::composeBaseMessages() {
     if (sessionContext) {
         guidance.skillContext = sessionContext->guidance.skillContext;
         guidance.conversationSummary = sessionContext->guidance.conversationSummary;
+        guidance.attachedFolders = sessionContext->guidance.attachedFolders;
     }
     guidance.projectInstructions = projectGuidanceText;
     guidance.images = sessionImages;

@@ -175,6 +175,10 @@ std::vector<DevelopmentMessage> developmentBaseMessages(const std::string& syste
                        excerpt + "\n</prior-conversation>\n\nLatest user goal (the authority for this task):\n" + goal;
         }
     }
+    // The folders' block is its own part: the bounded suffix above would cut its opening.
+    std::string foldersPart;
+    if (guidance.attachedFolders && !guidance.attachedFolders->empty())
+        foldersPart = "\n\n" + *guidance.attachedFolders;
     std::string skillsPart;
     if (guidance.skillContext) skillsPart = "\n\n<selected-skills>\n" + *guidance.skillContext + "\n</selected-skills>";
     std::string summaryPart;
@@ -183,9 +187,11 @@ std::vector<DevelopmentMessage> developmentBaseMessages(const std::string& syste
     std::vector<DevelopmentMessage> messages;
     messages.emplace_back("system", system);
     if (guidance.projectInstructions) messages.emplace_back("user", *guidance.projectInstructions);
-    messages.push_back(DevelopmentMessage::withImages(
-        "user", summaryPart + goalPart + skillsPart + TessalDevelopmentImageContext::imageDescription(guidance.images),
-        guidance.images));
+    messages.push_back(
+        DevelopmentMessage::withImages("user",
+                                       summaryPart + goalPart + foldersPart + skillsPart +
+                                           TessalDevelopmentImageContext::imageDescription(guidance.images),
+                                       guidance.images));
     return messages;
 }
 

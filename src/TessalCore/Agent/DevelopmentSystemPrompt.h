@@ -38,7 +38,8 @@ struct DevelopmentSystemPrompt {
 
 // The opening messages of every request: the system text, the project's guidance file
 // when one was read, and the user's message (summary, request with at most the last
-// 4096 bytes of earlier conversation, skills, image list) carrying the attached images.
+// 4096 bytes of earlier conversation, attached folders, skills, image list) carrying the
+// attached images.
 std::vector<DevelopmentMessage> developmentBaseMessages(const std::string& system, const std::string& goal,
                                                         const std::optional<std::string>& conversationContext,
                                                         const TessalDevelopmentSessionGuidance& guidance);

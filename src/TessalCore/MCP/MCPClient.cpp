@@ -88,6 +88,11 @@ auto MCPClient::runOperation(Operation& operation, Work work) -> decltype(work()
     return std::move(*result);
 }
 
+std::vector<MCPLeftOutTool> MCPClient::leftOutTools() const {
+    std::lock_guard lock(mutex_);
+    return leftOutTools_;
+}
+
 std::vector<MCPTool> MCPClient::connect() {
     Operation operation;
     operation.caller = task::currentStopToken();
@@ -118,6 +123,7 @@ std::vector<MCPTool> MCPClient::connect() {
             sessionID_.reset();
             protocolVersion_.reset();
             tools_.clear();
+            leftOutTools_.clear();
             connected_ = false;
         } else {
             tools_ = tools;
@@ -185,6 +191,10 @@ std::vector<MCPTool> MCPClient::connectSteps(Operation& operation) {
             throw MCPError::protocolError("The MCP server returned invalid pagination.");
         }
         params = DevelopmentJSONObject{{"cursor", *cursor}};
+    }
+    {
+        std::lock_guard lock(mutex_);
+        leftOutTools_ = tools.leftOut();
     }
     return std::move(tools).take();
 }

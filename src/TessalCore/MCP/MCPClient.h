@@ -59,6 +59,8 @@ public:
     // The server's tools, in its order; the same list without a message when already
     // connected. Throws MCPError or CancellationError.
     std::vector<MCPTool> connect();
+    // The tools the last connect left out for breaking the tool limits, in the server's order.
+    std::vector<MCPLeftOutTool> leftOutTools() const;
     // Calls one connected tool; a tool that is not read-only needs an askForWrites
     // profile and `approved` (the user approved this very call). A result whose isError
     // is set is returned like any other. Throws MCPError or CancellationError.
@@ -105,6 +107,7 @@ private:
     bool busy_ = false;
     bool disconnecting_ = false;
     std::vector<MCPTool> tools_;
+    std::vector<MCPLeftOutTool> leftOutTools_;
     Uuid revision_ = Uuid::random();
     // Stopped by disconnect(): wakes the running connect or tool call wherever it waits.
     std::shared_ptr<std::stop_source> operationStop_;

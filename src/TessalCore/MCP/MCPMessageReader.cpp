@@ -4,6 +4,7 @@
 
 #include "ModelDomain/Development/DevelopmentJSONReader.h"
 #include "Platform/Json.h"
+#include "Platform/Text.h"
 #include "TessalCore/MCP/MCPClient.h"
 #include "TessalCore/MCP/MCPError.h"
 
@@ -17,15 +18,18 @@ bool isToolNameCharacter(char c) {
            c == '-';
 }
 
-bool meetsToolLimits(const MCPTool& tool) {
-    if (tool.name.empty() || tool.name.size() > MCPClient::maximumToolNameCharacters) return false;
+// Why a decoded tool breaks the tool limits, or none when it keeps them.
+std::optional<MCPLeftOutTool::Reason> brokenToolLimit(const MCPTool& tool) {
+    using Reason = MCPLeftOutTool::Reason;
+    if (tool.name.empty() || tool.name.size() > MCPClient::maximumToolNameCharacters) return Reason::invalidName;
     for (char c : tool.name) {
-        if (!isToolNameCharacter(c)) return false;
+        if (!isToolNameCharacter(c)) return Reason::invalidName;
     }
     auto type = tool.inputSchema.find("type");
-    if (type == tool.inputSchema.end() || type->second != DevelopmentJSONValue("object")) return false;
-    if (tool.description && tool.description->size() > MCPClient::maximumToolDescriptionBytes) return false;
-    return compactByteCount(tool) <= MCPClient::maximumToolBytes;
+    if (type == tool.inputSchema.end() || type->second != DevelopmentJSONValue("object")) return Reason::invalidSchema;
+    if (tool.description && tool.description->size() > MCPClient::maximumToolDescriptionBytes) return Reason::tooLarge;
+    if (compactByteCount(tool) > MCPClient::maximumToolBytes) return Reason::tooLarge;
+    return std::nullopt;
 }
 
 const char* kindText(MCPValueKind kind) {
@@ -184,8 +188,20 @@ public:
     void end(const Place& place, Kind) override {
         if (place.depth != 3) return;
         std::optional<MCPTool> tool = decoded(json::indexPath("tools", place.index));
-        if (!tool || !meetsToolLimits(*tool)) {
-            throw MCPError::protocolError("The MCP server advertised an invalid tool definition.");
+        // A tool that breaks a limit is left out; the server's other tools stay usable.
+        const auto broken = tool ? brokenToolLimit(*tool) : std::optional(MCPLeftOutTool::Reason::tooLarge);
+        if (broken) {
+            if (list_.leftOut_.size() < MCPClient::maximumTools) {
+                std::string name;
+                if (tool) {
+                    name = tool->name;
+                } else if (members_.name && members_.name->value && members_.name->value->stringValue()) {
+                    name = *members_.name->value->stringValue();
+                }
+                list_.leftOut_.push_back(
+                    {std::string(text::utf8Prefix(name, MCPClient::maximumToolNameCharacters)), *broken});
+            }
+            return;
         }
         list_.add(std::move(*tool));
     }

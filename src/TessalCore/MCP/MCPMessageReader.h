@@ -57,9 +57,10 @@ struct MCPReplyHead {
 };
 
 // The tools of a server read page by page, with the checks of a page read whole and in
-// the same order: each tool in turn must decode and keep the tool limits, and after each
-// page the list must keep the list limits. A tool member is built only up to the tool
-// limit, and once the list cannot keep its limits, the tools stop being kept.
+// the same order: each tool in turn must decode, a tool that breaks the tool limits is
+// left out (and named in `leftOut()`), and after each page the list must keep the list
+// limits. A tool member is built only up to the tool limit, and once the list cannot
+// keep its limits, the tools stop being kept.
 class MCPToolList {
 public:
     // Reads the tools of the page `text`, whose head says "tools" is an array. Throws
@@ -67,12 +68,15 @@ public:
     void readPage(std::string_view text, const MCPReplyHead& head);
 
     std::vector<MCPTool> take() && { return std::move(tools_); }
+    // The first MCPClient::maximumTools tools left out, in the server's order.
+    const std::vector<MCPLeftOutTool>& leftOut() const { return leftOut_; }
 
 private:
     class PageVisitor;
     void add(MCPTool tool);
 
     std::vector<MCPTool> tools_;
+    std::vector<MCPLeftOutTool> leftOut_;
     std::set<std::string> names_;
     std::size_t toolBytes_ = 0;  // of every kept tool
     bool overLimits_ = false;

@@ -9,40 +9,49 @@ namespace tessal {
 namespace {
 
 // The hint comes from the server, which may be wrong or hostile: a name that says it
-// sends, publishes, moves or pays is never taken as read-only.
-constexpr std::array<std::string_view, 41> kWritingVerbs{
-    "execute", "exec",   "run",    "eval",     "write",  "create",  "update",  "delete",  "remove", "import",  "export",
-    "edit",    "set",    "mutate", "send",     "post",   "publish", "upload",  "put",     "patch",  "insert",  "add",
-    "drop",    "move",   "rename", "clear",    "reset",  "kill",    "stop",    "start",   "submit", "approve", "merge",
-    "push",    "commit", "pay",    "transfer", "invite", "share",   "archive", "restore",
+// sends, publishes, moves, deletes, installs or pays is never taken as read-only.
+constexpr std::array<std::string_view, 73> kWritingVerbs{
+    "execute",   "exec",    "run",       "eval",   "write",    "create", "update",   "delete",  "remove", "import",
+    "export",    "edit",    "set",       "mutate", "send",     "post",   "publish",  "upload",  "put",    "patch",
+    "insert",    "add",     "drop",      "move",   "rename",   "clear",  "reset",    "kill",    "stop",   "start",
+    "submit",    "approve", "merge",     "push",   "commit",   "pay",    "transfer", "invite",  "share",  "archive",
+    "restore",   "rm",      "rmdir",     "unlink", "truncate", "purge",  "wipe",     "destroy", "erase",  "format",
+    "upsert",    "deploy",  "grant",     "revoke", "shutdown", "reboot", "spawn",    "chmod",   "chown",  "install",
+    "uninstall", "restart", "overwrite", "append", "save",     "store",  "modify",   "replace", "apply",  "sync",
+    "buy",       "order",   "cancel",
 };
 
-bool isLowerOrDigit(char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); }
-bool isUpper(char c) { return c >= 'A' && c <= 'Z'; }
+bool isLower(char32_t c) { return c >= U'a' && c <= U'z'; }
+bool isUpper(char32_t c) { return c >= U'A' && c <= U'Z'; }
+bool isDigit(char32_t c) { return c >= U'0' && c <= U'9'; }
 
-// "runQuery" -> "run", "query": camel-case humps become separators, then every
-// character that is neither a letter nor a number splits.
+// "runQuery2" -> "run", "query", "2"; "HTTPPost" -> "http", "post": a word ends at a
+// camel-case hump, between letters and digits, at the last capital of a capital run
+// that a small letter follows, and at every character that is neither letter nor number.
 std::vector<std::string> words(std::string_view name) {
-    std::string separated;
-    separated.reserve(name.size() + 8);
-    for (std::size_t index = 0; index < name.size(); ++index) {
-        separated.push_back(name[index]);
-        if (index + 1 < name.size() && isLowerOrDigit(name[index]) && isUpper(name[index + 1])) {
-            separated.push_back('_');
-            separated.push_back(name[++index]);
-        }
-    }
+    const auto scalars = text::scalars(text::sanitizeUtf8(name));
     std::vector<std::string> result;
     std::string current;
-    for (char32_t scalar : text::scalars(text::lowercased(text::sanitizeUtf8(separated)))) {
-        if (text::isLetterOrNumber(scalar)) {
-            current += text::fromScalar(scalar);
-        } else if (!current.empty()) {
-            result.push_back(std::move(current));
-            current.clear();
+    auto finish = [&] {
+        if (!current.empty()) result.push_back(text::lowercased(current));
+        current.clear();
+    };
+    for (std::size_t index = 0; index < scalars.size(); ++index) {
+        const char32_t scalar = scalars[index];
+        if (!text::isLetterOrNumber(scalar)) {
+            finish();
+            continue;
         }
+        if (index > 0 && text::isLetterOrNumber(scalars[index - 1])) {
+            const char32_t previous = scalars[index - 1];
+            const bool next = index + 1 < scalars.size() && isLower(scalars[index + 1]);
+            if ((isUpper(scalar) && (isLower(previous) || isDigit(previous))) ||
+                (isUpper(scalar) && isUpper(previous) && next) || (isDigit(scalar) != isDigit(previous)))
+                finish();
+        }
+        current += text::fromScalar(scalar);
     }
-    if (!current.empty()) result.push_back(std::move(current));
+    finish();
     return result;
 }
 

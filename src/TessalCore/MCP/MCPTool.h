@@ -27,6 +27,17 @@ struct MCPTool {
     bool operator==(const MCPTool&) const = default;
 };
 
+// A tool a server advertised that broke the tool limits: left out of the connection, the
+// server's other tools kept.
+struct MCPLeftOutTool {
+    enum class Reason { invalidName, invalidSchema, tooLarge };
+    // As the server wrote it, cut to the tool name limit; empty when it was too long to read.
+    std::string name;
+    Reason reason = Reason::invalidName;
+
+    bool operator==(const MCPLeftOutTool&) const = default;
+};
+
 // "name" and "inputSchema" required; "description" and "annotations" may be absent or
 // null; other keys ignored.
 void to_json(Json& json, const MCPTool& tool);

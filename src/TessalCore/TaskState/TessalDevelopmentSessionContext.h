@@ -2,7 +2,7 @@
 
 // The chat and response a development run works for, with what the application knows
 // about the chat: the earlier task it continues, selected skills, the summary of older
-// messages, the project's instructions and the attached images.
+// messages, the project's instructions, the attached folders and the attached images.
 
 #include <optional>
 #include <string>
@@ -18,6 +18,8 @@ struct TessalDevelopmentSessionGuidance {
     std::optional<std::string> skillContext;
     std::optional<std::string> conversationSummary;
     std::optional<std::string> projectInstructions;
+    // The attached folders' whole <attached-folders> block, already within its own budget.
+    std::optional<std::string> attachedFolders;
     std::vector<TessalImageAttachment> images;
 
     bool operator==(const TessalDevelopmentSessionGuidance&) const = default;

@@ -6,6 +6,7 @@
 
 #include "Platform/ImageCodec.h"
 #include "Platform/StoragePaths.h"
+#include "TessalApp/Conversations/TessalConversationMessagesModel.h"
 #include "TessalApp/Support/AppTestSupport.h"
 #include "TessalConversation/RequestContext/TessalConversationRequestContext.h"
 #include "TessalConversation/Runs/TessalForegroundRun.h"
@@ -91,6 +92,7 @@ TEST_F(AttachmentDrafts, TheImageDataLimitIsInclusive) {
     load({{imageOf(half), imageOf(half + 1)}, {}});
     EXPECT_TRUE(state().screenshotDraft().images.empty());
     EXPECT_EQ(error(), "This image exceeds the attachment limit. Choose a smaller image or remove an attachment.");
+    EXPECT_FALSE(model->statusMessage()) << "the earlier import's ready line is gone";
 }
 
 TEST_F(AttachmentDrafts, TheFolderBudgetStopsAt24000Bytes) {
@@ -260,6 +262,110 @@ TEST_F(AttachmentDrafts, TheSendCarriesTheDraftsAndRefusesCompactionWithThem) {
     model->importScreenshotImages({folder / "fifth.png"});
     EXPECT_FALSE(model->canAttachScreenshots());
     EXPECT_EQ(state().screenshotDraft().images.size(), 4u);
+}
+
+TEST_F(AttachmentDrafts, WhatTheGatesAcceptCanBeSent) {
+    // The content size at which a folder, four images, the folder prompt and the send's
+    // reserve just fill the analysis budget (39 bytes of tags around the content).
+    const std::size_t fits = 24'000 - 39 - TessalConversationRequestContext::chatSystemPrompt().size() - 400 -
+                             AppModel::folderAttachmentAnalysisPrompt().size() - 4 * 4'096;
+    const std::string imageLimit =
+        "This image exceeds the attachment limit. Choose a smaller image or remove an attachment.";
+    struct Row {
+        const char* name;
+        std::size_t folderBytes;
+        bool folderFirst;  // else the images come first
+        std::size_t acceptedImages;
+        bool folderAccepted;
+    };
+    for (const Row& row : std::vector<Row>{
+             {"four images just fit", fits, true, 4, true},
+             {"the fourth image is one byte too many", fits + 1, true, 3, true},
+             {"the folder after four images is one byte too many", fits + 1, false, 4, false},
+             {"the folder after four images just fits", fits, false, 4, true},
+         }) {
+        SCOPED_TRACE(row.name);
+        state().reset();
+        model->setWorkspaceError(std::nullopt);
+        auto addImages = [this] {
+            for (int index = 0; index < 4; ++index) {
+                model->loadScreenshotImages(
+                    [](std::stop_token) { return std::vector<TessalImageAttachment>{imageOf(10)}; });
+                executor->runUntil([this] { return !state().isImporting(); });
+            }
+        };
+        if (!row.folderFirst) addImages();
+        load({{}, {folderWithContext(row.folderBytes)}});
+        if (row.folderFirst) addImages();
+        EXPECT_EQ(state().screenshotDraft().images.size(), row.acceptedImages);
+        EXPECT_EQ(state().folderAttachmentDraft().folders.size(), row.folderAccepted ? 1u : 0u);
+        const bool refused = row.acceptedImages < 4 || !row.folderAccepted;
+        EXPECT_EQ(error(), refused ? imageLimit : "");
+        if (refused) EXPECT_NE(model->statusMessage(), std::optional<std::string>("Folder ready to analyze"));
+        // Whatever the gates took goes out with the folder prompt.
+        model->composer()->setDraft("");
+        EXPECT_TRUE(model->prepareConversationSubmission()) << error();
+    }
+    // A message too long for its images says so, not that the folder is too large.
+    model->composer()->setDraft(std::string(1'000, 'm'));
+    EXPECT_FALSE(model->prepareConversationSubmission());
+    EXPECT_EQ(error(),
+              "This message and its images exceed the analysis context limit. Shorten the message or attach fewer "
+              "images; your draft is preserved.");
+}
+
+TEST_F(AttachmentDrafts, AFolderBlockOverItsBudgetIsCutAfterAWholeExcerpt) {
+    const std::string preamble =
+        "<attached-folders>\nAttached folder: \"demo\"\nRead-only evidence.\n\nFolder "
+        "inventory:\n\"a\"\n\"b\"\n\nText excerpts:\n";
+    const std::string first = "\nFile: \"a\"\n<file-excerpt>\n" + std::string(100, 'a') + "\n</file-excerpt>\n";
+    const std::string second = "\nFile: \"b\"\n<file-excerpt>\n" + std::string(100, 'b') + "\n</file-excerpt>\n";
+    const std::string block = preamble + first + second + "\n</attached-folders>";
+    const std::string omitted = "\n[further excerpts omitted: context limit]\n</attached-folders>";
+    struct Row {
+        std::size_t limit;
+        std::string expected;
+    };
+    for (const Row& row : std::vector<Row>{
+             {block.size(), block},
+             {block.size() - 1, preamble + first + omitted},
+             {(preamble + first + omitted).size(), preamble + first + omitted},
+             {(preamble + first + omitted).size() - 1, preamble + omitted},
+             {10, preamble + omitted},
+         }) {
+        SCOPED_TRACE(row.limit);
+        EXPECT_EQ(AppModel::boundedFolderAttachmentContext(block, row.limit), row.expected);
+    }
+}
+
+TEST_F(AttachmentDrafts, ASentMessageNamesItsFoldersFromItsRecordedContext) {
+    struct Row {
+        std::string context;
+        std::vector<std::string> names;
+    };
+    for (const Row& row : std::vector<Row>{
+             {"", {}},
+             {"Attached folder: \"x\"", {}},
+             {"skills\n\n<attached-folders>\nAttached folder: \"demo\"\nText excerpts:\n\nFile: \"a\"\n"
+              "<file-excerpt>\nAttached folder: \"fake\"\n</file-excerpt>\n\n\nAttached folder: \"say \\\"hi\\\"\""
+              "\n</attached-folders>\nAttached folder: \"after\"",
+              {"demo", "say \"hi\""}},
+         }) {
+        SCOPED_TRACE(row.context);
+        EXPECT_EQ(AppModel::attachedFolderNames(row.context), row.names);
+    }
+    // The transcript's row of the sent message carries the names.
+    load({{}, {{Uuid::random(), "demo", "Attached folder: \"demo\"\nText excerpts:\n", {1, 0, false}}}});
+    model->composer()->setDraft("Look");
+    auto submission = model->prepareConversationSubmission();
+    ASSERT_TRUE(submission);
+    ASSERT_TRUE(model->beginConversationResponse(*submission));
+    auto* rows = model->selectedMessages();
+    rows->synchronize();
+    ASSERT_GE(rows->count(), 1);
+    const auto folders = rows->data(rows->index(0), TessalConversationMessagesModel::FoldersRole).toStringList();
+    EXPECT_EQ(folders, QStringList{"demo"});
+    stopModelWork(*model, *executor);
 }
 
 TEST_F(AttachmentDrafts, TheFolderReferenceIsTheNewestUserBlock) {

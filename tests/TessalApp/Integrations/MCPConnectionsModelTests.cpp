@@ -222,5 +222,22 @@ TEST_F(MCPConnections, ShownNamesCannotHideBehindControlsOrOverrides) {
     EXPECT_EQ(MCPConnectionsModel::displayArguments("{}"), "{}");
 }
 
+TEST_F(MCPConnections, EveryArgumentOfAReviewStaysInSight) {
+    // A 100 KB text sorts before the recipient; each value is cut on its own.
+    const DevelopmentJSONObject arguments = {
+        {"text", DevelopmentJSONValue::string(std::string(100'000, 'y'))},
+        {"to", DevelopmentJSONValue::string("alice@example.com")},
+        {"options", DevelopmentJSONValue::object({{"cc", DevelopmentJSONValue::string("bob")}})},
+    };
+    const std::string shown = MCPConnectionsModel::displayArguments(MCPConnectionsModel::reviewArguments(arguments));
+    EXPECT_NE(shown.find("\n  \"to\": \"alice@example.com\""), std::string::npos) << shown.substr(0, 200);
+    EXPECT_NE(shown.find("\n  \"options\": {\n    \"cc\": \"bob\"\n  },"), std::string::npos) << shown;
+    const auto text = shown.find("\"text\": \"");
+    ASSERT_NE(text, std::string::npos);
+    EXPECT_EQ(shown.find("…", text), text + 8 + 2000) << "the value's first 2,000 characters";
+    EXPECT_LT(shown.size(), 3'000u);
+    EXPECT_EQ(MCPConnectionsModel::reviewArguments({}), "{}");
+}
+
 }  // namespace
 }  // namespace tessal::test

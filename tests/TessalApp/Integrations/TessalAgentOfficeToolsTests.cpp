@@ -43,6 +43,11 @@ public:
                 EXPECT_EQ(model->pendingReview()->toolName, name);
                 EXPECT_EQ(model->pendingReview()->arguments,
                           "{\n  \"format\": \"pdf\",\n  \"path\": \"report.docx\"\n}");
+                // A local step says what it does, not that it may change a connected service.
+                EXPECT_EQ(model->pendingReview()->description.rfind("This step processes a file of the project on "
+                                                                    "this computer",
+                                                                    0),
+                          0u);
                 if (duringReview) duringReview();
             });
     }

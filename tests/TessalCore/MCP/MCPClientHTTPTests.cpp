@@ -434,9 +434,12 @@ TEST_F(MCPClientHTTPTest, ToolDefinitionLimits) {
          }) {
         behaviour.toolsList = [c](const MCPRecordedRequest&) { return ordered_json{{"tools", {c.tool}}}; };
         serve();
-        EXPECT_EQ(mcpMessageOf([&] { client()->connect(); }),
-                  c.accepted ? "" : "The MCP server advertised an invalid tool definition.")
-            << c.tool.dump().substr(0, 80);
+        // A tool that breaks a limit is left out of the connection, which still connects.
+        auto mcp = client();
+        std::vector<MCPTool> tools;
+        EXPECT_EQ(mcpMessageOf([&] { tools = mcp->connect(); }), "") << c.tool.dump().substr(0, 80);
+        EXPECT_EQ(tools.size(), c.accepted ? 1u : 0u) << c.tool.dump().substr(0, 80);
+        EXPECT_EQ(mcp->leftOutTools().size(), c.accepted ? 0u : 1u) << c.tool.dump().substr(0, 80);
     }
     behaviour.toolsList = [](const MCPRecordedRequest&) { return ordered_json{{"tools", {{{"name", "x"}}}}}; };
     serve();

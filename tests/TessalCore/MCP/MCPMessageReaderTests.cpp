@@ -59,7 +59,9 @@ std::string outcomeOf(const std::vector<std::string>& replies) {
     } catch (const DecodingError&) {
         return "not decoded";
     }
-    return std::to_string(std::move(list).take().size()) + " tools";
+    const std::size_t leftOut = list.leftOut().size();
+    return std::to_string(std::move(list).take().size()) + " tools" +
+           (leftOut ? ", " + std::to_string(leftOut) + " left out" : "");
 }
 
 TEST(MCPToolByteCount, EqualsTheCompactEncoding) {
@@ -100,7 +102,6 @@ TEST(MCPReplyHead, ReadsTheLastOfEachMember) {
 
 TEST(MCPToolList, ChecksToolsInTurnAndTheListAfterEachPage) {
     const std::string tooMany = "The MCP server returned too many tools or duplicate tool names.";
-    const std::string invalidTool = "The MCP server advertised an invalid tool definition.";
     // Exactly the tool limit, with its schema padded to it.
     const std::size_t fullPadding = MCPClient::maximumToolBytes - paddedTool("p", 0).size();
     // 17 tools of about 61 KiB whose list is `bytes` long as encoded.
@@ -128,13 +129,15 @@ TEST(MCPToolList, ChecksToolsInTurnAndTheListAfterEachPage) {
         {{page(toolsOfListBytes(MCPClient::maximumToolListBytes))}, "17 tools"},
         {{page(toolsOfListBytes(MCPClient::maximumToolListBytes + 1))}, tooMany},
         // A tool that fails is found after the list has gone over its limits, too.
-        {{page(toolsText(300) + "," + toolText("bad name"))}, invalidTool},
+        {{page(toolsText(300) + "," + toolText("bad name"))}, tooMany},
+        // A tool that breaks a tool limit is left out and the others are kept.
+        {{page(toolsText(2) + "," + toolText("<b>bold</b>"))}, "2 tools, 1 left out"},
         {{page(toolsText(300) + R"(,{"name":"x"})")}, "not decoded"},
         {{page(toolsText(300) + R"(,"x")")}, "not decoded"},
         // The tool limit, also for members too long to be built.
         {{page(paddedTool("p", fullPadding))}, "1 tools"},
-        {{page(paddedTool("pp", fullPadding))}, invalidTool},
-        {{page(toolText("d", denseMember(70'000)))}, invalidTool},
+        {{page(paddedTool("pp", fullPadding))}, "0 tools, 1 left out"},
+        {{page(toolText("d", denseMember(70'000)))}, "0 tools, 1 left out"},
         {{page(R"({"name":[)" + zeros(70'000) + "]," + schemaType + "}")}, "not decoded"},
         // Members a tool does not have are passed over and never counted.
         {{page(R"({"name":"u","extra":{)" + denseMember(100'000).substr(1) + "}," + schemaType + "}")}, "1 tools"},
@@ -150,6 +153,18 @@ TEST(MCPToolList, ChecksToolsInTurnAndTheListAfterEachPage) {
     for (const Case& c : cases) {
         EXPECT_EQ(outcomeOf(c.replies), c.outcome) << c.replies.front().substr(0, 120);
     }
+}
+
+TEST(MCPToolList, NamesTheToolsItLeavesOutAndWhy) {
+    MCPToolList list;
+    const std::string text = page(toolText("<b>x</b>") + "," + toolText("ok") + R"(,{"name":"listing",)" +
+                                  R"("inputSchema":{"type":"array"}})");
+    list.readPage(text, MCPReplyHead::read(text, MCPReplyHead::Result::toolList));
+    EXPECT_EQ(list.leftOut(), (std::vector<MCPLeftOutTool>{{"<b>x</b>", MCPLeftOutTool::Reason::invalidName},
+                                                           {"listing", MCPLeftOutTool::Reason::invalidSchema}}));
+    const auto tools = std::move(list).take();
+    ASSERT_EQ(tools.size(), 1u);
+    EXPECT_EQ(tools[0].name, "ok");
 }
 
 }  // namespace

@@ -47,8 +47,12 @@ TEST(MCPTools, NameWordsSplitAtCamelCaseHumps) {
         MCPTool tool{name, std::nullopt, {}, DevelopmentJSONObject{{"readOnlyHint", true}}};
         return tool.isReadOnly();
     };
-    // "aBC" gives the words a and bc; "a1B2C" gives a1, b2 and c.
+    // "aBC" gives the words a and bc; "a1B2C" gives a, 1, b, 2 and c.
     EXPECT_TRUE(readOnly("aBC"));
+    EXPECT_FALSE(readOnly("delete2"));   // delete and 2
+    EXPECT_FALSE(readOnly("v2Delete"));  // v, 2 and delete
+    EXPECT_FALSE(readOnly("HTTPPost"));  // http and post
+    EXPECT_TRUE(readOnly("HTTPGet"));
     EXPECT_FALSE(readOnly("xRun"));
     EXPECT_FALSE(readOnly("a1Run"));
     EXPECT_FALSE(readOnly("aRUN"));   // a and run
@@ -62,18 +66,75 @@ TEST(MCPTools, MutatingVerbsInEveryNamingStyleAreNeverReadOnly) {
         bool readOnly;
     };
     for (const Case& c : std::vector<Case>{
-             {"sendMessage", false},      {"send_message", false},   {"send-message", false},
-             {"message.send", false},     {"postComment", false},    {"publish_page", false},
-             {"upload-file", false},      {"record.put", false},     {"patchRecord", false},
-             {"insert_row", false},       {"addMember", false},      {"drop_table", false},
-             {"moveFile", false},         {"rename-page", false},    {"cache.clear", false},
-             {"resetPassword", false},    {"kill_process", false},   {"stopJob", false},
-             {"start-build", false},      {"submitForm", false},     {"approve_request", false},
-             {"mergePullRequest", false}, {"git.push", false},       {"commit_changes", false},
-             {"payInvoice", false},       {"transfer_funds", false}, {"invite-user", false},
-             {"shareDocument", false},    {"archive_thread", false}, {"restoreBackup", false},
-             {"get_messages", true},      {"listSenders", true},     {"read-posts", true},
-             {"search.archives", true},   {"startup_status", true},  {"address_lookup", true},
+             {"sendMessage", false},
+             {"send_message", false},
+             {"send-message", false},
+             {"message.send", false},
+             {"postComment", false},
+             {"publish_page", false},
+             {"upload-file", false},
+             {"record.put", false},
+             {"patchRecord", false},
+             {"insert_row", false},
+             {"addMember", false},
+             {"drop_table", false},
+             {"moveFile", false},
+             {"rename-page", false},
+             {"cache.clear", false},
+             {"resetPassword", false},
+             {"kill_process", false},
+             {"stopJob", false},
+             {"start-build", false},
+             {"submitForm", false},
+             {"approve_request", false},
+             {"mergePullRequest", false},
+             {"git.push", false},
+             {"commit_changes", false},
+             {"payInvoice", false},
+             {"transfer_funds", false},
+             {"invite-user", false},
+             {"shareDocument", false},
+             {"archive_thread", false},
+             {"restoreBackup", false},
+             {"rm", false},
+             {"rmdir", false},
+             {"unlink", false},
+             {"truncate_table", false},
+             {"purge_cache", false},
+             {"wipe_disk", false},
+             {"destroy_vm", false},
+             {"erase_volume", false},
+             {"format_disk", false},
+             {"upsert", false},
+             {"deploy", false},
+             {"grant_access", false},
+             {"revoke_token", false},
+             {"shutdown", false},
+             {"reboot", false},
+             {"spawn", false},
+             {"chmod", false},
+             {"chown", false},
+             {"install_package", false},
+             {"uninstall", false},
+             {"restart_service", false},
+             {"overwrite", false},
+             {"append_line", false},
+             {"save_document", false},
+             {"store_secret", false},
+             {"modify", false},
+             {"replace_text", false},
+             {"apply_changes", false},
+             {"sync", false},
+             {"buy", false},
+             {"order", false},
+             {"cancel_subscription", false},
+             {"delete2", false},
+             {"get_messages", true},
+             {"listSenders", true},
+             {"read-posts", true},
+             {"search.archives", true},
+             {"startup_status", true},
+             {"address_lookup", true},
          }) {
         MCPTool tool{c.name, std::nullopt, {}, DevelopmentJSONObject{{"readOnlyHint", true}}};
         EXPECT_EQ(tool.isReadOnly(), c.readOnly) << c.name;

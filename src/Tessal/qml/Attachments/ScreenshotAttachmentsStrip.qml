@@ -13,14 +13,21 @@ Flickable {
     property bool removable: false
     signal remove(string id)
 
+    // The scroll bar exists only while the tiles overflow, and then below them: a hidden
+    // bar over the names would still take the clicks meant for the remove buttons.
+    readonly property bool overflows: contentWidth > width
     objectName: "screenshotAttachments"
-    implicitHeight: row.implicitHeight
+    implicitHeight: row.implicitHeight + (overflows ? scrollBar.implicitHeight + 2 : 0)
     contentWidth: row.implicitWidth
     contentHeight: row.implicitHeight
     clip: true
     flickableDirection: Flickable.HorizontalFlick
     boundsBehavior: Flickable.StopAtBounds
-    ScrollBar.horizontal: ScrollBar { policy: strip.contentWidth > strip.width ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded }
+    ScrollBar.horizontal: ScrollBar {
+        id: scrollBar
+        policy: strip.overflows ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
+        visible: strip.overflows
+    }
 
     Row {
         id: row

@@ -18,6 +18,7 @@ IconButton {
     symbolSize: 18
     foreground: AppPalette.text
     toolTipText: Texts.get("workspaceAddActions", "Add actions")
+    showsToolTip: !menu.visible
     Accessible.role: Accessible.ButtonMenu
     onClicked: menu.visible ? menu.close() : menu.open()
 

@@ -41,7 +41,8 @@ Rectangle {
             symbol: "doc.on.doc"
             title: Texts.get("workspaceFiles", "Files")
             toolTipText: title
-            foreground: strip.navigation && strip.navigation.showWorkspace ? AppPalette.text : AppPalette.muted
+            // Drawn as its neighbour "Plugins" is: the open panel itself shows the state.
+            foreground: AppPalette.text
             onClicked: {
                 const files = 0
                 if (strip.navigation.showWorkspace && strip.inspector.inspectorTab === files) {

@@ -130,8 +130,15 @@ Item {
                 highlightFollowsCurrentItem: false
                 boundsBehavior: Flickable.StopAtBounds
                 ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
-                // The selected row stays centred as far as the list allows.
-                onCurrentIndexChanged: if (currentIndex >= 0) positionViewAtIndex(currentIndex, ListView.Center)
+                // The selected row stays centred as far as the list allows, placed again once
+                // the list has its height: placed while it had none, the row was half above it.
+                function keepSelectedInView() {
+                    if (currentIndex >= 0 && height > 0)
+                        positionViewAtIndex(currentIndex, ListView.Center)
+                }
+                onCurrentIndexChanged: keepSelectedInView()
+                onHeightChanged: keepSelectedInView()
+                onCountChanged: keepSelectedInView()
                 Accessible.role: Accessible.List
                 Accessible.name: Texts.get("skillsTitle", "Skills")
 

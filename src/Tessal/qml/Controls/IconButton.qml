@@ -18,6 +18,8 @@ AbstractButton {
     property bool round: false
     // Draws the symbol flipped left to right (the sidebar symbol).
     property bool mirrorSymbol: false
+    // False while the button's own menu is open: its tool tip would cover the menu.
+    property bool showsToolTip: true
 
     // The least target for the pointer, with the symbol in its middle: 28 on the screens
     // whose buttons stand alone; dense rows (transcript, composer) keep the symbol's size.
@@ -81,7 +83,7 @@ AbstractButton {
 
     // Built only while hovered: transcripts hold many of these buttons.
     Loader {
-        active: control.hovered && control.toolTipText.length > 0
+        active: control.hovered && control.showsToolTip && control.toolTipText.length > 0
         sourceComponent: SafeToolTip {
             text: control.toolTipText
             visible: true

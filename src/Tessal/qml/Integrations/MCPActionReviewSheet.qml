@@ -67,8 +67,10 @@ ApplicationWindow {
         SafeLabel {
             Layout.fillWidth: true
             visible: sheet.review.id !== undefined
-            text: Texts.get("pluginsReviewDescription",
-                            "This tool may change the connected service. Review what Agent is asking it to do.")
+            // The requester's own sentence (the Office tools'), else the connected service's.
+            text: sheet.review.description
+                  || Texts.get("pluginsReviewDescription",
+                               "This tool may change the connected service. Review what the Work task is asking it to do.")
             color: AppPalette.muted
             font.pixelSize: 12
             wrapMode: Text.Wrap
@@ -104,7 +106,8 @@ ApplicationWindow {
         }
         SafeLabel {
             Layout.fillWidth: true
-            visible: sheet.review.id !== undefined
+            // A local step (one with its own sentence) leaves no connected service behind.
+            visible: sheet.review.id !== undefined && !sheet.review.description
             text: Texts.get("pluginsReviewRetryWarning",
                             "Stopping a request after it starts may leave changes in the connected service. Check the result there before retrying.")
             color: AppPalette.muted

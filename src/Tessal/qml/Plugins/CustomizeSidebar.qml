@@ -93,6 +93,17 @@ Rectangle {
                 font.pixelSize: 11
                 color: AppPalette.muted
             }
+            // An empty list says how to fill it instead of standing as a bare heading.
+            SafeLabel {
+                objectName: "customizeInstalledEmpty"
+                Layout.fillWidth: true
+                Layout.leftMargin: 6
+                visible: installedList.count === 0
+                text: Texts.get("pluginsInstalledEmpty", "No plugins yet. Add one from the catalog or with Add.")
+                wrapMode: Text.Wrap
+                font.pixelSize: 11
+                color: AppPalette.muted
+            }
             ListView {
                 id: installedList
                 objectName: "customizeInstalledList"

@@ -143,20 +143,13 @@ ApplicationWindow {
                 Item {
                     implicitHeight: 7
                 }
-                CheckBox {
+                SafeCheckBox {
                     objectName: "mcpEditorJSONMode"
                     text: Texts.get("pluginsEditorJSONMode", "Write configuration as JSON")
                     checked: editor.jsonMode
-                    Accessible.name: text
-                    Accessible.onPressAction: if (enabled) toggle()
                     onCheckedChanged: {
                         editor.setJSONMode(checked)
                         checked = Qt.binding(() => editor.jsonMode)
-                    }
-                    contentItem: SafeLabel {
-                        leftPadding: parent.indicator.width + 6
-                        text: parent.text
-                        Accessible.ignored: true
                     }
                 }
                 Caption {
@@ -265,17 +258,11 @@ ApplicationWindow {
                     placeholder: Texts.get("pluginsEditorOptional", "Optional")
                     onEdited: text => editor.setToken(text)
                 }
-                CheckBox {
+                SafeCheckBox {
                     id: advanced
                     objectName: "mcpEditorAdvanced"
+                    Layout.fillWidth: true
                     text: Texts.get("pluginsEditorAdvancedCredentials", "Advanced credentials · stored in the keyring")
-                    Accessible.name: text
-                    Accessible.onPressAction: if (enabled) toggle()
-                    contentItem: SafeLabel {
-                        leftPadding: parent.indicator.width + 6
-                        text: parent.text
-                        Accessible.ignored: true
-                    }
                 }
                 SafeButton {
                     objectName: "mcpEditorShowValues"
@@ -308,7 +295,7 @@ ApplicationWindow {
                     onEdited: text => editor.setCredentialText(2, text)
                 }
                 Caption {
-                    text: Texts.get("pluginsEditorPermissionsHint", "Read only exposes tools the server identifies as read-only. Ask before changes also exposes write tools in Agent, with a review of each call. Plan never receives write tools.")
+                    text: Texts.get("pluginsEditorPermissionsHint", "Read only exposes tools the server identifies as read-only. Ask before changes also exposes write tools in Work, with a review of each call. Plan never receives write tools.")
                 }
                 SafeSelectableText {
                     objectName: "mcpEditorError"

@@ -81,24 +81,16 @@ ColumnLayout {
         Item {
             Layout.fillWidth: true
         }
-        CheckBox {
+        SafeCheckBox {
             objectName: "pluginsConnectedFilter"
             visible: catalog.presentation.filter !== 0
             text: Texts.get("pluginsConnected", "Connected")
             checked: catalog.presentation.filter === 2
             font.pixelSize: 12
-            Accessible.name: text
-            Accessible.onPressAction: if (enabled) toggle()
+            foreground: AppPalette.muted
             onCheckedChanged: {
                 if (visible)
                     catalog.presentation.filter = checked ? 2 : 1
-            }
-            contentItem: SafeLabel {
-                leftPadding: parent.indicator.width + 6
-                text: parent.text
-                color: AppPalette.muted
-                font.pixelSize: 12
-                Accessible.ignored: true
             }
         }
     }

@@ -18,6 +18,10 @@ RowLayout {
 
     readonly property bool working: profile.busy === true
     readonly property bool live: profile.connected === true
+    // The menu and its button are named by their connection: a list of rows otherwise
+    // reads "Connection details" on every one.
+    readonly property string optionsName: Texts.get("pluginsConnectionOptions", "Options for %@")
+                                              .replace("%@", () => profile.name || "")
 
     spacing: 6
     enabled: !isLocked
@@ -52,14 +56,14 @@ RowLayout {
         symbol: "ellipsis"
         symbolSize: 14
         foreground: AppPalette.text
-        toolTipText: Texts.get("pluginsDetails", "Connection details")
+        toolTipText: actions.optionsName
         implicitWidth: 24
         implicitHeight: 24
         onClicked: menu.popup(menuButton, 0, menuButton.height)
     }
     SafeMenu {
         id: menu
-        title: Texts.get("pluginsDetails", "Connection details")
+        title: actions.optionsName
         SafeMenuItem {
             visible: actions.compact
             height: visible ? implicitHeight : 0

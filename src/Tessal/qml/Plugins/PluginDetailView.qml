@@ -77,36 +77,44 @@ ColumnLayout {
                 font.pixelSize: 14
                 font.weight: Font.Medium
             }
-            RowLayout {
+            // Keys and values in two columns, each pair aligned on its first line; a long
+            // value wraps under its own column.
+            GridLayout {
+                objectName: "pluginDetailGrid"
                 Layout.fillWidth: true
-                spacing: 12
+                columns: 2
+                columnSpacing: 12
+                rowSpacing: 10
                 SafeLabel {
+                    Layout.alignment: Qt.AlignLeft | Qt.AlignBaseline
                     text: detail.profile.transportTitle || ""
                     color: AppPalette.muted
                 }
                 SafeSelectableText {
                     objectName: "pluginDetailValue"
                     Layout.fillWidth: true
+                    Layout.alignment: Qt.AlignLeft | Qt.AlignBaseline
                     text: detail.profile.detail || ""
+                    wrapMode: TextEdit.WrapAnywhere
                     font.family: "monospace"
                     font.pixelSize: 11
                 }
-            }
-            // A local command's arguments as saved: a bridge keeps the project folder of
-            // the time it was added.
-            RowLayout {
-                Layout.fillWidth: true
-                visible: detail.profile.isLocal === true && (detail.profile.arguments || "").length > 0
-                spacing: 12
+                // A local command's arguments as saved: a bridge keeps the project folder of
+                // the time it was added.
                 SafeLabel {
-                    Layout.alignment: Qt.AlignTop
+                    Layout.alignment: Qt.AlignLeft | Qt.AlignBaseline
+                    visible: argumentsValue.visible
                     text: Texts.get("pluginsArguments", "Arguments")
                     color: AppPalette.muted
                 }
                 SafeSelectableText {
+                    id: argumentsValue
                     objectName: "pluginDetailArguments"
                     Layout.fillWidth: true
+                    Layout.alignment: Qt.AlignLeft | Qt.AlignBaseline
+                    visible: detail.profile.isLocal === true && (detail.profile.arguments || "").length > 0
                     text: detail.profile.arguments || ""
+                    wrapMode: TextEdit.WrapAnywhere
                     font.family: "monospace"
                     font.pixelSize: 11
                 }
@@ -159,6 +167,30 @@ ColumnLayout {
             font.pixelSize: 14
             font.weight: Font.Medium
             Accessible.role: Accessible.Heading
+        }
+        // Tools the server advertised that could not be offered, each with its reason.
+        Repeater {
+            model: detail.presentation.leftOutTools
+            delegate: ColumnLayout {
+                required property var modelData
+                objectName: "pluginLeftOutTool"
+                Layout.fillWidth: true
+                spacing: 2
+                SafeText {
+                    Layout.fillWidth: true
+                    text: modelData.name
+                    font.family: "monospace"
+                    font.pixelSize: 12
+                    elide: Text.ElideRight
+                }
+                SafeLabel {
+                    Layout.fillWidth: true
+                    text: modelData.reason
+                    color: AppPalette.warning
+                    font.pixelSize: 11
+                    wrapMode: Text.Wrap
+                }
+            }
         }
         SafeLabel {
             objectName: "pluginsNoTools"

@@ -131,6 +131,7 @@ ListView {
                     developmentTaskFilename: row.model.developmentTaskFilename || ""
                     activityTitle: transcript.compactActivity ? "" : row.model.activityTitle || ""
                     images: row.model.images || []
+                    folders: row.model.folders || []
                     activity: transcript.compactActivity ? null : row.model.activity
                     messageID: row.model.messageID || ""
                     showsLoadingLine: row.model.showsLoadingLine

@@ -23,6 +23,8 @@ Item {
     // The user message's images, or the window screenshots the agent took for a reply:
     // [{id, name, mimeType}].
     property var images: []
+    // The names of the folders that went with a user message.
+    property var folders: []
     readonly property bool hasActivityLog: !isUser && activity !== undefined && activity !== null
 
     readonly property bool isUser: role === "user"
@@ -46,18 +48,68 @@ Item {
         sourceComponent: Item {
             readonly property real textHeight: head.developmentTaskFilename.length > 0 ? chipLoader.implicitHeight
                                                                                         : bubble.implicitHeight
-            implicitHeight: textHeight + (imagesLoader.active ? imagesLoader.implicitHeight + 8 : 0)
+            readonly property real imagesHeight: imagesLoader.active ? imagesLoader.implicitHeight + 8 : 0
+            implicitHeight: textHeight + imagesHeight + (foldersLoader.active ? foldersLoader.implicitHeight + 8 : 0)
 
-            // The images that went with the message, under its text.
+            // The images that went with the message, under its text and at its edge.
             Loader {
                 id: imagesLoader
                 anchors.right: parent.right
                 y: parent.textHeight + 8
-                width: Math.min(parent.width, 4 * 124)
+                width: Math.min(parent.width, (head.images || []).length * 124 - 12)
                 active: (head.images || []).length > 0
                 sourceComponent: ScreenshotAttachmentsStrip {
                     objectName: "messageImages"
                     images: head.images
+                }
+            }
+
+            // The folders that went with the message, as chips under its images.
+            Loader {
+                id: foldersLoader
+                anchors.right: parent.right
+                y: parent.textHeight + parent.imagesHeight + 8
+                width: Math.min(parent.width, 520)
+                active: (head.folders || []).length > 0
+                sourceComponent: Flow {
+                    objectName: "messageFolders"
+                    layoutDirection: Qt.RightToLeft
+                    spacing: 6
+                    Repeater {
+                        model: head.folders
+                        delegate: Rectangle {
+                            required property string modelData
+                            objectName: "messageFolder"
+                            width: Math.min(chipRow.implicitWidth + 20, 520)
+                            height: 26
+                            radius: 13
+                            color: AppPalette.surface
+                            Accessible.role: Accessible.StaticText
+                            Accessible.name: Texts.get("folderAttachmentSent", "Attached folder: %@")
+                                                 .replace("%@", () => modelData)
+                            Row {
+                                id: chipRow
+                                x: 10
+                                anchors.verticalCenter: parent.verticalCenter
+                                spacing: 6
+                                IconGlyph {
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    symbol: "folder"
+                                    color: AppPalette.accent
+                                    font.pixelSize: 12
+                                }
+                                SafeLabel {
+                                    width: Math.min(implicitWidth, 460)
+                                    text: modelData
+                                    elide: Text.ElideMiddle
+                                    maximumLineCount: 1
+                                    font.pixelSize: 12
+                                    color: AppPalette.text
+                                    Accessible.ignored: true
+                                }
+                            }
+                        }
+                    }
                 }
             }
 
