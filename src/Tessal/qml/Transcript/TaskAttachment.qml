@@ -98,8 +98,7 @@ Item {
                         const dialog = saveDialog.dialog()
                         if (!dialog)
                             return
-                        dialog.selectedFile = TaskFileSaver.proposedFile(attachment.filename)
-                        dialog.open()
+                        dialog.ask(TaskFileSaver.proposedFolder(), attachment.filename)
                     }
                 }
                 SafeButton {
@@ -154,7 +153,6 @@ Item {
         dialogFile: Qt.resolvedUrl("../Controls/SaveFileDialog.qml")
         properties: () => ({
             nameFilters: ["Text (*.txt)"],
-            currentFolder: TaskFileSaver.proposedFolder(),
             save: file => attachment.saveTo(file)
         })
     }

@@ -1,0 +1,73 @@
+#include <gtest/gtest.h>
+
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QUrl>
+#include <filesystem>
+
+#include "Tessal/Support/ShellTestSupport.h"
+#include "support/TestSupport.h"
+
+// The save dialog's own part of a save: a taken name is replaced only after "Replace", a
+// free one is saved at once, and a folder accepted gets the proposed name.
+
+namespace tessal::test {
+namespace {
+
+QString fixture() {
+    return QUrl::fromLocalFile(
+               QString::fromStdString((fixturesDirectory() / "qml" / "SaveFileDialogFixture.qml").string()))
+        .toString();
+}
+
+QUrl local(const std::filesystem::path& path) { return QUrl::fromLocalFile(QString::fromStdString(path.string())); }
+
+class SaveFileDialogView : public ::testing::Test {
+protected:
+    QStringList saved() { return root->property("saved").toStringList(); }
+    QObject* dialog() { return root->property("dialog").value<QObject*>(); }
+    void accept(const QUrl& selected) {
+        dialog()->setProperty("selectedFile", selected);
+        QMetaObject::invokeMethod(dialog(), "accepted");
+    }
+
+    ShellModel shell;
+    ScopedLocalization localization;
+    ViewHarness views{*shell.model, localization.get()};
+    TemporaryDirectory folder;
+    QQuickItem* root = nullptr;
+};
+
+TEST_F(SaveFileDialogView, ATakenNameIsReplacedOnlyAfterTheQuestion) {
+    root = views.load(fixture());
+    ASSERT_NE(root, nullptr);
+    ASSERT_TRUE(ViewHarness::render(*root->window()));
+    writeFile(folder / "Chat.md", "earlier");
+    std::filesystem::create_directories(folder / "Other");
+    QMetaObject::invokeMethod(dialog(), "ask", Q_ARG(QVariant, QVariant(local(folder.path()))),
+                              Q_ARG(QVariant, QVariant(QStringLiteral("Chat.md"))));
+    QMetaObject::invokeMethod(dialog(), "close");
+
+    // A free name is saved at once; a folder accepted keeps the proposed name.
+    accept(local(folder / "Free.md"));
+    EXPECT_EQ(saved(), QStringList{local(folder / "Free.md").toString()});
+    writeFile(folder / "Other/Chat.md", "taken");
+    accept(local(folder / "Other"));
+    QObject* question = findNamed(root, QStringLiteral("saveReplaceQuestion"));
+    ASSERT_NE(question, nullptr);
+    EXPECT_TRUE(question->property("opened").toBool() || question->property("visible").toBool());
+    EXPECT_EQ(saved().size(), 1) << "nothing is written before the answer";
+
+    // Cancel keeps the file; Replace hands it over.
+    QMetaObject::invokeMethod(findNamed(root, QStringLiteral("saveReplaceCancel")), "clicked");
+    EXPECT_TRUE(processEventsUntil([&] { return !question->property("visible").toBool(); }));
+    EXPECT_EQ(saved().size(), 1);
+    accept(local(folder / "Chat.md"));
+    EXPECT_TRUE(processEventsUntil([&] { return question->property("visible").toBool(); }));
+    EXPECT_EQ(question->property("question").toString(), QString::fromUtf8("Replace \u201CChat.md\u201D?"));
+    QMetaObject::invokeMethod(findNamed(root, QStringLiteral("saveReplaceConfirm")), "clicked");
+    EXPECT_EQ(saved(), (QStringList{local(folder / "Free.md").toString(), local(folder / "Chat.md").toString()}));
+}
+
+}  // namespace
+}  // namespace tessal::test
