@@ -18,7 +18,7 @@ ApplicationWindow {
     objectName: "linkEditorWindow"
     title: Texts.get("toolsAddLink", "Add website")
     modality: Qt.WindowModal
-    flags: Qt.Dialog
+    flags: Qt.Dialog | Qt.WindowTitleHint | Qt.WindowCloseButtonHint
     width: 420
     height: Math.max(200, column.implicitHeight + 48)
     minimumWidth: 420
