@@ -24,7 +24,8 @@ def png_bytes(width, height, rgb):
 
 def test_folders_images_and_screenshots_reach_the_request():
     app, main, project = ui.start_on_agent_project("attach-project", MODEL)
-    fixture = ui.profile_path("home") / "fixture"
+    # The folder chooser opens in the project's folder, where the fixture lies.
+    fixture = project / "fixture"
     fixture.mkdir()
     (fixture / ".env").write_text("SECRET=1\n")
     (fixture / "node_modules").mkdir()

@@ -71,6 +71,7 @@ def test_side_chats_and_conversation_windows():
     outer, inner = ui.geometry(main), ui.geometry(side)
     assert abs((outer.x + outer.width // 2) - (inner.x + inner.width // 2)) <= 40, (outer, inner)
     assert abs((outer.y + outer.height // 2) - (inner.y + inner.height // 2)) <= 60, (outer, inner)
+    ui.screenshot("side-chat-empty", side)
     ask_side_chat(side, "What is being planned?")
     ui.find(side, None, "A release is being planned.", timeout=30)
     side_chat = lambda: chat_named("Side chat · Plan the release")
