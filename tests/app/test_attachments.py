@@ -27,6 +27,7 @@ def test_folders_images_and_screenshots_reach_the_request():
     # The folder chooser opens in the project's folder, where the fixture lies.
     fixture = project / "fixture"
     fixture.mkdir()
+    (project / "<b>R&D<i>x").mkdir()
     (fixture / ".env").write_text("SECRET=1\n")
     (fixture / "node_modules").mkdir()
     (fixture / "node_modules" / "x.js").write_text("x\n")
@@ -36,6 +37,10 @@ def test_folders_images_and_screenshots_reach_the_request():
     # 1. A folder through "+": one file included (README, cut), .env skipped.
     ui.find(main, "push button", "Add actions").press()
     ui.find(main, "menu item", "Attach a folder…").press()
+    # The dialog lists names as plain text: a folder named like markup reads as it is.
+    ui.find(main, None, "<b>R&D<i>x")
+    ui.find(main, None, "Parent folder")
+    ui.screenshot("folder-chooser", main)
     # The dialog's list takes a pointer click, not a press, to select.
     ui.click(ui.find(main, None, "fixture"))
     ui.click(ui.find(main, "push button", "Attach a folder…"))

@@ -13,6 +13,7 @@
 #include "Tessal/AgentTools/TessalComputerActionOverlayWindows.h"
 #include "Tessal/Browser/TessalReaderFrameImages.h"
 #include "Tessal/Shell/TessalAppDelegate.h"
+#include "Tessal/Shell/TessalDialogParts.h"
 #include "Tessal/Shell/TessalIconFont.h"
 #include "Tessal/Shell/TessalSecretFieldAccessible.h"
 #include "Tessal/Sidebar/TessalEditorLauncher.h"
@@ -58,6 +59,9 @@ TessalScreenshotCapture::OwnWindows ownWindowsForCapture() {
 void TessalShell::prepareEngine(QQmlEngine& engine, QQmlNetworkAccessManagerFactory& network,
                                 TessalViewContext& context) {
     engine.setNetworkAccessManagerFactory(&network);
+    // Qt's own file dialogs list names in plain text; the engine does not own the interceptor.
+    static TessalDialogParts dialogParts;
+    engine.addUrlInterceptor(&dialogParts);
     icon_font::load();
     TessalSecretFieldAccessible::install();
     // The module's qmldir sits at the root of its resources.

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QAccessible>
+#include <QColor>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QUrl>
@@ -67,6 +69,34 @@ TEST_F(SaveFileDialogView, ATakenNameIsReplacedOnlyAfterTheQuestion) {
     EXPECT_EQ(question->property("question").toString(), QString::fromUtf8("Replace \u201CChat.md\u201D?"));
     QMetaObject::invokeMethod(findNamed(root, QStringLiteral("saveReplaceConfirm")), "clicked");
     EXPECT_EQ(saved(), (QStringList{local(folder / "Free.md").toString(), local(folder / "Chat.md").toString()}));
+}
+
+// Qt's dialog would draw a file's name as rich text; its rows are ours, in plain text.
+TEST_F(SaveFileDialogView, TheListedNamesArePlainText) {
+    root = views.load(fixture());
+    ASSERT_NE(root, nullptr);
+    ASSERT_TRUE(ViewHarness::render(*root->window()));
+    const QString hostile = QStringLiteral("<b>R&D<i>x.md");
+    writeFile(folder / hostile.toStdString(), "x");
+    QMetaObject::invokeMethod(dialog(), "ask", Q_ARG(QVariant, QVariant(local(folder.path()))),
+                              Q_ARG(QVariant, QVariant(QStringLiteral("Chat.md"))));
+    QObject* name = nullptr;
+    EXPECT_TRUE(processEventsUntil([&] {
+        name = findNamed(root->window(), QStringLiteral("dialogFileName"));
+        return name && name->property("text").toString() == hostile;
+    }));
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(name->property("textFormat").toInt(), 0) << "Text.PlainText";
+    // The path bar is ours: the "up" button has a name and the typed path reads on the dark ground.
+    auto* up = qobject_cast<QQuickItem*>(findNamed(root->window(), QStringLiteral("dialogParentFolder")));
+    ASSERT_NE(up, nullptr);
+    QAccessibleInterface* upAccessible = QAccessible::queryAccessibleInterface(up);
+    ASSERT_NE(upAccessible, nullptr);
+    EXPECT_EQ(upAccessible->text(QAccessible::Name), QStringLiteral("Parent folder"));
+    QObject* path = findNamed(root->window(), QStringLiteral("dialogPathField"));
+    ASSERT_NE(path, nullptr);
+    EXPECT_EQ(path->property("color").value<QColor>(), QColor(223, 223, 223));
+    QMetaObject::invokeMethod(dialog(), "close");
 }
 
 }  // namespace
