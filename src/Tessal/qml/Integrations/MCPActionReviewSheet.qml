@@ -20,7 +20,6 @@ ApplicationWindow {
     objectName: "mcpReviewSheet"
     title: Texts.get("pluginsReviewTitle", "Review integration action")
     modality: Qt.WindowModal
-    flags: Qt.Dialog | Qt.WindowTitleHint | Qt.WindowCloseButtonHint
     width: 650
     height: 480
     minimumWidth: 650

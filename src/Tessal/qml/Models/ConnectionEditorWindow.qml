@@ -20,7 +20,6 @@ ApplicationWindow {
     objectName: "connectionEditorWindow"
     title: Texts.get("appSettingsModelConnection", "Model connection")
     modality: Qt.WindowModal
-    flags: Qt.Dialog | Qt.WindowTitleHint | Qt.WindowCloseButtonHint
     width: 570
     height: 700
     minimumWidth: 570

@@ -18,7 +18,6 @@ ApplicationWindow {
     objectName: "mcpConnectionEditorWindow"
     title: Texts.get("pluginsEditorTitle", "Edit MCP connection")
     modality: Qt.WindowModal
-    flags: Qt.Dialog | Qt.WindowTitleHint | Qt.WindowCloseButtonHint
     width: 650
     height: 670
     minimumWidth: 650

@@ -15,7 +15,6 @@ ApplicationWindow {
     objectName: "removePluginWindow"
     title: Texts.get("pluginsRemoveTitle", "Remove this plugin?")
     modality: Qt.WindowModal
-    flags: Qt.Dialog | Qt.WindowTitleHint | Qt.WindowCloseButtonHint
     width: 440
     height: 190
     minimumWidth: 440
