@@ -121,6 +121,25 @@ def test_chat_menus_organise_export_and_open_chats():
                 if chat["title"] == "Beta")
     link = "tessal://chat/" + beta["id"].lower()
 
+    # Save as Markdown over a planted link: the dialog opens in Documents with the chat's
+    # name, asks before replacing it, and replaces the link itself, never its target.
+    documents = ui.profile_path("home") / "Documents"
+    documents.mkdir(exist_ok=True)
+    outside = ui.profile_path("home") / "diary.txt"
+    outside.write_text("private\n")
+    (documents / "Beta.md").symlink_to(outside)
+    right_click(ui.find(main, "push button", "Beta"))
+    menu_item(app, "Save as Markdown…").press()
+    ui.find(main, None, "Beta.md")
+    ui.screenshot("save-dialog", main)
+    ui.click(ui.find(main, "push button", "Save"))
+    ui.find(main, None, "Replace “Beta.md”?")
+    ui.screenshot("replace-question", main)
+    ui.find(main, "push button", "Replace").press()
+    ui.wait_for(lambda: not (documents / "Beta.md").is_symlink(), what="the link replaced by the export")
+    assert (documents / "Beta.md").read_text().startswith("# Beta"), (documents / "Beta.md").read_text()
+    assert outside.read_text() == "private\n", "the link's target was written"
+
     # 3. Copy the link into the composer; open it from a second start; a broken link.
     ui.find(main, "push button", "Beta").press()
     ui.wait_for(lambda: "Opening project…" not in ui.status_text(main), what="Beta's project loaded")
