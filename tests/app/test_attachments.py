@@ -62,6 +62,14 @@ def test_folders_images_and_screenshots_reach_the_request():
     ui.find(main, None, "Preview Pasted screenshot").press()
     preview = app.window("Pasted screenshot")
     ui.screenshot("paste-preview", preview)
+    # "Save image…" opens in the pictures folder and writes where the dialog says.
+    pictures = ui.profile_path("home") / "Pictures"
+    pictures.mkdir(exist_ok=True)
+    ui.find(preview, "push button", "Save image…").press()
+    ui.find(preview, None, "Pictures")
+    ui.click(ui.find(preview, "push button", "Save"))
+    ui.wait_for(lambda: (pictures / "Pasted screenshot.png").exists(), what="the image saved in Pictures")
+    assert (pictures / "Pasted screenshot.png").read_bytes().startswith(b"\x89PNG")
     ui.find(preview, "push button", "Close").press()
 
     # 3. A window of another program captured through the picker.
