@@ -165,6 +165,26 @@ bool createAt(int directory, const std::string& name, std::string_view bytes, co
     return place(directory, name, temporaryName(name, writing), directory, bytes, writing, Placing::createNew);
 }
 
+void replaceChosenFile(const std::filesystem::path& path, std::string_view bytes) {
+    const std::string name = path.filename().string();
+    if (!path.is_absolute() || name.empty() || name == "." || name == "..") {
+        errno = EINVAL;
+        fail(AtomicWriteError::Step::createTemporary, "not a file path:", path.string());
+    }
+    Descriptor directory(::open(path.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (directory.get() < 0) fail(AtomicWriteError::Step::createTemporary, "cannot open the folder of", name);
+    Writing writing;
+    writing.temporaryPrefix = ".tessal-";
+    struct stat existing {};
+    if (::fstatat(directory.get(), name.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(existing.st_mode)) {
+        writing.mode = existing.st_mode & 07777;
+    } else {
+        writing.mode = 0666;
+        writing.narrowedByUmask = true;
+    }
+    place(directory.get(), name, temporaryName(name, writing), directory.get(), bytes, writing, Placing::replace);
+}
+
 void write(const std::filesystem::path& path, std::string_view bytes) {
     write(path, bytes, "." + path.filename().string() + ".");
 }

@@ -75,6 +75,14 @@ void replaceAt(int directory, const std::string& name, std::string_view bytes, c
 // exclusive renames (a hard link is used there).
 bool createAt(int directory, const std::string& name, std::string_view bytes, const Writing& writing = {});
 
+// Replaces (or creates) the file a user chose by absolute path, the way a save dialog
+// does: links above it are followed (the user's own folders), but a link standing under
+// the name is itself replaced, never written through to its target. A replaced regular
+// file keeps its permissions; a new one gets 0666 narrowed by the umask. The temporary
+// file's name is short, so that a name near the system's limit fails at the rename as
+// too long (AtomicWriteError with ENAMETOOLONG). Throws FileError.
+void replaceChosenFile(const std::filesystem::path& path, std::string_view bytes);
+
 // Moves the unreadable file `file` aside under the first free name that `asideName`
 // gives for attempt 1, 2, ... (an earlier file set aside is never replaced), and
 // returns that name; nullopt when `file` no longer exists. Throws FileError.

@@ -127,6 +127,39 @@ TEST(AtomicFileCreate, RefusesAnExistingName) {
     EXPECT_EQ(namesIn(directory.path()), (std::vector<std::string>{"dangling", "fresh", "taken"}));
 }
 
+TEST(AtomicFileChosen, ReplacesALinkItselfAndKeepsARegularFilesPermissions) {
+    test::TemporaryDirectory directory;
+    test::TemporaryDirectory elsewhere;
+    std::filesystem::create_directories(directory / "Documents");
+    test::writeFile(elsewhere / "notes.txt", "the user's notes");
+    std::filesystem::create_symlink(elsewhere / "notes.txt", directory / "Documents/Planted export.md");
+    // A link above the name is the user's own folder and is followed.
+    std::filesystem::create_directory_symlink(directory / "Documents", directory / "Docs");
+    atomic_file::replaceChosenFile(directory / "Docs/Planted export.md", "# Export");
+    EXPECT_EQ(test::readFile(elsewhere / "notes.txt"), "the user's notes");
+    EXPECT_FALSE(std::filesystem::is_symlink(directory / "Documents/Planted export.md"));
+    EXPECT_EQ(test::readFile(directory / "Documents/Planted export.md"), "# Export");
+
+    const auto umask = ::umask(022);
+    atomic_file::replaceChosenFile(directory / "Documents/new.md", "new");
+    EXPECT_EQ(modeOf(directory / "Documents/new.md"), 0644);
+    ::chmod((directory / "Documents/new.md").c_str(), 0640);
+    atomic_file::replaceChosenFile(directory / "Documents/new.md", "again");
+    ::umask(umask);
+    EXPECT_EQ(modeOf(directory / "Documents/new.md"), 0640);
+    EXPECT_EQ(test::readFile(directory / "Documents/new.md"), "again");
+    EXPECT_EQ(namesIn(directory / "Documents"), (std::vector<std::string>{"Planted export.md", "new.md"}));
+
+    try {
+        atomic_file::replaceChosenFile(directory / "Documents" / (std::string(300, 'x') + ".md"), "long");
+        ADD_FAILURE() << "a name over the limit was written";
+    } catch (const AtomicWriteError& error) {
+        EXPECT_EQ(error.code(), ENAMETOOLONG);
+    }
+    EXPECT_THROW(atomic_file::replaceChosenFile(directory / "Documents", "folder"), FileError);
+    EXPECT_EQ(namesIn(directory / "Documents"), (std::vector<std::string>{"Planted export.md", "new.md"}));
+}
+
 TEST(SafeFilePrivateFolder, CreatesNarrowsAndRefuses) {
     test::TemporaryDirectory directory;
     auto parent = safe_file::openDirectory(directory.path());

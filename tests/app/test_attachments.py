@@ -25,8 +25,10 @@ def png_bytes(width, height, rgb):
 
 def test_folders_images_and_screenshots_reach_the_request():
     app, main, project = ui.start_on_agent_project("attach-project", MODEL)
-    fixture = ui.profile_path("home") / "fixture"
+    # The folder chooser opens in the project's folder, where the fixture lies.
+    fixture = project / "fixture"
     fixture.mkdir()
+    (project / "<b>R&D<i>x").mkdir()
     (fixture / ".env").write_text("SECRET=1\n")
     (fixture / "node_modules").mkdir()
     (fixture / "node_modules" / "x.js").write_text("x\n")
@@ -36,6 +38,10 @@ def test_folders_images_and_screenshots_reach_the_request():
     # 1. A folder through "+": one file included (README, cut), .env skipped.
     ui.find(main, "push button", "Add actions").press()
     ui.find(main, "menu item", "Attach a folder…").press()
+    # The dialog lists names as plain text: a folder named like markup reads as it is.
+    ui.find(main, None, "<b>R&D<i>x")
+    ui.find(main, None, "Parent folder")
+    ui.screenshot("folder-chooser", main)
     # The dialog's list takes a pointer click, not a press, to select.
     ui.click(ui.find(main, None, "fixture"))
     ui.click(ui.find(main, "push button", "Attach a folder…"))
@@ -57,6 +63,14 @@ def test_folders_images_and_screenshots_reach_the_request():
     ui.find(main, None, "Preview Pasted screenshot").press()
     preview = app.window("Pasted screenshot")
     ui.screenshot("paste-preview", preview)
+    # "Save image…" opens in the pictures folder and writes where the dialog says.
+    pictures = ui.profile_path("home") / "Pictures"
+    pictures.mkdir(exist_ok=True)
+    ui.find(preview, "push button", "Save image…").press()
+    ui.find(preview, None, "Pictures")
+    ui.click(ui.find(preview, "push button", "Save"))
+    ui.wait_for(lambda: (pictures / "Pasted screenshot.png").exists(), what="the image saved in Pictures")
+    assert (pictures / "Pasted screenshot.png").read_bytes().startswith(b"\x89PNG")
     ui.find(preview, "push button", "Close").press()
 
     # 2b. A second paste, removed again with a pointer click on the middle of its ×.

@@ -43,6 +43,25 @@ def right_click(element):
     time.sleep(0.1)
 
 
+def window_functions(title):
+    """The Motif functions the window titled `title` allows its window manager (close,
+    minimise, maximise...), read with xprop; None when it sets none."""
+    tree = subprocess.run(["xwininfo", "-root", "-tree"], capture_output=True, text=True, check=True).stdout
+    for line in tree.splitlines():
+        if f'"{title}"' not in line:
+            continue
+        hints = subprocess.run(["xprop", "-id", line.split()[0], "_MOTIF_WM_HINTS"], capture_output=True,
+                               text=True).stdout
+        if "=" in hints:
+            flags, functions = [int(value, 0) for value in hints.split("=", 1)[1].split(",")][:2]
+            return functions if flags & 1 else None
+    return None
+
+
+MWM_FUNC_MINIMIZE = 8
+MWM_FUNC_MAXIMIZE = 16
+
+
 def menu_item(app, name):
     return ui.find(app.application(), "menu item", name, showing=True)
 
@@ -80,7 +99,19 @@ def test_chat_menus_organise_export_and_open_chats():
     ui.key("ctrl+a")
     ui.type_text("x" * 121)
     ui.key("Return")
-    ui.find(sheet, None, "Use a chat name between 1 and 120 characters without line breaks.")
+    refusal = "Use a chat name between 1 and 120 characters without line breaks."
+    ui.find(sheet, None, refusal)
+    # A sheet offers neither minimise nor maximise.
+    functions = window_functions("Rename chat")
+    assert functions is not None and not functions & (MWM_FUNC_MINIMIZE | MWM_FUNC_MAXIMIZE), functions
+    # Cancelled, the refusal goes with the sheet: the main window's banner does not keep it.
+    ui.key("Escape")
+    ui.wait_for(lambda: "Rename chat" not in [window.name for window in app.windows()], what="the sheet closed")
+    assert not main.find_all(None, refusal), "the cancelled sheet's refusal stayed in the main window"
+    right_click(ui.find(main, "push button", "Alpha"))
+    menu_item(app, "Rename").press()
+    sheet = app.window("Rename chat")
+    ui.find(sheet, "text", "Name")
     ui.key("ctrl+a")
     ui.type_text("Beta")
     ui.screenshot("rename", sheet)
@@ -89,6 +120,25 @@ def test_chat_menus_organise_export_and_open_chats():
     beta = next(chat for chat in json.loads(ui.storage_path("conversations.json").read_text())
                 if chat["title"] == "Beta")
     link = "tessal://chat/" + beta["id"].lower()
+
+    # Save as Markdown over a planted link: the dialog opens in Documents with the chat's
+    # name, asks before replacing it, and replaces the link itself, never its target.
+    documents = ui.profile_path("home") / "Documents"
+    documents.mkdir(exist_ok=True)
+    outside = ui.profile_path("home") / "diary.txt"
+    outside.write_text("private\n")
+    (documents / "Beta.md").symlink_to(outside)
+    right_click(ui.find(main, "push button", "Beta"))
+    menu_item(app, "Save as Markdown…").press()
+    ui.find(main, None, "Beta.md")
+    ui.screenshot("save-dialog", main)
+    ui.click(ui.find(main, "push button", "Save"))
+    ui.find(main, None, "Replace “Beta.md”?")
+    ui.screenshot("replace-question", main)
+    ui.find(main, "push button", "Replace").press()
+    ui.wait_for(lambda: not (documents / "Beta.md").is_symlink(), what="the link replaced by the export")
+    assert (documents / "Beta.md").read_text().startswith("# Beta"), (documents / "Beta.md").read_text()
+    assert outside.read_text() == "private\n", "the link's target was written"
 
     # 3. Copy the link into the composer; open it from a second start; a broken link.
     ui.find(main, "push button", "Beta").press()

@@ -10,6 +10,10 @@ import tessal_atspi as ui
 def test_settings_search_narrows_and_clears():
     app = ui.start_app()
     settings = ui.open_settings(app)
+    # It opens centred over the main window, not at the screen's edge.
+    outer, inner = ui.geometry(app.window("Tessal")), ui.geometry(settings)
+    assert abs((outer.x + outer.width // 2) - (inner.x + inner.width // 2)) <= 40, (outer, inner)
+    assert abs((outer.y + outer.height // 2) - (inner.y + inner.height // 2)) <= 60, (outer, inner)
 
     field = ui.find(settings, None, "Search settings")
     field.focus()

@@ -67,6 +67,11 @@ def test_side_chats_and_conversation_windows():
     menu_item(app, "New side chat").press()
     side = app.window("Side chat · Plan the release")
     ui.find(side, None, "Read-only context from Plan the release. This chat runs separately from the original task.")
+    # It opens centred over the main window, not at the screen's edge.
+    outer, inner = ui.geometry(main), ui.geometry(side)
+    assert abs((outer.x + outer.width // 2) - (inner.x + inner.width // 2)) <= 40, (outer, inner)
+    assert abs((outer.y + outer.height // 2) - (inner.y + inner.height // 2)) <= 60, (outer, inner)
+    ui.screenshot("side-chat-empty", side)
     ask_side_chat(side, "What is being planned?")
     ui.find(side, None, "A release is being planned.", timeout=30)
     side_chat = lambda: chat_named("Side chat · Plan the release")
@@ -77,8 +82,12 @@ def test_side_chats_and_conversation_windows():
     # 2. A slow answer is stopped with the button; A's reply stays held.
     ui.engine_reply(" ".join(["word"] * 400), pieces_per_second=5)
     ask_side_chat(side, "Tell me more")
+    # The side chat's sidebar row shows its own answer at work, and only while it runs.
+    side_row_working = lambda: bool(ui.find(main, "push button", "Side chat · Plan the release").find_all(None, "Working"))
+    ui.wait_for(side_row_working, what="the side chat's row working")
     ui.find(side, "push button", "Stop task").press()
     ui.wait_for(lambda: last_state(side_chat()) == "stopped", what="the side chat's answer stopped")
+    ui.wait_for(lambda: not side_row_working(), what="the side chat's row no longer working")
     ui.find(side, None, "Side chat stopped")
     ui.wait_for(lambda: last_state(chat_named("Plan the release")) == "working", what="A's reply still held")
     # Closing the window during a third answer stops it.

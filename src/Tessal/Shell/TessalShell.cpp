@@ -13,6 +13,7 @@
 #include "Tessal/AgentTools/TessalComputerActionOverlayWindows.h"
 #include "Tessal/Browser/TessalReaderFrameImages.h"
 #include "Tessal/Shell/TessalAppDelegate.h"
+#include "Tessal/Shell/TessalDialogParts.h"
 #include "Tessal/Shell/TessalIconFont.h"
 #include "Tessal/Shell/TessalSecretFieldAccessible.h"
 #include "Tessal/Sidebar/TessalEditorLauncher.h"
@@ -25,6 +26,7 @@
 #include "TessalApp/Browser/TessalWorkspaceBrowserLinks.h"
 #include "TessalApp/Browser/TessalWorkspaceTabsPresentation.h"
 #include "TessalApp/Core/AppModel.h"
+#include "TessalApp/Core/TessalAppText.h"
 #include "TessalApp/Support/TessalAppLocalization.h"
 
 namespace tessal {
@@ -57,6 +59,9 @@ TessalScreenshotCapture::OwnWindows ownWindowsForCapture() {
 void TessalShell::prepareEngine(QQmlEngine& engine, QQmlNetworkAccessManagerFactory& network,
                                 TessalViewContext& context) {
     engine.setNetworkAccessManagerFactory(&network);
+    // Qt's own file dialogs list names in plain text; the engine does not own the interceptor.
+    static TessalDialogParts dialogParts;
+    engine.addUrlInterceptor(&dialogParts);
     icon_font::load();
     TessalSecretFieldAccessible::install();
     // The module's qmldir sits at the root of its resources.
@@ -113,15 +118,21 @@ TessalShell::TessalShell(std::unique_ptr<QQmlApplicationEngine> engine, AppModel
     AppModel* appModel = &model;
     model.setSidebarPorts(
         {[appModel](const std::vector<std::string>& folders) {
-             TessalFileManagerReveal::revealOnDesktop(folders, appModel);
-         },
-         [this, appModel](TessalFolderChooser::Answer answer) {
-             TessalFolderChooser::choose(
-                 QDBusConnection::sessionBus(), std::move(answer),
-                 [this](TessalFolderChooser::Answer fallback) {
-                     TessalFolderChooser::chooseWithDialog(*engine_, std::move(fallback));
+             TessalFileManagerReveal::revealOnDesktop(
+                 folders,
+                 [appModel] {
+                     appModel->setErrorMessage(TessalAppText::string("toolsOpenFailed", "Could not open this item."));
                  },
                  appModel);
+         },
+         [this, appModel](const std::string& startFolder, TessalFolderChooser::Answer answer) {
+             const QString start = QString::fromStdString(startFolder);
+             TessalFolderChooser::choose(
+                 QDBusConnection::sessionBus(), std::move(answer),
+                 [this, start](TessalFolderChooser::Answer fallback) {
+                     TessalFolderChooser::chooseWithDialog(*engine_, std::move(fallback), {}, start);
+                 },
+                 appModel, {}, start);
          },
          [](const std::string& preferred) { return TessalEditorLauncher::editorEntry(preferred).has_value(); },
          [appModel](const std::string& preferred, const std::string& folder, std::function<void(std::string)> done) {
@@ -131,12 +142,16 @@ TessalShell::TessalShell(std::unique_ptr<QQmlApplicationEngine> engine, AppModel
     // clipboard's image read here on the main thread (decoded later on a worker).
     model.setAttachmentPorts({[this, appModel](const std::string& title, TessalFolderChooser::Answer answer) {
                                   const QString text = QString::fromStdString(title);
+                                  // The project's folder, else home.
+                                  const auto project = appModel->sidebarActiveProjectPath();
+                                  const QString start = QString::fromStdString(project.value_or(std::string()));
                                   TessalFolderChooser::choose(
                                       QDBusConnection::sessionBus(), std::move(answer),
-                                      [this, text](TessalFolderChooser::Answer fallback) {
-                                          TessalFolderChooser::chooseWithDialog(*engine_, std::move(fallback), text);
+                                      [this, text, start](TessalFolderChooser::Answer fallback) {
+                                          TessalFolderChooser::chooseWithDialog(*engine_, std::move(fallback), text,
+                                                                                start);
                                       },
-                                      appModel, text);
+                                      appModel, text, start);
                               },
                               []() -> std::optional<std::string> {
                                   const QMimeData* data = QGuiApplication::clipboard()->mimeData();

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "Platform/Log.h"
+#include "Tessal/Shell/TessalTransientPlacement.h"
 
 namespace tessal {
 namespace {
@@ -75,6 +76,17 @@ void TessalWindowManager::centre(QQuickWindow& window) {
                        available.y() + (available.height() - window.height()) / 2);
 }
 
+void TessalWindowManager::placeOverMain(QQuickWindow& window, int offset) {
+    if (!main_ || !main_->isVisible()) {
+        centre(window);
+        return;
+    }
+    QScreen* screen = main_->screen() ? main_->screen() : QGuiApplication::primaryScreen();
+    const QRect over = main_->frameGeometry().translated(offset, offset);
+    window.setPosition(
+        TessalTransientPlacement::centredOver(over, window.size(), screen ? screen->availableGeometry() : QRect()));
+}
+
 void TessalWindowManager::present(QQuickWindow& window) {
     if (window.visibility() == QWindow::Minimized)
         window.showNormal();
@@ -113,6 +125,7 @@ void TessalWindowManager::openSettings() {
     if (!settings_) {
         settings_ = createWindow(kSettingsWindow, {});
         if (!settings_) return;
+        placeOverMain(*settings_, 0);
         destroyWhenClosed(settings_, [this] { settings_.clear(); });
     }
     present(*settings_);
@@ -127,6 +140,7 @@ void TessalWindowManager::openConversation(const QString& conversationID) {
             conversations_.erase(key);
             return;
         }
+        placeOverMain(*slot, 24 * static_cast<int>(conversations_.size() - 1));
         destroyWhenClosed(slot, [this, key] { conversations_.erase(key); });
     }
     present(*slot);

@@ -38,6 +38,9 @@ public:
     // Shows the main window (created and centred the first time), raised and active;
     // false when its view could not be loaded.
     Q_INVOKABLE bool showMainWindow();
+    // Settings and conversation windows open centred over the main window the first time
+    // (a second conversation window a step lower and to the right of the one before),
+    // over the screen's middle while the main window is hidden.
     Q_INVOKABLE void openSettings();
     // Opens, or brings to the front, the window of `conversationID`; a text that is no
     // conversation identifier opens the empty window.
@@ -53,6 +56,8 @@ signals:
 private:
     QQuickWindow* createWindow(const QUrl& url, const QVariantMap& properties);
     void centre(QQuickWindow& window);
+    // Centred over the visible main window, moved `offset` pixels right and down.
+    void placeOverMain(QQuickWindow& window, int offset);
     void present(QQuickWindow& window);
     // Destroys `window` once it is hidden (closed), forgetting it with `forget`.
     template <typename Forget>

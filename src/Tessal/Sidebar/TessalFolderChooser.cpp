@@ -4,6 +4,8 @@
 #include <QDBusObjectPath>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
+#include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -42,8 +44,12 @@ void TessalFolderChooser::response(uint code, const QVariantMap& results) {
     deleteLater();
 }
 
+QString TessalFolderChooser::startFolder(const QString& preferred) {
+    return !preferred.isEmpty() && QFileInfo(preferred).isDir() ? preferred : QDir::homePath();
+}
+
 void TessalFolderChooser::choose(const QDBusConnection& bus, Answer answer, Fallback fallback, QObject* context,
-                                 const QString& title) {
+                                 const QString& title, const QString& start) {
     const QString label = title.isEmpty() ? addFolderText() : title;
     auto* chooser = new TessalFolderChooser(std::move(answer), context);
     // The request's path is known before the call, so that no answer is missed.
@@ -56,7 +62,9 @@ void TessalFolderChooser::choose(const QDBusConnection& bus, Answer answer, Fall
     QVariantMap options{{QStringLiteral("handle_token"), token},
                         {QStringLiteral("directory"), true},
                         {QStringLiteral("multiple"), true},
-                        {QStringLiteral("accept_label"), label}};
+                        {QStringLiteral("accept_label"), label},
+                        // The portal takes the folder as bytes ending in NUL.
+                        {QStringLiteral("current_folder"), QByteArray(startFolder(start).toUtf8()).append('\0')}};
     auto message = QDBusMessage::createMethodCall(
         kPortal, kPortalPath, QStringLiteral("org.freedesktop.portal.FileChooser"), QStringLiteral("OpenFile"));
     message << QString() << label << options;
@@ -84,7 +92,8 @@ void TessalFolderChooser::choose(const QDBusConnection& bus, Answer answer, Fall
                      });
 }
 
-void TessalFolderChooser::chooseWithDialog(QQmlEngine& engine, Answer answer, const QString& title) {
+void TessalFolderChooser::chooseWithDialog(QQmlEngine& engine, Answer answer, const QString& title,
+                                           const QString& start) {
     QQmlComponent component(&engine);
     component.setData("import QtQuick.Dialogs\nFolderDialog {}\n",
                       QUrl(QStringLiteral("qrc:/Tessal/FolderChooser.qml")));
@@ -99,6 +108,7 @@ void TessalFolderChooser::chooseWithDialog(QQmlEngine& engine, Answer answer, co
         dialog->setProperty("parentWindow", QVariant::fromValue(window));
     dialog->setProperty("title", label);
     dialog->setProperty("acceptLabel", label);
+    dialog->setProperty("currentFolder", QUrl::fromLocalFile(startFolder(start)));
     auto* chooser = new TessalFolderChooser(std::move(answer), dialog);
     chooser->dialog_ = dialog;
     QObject::connect(dialog, SIGNAL(accepted()), chooser, SLOT(dialogAccepted()));

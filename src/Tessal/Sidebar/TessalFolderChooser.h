@@ -4,7 +4,8 @@
 // at once) when org.freedesktop.portal.Desktop answers, else a folder dialog of the
 // application's QML engine (one folder per pick). Title and accept button read "Add
 // folder"; the answer lists the chosen folders' paths in pick order, none when cancelled,
-// and arrives on the main thread.
+// and arrives on the main thread. Both open in the start folder the caller names when it
+// is a folder, else in the home folder.
 
 #include <QDBusConnection>
 #include <QObject>
@@ -27,9 +28,12 @@ public:
     // Asks once; `fallback` runs when no portal answers the call. An empty `title` reads
     // "Add folder".
     static void choose(const QDBusConnection& bus, Answer answer, Fallback fallback, QObject* context,
-                       const QString& title = {});
+                       const QString& title = {}, const QString& startFolder = {});
     // The fallback over `engine`: a FolderDialog, one folder.
-    static void chooseWithDialog(QQmlEngine& engine, Answer answer, const QString& title = {});
+    static void chooseWithDialog(QQmlEngine& engine, Answer answer, const QString& title = {},
+                                 const QString& startFolder = {});
+    // `preferred` when it is a folder, else the home folder.
+    static QString startFolder(const QString& preferred);
 
 private:
     TessalFolderChooser(Answer answer, QObject* parent);

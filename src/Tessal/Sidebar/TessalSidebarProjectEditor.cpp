@@ -103,7 +103,9 @@ void TessalSidebarProjectEditor::load() {
 void TessalSidebarProjectEditor::addFolders() {
     if (!canEditFolders()) return;
     QPointer<TessalSidebarProjectEditor> weak(this);
-    model_->chooseSidebarProjectSourceFolders([weak](std::vector<std::string> chosen) {
+    const std::string start =
+        sourceFolders_.isEmpty() ? projectPath_.toStdString() : sourceFolders_.front().toStdString();
+    model_->chooseSidebarProjectSourceFolders(start, [weak](std::vector<std::string> chosen) {
         // The project may have become busy while the chooser was open.
         if (!weak || !weak->canEditFolders()) return;
         QStringList folders = weak->sourceFolders_;
@@ -118,8 +120,15 @@ void TessalSidebarProjectEditor::removeFolder(const QString& path) {
     setSourceFolders(std::move(folders));
 }
 
-QString TessalSidebarProjectEditor::failureText(const char* key, const char* fallback) const {
-    if (model_ && model_->workspaceError()) return QString::fromStdString(model_->workspaceError()->message);
+QString TessalSidebarProjectEditor::failureText(const char* key, const char* fallback,
+                                                const std::optional<TessalWorkspaceError>& before) const {
+    // The sheet shows the refusal and it goes with the sheet: the main window's banner
+    // keeps what it showed before.
+    if (model_ && model_->workspaceError() && model_->workspaceError() != before) {
+        const auto message = model_->workspaceError()->message;
+        model_->setWorkspaceError(before);
+        return QString::fromStdString(message);
+    }
     return QString::fromStdString(TessalAppText::string(key, fallback));
 }
 
@@ -129,8 +138,9 @@ bool TessalSidebarProjectEditor::save() {
     emit gatesChanged();
     std::vector<std::string> folders;
     for (const QString& folder : sourceFolders_) folders.push_back(folder.toStdString());
+    const auto before = model_->workspaceError();
     if (model_->saveSidebarProject(projectPath_.toStdString(), name_.toStdString(), folders)) return true;
-    setError(failureText("sidebarSaveFailure", "The name could not be saved."));
+    setError(failureText("sidebarSaveFailure", "The name could not be saved.", before));
     isSaving_ = false;
     emit gatesChanged();
     return false;
@@ -138,9 +148,10 @@ bool TessalSidebarProjectEditor::save() {
 
 bool TessalSidebarProjectEditor::removeProject() {
     if (isSaving_ || !model_) return false;
+    const auto before = model_->workspaceError();
     if (model_->removeSidebarProject(projectPath_.toStdString())) return true;
-    setError(
-        failureText("sidebarRemoveProjectUnavailable", "This project cannot be removed while its work is running."));
+    setError(failureText("sidebarRemoveProjectUnavailable", "This project cannot be removed while its work is running.",
+                         before));
     return false;
 }
 

@@ -70,7 +70,9 @@ signals:
 private:
     void setSourceFolders(QStringList folders);
     void setError(const QString& error);
-    QString failureText(const char* key, const char* fallback) const;
+    // The model's refusal when this call set one (the banner then gets `before` back),
+    // else the sentence of `key`.
+    QString failureText(const char* key, const char* fallback, const std::optional<TessalWorkspaceError>& before) const;
 
     QPointer<AppModel> model_;
     QMetaObject::Connection sidebarConnection_;

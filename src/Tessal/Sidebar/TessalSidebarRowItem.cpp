@@ -75,6 +75,13 @@ void TessalSidebarRowItem::setSelected(bool selected) {
     update();
 }
 
+void TessalSidebarRowItem::setMenuOpen(bool open) {
+    if (menuOpen_ == open) return;
+    menuOpen_ = open;
+    emit menuOpenChanged();
+    update();
+}
+
 void TessalSidebarRowItem::setLeadingGlyph(const QString& glyph) {
     if (leadingGlyph_ == glyph) return;
     leadingGlyph_ = glyph;
@@ -157,7 +164,8 @@ const TessalSidebarRowItem::Layout& TessalSidebarRowItem::laidOut() const {
 void TessalSidebarRowItem::paint(QPainter* painter) {
     if (!look_) return;
     const Layout& layout = laidOut();
-    const QColor fill = selected_ ? look_->selectedFill : (hovered_ ? look_->hoverFill : QColor(Qt::transparent));
+    const QColor fill =
+        selected_ ? look_->selectedFill : (hovered_ || menuOpen_ ? look_->hoverFill : QColor(Qt::transparent));
     if (fill.alpha() > 0) {
         painter->setRenderHint(QPainter::Antialiasing);
         painter->setPen(Qt::NoPen);

@@ -58,6 +58,8 @@ class TessalSidebarRowItem : public QQuickPaintedItem {
     // The title in the muted colour ("Show more").
     Q_PROPERTY(bool muted READ muted WRITE setMuted NOTIFY mutedChanged)
     Q_PROPERTY(bool selected READ selected WRITE setSelected NOTIFY selectedChanged)
+    // The row whose menu is open: filled as under the pointer while the menu shows.
+    Q_PROPERTY(bool menuOpen READ menuOpen WRITE setMenuOpen NOTIFY menuOpenChanged)
     // Icon-font glyphs before the texts and at the row's end; empty: none.
     Q_PROPERTY(QString leadingGlyph READ leadingGlyph WRITE setLeadingGlyph NOTIFY leadingGlyphChanged)
     Q_PROPERTY(QString trailingGlyph READ trailingGlyph WRITE setTrailingGlyph NOTIFY trailingGlyphChanged)
@@ -83,6 +85,8 @@ public:
     void setMuted(bool muted);
     bool selected() const { return selected_; }
     void setSelected(bool selected);
+    bool menuOpen() const { return menuOpen_; }
+    void setMenuOpen(bool open);
     QString leadingGlyph() const { return leadingGlyph_; }
     void setLeadingGlyph(const QString& glyph);
     QString trailingGlyph() const { return trailingGlyph_; }
@@ -106,6 +110,7 @@ signals:
     void subtitleChanged();
     void mutedChanged();
     void selectedChanged();
+    void menuOpenChanged();
     void leadingGlyphChanged();
     void trailingGlyphChanged();
     void textLeftChanged();
@@ -138,6 +143,7 @@ private:
     QString subtitle_;
     bool muted_ = false;
     bool selected_ = false;
+    bool menuOpen_ = false;
     QString leadingGlyph_;
     QString trailingGlyph_;
     qreal textLeft_ = 8;

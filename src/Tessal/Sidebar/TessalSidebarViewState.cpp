@@ -5,6 +5,7 @@
 #include "TessalApp/Core/TessalAppText.h"
 #include "TessalApp/Models/TessalModelSelectionModel.h"
 #include "TessalApp/Projects/TessalSidebarState.h"
+#include "TessalApp/SideChats/TessalConversationWindowsModel.h"
 
 namespace tessal {
 
@@ -14,11 +15,15 @@ void TessalSidebarViewState::setAppModel(AppModel* model) {
     if (model == model_) return;
     disconnect(searchConnection_);
     disconnect(stateConnection_);
+    disconnect(sideChatConnection_);
     model_ = model;
     if (model_) {
         searchConnection_ = connect(model_->sidebarState(), &TessalSidebarState::sidebarSearchTextChanged, this,
                                     &TessalSidebarViewState::queryChanged);
         stateConnection_ = connect(model_, &AppModel::revisionChanged, this, &TessalSidebarViewState::followModel);
+        // A side chat answers without a revision of the application model.
+        sideChatConnection_ = connect(model_->conversationWindows(), &TessalConversationWindowsModel::generatingChanged,
+                                      this, &TessalSidebarViewState::followModel);
     }
     emit appModelChanged();
     emit queryChanged();

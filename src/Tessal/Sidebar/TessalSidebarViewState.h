@@ -145,6 +145,7 @@ private:
     QPointer<AppModel> model_;
     QMetaObject::Connection searchConnection_;
     QMetaObject::Connection stateConnection_;
+    QMetaObject::Connection sideChatConnection_;
     std::vector<Uuid> activeChats_;
     std::optional<std::string> activeProject_;
     int activity_ = 0;

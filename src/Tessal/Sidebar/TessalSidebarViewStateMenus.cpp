@@ -75,8 +75,15 @@ void TessalSidebarViewState::requestRenameChat(const QString& chatID) {
 }
 
 QVariant TessalSidebarViewState::saveName(const QString& name, const QVariantMap& request) {
-    const auto failure = [this]() -> QVariant {
-        if (model_ && model_->workspaceError()) return qt(model_->workspaceError()->message);
+    const auto before = model_ ? model_->workspaceError() : std::nullopt;
+    // The sheet shows the refusal and it goes with the sheet: the main window's banner
+    // keeps what it showed before.
+    const auto failure = [this, &before]() -> QVariant {
+        if (model_ && model_->workspaceError() && model_->workspaceError() != before) {
+            const auto message = model_->workspaceError()->message;
+            model_->setWorkspaceError(before);
+            return qt(message);
+        }
         return qt(TessalAppText::string("sidebarSaveFailure", "The name could not be saved."));
     };
     if (!model_) return failure();

@@ -2,9 +2,10 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
+#include <cerrno>
 
+#include "Platform/AtomicFile.h"
 #include "TessalApp/Core/TessalAppText.h"
 
 namespace tessal {
@@ -13,16 +14,23 @@ QString TessalTaskFileSaver::save(const QUrl& destination, const QString& conten
     if (!destination.isLocalFile())
         return QString::fromStdString(
             TessalAppText::string("taskSaveLocalOnly", "Choose a folder on this computer to save the file."));
-    QSaveFile file(destination.toLocalFile());
-    if (!file.open(QIODevice::WriteOnly)) return file.errorString();
-    const QByteArray bytes = content.toUtf8();
-    if (file.write(bytes) != bytes.size()) {
-        const QString error = file.errorString();
-        file.cancelWriting();
-        return error;
+    return saveChosenFile(destination.toLocalFile(), content.toUtf8(), "taskSaveFailed",
+                          "The file could not be saved.");
+}
+
+QString TessalTaskFileSaver::saveChosenFile(const QString& path, const QByteArray& bytes, const char* failureKey,
+                                            const char* failure) {
+    try {
+        atomic_file::replaceChosenFile(path.toStdString(), std::string_view(bytes.constData(), bytes.size()));
+        return {};
+    } catch (const AtomicWriteError& error) {
+        if (error.code() == ENAMETOOLONG)
+            return QString::fromStdString(
+                TessalAppText::string("taskSaveNameTooLong", "This file name is too long. Choose a shorter name."));
+    } catch (const FileError&) {
     }
-    if (!file.commit()) return file.errorString();
-    return {};
+    // The system's own words are English and name the temporary file; the sentence is ours.
+    return QString::fromStdString(TessalAppText::string(failureKey, failure));
 }
 
 QUrl TessalTaskFileSaver::proposedFolder() const {
@@ -35,5 +43,28 @@ QUrl TessalTaskFileSaver::proposedFile(const QString& filename) const {
     const QString name = QFileInfo(filename).fileName();
     return QUrl::fromLocalFile(QDir(proposedFolder().toLocalFile()).filePath(name));
 }
+
+QUrl TessalTaskFileSaver::fileIn(const QUrl& folder, const QString& name) const {
+    if (!folder.isLocalFile()) return {};
+    return QUrl::fromLocalFile(QDir(folder.toLocalFile()).filePath(QFileInfo(name).fileName()));
+}
+
+QUrl TessalTaskFileSaver::chosenFile(const QUrl& selected, const QUrl& folder, const QString& proposedName) const {
+    if (selected.isLocalFile()) {
+        const QString path = selected.toLocalFile();
+        if (QFileInfo(path).isAbsolute()) return QFileInfo(path).isDir() ? fileIn(selected, proposedName) : selected;
+    }
+    if (!selected.isLocalFile() && !selected.scheme().isEmpty()) return {};
+    // A bare name typed into the dialog's field.
+    const QString name = QFileInfo(selected.isLocalFile() ? selected.toLocalFile() : selected.path()).fileName();
+    if (!folder.isLocalFile() || name.isEmpty()) return {};
+    return fileIn(folder, name);
+}
+
+bool TessalTaskFileSaver::exists(const QUrl& file) const {
+    return file.isLocalFile() && (QFileInfo(file.toLocalFile()).exists() || QFileInfo(file.toLocalFile()).isSymLink());
+}
+
+QString TessalTaskFileSaver::fileName(const QUrl& file) const { return QFileInfo(file.toLocalFile()).fileName(); }
 
 }  // namespace tessal

@@ -1,11 +1,13 @@
 #pragma once
 
-// Saves the text of a development task attachment as a plain UTF-8 file (no byte-order
-// mark), replacing the file at once through QSaveFile, so that a failed save leaves any
-// earlier file as it was. Only local file addresses are accepted.
+// Saves the text of a development task attachment or a chat's export as a plain UTF-8
+// file (no byte-order mark), replacing the file at once, so that a failed save leaves any
+// earlier file as it was; a link under the chosen name is replaced itself, never written
+// through. Only local file addresses are accepted.
 
 #include <QtQml/qqmlregistration.h>
 
+#include <QByteArray>
 #include <QObject>
 #include <QString>
 #include <QUrl>
@@ -19,11 +21,28 @@ class TessalTaskFileSaver : public QObject {
 public:
     using QObject::QObject;
 
-    // An empty text on success, else the error's description.
+    // An empty text on success, else the failure's sentence in the interface language.
     Q_INVOKABLE QString save(const QUrl& destination, const QString& content) const;
+    // Writes `bytes` to the file the user chose at `path` (atomic_file::replaceChosenFile):
+    // "" when saved, else the sentence of `failureKey` (a name too long has its own).
+    static QString saveChosenFile(const QString& path, const QByteArray& bytes, const char* failureKey,
+                                  const char* failure);
     // Where the save dialog starts: `filename` in the user's documents folder (else home).
     Q_INVOKABLE QUrl proposedFile(const QString& filename) const;
     Q_INVOKABLE QUrl proposedFolder() const;
+
+    // The address of `name` (its last part only: a name is never a path) in `folder`.
+    Q_INVOKABLE QUrl fileIn(const QUrl& folder, const QString& name) const;
+    // The file a save dialog's answer names: `selected` itself, or `proposedName` inside it
+    // when it is a folder (the user went to a folder and accepted), or the name of a
+    // relative `selected` inside `folder`, the dialog's own folder; empty for an address
+    // that is not on this computer.
+    Q_INVOKABLE QUrl chosenFile(const QUrl& selected, const QUrl& folder, const QString& proposedName) const;
+    // Whether anything, a link that leads nowhere included, has the name: the dialog then
+    // asks before replacing it.
+    Q_INVOKABLE bool exists(const QUrl& file) const;
+    // The last part of the address, for the question.
+    Q_INVOKABLE QString fileName(const QUrl& file) const;
 };
 
 }  // namespace tessal

@@ -1,13 +1,16 @@
 #include "Tessal/Workspace/TessalImageActions.h"
 
 #include <QClipboard>
+#include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QMimeData>
-#include <QSaveFile>
+#include <QStandardPaths>
 
+#include "Tessal/Transcript/TessalTaskFileSaver.h"
 #include "Tessal/Workspace/TessalAttachmentImageProvider.h"
 #include "TessalApp/Core/AppModel.h"
+#include "TessalApp/Core/TessalAppText.h"
 
 namespace tessal {
 namespace {
@@ -56,13 +59,23 @@ bool TessalImageActions::copy(QObject* model, const QString& id, const QString& 
     return true;
 }
 
+QString TessalImageActions::lastFolder_;
+
+QUrl TessalImageActions::proposedFolder() const {
+    for (const QString& folder : {lastFolder_, QStandardPaths::writableLocation(QStandardPaths::PicturesLocation)})
+        if (!folder.isEmpty() && QFileInfo(folder).isDir()) return QUrl::fromLocalFile(folder);
+    return QUrl::fromLocalFile(QDir::homePath());
+}
+
 QString TessalImageActions::save(QObject* model, const QString& id, const QUrl& file) const {
     const auto bytes = bytesOf(model, id);
-    if (!bytes || !file.isLocalFile()) return tr("The image could not be saved.");
-    QSaveFile out(file.toLocalFile());
-    if (!out.open(QIODevice::WriteOnly) || out.write(*bytes) != bytes->size() || !out.commit())
-        return out.errorString();
-    return {};
+    const QString failed =
+        QString::fromStdString(TessalAppText::string("screenshotSaveFailed", "The image could not be saved."));
+    if (!bytes || !file.isLocalFile() || !QFileInfo(file.toLocalFile()).isAbsolute()) return failed;
+    const QString failure = TessalTaskFileSaver::saveChosenFile(file.toLocalFile(), *bytes, "screenshotSaveFailed",
+                                                                "The image could not be saved.");
+    if (failure.isEmpty()) lastFolder_ = QFileInfo(file.toLocalFile()).absolutePath();
+    return failure;
 }
 
 }  // namespace tessal

@@ -1,9 +1,10 @@
 #pragma once
 
 // What the image preview does with an attached image: copy its bytes to the clipboard
-// under their media type, propose a file name whose extension fits the media type, and
-// save the bytes atomically (QSaveFile). The bytes come from the composer's draft or the
-// chats, by image id.
+// under their media type, propose a file name whose extension fits the media type and a
+// folder (the last one saved into, else Pictures, else home), and save the bytes
+// atomically where the user chose. The bytes come from the composer's draft or the chats,
+// by image id.
 
 #include <QtQml/qqmlregistration.h>
 
@@ -28,8 +29,14 @@ public:
     Q_INVOKABLE static QString nameFilter(const QString& mediaType);
     // False when there is no such image or the clipboard refused it.
     Q_INVOKABLE bool copy(QObject* model, const QString& id, const QString& mediaType) const;
+    // The folder the save dialog opens in: the one of the last image saved while it still
+    // exists, else the user's pictures folder, else home.
+    Q_INVOKABLE QUrl proposedFolder() const;
     // The write failure's sentence, or "" when saved.
     Q_INVOKABLE QString save(QObject* model, const QString& id, const QUrl& file) const;
+
+private:
+    static QString lastFolder_;
 };
 
 }  // namespace tessal

@@ -13,13 +13,7 @@ namespace {
 
 QString qt(const std::string& text) { return QString::fromStdString(text); }
 
-// The file name a save proposes: the title on one line, "/" replaced, ".md" after it.
-QString exportFileName(const std::string& title) {
-    std::string name = TessalChatExport::singleLine(title);
-    for (char& character : name)
-        if (character == '/') character = '-';
-    return qt((name.empty() ? std::string("Chat") : name) + ".md");
-}
+QString exportFileName(const std::string& title) { return qt(TessalChatExport::fileName(title)); }
 
 }  // namespace
 

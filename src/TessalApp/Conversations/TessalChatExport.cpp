@@ -8,13 +8,28 @@ std::string TessalChatExport::singleLine(std::string_view text) {
     std::string result;
     result.reserve(text.size());
     for (const text::Utf8Scalar& scalar : text::Utf8Scalars(text))
-        if (text::isControl(scalar.value))
+        if (text::isControl(scalar.value) || scalar.value == 0x2028 || scalar.value == 0x2029)
             result += ' ';
         else if (scalar.valid)
             result += text.substr(scalar.offset, scalar.length);
         else
             result += "\uFFFD";
     return result;
+}
+
+std::string TessalChatExport::fileName(std::string_view title) {
+    std::string name = text::trimmed(singleLine(title));
+    for (char& character : name)
+        if (character == '/') character = '-';
+    if (name.size() > kFileNameBytes) {
+        std::string cut;
+        for (const auto& grapheme : text::graphemes(name)) {
+            if (cut.size() + grapheme.size() > kFileNameBytes) break;
+            cut += grapheme;
+        }
+        name = text::trimmed(cut);
+    }
+    return (name.empty() ? std::string("Chat") : name) + ".md";
 }
 
 TessalChatExport TessalChatExport::of(const Conversation& conversation, const Headings& headings) {

@@ -4,7 +4,9 @@
 // as a file. Built from the chat alone; the three headings come in the interface
 // language from the caller.
 
+#include <cstddef>
 #include <string>
+#include <string_view>
 
 #include "TessalConversation/History/Conversation.h"
 
@@ -26,8 +28,15 @@ struct TessalChatExport {
     static TessalChatExport of(const Conversation& conversation, const Headings& headings);
 
     // Every control character (Cc and Cf: line breaks, tabs, joiners, bidirectional
-    // marks) becomes one space; nothing else changes.
+    // marks) and the line and paragraph separators (U+2028, U+2029) become one space;
+    // nothing else changes.
     static std::string singleLine(std::string_view text);
+
+    // The file name a save proposes for a chat titled `title`: the title on one line with
+    // "/" as "-", trimmed, cut to `kFileNameBytes` bytes at a grapheme boundary, then
+    // ".md" ("Chat.md" for an empty title), so that it always fits a file system's limit.
+    static constexpr std::size_t kFileNameBytes = 200;
+    static std::string fileName(std::string_view title);
 };
 
 }  // namespace tessal

@@ -532,7 +532,9 @@ public:
                             const std::vector<std::string>& sourceFolders);
     // Asks the folder chooser; `done` gets the chosen folders (none when cancelled) on
     // the main thread, and only when no later question replaced this one.
-    void chooseSidebarProjectSourceFolders(std::function<void(std::vector<std::string>)> done);
+    // The chooser opens in `startFolder` (the project's folder) where it can.
+    void chooseSidebarProjectSourceFolders(const std::string& startFolder,
+                                           std::function<void(std::vector<std::string>)> done);
     void openRecentProject(const std::string& path);
     void openSidebarProjectSourceFolder(const std::string& folder, const std::string& projectPath);
     Q_INVOKABLE void openSidebarProjectSourceFolder(const QString& folder, const QString& projectPath) {
@@ -546,7 +548,8 @@ public:
     // folder chooser, whose answer goes to the given function (on the main thread).
     struct SidebarPorts {
         std::function<void(const std::vector<std::string>& folders)> revealFolders;
-        std::function<void(std::function<void(std::vector<std::string>)> answer)> chooseFolders;
+        std::function<void(const std::string& startFolder, std::function<void(std::vector<std::string>)> answer)>
+            chooseFolders;
         // The editor for folders (the desktop entry `preferred` when it exists), whether
         // there is one, and its launch with one folder, whose failure text (empty on
         // success) comes back on the main thread.

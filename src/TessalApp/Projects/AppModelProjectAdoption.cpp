@@ -15,6 +15,7 @@
 #include "TessalApp/Core/TessalAppText.h"
 #include "TessalConversation/Runs/TessalForegroundRun.h"
 #include "TessalCore/Organisation/ProjectWorkspace.h"
+#include "TessalCore/Organisation/SidebarText.h"
 
 namespace tessal {
 namespace {
@@ -123,7 +124,7 @@ void AppModel::publishAdoptedProject(const std::shared_ptr<DevelopmentWorkspace>
                 sources.insert(sources.begin(), path);
                 changed.updateProject(path, changed.projectDisplayName(path), sources);
             } else {
-                changed.updateProject(path, folder.filename().string(), {path});
+                changed.updateProject(path, sidebar_text::nameFromFolder(folder.filename().string()), {path});
             }
         }))
         throw folderSaveFailed();

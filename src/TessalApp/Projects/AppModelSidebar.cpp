@@ -245,7 +245,8 @@ void AppModel::placeSidebarConversation(const Uuid& id, SidebarOrganization& org
     const auto project = chatProjectPath(*found);
     if (!project) return;
     if (!organization.contains(SidebarItem::project(*project)) && found->workspacePath)
-        organization.updateProject(*project, lastPathComponent(*project), {*found->workspacePath});
+        organization.updateProject(*project, sidebar_text::nameFromFolder(lastPathComponent(*project)),
+                                   {*found->workspacePath});
     organization.setProjectExpanded(*project, true);
     expandSidebarAncestors(organization.folderID(SidebarItem::project(*project)), organization);
 }

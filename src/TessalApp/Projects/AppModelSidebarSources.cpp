@@ -77,7 +77,8 @@ bool AppModel::saveSidebarProject(const std::string& path, const std::string& na
     return true;
 }
 
-void AppModel::chooseSidebarProjectSourceFolders(std::function<void(std::vector<std::string>)> done) {
+void AppModel::chooseSidebarProjectSourceFolders(const std::string& startFolder,
+                                                 std::function<void(std::vector<std::string>)> done) {
     TESSAL_ASSERT_ON_MAIN(*executor_);
     const auto question = ++sidebarFolderQuestion_;
     if (!sidebarPorts_.chooseFolders) {
@@ -85,7 +86,7 @@ void AppModel::chooseSidebarProjectSourceFolders(std::function<void(std::vector<
         return;
     }
     QPointer<AppModel> weak(this);
-    sidebarPorts_.chooseFolders([weak, question, done = std::move(done)](std::vector<std::string> chosen) {
+    sidebarPorts_.chooseFolders(startFolder, [weak, question, done = std::move(done)](std::vector<std::string> chosen) {
         // An answer counts only while its question is the latest one.
         if (!weak || weak->sidebarFolderQuestion_ != question) return;
         std::vector<std::string> paths;

@@ -202,8 +202,9 @@ void AppModel::commitWorkspaceLoad(const Uuid& token, const WorkspaceLoad& load,
     workspaceState_->workspaceOpeningError.reset();
     changeSidebar([&](SidebarOrganization& organization) {
         if (!organization.contains(SidebarItem::project(selectedPath)))
-            organization.updateProject(selectedPath, std::filesystem::path(selectedPath).filename().string(),
-                                       {rootPath});
+            organization.updateProject(
+                selectedPath, sidebar_text::nameFromFolder(std::filesystem::path(selectedPath).filename().string()),
+                {rootPath});
     });
     if (expectedConversationID) {
         if (auto* chat = conversation(*expectedConversationID)) {

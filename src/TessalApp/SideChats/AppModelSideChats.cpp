@@ -256,6 +256,7 @@ void AppModel::sideChatGeneratingChanged(const Uuid& id) {
     conversationWindows_->livenessChanged();
     conversationWindows_->inputChanged();
     chatActionsState_->inputChanged();
+    emit conversationWindows_->generatingChanged();
 }
 
 }  // namespace tessal

@@ -55,6 +55,8 @@ public:
 
 signals:
     void changed();
+    // A side chat's answer started or ended (the sidebar's activity marks follow it).
+    void generatingChanged();
 
 private:
     struct Window {

@@ -62,7 +62,7 @@ std::string SidebarOrganization::projectDisplayName(std::string_view path) const
     for (const auto& label : projectNames_) {
         if (sidebar_text::canonicallyEqual(label.path, standardized)) return label.name;
     }
-    return sidebar_text::lastPathComponent(standardized);
+    return sidebar_text::nameFromFolder(sidebar_text::lastPathComponent(standardized));
 }
 
 std::vector<std::string> SidebarOrganization::projectSourceFolders(std::string_view path) const {

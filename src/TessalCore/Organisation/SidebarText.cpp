@@ -93,6 +93,24 @@ std::string typedName(std::string_view text) {
     return name;
 }
 
+std::string nameFromFolder(std::string_view folderName) {
+    std::vector<char32_t> kept;
+    for (const char32_t scalar : text::scalars(folderName))
+        if (!text::isControl(scalar)) kept.push_back(scalar);
+    std::string name = text::nfc(trimmed(text::fromScalars(kept)));
+    if (name.size() > kMaximumNameBytes || text::graphemeCount(name) > kMaximumNameCharacters) {
+        std::string cut;
+        std::size_t count = 0;
+        for (const auto& grapheme : text::graphemes(name)) {
+            if (count == kMaximumNameCharacters || cut.size() + grapheme.size() > kMaximumNameBytes) break;
+            cut += grapheme;
+            ++count;
+        }
+        name = text::nfc(trimmed(cut));
+    }
+    return name.empty() ? std::string("\xEF\xBF\xBD") : name;
+}
+
 std::string standardizedPath(std::string_view path) {
     std::vector<std::string_view> components;
     std::size_t start = 0;

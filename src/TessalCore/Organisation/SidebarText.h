@@ -31,6 +31,11 @@ bool isTrimmed(char32_t scalar);
 std::string typedName(std::string_view text);
 constexpr std::size_t kMaximumNameCharacters = 80;
 constexpr std::size_t kMaximumNameBytes = 320;
+// The name a project takes from its folder's own name, which the user never typed and
+// the typed-name rule would refuse: every Cc and Cf dropped (a bidirectional override
+// cannot turn the name around), trimmed, NFC, cut to 80 grapheme clusters and 320 bytes;
+// U+FFFD when nothing is left. Always passes `typedName`.
+std::string nameFromFolder(std::string_view folderName);
 
 // The path with "." and empty components removed and ".." resolved against the
 // component before it, without touching the disk; no trailing "/" but for the root.

@@ -45,8 +45,10 @@ TEST_F(FileManagerReveal, TheFileManagerGetsEveryFolderInOneCall) {
     ASSERT_TRUE(bus.registerVirtualObject(QStringLiteral("/org/freedesktop/FileManager1"), &manager));
     ASSERT_TRUE(bus.registerService(QStringLiteral("org.freedesktop.FileManager1")));
     std::vector<QUrl> opened;
+    bool failed = false;
     TessalFileManagerReveal::reveal(
-        {"/work/a b", "/work/lib"}, bus, [&](const QUrl& url) { opened.push_back(url); }, &context);
+        {"/work/a b", "/work/lib"}, bus, [&](const QUrl& url, auto) { opened.push_back(url); }, [&] { failed = true; },
+        &context);
     EXPECT_TRUE(processEventsUntil([&] { return !manager.calls.empty(); }));
     processEventsFor(50);
     bus.unregisterService(QStringLiteral("org.freedesktop.FileManager1"));
@@ -56,18 +58,28 @@ TEST_F(FileManagerReveal, TheFileManagerGetsEveryFolderInOneCall) {
               (QStringList{QStringLiteral("file:///work/a%20b"), QStringLiteral("file:///work/lib")}));
     EXPECT_EQ(manager.calls[0][1].toString(), QString());
     EXPECT_TRUE(opened.empty());
+    EXPECT_FALSE(failed);
 }
 
-TEST_F(FileManagerReveal, WithoutAFileManagerTheParentFolderOpens) {
+TEST_F(FileManagerReveal, WithoutAFileManagerTheParentFolderOpensAndAFailedOpenIsTold) {
     auto bus = QDBusConnection::sessionBus();
     if (bus.interface()->isServiceRegistered(QStringLiteral("org.freedesktop.FileManager1")))
         GTEST_SKIP() << "a file manager runs on this bus";
-    std::vector<QUrl> opened;
-    TessalFileManagerReveal::reveal(
-        {"/work/app", "/work/lib"}, bus, [&](const QUrl& url) { opened.push_back(url); }, &context);
-    EXPECT_TRUE(processEventsUntil([&] { return !opened.empty(); }));
-    ASSERT_EQ(opened.size(), 1u);
-    EXPECT_EQ(opened[0], QUrl::fromLocalFile(QStringLiteral("/work")));
+    for (const bool opens : {true, false}) {
+        std::vector<QUrl> opened;
+        int failures = 0;
+        TessalFileManagerReveal::reveal(
+            {"/work/app", "/work/lib"}, bus,
+            [&](const QUrl& url, std::function<void(bool)> done) {
+                opened.push_back(url);
+                done(opens);
+            },
+            [&] { ++failures; }, &context);
+        EXPECT_TRUE(processEventsUntil([&] { return !opened.empty(); }));
+        ASSERT_EQ(opened.size(), 1u);
+        EXPECT_EQ(opened[0], QUrl::fromLocalFile(QStringLiteral("/work")));
+        EXPECT_EQ(failures, opens ? 0 : 1) << opens;
+    }
 }
 
 }  // namespace

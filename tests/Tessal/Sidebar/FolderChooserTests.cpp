@@ -5,6 +5,7 @@
 #include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QDBusVirtualObject>
+#include <QDir>
 #include <cstdlib>
 
 #include "Tessal/Sidebar/TessalFolderChooser.h"
@@ -57,7 +58,7 @@ TEST_F(FolderChooser, ThePortalChoosesSeveralFoldersInOrder) {
     bool fellBack = false;
     TessalFolderChooser::choose(
         bus, [&](std::vector<std::string> folders) { chosen = folders; },
-        [&](TessalFolderChooser::Answer) { fellBack = true; }, &context);
+        [&](TessalFolderChooser::Answer) { fellBack = true; }, &context, {}, QDir::tempPath());
     EXPECT_TRUE(processEventsUntil([&] { return chosen.has_value(); }));
     bus.unregisterService(QStringLiteral("org.freedesktop.portal.Desktop"));
     bus.unregisterObject(QStringLiteral("/org/freedesktop/portal/desktop"));
@@ -66,6 +67,10 @@ TEST_F(FolderChooser, ThePortalChoosesSeveralFoldersInOrder) {
     EXPECT_EQ(portal.title, QStringLiteral("Add folder"));
     EXPECT_TRUE(portal.options.value(QStringLiteral("directory")).toBool());
     EXPECT_TRUE(portal.options.value(QStringLiteral("multiple")).toBool());
+    // It opens in the project's folder; without one, or when it is gone, in the home folder.
+    EXPECT_EQ(portal.options.value(QStringLiteral("current_folder")).toByteArray(), QDir::tempPath().toUtf8() + '\0');
+    EXPECT_EQ(TessalFolderChooser::startFolder(QStringLiteral("/no/such/folder")), QDir::homePath());
+    EXPECT_EQ(TessalFolderChooser::startFolder({}), QDir::homePath());
 }
 
 TEST_F(FolderChooser, WithoutAPortalTheFallbackAnswers) {

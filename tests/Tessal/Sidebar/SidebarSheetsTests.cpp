@@ -73,6 +73,13 @@ TEST_F(SidebarSheets, SaveNameCarriesOutEachRequestOrSaysWhyNot) {
     // Renaming a chat: too long, valid, and a chat that left.
     EXPECT_EQ(state.saveName(QString(121, 'x'), request("renameChat", chatID)),
               QVariant("Use a chat name between 1 and 120 characters without line breaks."));
+    // The refusal is the sheet's: the banner keeps what it showed before.
+    EXPECT_FALSE(model.workspaceError());
+    model.setErrorMessage("Earlier");
+    EXPECT_EQ(state.saveName(QString(121, 'x'), request("renameChat", chatID)),
+              QVariant("Use a chat name between 1 and 120 characters without line breaks."));
+    EXPECT_EQ(model.workspaceError()->message, "Earlier");
+    model.setErrorMessage(std::nullopt);
     EXPECT_EQ(state.saveName(" Beta ", request("renameChat", chatID)), saved);
     EXPECT_EQ(model.conversations().front().title, "Beta");
     model.setErrorMessage(std::nullopt);
@@ -109,7 +116,12 @@ TEST_F(SidebarSheets, ProjectEditorFollowsItsGates) {
         o.updateProject(a.string(), "Demo", {a.string(), b.string()});
     }));
     std::vector<std::function<void(std::vector<std::string>)>> answers;
-    model.setSidebarPorts({nullptr, [&](auto answer) { answers.push_back(std::move(answer)); }});
+    std::vector<std::string> starts;
+    const auto choose = [&](const std::string& start, auto answer) {
+        starts.push_back(start);
+        answers.push_back(std::move(answer));
+    };
+    model.setSidebarPorts({nullptr, choose});
     TessalSidebarProjectEditor editor;
     editor.setAppModel(&model);
     editor.setProjectPath(QString::fromStdString(a.string()));
@@ -127,16 +139,18 @@ TEST_F(SidebarSheets, ProjectEditorFollowsItsGates) {
     editor.removeFolder(QString::fromStdString(a.string()));
     EXPECT_FALSE(editor.canSave());
 
-    // Folders come back through the chooser, once each, at the end.
+    // Folders come back through the chooser, once each, at the end; with no folder left
+    // the chooser opens in the project's own.
     editor.addFolders();
     ASSERT_EQ(answers.size(), 1u);
+    EXPECT_EQ(starts, std::vector<std::string>{a.string()});
     answers[0]({b.string(), a.string(), b.string() + "/"});
     EXPECT_EQ(editor.sourceFolders(),
               (QStringList{QString::fromStdString(b.string()), QString::fromStdString(a.string())}));
 
     // An answer that arrives after the project became busy is dropped.
     auto running = namedChat("Running", a.string());
-    model.setSidebarPorts({nullptr, [&](auto answer) { answers.push_back(std::move(answer)); }});
+    model.setSidebarPorts({nullptr, choose});
     editor.addFolders();
     model.workspaceState()->setWorkspaceURL(a);
     model.workspaceState()->setSelectedProjectPath(a.string());
@@ -166,6 +180,7 @@ TEST_F(SidebarSheets, ARefusedSaveShowsTheModelsReasonUntilTheNextEdit) {
     EXPECT_FALSE(editor.save());
     EXPECT_EQ(editor.error(),
               "Use a project name between 1 and 80 characters without line breaks or control characters.");
+    EXPECT_FALSE(model.workspaceError()) << "the refusal is the sheet's, not the banner's";
     EXPECT_FALSE(editor.isSaving());
     editor.setName("Fine");
     EXPECT_EQ(editor.error(), "");

@@ -7,13 +7,14 @@
 #include <QtTest/QTest>
 #include <filesystem>
 
+#include "Tessal/Sidebar/TessalSidebarViewState.h"
 #include "Tessal/Support/ShellTestSupport.h"
 #include "TessalApp/SideChats/TessalConversationWindowsModel.h"
 #include "TessalApp/SideChats/TessalSideChatSession.h"
 
 // The conversation window's content offscreen over a real application model: its three
-// modes, a chat deleted while its window is open, the open-in-main rule, and the side
-// chat's composer (Return sends, the error with "Copy response").
+// modes, a chat deleted while its window is open, the open-in-main rule, the side
+// chat's composer (Return sends, the error with "Copy response") and its sidebar mark.
 
 namespace tessal::test {
 namespace {
@@ -91,6 +92,10 @@ TEST_F(ConversationWindowViews, TheThreeModesFollowTheApplication) {
     EXPECT_TRUE(visible(side, "conversationWindowComposer"));
     EXPECT_EQ(text(side, "conversationWindowContext"),
               "Read-only context from <b>Plan</b> the release. This chat runs separately from the original task.");
+    // Before its first question the sentence is the empty transcript's, not the header's.
+    EXPECT_TRUE(visible(side, "sideChatEmptyState"));
+    EXPECT_FALSE(visible(side, "conversationWindowContext"));
+    EXPECT_EQ(text(side, "sideChatEmptyState"), text(side, "conversationWindowContext"));
     EXPECT_EQ(text(side, "sideChatConnection"), QString::fromUtf8("On this computer \u00B7 tiny:1b"))
         << "the connection and model line";
 
@@ -146,6 +151,33 @@ TEST_F(ConversationWindowViews, TheComposerSendsOnReturnAndOffersTheUnsavedAnswe
     EXPECT_EQ(session->draft(), "Question");
     QMetaObject::invokeMethod(named(view, "sideChatCopyResponse"), "clicked");
     EXPECT_EQ(QGuiApplication::clipboard()->text(), "OK");
+}
+
+TEST_F(ConversationWindowViews, TheSidebarMarksASideChatWorkingWhileItAnswersAndOnlyThen) {
+    const auto created = shell->model->newSideChat(chats[0].id);
+    ASSERT_TRUE(created);
+    TessalSidebarViewState state;
+    state.setAppModel(shell->model.get());
+    auto* session = shell->model->conversationWindows()->session(*created);
+    ASSERT_TRUE(session);
+    const QString sideID = id(*created);
+    EXPECT_FALSE(state.isChatActive(sideID, state.activity()));
+    const int before = state.activity();
+    session->setDraft("Question");
+    session->send();
+    ASSERT_TRUE(session->isGenerating());
+    EXPECT_NE(state.activity(), before);
+    EXPECT_TRUE(state.isChatActive(sideID, state.activity()));
+    const int working = state.activity();
+    ASSERT_TRUE(processEventsUntil([&] { return !session->isGenerating(); }));
+    EXPECT_NE(state.activity(), working);
+    EXPECT_FALSE(state.isChatActive(sideID, state.activity()));
+
+    // With a question and its answer the context sentence goes back under the title.
+    QQuickItem* side = open(sideID);
+    ASSERT_TRUE(side);
+    EXPECT_FALSE(visible(side, "sideChatEmptyState"));
+    EXPECT_TRUE(visible(side, "conversationWindowContext"));
 }
 
 }  // namespace

@@ -201,6 +201,19 @@ TEST_F(SidebarView, ChatAndFolderRowsAnswerClicksAndAChatRowItsPressActionAndRig
     EXPECT_TRUE(menuShown);
     QTest::keyClick(root->window(), Qt::Key_Escape);
 
+    // The row a menu belongs to is marked while the menu shows, and only then.
+    QQuickItem* unselected = delegate(chatRow(4));
+    ASSERT_NE(unselected, nullptr);
+    auto* drawn = unselected->findChild<TessalSidebarRowItem*>();
+    ASSERT_NE(drawn, nullptr);
+    EXPECT_FALSE(drawn->menuOpen());
+    QTest::mouseClick(root->window(), Qt::RightButton, {},
+                      unselected->mapToScene({unselected->width() / 2, unselected->height() / 2}).toPoint());
+    settle();
+    EXPECT_TRUE(drawn->menuOpen());
+    QTest::keyClick(root->window(), Qt::Key_Escape);
+    EXPECT_TRUE(processEventsUntil([&] { return !drawn->menuOpen(); }));
+
     // To assistive technology the row is a button named by the chat, and pressing it opens it.
     QQuickItem* other = delegate(chatRow(3));
     ASSERT_NE(other, nullptr);

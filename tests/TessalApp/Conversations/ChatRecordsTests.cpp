@@ -132,5 +132,32 @@ TEST(ChatExport, ALongHostileTitleStaysOnOneLine) {
     EXPECT_EQ(line.find("\xE2\x80\xAE"), std::string::npos);
 }
 
+TEST(ChatExport, TheProposedFileNameIsOneBoundedLine) {
+    struct Row {
+        const char* what;
+        std::string title;
+        std::string name;
+    };
+    const std::string family = "\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9";  // man, ZWJ, woman
+    const std::string flag = "\xF0\x9F\x87\xB9\xF0\x9F\x87\xB7";                // two regional indicators
+    const Row rows[] = {
+        {"plain", "Release notes", "Release notes.md"},
+        {"a slash and a line break", "A/B\nC", "A-B C.md"},
+        {"line and paragraph separators", "One\xE2\x80\xA8two\xE2\x80\xA9three", "One two three.md"},
+        {"empty", "", "Chat.md"},
+        {"only separators", "\xE2\x80\xA8 \n", "Chat.md"},
+        {"trimmed", "  Spaced  ", "Spaced.md"},
+        {"exactly the limit", std::string(200, 'x'), std::string(200, 'x') + ".md"},
+        {"10,000 characters", std::string(10000, 'y'), std::string(200, 'y') + ".md"},
+        {"a flag is not split at the limit", std::string(197, 'z') + flag, std::string(197, 'z') + ".md"},
+        {"a joined emoji is not split at the limit", std::string(190, 'w') + flag + flag + family,
+         std::string(190, 'w') + flag + ".md"},
+    };
+    for (const auto& row : rows) {
+        EXPECT_EQ(TessalChatExport::fileName(row.title), row.name) << row.what;
+        EXPECT_LE(TessalChatExport::fileName(row.title).size(), TessalChatExport::kFileNameBytes + 3) << row.what;
+    }
+}
+
 }  // namespace
 }  // namespace tessal::test

@@ -205,10 +205,10 @@ TEST_F(SidebarModel, SavingAProjectValidatesChangedFoldersAndSetsUpOnlyTheAddedO
 TEST_F(SidebarModel, AStaleChooserAnswerIsDropped) {
     start({});
     std::vector<std::function<void(std::vector<std::string>)>> answers;
-    model->setSidebarPorts({nullptr, [&](auto answer) { answers.push_back(std::move(answer)); }});
+    model->setSidebarPorts({nullptr, [&](auto, auto answer) { answers.push_back(std::move(answer)); }});
     std::vector<std::vector<std::string>> got;
-    model->chooseSidebarProjectSourceFolders([&](auto folders) { got.push_back(folders); });
-    model->chooseSidebarProjectSourceFolders([&](auto folders) { got.push_back(folders); });
+    model->chooseSidebarProjectSourceFolders("/p", [&](auto folders) { got.push_back(folders); });
+    model->chooseSidebarProjectSourceFolders("/p", [&](auto folders) { got.push_back(folders); });
     answers[0]({"/old"});
     answers[1]({"/new/./x/", "relative"});
     EXPECT_EQ(got, (std::vector<std::vector<std::string>>{{"/new/x"}}));

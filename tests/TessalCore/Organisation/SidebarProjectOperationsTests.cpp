@@ -4,6 +4,7 @@
 
 #include "TessalCore/Organisation/SidebarOrganization.h"
 #include "TessalCore/Organisation/SidebarOrganizationError.h"
+#include "TessalCore/Organisation/SidebarText.h"
 
 using namespace tessal;
 
@@ -127,6 +128,54 @@ TEST(SidebarProjects, ProjectNameRule) {
     }
     SidebarOrganization organization;
     EXPECT_EQ(projectChange(organization, [&] { organization.renameProject("rel", ""); }), kInvalidProjectPath);
+}
+
+TEST(SidebarProjects, ANameTakenFromAFolderIsAcceptedWithoutItsFormatCharacters) {
+    struct Row {
+        const char* what;
+        std::string folder;
+        std::string name;
+    };
+    const std::string override = "\xE2\x80\xAE";
+    const std::string thumb = "\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD";  // eight bytes, one character
+    const auto repeated = [](const std::string& piece, int count) {
+        std::string text;
+        for (int i = 0; i < count; ++i) text += piece;
+        return text;
+    };
+    const Row rows[] = {
+        {"plain", "app", "app"},
+        {"a right-to-left override", "evil" + override + "txt.py", "eviltxt.py"},
+        {"a zero-width space and a line break",
+         "a\xE2\x80\x8B"
+         "b\nc",
+         "abc"},
+        {"spaces around", "  spaced ", "spaced"},
+        {"decomposed", "Cafe\xCC\x81", "Caf\xC3\xA9"},
+        {"over eighty characters", std::string(100, 'n'), std::string(80, 'n')},
+        {"over 320 bytes in fewer characters", repeated(thumb, 70), repeated(thumb, 40)},
+        {"nothing but a format character", override, "\xEF\xBF\xBD"},
+    };
+    for (const auto& row : rows) {
+        const auto name = sidebar_text::nameFromFolder(row.folder);
+        EXPECT_EQ(name, row.name) << row.what;
+        EXPECT_EQ(sidebar_text::typedName(name), name) << row.what;
+    }
+    // A project registered under such a folder shows and saves its cleaned name; a typed
+    // name is still held to the typed-name rule.
+    SidebarOrganization organization;
+    organization.registerProject("/p/evil" + override + "txt.py");
+    EXPECT_EQ(organization.projectDisplayName("/p/evil" + override + "txt.py"), "eviltxt.py");
+    EXPECT_EQ(projectChange(organization,
+                            [&] {
+                                organization.updateProject(
+                                    "/p/evil" + override + "txt.py",
+                                    organization.projectDisplayName("/p/evil" + override + "txt.py"),
+                                    {"/p/evil" + override + "txt.py"});
+                            }),
+              "ok");
+    EXPECT_EQ(projectChange(organization, [&] { organization.renameProject("/p/app", "evil" + override + "txt"); }),
+              kInvalidProjectName);
 }
 
 TEST(SidebarProjects, SourceFolderRule) {

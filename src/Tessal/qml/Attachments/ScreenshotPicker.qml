@@ -22,7 +22,7 @@ Window {
     minimumWidth: 600
     maximumWidth: 600
     modality: Qt.WindowModal
-    flags: Qt.Dialog
+    flags: Qt.Dialog | Qt.WindowTitleHint | Qt.WindowCloseButtonHint
     color: AppPalette.canvas
 
     function dismiss() {

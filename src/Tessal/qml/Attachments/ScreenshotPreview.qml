@@ -26,7 +26,7 @@ Window {
     width: 800
     height: 600
     modality: Qt.WindowModal
-    flags: Qt.Dialog
+    flags: Qt.Dialog | Qt.WindowTitleHint | Qt.WindowCloseButtonHint
     color: AppPalette.canvas
 
     Shortcut {
@@ -65,9 +65,8 @@ Window {
                     if (!dialog)
                         return
                     dialog.nameFilters = [ImageActions.nameFilter(window.image.mimeType || "image/png")]
-                    dialog.selectedFile = dialog.currentFolder + "/"
-                            + ImageActions.proposedName(window.image.name || "", window.image.mimeType || "image/png")
-                    dialog.open()
+                    dialog.ask(ImageActions.proposedFolder(),
+                               ImageActions.proposedName(window.image.name || "", window.image.mimeType || "image/png"))
                 }
             }
             SafeButton {

@@ -20,7 +20,7 @@ ApplicationWindow {
     objectName: "automationCentreWindow"
     title: Texts.get("appAutomationTitle", "Computer & browser")
     modality: Qt.WindowModal
-    flags: Qt.Dialog
+    flags: Qt.Dialog | Qt.WindowTitleHint | Qt.WindowCloseButtonHint
     width: 1020
     height: 790
     minimumWidth: 1020

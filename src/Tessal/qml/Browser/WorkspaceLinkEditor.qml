@@ -18,7 +18,7 @@ ApplicationWindow {
     objectName: "linkEditorWindow"
     title: Texts.get("toolsAddLink", "Add website")
     modality: Qt.WindowModal
-    flags: Qt.Dialog
+    flags: Qt.Dialog | Qt.WindowTitleHint | Qt.WindowCloseButtonHint
     width: 420
     // Whole pixels: a window a fraction shorter than its content left a line undrawn.
     height: Math.max(200, Math.ceil(column.implicitHeight) + 48)

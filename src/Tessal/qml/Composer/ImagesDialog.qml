@@ -8,6 +8,7 @@ FileDialog {
     property string token: ""
 
     fileMode: FileDialog.OpenFiles
+    currentFolder: ImageActions.proposedFolder()
     title: Texts.get("screenshotImportImages", "Attach images…")
     nameFilters: [Texts.get("screenshotImagesFilter", "Images") + " (*.png *.jpg *.jpeg *.tif *.tiff *.heic *.heif *.gif *.webp *.bmp)"]
     onAccepted: App.model.answerScreenshotImagesChooser(token, selectedFiles.map(String))

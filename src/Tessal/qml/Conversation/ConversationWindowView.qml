@@ -25,6 +25,12 @@ Rectangle {
     readonly property string mode: !available ? "unavailable" : session ? "sideChat" : "following"
     readonly property bool canOpenInMain: windows !== null && version >= 0 && windows.canOpenInMain(conversationID)
     property var messages: null
+    // A side chat before its first question: its context sentence stands in the empty
+    // transcript, where the eye is, instead of under the title.
+    readonly property bool sideChatEmpty: mode === "sideChat" && (!messages || messages.count === 0)
+    readonly property string sideChatContext: session ? Texts.get("headerSideChatContext",
+                                                                  "Read-only context from %@. This chat runs separately from the original task.")
+                                                        .replace("%@", () => session.sourceTitle) : ""
 
     color: AppPalette.canvas
     Accessible.role: Accessible.Pane
@@ -70,10 +76,8 @@ Rectangle {
                 SafeLabel {
                     objectName: "conversationWindowContext"
                     Layout.fillWidth: true
-                    visible: view.session !== null
-                    text: view.session ? Texts.get("headerSideChatContext",
-                                                   "Read-only context from %@. This chat runs separately from the original task.")
-                                             .replace("%@", () => view.session.sourceTitle) : ""
+                    visible: view.session !== null && !view.sideChatEmpty
+                    text: view.sideChatContext
                     wrapMode: Text.Wrap
                     font.pixelSize: 12
                     color: AppPalette.muted
@@ -137,6 +141,18 @@ Rectangle {
             latestResponseLive: true
             compactActivity: true
             clockRunning: view.shown
+
+            SafeLabel {
+                objectName: "sideChatEmptyState"
+                visible: view.sideChatEmpty
+                anchors.centerIn: parent
+                width: Math.min(parent.width - 48, 440)
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.Wrap
+                text: view.sideChatContext
+                font.pixelSize: 13
+                color: AppPalette.muted
+            }
         }
 
         SafeLabel {

@@ -18,7 +18,7 @@ ApplicationWindow {
     objectName: "chatHandoffSheet"
     title: Texts.get("handoffTitle", "Hand off to a project")
     modality: Qt.WindowModal
-    flags: Qt.Dialog
+    flags: Qt.Dialog | Qt.WindowTitleHint | Qt.WindowCloseButtonHint
     width: 540
     minimumWidth: 540
     maximumWidth: 540

@@ -25,7 +25,7 @@ ApplicationWindow {
     title: editor && editor.isNew ? Texts.get("addTask", "Add scheduled task")
                                   : Texts.get("editTask", "Edit scheduled task")
     modality: Qt.WindowModal
-    flags: Qt.Dialog
+    flags: Qt.Dialog | Qt.WindowTitleHint | Qt.WindowCloseButtonHint
     width: 620
     height: 700
     minimumWidth: 620

@@ -38,7 +38,7 @@ ApplicationWindow {
     objectName: "archivedChatsWindow"
     title: Texts.get("sidebarArchivedChats", "Archived chats")
     modality: Qt.WindowModal
-    flags: Qt.Dialog
+    flags: Qt.Dialog | Qt.WindowTitleHint | Qt.WindowCloseButtonHint
     width: 560
     height: 480
     minimumWidth: 560

@@ -67,7 +67,6 @@ SafeMenu {
         if (!dialog)
             return
         const chatID = conversationID
-        dialog.selectedFile = TaskFileSaver.proposedFile(entries.exportName)
         dialog.save = function (file) {
             const text = actions.appModel ? actions.appModel.chatCopyText(chatID, "markdown") : ""
             if (text.length === 0)
@@ -76,7 +75,7 @@ SafeMenu {
             if (failure.length > 0 && actions.appModel)
                 actions.appModel.showErrorMessage(failure)
         }
-        dialog.open()
+        dialog.ask(TaskFileSaver.proposedFolder(), entries.exportName)
     }
 
     objectName: "chatMenuActions"
@@ -265,8 +264,7 @@ SafeMenu {
         dialogFile: Qt.resolvedUrl("../Controls/SaveFileDialog.qml")
         properties: () => ({
             title: Texts.get("headerShare", "Save as Markdown…"),
-            nameFilters: ["Markdown (*.md)"],
-            currentFolder: TaskFileSaver.proposedFolder()
+            nameFilters: ["Markdown (*.md)"]
         })
     }
 }

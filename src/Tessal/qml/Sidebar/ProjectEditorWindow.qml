@@ -24,7 +24,7 @@ ApplicationWindow {
     objectName: "projectEditorWindow"
     title: Texts.get("sidebarEditProject", "Edit project")
     modality: Qt.WindowModal
-    flags: Qt.Dialog
+    flags: Qt.Dialog | Qt.WindowTitleHint | Qt.WindowCloseButtonHint
     width: 520
     minimumWidth: 520
     maximumWidth: 520

@@ -40,6 +40,7 @@ Item {
         id: background
         anchors.fill: parent
         isSelected: row.selected
+        menuOpen: row.menus ? row.menus.menuRow === "project:" + row.path : false
     }
 
     function toggle() {

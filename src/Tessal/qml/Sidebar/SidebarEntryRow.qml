@@ -138,6 +138,7 @@ Item {
             id: folder
             look: entry.look
             title: entry.title
+            menuOpen: entry.menus ? entry.menus.menuRow === "folder:" + entry.folderID : false
             leadingGlyph: Icons.glyph(entry.expanded ? "folder.fill" : "folder")
             trailingGlyph: Icons.glyph(entry.expanded ? "chevron.down" : "chevron.right")
             textLeft: 32
@@ -191,6 +192,7 @@ Item {
             title: entry.title
             subtitle: entry.subtitle
             selected: entry.selected
+            menuOpen: entry.menus ? entry.menus.menuRow === "chat:" + entry.chatID : false
             leadingGlyph: entry.showsProject ? Icons.glyph("bubble.left") : ""
             textLeft: entry.showsProject ? 32 : 8
             textRight: marks.item ? marks.x - 8 : width - 8

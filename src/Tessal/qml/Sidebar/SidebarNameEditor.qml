@@ -39,7 +39,7 @@ ApplicationWindow {
     objectName: "sidebarNameEditor"
     title: heading
     modality: Qt.WindowModal
-    flags: Qt.Dialog
+    flags: Qt.Dialog | Qt.WindowTitleHint | Qt.WindowCloseButtonHint
     width: 365
     minimumWidth: 365
     maximumWidth: 365

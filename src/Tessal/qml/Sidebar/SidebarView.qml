@@ -61,7 +61,10 @@ Rectangle {
 
     // The rows' menus, one of each for the whole list, and the sheets they ask for.
     // The keyboard's row opens its menu beside it, over the content rather than the rows
-    // below; a button's menu drops below the button, a right click's at the pointer.
+    // below; a button's menu drops below the button, a right click's at the pointer. The
+    // row a menu belongs to is marked while it shows ("chat:", "folder:" or "project:" and
+    // the row's chat, folder or path).
+    property string menuRow: ""
     function popupAt(menu, anchor) {
         openMenu = list.activeFocus ? menu : null
         if (!anchor)
@@ -85,21 +88,28 @@ Rectangle {
     }
     function openChatMenu(id, anchor) {
         chatMenu.conversationID = id
+        menuRow = "chat:" + id
         popupAt(chatMenu, anchor)
     }
     function openFolderMenu(id, anchor) {
         folderMenu.active = true
         folderMenu.item.folderID = id
+        menuRow = "folder:" + id
         popupAt(folderMenu.item, anchor)
     }
     function openProjectMenu(path, anchor) {
         projectMenu.active = true
         projectMenu.item.path = path
+        menuRow = "project:" + path
         popupAt(projectMenu.item, anchor)
+    }
+    function menuClosed() {
+        menuRow = ""
     }
     ChatMenuActions {
         id: chatMenu
         showsDelete: true
+        onClosed: sidebar.menuClosed()
         onRenameRequested: id => sidebarViewState.requestRenameChat(id)
         onDeleteRequested: (id, title) => deleteDialog.ask(id, title)
     }
@@ -115,6 +125,14 @@ Rectangle {
         active: false
         viewFile: Qt.resolvedUrl("ProjectMenu.qml")
         properties: ({viewState: sidebarViewState})
+    }
+    Connections {
+        target: folderMenu.item
+        function onClosed() { sidebar.menuClosed() }
+    }
+    Connections {
+        target: projectMenu.item
+        function onClosed() { sidebar.menuClosed() }
     }
     LazyViewLoader {
         id: deleteDialog

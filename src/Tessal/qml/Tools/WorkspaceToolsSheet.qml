@@ -19,7 +19,7 @@ ApplicationWindow {
     objectName: "toolsSheet"
     title: Texts.get("toolsToolsTitle", "Tools")
     modality: Qt.WindowModal
-    flags: Qt.Dialog
+    flags: Qt.Dialog | Qt.WindowTitleHint | Qt.WindowCloseButtonHint
     width: 700
     height: 600
     minimumWidth: 700

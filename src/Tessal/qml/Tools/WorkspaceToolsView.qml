@@ -354,6 +354,7 @@ ColumnLayout {
         id: fileChooser
         objectName: "toolsFileChooser"
         fileMode: FileDialog.OpenFile
+        currentFolder: App.model ? App.model.folderChooserStart() : ""
         onAccepted: view.openFile(String(selectedFile))
     }
 

@@ -99,8 +99,7 @@ Item {
                         const dialog = saveDialog.dialog()
                         if (!dialog)
                             return
-                        dialog.selectedFile = TaskFileSaver.proposedFile(attachment.filename)
-                        dialog.open()
+                        dialog.ask(TaskFileSaver.proposedFolder(), attachment.filename)
                     }
                 }
                 SafeButton {
@@ -155,7 +154,6 @@ Item {
         dialogFile: Qt.resolvedUrl("../Controls/SaveFileDialog.qml")
         properties: () => ({
             nameFilters: [Texts.get("headerTextFilesFilter", "Text") + " (*.txt)"],
-            currentFolder: TaskFileSaver.proposedFolder(),
             save: file => attachment.saveTo(file)
         })
     }

@@ -1,0 +1,78 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Controls.impl
+import QtQuick.Dialogs.quickimpl as DialogsQuickImpl
+import Tessal
+
+// The path bar of Qt's own file and folder dialogs, put in place of Qt's
+// (TessalDialogParts): the folders of the path as buttons that name them in plain text,
+// an "up" button with a name, and the typed path (Ctrl+L) in the application's colours,
+// readable on its dark ground.
+DialogsQuickImpl.FolderBreadcrumbBar {
+    id: control
+
+    implicitWidth: Math.max(implicitBackgroundWidth + leftInset + rightInset,
+                            implicitContentWidth + (upButton ? upButton.implicitWidth + upButtonSpacing : 0)
+                            + leftPadding + rightPadding)
+    implicitHeight: Math.max(implicitBackgroundHeight + topInset + bottomInset,
+                             implicitContentHeight + topPadding + bottomPadding)
+    upButtonSpacing: 20
+    padding: 1
+
+    background: Rectangle {
+        color: AppPalette.field
+        border.color: AppPalette.border
+        radius: 6
+    }
+    contentItem: ListView {
+        currentIndex: control.currentIndex
+        model: control.contentModel
+        orientation: ListView.Horizontal
+        snapMode: ListView.SnapToItem
+        highlightMoveDuration: 0
+        interactive: false
+        clip: true
+    }
+    buttonDelegate: SafeButton {
+        required property int index
+        required property string folderName
+
+        text: folderName
+        flat: true
+    }
+    separatorDelegate: IconImage {
+        source: "qrc:/qt-project.org/imports/QtQuick/Dialogs/quickimpl/images/crumb-separator-icon-round.png"
+        sourceSize: Qt.size(8, 8)
+        width: 8
+        height: control.contentItem.height
+        color: AppPalette.muted
+        y: (control.height - height) / 2
+    }
+    upButton: ToolButton {
+        objectName: "dialogParentFolder"
+        x: control.leftPadding
+        y: control.topPadding
+        icon.source: "qrc:/qt-project.org/imports/QtQuick/Dialogs/quickimpl/images/up-icon-round.png"
+        icon.width: 16
+        icon.height: 16
+        icon.color: AppPalette.text
+        width: height
+        focusPolicy: Qt.TabFocus
+        Accessible.name: Texts.get("dialogParentFolder", "Parent folder")
+        Accessible.onPressAction: if (enabled) clicked()
+    }
+    textField: TextField {
+        objectName: "dialogPathField"
+        text: (control.dialog as DialogsQuickImpl.FileDialogImpl)?.selectedFile
+              ?? (control.dialog as DialogsQuickImpl.FolderDialogImpl).currentFolder
+        color: AppPalette.text
+        selectionColor: AppPalette.controlAccent
+        selectedTextColor: AppPalette.text
+        background: Rectangle {
+            color: AppPalette.field
+            border.color: AppPalette.border
+            radius: 6
+        }
+        Accessible.name: Texts.get("dialogPath", "Folder path")
+    }
+}

@@ -1,0 +1,64 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <filesystem>
+
+#include "Tessal/Transcript/TessalTaskFileSaver.h"
+#include "support/TestSupport.h"
+
+namespace tessal::test {
+namespace {
+
+QUrl local(const std::filesystem::path& path) { return QUrl::fromLocalFile(QString::fromStdString(path.string())); }
+
+TEST(TaskFileSaver, TheChosenFileIsTheOneTheDialogNames) {
+    TemporaryDirectory folder;
+    std::filesystem::create_directories(folder / "Other");
+    TessalTaskFileSaver saver;
+    struct Row {
+        const char* what;
+        QUrl selected;
+        QUrl chosen;
+    };
+    const Row rows[] = {
+        {"a file in the folder", local(folder / "Chat.md"), local(folder / "Chat.md")},
+        {"a file in another folder", local(folder / "Other/Notes.md"), local(folder / "Other/Notes.md")},
+        {"another folder accepted keeps the proposed name", local(folder / "Other"),
+         local(folder / "Other/Chat #1.md")},
+        {"a bare name lands in the dialog's folder", QUrl(QStringLiteral("typed.md")), local(folder / "typed.md")},
+        {"a name with a hash is not cut", local(folder / "R&D #2?.md"), local(folder / "R&D #2?.md")},
+        {"nothing local", QUrl(QStringLiteral("https://example.com/x.md")), QUrl()},
+        {"empty", QUrl(), QUrl()},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(saver.chosenFile(row.selected, local(folder.path()), QStringLiteral("Chat #1.md")), row.chosen)
+            << row.what;
+    EXPECT_EQ(saver.fileIn(local(folder.path()), QStringLiteral("../a/b.md")), local(folder / "b.md"));
+}
+
+TEST(TaskFileSaver, ALinkUnderTheNameIsReplacedItselfAndFailuresAreOurSentences) {
+    TemporaryDirectory folder;
+    TemporaryDirectory elsewhere;
+    writeFile(elsewhere / "diary.txt", "private");
+    std::filesystem::create_symlink(elsewhere / "diary.txt", folder / "Planted export.md");
+    TessalTaskFileSaver saver;
+    EXPECT_TRUE(saver.exists(local(folder / "Planted export.md")));
+    EXPECT_EQ(saver.save(local(folder / "Planted export.md"), QStringLiteral("# Planted export")), QString());
+    EXPECT_EQ(readFile(elsewhere / "diary.txt"), "private");
+    EXPECT_FALSE(std::filesystem::is_symlink(folder / "Planted export.md"));
+    EXPECT_EQ(readFile(folder / "Planted export.md"), "# Planted export");
+
+    std::filesystem::create_symlink(folder / "nowhere", folder / "dangling.md");
+    EXPECT_TRUE(saver.exists(local(folder / "dangling.md")));
+    EXPECT_FALSE(saver.exists(local(folder / "free.md")));
+
+    EXPECT_EQ(saver.save(local(folder / (std::string(300, 'x') + ".md")), QStringLiteral("x")),
+              QStringLiteral("This file name is too long. Choose a shorter name."));
+    EXPECT_EQ(saver.save(local(folder / "missing/x.md"), QStringLiteral("x")),
+              QStringLiteral("The file could not be saved."));
+    EXPECT_EQ(saver.save(QUrl(QStringLiteral("https://example.com/x.md")), QStringLiteral("x")),
+              QStringLiteral("Choose a folder on this computer to save the file."));
+}
+
+}  // namespace
+}  // namespace tessal::test

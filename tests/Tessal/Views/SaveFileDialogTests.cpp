@@ -1,0 +1,103 @@
+#include <gtest/gtest.h>
+
+#include <QAccessible>
+#include <QColor>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QUrl>
+#include <filesystem>
+
+#include "Tessal/Support/ShellTestSupport.h"
+#include "support/TestSupport.h"
+
+// The save dialog's own part of a save: a taken name is replaced only after "Replace", a
+// free one is saved at once, and a folder accepted gets the proposed name.
+
+namespace tessal::test {
+namespace {
+
+QString fixture() {
+    return QUrl::fromLocalFile(
+               QString::fromStdString((fixturesDirectory() / "qml" / "SaveFileDialogFixture.qml").string()))
+        .toString();
+}
+
+QUrl local(const std::filesystem::path& path) { return QUrl::fromLocalFile(QString::fromStdString(path.string())); }
+
+class SaveFileDialogView : public ::testing::Test {
+protected:
+    QStringList saved() { return root->property("saved").toStringList(); }
+    QObject* dialog() { return root->property("dialog").value<QObject*>(); }
+    void accept(const QUrl& selected) {
+        dialog()->setProperty("selectedFile", selected);
+        QMetaObject::invokeMethod(dialog(), "accepted");
+    }
+
+    ShellModel shell;
+    ScopedLocalization localization;
+    ViewHarness views{*shell.model, localization.get()};
+    TemporaryDirectory folder;
+    QQuickItem* root = nullptr;
+};
+
+TEST_F(SaveFileDialogView, ATakenNameIsReplacedOnlyAfterTheQuestion) {
+    root = views.load(fixture());
+    ASSERT_NE(root, nullptr);
+    ASSERT_TRUE(ViewHarness::render(*root->window()));
+    writeFile(folder / "Chat.md", "earlier");
+    std::filesystem::create_directories(folder / "Other");
+    QMetaObject::invokeMethod(dialog(), "ask", Q_ARG(QVariant, QVariant(local(folder.path()))),
+                              Q_ARG(QVariant, QVariant(QStringLiteral("Chat.md"))));
+    QMetaObject::invokeMethod(dialog(), "close");
+
+    // A free name is saved at once; a folder accepted keeps the proposed name.
+    accept(local(folder / "Free.md"));
+    EXPECT_EQ(saved(), QStringList{local(folder / "Free.md").toString()});
+    writeFile(folder / "Other/Chat.md", "taken");
+    accept(local(folder / "Other"));
+    QObject* question = findNamed(root, QStringLiteral("saveReplaceQuestion"));
+    ASSERT_NE(question, nullptr);
+    EXPECT_TRUE(question->property("opened").toBool() || question->property("visible").toBool());
+    EXPECT_EQ(saved().size(), 1) << "nothing is written before the answer";
+
+    // Cancel keeps the file; Replace hands it over.
+    QMetaObject::invokeMethod(findNamed(root, QStringLiteral("saveReplaceCancel")), "clicked");
+    EXPECT_TRUE(processEventsUntil([&] { return !question->property("visible").toBool(); }));
+    EXPECT_EQ(saved().size(), 1);
+    accept(local(folder / "Chat.md"));
+    EXPECT_TRUE(processEventsUntil([&] { return question->property("visible").toBool(); }));
+    EXPECT_EQ(question->property("question").toString(), QString::fromUtf8("Replace \u201CChat.md\u201D?"));
+    QMetaObject::invokeMethod(findNamed(root, QStringLiteral("saveReplaceConfirm")), "clicked");
+    EXPECT_EQ(saved(), (QStringList{local(folder / "Free.md").toString(), local(folder / "Chat.md").toString()}));
+}
+
+// Qt's dialog would draw a file's name as rich text; its rows are ours, in plain text.
+TEST_F(SaveFileDialogView, TheListedNamesArePlainText) {
+    root = views.load(fixture());
+    ASSERT_NE(root, nullptr);
+    ASSERT_TRUE(ViewHarness::render(*root->window()));
+    const QString hostile = QStringLiteral("<b>R&D<i>x.md");
+    writeFile(folder / hostile.toStdString(), "x");
+    QMetaObject::invokeMethod(dialog(), "ask", Q_ARG(QVariant, QVariant(local(folder.path()))),
+                              Q_ARG(QVariant, QVariant(QStringLiteral("Chat.md"))));
+    QObject* name = nullptr;
+    EXPECT_TRUE(processEventsUntil([&] {
+        name = findNamed(root->window(), QStringLiteral("dialogFileName"));
+        return name && name->property("text").toString() == hostile;
+    }));
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(name->property("textFormat").toInt(), 0) << "Text.PlainText";
+    // The path bar is ours: the "up" button has a name and the typed path reads on the dark ground.
+    auto* up = qobject_cast<QQuickItem*>(findNamed(root->window(), QStringLiteral("dialogParentFolder")));
+    ASSERT_NE(up, nullptr);
+    QAccessibleInterface* upAccessible = QAccessible::queryAccessibleInterface(up);
+    ASSERT_NE(upAccessible, nullptr);
+    EXPECT_EQ(upAccessible->text(QAccessible::Name), QStringLiteral("Parent folder"));
+    QObject* path = findNamed(root->window(), QStringLiteral("dialogPathField"));
+    ASSERT_NE(path, nullptr);
+    EXPECT_EQ(path->property("color").value<QColor>(), QColor(223, 223, 223));
+    QMetaObject::invokeMethod(dialog(), "close");
+}
+
+}  // namespace
+}  // namespace tessal::test
