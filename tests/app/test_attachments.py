@@ -153,7 +153,7 @@ def test_folders_images_and_screenshots_reach_the_request():
 
     # 6. A folder near the analysis budget and images: the paste that would overfill it is
     # refused with the images' sentence, and what was taken goes out without a refusal.
-    big = ui.profile_path("home") / "big"
+    big = project / "big"
     big.mkdir()
     for name in ("a.txt", "b.txt", "c.txt"):
         (big / name).write_text("b" * 3000)

@@ -171,7 +171,8 @@ def test_the_voice_list_names_each_voice_once_and_takes_typed_letters():
     picker = ui.find(settings, "combo box", "AI voice", showing=True)
     picker.press()
     ui.find(settings, None, "English (United Kingdom) · Received Pronunciation", showing=True)
-    shown = [item.name for item in ui.find_all(settings, None, re.compile(r"^(System default|English|Afrikaans)"),
+    # The list's rows, not the combo box's own text of its choice.
+    shown = [item.name for item in ui.find_all(settings, "list item", re.compile(r"^(System default|English|Afrikaans)"),
                                                showing=True)]
     # The English voices right after "System default", then the rest from "Afrikaans" on.
     english = shown[1:shown.index("Afrikaans")] if "Afrikaans" in shown else shown[1:]
