@@ -4,7 +4,8 @@
 // the store and its anchor on the same bytes in turn, in one process: for a load,
 // simdjson's DOM parse of the text with a parser that is reused; for a save, an atomic
 // write of the bytes. HistoryLoadAgainstRead sets the load against simdjson reading the
-// file before its parse, and HistoryDecode times the reader alone on the text in memory. The
+// file before its parse, HistoryDecode times the reader alone on the text in memory and
+// HistoryEncode the writer alone against the atomic write. The
 // counters give both sides' min and median and their ratios; the last lines give how
 // each side grows with the size (a slope of 1 is linear).
 // Aim: load within 2x of the parse and linear, save within 2x of the atomic write.
@@ -235,6 +236,24 @@ void HistorySave(benchmark::State& state) {
     report(state, "save", sides, fixture.bytes.size());
 }
 
+// The writer alone, into a kept buffer as the store's save, against the same atomic
+// write: the save is both, so within 2x needs the writer within the write.
+void HistoryEncode(benchmark::State& state) {
+    History& fixture = history(static_cast<int>(state.range(0)));
+    const auto plain = fixture.folder / "plain.json";
+    std::string text;
+    const auto sides = inTurns(
+        state,
+        [&] {
+            text.clear();
+            ConversationHistoryCoding::encode(fixture.chats, text);
+            return text.size();
+        },
+        [&] { return timed([&] { atomic_file::write(plain, fixture.bytes); }); });
+    if (text != fixture.bytes) state.SkipWithError("different bytes");
+    report(state, "encode", sides, fixture.bytes.size());
+}
+
 BENCHMARK(HistoryLoad)->Arg(1'000)->Iterations(60)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(HistoryLoad)->Arg(10'000)->Iterations(30)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(HistoryLoad)->Arg(100'000)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
@@ -243,6 +262,9 @@ BENCHMARK(HistoryLoadAgainstRead)->Arg(10'000)->Iterations(30)->UseManualTime()-
 BENCHMARK(HistoryDecode)->Arg(1'000)->Iterations(60)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(HistoryDecode)->Arg(10'000)->Iterations(30)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(HistoryDecode)->Arg(100'000)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(HistoryEncode)->Arg(1'000)->Iterations(30)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(HistoryEncode)->Arg(10'000)->Iterations(20)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(HistoryEncode)->Arg(100'000)->Iterations(6)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(HistorySave)->Arg(1'000)->Iterations(30)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(HistorySave)->Arg(10'000)->Iterations(20)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(HistorySave)->Arg(100'000)->Iterations(6)->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -44,61 +44,82 @@ bool wordNeedsEscape(std::uint64_t word) {
     return (control | hasZero(word ^ (ones * '"')) | hasZero(word ^ (ones * '\\')) | hasZero(word ^ (ones * '/'))) != 0;
 }
 
+// Where the next byte that needs escaping lies at or after `from`, or `size`. Sixteen
+// bytes at a time with SSE2: most texts are long plain runs.
+std::size_t nextEscape(const char* text, std::size_t size, std::size_t from) {
+    std::size_t i = from;
+#if defined(__SSE2__)
+    const __m128i quote = _mm_set1_epi8('"');
+    const __m128i backslash = _mm_set1_epi8('\\');
+    const __m128i slash = _mm_set1_epi8('/');
+    const __m128i space = _mm_set1_epi8(0x20);
+    for (; i + 16 <= size; i += 16) {
+        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
+        // A control byte is one whose unsigned minimum with 0x20 is not 0x20.
+        const __m128i control = _mm_xor_si128(_mm_cmpeq_epi8(_mm_max_epu8(chunk, space), chunk), _mm_set1_epi8(-1));
+        const __m128i special =
+            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(chunk, quote), _mm_cmpeq_epi8(chunk, backslash)),
+                         _mm_or_si128(_mm_cmpeq_epi8(chunk, slash), control));
+        if (const int mask = _mm_movemask_epi8(special)) return i + static_cast<std::size_t>(__builtin_ctz(mask));
+    }
+#endif
+    for (; i + 8 <= size; i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, text + i, 8);
+        if (wordNeedsEscape(word)) break;
+    }
+    for (; i < size; ++i) {
+        if (needsEscape(static_cast<unsigned char>(text[i]))) return i;
+    }
+    return size;
+}
+
+template <class Out>
+void putEscaped(Out& out, unsigned char c) {
+    switch (c) {
+        case '"':
+            put(out, "\\\"");
+            break;
+        case '\\':
+            put(out, "\\\\");
+            break;
+        case '/':
+            put(out, "\\/");
+            break;
+        case '\b':
+            put(out, "\\b");
+            break;
+        case '\f':
+            put(out, "\\f");
+            break;
+        case '\n':
+            put(out, "\\n");
+            break;
+        case '\r':
+            put(out, "\\r");
+            break;
+        case '\t':
+            put(out, "\\t");
+            break;
+        default: {
+            const char escaped[] = {'\\', 'u', '0', '0', kHex[c >> 4], kHex[c & 0xF]};
+            put(out, std::string_view(escaped, sizeof escaped));
+        }
+    }
+}
+
 template <class Out>
 void writeString(Out& out, std::string_view text) {
     out.push_back('"');
-    std::size_t runStart = 0;
-    std::size_t i = 0;
     const std::size_t size = text.size();
-    while (i < size) {
-        // Plain runs go eight bytes at a time.
-        if (i + 8 <= size) {
-            std::uint64_t word;
-            std::memcpy(&word, text.data() + i, 8);
-            if (!wordNeedsEscape(word)) {
-                i += 8;
-                continue;
-            }
-        }
-        const std::size_t end = std::min(size, i + 8);
-        for (; i < end; ++i) {
-            auto c = static_cast<unsigned char>(text[i]);
-            if (!needsEscape(c)) continue;
-            put(out, text.substr(runStart, i - runStart));
-            runStart = i + 1;
-            switch (c) {
-                case '"':
-                    put(out, "\\\"");
-                    break;
-                case '\\':
-                    put(out, "\\\\");
-                    break;
-                case '/':
-                    put(out, "\\/");
-                    break;
-                case '\b':
-                    put(out, "\\b");
-                    break;
-                case '\f':
-                    put(out, "\\f");
-                    break;
-                case '\n':
-                    put(out, "\\n");
-                    break;
-                case '\r':
-                    put(out, "\\r");
-                    break;
-                case '\t':
-                    put(out, "\\t");
-                    break;
-                default: {
-                    const char escaped[] = {'\\', 'u', '0', '0', kHex[c >> 4], kHex[c & 0xF]};
-                    put(out, std::string_view(escaped, sizeof escaped));
-                }
-            }
-        }
+    std::size_t runStart = 0;
+    while (true) {
+        const std::size_t at = nextEscape(text.data(), size, runStart);
+        put(out, text.substr(runStart, at - runStart));
+        if (at == size) break;
+        putEscaped(out, static_cast<unsigned char>(text[at]));
+        runStart = at + 1;
     }
-    put(out, text.substr(runStart));
     out.push_back('"');
 }
 
@@ -527,6 +548,56 @@ __attribute__((target("avx2"))) std::size_t base64DecodeBlocks(const unsigned ch
     return done;
 }
 
+// Eight groups at a time with AVX2, written as a JSON string's content: 24 bytes spread
+// to their 6-bit values by lane, the values moved to their characters by range, and
+// the 32 characters stored whole, or in runs around each '/', which is escaped. Reads 32
+// bytes for every 24 it encodes. Returns the input bytes encoded; `to` moves past the
+// text written, which takes at most 64 bytes a block.
+__attribute__((target("avx2"))) std::size_t base64EncodeBlocks(const unsigned char* in, std::size_t size, char*& to) {
+    const __m256i spread = _mm256_setr_epi8(1, 0, 2, 1, 4, 3, 5, 4, 7, 6, 8, 7, 10, 9, 11, 10, 1, 0, 2, 1, 4, 3, 5, 4,
+                                            7, 6, 8, 7, 10, 9, 11, 10);
+    // What to add to a value, by its range, for its character.
+    const __m256i offsets = _mm256_setr_epi8(65, 71, -4, -4, -4, -4, -4, -4, -4, -4, -4, -4, -19, -16, 0, 0, 65, 71, -4,
+                                             -4, -4, -4, -4, -4, -4, -4, -4, -4, -19, -16, 0, 0);
+    const __m256i slash = _mm256_set1_epi8('/');
+    std::size_t done = 0;
+    for (; done + 32 <= size; done += 24) {
+        const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + done));
+        const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + done + 12));
+        const __m256i bytes = _mm256_shuffle_epi8(_mm256_set_m128i(high, low), spread);
+        const __m256i upper =
+            _mm256_mulhi_epu16(_mm256_and_si256(bytes, _mm256_set1_epi32(0x0FC0FC00)), _mm256_set1_epi32(0x04000040));
+        const __m256i lower =
+            _mm256_mullo_epi16(_mm256_and_si256(bytes, _mm256_set1_epi32(0x003F03F0)), _mm256_set1_epi32(0x01000010));
+        const __m256i values = _mm256_or_si256(upper, lower);
+        // 0 for A-Z, 1 for a-z, 2-11 for the digits, 12 for '+', 13 for '/'.
+        __m256i range = _mm256_subs_epu8(values, _mm256_set1_epi8(51));
+        range = _mm256_sub_epi8(range, _mm256_cmpgt_epi8(values, _mm256_set1_epi8(25)));
+        const __m256i text = _mm256_add_epi8(values, _mm256_shuffle_epi8(offsets, range));
+        auto mask = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(text, slash)));
+        if (mask == 0) {
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(to), text);
+            to += 32;
+            continue;
+        }
+        alignas(32) char block[32];
+        _mm256_store_si256(reinterpret_cast<__m256i*>(block), text);
+        std::size_t from = 0;
+        while (mask) {
+            const auto at = static_cast<std::size_t>(__builtin_ctz(mask));
+            mask &= mask - 1;
+            std::memcpy(to, block + from, at - from);
+            to += at - from;
+            *to++ = '\\';
+            *to++ = '/';
+            from = at + 1;
+        }
+        std::memcpy(to, block + from, 32 - from);
+        to += 32 - from;
+    }
+    return done;
+}
+
 const bool kHasAvx2 = [] {
     __builtin_cpu_init();
     return __builtin_cpu_supports("avx2") != 0;
@@ -562,6 +633,62 @@ std::string base64Encode(std::string_view bytes) {
         to[3] = '=';
     }
     return out;
+}
+
+void appendBase64String(std::string& out, std::string_view bytes) {
+    const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
+    const std::size_t size = bytes.size();
+    out.push_back('"');
+    // Written in blocks with room for every character escaped: the room a block gives
+    // back stays in the cache for the next.
+    constexpr std::size_t kBlockBytes = 3 * 256;
+    for (std::size_t block = 0; block < size; block += kBlockBytes) {
+        const std::size_t end = std::min(size, block + kBlockBytes);
+        const std::size_t start = out.size();
+        out.resize(start + (end - block + 2) / 3 * 8);
+        char* to = out.data() + start;
+        // '/' is the one character of the alphabet that the writer escapes.
+        auto emit = [&to](std::uint32_t value) {
+            if (value == 63) *to++ = '\\';
+            *to++ = kBase64[value];
+        };
+        std::size_t i = block;
+#if defined(__x86_64__)
+        if (kHasAvx2) i += base64EncodeBlocks(in + block, end - block, to);
+#endif
+        for (; i + 2 < end; i += 3) {
+            const std::uint32_t n = (std::uint32_t{in[i]} << 16) | (std::uint32_t{in[i + 1]} << 8) | in[i + 2];
+            // A group is stored whole unless it holds a '/', which one in sixteen does.
+            const std::uint32_t word = std::uint32_t(std::uint8_t(kBase64[(n >> 18) & 63])) |
+                                       std::uint32_t(std::uint8_t(kBase64[(n >> 12) & 63])) << 8 |
+                                       std::uint32_t(std::uint8_t(kBase64[(n >> 6) & 63])) << 16 |
+                                       std::uint32_t(std::uint8_t(kBase64[n & 63])) << 24;
+            const std::uint32_t slashes = word ^ 0x2F2F2F2Fu;
+            if (((slashes - 0x01010101u) & ~slashes & 0x80808080u) == 0) {
+                std::memcpy(to, &word, 4);
+                to += 4;
+                continue;
+            }
+            emit((n >> 18) & 63);
+            emit((n >> 12) & 63);
+            emit((n >> 6) & 63);
+            emit(n & 63);
+        }
+        // Only the last block has a short group.
+        if (const std::size_t rest = end - i) {
+            const std::uint32_t n = (std::uint32_t{in[i]} << 16) | (rest == 2 ? std::uint32_t{in[i + 1]} << 8 : 0);
+            emit((n >> 18) & 63);
+            emit((n >> 12) & 63);
+            if (rest == 2) {
+                emit((n >> 6) & 63);
+            } else {
+                *to++ = '=';
+            }
+            *to++ = '=';
+        }
+        out.resize(static_cast<std::size_t>(to - out.data()));
+    }
+    out.push_back('"');
 }
 
 std::optional<std::string> base64Decode(std::string_view text) {

@@ -164,6 +164,9 @@ std::string indexPath(std::string_view path, std::size_t index);
 
 // Standard base64 (with padding) for byte fields.
 std::string base64Encode(std::string_view bytes);
+// The JSON string of base64Encode(bytes) appended to `out`, with the bytes appendString
+// gives it, written without the base64 text first.
+void appendBase64String(std::string& out, std::string_view bytes);
 std::optional<std::string> base64Decode(std::string_view text);
 
 }  // namespace json

@@ -218,6 +218,26 @@ TEST(Base64, LongTextsDecodeAndRefuseAnywhere) {
     }
 }
 
+TEST(Base64, StringWriterGivesTheEncodedTextAsTheWriterEscapesIt) {
+    // Bytes whose text has '/' now and then, runs of it (0xff), and sizes around the
+    // writer's blocks of 24 and 768 bytes.
+    std::string bytes;
+    std::uint32_t state = 12345;
+    for (int index = 0; index < 3 * 768 + 70; ++index) {
+        state = state * 1103515245u + 12345u;
+        bytes.push_back(index % 97 < 7 ? '\xff' : static_cast<char>(state >> 24));
+    }
+    for (std::size_t size = 0; size <= bytes.size(); size += size < 100 ? 1 : 37) {
+        SCOPED_TRACE(size);
+        const std::string part = bytes.substr(0, size);
+        std::string expected = "x";
+        json::appendString(expected, json::base64Encode(part));
+        std::string out = "x";
+        json::appendBase64String(out, part);
+        EXPECT_EQ(out, expected);
+    }
+}
+
 TEST(JsonWriter, EscapesAtEveryPlaceOfALongText) {
     struct Escape {
         char byte;
@@ -226,7 +246,8 @@ TEST(JsonWriter, EscapesAtEveryPlaceOfALongText) {
     const Escape escapes[] = {{'"', "\\\""}, {'\\', "\\\\"},      {'/', "\\/"},
                               {'\n', "\\n"}, {'\x01', "\\u0001"}, {'\x1f', "\\u001f"}};
     // Plain bytes around it, high and DEL bytes among them, which stay as they are.
-    const std::string plain = "ab\xc3\xa9\x7f cdefghij\xffklmnop";
+    // Long enough for an escape in each of the writer's steps of sixteen, eight and one.
+    const std::string plain = "ab\xc3\xa9\x7f cdefghij\xffklmnopqrstuvwxyz0123456789ABCDEF";
     for (const Escape& escape : escapes) {
         for (std::size_t place = 0; place <= plain.size(); ++place) {
             SCOPED_TRACE(std::to_string(place) + " " + escape.written);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -75,6 +76,34 @@ TEST(LineReaderTest, RealLimitIsTwoMebibytes) {
     EXPECT_EQ(status, LineReader::Status::lineTooLarge);
     splitAll({std::string(LineReader::maximumLineBytes, 'a') + "\r\n"}, &status);
     EXPECT_EQ(status, LineReader::Status::lineTooLarge);
+}
+
+TEST(LineReaderTest, EveryLineIsFollowedByThePaddingAParserReadsAhead) {
+    // Chunks of their own allocation, as a socket hands them over, with lines ending
+    // everywhere from the middle of a chunk to its very end: the byte at the end of each
+    // line's padding is read, which the address sanitizer refuses outside the memory.
+    std::string stream;
+    for (int line = 0; line < 40; ++line) stream += std::string(static_cast<std::size_t>(line * 7 % 90), 'x') + "\n";
+    stream += "last";
+    for (std::size_t chunkSize :
+         {std::size_t{1}, std::size_t{5}, std::size_t{64}, std::size_t{100}, std::size_t{333}}) {
+        SCOPED_TRACE(chunkSize);
+        LineReader reader;
+        std::size_t lines = 0;
+        unsigned char sum = 0;
+        auto read = [&](std::string_view line) {
+            ++lines;
+            sum = static_cast<unsigned char>(sum + line.data()[line.size() + LineReader::padding - 1]);
+            return true;
+        };
+        for (std::size_t offset = 0; offset < stream.size(); offset += chunkSize) {
+            const auto chunk = std::make_unique<std::string>(stream.substr(offset, chunkSize));
+            ASSERT_EQ(reader.feed(*chunk, read), LineReader::Status::more);
+        }
+        reader.finish(read);
+        EXPECT_EQ(lines, 41u);
+        (void)sum;
+    }
 }
 
 TEST(LineReaderTest, StopsWhenTheHandlerSaysSo) {

@@ -205,8 +205,14 @@ void TessalConversationMessagesModel::flush() {
 }
 
 void TessalConversationMessagesModel::livenessChanged() {
-    if (ids_.empty()) return;
-    emit dataChanged(index(0), index(count() - 1), {IsResponseActivityLiveRole});
+    // Only a working activity can be live, so only its row can have changed: a chat of a
+    // thousand messages tells its views of one row, not of all of them, on every start
+    // and end of a run.
+    for (int row = 0; row < count(); ++row) {
+        const ChatMessage* found = message(row);
+        if (found && found->activity && found->activity->state() == ResponseActivity::State::working)
+            emit dataChanged(index(row), index(row), {IsResponseActivityLiveRole});
+    }
 }
 
 }  // namespace tessal

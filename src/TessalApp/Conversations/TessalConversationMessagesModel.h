@@ -83,7 +83,8 @@ public:
             return role == contentRole || role == Qt::DisplayRole;
         });
     }
-    // Whether runs are live changed: the live role of every row.
+    // Whether runs are live changed: the live role of every row that can be live (its
+    // activity working; `isLive` is false for any other).
     void livenessChanged();
 
 signals:

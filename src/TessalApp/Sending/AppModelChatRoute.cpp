@@ -97,7 +97,8 @@ void AppModel::runSendOperation(const SendRun& send, const TessalStartedConversa
         }
         // The skills the prompt invokes, or that a Work request needs set up: loaded here on
         // the worker. Their text goes with the message's context.
-        TessalStartedConversationResponse withSkills = started;
+        // Copied only for skills to add: the response holds the chat's every message.
+        std::optional<TessalStartedConversationResponse> loadedSkills;
         if (TessalSkillCommands::mightInvoke(submission.draft.prompt) || mode == ComposerMode::agent) {
             std::function<TessalLoadedSkillContext(const TessalSkillContextRequest&)> loader;
             TessalSkillContextRequest request;
@@ -117,12 +118,14 @@ void AppModel::runSendOperation(const SendRun& send, const TessalStartedConversa
                     }))
                     return;
                 if (loaded.text && !loaded.text->empty()) {
-                    withSkills.context.attachments.skillContext = loaded.text;
-                    auto& attached = withSkills.context.attachments.attachedContext;
+                    loadedSkills = started;
+                    loadedSkills->context.attachments.skillContext = loaded.text;
+                    auto& attached = loadedSkills->context.attachments.attachedContext;
                     attached = attached.empty() ? *loaded.text : *loaded.text + "\n\n" + attached;
                 }
             }
         }
+        const TessalStartedConversationResponse& withSkills = loadedSkills ? *loadedSkills : started;
         // The compacted memory, the skills and the attached context are checked against
         // the chat's limit; an agent run has its own budgets.
         std::vector<std::string> checked;

@@ -327,19 +327,21 @@ void AppModel::send() {
         steering->skills = std::make_shared<TessalSkillResourceTools>();
         route = TessalForegroundRunRoute::steerableDevelopment(std::move(steering));
     }
+    const TessalResponseIdentity identity = started->identity;
     SendRun run{QPointer<AppModel>(this), executor_, foregroundRun_};
-    auto operation = [run, started = *started, submission = *submission, inference, mode, agentRun, requestKind,
-                      location = modelSelection_->inferenceLocationLabel(),
+    // Moved, not copied: the history snapshot is the chat's every message.
+    auto operation = [run, started = std::move(*started), submission = std::move(*submission), inference, mode,
+                      agentRun, requestKind, location = modelSelection_->inferenceLocationLabel(),
                       models = modelSelection_->automaticModelSelection()
                                    ? std::optional<std::vector<LocalModel>>(modelSelection_->models())
                                    : std::nullopt,
                       workspace = workspaceState_->workspace] {
         runSendOperation(run, started, submission, inference, mode, location, models, workspace, agentRun, requestKind);
     };
-    foregroundRun_->start(started->identity, route, std::move(operation));
+    foregroundRun_->start(identity, route, std::move(operation));
     // The request has left; only now do the views build the new rows (in a new chat the
     // whole transcript), so that none of that lies on the request's road.
-    if (!compaction) conversationChanged(started->identity.conversationID);
+    if (!compaction) conversationChanged(identity.conversationID);
 }
 
 }  // namespace tessal

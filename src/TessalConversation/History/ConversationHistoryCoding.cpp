@@ -409,7 +409,7 @@ public:
         raw(",\"mimeType\":");
         string(image.mimeType);
         raw(",\"data\":");
-        string(json::base64Encode(image.data));
+        json::appendBase64String(out_, image.data);
         out_.push_back('}');
     }
 

@@ -184,14 +184,15 @@ TessalBoundedConversationHistory boundedHistory(const std::vector<ChatMessage>& 
                                                 const std::map<std::string, std::string>& context,
                                                 const std::optional<TessalConversationCompaction>& compaction) {
     const std::optional<ChatMessage> reference = compactionReference(messages, compaction);
+    // One copy of the chat, without its compaction commands: the history is every message.
     std::vector<ChatMessage> working;
     if (reference) {
         working = TessalConversationCompactionContext::inferenceMessages(messages, compaction);
         working.erase(working.begin());
+        working = TessalConversationCompactionCommand::taskHistory(working);
     } else {
-        working = messages;
+        working = TessalConversationCompactionCommand::taskHistory(messages);
     }
-    working = TessalConversationCompactionCommand::taskHistory(working);
 
     std::vector<std::vector<ChatMessage>> turns;
     for (ChatMessage& message : working) {

@@ -162,7 +162,7 @@ void TessalForegroundRun::start(const TessalResponseIdentity& identity, TessalFo
     startDetachedWork(handle.token(), [weak, executor = executor_, identity, handle, operation = std::move(operation)] {
         try {
             bool owned = false;
-            if (auto run = weak.lock()) owned = run->stillOwned(identity, handle.token());
+            if (auto run = weak.lock()) owned = run->goesOn(identity, handle.token());
             if (owned) operation();
         } catch (...) {
             // The operation reports its own failures; the entry must go in any case.
@@ -338,7 +338,7 @@ std::string TessalForegroundRun::streamResponse(const TessalResponseIdentity& id
                                                 std::function<void(std::string_view piece)> receive,
                                                 const std::function<std::string(const TessalTokenWriter&)>& perform) {
     const std::stop_token token = task::currentStopToken();
-    if (!stillOwned(identity, token)) throw CancellationError();
+    if (!goesOn(identity, token)) throw CancellationError();
     std::weak_ptr<TessalForegroundRun> weak = weak_from_this();
     auto stream = std::make_shared<TessalTokenStream>(
         executor_, [weak, identity, token, receive = std::move(receive)](const std::string& piece) {
@@ -371,6 +371,18 @@ bool TessalForegroundRun::stillOwned(const TessalResponseIdentity& identity, std
     } catch (const CancellationError&) {
         return false;
     }
+}
+
+bool TessalForegroundRun::goesOn(const TessalResponseIdentity& identity, std::stop_token token) const {
+    if (token.stop_requested()) return false;
+    std::weak_ptr<const TessalForegroundRun> weak = weak_from_this();
+    executor_->post([weak, identity] {
+        auto run = weak.lock();
+        if (!run || run->owns(identity)) return;
+        if (auto task = run->generationTasks_.find(identity.generationID); task != run->generationTasks_.end())
+            task->second.cancel();
+    });
+    return true;
 }
 
 void TessalForegroundRun::finishSteering(const TessalForegroundRunRoute& route) {

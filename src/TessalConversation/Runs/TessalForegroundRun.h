@@ -108,6 +108,10 @@ private:
     void steeringEnded(const TessalForegroundSteering* steering, Uuid key);
     // Asks the main thread whether the response is still owned and its work not cancelled.
     bool stillOwned(const TessalResponseIdentity& identity, std::stop_token token) const;
+    // For a worker on the way to its request, which must not wait for a main thread busy
+    // showing the send: false when the work is cancelled; a response found no longer
+    // owned once the main thread looks has its work cancelled there.
+    bool goesOn(const TessalResponseIdentity& identity, std::stop_token token) const;
 
     std::shared_ptr<MainExecutor> executor_;
     std::optional<TessalResponseIdentity> activeResponse_;

@@ -10,7 +10,9 @@ std::optional<TessalConversationCompactionCommand> TessalConversationCompactionC
         if (!text::isWhitespace(scalar.value)) break;
         at += scalar.length;
     }
-    if (at == prompt.size()) return std::nullopt;
+    // Only '/' lowercases to '/': any other first character is no command, and the
+    // history's every message is asked.
+    if (at == prompt.size() || prompt[at] != '/') return std::nullopt;
     const std::size_t wordStart = at;
     std::size_t separatorLength = 0;
     while (at < prompt.size()) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
 #include <nlohmann/json.hpp>
 #include <set>
 
@@ -26,10 +27,11 @@ constexpr const char* kGuidanceMessage = "The task's saved user guidance exceeds
 
 [[noreturn]] void refuseState(const char* message) { throw TessalDevelopmentTaskStateError(message); }
 
-// The key under which canonically equivalent texts meet; ASCII is its own NFC.
-std::string canonicalKey(const std::string& text) {
+// The key under which canonically equivalent texts meet: ASCII is its own NFC and is
+// taken where it lies; another text's NFC is kept in `normalized`, whose elements stay put.
+std::string_view canonicalKey(const std::string& text, std::deque<std::string>& normalized) {
     for (unsigned char c : text) {
-        if (c >= 0x80) return text::nfc(text);
+        if (c >= 0x80) return normalized.emplace_back(text::nfc(text));
     }
     return text;
 }
@@ -40,10 +42,14 @@ bool boundedOrEmpty(std::string_view text, long long maximumBytes) { return Text
 
 bool isSafeFilePath(std::string_view path) {
     if (!Text::isValid(path, 4096, false) || path.front() == '/') return false;
-    for (const auto& component : text::split(path, "/")) {
+    // Each component in place: a checkpoint holds hundreds of long paths.
+    for (std::size_t start = 0;;) {
+        const std::size_t end = std::min(path.find('/', start), path.size());
+        const std::string_view component = path.substr(start, end - start);
         if (component.empty() || component == "." || component == "..") return false;
+        if (end == path.size()) return true;
+        start = end + 1;
     }
-    return true;
 }
 
 std::string cleanedText(std::string_view text) {
@@ -157,9 +163,10 @@ void TessalDevelopmentTaskState::validate(std::string_view projectPath) const {
     const auto& evidence = progress.fileEvidence;
     const auto& context = progress.context;
     if (evidence.files.size() > Limits::maximumFiles) refuseState(kProgressMessage);
-    std::set<std::string> paths;
+    std::deque<std::string> normalized;
+    std::set<std::string_view> paths;
     for (const auto& file : evidence.files) {
-        if (!paths.insert(canonicalKey(file.path)).second) refuseState(kProgressMessage);
+        if (!paths.insert(canonicalKey(file.path, normalized)).second) refuseState(kProgressMessage);
     }
     if (progress.checks.size() > Limits::maximumChecks || progress.integrations.size() > Limits::maximumIntegrations) {
         refuseState(kProgressMessage);

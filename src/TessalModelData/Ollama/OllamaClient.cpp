@@ -236,7 +236,8 @@ Record OllamaClient::decodeLine(std::string_view line) {
         throw LocalAIError::invalidResponse(TessalModelDataText::responseLineTooLarge());
     }
     try {
-        return Record::decode(line);
+        // Lines come from the stream's LineReader, padded for the parser.
+        return Record::decodePadded(line);
     } catch (const std::exception&) {
         throw LocalAIError::invalidResponse(TessalModelDataText::malformedStreamingData());
     }

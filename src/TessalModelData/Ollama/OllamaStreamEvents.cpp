@@ -1,6 +1,7 @@
 #include "TessalModelData/Ollama/OllamaStreamEvents.h"
 
 #include "Platform/JsonReader.h"
+#include "Platform/LineReader.h"
 
 namespace tessal {
 namespace {
@@ -11,10 +12,10 @@ JsonReader& lineReader() {
     return reader;
 }
 
-}  // namespace
+static_assert(LineReader::padding >= JsonReader::padding);
 
-OllamaChatEvent OllamaChatEvent::decode(std::string_view line) {
-    auto [message, done, error] = lineReader().parse(line).members({"message", "done", "error"});
+OllamaChatEvent chatEvent(const JsonView& line) {
+    auto [message, done, error] = line.members({"message", "done", "error"});
     OllamaChatEvent event;
     if (message) {
         auto [content] = message->members({"content"}, "message");
@@ -26,15 +27,28 @@ OllamaChatEvent OllamaChatEvent::decode(std::string_view line) {
     return event;
 }
 
-OllamaPullEvent OllamaPullEvent::decode(std::string_view line) {
-    auto [status, completed, total, error] =
-        lineReader().parse(line).members({"status", "completed", "total", "error"});
+OllamaPullEvent pullEvent(const JsonView& line) {
+    auto [status, completed, total, error] = line.members({"status", "completed", "total", "error"});
     OllamaPullEvent event;
     if (status) event.status = std::string(status->asString("status"));
     if (completed) event.completed = completed->asInt("completed");
     if (total) event.total = total->asInt("total");
     if (error) event.error = std::string(error->asString("error"));
     return event;
+}
+
+}  // namespace
+
+OllamaChatEvent OllamaChatEvent::decode(std::string_view line) { return chatEvent(lineReader().parse(line)); }
+
+OllamaChatEvent OllamaChatEvent::decodePadded(std::string_view line) {
+    return chatEvent(lineReader().parsePadded(line));
+}
+
+OllamaPullEvent OllamaPullEvent::decode(std::string_view line) { return pullEvent(lineReader().parse(line)); }
+
+OllamaPullEvent OllamaPullEvent::decodePadded(std::string_view line) {
+    return pullEvent(lineReader().parsePadded(line));
 }
 
 }  // namespace tessal

@@ -21,6 +21,9 @@ struct OllamaChatEvent {
 
     // Throws when the line is not a JSON object of this shape.
     static OllamaChatEvent decode(std::string_view line);
+    // The same for a line followed by LineReader::padding readable bytes, as LineReader
+    // hands them out, which is read where it lies.
+    static OllamaChatEvent decodePadded(std::string_view line);
     bool operator==(const OllamaChatEvent&) const = default;
 };
 
@@ -31,6 +34,7 @@ struct OllamaPullEvent {
     std::optional<std::string> error;
 
     static OllamaPullEvent decode(std::string_view line);
+    static OllamaPullEvent decodePadded(std::string_view line);
     bool operator==(const OllamaPullEvent&) const = default;
 };
 

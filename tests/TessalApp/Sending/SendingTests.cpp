@@ -141,6 +141,35 @@ TEST_F(Sending, ASendsRowsArriveWithTheReplyLiveAndOneRefresh) {
     waitUntilIdle();
 }
 
+// A run's start and end change whether a row is live only for the reply that runs: the
+// views of a long chat hear of that row alone, not of every earlier one.
+TEST_F(Sending, ARunsStartAndEndTellTheViewsOfTheRunningReplyAlone) {
+    engine.stream("/api/chat", {piece("Hello"), piece("", true)});
+    makeModel();
+    sendInChat("First question");
+    waitUntilIdle();
+    sendInChat("Second question");
+    waitUntilIdle();
+    auto* messages = model->selectedMessages();
+    ASSERT_EQ(messages->rowCount(), 4);
+    std::vector<std::pair<int, int>> told;
+    QObject listening;
+    QObject::connect(messages, &QAbstractItemModel::dataChanged, &listening,
+                     [&](const QModelIndex& first, const QModelIndex& last, const QList<int>& roles) {
+                         if (roles == QList<int>{TessalConversationMessagesModel::IsResponseActivityLiveRole})
+                             told.emplace_back(first.row(), last.row());
+                     });
+    sendInChat("Third question");
+    EXPECT_TRUE(messages->index(5).data(TessalConversationMessagesModel::IsResponseActivityLiveRole).toBool());
+    waitUntilIdle();
+    EXPECT_FALSE(messages->index(5).data(TessalConversationMessagesModel::IsResponseActivityLiveRole).toBool());
+    // The reply's own row may hear of it (its activity's end tells every role anyway).
+    for (const auto& [first, last] : told) {
+        EXPECT_EQ(first, 5);
+        EXPECT_EQ(last, 5);
+    }
+}
+
 TEST_F(Sending, AStopMidStreamKeepsThePartialTextAndSavesIt) {
     engine.stream("/api/chat", {piece("Partial"), piece(" text")}, true, 2);
     makeModel();

@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <future>
+#include <mutex>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -59,6 +64,69 @@ TEST_F(ForegroundRunOnThread, EveryPieceArrivesInOrderBeforeTheText) {
         for (const auto& piece : received) joined += piece;
     });
     EXPECT_EQ(joined, text);
+}
+
+TEST_F(ForegroundRunOnThread, TheRequestLeavesWhileTheMainThreadIsStillBusyWithTheSend) {
+    const auto identity = test::newIdentity();
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool requested = false;
+    bool reachedWhileBusy = false;
+    TessalForegroundRun* live = run.get();
+    onMain(*executor, [&] {
+        run->begin(identity, std::nullopt);
+        run->start(identity, TessalForegroundRunRoute::backgroundCapable(), [&, live] {
+            try {
+                live->streamResponse(
+                    identity, [](std::string_view) {},
+                    [&](const TessalTokenWriter&) {
+                        {
+                            std::lock_guard lock(mutex);
+                            requested = true;
+                        }
+                        changed.notify_all();
+                        return std::string("done");
+                    });
+            } catch (const CancellationError&) {
+            }
+        });
+        // The main thread stays in this slice, as it does while the views build the new
+        // rows; a worker that asked it anything on the way would wait until it ends.
+        std::unique_lock lock(mutex);
+        reachedWhileBusy = changed.wait_for(lock, std::chrono::seconds(20), [&] { return requested; });
+    });
+    EXPECT_TRUE(reachedWhileBusy);
+}
+
+TEST_F(ForegroundRunOnThread, AResponseNoLongerOwnedHasItsRequestCancelled) {
+    const auto identity = test::newIdentity();
+    std::promise<bool> cancelled;
+    TessalForegroundRun* live = run.get();
+    onMain(*executor, [&] {
+        run->begin(identity, std::nullopt);
+        run->start(identity, TessalForegroundRunRoute::backgroundCapable(), [&, live] {
+            try {
+                live->streamResponse(
+                    identity, [](std::string_view) {},
+                    [&](const TessalTokenWriter&) {
+                        // The request runs until its work is cancelled.
+                        Gate never;
+                        std::stop_callback wake(task::currentStopToken(), [&never] { never.open(); });
+                        never.wait();
+                        return std::string("done");
+                    });
+                cancelled.set_value(false);
+            } catch (const CancellationError&) {
+                cancelled.set_value(true);
+            }
+        });
+        // Ended without a stop before the worker's question is answered: the response is
+        // not this run's any more.
+        run->complete(identity.generationID);
+    });
+    auto outcome = cancelled.get_future();
+    ASSERT_EQ(outcome.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+    EXPECT_TRUE(outcome.get());
 }
 
 TEST_F(ForegroundRunOnThread, AStopMidStreamEndsDeliveryAndFailsTheReply) {

@@ -36,9 +36,16 @@ TEST(TaskStateOperations, RefusalsLeaveTheRecordAsItWas) {
               }),
               "Provide one to twelve distinct bounded plan steps, with at most one in progress.");
     EXPECT_EQ(stateErrorOf([&] { task.recordGuidance("   "); }), kGuidanceRefusal);
-    EXPECT_EQ(stateErrorOf([&] { task.recordFile(fileRecord("/abs", 'a', 1)); }),
-              "The task's file evidence has an unsafe path or invalid content hash.");
+    for (const char* unsafe : {"/abs", "a//b", "a/", "./a", "a/./b", "..", "a/../b", "a/.."}) {
+        SCOPED_TRACE(unsafe);
+        EXPECT_EQ(stateErrorOf([&] { task.recordFile(fileRecord(unsafe, 'a', 1)); }),
+                  "The task's file evidence has an unsafe path or invalid content hash.");
+    }
     EXPECT_EQ(task, before);
+    for (const char* safe : {"a", "a/b.txt", "...", "a/.b/..c"}) {
+        auto copy = task;
+        EXPECT_NO_THROW(copy.recordFile(fileRecord(safe, 'a', 1))) << safe;
+    }
     task.recordDecision("   ");
     EXPECT_EQ(task.lifecycle.updatedAt, before.lifecycle.updatedAt);
 }

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "ModelDomain/Providers/LocalAIError.h"
+#include "Platform/LineReader.h"
 #include "TessalLocalization/TessalModelDataText.h"
 #include "TessalModelData/Ollama/OllamaStreamEvents.h"
 #include "TessalModelData/Ollama/OllamaThinkingSupportCache.h"
@@ -44,7 +45,17 @@ TEST(OllamaWire, ChatEventsDecodeStrictly) {
                             "{\"x\":\"\xed\xa0\x80\"}", R"({"x":-})", R"({'x':1})"}) {
         SCOPED_TRACE(bad);
         EXPECT_ANY_THROW(OllamaChatEvent::decode(bad));
+        // Read where it lies, the bytes past the line never complete it.
+        std::string padded = bad + "e}]}\"0123456789";
+        padded.resize(bad.size() + LineReader::padding, '}');
+        EXPECT_ANY_THROW(OllamaChatEvent::decodePadded(std::string_view(padded.data(), bad.size())));
     }
+    std::string line = R"({"message":{"content":"caf\u00e9"},"done":1})";
+    const std::size_t size = line.size() - 2;
+    line.replace(size, 2, "true}" + std::string(LineReader::padding, '0'));
+    const auto read = OllamaChatEvent::decodePadded(std::string_view(line.data(), size + 5));
+    EXPECT_EQ(read.message->content, "caf\u00e9");
+    EXPECT_EQ(read.done, true);
 }
 
 TEST(OllamaWire, PullEventsReadCountsAsIntegers) {
