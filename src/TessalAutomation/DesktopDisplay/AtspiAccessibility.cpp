@@ -1,6 +1,7 @@
 #include "TessalAutomation/DesktopDisplay/AtspiAccessibility.h"
 
 #include <atspi/atspi.h>
+#include <dlfcn.h>
 
 #include <cmath>
 #include <cstdio>
@@ -65,6 +66,8 @@ std::string roleName(AtspiAccessible* accessible) {
 }
 
 std::optional<bool> hasState(AtspiAccessible* accessible, AtspiStateType state) {
+    // States are cached (see `applications`), but every read asks the application anew.
+    accessible->cached_properties &= ~static_cast<guint>(ATSPI_CACHE_STATES);
     Owned<AtspiStateSet> states(atspi_accessible_get_state_set(accessible));
     if (!states || atspi_state_set_contains(states.get(), ATSPI_STATE_DEFUNCT)) {
         return std::nullopt;
@@ -461,20 +464,44 @@ private:
     AtspiAccessible* accessible_;
 };
 
-// The accessibility bus is dispatched on a context of our own, so that what it sends
-// is handled on this thread, never on the application's main loop.
-GMainContext* busContext = nullptr;
+// The accessibility bus and every application's own connection are dispatched on a
+// context of our own, so that what they send is handled on this thread, never on the
+// application's main loop (which iterates GLib's default context).
+GMainContext* busContext() {
+    static GMainContext* context = g_main_context_new();
+    return context;
+}
+
+using ConnectionSetup = void (*)(DBusConnection*, GMainContext*);
 
 }  // namespace
 
+}  // namespace tessal::AtspiAccessibility
+
+// libatspi attaches its bus (in atspi_init) and each application's peer connection (when
+// it first talks to the application) to GLib's default context whatever context it was
+// given; the main thread's event loop would then read them and block in a call while this
+// thread holds the connection. Every such attachment goes to the bus context instead.
+extern "C" void atspi_dbus_connection_setup_with_g_main(DBusConnection* connection, GMainContext*) {
+    static auto* library = reinterpret_cast<tessal::AtspiAccessibility::ConnectionSetup>(
+        dlsym(RTLD_NEXT, "atspi_dbus_connection_setup_with_g_main"));
+    if (library != nullptr) {
+        library(connection, tessal::AtspiAccessibility::busContext());
+    }
+}
+
+namespace tessal::AtspiAccessibility {
+
 void refresh() {
-    if (busContext == nullptr) {
-        busContext = g_main_context_new();
+    static bool connected = false;
+    if (!connected) {
+        connected = true;
+        // Before atspi_init: the messages it defers go to the main context it knows.
+        atspi_set_main_context(busContext());
         atspi_init();
-        atspi_set_main_context(busContext);
     }
     // Events the bus sent since the last call (applications that came and went).
-    while (g_main_context_iteration(busContext, FALSE)) {
+    while (g_main_context_iteration(busContext(), FALSE)) {
     }
     atspi_set_timeout(1000, 1000);
 }
@@ -488,8 +515,11 @@ std::vector<BusApplication> applications() {
     }
     atspi_accessible_clear_cache(desktop.get());
     for (AtspiAccessible* child : children(desktop.get())) {
-        // Every read goes to the application, so that an action sees its present state.
-        atspi_accessible_set_cache_mask(child, ATSPI_CACHE_NONE);
+        // Every read goes to the application, so that an action sees its present state; the
+        // states are cached for libatspi alone and read anew by `hasState`. With none cached,
+        // libatspi asks the application for them while it dispatches the application's
+        // first reply, and waits on the connection it is dispatching, for good.
+        atspi_accessible_set_cache_mask(child, ATSPI_CACHE_STATES);
         Failure failure;
         guint pid = atspi_accessible_get_process_id(child, failure.out());
         Failure nameFailure;

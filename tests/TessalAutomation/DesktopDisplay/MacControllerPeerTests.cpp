@@ -1,5 +1,7 @@
+#include <gio/gio.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <functional>
@@ -90,6 +92,67 @@ MacControlError::Kind controlFailure(const std::function<void()>& action) {
     }
     ADD_FAILURE() << "the action succeeded";
     return ControlKind::actionFailed;
+}
+
+// The sockets GLib's default context watches: what an application's main loop (Qt's,
+// over GLib) would read and dispatch.
+int socketsOnTheDefaultContext() {
+    GMainContext* context = g_main_context_default();
+    if (!g_main_context_acquire(context)) {
+        return -1;
+    }
+    gint priority = 0;
+    g_main_context_prepare(context, &priority);
+    std::vector<GPollFD> descriptors(256);
+    gint timeout = 0;
+    int count =
+        g_main_context_query(context, G_MAXINT, &timeout, descriptors.data(), static_cast<gint>(descriptors.size()));
+    g_main_context_check(context, G_MAXINT, descriptors.data(), std::min<int>(count, descriptors.size()));
+    g_main_context_release(context);
+    int sockets = 0;
+    for (int index = 0; index < std::min<int>(count, descriptors.size()); ++index) {
+        struct stat status {};
+        if (::fstat(descriptors[index].fd, &status) == 0 && S_ISSOCK(status.st_mode)) {
+            ++sockets;
+        }
+    }
+    return sockets;
+}
+
+// Starts an installed GTK program and waits until the controller lists it.
+DesktopApplication startListedProgram(MacController& controller, std::unique_ptr<Subprocess>& process,
+                                      const std::string& executable, const std::vector<std::string>& arguments) {
+    process = DesktopPeers::shared().startProgram(executable, arguments);
+    int pid = process->pid();
+    std::optional<DesktopApplication> listed;
+    EXPECT_TRUE(eventuallyOnDesktop([&] { return (listed = listedProcess(controller, pid)).has_value(); }))
+        << executable << " never appeared on the accessibility bus with a window";
+    return listed.value_or(DesktopApplication{});
+}
+
+#define REQUIRE_PROGRAM(path, package)                                                                \
+    do {                                                                                              \
+        if (::access(path, X_OK) != 0) {                                                              \
+            FAIL() << path << " is missing: install the package " package " (scripts/install-deps)."; \
+        }                                                                                             \
+    } while (false)
+
+// libatspi's bus and each application's own connection are read on the controller's
+// thread alone: none of them is left on the default context, where the main thread's
+// loop would dispatch it and block in a call while the controller holds the connection.
+TEST(DesktopControllerPeerTest, NoAccessibilityConnectionIsDispatchedByTheDefaultContext) {
+    REQUIRE_PRIVATE_DESKTOP();
+    REQUIRE_PROGRAM("/usr/bin/gedit", "gedit");
+    MacController controller;
+    controller.requestAccessibility();
+    std::unique_ptr<Subprocess> gedit;
+    auto application = startListedProgram(controller, gedit, "/usr/bin/gedit", {"--new-window"});
+    ASSERT_GT(application.processIdentifier, 0);
+    for (int round = 0; round < 3; ++round) {
+        controller.applications();
+        controller.inspect(application);
+    }
+    EXPECT_EQ(socketsOnTheDefaultContext(), 0);
 }
 
 TEST(DesktopControllerPeerTest, PermissionsFollowTheAccessibilityBus) {
