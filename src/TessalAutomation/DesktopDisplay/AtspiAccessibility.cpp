@@ -159,11 +159,10 @@ public:
 
     std::optional<bool> boolAttribute(std::string_view name) const override {
         if (name == "AXHidden") {
-            auto showing = hasState(accessible_, ATSPI_STATE_SHOWING);
-            return showing ? std::optional<bool>(!*showing) : std::nullopt;
+            return hidden();
         }
         if (name == "AXEnabled") {
-            return hasState(accessible_, ATSPI_STATE_ENABLED);
+            return enabled();
         }
         if (name == "AXMinimized") {
             return hasState(accessible_, ATSPI_STATE_ICONIFIED);
@@ -350,6 +349,45 @@ public:
     }
 
 private:
+    // Shown when it says so; hidden when it is not even visible. GTK 4 says visible but
+    // never showing: unknown, for the walk to judge by the element's extent.
+    std::optional<bool> hidden() const {
+        auto states = stateSet();
+        if (!states) {
+            return std::nullopt;
+        }
+        if (atspi_state_set_contains(states->get(), ATSPI_STATE_SHOWING)) {
+            return false;
+        }
+        if (atspi_state_set_contains(states->get(), ATSPI_STATE_VISIBLE)) {
+            return std::nullopt;
+        }
+        return true;
+    }
+
+    // GTK 4 says sensitive, never enabled; an element that says neither is disabled.
+    std::optional<bool> enabled() const {
+        auto states = stateSet();
+        if (!states) {
+            return std::nullopt;
+        }
+        return atspi_state_set_contains(states->get(), ATSPI_STATE_ENABLED) ||
+               atspi_state_set_contains(states->get(), ATSPI_STATE_SENSITIVE);
+    }
+
+    std::optional<Owned<AtspiStateSet>> stateSet() const {
+        accessible_->cached_properties &= ~static_cast<guint>(ATSPI_CACHE_STATES);
+        auto* states = atspi_accessible_get_state_set(accessible_);
+        if (states == nullptr) {
+            return std::nullopt;
+        }
+        if (atspi_state_set_contains(states, ATSPI_STATE_DEFUNCT)) {
+            g_object_unref(states);
+            return std::nullopt;
+        }
+        return std::optional<Owned<AtspiStateSet>>(std::in_place, states);
+    }
+
     std::string axRole() const {
         std::string role = roleName(accessible_);
         AtspiRoleTable::RoleContext context{role, {}, false, {}};

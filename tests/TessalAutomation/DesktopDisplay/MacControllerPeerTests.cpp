@@ -155,6 +155,42 @@ TEST(DesktopControllerPeerTest, NoAccessibilityConnectionIsDispatchedByTheDefaul
     EXPECT_EQ(socketsOnTheDefaultContext(), 0);
 }
 
+// GTK 4 says neither showing nor enabled: its calculator's keys are listed, none disabled,
+// and "add 2 and 3" can be done with them. gedit's document area, a dozen containers
+// down and nameless, is listed and takes text.
+TEST(DesktopControllerPeerTest, GtkFourKeysAndGeditsDocumentAreaAreListedAndWork) {
+    REQUIRE_PRIVATE_DESKTOP();
+    REQUIRE_PROGRAM("/usr/bin/gnome-calculator", "gnome-calculator");
+    REQUIRE_PROGRAM("/usr/bin/gedit", "gedit");
+    MacController controller;
+    controller.requestAccessibility();
+    std::unique_ptr<Subprocess> calculator;
+    auto application = startListedProgram(controller, calculator, "/usr/bin/gnome-calculator", {});
+    ASSERT_GT(application.processIdentifier, 0);
+    AutomationSnapshot snapshot;
+    ASSERT_TRUE(eventuallyOnDesktop([&] {
+        snapshot = controller.inspect(application);
+        return snapshot.text.find("Button \u00B7 + + \u00B7 Add [+] {click}") != std::string::npos;
+    })) << snapshot.text;
+    EXPECT_EQ(snapshot.text.find("[disabled]"), std::string::npos) << snapshot.text;
+    for (const char* key : {"2 2 \\{click\\}", "\\+ \\+ \u00B7 Add", "3 3 \\{click\\}", "= = \u00B7 Calculate"}) {
+        snapshot = controller.inspect(application);
+        controller.click(numberOf(snapshot, std::string("Button \u00B7 ") + key), snapshot.id);
+    }
+    EXPECT_TRUE(eventuallyOnDesktop([&] {
+        return controller.inspect(application).text.find("= 5") != std::string::npos;
+    })) << controller.inspect(application).text;
+    calculator.reset();
+
+    std::unique_ptr<Subprocess> gedit;
+    auto editor = startListedProgram(controller, gedit, "/usr/bin/gedit", {"--new-window"});
+    ASSERT_GT(editor.processIdentifier, 0);
+    snapshot = controller.inspect(editor);
+    controller.typeText("hello", numberOf(snapshot, "TextArea \u00B7 Text area \\{set text\\}"), snapshot.id);
+    EXPECT_NE(controller.inspect(editor).text.find("TextArea \u00B7 Text area = hello"), std::string::npos)
+        << controller.inspect(editor).text;
+}
+
 TEST(DesktopControllerPeerTest, PermissionsFollowTheAccessibilityBus) {
     REQUIRE_PRIVATE_DESKTOP();
     MacController controller;
