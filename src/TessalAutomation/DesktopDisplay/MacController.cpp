@@ -138,6 +138,9 @@ struct MacController::State {
         if (auto id = DesktopApplicationIdentity::fromControlGroup(readProcessFile(processIdentifier, "cgroup"))) {
             return id;
         }
+        if (!entries) {
+            entries = DesktopEntries::all();
+        }
         for (const auto& window : windows) {
             if (window.processIdentifier != processIdentifier) {
                 continue;
@@ -156,7 +159,12 @@ struct MacController::State {
                 return id;
             }
         }
-        return std::nullopt;
+        // The program its one entry's Exec line starts (gedit, gnome-calculator).
+        std::map<std::string, std::string> executables;
+        for (const auto& entry : *entries) {
+            executables[entry.id] = entry.executable;
+        }
+        return DesktopApplicationIdentity::fromCommandLine(readProcessFile(processIdentifier, "cmdline"), executables);
     }
 
     std::vector<DesktopApplication> running() {
@@ -166,7 +174,10 @@ struct MacController::State {
         std::vector<X11Window> windows = display != nullptr ? display->clientList() : std::vector<X11Window>{};
         std::set<int> withWindow;
         for (const auto& window : windows) {
-            if (window.viewable && window.normalType && window.processIdentifier > 0) {
+            // Every window of this process is left out: Tessal never lists, inspects or
+            // drives itself.
+            if (window.viewable && (window.normalType || window.dialogType) && window.processIdentifier > 0 &&
+                window.processIdentifier != ::getpid()) {
                 withWindow.insert(window.processIdentifier);
             }
         }
@@ -174,6 +185,9 @@ struct MacController::State {
         std::set<int> listed;
         for (const auto& application : onBus) {
             int pid = application.processIdentifier;
+            if (pid == ::getpid()) {
+                continue;
+            }
             bool hasWindow = display != nullptr ? withWindow.contains(pid)
                                                 : !application.root->arrayAttribute("AXWindows")
                                                        .value_or(std::vector<AccessibilityNode::Node>{})
@@ -202,6 +216,9 @@ struct MacController::State {
 
     // The live process behind `application`, still under the same ID.
     std::shared_ptr<ProcessHandle> resolve(const DesktopApplication& application) {
+        if (application.processIdentifier == ::getpid()) {
+            fail(Kind::ownApplication);
+        }
         auto handle = ProcessHandle::open(application.processIdentifier);
         if (!handle || handle->isTerminated()) {
             fail(Kind::applicationUnavailable);
@@ -387,7 +404,7 @@ void MacController::activate(const DesktopApplication& application) {
         }
         std::optional<std::uint32_t> target;
         for (const auto& window : display->clientList()) {
-            if (window.processIdentifier == application.processIdentifier && window.normalType &&
+            if (window.processIdentifier == application.processIdentifier && (window.normalType || window.dialogType) &&
                 (!target || window.viewable)) {
                 target = window.id;
                 if (window.viewable) {
@@ -498,8 +515,8 @@ TessalMacControlPreview MacController::capturePreview(const DesktopApplication& 
         previewApplication();
         std::vector<PreviewWindow> windows;
         for (const auto& window : display->clientList()) {
-            windows.push_back(
-                PreviewWindow{window.id, window.processIdentifier, window.viewable, window.normalType, window.frame});
+            windows.push_back(PreviewWindow{window.id, window.processIdentifier, window.viewable,
+                                            window.normalType || window.dialogType, window.frame});
         }
         task::checkCancellation();
         previewApplication();

@@ -11,6 +11,7 @@
 #include "Platform/Error.h"
 #include "Platform/ImageCodec.h"
 #include "Platform/Task.h"
+#include "TessalAutomation/Desktop/DesktopApplicationIdentity.h"
 #include "TessalAutomation/Desktop/MacControlError.h"
 #include "TessalAutomation/Desktop/TessalMacPreviewError.h"
 #include "TessalAutomation/DesktopDisplay/DesktopPeers.h"
@@ -189,6 +190,32 @@ TEST(DesktopControllerPeerTest, GtkFourKeysAndGeditsDocumentAreaAreListedAndWork
     controller.typeText("hello", numberOf(snapshot, "TextArea \u00B7 Text area \\{set text\\}"), snapshot.id);
     EXPECT_NE(controller.inspect(editor).text.find("TextArea \u00B7 Text area = hello"), std::string::npos)
         << controller.inspect(editor).text;
+}
+
+// Each application is listed once, by its entry, also when its only window is a dialog;
+// this process is never listed, inspected or driven.
+TEST(DesktopControllerPeerTest, ApplicationsAreListedOnceAndThisProcessNever) {
+    REQUIRE_PRIVATE_DESKTOP();
+    REQUIRE_PROGRAM("/usr/bin/gedit", "gedit");
+    REQUIRE_PROGRAM("/usr/bin/zenity", "zenity");
+    MacController controller;
+    controller.requestAccessibility();
+    std::unique_ptr<Subprocess> gedit;
+    auto editor = startListedProgram(controller, gedit, "/usr/bin/gedit", {"--new-window"});
+    EXPECT_EQ(editor.id, "org.gnome.gedit");
+    std::unique_ptr<Subprocess> zenity;
+    auto dialog = startListedProgram(controller, zenity, "/usr/bin/zenity", {"--entry", "--text", "Name"});
+    EXPECT_GT(dialog.processIdentifier, 0);
+    auto available = controller.availableApplications();
+    EXPECT_EQ(std::count_if(available.begin(), available.end(),
+                            [](const auto& application) { return application.id == "org.gnome.gedit"; }),
+              1);
+    DesktopApplication self{DesktopApplicationIdentity::processID(::getpid()), "Tessal", std::nullopt, ::getpid()};
+    for (const auto& application : controller.applications()) {
+        EXPECT_NE(application.processIdentifier, ::getpid());
+    }
+    EXPECT_EQ(controlFailure([&] { controller.inspect(self); }), ControlKind::ownApplication);
+    EXPECT_EQ(controlFailure([&] { controller.pressKey("return", self); }), ControlKind::ownApplication);
 }
 
 TEST(DesktopControllerPeerTest, PermissionsFollowTheAccessibilityBus) {
