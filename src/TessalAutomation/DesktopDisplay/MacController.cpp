@@ -126,6 +126,19 @@ struct MacController::State {
     LinuxDesktopSession session;
     AccessibilityActions actions{store, session, *clock};
 
+    // The desktop entries, read again once they are a few seconds old: every action
+    // resolves its application, and an action should not wait on the entries' files.
+    std::vector<DesktopEntries::Entry> installedEntries() {
+        auto now = std::chrono::steady_clock::now();
+        if (!entriesReadAt_ || now - *entriesReadAt_ > std::chrono::seconds(5)) {
+            entries_ = DesktopEntries::all();
+            entriesReadAt_ = now;
+        }
+        return entries_;
+    }
+    std::vector<DesktopEntries::Entry> entries_;
+    std::optional<std::chrono::steady_clock::time_point> entriesReadAt_;
+
     // The ID a running process goes by: its launcher's entry, its systemd scope, or
     // its window class matched to an installed entry.
     std::optional<std::string> identify(int processIdentifier, const std::vector<X11Window>& windows,
@@ -139,14 +152,14 @@ struct MacController::State {
             return id;
         }
         if (!entries) {
-            entries = DesktopEntries::all();
+            entries = installedEntries();
         }
         for (const auto& window : windows) {
             if (window.processIdentifier != processIdentifier) {
                 continue;
             }
             if (!entries) {
-                entries = DesktopEntries::all();
+                entries = installedEntries();
             }
             std::map<std::string, std::string> startupClasses;
             std::vector<std::string> ids;

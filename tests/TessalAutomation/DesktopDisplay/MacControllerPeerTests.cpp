@@ -149,7 +149,7 @@ TEST(DesktopControllerPeerTest, NoAccessibilityConnectionIsDispatchedByTheDefaul
     std::unique_ptr<Subprocess> gedit;
     auto application = startListedProgram(controller, gedit, "/usr/bin/gedit", {"--new-window"});
     ASSERT_GT(application.processIdentifier, 0);
-    for (int round = 0; round < 3; ++round) {
+    for (int round = 0; round < 20; ++round) {
         controller.applications();
         controller.inspect(application);
     }
