@@ -6,6 +6,7 @@ after the user's review; a chat request for desktop work opens the centre, runs 
 ends in the chat with its trace. Closing the centre before a goal starts tells the chat
 so, and the composer sends again."""
 
+import pathlib
 import subprocess
 
 import tessal_atspi as ui
@@ -93,6 +94,10 @@ def test_the_centre_allows_control_inspects_previews_and_acts():
     ui.find(centre, None, "Computer control")
     for title in ("CPU", "Memory currently free", "Disk free", "Thermal state"):
         ui.find(centre, None, lambda name, title=title: name.startswith(title + ": "))
+    # A machine with no thermal zone gives no reading: the row says so instead of
+    # "Measuring" for ever.
+    if not list(pathlib.Path("/sys/class/thermal").glob("thermal_zone*/trip_point_*_type")):
+        ui.find(centre, None, "Thermal state: Unavailable", timeout=20)
     # gnome-control-center is not installed here: no settings panel to open.
     assert not centre.find_all("push button", "Open Privacy Settings…", showing=True)
     allow.press()
