@@ -76,8 +76,19 @@ def back_to_tessal(app, main):
 
 
 def review_and_execute(centre):
-    """A button press is no routine step: the run waits for the user's review of it."""
-    ui.find(centre, "push button", "Review this action", timeout=30, showing=True).press()
+    """A button press is no routine step: the run waits for the user's review of it, and
+    its button stands above the footer, in sight."""
+    button = ui.find(centre, "push button", "Review this action", timeout=30, showing=True)
+
+    def in_sight():
+        # The footer spans the window under the app list and the column: of the texts left
+        # of the column, it is the lowest.
+        left = ui.geometry(button).x
+        footer_top = max(ui.geometry(label).y for label in centre.find_all("label", None, showing=True)
+                         if ui.geometry(label).x < left)
+        return ui.geometry(button).y + ui.geometry(button).height <= footer_top
+    ui.wait_for(in_sight, what="the review button above the footer", timeout=10)
+    button.press()
     ui.find(centre, "push button", "Execute action", timeout=20, showing=True).press()
 
 
