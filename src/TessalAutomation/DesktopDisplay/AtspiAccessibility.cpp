@@ -544,7 +544,12 @@ void refresh() {
     atspi_set_timeout(1000, 1000);
 }
 
-std::vector<BusApplication> applications() {
+namespace {
+
+// The applications on the bus; their names only when asked, since a name is a call to
+// the application itself (one that answers slowly holds every lookup up to its
+// time-out), while the process comes from the bus daemon.
+std::vector<BusApplication> onBus(bool withNames) {
     refresh();
     std::vector<BusApplication> result;
     Owned<AtspiAccessible> desktop(atspi_get_desktop(0));
@@ -560,19 +565,26 @@ std::vector<BusApplication> applications() {
         atspi_accessible_set_cache_mask(child, ATSPI_CACHE_STATES);
         Failure failure;
         guint pid = atspi_accessible_get_process_id(child, failure.out());
-        Failure nameFailure;
-        std::string name = taken(atspi_accessible_get_name(child, nameFailure.out()));
         if (failure.failed() || pid == 0) {
             g_object_unref(child);
             continue;
+        }
+        std::string name;
+        if (withNames) {
+            Failure nameFailure;
+            name = taken(atspi_accessible_get_name(child, nameFailure.out()));
         }
         result.push_back(BusApplication{static_cast<int>(pid), std::move(name), AtspiNode::make(child)});
     }
     return result;
 }
 
+}  // namespace
+
+std::vector<BusApplication> applications() { return onBus(true); }
+
 AccessibilityNode::Node application(int processIdentifier) {
-    for (auto& candidate : applications()) {
+    for (auto& candidate : onBus(false)) {
         if (candidate.processIdentifier == processIdentifier) {
             return candidate.root;
         }
@@ -581,7 +593,7 @@ AccessibilityNode::Node application(int processIdentifier) {
 }
 
 std::optional<int> activeProcess() {
-    for (auto& candidate : applications()) {
+    for (auto& candidate : onBus(false)) {
         if (candidate.root->elementAttribute("AXFocusedWindow")) {
             return candidate.processIdentifier;
         }
