@@ -62,9 +62,10 @@ void AutomationModel::reviewClick() {
     if (!snapshotIsFresh()) return setError(TessalAutomationText::snapshotTooOld());
     const auto number = validElementID();
     if (!number) return;
-    review(ReviewedMacAction::click(*application, snapshot_->id, *number),
-           TessalAutomationText::format("controlClickReview", "Bring %@ to the front and click element [%d].\n\n%@",
-                                        {application->name, *number, elementDescription(*number)}));
+    review(
+        ReviewedMacAction::click(*application, snapshot_->id, *number),
+        TessalAutomationText::reviewFormat("controlClickReview", "Bring %@ to the front and click element [%d].\n\n%@",
+                                           {application->name, *number, elementDescription(*number)}));
 }
 
 void AutomationModel::reviewType() {
@@ -78,7 +79,7 @@ void AutomationModel::reviewType() {
             TessalAppText::string("controlTypeLimit", "Enter text under 8 KB to place in the selected field."));
     review(
         ReviewedMacAction::type(*application, snapshot_->id, *number, textToType_),
-        TessalAutomationText::format(
+        TessalAutomationText::reviewFormat(
             "controlTypeReview", "Bring %@ to the front and replace the value of element [%d].\n\n%@\n\nNew text:\n%@",
             {application->name, *number, elementDescription(*number), textToType_}));
 }
@@ -88,9 +89,9 @@ void AutomationModel::reviewKey(const QString& key) {
     if (!application) return;
     const auto name = key.toStdString();
     review(ReviewedMacAction::key(*application, name),
-           TessalAutomationText::format("controlKeyReview",
-                                        "Bring %@ to the front and send the %@ key or browser command.",
-                                        {application->name, TessalAutomationText::capitalized(name)}));
+           TessalAutomationText::reviewFormat("controlKeyReview",
+                                              "Bring %@ to the front and send the %@ key or browser command.",
+                                              {application->name, TessalAutomationText::capitalized(name)}));
 }
 
 void AutomationModel::reviewURL() {
@@ -113,8 +114,9 @@ void AutomationModel::reviewURL() {
                     }
             const auto browserName =
                 browser ? browser->name : TessalAppText::string("controlDefaultBrowser", "your default browser");
-            review(ReviewedMacAction::openURL(*address, browser),
-                   TessalAutomationText::format("controlOpenURLReview", "Open %@ in %@.", {*address, browserName}));
+            review(
+                ReviewedMacAction::openURL(*address, browser),
+                TessalAutomationText::reviewFormat("controlOpenURLReview", "Open %@ in %@.", {*address, browserName}));
         });
 }
 

@@ -301,6 +301,21 @@ TEST_F(Automation, TurningControlOffStopsTheRunAndTheMonitor) {
 
 // --- manual reviews -----------------------------------------------------------------------
 
+// A review shows a control character of the app's text as an escape, as every review
+// does: never hidden, and with no isolate marks of its own printed as text.
+TEST_F(Automation, AReviewShowsTheAppsControlCharactersAsEscapes) {
+    desktop->screenText = "window Target\n  [1] Button \u00B7 <b>Pay</b>\u202Eexe.txt {click}";
+    open();
+    inspect();
+    model->setElementID("1");
+    model->reviewClick();
+    ASSERT_TRUE(model->pendingAction());
+    const auto shown = model->reviewPresentation()->details().toStdString();
+    EXPECT_TRUE(contains(shown, "[1] Button \u00B7 <b>Pay</b>\\u{202E}exe.txt {click}")) << shown;
+    EXPECT_FALSE(contains(shown, "\\u{2068}")) << shown;
+    EXPECT_FALSE(contains(shown, "\\u{2069}")) << shown;
+}
+
 TEST_F(Automation, ManualReviewsCheckTheirInputs) {
     open();
     inspect();
