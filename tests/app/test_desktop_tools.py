@@ -38,7 +38,7 @@ def start_target():
 def shown_review(app):
     """The tool name of the review the sheet shows now, or None."""
     for window in app.windows():
-        if window.name == "Review integration action" and "showing" in window.states:
+        if window.name == "Review computer action" and "showing" in window.states:
             for label in ui.find_all(window, None, re.compile(r"^Computer & browser · ")):
                 return label.name.split(" · ", 1)[1]
     return None
@@ -47,7 +47,7 @@ def shown_review(app):
 def answer(app, tool, allow):
     """Waits for the review of `tool` and allows or declines it."""
     ui.wait_for(lambda: shown_review(app) == tool, what=f"the review of {tool}", timeout=30)
-    sheet = app.window("Review integration action")
+    sheet = app.window("Review computer action")
     ui.find(sheet, "push button", "Allow this action" if allow else "Decline").press()
     ui.wait_for(lambda: shown_review(app) != tool, what=f"the review of {tool} to close")
 
@@ -100,6 +100,10 @@ def test_the_agent_clicks_types_and_captures_another_application():
     ui.wait_for(lambda: shown_review(app) == "tessal_mac_apps", what="the consent review", timeout=30)
     # The whole screen: the sheet's extents on the bus are not where the window manager put it.
     ui.screenshot("desktop-consent")
+    # The desktop review's own words, not a connected service's.
+    consent = app.window("Review computer action")
+    ui.find(consent, None, "Agent asks to use an app on this computer. Review what it will do.")
+    assert not consent.find_all(None, "This tool may change the connected service. Review what Agent is asking it to do.")
     answer(app, "tessal_mac_apps", True)
 
     # 2. The click names its control; allowed, Target logs one press and the badge shows.
