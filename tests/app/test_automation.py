@@ -129,6 +129,21 @@ def test_the_centre_allows_control_inspects_previews_and_acts():
     ui.wait_gone(centre, "push button", "Allow live preview", showing=True)
     ui.screenshot("centre-snapshot")
 
+    # 2b. A refused web address is answered beside its field, not in the banner far above.
+    ui.find(centre, "check box", "Advanced controls").press()
+    field = ui.find(centre, "text", "URL", timeout=10)
+    field.focus()
+    ui.wait_for(lambda: "focused" in field.states, what="the URL field focused")
+    ui.type_text("javascript:alert(1)")
+    ui.wait_for(lambda: field.text == "javascript:alert(1)", what="the address typed")
+    ui.key("Return")
+    refusal = "Enter a valid website address beginning with https:// or http://."
+    answer = ui.find(centre, None, refusal, timeout=10)
+    assert len(centre.find_all(None, refusal)) == 1, "said once, at the field"
+    assert 0 <= ui.geometry(answer).y - ui.geometry(field).y < 120, (ui.geometry(answer), ui.geometry(field))
+    ui.screenshot("centre-refused-address")
+    ui.find(centre, "check box", "Advanced controls").press()
+
     # 3. An agent goal, routine actions off: its click waits for the user's review.
     log = ui._session().profile / "target.log"
     ui.engine_agent_steps([INSPECT, CLICK, DONE])

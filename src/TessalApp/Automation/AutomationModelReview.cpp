@@ -96,9 +96,10 @@ void AutomationModel::reviewKey(const QString& key) {
 
 void AutomationModel::reviewURL() {
     const auto address = TessalAutomationText::webAddress(browserURL_);
+    // Said at the field, where the user typed it, not in the banner far above.
     if (!address)
-        return setError(TessalAppText::string("controlValidWebsite",
-                                              "Enter a valid website address beginning with https:// or http://."));
+        return setBrowserURLError(TessalAppText::string(
+            "controlValidWebsite", "Enter a valid website address beginning with https:// or http://."));
     if (!ports_.controller) return;
     const auto controller = ports_.controller;
     const auto browserID = selectedBrowserID_;

@@ -350,12 +350,19 @@ TEST_F(Automation, ManualReviewsCheckTheirInputs) {
     model->reviewKey("reload");
     EXPECT_TRUE(contains(model->pendingAction()->details, "send the Reload key"));
 
-    model->setBrowserURL("ftp://example.com");
-    model->reviewURL();
-    settle();
-    EXPECT_EQ(model->error(),
-              std::optional<std::string>("Enter a valid website address beginning with https:// or http://."));
+    // A refused address is answered at its field, and the answer goes once the field changes.
+    for (const char* refused :
+         {"ftp://example.com", "file:///etc/passwd", "javascript:alert(1)", "http://user:pw@example.com"}) {
+        model->setBrowserURL(refused);
+        model->reviewURL();
+        settle();
+        EXPECT_EQ(model->browserURLError(), "Enter a valid website address beginning with https:// or http://.")
+            << refused;
+        EXPECT_NE(model->error(),
+                  std::optional<std::string>("Enter a valid website address beginning with https:// or http://."));
+    }
     model->setBrowserURL("example.com");
+    EXPECT_EQ(model->browserURLError(), "");
     model->reviewURL();
     settle();
     EXPECT_EQ(model->pendingAction()->action.url, "https://example.com");
