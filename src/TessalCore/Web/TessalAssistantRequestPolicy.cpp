@@ -205,7 +205,9 @@ bool isComputerRequest(std::string_view t, bool projectIsOpen, const std::vector
     if (isSimulatorLaunchRequest(u)) return true;
     if (containsAny(u, handoffWords)) return false;
     std::string padded = " " + std::string(u) + " ";
-    bool namesOne = namesApplication(u, names);
+    // Installed names only in a project, where they only offer the desktop tools: in a chat
+    // an entry named "Logs" or "Files" must not send "use the logs…" to the desktop.
+    bool namesOne = projectIsOpen && namesApplication(u, names);
     if (startsWithAny(u, toolOpeners))
         return (namesOne || containsAny(padded, applicationKinds)) && !containsAny(u, codeWords);
     bool desktopWord = namesOne || containsAny(padded, computerWords);

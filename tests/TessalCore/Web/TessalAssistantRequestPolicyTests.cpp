@@ -68,6 +68,8 @@ TEST(TessalAssistantRequestPolicyTest, ClassifiesByTable) {
         {"open kwrite and type hello", RequestKind::computerTask, RequestKind::computerTask},
         {"open kwrite.c", RequestKind::computerTask, RequestKind::standard},
         {"use a sliding window", RequestKind::standard, RequestKind::standard},
+        {"use the logs to find the bug", RequestKind::standard, RequestKind::computerTask},
+        {"use kwrite to write hello", RequestKind::standard, RequestKind::computerTask},
         {"use the calculator to add 2 and 3", RequestKind::computerTask, RequestKind::computerTask},
         {"in the editor, use the function foo", RequestKind::standard, RequestKind::standard},
         // A hand-off of this chat is never computer work.
@@ -76,7 +78,7 @@ TEST(TessalAssistantRequestPolicyTest, ClassifiesByTable) {
         {"bu sohbeti billing projesine taşı", RequestKind::standard, RequestKind::standard},
         {"move the window to the left", RequestKind::computerTask, RequestKind::computerTask},
     };
-    const std::vector<std::string> installed{"gedit", "Calculator", "KWrite", "gnome-calculator"};
+    const std::vector<std::string> installed{"gedit", "Calculator", "KWrite", "gnome-calculator", "Logs"};
     for (const auto& entry : cases) {
         EXPECT_EQ(TessalAssistantRequestPolicy::classify(entry.message, false, installed), entry.withoutProject)
             << entry.message;
