@@ -6,6 +6,7 @@ after the user's review; a chat request for desktop work opens the centre, runs 
 ends in the chat with its trace. Closing the centre before a goal starts tells the chat
 so, and the composer sends again."""
 
+import pathlib
 import subprocess
 
 import tessal_atspi as ui
@@ -75,8 +76,19 @@ def back_to_tessal(app, main):
 
 
 def review_and_execute(centre):
-    """A button press is no routine step: the run waits for the user's review of it."""
-    ui.find(centre, "push button", "Review this action", timeout=30, showing=True).press()
+    """A button press is no routine step: the run waits for the user's review of it, and
+    its button stands above the footer, in sight."""
+    button = ui.find(centre, "push button", "Review this action", timeout=30, showing=True)
+
+    def in_sight():
+        # The footer spans the window under the app list and the column: of the texts left
+        # of the column, it is the lowest.
+        left = ui.geometry(button).x
+        footer_top = max(ui.geometry(label).y for label in centre.find_all("label", None, showing=True)
+                         if ui.geometry(label).x < left)
+        return ui.geometry(button).y + ui.geometry(button).height <= footer_top
+    ui.wait_for(in_sight, what="the review button above the footer", timeout=10)
+    button.press()
     ui.find(centre, "push button", "Execute action", timeout=20, showing=True).press()
 
 
@@ -93,6 +105,10 @@ def test_the_centre_allows_control_inspects_previews_and_acts():
     ui.find(centre, None, "Computer control")
     for title in ("CPU", "Memory currently free", "Disk free", "Thermal state"):
         ui.find(centre, None, lambda name, title=title: name.startswith(title + ": "))
+    # A machine with no thermal zone gives no reading: the row says so instead of
+    # "Measuring" for ever.
+    if not list(pathlib.Path("/sys/class/thermal").glob("thermal_zone*/trip_point_*_type")):
+        ui.find(centre, None, "Thermal state: Unavailable", timeout=20)
     # gnome-control-center is not installed here: no settings panel to open.
     assert not centre.find_all("push button", "Open Privacy Settings…", showing=True)
     allow.press()
@@ -112,6 +128,21 @@ def test_the_centre_allows_control_inspects_previews_and_acts():
     ui.find(centre, None, "Live computer preview", timeout=20, showing=True)
     ui.wait_gone(centre, "push button", "Allow live preview", showing=True)
     ui.screenshot("centre-snapshot")
+
+    # 2b. A refused web address is answered beside its field, not in the banner far above.
+    ui.find(centre, "check box", "Advanced controls").press()
+    field = ui.find(centre, "text", "URL", timeout=10)
+    field.focus()
+    ui.wait_for(lambda: "focused" in field.states, what="the URL field focused")
+    ui.type_text("javascript:alert(1)")
+    ui.wait_for(lambda: field.text == "javascript:alert(1)", what="the address typed")
+    ui.key("Return")
+    refusal = "Enter a valid website address beginning with https:// or http://."
+    answer = ui.find(centre, None, refusal, timeout=10)
+    assert len(centre.find_all(None, refusal)) == 1, "said once, at the field"
+    assert 0 <= ui.geometry(answer).y - ui.geometry(field).y < 120, (ui.geometry(answer), ui.geometry(field))
+    ui.screenshot("centre-refused-address")
+    ui.find(centre, "check box", "Advanced controls").press()
 
     # 3. An agent goal, routine actions off: its click waits for the user's review.
     log = ui._session().profile / "target.log"

@@ -5,6 +5,7 @@ its field (reviewed), asks for a key that is declined, lists its windows and cap
 one, which stays with the reply after a relaunch."""
 
 import json
+import os
 import re
 import subprocess
 
@@ -37,7 +38,7 @@ def start_target():
 def shown_review(app):
     """The tool name of the review the sheet shows now, or None."""
     for window in app.windows():
-        if window.name == "Review integration action" and "showing" in window.states:
+        if window.name == "Review computer action" and "showing" in window.states:
             for label in ui.find_all(window, None, re.compile(r"^Computer & browser · ")):
                 return label.name.split(" · ", 1)[1]
     return None
@@ -46,7 +47,7 @@ def shown_review(app):
 def answer(app, tool, allow):
     """Waits for the review of `tool` and allows or declines it."""
     ui.wait_for(lambda: shown_review(app) == tool, what=f"the review of {tool}", timeout=30)
-    sheet = app.window("Review integration action")
+    sheet = app.window("Review computer action")
     ui.find(sheet, "push button", "Allow this action" if allow else "Decline").press()
     ui.wait_for(lambda: shown_review(app) != tool, what=f"the review of {tool} to close")
 
@@ -99,6 +100,10 @@ def test_the_agent_clicks_types_and_captures_another_application():
     ui.wait_for(lambda: shown_review(app) == "tessal_mac_apps", what="the consent review", timeout=30)
     # The whole screen: the sheet's extents on the bus are not where the window manager put it.
     ui.screenshot("desktop-consent")
+    # The desktop review's own words, not a connected service's.
+    consent = app.window("Review computer action")
+    ui.find(consent, None, "Agent asks to use an app on this computer. Review what it will do.")
+    assert not consent.find_all(None, "This tool may change the connected service. Review what Agent is asking it to do.")
     answer(app, "tessal_mac_apps", True)
 
     # 2. The click names its control; allowed, Target logs one press and the badge shows.
@@ -135,3 +140,79 @@ def test_the_agent_clicks_types_and_captures_another_application():
     history = json.loads(ui.storage_path("conversations.json").read_text())
     replies = [message for chat in history for message in chat["messages"] if message["role"] == "assistant"]
     assert len(replies[-1].get("capturedImages", [])) == 1
+
+
+def start_program(*command):
+    """Starts an installed GTK application from Debian; returns its process once it is on
+    the accessibility bus with a window."""
+    run = ui._session()
+    process = subprocess.Popen(list(command), stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                               stderr=subprocess.DEVNULL, start_new_session=True,
+                               env={**os.environ, "GDK_BACKEND": "x11", "GSETTINGS_BACKEND": "memory"})
+    run.helpers.append(process)
+
+    def with_window():
+        desktop = ui.Atspi.get_desktop(0)
+        for index in range(desktop.get_child_count()):
+            child = desktop.get_child_at_index(index)
+            if child is not None and child.get_process_id() == process.pid and child.get_child_count() > 0:
+                return True
+        return False
+    ui.wait_for(with_window, what=f"{command[0]} on the accessibility bus", timeout=30)
+    return process
+
+
+def bus_text_of(pid, role):
+    """The text of the first element of `role` in the application of `pid`, or None."""
+    desktop = ui.Atspi.get_desktop(0)
+    for index in range(desktop.get_child_count()):
+        child = desktop.get_child_at_index(index)
+        if child is None or child.get_process_id() != pid:
+            continue
+        for element in ui.find_all(ui.Element(child), role):
+            return element.text
+    return None
+
+
+def test_the_agent_lists_inspects_gtk_applications_and_types_into_gedit():
+    # A real GTK 3 editor and a GTK 4 calculator from Debian beside Tessal.
+    gedit = start_program("gedit", "--new-window")
+    calculator = start_program("gnome-calculator")
+    app, main, demo = ui.start_on_agent_project("demo", MODEL)
+    ui.open_project(main, "demo")
+    listing = {"tool": "tessal_mac_apps", "arguments": {}}
+    editor = "org.gnome.gedit"
+    ui.engine_agent_steps(
+        [listing] * 2 + [
+            {"tool": "tessal_mac_inspect", "arguments": {"application_id": "org.gnome.Calculator"}},
+            {"tool": "tessal_mac_inspect", "arguments": {"application_id": editor}},
+            {"tool": "tessal_mac_type_text", "arguments": {"application_id": editor, "snapshot_id": "$last.snapshot_id",
+                                                            "element_id": "$element:Text area", "text": "hello"}},
+            {"reply": "Typed hello in gedit."},
+        ])
+    ui.find(main, None, "Work").press()
+    # Worded as the issue's user wrote it: the desktop tools are offered for it.
+    ui.send_task(main, "Open gedit and type hello")
+
+    # The consent once; then listings and two inspections while Tessal keeps answering on
+    # the bus, and the text entry's review.
+    ui.wait_for(lambda: shown_review(app) == "tessal_mac_apps", what="the consent review", timeout=30)
+    answer(app, "tessal_mac_apps", True)
+    ui.wait_for(lambda: shown_review(app) == "tessal_mac_type_text", what="the text entry's review", timeout=90)
+    assert app.window("Tessal").name == "Tessal"
+    answer(app, "tessal_mac_type_text", True)
+    ui.wait_for(lambda: "hello" in (bus_text_of(gedit.pid, "text") or ""), what="hello in gedit", timeout=30)
+    ui.find(main, None, "Typed hello in gedit.", timeout=30)
+    ui.screenshot("desktop-gedit-typed")
+    results = [message.get("content", "") for request in agent_requests() for message in request["messages"]
+               if message.get("role") == "tool"]
+    # Each application is listed once, Tessal never; the calculator's keys are listed.
+    apps = [text for text in results if '\\"applications\\"' in text][-1]
+    assert apps.count('\\"org.gnome.gedit\\"') == 1, apps
+    assert '\\"org.gnome.gedit\\",\\"name\\":\\"gedit\\",\\"is_running\\":true' in apps, apps
+    assert "Tessal" not in apps, apps
+    assert apps.count('\\"org.gnome.Calculator\\"') == 1, apps
+    calculator_snapshot = next((text for text in results if "Calculator" in text and "Add" in text), "")
+    assert "Button \u00B7 + + \u00B7 Add [+] {click}" in calculator_snapshot, calculator_snapshot
+    assert "[disabled]" not in calculator_snapshot
+    calculator.terminate()

@@ -87,17 +87,14 @@ def test_a_chat_is_handed_off_continued_and_offered_by_the_agent():
     assert len(web_chat["messages"]) == 2, "the Web chat is unchanged"
     ui.wait_for(lambda: ui.status_text(main) != "Opening project…", what="Billing loaded")
     ui.screenshot("handoff-destination", main)
-    # Sending it in Chat mode does not ask to hand it off again: a chat request that starts
-    # with "Move" asks for work on this computer, so the computer controls open with it.
+    # Sending it in Chat mode does not ask to hand it off again, and a request to move this
+    # chat is never work on this computer: it goes out as the chat's own message.
     ui.find(main, None, "Chat").press()
     composer.focus()
     ui.key("Return")
-    centre = app.window("Computer & browser", timeout=30)
-    assert all(window.name != "Hand off to a project" for window in app.windows())
-    ui.find(centre, "push button", "Close and stop monitoring").press()
-    ui.wait_for(lambda: not [w for w in app.windows() if w.name == "Computer & browser" and "showing" in w.states],
-                what="the computer controls closed")
-    assert len(chat_requests()) == before, "the request reached the engine"
+    ui.wait_for(lambda: len(chat_requests()) == before + 1, what="the request sent to the engine", timeout=30)
+    ui.find(main, None, "Hello from the scripted engine.", timeout=30)
+    assert all(window.name not in ("Hand off to a project", "Computer & browser") for window in app.windows())
 
     # 3. Billing's folder deleted: the hand-off fails and the Web chat is back with its draft.
     subprocess.run(["rm", "-rf", billing], check=True)

@@ -179,12 +179,18 @@ DevelopmentExternalResult TessalMacWorkSession::controlApplication(const Develop
         if (!target.elementID) throw TessalMacWorkError::argument();
         const auto frame = controller.elementFrame(*target.elementID, target.snapshotID);
         std::string title;
+        // The badge names the control and the application where the control has a name.
+        const std::string control = described ? described->title : std::string();
         if (typesText) {
             controller.typeText(*text, *target.elementID, target.snapshotID);
-            title = TessalAppText::string("controlActionType", "Entered text");
+            title = control.empty() ? TessalAppText::string("controlActionType", "Entered text")
+                                    : TessalAppText::bundle().format("desktopActionTyped", "Entered text in “%@” in %@",
+                                                                     {control, cached.application.name});
         } else {
             controller.click(*target.elementID, target.snapshotID);
-            title = TessalAppText::string("controlActionClick", "Clicked a control");
+            title = control.empty() ? TessalAppText::string("controlActionClick", "Clicked a control")
+                                    : TessalAppText::bundle().format("desktopActionClicked", "Clicked “%@” in %@",
+                                                                     {control, cached.application.name});
         }
         if (frame && TessalComputerPointerGeometry::isUsable(*frame))
             feedback = TessalComputerActionFeedback{title, target.applicationID, frame, dependencies_.clock->now()};

@@ -194,7 +194,8 @@ DevelopmentExternalResult TessalMacWorkScreenshots::capture(const std::string& s
     if (dependencies_.clearActionOverlay && dependencies_.clearActionOverlay() &&
         !Clock::system()->sleepFor(repaintAfterOverlay, dependencies_.cancel))
         throw CancellationError();
-    const auto png = dependencies_.captureService->capture(source, dependencies_.cancel);
+    // Raised above what covers it, as the actions raise their window.
+    const auto png = dependencies_.captureService->captureRaised(source, dependencies_.cancel);
     checkCurrent();
     auto image = TessalScreenshotImageLoader::load(png, source.name, dependencies_.cancel);
     checkCurrent();

@@ -1,5 +1,6 @@
 #include "TessalApp/AgentTools/TessalMacWorkSession.h"
 
+#include <cctype>
 #include <cmath>
 #include <nlohmann/json.hpp>
 
@@ -300,6 +301,18 @@ std::string declinedKey(const DevelopmentToolCall& call, const std::string& appl
     return json::base64Encode(json::writeCompact(array));
 }
 
+// "AXMenuBarItem" as "menu bar item": the words a Linux desktop uses, not the walk's codes.
+static std::string readableRole(std::string_view role) {
+    if (role.substr(0, 2) == "AX") role.remove_prefix(2);
+    std::string words;
+    for (std::size_t index = 0; index < role.size(); ++index) {
+        const char c = role[index];
+        if (std::isupper(static_cast<unsigned char>(c)) && index > 0) words += ' ';
+        words += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    return words;
+}
+
 std::string reviewDocument(const DevelopmentToolCall& call, const DesktopApplication& application,
                            const std::string& reason, const std::optional<NativeElementInfo>& element) {
     Json document{{"application", application.name},
@@ -308,7 +321,7 @@ std::string reviewDocument(const DevelopmentToolCall& call, const DesktopApplica
                   {"request", json::encode(call.arguments())}};
     if (element)
         document["native_target"] = {
-            {"role", element->role}, {"title", element->title}, {"description", element->description}};
+            {"role", readableRole(element->role)}, {"title", element->title}, {"description", element->description}};
     return escapedControls(json::writePrettySorted(document, json::PrettyStyle::plain));
 }
 

@@ -116,7 +116,33 @@ std::vector<TessalScreenshotSource> TessalScreenshotCapture::sources(std::stop_t
     return result;
 }
 
+bool TessalScreenshotCapture::isCovered(std::uint32_t window, const std::vector<std::uint32_t>& stacking,
+                                        const std::vector<X11Window>& windows) {
+    const auto at = std::find(stacking.begin(), stacking.end(), window);
+    const auto target = std::find_if(windows.begin(), windows.end(), [&](const auto& w) { return w.id == window; });
+    if (at == stacking.end() || target == windows.end()) return false;
+    const auto& frame = target->frame;
+    for (auto above = std::next(at); above != stacking.end(); ++above) {
+        const auto other = std::find_if(windows.begin(), windows.end(), [&](const auto& w) { return w.id == *above; });
+        if (other == windows.end() || !other->viewable) continue;
+        const auto& cover = other->frame;
+        if (cover.x < frame.x + frame.width && frame.x < cover.x + cover.width && cover.y < frame.y + frame.height &&
+            frame.y < cover.y + cover.height)
+            return true;
+    }
+    return false;
+}
+
 std::string TessalScreenshotCapture::capture(const TessalScreenshotSource& source, std::stop_token stop) {
+    return captureWindow(source, false, stop);
+}
+
+std::string TessalScreenshotCapture::captureRaised(const TessalScreenshotSource& source, std::stop_token stop) {
+    return captureWindow(source, true, stop);
+}
+
+std::string TessalScreenshotCapture::captureWindow(const TessalScreenshotSource& source, bool raise,
+                                                   const std::stop_token& stop) {
     std::lock_guard lock(mutex_);
     stopCaptureIfRequested(stop);
     X11Display& x11 = display();
@@ -129,6 +155,17 @@ std::string TessalScreenshotCapture::capture(const TessalScreenshotSource& sourc
         return window && *window == target;
     });
     if (!present) failCapture(TessalScreenshotCaptureError::Kind::sourceUnavailable);
+    if (raise && isCovered(target.windowID, x11.stackingList(), x11.clientList()) &&
+        x11.requestActivation(target.windowID)) {
+        // The window manager raises it in its own time: a bounded wait for nothing above it.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+        while (isCovered(target.windowID, x11.stackingList(), x11.clientList()) &&
+               std::chrono::steady_clock::now() < deadline) {
+            stopCaptureIfRequested(stop);
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        std::this_thread::sleep_for(settleDelay);
+    }
     auto image = ScreenCapture::captureWindowContents(x11, target.windowID);
     stopCaptureIfRequested(stop);
     return png(std::move(image));

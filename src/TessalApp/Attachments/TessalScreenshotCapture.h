@@ -19,6 +19,7 @@ namespace tessal {
 
 class MainExecutor;
 class X11Display;
+struct X11Window;
 
 class TessalScreenshotCapture : public TessalScreenshotCapturing {
 public:
@@ -34,9 +35,15 @@ public:
 
     std::vector<TessalScreenshotSource> sources(std::stop_token stop) override;
     std::string capture(const TessalScreenshotSource& source, std::stop_token stop) override;
+    std::string captureRaised(const TessalScreenshotSource& source, std::stop_token stop) override;
     bool requestPermission() override { return !isWaylandSession(); }
     bool openPermissionSettings() override { return false; }
     bool canGrantPermission() const override { return !isWaylandSession(); }
+
+    // Whether a viewable window stacked above `window` (bottom to top in `stacking`)
+    // overlaps it.
+    static bool isCovered(std::uint32_t window, const std::vector<std::uint32_t>& stacking,
+                          const std::vector<X11Window>& windows);
 
     // XDG_SESSION_TYPE is "wayland", or WAYLAND_DISPLAY is set and no X server answers.
     static bool isWaylandSession();
@@ -47,6 +54,7 @@ private:
     X11Display& display();
     std::vector<TessalScreenshotSource> listSources(X11Display& display);
     std::string captureDisplay(X11Display& display, std::uint32_t displayID, const std::stop_token& stop);
+    std::string captureWindow(const TessalScreenshotSource& source, bool raise, const std::stop_token& stop);
 
     std::shared_ptr<MainExecutor> executor_;
     OwnWindows own_;

@@ -58,6 +58,11 @@ public:
     virtual std::vector<TessalScreenshotSource> sources(std::stop_token stop) = 0;
     // PNG bytes of the source, at most 2,048 pixels on the long side.
     virtual std::string capture(const TessalScreenshotSource& source, std::stop_token stop) = 0;
+    // The same, with a window that another covers raised above it first, as the desktop
+    // tools' actions raise theirs: without a compositor a covered part is black.
+    virtual std::string captureRaised(const TessalScreenshotSource& source, std::stop_token stop) {
+        return capture(source, stop);
+    }
     virtual bool requestPermission() = 0;
     virtual bool openPermissionSettings() = 0;
     // Whether anything can grant the permission (false where capture cannot work at all).

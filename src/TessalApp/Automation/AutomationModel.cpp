@@ -170,7 +170,11 @@ void AutomationModel::setTextToType(std::string text) {
     assign(this, textToType_, std::move(text), &AutomationModel::textToTypeChanged);
 }
 void AutomationModel::setBrowserURL(std::string text) {
+    if (text != browserURL_) setBrowserURLError({});
     assign(this, browserURL_, std::move(text), &AutomationModel::browserURLChanged);
+}
+void AutomationModel::setBrowserURLError(std::string text) {
+    assign(this, browserURLError_, std::move(text), &AutomationModel::browserURLErrorChanged);
 }
 void AutomationModel::setSelectedKey(std::string key) {
     assign(this, selectedKey_, std::move(key), &AutomationModel::selectedKeyChanged);

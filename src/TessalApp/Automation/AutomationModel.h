@@ -56,6 +56,8 @@ class AutomationModel : public TessalComputerPreviewModel {
     Q_PROPERTY(QString elementID READ elementIDText WRITE setElementIDText NOTIFY elementIDChanged)
     Q_PROPERTY(QString textToType READ textToTypeText WRITE setTextToTypeText NOTIFY textToTypeChanged)
     Q_PROPERTY(QString browserURL READ browserURLText WRITE setBrowserURLText NOTIFY browserURLChanged)
+    // Why the address in the field was refused, shown at the field; empty once it changes.
+    Q_PROPERTY(QString browserURLError READ browserURLErrorText NOTIFY browserURLErrorChanged)
     Q_PROPERTY(QString selectedKey READ selectedKeyText WRITE setSelectedKeyText NOTIFY selectedKeyChanged)
     Q_PROPERTY(bool isExecuting READ isExecuting NOTIFY isExecutingChanged)
     Q_PROPERTY(bool isMonitoring READ isMonitoring NOTIFY isMonitoringChanged)
@@ -206,6 +208,8 @@ public:
     void setElementID(std::string text);
     void setTextToType(std::string text);
     void setBrowserURL(std::string text);
+    void setBrowserURLError(std::string text);
+    const std::string& browserURLError() const { return browserURLError_; }
     void setSelectedKey(std::string key);
     const std::string& selectedKey() const { return selectedKey_; }
     void setSelectedBrowserID(std::string id);
@@ -238,6 +242,7 @@ signals:
     void elementIDChanged();
     void textToTypeChanged();
     void browserURLChanged();
+    void browserURLErrorChanged();
     void selectedKeyChanged();
     void isExecutingChanged();
     void isMonitoringChanged();
@@ -375,6 +380,7 @@ private:
     QString textToTypeText() const { return QString::fromStdString(textToType_); }
     void setTextToTypeText(const QString& text) { setTextToType(text.toStdString()); }
     QString browserURLText() const { return QString::fromStdString(browserURL_); }
+    QString browserURLErrorText() const { return QString::fromStdString(browserURLError_); }
     void setBrowserURLText(const QString& text) { setBrowserURL(text.toStdString()); }
     QString selectedKeyText() const { return QString::fromStdString(selectedKey_); }
     void setSelectedKeyText(const QString& key) { setSelectedKey(key.toStdString()); }
@@ -412,6 +418,7 @@ private:
     std::string elementID_;
     std::string textToType_;
     std::string browserURL_;
+    std::string browserURLError_;
     std::string selectedKey_ = "return";
     bool isExecuting_ = false;
     bool isMonitoring_ = false;

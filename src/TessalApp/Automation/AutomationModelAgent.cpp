@@ -342,8 +342,8 @@ void AutomationModel::agentActionVerdict(Uuid runID, const MacActionReview& revi
 MacActionReview AutomationModel::agentAction(const ControlProposal& proposal, const DesktopApplication& application,
                                              Uuid runID) const {
     using Kind = ControlProposal::Kind;
-    auto details = TessalAutomationText::format("controlAgentTarget", "%@\n\nTarget: %@\n",
-                                                {proposal.explanation, application.name});
+    auto details = TessalAutomationText::reviewFormat("controlAgentTarget", "%@\n\nTarget: %@\n",
+                                                      {proposal.explanation, application.name});
     const bool snapshotUsable = snapshot_ && snapshot_->applicationID == application.id && snapshotIsFresh();
     const auto requireSnapshot = [&] {
         if (!snapshotUsable) throw failure(MacControlError::Kind::snapshotExpired);
@@ -366,15 +366,16 @@ MacActionReview AutomationModel::agentAction(const ControlProposal& proposal, co
             if (!proposal.url || !TessalAutomationText::webAddress(*proposal.url))
                 throw failure(MacControlError::Kind::invalidURL);
             made.action = ReviewedMacAction::openURL(*proposal.url, application);
-            details += TessalAutomationText::format("controlOpenWebsite", "Open this website:\n%@", {*proposal.url});
+            details +=
+                TessalAutomationText::reviewFormat("controlOpenWebsite", "Open this website:\n%@", {*proposal.url});
             break;
         case Kind::pressKey:
             requireSnapshot();
             if (!proposal.key) throw failure(MacControlError::Kind::unsupportedAction);
             made.action = ReviewedMacAction::key(application, *proposal.key);
             made.requiredSnapshotID = snapshot_->id;
-            details += TessalAutomationText::format("controlSendCommand", "Send the %@ key or browser command.",
-                                                    {TessalAutomationText::capitalized(*proposal.key)});
+            details += TessalAutomationText::reviewFormat("controlSendCommand", "Send the %@ key or browser command.",
+                                                          {TessalAutomationText::capitalized(*proposal.key)});
             break;
         case Kind::click:
             requireSnapshot();
@@ -391,8 +392,8 @@ MacActionReview AutomationModel::agentAction(const ControlProposal& proposal, co
             made.action = ReviewedMacAction::type(application, snapshot_->id, *proposal.elementID, *proposal.text);
             made.requiredSnapshotID = snapshot_->id;
             details += "\n" + elementDescription(*proposal.elementID) +
-                       TessalAutomationText::format("controlReplaceField", "\n\nReplace this field with:\n%@",
-                                                    {*proposal.text});
+                       TessalAutomationText::reviewFormat("controlReplaceField", "\n\nReplace this field with:\n%@",
+                                                          {*proposal.text});
             break;
         case Kind::inspect:
         case Kind::complete:

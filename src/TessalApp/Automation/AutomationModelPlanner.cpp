@@ -157,8 +157,8 @@ void AutomationModel::reviewProposal() {
     } catch (const std::exception&) {
         return setError(errorSentence(std::current_exception()));
     }
-    const auto head = TessalAutomationText::format("controlReviewTarget", "%@\n\nTarget: %@\n",
-                                                   {proposal.explanation, application->name});
+    const auto head = TessalAutomationText::reviewFormat("controlReviewTarget", "%@\n\nTarget: %@\n",
+                                                         {proposal.explanation, application->name});
     using Kind = ControlProposal::Kind;
     switch (proposal.kind) {
         case Kind::inspect:
@@ -175,8 +175,8 @@ void AutomationModel::reviewProposal() {
             if (!proposal.url || !TessalAutomationText::webAddress(*proposal.url)) return;
             return review(
                 ReviewedMacAction::openURL(*proposal.url, *application),
-                head + TessalAutomationText::format("controlOpenSelectedURL",
-                                                    "Open this URL in the selected browser:\n%@", {*proposal.url}));
+                head + TessalAutomationText::reviewFormat(
+                           "controlOpenSelectedURL", "Open this URL in the selected browser:\n%@", {*proposal.url}));
         }
         case Kind::click:
         case Kind::typeText: {
@@ -186,15 +186,15 @@ void AutomationModel::reviewProposal() {
             if (proposal.kind == Kind::click)
                 return review(
                     ReviewedMacAction::click(*application, snapshot_->id, element),
-                    head + TessalAutomationText::format("controlClickElementReview",
-                                                        "Bring this app to the front and click element [%d].\n\n%@",
-                                                        {element, elementDescription(element)}));
+                    head + TessalAutomationText::reviewFormat(
+                               "controlClickElementReview", "Bring this app to the front and click element [%d].\n\n%@",
+                               {element, elementDescription(element)}));
             if (!proposal.text) return;
             return review(
                 ReviewedMacAction::type(*application, snapshot_->id, element, *proposal.text),
-                head + TessalAutomationText::format("controlReplaceElementReview",
-                                                    "Replace the value of element [%d].\n\n%@\n\nNew text:\n%@",
-                                                    {element, elementDescription(element), *proposal.text}));
+                head + TessalAutomationText::reviewFormat("controlReplaceElementReview",
+                                                          "Replace the value of element [%d].\n\n%@\n\nNew text:\n%@",
+                                                          {element, elementDescription(element), *proposal.text}));
         }
         case Kind::pressKey:
             if (!proposal.key) return;

@@ -62,9 +62,10 @@ void AutomationModel::reviewClick() {
     if (!snapshotIsFresh()) return setError(TessalAutomationText::snapshotTooOld());
     const auto number = validElementID();
     if (!number) return;
-    review(ReviewedMacAction::click(*application, snapshot_->id, *number),
-           TessalAutomationText::format("controlClickReview", "Bring %@ to the front and click element [%d].\n\n%@",
-                                        {application->name, *number, elementDescription(*number)}));
+    review(
+        ReviewedMacAction::click(*application, snapshot_->id, *number),
+        TessalAutomationText::reviewFormat("controlClickReview", "Bring %@ to the front and click element [%d].\n\n%@",
+                                           {application->name, *number, elementDescription(*number)}));
 }
 
 void AutomationModel::reviewType() {
@@ -78,7 +79,7 @@ void AutomationModel::reviewType() {
             TessalAppText::string("controlTypeLimit", "Enter text under 8 KB to place in the selected field."));
     review(
         ReviewedMacAction::type(*application, snapshot_->id, *number, textToType_),
-        TessalAutomationText::format(
+        TessalAutomationText::reviewFormat(
             "controlTypeReview", "Bring %@ to the front and replace the value of element [%d].\n\n%@\n\nNew text:\n%@",
             {application->name, *number, elementDescription(*number), textToType_}));
 }
@@ -88,16 +89,17 @@ void AutomationModel::reviewKey(const QString& key) {
     if (!application) return;
     const auto name = key.toStdString();
     review(ReviewedMacAction::key(*application, name),
-           TessalAutomationText::format("controlKeyReview",
-                                        "Bring %@ to the front and send the %@ key or browser command.",
-                                        {application->name, TessalAutomationText::capitalized(name)}));
+           TessalAutomationText::reviewFormat("controlKeyReview",
+                                              "Bring %@ to the front and send the %@ key or browser command.",
+                                              {application->name, TessalAutomationText::capitalized(name)}));
 }
 
 void AutomationModel::reviewURL() {
     const auto address = TessalAutomationText::webAddress(browserURL_);
+    // Said at the field, where the user typed it, not in the banner far above.
     if (!address)
-        return setError(TessalAppText::string("controlValidWebsite",
-                                              "Enter a valid website address beginning with https:// or http://."));
+        return setBrowserURLError(TessalAppText::string(
+            "controlValidWebsite", "Enter a valid website address beginning with https:// or http://."));
     if (!ports_.controller) return;
     const auto controller = ports_.controller;
     const auto browserID = selectedBrowserID_;
@@ -113,8 +115,9 @@ void AutomationModel::reviewURL() {
                     }
             const auto browserName =
                 browser ? browser->name : TessalAppText::string("controlDefaultBrowser", "your default browser");
-            review(ReviewedMacAction::openURL(*address, browser),
-                   TessalAutomationText::format("controlOpenURLReview", "Open %@ in %@.", {*address, browserName}));
+            review(
+                ReviewedMacAction::openURL(*address, browser),
+                TessalAutomationText::reviewFormat("controlOpenURLReview", "Open %@ in %@.", {*address, browserName}));
         });
 }
 

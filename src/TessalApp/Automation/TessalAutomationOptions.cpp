@@ -39,7 +39,7 @@ constexpr std::array<Entry, 3> browserCommands{{
 constexpr std::array<int, 3> monitorSeconds{15, 30, 60};
 
 // The platform's four names, then the system monitor's words for the same states.
-constexpr std::array<Entry, 8> thermalStates{{
+constexpr std::array<Entry, 9> thermalStates{{
     {"nominal", "appAutomationThermalNominal", "Nominal"},
     {"fair", "appAutomationThermalFair", "Fair"},
     {"serious", "appAutomationThermalSerious", "Serious"},
@@ -48,6 +48,7 @@ constexpr std::array<Entry, 8> thermalStates{{
     {"warm", "appAutomationThermalFair", "Fair"},
     {"hot", "appAutomationThermalSerious", "Serious"},
     {"very hot", "appAutomationThermalCritical", "Critical"},
+    {"unavailable", "appAutomationThermalUnavailable", "Unavailable"},
 }};
 
 constexpr std::array<Entry, 4> efforts{{

@@ -80,6 +80,12 @@ std::string format(std::string_view key, std::string_view fallback,
     return TessalAppText::bundle().format(key, fallback, arguments);
 }
 
+std::string reviewFormat(std::string_view key, std::string_view fallback,
+                         const std::vector<TessalFormatArgument>& arguments) {
+    // Element numbers and key names only: ungrouped digits read alike in every language.
+    return fillTextTemplate(TessalAppText::string(key, fallback), arguments, "en");
+}
+
 std::string accessibilitySettingsLocation() {
     return TessalAppText::string("appAutomationAccessibilitySettings", "Settings → Accessibility");
 }

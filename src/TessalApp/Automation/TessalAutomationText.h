@@ -29,6 +29,10 @@ std::string lowercased(std::string_view text);
 std::string capitalized(std::string_view text);
 // The key's text in the interface language, filled in order.
 std::string format(std::string_view key, std::string_view fallback, const std::vector<TessalFormatArgument>& arguments);
+// A review's details: the template filled with its arguments as they are, never isolated,
+// since the review shows every control and format character of them as an escape.
+std::string reviewFormat(std::string_view key, std::string_view fallback,
+                         const std::vector<TessalFormatArgument>& arguments);
 // Where the user turns on accessibility support, as the texts name it.
 std::string accessibilitySettingsLocation();
 // The stale-snapshot sentence of reviews and plans.

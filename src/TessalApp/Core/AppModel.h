@@ -987,11 +987,15 @@ public:
     Q_INVOKABLE void openModelDetails(const QString& tag);
     // The body the periodic refresh runs; public for the tests of its blockers.
     void runPeriodicModelRefresh(std::function<void()> done);
-    // Composer inputs that the composer model will own; until then Agent, Auto and
-    // "refused".
+    // The composer's effort, and its mode by value (the model menu's Plan item): the
+    // same gates as the views' raw names.
     virtual AgentEffort composerEffort() const { return composer_->effort(); }
-    virtual bool canSelectComposerMode(ComposerMode) const { return false; }
-    virtual bool selectComposerMode(ComposerMode) { return false; }
+    virtual bool canSelectComposerMode(ComposerMode mode) const {
+        return canSelectComposerMode(QString::fromUtf8(toRaw(mode).data(), static_cast<qsizetype>(toRaw(mode).size())));
+    }
+    virtual bool selectComposerMode(ComposerMode mode) {
+        return selectComposerMode(QString::fromUtf8(toRaw(mode).data(), static_cast<qsizetype>(toRaw(mode).size())));
+    }
 
 signals:
     void conversationsChanged();

@@ -1,6 +1,7 @@
 #include <QPointer>
 
 #include "Platform/Task.h"
+#include "TessalApp/AgentTools/TessalInstalledApplicationNames.h"
 #include "TessalApp/Core/AppModel.h"
 #include "TessalApp/Handoff/TessalChatHandoffIntent.h"
 #include "TessalModelData/Connections/ModelCredentialStore.h"
@@ -16,6 +17,8 @@ void AppModel::start(std::optional<KeyReader> readKey, std::stop_token caller, s
     KeyReader reader = readKey ? std::move(*readKey) : keyringReader();
     // The hand-off phrases every send checks are compiled off the main thread meanwhile.
     startDetachedWork({}, [] { TessalChatHandoffIntent::prepare(); });
+    // So are the installed applications' names the request classifier knows.
+    startDetachedWork({}, [] { TessalInstalledApplicationNames::read(); });
     QPointer<AppModel> weak(this);
     startup_->run(
         [weak, reader](std::stop_token token, TessalAppStartup::Finished finished) {

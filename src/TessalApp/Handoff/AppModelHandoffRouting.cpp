@@ -36,7 +36,8 @@ bool AppModel::routeChatHandoffIfRequested() {
     if (organization.isConversationArchived(*selectedConversationID_)) return false;
     const auto* selected = selectedConversation();
     if (selected && selected->queuedMessages && !selected->queuedMessages->empty()) return false;
-    const std::string prompt = text::trimmed(composer_->draft());
+    // A queued message is sent in place of the draft, and may be the request itself.
+    const std::string prompt = text::trimmed(promptOverride_ ? *promptOverride_ : composer_->draft());
     if (const auto& marker = handoff_->preparedChatHandoffDraft;
         marker && marker->destinationID == *selectedConversationID_ && marker->request == prompt)
         return false;

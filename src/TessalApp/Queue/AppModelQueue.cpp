@@ -136,9 +136,13 @@ void AppModel::sendQueuedMessage(const TessalQueuedMessage& message, const Uuid&
     // The composer's field never sees the queued text, so the user's cursor, selection
     // and input-method text stay as they are.
     promptOverride_ = taken.content;
+    const auto presentationBefore = handoff_->chatHandoffPresentation();
     send();
     promptOverride_.reset();
-    if (!foregroundRun_->isGenerating()) {
+    // A queued request to hand this chat over opened the hand-off sheet: it is not queued again.
+    const auto& presentation = handoff_->chatHandoffPresentation();
+    const bool handedOff = presentation && presentation != presentationBefore;
+    if (!foregroundRun_->isGenerating() && !handedOff) {
         if (auto* again = conversation(conversationID)) {
             if (!again->queuedMessages) again->queuedMessages.emplace();
             auto& queue = *again->queuedMessages;

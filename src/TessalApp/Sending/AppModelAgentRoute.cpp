@@ -10,6 +10,7 @@
 #include "Platform/Error.h"
 #include "Platform/MainExecutor.h"
 #include "Platform/Task.h"
+#include "TessalApp/AgentTools/TessalInstalledApplicationNames.h"
 #include "TessalApp/AgentTools/TessalMacWorkRun.h"
 #include "TessalApp/Browser/TessalRenderedFallbackWebAccess.h"
 #include "TessalApp/Core/AppModel.h"
@@ -153,6 +154,8 @@ void AppModel::runAgentRoute(const SendRun& send, const TessalStartedConversatio
     // before that they can only answer that no session exists, and their definitions
     // take room a local model needs for the task.
     const bool chromeConnected = isChromeExtensionConnected();
+    // Read here, on the run's worker, for the request classifier below.
+    const std::vector<std::string> applicationNames = TessalInstalledApplicationNames::read();
     if (!onMainIfCurrent(send, identity, [&](AppModel& model) {
             // First, so that a refused snapshot fails the response before it changes anything.
             integrations.mcpSession = std::make_shared<const MCPToolSession>(model.mcpConnections_->snapshot(mode));
@@ -171,8 +174,9 @@ void AppModel::runAgentRoute(const SendRun& send, const TessalStartedConversatio
                                                                               model.readRenderedWebPage_, identity);
             // Only a request to work on the desktop gets the desktop tools: their
             // definitions alone would take a small local model's room for the task.
-            if (!scheduledRun && TessalAssistantRequestPolicy::classify(submission.draft.prompt, true) ==
-                                     TessalAssistantRequestKind::computerTask) {
+            if (!scheduledRun && !model.chatHandoffIntent(submission.draft.prompt) &&
+                TessalAssistantRequestPolicy::classify(submission.draft.prompt, true, applicationNames) ==
+                    TessalAssistantRequestKind::computerTask) {
                 TessalMacWorkContext context{submission.draft.prompt, workspace->rootURL(),
                                              mode == ComposerMode::agent};
                 integrations.macWork =

@@ -12,6 +12,7 @@
 #include "Platform/Text.h"
 #include "TessalApp/Activity/TessalStatusText.h"
 #include "TessalApp/AgentTools/TessalComputerWorkState.h"
+#include "TessalApp/AgentTools/TessalInstalledApplicationNames.h"
 #include "TessalApp/Core/AppModel.h"
 #include "TessalApp/Core/TessalAppText.h"
 #include "TessalApp/Sending/TessalConversationInferenceSelection.h"
@@ -305,11 +306,15 @@ void AppModel::send() {
     if (computerWork_->automaticRequestRouting() && !compaction && !forcedConversation && !historyHasImages &&
         submission->draft.images.empty() && submission->draft.folderContext.empty() &&
         prompt.size() <= kPromptByteLimit) {
+        // The names a worker last read; a request to hand this chat over is never desktop work.
+        const auto names = TessalInstalledApplicationNames::known();
         if (!agentRun)
-            requestKind = TessalAssistantRequestPolicy::classify(prompt, false);
-        else if (isRunningScheduledTask_ &&
-                 TessalAssistantRequestPolicy::classify(prompt, true) == TessalAssistantRequestKind::computerTask)
+            requestKind = TessalAssistantRequestPolicy::classify(prompt, false, *names);
+        else if (isRunningScheduledTask_ && TessalAssistantRequestPolicy::classify(prompt, true, *names) ==
+                                                TessalAssistantRequestKind::computerTask)
             requestKind = TessalAssistantRequestKind::computerTask;
+        if (requestKind == TessalAssistantRequestKind::computerTask && chatHandoffIntent(prompt))
+            requestKind = TessalAssistantRequestKind::standard;
     }
     const bool computerHandOff = requestKind == TessalAssistantRequestKind::computerTask &&
                                  mode != ComposerMode::plan && (!agentRun || isRunningScheduledTask_) &&

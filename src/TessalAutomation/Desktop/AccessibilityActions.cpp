@@ -130,16 +130,27 @@ const ElementReference& AccessibilityActions::validatedElement(std::int64_t elem
         fail(Kind::elementUnavailable);
     }
     const ElementReference& reference = found->second;
-    const AccessibilityNode& element = *reference.element;
-    bool same =
-        element.stringAttribute("AXRole") == reference.role &&
-        element.stringAttribute("AXSubrole") == reference.subrole &&
-        element.stringAttribute("AXIdentifier") == reference.identifier &&
-        element.stringAttribute("AXTitle") == reference.title &&
-        AccessibilityReaders::displayForm(element.stringAttribute("AXDescription")) == reference.displayedDescription &&
-        AccessibilityReaders::displayForm(AccessibilityReaders::displayValue(element)) == reference.displayedValue &&
-        AccessibilityReaders::urlAttribute(element) == reference.url && element.boolAttribute("AXEnabled") != false &&
-        element.processIdentifier() == snapshot->application->processIdentifier();
+    AccessibilityNode& element = *reference.element;
+    auto unchanged = [&] {
+        return element.stringAttribute("AXRole") == reference.role &&
+               element.stringAttribute("AXSubrole") == reference.subrole &&
+               element.stringAttribute("AXIdentifier") == reference.identifier &&
+               element.stringAttribute("AXTitle") == reference.title &&
+               AccessibilityReaders::displayForm(element.stringAttribute("AXDescription")) ==
+                   reference.displayedDescription &&
+               AccessibilityReaders::displayForm(AccessibilityReaders::displayValue(element)) ==
+                   reference.displayedValue &&
+               AccessibilityReaders::urlAttribute(element) == reference.url &&
+               element.boolAttribute("AXEnabled") != false &&
+               element.processIdentifier() == snapshot->application->processIdentifier();
+    };
+    // A read cut short under load reads as a change: the element is read once more, with
+    // longer to answer, before it is taken as changed.
+    bool same = unchanged();
+    if (!same) {
+        element.setMessagingTimeout(std::chrono::milliseconds(1000));
+        same = unchanged();
+    }
     if (!same) {
         fail(Kind::elementUnavailable);
     }

@@ -116,38 +116,50 @@ public:
     void section(std::string line) { lines_.push_back(std::move(line)); }
 
     void visit(const Node& element, const Node& root, int depth) {
-        if (!element || depth > 10 || limitReached()) {
+        if (!element || depth > maximumDepth || limitReached()) {
             return;
         }
         element->setMessagingTimeout(limits_.elementTimeout);
         if (std::any_of(seen_.begin(), seen_.end(), [&](const Node& other) { return other->equals(*element); }) ||
-            element->boolAttribute("AXHidden") == true) {
+            !shown(*element, *root, depth)) {
             return;
         }
         seen_.push_back(element);
         ++visited_;
 
-        std::string role = element->stringAttribute("AXRole");
         std::string indentation(2 * static_cast<std::size_t>(std::min(depth, 8)), ' ');
-        if (AccessibilityReaders::isSecure(*element)) {
+        // A read that took the whole time-out may have been cut short: it is read again
+        // with the application's time-out, and left out (the snapshot says so) when that
+        // is cut short too, rather than numbered with half its fields.
+        auto started = clock_.monotonicNow();
+        Reading reading = read(*element);
+        if (clock_.monotonicNow() - started >= limits_.elementTimeout) {
+            if (limitReached()) {
+                return;  // the walk's time is up: the truncation line says so
+            }
+            element->setMessagingTimeout(limits_.applicationTimeout);
+            started = clock_.monotonicNow();
+            reading = read(*element);
+            element->setMessagingTimeout(limits_.elementTimeout);
+            if (clock_.monotonicNow() - started >= limits_.applicationTimeout || reading.role.empty()) {
+                incomplete_ = true;
+                return;
+            }
+        }
+        if (reading.secure) {
             append(indentation + "Secure text field [contents omitted; actions unavailable]");
             return;
         }
-        std::string title = element->stringAttribute("AXTitle");
-        std::string description = element->stringAttribute("AXDescription");
-        std::string value = AccessibilityReaders::displayValue(*element);
-        bool enabled = element->boolAttribute("AXEnabled") != false;
-        bool canPress = false;
-        bool canSetText = false;
-        if (enabled) {
-            auto actions = element->actionNames();
-            canPress = std::find(actions.begin(), actions.end(), "AXPress") != actions.end();
-            canSetText = AccessibilityReaders::canSetText(*element);
-        }
+        const std::string& role = reading.role;
+        const std::string& title = reading.title;
+        const std::string& description = reading.description;
+        const std::string& value = reading.value;
+        // An editor's text view often has no name of its own.
+        std::string shownTitle = role == "AXTextArea" && title.empty() && description.empty() ? "Text area" : title;
 
         std::string line = text::replacingAll(role, "AX", "");
-        if (!title.empty()) {
-            line += " \u00B7 " + AccessibilityReaders::displayForm(title);
+        if (!shownTitle.empty()) {
+            line += " \u00B7 " + AccessibilityReaders::displayForm(shownTitle);
         }
         if (!description.empty() && description != title) {
             line += " \u00B7 " + AccessibilityReaders::displayForm(description);
@@ -155,23 +167,25 @@ public:
         if (!value.empty() && value != title && value != description) {
             line += " = " + AccessibilityReaders::displayForm(value);
         }
-        if (!enabled) {
+        if (!reading.enabled) {
             line += " [disabled]";
         }
-        if (canPress || canSetText) {
+        if (reading.canPress || reading.canSetText) {
             auto number = static_cast<std::int64_t>(references_.size()) + 1;
             references_[number] = ElementReference{element,
                                                    root,
                                                    role,
-                                                   element->stringAttribute("AXSubrole"),
-                                                   element->stringAttribute("AXIdentifier"),
+                                                   reading.subrole,
+                                                   reading.identifier,
                                                    title,
                                                    AccessibilityReaders::displayForm(description),
                                                    AccessibilityReaders::displayForm(value),
-                                                   AccessibilityReaders::urlAttribute(*element),
-                                                   canPress,
-                                                   canSetText};
-            std::string actions = canPress && canSetText ? "click, set text" : canPress ? "click" : "set text";
+                                                   reading.url,
+                                                   reading.canPress,
+                                                   reading.canSetText};
+            std::string actions = reading.canPress && reading.canSetText ? "click, set text"
+                                  : reading.canPress                     ? "click"
+                                                                         : "set text";
             line = "[" + std::to_string(number) + "] " + line + " {" + actions + "}";
         }
         append(indentation + line);
@@ -200,11 +214,84 @@ public:
         }
     }
 
+    bool incomplete() const { return incomplete_; }
     std::vector<std::string>& lines() { return lines_; }
     std::map<std::int64_t, ElementReference>& references() { return references_; }
     std::size_t visited() const { return visited_; }
 
 private:
+    // What the walk shows and stores of one element.
+    struct Reading {
+        std::string role;
+        bool secure = false;
+        std::string title;
+        std::string description;
+        std::string value;
+        bool enabled = true;
+        bool canPress = false;
+        bool canSetText = false;
+        std::string subrole;
+        std::string identifier;
+        std::optional<std::string> url;
+    };
+
+    static Reading read(const AccessibilityNode& element) {
+        Reading reading;
+        reading.role = element.stringAttribute("AXRole");
+        if (AccessibilityReaders::isSecure(element)) {
+            reading.secure = true;
+            return reading;
+        }
+        reading.title = element.stringAttribute("AXTitle");
+        reading.description = element.stringAttribute("AXDescription");
+        reading.value = AccessibilityReaders::displayValue(element);
+        reading.enabled = element.boolAttribute("AXEnabled") != false;
+        if (reading.enabled) {
+            auto actions = element.actionNames();
+            reading.canPress = std::find(actions.begin(), actions.end(), "AXPress") != actions.end();
+            reading.canSetText = AccessibilityReaders::canSetText(element);
+        }
+        if (reading.canPress || reading.canSetText) {
+            reading.subrole = element.stringAttribute("AXSubrole");
+            reading.identifier = element.stringAttribute("AXIdentifier");
+            reading.url = AccessibilityReaders::urlAttribute(element);
+        }
+        return reading;
+    }
+
+    // Deep enough for a GTK editor's text view (a dozen containers down); the node and
+    // character limits bound the walk.
+    static constexpr int maximumDepth = 24;
+
+    // An element that says neither shown nor hidden (GTK 4) is shown when its extent is
+    // not empty and meets its window's.
+    bool shown(AccessibilityNode& element, AccessibilityNode& root, int depth) {
+        auto hidden = element.boolAttribute("AXHidden");
+        if (hidden) {
+            return !*hidden;
+        }
+        if (depth == 0) {
+            return true;
+        }
+        auto frame = element.frame();
+        if (!frame) {
+            return true;
+        }
+        if (frame->width <= 0 || frame->height <= 0) {
+            return false;
+        }
+        if (!rootFrame_ || rootFrameOf_ != &root) {
+            rootFrameOf_ = &root;
+            rootFrame_ = root.frame();
+        }
+        if (!*rootFrame_) {
+            return true;
+        }
+        const auto& window = **rootFrame_;
+        return frame->x < window.x + window.width && window.x < frame->x + frame->width &&
+               frame->y < window.y + window.height && window.y < frame->y + frame->height;
+    }
+
     void append(std::string line) {
         characterCount_ += text::graphemeCount(line);
         lines_.push_back(std::move(line));
@@ -215,7 +302,10 @@ private:
     std::chrono::steady_clock::time_point deadline_;
     std::size_t visited_ = 0;
     std::size_t characterCount_ = 0;
+    bool incomplete_ = false;
     std::vector<Node> seen_;
+    const AccessibilityNode* rootFrameOf_ = nullptr;
+    std::optional<std::optional<ScreenRect>> rootFrame_;
     std::vector<std::string> lines_;
     std::map<std::int64_t, ElementReference> references_;
 };
@@ -270,6 +360,9 @@ AutomationSnapshot inspectApplication(AccessibilityNode& application, const std:
     }
     if (walk.limitReached()) {
         walk.section("[Inspection truncated. Inspect a narrower window or view for more detail.]");
+    }
+    if (walk.incomplete()) {
+        walk.section("[Inspection incomplete: some elements did not answer in time and are left out. Inspect again.]");
     }
 
     std::string joined;

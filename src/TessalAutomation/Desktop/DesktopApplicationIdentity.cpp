@@ -127,6 +127,27 @@ std::optional<std::string> fromWindowClass(std::string_view instance, std::strin
     return std::nullopt;
 }
 
+std::optional<std::string> fromCommandLine(std::string_view commandLine,
+                                           const std::map<std::string, std::string>& executables) {
+    std::string_view program = commandLine.substr(0, commandLine.find('\0'));
+    if (auto slash = program.rfind('/'); slash != std::string_view::npos) {
+        program.remove_prefix(slash + 1);
+    }
+    if (program.empty()) {
+        return std::nullopt;
+    }
+    std::optional<std::string> found;
+    for (const auto& [id, executable] : executables) {
+        if (executable == program) {
+            if (found) {
+                return std::nullopt;
+            }
+            found = id;
+        }
+    }
+    return found;
+}
+
 std::string processID(int processIdentifier) { return "pid:" + std::to_string(processIdentifier); }
 
 }  // namespace tessal::DesktopApplicationIdentity

@@ -30,6 +30,12 @@ std::optional<std::string> fromWindowClass(std::string_view instance, std::strin
                                            const std::map<std::string, std::string>& startupClasses,
                                            const std::vector<std::string>& entryIDs);
 
+// The one entry whose Exec program is the program of a NUL-separated /proc/<pid>/cmdline
+// (its folder left out); none when no entry or several start it. `executables` maps ID →
+// Exec program.
+std::optional<std::string> fromCommandLine(std::string_view commandLine,
+                                           const std::map<std::string, std::string>& executables);
+
 // "pid:" and the process number.
 std::string processID(int processIdentifier);
 

@@ -34,6 +34,8 @@ std::string messageFor(MacControlError::Kind kind, const std::string& detail) {
             return "Tessal does not read or type into secure text fields.";
         case Kind::textTooLong:
             return "Limit one text action to 12,000 characters.";
+        case Kind::ownApplication:
+            return "Tessal does not inspect or control its own windows.";
     }
     return {};
 }

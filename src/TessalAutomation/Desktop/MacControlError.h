@@ -24,6 +24,7 @@ public:
         unsupportedAction,
         secureField,
         textTooLong,
+        ownApplication,
     };
 
     explicit MacControlError(Kind kind, std::string detail = {});

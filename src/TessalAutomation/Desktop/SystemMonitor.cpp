@@ -75,7 +75,8 @@ std::string SystemMonitor::thermalState(const std::vector<ThermalZone>& zones) {
         case 3:
             return "Very hot";
         default:
-            return "Unknown";
+            // No zone, or none with a trip point: the system offers nothing to judge by.
+            return "Unavailable";
     }
 }
 

@@ -1,6 +1,7 @@
 #include "TessalAutomation/DesktopDisplay/AtspiAccessibility.h"
 
 #include <atspi/atspi.h>
+#include <dlfcn.h>
 
 #include <cmath>
 #include <cstdio>
@@ -65,6 +66,8 @@ std::string roleName(AtspiAccessible* accessible) {
 }
 
 std::optional<bool> hasState(AtspiAccessible* accessible, AtspiStateType state) {
+    // States are cached (see `applications`), but every read asks the application anew.
+    accessible->cached_properties &= ~static_cast<guint>(ATSPI_CACHE_STATES);
     Owned<AtspiStateSet> states(atspi_accessible_get_state_set(accessible));
     if (!states || atspi_state_set_contains(states.get(), ATSPI_STATE_DEFUNCT)) {
         return std::nullopt;
@@ -156,11 +159,10 @@ public:
 
     std::optional<bool> boolAttribute(std::string_view name) const override {
         if (name == "AXHidden") {
-            auto showing = hasState(accessible_, ATSPI_STATE_SHOWING);
-            return showing ? std::optional<bool>(!*showing) : std::nullopt;
+            return hidden();
         }
         if (name == "AXEnabled") {
-            return hasState(accessible_, ATSPI_STATE_ENABLED);
+            return enabled();
         }
         if (name == "AXMinimized") {
             return hasState(accessible_, ATSPI_STATE_ICONIFIED);
@@ -347,6 +349,45 @@ public:
     }
 
 private:
+    // Shown when it says so; hidden when it is not even visible. GTK 4 says visible but
+    // never showing: unknown, for the walk to judge by the element's extent.
+    std::optional<bool> hidden() const {
+        auto states = stateSet();
+        if (!states) {
+            return std::nullopt;
+        }
+        if (atspi_state_set_contains(states->get(), ATSPI_STATE_SHOWING)) {
+            return false;
+        }
+        if (atspi_state_set_contains(states->get(), ATSPI_STATE_VISIBLE)) {
+            return std::nullopt;
+        }
+        return true;
+    }
+
+    // GTK 4 says sensitive, never enabled; an element that says neither is disabled.
+    std::optional<bool> enabled() const {
+        auto states = stateSet();
+        if (!states) {
+            return std::nullopt;
+        }
+        return atspi_state_set_contains(states->get(), ATSPI_STATE_ENABLED) ||
+               atspi_state_set_contains(states->get(), ATSPI_STATE_SENSITIVE);
+    }
+
+    std::optional<Owned<AtspiStateSet>> stateSet() const {
+        accessible_->cached_properties &= ~static_cast<guint>(ATSPI_CACHE_STATES);
+        auto* states = atspi_accessible_get_state_set(accessible_);
+        if (states == nullptr) {
+            return std::nullopt;
+        }
+        if (atspi_state_set_contains(states, ATSPI_STATE_DEFUNCT)) {
+            g_object_unref(states);
+            return std::nullopt;
+        }
+        return std::optional<Owned<AtspiStateSet>>(std::in_place, states);
+    }
+
     std::string axRole() const {
         std::string role = roleName(accessible_);
         AtspiRoleTable::RoleContext context{role, {}, false, {}};
@@ -461,25 +502,54 @@ private:
     AtspiAccessible* accessible_;
 };
 
-// The accessibility bus is dispatched on a context of our own, so that what it sends
-// is handled on this thread, never on the application's main loop.
-GMainContext* busContext = nullptr;
+// The accessibility bus and every application's own connection are dispatched on a
+// context of our own, so that what they send is handled on this thread, never on the
+// application's main loop (which iterates GLib's default context).
+GMainContext* busContext() {
+    static GMainContext* context = g_main_context_new();
+    return context;
+}
+
+using ConnectionSetup = void (*)(DBusConnection*, GMainContext*);
 
 }  // namespace
 
+}  // namespace tessal::AtspiAccessibility
+
+// libatspi attaches its bus (in atspi_init) and each application's peer connection (when
+// it first talks to the application) to GLib's default context whatever context it was
+// given; the main thread's event loop would then read them and block in a call while this
+// thread holds the connection. Every such attachment goes to the bus context instead.
+extern "C" void atspi_dbus_connection_setup_with_g_main(DBusConnection* connection, GMainContext*) {
+    static auto* library = reinterpret_cast<tessal::AtspiAccessibility::ConnectionSetup>(
+        dlsym(RTLD_NEXT, "atspi_dbus_connection_setup_with_g_main"));
+    if (library != nullptr) {
+        library(connection, tessal::AtspiAccessibility::busContext());
+    }
+}
+
+namespace tessal::AtspiAccessibility {
+
 void refresh() {
-    if (busContext == nullptr) {
-        busContext = g_main_context_new();
+    static bool connected = false;
+    if (!connected) {
+        connected = true;
+        // Before atspi_init: the messages it defers go to the main context it knows.
+        atspi_set_main_context(busContext());
         atspi_init();
-        atspi_set_main_context(busContext);
     }
     // Events the bus sent since the last call (applications that came and went).
-    while (g_main_context_iteration(busContext, FALSE)) {
+    while (g_main_context_iteration(busContext(), FALSE)) {
     }
     atspi_set_timeout(1000, 1000);
 }
 
-std::vector<BusApplication> applications() {
+namespace {
+
+// The applications on the bus; their names only when asked, since a name is a call to
+// the application itself (one that answers slowly holds every lookup up to its
+// time-out), while the process comes from the bus daemon.
+std::vector<BusApplication> onBus(bool withNames) {
     refresh();
     std::vector<BusApplication> result;
     Owned<AtspiAccessible> desktop(atspi_get_desktop(0));
@@ -488,23 +558,33 @@ std::vector<BusApplication> applications() {
     }
     atspi_accessible_clear_cache(desktop.get());
     for (AtspiAccessible* child : children(desktop.get())) {
-        // Every read goes to the application, so that an action sees its present state.
-        atspi_accessible_set_cache_mask(child, ATSPI_CACHE_NONE);
+        // Every read goes to the application, so that an action sees its present state; the
+        // states are cached for libatspi alone and read anew by `hasState`. With none cached,
+        // libatspi asks the application for them while it dispatches the application's
+        // first reply, and waits on the connection it is dispatching, for good.
+        atspi_accessible_set_cache_mask(child, ATSPI_CACHE_STATES);
         Failure failure;
         guint pid = atspi_accessible_get_process_id(child, failure.out());
-        Failure nameFailure;
-        std::string name = taken(atspi_accessible_get_name(child, nameFailure.out()));
         if (failure.failed() || pid == 0) {
             g_object_unref(child);
             continue;
+        }
+        std::string name;
+        if (withNames) {
+            Failure nameFailure;
+            name = taken(atspi_accessible_get_name(child, nameFailure.out()));
         }
         result.push_back(BusApplication{static_cast<int>(pid), std::move(name), AtspiNode::make(child)});
     }
     return result;
 }
 
+}  // namespace
+
+std::vector<BusApplication> applications() { return onBus(true); }
+
 AccessibilityNode::Node application(int processIdentifier) {
-    for (auto& candidate : applications()) {
+    for (auto& candidate : onBus(false)) {
         if (candidate.processIdentifier == processIdentifier) {
             return candidate.root;
         }
@@ -513,7 +593,7 @@ AccessibilityNode::Node application(int processIdentifier) {
 }
 
 std::optional<int> activeProcess() {
-    for (auto& candidate : applications()) {
+    for (auto& candidate : onBus(false)) {
         if (candidate.root->elementAttribute("AXFocusedWindow")) {
             return candidate.processIdentifier;
         }

@@ -23,6 +23,7 @@ Entry entryOf(GDesktopAppInfo* info) {
         entry.file = file;
     }
     entry.startupWMClass = text(g_desktop_app_info_get_startup_wm_class(info));
+    entry.executable = std::filesystem::path(text(g_app_info_get_executable(G_APP_INFO(info)))).filename().string();
     return entry;
 }
 

@@ -17,6 +17,7 @@ struct Entry {
     std::string name;  // localized
     std::filesystem::path file;
     std::string startupWMClass;
+    std::string executable;  // the program its Exec line starts, without a folder
 };
 
 std::optional<Entry> find(std::string_view id);

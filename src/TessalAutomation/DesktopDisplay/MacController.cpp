@@ -126,6 +126,19 @@ struct MacController::State {
     LinuxDesktopSession session;
     AccessibilityActions actions{store, session, *clock};
 
+    // The desktop entries, read again once they are a few seconds old: every action
+    // resolves its application, and an action should not wait on the entries' files.
+    std::vector<DesktopEntries::Entry> installedEntries() {
+        auto now = std::chrono::steady_clock::now();
+        if (!entriesReadAt_ || now - *entriesReadAt_ > std::chrono::seconds(5)) {
+            entries_ = DesktopEntries::all();
+            entriesReadAt_ = now;
+        }
+        return entries_;
+    }
+    std::vector<DesktopEntries::Entry> entries_;
+    std::optional<std::chrono::steady_clock::time_point> entriesReadAt_;
+
     // The ID a running process goes by: its launcher's entry, its systemd scope, or
     // its window class matched to an installed entry.
     std::optional<std::string> identify(int processIdentifier, const std::vector<X11Window>& windows,
@@ -138,12 +151,15 @@ struct MacController::State {
         if (auto id = DesktopApplicationIdentity::fromControlGroup(readProcessFile(processIdentifier, "cgroup"))) {
             return id;
         }
+        if (!entries) {
+            entries = installedEntries();
+        }
         for (const auto& window : windows) {
             if (window.processIdentifier != processIdentifier) {
                 continue;
             }
             if (!entries) {
-                entries = DesktopEntries::all();
+                entries = installedEntries();
             }
             std::map<std::string, std::string> startupClasses;
             std::vector<std::string> ids;
@@ -156,7 +172,12 @@ struct MacController::State {
                 return id;
             }
         }
-        return std::nullopt;
+        // The program its one entry's Exec line starts (gedit, gnome-calculator).
+        std::map<std::string, std::string> executables;
+        for (const auto& entry : *entries) {
+            executables[entry.id] = entry.executable;
+        }
+        return DesktopApplicationIdentity::fromCommandLine(readProcessFile(processIdentifier, "cmdline"), executables);
     }
 
     std::vector<DesktopApplication> running() {
@@ -166,7 +187,10 @@ struct MacController::State {
         std::vector<X11Window> windows = display != nullptr ? display->clientList() : std::vector<X11Window>{};
         std::set<int> withWindow;
         for (const auto& window : windows) {
-            if (window.viewable && window.normalType && window.processIdentifier > 0) {
+            // Every window of this process is left out: Tessal never lists, inspects or
+            // drives itself.
+            if (window.viewable && (window.normalType || window.dialogType) && window.processIdentifier > 0 &&
+                window.processIdentifier != ::getpid()) {
                 withWindow.insert(window.processIdentifier);
             }
         }
@@ -174,6 +198,9 @@ struct MacController::State {
         std::set<int> listed;
         for (const auto& application : onBus) {
             int pid = application.processIdentifier;
+            if (pid == ::getpid()) {
+                continue;
+            }
             bool hasWindow = display != nullptr ? withWindow.contains(pid)
                                                 : !application.root->arrayAttribute("AXWindows")
                                                        .value_or(std::vector<AccessibilityNode::Node>{})
@@ -202,6 +229,9 @@ struct MacController::State {
 
     // The live process behind `application`, still under the same ID.
     std::shared_ptr<ProcessHandle> resolve(const DesktopApplication& application) {
+        if (application.processIdentifier == ::getpid()) {
+            fail(Kind::ownApplication);
+        }
         auto handle = ProcessHandle::open(application.processIdentifier);
         if (!handle || handle->isTerminated()) {
             fail(Kind::applicationUnavailable);
@@ -387,7 +417,7 @@ void MacController::activate(const DesktopApplication& application) {
         }
         std::optional<std::uint32_t> target;
         for (const auto& window : display->clientList()) {
-            if (window.processIdentifier == application.processIdentifier && window.normalType &&
+            if (window.processIdentifier == application.processIdentifier && (window.normalType || window.dialogType) &&
                 (!target || window.viewable)) {
                 target = window.id;
                 if (window.viewable) {
@@ -498,8 +528,8 @@ TessalMacControlPreview MacController::capturePreview(const DesktopApplication& 
         previewApplication();
         std::vector<PreviewWindow> windows;
         for (const auto& window : display->clientList()) {
-            windows.push_back(
-                PreviewWindow{window.id, window.processIdentifier, window.viewable, window.normalType, window.frame});
+            windows.push_back(PreviewWindow{window.id, window.processIdentifier, window.viewable,
+                                            window.normalType || window.dialogType, window.frame});
         }
         task::checkCancellation();
         previewApplication();

@@ -193,6 +193,9 @@ std::vector<X11Window> X11Display::clientList() {
                 if (types.atoms[type] == ewmh._NET_WM_WINDOW_TYPE_NORMAL) {
                     window.normalType = true;
                 }
+                if (types.atoms[type] == ewmh._NET_WM_WINDOW_TYPE_DIALOG) {
+                    window.dialogType = true;
+                }
             }
             xcb_ewmh_get_atoms_reply_wipe(&types);
         } else {

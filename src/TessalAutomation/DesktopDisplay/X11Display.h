@@ -23,6 +23,7 @@ struct X11Window {
     int processIdentifier = 0;
     bool viewable = false;
     bool normalType = false;  // _NET_WM_WINDOW_TYPE_NORMAL, or no type at all
+    bool dialogType = false;  // _NET_WM_WINDOW_TYPE_DIALOG (an application may show nothing else)
     ScreenRect frame;         // the client area in root coordinates
     std::string instance;     // WM_CLASS
     std::string windowClass;

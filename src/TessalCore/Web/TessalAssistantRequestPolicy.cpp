@@ -1,5 +1,6 @@
 #include "TessalCore/Web/TessalAssistantRequestPolicy.h"
 
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -67,10 +68,22 @@ const Words actionVerbs = {"open ",      "launch ", "activate ", "click ",   "ty
 const Words codeWords = {"source code",  "swift file", "python file",  "this function",
                          "the function", "readme",     "package.swift"};
 // The desktop words, with the Linux applications of the same kinds beside the Mac ones.
-const Words computerWords = {"mac",      "safari",   "chrome",      "finder",      "calculator", "outlook",  "xcode",
-                             "settings", "browser",  "application", " apps",       "the app",    "button",   " menu",
-                             "window",   "desktop",  "keyboard",    "mouse",       "dock",       "terminal", "firefox",
-                             "chromium", "nautilus", "dolphin",     "thunderbird", "libreoffice"};
+const Words computerWords = {
+    "mac",         "safari",      "chrome",   "finder",      "calculator", "outlook",   "xcode",       "settings",
+    "browser",     "application", " apps",    "the app",     "button",     " menu",     "window",      "desktop",
+    "keyboard",    "mouse",       "dock",     "terminal",    "firefox",    "chromium",  "nautilus",    "dolphin",
+    "thunderbird", "libreoffice", "editor",   "gedit",       " app ",      " app.",     "düzenleyici", "hesap makinesi",
+    "pencere",     "uygulama",    "редактор", "калькулятор", "вікно",      "застосунок"};
+// Openers that name the application to work in rather than the action; they need an
+// application's name or kind even in a chat.
+const Words toolOpeners = {"use ", "using ", "in the ", "with the "};
+const Words applicationKinds = {"calculator", "editor",      "browser",  "terminal",    "firefox",        "chrome",
+                                "chromium",   "safari",      "finder",   "nautilus",    "gedit",          "libreoffice",
+                                " app ",      "the app",     " app.",    "application", "hesap makinesi", "düzenleyici",
+                                "uygulama",   "калькулятор", "редактор", "застосунок"};
+// A request to move or hand this chat over is the hand-off's, never computer work.
+const Words handoffWords = {"this chat", "the chat",   "this conversation", "the conversation", "bu sohbet",
+                            "sohbeti",   "цю розмову", "цей чат",           "розмову",          "чат до проєкту"};
 
 const Words launchVerbs = {"open", "launch", "run"};
 const Words allowedWords = {"the", "ios",       "iphone", "ipad",        "apple", "simulator", "device",
@@ -163,21 +176,51 @@ bool isSimulatorLaunchRequest(std::string_view u) {
     return namesSimulator;
 }
 
-bool isComputerRequest(std::string_view t, bool projectIsOpen) {
+// Whether `text` holds one of the names as a whole word (letters, digits, "-" and "."
+// around it count as the word's own).
+bool namesApplication(std::string_view text, const std::vector<std::string>& names) {
+    auto isWordCharacter = [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '-' || c == '_' ||
+               (static_cast<unsigned char>(c) & 0x80) != 0;
+    };
+    for (const auto& name : names) {
+        std::string lowered = text::lowercased(text::trimmed(name));
+        if (lowered.size() < 3) continue;
+        for (std::size_t at = text.find(lowered); at != std::string_view::npos; at = text.find(lowered, at + 1)) {
+            std::size_t end = at + lowered.size();
+            bool before = at == 0 || !isWordCharacter(text[at - 1]);
+            bool after = end == text.size() || (text[end] != '.' && !isWordCharacter(text[end])) ||
+                         (text[end] == '.' && (end + 1 == text.size() || text[end + 1] == ' '));
+            if (before && after) return true;
+        }
+    }
+    return false;
+}
+
+bool isComputerRequest(std::string_view t, bool projectIsOpen, const std::vector<std::string>& names) {
     std::string_view u = t;
     for (std::string_view opener : politeOpeners) {
         if (u.substr(0, opener.size()) == opener) u.remove_prefix(opener.size());
     }
     if (isSimulatorLaunchRequest(u)) return true;
+    if (containsAny(u, handoffWords)) return false;
+    std::string padded = " " + std::string(u) + " ";
+    // Installed names only in a project, where they only offer the desktop tools: in a chat
+    // an entry named "Logs" or "Files" must not send "use the logs…" to the desktop.
+    bool namesOne = projectIsOpen && namesApplication(u, names);
+    if (startsWithAny(u, toolOpeners))
+        return (namesOne || containsAny(padded, applicationKinds)) && !containsAny(u, codeWords);
+    bool desktopWord = namesOne || containsAny(padded, computerWords);
     if (!startsWithAny(u, actionVerbs)) return false;
     if (containsAny(u, codeWords)) return false;
     if (!projectIsOpen) return true;
-    return containsAny(u, computerWords);
+    return desktopWord;
 }
 
 }  // namespace
 
-TessalAssistantRequestKind classify(std::string_view message, bool projectIsOpen) {
+TessalAssistantRequestKind classify(std::string_view message, bool projectIsOpen,
+                                    const std::vector<std::string>& applicationNames) {
     using Kind = TessalAssistantRequestKind;
     std::string t = text::lowercased(text::trimmed(text::sanitizeUtf8(message)));
     if (t.empty() || t.find("```") != std::string::npos || t.front() == '>' || t.front() == '"') return Kind::standard;
@@ -190,7 +233,7 @@ TessalAssistantRequestKind classify(std::string_view message, bool projectIsOpen
     if (containsAny(site ? s : t, codeMarkers)) return Kind::standard;
     if (!question) {
         if (site) return Kind::websiteAnalysis;
-        if (isComputerRequest(t, projectIsOpen)) return Kind::computerTask;
+        if (isComputerRequest(t, projectIsOpen, applicationNames)) return Kind::computerTask;
     }
     if (projectIsOpen && startsWithAny(t, projectFileOpeners)) return Kind::standard;
     if (containsAny(t, webPhrases)) return Kind::webSearch;

@@ -32,6 +32,12 @@ public:
         if (during) during();
         return smallPng();
     }
+    // The agent's capture raises a covered window first, as its actions do.
+    std::string captureRaised(const TessalScreenshotSource& source, std::stop_token stop) override {
+        ++raised;
+        return capture(source, stop);
+    }
+    int raised = 0;
     bool requestPermission() override { return true; }
     bool openPermissionSettings() override { return false; }
 
@@ -108,6 +114,7 @@ TEST_F(MacWorkScreenshots, ListsAtMostSixtyFourWindowsAndCapturesOneOnce) {
     const auto again = shoot("window-4242-1");
     EXPECT_EQ(again.text, "List this application's windows first, then use an exact current source_id.");
     EXPECT_EQ(capture->captured.size(), 1u);
+    EXPECT_EQ(capture->raised, 1) << "a covered window is raised for the capture";
 }
 
 TEST_F(MacWorkScreenshots, TheActionMarksLeaveTheScreenBeforeTheWindowIsCaptured) {

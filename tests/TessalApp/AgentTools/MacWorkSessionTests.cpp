@@ -182,13 +182,15 @@ TEST_F(MacWorkSession, AuthorizesAutomaticReviewedDeclinedAndRefusedActions) {
     EXPECT_TRUE(host.reviews.empty());
     EXPECT_EQ(host.controller->actions.back(), "click 1");
     ASSERT_EQ(host.feedback.size(), 1u);
-    EXPECT_EQ(host.feedback[0].title, "Clicked a control");
+    // The badge names the control and the application.
+    EXPECT_EQ(host.feedback[0].title, "Clicked \u201C2\u201D in Calculator");
     EXPECT_EQ(host.feedback[0].targetFrame, (ScreenRect{100, 100, 50, 20}));
     // Another control needs review, which names it.
     host.controller->element = {0, "org.example.Target", "AXButton", "", "Press me", "", "", {"click"}, false, {}};
     EXPECT_FALSE(click(inspect()).isError);
     ASSERT_EQ(host.reviews.size(), 1u);
     EXPECT_EQ(json::parse(host.reviews[0].arguments).at("native_target").at("title"), "Press me");
+    EXPECT_EQ(json::parse(host.reviews[0].arguments).at("native_target").at("role"), "button");
     host.reviews.clear();
 
     // A key press that sends needs review: declined once, never asked again.

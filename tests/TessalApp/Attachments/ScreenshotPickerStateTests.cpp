@@ -4,8 +4,10 @@
 #include <condition_variable>
 #include <mutex>
 
+#include "TessalApp/Attachments/TessalScreenshotCapture.h"
 #include "TessalApp/Attachments/TessalScreenshotPickerState.h"
 #include "TessalApp/Support/AppTestSupport.h"
+#include "TessalAutomation/DesktopDisplay/X11Display.h"
 
 namespace tessal::test {
 namespace {
@@ -73,6 +75,33 @@ protected:
     std::shared_ptr<FakeCapture> service = std::make_shared<FakeCapture>();
     TessalScreenshotPickerState state{service, executor};
 };
+
+// A window is covered when a viewable window stacked above it overlaps it.
+TEST(ScreenshotCoverage, AViewableOverlappingWindowAboveCovers) {
+    const auto at = [](std::uint32_t id, double x, double y, bool viewable = true) {
+        X11Window window;
+        window.id = id;
+        window.viewable = viewable;
+        window.frame = ScreenRect{x, y, 100, 100};
+        return window;
+    };
+    struct Row {
+        std::vector<std::uint32_t> stacking;  // bottom to top
+        std::vector<X11Window> windows;
+        bool covered;
+    };
+    const std::vector<Row> rows{
+        {{1, 2}, {at(1, 0, 0), at(2, 50, 50)}, true},
+        {{2, 1}, {at(1, 0, 0), at(2, 50, 50)}, false},
+        {{1, 2}, {at(1, 0, 0), at(2, 100, 0)}, false},
+        {{1, 2}, {at(1, 0, 0), at(2, 50, 50, false)}, false},
+        {{1}, {at(1, 0, 0)}, false},
+        {{2}, {at(1, 0, 0), at(2, 0, 0)}, false},
+    };
+    for (std::size_t index = 0; index < rows.size(); ++index)
+        EXPECT_EQ(TessalScreenshotCapture::isCovered(1, rows[index].stacking, rows[index].windows), rows[index].covered)
+            << index;
+}
 
 TEST_F(ScreenshotPicker, AnInactiveStateDoesNothing) {
     state.refresh();

@@ -301,6 +301,21 @@ TEST_F(Automation, TurningControlOffStopsTheRunAndTheMonitor) {
 
 // --- manual reviews -----------------------------------------------------------------------
 
+// A review shows a control character of the app's text as an escape, as every review
+// does: never hidden, and with no isolate marks of its own printed as text.
+TEST_F(Automation, AReviewShowsTheAppsControlCharactersAsEscapes) {
+    desktop->screenText = "window Target\n  [1] Button \u00B7 <b>Pay</b>\u202Eexe.txt {click}";
+    open();
+    inspect();
+    model->setElementID("1");
+    model->reviewClick();
+    ASSERT_TRUE(model->pendingAction());
+    const auto shown = model->reviewPresentation()->details().toStdString();
+    EXPECT_TRUE(contains(shown, "[1] Button \u00B7 <b>Pay</b>\\u{202E}exe.txt {click}")) << shown;
+    EXPECT_FALSE(contains(shown, "\\u{2068}")) << shown;
+    EXPECT_FALSE(contains(shown, "\\u{2069}")) << shown;
+}
+
 TEST_F(Automation, ManualReviewsCheckTheirInputs) {
     open();
     inspect();
@@ -335,12 +350,19 @@ TEST_F(Automation, ManualReviewsCheckTheirInputs) {
     model->reviewKey("reload");
     EXPECT_TRUE(contains(model->pendingAction()->details, "send the Reload key"));
 
-    model->setBrowserURL("ftp://example.com");
-    model->reviewURL();
-    settle();
-    EXPECT_EQ(model->error(),
-              std::optional<std::string>("Enter a valid website address beginning with https:// or http://."));
+    // A refused address is answered at its field, and the answer goes once the field changes.
+    for (const char* refused :
+         {"ftp://example.com", "file:///etc/passwd", "javascript:alert(1)", "http://user:pw@example.com"}) {
+        model->setBrowserURL(refused);
+        model->reviewURL();
+        settle();
+        EXPECT_EQ(model->browserURLError(), "Enter a valid website address beginning with https:// or http://.")
+            << refused;
+        EXPECT_NE(model->error(),
+                  std::optional<std::string>("Enter a valid website address beginning with https:// or http://."));
+    }
     model->setBrowserURL("example.com");
+    EXPECT_EQ(model->browserURLError(), "");
     model->reviewURL();
     settle();
     EXPECT_EQ(model->pendingAction()->action.url, "https://example.com");

@@ -106,6 +106,7 @@ TEST_F(AutomationOptions, LabelsInEveryLanguage) {
         {"NOMINAL", true, "Nominal", "Normal", "Нормальний"},
         {"critical", true, "Critical", "Kritik", "Критичний"},
         {"Unknown", true, "Measuring", "Ölçülüyor", "Вимірювання"},
+        {"Unavailable", true, "Unavailable", "Kullanılamıyor", "Недоступний"},
         // Anything else is capitalised word by word and never looked up.
         {"very warm", true, "Very Warm", "Very Warm", "Very Warm"},
         {"", true, "", "", ""},

@@ -511,6 +511,30 @@ TEST_F(Handoff, ARecognisedRequestOpensTheSheetInsteadOfSending) {
     }
 }
 
+// Typed while a reply ran, the request was queued; when the reply ends it opens the
+// hand-off sheet and leaves the queue, never reaching a model or the desktop tools.
+TEST_F(Handoff, AQueuedRequestOpensTheSheetWhenTheReplyEnds) {
+    const auto billing = directory("Billing");
+    auto source = chat("Source");
+    source.queuedMessages =
+        std::vector<TessalQueuedMessage>{{Uuid::random(), "Move this chat to the Billing project."}};
+    start({source});
+    addProject(billing, "Billing");
+    model->selectConversationID(source.id, false);
+    model->composer()->setMode(ComposerMode::chat);
+    model->finishQueuedMessageRun(true);
+    executor->runUntilIdle();
+    const auto& presentation = model->handoff()->chatHandoffPresentation();
+    ASSERT_TRUE(presentation);
+    EXPECT_EQ(presentation->initialRequest, "Move this chat to the Billing project.");
+    EXPECT_EQ(presentation->destination, (TessalChatHandoffSelection{billing, billing, std::nullopt}));
+    const auto* after = find(source.id);
+    ASSERT_NE(after, nullptr);
+    EXPECT_TRUE(!after->queuedMessages || after->queuedMessages->empty());
+    EXPECT_FALSE(model->foregroundRun()->isGenerating());
+    EXPECT_FALSE(model->computerWork()->pendingAgentGoal());
+}
+
 TEST_F(Handoff, TheAgentToolsListProjectsAndParkTheChooserUntilTheReplyCompletes) {
     auto source = chat("Source");
     std::vector<Conversation> chats{source};

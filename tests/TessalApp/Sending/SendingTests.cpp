@@ -279,6 +279,27 @@ TEST_F(Sending, PlanModeAndALongHistoryShowTheirStatusLines) {
     EXPECT_NE(bodies.front().find(plan.substr(0, 30)), std::string::npos) << "the Plan prompt is sent";
 }
 
+// The model menu's Plan item switches the conversation to Plan and back to Agent.
+TEST_F(Sending, TheModelMenusPlanItemSwitchesToPlanAndBack) {
+    makeModel();
+    model->selectComposerMode("Agent");
+    const auto planEntry = [&]() -> std::optional<TessalModelMenuEntry> {
+        for (const auto& entry : model->modelMenuPresentation().choices)
+            if (entry.kind == TessalModelMenuEntry::Kind::plan) return entry;
+        return std::nullopt;
+    };
+    ASSERT_TRUE(planEntry());
+    EXPECT_TRUE(planEntry()->enabled);
+    EXPECT_FALSE(planEntry()->checked);
+    model->chooseModelMenuEntry("plan", "");
+    EXPECT_EQ(model->composer()->mode(), ComposerMode::plan);
+    EXPECT_TRUE(planEntry()->checked);
+    model->chooseModelMenuEntry("plan", "");
+    EXPECT_EQ(model->composer()->mode(), ComposerMode::agent);
+    model->selectComposerMode("Chat");
+    EXPECT_FALSE(planEntry()) << "no Plan in Chat";
+}
+
 TEST_F(Sending, PromptLimitsCountBytes) {
     makeModel();
     struct Row {

@@ -228,6 +228,7 @@ TEST(AccessibilityActionsTest, ElementInfoDescribesTheReference) {
 TEST(AccessibilityActionsTest, ElementFrameNeedsAPositiveSize) {
     ActionFixture fixture;
     fixture.button->bounds = ScreenRect{10, 20, 0, 30};
+    fixture.button->flags["AXHidden"] = false;  // shown, though its extent is empty
     auto id = fixture.inspect();
     EXPECT_EQ(fixture.actions.elementFrame(1, id), std::nullopt);
     fixture.button->bounds = ScreenRect{10, 20, 40, 30};

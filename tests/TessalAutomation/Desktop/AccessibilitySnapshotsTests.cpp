@@ -161,17 +161,17 @@ TEST(AccessibilitySnapshotsTest, LimitsEndTheWalkWithTheTruncationLine) {
         EXPECT_TRUE(text::endsWith(text, kTruncated));
     }
     {
-        SnapshotFixture fixture;  // the deadline passes while the last element is read
+        SnapshotFixture fixture;  // the deadline passes while the last element is read: it may be half read
         auto main = fixture.window();
         auto last = main->add(MemoryNode::make("AXStaticText", "last"));
         last->onRead = [&] { fixture.clock.advance(std::chrono::seconds(5)); };
         auto text = fixture.inspect().text;
-        EXPECT_TRUE(text::endsWith(text, "  StaticText \u00B7 last\n" + std::string(kTruncated))) << text;
+        EXPECT_TRUE(text::endsWith(text, "Window \u00B7 Main\n" + std::string(kTruncated))) << text;
     }
     {
         SnapshotFixture fixture;  // depth and windows
         auto node = fixture.window("W1");
-        for (int depth = 1; depth <= 12; ++depth) {
+        for (int depth = 1; depth <= 30; ++depth) {
             node = node->add(MemoryNode::make("AXGroup", "d" + std::to_string(depth)));
         }
         for (int index = 2; index <= 7; ++index) {
@@ -179,7 +179,8 @@ TEST(AccessibilitySnapshotsTest, LimitsEndTheWalkWithTheTruncationLine) {
         }
         auto text = fixture.inspect().text;
         EXPECT_NE(text.find("                Group \u00B7 d10"), std::string::npos) << "indentation stops at 8 levels";
-        EXPECT_EQ(text.find("d11"), std::string::npos);
+        EXPECT_NE(text.find("Group \u00B7 d24\n"), std::string::npos) << text;
+        EXPECT_EQ(text.find("d25"), std::string::npos);
         EXPECT_NE(text.find("Window 6:\nWindow \u00B7 W6"), std::string::npos);
         EXPECT_EQ(text.find("W7"), std::string::npos);
         EXPECT_FALSE(text::endsWith(text, kTruncated));
@@ -198,6 +199,100 @@ TEST(AccessibilitySnapshotsTest, DisplayFormsAndVisibleChildren) {
     auto text = fixture.inspect().text;
     EXPECT_NE(text.find("shown"), std::string::npos);
     EXPECT_EQ(text.find("scrolled away"), std::string::npos);
+}
+
+// GTK 4 says neither shown nor hidden: an element is shown by its extent in its window.
+TEST(AccessibilitySnapshotsTest, ElementsThatSayNeitherShownNorHiddenAreJudgedByTheirExtent) {
+    SnapshotFixture fixture;
+    auto main = fixture.window("Calculator");
+    main->bounds = ScreenRect{0, 0, 355, 486};
+    struct Row {
+        std::string title;
+        std::optional<ScreenRect> bounds;
+        std::optional<bool> hidden;
+        bool listed;
+    };
+    const std::vector<Row> rows{
+        {"Inside", ScreenRect{16, 336, 55, 40}, std::nullopt, true},
+        {"No extent", std::nullopt, std::nullopt, true},
+        {"Empty", ScreenRect{0, 47, 0, 0}, std::nullopt, false},
+        {"Outside", ScreenRect{-2147483648.0, -2147483648.0, 1, 1}, std::nullopt, false},
+        {"Said hidden", ScreenRect{16, 336, 55, 40}, true, false},
+        {"Said shown", ScreenRect{0, 0, 0, 0}, false, true},
+    };
+    for (const auto& row : rows) {
+        auto button = main->add(MemoryNode::button(row.title));
+        button->bounds = row.bounds;
+        if (row.hidden) {
+            button->flags["AXHidden"] = *row.hidden;
+        }
+    }
+    auto text = fixture.inspect().text;
+    for (const auto& row : rows) {
+        EXPECT_EQ(text.find("Button \u00B7 " + row.title + " {click}") != std::string::npos, row.listed)
+            << row.title << " in:\n"
+            << text;
+    }
+    EXPECT_EQ(text.find("[disabled]"), std::string::npos) << text;
+}
+
+// An editor's text view sits a dozen containers down and often has no name.
+TEST(AccessibilitySnapshotsTest, ADeepUnnamedTextAreaIsListedAsTextArea) {
+    SnapshotFixture fixture;
+    auto parent = fixture.window("Untitled Document 1 - gedit");
+    for (int depth = 0; depth < 12; ++depth) {
+        parent = parent->add(MemoryNode::make("AXGroup"));
+    }
+    auto area = parent->add(MemoryNode::make("AXTextArea"));
+    area->text = "";
+    area->settable.insert("AXValue");
+    auto snapshot = fixture.inspect();
+    EXPECT_NE(snapshot.text.find("[1] TextArea \u00B7 Text area {set text}"), std::string::npos) << snapshot.text;
+    // The stored title is the element's own, so that the action's check finds it unchanged.
+    EXPECT_EQ(fixture.store.find(snapshot.id)->elements.at(1).title, "");
+}
+
+// An element whose first `timeouts` reads each take the whole time-out in force.
+struct SlowNode : MemoryNode {
+    SlowNode(ManualClock& clock, int timeouts) : clock(clock), timeouts(timeouts) {
+        strings["AXRole"] = "AXButton";
+        strings["AXTitle"] = "New";
+        actions = {"AXPress"};
+        onRead = [this] {
+            if (this->timeouts > 0) {
+                --this->timeouts;
+                this->clock.advance(timeout);
+            }
+        };
+    }
+    void setMessagingTimeout(std::chrono::milliseconds value) override { timeout = value; }
+    ManualClock& clock;
+    int timeouts;
+    std::chrono::milliseconds timeout{0};
+};
+
+// A read cut short by the element time-out is read again; one that is cut short again is
+// left out and the snapshot says so, never numbered with half its fields.
+TEST(AccessibilitySnapshotsTest, AnElementWhoseReadTimesOutIsReadAgainOrLeftOut) {
+    struct Row {
+        int timeouts;  // the visibility check's read and the field reads that time out
+        bool listed;
+    };
+    for (const auto& row : std::vector<Row>{{0, true}, {2, true}, {1000, false}}) {
+        SnapshotFixture fixture;
+        auto main = fixture.window();
+        main->add(MemoryNode::button("Open"));
+        main->add(std::make_shared<SlowNode>(fixture.clock, row.timeouts));
+        InspectionLimits limits;
+        limits.duration = std::chrono::minutes(5);
+        auto snapshot = fixture.inspect(limits);
+        EXPECT_EQ(snapshot.text.find("[2] Button \u00B7 New {click}") != std::string::npos, row.listed)
+            << row.timeouts << ":\n"
+            << snapshot.text;
+        EXPECT_EQ(snapshot.text.find("[Inspection incomplete") != std::string::npos, !row.listed) << snapshot.text;
+        EXPECT_EQ(snapshot.text.find("Button \u00B7 \n"), std::string::npos) << snapshot.text;
+        EXPECT_EQ(fixture.store.find(snapshot.id)->elements.size(), row.listed ? 2u : 1u);
+    }
 }
 
 TEST(AccessibilitySnapshotsTest, StoreKeepsFourFreshSnapshotsOfLiveApplications) {

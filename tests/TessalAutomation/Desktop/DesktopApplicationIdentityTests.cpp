@@ -68,5 +68,29 @@ TEST(DesktopApplicationIdentityTest, WindowClassMatchesStartupClassThenID) {
     EXPECT_EQ(identity::processID(512), "pid:512");
 }
 
+// A running program is its one entry's: gedit is org.gnome.gedit, gnome-calculator the
+// calculator's entry, so that an application is listed once.
+TEST(DesktopApplicationIdentityTest, CommandLineMatchesTheOneEntryThatStartsIt) {
+    const std::map<std::string, std::string> executables{{"org.gnome.gedit", "gedit"},
+                                                         {"org.gnome.Calculator", "gnome-calculator"},
+                                                         {"zenity", ""},
+                                                         {"python3.11", "python3.11"},
+                                                         {"idle-python3.11", "python3.11"}};
+    struct Row {
+        std::string commandLine;
+        std::optional<std::string> id;
+    };
+    const std::vector<Row> rows{
+        {std::string("gedit\0--new-window\0", 20), "org.gnome.gedit"},
+        {std::string("/usr/bin/gnome-calculator\0", 26), "org.gnome.Calculator"},
+        {std::string("/usr/bin/python3.11\0script.py\0", 30), std::nullopt},
+        {std::string("/usr/bin/zenity\0--entry\0", 24), std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const auto& row : rows) {
+        EXPECT_EQ(identity::fromCommandLine(row.commandLine, executables), row.id) << row.commandLine;
+    }
+}
+
 }  // namespace
 }  // namespace tessal

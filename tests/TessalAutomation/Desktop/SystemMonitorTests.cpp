@@ -36,7 +36,7 @@ TEST(SystemMonitorTest, MeasuresTheProcessorBetweenTwoSamples) {
     EXPECT_EQ(first.memoryTotalBytes, 4096u * 1024);
     EXPECT_EQ(first.memoryFreeBytes, 1024u * 1024);
     EXPECT_GT(first.diskTotalBytes, 0u);
-    EXPECT_EQ(first.thermalState, "Unknown");
+    EXPECT_EQ(first.thermalState, "Unavailable");
 
     // user 100→160, nice 0→10, system 50→70, idle 850→1010: 90 busy of 250.
     fixture.ticks("cpu 160 10 70 1010");
@@ -117,9 +117,9 @@ TEST(SystemMonitorTest, ThermalStateFromTheWorstZone) {
         std::string expected;
     };
     const std::vector<ThermalCase> cases{
-        {"no zones", {}, "Unknown"},
-        {"zone without trips", {{70000, {}}}, "Unknown"},
-        {"only an active trip", {{70000, {{"active", 60000}}}}, "Unknown"},
+        {"no zones", {}, "Unavailable"},
+        {"zone without trips", {{70000, {}}}, "Unavailable"},
+        {"only an active trip", {{70000, {{"active", 60000}}}}, "Unavailable"},
         {"below all", {{60000, trips}}, "Normal"},
         {"passive", {{80000, trips}}, "Warm"},
         {"hot", {{99000, trips}}, "Hot"},

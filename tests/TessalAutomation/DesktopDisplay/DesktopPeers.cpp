@@ -229,4 +229,17 @@ std::unique_ptr<Subprocess> DesktopPeers::startFixture(const std::vector<std::st
     return Subprocess::spawn(options);
 }
 
+std::unique_ptr<Subprocess> DesktopPeers::startProgram(const std::string& executable,
+                                                       const std::vector<std::string>& arguments) {
+    SubprocessOptions options;
+    options.executable = executable;
+    options.arguments = arguments;
+    auto environment = this->environment();
+    environment.push_back("GDK_BACKEND=x11");
+    options.environment = environment;
+    options.standardOutput = SubprocessOptions::Stream::null;
+    options.standardError = SubprocessOptions::Stream::null;
+    return Subprocess::spawn(options);
+}
+
 }  // namespace tessal::test

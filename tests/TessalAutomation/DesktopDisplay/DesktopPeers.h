@@ -27,6 +27,9 @@ public:
     // The Qt Widgets fixture, with the fixture's desktop entry as its launcher's.
     std::unique_ptr<Subprocess> startFixture(const std::vector<std::string>& arguments);
 
+    // An installed program (a GTK application from Debian) on the private desktop.
+    std::unique_ptr<Subprocess> startProgram(const std::string& executable, const std::vector<std::string>& arguments);
+
     std::filesystem::path fixtureExecutable;
     std::filesystem::path dataHome;  // XDG_DATA_HOME of this process
     std::string fixtureEntry = "org.tessal.AccessibilityFixture";

@@ -1,5 +1,7 @@
+#include <gio/gio.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <functional>
@@ -9,6 +11,7 @@
 #include "Platform/Error.h"
 #include "Platform/ImageCodec.h"
 #include "Platform/Task.h"
+#include "TessalAutomation/Desktop/DesktopApplicationIdentity.h"
 #include "TessalAutomation/Desktop/MacControlError.h"
 #include "TessalAutomation/Desktop/TessalMacPreviewError.h"
 #include "TessalAutomation/DesktopDisplay/DesktopPeers.h"
@@ -90,6 +93,129 @@ MacControlError::Kind controlFailure(const std::function<void()>& action) {
     }
     ADD_FAILURE() << "the action succeeded";
     return ControlKind::actionFailed;
+}
+
+// The sockets GLib's default context watches: what an application's main loop (Qt's,
+// over GLib) would read and dispatch.
+int socketsOnTheDefaultContext() {
+    GMainContext* context = g_main_context_default();
+    if (!g_main_context_acquire(context)) {
+        return -1;
+    }
+    gint priority = 0;
+    g_main_context_prepare(context, &priority);
+    std::vector<GPollFD> descriptors(256);
+    gint timeout = 0;
+    int count =
+        g_main_context_query(context, G_MAXINT, &timeout, descriptors.data(), static_cast<gint>(descriptors.size()));
+    g_main_context_check(context, G_MAXINT, descriptors.data(), std::min<int>(count, descriptors.size()));
+    g_main_context_release(context);
+    int sockets = 0;
+    for (int index = 0; index < std::min<int>(count, descriptors.size()); ++index) {
+        struct stat status {};
+        if (::fstat(descriptors[index].fd, &status) == 0 && S_ISSOCK(status.st_mode)) {
+            ++sockets;
+        }
+    }
+    return sockets;
+}
+
+// Starts an installed GTK program and waits until the controller lists it.
+DesktopApplication startListedProgram(MacController& controller, std::unique_ptr<Subprocess>& process,
+                                      const std::string& executable, const std::vector<std::string>& arguments) {
+    process = DesktopPeers::shared().startProgram(executable, arguments);
+    int pid = process->pid();
+    std::optional<DesktopApplication> listed;
+    EXPECT_TRUE(eventuallyOnDesktop([&] { return (listed = listedProcess(controller, pid)).has_value(); }))
+        << executable << " never appeared on the accessibility bus with a window";
+    return listed.value_or(DesktopApplication{});
+}
+
+#define REQUIRE_PROGRAM(path, package)                                                                \
+    do {                                                                                              \
+        if (::access(path, X_OK) != 0) {                                                              \
+            FAIL() << path << " is missing: install the package " package " (scripts/install-deps)."; \
+        }                                                                                             \
+    } while (false)
+
+// libatspi's bus and each application's own connection are read on the controller's
+// thread alone: none of them is left on the default context, where the main thread's
+// loop would dispatch it and block in a call while the controller holds the connection.
+TEST(DesktopControllerPeerTest, NoAccessibilityConnectionIsDispatchedByTheDefaultContext) {
+    REQUIRE_PRIVATE_DESKTOP();
+    REQUIRE_PROGRAM("/usr/bin/gedit", "gedit");
+    MacController controller;
+    controller.requestAccessibility();
+    std::unique_ptr<Subprocess> gedit;
+    auto application = startListedProgram(controller, gedit, "/usr/bin/gedit", {"--new-window"});
+    ASSERT_GT(application.processIdentifier, 0);
+    for (int round = 0; round < 20; ++round) {
+        controller.applications();
+        controller.inspect(application);
+    }
+    EXPECT_EQ(socketsOnTheDefaultContext(), 0);
+}
+
+// GTK 4 says neither showing nor enabled: its calculator's keys are listed, none disabled,
+// and "add 2 and 3" can be done with them. gedit's document area, a dozen containers
+// down and nameless, is listed and takes text.
+TEST(DesktopControllerPeerTest, GtkFourKeysAndGeditsDocumentAreaAreListedAndWork) {
+    REQUIRE_PRIVATE_DESKTOP();
+    REQUIRE_PROGRAM("/usr/bin/gnome-calculator", "gnome-calculator");
+    REQUIRE_PROGRAM("/usr/bin/gedit", "gedit");
+    MacController controller;
+    controller.requestAccessibility();
+    std::unique_ptr<Subprocess> calculator;
+    auto application = startListedProgram(controller, calculator, "/usr/bin/gnome-calculator", {});
+    ASSERT_GT(application.processIdentifier, 0);
+    AutomationSnapshot snapshot;
+    ASSERT_TRUE(eventuallyOnDesktop([&] {
+        snapshot = controller.inspect(application);
+        return snapshot.text.find("Button \u00B7 + + \u00B7 Add [+] {click}") != std::string::npos;
+    })) << snapshot.text;
+    EXPECT_EQ(snapshot.text.find("[disabled]"), std::string::npos) << snapshot.text;
+    for (const char* key : {"2 2 \\{click\\}", "\\+ \\+ \u00B7 Add", "3 3 \\{click\\}", "= = \u00B7 Calculate"}) {
+        snapshot = controller.inspect(application);
+        controller.click(numberOf(snapshot, std::string("Button \u00B7 ") + key), snapshot.id);
+    }
+    EXPECT_TRUE(eventuallyOnDesktop([&] {
+        return controller.inspect(application).text.find("= 5") != std::string::npos;
+    })) << controller.inspect(application).text;
+    calculator.reset();
+
+    std::unique_ptr<Subprocess> gedit;
+    auto editor = startListedProgram(controller, gedit, "/usr/bin/gedit", {"--new-window"});
+    ASSERT_GT(editor.processIdentifier, 0);
+    snapshot = controller.inspect(editor);
+    controller.typeText("hello", numberOf(snapshot, "TextArea \u00B7 Text area \\{set text\\}"), snapshot.id);
+    EXPECT_NE(controller.inspect(editor).text.find("TextArea \u00B7 Text area = hello"), std::string::npos)
+        << controller.inspect(editor).text;
+}
+
+// Each application is listed once, by its entry, also when its only window is a dialog;
+// this process is never listed, inspected or driven.
+TEST(DesktopControllerPeerTest, ApplicationsAreListedOnceAndThisProcessNever) {
+    REQUIRE_PRIVATE_DESKTOP();
+    REQUIRE_PROGRAM("/usr/bin/gedit", "gedit");
+    REQUIRE_PROGRAM("/usr/bin/zenity", "zenity");
+    MacController controller;
+    controller.requestAccessibility();
+    std::unique_ptr<Subprocess> gedit;
+    auto editor = startListedProgram(controller, gedit, "/usr/bin/gedit", {"--new-window"});
+    EXPECT_EQ(editor.id, "org.gnome.gedit");
+    std::unique_ptr<Subprocess> zenity;
+    auto dialog = startListedProgram(controller, zenity, "/usr/bin/zenity", {"--entry", "--text", "Name"});
+    EXPECT_GT(dialog.processIdentifier, 0);
+    auto available = controller.availableApplications();
+    EXPECT_EQ(std::count_if(available.begin(), available.end(),
+                            [](const auto& application) { return application.id == "org.gnome.gedit"; }),
+              1);
+    DesktopApplication self{DesktopApplicationIdentity::processID(::getpid()), "Tessal", std::nullopt, ::getpid()};
+    for (const auto& application : controller.applications()) {
+        EXPECT_NE(application.processIdentifier, ::getpid());
+    }
+    EXPECT_EQ(controlFailure([&] { controller.inspect(self); }), ControlKind::ownApplication);
+    EXPECT_EQ(controlFailure([&] { controller.pressKey("return", self); }), ControlKind::ownApplication);
 }
 
 TEST(DesktopControllerPeerTest, PermissionsFollowTheAccessibilityBus) {

@@ -59,10 +59,31 @@ TEST(TessalAssistantRequestPolicyTest, ClassifiesByTable) {
         {"search the web for tessal", RequestKind::webSearch, RequestKind::webSearch},
         {"  Search The Web for tessal  ", RequestKind::webSearch, RequestKind::webSearch},
         {"what is a monad", RequestKind::standard, RequestKind::standard},
+        // Desktop work named by the application's kind or by an installed application's name.
+        {"open the text editor and type hello", RequestKind::computerTask, RequestKind::computerTask},
+        {"open gedit and type hello", RequestKind::computerTask, RequestKind::computerTask},
+        {"use gedit to write hello", RequestKind::computerTask, RequestKind::computerTask},
+        {"in the calculator add 2 and 3", RequestKind::computerTask, RequestKind::computerTask},
+        {"open the calculator and add 2 and 3", RequestKind::computerTask, RequestKind::computerTask},
+        {"open kwrite and type hello", RequestKind::computerTask, RequestKind::computerTask},
+        {"open kwrite.c", RequestKind::computerTask, RequestKind::standard},
+        {"use a sliding window", RequestKind::standard, RequestKind::standard},
+        {"use the logs to find the bug", RequestKind::standard, RequestKind::computerTask},
+        {"use kwrite to write hello", RequestKind::standard, RequestKind::computerTask},
+        {"use the calculator to add 2 and 3", RequestKind::computerTask, RequestKind::computerTask},
+        {"in the editor, use the function foo", RequestKind::standard, RequestKind::standard},
+        // A hand-off of this chat is never computer work.
+        {"move this chat to the billing project.", RequestKind::standard, RequestKind::standard},
+        {"please move this conversation to billing", RequestKind::standard, RequestKind::standard},
+        {"bu sohbeti billing projesine taşı", RequestKind::standard, RequestKind::standard},
+        {"move the window to the left", RequestKind::computerTask, RequestKind::computerTask},
     };
+    const std::vector<std::string> installed{"gedit", "Calculator", "KWrite", "gnome-calculator", "Logs"};
     for (const auto& entry : cases) {
-        EXPECT_EQ(TessalAssistantRequestPolicy::classify(entry.message, false), entry.withoutProject) << entry.message;
-        EXPECT_EQ(TessalAssistantRequestPolicy::classify(entry.message, true), entry.withProject) << entry.message;
+        EXPECT_EQ(TessalAssistantRequestPolicy::classify(entry.message, false, installed), entry.withoutProject)
+            << entry.message;
+        EXPECT_EQ(TessalAssistantRequestPolicy::classify(entry.message, true, installed), entry.withProject)
+            << entry.message;
     }
 }
 

@@ -235,6 +235,17 @@ ColumnLayout {
                 onClicked: controls.automation.reviewURL()
             }
         }
+        // A refused address is answered here, beside the field, not in the banner far above.
+        SafeLabel {
+            objectName: "advancedURLError"
+            Layout.fillWidth: true
+            visible: text.length > 0
+            text: controls.automation ? controls.automation.browserURLError : ""
+            wrapMode: Text.Wrap
+            font: AutomationTypography.caption
+            color: AppPalette.warning
+            Accessible.role: Accessible.AlertMessage
+        }
         SafeLabel {
             Layout.fillWidth: true
             wrapMode: Text.Wrap

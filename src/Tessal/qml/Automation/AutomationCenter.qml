@@ -111,6 +111,9 @@ Rectangle {
                     x: 20
                     width: mainScroll.availableWidth - 40
                     spacing: 18
+                    // What grows above the planner (the preview, a banner) moves its review
+                    // button down: it is brought back into sight.
+                    onHeightChanged: planner.revealReviewAction()
 
                     Item {
                         implicitHeight: 2
@@ -148,6 +151,7 @@ Rectangle {
                         preview: centre.automation
                     }
                     AutomationPlannerView {
+                        id: planner
                         objectName: "automationPlanner"
                         Layout.fillWidth: true
                         appModel: centre.appModel

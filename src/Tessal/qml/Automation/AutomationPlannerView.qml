@@ -62,6 +62,13 @@ ColumnLayout {
     objectName: "automationPlanner"
     spacing: 12
 
+    // Brings "Review this action" into sight while it shows; called again whenever the
+    // column's content moves, since the button appears before the layout has placed it.
+    function revealReviewAction() {
+        if (reviewAction.visible)
+            Qt.callLater(view.reveal, reviewAction)
+    }
+
     function start() {
         if (!startEnabled || panel.action !== "start")
             return
@@ -404,12 +411,15 @@ ColumnLayout {
             }
             // A review kept waiting (its dialog lowered by a routine step) is raised here.
             AccentButton {
+                id: reviewAction
                 objectName: "plannerReviewAction"
                 visible: view.panel.showsReviewAction
                 text: Texts.get("appAutomationReviewAction", "Review this action")
                 focusPolicy: Qt.StrongFocus
                 // A review that waits must not wait out of sight.
-                onVisibleChanged: if (visible) Qt.callLater(view.reveal, this)
+                onVisibleChanged: view.revealReviewAction()
+                onYChanged: view.revealReviewAction()
+                onHeightChanged: view.revealReviewAction()
                 onClicked: view.automation.showPendingReview()
             }
             Flickable {

@@ -16,9 +16,14 @@ ApplicationWindow {
     // Asked before each answer: may the review be answered from here now?
     property var canRespond: function () { return true }
     readonly property var review: connections ? connections.pendingReview : ({})
+    // The desktop tools' reviews (consent, actions, captures) have words of their own:
+    // they change an app on this computer, not a connected service.
+    readonly property bool desktop: (review.toolName || "").startsWith("tessal_mac_")
+    readonly property string heading: desktop ? Texts.get("desktopReviewTitle", "Review computer action")
+                                              : Texts.get("pluginsReviewTitle", "Review integration action")
 
     objectName: "mcpReviewSheet"
-    title: Texts.get("pluginsReviewTitle", "Review integration action")
+    title: sheet.heading
     modality: Qt.WindowModal
     width: 650
     height: 480
@@ -50,7 +55,7 @@ ApplicationWindow {
 
         SafeLabel {
             Layout.fillWidth: true
-            text: Texts.get("pluginsReviewTitle", "Review integration action")
+            text: sheet.heading
             font.pixelSize: 21
             font.weight: Font.DemiBold
             wrapMode: Text.Wrap
@@ -67,10 +72,14 @@ ApplicationWindow {
         SafeLabel {
             Layout.fillWidth: true
             visible: sheet.review.id !== undefined
-            // The requester's own sentence (the Office tools'), else the connected service's.
-            text: sheet.review.description
-                  || Texts.get("pluginsReviewDescription",
-                               "This tool may change the connected service. Review what the Work task is asking it to do.")
+            // A desktop action's own sentence; the requester's (the Office tools'); else the
+            // connected service's.
+            text: sheet.desktop
+                  ? Texts.get("desktopReviewDescription",
+                              "Agent asks to use an app on this computer. Review what it will do.")
+                  : sheet.review.description
+                    || Texts.get("pluginsReviewDescription",
+                                 "This tool may change the connected service. Review what the Work task is asking it to do.")
             color: AppPalette.muted
             font.pixelSize: 12
             wrapMode: Text.Wrap
@@ -99,17 +108,21 @@ ApplicationWindow {
                     text: sheet.review.arguments || ""
                     font.family: "monospace"
                     font.pixelSize: 11
-                    wrapMode: TextEdit.WrapAnywhere
-                    Accessible.name: Texts.get("pluginsReviewTitle", "Review integration action")
+                    // At spaces; a word longer than the line alone is broken.
+                    wrapMode: TextEdit.WrapAtWordBoundaryOrAnywhere
+                    Accessible.name: sheet.heading
                 }
             }
         }
         SafeLabel {
             Layout.fillWidth: true
             // A local step (one with its own sentence) leaves no connected service behind.
-            visible: sheet.review.id !== undefined && !sheet.review.description
-            text: Texts.get("pluginsReviewRetryWarning",
-                            "Stopping a request after it starts may leave changes in the connected service. Check the result there before retrying.")
+            visible: sheet.review.id !== undefined && (sheet.desktop || !sheet.review.description)
+            text: sheet.desktop
+                  ? Texts.get("desktopReviewRetryWarning",
+                              "An action that reached an app cannot be undone from Tessal. Check the app before you retry.")
+                  : Texts.get("pluginsReviewRetryWarning",
+                              "Stopping a request after it starts may leave changes in the connected service. Check the result there before retrying.")
             color: AppPalette.muted
             font.pixelSize: 10
             wrapMode: Text.Wrap
