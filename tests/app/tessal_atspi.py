@@ -60,6 +60,7 @@ tests/sanitizer-suppressions.txt; a sanitizer report in its output fails the tes
 
 import collections
 import contextlib
+import http.server
 import json
 import os
 import pathlib
@@ -67,8 +68,10 @@ import re
 import shlex
 import shutil
 import signal
+import ssl
 import struct
 import subprocess
+import threading
 import time
 import zlib
 
@@ -925,6 +928,17 @@ def bind_over(path, text):
     replacement = profile_path(pathlib.Path(path).name + ".private")
     replacement.write_text(text)
     subprocess.run(["mount", "--bind", str(replacement), path], check=True)
+
+
+def serve_https(handler, certificate, key, port=443):
+    """An HTTPS server of `handler` (a request handler class) on 127.0.0.1:`port` with this
+    certificate, serving on a thread of its own; stop it with shutdown() and server_close()."""
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", port), handler)
+    context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+    context.load_cert_chain(certificate, key)
+    server.socket = context.wrap_socket(server.socket, server_side=True)
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    return server
 
 
 def engine_requests(path=None):

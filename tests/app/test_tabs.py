@@ -14,7 +14,6 @@ import os
 import re
 import shutil
 import socket
-import ssl
 import subprocess
 import threading
 
@@ -248,11 +247,7 @@ class PublicSite:
             def log_message(self, *_arguments):
                 pass
 
-        self.server = http.server.ThreadingHTTPServer(("127.0.0.1", 443), Handler)
-        context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
-        context.load_cert_chain(certificate, key)
-        self.server.socket = context.wrap_socket(self.server.socket, server_side=True)
-        threading.Thread(target=self.server.serve_forever, daemon=True).start()
+        self.server = ui.serve_https(Handler, certificate, key)
 
     def close(self):
         self.server.shutdown()

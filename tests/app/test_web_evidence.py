@@ -14,9 +14,7 @@ import json
 import pathlib
 import re
 import shutil
-import ssl
 import subprocess
-import threading
 
 import tessal_atspi as ui
 
@@ -81,11 +79,7 @@ class Site:
             def log_message(self, *_arguments):
                 pass
 
-        self.server = http.server.ThreadingHTTPServer(("127.0.0.1", 443), Handler)
-        context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
-        context.load_cert_chain(self.certificate, self.key)
-        self.server.socket = context.wrap_socket(self.server.socket, server_side=True)
-        threading.Thread(target=self.server.serve_forever, daemon=True).start()
+        self.server = ui.serve_https(Handler, self.certificate, self.key)
 
     def close(self):
         self.server.shutdown()
