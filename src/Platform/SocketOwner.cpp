@@ -15,6 +15,7 @@
 #include <string>
 
 #include "Platform/SafeFile.h"
+#include "Platform/SocketDiagnostics.h"
 
 namespace tessal {
 namespace {
@@ -112,27 +113,12 @@ bool reachesLoopback(int family, const __be32 (&address)[4]) {
 // machine whose table is large. False, and nothing added, when the kernel refuses or the
 // answer breaks off.
 bool diagnoseListeners(int family, std::uint16_t port, std::vector<SocketListener>& listeners) {
-    FileDescriptor socket(::socket(AF_NETLINK, SOCK_DGRAM | SOCK_CLOEXEC, NETLINK_SOCK_DIAG));
+    const FileDescriptor socket = socket_diagnostics::open();
     if (!socket) return false;
-    struct {
-        nlmsghdr header;
-        inet_diag_req_v2 request;
-    } message{};
-    message.header.nlmsg_len = sizeof message;
-    message.header.nlmsg_type = SOCK_DIAG_BY_FAMILY;
-    message.header.nlmsg_flags = NLM_F_REQUEST | NLM_F_DUMP;
-    message.request.sdiag_family = static_cast<__u8>(family);
-    message.request.sdiag_protocol = IPPROTO_TCP;
+    auto message = socket_diagnostics::tcpRequest(family, NLM_F_REQUEST | NLM_F_DUMP);
     constexpr unsigned kListen = 10;  // TCP_LISTEN in the kernel's state numbering
     message.request.idiag_states = 1u << kListen;
-    sockaddr_nl kernel{};
-    kernel.nl_family = AF_NETLINK;
-    ssize_t sent = 0;
-    do {
-        sent = ::sendto(socket.get(), &message, sizeof message, 0, reinterpret_cast<const sockaddr*>(&kernel),
-                        sizeof kernel);
-    } while (sent < 0 && errno == EINTR);
-    if (sent != static_cast<ssize_t>(sizeof message)) return false;
+    if (!socket_diagnostics::send(socket, message)) return false;
     std::vector<SocketListener> found;
     alignas(nlmsghdr) char buffer[32768];
     while (true) {

@@ -17,6 +17,7 @@
 #include <string_view>
 
 #include "Platform/SafeFile.h"
+#include "Platform/SocketDiagnostics.h"
 
 namespace tessal::socket_peers {
 namespace {
@@ -62,17 +63,9 @@ std::string tableEnd(const in_addr& address, int port) {
 // The kernel's socket diagnostics asked for the one socket by its ends: no walk of the
 // connection table, which reading /proc/net/tcp would be. None when refused.
 std::optional<ClientSocket> diagnoseClient(const sockaddr_in& peer, int port) {
-    FileDescriptor socket(::socket(AF_NETLINK, SOCK_DGRAM | SOCK_CLOEXEC, NETLINK_SOCK_DIAG));
+    const FileDescriptor socket = socket_diagnostics::open();
     if (!socket) return std::nullopt;
-    struct {
-        nlmsghdr header;
-        inet_diag_req_v2 request;
-    } message{};
-    message.header.nlmsg_len = sizeof message;
-    message.header.nlmsg_type = SOCK_DIAG_BY_FAMILY;
-    message.header.nlmsg_flags = NLM_F_REQUEST;
-    message.request.sdiag_family = AF_INET;
-    message.request.sdiag_protocol = IPPROTO_TCP;
+    auto message = socket_diagnostics::tcpRequest(AF_INET, NLM_F_REQUEST);
     message.request.idiag_states = ~0u;
     message.request.id.idiag_sport = peer.sin_port;
     message.request.id.idiag_dport = htons(static_cast<uint16_t>(port));
@@ -80,14 +73,7 @@ std::optional<ClientSocket> diagnoseClient(const sockaddr_in& peer, int port) {
     message.request.id.idiag_dst[0] = htonl(INADDR_LOOPBACK);
     message.request.id.idiag_cookie[0] = INET_DIAG_NOCOOKIE;
     message.request.id.idiag_cookie[1] = INET_DIAG_NOCOOKIE;
-    sockaddr_nl kernel{};
-    kernel.nl_family = AF_NETLINK;
-    ssize_t sent = 0;
-    do {
-        sent = ::sendto(socket.get(), &message, sizeof message, 0, reinterpret_cast<const sockaddr*>(&kernel),
-                        sizeof kernel);
-    } while (sent < 0 && errno == EINTR);
-    if (sent != static_cast<ssize_t>(sizeof message)) return std::nullopt;
+    if (!socket_diagnostics::send(socket, message)) return std::nullopt;
     alignas(nlmsghdr) char buffer[8192];
     ssize_t count = 0;
     do {
