@@ -724,13 +724,15 @@ void AutomationModel::observeTaskResult(Uuid runID, std::string before, std::str
                 if (outcome.cancelled() || verificationID_ != token || taskRunID_ != runID) return;
                 verificationID_.reset();
                 if (!outcome.value) {
-                    setError(outcome.message());
                     if (plannerMode_ == "agent") {
-                        ++agentFailureCount_;
-                        recordTask("The action was sent, but its result could not be read: " +
-                                   text::graphemePrefix(outcome.message(), 400) +
+                        auto reason = text::graphemePrefix(outcome.message(), 400);
+                        while (!reason.empty() && reason.back() == '.') reason.pop_back();
+                        recordTask("The action was sent, but its result could not be read: " + reason +
                                    ". Verify the actual app state before considering a repeat.");
+                        clearInspection();
+                        return endAfterSentAction();
                     }
+                    setError(outcome.message());
                     clearInspection();
                     stopTask(TessalAppText::string("controlResultInspectionFailed",
                                                    "Task stopped because the action result could not be "

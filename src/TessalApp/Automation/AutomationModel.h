@@ -362,6 +362,7 @@ private:
                                 Uuid runID) const;
     void routeAgent(const DesktopApplication& application);
     void scheduleAgentWait(Uuid runID, std::int64_t seconds);
+    void endAfterSentAction();
     void scheduleTaskRead(Uuid runID);
     void endPlanning(Uuid planningToken);
     void completeRun(const std::string& explanation);
@@ -476,6 +477,8 @@ private:
     std::set<std::string> approvedOrigins_;
     int agentFailureCount_ = 0;
     int agentPlanningRecoveries_ = 0;
+    // What the run's last action did, from its observed success until the next read.
+    std::optional<std::string> sentAgentAction_;
     std::optional<Uuid> chatRequestID_;
     std::vector<DesktopApplication> browsers_;
     std::optional<Uuid> browsersID_;

@@ -605,7 +605,7 @@ TEST_F(Automation, AnAgentReviewOnAnExpiredSnapshotStopsTheRun) {
     EXPECT_EQ(std::count(desktop->actions.begin(), desktop->actions.end(), "click 1"), 0);
 }
 
-TEST_F(Automation, AnUnreadableResultStopsTheAgentAndCountsAFailure) {
+TEST_F(Automation, AnUnreadableResultEndsTheAgentWithTheActionDone) {
     desktop->elementTitle = "Search";
     open();
     readThenClick();
@@ -613,8 +613,50 @@ TEST_F(Automation, AnUnreadableResultStopsTheAgentAndCountsAFailure) {
     desktop->inspectFailure = true;
     fire(400ms);
     EXPECT_FALSE(model->isFollowingTask());
-    EXPECT_EQ(model->agentFailureCount(), 1);
+    EXPECT_EQ(model->agentFailureCount(), 0);
+    EXPECT_FALSE(model->error());
+    EXPECT_EQ(model->taskState(),
+              "Clicked a control in Target. Agent ended because the app could not be read again afterwards; check "
+              "the result there.");
     EXPECT_TRUE(contains(trail().at(trail().size() - 2), "The action was sent, but its result could not be read: "));
+}
+
+TEST_F(Automation, AnAppUnreadableAfterASucceededActionEndsTheRunWithTheActionDone) {
+    desktop->elementTitle = "Search";
+    handOver();
+    planner->decisions.push_back(
+        [] { return decision(proposal(ControlProposal::Kind::inspect, "org.example.Target")); });
+    keepSampling = true;
+    open();
+    planner->decisions.push_back([] {
+        auto made = proposal(ControlProposal::Kind::click, "org.example.Target");
+        made.elementID = 1;
+        return decision(made);
+    });
+    fire(400ms);
+    fire(250ms);
+    ASSERT_EQ(desktop->actions.back(), "click 1");
+    // The result is read, then the app stops answering before the next step.
+    desktop->failFromInspection = desktop->inspections + 2;
+    fire(400ms);
+    EXPECT_FALSE(model->isFollowingTask());
+    EXPECT_EQ(model->taskState(),
+              "Clicked a control in Target. Agent ended because the app could not be read again afterwards; check "
+              "the result there.");
+    EXPECT_FALSE(model->error());
+    EXPECT_EQ(model->agentFailureCount(), 0);
+    EXPECT_EQ(reply().activity->state(), ResponseActivity::State::completed);
+}
+
+TEST_F(Automation, AnAppUnreadableBeforeAnyActionStillStopsTheRun) {
+    open();
+    planner->decisions.push_back(
+        [] { return decision(proposal(ControlProposal::Kind::inspect, "org.example.Target")); });
+    startAgent();
+    desktop->failFromInspection = desktop->inspections + 1;
+    fire(400ms);
+    EXPECT_FALSE(model->isFollowingTask());
+    EXPECT_EQ(model->taskState(), "Agent stopped because its current app state could not be read.");
 }
 
 TEST_F(Automation, RoutineActionsRunWithoutReview) {
