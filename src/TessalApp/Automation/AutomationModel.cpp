@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "ModelDomain/Providers/LocalAIError.h"
 #include "Platform/Error.h"
+#include "Platform/Json.h"
 #include "Platform/Text.h"
 #include "TessalApp/AgentTools/TessalDesktopControlConsent.h"
 #include "TessalApp/Automation/TessalAutomationOptions.h"
@@ -53,6 +55,13 @@ bool AutomationModel::Outcome<Result>::cancelled() const {
 
 template <typename Result>
 std::string AutomationModel::Outcome<Result>::message() const {
+    // A model reply that is no proposal is said as such, never as the decoder's own words.
+    try {
+        if (error) std::rethrow_exception(error);
+    } catch (const DecodingError&) {
+        return text::trimmed(LocalAIError::invalidResponse("").message());
+    } catch (...) {
+    }
     return errorSentence(error);
 }
 

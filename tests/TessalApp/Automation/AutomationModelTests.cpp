@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "ModelDomain/Planning/AgentPlanningError.h"
+#include "Platform/Json.h"
 #include "TessalApp/Automation/AutomationFakes.h"
 #include "TessalApp/Automation/TessalAutomationOptions.h"
 #include "TessalApp/Automation/TessalAutomationText.h"
@@ -684,6 +685,19 @@ TEST_F(Automation, PlanningFailuresRecoverTwiceThenStop) {
     EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
                             [](const std::string& line) { return contains(line, "Planning recovery "); }),
               2);
+}
+
+TEST_F(Automation, AModelReplyThatIsNoProposalIsSaidInASentence) {
+    open();
+    for (int failure = 0; failure < 3; ++failure)
+        planner->decisions.push_back(
+            []() -> AgentDecision { throw DecodingError("kind", "The key \"kind\" is missing."); });
+    startAgent();
+    fire(400ms);
+    fire(400ms);
+    EXPECT_FALSE(model->isFollowingTask());
+    EXPECT_EQ(model->error(), std::optional<std::string>("Could not read the local Ollama response."));
+    for (const auto& line : trail()) EXPECT_FALSE(contains(line, "is missing")) << line;
 }
 
 TEST_F(Automation, AnotherPlanningErrorStopsAtOnce) {
