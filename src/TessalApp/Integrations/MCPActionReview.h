@@ -19,6 +19,9 @@ struct MCPActionReview {
     std::string arguments;
     // The response whose run asks; none for a request of the plug-ins screen.
     std::optional<TessalResponseIdentity> owner;
+    // One plain sentence that leads the review ("Click “New” in gedit?"); none for an
+    // integration's, whose arguments are the whole review.
+    std::string summary;
 
     bool operator==(const MCPActionReview&) const = default;
 };

@@ -596,7 +596,8 @@ QVariantMap MCPConnectionsModel::pendingReviewView() const {
     return {{"id", uuidText(pendingReview_->id)},
             {"connectionName", QString::fromStdString(displayName(pendingReview_->connectionName))},
             {"toolName", QString::fromStdString(displayName(pendingReview_->toolName))},
-            {"arguments", QString::fromStdString(displayArguments(pendingReview_->arguments))}};
+            {"arguments", QString::fromStdString(displayArguments(pendingReview_->arguments))},
+            {"summary", QString::fromStdString(displayArguments(pendingReview_->summary))}};
 }
 
 QVariantList MCPConnectionsModel::toolsView(const QString& profileID) const {
