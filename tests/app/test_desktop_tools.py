@@ -115,6 +115,9 @@ def test_the_agent_clicks_types_and_captures_another_application():
     details = ui.find(review, "push button", "Show details", showing=True)
     assert not [box for box in review.find_all(None, "Review computer action", showing=True)
                 if "native_target" in (box.text or "")], "the details start closed"
+    # The status line names the tool in a user's words, not by its model-facing description.
+    ui.find(main, None, re.compile(r"Clicking in the app"), timeout=10, showing=True)
+    assert not main.find_all(None, re.compile(r"^Using Click a numbered"), showing=True)
     ui.screenshot("desktop-click-review")
     details.press()
     ui.find(review, "push button", "Hide details", timeout=10, showing=True)
