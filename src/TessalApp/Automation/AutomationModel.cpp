@@ -612,32 +612,52 @@ void AutomationModel::stopControlPreview() {
     previewStop_.request_stop();
     previewStop_ = std::stop_source();
     const bool shown = controlPreview_ || controlPreviewMessage_ || controlFeedback_;
+    const bool pictured = controlPreview_.has_value();
     controlPreview_.reset();
+    controlPreviewBytes_.clear();
     controlFeedback_.reset();
     if (controlPreviewMessage_) {
         controlPreviewMessage_.reset();
         emit controlPreviewMessageChanged();
     }
     if (ports_.overlay) ports_.overlay->clear();
+    if (pictured) emit previewImageChanged();
     if (shown) emit changed();
 }
 
 void AutomationModel::capturePreview(Uuid token, DesktopApplication application) {
     if (controlPreviewGeneration_ != token || selectedApplicationID_ != application.id) return;
     const auto capture = ports_.previewCapture;
-    offMain<TessalMacControlPreview>(
-        previewStop_.get_token(), [capture, application] { return capture->capturePreview(application); },
-        [this, token, application](Outcome<TessalMacControlPreview> outcome) {
+    // The picture's bytes and size are made on the worker: the main thread only swaps them in.
+    struct Captured {
+        TessalMacControlPreview preview;
+        QByteArray bytes;
+        QSizeF size;
+    };
+    offMain<Captured>(
+        previewStop_.get_token(),
+        [capture, application] {
+            Captured captured{capture->capturePreview(application), {}, {}};
+            captured.size = pngSize(captured.preview.imageData);
+            captured.bytes = QByteArray(captured.preview.imageData.data(),
+                                        static_cast<qsizetype>(captured.preview.imageData.size()));
+            captured.preview.imageData.clear();
+            return captured;
+        },
+        [this, token, application](Outcome<Captured> outcome) {
             if (outcome.cancelled()) return;
             if (controlPreviewGeneration_ != token || selectedApplicationID_ != application.id) return;
             std::optional<std::string> text;
             bool permissionMissing = false;
+            const bool wasShown = controlPreview_.has_value();
             if (outcome.value) {
-                controlPreviewSize_ = pngSize(outcome.value->imageData);
-                controlPreview_ = std::move(outcome.value);
+                controlPreviewSize_ = outcome.value->size;
+                controlPreviewBytes_ = std::move(outcome.value->bytes);
+                controlPreview_ = std::move(outcome.value->preview);
                 ++controlPreviewNumber_;
             } else {
                 controlPreview_.reset();
+                controlPreviewBytes_.clear();
                 text = TessalAppText::string("controlPreviewFailed", "Could not capture the app preview.");
                 try {
                     std::rethrow_exception(outcome.error);
@@ -652,7 +672,8 @@ void AutomationModel::capturePreview(Uuid token, DesktopApplication application)
                 } catch (...) {
                 }
             }
-            if (controlPreviewMessage_ != text) {
+            const bool messageChanged = controlPreviewMessage_ != text;
+            if (messageChanged) {
                 controlPreviewMessage_ = text;
                 emit controlPreviewMessageChanged();
             }
@@ -660,7 +681,9 @@ void AutomationModel::capturePreview(Uuid token, DesktopApplication application)
                 screenCaptureGranted_ = false;
                 controlPreviewGeneration_.reset();
             }
-            emit changed();
+            if (outcome.value || wasShown) emit previewImageChanged();
+            // A picture after a picture changes nothing else the card shows.
+            if (permissionMissing || messageChanged || !outcome.value || !wasShown) emit changed();
             if (permissionMissing) return;
             after(previewPause, [this, token, application] { capturePreview(token, application); });
         });
@@ -913,11 +936,6 @@ std::optional<QRectF> AutomationModel::feedbackUnitRect() const {
     const auto unit = controlPreview_->unitRect(*controlFeedback_->targetFrame);
     if (!unit) return std::nullopt;
     return QRectF(unit->x, unit->y, unit->width, unit->height);
-}
-
-const std::string& AutomationModel::previewImageData() const {
-    static const std::string none;
-    return controlPreview_ ? controlPreview_->imageData : none;
 }
 
 }  // namespace tessal

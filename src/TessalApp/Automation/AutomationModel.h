@@ -228,8 +228,8 @@ public:
     std::optional<TessalComputerActionFeedback> feedback() const override { return controlFeedback_; }
     std::optional<QRectF> feedbackUnitRect() const override;
     Q_INVOKABLE void stopTask() override { stopVisibleComputerWork(); }
-    // The PNG bytes behind `previewSource`.
-    const std::string& previewImageData() const;
+    // The PNG bytes behind `previewSource`, shared rather than copied for each look-up.
+    const QByteArray& previewImageData() const { return controlPreviewBytes_; }
 
 signals:
     void applicationsChanged();
@@ -445,6 +445,7 @@ private:
     int agentMaximumSteps_ = 16;
     std::optional<TessalMacControlPreview> controlPreview_;
     QSizeF controlPreviewSize_;
+    QByteArray controlPreviewBytes_;
     int controlPreviewNumber_ = 0;
     std::optional<std::string> controlPreviewMessage_;
     std::optional<TessalComputerActionFeedback> controlFeedback_;

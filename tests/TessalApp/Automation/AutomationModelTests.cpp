@@ -880,5 +880,32 @@ TEST_F(Automation, ThePreviewCapturesEverySecondAndStopsWithoutPermission) {
     EXPECT_FALSE(sleeper->waits(1000ms));
 }
 
+TEST_F(Automation, APictureAfterAPictureSignalsThePictureAloneAndSharesItsBytes) {
+    desktop->granted.screenCaptureGranted = true;
+    desktop->previewImage = std::string("\x89PNG\r\n\x1a\n", 8) + std::string(4096, 'p');
+    keepSampling = true;
+    open();
+    ASSERT_TRUE(model->controlPreview());
+    int pictures = 0, others = 0;
+    QObject listening;
+    QObject::connect(model.get(), &TessalComputerPreviewModel::previewImageChanged, &listening, [&] { ++pictures; });
+    QObject::connect(model.get(), &TessalComputerPreviewModel::changed, &listening, [&] { ++others; });
+    const auto source = model->previewSource();
+    fire(1000ms);
+    EXPECT_EQ(pictures, 1);
+    EXPECT_EQ(others, 0) << "a frame re-reads nothing else of the card";
+    EXPECT_NE(model->previewSource(), source);
+    // The image provider's look-ups share one buffer instead of copying the picture.
+    const QByteArray first = model->previewImageData();
+    EXPECT_EQ(first.size(), 4104);
+    EXPECT_EQ(first.constData(), model->previewImageData().constData());
+    // The picture going away is said to both.
+    desktop->previewFailure = TessalMacPreviewError::Kind::windowUnavailable;
+    fire(1000ms);
+    EXPECT_EQ(pictures, 2);
+    EXPECT_EQ(others, 1);
+    EXPECT_TRUE(model->previewImageData().isEmpty());
+}
+
 }  // namespace
 }  // namespace tessal::test
