@@ -170,7 +170,7 @@ int main(int argc, char* argv[]) {
     int framesStart = 0;
     double processMilliseconds = 0, wallMilliseconds = 0;
     QElapsedTimer wall;
-    QObject::connect(automation, &TessalComputerPreviewModel::changed, &application, [&] {
+    QObject::connect(automation, &TessalComputerPreviewModel::previewImageChanged, &application, [&] {
         const QString source = automation->previewSource();
         if (source.isEmpty() || source == shownSource) return;
         shownSource = source;

@@ -1,12 +1,13 @@
 // A small application other programs drive in the real-window tests: a window "Target"
 // with a "Press me" button and a "Name" field on known colours, on the accessibility bus.
 // Every press, text change and key it receives is appended to the log file, one line
-// each ("press", "text <value>", "key <code>").
+// each ("press", "text <value>", "key <code>"). With --quit-after-press it closes after
+// its first press, as a dialog does.
 //
 // Qt Widgets, not Qt Quick: a Qt Quick text field of Qt 6.4 offers no editable text on
 // the accessibility bus, so no program could enter text into it.
 //
-//   desktop_target --log FILE
+//   desktop_target --log FILE [--quit-after-press]
 
 #include <QApplication>
 #include <QFile>
@@ -73,7 +74,11 @@ int main(int argc, char** argv) {
     name->setAccessibleName(QStringLiteral("Name"));
     layout->addWidget(button, 0, Qt::AlignHCenter);
     layout->addWidget(name, 0, Qt::AlignHCenter);
-    QObject::connect(button, &QPushButton::clicked, [&log] { log.write(QStringLiteral("press")); });
+    const bool quitAfterPress = arguments.contains(QStringLiteral("--quit-after-press"));
+    QObject::connect(button, &QPushButton::clicked, [&log, quitAfterPress] {
+        log.write(QStringLiteral("press"));
+        if (quitAfterPress) QCoreApplication::quit();
+    });
     QObject::connect(name, &QLineEdit::textChanged,
                      [&log](const QString& text) { log.write(QStringLiteral("text ") + text); });
     button->installEventFilter(&log);

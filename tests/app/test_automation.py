@@ -4,7 +4,8 @@ its permission row reads not granted until "Allow computer control…", then the
 and previewed once "Allow live preview" is pressed. An agent goal presses Target's button
 after the user's review; a chat request for desktop work opens the centre, runs there and
 ends in the chat with its trace. Closing the centre before a goal starts tells the chat
-so, and the composer sends again."""
+so, and the composer sends again. An app that closes at the press ends the goal with the
+press done, not as a failure."""
 
 import pathlib
 import subprocess
@@ -23,13 +24,13 @@ DONE = {"plan": {"kind": "complete", "applicationID": "$application:desktop_targ
                  "explanation": "Target shows its button after the press."}}
 
 
-def start_target():
+def start_target(*options):
     """Starts the DesktopTarget test application and waits for it on the accessibility bus."""
     run = ui._session()
     log = run.profile / "target.log"
     log.touch()
     executable = run.engine.engine_executable.with_name("desktop_target")
-    process = subprocess.Popen([str(executable), "--log", str(log)], stdin=subprocess.DEVNULL,
+    process = subprocess.Popen([str(executable), "--log", str(log), *options], stdin=subprocess.DEVNULL,
                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True)
     run.helpers.append(process)
 
@@ -266,5 +267,37 @@ def test_the_centre_reads_turkish_from_its_permission_to_its_progress():
         assert line in trail, trail
     ui.screenshot("centre-turkish-progress", centre)
     ui.find(centre, "push button", "Kapat ve izlemeyi durdur").press()
+    returncode, _ = app.terminate()
+    assert returncode == 0
+
+
+def test_an_app_that_closes_after_the_action_ends_the_goal_with_the_action_done():
+    process = start_target("--quit-after-press")
+    ui.set_default("selectedLocalModel", MODEL)
+    app = ui.start_app()
+    main = app.window("Tessal")
+    log = ui._session().profile / "target.log"
+    centre = open_centre(app, main)
+    ui.find(centre, "push button", "Allow computer control…").press()
+    ui.find(centre, "push button", "desktop_target", timeout=20).press()
+
+    # 6. The press closes the app: what the run knows is the press, said as such.
+    ui.engine_agent_steps([INSPECT, CLICK, DONE])
+    ui.find(centre, "radio button", "Agent").press()
+    goal = ui.find(centre, "text", "Your goal")
+    ui.click(goal)
+    ui.wait_for(lambda: "focused" in goal.states, what="the goal field focused")
+    ui.type_text("Press the button in Target")
+    ui.wait_for(lambda: goal.text == "Press the button in Target", what="the goal typed")
+    ui.key("ctrl+Return")
+    review_and_execute(centre)
+    ui.wait_for(lambda: presses(log) == 1, what="Target to log one press", timeout=20)
+    process.wait(timeout=20)
+    ended = ui.find(centre, None, lambda name: name.startswith("Clicked a control in desktop_target. Agent ended "),
+                    timeout=30)
+    assert not centre.find_all(None, "Agent stopped because its current app state could not be read.")
+    ui.screenshot("centre-agent-app-closed")
+    assert ended.name.endswith("check the result there.")
+    close_centre(app, centre)
     returncode, _ = app.terminate()
     assert returncode == 0

@@ -1,6 +1,7 @@
 """The agent drives another application: in Work mode the scripted engine lists the
 desktop's applications (the consent review shows and is allowed), inspects the "Target"
-test application, clicks its button (reviewed, with the on-screen feedback), types into
+test application, clicks its button (reviewed with one plain question and its details
+under a disclosure, with the on-screen feedback), types into
 its field (reviewed), asks for a key that is declined, lists its windows and captures
 one, which stays with the reply after a relaunch."""
 
@@ -108,7 +109,21 @@ def test_the_agent_clicks_types_and_captures_another_application():
 
     # 2. The click names its control; allowed, Target logs one press and the badge shows.
     ui.wait_for(lambda: shown_review(app) == "tessal_mac_click", what="the click's review", timeout=30)
+    # One plain question leads it; its details wait under a closed disclosure.
+    review = app.window("Review computer action")
+    ui.find(review, None, re.compile(r"^Click \u201cPress me\u201d in .+\?$"), showing=True)
+    details = ui.find(review, "push button", "Show details", showing=True)
+    assert not [box for box in review.find_all(None, "Review computer action", showing=True)
+                if "native_target" in (box.text or "")], "the details start closed"
+    # The status line names the tool in a user's words, not by its model-facing description.
+    ui.find(main, None, re.compile(r"Clicking in the app"), timeout=10, showing=True)
+    assert not main.find_all(None, re.compile(r"^Using Click a numbered"), showing=True)
     ui.screenshot("desktop-click-review")
+    details.press()
+    ui.find(review, "push button", "Hide details", timeout=10, showing=True)
+    ui.wait_for(lambda: any("native_target" in (box.text or "")
+                            for box in review.find_all(None, "Review computer action", showing=True)),
+                what="the details open", timeout=10)
     answer(app, "tessal_mac_click", True)
     ui.wait_for(lambda: log.read_text().splitlines().count("press") == 1, what="Target's one press")
     # The badge, outline and pointer go after 1.2 s; the screen reads again without them.

@@ -22,6 +22,7 @@ constexpr int badgeHeight = 44;
 constexpr int badgeInset = 20;
 constexpr int badgeRadius = 14;
 constexpr int highlightStroke = 3;
+constexpr int pointerRing = 4;
 
 const QUrl badgeContent(QStringLiteral("qrc:/Tessal/qml/AgentTools/ComputerActionBadge.qml"));
 const QUrl highlightContent(QStringLiteral("qrc:/Tessal/qml/AgentTools/ComputerActionHighlight.qml"));
@@ -151,8 +152,13 @@ void TessalComputerActionOverlayWindows::showTarget(const ScreenRect& target) {
                     {});
     if (const auto marker = Geometry::desktopFrame(*logical, 0, screens, false)) {
         const QRect markerFrame = rounded(*marker);
-        pointer_ =
-            window(pointerContent, markerFrame, QRegion(QRect(QPoint(0, 0), markerFrame.size()), QRegion::Ellipse), {});
+        // A ring, so that the control it marks shows through its middle.
+        const QRect disc(QPoint(0, 0), markerFrame.size());
+        pointer_ = window(pointerContent, markerFrame,
+                          QRegion(disc, QRegion::Ellipse)
+                              .subtracted(QRegion(disc.adjusted(pointerRing, pointerRing, -pointerRing, -pointerRing),
+                                                  QRegion::Ellipse)),
+                          {{QStringLiteral("ring"), pointerRing}});
     }
 }
 

@@ -81,9 +81,8 @@ void TessalShell::prepareEngine(QQmlEngine& engine, QQmlNetworkAccessManagerFact
                                 [model = QPointer<AppModel>(qobject_cast<AppModel*>(context.model()))](
                                     const QString&) -> std::optional<QByteArray> {
                                     AutomationModel* automation = model ? model->automation() : nullptr;
-                                    if (!automation || automation->previewImageData().empty()) return std::nullopt;
-                                    const std::string& data = automation->previewImageData();
-                                    return QByteArray(data.data(), static_cast<qsizetype>(data.size()));
+                                    if (!automation || automation->previewImageData().isEmpty()) return std::nullopt;
+                                    return automation->previewImageData();
                                 }));
 }
 

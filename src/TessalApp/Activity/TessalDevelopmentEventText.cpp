@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string_view>
+#include <utility>
 
 #include "TessalApp/Core/TessalAppText.h"
 
@@ -35,12 +36,33 @@ std::optional<EventText> projectItemText(const DevelopmentEvent& event) {
     return std::nullopt;
 }
 
+// The desktop tools while they run, by their short names: their descriptions are written
+// for the model.
+std::optional<EventText> desktopToolText(const DevelopmentEvent& event) {
+    if (!event.tool || event.kind != EventKind::toolStarted) return std::nullopt;
+    static constexpr std::pair<std::string_view, EventText> names[] = {
+        {"tessal_mac_apps", {"desktopToolListingApps", "Listing apps"}},
+        {"tessal_mac_inspect", {"desktopToolReadingApp", "Reading the app"}},
+        {"tessal_mac_open_app", {"desktopToolOpeningApp", "Opening the app"}},
+        {"tessal_mac_open_project", {"desktopToolOpeningProject", "Opening the project"}},
+        {"tessal_mac_click", {"desktopToolClicking", "Clicking in the app"}},
+        {"tessal_mac_type_text", {"desktopToolTyping", "Typing in the app"}},
+        {"tessal_mac_press_key", {"desktopToolPressingKey", "Pressing a key in the app"}},
+        {"tessal_mac_windows", {"desktopToolListingWindows", "Listing windows"}},
+        {"tessal_mac_screenshot", {"desktopToolCapturing", "Capturing a window"}},
+    };
+    for (const auto& [tool, text] : names)
+        if (*event.tool == tool) return text;
+    return std::nullopt;
+}
+
 }  // namespace
 
 std::string localizedMessage(const DevelopmentEvent& event) {
     if (event.kind == EventKind::status && event.message == DevelopmentEvent::taskCheckpointUnavailableMessage)
         return eventLookUp({"statusTaskCheckpointUnavailable", "Task progress could not be saved"});
     if (auto text = projectItemText(event)) return eventLookUp(*text);
+    if (auto text = desktopToolText(event)) return eventLookUp(*text);
     if (!event.tool) return event.message;
 
     // The first rule whose tool matches decides, even when the event itself keeps its

@@ -34,8 +34,9 @@ bool isRecent(Date sentAt, Date now);
 
 class TessalComputerPreviewModel : public QObject {
     Q_OBJECT
-    Q_PROPERTY(QString previewSource READ previewSource NOTIFY changed)
-    Q_PROPERTY(QSizeF previewSize READ previewSize NOTIFY changed)
+    // A new picture changes only these two, so that a frame re-reads nothing else.
+    Q_PROPERTY(QString previewSource READ previewSource NOTIFY previewImageChanged)
+    Q_PROPERTY(QSizeF previewSize READ previewSize NOTIFY previewImageChanged)
     Q_PROPERTY(QString selectedApplicationName READ selectedApplicationName NOTIFY changed)
     Q_PROPERTY(bool screenCaptureGranted READ screenCaptureGranted NOTIFY changed)
     Q_PROPERTY(QString message READ message NOTIFY changed)
@@ -72,6 +73,7 @@ public:
 
 signals:
     void changed();
+    void previewImageChanged();
 
 protected:
     virtual void refresh() {}

@@ -65,6 +65,7 @@ bool TessalMacWorkSession::authorize(const DevelopmentToolCall& call, const Desk
     review.connectionName = TessalAppText::string("appAutomationTitle", "Computer & browser");
     review.toolName = call.name();
     review.arguments = TessalMacWorkSessionText::reviewDocument(call, application, decision.reason, element);
+    review.summary = TessalMacWorkSessionText::reviewSentence(call, application, element);
     const bool allowed = dependencies_.review(review);
     checkCurrent();
     if (allowed) return true;

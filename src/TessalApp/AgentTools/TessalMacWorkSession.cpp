@@ -6,6 +6,7 @@
 
 #include "Platform/Json.h"
 #include "Platform/JsonCoding.h"
+#include "Platform/Text.h"
 #include "TessalApp/AgentTools/TessalDesktopControlConsent.h"
 #include "TessalApp/AgentTools/TessalMacWorkError.h"
 #include "TessalApp/AgentTools/TessalMacWorkProject.h"
@@ -323,6 +324,38 @@ std::string reviewDocument(const DevelopmentToolCall& call, const DesktopApplica
         document["native_target"] = {
             {"role", readableRole(element->role)}, {"title", element->title}, {"description", element->description}};
     return escapedControls(json::writePrettySorted(document, json::PrettyStyle::plain));
+}
+
+std::string reviewSentence(const DevelopmentToolCall& call, const DesktopApplication& application,
+                           const std::optional<NativeElementInfo>& element) {
+    constexpr std::size_t shownCharacters = 60;
+    const auto shown = [](const std::string& value) {
+        const auto cut = text::graphemePrefix(text::trimmed(value), shownCharacters);
+        return escapedControls(cut.size() < text::trimmed(value).size() ? cut + "…" : cut);
+    };
+    const auto argument = [&call](const char* name) {
+        const auto found = call.arguments().find(name);
+        return found != call.arguments().end() && found->second.stringValue() ? *found->second.stringValue()
+                                                                              : std::string();
+    };
+    const auto app = shown(application.name);
+    std::string control;
+    if (element) control = !element->title.empty() ? element->title : element->description;
+    if (element && text::trimmed(control).empty()) control = readableRole(element->role);
+    control = shown(control);
+    const auto& name = call.name();
+    if (name == "tessal_mac_open_app")
+        return application.processIdentifier < 1
+                   ? TessalAppText::bundle().format("desktopReviewOpenApp", "Open %@?", {app})
+                   : TessalAppText::bundle().format("desktopReviewFocusApp", "Bring %@ to the front?", {app});
+    if (name == "tessal_mac_click")
+        return TessalAppText::bundle().format("desktopReviewClick", "Click “%@” in %@?", {control, app});
+    if (name == "tessal_mac_type_text")
+        return TessalAppText::bundle().format("desktopReviewType", "Type “%@” into “%@” in %@?",
+                                              {shown(argument("text")), control, app});
+    if (name == "tessal_mac_press_key")
+        return TessalAppText::bundle().format("desktopReviewKey", "Press %@ in %@?", {shown(argument("key")), app});
+    return {};
 }
 
 }  // namespace TessalMacWorkSessionText

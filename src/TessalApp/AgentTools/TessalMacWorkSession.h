@@ -98,6 +98,10 @@ std::string declinedKey(const DevelopmentToolCall& call, const std::string& appl
 // The review of an action, as indented JSON with sorted keys.
 std::string reviewDocument(const DevelopmentToolCall& call, const DesktopApplication& application,
                            const std::string& reason, const std::optional<NativeElementInfo>& element);
+// The plain question that leads the review of an action ("Click “New” in gedit?"), with
+// the application's control and direction characters as escapes.
+std::string reviewSentence(const DevelopmentToolCall& call, const DesktopApplication& application,
+                           const std::optional<NativeElementInfo>& element);
 }  // namespace TessalMacWorkSessionText
 
 }  // namespace tessal

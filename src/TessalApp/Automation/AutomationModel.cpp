@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "ModelDomain/Providers/LocalAIError.h"
 #include "Platform/Error.h"
+#include "Platform/Json.h"
 #include "Platform/Text.h"
 #include "TessalApp/AgentTools/TessalDesktopControlConsent.h"
 #include "TessalApp/Automation/TessalAutomationOptions.h"
@@ -53,6 +55,13 @@ bool AutomationModel::Outcome<Result>::cancelled() const {
 
 template <typename Result>
 std::string AutomationModel::Outcome<Result>::message() const {
+    // A model reply that is no proposal is said as such, never as the decoder's own words.
+    try {
+        if (error) std::rethrow_exception(error);
+    } catch (const DecodingError&) {
+        return text::trimmed(LocalAIError::invalidResponse("").message());
+    } catch (...) {
+    }
     return errorSentence(error);
 }
 
@@ -603,32 +612,52 @@ void AutomationModel::stopControlPreview() {
     previewStop_.request_stop();
     previewStop_ = std::stop_source();
     const bool shown = controlPreview_ || controlPreviewMessage_ || controlFeedback_;
+    const bool pictured = controlPreview_.has_value();
     controlPreview_.reset();
+    controlPreviewBytes_.clear();
     controlFeedback_.reset();
     if (controlPreviewMessage_) {
         controlPreviewMessage_.reset();
         emit controlPreviewMessageChanged();
     }
     if (ports_.overlay) ports_.overlay->clear();
+    if (pictured) emit previewImageChanged();
     if (shown) emit changed();
 }
 
 void AutomationModel::capturePreview(Uuid token, DesktopApplication application) {
     if (controlPreviewGeneration_ != token || selectedApplicationID_ != application.id) return;
     const auto capture = ports_.previewCapture;
-    offMain<TessalMacControlPreview>(
-        previewStop_.get_token(), [capture, application] { return capture->capturePreview(application); },
-        [this, token, application](Outcome<TessalMacControlPreview> outcome) {
+    // The picture's bytes and size are made on the worker: the main thread only swaps them in.
+    struct Captured {
+        TessalMacControlPreview preview;
+        QByteArray bytes;
+        QSizeF size;
+    };
+    offMain<Captured>(
+        previewStop_.get_token(),
+        [capture, application] {
+            Captured captured{capture->capturePreview(application), {}, {}};
+            captured.size = pngSize(captured.preview.imageData);
+            captured.bytes = QByteArray(captured.preview.imageData.data(),
+                                        static_cast<qsizetype>(captured.preview.imageData.size()));
+            captured.preview.imageData.clear();
+            return captured;
+        },
+        [this, token, application](Outcome<Captured> outcome) {
             if (outcome.cancelled()) return;
             if (controlPreviewGeneration_ != token || selectedApplicationID_ != application.id) return;
             std::optional<std::string> text;
             bool permissionMissing = false;
+            const bool wasShown = controlPreview_.has_value();
             if (outcome.value) {
-                controlPreviewSize_ = pngSize(outcome.value->imageData);
-                controlPreview_ = std::move(outcome.value);
+                controlPreviewSize_ = outcome.value->size;
+                controlPreviewBytes_ = std::move(outcome.value->bytes);
+                controlPreview_ = std::move(outcome.value->preview);
                 ++controlPreviewNumber_;
             } else {
                 controlPreview_.reset();
+                controlPreviewBytes_.clear();
                 text = TessalAppText::string("controlPreviewFailed", "Could not capture the app preview.");
                 try {
                     std::rethrow_exception(outcome.error);
@@ -643,7 +672,8 @@ void AutomationModel::capturePreview(Uuid token, DesktopApplication application)
                 } catch (...) {
                 }
             }
-            if (controlPreviewMessage_ != text) {
+            const bool messageChanged = controlPreviewMessage_ != text;
+            if (messageChanged) {
                 controlPreviewMessage_ = text;
                 emit controlPreviewMessageChanged();
             }
@@ -651,7 +681,9 @@ void AutomationModel::capturePreview(Uuid token, DesktopApplication application)
                 screenCaptureGranted_ = false;
                 controlPreviewGeneration_.reset();
             }
-            emit changed();
+            if (outcome.value || wasShown) emit previewImageChanged();
+            // A picture after a picture changes nothing else the card shows.
+            if (permissionMissing || messageChanged || !outcome.value || !wasShown) emit changed();
             if (permissionMissing) return;
             after(previewPause, [this, token, application] { capturePreview(token, application); });
         });
@@ -724,13 +756,15 @@ void AutomationModel::observeTaskResult(Uuid runID, std::string before, std::str
                 if (outcome.cancelled() || verificationID_ != token || taskRunID_ != runID) return;
                 verificationID_.reset();
                 if (!outcome.value) {
-                    setError(outcome.message());
                     if (plannerMode_ == "agent") {
-                        ++agentFailureCount_;
-                        recordTask("The action was sent, but its result could not be read: " +
-                                   text::graphemePrefix(outcome.message(), 400) +
+                        auto reason = text::graphemePrefix(outcome.message(), 400);
+                        while (!reason.empty() && reason.back() == '.') reason.pop_back();
+                        recordTask("The action was sent, but its result could not be read: " + reason +
                                    ". Verify the actual app state before considering a repeat.");
+                        clearInspection();
+                        return endAfterSentAction();
                     }
+                    setError(outcome.message());
                     clearInspection();
                     stopTask(TessalAppText::string("controlResultInspectionFailed",
                                                    "Task stopped because the action result could not be "
@@ -902,11 +936,6 @@ std::optional<QRectF> AutomationModel::feedbackUnitRect() const {
     const auto unit = controlPreview_->unitRect(*controlFeedback_->targetFrame);
     if (!unit) return std::nullopt;
     return QRectF(unit->x, unit->y, unit->width, unit->height);
-}
-
-const std::string& AutomationModel::previewImageData() const {
-    static const std::string none;
-    return controlPreview_ ? controlPreview_->imageData : none;
 }
 
 }  // namespace tessal

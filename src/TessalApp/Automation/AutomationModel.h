@@ -228,8 +228,8 @@ public:
     std::optional<TessalComputerActionFeedback> feedback() const override { return controlFeedback_; }
     std::optional<QRectF> feedbackUnitRect() const override;
     Q_INVOKABLE void stopTask() override { stopVisibleComputerWork(); }
-    // The PNG bytes behind `previewSource`.
-    const std::string& previewImageData() const;
+    // The PNG bytes behind `previewSource`, shared rather than copied for each look-up.
+    const QByteArray& previewImageData() const { return controlPreviewBytes_; }
 
 signals:
     void applicationsChanged();
@@ -362,6 +362,7 @@ private:
                                 Uuid runID) const;
     void routeAgent(const DesktopApplication& application);
     void scheduleAgentWait(Uuid runID, std::int64_t seconds);
+    void endAfterSentAction();
     void scheduleTaskRead(Uuid runID);
     void endPlanning(Uuid planningToken);
     void completeRun(const std::string& explanation);
@@ -444,6 +445,7 @@ private:
     int agentMaximumSteps_ = 16;
     std::optional<TessalMacControlPreview> controlPreview_;
     QSizeF controlPreviewSize_;
+    QByteArray controlPreviewBytes_;
     int controlPreviewNumber_ = 0;
     std::optional<std::string> controlPreviewMessage_;
     std::optional<TessalComputerActionFeedback> controlFeedback_;
@@ -476,6 +478,8 @@ private:
     std::set<std::string> approvedOrigins_;
     int agentFailureCount_ = 0;
     int agentPlanningRecoveries_ = 0;
+    // What the run's last action did, from its observed success until the next read.
+    std::optional<std::string> sentAgentAction_;
     std::optional<Uuid> chatRequestID_;
     std::vector<DesktopApplication> browsers_;
     std::optional<Uuid> browsersID_;

@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <algorithm>
+#include <utility>
 
 #include "ModelDomain/Development/TessalTaskPromptLimits.h"
 #include "Platform/Error.h"
@@ -111,6 +112,7 @@ void AutomationModel::startAgent() {
     setAgentMaximumSteps(TessalAutomationText::stepBudget(resolved(agentEffort_, goal, agentFailureCount_)));
     setAgentDecision(std::nullopt);
     agentPlanningRecoveries_ = 0;
+    sentAgentAction_.reset();
     approvedOrigins_.clear();
     clearInspection();
     setError(std::nullopt);
@@ -172,10 +174,18 @@ void AutomationModel::planNextAgentStep(Uuid runID) {
                     TessalAppText::string("controlNoPermittedApp", "No permitted app is available for this goal."),
                     ResponseActivity::State::failed);
             setApplications(candidates);
+            auto sent = std::exchange(sentAgentAction_, std::nullopt);
             if (outcome.value->readFailure) {
                 if (isCancellation(outcome.value->readFailure)) return;
-                setError(errorSentence(outcome.value->readFailure));
+                const auto reason = errorSentence(outcome.value->readFailure);
                 clearInspection();
+                if (sent) {
+                    recordTask("The app could not be read after the last action: " +
+                               text::graphemePrefix(reason, failureCharacters) + ".");
+                    sentAgentAction_ = std::move(sent);
+                    return endAfterSentAction();
+                }
+                setError(reason);
                 return stopTask(TessalAppText::string("controlAgentStateUnreadable",
                                                       "Agent stopped because its current app state could not be read."),
                                 ResponseActivity::State::failed);
@@ -242,6 +252,23 @@ void AutomationModel::agentPlanned(Uuid runID, Uuid planningToken, std::vector<D
                         ResponseActivity::State::failed);
     }
     handleDecision(runID, *outcome.value, candidates);
+}
+
+void AutomationModel::endAfterSentAction() {
+    // The action is done: an app that closes or stops answering after it is no failure of
+    // the run, which ends with what it knows.
+    const auto sent = std::exchange(sentAgentAction_, std::nullopt);
+    const auto name = taskApplication_ ? taskApplication_->name : std::string();
+    if (!sent || name.empty())
+        return stopTask(TessalAppText::string("controlAgentStateUnreadable",
+                                              "Agent stopped because its current app state could not be read."),
+                        ResponseActivity::State::failed);
+    setError(std::nullopt);
+    stopTask(TessalAutomationText::format("controlAgentEndedAfterAction",
+                                          "%@ in %@. Agent ended because the app could not be read again afterwards; "
+                                          "check the result there.",
+                                          {*sent, name}),
+             ResponseActivity::State::completed);
 }
 
 void AutomationModel::agentStepFailed(Uuid runID, const std::string& reason) {

@@ -394,6 +394,7 @@ void AutomationModel::executionSucceeded(Uuid token, const MacActionReview& revi
         setSnapshot(std::nullopt);
     if (review.taskRunID && review.taskRunID == taskRunID_) {
         setApprovedTaskActions(approvedTaskActions_ + 1);
+        if (!inspection && controlFeedback_) sentAgentAction_ = controlFeedback_->title;
         auto summary = review.stepSummary;
         while (!summary.empty() && summary.back() == '.') summary.pop_back();
         recordTask(std::string(automatic ? "Automatic" : "Approved") + " action " +

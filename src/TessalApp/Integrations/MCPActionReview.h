@@ -21,6 +21,9 @@ struct MCPActionReview {
     std::optional<TessalResponseIdentity> owner;
     // What allowing does, when the connected-service sentence does not fit (a local tool).
     std::string description;
+    // One plain sentence that leads the review ("Click “New” in gedit?"); none for an
+    // integration's, whose arguments are the whole review.
+    std::string summary;
 
     bool operator==(const MCPActionReview&) const = default;
 };

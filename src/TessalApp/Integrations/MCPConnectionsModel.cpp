@@ -629,7 +629,8 @@ QVariantMap MCPConnectionsModel::pendingReviewView() const {
             {"connectionName", QString::fromStdString(displayName(pendingReview_->connectionName))},
             {"toolName", QString::fromStdString(displayName(pendingReview_->toolName))},
             {"arguments", QString::fromStdString(displayArguments(pendingReview_->arguments))},
-            {"description", QString::fromStdString(pendingReview_->description)}};
+            {"description", QString::fromStdString(pendingReview_->description)},
+            {"summary", QString::fromStdString(displayArguments(pendingReview_->summary))}};
 }
 
 QVariantList MCPConnectionsModel::leftOutToolsView(const QString& profileID) const {

@@ -153,16 +153,22 @@ TEST_P(ComputerActionOverlayOnX11, ClicksPassTheFocusStaysAndTheMarksGoAfterThei
     const QPoint stroke(element.center().x(), element.top() + 1);
     const QPoint inside(element.center().x(), element.top() + 8);
     const QPoint around(element.center().x(), element.top() - 3);
+    // The pointer marker is a ring: the element shows through its middle.
     const QPoint marker = overlay.pointerWindow()->geometry().center();
+    const QPoint ring = marker + QPoint(overlay.pointerWindow()->width() / 2 - 2, 0);
     EXPECT_TRUE(processEventsUntil(
         [&] {
             const QColor drawn = screenPixel(stroke);
+            const QColor marked = screenPixel(ring);
             return drawn != background && drawn != QColor(Qt::black) && screenPixel(inside) == background &&
-                   screenPixel(around) == background && screenPixel(marker) != background;
+                   screenPixel(around) == background && screenPixel(marker) == background && marked != background &&
+                   marked != QColor(Qt::black);
         },
         1000))
         << "stroke " << screenPixel(stroke).name().toStdString() << ", inside "
-        << screenPixel(inside).name().toStdString() << ", around " << screenPixel(around).name().toStdString();
+        << screenPixel(inside).name().toStdString() << ", around " << screenPixel(around).name().toStdString()
+        << ", marker " << screenPixel(marker).name().toStdString() << ", ring "
+        << screenPixel(ring).name().toStdString();
     EXPECT_EQ(screenPixel(QPoint(element.left() + 1, element.center().y())), screenPixel(stroke));
     EXPECT_EQ(display->activeWindow(), target.winId());
 

@@ -50,6 +50,12 @@ TEST(DevelopmentEventText, EveryRuleInOrder) {
         {"question finished", Kind::toolFinished, "own", "request_user_input", std::nullopt,
          "Your answer was received"},
         {"question command started", Kind::commandStarted, "own", "request_user_input", std::nullopt, "own"},
+        {"desktop click started", Kind::toolStarted, "Using Click a numbered native control from a fresh sna",
+         "tessal_mac_click", std::nullopt, "Clicking in the app"},
+        {"desktop list started", Kind::toolStarted, "own", "tessal_mac_apps", std::nullopt, "Listing apps"},
+        {"desktop capture started", Kind::toolStarted, "own", "tessal_mac_screenshot", std::nullopt,
+         "Capturing a window"},
+        {"desktop click finished", Kind::toolFinished, "own", "tessal_mac_click", std::nullopt, "own"},
         {"other tool", Kind::toolStarted, "own", "read_file", std::nullopt, "own"},
         {"no tool", Kind::toolFinished, "own", std::nullopt, std::nullopt, "own"},
     };

@@ -191,6 +191,8 @@ TEST_F(MacWorkSession, AuthorizesAutomaticReviewedDeclinedAndRefusedActions) {
     ASSERT_EQ(host.reviews.size(), 1u);
     EXPECT_EQ(json::parse(host.reviews[0].arguments).at("native_target").at("title"), "Press me");
     EXPECT_EQ(json::parse(host.reviews[0].arguments).at("native_target").at("role"), "button");
+    // Led by one plain question.
+    EXPECT_EQ(host.reviews[0].summary, "Click \u201CPress me\u201D in Target?");
     host.reviews.clear();
 
     // A key press that sends needs review: declined once, never asked again.
@@ -208,6 +210,7 @@ TEST_F(MacWorkSession, AuthorizesAutomaticReviewedDeclinedAndRefusedActions) {
     EXPECT_EQ(document.at("request").at("key"), "return");
     EXPECT_FALSE(document.contains("native_target"));
     EXPECT_EQ(host.reviews[0].connectionName, "Computer & browser");
+    EXPECT_EQ(host.reviews[0].summary, "Press return in Target?");
 
     // Allowed: the key goes out after a fresh snapshot matched.
     host.answer = [](const MCPActionReview&) { return true; };
@@ -239,6 +242,51 @@ TEST_F(MacWorkSession, AuthorizesAutomaticReviewedDeclinedAndRefusedActions) {
         {{"application_id", "org.example.Target"}, {"snapshot_id", inspect()}, {"element_id", 2}, {"text", "secret"}}));
     EXPECT_TRUE(refused.isError);
     EXPECT_NE(refused.text, TessalMacWorkError::argumentSentence());
+}
+
+TEST(MacWorkSessionText, LeadsEachActionReviewWithAPlainQuestion) {
+    const DesktopApplication gedit{"org.gnome.gedit", "gedit", "org.gnome.gedit", 42};
+    auto closed = gedit;
+    closed.processIdentifier = 0;
+    const NativeElementInfo named{0, "org.gnome.gedit", "AXButton", "", "New", "Create a new document", "", {}, false,
+                                  {}};
+    const NativeElementInfo described{0, "org.gnome.gedit", "AXButton", "", "", "Close", "", {}, false, {}};
+    const NativeElementInfo bare{0, "org.gnome.gedit", "AXTextArea", "", "", "", "", {}, false, {}};
+    const NativeElementInfo hostile{0, "org.gnome.gedit", "AXButton", "", "<b>Pay</b>\u202Eexe.txt", "", "", {}, false,
+                                    {}};
+    struct Row {
+        std::string tool;
+        DevelopmentJSONObject arguments;
+        DesktopApplication application;
+        std::optional<NativeElementInfo> element;
+        std::string sentence;
+    };
+    const std::vector<Row> rows{
+        {"tessal_mac_click", {{"element_id", 6}}, gedit, named, "Click \u201CNew\u201D in gedit?"},
+        {"tessal_mac_click", {{"element_id", 6}}, gedit, described, "Click \u201CClose\u201D in gedit?"},
+        {"tessal_mac_click",
+         {{"element_id", 6}},
+         gedit,
+         hostile,
+         "Click \u201C<b>Pay</b>\\u202Eexe.txt\u201D in gedit?"},
+        {"tessal_mac_type_text",
+         {{"text", "hello"}},
+         gedit,
+         bare,
+         "Type \u201Chello\u201D into \u201Ctext area\u201D in gedit?"},
+        {"tessal_mac_type_text",
+         {{"text", std::string(80, 'a')}},
+         gedit,
+         named,
+         "Type \u201C" + std::string(60, 'a') + "\u2026\u201D into \u201CNew\u201D in gedit?"},
+        {"tessal_mac_press_key", {{"key", "tab"}}, gedit, std::nullopt, "Press tab in gedit?"},
+        {"tessal_mac_open_app", {}, gedit, std::nullopt, "Bring gedit to the front?"},
+        {"tessal_mac_open_app", {}, closed, std::nullopt, "Open gedit?"},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(TessalMacWorkSessionText::reviewSentence(call(row.tool, row.arguments), row.application, row.element),
+                  row.sentence)
+            << row.tool;
 }
 
 TEST_F(MacWorkSession, ReChecksTheRunAndTheTargetAfterTheReview) {

@@ -55,7 +55,8 @@ public:
     }
     AutomationSnapshot inspect(const DesktopApplication& application) override {
         ++inspections;
-        if (inspectFailure) throw MacControlError(MacControlError::Kind::inspectionFailed);
+        if (inspectFailure || (failFromInspection && inspections >= *failFromInspection))
+            throw MacControlError(MacControlError::Kind::inspectionFailed);
         AutomationSnapshot snapshot;
         snapshot.id = Uuid::random();
         snapshot.applicationID = application.id;
@@ -98,6 +99,8 @@ public:
     // What the policy reads of every element: a routine title makes a click automatic.
     std::string elementTitle = "Press me";
     bool inspectFailure = false;
+    // The number of the first read that fails, as an app that closes after an action.
+    std::optional<int> failFromInspection;
     std::optional<TessalMacPreviewError::Kind> previewFailure;
     // What every capture hands over: a PNG signature alone unless a test sets a picture.
     std::string previewImage = std::string("\x89PNG\r\n\x1a\n", 8);

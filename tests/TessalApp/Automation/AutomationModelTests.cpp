@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "ModelDomain/Planning/AgentPlanningError.h"
+#include "Platform/Json.h"
 #include "TessalApp/Automation/AutomationFakes.h"
 #include "TessalApp/Automation/TessalAutomationOptions.h"
 #include "TessalApp/Automation/TessalAutomationText.h"
@@ -605,7 +606,7 @@ TEST_F(Automation, AnAgentReviewOnAnExpiredSnapshotStopsTheRun) {
     EXPECT_EQ(std::count(desktop->actions.begin(), desktop->actions.end(), "click 1"), 0);
 }
 
-TEST_F(Automation, AnUnreadableResultStopsTheAgentAndCountsAFailure) {
+TEST_F(Automation, AnUnreadableResultEndsTheAgentWithTheActionDone) {
     desktop->elementTitle = "Search";
     open();
     readThenClick();
@@ -613,8 +614,50 @@ TEST_F(Automation, AnUnreadableResultStopsTheAgentAndCountsAFailure) {
     desktop->inspectFailure = true;
     fire(400ms);
     EXPECT_FALSE(model->isFollowingTask());
-    EXPECT_EQ(model->agentFailureCount(), 1);
+    EXPECT_EQ(model->agentFailureCount(), 0);
+    EXPECT_FALSE(model->error());
+    EXPECT_EQ(model->taskState(),
+              "Clicked a control in Target. Agent ended because the app could not be read again afterwards; check "
+              "the result there.");
     EXPECT_TRUE(contains(trail().at(trail().size() - 2), "The action was sent, but its result could not be read: "));
+}
+
+TEST_F(Automation, AnAppUnreadableAfterASucceededActionEndsTheRunWithTheActionDone) {
+    desktop->elementTitle = "Search";
+    handOver();
+    planner->decisions.push_back(
+        [] { return decision(proposal(ControlProposal::Kind::inspect, "org.example.Target")); });
+    keepSampling = true;
+    open();
+    planner->decisions.push_back([] {
+        auto made = proposal(ControlProposal::Kind::click, "org.example.Target");
+        made.elementID = 1;
+        return decision(made);
+    });
+    fire(400ms);
+    fire(250ms);
+    ASSERT_EQ(desktop->actions.back(), "click 1");
+    // The result is read, then the app stops answering before the next step.
+    desktop->failFromInspection = desktop->inspections + 2;
+    fire(400ms);
+    EXPECT_FALSE(model->isFollowingTask());
+    EXPECT_EQ(model->taskState(),
+              "Clicked a control in Target. Agent ended because the app could not be read again afterwards; check "
+              "the result there.");
+    EXPECT_FALSE(model->error());
+    EXPECT_EQ(model->agentFailureCount(), 0);
+    EXPECT_EQ(reply().activity->state(), ResponseActivity::State::completed);
+}
+
+TEST_F(Automation, AnAppUnreadableBeforeAnyActionStillStopsTheRun) {
+    open();
+    planner->decisions.push_back(
+        [] { return decision(proposal(ControlProposal::Kind::inspect, "org.example.Target")); });
+    startAgent();
+    desktop->failFromInspection = desktop->inspections + 1;
+    fire(400ms);
+    EXPECT_FALSE(model->isFollowingTask());
+    EXPECT_EQ(model->taskState(), "Agent stopped because its current app state could not be read.");
 }
 
 TEST_F(Automation, RoutineActionsRunWithoutReview) {
@@ -642,6 +685,19 @@ TEST_F(Automation, PlanningFailuresRecoverTwiceThenStop) {
     EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
                             [](const std::string& line) { return contains(line, "Planning recovery "); }),
               2);
+}
+
+TEST_F(Automation, AModelReplyThatIsNoProposalIsSaidInASentence) {
+    open();
+    for (int failure = 0; failure < 3; ++failure)
+        planner->decisions.push_back(
+            []() -> AgentDecision { throw DecodingError("kind", "The key \"kind\" is missing."); });
+    startAgent();
+    fire(400ms);
+    fire(400ms);
+    EXPECT_FALSE(model->isFollowingTask());
+    EXPECT_EQ(model->error(), std::optional<std::string>("Could not read the local Ollama response."));
+    for (const auto& line : trail()) EXPECT_FALSE(contains(line, "is missing")) << line;
 }
 
 TEST_F(Automation, AnotherPlanningErrorStopsAtOnce) {
@@ -822,6 +878,33 @@ TEST_F(Automation, ThePreviewCapturesEverySecondAndStopsWithoutPermission) {
     fire(1000ms);
     EXPECT_FALSE(model->screenCaptureGranted());
     EXPECT_FALSE(sleeper->waits(1000ms));
+}
+
+TEST_F(Automation, APictureAfterAPictureSignalsThePictureAloneAndSharesItsBytes) {
+    desktop->granted.screenCaptureGranted = true;
+    desktop->previewImage = std::string("\x89PNG\r\n\x1a\n", 8) + std::string(4096, 'p');
+    keepSampling = true;
+    open();
+    ASSERT_TRUE(model->controlPreview());
+    int pictures = 0, others = 0;
+    QObject listening;
+    QObject::connect(model.get(), &TessalComputerPreviewModel::previewImageChanged, &listening, [&] { ++pictures; });
+    QObject::connect(model.get(), &TessalComputerPreviewModel::changed, &listening, [&] { ++others; });
+    const auto source = model->previewSource();
+    fire(1000ms);
+    EXPECT_EQ(pictures, 1);
+    EXPECT_EQ(others, 0) << "a frame re-reads nothing else of the card";
+    EXPECT_NE(model->previewSource(), source);
+    // The image provider's look-ups share one buffer instead of copying the picture.
+    const QByteArray first = model->previewImageData();
+    EXPECT_EQ(first.size(), 4104);
+    EXPECT_EQ(first.constData(), model->previewImageData().constData());
+    // The picture going away is said to both.
+    desktop->previewFailure = TessalMacPreviewError::Kind::windowUnavailable;
+    fire(1000ms);
+    EXPECT_EQ(pictures, 2);
+    EXPECT_EQ(others, 1);
+    EXPECT_TRUE(model->previewImageData().isEmpty());
 }
 
 }  // namespace

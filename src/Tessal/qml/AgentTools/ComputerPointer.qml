@@ -1,20 +1,23 @@
 import QtQuick
 import Tessal
 
-// The pointer marker on the element a native action touched: a 28-pixel disc with an
-// accent ring and a dot. Decoration only.
+// The pointer marker on the element a native action touched: a 28-pixel accent ring with
+// a thin light edge, open in the middle so that the element stays in sight. Decoration only.
 Rectangle {
+    property int ring: 4
+
     radius: width / 2
-    color: AppPalette.canvas
+    color: "transparent"
     border.color: AppPalette.controlAccent
-    border.width: 1.5
+    border.width: ring
     Accessible.ignored: true
 
     Rectangle {
-        anchors.centerIn: parent
-        width: parent.width * 0.36
-        height: width
+        anchors.fill: parent
+        anchors.margins: parent.ring - 1
         radius: width / 2
-        color: AppPalette.controlAccent
+        color: "transparent"
+        border.color: AppPalette.canvas
+        border.width: 1
     }
 }

@@ -8,7 +8,8 @@ import Tessal
 // transient parent): the action the pending review describes, with "Decline" and
 // "Allow this action". Neither Escape nor the close button closes it; it goes away when
 // the review is answered or withdrawn. A press answers only the review it was built for,
-// and only while `canRespond()` holds. Every text from a server is plain text.
+// and only while `canRespond()` holds. Every text from a server is plain text. A desktop
+// action leads with its plain question and keeps its details under a closed disclosure.
 ApplicationWindow {
     id: sheet
 
@@ -21,6 +22,10 @@ ApplicationWindow {
     readonly property bool desktop: (review.toolName || "").startsWith("tessal_mac_")
     readonly property string heading: desktop ? Texts.get("desktopReviewTitle", "Review computer action")
                                               : Texts.get("pluginsReviewTitle", "Review integration action")
+    readonly property string summary: review.summary || ""
+    // The details are open where nothing else says what the action is.
+    property bool detailsShown: summary.length === 0
+    onReviewChanged: detailsShown = summary.length === 0
 
     objectName: "mcpReviewSheet"
     title: sheet.heading
@@ -84,10 +89,63 @@ ApplicationWindow {
             font.pixelSize: 12
             wrapMode: Text.Wrap
         }
+        SafeLabel {
+            objectName: "reviewSummary"
+            Layout.fillWidth: true
+            visible: sheet.review.id !== undefined && sheet.summary.length > 0
+            text: sheet.summary
+            font.pixelSize: 15
+            font.weight: Font.Medium
+            wrapMode: Text.Wrap
+        }
+        AbstractButton {
+            id: detailsDisclosure
+            objectName: "reviewDetailsDisclosure"
+            Layout.fillWidth: true
+            visible: sheet.review.id !== undefined && sheet.summary.length > 0
+            focusPolicy: Qt.StrongFocus
+            text: sheet.detailsShown ? Texts.get("desktopReviewHideDetails", "Hide details")
+                                     : Texts.get("desktopReviewShowDetails", "Show details")
+            // A plain button, as the other disclosures: Qt 6.4 reads a checkable one as a check box.
+            onClicked: sheet.detailsShown = !sheet.detailsShown
+            padding: 0
+            contentItem: RowLayout {
+                spacing: 6
+                IconGlyph {
+                    symbol: sheet.detailsShown ? "chevron.down" : "chevron.right"
+                    font.pixelSize: 14
+                    color: AppPalette.muted
+                }
+                Text {
+                    Layout.fillWidth: true
+                    text: detailsDisclosure.text
+                    textFormat: Text.PlainText
+                    color: AppPalette.muted
+                    font.pixelSize: 12
+                    Accessible.ignored: true
+                }
+            }
+            background: Rectangle {
+                radius: 4
+                color: "transparent"
+                border.width: detailsDisclosure.visualFocus ? 2 : 0
+                border.color: AppPalette.controlAccent
+            }
+            Accessible.role: Accessible.Button
+            Accessible.name: text
+            Accessible.description: sheet.detailsShown ? Texts.get("appActivityExpanded", "expanded")
+                                                       : Texts.get("appActivityCollapsed", "collapsed")
+            Accessible.onPressAction: clicked()
+        }
+        Item {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            visible: sheet.review.id !== undefined && !sheet.detailsShown
+        }
         Rectangle {
             Layout.fillWidth: true
             Layout.fillHeight: true
-            visible: sheet.review.id !== undefined
+            visible: sheet.review.id !== undefined && sheet.detailsShown
             radius: 8
             color: AppPalette.field
 
