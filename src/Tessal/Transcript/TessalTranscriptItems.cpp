@@ -1,6 +1,7 @@
 #include "Tessal/Transcript/TessalTranscriptItems.h"
 
 #include <algorithm>
+#include <array>
 
 #include "Tessal/Transcript/TessalMarkdownDocument.h"
 #include "TessalApp/Conversations/TessalConversationMessagesModel.h"
@@ -235,6 +236,21 @@ void TessalTranscriptItems::sourceDataChanged(int first, int last, const QList<i
     const bool livenessOnly =
         !roles.isEmpty() && std::all_of(roles.begin(), roles.end(), [liveRole](int role) { return role == liveRole; });
     last = std::min(last, static_cast<int>(messages_.size()) - 1);
+    // Roles that none of a message's rows but its head reads (its date, its images, its
+    // activity) change that head alone; the message keeps its rows and their layout.
+    const std::array<int, 4> builtFrom{contentRole, liveRole, sourceRoles_.value("role", -1),
+                                       sourceRoles_.value("latestActivityTitle", -1)};
+    const bool headOnly = !roles.isEmpty() && std::none_of(roles.begin(), roles.end(), [&builtFrom](int role) {
+        return role == Qt::DisplayRole || std::find(builtFrom.begin(), builtFrom.end(), role) != builtFrom.end();
+    });
+    if (headOnly) {
+        for (int index = std::max(first, 0); index <= last; ++index) {
+            const QModelIndex head = this->index(offsets_[static_cast<std::size_t>(index)]);
+            emit dataChanged(head, head);
+        }
+        if (last >= 0 && static_cast<std::size_t>(last + 1) == messages_.size()) emit lastMessageChanged();
+        return;
+    }
     for (int index = std::max(first, 0); index <= last; ++index) {
         Message& message = *messages_[static_cast<std::size_t>(index)];
         if (livenessOnly && sourceData(index, "isResponseActivityLive").toBool() == message.streaming) continue;

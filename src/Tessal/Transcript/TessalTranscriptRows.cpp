@@ -1,5 +1,8 @@
 #include "Tessal/Transcript/TessalTranscriptRows.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "TessalApp/Conversations/TessalConversationMessagesModel.h"
 #include "TessalApp/Core/AppModel.h"
 #include "TessalApp/Transcript/TessalConversationTimeline.h"
@@ -62,8 +65,18 @@ void TessalTranscriptRows::rebuildTimeline() {
             dates.emplace(id, QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(date.unixSeconds() * 1000.0)));
     }
     if (dates == taskStartDates_) return;
+    // Only the rows whose date came, went or moved report it: a send that opens a task
+    // changes one row, and a chat of a thousand messages relays out only that one.
+    std::map<Uuid, QDateTime> changed;
+    std::set_symmetric_difference(dates.begin(), dates.end(), taskStartDates_.begin(), taskStartDates_.end(),
+                                  std::inserter(changed, changed.end()));
     taskStartDates_ = std::move(dates);
-    if (rowCount() > 0) emit dataChanged(index(0, 0), index(rowCount() - 1, 0), {taskStartDateRole_});
+    for (int row = 0, rows = rowCount(); row < rows && !changed.empty(); ++row) {
+        const QModelIndex at = index(row, 0);
+        const auto id = Uuid::parse(
+            QIdentityProxyModel::data(at, TessalConversationMessagesModel::MessageIDRole).toString().toStdString());
+        if (id && changed.erase(*id) > 0) emit dataChanged(at, at, {taskStartDateRole_});
+    }
 }
 
 void TessalTranscriptRows::updateLatestResponseLive() {

@@ -8,7 +8,7 @@
 namespace tessal::test {
 namespace {
 
-enum SourceRole { IdRole = Qt::UserRole + 1, RoleRole, ContentRole, LiveRole, TitleRole, FilenameRole };
+enum SourceRole { IdRole = Qt::UserRole + 1, RoleRole, ContentRole, LiveRole, TitleRole, FilenameRole, DateRole };
 
 // A message list as the transcript reads it, and the rows made from it.
 class TranscriptItems : public ::testing::Test {
@@ -19,7 +19,8 @@ protected:
                                    {ContentRole, "content"},
                                    {LiveRole, "isResponseActivityLive"},
                                    {TitleRole, "latestActivityTitle"},
-                                   {FilenameRole, "developmentTaskFilename"}});
+                                   {FilenameRole, "developmentTaskFilename"},
+                                   {DateRole, "taskStartDate"}});
         items.setSource(&messages);
     }
     QStandardItem* add(const QString& role, const QString& content, bool live = false, const QString& title = {},
@@ -171,6 +172,29 @@ TEST_F(TranscriptItems, TheLiveFlagMovesOnlyTheMessagesWhoseFlagChanged) {
     EXPECT_EQ(removals.size(), 0);
     EXPECT_EQ(value(5, TessalTranscriptItems::ContentRole), QStringLiteral("Part"));
     EXPECT_EQ(value(7, TessalTranscriptItems::KindRole), QStringLiteral("end"));
+}
+
+// A task's date reaches only the heads: the replies keep their line and copy rows as they
+// were, however many messages the change names.
+TEST_F(TranscriptItems, AChangeOnlyTheHeadsReadChangesOnlyTheHeadRows) {
+    add(QStringLiteral("user"), QStringLiteral("Go"));
+    add(QStringLiteral("assistant"), QStringLiteral("Done\nand more"), false, QStringLiteral("Ready"));
+    add(QStringLiteral("user"), QStringLiteral("Again"));
+    ASSERT_EQ(rows(), (QStringList{"head 0", "head 28", "line 18 text", "line 7 text", "end 18", "head 28"}));
+    QSignalSpy changes(&items, &QAbstractItemModel::dataChanged);
+    QSignalSpy inserts(&items, &QAbstractItemModel::rowsInserted);
+    QSignalSpy removals(&items, &QAbstractItemModel::rowsRemoved);
+
+    emit messages.dataChanged(messages.index(0, 0), messages.index(2, 0), {DateRole});
+    QList<int> changed;
+    for (const auto& change : changes) {
+        EXPECT_EQ(change[0].toModelIndex(), change[1].toModelIndex());
+        changed << change[0].toModelIndex().row();
+    }
+    EXPECT_EQ(changed, (QList<int>{0, 1, 5}));
+    EXPECT_EQ(inserts.size(), 0);
+    EXPECT_EQ(removals.size(), 0);
+    EXPECT_EQ(rows(), (QStringList{"head 0", "head 28", "line 18 text", "line 7 text", "end 18", "head 28"}));
 }
 
 TEST_F(TranscriptItems, FollowsInsertionsAndRemovalsOfMessages) {
