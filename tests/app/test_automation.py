@@ -76,6 +76,23 @@ def back_to_tessal(app, main):
     ui.wait_for(lambda: ui.active_window().pid == app.pid, what="Tessal's window active again")
 
 
+def start_agent_goal(centre, mode, field_name, goal="Press the button in Target", routine=None):
+    """Chooses the agent mode `mode`, turns routine actions off where `routine` names their
+    check box (on by default), and starts `goal` from the goal field `field_name`."""
+    ui.find(centre, "radio button", mode).press()
+    if routine:
+        box = ui.find(centre, "check box", routine)
+        ui.wait_for(lambda: "checked" in box.states, what="routine actions on by default")
+        box.press()
+        ui.wait_for(lambda: "checked" not in box.states, what="routine actions off")
+    field = ui.find(centre, "text", field_name)
+    ui.click(field)
+    ui.wait_for(lambda: "focused" in field.states, what="the goal field focused")
+    ui.type_text(goal)
+    ui.wait_for(lambda: field.text == goal, what="the goal typed")
+    ui.key("ctrl+Return")
+
+
 def review_and_execute(centre):
     """A button press is no routine step: the run waits for the user's review of it, and
     its button stands above the footer, in sight."""
@@ -148,17 +165,7 @@ def test_the_centre_allows_control_inspects_previews_and_acts():
     # 3. An agent goal, routine actions off: its click waits for the user's review.
     log = ui._session().profile / "target.log"
     ui.engine_agent_steps([INSPECT, CLICK, DONE])
-    ui.find(centre, "radio button", "Agent").press()
-    routine = ui.find(centre, "check box", "Routine actions automatically")
-    ui.wait_for(lambda: "checked" in routine.states, what="routine actions on by default")
-    routine.press()
-    ui.wait_for(lambda: "checked" not in routine.states, what="routine actions off")
-    goal = ui.find(centre, "text", "Your goal")
-    ui.click(goal)
-    ui.wait_for(lambda: "focused" in goal.states, what="the goal field focused")
-    ui.type_text("Press the button in Target")
-    ui.wait_for(lambda: goal.text == "Press the button in Target", what="the goal typed")
-    ui.key("ctrl+Return")
+    start_agent_goal(centre, "Agent", "Your goal", routine="Routine actions automatically")
     review_and_execute(centre)
     ui.wait_for(lambda: presses(log) == 1, what="Target to log one press", timeout=20)
     ui.find(centre, None, COMPLETE, timeout=30)
@@ -245,16 +252,7 @@ def test_the_centre_reads_turkish_from_its_permission_to_its_progress():
 
     log = ui._session().profile / "target.log"
     ui.engine_agent_steps([INSPECT, CLICK, DONE])
-    ui.find(centre, "radio button", "Ajan").press()
-    routine = ui.find(centre, "check box", "Rutin eylemler otomatik")
-    ui.wait_for(lambda: "checked" in routine.states, what="routine actions on by default")
-    routine.press()
-    ui.wait_for(lambda: "checked" not in routine.states, what="routine actions off")
-    goal = ui.find(centre, "text", "Hedefiniz")
-    ui.click(goal)
-    ui.wait_for(lambda: "focused" in goal.states, what="the goal field focused")
-    ui.type_text("Press the button in Target")
-    ui.key("ctrl+Return")
+    start_agent_goal(centre, "Ajan", "Hedefiniz", routine="Rutin eylemler otomatik")
     ui.find(centre, "push button", "Bu eylemi inceleyin", timeout=30, showing=True).press()
     ui.find(centre, None, lambda name: "\n\nEylemin hedefi: desktop_target\n" in name, timeout=20)
     ui.screenshot("centre-turkish-review", centre)
@@ -283,13 +281,7 @@ def test_an_app_that_closes_after_the_action_ends_the_goal_with_the_action_done(
 
     # 6. The press closes the app: what the run knows is the press, said as such.
     ui.engine_agent_steps([INSPECT, CLICK, DONE])
-    ui.find(centre, "radio button", "Agent").press()
-    goal = ui.find(centre, "text", "Your goal")
-    ui.click(goal)
-    ui.wait_for(lambda: "focused" in goal.states, what="the goal field focused")
-    ui.type_text("Press the button in Target")
-    ui.wait_for(lambda: goal.text == "Press the button in Target", what="the goal typed")
-    ui.key("ctrl+Return")
+    start_agent_goal(centre, "Agent", "Your goal")
     review_and_execute(centre)
     ui.wait_for(lambda: presses(log) == 1, what="Target to log one press", timeout=20)
     process.wait(timeout=20)
