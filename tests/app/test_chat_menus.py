@@ -111,9 +111,11 @@ def test_chat_menus_organise_export_and_open_chats():
     right_click(ui.find(main, "push button", "Alpha"))
     menu_item(app, "Rename").press()
     sheet = app.window("Rename chat")
-    ui.find(sheet, "text", "Name")
+    field = ui.find(sheet, "text", "Name")
     ui.key("ctrl+a")
     ui.type_text("Beta")
+    # Typed keys reach the field through the X server; Save goes over the bus at once.
+    ui.wait_for(lambda: field.text == "Beta", what=f"the new name typed, not {field.text!r}")
     ui.screenshot("rename", sheet)
     ui.find(sheet, "push button", "Save").press()
     ui.find(main, "push button", "Beta")

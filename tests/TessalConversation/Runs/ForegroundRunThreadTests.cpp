@@ -72,10 +72,13 @@ TEST_F(ForegroundRunOnThread, TheRequestLeavesWhileTheMainThreadIsStillBusyWithT
     std::condition_variable changed;
     bool requested = false;
     bool reachedWhileBusy = false;
+    // The worker goes on after its request; the test ends only once it is done with what
+    // lives here.
+    std::promise<void> workerDone;
     TessalForegroundRun* live = run.get();
     onMain(*executor, [&] {
         run->begin(identity, std::nullopt);
-        run->start(identity, TessalForegroundRunRoute::backgroundCapable(), [&, live] {
+        run->start(identity, TessalForegroundRunRoute::backgroundCapable(), [&, live, identity] {
             try {
                 live->streamResponse(
                     identity, [](std::string_view) {},
@@ -89,6 +92,7 @@ TEST_F(ForegroundRunOnThread, TheRequestLeavesWhileTheMainThreadIsStillBusyWithT
                     });
             } catch (const CancellationError&) {
             }
+            workerDone.set_value();
         });
         // The main thread stays in this slice, as it does while the views build the new
         // rows; a worker that asked it anything on the way would wait until it ends.
@@ -96,6 +100,7 @@ TEST_F(ForegroundRunOnThread, TheRequestLeavesWhileTheMainThreadIsStillBusyWithT
         reachedWhileBusy = changed.wait_for(lock, std::chrono::seconds(20), [&] { return requested; });
     });
     EXPECT_TRUE(reachedWhileBusy);
+    EXPECT_EQ(workerDone.get_future().wait_for(std::chrono::seconds(20)), std::future_status::ready);
 }
 
 TEST_F(ForegroundRunOnThread, AResponseNoLongerOwnedHasItsRequestCancelled) {
@@ -104,7 +109,7 @@ TEST_F(ForegroundRunOnThread, AResponseNoLongerOwnedHasItsRequestCancelled) {
     TessalForegroundRun* live = run.get();
     onMain(*executor, [&] {
         run->begin(identity, std::nullopt);
-        run->start(identity, TessalForegroundRunRoute::backgroundCapable(), [&, live] {
+        run->start(identity, TessalForegroundRunRoute::backgroundCapable(), [&, live, identity] {
             try {
                 live->streamResponse(
                     identity, [](std::string_view) {},
