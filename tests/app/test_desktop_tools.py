@@ -206,7 +206,7 @@ def test_the_agent_lists_inspects_gtk_applications_and_types_into_gedit():
             {"reply": "Typed hello in gedit."},
         ])
     ui.find(main, None, "Work").press()
-    # Worded as the user wrote it: the desktop tools are offered for it.
+    # Worded as a user writes it, naming the editor: the desktop tools are offered for it.
     ui.send_task(main, "Open gedit and type hello")
 
     # The consent once; then listings and two inspections while Tessal keeps answering on

@@ -167,8 +167,8 @@ INSTANTIATE_TEST_SUITE_P(
                       PluralCase{"uk", 1234, "1\u00A0234 файли", "1\u00A0234 помічники почали роботу"}),
     [](const auto& info) { return std::string(info.param.language) + std::to_string(info.param.count); });
 
-// "2 sohbet · 0 active": a key the table writes as one text is that text for every count,
-// not the English forms.
+// A key the table writes as one text, not as plural forms, is that text for every count
+// rather than the English forms.
 TEST(CountTexts, TakeTheLanguagesPlainTextOfAKeyWithoutForms) {
     EXPECT_EQ(TessalAppText::plural("statusChangedFiles", 3, "%d file", "%d files", "tr"), "Değişen dosyalar: 3");
     EXPECT_EQ(TessalAppText::plural("statusChangedFiles", 1, "%d file", "%d files", "uk"), "Змінено файлів: 1");
