@@ -1,10 +1,15 @@
-// The kernel's socket diagnostics (NETLINK_SOCK_DIAG) as the socket readers ask them:
-// one TCP request sent whole. Internal to Platform; SocketOwner and SocketPeers read
-// the answers, each its own way.
+// What the socket readers share: the kernel's socket diagnostics (NETLINK_SOCK_DIAG),
+// one TCP request sent whole, and the /proc tables they fall back on. Internal to
+// Platform; SocketOwner and SocketPeers read the answers, each its own way.
 #pragma once
 
 #include <linux/inet_diag.h>
 #include <linux/netlink.h>
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "Platform/SafeFile.h"
 
@@ -22,5 +27,12 @@ FileDescriptor open();
 
 // Sends `request` to the kernel; false unless it went whole.
 bool send(const FileDescriptor& socket, const Request& request);
+
+// A /proc file in full (a socket table, a process's stat); none when it cannot be opened
+// or read, or grows past any desktop's socket table.
+std::optional<std::string> readProcFile(const char* path);
+
+// The fields of one line of such a file, split at spaces and tabs.
+std::vector<std::string_view> fields(std::string_view line);
 
 }  // namespace tessal::socket_diagnostics

@@ -27,20 +27,7 @@ constexpr std::string_view kAnyV6 = "00000000000000000000000000000000";
 constexpr std::string_view kMappedLoopbackV6 = "0000000000000000FFFF00000100007F";
 constexpr std::string_view kListenState = "0A";
 
-// The tables grow with the number of sockets; this is far beyond any desktop's.
-constexpr std::size_t kMaximumSocketTableBytes = 64 * 1024 * 1024;
-
-std::vector<std::string_view> fields(std::string_view line) {
-    std::vector<std::string_view> result;
-    std::size_t i = 0;
-    while (i < line.size()) {
-        while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
-        std::size_t start = i;
-        while (i < line.size() && line[i] != ' ' && line[i] != '\t') ++i;
-        if (i > start) result.push_back(line.substr(start, i - start));
-    }
-    return result;
-}
+using socket_diagnostics::fields;
 
 bool equalsIgnoringASCIICase(std::string_view a, std::string_view b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
@@ -146,22 +133,6 @@ bool diagnoseListeners(int family, std::uint16_t port, std::vector<SocketListene
     }
 }
 
-// Reads a /proc table in full; none when it cannot be opened or read.
-std::optional<std::string> readTable(const char* path) {
-    FileDescriptor file(::open(path, O_RDONLY | O_CLOEXEC));
-    if (!file) return std::nullopt;
-    std::string text;
-    char buffer[65536];
-    while (true) {
-        ssize_t count = ::read(file.get(), buffer, sizeof buffer);
-        if (count < 0 && errno == EINTR) continue;
-        if (count < 0) return std::nullopt;
-        if (count == 0) return text;
-        if (text.size() + static_cast<std::size_t>(count) > kMaximumSocketTableBytes) return std::nullopt;
-        text.append(buffer, static_cast<std::size_t>(count));
-    }
-}
-
 }  // namespace
 
 std::vector<SocketListener> SocketOwner::loopbackListeners(std::string_view procNetTcp, std::string_view procNetTcp6,
@@ -180,9 +151,9 @@ std::optional<std::vector<SocketListener>> SocketOwner::loopbackListeners(std::u
         diagnoseListeners(AF_INET6, port, listeners);
         return listeners;
     }
-    auto tcp = readTable("/proc/net/tcp");
+    auto tcp = socket_diagnostics::readProcFile("/proc/net/tcp");
     if (!tcp) return std::nullopt;
-    auto tcp6 = readTable("/proc/net/tcp6");
+    auto tcp6 = socket_diagnostics::readProcFile("/proc/net/tcp6");
     return loopbackListeners(*tcp, tcp6.value_or(std::string()), port);
 }
 

@@ -28,30 +28,7 @@ struct ClientSocket {
     std::string inode;
 };
 
-std::optional<std::string> readSmallFile(const std::string& path) {
-    FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (!file) return std::nullopt;
-    std::string text;
-    char buffer[65536];
-    while (true) {
-        const ssize_t count = ::read(file.get(), buffer, sizeof buffer);
-        if (count < 0) return std::nullopt;
-        if (count == 0) return text;
-        text.append(buffer, static_cast<std::size_t>(count));
-    }
-}
-
-std::vector<std::string_view> fields(std::string_view line) {
-    std::vector<std::string_view> result;
-    std::size_t i = 0;
-    while (i < line.size()) {
-        while (i < line.size() && line[i] == ' ') ++i;
-        const std::size_t start = i;
-        while (i < line.size() && line[i] != ' ') ++i;
-        if (i > start) result.push_back(line.substr(start, i - start));
-    }
-    return result;
-}
+using socket_diagnostics::fields;
 
 // "0100007F:1F90" for 127.0.0.1:8080, as /proc/net/tcp prints an IPv4 end.
 std::string tableEnd(const in_addr& address, int port) {
@@ -92,7 +69,7 @@ std::optional<ClientSocket> diagnoseClient(const sockaddr_in& peer, int port) {
 
 std::optional<ClientSocket> clientSocket(const sockaddr_in& peer, int port) {
     if (auto found = diagnoseClient(peer, port)) return found;
-    const auto table = readSmallFile("/proc/net/tcp");
+    const auto table = socket_diagnostics::readProcFile("/proc/net/tcp");
     if (!table) return std::nullopt;
     in_addr loopback{};
     loopback.s_addr = htonl(INADDR_LOOPBACK);
@@ -143,7 +120,7 @@ void eachProcess(Visit visit) {
         pid_t pid = 0;
         const std::string_view name(entry->d_name);
         if (std::from_chars(name.data(), name.data() + name.size(), pid).ec != std::errc() || pid <= 0) continue;
-        const auto stat = readSmallFile("/proc/" + std::string(name) + "/stat");
+        const auto stat = socket_diagnostics::readProcFile(("/proc/" + std::string(name) + "/stat").c_str());
         if (!stat) continue;
         const auto close = stat->rfind(')');
         if (close == std::string::npos) continue;
