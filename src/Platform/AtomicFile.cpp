@@ -182,7 +182,7 @@ void replaceChosenFile(const std::filesystem::path& path, std::string_view bytes
         writing.mode = 0666;
         writing.narrowedByUmask = true;
     }
-    place(directory.get(), name, temporaryName(name, writing), directory.get(), bytes, writing, Placing::replace);
+    replaceAt(directory.get(), name, bytes, writing);
 }
 
 void write(const std::filesystem::path& path, std::string_view bytes) {

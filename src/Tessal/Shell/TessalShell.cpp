@@ -115,6 +115,16 @@ TessalShell::TessalShell(std::unique_ptr<QQmlApplicationEngine> engine, AppModel
                      &AppModel::interfaceLanguageChanged);
     // The desktop's side of the sidebar: the file manager and the folder chooser.
     AppModel* appModel = &model;
+    // The desktop portal's folder chooser, else Qt's dialog, titled and started as asked.
+    const auto chooseFolders = [this, appModel](const QString& title, const QString& start,
+                                                TessalFolderChooser::Answer answer) {
+        TessalFolderChooser::choose(
+            QDBusConnection::sessionBus(), std::move(answer),
+            [this, title, start](TessalFolderChooser::Answer fallback) {
+                TessalFolderChooser::chooseWithDialog(*engine_, std::move(fallback), title, start);
+            },
+            appModel, title, start);
+    };
     model.setSidebarPorts(
         {[appModel](const std::vector<std::string>& folders) {
              TessalFileManagerReveal::revealOnDesktop(
@@ -124,14 +134,8 @@ TessalShell::TessalShell(std::unique_ptr<QQmlApplicationEngine> engine, AppModel
                  },
                  appModel);
          },
-         [this, appModel](const std::string& startFolder, TessalFolderChooser::Answer answer) {
-             const QString start = QString::fromStdString(startFolder);
-             TessalFolderChooser::choose(
-                 QDBusConnection::sessionBus(), std::move(answer),
-                 [this, start](TessalFolderChooser::Answer fallback) {
-                     TessalFolderChooser::chooseWithDialog(*engine_, std::move(fallback), {}, start);
-                 },
-                 appModel, {}, start);
+         [chooseFolders](const std::string& startFolder, TessalFolderChooser::Answer answer) {
+             chooseFolders({}, QString::fromStdString(startFolder), std::move(answer));
          },
          [](const std::string& preferred) { return TessalEditorLauncher::editorEntry(preferred).has_value(); },
          [appModel](const std::string& preferred, const std::string& folder, std::function<void(std::string)> done) {
@@ -139,18 +143,12 @@ TessalShell::TessalShell(std::unique_ptr<QQmlApplicationEngine> engine, AppModel
          }});
     // The composer's attachments: the folder chooser titled by the caller, and the
     // clipboard's image read here on the main thread (decoded later on a worker).
-    model.setAttachmentPorts({[this, appModel](const std::string& title, TessalFolderChooser::Answer answer) {
-                                  const QString text = QString::fromStdString(title);
+    model.setAttachmentPorts({[chooseFolders, appModel](const std::string& title, TessalFolderChooser::Answer answer) {
                                   // The project's folder, else home.
                                   const auto project = appModel->sidebarActiveProjectPath();
-                                  const QString start = QString::fromStdString(project.value_or(std::string()));
-                                  TessalFolderChooser::choose(
-                                      QDBusConnection::sessionBus(), std::move(answer),
-                                      [this, text, start](TessalFolderChooser::Answer fallback) {
-                                          TessalFolderChooser::chooseWithDialog(*engine_, std::move(fallback), text,
-                                                                                start);
-                                      },
-                                      appModel, text, start);
+                                  chooseFolders(QString::fromStdString(title),
+                                                QString::fromStdString(project.value_or(std::string())),
+                                                std::move(answer));
                               },
                               []() -> std::optional<std::string> {
                                   const QMimeData* data = QGuiApplication::clipboard()->mimeData();

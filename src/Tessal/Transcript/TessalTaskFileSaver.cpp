@@ -38,12 +38,6 @@ QUrl TessalTaskFileSaver::proposedFolder() const {
     return QUrl::fromLocalFile(!documents.isEmpty() && QFileInfo(documents).isDir() ? documents : QDir::homePath());
 }
 
-QUrl TessalTaskFileSaver::proposedFile(const QString& filename) const {
-    // Only the last part of the name: a name is never a path.
-    const QString name = QFileInfo(filename).fileName();
-    return QUrl::fromLocalFile(QDir(proposedFolder().toLocalFile()).filePath(name));
-}
-
 QUrl TessalTaskFileSaver::fileIn(const QUrl& folder, const QString& name) const {
     if (!folder.isLocalFile()) return {};
     return QUrl::fromLocalFile(QDir(folder.toLocalFile()).filePath(QFileInfo(name).fileName()));

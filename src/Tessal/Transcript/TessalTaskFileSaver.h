@@ -27,8 +27,7 @@ public:
     // "" when saved, else the sentence of `failureKey` (a name too long has its own).
     static QString saveChosenFile(const QString& path, const QByteArray& bytes, const char* failureKey,
                                   const char* failure);
-    // Where the save dialog starts: `filename` in the user's documents folder (else home).
-    Q_INVOKABLE QUrl proposedFile(const QString& filename) const;
+    // Where the save dialog starts: the user's documents folder (else home).
     Q_INVOKABLE QUrl proposedFolder() const;
 
     // The address of `name` (its last part only: a name is never a path) in `folder`.

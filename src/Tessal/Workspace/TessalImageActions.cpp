@@ -69,9 +69,9 @@ QUrl TessalImageActions::proposedFolder() const {
 
 QString TessalImageActions::save(QObject* model, const QString& id, const QUrl& file) const {
     const auto bytes = bytesOf(model, id);
-    const QString failed =
-        QString::fromStdString(TessalAppText::string("screenshotSaveFailed", "The image could not be saved."));
-    if (!bytes || !file.isLocalFile() || !QFileInfo(file.toLocalFile()).isAbsolute()) return failed;
+    if (!bytes || !file.isLocalFile())
+        return QString::fromStdString(TessalAppText::string("screenshotSaveFailed", "The image could not be saved."));
+    // A path that is not absolute is refused there, with the same sentence.
     const QString failure = TessalTaskFileSaver::saveChosenFile(file.toLocalFile(), *bytes, "screenshotSaveFailed",
                                                                 "The image could not be saved.");
     if (failure.isEmpty()) lastFolder_ = QFileInfo(file.toLocalFile()).absolutePath();

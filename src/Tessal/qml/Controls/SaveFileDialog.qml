@@ -91,8 +91,6 @@ FileDialog {
                 focusPolicy: Qt.StrongFocus
                 KeyNavigation.tab: replaceButton
                 KeyNavigation.backtab: replaceButton
-                Keys.onReturnPressed: clicked()
-                Keys.onEnterPressed: clicked()
                 onClicked: replaceQuestion.close()
             }
             SafeButton {
@@ -103,8 +101,6 @@ FileDialog {
                 focusPolicy: Qt.StrongFocus
                 KeyNavigation.tab: cancelButton
                 KeyNavigation.backtab: cancelButton
-                Keys.onReturnPressed: clicked()
-                Keys.onEnterPressed: clicked()
                 onClicked: {
                     replaceQuestion.close()
                     if (dialog.save)
