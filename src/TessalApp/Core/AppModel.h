@@ -451,8 +451,7 @@ public:
     static TessalAgentToolTable agentToolTable(const std::shared_ptr<TessalWebAccessing>& webAccess,
                                                const std::shared_ptr<TessalSkillResourceTools>& skills,
                                                const TessalAgentIntegrations& integrations = {});
-    static std::string agentConversationContext(const TessalConversationSubmission& submission,
-                                                const TessalStartedConversationResponse& started);
+    static std::string agentConversationContext(const TessalStartedConversationResponse& started);
     // Makes the folder of `workspace`, which the agent created or chose, the project of
     // the chat whose response runs as `generationID`; answers through `reply` (main thread).
     void adoptCreatedProject(std::shared_ptr<DevelopmentWorkspace> workspace, const Uuid& generationID,

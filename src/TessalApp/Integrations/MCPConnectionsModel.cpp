@@ -583,12 +583,8 @@ std::string MCPConnectionsModel::reviewArguments(const DevelopmentJSONObject& ar
         std::string valueText = json::writePrettySorted(json::encode(value), json::PrettyStyle::plain);
         valueText = cut(valueText, valueLimit);
         // The value's own lines stay indented under its name.
-        std::string indented;
-        for (char c : valueText) {
-            indented += c;
-            if (c == '\n') indented += "  ";
-        }
-        shown += "\n  " + cut(Json(name).dump(), kReviewNameCharacters) + ": " + indented;
+        shown +=
+            "\n  " + cut(Json(name).dump(), kReviewNameCharacters) + ": " + text::replacingAll(valueText, "\n", "\n  ");
         if (++index < arguments.size()) shown += ',';
     }
     return text::sanitizeUtf8(shown + "\n}");

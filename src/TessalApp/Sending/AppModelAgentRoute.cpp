@@ -115,8 +115,7 @@ TessalAgentToolTable AppModel::agentToolTable(const std::shared_ptr<TessalWebAcc
     return table;
 }
 
-std::string AppModel::agentConversationContext(const TessalConversationSubmission& submission,
-                                               const TessalStartedConversationResponse& started) {
+std::string AppModel::agentConversationContext(const TessalStartedConversationResponse& started) {
     std::vector<std::string> parts;
     auto history = started.context.history;
     if (!history.empty()) history.pop_back();
@@ -174,9 +173,10 @@ void AppModel::runAgentRoute(const SendRun& send, const TessalStartedConversatio
                                                                               model.readRenderedWebPage_, identity);
             // Only a request to work on the desktop gets the desktop tools: their
             // definitions alone would take a small local model's room for the task.
-            if (!scheduledRun && !model.chatHandoffIntent(submission.draft.prompt) &&
+            if (!scheduledRun &&
                 TessalAssistantRequestPolicy::classify(submission.draft.prompt, true, applicationNames) ==
-                    TessalAssistantRequestKind::computerTask) {
+                    TessalAssistantRequestKind::computerTask &&
+                !model.chatHandoffIntent(submission.draft.prompt)) {
                 TessalMacWorkContext context{submission.draft.prompt, workspace->rootURL(),
                                              mode == ComposerMode::agent};
                 integrations.macWork =
@@ -301,7 +301,7 @@ void AppModel::runAgentRoute(const SendRun& send, const TessalStartedConversatio
     parameters.automaticModelSelection = false;
     parameters.effort = inference.effort;
     parameters.mode = mode == ComposerMode::plan ? DevelopmentMode::plan : DevelopmentMode::agent;
-    parameters.conversationContext = agentConversationContext(submission, started);
+    parameters.conversationContext = agentConversationContext(started);
     if (moveNote) {
         std::string context = parameters.conversationContext.value_or("");
         parameters.conversationContext = context + (context.empty() ? "" : "\n\n") + *moveNote;

@@ -128,14 +128,16 @@ void AppModel::runSendOperation(const SendRun& send, const TessalStartedConversa
         const TessalStartedConversationResponse& withSkills = loadedSkills ? *loadedSkills : started;
         // The compacted memory, the skills and the attached context are checked against
         // the chat's limit; an agent run has its own budgets.
-        std::vector<std::string> checked;
-        if (submission.compactedMemory && !submission.compactedMemory->content.empty())
-            checked.push_back(submission.compactedMemory->content);
-        if (!withSkills.context.attachments.attachedContext.empty())
-            checked.push_back(withSkills.context.attachments.attachedContext);
-        std::optional<std::string> skillCheck;
-        for (const auto& part : checked) skillCheck = skillCheck ? *skillCheck + "\n\n" + part : part;
-        if (!agentRun) validateSkillContext(skillCheck, submission.draft.prompt, submission.draft.images.size());
+        if (!agentRun) {
+            std::vector<std::string> checked;
+            if (submission.compactedMemory && !submission.compactedMemory->content.empty())
+                checked.push_back(submission.compactedMemory->content);
+            if (!withSkills.context.attachments.attachedContext.empty())
+                checked.push_back(withSkills.context.attachments.attachedContext);
+            std::optional<std::string> skillCheck;
+            for (const auto& part : checked) skillCheck = skillCheck ? *skillCheck + "\n\n" + part : part;
+            validateSkillContext(skillCheck, submission.draft.prompt, submission.draft.images.size());
+        }
 
         // The per-message context is the skills and the attached context; with none,
         // nothing is stored and no slice is spent on it.

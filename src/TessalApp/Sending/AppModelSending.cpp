@@ -115,16 +115,18 @@ std::optional<TessalConversationSubmission> AppModel::prepareConversationSubmiss
         compactedMemory =
             TessalConversationRequestContext::compactionReference(selected->messages, selected->compaction);
     const std::size_t systemPromptSize = TessalConversationRequestContext::chatSystemPrompt().size();
+    const auto imagesTooLarge = [] {
+        return TessalAppText::string("screenshotPromptTooLong",
+                                     "This message and its images exceed the analysis context limit. Shorten the "
+                                     "message or attach fewer images; your draft is preserved.");
+    };
     const std::size_t memoryBytes = compactedMemory ? compactedMemory->content.size() : 0;
     const std::size_t folderCost = systemPromptSize + prompt.size() + folderContext.size() + 400 + memoryBytes;
     if (!folderContext.empty() && folderCost + kImageBytes * images.size() > kAnalysisLimit) {
         // Folders that fit without the images are not what is too large.
         setErrorMessage(
             !images.empty() && folderCost <= kAnalysisLimit
-                ? TessalAppText::string("screenshotPromptTooLong",
-                                        "This message and its images exceed the analysis context limit. "
-                                        "Shorten the message or attach fewer images; your draft is "
-                                        "preserved.")
+                ? imagesTooLarge()
                 : TessalFolderAttachmentDraftError(TessalFolderAttachmentDraftError::Kind::contextTooLarge).message());
         return std::nullopt;
     }
@@ -136,9 +138,7 @@ std::optional<TessalConversationSubmission> AppModel::prepareConversationSubmiss
         return std::nullopt;
     }
     if (!images.empty() && systemPromptSize + prompt.size() + 80 + kImageBytes * images.size() > kAnalysisLimit) {
-        setErrorMessage(TessalAppText::string("screenshotPromptTooLong",
-                                              "This message and its images exceed the analysis context limit. Shorten "
-                                              "the message or attach fewer images; your draft is preserved."));
+        setErrorMessage(imagesTooLarge());
         return std::nullopt;
     }
     // The refusal's text is looked up only for a prompt that may need it.

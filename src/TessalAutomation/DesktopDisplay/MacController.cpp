@@ -158,9 +158,6 @@ struct MacController::State {
             if (window.processIdentifier != processIdentifier) {
                 continue;
             }
-            if (!entries) {
-                entries = installedEntries();
-            }
             std::map<std::string, std::string> startupClasses;
             std::vector<std::string> ids;
             for (const auto& entry : *entries) {
