@@ -63,9 +63,15 @@ double untilNextFrame(QQuickWindow& window, const std::function<void()>& change)
     return static_cast<double>(clock.nsecsElapsed()) / 1e6;
 }
 
+// 0 for none: a line that fits on one screen gives no scrolling frames.
 double median(std::vector<double> values) {
+    if (values.empty()) return 0;
     std::sort(values.begin(), values.end());
     return values[values.size() / 2];
+}
+
+double largest(const std::vector<double>& values) {
+    return values.empty() ? 0 : *std::max_element(values.begin(), values.end());
 }
 
 }  // namespace
@@ -116,20 +122,26 @@ int main(int argc, char* argv[]) {
         for (int round = 0; round < rounds; ++round) {
             untilNextFrame(*window, [&] { reply->setData(QStringLiteral("Sure."), ContentRole); });
             arrivals.push_back(untilNextFrame(*window, [&] { reply->setData(line, ContentRole); }));
-            // From the end of the line to its top, 200 pixels a frame.
+            // From the end of the line to its top, 200 pixels a frame. A user's scroll ends the
+            // view's following of the end; setting the position does not, so the walk ends it too
+            // (else the rows' layout below would keep pulling the view back to the end).
             QMetaObject::invokeMethod(transcript, "positionViewAtEnd");
             untilNextFrame(*window, [] {});
+            transcript->setProperty("following", false);
             while (transcript->property("contentY").toReal() > transcript->property("originY").toReal()) {
-                const qreal next =
-                    std::max(transcript->property("originY").toReal(), transcript->property("contentY").toReal() - 200);
+                const qreal before = transcript->property("contentY").toReal();
+                const qreal next = std::max(transcript->property("originY").toReal(), before - 200);
                 scrolls.push_back(untilNextFrame(*window, [&] { transcript->setProperty("contentY", next); }));
+                if (transcript->property("contentY").toReal() >= before) {
+                    std::fprintf(stderr, "The view did not move up from %.0f.\n", before);
+                    return 1;
+                }
             }
         }
         std::printf(
             "%-14s arrival to frame: median %7.2f ms, max %7.2f ms; scrolling frames: median %6.2f ms, "
             "max %7.2f ms (%zu frames)\n",
-            entry.name, median(arrivals), *std::max_element(arrivals.begin(), arrivals.end()), median(scrolls),
-            *std::max_element(scrolls.begin(), scrolls.end()), scrolls.size());
+            entry.name, median(arrivals), largest(arrivals), median(scrolls), largest(scrolls), scrolls.size());
     }
     return 0;
 }
