@@ -22,7 +22,7 @@ std::string format(std::string_view key, std::string_view fallback, const std::v
 bool isHidden(char32_t scalar) {
     if (scalar < 0x20 || (scalar >= 0x7F && scalar <= 0x9F)) return true;
     return (scalar >= 0x200B && scalar <= 0x200F) || (scalar >= 0x202A && scalar <= 0x202E) ||
-           (scalar >= 0x2066 && scalar <= 0x2069) || scalar == 0xFEFF;
+           (scalar >= 0x2066 && scalar <= 0x2069) || scalar == 0x061C || scalar == 0xFEFF;
 }
 
 }  // namespace

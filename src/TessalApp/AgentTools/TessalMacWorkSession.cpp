@@ -7,6 +7,7 @@
 #include "Platform/Json.h"
 #include "Platform/JsonCoding.h"
 #include "Platform/Text.h"
+#include "TessalApp/Activity/TessalProjectApprovalPresentation.h"
 #include "TessalApp/AgentTools/TessalDesktopControlConsent.h"
 #include "TessalApp/AgentTools/TessalMacWorkError.h"
 #include "TessalApp/AgentTools/TessalMacWorkProject.h"
@@ -23,40 +24,9 @@ bool hasExactlyArguments(const DevelopmentToolCall& call, std::initializer_list<
     return true;
 }
 
-// Direction marks and C1 controls as JSON escapes, so that what an application names
-// its controls cannot reorder or hide what the review shows.
-std::string escapedControls(const std::string& text) {
-    std::string out;
-    out.reserve(text.size());
-    static constexpr char digits[] = "0123456789ABCDEF";
-    for (std::size_t index = 0; index < text.size();) {
-        const auto byte = static_cast<unsigned char>(text[index]);
-        char32_t point = 0;
-        std::size_t length = 1;
-        if (byte == 0x7F)
-            point = byte;
-        else if (byte == 0xC2 && index + 1 < text.size() && static_cast<unsigned char>(text[index + 1]) < 0xA0)
-            point = static_cast<unsigned char>(text[index + 1]), length = 2;
-        else if (byte == 0xD8 && index + 1 < text.size() && static_cast<unsigned char>(text[index + 1]) == 0x9C)
-            point = 0x061C, length = 2;
-        else if (byte == 0xE2 && index + 2 < text.size()) {
-            const auto second = static_cast<unsigned char>(text[index + 1]);
-            const auto third = static_cast<unsigned char>(text[index + 2]);
-            const char32_t candidate = 0x2000 + ((second & 0x3F) << 6) + (third & 0x3F);
-            if ((candidate >= 0x200E && candidate <= 0x200F) || (candidate >= 0x202A && candidate <= 0x202E) ||
-                (candidate >= 0x2066 && candidate <= 0x2069))
-                point = candidate, length = 3;
-        }
-        if (point == 0) {
-            out += text[index++];
-            continue;
-        }
-        out += "\\u";
-        for (int shift = 12; shift >= 0; shift -= 4) out += digits[(point >> shift) & 0xF];
-        index += length;
-    }
-    return out;
-}
+// Direction marks and controls as the one escape every review shows ("\\u{202E}"), so that
+// what an application names its controls cannot reorder or hide what the review shows.
+std::string escapedControls(const std::string& text) { return TessalProjectApprovalPresentation::visibleCommand(text); }
 
 std::string consentReason() {
     return TessalAppText::string("desktopControlConsentReason",

@@ -164,6 +164,7 @@ TEST(ProjectApprovalPresentation, CommandShowsHiddenCharacters) {
         {"echo \x1b[31m", "echo \\u{1B}[31m"},
         {"a\rb", "a\\u{D}b"},
         {"\uFEFFx\u200By\u2066z", "\\u{FEFF}x\\u{200B}y\\u{2066}z"},
+        {"\u0645\u061C\u0646", "\u0645\\u{61C}\u0646"},
         {"caf\u00E9 \u00AD", "caf\u00E9 \u00AD"},
     };
     for (const auto& row : rows)

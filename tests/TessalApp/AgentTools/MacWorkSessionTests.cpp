@@ -268,7 +268,7 @@ TEST(MacWorkSessionText, LeadsEachActionReviewWithAPlainQuestion) {
          {{"element_id", 6}},
          gedit,
          hostile,
-         "Click \u201C<b>Pay</b>\\u202Eexe.txt\u201D in gedit?"},
+         "Click \u201C<b>Pay</b>\\u{202E}exe.txt\u201D in gedit?"},
         {"tessal_mac_type_text",
          {{"text", "hello"}},
          gedit,
@@ -332,7 +332,7 @@ TEST_F(MacWorkSession, DeclinedKeyAndReviewDocumentAreStable) {
                                  R"(\ndesc",""])"));
     DesktopApplication application{"a", "App", "a", 3};
     const auto document = TessalMacWorkSessionText::reviewDocument(pressed, application, "why", element);
-    EXPECT_NE(document.find("\"title\": \"<b>Pay</b>\\u202E\""), std::string::npos) << document;
+    EXPECT_NE(document.find("\"title\": \"<b>Pay</b>\\u{202E}\""), std::string::npos) << document;
     EXPECT_LT(document.find("\"application\""), document.find("\"native_target\""));
     EXPECT_NE(document.find("\n  "), std::string::npos);
 }
