@@ -141,6 +141,32 @@ TEST(AccessibilityActionsTest, ValidationRefusesWhatChanged) {
     }
 }
 
+// A read that times out under load answers empty: the target is read once more, given
+// longer, and a title that reads as shown then is the same control.
+TEST(AccessibilityActionsTest, AReadCutShortIsReadAgainBeforeTheTargetCountsAsChanged) {
+    using std::chrono::milliseconds;
+    const auto givenLonger = [](const MemoryNode& node) {
+        return !node.messagingTimeouts.empty() && node.messagingTimeouts.back() == milliseconds(1000);
+    };
+    ActionFixture fixture;
+    auto id = fixture.inspect();
+    fixture.button->strings["AXTitle"] = "";
+    fixture.button->onRead = [&] {
+        if (givenLonger(*fixture.button)) fixture.button->strings["AXTitle"] = "Add";
+    };
+    fixture.actions.click(1, id);
+    EXPECT_EQ(fixture.button->performed, std::vector<std::string>{"AXPress"});
+
+    ActionFixture changed;
+    auto again = changed.inspect();
+    changed.button->strings["AXTitle"] = "";
+    bool readAgain = false;
+    changed.button->onRead = [&] { readAgain = readAgain || givenLonger(*changed.button); };
+    expectError(ErrorKind::elementUnavailable, [&] { changed.actions.click(1, again); });
+    EXPECT_TRUE(readAgain);
+    EXPECT_TRUE(changed.button->performed.empty());
+}
+
 TEST(AccessibilityActionsTest, ExpiredSnapshotsAreRemovedAndOthersStay) {
     ActionFixture fixture;
     auto id = fixture.inspect();

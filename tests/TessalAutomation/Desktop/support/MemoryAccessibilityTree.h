@@ -2,11 +2,13 @@
 
 // An accessibility tree held in memory, standing in for another application's.
 
+#include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "TessalAutomation/Desktop/AccessibilityNode.h"
 #include "TessalAutomation/Desktop/AccessibilitySnapshots.h"
@@ -96,6 +98,7 @@ public:
         }
         return 0;
     }
+    void setMessagingTimeout(std::chrono::milliseconds value) override { messagingTimeouts.push_back(value); }
     int setValue(std::string_view newValue) override {
         if (actionError != 0) {
             return actionError;
@@ -117,7 +120,8 @@ public:
     std::set<std::string> settable;
     std::vector<std::string> performed;
     std::function<void(std::string_view)> onAction;
-    std::function<void()> onRead;  // lets a test move the clock while the walk reads
+    std::function<void()> onRead;                              // lets a test move the clock while the walk reads
+    std::vector<std::chrono::milliseconds> messagingTimeouts;  // every timeout set, in order
     int actionError = 0;
     std::optional<int> pid = 42;
     std::optional<ScreenRect> bounds;
