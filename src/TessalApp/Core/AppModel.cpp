@@ -180,6 +180,8 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
                                 ? std::move(models.modelCredentialStore)
                                 : std::make_shared<ModelCredentialStore>(kModelCredentialService);
     modelCredentialReader_ = std::make_shared<TessalModelCredentialReader>(*modelCredentialStore_);
+    composerControls_ = new TessalComposerControlsModel(
+        {executor_, composer_, modelSelection_, modelDownloads_, modelFeatures_, this}, this);
     keyWorker_ = std::make_shared<TessalKeyWorker>();
     mcpConnections_->attach(executor_, keyWorker_);
     localAuthentication_ = adopt(std::move(models.localAuthentication), this);
@@ -230,9 +232,9 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
     // The composer's derived values, read again after each change of the state.
     composerView_ = new TessalComposerViewState(this);
     composerView_->setSources({[this] { return composerProjectMenu(); }, [this] { return inferenceSelection(); },
-                               [this] { return effortState(); }, [this] { return responseSpeedState(); },
                                [this] { return composerSuggestionState(); }});
     connect(this, &AppModel::revisionChanged, composerView_, &TessalComposerViewState::refresh);
+    connect(this, &AppModel::revisionChanged, composerControls_, &TessalComposerControlsModel::refresh);
     // The window's gates, likewise: a binding re-runs only when its own value changed.
     auto* gates = gates_ = new TessalAppGates(this);
     gates->setSources(
@@ -249,7 +251,8 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
              return QVariant(commandApprovalView().value("id").toString() + "|" +
                              userInputRequestView().value("id").toString());
          },
-         [this] { return QVariant(isBuiltinConnectionActive()); }, [this] { return QVariant(draftTaskFilename()); },
+         [this] { return QVariant(composerControls_->isBuiltinConnectionActive()); },
+         [this] { return QVariant(composerControls_->draftTaskFilename()); },
          [this] {
              QVariantMap rows;
              for (const auto& message : queuedMessages_->rows()) {

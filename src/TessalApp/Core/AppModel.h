@@ -33,6 +33,8 @@
 #include "TessalApp/Attachments/TessalComposerAttachmentState.h"
 #include "TessalApp/Browser/TessalRenderedWebPageReading.h"
 #include "TessalApp/Browser/TessalWebsiteAnalysis.h"
+#include "TessalApp/Composer/TessalComposerControlsHost.h"
+#include "TessalApp/Composer/TessalComposerControlsModel.h"
 #include "TessalApp/Composer/TessalComposerModel.h"
 #include "TessalApp/Composer/TessalComposerViewState.h"
 #include "TessalApp/Conversations/TessalChatActionAvailability.h"
@@ -107,7 +109,7 @@ struct TessalConversationFollowUpRequest;
 struct TessalConversationInferenceSelection;
 enum class TessalConversationFailureRoute;
 
-class AppModel : public QObject {
+class AppModel : public QObject, public TessalComposerControlsHost {
     Q_OBJECT
     Q_PROPERTY(int conversationCount READ conversationCount NOTIFY conversationsChanged)
     Q_PROPERTY(QString selectedConversationID READ selectedConversationIDText NOTIFY selectedConversationIDChanged)
@@ -122,6 +124,7 @@ class AppModel : public QObject {
     Q_PROPERTY(tessal::TessalWorkspaceInspectorState* inspector READ inspector CONSTANT)
     Q_PROPERTY(tessal::TessalSidebarState* sidebarState READ sidebarState CONSTANT)
     Q_PROPERTY(tessal::TessalComposerModel* composer READ composer CONSTANT)
+    Q_PROPERTY(tessal::TessalComposerControlsModel* composerControls READ composerControls CONSTANT)
     Q_PROPERTY(tessal::TessalComposerViewState* composerView READ composerView CONSTANT)
     Q_PROPERTY(tessal::TessalAppGates* gates READ gates CONSTANT)
     Q_PROPERTY(tessal::TessalComposerAttachmentState* composerAttachments READ composerAttachments CONSTANT)
@@ -321,11 +324,6 @@ public:
     Q_INVOKABLE bool selectComposerMode(const QString& mode);
     Q_INVOKABLE bool canSelectComposerMode(const QString& mode) const;
     Q_INVOKABLE void dismissError() { setWorkspaceError(std::nullopt); }
-    // What the composer view reads (Transcript/AppModelComposerView.cpp): the file name
-    // under which the draft would be sent as a task attachment, else empty; whether the
-    // active connection is the local engine.
-    Q_INVOKABLE QString draftTaskFilename() const;
-    Q_INVOKABLE bool isBuiltinConnectionActive() const;
     void selectConversationID(std::optional<Uuid> id, bool loadProject);
     bool canSend() const;
     bool canAcceptConversationMessage(ComposerMode mode) const;
@@ -645,19 +643,8 @@ public:
     // (invalidSummary, saveFailed) or CancellationError.
     void saveCompaction(const std::string& text, const TessalResponseIdentity& response, bool limited);
     TessalConversationMessagesModel* selectedMessages() const { return selectedMessages_; }
-    // Titles, modes and effort.
+    // Titles and modes.
     std::string initialConversationTitle(const std::string& prompt) const;
-    // Refused (false) while the model selection may not change or a transfer runs.
-    bool selectDevelopmentEffort(AgentEffort effort);
-    bool canChangeEffort() const;
-    // Response speed (Sending/AppModelResponseSpeed.cpp). The choice saves the active
-    // connection; its answer comes by `responseSpeedSelected`. Without a builder the key
-    // is read off the main thread (by `readKey` when given, else from the keyring).
-    using ProviderBuilder = std::function<std::shared_ptr<ModelProvider>(const ModelConnectionProfile&)>;
-    Q_INVOKABLE bool canSelectResponseSpeed() const;
-    Q_INVOKABLE void selectResponseSpeed(const QString& speed);
-    void selectResponseSpeed(TessalResponseSpeed speed, ProviderBuilder providerBuilder = nullptr,
-                             std::optional<KeyReader> readKey = std::nullopt);
     // The first saved chat that `text` links to with a chat link, other than the excluded
     // one (by default the selected chat); at most one (LinkedChats/).
     virtual std::vector<Uuid> linkedChatReferenceIDs(std::string_view text,
@@ -754,16 +741,6 @@ public:
     // A drop of queued-message payloads ({conversationID, messageID}) on the row of
     // `targetID`: exactly one payload moves; true when the queue changed.
     Q_INVOKABLE bool dropQueuedMessages(const QVariantList& payloads, const QString& targetID);
-    // The "Model, effort, and speed" popover (Composer/AppModelEffort.cpp).
-    // {effort, title, description, position, canChange, summary, toolTip}
-    Q_INVOKABLE QVariantMap effortState() const;
-    Q_INVOKABLE bool selectEffortAt(double position);
-    Q_INVOKABLE bool stepEffort(int steps);
-    Q_INVOKABLE bool selectEffort(const QString& raw);
-    // The slider place under a pointer at `x` on a slider `width` wide showing `shown`.
-    Q_INVOKABLE double effortPositionAt(double width, double x, double shown) const;
-    // {effective, standardEnabled, fastEnabled, caption, connectionError, selectionKey}
-    Q_INVOKABLE QVariantMap responseSpeedState() const;
 
     // Sub-models.
     TessalAppNavigationState* appNavigation() const { return appNavigation_; }
@@ -771,6 +748,7 @@ public:
     TessalWorkspaceInspectorState* inspector() const { return inspector_; }
     TessalSidebarState* sidebarState() const { return sidebarState_; }
     TessalComposerModel* composer() const { return composer_; }
+    TessalComposerControlsModel* composerControls() const { return composerControls_; }
     TessalComposerViewState* composerView() const { return composerView_; }
     // The values the window's controls derive from the whole state, each with its own signal.
     TessalAppGates* gates() const { return gates_; }
@@ -1008,7 +986,6 @@ signals:
     // An editor for the views to show, owned by them.
     void scheduledTaskEditorRequested(QObject* editor);
     void revisionChanged();
-    void responseSpeedSelected(bool accepted);
     // The main window shows its folder chooser and answers with answerFolderChooser.
     void folderChooserRequested(const QString& token);
     // A steered message's skill context installed skills.
@@ -1216,8 +1193,13 @@ private:
     SidebarOrganization migratedSidebarOrganization();
     static void expandSidebarAncestors(const std::optional<Uuid>& folderID, SidebarOrganization& organization);
     void placeSidebarConversation(const Uuid& id, SidebarOrganization& organization);
-    bool saveResponseSpeed(const ModelConnectionProfile& updated, const TessalModelFeatureSelection& previous,
-                           std::shared_ptr<ModelProvider> provider, std::exception_ptr failure);
+    // What the composer's controls ask of the application (Core/AppModelComposerControlsHost.cpp).
+    bool composerMayChangeModelSelection() const override;
+    bool composerHostIsShuttingDown() const override;
+    TessalModelSelectionModel::KeyReader composerKeyReader() override;
+    void composerRetainFeatureChecks(const TessalModelFeatureSelection& previous,
+                                     const ModelConnectionProfile& updated) override;
+    std::optional<std::string> composerDraftTaskFilename() const override;
     static void runCompaction(const SendRun& send, const TessalConversationCompactionSubmission& compaction,
                               const TessalResponseIdentity& identity,
                               const TessalConversationInferenceSelection& inference);
@@ -1269,6 +1251,7 @@ private:
     TessalWorkspaceInspectorState* inspector_ = nullptr;
     TessalSidebarState* sidebarState_ = nullptr;
     TessalComposerModel* composer_ = nullptr;
+    TessalComposerControlsModel* composerControls_ = nullptr;
     TessalComposerAttachmentState* composerAttachments_ = nullptr;
     TessalComposerSkillsModel* composerSkills_ = nullptr;
     TessalSkillsPresentation* skills_ = nullptr;
@@ -1335,7 +1318,6 @@ private:
     std::map<Uuid, std::shared_ptr<const TessalHistorySnapshotChat>> snapshotCache_;
     std::set<Uuid> dirtyConversations_;
     std::uint64_t refreshSequence_ = 0;
-    std::uint64_t responseSpeedRequest_ = 0;
     std::uint64_t publishedRefreshSequence_ = 0;
     // Development refreshes per workspace: one in flight, at most one pending behind it.
     struct DevelopmentRefreshSlot {
