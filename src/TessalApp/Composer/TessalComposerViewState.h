@@ -18,7 +18,7 @@ class TessalComposerViewState : public QObject {
     Q_OBJECT
     // {label, toolTip, projectPath, folders: [{path, label, checked, enabled}]}.
     Q_PROPERTY(QVariantMap projectMenu READ projectMenu NOTIFY projectMenuChanged)
-    // AppModel::inferenceSelection and composerSuggestionState.
+    // AppModel::inferenceSelection and TessalQueueModel::composerSuggestionState.
     Q_PROPERTY(QVariantMap inferenceSelection READ inferenceSelection NOTIFY inferenceSelectionChanged)
     Q_PROPERTY(QVariantMap suggestion READ suggestion NOTIFY suggestionChanged)
 public:

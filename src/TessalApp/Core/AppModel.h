@@ -67,6 +67,8 @@
 #include "TessalApp/Projects/TessalWorkspaceInspectorState.h"
 #include "TessalApp/Projects/TessalWorkspaceState.h"
 #include "TessalApp/Projects/TessalWorkspaceToolAvailability.h"
+#include "TessalApp/Queue/TessalQueueHost.h"
+#include "TessalApp/Queue/TessalQueueModel.h"
 #include "TessalApp/Queue/TessalQueueRecords.h"
 #include "TessalApp/Queue/TessalQueuedMessagesModel.h"
 #include "TessalApp/Schedules/TessalChatSchedulingPrompt.h"
@@ -109,7 +111,7 @@ struct TessalConversationFollowUpRequest;
 struct TessalConversationInferenceSelection;
 enum class TessalConversationFailureRoute;
 
-class AppModel : public QObject, public TessalComposerControlsHost {
+class AppModel : public QObject, public TessalComposerControlsHost, public TessalQueueHost {
     Q_OBJECT
     Q_PROPERTY(int conversationCount READ conversationCount NOTIFY conversationsChanged)
     Q_PROPERTY(QString selectedConversationID READ selectedConversationIDText NOTIFY selectedConversationIDChanged)
@@ -176,8 +178,8 @@ class AppModel : public QObject, public TessalComposerControlsHost {
     // Projects (Projects/AppModelProjectFolders.cpp): the approval mode and its gate.
     Q_PROPERTY(QString projectApprovalMode READ projectApprovalModeName NOTIFY revisionChanged)
     Q_PROPERTY(bool canChangeProjectApprovalMode READ canChangeProjectApprovalMode NOTIFY revisionChanged)
-    // Queue (Queue/): the selected chat's queued follow-ups.
-    Q_PROPERTY(tessal::TessalQueuedMessagesModel* queuedMessages READ queuedMessages CONSTANT)
+    // Queue (Queue/): the selected chat's queued follow-ups, steering and the suggestion.
+    Q_PROPERTY(tessal::TessalQueueModel* queue READ queue CONSTANT)
     // Chat menus (Conversations/AppModelChat*.cpp): changes whenever what they show may have.
     Q_PROPERTY(tessal::TessalChatActionsState* chatActionsState READ chatActionsState CONSTANT)
 
@@ -702,45 +704,12 @@ public:
     void closeSideChatWindow(const Uuid& id);
     void sideChatGeneratingChanged(const Uuid& id);
     // Queued follow-ups, steering and the composer's suggestion (Queue/).
-    bool canSteerQueuedMessage(const TessalQueuedMessage& message) const;
-    void steerQueuedMessage(const Uuid& id);
-    // The agent route's steering-applied callback, on the main thread.
-    void acknowledgeSteering(const TessalSteeringMessage& message, const Uuid& generationID,
-                             const Uuid& conversationID);
-    // Called at the end of every foreground response; `automaticallyContinue` only for
-    // a completed one that opened no hand-off.
-    void finishQueuedMessageRun(bool automaticallyContinue);
-    void editQueuedMessage(const Uuid& id);
-    void deleteQueuedMessage(const Uuid& id);
-    bool canReorderQueuedMessage(const Uuid& id) const;
-    // True when the queue changed and was saved.
-    bool moveQueuedMessage(const Uuid& moved, const Uuid& target, const Uuid& conversationID);
-    std::optional<TessalComposerSuggestion> composerSuggestion() const;
-    void acceptComposerSuggestion(const TessalComposerSuggestion& suggestion);
-    void useSuggestedQuestion(const std::string& question, const Uuid& messageID);
-    // A /compact without focus that would summarise nothing new.
-    bool isRedundantCompaction(const std::string& prompt) const;
-    TessalQueuedMessagesModel* queuedMessages() const { return queuedMessages_; }
+    TessalQueueModel* queue() const { return queue_; }
     // Loads the skill context of a steered message on a worker; may throw. Empty: no
     // skills are named.
     std::function<TessalLoadedSkillContext(const TessalSkillContextRequest&)> skillContextLoader;
     // The request of a prompt: the home folder, the open project and the composer mode.
     TessalSkillContextRequest skillContextRequest(const std::string& prompt, ComposerMode mode) const;
-    // What the queue rows call, by id text.
-    // {pending, generating, compaction, canSteer, canReorder, canMoveUp, canMoveDown,
-    // canEdit, upTarget, downTarget}
-    Q_INVOKABLE QVariantMap queuedMessageState(const QString& id) const;
-    Q_INVOKABLE void steerQueuedMessage(const QString& id);
-    Q_INVOKABLE void deleteQueuedMessage(const QString& id);
-    Q_INVOKABLE void editQueuedMessage(const QString& id);
-    Q_INVOKABLE bool moveQueuedMessage(const QString& moved, const QString& target, const QString& conversationID);
-    Q_INVOKABLE void moveQueuedMessageOneStep(const QString& id, int offset);
-    // {text, messageID}, or empty texts when none is offered.
-    Q_INVOKABLE QVariantMap composerSuggestionState() const;
-    Q_INVOKABLE void acceptComposerSuggestion(const QString& text, const QString& messageID);
-    // A drop of queued-message payloads ({conversationID, messageID}) on the row of
-    // `targetID`: exactly one payload moves; true when the queue changed.
-    Q_INVOKABLE bool dropQueuedMessages(const QVariantList& payloads, const QString& targetID);
 
     // Sub-models.
     TessalAppNavigationState* appNavigation() const { return appNavigation_; }
@@ -1024,7 +993,6 @@ protected:
         std::optional<Uuid> conversationID;
     };
     virtual std::optional<ReviewableScheduledRun> reviewableScheduledRun() const;
-    virtual void stopQueuedMessageDelivery();
     // A last report of `goal` that ends it (stop and quit paths).
     virtual void reportAgentProgress(const PendingAgentGoal& goal, const std::string& state);
     // Whether the selected chat's mode is fixed (it holds a user message), and the mode
@@ -1037,11 +1005,8 @@ protected:
                                  const std::optional<std::filesystem::path>& expectedURL,
                                  const std::vector<DevelopmentFile>& files,
                                  const std::vector<DevelopmentChange>& changes, const std::exception_ptr& failure);
-    // Sending seams: the queue, steering and hand-off of later features (null so far).
-    virtual bool canAcceptFollowUp() const;
-    virtual void queueDraft(const std::string& prompt);
+    // Sending seam: the hand-off of a later feature (null so far).
     virtual bool routeChatHandoffIfRequested();
-    virtual void saveQueuedMessageEdit();
     // Whether a side chat's answer streams in chat `id`.
     virtual bool isSideChatGenerating(const Uuid& id) const;
 
@@ -1157,16 +1122,35 @@ private:
     void configureNotificationObservers();
     TessalNotificationFeedModel* makeNotificationFeed();
     bool isNotificationSelected(const TessalNotificationItem& item) const;
-    // Queue internals (Queue/).
-    struct SteeringJob;
-    void sendQueuedMessage(const TessalQueuedMessage& message, const Uuid& conversationID);
-    void synchronizePendingSteering(const TessalResponseIdentity& identity);
-    void queueChanged(const Uuid& conversationID);
-    void observeQueue();
-    static void runSteeringOperation(const SteeringJob& job);
     // The text the send pipeline sends instead of the draft: a queued message goes out
     // without the composer field seeing it.
-    const std::string& sendDraft() const;
+    const std::string& sendDraft() const { return promptOverride_ ? *promptOverride_ : composer_->draft(); }
+    // What the queue asks of the application (Core/AppModelQueueHost.cpp).
+    const std::optional<Uuid>& queueSelectedConversationID() const override;
+    const Conversation* queueSelectedConversation() const override;
+    Conversation* queueConversation(const Uuid& id) override;
+    void queueConversationChanged(const Uuid& id) override;
+    void queueStateChanged() override;
+    void queueRequestHistorySave() override;
+    bool queueSaveHistory() override;
+    bool queueHostIsShuttingDown() const override;
+    bool queueIsRunningScheduledTask() const override;
+    bool queueScheduledTaskExecuting() const override;
+    bool queueCanAcceptCompactionCommand() const override;
+    bool queueCanAcceptConversationMessage(ComposerMode mode) const override;
+    void queueSend(const std::string& prompt) override;
+    void queueStopGeneration() override;
+    std::string queueDraftPrompt() const override;
+    std::optional<std::string> queuePromptLengthError(const std::string& prompt,
+                                                      const std::string& fallback) const override;
+    void queueForceConversationNextSend(bool force) override;
+    void queueSetErrorMessage(std::optional<std::string> message) override;
+    void queueSetStatusMessage(std::optional<std::string> message) override;
+    std::optional<std::string> queueLinkedChatContext(std::string_view text,
+                                                      const Uuid& excludingConversationID) const override;
+    TessalSkillContextRequest queueSkillContextRequest(const std::string& prompt, ComposerMode mode) const override;
+    SkillContextLoader queueSkillContextLoader() const override;
+    void queueSkillsInstalled() override;
     // Projects internals (Projects/).
     void reportProjectSetupFailures(const std::vector<std::string>& failures);
     void publishAdoptedProject(const std::shared_ptr<DevelopmentWorkspace>& workspace,
@@ -1307,7 +1291,7 @@ private:
     TessalConversationMessagesModel* selectedMessages_ = nullptr;
     TessalConversationWindowsModel* conversationWindows_ = nullptr;
     bool ownsSideChatResponse(const TessalSideChatResponse& response) const;
-    TessalQueuedMessagesModel* queuedMessages_ = nullptr;
+    TessalQueueModel* queue_ = nullptr;
     TessalChatActionsState* chatActionsState_ = nullptr;
     std::optional<std::string> promptOverride_;
     std::shared_ptr<TessalHistoryWriter> historyWriter_;
